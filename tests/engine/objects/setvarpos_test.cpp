@@ -18,6 +18,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/setscript.h"
 
 namespace setvarpos_test {
@@ -279,6 +280,68 @@ TEST_F(SetVarPosTest, Vt1PlacementKeepsRealAtoms) {
       {"set a_p./1/vt1 {1. 2.}\n", "", "[2594] 3D vector expected. Syntax:\n"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// ---- a converted (non-VEK) object: 1ubi
+
+class SetUbiquitinTest : public buildfixture::BuildScriptTest {
+protected:
+  void SetUp() override {
+    BuildScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    readUbiquitin();
+    ubi = sh->firstObject;
+  }
+  S_AT* atom(const S_OB* ob, int res, const char* name) {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      if (a->re && a->re->number == res && !std::strcmp(a->name, name)) return a;
+    return nullptr;
+  }
+  S_OB* ubi = nullptr;
+};
+
+TEST_F(SetUbiquitinTest, CoordinatesAndRefusals) {
+  S_AT* n2 = atom(ubi, 2, "n");
+  S_AT* ca2 = atom(ubi, 2, "ca");
+  double wantN[3] = {n2->x, n2->y, n2->z}, wantCa[3] = {ca2->x, ca2->y, ca2->z};
+  run("set a_1ubi.a/1/n,ca Xyz(a_1ubi.a/2/n,ca)\n");
+  EXPECT_EQ(reported, "");
+  S_AT* n1 = atom(ubi, 1, "n");
+  S_AT* ca1 = atom(ubi, 1, "ca");
+  EXPECT_NEAR(n1->x, wantN[0], 1e-4);  // the matrix holds floats
+  EXPECT_NEAR(n1->z, wantN[2], 1e-4);
+  EXPECT_NEAR(ca1->y, wantCa[1], 1e-4);
+  setLogical("l_info", 0);
+  const Script scripts[] = {
+      {"set a_1ubi.a/1/n,ca,c Xyz(a_1ubi.a/2/n,ca)\n", "", "[2592] Nof(sel.atoms)*3 matrix expected. Syntax:"},
+      {"set a_1ubi.a/1:3 \"HX\"\n", "",
+       "[2588] unexpected character X in s_SStructure (use _,E[antipar.],e[parallel],H,G,I,P,L only)"},
+      {"set a_1ubi.a/1:3 \"HHH\"\n", "", "[2591] skipping a_1ubi. : non-VEK object"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// A VEK object tethered to the converted one writes its coordinates back.
+TEST_F(SetUbiquitinTest, ConvertedObjectTakesTetheredCoordinates) {
+  run("build string \"se ala ala\" name=\"p\"\n");
+  S_OB* p = sh->cuob;
+  ASSERT_NE(p, ubi);
+  S_AT* from = atom(p, 1, "ca");
+  S_AT* to = atom(ubi, 1, "ca");
+  from->vk->tetherTo = to;
+  setLogical("l_info", 1);
+  run("set a_1ubi.a/1/ca a_p./1/ca\n");
+  EXPECT_EQ(printed, " Info> 1 atoms reset to the coordinates of tethered object\n");
+  EXPECT_DOUBLE_EQ(to->x, from->x);
+  EXPECT_DOUBLE_EQ(to->z, from->z);
+  from->vk->tetherTo = atom(p, 2, "ca");
+  const Script scripts[] = {
+      {"set a_p./2/ca a_p./1/ca\n", "", "1st selection must be in non-VEK object"},
+      {"set a_1ubi.a/1/ca a_p./9/ca\n", "", "empty 2nd selection"},
+      {"set a_p./1/ca a_1ubi.a/1/ca\n", "", "2nd selection in VEK object expected"},
+  };
+  CHECK_SCRIPTS(scripts);
+  from->vk->tetherTo = nullptr;
 }
 
 // ---- sequence weights
