@@ -229,10 +229,58 @@ void fromCartesian(S_AT* a) {
   cotoad(x, b, c, a, &a->vk->bond, &a->vk->angle, &a->vk->torsion);
 }
 
+S_AT* parentOf(const S_AT* a) { return a && a->vk ? a->vk->parent : nullptr; }
+bool tethered(const S_AT* a, uint32_t bit) { return (a->selMask & bit) && a->vk && a->vk->tetherTo; }
+bool isPhase(const S_AT* a) { return a->vk->tKind == 0 && a->vk->phaseBase && a->vk->phaseBase != a; }
+double absoluteTorsion(const S_AT* a) { return a->vk->torsion + torsionBaseOf(a); }
+void toTarget(S_AT* a) { a->x = a->vk->tetherTo->x, a->y = a->vk->tetherTo->y, a->z = a->vk->tetherTo->z; }
+
+// Tree mode with tethers: in each molecule the first three selected tethered
+// atoms that follow one another in the tree go onto their targets and the
+// atoms before them, back to the molecule's start, are placed backwards
+// from the stored variables; the start then hangs on the frame again.
+void placeBackwards(S_OB* ob, uint32_t bit) {
+  const S_AT* root = &sh->originAtoms[2];
+  S_AT* start = nullptr;
+  bool done = false;
+  for (S_AT* a3 = obFirstAtom(ob); a3; a3 = a3->next) {
+    if (!a3->vk) continue;
+    if (a3->vk->parent == root) start = a3, done = false;
+    S_AT* a2 = parentOf(a3);
+    S_AT* a1 = parentOf(a2);
+    if (done || !start || !a1 || !tethered(a3, bit) || !tethered(a2, bit) || !tethered(a1, bit)) continue;
+    done = true;
+    toTarget(a1), toTarget(a2), toTarget(a3);
+    if (settingOn("l_bug")) wrou(">>>1 %s\n>>>2 %s\n>>>3 %s\n", a1->name, a2->name, a3->name);
+    S_AT *p3 = a3, *p2 = a2, *p1 = a1;
+    for (S_AT* x = parentOf(a1); x && x != root && p1 != start; x = parentOf(x)) {
+      aftoco(p3, p2, p1, x, 0.0, absoluteTorsion(p3), p2->vk->angle, p1->vk->bond);
+      if (settingOn("l_bug")) wrou(">>> %s %f %f %f\n", x->name, x->x, x->y, x->z);
+      p3 = p2, p2 = p1, p1 = x;
+    }
+    // The start and the two atoms after it against the frame atoms.
+    S_AT* u = nullptr;
+    S_AT* w = nullptr;
+    for (S_AT* b = start->next; b && !(u && w); b = b->next)
+      if (b->vk && b->vk->parent == start && !u) u = b;
+      else if (b->vk && u && b->vk->parent == u && !w) w = b;
+    S_AT* c = parentOf(start);
+    S_AT* b = parentOf(c);
+    S_AT* x = parentOf(b);
+    if (x) cotoad(x, b, c, start, &start->vk->bond, &start->vk->angle, &start->vk->torsion);
+    double bond = 0;
+    if (u && b) cotoad(b, c, start, u, &bond, &u->vk->angle, &u->vk->torsion);
+    double angle = 0;
+    if (w && c) cotoad(c, start, u, w, &bond, &angle, &w->vk->torsion);
+    if (isPhase(start)) start->vk->torsion -= start->vk->phaseBase->vk->torsion;
+  }
+}
+
 // Moves the selected atoms of one VEK object and re-derives its internal
 // coordinates with every variable temporarily free. The number moved, -1
 // when the final rebuild failed.
-int moveVek(S_OB* ob, uint32_t bit, const double* points, int nPoints, int* next, bool tether) {
+int moveVek(S_OB* ob, uint32_t bit, const double* points, int nPoints, int* next, unsigned long long flags) {
+  const bool tether = flags & XYZ_TETHER, tree = flags & XYZ_TREE;
   std::vector<uint32_t> masks;
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
     if (!a->vk) continue;
@@ -241,24 +289,42 @@ int moveVek(S_OB* ob, uint32_t bit, const double* points, int nPoints, int* next
   }
   vkge();
   vkcoat();
+  if (tree && tether && !points) placeBackwards(ob, bit);
   int moved = 0;
+  // Atoms whose torsion was measured absolute and goes back to a phase.
+  std::vector<S_AT*> absolute;
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-    if (!a->vk || !(a->selMask & bit)) continue;
-    if (points && *next < nPoints) {
+    if (!a->vk) continue;
+    bool move = false;
+    if ((a->selMask & bit) && points && *next < nPoints) {
       const double* p = points + 3 * (*next)++;
       a->x = p[0], a->y = p[1], a->z = p[2];
-      moved++;
-    } else if (!points && tether && a->vk->tetherTo) {
-      a->x = a->vk->tetherTo->x, a->y = a->vk->tetherTo->y, a->z = a->vk->tetherTo->z;
-      moved++;
+      move = true;
+    } else if ((a->selMask & bit) && !points && tether && a->vk->tetherTo) {
+      toTarget(a);
+      move = true;
+    }
+    moved += move;
+    if (!tree || (move && !(isPhase(a) && !a->vk->phaseBase->vk->tetherTo))) {
+      fromCartesian(a);
+      if (isPhase(a)) absolute.push_back(a);
+    } else if (move) {
+      // A phase whose master is free to follow: only the master turns.
+      double bond = a->vk->bond, angle = a->vk->angle, torsion = absoluteTorsion(a);
+      S_AT* c = parentOf(a);
+      S_AT* b = parentOf(c);
+      S_AT* x = parentOf(b);
+      double stored = torsion;
+      if (x) cotoad(x, b, c, a, &bond, &angle, &torsion);
+      a->vk->phaseBase->vk->torsion += torsion - stored;
+    } else {
+      S_AT* c = parentOf(a);
+      S_AT* b = parentOf(c);
+      S_AT* x = parentOf(b);
+      if (x) aftoco(x, b, c, a, torsionBaseOf(a), a->vk->torsion, a->vk->angle, a->vk->bond);
     }
   }
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
-    if (a->vk) fromCartesian(a);
-  // Phase angles go back to offsets from their masters' own torsions.
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
-    if (a->vk && a->vk->tKind == 0 && a->vk->phaseBase && a->vk->phaseBase != a)
-      a->vk->torsion -= a->vk->phaseBase->vk->torsion;
+  for (S_AT* a : absolute) a->vk->torsion -= a->vk->phaseBase->vk->torsion;
   vkcoat();
   size_t i = 0;
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
@@ -384,7 +450,7 @@ int setAtomsToXyz(int slot, const double* points, int nPoints, unsigned long lon
         }
       continue;
     }
-    int n = setatoms::moveVek(ob, bit, points, nPoints, &next, tether);
+    int n = setatoms::moveVek(ob, bit, points, nPoints, &next, flags);
     if (n < 0) ok = 0;
     else moved += n;
   }
@@ -416,7 +482,6 @@ int vkSetAtoms(int slot) {
   if (S_CMWD* w = gecmar(WD_ASELCONST)) return updateConverted(slot, static_cast<int>(w->code) & 31);
   flags |= gecmo_(cm_tree);
   if (S_CMWD* w = gecmar(WD_MATRIXCONST)) {
-    if (flags & XYZ_TREE) return notSupported();
     return fromMatrix(slot, static_cast<const S_VAMT*>(w->value), flags);
   }
   int count = 0;
@@ -428,7 +493,6 @@ int vkSetAtoms(int slot) {
   }
   if (settingOn("l_info")) wrou(" Info> assigning coordinates from the target atoms..\n");
   gecmop(cm_tether);
-  if (flags & XYZ_TREE) return notSupported();
   if (!setAtomsToXyz(slot, nullptr, 0, flags | XYZ_TETHER)) return 0;
   redraw();
   return 1;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -263,6 +264,37 @@ TEST_F(SetVarPosTest, TetheredAtomsGoToTheirTargets) {
   EXPECT_LT(dist(ca, keep), 1e-6);
   EXPECT_EQ(sh->cuob, p);
   cb->vk->tetherTo = nullptr;
+}
+
+// Tree mode: the backbone tethered to a copy whose torsions turned takes the
+// copy's shape, and the untethered side chains and oxygens follow.
+TEST_F(SetVarPosTest, TreeModeFollowsTheTetheredBackbone) {
+  S_OB* p = sh->cuob;
+  run("build string \"se ala ala ala ala ala\" name=\"q\"\n");
+  S_OB* q = sh->cuob;
+  run("set v_q./3/phi 40. add\nset v_q./3/psi -30. add\n");
+  ASSERT_EQ(reported, "");
+  auto find = [](const S_OB* ob, const S_AT* like) -> S_AT* {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      if (a->re->number == like->re->number && !std::strcmp(a->name, like->name)) return a;
+    return nullptr;
+  };
+  for (S_AT* a = obFirstAtom(p); a; a = a->next)
+    if (a->vk && (!std::strcmp(a->name, "n") || !std::strcmp(a->name, "ca") || !std::strcmp(a->name, "c")))
+      a->vk->tetherTo = find(q, a);
+  sh->cuob = p;
+  run("set a_p.//n,ca,c tree\n");
+  EXPECT_EQ(reported, "");
+  double worst = 0;
+  for (S_AT* a = obFirstAtom(p); a; a = a->next) {
+    if (isVirtual(a)) continue;
+    S_AT* b = find(q, a);
+    double t[3] = {b->x, b->y, b->z};
+    worst = std::max(worst, dist(a, t));
+  }
+  EXPECT_LT(worst, 1e-3);  // without tree the untethered atoms stay behind
+  for (S_AT* a = obFirstAtom(p); a; a = a->next)
+    if (a->vk) a->vk->tetherTo = nullptr;
 }
 
 // A vt1 atom moves its molecule's frame; the real atoms keep their places.
