@@ -274,6 +274,7 @@ TEST_F(SetVarPosTest, TreeModeFollowsTheTetheredBackbone) {
   S_OB* q = sh->cuob;
   run("set v_q./3/phi 40. add\nset v_q./3/psi -30. add\n");
   ASSERT_EQ(reported, "");
+  for (S_AT* a = obFirstAtom(q); a; a = a->next) a->x += 3.0, a->z -= 1.0;  // the start moves too
   auto find = [](const S_OB* ob, const S_AT* like) -> S_AT* {
     for (S_AT* a = obFirstAtom(ob); a; a = a->next)
       if (a->re->number == like->re->number && !std::strcmp(a->name, like->name)) return a;
