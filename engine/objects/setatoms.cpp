@@ -378,6 +378,7 @@ int meanOfMolecule(const S_ML* ml, double p[3]) {
 // molecule's real atoms stay where they are.
 void keepRealAtoms(S_OB* ob, S_AT* v, double oldTorsion) {
   S_ML* ml = v->re->ml;
+  const bool debug = settingOn("l_bug");
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
     if (!a->vk || !a->re || a->re->ml != ml) continue;
     S_AT* c = a->vk->parent;
@@ -386,19 +387,29 @@ void keepRealAtoms(S_OB* ob, S_AT* v, double oldTorsion) {
     bool near = a == v || c == v || b == v;
     bool own = a->vk->phaseBase == a || !a->vk->phaseBase;
     if (!near && !(x == v && own)) continue;
+    if (debug) wrou(" debug> %-4s old: bl=%f ap=%f to=%f\n", a->name, a->vk->bond, a->vk->angle, a->vk->torsion);
     if (x) cotoad(x, b, c, a, &a->vk->bond, &a->vk->angle, &a->vk->torsion);
-    if (near && !own) a->vk->torsion -= a->vk->phaseBase->vk->torsion;
+    if (debug) wrou(" debug>      NEW: bl=%f ap=%f to=%f\n", a->vk->bond, a->vk->angle, a->vk->torsion);
+    if (near && !own) {
+      a->vk->torsion -= a->vk->phaseBase->vk->torsion;
+      if (debug) wrou(" debug> %-4s NEW: phase=%f\n", a->name, a->vk->torsion);
+    }
   }
   if (v->vk->phaseBase != v && v->vk->phaseBase) return;
   double change = oldTorsion - v->vk->torsion;
+  if (debug) wrou(" debug> %-4s dto=%f:", v->name, change);
   for (S_ML* other = ob->firstMol; other; other = other->next) {
     if (other == ml) continue;
     for (S_RE* r = other->firstRes; r && r->ml == other; r = r->next)
       if (S_AT* f = residueAtoms(r)) {
-        if (f->vk && f->vk->phaseBase == v) f->vk->torsion += change;
+        if (f->vk && f->vk->phaseBase == v) {
+          f->vk->torsion += change;
+          if (debug) wrou(" a_%s//%s", ob->name, other->name);
+        }
         break;
       }
   }
+  if (debug) wrou(" corrected\n");
 }
 
 int placeVt1(S_AT* v) {
