@@ -2,6 +2,7 @@
 // view and the current object. Forms that belong to subsystems not built
 // here report "not supported"; unknown words are illegal arguments.
 #include "engine/objects/setcmd.h"
+#include "engine/objects/setvarpos.h"
 
 #include <cstring>  // for strcmp
 
@@ -110,13 +111,14 @@ int vkSet() {
     // Graphics objects and atom or variable selections have forms of their
     // own; other values leave nothing to do.
     if (w->type >= WD_GROBCONST && w->type <= WD_GROB) return notSupported();
-    if (w->type >= WD_ASELCONST && w->type <= WD_VSELECTION) return notSupported();
+    if (w->type >= WD_ASELCONST && w->type <= WD_VSELECTION) return vkSetSelection(w);
     return 1;
   }
   int code = static_cast<int>(w->code);
   if (!isSetForm(code)) return wrer("[2568] illegal argument in: %s", line);
   switch (code) {
     case cm_bond: return vkSetBondType();
+    case cm_area: return vkSetArea();
     case cm_window: return vkSetWindow();
     case cm_view: return vkSetViewForm();
     case cm_object: return vkSetObject();
