@@ -40,6 +40,23 @@ S_AT* tetherTarget(S_AT* a) {
   return a;
 }
 
+// Calls f on every atom marked in the slot in marked objects, in chain
+// order, fetching the records ahead: a million-atom walk otherwise waits
+// on each next pointer. Returns the number of atoms visited.
+template <typename F>
+int eachMarkedAtom(int slot, F f) {
+  const uint32_t bit = slotBit(slot);
+  int n = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & bit)) continue;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      prefetchAhead(a);
+      if (a->selMask & bit) f(a, n++);
+    }
+  }
+  return n;
+}
+
 bool anyObject() { return sh && sh->firstObject; }
 
 void redrawLists(int mask) {
@@ -124,9 +141,8 @@ int bfactorArray(int slot, const S_VADBAY* v, unsigned long long flags, int* cou
   if (v->size != nat)
     return wrer("[2635] non-matching sizes of b-factor array (%d elements) and atom selection (%d elements)",
                 v->size, nat);
-  int n = 0;
-  for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot)) a->bfac = static_cast<float>(v->pt[n++]);
-  *count = n;
+  const double* pt = v->pt;
+  *count = eachMarkedAtom(slot, [pt](S_AT* a, int k) { a->bfac = static_cast<float>(pt[k]); });
   return 1;
 }
 
@@ -208,7 +224,7 @@ int vkSetBfactor(unsigned long long flags) {
   int n = 0;
   double x = 0;
   if (setvalues::takeNumber(&x)) {
-    for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot), n++) a->bfac = static_cast<float>(x);
+    n = setvalues::eachMarkedAtom(slot, [x](S_AT* a, int) { a->bfac = static_cast<float>(x); });
   } else {
     const S_VADBAY* v = gecmdbay();
     if (!v) return wrer("[2636] Syntax: set bfactor <selection> {r|R}");
@@ -224,7 +240,7 @@ int vkSetOccupancy() {
   int n = 0;
   double x = 0;
   if (setvalues::takeNumber(&x)) {
-    for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot), n++) a->occ = static_cast<float>(x);
+    n = setvalues::eachMarkedAtom(slot, [x](S_AT* a, int) { a->occ = static_cast<float>(x); });
   } else {
     const S_VADBAY* v = gecmdbay();
     if (!v) return wrer("[2639] Syntax: set occupancy <selection> {r|R}");
@@ -233,11 +249,12 @@ int vkSetOccupancy() {
       return wrer("[2638] non-matching sizes of occupancy array (%d elements) and atom selection (%d elements)",
                   v->size, nat);
     const bool warn = settingOn("l_warn");
-    for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot), n++) {
-      const double o = v->pt[n];
+    const double* pt = v->pt;
+    n = setvalues::eachMarkedAtom(slot, [pt, warn](S_AT* a, int k) {
+      const double o = pt[k];
       if ((o < 0 || o > 1) && warn) wrwarn(" Warning> [315] occupancy must be a real [0,1], not %f\n", o);
       a->occ = static_cast<float>(o);
-    }
+    });
   }
   if (n && settingOn("l_info")) wrou(" Info> %d occupancies re-set\n", n);
   setvalues::redrawLists(73);
