@@ -46,7 +46,9 @@ bool setText(char** field, const char* text, bool append) {
 // ---- comments
 
 int atomComment(int slot, const char* text) {
-  for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot)) a->altLoc = text[0];
+  // An empty text gives the blank location, never a terminating zero.
+  const char c = text[0] ? text[0] : ' ';
+  for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot)) a->altLoc = c;
   return 1;
 }
 
@@ -81,14 +83,17 @@ int sequenceComment(S_VASE* se, bool append) {
 }
 
 // An annotation line: as long as the alignment, blank-filled, the text
-// copied in and cut at the alignment's length.
+// copied in and cut at the alignment's length. A line kept from before may
+// be of another length, so it is made anew rather than filled in place.
 int annotationLine(char** line, int length, const char* text) {
   const int n = length > 0 ? length : 0;
-  if (!*line && !(*line = msnew(n))) return 0;
-  memset(*line, ' ', static_cast<size_t>(n));
-  (*line)[n] = 0;
+  char* fresh = msnew(n);
+  if (!fresh) return 0;
+  memset(fresh, ' ', static_cast<size_t>(n));
   const size_t k = strlen(text);
-  memcpy(*line, text, k < static_cast<size_t>(n) ? k : static_cast<size_t>(n));
+  memcpy(fresh, text, k < static_cast<size_t>(n) ? k : static_cast<size_t>(n));
+  free(*line);
+  *line = fresh;
   return 1;
 }
 

@@ -376,6 +376,8 @@ TEST_F(SetValuesTest, SelectionComments) {
   EXPECT_EQ(atom("1ubi", 2, "ca")->altLoc, 'B');
   EXPECT_EQ(atom("1ubi", 2, "cb")->altLoc, 'B');
   EXPECT_NE(atom("1ubi", 2, "n")->altLoc, 'B');
+  run("set comment a_1ubi.a/2/ca \"\"\n");
+  EXPECT_EQ(atom("1ubi", 2, "ca")->altLoc, ' ');
 
   run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\" name=\"u2\" mute\n").c_str());
   ASSERT_NE(object("u2"), nullptr) << reported;
@@ -437,6 +439,11 @@ TEST_F(SetValuesTest, AlignmentComments) {
   EXPECT_EQ(al.text3, nullptr);
   run("set comment alc 1 \"E\"\n");
   EXPECT_STREQ(al.text1, "E     ");
+  // A line left shorter than the alignment is made to its length, not
+  // filled past its end.
+  al.text3 = strdup("x");
+  run("set comment alc 3 \"ab\"\n");
+  EXPECT_STREQ(al.text3, "ab    ");
 }
 
 }  // namespace setvalues_test
