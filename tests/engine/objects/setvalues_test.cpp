@@ -102,6 +102,15 @@ TEST_F(SetValuesTest, BfactorResidueArraySpreadsOverAtoms) {
   EXPECT_TRUE(std::equal(eleven.begin(), eleven.end(), before.end() - eleven.size()));
 }
 
+// Without objects nothing is checked and nothing counted.
+TEST_F(SetValuesTest, BfactorWithoutObjects) {
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  setInteger("i_out", 5);
+  run("set bfactor {1.,2.}\n");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(integer("i_out"), 0);
+}
+
 // Atom-level arrays go one value per atom in order; a number sets all; no
 // value at all gives the syntax.
 TEST_F(SetValuesTest, BfactorAtomsAndNumbers) {
@@ -220,6 +229,12 @@ TEST_F(SetValuesTest, Areas) {
   EXPECT_FLOAT_EQ(atom("1ubi", 1, "n")->area, -1.0f);
   EXPECT_FLOAT_EQ(atom("1ubi", 1, "ca")->area, 2.0f);
   EXPECT_FLOAT_EQ(atom("1ubi", 1, "c")->area, 0.0f);
+
+  // A residue array used up gives the single value, 0 by default.
+  atoms("1ubi", 5)[0]->area = 9;
+  run("set area a_1ubi.a/4:5 {3.}\n");
+  EXPECT_FLOAT_EQ(atoms("1ubi", 4)[0]->area, 3.0f);
+  EXPECT_EQ(atoms("1ubi", 5)[0]->area, 0.0f);
 
   run("set area a_1ubi.a/3 7.\n");
   EXPECT_NE(printed.find(" Info> 1 accessible residue areas are set to 7.00\n"), std::string::npos) << printed;
