@@ -13,6 +13,7 @@
 #include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"  // banew, bfree
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -55,6 +56,30 @@ int eachMarkedAtom(int slot, F f) {
     }
   }
   return n;
+}
+
+// One value of the array per marked atom into the field, in one walk: each
+// old value is kept in scratch, and when the counts differ the walk is
+// undone, so a mismatch leaves every atom as it was. The number of marked
+// atoms in *atoms; 1 when the sizes matched, -1 after a memory failure
+// (reported), 0 on a mismatch (for the caller to report).
+int atomArray(int slot, const S_VADBAY* v, float S_AT_::*field, int* atoms) {
+  const int size = v->size;
+  float* old = size > 0 ? static_cast<float*>(banew(sizeof(float) * static_cast<size_t>(size))) : nullptr;
+  if (size > 0 && !old) return -1;
+  const double* pt = v->pt;
+  const int n = eachMarkedAtom(slot, [=](S_AT* a, int k) {
+    if (k >= size) return;
+    old[k] = a->*field;
+    a->*field = static_cast<float>(pt[k]);
+  });
+  if (n != size)
+    eachMarkedAtom(slot, [=](S_AT* a, int k) {
+      if (k < size) a->*field = old[k];
+    });
+  if (old) bfree(old);
+  *atoms = n;
+  return n == size ? 1 : 0;
 }
 
 bool anyObject() { return sh && sh->firstObject; }
@@ -117,7 +142,9 @@ bool takeNumber(double* x) {
 
 int bfactorByResidue(int slot, const S_VADBAY* v, unsigned long long flags) {
   int k = 0, n = 0;
-  for (S_RE* re = fnNextRes(nullptr, slot); re; re = fnNextRes(re, slot), k++) {
+  // The walk visits what n_slat counted; the bound keeps the reads inside
+  // the array whatever the marks.
+  for (S_RE* re = fnNextRes(nullptr, slot); re && k < v->size; re = fnNextRes(re, slot), k++) {
     const float x = static_cast<float>(v->pt[k]);
     for (S_AT* a = nextInResidue(re, nullptr); a; a = nextInResidue(re, a)) {
       if (!marked(a->selMask, slot)) continue;
@@ -137,13 +164,12 @@ int bfactorArray(int slot, const S_VADBAY* v, unsigned long long flags, int* cou
     *count = bfactorByResidue(slot, v, flags);
     return 1;
   }
-  const int nat = n_slat(LEVEL_ATOM, slot);
-  if (v->size != nat)
-    return wrer("[2635] non-matching sizes of b-factor array (%d elements) and atom selection (%d elements)",
-                v->size, nat);
-  const double* pt = v->pt;
-  *count = eachMarkedAtom(slot, [pt](S_AT* a, int k) { a->bfac = static_cast<float>(pt[k]); });
-  return 1;
+  int nat = 0;
+  const int r = atomArray(slot, v, &S_AT_::bfac, &nat);
+  if (r == 0)
+    wrer("[2635] non-matching sizes of b-factor array (%d elements) and atom selection (%d elements)", v->size, nat);
+  *count = nat;
+  return r > 0;
 }
 
 void bfactorInfo(int n, unsigned long long flags) {
@@ -183,7 +209,7 @@ int stickArray(int slot, const S_VADBAY* v) {
     return -1;
   }
   int n = 0;
-  for (S_RE* re = fnNextRes(nullptr, slot); re; re = fnNextRes(re, slot), n++) {
+  for (S_RE* re = fnNextRes(nullptr, slot); re && n < v->size; re = fnNextRes(re, slot), n++) {
     if (!stickRange(v->pt[n])) return -1;
     re->stickRadius = hundredths(v->pt[n]);
   }
@@ -244,17 +270,15 @@ int vkSetOccupancy() {
   } else {
     const S_VADBAY* v = gecmdbay();
     if (!v) return wrer("[2639] Syntax: set occupancy <selection> {r|R}");
-    const int nat = n_slat(LEVEL_ATOM, slot);
-    if (v->size != nat)
+    const int r = setvalues::atomArray(slot, v, &S_AT_::occ, &n);
+    if (r < 0) return 0;
+    if (r == 0)
       return wrer("[2638] non-matching sizes of occupancy array (%d elements) and atom selection (%d elements)",
-                  v->size, nat);
-    const bool warn = settingOn("l_warn");
-    const double* pt = v->pt;
-    n = setvalues::eachMarkedAtom(slot, [pt, warn](S_AT* a, int k) {
-      const double o = pt[k];
-      if ((o < 0 || o > 1) && warn) wrwarn(" Warning> [315] occupancy must be a real [0,1], not %f\n", o);
-      a->occ = static_cast<float>(o);
-    });
+                  v->size, n);
+    if (settingOn("l_warn"))
+      for (int k = 0; k < n; k++)
+        if (v->pt[k] < 0 || v->pt[k] > 1)
+          wrwarn(" Warning> [315] occupancy must be a real [0,1], not %f\n", v->pt[k]);
   }
   if (n && settingOn("l_info")) wrou(" Info> %d occupancies re-set\n", n);
   setvalues::redrawLists(73);
@@ -278,7 +302,7 @@ int vkSetResolution(int) {
       return wrer("[2635] non-matching sizes of resolution array (%d elements) and object selection (%d elements)",
                   v->size, nob);
     for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-      if (ob->selMask & bit) ob->resolution = static_cast<float>(v->pt[n++]);
+      if ((ob->selMask & bit) && n < v->size) ob->resolution = static_cast<float>(v->pt[n++]);
   } else {
     return wrer("%s\n", kSyntax);
   }
