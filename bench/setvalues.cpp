@@ -32,7 +32,8 @@ S_VADBAY* values = nullptr;
 void buildObject() {
   seltree::Mol water{"w", {}};
   water.residues.reserve(static_cast<size_t>(kWaters));
-  for (int r = 1; r <= kWaters; r++) water.residues.push_back(seltree::Res{"hoh", r % 30000, {"o", "h1", "h2"}, 11, 'W'});
+  for (int r = 1; r <= kWaters; r++)
+    water.residues.push_back(seltree::Res{"hoh", r % 30000, {"o", "h1", "h2"}, 11, 'W'});
   big = seltree::addObject("big", 1, {water});
   nAtoms = vkbbench::atomsOf(big);
 }
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nThe command against the plain loop over %d atoms (target: at most 2):\n", nAtoms);
   for (const char* f : {"Bfactor", "Occupancy", "Charge"}) {
-    const std::string set = std::string("Set") + f + "/iterations:20", loop = std::string("Loop") + f + "/iterations:20";
+    const std::string set = std::string("Set") + f + "/iterations:20";
+    const std::string loop = std::string("Loop") + f + "/iterations:20";
     vkbbench::ratio(rep, std::string("set ") + f + " / loop", set, loop, "<= 2");
   }
   benchmark::Shutdown();

@@ -226,7 +226,8 @@ int vkSetResArea(int slot, const S_VADBAY* values, unsigned long long flags, dou
                 setvalues::smallest(v));
   int next = 0, n = 0;
   for (S_RE* re = fnNextRes(nullptr, slot); re; re = fnNextRes(re, slot))
-    n += atomLevel ? setvalues::areaAtoms(re, slot, v, &next, flags, value) : setvalues::areaResidue(re, v, &next, value);
+    n += atomLevel ? setvalues::areaAtoms(re, slot, v, &next, flags, value)
+                   : setvalues::areaResidue(re, v, &next, value);
   setvalues::areaInfo(n, atomLevel, v != nullptr, flags, value);
   return 1;
 }
