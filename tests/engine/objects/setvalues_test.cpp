@@ -252,6 +252,12 @@ TEST_F(SetValuesTest, TetherAreaRadii) {
   EXPECT_FLOAT_EQ(ca->vk->tetherTo->area, 0.8f);
   EXPECT_EQ(ca->area, 0.0f);
   EXPECT_NE(printed.find(" Info> 1 flat area tether radii are set\n"), std::string::npos) << printed;
+  run("set area a_n.a/1/ca {0.6} pharmacophore\n");
+  EXPECT_FLOAT_EQ(ca->vk->tetherTo->area, 0.6f);
+  EXPECT_NE(printed.find(" Info> 1 pharmacophore tolerance area radii set\n"), std::string::npos) << printed;
+  run("set area a_n.a/1/ca {0.4}\n");
+  EXPECT_FLOAT_EQ(ca->area, 0.4f);
+  EXPECT_FLOAT_EQ(ca->vk->tetherTo->area, 0.6f);
 }
 
 TEST_F(SetValuesTest, Resolutions) {
