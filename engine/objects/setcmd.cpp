@@ -15,6 +15,7 @@
 #include "engine/objects/pmfset.h"    // vkSetPmf
 #include "engine/objects/selslots.h"
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
+#include "engine/objects/setvalues.h"
 #include "engine/objects/tethers.h"   // vkSetTether, vkSetSelfTether
 #include "engine/shell/cmwords.h"
 #include "engine/shell/dircmds.h"
@@ -162,6 +163,16 @@ int vkSet() {
       pucmop(cm_mmff);
       return vkSetType();
     case cm_conf: return vkSetConf();
+    case cm_area: return vkSetAreaForm();
+    case cm_bfactor: return vkSetBfactor(gecmo_(cm_pharmacophore));
+    case cm_weight: return vkSetBfactor(gecmo_(cm_pharmacophore) | KF_tether);
+    case cm_chain: return vkSetChainForm();
+    case cm_chiral: return vkSetChiral();
+    case cm_comment: return vkSetComment();
+    case cm_header: return vkSetHeaderForm();
+    case cm_occupancy: return vkSetOccupancy();
+    case cm_resolution: return vkSetResolution(0);
+    case cm_stick: case cm_xstick: return vkSetXstick();
     case cm_pmf: return vkSetPmf();
     case cm_term: {
       int only = gecmop(cm_only);
