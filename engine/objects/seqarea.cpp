@@ -81,7 +81,7 @@ int vkSetSeqArea(S_VASE* s, const S_VADBAY* weights, double weight) {
 
 int vkSetArea() {
   S_CMWD* w = gecmar(WD_SEQCONST);
-  if (!w) return notSupported();  // the atom-selection form lives with the residue values
+  if (!w) return wrer("[2570] wrong arguments of  %s  command", "set");
   const S_VADBAY* weights = nullptr;
   if (S_CMWD* a = gecmar(WD_RARRAYCONST)) weights = static_cast<const S_VADBAY*>(a->value);
   return vkSetSeqArea(static_cast<S_VASE*>(w->value), weights, gecmdb(0));

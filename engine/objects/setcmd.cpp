@@ -119,7 +119,6 @@ int vkSet() {
   if (!isSetForm(code)) return wrer("[2568] illegal argument in: %s", line);
   switch (code) {
     case cm_bond: return vkSetBondType();
-    case cm_area: return vkSetArea();
     case cm_window: return vkSetWindow();
     case cm_view: return vkSetViewForm();
     case cm_object: return vkSetObject();

@@ -3,6 +3,7 @@
 // object resolutions and stick radii. Sizes are checked before anything is
 // written, so a mismatch changes nothing.
 #include "engine/objects/setvalues.h"
+#include "engine/objects/setvarpos.h"  // vkSetArea
 
 #include <cmath>
 
@@ -233,8 +234,8 @@ int vkSetResArea(int slot, const S_VADBAY* values, unsigned long long flags, dou
 }
 
 int vkSetAreaForm() {
-  // Sequence areas belong to the sequence-weight form, not built here.
-  if (fncmar(WD_SEQCONST, 0) || fncmar(WD_SEQUENCE, 0)) return notSupported();
+  // A sequence takes the sequence-weight form.
+  if (fncmar(WD_SEQCONST, 0) || fncmar(WD_SEQUENCE, 0)) return vkSetArea();
   const int slot = gecmsl(-1);
   if (slot < 0) return wrer("[2570] wrong arguments of  %s  command", "set");
   const S_VADBAY* v = gecmdbay();
