@@ -14,6 +14,7 @@
 #include "engine/objects/pmfset.h"    // vkSetPmf
 #include "engine/objects/selslots.h"
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
+#include "engine/objects/sitecmd.h"   // vkSetSite
 #include "engine/objects/tethers.h"   // vkSetTether, vkSetSelfTether
 #include "engine/shell/cmwords.h"
 #include "engine/shell/dircmds.h"
@@ -161,6 +162,7 @@ int vkSet() {
       return vkSetType();
     case cm_conf: return vkSetConf();
     case cm_pmf: return vkSetPmf();
+    case cm_site: return vkSetSite();
     case cm_term: {
       int only = gecmop(cm_only);
       return vkSetTerm(1, only, gecmst(nullptr));
