@@ -336,6 +336,8 @@ int vkCopySite() {
       if (!hasParsed) return 1;
       S_SWFT* s = copySiteHead(&parsed);
       if (!s) return 0;
+      s->first = parsed.first;
+      s->last = parsed.last;
       siteDeleteAll(&ml->sites);
       ml->sites = s;
       if (ml->firstRes) {

@@ -13,7 +13,11 @@
 #include "engine/io/rdsite.h"  // siteDeleteAll
 #include "engine/objects/objtree.h"
 #include "engine/objects/sitecmd.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/evaluate.h"
+#include "engine/shell/lexer.h"
 #include "engine/shell/seqextras.h"
+#include "engine/shell/vocabulary.h"
 #include "tests/engine/objects/buildfixture.h"
 
 namespace sites_test {
@@ -251,6 +255,116 @@ TEST_F(SiteScriptTest, SequenceSitesCopiedToTheMoleculeThatContainsThem) {
   EXPECT_EQ(integer("i_2out"), 1);
   EXPECT_NE(printed.find(" Info> 1 site appended to a_1ubi.a\n"), std::string::npos) << printed;
   (void)s;
+}
+
+}  // namespace sites_test
+
+namespace sites_test {
+
+// The copy form run on a lexed and evaluated "copy site ..." line, as the
+// copy command hands it over once its keyword site is taken.
+class CopySiteTest : public SiteScriptTest {
+protected:
+  int copy(const std::string& line) {
+    freeTokenCache(sh->historyCurrent ? sh->historyCurrent->tokens : nullptr);
+    if (sh->historyCurrent) sh->historyCurrent->tokens = nullptr;
+    free(sh->rawLine);
+    sh->rawLine = msncpy(line.c_str(), -1);
+    EXPECT_EQ(azcmll(), 1) << line;
+    sh->command = sh->wordCount ? sh->wordPool : nullptr;
+    EXPECT_EQ(vkpcll(), 1) << line;
+    gecmop(cm_site);
+    testing::internal::CaptureStderr();
+    int r = vkCopySite();
+    sh->command = nullptr;
+    reported = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    printed = testshell::drain(out);
+    return r;
+  }
+  // The positions of a site: "first-last" for a range, else the mode and
+  // its separate positions.
+  static std::string positions(const S_SWFT* s) {
+    int mode = s->nPos & SITE_MODE_MASK;
+    std::string t = std::to_string(s->first) + (mode ? "," : "-") + std::to_string(s->last);
+    if (mode >= 3) t += "," + std::to_string(s->third);
+    if (mode >= 4) t += "," + std::to_string(s->fourth);
+    return t;
+  }
+};
+
+TEST_F(CopySiteTest, PlainStringPositionsFromMarkedResidues) {
+  readUbiquitin();
+  struct Case {
+    const char* residues;
+    const char* site;
+  } cases[] = {
+      {"5:7,10", "5-7"},       // a gap after three residues stops the walk
+      {"3,8", "3,8"},          // a gap after one residue: separate positions
+      {"3:4,8", "3,4,8"},      // after two: their ends and the third
+      {"3,8,9,12", "3,8,9,12"},
+      {"3,8,9,12,15", "3,8,9,12"},  // a fifth position stops the walk
+      {"20:25", "20-25"},
+  };
+  S_ML* a = molecule("a");
+  ASSERT_NE(a, nullptr);
+  for (const Case& c : cases) {
+    EXPECT_EQ(copy(std::string("copy site \"note\" a_1ubi.a/") + c.residues + " only"), 1) << reported;
+    ASSERT_NE(a->sites, nullptr) << c.residues;
+    EXPECT_EQ(a->sites->next, nullptr) << c.residues;
+    EXPECT_EQ(positions(a->sites), c.site) << c.residues;
+    EXPECT_STREQ(a->sites->description, "note") << c.residues;
+  }
+  EXPECT_EQ(integer("i_out"), 1);
+}
+
+TEST_F(CopySiteTest, RefusalsAndSequenceTargets) {
+  readUbiquitin();
+  S_VASE* src = sequence("src", "ACDEFGHIKL");
+  S_VASE* tgt = sequence("tgt", "EFGHI");
+  struct Case {
+    const char* line;
+    int result;
+    const char* reported;
+  } cases[] = {
+      {"copy site \"note\" a_1ubi.a/5/ca", 0, "[2663] wrong selection level for  `set site s_simpleString rs_' "},
+      {"copy site \"note\" tgt", 0, "[2664] Syntax: set site s_simpleString rs_ , NOT seq_"},
+      {"copy site src", 0, "[2668] Use: set site {s_Site|seq_from [ali_] |default=linked_seq} {ms_to|seq_to}"},
+      {"copy site src tgt", 1, " Warning> [317] no sites in sequence src\n"},
+      {"copy site \"FT SITE 2 x\" tgt", 0, "[2661] bad s_SiteString"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(copy(c.line), c.result) << c.line;
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << c.line << " reported: " << reported;
+  }
+  EXPECT_EQ(sitesOf(tgt), nullptr);
+  EXPECT_EQ(molecule("a")->sites, nullptr);
+  run("set site src {5,7} \"hinge\"\n");
+  EXPECT_EQ(copy("copy site src tgt"), 1) << reported;
+  EXPECT_EQ(texts(sitesOf(tgt)), (std::vector<std::string>{"2-4 SITE [hinge (from src)]"}));
+  EXPECT_NE(printed.find(" Info> 1 site (i_out) appended to tgt\n"), std::string::npos) << printed;
+  EXPECT_EQ(integer("i_out"), 1);
+  // An FT string on a sequence is its own source, with no note.
+  EXPECT_EQ(copy("copy site \"FT HELIX 2 4 h\" tgt only"), 1) << reported;
+  EXPECT_EQ(texts(sitesOf(tgt)), (std::vector<std::string>{"2-4 HELIX [h]"}));
+  EXPECT_NE(printed.find(" Info> 1 site (i_out) set to tgt\n"), std::string::npos) << printed;
+  (void)src;
+}
+
+TEST_F(CopySiteTest, ANonPolymerGetsOneCopyAndKeepsItsSitesWithoutOne) {
+  readUbiquitin();
+  S_ML* water = nullptr;
+  for (S_ML* ml = sh->firstObject->firstMol; ml; ml = ml->next)
+    if (!sitePolymer(ml)) water = ml;
+  ASSERT_NE(water, nullptr);
+  std::string sel = std::string("a_1ubi.") + water->name;
+  run(("set site " + sel + " \"first\"\n").c_str());
+  ASSERT_NE(water->sites, nullptr);
+  EXPECT_EQ(text(water->sites), "0-0 SITE [first]");
+  // Nothing to copy: the sites stay.
+  EXPECT_EQ(copy("copy site " + sel), 1) << reported;
+  EXPECT_EQ(texts(water->sites), (std::vector<std::string>{"0-0 SITE [first]"}));
+  EXPECT_EQ(copy("copy site \"FT BINDING 1 1 metal\" " + sel), 1) << reported;
+  EXPECT_EQ(texts(water->sites), (std::vector<std::string>{"1-1 BINDING [metal]"}));
 }
 
 }  // namespace sites_test
