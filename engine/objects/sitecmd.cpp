@@ -175,6 +175,7 @@ int onPolymer(S_ML* ml, uint32_t b, bool atomLevel, const char* key, const char*
       next->first = next->last = at;
       append(&ml->sites, next);
       cur = next;
+      (*made)++;
     }
     if (atomLevel) setAtomName(cur, firstMarkedAtom(re, b));
   }

@@ -92,6 +92,7 @@ bool projection(S_VASE* src, S_VASE* tgt, S_VAAL* ali, std::vector<int>& m, doub
   if (i1 < 0) return wrer("[2665] %s doesn't contain %s", ali->name, src->name), false;
   if (i2 < 0) return wrer("[2666] %s doesn't contain %s", ali->name, tgt->name), false;
   int same = 0;
+  if (!ali->al || !ali->al[i1] || !ali->al[i2]) return wrer("[2665] %s doesn't contain %s", ali->name, src->name), false;
   for (int c = 0; c < ali->length; c++) {
     const int r1 = ali->al[i1][c], r2 = ali->al[i2][c];
     if (r1 < 0 || r2 < 0 || r1 >= L1 || r2 >= L2) continue;
@@ -147,7 +148,19 @@ int copySiteCore(S_ML* ml, S_VASE* src, S_VASE* tgt, S_VAAL* ali, S_SWFT** targe
   if (!sitecopy::projection(src, tgt, ali, m, &identity)) return 0;
   if (settingOn("l_bug")) sitecopy::printMap(m);
   const int L1 = src->length, L2 = tgt->length;
-  if (!append) siteDeleteAll(targetList);
+  // Emptying a target list that is the source itself would free what is
+  // being copied: the old records are read and freed afterwards.
+  S_SWFT* detached = nullptr;
+  if (!append && *targetList == sourceList) {
+    detached = *targetList;
+    *targetList = nullptr;
+  } else if (!append) {
+    siteDeleteAll(targetList);
+  }
+  struct Release {
+    S_SWFT** list;
+    ~Release() { siteDeleteAll(list); }
+  } release{&detached};
   std::string note;
   if (!parsed) {
     char b[200];

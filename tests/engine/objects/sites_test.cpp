@@ -134,7 +134,7 @@ TEST_F(SiteScriptTest, ResiduesOfAPolymerMakeRangesWithContinuations) {
   S_ML* a = molecule("a");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(texts(a->sites), (std::vector<std::string>{"5-7 BINDING+ [my site]", "10-10 BINDING [my site]"}));
-  EXPECT_NE(printed.find(" Info> 1 site(s) set to 'a'\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> 2 site(s) set to 'a'\n"), std::string::npos) << printed;
   // The default label style is the number of the preference's choices.
   EXPECT_EQ(a->sites->flags >> 4, 4);
   // A second site is appended; only replaces them all.
@@ -343,6 +343,9 @@ TEST_F(CopySiteTest, RefusalsAndSequenceTargets) {
   EXPECT_EQ(texts(sitesOf(tgt)), (std::vector<std::string>{"2-4 SITE [hinge (from src)]"}));
   EXPECT_NE(printed.find(" Info> 1 site (i_out) appended to tgt\n"), std::string::npos) << printed;
   EXPECT_EQ(integer("i_out"), 1);
+  // A sequence copied onto itself with only keeps one record per site.
+  EXPECT_EQ(copy("copy site tgt tgt only"), 1) << reported;
+  EXPECT_EQ(texts(sitesOf(tgt)), (std::vector<std::string>{"2-4 SITE [hinge (from src) (from tgt)]"}));
   // An FT string on a sequence is its own source, with no note.
   EXPECT_EQ(copy("copy site \"FT HELIX 2 4 h\" tgt only"), 1) << reported;
   EXPECT_EQ(texts(sitesOf(tgt)), (std::vector<std::string>{"2-4 HELIX [h]"}));
