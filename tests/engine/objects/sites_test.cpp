@@ -257,6 +257,25 @@ TEST_F(SiteScriptTest, SequenceSitesCopiedToTheMoleculeThatContainsThem) {
   (void)s;
 }
 
+TEST_F(SiteScriptTest, SwissTakesTheSequenceNamedByTheDatabaseName) {
+  readUbiquitin();
+  S_ML* a = molecule("a");
+  ASSERT_NE(a, nullptr);
+  std::strcpy(a->markP, "nosuch");
+  sequence("ubq", "QIFVKTLTGK");
+  run("set site ubq {1,3} \"start\"\n");
+  // A name without a sequence of that name is skipped.
+  run("set site a_1ubi.a swiss\n");
+  EXPECT_EQ(a->sites, nullptr);
+  EXPECT_EQ(integer("i_out"), 0);
+  EXPECT_EQ(integer("i_2out"), 0);
+  std::strcpy(a->markP, "ubq");
+  run("set site a_1ubi.a swiss only\n");
+  EXPECT_EQ(texts(a->sites), (std::vector<std::string>{"2-4 SITE [start (from ubq)]"}));
+  EXPECT_NE(printed.find(" Info> 1 site set to a_1ubi.a\n"), std::string::npos) << printed;
+  EXPECT_EQ(integer("i_2out"), 1);
+}
+
 }  // namespace sites_test
 
 namespace sites_test {
@@ -368,6 +387,28 @@ TEST_F(CopySiteTest, ANonPolymerGetsOneCopyAndKeepsItsSitesWithoutOne) {
   EXPECT_EQ(texts(water->sites), (std::vector<std::string>{"0-0 SITE [first]"}));
   EXPECT_EQ(copy("copy site \"FT BINDING 1 1 metal\" " + sel), 1) << reported;
   EXPECT_EQ(texts(water->sites), (std::vector<std::string>{"1-1 BINDING [metal]"}));
+}
+
+}  // namespace sites_test
+
+namespace sites_test {
+
+TEST_F(SiteScriptTest, FtStringOnAMoleculeAndArrowDistances) {
+  readUbiquitin();
+  S_ML* a = molecule("a");
+  ASSERT_NE(a, nullptr);
+  // The FT range counts the chain's residues, whatever residue is selected.
+  run("set site a_1ubi.a/1 \"FT BINDING 10 12 loop\"\n");
+  EXPECT_EQ(texts(a->sites), (std::vector<std::string>{"10-12 BINDING [loop]"}));
+  EXPECT_EQ(integer("i_out"), 1);
+  ASSERT_NE(a->sites, nullptr);
+  a->sites->labelOffset[0] = 1;
+  a->sites->arrowEnd[0] = 2;
+  run("set site distance a_1ubi.a 2.\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(a->sites->labelOffset[0], SITE_OFFSET_ANEW);
+  EXPECT_EQ(a->sites->arrowEnd[0], 0);
+  EXPECT_EQ(texts(a->sites).size(), 1u);
 }
 
 }  // namespace sites_test
