@@ -134,15 +134,20 @@ int parseSiteString(const char* text, S_SWFT* site, int* plain) {
     site->first = site->last = 0;
     return sites::copyText(text ? text : "", &site->description, false) ? 1 : 0;
   }
-  char key[64] = {0};
-  int from = 0, to = 0, used = 0;
+  // The key word may be of any length; its first 8 characters are kept.
   const char* p = text + 3;
-  if (std::sscanf(p, " %63s %d %d%n", key, &from, &to, &used) < 3 || from < 0 || from > to)
+  while (*p == ' ') p++;
+  const char* keyEnd = p;
+  while (*keyEnd && *keyEnd != ' ') keyEnd++;
+  char key[9] = {0};
+  std::memcpy(key, p, static_cast<size_t>(keyEnd - p < 8 ? keyEnd - p : 8));
+  int from = 0, to = 0, used = 0;
+  if (keyEnd == p || std::sscanf(keyEnd, "%d %d%n", &from, &to, &used) < 2 || from < 0 || from > to)
     return wrer("[2661] bad s_SiteString \"%s\".  Example: \"FT ACT_SITE 253 253 a funny residue\"", text);
   sites::setKey(site, key);
   site->first = from;
   site->last = to;
-  const char* d = p + used;
+  const char* d = keyEnd + used;
   while (*d == ' ') d++;
   site->description = nullptr;
   if (*d && !sites::copyText(d, &site->description, false)) return 0;
