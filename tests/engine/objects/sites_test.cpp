@@ -414,3 +414,24 @@ TEST_F(SiteScriptTest, FtStringOnAMoleculeAndArrowDistances) {
 }
 
 }  // namespace sites_test
+
+namespace sites_test {
+
+TEST_F(SiteScriptTest, UnrelatedSequencesNeedTheComparisonMatrix) {
+  S_VASE* s = sequence("src", "ACDEFGHIKL");
+  S_VASE* t = sequence("tgt", "WWYWW");
+  run("set site src {2,4} \"loop\"\n");
+  S_SEEX* x = ownSeex(t);
+  ASSERT_NE(x, nullptr);
+  const int matrices = sh->ncmmt;
+  sh->ncmmt = 0;
+  testing::internal::CaptureStderr();
+  int r = copySiteCore(nullptr, s, t, nullptr, &x->sites, s->seex->sites, 0, 1, 0, nullptr, 0);
+  std::string reports = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  sh->ncmmt = matrices;
+  EXPECT_EQ(r, 0);
+  EXPECT_NE(reports.find("[2667] compMatrix is not loaded. command skipped"), std::string::npos) << reports;
+  EXPECT_EQ(x->sites, nullptr);
+}
+
+}  // namespace sites_test
