@@ -196,8 +196,10 @@ int copySiteCore(S_ML* ml, S_VASE* src, S_VASE* tgt, S_VAAL* ali, S_SWFT** targe
     r->nPos = nPos;
     r->first = from;
     r->last = to;
-    r->third = s->third > 0 && s->third <= L1 ? m[static_cast<size_t>(s->third)] : 0;
-    r->fourth = s->fourth > 0 && s->fourth <= L1 ? m[static_cast<size_t>(s->fourth)] : 0;
+    // Separate positions follow the map; one without a target residue is 0.
+    auto mapped = [&](int p) { return p > 0 && p <= L1 && m[static_cast<size_t>(p)] > 0 ? m[static_cast<size_t>(p)] : 0; };
+    r->third = mapped(s->third);
+    r->fourth = mapped(s->fourth);
     r->color = s->color;
     if (s->description || !note.empty()) {
       r->description = sitecopy::describe(s->description, note);

@@ -238,6 +238,29 @@ TEST_F(SiteScriptTest, AnAlignmentGivesTheIdentityInTheNote) {
   // 8 of 10 columns identical; the start site has no residue in tgt.
   EXPECT_EQ(texts(x->sites), (std::vector<std::string>{"1-3 SITE [loop (from src, 80% ID)]"}));
   EXPECT_EQ(n, 1);
+  // Three separate positions follow the map; a start without a residue
+  // moves to the next mapped one and the positions mode is dropped.
+  S_SWFT* points = newSite();
+  ASSERT_NE(points, nullptr);
+  std::strcpy(points->key, "TRIAD");
+  points->flags = 8;
+  points->nPos = 3;
+  points->first = 3, points->last = 6, points->third = 8;
+  S_SWFT* moved = newSite();
+  ASSERT_NE(moved, nullptr);
+  std::strcpy(moved->key, "MOVED");
+  moved->flags = 8;
+  moved->nPos = 2;
+  moved->first = 1, moved->last = 4;
+  points->next = moved;
+  EXPECT_EQ(copySiteCore(nullptr, s, t, &a, &x->sites, points, 1, 0, 0, &n, 0), 1);
+  ASSERT_NE(x->sites, nullptr);
+  EXPECT_EQ(texts(x->sites), (std::vector<std::string>{"1-3 MOVED", "2-5 TRIAD"}));
+  const S_SWFT* triad = x->sites->next;
+  EXPECT_EQ(triad->third, 7);
+  EXPECT_EQ(triad->nPos, 3);
+  EXPECT_EQ(x->sites->nPos, 0);
+  siteDeleteAll(&points);
   testing::internal::CaptureStderr();
   EXPECT_EQ(copySiteCore(nullptr, s, u, &a, &x->sites, s->seex->sites, 0, 1, 0, &n, 0), 0);
   std::string err = testing::internal::GetCapturedStderr() + testshell::drain(this->err);
