@@ -16,6 +16,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
 #include "engine/objects/setvalues.h"
+#include "engine/objects/sitecmd.h"   // vkSetSite
 #include "engine/objects/tethers.h"   // vkSetTether, vkSetSelfTether
 #include "engine/shell/cmwords.h"
 #include "engine/shell/dircmds.h"
@@ -173,6 +174,7 @@ int vkSet() {
     case cm_resolution: return vkSetResolution(0);
     case cm_stick: case cm_xstick: return vkSetXstick();
     case cm_pmf: return vkSetPmf();
+    case cm_site: return vkSetSite();
     case cm_term: {
       int only = gecmop(cm_only);
       return vkSetTerm(1, only, gecmst(nullptr));
