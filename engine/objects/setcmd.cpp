@@ -13,6 +13,9 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/pmfset.h"    // vkSetPmf
 #include "engine/objects/selslots.h"
+#include "engine/objects/setgrobprop.h"  // vkSetGrobForm
+#include "engine/objects/setstackprop.h"  // vkSetStackForm
+#include "engine/objects/setsymmetry.h"  // vkSetSymmetry
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
 #include "engine/objects/tethers.h"   // vkSetTether, vkSetSelfTether
 #include "engine/shell/cmwords.h"
@@ -160,6 +163,9 @@ int vkSet() {
       pucmop(cm_mmff);
       return vkSetType();
     case cm_conf: return vkSetConf();
+    case cm_symmetry: return vkSetSymmetry();
+    case cm_stack: return vkSetStackForm();
+    case cm_grob: return vkSetGrobForm();
     case cm_pmf: return vkSetPmf();
     case cm_term: {
       int only = gecmop(cm_only);
