@@ -13,7 +13,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/pmfset.h"    // vkSetPmf
 #include "engine/objects/selslots.h"
-#include "engine/objects/setgrobprop.h"  // vkSetGrobForm
+#include "engine/objects/setgrobprop.h"  // vkSetGrobForm, vkSetGrobValue
 #include "engine/objects/setstackprop.h"  // vkSetStackForm
 #include "engine/objects/setsymmetry.h"  // vkSetSymmetry
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
@@ -112,7 +112,7 @@ int vkSet() {
   if (w->type != WD_COMMAND) {
     // Graphics objects and atom or variable selections have forms of their
     // own; other values leave nothing to do.
-    if (w->type >= WD_GROBCONST && w->type <= WD_GROB) return notSupported();
+    if (w->type >= WD_GROBCONST && w->type <= WD_GROB) return vkSetGrobValue(static_cast<S_VAGROB*>(w->value));
     if (w->type >= WD_ASELCONST && w->type <= WD_VSELECTION) return notSupported();
     return 1;
   }
