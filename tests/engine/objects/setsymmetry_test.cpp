@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/forcefield_services.h"  // S_TOTY
+#include "engine/forcefield/libframe.h"             // FF_SIMPLE
+#include "engine/forcefield/libraries.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"  // cm_all
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/objects/setscript.h"
 #include "tests/engine/projectfile/mapfixture.h"
@@ -228,6 +232,41 @@ TEST_F(SetSymmetryTest, TorsionOrders) {
   run("set symmetry\n");
   const signed char reset[4] = {1, 0, 1, 1};
   for (int i = 0; i < 4; i++) EXPECT_EQ(a[i]->vk->tKind, reset[i]) << i;
+}
+
+// exact, heavy and pseudo take the orders of each torsion's type; phases
+// and torsions outside the mask keep theirs.
+TEST_F(SetSymmetryTest, TorsionOrdersOfTheTypes) {
+  ASSERT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 1);
+  ASSERT_NE(sh->toty, nullptr);
+  int type = -1;
+  for (int i = 0; i < sh->ntoty && i < 400 && type < 0; i++) {
+    const S_TOTY& t = sh->toty[i];
+    if (t.exact > 0 && t.heavy > 0 && t.pseudo > 0 && (t.exact != t.heavy || t.heavy != t.pseudo)) type = i;
+  }
+  ASSERT_GE(type, 0) << "no torsion type with distinct orders";
+  const S_TOTY& t = sh->toty[type];
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"m", {Res{"ala", 1, {"n", "ca", "c"}}}}});
+  S_AT* a = ob->firstMol->firstRes->firstAtom;
+  S_AT* b = a->next;
+  S_AT* c = b->next;
+  for (S_AT* at : {a, b, c}) at->vk->tNum = static_cast<uint16_t>(type), at->vk->tMask = 1;
+  a->vk->tKind = 1;
+  b->vk->tKind = 0;  // a phase
+  c->vk->tKind = 5;
+  c->vk->tMask = 2;  // fixed
+  struct Case {
+    const char* keyword;
+    int order;
+  };
+  const Case kCases[] = {{"heavy", t.heavy}, {"pseudo", t.pseudo}, {"exact", t.exact}};
+  for (const Case& k : kCases) {
+    run((std::string("set symmetry ") + k.keyword + "\n").c_str());
+    EXPECT_EQ(reported, "") << k.keyword;
+    EXPECT_EQ(a->vk->tKind, k.order) << k.keyword;
+    EXPECT_EQ(b->vk->tKind, 0) << k.keyword;
+    EXPECT_EQ(c->vk->tKind, 5) << k.keyword;
+  }
 }
 
 }  // namespace setsymmetry_test
