@@ -147,6 +147,9 @@ TEST_F(SetSymmetryTest, BiologicalUnitsAppendAndReplace) {
   ASSERT_EQ(bio->nUnits, 1);
   EXPECT_STREQ(bio->units[0], "AB");
   EXPECT_EQ(bio->nMatrices, 1);
+  // An object selection takes the chains of all its molecules.
+  run("set symmetry a_x. R_one\n");
+  EXPECT_STREQ(x->symmetry->bio->units[0], "ABC");
   // A new cell drops the biological units.
   run("set symmetry a_x. {50.,60.,70.} \"P1\"\n");
   EXPECT_EQ(x->symmetry->bio, nullptr);
