@@ -105,6 +105,10 @@ int vkSetStackProp(S_OB* object, unsigned long long flags, int from, int to) {
   S_AK* ak = sh->ak;
   if (!ak || ak->count < 1 || !ak->data) {
     if (settingOn("l_warn")) wrwarn(" Warning> [2563] sorry, the stack is empty. %s\n", setstackprop::kSyntax);
+    // The values had nowhere to go; taken, they are not reported again as
+    // a redundant argument.
+    if (flags & setstackprop::kEnergy) gecmdbay();
+    if (flags & (setstackprop::kNumber | setstackprop::kAll)) gecmiiay();
     return 1;
   }
   const int first = from < 1 ? 0 : from - 1;

@@ -135,6 +135,7 @@ TEST_F(SetStackTest, EmptyStackWarnsAndSucceeds) {
   setLogical("l_warn", 1);
   run("set stack energy {1.,2.}\n");
   EXPECT_NE(reported.find(" Warning> [2563] sorry, the stack is empty. Syntax:"), std::string::npos) << reported;
+  EXPECT_EQ(reported.find("redundant"), std::string::npos) << reported;
   // An object without a stored stack: a warning, and nothing else.
   run("set stack align a_1ubi.\n");
   EXPECT_NE(reported.find(" object-stored stack not found. Syntax:"), std::string::npos) << reported;
