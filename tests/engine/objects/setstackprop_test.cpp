@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/objects/confstack.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"  // cm_all, used by the energy fixture
+#include "tests/engine/forcefield/energyfixture.h"
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/testscript.h"
 
@@ -152,6 +155,38 @@ TEST_F(SetStackTest, StoredStackIsWrittenBack) {
   ASSERT_EQ(sh->ak->count, 3);
   EXPECT_EQ(energies()[1], 7);
   EXPECT_EQ(energies()[2], 8);
+}
+
+class StackReferenceTest : public energyfixture::EnergyScriptTest {
+protected:
+  void TearDown() override {
+    if (sh && sh->ak) {
+      std::free(sh->ak->data);
+      *sh->ak = S_AK{};
+    }
+    EnergyScriptTest::TearDown();
+  }
+  // The conformations after a quick search over phi of Ace-Ala-NMe that
+  // starts from three stored ones with the given reference.
+  int countAfterSearch(int reference) {
+    run("delete stack\nstore conf\nstore conf\nstore conf\n");
+    EXPECT_EQ(sh->ak->count, 3) << reported;
+    sh->ak->reserved = reference;
+    run("ssearch v_aan.//phi mute\n");
+    return sh->ak->count;
+  }
+};
+
+// A reference past the end of the stack (one that shrank after set stack
+// base, or read from a file) keeps the stack as it is: the search does not
+// count conformations that were never stored.
+TEST_F(StackReferenceTest, SearchKeepsAReferencePastTheEnd) {
+  run("build string \"se 0 acet ala cmet\" name=\"aan\"\n");
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  run("nSsearchStep = 3\nssearchStep = 30.\nmncalls = 5\nvicinity = 0.\n");
+  const int kept = countAfterSearch(3);
+  EXPECT_GT(kept, 3);
+  EXPECT_EQ(countAfterSearch(7), kept);
 }
 
 }  // namespace setstackprop_test
