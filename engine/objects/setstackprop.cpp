@@ -113,6 +113,10 @@ int vkSetStackProp(S_OB* object, unsigned long long flags, int from, int to) {
   }
   const int first = from < 1 ? 0 : from - 1;
   const int end = to < ak->count ? to : ak->count;
+  // The worker refuses such a range; the command says why.
+  if (first >= ak->count)
+    return wrer(" conformation %d is beyond the stack of %d conformations. %s", first + 1, ak->count,
+                setstackprop::kSyntax);
   int result;
   if (flags & setstackprop::kAlign) result = setStackProp(ak, first, end, nullptr, nullptr, setstackprop::kAlign);
   else if (flags & setstackprop::kEnergy) result = setstackprop::energies(ak, from, first, end, flags);

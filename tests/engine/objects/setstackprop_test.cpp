@@ -97,6 +97,7 @@ TEST_F(SetStackTest, WrongArraysChangeNothing) {
       {"set stack energy\n", "", "[2562] Syntax:\n\tset stack loop|fast [off]"},
       {"set stack all {1.,2.,3.}\n", "", "[2562] Syntax:"},
       {"set stack\n", "", "[2562] Syntax:"},
+      {"set stack align 5 4\n", "", " conformation 4 is beyond the stack of 3 conformations. Syntax:"},
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(energies(), (std::vector<double>{1, 2, 3}));
