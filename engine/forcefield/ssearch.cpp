@@ -73,8 +73,11 @@ int walkMasked(uint32_t mask, double* to, const double* from) {
 }
 
 // Without the keep-stack flag the stack shrinks to its protected start.
+// The reference may lie past the end (a stack read from a file, or one
+// that shrank after set stack base): the stack never grows here.
 void emptyStack(S_AK* ak) {
-  ak->count = ak->reserved > 0 ? ak->reserved : 0;
+  const int keep = ak->reserved > 0 ? ak->reserved : 0;
+  if (keep < ak->count) ak->count = keep;
   if (ak->current >= ak->count) ak->current = ak->count > 0 ? ak->count - 1 : 0;
   if (ak->count == 0) {
     std::free(ak->data);

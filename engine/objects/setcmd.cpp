@@ -14,6 +14,9 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/pmfset.h"    // vkSetPmf
 #include "engine/objects/selslots.h"
+#include "engine/objects/setgrobprop.h"  // vkSetGrobForm, vkSetGrobValue
+#include "engine/objects/setstackprop.h"  // vkSetStackForm
+#include "engine/objects/setsymmetry.h"  // vkSetSymmetry
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
 #include "engine/objects/setvalues.h"
 #include "engine/objects/sitecmd.h"   // vkSetSite
@@ -112,7 +115,7 @@ int vkSet() {
   if (w->type != WD_COMMAND) {
     // Graphics objects and atom or variable selections have forms of their
     // own; other values leave nothing to do.
-    if (w->type >= WD_GROBCONST && w->type <= WD_GROB) return notSupported();
+    if (w->type >= WD_GROBCONST && w->type <= WD_GROB) return vkSetGrobValue(static_cast<S_VAGROB*>(w->value));
     if (w->type >= WD_ASELCONST && w->type <= WD_VSELECTION) return vkSetSelection(w);
     return 1;
   }
@@ -173,6 +176,9 @@ int vkSet() {
     case cm_occupancy: return vkSetOccupancy();
     case cm_resolution: return vkSetResolution(0);
     case cm_stick: case cm_xstick: return vkSetXstick();
+    case cm_symmetry: return vkSetSymmetry();
+    case cm_stack: return vkSetStackForm();
+    case cm_grob: return vkSetGrobForm();
     case cm_pmf: return vkSetPmf();
     case cm_site: return vkSetSite();
     case cm_term: {
