@@ -9,6 +9,7 @@
 #include "engine/forcefield/mmfftypes.h"  // setChargeMMFF
 #include "engine/objects/bondcmd.h"
 #include "engine/objects/confstack.h"  // loadStackFromOb
+#include "engine/objects/keycmds.h"  // vkSetKey
 #include "engine/objects/mkhydrogens.h"  // vkSetHydrogen
 #include "engine/objects/objtree.h"
 #include "engine/objects/pmfset.h"    // vkSetPmf
@@ -161,6 +162,7 @@ int vkSet() {
       return vkSetType();
     case cm_conf: return vkSetConf();
     case cm_pmf: return vkSetPmf();
+    case cm_key: return vkSetKey();
     case cm_term: {
       int only = gecmop(cm_only);
       return vkSetTerm(1, only, gecmst(nullptr));
