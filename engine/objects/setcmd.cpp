@@ -14,6 +14,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/pmfset.h"    // vkSetPmf
 #include "engine/objects/selslots.h"
+#include "engine/objects/settable.h"  // vkSetTableForm, vkSetaacmmt
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
 #include "engine/objects/tethers.h"   // vkSetTether, vkSetSelfTether
 #include "engine/shell/cmwords.h"
@@ -163,6 +164,9 @@ int vkSet() {
     case cm_conf: return vkSetConf();
     case cm_pmf: return vkSetPmf();
     case cm_key: return vkSetKey();
+    case cm_table: return vkSetTableForm(false);
+    case cm_factor: return vkSetTableForm(true);
+    case cm_comp_matrix: return vkSetaacmmt();
     case cm_term: {
       int only = gecmop(cm_only);
       return vkSetTerm(1, only, gecmst(nullptr));
