@@ -80,6 +80,24 @@ TEST_F(SetTableTest, ForeignColumnChangesNothing) {
   for (int k = 0; k < 3; k++) EXPECT_EQ(size(t, k), 3) << k;
 }
 
+// An allocation that fails on the way leaves every column as it was.
+TEST_F(SetTableTest, FailedGrowthChangesNothing) {
+  S_VATB* t = three();
+  ASSERT_NE(t, nullptr);
+  for (int fail = 1; fail <= 3; fail++) {
+    int r = 1;
+    vkAllocFailAfter(fail);
+    std::string e = testshell::errorsOf([&] { r = vkSetTable(t, false, 1000); });
+    vkAllocFailAfter(0);
+    EXPECT_EQ(r, 0) << fail;
+    const char* named = fail == 1 ? "ptb->ms" : fail == 2 ? "piiay->pt" : "pdbay->pt";
+    EXPECT_NE(e.find(named), std::string::npos) << fail << ": " << e;
+    EXPECT_EQ(t->nRow, 3) << fail;
+    for (int k = 0; k < 3; k++) EXPECT_EQ(size(t, k), 3) << fail << " " << k;
+  }
+  EXPECT_STREQ(texts(t, 2)->pt[2], "z");
+}
+
 TEST_F(SetTableTest, CurrentAndFactorTables) {
   S_VATB* t = three();
   ASSERT_NE(t, nullptr);
