@@ -42,14 +42,30 @@ int reserve(void* column, int type, int n) {
       return !pdbay->spec || NREALLOC(pdbay->spec, unsigned char, n) != nullptr;
     }
     default: {
+      // The new cells get texts of their own: cells are freed and replaced
+      // one by one elsewhere, so they never share a text.
       S_VASTAY* pstay = static_cast<S_VASTAY*>(column);
-      return n <= pstay->size || NRENEW(pstay->pt, char*, n) != nullptr;
+      if (n <= pstay->size) return 1;
+      if (!NRENEW(pstay->pt, char*, n)) return 0;
+      for (int i = pstay->size; i < n; i++) {
+        if ((pstay->pt[i] = msnew(0))) continue;
+        for (int j = pstay->size; j < i; j++) free(pstay->pt[j]);
+        return 0;
+      }
+      return 1;
     }
   }
 }
 
-// Sets a column's size to n: new cells 0 or the shared empty text, texts
-// beyond n freed. The room was reserved.
+// Frees the texts reserve made beyond a string column's size.
+void unreserve(void* column, int type, int n) {
+  if ((type | 1) != WD_SARRAY) return;
+  S_VASTAY* a = static_cast<S_VASTAY*>(column);
+  for (int i = a->size; i < n; i++) free(a->pt[i]);
+}
+
+// Sets a column's size to n: new numbers 0 (the new texts were made by
+// reserve), texts beyond n freed.
 void resize(void* column, int type, int n) {
   switch (type | 1) {
     case WD_IARRAY: {
@@ -71,7 +87,6 @@ void resize(void* column, int type, int n) {
       S_VASTAY* a = static_cast<S_VASTAY*>(column);
       for (int i = n; i < a->size; i++)
         if (a->pt[i] != sh->emptyText) free(a->pt[i]);
-      for (int i = a->size; i < n; i++) a->pt[i] = const_cast<char*>(sh->emptyText);
       a->size = n;
       break;
     }
@@ -118,8 +133,12 @@ int vkSetTable(S_VATB* ptb, bool factor, int n) {
   for (int k = 0; k < ptb->nCol; k++)
     if (ptb->tb[k] && !settable::resizable(ptb->tbty[k])) return wrer("assertion failed: wrong column type");
   if (n > ptb->nRow && !NRENEW(ptb->ms, settable::Sl_mask, n)) return 0;
-  for (int k = 0; k < ptb->nCol; k++)
-    if (ptb->tb[k] && !settable::reserve(ptb->tb[k], ptb->tbty[k], n)) return 0;
+  for (int k = 0; k < ptb->nCol; k++) {
+    if (!ptb->tb[k] || settable::reserve(ptb->tb[k], ptb->tbty[k], n)) continue;
+    for (int j = 0; j < k; j++)
+      if (ptb->tb[j]) settable::unreserve(ptb->tb[j], ptb->tbty[j], n);
+    return 0;
+  }
   if (n > ptb->nRow) {
     // New rows start unselected; the per-row extras no longer match the rows.
     for (int i = ptb->nRow; i < n; i++) ptb->ms[i] = 0;

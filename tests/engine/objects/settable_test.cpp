@@ -41,6 +41,10 @@ TEST_F(SetTableTest, LengthensAndCutsEveryColumn) {
   EXPECT_EQ(static_cast<const S_VADBAY*>(t->tb[1])->pt[3], 0.0);
   EXPECT_STREQ(texts(t, 2)->pt[2], "z");
   EXPECT_STREQ(texts(t, 2)->pt[4], "");
+  // A new cell is a text of its own: replacing it frees it.
+  run("t.c[4] = \"w\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_STREQ(texts(t, 2)->pt[3], "w");
   run("set table t 2\n");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(t->nRow, 2);
@@ -84,13 +88,14 @@ TEST_F(SetTableTest, ForeignColumnChangesNothing) {
 TEST_F(SetTableTest, FailedGrowthChangesNothing) {
   S_VATB* t = three();
   ASSERT_NE(t, nullptr);
-  for (int fail = 1; fail <= 3; fail++) {
+  for (int fail = 1; fail <= 6; fail++) {
     int r = 1;
     vkAllocFailAfter(fail);
     std::string e = testshell::errorsOf([&] { r = vkSetTable(t, false, 1000); });
     vkAllocFailAfter(0);
     EXPECT_EQ(r, 0) << fail;
-    const char* named = fail == 1 ? "ptb->ms" : fail == 2 ? "piiay->pt" : "pdbay->pt";
+    const char* names[] = {"ptb->ms", "piiay->pt", "pdbay->pt", "pstay->pt", "msnew", "msnew"};
+    const char* named = names[fail - 1];
     EXPECT_NE(e.find(named), std::string::npos) << fail << ": " << e;
     EXPECT_EQ(t->nRow, 3) << fail;
     for (int k = 0; k < 3; k++) EXPECT_EQ(size(t, k), 3) << fail << " " << k;
