@@ -10,6 +10,7 @@
 #include "engine/forcefield/mmfftypes.h"  // setChargeMMFF
 #include "engine/objects/bondcmd.h"
 #include "engine/objects/confstack.h"  // loadStackFromOb
+#include "engine/objects/keycmds.h"  // vkSetKey
 #include "engine/objects/mkhydrogens.h"  // vkSetHydrogen
 #include "engine/objects/objtree.h"
 #include "engine/objects/pmfset.h"    // vkSetPmf
@@ -17,6 +18,7 @@
 #include "engine/objects/setgrobprop.h"  // vkSetGrobForm, vkSetGrobValue
 #include "engine/objects/setstackprop.h"  // vkSetStackForm
 #include "engine/objects/setsymmetry.h"  // vkSetSymmetry
+#include "engine/objects/settable.h"  // vkSetTableForm, vkSetaacmmt
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
 #include "engine/objects/setvalues.h"
 #include "engine/objects/sitecmd.h"   // vkSetSite
@@ -181,6 +183,10 @@ int vkSet() {
     case cm_grob: return vkSetGrobForm();
     case cm_pmf: return vkSetPmf();
     case cm_site: return vkSetSite();
+    case cm_key: return vkSetKey();
+    case cm_table: return vkSetTableForm(false);
+    case cm_factor: return vkSetTableForm(true);
+    case cm_comp_matrix: return vkSetaacmmt();
     case cm_term: {
       int only = gecmop(cm_only);
       return vkSetTerm(1, only, gecmst(nullptr));

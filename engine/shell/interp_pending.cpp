@@ -144,10 +144,8 @@ __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 int mkAlias() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
 int vkHelp() { return notSupported(); }
-int vkHistory() { return notSupported(); }
 int vkWeb() { return notSupported(); }
 int vkInfo() { return notSupported(); }
-int vkLabel() { return notSupported(); }
 // The add command: its slide and wire forms so far. The wire form prints
 // the syntax when it fails or leaves words.
 int vkAdd() {

@@ -210,10 +210,9 @@ int mkAlias();
 int vkCenter();
 int vkColor();
 int vkHelp();
-int vkHistory();
+#include "engine/objects/keycmds.h"  // vkHistory, vkLabel
 int vkWeb();
 int vkInfo();
-int vkLabel();
 int vkAdd();
 int vkBuildDravex();
 int vkBuild();

@@ -571,6 +571,11 @@ struct S_VKSHELL_ {
   // Set when a colouring by PMF scores stored its range in potentialRange.
   unsigned char pmfColoured;
   // ==== end pmf colouring ====
+  // ==== tables (engine/objects/settable.cpp) ====
+  // Name of the current factor table, "" for none: kept by name because
+  // the table records move when tables are deleted.
+  char factorTable[127];
+  // ==== end tables ====
 };
 
 // The current shell; null when none exists.

@@ -87,7 +87,7 @@ TEST_F(SwitchTest, UnknownAndInvalidFirstWords) {
 }
 
 TEST_F(SwitchTest, HandlersOfLaterSubsystemsReportNotSupported) {
-  const char* lines[] = {"align",   "display", "write", "history", "help",
+  const char* lines[] = {"align",   "display", "write", "help",
                          "build loop", "copy", "restore"};
   for (const char* line : lines) {
     EXPECT_EQ(run(line), 0) << line;
