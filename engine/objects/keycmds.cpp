@@ -21,9 +21,7 @@ int vkSetKey() {
   if (k < 0) return wrer("[1033] unrecognized key '%s'", key);
   // Bound keys stay bound: the table has no way to unbind.
   if (sh->keyText[k] && sh->keyText[k][0]) return wrer("[1034] key %s is already bound", key);
-  char* copy = strdup(text);
-  if (!copy) return wrer("[1035] No more memory");
-  sh->keyText[k] = copy;
+  if (!bindKeyText(k, text)) return wrer("[1035] No more memory");
   return 1;
 }
 

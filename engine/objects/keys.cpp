@@ -2,6 +2,7 @@
 #include "engine/objects/keys.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/shell/vkshell.h"
@@ -53,6 +54,23 @@ void itBindKey() {
     if (k >= 0) sh->keyText[k] = d.text;
   }
   sh->pendingKey = nullptr;
+}
+
+int bindKeyText(int k, const char* text) {
+  char* copy = strdup(text);
+  if (!copy) return 0;
+  std::free(sh->keyOwned[k]);
+  sh->keyOwned[k] = copy;
+  sh->keyText[k] = copy;
+  return 1;
+}
+
+void freeBoundKeys() {
+  for (int k = 0; k < S_VKSHELL_::VK_N_KEYS; k++) {
+    if (sh->keyOwned[k] && sh->keyText[k] == sh->keyOwned[k]) sh->keyText[k] = "";
+    std::free(sh->keyOwned[k]);
+    sh->keyOwned[k] = nullptr;
+  }
 }
 
 int findKey(const char* name) {

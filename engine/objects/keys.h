@@ -12,5 +12,9 @@ void itBindKey();
 // The entry whose name equals name exactly, or -1. Unnamed entries are
 // never matched, not even by "".
 int findKey(const char* name);
+// Binds key k to a copy of text, owned by the shell. 1, or 0 without memory.
+int bindKeyText(int k, const char* text);
+// Frees the texts bound by set key (the shell's teardown).
+void freeBoundKeys();
 
 #endif

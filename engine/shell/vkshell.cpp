@@ -32,6 +32,7 @@
 #include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/eqvars.h"             // freeEqCouplings
 #include "engine/objects/fixvars.h"            // freeFeVa
+#include "engine/objects/keys.h"               // freeBoundKeys
 #include "engine/objects/bondlists.h"          // freeCifIndex
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/forcefield/pairlists.h"  // releaseInteractionLists
@@ -384,6 +385,7 @@ int deleteShell() {
   for (int i = 0; i < VK_FLOW_LEVELS; i++) freeBlock(sh->levels[i].bindings);
   // ==== end macros ====
   freeStores();
+  freeBoundKeys();
   for (int i = 0; sh->retys && i < sh->MnResidueTypes; i++)
     freeBlock(sh->retys[i].description);
   freeBlock(sh->retys);

@@ -134,6 +134,7 @@ struct S_VKSHELL_ {
   char keyName[VK_N_KEYS][16];      // "" for the entries never matched
   const char* keyText[VK_N_KEYS];   // bound command; unbound: the shared ""
   const char* pendingKey;           // command of a pressed key to be run
+  char* keyOwned[VK_N_KEYS];        // texts bound by set key (owned), null for the defaults
   // ==== end key bindings ====
   unsigned char interruptRequest;
   unsigned char userInterrupt;
