@@ -26,6 +26,7 @@
 #include "engine/shell/vocabulary.h"  // cm_drestraint
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"  // msncpy
+#include "tests/engine/lexline.h"
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/objects/setscript.h"
@@ -234,21 +235,14 @@ protected:
     EXPECT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     close(fds[1]);
     keyFd = fds[0];
-    freeTokenCache(sh->historyCurrent ? sh->historyCurrent->tokens : nullptr);
-    if (sh->historyCurrent) sh->historyCurrent->tokens = nullptr;
-    free(sh->rawLine);
-    sh->rawLine = msncpy(("make " + words).c_str(), -1);
     int r = -1;
     testing::internal::CaptureStderr();
-    if (azcmll()) {
-      sh->command = sh->wordCount ? sh->wordPool : nullptr;
-      if (vkpcll() && gecmop(cm_drestraint)) {
-        sh->keyboardInput = sh->interactiveInput = 1;
-        sh->ttyInput = keyFd;
-        r = vkMkDrestraint();
-        sh->keyboardInput = sh->interactiveInput = 0;
-        sh->ttyInput = 0;
-      }
+    if (lexline::lexLine("make " + words) && gecmop(cm_drestraint)) {
+      sh->keyboardInput = sh->interactiveInput = 1;
+      sh->ttyInput = keyFd;
+      r = vkMkDrestraint();
+      sh->keyboardInput = sh->interactiveInput = 0;
+      sh->ttyInput = 0;
     }
     sh->command = nullptr;
     reported = testing::internal::GetCapturedStderr() + testshell::drain(err);

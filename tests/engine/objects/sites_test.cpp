@@ -18,6 +18,7 @@
 #include "engine/shell/lexer.h"
 #include "engine/shell/seqextras.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/lexline.h"
 #include "tests/engine/objects/buildfixture.h"
 
 namespace sites_test {
@@ -310,13 +311,7 @@ namespace sites_test {
 class CopySiteTest : public SiteScriptTest {
 protected:
   int copy(const std::string& line) {
-    freeTokenCache(sh->historyCurrent ? sh->historyCurrent->tokens : nullptr);
-    if (sh->historyCurrent) sh->historyCurrent->tokens = nullptr;
-    free(sh->rawLine);
-    sh->rawLine = msncpy(line.c_str(), -1);
-    EXPECT_EQ(azcmll(), 1) << line;
-    sh->command = sh->wordCount ? sh->wordPool : nullptr;
-    EXPECT_EQ(vkpcll(), 1) << line;
+    EXPECT_TRUE(lexline::lexLine(line)) << line;
     gecmop(cm_site);
     testing::internal::CaptureStderr();
     int r = vkCopySite();

@@ -22,6 +22,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/lexline.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 
@@ -54,13 +55,7 @@ protected:
   // Lexes and evaluates line ("write ..."), takes the keyword words of
   // codes and calls writer on the words left; what it printed and reported.
   int call(const std::string& line, std::initializer_list<int> codes, const std::function<int()>& writer) {
-    freeTokenCache(sh->historyCurrent ? sh->historyCurrent->tokens : nullptr);
-    if (sh->historyCurrent) sh->historyCurrent->tokens = nullptr;
-    free(sh->rawLine);
-    sh->rawLine = msncpy(line.c_str(), -1);
-    EXPECT_EQ(azcmll(), 1) << line;
-    sh->command = sh->wordCount ? sh->wordPool : nullptr;
-    EXPECT_EQ(vkpcll(), 1) << line;
+    EXPECT_TRUE(lexline::lexLine(line)) << line;
     for (int code : codes) gecmop(code);
     testing::internal::CaptureStderr();
     int r = writer();

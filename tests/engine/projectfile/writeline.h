@@ -19,6 +19,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/lexline.h"
 #include "tests/engine/testscript.h"
 
 namespace writeline {
@@ -33,18 +34,11 @@ protected:
   // Lexes "write <words>", takes the keyword type off and returns what f,
   // the back-end call, returns; -1 when the line does not lex.
   int call(const std::string& words, int type, const std::function<int()>& f) {
-    freeTokenCache(sh->historyCurrent ? sh->historyCurrent->tokens : nullptr);
-    if (sh->historyCurrent) sh->historyCurrent->tokens = nullptr;
-    free(sh->rawLine);
-    sh->rawLine = msncpy(("write " + words).c_str(), -1);
     testing::internal::CaptureStderr();
     int r = -1;
-    if (azcmll()) {
-      sh->command = sh->wordCount ? sh->wordPool : nullptr;
-      if (vkpcll()) {
-        gecmop(type);
-        r = f();
-      }
+    if (lexline::lexLine("write " + words)) {
+      gecmop(type);
+      r = f();
     }
     sh->command = nullptr;
     sh->wrAppend = 0;  // the write verb's own append flag ends with its command
