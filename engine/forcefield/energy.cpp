@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/forcefield/energy.h"
-#include "engine/forcefield/pairlists.h"  // sfliEmpty
 #include "engine/forcefield/pairterms.h"
 #include "engine/objects/fixvars.h"
 #include "engine/objects/objtree.h"
@@ -56,15 +55,6 @@ void sumBodies(S_AT* head) {
   }
 }
 
-// Generalized Born keeps dE/dR of an atom in the last of the four floats
-// in front of its electrostatic list; the shared empty list has none.
-void zeroBornAccumulators(S_AT* first) {
-  for (S_AT* a = first; a; a = a->next) {
-    if (!a->vk || !a->vk->elList || a->vk->elList == static_cast<void*>(sfliEmpty)) continue;
-    static_cast<float*>(a->vk->elList)[-1] = 0;
-  }
-}
-
 }  // namespace energy
 
 void convertg2Gf2F() {
@@ -108,41 +98,20 @@ double fugd() {
   fgsetup(&p);
   S_OB* ob = sh->cuob;
   const bool tree = ob && ob->type == 0 && sh->rbli && sh->rbob == ob;
-  const int n = tree ? energy::bodyCount() : 0;
-  for (int k = 0; k < n; k++) {
-    S_RB& b = sh->rbli[k];
-    std::memset(b.trq, 0, sizeof b.trq);
-    std::memset(b.grd, 0, sizeof b.grd);
-    std::memset(b.place, 0, sizeof b.place);
-  }
   S_AT* first = ob ? obFirstAtom(ob) : nullptr;
-  for (S_AT* a = first; a; a = a->next)
-    if (a->vk) std::memset(a->vk->grad, 0, sizeof a->vk->grad);
-  if (p.elm == FG_BORN) energy::zeroBornAccumulators(first);
-  // The density-map and X-ray terms belong to the map subsystem: they stay
-  // 0 here until it evaluates them.
-  t[TM_XR].val = 0;
-  t[TM_DC].val = 0;
+  fgclear(&p, first, tree);
   const double G = fugdGrid(0);
   // The extra charge sites of vekff belong to the object model; vekff
   // electrostatics run without them.
   S_AT* head = tree ? fgTreeHead(first) : nullptr;
   if (p.vw || p.l14 || p.el || p.hb || p.mf || p.cn || p.ss || p.tz || p.ts)
     for (S_AT* a = head; a; a = a->vk->orderNext) fgatom(&p, a);
-  double dp = 0;
-  if (p.elm == FG_BORN && p.el) p.eel += opelBorn(p.mask);
-  if (energy::on(TM_DP)) dp = opxrdp();
-  fglptz(&p);
-  fgbsat(&p);
-  double bs = 0, bb = 0, to = 0, af = 0, rs = 0;
-  if (p.ff == FG_MMFF || energy::on(TM_BS)) opMMFFbonded(&bs, &bb, &to, &af);
+  double bs = 0, bb = 0, to = 0, af = 0;
+  const double dp = fgafter(&p, &bs, &bb, &to, &af);
   if (tree) {
     energy::sumBodies(head);
     convertg2Gf2F();
   }
-  if (p.ff != FG_MMFF) optoblafbs(p.mask, &to, &bs, &bb, &af);
-  if (energy::on(TM_RS)) rs = opvars(p.mask);
-  if (ob && ob->eqGroups) to += opdeva();
-  fgtotals(&p, G, dp, bs, bb, to, af, rs);
+  fgfinish(&p, ob, G, dp, bs, bb, to, af);
   return t[TM_FUNC].val;
 }

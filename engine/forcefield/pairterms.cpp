@@ -18,6 +18,7 @@
 
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/nbtypes.h"    // S_HBSQ
+#include "engine/forcefield/pairlists.h"  // sfliEmpty
 #include "engine/forcefield/restrainty.h"  // S_CNTY
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/fixvars.h"  // S_RB
@@ -883,6 +884,43 @@ void fgbsat(S_FGPASS* p) {
     p->ecn += 0.25 * (q - bound) * g;
     for (int j = 0; j < 3; j++) B->vk->grad[j] -= g * d[j];
   }
+}
+
+void fgclear(const S_FGPASS* p, S_AT* first, bool tree) {
+  for (int k = 0; tree && k < sh->nrb && sh->rbli[k].first; k++) {
+    S_RB& b = sh->rbli[k];
+    std::memset(b.trq, 0, sizeof b.trq);
+    std::memset(b.grd, 0, sizeof b.grd);
+    std::memset(b.place, 0, sizeof b.place);
+  }
+  for (S_AT* a = first; a; a = a->next)
+    if (a->vk) std::memset(a->vk->grad, 0, sizeof a->vk->grad);
+  // Generalized Born keeps dE/dR of an atom in the float in front of its
+  // electrostatic list; the shared empty list has none.
+  if (p->elm == FG_BORN)
+    for (S_AT* a = first; a; a = a->next)
+      if (a->vk && a->vk->elList && a->vk->elList != static_cast<void*>(sfliEmpty))
+        static_cast<float*>(a->vk->elList)[-1] = 0;
+  // The density-map and X-ray terms belong to the map subsystem: they stay
+  // 0 here until it evaluates them.
+  sh->terms[TM_XR].val = 0;
+  sh->terms[TM_DC].val = 0;
+}
+
+double fgafter(S_FGPASS* p, double* bs, double* bb, double* to, double* af) {
+  if (p->elm == FG_BORN && p->el) p->eel += opelBorn(p->mask);
+  const double dp = sh->terms[TM_DP].active ? opxrdp() : 0;
+  fglptz(p);
+  fgbsat(p);
+  if (p->ff == FG_MMFF || sh->terms[TM_BS].active) opMMFFbonded(bs, bb, to, af);
+  return dp;
+}
+
+void fgfinish(const S_FGPASS* p, S_OB* ob, double G, double dp, double bs, double bb, double to, double af) {
+  if (p->ff != FG_MMFF) optoblafbs(p->mask, &to, &bs, &bb, &af);
+  const double rs = sh->terms[TM_RS].active ? opvars(p->mask) : 0;
+  if (ob && ob->eqGroups) to += opdeva();
+  fgtotals(p, G, dp, bs, bb, to, af, rs);
 }
 
 void fgtotals(const S_FGPASS* p, double G, double dp, double bs, double bb, double to, double af, double rs) {

@@ -57,6 +57,19 @@ void fgbsat(S_FGPASS* p);
 // The head of the tree order the evaluations walk: the object's first
 // atom, or the atoms of the fixed frame that vkge ordered before it.
 S_AT_* fgTreeHead(S_AT_* first);
+// Clears what an evaluation adds to: the bodies' sums when the object's
+// tree is the variable table's (tree), every atom's gradient from first
+// on, the generalized-Born accumulators and the xr and dc terms.
+void fgclear(const S_FGPASS* p, S_AT_* first, bool tree);
+// The terms after the atom pass that both evaluations share: the Born
+// energy into el, the loop tethers and beta-step restraints, the MMFF
+// bonded terms (ffMethod "mmff" or bs active) into *bs, *bb, *to, *af.
+// Returns the cell-dipole energy.
+double fgafter(S_FGPASS* p, double* bs, double* bb, double* to, double* af);
+// The library's bonded terms (unless ffMethod is "mmff"), the variable
+// restraints and the equal-variable deviations of object ob, then
+// fgtotals.
+void fgfinish(const S_FGPASS* p, S_OB_* ob, double G, double dp, double bs, double bb, double to, double af);
 // The pass's sums and the other terms' energies (grid G, dipole dp, bonded
 // bs, bb, to, af, restraints rs) into the term table with ener, pnlt and
 // func; the free variables' derivatives scaled by their weights first.

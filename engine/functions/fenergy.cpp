@@ -97,9 +97,7 @@ bool on(int t) { return sh->terms[t].active != 0; }
 // The energies of the residues of the current object; 1, or 0 when a
 // set-up step failed (after its message).
 int evaluate() {
-  S_OB* ob = sh->cuob;
-  for (S_ML* m = ob->firstMol; m; m = m->next)
-    for (S_RE* r = m->firstRes; r && r->ml == m; r = r->next) r->reey = 0;
+  // fugd1 sets every residue energy of the object to 0 first.
   vkcoat();
   if (!mksfli(sh->slat1, sh->slat2, 0)) return 0;
   fugd1();
