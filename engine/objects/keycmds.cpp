@@ -2,10 +2,12 @@
 // and giving objects their comment texts.
 #include "engine/objects/keycmds.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/objects/keys.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/setvalues.h"  // appendObjRemark
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
@@ -30,10 +32,9 @@ namespace keycmds {
 // Replaces the object's remark by a copy of text; 0 after the allocation
 // report.
 int setRemark(S_OB* pob, const char* text) {
-  size_t n = std::strlen(text) + 1;
-  if (!NRENEW(pob->remark, char, static_cast<long long>(n))) return 0;
-  std::memcpy(pob->remark, text, n);
-  return 1;
+  std::free(pob->remark);
+  pob->remark = nullptr;
+  return appendObjRemark(pob, text);
 }
 
 }  // namespace keycmds
