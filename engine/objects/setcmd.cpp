@@ -15,10 +15,12 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/pmfset.h"    // vkSetPmf
 #include "engine/objects/selslots.h"
+#include "engine/objects/setproperty.h"  // vkSetProperty
 #include "engine/objects/setgrobprop.h"  // vkSetGrobForm, vkSetGrobValue
 #include "engine/objects/setstackprop.h"  // vkSetStackForm
 #include "engine/objects/setsymmetry.h"  // vkSetSymmetry
 #include "engine/objects/settable.h"  // vkSetTableForm, vkSetaacmmt
+#include "engine/objects/settorsion.h"  // vkSetTorsion, vkSetTautomerForm
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
 #include "engine/objects/setvalues.h"
 #include "engine/objects/sitecmd.h"   // vkSetSite
@@ -191,6 +193,9 @@ int vkSet() {
       int only = gecmop(cm_only);
       return vkSetTerm(1, only, gecmst(nullptr));
     }
+    case cm_property: return vkSetProperty();
+    case cm_torsion: return vkSetTorsion();
+    case cm_tautomer: return vkSetTautomerForm();
     default: return notSupported();
   }
 }

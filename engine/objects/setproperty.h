@@ -1,0 +1,10 @@
+// The property form of the set command: restriction and attribute bits of
+// shell variables, tables and their columns, and the property flags of
+// objects, molecules and residues.
+#ifndef VKB_ENGINE_OBJECTS_SETPROPERTY_H
+#define VKB_ENGINE_OBJECTS_SETPROPERTY_H
+
+// set property <words> [show|read|edit|write|delete ...] [off] [only].
+int vkSetProperty();
+
+#endif

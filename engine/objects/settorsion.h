@@ -1,0 +1,11 @@
+// The torsion and histidine-tautomer forms of the set command.
+#ifndef VKB_ENGINE_OBJECTS_SETTORSION_H
+#define VKB_ENGINE_OBJECTS_SETTORSION_H
+
+// set torsion vs_ (a phase angle becomes the dihedral) or as_ (turns the
+// free dihedral of an atom by pi).
+int vkSetTorsion();
+// set tautomer rs_ "hid"|"hie"|"hip" on universal histidines.
+int vkSetTautomerForm();
+
+#endif
