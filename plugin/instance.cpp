@@ -31,6 +31,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/filehelp.h"  // enterShellDirectory
 
 GVector<VekPluginInterface*> VekPluginInterface::windows;
 KivMutex VekPluginInterface::threadData;
@@ -111,6 +112,7 @@ bool VekPluginInterface::initShell() {
 // shell.
 bool VekPluginInterface::switchContext() {
   if (shell) sh = shell;
+  enterShellDirectory();
   return true;
 }
 
@@ -168,10 +170,14 @@ void VekPluginInterface::lock(bool takeMutex) {
   if (takeMutex) contextMutex.lock();
   savedShells.append(sh);
   sh = shell;
+  enterShellDirectory();
 }
 
 void VekPluginInterface::unlock(bool releaseMutex) {
-  if (!savedShells.isEmpty()) sh = savedShells.removeLast();
+  if (!savedShells.isEmpty()) {
+    sh = savedShells.removeLast();
+    enterShellDirectory();
+  }
   if (releaseMutex) contextMutex.unlock();
 }
 

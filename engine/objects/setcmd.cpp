@@ -15,6 +15,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/pmfset.h"    // vkSetPmf
 #include "engine/objects/selslots.h"
+#include "engine/objects/setinline.h"
 #include "engine/objects/setproperty.h"  // vkSetProperty
 #include "engine/objects/setgrobprop.h"  // vkSetGrobForm, vkSetGrobValue
 #include "engine/objects/setstackprop.h"  // vkSetStackForm
@@ -134,7 +135,7 @@ int vkSet() {
     case cm_label: return vkSetLabel();
     case cm_font: return vkSetFont();
     case cm_menu: return vkSetObjectMenu();
-    case cm_background: return gecmop(cm_image) ? vkSetBackgroundImage() : notSupported();
+    case cm_background: return gecmop(cm_image) ? vkSetBackgroundImage() : wrongArguments();
     case cm_slide: return vkSetSlide();
     case cm_name: return vkSetName();
     case cm_field: return vkSetField();
@@ -144,7 +145,13 @@ int vkSet() {
     case cm_texture: return vkSetGrobTextures();
     case cm_color: return vkSetColor();
     case cm_transparent: return vkSetTransparent();
-    case cm_atom: return gecmop(cm_ball) ? vkSetAtomBallRadius() : notSupported();
+    case cm_atom:
+      // set atom ball: the ball radii; set atom type: the type form with
+      // the keyword atom.
+      if (gecmop(cm_ball)) return vkSetAtomBallRadius();
+      if (!gecmop(cm_type)) return wrongArguments();
+      pucmop(cm_atom);
+      return vkSetType();
     case cm_ball: return vkSetBallProp();
     case cm_foreground: return vkSetForeground();
     case cm_drestraint: return vkSetDrestraint();
@@ -194,6 +201,16 @@ int vkSet() {
       return vkSetTerm(1, only, gecmst(nullptr));
     }
     case cm_property: return vkSetProperty();
+    case cm_directory: return vkSetDirectory();
+    case cm_error: return vkSetError();
+    case cm_output: return vkSetOutput();
+    case cm_pipe: return vkSetPipe();
+    case cm_randomize: return vkSetRandomize();
+    case cm_reflection: return vkSetReflection();
+    case cm_reverse: return vkSetReverse();
+    case cm_swiss: return vkSetSwiss();
+    case cm_map: return vkSetMap();
+    case cm_topology: return wrer(" use: set bond topology <as> <s_smiles>|{<chem1> [label]} .. ");
     case cm_torsion: return vkSetTorsion();
     case cm_tautomer: return vkSetTautomerForm();
     default: return notSupported();

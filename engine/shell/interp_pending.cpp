@@ -56,6 +56,7 @@ __attribute__((weak)) int vkRenameAudio() { return notSupported(); }
 // (graphics/scenesettings.cpp).
 __attribute__((weak)) int vkSetColor() { return notSupported(); }
 __attribute__((weak)) int vkSetTransparent() { return notSupported(); }
+__attribute__((weak)) int vkSetLight(const char*, double) { return 1; }
 __attribute__((weak)) int vkSetAtomBallRadius() { return notSupported(); }
 __attribute__((weak)) int vkSetBallProp() { return notSupported(); }
 __attribute__((weak)) int vkSetForeground() { return notSupported(); }

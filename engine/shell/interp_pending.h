@@ -72,6 +72,9 @@ int vkRenameAudio();
 // add wire.
 int vkSetColor();
 int vkSetTransparent();
+// set reflection: a light's value (graphics/lights.cpp); without the
+// display nothing is lit and it does nothing.
+int vkSetLight(const char* name, double value);
 int vkSetAtomBallRadius();
 int vkSetBallProp();
 int vkSetForeground();

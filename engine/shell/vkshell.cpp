@@ -42,6 +42,7 @@
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
 #include "engine/io/rdcmsx.h"  // the command syntax table: freeCmsx
 #include "engine/io/rdsegment.h"  // the fold segment bank: freeSegmentBank
+#include "engine/util/filehelp.h"  // for enterShellDirectory
 #include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
 
@@ -412,6 +413,7 @@ int deleteShell() {
   for (char*& text : sh->projectIdentity) freeBlock(text);
   free(sh);
   sh = nullptr;
+  enterShellDirectory();  // back where the process started
   return 1;
 }
 

@@ -187,6 +187,13 @@ struct S_VKSHELL_ {
   void* lastAlloc;         // last allocated block
   // ==== end allocation ====
 
+  // ==== shell directory (engine/util/filehelp.cpp) ====
+  // The shell's own current directory, absolute and ending in "/"; empty:
+  // the process's. Relative file names are taken against it, so that set
+  // directory in one viewer never moves another viewer's files.
+  char workDir[1024];
+  // ==== end shell directory ====
+
   // ==== messages (engine/shell/messages.cpp) ====
   FILE* fpou;                    // output stream of wrou (null: stdout)
   FILE* fper;                    // error stream: warnings, bclose, prompts

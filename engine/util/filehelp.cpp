@@ -1,6 +1,6 @@
 // File helpers: efopen with the overwrite question and the page gate,
 // numbered temporary names, exclusive creation of downloads, sizes, times
-// and dates of files.
+// and dates of files; the shell's own current directory.
 #include "engine/util/filehelp.h"
 
 #include <errno.h>
@@ -9,12 +9,14 @@
 #include <time.h>    // for ctime_r
 #include <unistd.h>
 
+#include <cstdlib>  // for realpath, free
 #include <cstring>
 
 #include "base/kivdir.h"  // for fileNameStartPosition
 #include "base/kivstring.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
+#include "engine/shell/vkshell.h"
 #include "engine/util/lineedit_services.h"  // for confirmOver
 
 namespace {
@@ -26,6 +28,64 @@ bool writingMode(const char* mode) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a shell's own directory is the process's: the directory it was
+// before, given back when a shell without one becomes current.
+bool shellOwned = false;
+std::string before;
+
+void keepBefore() {
+  if (shellOwned) return;
+  char* d = getcwd(nullptr, 0);
+  before = d ? d : "";
+  free(d);
+}
+
+}  // namespace
+
+int setShellDirectory(const char* dir) {
+  if (!sh || !dir) return 0;
+  struct stat st;
+  if (stat(dir, &st) != 0) return 0;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return 0;
+  }
+  char* real = realpath(dir, nullptr);
+  if (!real) return 0;
+  const size_t n = strlen(real);
+  if (n + 2 > sizeof sh->workDir) {
+    free(real);
+    errno = ENAMETOOLONG;
+    return 0;
+  }
+  keepBefore();
+  if (chdir(real) != 0) {
+    free(real);
+    return 0;
+  }
+  shellOwned = true;
+  memcpy(sh->workDir, real, n + 1);
+  if (n == 0 || real[n - 1] != '/') memcpy(sh->workDir + n, "/", 2);
+  free(real);
+  return 1;
+}
+
+void enterShellDirectory() {
+  if (sh && sh->workDir[0]) {
+    keepBefore();
+    if (chdir(sh->workDir) == 0) {
+      shellOwned = true;
+      return;
+    }
+    sh->workDir[0] = 0;  // the directory went away meanwhile
+  }
+  if (!shellOwned) return;
+  shellOwned = false;
+  if (!before.empty() && chdir(before.c_str()) != 0) return;
+}
 
 FILE* efopen(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;

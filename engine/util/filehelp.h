@@ -1,6 +1,7 @@
 // File helpers of the engine: opening for writing with the overwrite
 // question and the page gate (efopen), numbered temporary names, exclusive
-// creation of downloads, file sizes, modification times and dates.
+// creation of downloads, file sizes, modification times and dates, and the
+// shell's own current directory.
 #ifndef VKB_ENGINE_UTIL_FILEHELP_H
 #define VKB_ENGINE_UTIL_FILEHELP_H
 
@@ -11,6 +12,18 @@
 // confirmOver (null when declined); a writing mode under page input asks
 // the gate's write question. Null after "[3180] could not open file ...".
 FILE* efopen(const char* path, const char* mode);
+
+// The shell's own current directory (sh->workDir). One process serves
+// every viewer, so the process's directory follows the shell that runs:
+// setShellDirectory makes dir (relative to the present one) the current
+// shell's and the process's directory: 1, or 0 with errno set when it is
+// no directory that can be entered or its name is too long.
+int setShellDirectory(const char* dir);
+// Makes the current shell's directory the process's; for a shell without
+// one (or none) the process's directory is given back what it was before a
+// shell's own took its place. Called whenever another shell becomes
+// current.
+void enterShellDirectory();
 
 // Writes the first free number into the letters X of the template's file
 // name (in place); the template, or null when every number is taken or

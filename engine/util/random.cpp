@@ -43,6 +43,12 @@ void seedOnce() {
 
 }  // namespace
 
+void seedRandom(long long seed) {
+  firstUse = false;
+  haveSpare = false;
+  srand48(static_cast<long>(seed));
+}
+
 double dbrnnu(double low, double high) {
   seedOnce();
   return low + (high - low) * drand48();

@@ -7,6 +7,9 @@
 double dbrnnu(double low, double high);
 // low when low == high; otherwise low + lrand48() % (high - low).
 int iirnnu(int low, int high);
+// Seeds the generator (set randomize): later draws follow from seed, and
+// the first draw no longer seeds from randomSeed.
+void seedRandom(long long seed);
 // Standard normal deviate (polar Box-Muller, one spare kept).
 double gasdev();
 
