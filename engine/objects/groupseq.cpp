@@ -1,0 +1,6 @@
+// The group sequence form (not built yet).
+#include "engine/objects/groupseq.h"
+
+#include "engine/shell/interp_pending.h"  // notSupported
+
+int vkGroupSequences() { return notSupported(); }
