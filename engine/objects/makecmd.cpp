@@ -1,28 +1,100 @@
-// The make command as far as it is built: make bond, unique, key, stack,
-// function, slide, directory, image and the pair-distance sets (distance,
-// hbond, angle, torsion), map potential, born, boundary, drestraint;
-// every other noun is not supported.
+// The make command: the dispatcher on its noun, the make bond and make grob
+// argument orders, and the small forms it does itself (index, number,
+// pseudo). Nouns whose makers belong to subsystems not built here answer
+// "not supported".
+#include "engine/objects/makecmd.h"
+
 #include <cstring>
 
 #include "chem/objsearch.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/selslots.h"
+#include "engine/objects/bgjobs.h"    // vkMkJobBg
 #include "engine/objects/bondcmd.h"
+#include "engine/objects/bondtype.h"
+#include "engine/objects/grobmake.h"  // vkMkGrobMt, vkMkGrobSkin
 #include "engine/objects/mapcmds.h"
+#include "engine/objects/mkseq.h"     // vkMkSequence
+#include "engine/objects/movemol.h"
 #include "engine/objects/restraintcmds.h"
+#include "engine/objects/selslots.h"
+#include "engine/objects/stackcmds.h"
+#include "engine/objects/unique.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/dircmds.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
-#include "engine/objects/movemol.h"
-#include "engine/objects/unique.h"
 #include "engine/shell/nametable.h"
-#include "engine/objects/stackcmds.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 
 namespace makecmd {
+
+const char kSyntax[] =
+    "Syntax:\n"
+    " make angle|distance|torsion <as1> <as2> .. [name=<s>]\n"
+    " make background <s_external cmds> [ command= <s_vekCmdsUponCompletion] [ info= <s_Message>] [name=<s_jobName>]\n"
+    " make bond  <as_1>  <as_2> [ type= <i> ]  | <as_chain>\n"
+    " make bond auto <ms_moleculesToBond>\n"
+    " make born [boundary] <as> #default - surface Born\n"
+    " make boundary [ <as_> ] \n"
+    " make directory  <s_Directory> \n"
+    " make disulfide bond [ only ] <as_Sg1> <as_Sg2> \n"
+    " make drestraint <as1> <as2> <r_LowerBound>  <r_UpperBound> <r_LowerCorrection> <r_UpperCorrection> [ <s_fileNameRoot> ] \n"
+    " make factor <map_Source>  { <I_3Maximal_hkl> |  <r_resolution> } [ <s_factorTableName> [ <s_ReName> [ <s_ImName> ] ] ] \n"
+    " make flat <X> \n"
+    " make function [stack] vs1 vs2 #dependent vars\n"
+    " make grob <args> # type 'make grob' to see details\n"
+    " make hbond <as1> <as2> [display]\n"
+    " make image [library=<s_albumName>] name=<s>\n"
+    " make key { <s_smiles> | <as_> } [ <S_fragmentSmiles> ] \n"
+    " make library  <chem_scaffold_R1R2> .. <X_R1> <X_R2> .. [name=s]\n"
+    " make map factor [ <T_factor> ] [ m_map] \n"
+    " make map potential [simple|occupancy] [ <s_terms> | name=<s> ] [ <as_> ] [ <R_6box> ] [ <r_grid> ] \n"
+    " make map potential <s_terms> [R_box] [<as>]\n"
+    " make map potential <map_Xray> [ <as_> ] [ <R_6box> ] [ <r_gridCellSize> ]  [smooth] [name= <s> ]\n"
+    " make map cell <R_6cellParameters> <I_3NofSteps> [ <R_6box> | <I_6box> ] [\"zxy\"] [ <as_> ] [ name= <s_mapName> ] \n"
+    " make merit t_strFactors # compute <cos(Phase_calc-Phase_obs)>    \n"
+    " make dravex table t|<s_sdfFile> name=<s> # insert a new table into SQL.\n"
+    " make pirtal <t_chem> <X_scaffoldR1R2..> [name=<s>]\n"
+    " make number # protect existing shell objects\n"
+    " make pca [append] <T> [<i_nPC=3>] [<r_tradeoff=0.01>] [<options>] # adds n PCA columns\n"
+    " make peptide bond  <as_C>  <as_N_or_S> \n"
+    " make plot <T> [name=<s_handle> [append]] <s_plotArgs> [output=<s_file>]\n"
+    " make reaction <XR_R1R2..> <chem_R1> <chem_R2> ..  [ name=<s_table> | output=<s_file>] [filter=<s_expression>] [all|only]\n"
+    " make sequence <ali_range>  \n"
+    " make sequence <ms_> [name={<s>|<S>}] [resolution]\n"
+    " make slide [name=<s>]\n"
+    " make transform\n"
+    " make tree <ali> [<s_epsFile>]  \n"
+    " make tree <M_squareDistanceMatrixNxN> [<S_objectNamesN>] [ <s_epsFile>] \n"
+    " make tree <table> [<type>] [<s_name>] [<options>]\n"
+    " make weight   \n";
+
+const char kGrobSyntax[] =
+    "Syntax:\n"
+    " make grob g_existingContourGrob add <r_sigmaIncrement> \n"
+    " make grob image [ name= <s_grobName> ] \n"
+    " make grob <m_map> [solid] [box] [<I_indexBox>[1:6]] [[exact] [field=]<r_sigma>|<r_absValue>] [<as_> margin=<r_(3.)>] [name=<s_>] \n"
+    " make grob potential [solid] [<as_1> [ <as_2>]] [grid=<r_gridCellSize(0.5)>] [ margin=<r_(5.)>] [ field=<r_value(0.)> ] [[name=]<s_contourGrobName>] \n"
+    " make grob skin [ <as_1> [ <as_2> ] ] [wire|smooth] [[name=<s>|delete]  <s_grobName>] [r_transparency]\n"
+    " make grob <M_matrixName> [ solid ] [ bar [ box ] ] [ color ] [ <r_istep> <r_jstep>] [ [ name= ] <s_grobName> ] \n"
+    " make grob surface [color] [ wire | smooth ] [ <as_1> [ <as_2> ] ] [ [ name= ]  <s_grobName>] [r_transparency]\n";
+
+// The nouns of the make command; those without a maker here belong to
+// subsystems not built yet.
+const char* const kNouns[] = {
+    "enumerate", "library", "group", "plot", "print", "transform", "alignment", "angle", "hbond", "hydrogen",
+    "torsion", "distance", "background", "bond", "born", "boundary", "directory", "disulfide", "peptide",
+    "drestraint", "factor", "function", "grid", "map", "grob", "zdb", "image", "index", "key", "merit", "dravex",
+    "pirtal", "reaction", "sequence", "slide", "stack", "tree", "weight", "flat", "number", "pca", "pseudo",
+    "unique"};
+
+bool isNoun(long code) {
+  if (code < 13 || code > 318 || code >= VK_N_COMMANDS) return false;
+  for (const char* n : kNouns)
+    if (std::strcmp(commands_[code], n) == 0) return true;
+  return false;
+}
 
 // make bond: the kind keywords, pairs and chains, else bonding by distance.
 int makeBond() {
@@ -47,32 +119,76 @@ int makeBond() {
   return vkMkDtBond(flags);
 }
 
+// make grob: the scene image, a matrix, a skin, else a map contour.
+int makeGrob() {
+  if (gecmop(cm_image)) return notSupported();
+  S_CMWD* m = gecmar(WD_MATRIXCONST);
+  if (!m) m = gecmar(WD_MATRIX);
+  if (m) return vkMkGrobMt(static_cast<S_VAMT*>(m->value));
+  for (int kind : {cm_skin, cm_surface, cm_clash})
+    if (gecmop(kind)) return vkMkGrobSkin(kind);
+  if (sh->nMaps > 0 || n_cmar(-1) > 0) return notSupported();  // map contours
+  return wrer("[1914a]. %s", kGrobSyntax);
+}
+
+// make number: every variable that exists now counts as a system one.
+int protectVariables() {
+  sh->nSysIntegers = sh->nIntegers;
+  sh->nSysReals = sh->nReals;
+  sh->nSysLogicals = sh->nLogicals;
+  sh->nSysStrings = sh->nStrings;
+  sh->nSysAtomSelections = sh->nAtomSelections;
+  sh->nSysVarSelections = sh->nVarSelections;
+  sh->nSysTables = sh->nTables;
+  sh->nSysIarrays = sh->nIarrays;
+  sh->nSysRarrays = sh->nRarrays;
+  sh->nSysSarrays = sh->nSarrays;
+  sh->nSysMatrices = sh->nMatrices;
+  sh->nSysMaps = sh->nMaps;
+  sh->nSysGrobs = sh->nGrobs;
+  sh->nSysPreferences = sh->nPreferences;
+  sh->nSysAlignments = sh->nAlignments;
+  sh->nSysSequences = sh->nSequences;
+  sh->nSysProfiles = sh->nProfiles;
+  return 1;
+}
+
 }  // namespace makecmd
+
+int mkPseudoObject() { return wrer(" obsolete"); }
 
 int vkMake() {
   S_CMWD* w = gecmar(-1);
-  if (!w) return wrer("[1909] This is pretty big talk, buddy. Try to be more specific. %s", "");
-  if (w->type != WD_COMMAND) return wrer("[1914] error in make command. %s", "");
-  if (w->code == cm_bond) return makecmd::makeBond();
-  if (w->code == cm_unique) return vkUnique();
-  if (w->code == cm_key) return vkChemKey();
-  if (w->code == cm_disulfide || w->code == cm_peptide) {
-    gecmop(cm_bond);
-    return vkMkSSBond(static_cast<int>(w->code));
+  if (!w) return wrer("[1909] This is pretty big talk, buddy. Try to be more specific. %s", makecmd::kSyntax);
+  if (w->type != WD_COMMAND) return wrer("[1914] error in make command. %s", makecmd::kSyntax);
+  if (!makecmd::isNoun(w->code)) return wrer("[1913] unrecognized options in \"make\" command");
+  switch (w->code) {
+    case cm_bond: return makecmd::makeBond();
+    case cm_unique: return vkUnique();
+    case cm_key: return vkChemKey();
+    case cm_disulfide: case cm_peptide:
+      gecmop(cm_bond);
+      return vkMkSSBond(static_cast<int>(w->code));
+    case cm_stack: return makeStack();
+    case cm_function: return makeFunctionStack();
+    case cm_slide: return vkAddSlide(" Syntax: make slide [name=s] .. , see also add slide\n");
+    case cm_directory: return vkMkDir();
+    case cm_image: return vkMakeImage(" Syntax: make image [name=s] [library=<s_albumName>]\n");
+    case cm_grid: case cm_map: return vkMkMapPot();  // it takes potential itself
+    case cm_born: return vkMkBorn();
+    case cm_boundary: return vkMkbuun();
+    case cm_drestraint: return vkMkDrestraint();
+    case cm_distance: return vkMkPairDist();
+    case cm_angle: case cm_hbond: case cm_hydrogen: case cm_torsion:
+      pucmar(w);  // the pair maker reads the kind word itself
+      return vkMkPairDist();
+    case cm_grob: return makecmd::makeGrob();
+    case cm_sequence: return vkMkSequence();
+    case cm_background: return vkMkJobBg();
+    case cm_alignment: return vkAlign();
+    case cm_index: return wrer("[1912] use the  write index  command");
+    case cm_number: return makecmd::protectVariables();
+    case cm_pseudo: return mkPseudoObject();
+    default: return notSupported();
   }
-  if (w->code == cm_stack) return makeStack();
-  if (w->code == cm_function) return makeFunctionStack();
-  if (w->code == cm_slide) return vkAddSlide(" Syntax: make slide [name=s] .. , see also add slide\n");
-  if (w->code == cm_directory) return vkMkDir();
-  if (w->code == cm_image) return vkMakeImage(" Syntax: make image [name=s] [library=<s_albumName>]\n");
-  if (w->code == cm_map) return vkMkMapPot();
-  if (w->code == cm_born) return vkMkBorn();
-  if (w->code == cm_boundary) return vkMkbuun();
-  if (w->code == cm_drestraint) return vkMkDrestraint();
-  if (w->code == cm_distance) return vkMkPairDist();
-  if (w->code == cm_angle || w->code == cm_hbond || w->code == cm_hydrogen || w->code == cm_torsion) {
-    pucmar(w);  // the pair maker reads the kind word itself
-    return vkMkPairDist();
-  }
-  return notSupported();
 }
