@@ -1,0 +1,98 @@
+// Tests of the make command's dispatcher: every noun reaches its maker,
+// the command's own messages and small forms.
+#include "engine/objects/makecmd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "tests/engine/objects/setscript.h"
+#include "tests/engine/testscript.h"
+
+namespace makecmd_test {
+
+using testscript::Script;
+
+class MakeCommandTest : public setscript::SetScriptTest {};
+
+// What each noun's maker answers when nothing follows it (makers of
+// subsystems not in this library answer "not supported").
+TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
+  struct Case {
+    const char* noun;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"enumerate", "[2796] not supported"},
+      {"library", "[2796] not supported"},
+      {"group", "[2796] not supported"},
+      {"plot", "[2796] not supported"},
+      {"print", "[2796] not supported"},
+      {"transform", "[2796] not supported"},
+      {"alignment", "[2796] not supported"},
+      // the pair makers are the display's
+      {"angle", "[2796] not supported"},
+      {"torsion", "[2796] not supported"},
+      {"hydrogen", "[2796] not supported"},
+      {"distance", "[2796] not supported"},
+      {"background", "[2796] not supported"},
+      {"bond", "[1922] use: make bond"},
+      {"boundary", "[2764] object not found"},
+      {"directory", "[3640] wrong arguments in 'make directory'"},
+      {"disulfide", "[2764] object not found"},
+      {"peptide", "[2764] object not found"},
+      {"drestraint", "[1920] Syntax: make drestraint"},
+      {"factor", "[2796] not supported"},
+      {"function", "currently can only make dependence from stack"},
+      {"grid", "[2796] not supported"},
+      {"map", "[2796] not supported"},
+      {"grob", "[1914a]. Syntax:\n make grob g_existingContourGrob add <r_sigmaIncrement> \n"},
+      {"zdb", "[2796] not supported"},
+      {"index", "[1912] use the  write index  command"},
+      {"key", "[911] selection or smile-string required"},
+      {"merit", "[2796] not supported"},
+      {"dravex", "[2796] not supported"},
+      {"pirtal", "[2796] not supported"},
+      {"reaction", "[2796] not supported"},
+      {"sequence", "[2796] not supported"},
+      {"stack", " object not found.  Syntax:"},
+      {"tree", "[2796] not supported"},
+      {"weight", "[2796] not supported"},
+      {"flat", "[2796] not supported"},
+      {"pca", "[2796] not supported"},
+      {"pseudo", " obsolete"},
+      {"unique", "[2764] object not found"},
+      {"quit", "[1913] unrecognized options in \"make\" command"},
+      {"view", "[1913] unrecognized options in \"make\" command"},
+  };
+  for (const Case& c : cases) {
+    run(("make " + std::string(c.noun) + "\n").c_str());
+    const std::string all = printed + reported;
+    EXPECT_NE(all.find(c.answer), std::string::npos) << c.noun << ": " << all;
+  }
+}
+
+TEST_F(MakeCommandTest, OwnMessagesCarryTheSyntax) {
+  const Script scripts[] = {
+      {"make\n", "", "[1909] This is pretty big talk, buddy. Try to be more specific. Syntax:\n make angle|distance"},
+      {"make \"x\"\n", "", "[1914] error in make command. Syntax:\n make angle|"},
+      {"make 3\n", "", " make weight   \n"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// make number: every variable that exists counts as a system variable,
+// so deleting all variables keeps it.
+TEST_F(MakeCommandTest, NumberProtectsExistingVariables) {
+  run("i_kept = 5\nr_kept = 1.5\nmake number\ni_gone = 6\ndelete all\n");
+  EXPECT_EQ(reported, "");
+  int type = 0;
+  EXPECT_NE(fnimnaValue("i_kept", &type), nullptr);
+  EXPECT_NE(fnimnaValue("r_kept", &type), nullptr);
+  EXPECT_EQ(fnimnaValue("i_gone", &type), nullptr);
+}
+
+}  // namespace makecmd_test
