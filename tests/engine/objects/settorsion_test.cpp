@@ -80,13 +80,11 @@ double moved(const std::vector<double>& a, const std::vector<double>& b) {
 
 // A built penta-alanine p: in residue 3, c carries the free dihedral phi
 // and ha (fha) and cb (fcb) are phase angles measured from it.
-class SetTorsionTest : public setscript::SetScriptTest {
+class SetTorsionTest : public setscript::PentaAlanineTest {
 protected:
   void SetUp() override {
-    SetScriptTest::SetUp();
+    PentaAlanineTest::SetUp();
     if (HasFatalFailure()) return;
-    run("build string \"se ala ala ala ala ala\" name=\"p\"\n");
-    ASSERT_NE(sh->cuob, nullptr) << reported;
     p = sh->cuob;
   }
   S_AT* at(int res, const char* name) { return atomOf(p, res, name); }

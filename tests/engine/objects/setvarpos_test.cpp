@@ -28,14 +28,8 @@ using testscript::Script;
 
 const double kDeg = 0.017453292519943;
 
-class SetVarPosTest : public setscript::SetScriptTest {
+class SetVarPosTest : public setscript::PentaAlanineTest {
 protected:
-  void SetUp() override {
-    SetScriptTest::SetUp();
-    if (HasFatalFailure()) return;
-    run("build string \"se ala ala ala ala ala\" name=\"p\"\n");
-    ASSERT_NE(sh->cuob, nullptr) << reported;
-  }
   // The atom of residue number res whose torsion (kind 0), angle (1) or
   // bond (2) carries the name.
   static S_AT* varAtom(int res, const char* name, int kind = 0) {
