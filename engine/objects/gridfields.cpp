@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/forcefield/energy.h"  // TM_GH, TM_GC
 #include "engine/forcefield/gridterms.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/gridframe.h"

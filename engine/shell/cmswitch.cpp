@@ -18,6 +18,11 @@
 #include "engine/projectfile/projread.h"  // vkClearProject, vkUnlockVKBFile
 #include "engine/objects/grob.h"  // vkClearGrob
 #include "engine/objects/groupcmd.h"  // vkGroup
+#include "engine/objects/assigncmd.h"  // vkAssign
+#include "engine/objects/geomcmds.h"  // vkTranslate, vkTransform, vkRotate
+#include "engine/objects/helpweb.h"  // vkHelp, vkWeb
+#include "engine/objects/sortcmd.h"  // vkSort
+#include "engine/objects/stripcopy.h"  // vkStrip, vkCopy
 #include "engine/objects/setcmd.h"  // vkSet
 #include "engine/objects/splitcmd.h"  // vkSplit
 #include "engine/shell/assign.h"

@@ -130,22 +130,15 @@ int seqInAli(const S_VASE* sequence) {
 // ---- command handlers of later subsystems
 
 int vkAlign() { return notSupported(); }
-int vkAssign() { return notSupported(); }
 __attribute__((weak)) int vkDisplay() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkPredict() { return notSupported(); }
-int vkRotate() { return notSupported(); }
-int vkSort() { return notSupported(); }
 int vkSuper() { return notSupported(); }
-int vkTransform() { return notSupported(); }
-int vkTranslate() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 int mkAlias() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
-int vkHelp() { return notSupported(); }
-int vkWeb() { return notSupported(); }
 int vkInfo() { return notSupported(); }
 // The add command: its slide and wire forms so far. The wire form prints
 // the syntax when it fails or leaves words.
@@ -166,7 +159,6 @@ int vkCompareDravex() { return notSupported(); }
 int vkConnectDravex() { return notSupported(); }
 // The connect command is the display library's (graphics/connectcmd.cpp).
 __attribute__((weak)) int vkConnect() { return notSupported(); }
-int vkCopy() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
 int vkModifyTable() { return notSupported(); }
@@ -175,7 +167,6 @@ int vkQueryDravex() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
 int vkRestore() { return notSupported(); }
-int vkStrip() { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }
 
 // ---- plug-in host

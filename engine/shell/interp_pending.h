@@ -178,7 +178,6 @@ int seqInAli(const S_VASE* sequence);
 
 // ---- command handlers of later subsystems: 2796 each
 int vkAlign();
-int vkAssign();
 int vkDisplay();
 int vkEnumerate();
 int vkFind();
@@ -190,7 +189,6 @@ int vkMenu();
 #include "engine/objects/minimizecmd.h"  // vkMinimize
 #include "engine/shell/movecmd.h"  // vkMove
 int vkPredict();
-int vkRotate();
 #include "engine/shell/selectcmd.h"  // vkSelectMisc, vkUnselect
 // set label and set font (graphics/labelcmd.cpp; weak stand-ins report
 // 2796 in programs without the graphics library).
@@ -198,12 +196,9 @@ int vkSetLabel();
 int vkSetFont();
 // The show command (engine/io/show.cpp).
 int vkShow();
-int vkSort();
 // The ssearch command (engine/forcefield/ssearch.cpp).
 int vkSsearch();
 int vkSuper();
-int vkTransform();
-int vkTranslate();
 int vkUndisplay();
 int vkUnfix();
 #include "engine/shell/forkwait.h"  // vkFork, vkWait
@@ -212,9 +207,7 @@ int mkAlias();
 // without the graphics warns that nothing is displayed).
 int vkCenter();
 int vkColor();
-int vkHelp();
 #include "engine/objects/keycmds.h"  // vkHistory, vkLabel
-int vkWeb();
 int vkInfo();
 int vkAdd();
 int vkBuildDravex();
@@ -223,7 +216,6 @@ int vkCompareDravex();
 int vkCompare();
 int vkConnectDravex();
 int vkConnect();  // graphics/connectcmd.cpp
-int vkCopy();
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
 int vkModifyTable();
@@ -239,7 +231,6 @@ int undoLigandPop(const char* name);
 // programs without the display link a weak one that renames nothing, 0).
 int rename_in_slides(const char* oldName, const char* newName);
 int vkRestore();
-int vkStrip();
 int vkClearPatternChemical();
 
 // ---- plug-in host: what the viewer calls of later subsystems
