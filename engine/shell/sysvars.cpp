@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>  // for the word lists of the preferences
 
+#include "engine/shell/datadir.h"  // VKB_DATA_DIR (generated)
 #include "engine/shell/pagegate.h"   // for pageMaySet
 #include "engine/shell/messages.h"
 
@@ -505,7 +506,7 @@ extern constexpr S_VAST vast_[SV_STRINGS + 1] = {
     strVar("SLIDE.createWithDisplayOptions", "-layout", P),
     strVar("SLIDE.defaultDisplayOptions", "-layout", P),
     strVar("MOVIE.codec", "", P),
-    strVar("s_vekhome", "", 0),
+    strVar("s_vekhome", VKB_DATA_DIR, 0),
     strVar("s_userDir", "", 0),
     strVar("s_ccp4Dir", "", P),
     strVar("s_projectsDir", "", P),

@@ -224,8 +224,14 @@ TEST_F(VkitTest, SettingsHaveTheirDefaults) {
   } strings[] = {{"s_vekPrompt", "vek/%o> "}, {"FILTER.gz", "vek; gunzip -c %s"},
                  {"s_sysRm", "rm"}, {"s_sysMv", "mv"}, {"s_sysCp", "cp"},
                  {"s_sysLs", "ls"}, {"s_sysLst", "ls -t"}, {"s_sysLtt", "ls -lt"},
-                 {"USER.name", ""}, {"s_vekhome", ""}};
+                 {"USER.name", ""}};
   for (const Str& c : strings) EXPECT_EQ(str(c.name), c.value) << c.name;
+  // The installation directory is the shipped data folder.
+  const std::string vekhome = str("s_vekhome");
+  ASSERT_FALSE(vekhome.empty());
+  EXPECT_EQ(vekhome.back(), '/');
+  EXPECT_EQ(access((vekhome + "WEBLINK.tab").c_str(), R_OK), 0) << vekhome;
+  EXPECT_EQ(access((vekhome + "man/vek/vek.htm").c_str(), R_OK), 0) << vekhome;
 }
 
 TEST_F(VkitTest, SystemStringsOwnPrivateCopies) {
@@ -410,10 +416,11 @@ TEST_F(VkitTest, DirectoriesFollowTheEnvironment) {
   EXPECT_EQ(str("s_tempDir"), home_ + "/");
   EXPECT_EQ(str("s_projectsDir"), home_ + "/");
   EXPECT_EQ(str("s_outputDir"), "./");
-  EXPECT_EQ(str("s_xpdbDir"), "data/xpdb/");
-  EXPECT_EQ(str("s_prositeDat"), "prosite.dat");
-  EXPECT_EQ(str("s_swissprotDat"), "sprot.dat");
-  EXPECT_EQ(str("s_blastdbDir"), "data/blast/");
+  const std::string vekhome = str("s_vekhome");
+  EXPECT_EQ(str("s_xpdbDir"), vekhome + "data/xpdb/");
+  EXPECT_EQ(str("s_prositeDat"), vekhome + "prosite.dat");
+  EXPECT_EQ(str("s_swissprotDat"), vekhome + "sprot.dat");
+  EXPECT_EQ(str("s_blastdbDir"), vekhome + "data/blast/");
 }
 
 TEST_F(VkitTest, HomeWithTrailingSlashGivesOneSlash) {
@@ -425,7 +432,7 @@ TEST_F(VkitTest, HomeWithTrailingSlashGivesOneSlash) {
 TEST_F(VkitTest, BlastDatabaseDirectory) {
   struct Case {
     const char* blastdb;  // null: unset
-    const char* dir;
+    const char* dir;      // relative: in the installation directory
   } cases[] = {{nullptr, "data/blast/"}, {"", "data/blast/"}, {"/db/blast", "/db/blast/"},
                {"/db//nr/", "/db/nr/"}};
   for (const Case& c : cases) {
@@ -434,7 +441,8 @@ TEST_F(VkitTest, BlastDatabaseDirectory) {
     else
       unsetenv("BLASTDB");
     ASSERT_EQ(start(), 1) << output_;
-    EXPECT_EQ(str("s_blastdbDir"), c.dir) << (c.blastdb ? c.blastdb : "(unset)");
+    const std::string dir = c.dir[0] == '/' ? c.dir : str("s_vekhome") + c.dir;
+    EXPECT_EQ(str("s_blastdbDir"), dir) << (c.blastdb ? c.blastdb : "(unset)");
     deleteShell();
   }
 }
