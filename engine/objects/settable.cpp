@@ -3,6 +3,7 @@
 #include "engine/objects/settable.h"
 
 #include <cstdio>
+#include <cstdlib>  // for free
 #include <cstring>
 
 #include "engine/shell/cmwords.h"
