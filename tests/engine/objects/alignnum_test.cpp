@@ -297,8 +297,8 @@ TEST_F(AlignNumberTest, ByMasterSequence) {
   EXPECT_NE(reported.find("[1044] can not renumber. Select molecules linked to alignment"), std::string::npos);
 }
 
-// Master positions with gaps in the middle and at the end of the chain's
-// own sequence, without caps.
+// Gaps of the master and of the chain's sequence, without caps: the
+// residue opposite the master's gap follows with A.
 TEST_F(AlignNumberTest, MasterGapsAndInsertions) {
   readChains();
   S_VASE* q = sequence("q", "AGSKW");
@@ -312,8 +312,8 @@ TEST_F(AlignNumberTest, MasterGapsAndInsertions) {
 }
 
 // The link warnings leave the molecule and the rest of its object alone;
-// a bad map reports its column or the end of the chain.
-TEST_F(AlignNumberTest, LinkWarningsAndBadMaps) {
+// the next object is renumbered.
+TEST_F(AlignNumberTest, LinkWarningsLeaveTheObject) {
   setLogical("l_warn", 1);
   readChains();
   S_VASE* qa = sequence("qa", "AGSKW");
@@ -364,6 +364,8 @@ TEST_F(AlignNumberTest, LinkWarningsAndBadMaps) {
   EXPECT_EQ(labels(u->firstMol->next), "11 12 13");
 }
 
+// A map that runs past the chain, and one that skips a residue: reported,
+// the walk goes on and the closing line still follows.
 TEST_F(AlignNumberTest, BadMaps) {
   readChains();
   S_VASE* q = sequence("q", "AGSKWA");
