@@ -302,13 +302,30 @@ TEST_F(AlignNumberTest, ByMasterSequence) {
 TEST_F(AlignNumberTest, MasterGapsAndInsertions) {
   readChains();
   S_VASE* q = sequence("q", "AGSKW");
-  S_VASE* m = sequence("m", "AGDSW");
-  alignment("al", {q, m}, {"AG-SKW", "AGDS-W"});
-  run("link a_t.a al\n");
-  ASSERT_EQ(mol(0)->ali, &sh->vaal[sh->nAlignments - 1]);
-  run("align number a_t.a m\n");
-  EXPECT_EQ(labels(mol(0)), "1 2 4 4A 5");
-  EXPECT_NE(printed.find(" Info> 5 residue(s) renumbered. 0 errors\n"), std::string::npos) << printed;
+  const struct {
+    const char* master;
+    const char* rowQ;
+    const char* rowM;
+    const char* labels;
+  } cases[] = {
+      {"AGDSW", "AG-SKW", "AGDS-W", "1 2 4 4A 5"},
+      // Each run of residues the master lacks starts again at A.
+      {"ASW", "AGSKW", "A-S-W", "1 1A 2 2A 3"},
+      {"AW", "AGSKW", "A---W", "1 1A 1B 1C 2"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    S_VASE* m = sequence("m", c.master);
+    const std::string name = "al" + std::to_string(k++);
+    alignment(name.c_str(), {q, m}, {c.rowQ, c.rowM});
+    run(("link a_t.a " + name + "\n").c_str());
+    ASSERT_EQ(mol(0)->ali, &sh->vaal[sh->nAlignments - 1]) << c.rowM;
+    run("align number a_t.a m\n");
+    EXPECT_EQ(labels(mol(0)), c.labels) << c.rowM;
+    EXPECT_NE(printed.find(" Info> 5 residue(s) renumbered. 0 errors\n"), std::string::npos) << printed;
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    readChains();
+  }
 }
 
 // The link warnings leave the molecule and the rest of its object alone;
