@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chem/objsearch.h"
+#include "engine/objects/alignnum.h"  // vkAlign
 #include "engine/objects/bgjobs.h"    // vkMkJobBg
 #include "engine/objects/bondcmd.h"
 #include "engine/objects/bondtype.h"

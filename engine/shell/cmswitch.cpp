@@ -16,6 +16,7 @@
 #include "engine/io/plotcmd.h"  // vkPlot
 #include "engine/io/vkread.h"
 #include "engine/projectfile/projread.h"  // vkClearProject, vkUnlockVKBFile
+#include "engine/objects/alignnum.h"  // vkAlign
 #include "engine/objects/grob.h"  // vkClearGrob
 #include "engine/objects/groupcmd.h"  // vkGroup
 #include "engine/objects/assigncmd.h"  // vkAssign

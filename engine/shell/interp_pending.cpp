@@ -129,7 +129,6 @@ int seqInAli(const S_VASE* sequence) {
 
 // ---- command handlers of later subsystems
 
-int vkAlign() { return notSupported(); }
 __attribute__((weak)) int vkDisplay() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkLearn() { return notSupported(); }

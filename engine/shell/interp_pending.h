@@ -177,7 +177,6 @@ int dtSeqsFromAlignment(int alignment, int selection);
 int seqInAli(const S_VASE* sequence);
 
 // ---- command handlers of later subsystems: 2796 each
-int vkAlign();
 int vkDisplay();
 int vkEnumerate();
 int vkFind();
