@@ -39,6 +39,8 @@
 #include "engine/shell/delparts.h"  // for dtStack
 #include "engine/shell/interp_pending.h"  // for compileLists, vkRedraw
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"  // settingOn, fnimnaValue
+#include "engine/shell/vocabulary.h"
 #include "engine/shell/names.h"  // for tr321
 #include "engine/shell/objloops.h"  // for xyzPermutation, vknoob, vknoVEK, vknolb
 #include "engine/shell/vkshell.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/forcefield/forcefield_services.h"
+#include "engine/objects/bondtype.h"  // bondCount
 #include "engine/forcefield/restypes.h"
 #include "engine/objects/fixvars.h"
 #include "engine/objects/ictree.h"
