@@ -1,4 +1,4 @@
-// Stand-ins for the owners the align command and the predictor entry call
+// Least forms of the owners the align command and the predictor entry call
 // that are not built in this configuration: the multiple alignment of
 // sequences, the residue-by-residue superposition and the predictor. Each
 // reports "[2796] not supported in this configuration" and returns 0.
