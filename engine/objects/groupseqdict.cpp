@@ -37,14 +37,15 @@ struct S_DIHC {
   S_DIHC* prev;
 };
 // The diagonal memory of one earlier sequence slot: the current sequence
-// that owns it (index + 1) and the diagonals (mod 32) seen. failed holds the
-// diagonals whose comparison with sequence failE already failed, so that
-// the same comparison is not repeated for every further shared word.
+// that owns it (index + 1) and the diagonals (mod 32) seen. failE and
+// failDiag name the last pair and exact diagonal whose comparison failed,
+// so that the same comparison is not repeated for every further word
+// that a point mutant shares.
 struct HASHT {
   int owner;
   unsigned mask;
   int failE;
-  unsigned failed;
+  int failDiag;
 };
 
 namespace groupseq {
@@ -232,12 +233,13 @@ int pairTest(int ci, int p, S_DIHI* n, bool* gone) {
     h.mask |= bit;
     return 1;
   }
-  if (h.failE == ei && (h.failed & bit)) return 1;
+  int diag = n->pos - p;
+  if (h.failE == ei && h.failDiag == diag) return 1;
   run.ntests++;
   int r = n->pos > 0 ? testDirect(ci, p, ei, n->pos) : testComplem(ci, p, ei, n->pos);
   if (r == 0) {
-    if (h.failE != ei) h.failE = ei, h.failed = 0;
-    h.failed |= bit;
+    h.failE = ei;
+    h.failDiag = diag;
     return 1;
   }
   if (r == 1) {
