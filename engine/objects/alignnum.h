@@ -40,6 +40,9 @@ S_VAAL* predatorAlignment(const S_VASE* sequence, int* index);
 // then the larger sixth name character, then the letters, then the array
 // place.
 int cesele_pdb(const void* a, const void* b);
+// The same order without the array place (0 for equal keys), for sorts
+// that keep equal elements in place themselves.
+int pdbNameOrder(const S_VASE* a, const S_VASE* b);
 
 // Marks with display bit 0x100000 (word 0 and the current plane's word)
 // the residues of molecules linked to alignment whose linked sequence is

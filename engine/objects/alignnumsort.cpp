@@ -23,17 +23,19 @@ int sign(long d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
 }  // namespace alignnumsort
 
-int cesele_pdb(const void* pa, const void* pb) {
-  const S_VASE* a = *static_cast<S_VASE* const*>(pa);
-  const S_VASE* b = *static_cast<S_VASE* const*>(pb);
+int pdbNameOrder(const S_VASE* a, const S_VASE* b) {
   if (a->length != b->length) return a->length < b->length ? -1 : 1;
   int ea = alignnumsort::ending(a->name), eb = alignnumsort::ending(b->name);
   if (ea >= 0 && eb >= 0 && ea != eb) return ea > eb ? -1 : 1;
   if (std::strlen(a->name) >= 6 && std::strlen(b->name) >= 6 && a->name[5] != b->name[5])
     return static_cast<unsigned char>(a->name[5]) > static_cast<unsigned char>(b->name[5]) ? -1 : 1;
-  if (a->se && b->se && a->length > 0) {
-    int d = std::memcmp(a->se, b->se, static_cast<size_t>(a->length));
-    if (d) return d;
-  }
+  if (a->se && b->se && a->length > 0) return std::memcmp(a->se, b->se, static_cast<size_t>(a->length));
+  return 0;
+}
+
+int cesele_pdb(const void* pa, const void* pb) {
+  const S_VASE* a = *static_cast<S_VASE* const*>(pa);
+  const S_VASE* b = *static_cast<S_VASE* const*>(pb);
+  if (int d = pdbNameOrder(a, b)) return d;
   return alignnumsort::sign(static_cast<const char*>(pa) - static_cast<const char*>(pb));
 }

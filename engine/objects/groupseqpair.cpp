@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/objects/alignnum.h"  // pdbNameOrder
 #include "engine/objects/groupseqrun.h"
 #include "engine/objects/selection_services.h"  // WL_di
 #include "engine/sequence/seqcomplement.h"
@@ -82,13 +83,6 @@ int keepFromStart(const char* se, int len) {
   return -1;
 }
 
-bool endsQualify(const char* n, size_t L) {
-  if (L < 3) return false;
-  char a = n[L - 2], b = n[L - 1];
-  return (std::isdigit(static_cast<unsigned char>(a)) && std::isdigit(static_cast<unsigned char>(b))) ||
-         (a == 'N' && b == 'o');
-}
-
 int letterOrder(const S_VASE* a, const S_VASE* b) {
   if (a->length != b->length) return a->length < b->length ? -1 : 1;
   if (a->length <= 0 || !a->se || !b->se) return 0;
@@ -146,24 +140,9 @@ void stripEnds() {
   }
 }
 
-int pdbOrder(const S_VASE* a, const S_VASE* b) {
-  if (a->length != b->length) return a->length < b->length ? -1 : 1;
-  size_t la = std::strlen(a->name), lb = std::strlen(b->name);
-  bool decided = false;
-  if (endsQualify(a->name, la) && endsQualify(b->name, lb)) {
-    int ca = 256 * static_cast<unsigned char>(a->name[la - 2]) + static_cast<unsigned char>(a->name[la - 1]);
-    int cb = 256 * static_cast<unsigned char>(b->name[lb - 2]) + static_cast<unsigned char>(b->name[lb - 1]);
-    if (ca != cb) return ca > cb ? -1 : 1;
-    decided = false;
-  }
-  if (!decided && la >= 6 && lb >= 6 && a->name[5] != b->name[5])
-    return static_cast<unsigned char>(a->name[5]) > static_cast<unsigned char>(b->name[5]) ? -1 : 1;
-  return letterOrder(a, b);
-}
-
 int sortList() {
   std::stable_sort(run.list, run.list + run.n, [](const S_VASE* a, const S_VASE* b) {
-    return (run.pdb ? pdbOrder(a, b) : letterOrder(a, b)) < 0;
+    return (run.pdb ? pdbNameOrder(a, b) : letterOrder(a, b)) < 0;
   });
   return 1;
 }

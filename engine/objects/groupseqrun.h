@@ -55,9 +55,6 @@ const char* fromGroup();
 void stripEnds();
 // Sorts the list by length, then (PDB ordering) names, then letters.
 int sortList();
-// The PDB name order of two sequences (shorter first, name endings,
-// sixth character, letters).
-int pdbOrder(const S_VASE* a, const S_VASE* b);
 
 // Pairwise methods: exact containment from list index first; within a
 // distance; within a mutation count. 1, or 0 on failure.

@@ -4,6 +4,7 @@
 // many sequences over the diagonal slots), the sort orders, the
 // description marks, the word-length and depth limits, and the free
 // memory estimate.
+#include "engine/objects/alignnum.h"  // pdbNameOrder
 #include "engine/objects/groupseq.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ TEST_F(GroupSeqTest, PdbOrder) {
   for (const Case& c : cases) {
     S_VASE* a = sequence(c.a, c.sa);
     S_VASE* b = sequence(c.b, c.sb);
-    int r = groupseq::pdbOrder(a, b);
+    int r = pdbNameOrder(a, b);
     EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;
   }
 }
