@@ -271,6 +271,8 @@ void placeOldHeaders(Build& b) {
 int checkEntries(const Build& b) {
   const Entry* first = nullptr;
   for (const Entry& e : b.entries) {
+    // An empty name: the letter names ran out (reported by s_uqtbelna).
+    if (e.mode != kKeep && e.name.empty()) return 0;
     if (e.mode != kKeep && e.name.size() > VA_NAME_MAX) return wrer("[937] name  %s  is too long", e.name.c_str());
     if (e.header) continue;
     if (!first) {
@@ -390,7 +392,7 @@ void report(const S_VATB* t) {
   wrou("%s\n", text.c_str());
 }
 
-// Step 1: the table's name from the first word (taken out of the command
+// The table's name from the first word (taken out of the command
 // when it is the name). 0 after the message.
 int nameTable(Build& b, bool append) {
   S_CMWD* w = sh->command->next;

@@ -183,6 +183,12 @@ TEST_F(GroupTableTest, RefusalsChangeNothing) {
     EXPECT_EQ(elements("CONSENSUS").find("I_a"), std::string::npos) << c.command;
     EXPECT_EQ(shown("I_a i_n"), "1 2 3 4 \n") << c.command;
   }
+  // A table name of 126 characters leaves no room for an element name.
+  const std::string longName(126, 'q');
+  run(("group table " + longName + " I_a\n").c_str());
+  EXPECT_NE(reported.find("[937] name  " + longName + ".A  is too long"), std::string::npos) << reported;
+  EXPECT_FALSE(known(longName));
+  EXPECT_EQ(shown("I_a"), "1 2 3 \n");
   run("group table t I_a u\n");
   EXPECT_NE(reported.find(" Warning> this mode is obsolete. Please use the 'add column' command to append a table"),
             std::string::npos)
