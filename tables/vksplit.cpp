@@ -11,7 +11,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/names.h"            // for legalName
-#include "engine/shell/rename_services.h"  // for renameTabElements
+#include "engine/objects/smallutils.h"  // for renameTabElements
 #include "engine/shell/vardelete.h"        // for dtTable
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

@@ -1,7 +1,8 @@
 // The atom and residue property functions computed inline: Bfactor,
 // Occupancy, Charge, Radius, Potential, Header and Value (variables of
 // internal-coordinate objects and backbone torsions of residues). Each
-// result is a new scratch array with one element per selected node.
+// result is a new scratch array with one element per selected node; the
+// Occupancy of a sequence or text is one synthesis-step count per letter.
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/functions/fusw.h"
 #include "engine/objects/objgeom.h"
 #include "engine/objects/restype.h"
+#include "engine/objects/smallutils.h"  // NofAffySteps
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"
 #include "engine/shell/interp_pending.h"
@@ -99,6 +101,18 @@ int perAtomOrResidue(S_CMWD* w, int slot, Value value, Keep keep) {
       if ((a->selMask & bit) && keep(a)) sum += value(a), n++;
     r->pt[k++] = n ? sum / n : 0;
   }
+  return 1;
+}
+
+// The synthesis steps of every 25-letter window of text as an integer array
+// of its length; the windows that would pass the end are 99.
+int affyWindows(S_CMWD* w, const char* text, int length) {
+  const int kWindow = 25;
+  S_VAIIAY* r = mkbfiiay(length);
+  if (!r) return 0;
+  for (int i = 0; i < length; i++) r->pt[i] = i + kWindow <= length ? NofAffySteps(text + i, kWindow) : 99;
+  w->type = WD_IARRAYCONST;
+  w->value = r;
   return 1;
 }
 
@@ -228,10 +242,18 @@ int fnOccupancy(S_CMWD* w) {
       return fnWrongArguments(name, kOccupancyHelp);
     return 1;
   }
-  // Synthesis steps of nucleotide windows belong to the modelling commands.
-  if (gefuar(0, "I(C)", &seq)) return notSupported();
-  if (gefuar(0, "I(s)", &text)) return text && *text ? notSupported() : fnWrongArguments(name, kOccupancyHelp);
-  return fnWrongArguments(name, kOccupancyHelp);
+  int length = 0;
+  if (gefuar(0, "I(C)", &seq)) {
+    const S_VASE* s = static_cast<const S_VASE*>(seq);
+    text = s ? s->se : nullptr;
+    length = s && s->se ? static_cast<int>(strnlen(s->se, static_cast<size_t>(s->length > 0 ? s->length : 0))) : 0;
+  } else if (gefuar(0, "I(s)", &text)) {
+    length = text ? static_cast<int>(std::strlen(text)) : 0;
+  } else {
+    return fnWrongArguments(name, kOccupancyHelp);
+  }
+  if (!text || length <= 0) return fnWrongArguments(name, kOccupancyHelp);
+  return affyWindows(w, text, length);
 }
 
 int fnCharge(S_CMWD* w) {

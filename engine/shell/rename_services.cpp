@@ -1,6 +1,6 @@
 // Least forms of the services the rename, move and select commands call in
-// subsystems not built yet (chemistry in the shell, modelling commands,
-// display, clustering and tables). Each is replaced when its owner lands.
+// subsystems not built yet (chemistry in the shell, display, clustering
+// and tables). Each is replaced when its owner lands.
 #include "engine/shell/rename_services.h"
 
 #include <cstdio>
@@ -47,28 +47,6 @@ const char* atomUniqueName(const S_AT* atom, const char* prefix) {
     if (!taken) return out;
   }
   return out;
-}
-
-// ---- modelling commands
-
-int renameTabElements(S_VATB* t, const char* newName) {
-  const int n = t->nCol + t->nHeader;
-  const size_t oldLength = std::strlen(t->name), newLength = std::strlen(newName);
-  std::vector<std::string> names;
-  for (int i = 0; t->tb && i < n; i++) {
-    const char* element = t->tb[i] ? static_cast<const S_VAANY*>(t->tb[i])->name : "";
-    const char* rest = nullptr;
-    if (!std::strncmp(element, t->name, oldLength) && element[oldLength] == '.') rest = element + oldLength;
-    else if (!std::strncmp(element, newName, newLength) && element[newLength] == '.') rest = element + newLength;
-    if (!rest) return wrer("[946] bad element name  %s  in table  %s", element, t->name);
-    if (newLength + std::strlen(rest) > VA_NAME_MAX) return wrer("[947] new name \"%s%s\" is too long.", newName, rest);
-    names.push_back(std::string(newName) + rest);
-  }
-  for (int i = 0; i < static_cast<int>(names.size()); i++) {
-    char* element = static_cast<S_VAANY*>(t->tb[i])->name;
-    if (names[i] != element && !mvimshob(element, names[i].c_str())) return 0;
-  }
-  return 1;
 }
 
 // ---- clustering

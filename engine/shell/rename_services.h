@@ -1,7 +1,7 @@
 // Least forms of what the rename, move and select commands need of
-// subsystems built later: automatic table objects, table column renames,
-// unique atom names, the alignment reorder, the table row and column
-// moves, the editing of graphics objects. Each goes when its owner lands.
+// subsystems built later: automatic table objects, unique atom names, the
+// alignment reorder, the table row and column moves, the editing of
+// graphics objects. Each goes when its owner lands.
 #ifndef VKB_ENGINE_SHELL_RENAME_SERVICES_H
 #define VKB_ENGINE_SHELL_RENAME_SERVICES_H
 
@@ -19,13 +19,6 @@ void rmAutoObjects(S_VATB* table);
 // atom of the atom's residue bears, within the four characters of an
 // atom name (static buffer).
 const char* atomUniqueName(const S_AT* atom, const char* prefix);
-
-// Modelling commands: every column and header of the table is renamed from
-// "old.x" to "newName.x". "[947] new name \"%s%s\" is too long." when a
-// name would pass 126 characters, "[946] bad element name  %s  in table  %s"
-// for an element named after neither table; nothing is renamed then.
-// 1 on success.
-int renameTabElements(S_VATB* table, const char* newName);
 
 // Clustering: new place i of the alignment's sequences (and of their
 // residue rows and pair matrices) takes old place order[i]; order must be a

@@ -14,6 +14,7 @@
 #include "engine/objects/buildcmd.h"  // bdAtom
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/smallutils.h"  // renameTabElements, cycleSteps
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported, rename_in_slides
 #include "engine/shell/messages.h"
@@ -214,19 +215,8 @@ int stepRename() {
 
 }  // namespace renamecmd
 
-int synthesisSteps(const char* text) {
-  using namespace renamecmd;
-  static const char kOrder[] = "TGCA";
-  int cycles = 0, last = 0;
-  for (const char* p = text ? text : ""; *p; p++) {
-    const char* at = std::strchr(kOrder, std::toupper(static_cast<unsigned char>(*p)));
-    if (!at || !*at) continue;
-    int position = static_cast<int>(at - kOrder) + 1;
-    if (last && position <= last) cycles++;
-    last = position;
-  }
-  return 4 * cycles + last;
-}
+// The rename form skips letters outside the cycle and ignores case.
+int synthesisSteps(const char* text) { return cycleSteps(text, 0, true); }
 
 int renameSequence(unsigned long long flags) {
   using namespace renamecmd;
