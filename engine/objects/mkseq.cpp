@@ -20,6 +20,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/varcounts.h"  // append2sout
+#include "engine/shell/vardelete.h"  // dtAlignment
 #include "engine/shell/varfree.h"    // dtSeqFromAlignment
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -69,9 +70,12 @@ S_CMWD* takeAlignment() {
   return w ? w : gecmar(WD_ALIGNMENT);
 }
 
-S_CMWD* takeSelection() {
-  S_CMWD* w = gecmar(WD_ASELCONST);
-  return w ? w : gecmar(WD_ASELECTION);
+// The slot of the next selection argument, or -1. A selection variable
+// word carries its record, a selection value its slot.
+int takeSelection() {
+  if (S_CMWD* w = gecmar(WD_ASELCONST)) return static_cast<int>(w->code & 31);
+  if (S_CMWD* v = gecmar(WD_ASELECTION)) return v->value ? static_cast<const S_VASLAT*>(v->value)->slot & 31 : -1;
+  return -1;
 }
 
 int classOf(const S_RE* re) { return re && re->rety ? re->rety->classIndex : -1; }
@@ -102,8 +106,9 @@ bool marked(uint32_t mask, int slot) { return (mask >> (slot & 31)) & 1u; }
 
 // Every chain molecule marked in the slot, object by object.
 int fromSelection(int slot, int withResolution, const Names& names, Made* made) {
-  int level = sh->slotLevel[slot & 31];
-  if (level != LEVEL_OBJECT && level != LEVEL_MOLECULE) return wrer("[1915] Use: %s %s [ms_molecules]", "make", "sequence");
+  int level = sh->slotLevel[slot];
+  if (level != LEVEL_OBJECT && level != LEVEL_MOLECULE)
+    return wrer("[1915] Use: %s %s [ms_molecules]", "make", "sequence");
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (!marked(ob->selMask, slot)) continue;
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
@@ -121,14 +126,14 @@ int fromCurrentObject(int withResolution, const Names& names, Made* made) {
   return 1;
 }
 
-// A new sequence variable with the given letters, under a valid name not
-// yet in use made from base. Null after an error.
+// A new sequence variable with the given letters (fewer than 2^31: an
+// alignment's columns or a length argument), under a valid name not yet in
+// use made from base. Null after an error.
 S_VASE* newSequence(const char* base, const char* letters, size_t length) {
   std::string name = makeVekName(base, -1, MKNAME_VALID | MKNAME_UNIQUE);
   int index = -1;
   if (!mkshva(name.c_str(), WD_SEQUENCE, &index) || index < 0) return nullptr;
   S_VASE* s = &sh->vase[index];
-  if (length > static_cast<size_t>(0x7ffffffe)) return wrer("[833] can not allocate sequence for sequence %s", s->name), nullptr;
   char* text = msnew(static_cast<int>(length));
   if (!text) return nullptr;
   std::memcpy(text, letters, length);
@@ -217,20 +222,26 @@ int mkSeqFromAli(S_VAAL* a, int* count, unsigned long long) {
   using namespace mkseq;
   if (!a) return 0;
   std::string name = makeVekName(inStore(a) && a->name[0] ? a->name : "ali1", -1, MKNAME_VALID | MKNAME_UNIQUE);
-  if (!append2sout(nullptr) || !append2sout(name.c_str())) return 0;
+  if (!append2sout(nullptr)) return 0;
   if (count) *count = a->nseq;
   int index = -1;
   if (!mkshva(name.c_str(), WD_ALIGNMENT, &index) || index < 0) return 0;
   S_VAAL* t = &sh->vaal[index];
-  if (!copyVar(WD_ALIGNMENT, t, a, 0)) return 0;
-  if (!t->se || (a->length > 0 && !t->al)) return 0;
+  // A new alignment left half made is deleted again (unless the copy
+  // deleted it already).
+  auto failed = [index, &name]() {
+    if (index < sh->nAlignments && name == sh->vaal[index].name) dtAlignment(index);
+    return 0;
+  };
+  if (!copyVar(WD_ALIGNMENT, t, a, 0)) return failed();
+  if (!t->se || (a->length > 0 && !t->al)) return failed();
   // All members are cut first and the empty ones removed after: a removal
   // drops the columns left empty, which would shift the rows still to be
   // numbered by the source's columns.
   std::vector<S_VASE*> empties;
   for (int k = 0; k < a->nseq && k < t->nseq; k++) {
     bool empty = false;
-    if (!cutMember(a, k, t, &empty)) return 0;
+    if (!cutMember(a, k, t, &empty)) return failed();
     if (empty) empties.push_back(t->se[k]);
   }
   unlinkStrays(t);
@@ -240,10 +251,10 @@ int mkSeqFromAli(S_VAAL* a, int* count, unsigned long long) {
     dtSeqFromAlignment(s, &kept);
     if (kept != index) {
       if (settingOn("l_warn")) wrwarn(" Warning> less than two fragments left. Alignment is NOT created\n");
-      return append2sout(nullptr);
+      return 1;
     }
   }
-  return 1;
+  return append2sout(name.c_str());
 }
 
 int mk_tree_ali(S_VAAL* a, const char*, int, int) {
@@ -275,8 +286,8 @@ int vkMkSequence() {
     lastCut.clear();
     result = mkSeqFromAli(static_cast<S_VAAL*>(w->value), &made.count, 0);
     made.last = lastCut;
-  } else if (S_CMWD* s = takeSelection()) {
-    result = fromSelection(static_cast<int>(s->code), withResolution, names, &made);
+  } else if (int slot = takeSelection(); slot >= 0) {
+    result = fromSelection(slot, withResolution, names, &made);
   } else if (S_CMWD* n = fncmar(WD_INTCONST, 0); n && n->code > 0) {
     gecmar(WD_INTCONST);
     random = true;

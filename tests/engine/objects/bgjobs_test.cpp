@@ -124,6 +124,8 @@ TEST_F(BgJobsTest, JobSortsItsInputIntoItsOutput) {
   EXPECT_EQ(testshell::readFile(name), "apple\nfig\npear\n");
 }
 
+const char kDefaultInfo[] = "background job '%1' completed.\n Press OK to load the results";
+
 // The completion command gets the name in the engine's double quotes; the
 // message is kept as given, %1 and all.
 TEST_F(BgJobsTest, CompletionTexts) {
@@ -132,8 +134,8 @@ TEST_F(BgJobsTest, CompletionTexts) {
     const char* onDone;
     const char* info;
   } cases[] = {
-      {"", "", "background job '%1' completed.\n Press OK to load the results"},
-      {" command=\"read table OUTPUT\"", "read table \"NAME\"", "background job '%1' completed.\n Press OK to load the results"},
+      {"", "", kDefaultInfo},
+      {" command=\"read table OUTPUT\"", "read table \"NAME\"", kDefaultInfo},
       {" command=\"list\" info=\"job %1 done\"", "list", "job %1 done"},
   };
   int k = 0;
