@@ -17,6 +17,7 @@
 #include "engine/io/vkread.h"
 #include "engine/projectfile/projread.h"  // vkClearProject, vkUnlockVKBFile
 #include "engine/objects/alignnum.h"  // vkAlign
+#include "engine/objects/bgjobs.h"  // mkAlias
 #include "engine/objects/grob.h"  // vkClearGrob
 #include "engine/objects/groupcmd.h"  // vkGroup
 #include "engine/objects/assigncmd.h"  // vkAssign

@@ -136,7 +136,6 @@ __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkSuper() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
-int mkAlias() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
 int vkInfo() { return notSupported(); }
 // The add command: its slide and wire forms so far. The wire form prints

@@ -201,7 +201,6 @@ int vkSuper();
 int vkUndisplay();
 int vkUnfix();
 #include "engine/shell/forkwait.h"  // vkFork, vkWait
-int mkAlias();
 // The center command (graphics/center.cpp; the weak stand-in of programs
 // without the graphics warns that nothing is displayed).
 int vkCenter();

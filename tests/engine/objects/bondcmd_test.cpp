@@ -70,7 +70,7 @@ TEST_F(BondCommandTest, EmptyShellMessages) {
       {"set bond auto\n", "", "[2764] object not found. Command skipped"},
       {"set bond 16\n", "", "[2577] Use: set bond [type] {auto|i_ty} as_class1 [as_class2] # -1<=i_ty<=15"},
       {"set bond -2 a_\n", "", "[2577] Use: set bond"},
-      {"make sequence\n", "", "[2796] not supported in this configuration"},
+      {"make sequence\n", "", nullptr},  // no object: nothing made, no error
   };
   CHECK_SCRIPTS(scripts);
 }

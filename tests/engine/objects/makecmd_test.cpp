@@ -38,7 +38,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"torsion", "[2796] not supported"},
       {"hydrogen", "[2796] not supported"},
       {"distance", "[2796] not supported"},
-      {"background", "[2796] not supported"},
+      {"background", "[3639] wrong arguments. Syntax:\n  make background <s_external_cmds>"},
       {"bond", "[1922] use: make bond"},
       {"boundary", "[2764] object not found"},
       {"directory", "[3640] wrong arguments in 'make directory'"},
@@ -57,7 +57,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"dravex", "[2796] not supported"},
       {"pirtal", "[2796] not supported"},
       {"reaction", "[2796] not supported"},
-      {"sequence", "[2796] not supported"},
+      {"sequence", ""},  // no object: nothing to make, and no error
       {"stack", " object not found.  Syntax:"},
       {"tree", "[2796] not supported"},
       {"weight", "[2796] not supported"},
