@@ -123,13 +123,11 @@ int shiftObjects(int slot, const geommove::Affine& m) {
 
 // Move-to of one molecule: the molecule of the first marked atom, every
 // atom of it, so that its real atoms' centre lands on v. A molecule of
-// virtual atoms only stays.
+// virtual atoms only stays. 0 after [2044] when no atom is marked.
 int moveMolecule(int slot, const double* v) {
   S_AT* first = fnNextAtom(nullptr, slot);
-  if (!first || !first->re || !first->re->ml) {
-    wrer("[2044] empty selection. %s", kTranslateSyntax);
-    return 1;
-  }
+  // Reported as a failure: nothing was moved.
+  if (!first || !first->re || !first->re->ml) return wrer("[2044] empty selection. %s", kTranslateSyntax);
   S_ML* ml = first->re->ml;
   S_OB* ob = ml->ob;
   double c[3];

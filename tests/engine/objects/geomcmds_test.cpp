@@ -161,6 +161,20 @@ TEST_F(MoveCmdTest, TranslateMovesTheCentreOfSeveralMoleculesOrAnObject) {
   EXPECT_NEAR(c.z, 0, 1e-9);
 }
 
+// A molecule marked without marked atoms: nothing to move, reported as
+// a failure.
+TEST_F(MoveCmdTest, MoveToOfAMoleculeWithoutMarkedAtomsFails) {
+  S_OB* ob = pdbPair({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{1, 4, 0}, {2, 4, 0}, {3, 4, 0}});
+  const std::vector<P> p0 = positions(ob);
+  zcslat(0);
+  ob->selMask |= 1u;
+  ob->firstMol->selMask |= 1u;
+  sh->slotLevel[0] = LEVEL_MOLECULE;
+  run("translate {5.,5.,5.}\n");
+  EXPECT_NE(reported.find("[2044] empty selection. Syntax:"), std::string::npos) << reported;
+  expectMapped(p0, positions(ob), [](P p) { return p; }, "unmoved");
+}
+
 TEST_F(MoveCmdTest, TranslateSymmetryTakesTheCentreToTheOriginCell) {
   // Centre (24, 6, -15) in a 10 A cube: fractional 2.4, 0.6, -1.5, whole
   // cells 2, 1, -2 (the half rounded to even).
