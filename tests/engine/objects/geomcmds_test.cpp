@@ -253,6 +253,19 @@ TEST_F(MoveCmdTest, GraphicsObjectsMoveAlone) {
   EXPECT_EQ(std::vector<float>(g->norm, g->norm + 6), (std::vector<float>{0, 1, 0, -1, 0, 0}));
 }
 
+// Move-to of one molecule with a graphics object named: the object's point
+// centre and the molecule's centre both go to the vector.
+TEST_F(MoveCmdTest, MoveToOfOneMoleculeTakesANamedGraphicsObjectAlong) {
+  S_OB* ob = pdbPair({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{1, 4, 0}, {2, 4, 0}, {3, 4, 0}});
+  S_VAGROB* g = grob("g_b");
+  const std::vector<P> b0 = positions(ob, "b");
+  run("translate a_t.b g_b {5.,5.,5.}\n");
+  EXPECT_EQ(reported, "");
+  // Points (1, 0, 0) and (3, 2, 0), centre (2, 1, 0).
+  EXPECT_EQ(std::vector<float>(g->points, g->points + 6), (std::vector<float>{4, 4, 5, 6, 6, 5}));
+  expectMapped(b0, positions(ob, "b"), [](P p) { return P{p.x + 3, p.y + 1, p.z + 5}; }, "molecule b");
+}
+
 TEST_F(MoveCmdTest, RotateTurnsSelectedMoleculesAboutTheOrigin) {
   S_OB* ob = twoPeptides();
   const std::vector<P> a0 = positions(ob, "a"), b0 = positions(ob, "b");
