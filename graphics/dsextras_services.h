@@ -1,25 +1,23 @@
-// What the extra representation passes (graphics/dsextras.h) need of
-// families not built yet: the secondary-structure segments of a molecule.
-// It has a least form in graphics/dsextras_services.cpp that goes when its
-// owner lands.
+// What the extra representation passes (graphics/dsextras.h) take from the
+// modelling commands: the secondary-structure segments of a molecule, as
+// a copy of its segment array (engine/objects/geomsegments.h).
 #ifndef VKB_GRAPHICS_DSEXTRAS_SERVICES_H
 #define VKB_GRAPHICS_DSEXTRAS_SERVICES_H
 
-#include <cstdint>
-#include <utility>
 #include <vector>
 
+#include "engine/objects/geomsegments.h"
 #include "engine/objects/objtree.h"  // S_VE
 
-struct S_OB_;
-struct S_ML_;
-struct S_RE_;
-struct S_AT_;
-
-// ---- modelling commands: secondary-structure segments
-// The segments of a molecule from its residues' secondary-structure
-// codes, helices with their fitted axes; 0 (out empty) for a molecule of
-// one coil residue or a helix whose axis cannot be fitted.
-int dsspSegment(S_ML_* molecule, std::vector<S_VE>& out);
+// Rebuilds the molecule's segments and copies them, the terminating
+// record included, into out; 0 (out empty) when dsspSegment gives none.
+inline int dsspSegment(S_ML_* molecule, std::vector<S_VE>& out) {
+  out.clear();
+  if (!dsspSegment(molecule) || !molecule->segments) return 0;
+  const S_VE* e = molecule->segments;
+  for (; e->code; ++e) out.push_back(*e);
+  out.push_back(*e);
+  return 1;
+}
 
 #endif

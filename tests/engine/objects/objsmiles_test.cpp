@@ -20,6 +20,7 @@
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/objects/bondtype.h"  // bondCount
 #include "engine/forcefield/restypes.h"
+#include "engine/objects/bondtype.h"  // bondCount
 #include "engine/objects/fixvars.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/reslib.h"
