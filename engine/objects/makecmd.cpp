@@ -5,6 +5,7 @@
 #include "engine/objects/makecmd.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "chem/objsearch.h"
 #include "engine/objects/alignnum.h"  // vkAlign

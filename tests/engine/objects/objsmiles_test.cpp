@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "engine/forcefield/forcefield_services.h"
-#include "engine/objects/bondtype.h"  // bondCount
 #include "engine/forcefield/restypes.h"
 #include "engine/objects/bondtype.h"  // bondCount
 #include "engine/objects/fixvars.h"
