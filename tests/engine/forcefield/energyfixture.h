@@ -11,6 +11,7 @@
 #include "engine/forcefield/libraries.h"
 #include "engine/objects/fixvars.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"  // cm_all, cm_mmff
 #include "tests/engine/objects/buildfixture.h"
 
 namespace energyfixture {
