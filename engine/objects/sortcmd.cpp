@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -221,82 +222,175 @@ void sortInPlace(const Array& a, int n, Cmp cmp) {
 
 // ---- permutations: p[i] is the old index of the element going to i
 
-// Moves the n elements of size bytes along the cycles of p; seen is work
-// space.
-template <class T>
-void permuteTyped(T* v, const int* p, int n, std::vector<unsigned char>& seen) {
-  seen.assign(static_cast<size_t>(n), 0);
+// The cycles of a permutation, found once for all the arrays it moves:
+// each cycle of more than one element as its indices in walking order
+// (j, p[j], p[p[j]] ...), the cycles one after the other, and their lengths.
+struct Cycles {
+  std::vector<int> walk;
+  std::vector<int> lengths;
+};
+
+Cycles cyclesOf(const std::vector<int>& p) {
+  Cycles c;
+  const int n = static_cast<int>(p.size());
+  std::vector<unsigned char> seen(static_cast<size_t>(n), 0);
+  c.walk.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; i++) {
-    if (seen[static_cast<size_t>(i)]) continue;
-    T first = v[i];
-    int j = i;
-    for (;;) {
+    if (seen[static_cast<size_t>(i)] || p[static_cast<size_t>(i)] == i) continue;
+    int length = 0;
+    for (int j = i; !seen[static_cast<size_t>(j)]; j = p[static_cast<size_t>(j)]) {
       seen[static_cast<size_t>(j)] = 1;
-      int k = p[j];
-      if (k == i) break;
-      v[j] = v[k];
-      j = k;
+      c.walk.push_back(j);
+      length++;
     }
-    v[j] = first;
+    c.lengths.push_back(length);
   }
+  return c;
 }
-void permuteBytes(char* v, size_t size, const int* p, int n, std::vector<unsigned char>& seen) {
-  std::vector<char> first(size);
-  seen.assign(static_cast<size_t>(n), 0);
-  for (int i = 0; i < n; i++) {
-    if (seen[static_cast<size_t>(i)]) continue;
-    std::memcpy(first.data(), v + size * static_cast<size_t>(i), size);
-    int j = i;
-    for (;;) {
-      seen[static_cast<size_t>(j)] = 1;
-      int k = p[j];
-      if (k == i) break;
-      std::memcpy(v + size * static_cast<size_t>(j), v + size * static_cast<size_t>(k), size);
-      j = k;
+
+// Element j takes the value of element p[j] along every cycle; the
+// elements a few steps ahead are fetched early, the walk being random.
+template <class T>
+void permuteTyped(T* v, const Cycles& c) {
+  const int* w = c.walk.data();
+  const size_t total = c.walk.size();
+  size_t t = 0;
+  for (int length : c.lengths) {
+    T first = v[w[t]];
+    for (int k = 0; k + 1 < length; k++, t++) {
+      if (t + 16 < total) __builtin_prefetch(&v[w[t + 16]], 1);
+      v[w[t]] = v[w[t + 1]];
     }
-    std::memcpy(v + size * static_cast<size_t>(j), first.data(), size);
+    v[w[t++]] = first;
   }
 }
 
-void permuteArray(const Array& a, const int* p, int n, std::vector<unsigned char>& seen) {
+void permuteArray(const Array& a, const Cycles& c) {
   switch (a.type) {
-    case WD_IARRAYCONST: permuteTyped(reinterpret_cast<int*>(elements(a)), p, n, seen); break;
+    case WD_IARRAYCONST: permuteTyped(reinterpret_cast<int*>(elements(a)), c); break;
     case WD_RARRAYCONST: {
       S_VADBAY* r = static_cast<S_VADBAY*>(a.record);
-      permuteTyped(r->pt, p, n, seen);
-      if (r->spec) permuteTyped(r->spec, p, n, seen);
+      permuteTyped(r->pt, c);
+      if (r->spec) permuteTyped(r->spec, c);
       break;
     }
-    default: permuteTyped(reinterpret_cast<void**>(elements(a)), p, n, seen); break;
+    default: permuteTyped(reinterpret_cast<void**>(elements(a)), c); break;
   }
 }
 
 // A square matrix of size n: its rows and its columns.
-void permuteMatrix(S_VAMT* m, const int* p, int n, std::vector<unsigned char>& seen) {
-  for (int r = 0; r < n; r++) permuteTyped(m->mt[r], p, n, seen);
+void permuteMatrix(S_VAMT* m, const Cycles& c, int n) {
+  for (int r = 0; r < n; r++) permuteTyped(m->mt[r], c);
+  const size_t bytes = sizeof(float) * static_cast<size_t>(n);
   std::vector<float> first(static_cast<size_t>(n));
-  seen.assign(static_cast<size_t>(n), 0);
-  size_t bytes = sizeof(float) * static_cast<size_t>(n);
-  for (int i = 0; i < n; i++) {
-    if (seen[static_cast<size_t>(i)]) continue;
-    std::memcpy(first.data(), m->mt[i], bytes);
-    int j = i;
-    for (;;) {
-      seen[static_cast<size_t>(j)] = 1;
-      int k = p[j];
-      if (k == i) break;
-      std::memcpy(m->mt[j], m->mt[k], bytes);
-      j = k;
-    }
-    std::memcpy(m->mt[j], first.data(), bytes);
+  size_t t = 0;
+  for (int length : c.lengths) {
+    std::memcpy(first.data(), m->mt[c.walk[t]], bytes);
+    for (int k = 0; k + 1 < length; k++, t++) std::memcpy(m->mt[c.walk[t]], m->mt[c.walk[t + 1]], bytes);
+    std::memcpy(m->mt[c.walk[t++]], first.data(), bytes);
   }
 }
 
 // ---- the key's permutation
 
+// Keys of integers and of texts in byte order sort as records holding a
+// number per key that orders as the key does (the integer, or the first
+// eight bytes of the text read big-endian; inverted for a descending key),
+// so that most comparisons read no element; equal text prefixes of eight
+// bytes without an end compare the rest of the texts. Other keys call
+// their comparator. Ties end with the row, as gnayce ends them, so the
+// order is the same.
+enum { FAST_KEYS = 2 };
+
+struct FastKey {
+  int kind;  // 0 integer, 1 text, 2 comparator only
+  bool down;
+  const char* base;
+  size_t size;
+  Cmp cmp;
+};
+
+struct FastRow {
+  uint64_t v[FAST_KEYS];
+  int row;
+};
+
+uint64_t textPrefix(const char* s) {
+  uint64_t v = 0;
+  int k = 0;
+  for (; k < 8 && s[k]; k++) v = v << 8 | static_cast<unsigned char>(s[k]);
+  return v << (8 * (8 - k));
+}
+
+// Whether the text has no end among its first eight bytes.
+bool longText(const char* s) {
+  for (int k = 0; k < 8; k++)
+    if (!s[k]) return false;
+  return true;
+}
+
+struct FastLess {
+  const std::vector<FastKey>* keys;
+  bool operator()(const FastRow& a, const FastRow& b) const {
+    for (size_t k = 0; k < keys->size(); k++) {
+      const FastKey& f = (*keys)[k];
+      if (f.kind == 2) {
+        int r = f.cmp(f.base + f.size * static_cast<size_t>(a.row), f.base + f.size * static_cast<size_t>(b.row));
+        if (r) return r < 0;
+        continue;
+      }
+      if (a.v[k] != b.v[k]) return a.v[k] < b.v[k];
+      if (f.kind == 1) {
+        const char* x = textOf(f.base + f.size * static_cast<size_t>(a.row));
+        const char* y = textOf(f.base + f.size * static_cast<size_t>(b.row));
+        if (longText(x) && longText(y)) {
+          int r = std::strcmp(x + 8, y + 8);
+          if (r) return f.down ? r > 0 : r < 0;
+        }
+      }
+    }
+    return a.row < b.row;
+  }
+};
+
+// The permutation of n rows by the keys (at most FAST_KEYS); the rows
+// before a stable sort when a key has only its comparator, whose order may
+// not be strict (a not-a-number equals everything).
+std::vector<int> fastPermutation(const std::vector<FastKey>& keys, int n) {
+  std::vector<FastRow> rows(static_cast<size_t>(n));
+  bool strict = true;
+  for (int i = 0; i < n; i++) {
+    FastRow& r = rows[static_cast<size_t>(i)];
+    r.row = i;
+    for (size_t k = 0; k < keys.size(); k++) {
+      const FastKey& f = keys[k];
+      const char* e = f.base + f.size * static_cast<size_t>(i);
+      uint64_t v = 0;
+      if (f.kind == 0) v = static_cast<uint32_t>(*reinterpret_cast<const int*>(e)) ^ 0x80000000u;
+      else if (f.kind == 1) v = textPrefix(textOf(e));
+      r.v[k] = f.down ? ~v : v;
+    }
+  }
+  for (const FastKey& f : keys) strict = strict && f.kind != 2;
+  if (strict) std::sort(rows.begin(), rows.end(), FastLess{&keys});
+  else std::stable_sort(rows.begin(), rows.end(), FastLess{&keys});
+  std::vector<int> p(static_cast<size_t>(n));
+  for (int i = 0; i < n; i++) p[static_cast<size_t>(i)] = rows[static_cast<size_t>(i)].row;
+  return p;
+}
+
+// The fast form of a key: integers and texts in byte order by their
+// numbers, any other kind by its comparator a1 (ascending or descending).
+FastKey fastKey(const Array& a, bool number, bool down, Cmp a1) {
+  int kind = a.type == WD_IARRAYCONST ? 0 : a.type == WD_SARRAYCONST && !number ? 1 : 2;
+  return FastKey{kind, down, elements(a), elementSize(a.type), a1};
+}
+
 // The permutation of one key by its stable pair function; qualified reals
 // get their substitute values for the time of the sort.
-std::vector<int> keyPermutation(const Array& key, int n, const Family& f, bool reverse) {
+std::vector<int> keyPermutation(const Array& key, int n, const Family& f, bool reverse, bool number) {
+  FastKey fast = fastKey(key, number, reverse, reverse ? f.a1v : f.a1x);
+  if (fast.kind != 2) return fastPermutation(std::vector<FastKey>{fast}, n);
   S_VADBAY* q = qualified(key) ? static_cast<S_VADBAY*>(key.record) : nullptr;
   if (q) rarraySortPrepare(q, reverse);
   const char* base = elements(key);
@@ -346,9 +440,9 @@ bool isIdentity(const std::vector<int>& p) {
 // header matrices of size n.
 int permuteTable(S_VATB* t, const std::vector<int>& p) {
   int n = static_cast<int>(p.size());
-  std::vector<unsigned char> seen;
-  if (t->ms && t->nRow == n) permuteTyped(t->ms, p.data(), n, seen);
-  if (t->rowex && t->nRow == n) permuteTyped(static_cast<S_ROW_EX*>(t->rowex), p.data(), n, seen);
+  const Cycles cycles = cyclesOf(p);
+  if (t->ms && t->nRow == n) permuteTyped(t->ms, cycles);
+  if (t->rowex && t->nRow == n) permuteTyped(static_cast<S_ROW_EX*>(t->rowex), cycles);
   for (int c = 0; c < t->nCol; c++) {
     Array a{t->tbty[c], t->tb[c]};
     if (!isArrayType(a.type)) continue;
@@ -361,14 +455,14 @@ int permuteTable(S_VATB* t, const std::vector<int>& p) {
       else wrer("[1014] array  %s  with non-matching length skipped", name);
       continue;
     }
-    permuteArray(a, p.data(), n, seen);
+    permuteArray(a, cycles);
   }
   for (int h = t->nCol; h < t->nCol + t->nHeader; h++) {
     if (t->tbty[h] != WD_MATRIXCONST) continue;
     S_VAMT* m = static_cast<S_VAMT*>(t->tb[h]);
     if (!m->mt || m->rows != n || m->cols != n) continue;
     if (settingOn("l_info")) wrou(" Info> %s looks like a distance/similarity matrix, will be sorted accordingly\n", m->name);
-    permuteMatrix(m, p.data(), n, seen);
+    permuteMatrix(m, cycles, n);
   }
   return 1;
 }
@@ -376,7 +470,7 @@ int permuteTable(S_VATB* t, const std::vector<int>& p) {
 // The key and the further integer, real and string arrays, each once.
 int permuteArrays(const std::vector<Array>& arrays, const std::vector<int>& p) {
   int n = static_cast<int>(p.size());
-  std::vector<unsigned char> seen;
+  const Cycles cycles = cyclesOf(p);
   std::vector<const void*> done;
   for (size_t i = 0; i < arrays.size(); i++) {
     const Array& a = arrays[i];
@@ -393,7 +487,7 @@ int permuteArrays(const std::vector<Array>& arrays, const std::vector<int>& p) {
       continue;
     }
     done.push_back(a.record);
-    permuteArray(a, p.data(), n, seen);
+    permuteArray(a, cycles);
   }
   return 1;
 }
@@ -433,6 +527,7 @@ std::vector<Array> takeArrayWords() {
 int multiKeySort(S_VATB* table, bool history) {
   std::vector<Array> used;
   std::vector<bool> down;
+  std::vector<FastKey> fast;
   keys.clear();
   bool number = false, reverse = false;
   int n = -1;
@@ -458,15 +553,21 @@ int multiKeySort(S_VATB* table, bool history) {
       used.push_back(a);
       down.push_back(reverse);
       keys.push_back({elements(a), elementSize(a.type), reverse ? f.a1v : f.a1x});
+      fast.push_back(fastKey(a, number, reverse, keys.back().cmp));
     }
     number = reverse = false;
   }
   if (n < 0) n = 0;
   for (size_t k = 0; k < used.size(); k++)
     if (qualified(used[k])) rarraySortPrepare(static_cast<S_VADBAY*>(used[k].record), down[k]);
-  std::vector<int> p(static_cast<size_t>(n));
-  for (int i = 0; i < n; i++) p[static_cast<size_t>(i)] = i;
-  sortTyped(p.data(), n, gnayce);
+  std::vector<int> p;
+  if (fast.size() <= FAST_KEYS) {
+    p = fastPermutation(fast, n);
+  } else {
+    p.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) p[static_cast<size_t>(i)] = i;
+    sortTyped(p.data(), n, gnayce);
+  }
   for (const Array& a : used)
     if (qualified(a)) rarraySortPost(static_cast<S_VADBAY*>(a.record));
   keys.clear();
@@ -492,7 +593,7 @@ int singleKeySort(bool history) {
     sortInPlace(key, n, reverse ? f.a1v : f.a1x);
     return 1;
   }
-  std::vector<int> p = keyPermutation(key, n, f, reverse);
+  std::vector<int> p = keyPermutation(key, n, f, reverse, number);
   return apply(p, history, table, arrays);
 }
 

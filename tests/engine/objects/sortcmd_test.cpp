@@ -92,6 +92,13 @@ TEST_F(SortTest, ArrayCases) {
       {"I_k = {2,1,2}\nI_f = {1,2,3}\n", "sort I_k I_f\n", "I_f", {2, 1, 3}, {}},
       // Extreme integers compare without overflow.
       {"I_k = {2147483647,-2147483647,0}\n", "sort I_k\n", "I_k", {-2147483647, 0, 2147483647}, {}},
+      {"I_k = {2147483647,-2147483647,0}\nI_f = {1,2,3}\n", "sort I_k I_f\n", "I_f", {2, 3, 1}, {}},
+      {"I_k = {2147483647,-2147483647,0}\nI_f = {1,2,3}\n", "sort reverse I_k I_f\n", "I_f", {1, 3, 2}, {}},
+      // Texts that agree in their first eight bytes.
+      {"S_k = {\"abcdefghZ\",\"abcdefghA\",\"abcdefgh\",\"abcdefghA\"}\nI_f = {1,2,3,4}\n", "sort S_k I_f\n",
+       "I_f", {3, 2, 4, 1}, {}},
+      {"S_k = {\"abcdefghZ\",\"abcdefghA\",\"abcdefgh\",\"abcdefghA\"}\nI_f = {1,2,3,4}\n",
+       "sort S_k I_f reverse\n", "I_f", {1, 2, 4, 3}, {}},
       {"S_k = {\"10\",\"9\",\"1\"}\n", "sort S_k number\n", "S_k", {}, {"1", "9", "10"}},
       {"S_k = {\"10\",\"9\",\"1\"}\n", "sort S_k\n", "S_k", {}, {"1", "10", "9"}},
       {"S_k = {\"10\",\"9\",\"1\"}\n", "sort reverse number S_k\n", "S_k", {}, {"10", "9", "1"}},
@@ -171,6 +178,9 @@ TEST_F(SortTest, TableMultiKey) {
   run("sort T.id\n");
   EXPECT_EQ(ints("T.id"), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(ints("T.k"), (std::vector<int>{2, 1, 2, 1, 2}));
+  // Three keys, the last descending.
+  run("sort T.s T.k reverse T.id\n");
+  EXPECT_EQ(ints("T.id"), (std::vector<int>{3, 5, 1, 4, 2}));
 }
 
 TEST_F(SortTest, TableMatrixHeaderAndRefusals) {
