@@ -14,6 +14,8 @@
 #include "engine/objects/bondtype.h"    // dropBondEntry
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/ictree.h"      // dropVariableTree
+#include "engine/objects/interlists.h"  // freeVali
 #include "engine/objects/objcopy.h"
 #include "engine/objects/objdelete.h"  // dtAtom
 #include "engine/objects/resblock.h"   // freeResidueBlock
@@ -137,6 +139,11 @@ void deleteVirtualAtoms(S_OB* ob) {
 int vkStripObject(S_OB* ob, int deleteVirtual) {
   if (!ob || ob->type != 0) return 1;
   if (ob->storedStack && !stripcopy::convertStoredStack(ob)) return 0;
+  // What was built over the records goes first: the variable tree, the
+  // bonded lists and the energy lists when they belong to the object.
+  dropVariableTree(ob);
+  freeVali(ob);
+  if (isInteractionLists(ob)) dtInteractionLists();
   stripcopy::dropInternalCoordinates(ob);
   ob->type = 3;
   if (deleteVirtual) {

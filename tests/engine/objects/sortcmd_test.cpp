@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/confload.h"
+#include "engine/objects/confstack.h"
 #include "engine/objects/objtree.h"
+#include "engine/shell/delparts.h"  // dtStack
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -265,6 +268,25 @@ TEST_F(SortTest, MoleculesOfCartesianObject) {
       << printed;
   // By decreasing mass: the protein chain first.
   EXPECT_EQ(std::string(sh->firstObject->firstMol->name), "a");
+}
+
+TEST_F(SortTest, StackByEnergy) {
+  setLogical("l_info", 0);
+  run("build string \"se ala ala\" name=\"p\"\n");
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  for (double e : {3.0, 1.0, 2.0}) {
+    sh->terms[26].val = e;  // func
+    ASSERT_EQ(storeConf(sh->ak, -1, 0), 1);
+  }
+  run("sort stack\n");
+  EXPECT_EQ(reported, "");
+  std::vector<double> energies;
+  for (int i = 0; i < sh->ak->count; i++)
+    energies.push_back(reinterpret_cast<const S_CF*>(static_cast<const char*>(sh->ak->data) +
+                                                     static_cast<size_t>(i) * sh->ak->blocks * CF_BLOCK)
+                           ->energy);
+  EXPECT_EQ(energies, (std::vector<double>{1.0, 2.0, 3.0}));
+  dtStack(sh->ak);
 }
 
 TEST_F(SortTest, ComparatorsDirectly) {
