@@ -20,6 +20,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"  // S_TERM
 #include "tests/engine/objects/buildfixture.h"
 
 namespace sortcmd_test {
