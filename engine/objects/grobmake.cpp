@@ -152,7 +152,7 @@ int mkGrobFromSkin(int slot, unsigned options, int transparency, const char* nam
   } else {
     std::free(sh->nrskvx);
     ok = packSkinWire(g, index);
-    if (!ok) std::free(index);
+    if (!ok && g->ll != index) std::free(index);
   }
   gs::forgetSkin();
   if (!ok) return 0;

@@ -317,6 +317,34 @@ TEST_F(GrobMakeTest, PointsAreComparedByTheirBytes) {
   EXPECT_EQ(empty->npoints, 0);
 }
 
+// A soup large enough for the group table to grow several times: each
+// triangle corner still names a point with its old coordinates.
+TEST_F(GrobMakeTest, LargeSoupKeepsEveryCorner) {
+  const int side = 60;
+  std::vector<float> points, normals;
+  for (int r = 0; r < side; r++)
+    for (int c = 0; c < side; c++)
+      for (const auto& d : {std::make_pair(0, 0), {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}}) {
+        const float x = 0.37f * (c + d.first), y = 0.11f * (r + d.second);
+        points.insert(points.end(), {x, y, x * y});
+        normals.insert(normals.end(), {0, 0, 1});
+      }
+  const int n = static_cast<int>(points.size() / 3);
+  std::vector<int> tr(static_cast<size_t>(n));
+  for (int k = 0; k < n; k++) tr[static_cast<size_t>(k)] = k;
+  for (int average : {0, 1}) {
+    S_VAGROB* g = grob("g_big");
+    freeGrob(g);
+    grobfixture::fill(g, points, tr, {}, {}, normals);
+    ASSERT_EQ(uniqueGrobPoints(average, g), 1);
+    EXPECT_EQ(g->npoints, (side + 1) * (side + 1)) << average;
+    EXPECT_EQ(g->nll, 0) << average;
+    for (int k = 0; k < n; k++)
+      ASSERT_EQ(floats(point(g, g->tr[k]), 3), std::vector<float>(points.begin() + 3 * k, points.begin() + 3 * k + 3))
+          << average << " corner " << k;
+  }
+}
+
 // ---- skins
 
 class SkinTest : public GrobMakeTest {
