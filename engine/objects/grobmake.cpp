@@ -13,7 +13,6 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // takeAtomSlot
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vardelete.h"  // dtGrob
@@ -68,6 +67,14 @@ int transparency() {
   return static_cast<int>(v >= 1 ? v : v * 255);
 }
 
+// A temporary slot from the top counter; -1 after "too many a_selections".
+// (Taken here rather than through the expression words' helper, whose
+// header would put a second unlinkWord into this file's unity batch.)
+int temporarySlot() {
+  if (sh->tmpAtomSlot <= sh->nAtomSelections + 3) return wrer("too many a_selections"), -1;
+  return sh->tmpAtomSlot--;
+}
+
 // Slot 1: the first selection, else a temporary one of the whole current
 // object. Slot 2: the second selection; else slot 1's temporary slot; else
 // a temporary copy of slot 1 raised to whole objects. 0 after "too many
@@ -76,7 +83,7 @@ int skinSlots(int* slot1, int* slot2) {
   *slot1 = gecmsl(-1);
   bool temporary = false;
   if (*slot1 < 0) {
-    if ((*slot1 = takeAtomSlot()) < 0) return 0;
+    if ((*slot1 = temporarySlot()) < 0) return 0;
     sh->slotLevel[*slot1] = LEVEL_ATOM;
     slcuob(*slot1);
     temporary = true;
@@ -87,7 +94,7 @@ int skinSlots(int* slot1, int* slot2) {
     *slot2 = *slot1;
     return 1;
   }
-  if ((*slot2 = takeAtomSlot()) < 0) return 0;
+  if ((*slot2 = temporarySlot()) < 0) return 0;
   a_copy(*slot2, *slot1);
   sh->slotLevel[*slot2] = LEVEL_OBJECT;
   a_propagate(LEVEL_OBJECT, *slot2);
