@@ -584,6 +584,15 @@ struct S_VKSHELL_ {
   // the table records move when tables are deleted.
   char factorTable[127];
   // ==== end tables ====
+  // ==== skin graphics objects (engine/objects/grobmake.cpp) ====
+  // The skin surface builder's result: a triangle soup (vertices 3k to
+  // 3k+2 form triangle k) of heap arrays that make grob skin hands to the
+  // new graphics object, setting these back to null and 0.
+  float* coskvx;               // three coordinates per vertex
+  float* nrskvx;               // three normal components per vertex, or null
+  float* krskvx;               // red, green, blue per vertex, or null
+  int nskvx;                   // vertices
+  // ==== end skin graphics objects ====
 };
 
 // The current shell; null when none exists.
