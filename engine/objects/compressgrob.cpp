@@ -43,6 +43,7 @@ struct Mesh {
   std::priority_queue<std::pair<float, int>, std::vector<std::pair<float, int>>, std::greater<std::pair<float, int>>>
       pending;
   std::vector<unsigned char> queued;
+  std::vector<int> ringA, ringB;  // the points around a and b of a candidate
 };
 
 int* corners(Mesh& m, int t) { return m.g->tr + 3LL * t; }
@@ -335,6 +336,47 @@ int walkFan(Mesh& m, int p, int t, int t2, std::vector<int>* fan, const char* wa
   return fan->empty() ? -1 : 0;
 }
 
+// The points around p: of t, t2 and the triangles met walking round p from
+// t away from t2 and, when that reaches the border, from t2 away from t.
+// False when the walk grows beyond two fans.
+bool pointsAround(Mesh& m, int p, int t, int t2, std::vector<int>* ring) {
+  ring->clear();
+  auto take = [&](int x) {
+    for (int c = 0; c < 3; c++)
+      if (corners(m, x)[c] != p) ring->push_back(corners(m, x)[c]);
+  };
+  take(t), take(t2);
+  int walked = 0;
+  for (int side = 0; side < 2; side++) {
+    int prev = side ? t : t2, cur = side ? t2 : t;
+    for (;;) {
+      int next = -1;
+      for (int k = 0; k < 3 && next < 0; k++) {
+        int n = m.nb[3 * static_cast<size_t>(cur) + k];
+        if (n >= 0 && n != prev && n != cur && contains(m, n, p)) next = n;
+      }
+      if (next == t2 || next == t) return true;  // closed round p
+      if (next < 0) break;
+      if (++walked > 2 * kFanMax) return false;
+      take(next);
+      prev = cur, cur = next;
+    }
+  }
+  return true;
+}
+
+// Collapsing ab keeps the mesh a surface only when the points around a and
+// around b have no point in common besides the far corners c and d of t
+// and t2: another common point would give its edge to a third triangle.
+bool linkAllows(Mesh& m, int t, int t2, int a, int b, std::vector<int>& ra, std::vector<int>& rb) {
+  if (!pointsAround(m, a, t, t2, &ra) || !pointsAround(m, b, t, t2, &rb)) return false;
+  const int c = thirdPoint(m, t, a, b), d = thirdPoint(m, t2, a, b);
+  std::sort(rb.begin(), rb.end());
+  for (int q : ra)
+    if (q != a && q != b && q != c && q != d && std::binary_search(rb.begin(), rb.end(), q)) return false;
+  return true;
+}
+
 void removeTriangle(Mesh& m, int t) {
   int* v = corners(m, t);
   v[0] = v[1] = v[2] = -1;
@@ -371,7 +413,8 @@ void rekey(Mesh& m, const std::vector<int>& fan) {
 }
 
 // One candidate pair: collapses edge ab, or takes a border pair out of
-// play, or refuses a collapse whose fans cannot be relinked.
+// play, or refuses a collapse whose fans cannot be relinked or that would
+// give an edge to more than two triangles.
 void collapse(Mesh& m, int t, int t2, int a, int b, std::vector<int>& fa, std::vector<int>& fb) {
   const int ra = walkFan(m, a, t, t2, &fa, "too many neighboring triangles (%d)\n");
   const int rb = ra < 0 ? -1 : walkFan(m, b, t, t2, &fb, " Warning> too many neighboring triangles (%d)\n");
@@ -381,6 +424,7 @@ void collapse(Mesh& m, int t, int t2, int a, int b, std::vector<int>& fa, std::v
     setKey(m, t2, kOut);
     return;
   }
+  if (!linkAllows(m, t, t2, a, b, m.ringA, m.ringB)) return;  // the pair stays as it is
   const int faFirst = fa.front(), faLast = fa.back(), fbFirst = fb.front(), fbLast = fb.back();
   removeTriangle(m, t);
   removeTriangle(m, t2);
