@@ -161,6 +161,33 @@ TEST_F(SplitCommandTest, TheLargestPieceReplacesTheSourceWithDelete) {
   EXPECT_FALSE(exists("g1"));
 }
 
+TEST_F(SplitCommandTest, JoinedPiecesReplaceTheSourceWithDelete) {
+  fill(grob("g"), row(9), {0, 2, 4, 5, 3, 1, 2, 6, 4}, {8, 7});
+  run("split g 3. join delete\n");
+  EXPECT_EQ(printed, " Info> trimmed grob  'g' (7 vrtx) replaced the original (9 vrtx)\n");
+  EXPECT_EQ(integer("i_out"), 3);
+  ASSERT_NE(named("g"), nullptr);
+  EXPECT_EQ(xsOf(named("g")), (std::vector<float>{0, 2, 4, 6, 1, 3, 5}));
+  EXPECT_EQ(ints(named("g")->tr, 9), (std::vector<int>{0, 1, 2, 1, 3, 2, 6, 5, 4}));
+  EXPECT_FALSE(exists("g1"));
+}
+
+TEST_F(SplitCommandTest, TheStoreLimitCapsTheNewObjects) {
+  fill(grob("g"), row(15), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+  for (const char* other : {"o1", "o2", "o3"}) grob(other);
+  const int saved = sh->MnGrobs, existing = sh->nGrobs;
+  sh->MnGrobs = existing + 2;
+  setLogical("l_warn", 1);
+  run("split g\n");
+  sh->MnGrobs = saved;
+  EXPECT_EQ(reported, " Warning> too many grobs exist already [" + std::to_string(existing) +
+                          "]. Delete them or quit and increase the MnGrob limit in vek.cfg [" +
+                          std::to_string(existing + 2) + "]\n");
+  EXPECT_EQ(printed, " Info> 2 grobs  g1 ... g2  created\n");
+  EXPECT_EQ(integer("i_out"), 2);
+  EXPECT_FALSE(exists("g3"));
+}
+
 TEST_F(SplitCommandTest, JoinTakesTheNextNameWhenTheRootIsTaken) {
   // Pieces of 12, 10 and 3 points: a fan of triangles each.
   std::vector<int> tr;
@@ -263,6 +290,10 @@ TEST_F(SplitCommandTest, SequencesSplitAtLongRunsOfN) {
     clearSequences();
   }
   EXPECT_EQ(splitSequenceByN(nullptr, 1), 0);
+  sequence("myseq", "ACNNGT");
+  run("split myseq -1\n");
+  EXPECT_NE(reported.find("should not be negative"), std::string::npos) << reported;
+  EXPECT_FALSE(exists("myseq_1"));
 }
 
 TEST_F(SplitCommandTest, ATableBecomesItsColumns) {
