@@ -496,7 +496,7 @@ int compress(S_VAGROB* g, double minEdge) {
   const bool progress = settingOn("l_warn"), bug = settingOn("l_bug");
   std::vector<int> fa, fb;
   fa.reserve(kFanMax), fb.reserve(kFanMax);
-  for (int iteration = 0; iteration < m.ntr && !sh->interruptRequest;) {
+  for (int iteration = 0; iteration < m.ntr && !sh->userInterrupt;) {
     // The first candidate in key order.
     int t = -1, t2 = -1, a = -1, b = -1;
     while (!m.pending.empty() && t2 < 0) {
