@@ -19,6 +19,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/grobfixture.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace split_test {
@@ -337,12 +338,31 @@ TEST_F(SplitCommandTest, ATableWithABadOrTakenNameStaysWhole) {
   }
 }
 
-TEST_F(SplitCommandTest, MoleculesOfAnObject) {
+// Molecules of an object.
+int molecules(const S_OB* ob) {
+  int n = 0;
+  for (const S_ML* ml = ob ? ob->firstMol : nullptr; ml; ml = ml->next) n++;
+  return n;
+}
+
+TEST_F(SplitCommandTest, TheResidueOfAnObjectSplitsIntoMolecules) {
+  // Two carbon monoxide molecules in one residue.
+  S_OB* ob = seltree::addObject("two", 1, {seltree::Mol{"m", {seltree::Res{"unk", 1, {"c1", "o1", "c2", "o2"}}}}});
+  ASSERT_NE(ob, nullptr);
+  seltree::bond(seltree::atomAt(ob, 0), seltree::atomAt(ob, 1));
+  seltree::bond(seltree::atomAt(ob, 2), seltree::atomAt(ob, 3));
+  ASSERT_EQ(molecules(ob), 1);
+  run("split molecule a_two.\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(molecules(ob), 2);
+  run("split molecule\n");
+  EXPECT_NE(reported.find("[1061] Error. Syntax:"), std::string::npos) << reported;
+}
+
+TEST_F(SplitCommandTest, ASelectionOfOneObjectSplits) {
   readUbiquitin();
   run("split molecule a_1ubi.\n");
   EXPECT_EQ(reported, "");
-  run("split molecule\n");
-  EXPECT_NE(reported.find("[1061] Error. Syntax:"), std::string::npos) << reported;
 }
 
 TEST_F(SplitCommandTest, NothingToSplitIsTheSyntaxError) {
