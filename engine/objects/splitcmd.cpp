@@ -34,10 +34,22 @@ const char kSyntax[] =
 
 int syntaxError() { return wrer("[1061] Error. %s", kSyntax); }
 
+// An object of one molecule holding one residue: the form the molecule
+// split of the readers takes (it follows the atom chain, which runs on
+// through every later residue).
+bool oneResidue(const S_OB* ob) {
+  const S_ML* ml = ob->firstMol;
+  return !ml || (!ml->next && (!ml->firstRes || !ml->firstRes->next));
+}
+
 // The residues of every object marked in the slot become molecules by
 // covalent connectivity; residues unknown to the library get the object's
-// description and their own name on their private types.
+// description and their own name on their private types. Objects of more
+// residues are not split here: nothing changes and the form is reported
+// as not supported.
 int splitObjects(int slot) {
+  for (const S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if ((ob->selMask & slotBit(slot)) && !oneResidue(ob)) return notSupported();
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (!(ob->selMask & slotBit(slot))) continue;
     if (!splitMolecules(ob, 0)) return 0;

@@ -359,10 +359,12 @@ TEST_F(SplitCommandTest, TheResidueOfAnObjectSplitsIntoMolecules) {
   EXPECT_NE(reported.find("[1061] Error. Syntax:"), std::string::npos) << reported;
 }
 
-TEST_F(SplitCommandTest, ASelectionOfOneObjectSplits) {
+TEST_F(SplitCommandTest, ObjectsOfManyResiduesAreLeftAsTheyAre) {
   readUbiquitin();
+  const int before = molecules(sh->firstObject);
   run("split molecule a_1ubi.\n");
-  EXPECT_EQ(reported, "");
+  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  EXPECT_EQ(molecules(sh->firstObject), before);
 }
 
 TEST_F(SplitCommandTest, NothingToSplitIsTheSyntaxError) {
