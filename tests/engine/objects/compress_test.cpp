@@ -224,50 +224,55 @@ TEST_F(CompressTest, StripsAndObjectsWithoutTrianglesStay) {
 // A wheel of n triangles around point 0 with a ring outside it, so that
 // every wheel triangle has three neighbours; spoke 0 is the shortest edge
 // of the mesh, the one edge the compression may take.
-void wheel(int n, std::vector<float>* points, std::vector<int>* tr) {
-  points->insert(points->end(), {0, 0, 0});
+void wheel(int n, std::vector<float>* points, std::vector<int>* tr, float shift = 0) {
+  const int base = static_cast<int>(points->size() / 3);
+  points->insert(points->end(), {shift, 0, 0});
   for (int ring = 0; ring < 2; ring++)
     for (int i = 0; i < n; i++) {
       double angle = 2 * M_PI * i / n, r = ring ? 4.0 : i == 0 ? 0.5 : 1.0;
-      points->insert(points->end(), {static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)),
-                                     i % 2 ? 1.f : -1.f});
+      points->insert(points->end(), {shift + static_cast<float>(r * std::cos(angle)),
+                                     static_cast<float>(r * std::sin(angle)), i % 2 ? 1.f : -1.f});
     }
-  auto rim = [n](int i) { return 1 + (i % n); };
-  auto out = [n](int i) { return 1 + n + (i % n); };
-  for (int i = 0; i < n; i++) tr->insert(tr->end(), {0, rim(i), rim(i + 1)});
+  auto rim = [n, base](int i) { return base + 1 + (i % n); };
+  auto out = [n, base](int i) { return base + 1 + n + (i % n); };
+  for (int i = 0; i < n; i++) tr->insert(tr->end(), {base, rim(i), rim(i + 1)});
   for (int i = 0; i < n; i++) tr->insert(tr->end(), {rim(i), out(i), rim(i + 1), rim(i + 1), out(i), out(i + 1)});
 }
 
 TEST_F(CompressTest, AFanOfMoreThanFiftyTrianglesRefusesTheCollapse) {
   struct Case {
-    int n;
-    const char* warning;  // empty: the wheel loses triangles
+    std::vector<int> wheels;  // triangles round the centre of each
+    bool warned;
+    int kept;  // leading triangles left as they were
   };
   const Case kCases[] = {
-      {20, ""},
-      {60, "too many neighboring triangles (50)\n"},
+      {{20}, false, 0},
+      {{60}, true, 180},
+      // The refused wheel comes first; the compression goes on to the next.
+      {{60, 20}, true, 180},
   };
   setLogical("l_warn", 1);
   for (const Case& c : kCases) {
     std::vector<float> points;
     std::vector<int> tr;
-    wheel(c.n, &points, &tr);
+    float shift = 0;
+    for (int n : c.wheels) wheel(n, &points, &tr, shift), shift += 20;
+    const std::string what = std::to_string(c.wheels.size()) + " wheels, first " + std::to_string(c.wheels[0]);
     S_VAGROB* g = grob("g");
     freeGrob(g);
     fill(g, points, tr);
     run("compress g 1.2\n");
     g = named("g");
-    if (!*c.warning) {
-      EXPECT_LT(g->ntr, 3 * c.n) << c.n;
+    EXPECT_EQ(reported.find("too many") != std::string::npos, c.warned) << what << " " << reported;
+    if (c.warned) {
+      EXPECT_NE(reported.find("too many neighboring triangles (50)\n"), std::string::npos) << reported;
     }
-    EXPECT_EQ(reported.find("too many") != std::string::npos, *c.warning != 0) << c.n << " " << reported;
-    if (*c.warning) {
-      EXPECT_NE(reported.find(c.warning), std::string::npos) << reported;
-      // The refused collapse leaves the mesh as it was.
-      EXPECT_EQ(ints(g->tr, 3LL * g->ntr), tr);
-    }
+    // A wheel of at most 50 loses triangles; the refused one stays as it was.
+    EXPECT_EQ(g->ntr < static_cast<int>(tr.size() / 3), c.wheels.back() <= 50) << what;
+    ASSERT_GE(g->ntr, c.kept) << what;
+    EXPECT_EQ(ints(g->tr, 3LL * c.kept), std::vector<int>(tr.begin(), tr.begin() + 3 * c.kept)) << what;
     for (int t = 0; t < g->ntr; t++)
-      for (int k = 0; k < 3; k++) ASSERT_LT(g->tr[3 * t + k], g->npoints);
+      for (int k = 0; k < 3; k++) ASSERT_LT(g->tr[3 * t + k], g->npoints) << what;
   }
 }
 
