@@ -491,7 +491,14 @@ int compress(S_VAGROB* g, double minEdge) {
   m.queued.assign(static_cast<size_t>(m.ntr), 0);
   for (int t = 0; t < m.ntr; t++)
     if (wellFormed(g, t)) m.key[static_cast<size_t>(t)] = shortestEdge(m, t);
-  for (int t = 0; t < m.ntr; t++) offer(m, t);
+  // The first candidates in one heap build rather than a push each.
+  std::vector<std::pair<float, int>> first;
+  for (int t = 0; t < m.ntr; t++)
+    if (m.key[static_cast<size_t>(t)] <= m.limit) {
+      first.push_back({m.key[static_cast<size_t>(t)], t});
+      m.queued[static_cast<size_t>(t)] = 1;
+    }
+  m.pending = decltype(m.pending)(std::greater<std::pair<float, int>>(), std::move(first));
 
   const bool progress = settingOn("l_warn"), bug = settingOn("l_bug");
   std::vector<int> fa, fb;
