@@ -1,37 +1,124 @@
-// The split command: the dispatcher on its first word; a tree column
-// splits its tree, another table column its cells, and the other forms
-// are not built here.
+// The split command: the dispatcher over its forms, tried in a fixed
+// order (r-groups, molecules, trees, sequences, tables, graphics objects,
+// table columns), and the split of objects' residues into molecules.
 #include "engine/objects/splitcmd.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/io/rdobjskel.h"  // splitMolecules
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
+#include "engine/objects/selslots.h"
+#include "engine/projectfile/display_services.h"  // gf_ascend
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/movecmd.h"  // vkSplitTree
+#include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/vkalloc.h"
 #include "tables/pitem.h"  // PT_TREE
 #include "tables/tablecmds.h"
 
-int vkSplit() {
-  static const char kSyntax[] = " Syntax:\n   split t.A [separator=\",\"] [name=s_newTable]\n";
-  S_CMWD* w = gecmar(-1);
-  if (w && w->value) {
-    switch (w->type) {
-      case WD_IARRAY: case WD_RARRAY: case WD_SARRAY: case WD_PARRAY:
-      case WD_IARRAYCONST: case WD_RARRAYCONST: case WD_SARRAYCONST: case WD_PARRAYCONST: {
-        // A tree column splits its tree; other columns split their cells.
-        if ((w->type | 1) == WD_PARRAY && static_cast<S_VAPTAY*>(w->value)->itemKind == PT_TREE)
-          return vkSplitTree(static_cast<S_VAPTAY*>(w->value), " Syntax:\n   split T.cluster [<i_pos>] <r_separator>\n");
-        int col = -1;
-        int t = tableColumnOfWord(w, &col);
-        if (t >= 0) return splitTableColumn(t, col);
-        break;
-      }
-      default:
-        // The other forms (r-groups, molecules, trees, sequences, tables,
-        // graphics objects) belong to their own subsystems.
-        return notSupported();
-    }
-  }
-  return wrer("[1061] Error. %s", kSyntax);
+namespace splitcmd {
+
+const char kSyntax[] =
+    "Syntax:\n split g_ [i_mnGrobs] [r_minNofVertices] [s_rootGrobsName] [delete|join] # i_out returns the number\n"
+    " split T_\n split T.cluster [<i_pos>] <r_separator>\n split molecule <os_sel>\n"
+    " split <seq_with_NNruns> [<i_minlen_of_Nrun>] # i_out has n of new sequences\n";
+
+int syntaxError() { return wrer("[1061] Error. %s", kSyntax); }
+
+// An object of one molecule holding one residue: the form the molecule
+// split of the readers takes (it follows the atom chain, which runs on
+// through every later residue).
+bool oneResidue(const S_OB* ob) {
+  const S_ML* ml = ob->firstMol;
+  return !ml || (!ml->next && (!ml->firstRes || !ml->firstRes->next));
 }
+
+// The residues of every object marked in the slot become molecules by
+// covalent connectivity; residues unknown to the library get the object's
+// description and their own name on their private types. Objects of more
+// residues are not split here: nothing changes and the form is reported
+// as not supported.
+int splitObjects(int slot) {
+  for (const S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if ((ob->selMask & slotBit(slot)) && !oneResidue(ob)) return notSupported();
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & slotBit(slot))) continue;
+    if (!splitMolecules(ob, 0)) return 0;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next)
+        if (furetyad(re) && re->rety && re->rety->entry == -1) {
+          char* text = msncpy(ob->origName, 47);
+          if (!text) return 0;
+          free(re->rety->description);
+          re->rety->description = text;
+          std::snprintf(re->rety->name, sizeof re->rety->name, "%s", re->name);
+        }
+    gf_ascend(1, ob);
+  }
+  countObject();
+  return 1;
+}
+
+// The only user variable of a kind, or null when there are none or more.
+template <class T>
+T* onlyOne(T* records, int count, int system) {
+  return count - system == 1 ? &records[system] : nullptr;
+}
+
+// A tree parray among the words splits its tree.
+S_CMWD* treeWord() {
+  S_CMWD* w = fncmay();
+  return w && w->value && w->type == WD_PARRAYCONST && static_cast<S_VAPTAY*>(w->value)->itemKind == PT_TREE ? w
+                                                                                                               : nullptr;
+}
+
+int splitGrobForm(bool grobKeyword) {
+  const int maxGrobs = gecmii(INT_MAX);
+  double v = gecmdb(0.0);
+  // Truncated towards zero, within the range of an int.
+  const int minPoints = v >= INT_MAX ? INT_MAX : v <= INT_MIN ? INT_MIN : static_cast<int>(v);
+  unsigned long long flags = 0;
+  if (gecmop(cm_delete)) flags |= SPLIT_DELETE;
+  if (gecmop(cm_join)) flags |= SPLIT_JOIN;
+  S_VAGROB* g = gecmgrob();
+  gecmop(cm_grob);
+  if (!g && grobKeyword) g = onlyOne(sh->vagrob, sh->nGrobs, sh->nSysGrobs);
+  if (!g) return syntaxError();
+  const std::string root = gecmst(g->name);
+  return splitGrob(g, root.c_str(), maxGrobs, minPoints, flags);
+}
+
+int split() {
+  if (gecmop(cm_group)) return notSupported();  // the r-group split of compounds
+  if (gecmop(cm_molecule)) {
+    int slot = gecmsl(-1);
+    return slot < 0 ? syntaxError() : splitObjects(slot);
+  }
+  if (treeWord())
+    return vkSplitTree(static_cast<S_VAPTAY*>(gecmay()->value), " Syntax:\n   split T.cluster [<i_pos>] <r_separator>\n");
+  if (S_CMWD* w = gecmar(WD_SEQCONST)) return splitSequenceByN(static_cast<S_VASE*>(w->value), gecmii(0));
+  S_VATB* t = gecmtb(nullptr);
+  const bool tableKeyword = gecmop(cm_table);
+  if (!t && tableKeyword) t = onlyOne(sh->vatb, sh->nTables, sh->nSysTables);
+  if (t) return splitTable(t);
+  const bool grobKeyword = fncmop(cm_grob);
+  if (grobKeyword || fncmar(WD_GROBCONST, 0)) return splitGrobForm(grobKeyword);
+  S_CMWD* w = gecmay();
+  int column = -1;
+  int table = w ? tableColumnOfWord(w, &column) : -1;
+  if (table >= 0) return splitTableColumn(table, column);
+  return syntaxError();
+}
+
+}  // namespace splitcmd
+
+int vkSplit() { return splitcmd::split(); }

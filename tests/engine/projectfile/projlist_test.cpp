@@ -157,7 +157,7 @@ TEST_F(ProjListTest, CompressRefusals) {
       {"compress binary\n", "", "file not specified. compress binary <s_inputfile>"},
       {"compress binary \"missing.txt\"\n", "", "cannot open file missing.txt for reading."},
       {"compress binary filename=\"nodir/x.gz\" \"f.txt\"\n", "", "cannot open file nodir/x.gz for writing."},
-      {"compress \"f.txt\"\n", "", "[2796] not supported in this configuration"},
+      {"compress \"f.txt\"\n", "", "[1025] can not compress that. Syntax:"},
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(readFile(home + "/f.txt"), "abc");
