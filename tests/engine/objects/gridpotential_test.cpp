@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom, isVirtual, atomCode
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/objects/gridpotentialfixture.h"

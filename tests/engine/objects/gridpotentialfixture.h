@@ -22,6 +22,7 @@
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/gridpotential.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"  // obFirstAtom, isVirtual, atomCode
 #include "engine/shell/cmwords.h"  // KF_simple
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
