@@ -122,6 +122,16 @@ protected:
     EXPECT_EQ(mkshva(name, type, &index), 1) << name;
     return index;
   }
+  // A new graphics-object variable of that name, and the one of that name
+  // wherever the store holds it now (null when there is none).
+  S_VAGROB* grobVariable(const char* name) {
+    int index = variable(name, WD_GROB);
+    return index >= 0 ? &sh->vagrob[index] : nullptr;
+  }
+  static S_VAGROB* grobNamed(const char* name) {
+    int index = -1;
+    return fnimna(name, &index) == WD_GROB && index >= 0 ? &sh->vagrob[index] : nullptr;
+  }
   // The rows x cols matrix variable name with the values row by row.
   void matrix(const char* name, int rows, int cols, const std::vector<float>& values) {
     S_VAMT* m = &sh->vamt[variable(name, WD_MATRIX)];

@@ -68,7 +68,7 @@ protected:
     exprvalues::newVariable<S_VAGROB>("g_sq", WD_GROB);
     // Three textured materials around one without a texture.
     exprvalues::newVariable<S_VAGROB>("g_box", WD_GROB);
-    GrobMtlLib* lib = demandMtllib(named("g_box"), false);
+    GrobMtlLib* lib = demandMtllib(grobNamed("g_box"), false);
     for (int i = 0; i < 4; i++) lib->append();
     // Names are given after the vector has its size: a material copied
     // while the vector grows keeps no texture name.
@@ -92,13 +92,8 @@ protected:
     ASSERT_FALSE(bytes.empty()) << fixture;
     testshell::writeFile(textures + name, bytes);
   }
-  // The variable of that name, wherever the store holds it now.
-  static S_VAGROB* named(const char* name) {
-    int index = -1;
-    return fnimna(name, &index) == WD_GROB && index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
-  static const GrobMaterial& material(const char* grob, int i) { return named(grob)->mtllib->materials[i]; }
-  static unsigned mark() { return named("g_box")->display[0] & GROB_RECOMPILE; }
+  static const GrobMaterial& material(const char* grob, int i) { return grobNamed(grob)->mtllib->materials[i]; }
+  static unsigned mark() { return grobNamed("g_box")->display[0] & GROB_RECOMPILE; }
 
   std::string savedHome, textures;
 };
@@ -176,7 +171,7 @@ TEST_F(TextureCmdTest, FileFoundByExtensionOrderAndContent) {
   for (const auto& c : cases) {
     for (const char* ext : {"jpg", "jpeg", "png"}) std::remove((textures + "wood." + ext).c_str());
     for (const auto& f : c.files) put(f.first, f.second);
-    named("g_box")->display[0] = 0;
+    grobNamed("g_box")->display[0] = 0;
     run("set texture g_box \"wood\"\n");
     EXPECT_EQ(reported, "") << c.taken;
     for (int m = 0; m < 4; m++) {
@@ -196,8 +191,8 @@ TEST_F(TextureCmdTest, FileFoundByExtensionOrderAndContent) {
 TEST_F(TextureCmdTest, SharedLibraryIsCopiedFirst) {
   put("wood.png", "value_logo.png");
   exprvalues::newVariable<S_VAGROB>("g_copy", WD_GROB);
-  S_VAGROB* box = named("g_box");
-  S_VAGROB* copy = named("g_copy");
+  S_VAGROB* box = grobNamed("g_box");
+  S_VAGROB* copy = grobNamed("g_copy");
   ASSERT_TRUE(grob_copy(copy, box, false));
   std::strcpy(copy->name, "g_copy");  // the copy comes without a name
   ASSERT_EQ(box->mtllib->materials.refCount(), 2);

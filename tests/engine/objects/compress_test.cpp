@@ -36,14 +36,6 @@ protected:
     setLogical("l_info", 1);
     setLogical("l_warn", 0);
   }
-  S_VAGROB* grob(const char* name) {
-    int index = variable(name, WD_GROB);
-    return index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
-  static S_VAGROB* named(const char* name) {
-    int index = -1;
-    return fnimna(name, &index) == WD_GROB && index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
 };
 
 // An n x n grid of unit squares in the plane z = 0, each cut by the
@@ -106,15 +98,15 @@ TEST_F(CompressTest, AFlatGridKeepsOrLosesTrianglesWithItsBorderFixed) {
   std::vector<float> points;
   std::vector<int> tr;
   grid(n, &points, &tr);
-  fill(grob("g"), points, tr, {0, 1, 1, 2});
-  const MeshFacts before = factsOf(named("g"), n);
+  fill(grobVariable("g"), points, tr, {0, 1, 1, 2});
+  const MeshFacts before = factsOf(grobNamed("g"), n);
   ASSERT_EQ(before.border.size(), 4u * n);
 
   // No edge is as short as 0.5: the triangles stay, the lines go.
   run("compress g 0.5\n");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(printed, " Info> Grob g compressed from 128 to 128 triangles (min.edge=0.5)\n");
-  S_VAGROB* g = named("g");
+  S_VAGROB* g = grobNamed("g");
   EXPECT_EQ(ints(g->tr, 3LL * g->ntr), tr);
   EXPECT_EQ(g->npoints, (n + 1) * (n + 1));
   EXPECT_EQ(g->nll, 0);
@@ -125,7 +117,7 @@ TEST_F(CompressTest, AFlatGridKeepsOrLosesTrianglesWithItsBorderFixed) {
   // Unit edges go at 1.5; the outline stays where it was.
   run("compress g 1.5\n");
   EXPECT_EQ(reported, "");
-  g = named("g");
+  g = grobNamed("g");
   EXPECT_LT(g->ntr, 128);
   EXPECT_EQ(printed, " Info> Grob g compressed from 128 to " + std::to_string(g->ntr) + " triangles (min.edge=1.5)\n");
   EXPECT_EQ(integer("i_out"), g->npoints);
@@ -145,13 +137,13 @@ TEST_F(CompressTest, LargerGridsStayDiscsWithTheirOutline) {
     std::vector<float> points;
     std::vector<int> tr;
     grid(n, &points, &tr);
-    S_VAGROB* g = grob("g");
+    S_VAGROB* g = grobVariable("g");
     freeGrob(g);
     fill(g, points, tr);
     const MeshFacts before = factsOf(g, n);
     for (const char* command : {"compress g 1.5\n", "compress g 2.5\n"}) {
       run(command);
-      g = named("g");
+      g = grobNamed("g");
       const MeshFacts after = factsOf(g, n);
       ASSERT_TRUE(after.indexesValid) << n << " " << command;
       EXPECT_TRUE(after.cornersDistinct) << n << " " << command;
@@ -177,9 +169,9 @@ TEST_F(CompressTest, NormalsAndColoursFollowTheMergedPoints) {
     norm.insert(norm.end(), {0, 0, 2});
     kr.insert(kr.end(), {static_cast<float>(i), 0, 1});
   }
-  fill(grob("g"), points, tr, {}, kr, norm);
+  fill(grobVariable("g"), points, tr, {}, kr, norm);
   run("compress g 1.5\n");
-  S_VAGROB* g = named("g");
+  S_VAGROB* g = grobNamed("g");
   ASSERT_LT(g->npoints, 16);
   ASSERT_NE(g->norm, nullptr);
   ASSERT_NE(g->kr, nullptr);
@@ -210,15 +202,15 @@ TEST_F(CompressTest, StripsAndObjectsWithoutTrianglesStay) {
   std::vector<int> str;
   for (int i = 0; i <= 5; i++) strip.insert(strip.end(), {static_cast<float>(i), 0, 0, static_cast<float>(i), 1, 0});
   for (int i = 0; i < 5; i++) str.insert(str.end(), {2 * i, 2 * i + 2, 2 * i + 3, 2 * i, 2 * i + 3, 2 * i + 1});
-  fill(grob("s"), strip, str);
+  fill(grobVariable("s"), strip, str);
   run("compress s 1.5\n");
   EXPECT_EQ(printed, " Info> Grob s compressed from 10 to 10 triangles (min.edge=1.5)\n");
-  EXPECT_EQ(ints(named("s")->tr, 30), str);
+  EXPECT_EQ(ints(grobNamed("s")->tr, 30), str);
 
-  fill(grob("w"), {0, 0, 0, 1, 0, 0}, {}, {0, 1});
+  fill(grobVariable("w"), {0, 0, 0, 1, 0, 0}, {}, {0, 1});
   run("compress w 1.5\n");
   EXPECT_EQ(printed, " Info> can not compress 'w'. It does not have trianges\n");
-  EXPECT_EQ(named("w")->nll, 1);
+  EXPECT_EQ(grobNamed("w")->nll, 1);
 }
 
 // A wheel of n triangles around point 0 with a ring outside it, so that
@@ -258,11 +250,11 @@ TEST_F(CompressTest, AFanOfMoreThanFiftyTrianglesRefusesTheCollapse) {
     float shift = 0;
     for (int n : c.wheels) wheel(n, &points, &tr, shift), shift += 20;
     const std::string what = std::to_string(c.wheels.size()) + " wheels, first " + std::to_string(c.wheels[0]);
-    S_VAGROB* g = grob("g");
+    S_VAGROB* g = grobVariable("g");
     freeGrob(g);
     fill(g, points, tr);
     run("compress g 1.2\n");
-    g = named("g");
+    g = grobNamed("g");
     EXPECT_EQ(reported.find("too many") != std::string::npos, c.warned) << what << " " << reported;
     if (c.warned) {
       EXPECT_NE(reported.find("too many neighboring triangles (50)\n"), std::string::npos) << reported;
@@ -279,10 +271,10 @@ TEST_F(CompressTest, AFanOfMoreThanFiftyTrianglesRefusesTheCollapse) {
 TEST_F(CompressTest, SmoothFlipsADiagonalToTheSmallerArea) {
   // A ridge along AB between two points C and D close together above it:
   // the diagonal CD gives much less area.
-  fill(grob("g"), {-1, 0, 0, 1, 0, 0, 0, 0.2f, 2, 0, -0.2f, 2}, {0, 1, 2, 1, 0, 3});
+  fill(grobVariable("g"), {-1, 0, 0, 1, 0, 0, 0, 0.2f, 2, 0, -0.2f, 2}, {0, 1, 2, 1, 0, 3});
   run("compress g 0.1 smooth\n");
   EXPECT_NE(printed.find(" Info> 1 triangle pairs flipped\n"), std::string::npos) << printed;
-  S_VAGROB* g = named("g");
+  S_VAGROB* g = grobNamed("g");
   ASSERT_EQ(g->ntr, 2);
   // Both triangles now hold C and D, each with one of A and B.
   auto z = [g](int p) { return g->points[3 * p + 2]; };
@@ -294,23 +286,23 @@ TEST_F(CompressTest, SmoothFlipsADiagonalToTheSmallerArea) {
 }
 
 TEST_F(CompressTest, MinimalEdgeMustBePositive) {
-  fill(grob("g"), {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {0, 1});
+  fill(grobVariable("g"), {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {0, 1});
   for (const char* command : {"compress g 0.\n", "compress g -1.\n"}) {
     run(command);
     EXPECT_NE(reported.find("[1063] minimal edge length should be positive"), std::string::npos) << command;
-    EXPECT_EQ(named("g")->nll, 1) << command;
+    EXPECT_EQ(grobNamed("g")->nll, 1) << command;
   }
 }
 
 TEST_F(CompressTest, TheGrobFormTakesAllOrTheSelectedObjects) {
-  fill(grob("g"), {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {0, 1});
+  fill(grobVariable("g"), {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {0, 1});
   run("compress grob select 1.5\n");
   EXPECT_EQ(printed, "");
   EXPECT_EQ(reported, "");
-  EXPECT_EQ(named("g")->nll, 1);
+  EXPECT_EQ(grobNamed("g")->nll, 1);
   run("compress grob 1.5\n");
   EXPECT_EQ(printed, " Info> Grob g compressed from 1 to 1 triangles (min.edge=1.5)\n");
-  EXPECT_EQ(named("g")->nll, 0);
+  EXPECT_EQ(grobNamed("g")->nll, 0);
 }
 
 TEST_F(CompressTest, OtherFormsAndMessages) {

@@ -43,15 +43,6 @@ protected:
     setGrobTextureRelease(nullptr);
     ScriptTest::TearDown();
   }
-  // The variable of that name, wherever the store holds it now.
-  static S_VAGROB* named(const char* name) {
-    int index = -1;
-    return fnimna(name, &index) == WD_GROB && index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
-  S_VAGROB* grob(const char* name) {
-    int index = variable(name, WD_GROB);
-    return index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
   // A library of one material that holds the texture name id.
   static void textured(S_VAGROB* g, bool inBuffer, int id) {
     GrobMtlLib* lib = demandMtllib(g, inBuffer);
@@ -61,7 +52,7 @@ protected:
 };
 
 TEST_F(GrobTest, CopyIsIndependentAndSharesMaterialsUntilChanged) {
-  S_VAGROB* s = grob("gsrc");
+  S_VAGROB* s = grobVariable("gsrc");
   fillEverything(s);
   s->filename = msncpy("/data/s.off", -1);
   s->flags |= 0xF;
@@ -118,7 +109,7 @@ TEST_F(GrobTest, CopyIsIndependentAndSharesMaterialsUntilChanged) {
 // Lines with colour codes are copied whole, three ints each, in the heap
 // and in the scratch buffer.
 TEST_F(GrobTest, CopyKeepsLineColourCodes) {
-  S_VAGROB* s = grob("gsrc");
+  S_VAGROB* s = grobVariable("gsrc");
   fill(s, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {0, 1, 1, 2, 2, 0});
   codeLines(s, {4, 7, 0});
   for (const bool inBuffer : {false, true}) {
@@ -133,7 +124,7 @@ TEST_F(GrobTest, CopyKeepsLineColourCodes) {
 }
 
 TEST_F(GrobTest, CopyOfColoursWithoutPointsHasNoArrays) {
-  S_VAGROB* s = grob("gsrc");
+  S_VAGROB* s = grobVariable("gsrc");
   fill(s, {}, {}, {}, {1, 0, 0}, {0, 0, 1});
   VekGrob owner;
   owner.grob = NEW0(S_VAGROB);
@@ -166,7 +157,7 @@ TEST_F(GrobTest, TemporariesLoseTheirLibrariesAfterTheCommand) {
   EXPECT_EQ(released, (std::map<int, int>{{11, 1}, {12, 1}}));
 
   // A library the list does not hold is still freed.
-  S_VAGROB* c = grob("c");
+  S_VAGROB* c = grobVariable("c");
   textured(c, false, 13);
   freeMtllib(c, true);
   EXPECT_EQ(c->mtllib, nullptr);
@@ -175,24 +166,24 @@ TEST_F(GrobTest, TemporariesLoseTheirLibrariesAfterTheCommand) {
   // Through the command loop: the merge works on a scratch copy with a
   // library of its own, which is gone after the line; the result keeps
   // its own.
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   fill(g, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
   textured(g, false, 21);
   run("g2 = g1 // g1\n");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(bufferGrobDataCount(), 0);
-  S_VAGROB* g2 = named("g2");
+  S_VAGROB* g2 = grobNamed("g2");
   ASSERT_NE(g2, nullptr);
   EXPECT_EQ(g2->ntr, 2);
   EXPECT_EQ(nofMaterials(g2), 1);
   EXPECT_EQ(released.count(21), 0u);
-  g = named("g1");
+  g = grobNamed("g1");
   ASSERT_NE(g->mtllib, nullptr);
   EXPECT_EQ(g->mtllib->materials[0].textureId, 21);
 }
 
 TEST_F(GrobTest, HandlesFreeOnlyWhatTheyOwn) {
-  S_VAGROB* shell = grob("kept");
+  S_VAGROB* shell = grobVariable("kept");
   fill(shell, {1, 2, 3}, {});
   { VekGrob h(shell); }
   EXPECT_NE(shell->points, nullptr);
@@ -215,7 +206,7 @@ TEST_F(GrobTest, HandlesFreeOnlyWhatTheyOwn) {
   fill(owned.grob, {0, 0, 0, 1, 1, 1}, {});
   ASSERT_TRUE(owned.insertIntoShell());
   EXPECT_FALSE(owned.owner);
-  S_VAGROB* slot = named("made");
+  S_VAGROB* slot = grobNamed("made");
   EXPECT_EQ(owned.grob, slot);
   EXPECT_EQ(slot->npoints, 2);
 
@@ -230,7 +221,7 @@ TEST_F(GrobTest, HandlesFreeOnlyWhatTheyOwn) {
 }
 
 TEST_F(GrobTest, FreeingAVariableReleasesEveryPart) {
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   fillEverything(g);
   g->filename = msncpy("x", -1);
   textured(g, false, 31);
@@ -245,7 +236,7 @@ TEST_F(GrobTest, FreeingAVariableReleasesEveryPart) {
 }
 
 TEST_F(GrobTest, GroupTotalsAndDisplayBits) {
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   GrobGraph* graph = demandGrobGraph(g, false);
   // group 0 { group 1 { leaf 2, leaf 3 }, leaf 4 }
   const int descendants[5] = {4, 2, 0, 0, 0};
@@ -324,7 +315,7 @@ TEST_F(GrobTest, MaterialsFromColours) {
   EXPECT_EQ(std::vector<int>(counts.begin(), counts.end()), (std::vector<int>{1, 2}));
   EXPECT_EQ(order[0], 1);
   // One colour for every material of an object; nothing without a library.
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   const float red[4] = {1, 0, 0, 1};
   setColorToAllMaterials(g, red);
   EXPECT_EQ(g->mtllib, nullptr);
@@ -345,7 +336,7 @@ TEST_F(GrobTest, MaterialsFromColours) {
 }
 
 TEST_F(GrobTest, FaceColours) {
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   // Points 1 and 2 red, 3 green, 0 blue.
   fill(g, std::vector<float>(12, 0.0f), {0, 1, 2, 0, 1, 3}, {}, {0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 0});
   VekGrob h(g);
@@ -371,7 +362,7 @@ TEST_F(GrobTest, FaceColours) {
 }
 
 TEST_F(GrobTest, TextureImagesInMaterialOrder) {
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   VekGrob h(g);
   EXPECT_FALSE(h.setColorTextures(GVector<KivImage>()));  // no library
   GrobMtlLib* lib = demandMtllib(g, false);
@@ -393,7 +384,7 @@ TEST_F(GrobTest, TextureImagesInMaterialOrder) {
   EXPECT_EQ(released, (std::map<int, int>{{40, 1}, {41, 1}}));
   EXPECT_EQ(h.exportColorTextures().size(), 3);
 
-  S_VAGROB* one = grob("g2");
+  S_VAGROB* one = grobVariable("g2");
   demandMtllib(one, false)->append();
   one->mtllib->refLast().texture = smallImage("old");
   VekGrob k(one);

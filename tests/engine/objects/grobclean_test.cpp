@@ -29,14 +29,6 @@ using namespace grobfixture;
 
 class GrobCleanTest : public testscript::ScriptTest {
 protected:
-  S_VAGROB* grob(const char* name) {
-    int index = variable(name, WD_GROB);
-    return index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
-  static S_VAGROB* named(const char* name) {
-    int index = -1;
-    return fnimna(name, &index) == WD_GROB && index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
 };
 
 TEST_F(GrobCleanTest, PointsCloserThanTheToleranceMerge) {
@@ -68,7 +60,7 @@ TEST_F(GrobCleanTest, PointsCloserThanTheToleranceMerge) {
        {0, 1, 1}},
   };
   for (const Case& c : kCases) {
-    S_VAGROB* g = grob("g1");
+    S_VAGROB* g = grobVariable("g1");
     freeGrob(g);
     fill(g, c.points, c.tr, {}, c.kr);
     ASSERT_TRUE(sortUniquePoints(g, false)) << c.what;
@@ -77,7 +69,7 @@ TEST_F(GrobCleanTest, PointsCloserThanTheToleranceMerge) {
     EXPECT_EQ(g->kr != nullptr, !c.kr.empty()) << c.what;
   }
   // The survivors are in sorted order, with their colours.
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   freeGrob(g);
   fill(g, {2, 0, 0, 1, 0, 0, 1, 0, 0}, {0, 1, 2}, {2, 1}, {0, 0, 1, 0.5f, 0, 0, 0.5f, 0, 0});
   ASSERT_TRUE(sortUniquePoints(g, false));
@@ -112,11 +104,11 @@ TEST_F(GrobCleanTest, FixOrientsTrianglesOverSharedEdges) {
       {three, {}, {}, " Info> 0 redundant points removed.\n Info> points 0,1,2 are not used.\n"},
   };
   for (const Case& c : kCases) {
-    S_VAGROB* g = grob("g1");
+    S_VAGROB* g = grobVariable("g1");
     freeGrob(g);
     fill(g, c.points, c.tr);
     run("fix g1\n");
-    g = named("g1");
+    g = grobNamed("g1");
     EXPECT_EQ(printed, c.printed);
     EXPECT_EQ(reported, "");
     EXPECT_EQ(ints(g->tr, 3LL * g->ntr), c.fixed) << c.printed;
@@ -126,7 +118,7 @@ TEST_F(GrobCleanTest, FixOrientsTrianglesOverSharedEdges) {
 TEST_F(GrobCleanTest, ACountWithoutPointsIsNoWork) {
   // The binary form keeps a point count without its array; nothing may be
   // sized by it.
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   g->npoints = 700000000;
   EXPECT_EQ(fixGrobNormals(g), 1);
   VekGrob h(g);
@@ -162,7 +154,7 @@ TEST_F(GrobCleanTest, CycleChainsApplyPermutationsInPlace) {
 }
 
 TEST_F(GrobCleanTest, LeavesGetContiguousPoints) {
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   fill(g, {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 9, 9, 9}, {0, 1, 2, 2, 3, 1}, {0, 4});
   GrobGraph* graph = demandGrobGraph(g, false);
   GrobNode& a = graph->addGroup("a");
@@ -217,11 +209,11 @@ TEST_F(GrobCleanTest, TreeCommands) {
   // red, green, red.
   const std::vector<float> points = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0};
   const std::vector<float> colours = {1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0};
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   fill(g, points, {3, 3, 3, 0, 1, 2, 4, 5, 4, 2, 1, 0}, {0, 1}, colours);
   run("build grob tree g1\n");
   EXPECT_EQ(reported, "");
-  g = named("g1");
+  g = grobNamed("g1");
   ASSERT_NE(g->graph, nullptr);
   ASSERT_EQ(nofMaterials(g), 3);
   // Materials in ascending packed order: blue, green, red.
@@ -257,34 +249,34 @@ TEST_F(GrobCleanTest, TreeCommands) {
   EXPECT_EQ(printed, "");
 
   run("clear grob tree g1\n");
-  g = named("g1");
+  g = grobNamed("g1");
   EXPECT_EQ(printed, " Info> hierarchy and material information removed from the grob g1\n");
   EXPECT_EQ(g->graph, nullptr);
   EXPECT_EQ(g->mtllib, nullptr);
   g->flags &= ~VA_MODIFIED;
   run("clear grob tree g1\n");  // nothing left to remove
   EXPECT_EQ(reported, "");
-  EXPECT_TRUE(named("g1")->flags & VA_MODIFIED);
+  EXPECT_TRUE(grobNamed("g1")->flags & VA_MODIFIED);
 
   // Without per-point colours: one material of the solid colour.
-  S_VAGROB* plain = grob("g2");
+  S_VAGROB* plain = grobVariable("g2");
   fill(plain, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 2, 1, 0});
   run("build grob tree g2\n");
-  plain = named("g2");
+  plain = grobNamed("g2");
   EXPECT_EQ(nofMaterials(plain), 1);
   ASSERT_NE(plain->graph, nullptr);
   EXPECT_EQ(plain->graph->nodes.size(), 1);
   EXPECT_EQ(plain->graph->nodes[0].ntr, 2);
 
   // An object without triangles cannot be split.
-  S_VAGROB* bare = grob("g3");
+  S_VAGROB* bare = grobVariable("g3");
   fill(bare, {0, 0, 0}, {});
   run("build grob tree g3\n");
   EXPECT_NE(reported.find("problems splitting grob g3 by used colors"), std::string::npos) << reported;
 }
 
 TEST_F(GrobCleanTest, TreeCommandSyntax) {
-  grob("g1");
+  grobVariable("g1");
   const testscript::Script kScripts[] = {
       {"clear grob tree\n", "", "grob not specified. Syntax:\n clear grob tree <g_grob>\n"},
       {"clear grob g1\n", "", "wrong arguments. Syntax:\n clear grob tree <g_grob>\n"},
@@ -295,7 +287,7 @@ TEST_F(GrobCleanTest, TreeCommandSyntax) {
 }
 
 TEST_F(GrobCleanTest, ColoursDifferingInAlphaMakeSeparateMaterials) {
-  S_VAGROB* g = grob("g1");
+  S_VAGROB* g = grobVariable("g1");
   fill(g, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 1});
   GVector<KivColor> f;
   f.append(KivColor(0xFFFF0000u));

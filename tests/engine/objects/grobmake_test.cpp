@@ -39,14 +39,6 @@ protected:
     sh->nskvx = 0;
     BuildScriptTest::TearDown();
   }
-  static S_VAGROB* named(const char* name) {
-    int index = -1;
-    return fnimna(name, &index) == WD_GROB && index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
-  S_VAGROB* grob(const char* name) {
-    int index = variable(name, WD_GROB);
-    return index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
   std::string sout() {
     int type = 0;
     const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue("s_out", &type));
@@ -94,7 +86,7 @@ TEST_F(GrobMakeTest, TwoByTwoMatrixCountsInEveryMode) {
   };
   for (const Case& c : kCases) {
     run((std::string("make grob M_m ") + c.args + " name=\"g_m\"\n").c_str());
-    const S_VAGROB* g = named("g_m");
+    const S_VAGROB* g = grobNamed("g_m");
     ASSERT_NE(g, nullptr) << c.args << reported;
     EXPECT_EQ(g->npoints, c.points) << c.args;
     EXPECT_EQ(g->nll, c.lines) << c.args;
@@ -109,7 +101,7 @@ TEST_F(GrobMakeTest, TwoByTwoMatrixCountsInEveryMode) {
 TEST_F(GrobMakeTest, BarLinesAreTopEdgesOrVertical) {
   matrix("M_m", 2, 3, {1, 2, 3, 4, 5, 6});
   run("make grob M_m bar box 2. 3. 10. name=\"g_b\"\n");
-  const S_VAGROB* g = named("g_b");
+  const S_VAGROB* g = grobNamed("g_b");
   ASSERT_NE(g, nullptr) << reported;
   ASSERT_EQ(g->npoints, 4 * 6 + 2 * 5);
   // Top of value (1, 2): x from 2 to 4, y from 6 to 9, height 60.
@@ -135,7 +127,7 @@ TEST_F(GrobMakeTest, BarLinesAreTopEdgesOrVertical) {
 TEST_F(GrobMakeTest, SurfaceGeometryAndLineOrder) {
   matrix("M_m", 2, 3, {1, 2, 3, 4, 5, 6});
   run("make grob M_m 2. 3. 10.\n");
-  const S_VAGROB* g = named("g_M_m");
+  const S_VAGROB* g = grobNamed("g_M_m");
   ASSERT_NE(g, nullptr) << reported;
   EXPECT_EQ(floats(g->points, 18), (std::vector<float>{0, 0, 10, 0, 3, 20, 0, 6, 30, 2, 0, 40, 2, 3, 50, 2, 6, 60}));
   EXPECT_EQ(ints(g->ll, 14), (std::vector<int>{0, 1, 1, 2, 3, 4, 4, 5, 0, 3, 1, 4, 2, 5}));
@@ -161,7 +153,7 @@ TEST_F(GrobMakeTest, RulersOfWrongLengthAreReportedAndIgnored) {
     run((std::string("make grob M_m ") + c.args + "\n").c_str());
     if (c.error) EXPECT_NE(reported.find(c.error), std::string::npos) << c.args << ": " << reported;
     else EXPECT_EQ(reported, "") << c.args;
-    const S_VAGROB* g = named("g_M_m");
+    const S_VAGROB* g = grobNamed("g_M_m");
     ASSERT_NE(g, nullptr) << c.args;
     ASSERT_EQ(g->npoints, 4) << c.args;
     std::vector<float> xy;
@@ -171,7 +163,7 @@ TEST_F(GrobMakeTest, RulersOfWrongLengthAreReportedAndIgnored) {
   // Bars take rulers one longer than the matrix side.
   run("make grob M_m bar R_3 R_3\n");
   EXPECT_EQ(reported, "");
-  EXPECT_EQ(point(named("g_M_m"), 15)[0], 2);
+  EXPECT_EQ(point(grobNamed("g_M_m"), 15)[0], 2);
   run("make grob M_m bar R_x\n");
   EXPECT_NE(reported.find("[1940]"), std::string::npos) << reported;
 }
@@ -181,18 +173,18 @@ TEST_F(GrobMakeTest, RulersOfWrongLengthAreReportedAndIgnored) {
 TEST_F(GrobMakeTest, CellsSplitAlongTheLessBentDiagonal) {
   matrix("M_a", 2, 2, {0, 0, 0, 9});
   run("make grob M_a solid\n");
-  EXPECT_EQ(ints(named("g_M_a")->tr, 6), (std::vector<int>{0, 2, 1, 1, 2, 3}));
+  EXPECT_EQ(ints(grobNamed("g_M_a")->tr, 6), (std::vector<int>{0, 2, 1, 1, 2, 3}));
   // In cell (0, 1) of a 3 x 3 grid only b-c has a point beyond (2, 0):
   // its height bends b-c, and the cell is split along a-d.
   matrix("M_b", 3, 3, {0, 0, 0, 0, 0, 0, 5, 0, 0});
   run("make grob M_b solid\n");
-  const S_VAGROB* g = named("g_M_b");
+  const S_VAGROB* g = grobNamed("g_M_b");
   ASSERT_EQ(g->ntr, 8);
   EXPECT_EQ(ints(g->tr + 6, 6), (std::vector<int>{1, 4, 5, 2, 1, 5}));
   // A flat grid bends nowhere: every cell goes along b-c.
   matrix("M_c", 3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1});
   run("make grob M_c solid\n");
-  EXPECT_EQ(ints(named("g_M_c")->tr + 6, 6), (std::vector<int>{1, 4, 2, 2, 4, 5}));
+  EXPECT_EQ(ints(grobNamed("g_M_c")->tr + 6, 6), (std::vector<int>{1, 4, 2, 2, 4, 5}));
 }
 
 TEST_F(GrobMakeTest, ColoursFollowTheRainbowStyle) {
@@ -214,7 +206,7 @@ TEST_F(GrobMakeTest, ColoursFollowTheRainbowStyle) {
   for (const Case& c : kCases) {
     run((std::string("PLOT.rainbowStyle = \"") + c.style + "\"\nmake grob " + c.matrix + " color name=\"g_k\"\n")
             .c_str());
-    const S_VAGROB* g = named("g_k");
+    const S_VAGROB* g = grobNamed("g_k");
     ASSERT_NE(g, nullptr) << c.style << reported;
     ASSERT_NE(g->kr, nullptr) << c.style;
     std::vector<float> kr = floats(g->kr, 6);
@@ -256,7 +248,7 @@ TEST_F(GrobMakeTest, CubeSoupMergesByNormals) {
   for (int k = 0; k < 36; k++) tr[k] = k;
   // Without averaging: a face's corners merge (24 points) and every corner
   // links its three normals with two lines.
-  S_VAGROB* g = grob("g_cube");
+  S_VAGROB* g = grobVariable("g_cube");
   grobfixture::fill(g, cube.points, tr, {0, 1}, {}, cube.normals);
   testshell::drain(out);
   ASSERT_EQ(uniqueGrobPoints(0, g), 1);
@@ -294,7 +286,7 @@ TEST_F(GrobMakeTest, CubeSoupMergesByNormals) {
 // every run maps to its smallest old index; colours follow their points;
 // lines with colour codes keep their codes.
 TEST_F(GrobMakeTest, PointsAreComparedByTheirBytes) {
-  S_VAGROB* g = grob("g_b");
+  S_VAGROB* g = grobVariable("g_b");
   grobfixture::fill(g, {1, 2, 3, 0.0f, 0, 0, 1, 2, 3, -0.0f, 0, 0, 1, 2, 3}, {4, 3, 1, 0, 1, 2}, {},
                     {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1});
   g->ll = static_cast<int*>(std::malloc(3 * sizeof(int)));
@@ -312,7 +304,7 @@ TEST_F(GrobMakeTest, PointsAreComparedByTheirBytes) {
   ASSERT_EQ(uniqueGrobPoints(0, g), 1);
   EXPECT_EQ(g->npoints, 3);
   EXPECT_EQ(ints(g->ll, 3), (std::vector<int>{0, 2, 7}));
-  S_VAGROB* empty = grob("g_e");
+  S_VAGROB* empty = grobVariable("g_e");
   ASSERT_EQ(uniqueGrobPoints(0, empty), 1);
   EXPECT_EQ(empty->npoints, 0);
 }
@@ -333,7 +325,7 @@ TEST_F(GrobMakeTest, LargeSoupKeepsEveryCorner) {
   std::vector<int> tr(static_cast<size_t>(n));
   for (int k = 0; k < n; k++) tr[static_cast<size_t>(k)] = k;
   for (int average : {0, 1}) {
-    S_VAGROB* g = grob("g_big");
+    S_VAGROB* g = grobVariable("g_big");
     freeGrob(g);
     grobfixture::fill(g, points, tr, {}, {}, normals);
     ASSERT_EQ(uniqueGrobPoints(average, g), 1);
@@ -386,7 +378,7 @@ TEST_F(SkinTest, CubeSkinInEveryMode) {
   for (const Case& c : kCases) {
     cubeSkin(true);
     ASSERT_EQ(skin(c.options | SKIN_DELETE, "g_cube"), 1) << c.options << reported;
-    S_VAGROB* g = named("g_cube");
+    S_VAGROB* g = grobNamed("g_cube");
     ASSERT_NE(g, nullptr) << c.options;
     EXPECT_EQ(g->npoints, c.points) << c.options;
     EXPECT_EQ(g->nll, c.lines) << c.options;
@@ -402,7 +394,7 @@ TEST_F(SkinTest, CubeSkinInEveryMode) {
     EXPECT_EQ(sout(), "g_cube");
   }
   // The wire model: the 12 cube edges and the 6 face diagonals, once each.
-  const S_VAGROB* g = named("g_cube");
+  const S_VAGROB* g = grobNamed("g_cube");
   EXPECT_EQ(g->tr, nullptr);
   int diagonals = 0;
   for (int l = 0; l < g->nll; l++) {
@@ -429,7 +421,7 @@ TEST_F(SkinTest, NamesAndMessages) {
   cubeSkin(false);
   ASSERT_EQ(skin(SKIN_NOSORT, nullptr, slot), 1);
   EXPECT_NE(sout(), "g_1ubi_a");
-  EXPECT_NE(named(sout().c_str()), nullptr);
+  EXPECT_NE(grobNamed(sout().c_str()), nullptr);
   cubeSkin(false);
   ASSERT_EQ(skin(SKIN_NOSORT | SKIN_DELETE, nullptr, slot), 1);
   EXPECT_EQ(sout(), "g_1ubi_a");
@@ -437,7 +429,7 @@ TEST_F(SkinTest, NamesAndMessages) {
   EXPECT_EQ(skin(0, "g_none"), 0);
   EXPECT_NE(reported.find("[1951] no surface produced. Empty selection?. Syntax:\n  make grob skin"), std::string::npos)
       << reported;
-  EXPECT_EQ(named("g_none"), nullptr);
+  EXPECT_EQ(grobNamed("g_none"), nullptr);
 }
 
 // The surface builder of make grob is not in this configuration: the
@@ -450,7 +442,7 @@ TEST_F(SkinTest, SkinFormsAnswerNotSupported) {
       {"make grob clash a_1ubi.a/1 a_1ubi.a/2\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(kScripts);
-  EXPECT_EQ(named("g_s"), nullptr);
+  EXPECT_EQ(grobNamed("g_s"), nullptr);
   EXPECT_EQ(sh->coskvx, nullptr);
 }
 

@@ -33,10 +33,6 @@ protected:
                       {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
     return g;
   }
-  static S_VAGROB* named(const char* name) {
-    int index = -1;
-    return fnimna(name, &index) == WD_GROB && index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
   static std::string label(const S_VAGROB* g) { return g->stla && g->stla->text ? g->stla->text : ""; }
 };
 
@@ -150,8 +146,8 @@ TEST_F(SetGrobTest, KeywordFormOverAllObjects) {
   square("ga");
   square("gb");
   // Made before the pointers are taken: a new variable may move the store.
-  S_VAGROB* a = named("ga");
-  S_VAGROB* b = named("gb");
+  S_VAGROB* a = grobNamed("ga");
+  S_VAGROB* b = grobNamed("gb");
   ASSERT_TRUE(a && b);
   run("set grob \"both\"\n");
   EXPECT_EQ(reported, "");

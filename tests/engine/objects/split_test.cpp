@@ -35,14 +35,6 @@ protected:
     if (HasFatalFailure()) return;
     setLogical("l_info", 1);
   }
-  S_VAGROB* grob(const char* name) {
-    int index = variable(name, WD_GROB);
-    return index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
-  static S_VAGROB* named(const char* name) {
-    int index = -1;
-    return fnimna(name, &index) == WD_GROB && index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
   void sequence(const char* name, const char* text) {
     S_VASE* s = &sh->vase[variable(name, WD_SEQUENCE)];
     free(s->se);
@@ -78,15 +70,15 @@ std::vector<float> xsOf(const S_VAGROB* g) {
 }
 
 TEST_F(SplitCommandTest, TwoSeparateTrianglesBecomeTwoObjects) {
-  S_VAGROB* g = grob("g");
+  S_VAGROB* g = grobVariable("g");
   fill(g, row(6), {0, 1, 2, 3, 4, 5}, {}, {}, row(6));
   g->flags = GROB_CONNECTED;
   g->krsolid = 9;
   run("split g\n");
   EXPECT_EQ(printed, " Info> 2 grobs  g1 ... g2  created\n");
   EXPECT_EQ(integer("i_out"), 2);
-  S_VAGROB* a = named("g1");
-  S_VAGROB* b = named("g2");
+  S_VAGROB* a = grobNamed("g1");
+  S_VAGROB* b = grobNamed("g2");
   ASSERT_TRUE(a && b);
   EXPECT_EQ(xsOf(a), (std::vector<float>{0, 1, 2}));
   EXPECT_EQ(xsOf(b), (std::vector<float>{3, 4, 5}));
@@ -96,9 +88,9 @@ TEST_F(SplitCommandTest, TwoSeparateTrianglesBecomeTwoObjects) {
   EXPECT_EQ(b->flags, static_cast<unsigned>(GROB_CONNECTED));
   EXPECT_EQ(b->krsolid, 9);
   // The source stays as it was.
-  ASSERT_NE(named("g"), nullptr);
-  EXPECT_EQ(named("g")->npoints, 6);
-  EXPECT_EQ(named("g")->ntr, 2);
+  ASSERT_NE(grobNamed("g"), nullptr);
+  EXPECT_EQ(grobNamed("g")->npoints, 6);
+  EXPECT_EQ(grobNamed("g")->ntr, 2);
 }
 
 TEST_F(SplitCommandTest, PiecesAreRankedTrimmedJoinedOrReplaceTheSource) {
@@ -125,7 +117,7 @@ TEST_F(SplitCommandTest, PiecesAreRankedTrimmedJoinedOrReplaceTheSource) {
        {{0, 2, 4, 6, 1, 3, 5}}, "j"},
   };
   for (const Case& c : kCases) {
-    S_VAGROB* g = grob("g");
+    S_VAGROB* g = grobVariable("g");
     freeGrob(g);
     fill(g, row(9), tr, ll);
     run(c.command);
@@ -136,7 +128,7 @@ TEST_F(SplitCommandTest, PiecesAreRankedTrimmedJoinedOrReplaceTheSource) {
     const bool joined = std::string(c.command).find("join") != std::string::npos;
     for (size_t k = 0; k < c.pieces.size(); k++) {
       const std::string name = joined ? root : root + std::to_string(k + 1);
-      S_VAGROB* p = named(name.c_str());
+      S_VAGROB* p = grobNamed(name.c_str());
       ASSERT_NE(p, nullptr) << c.command << " " << name;
       EXPECT_EQ(xsOf(p), c.pieces[k]) << c.command << " " << name;
     }
@@ -144,38 +136,38 @@ TEST_F(SplitCommandTest, PiecesAreRankedTrimmedJoinedOrReplaceTheSource) {
     clearGrobs();
   }
   // Triangles and lines follow their points' local indexes.
-  fill(grob("g"), row(9), tr, ll);
+  fill(grobVariable("g"), row(9), tr, ll);
   run("split g\n");
-  EXPECT_EQ(ints(named("g1")->tr, 6), (std::vector<int>{0, 1, 2, 1, 3, 2}));
-  EXPECT_EQ(ints(named("g2")->tr, 3), (std::vector<int>{2, 1, 0}));
-  EXPECT_EQ(named("g3")->ntr, 0);
-  EXPECT_EQ(ints(named("g3")->ll, 2), (std::vector<int>{1, 0}));
+  EXPECT_EQ(ints(grobNamed("g1")->tr, 6), (std::vector<int>{0, 1, 2, 1, 3, 2}));
+  EXPECT_EQ(ints(grobNamed("g2")->tr, 3), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(grobNamed("g3")->ntr, 0);
+  EXPECT_EQ(ints(grobNamed("g3")->ll, 2), (std::vector<int>{1, 0}));
 }
 
 TEST_F(SplitCommandTest, TheLargestPieceReplacesTheSourceWithDelete) {
-  fill(grob("g"), row(7), {0, 1, 2, 1, 2, 3, 4, 5, 6});
+  fill(grobVariable("g"), row(7), {0, 1, 2, 1, 2, 3, 4, 5, 6});
   run("split g 1 delete\n");
   EXPECT_EQ(printed, " Info> trimmed grob  'g' (4 vrtx) replaced the original (7 vrtx)\n");
   EXPECT_EQ(integer("i_out"), 1);
-  ASSERT_NE(named("g"), nullptr);
-  EXPECT_EQ(xsOf(named("g")), (std::vector<float>{0, 1, 2, 3}));
+  ASSERT_NE(grobNamed("g"), nullptr);
+  EXPECT_EQ(xsOf(grobNamed("g")), (std::vector<float>{0, 1, 2, 3}));
   EXPECT_FALSE(exists("g1"));
 }
 
 TEST_F(SplitCommandTest, JoinedPiecesReplaceTheSourceWithDelete) {
-  fill(grob("g"), row(9), {0, 2, 4, 5, 3, 1, 2, 6, 4}, {8, 7});
+  fill(grobVariable("g"), row(9), {0, 2, 4, 5, 3, 1, 2, 6, 4}, {8, 7});
   run("split g 3. join delete\n");
   EXPECT_EQ(printed, " Info> trimmed grob  'g' (7 vrtx) replaced the original (9 vrtx)\n");
   EXPECT_EQ(integer("i_out"), 3);
-  ASSERT_NE(named("g"), nullptr);
-  EXPECT_EQ(xsOf(named("g")), (std::vector<float>{0, 2, 4, 6, 1, 3, 5}));
-  EXPECT_EQ(ints(named("g")->tr, 9), (std::vector<int>{0, 1, 2, 1, 3, 2, 6, 5, 4}));
+  ASSERT_NE(grobNamed("g"), nullptr);
+  EXPECT_EQ(xsOf(grobNamed("g")), (std::vector<float>{0, 2, 4, 6, 1, 3, 5}));
+  EXPECT_EQ(ints(grobNamed("g")->tr, 9), (std::vector<int>{0, 1, 2, 1, 3, 2, 6, 5, 4}));
   EXPECT_FALSE(exists("g1"));
 }
 
 TEST_F(SplitCommandTest, TheStoreLimitCapsTheNewObjects) {
-  fill(grob("g"), row(15), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
-  for (const char* other : {"o1", "o2", "o3"}) grob(other);
+  fill(grobVariable("g"), row(15), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+  for (const char* other : {"o1", "o2", "o3"}) grobVariable(other);
   const int saved = sh->MnGrobs, existing = sh->nGrobs;
   sh->MnGrobs = existing + 2;
   setLogical("l_warn", 1);
@@ -196,18 +188,18 @@ TEST_F(SplitCommandTest, JoinTakesTheNextNameWhenTheRootIsTaken) {
     for (int i = first + 1; i + 1 < first + n; i++) tr.insert(tr.end(), {first, i, i + 1});
   };
   fan(0, 12), fan(12, 10), fan(22, 3);
-  fill(grob("g"), row(25), tr);
-  fill(grob("kept"), row(3), {0, 1, 2});
+  fill(grobVariable("g"), row(25), tr);
+  fill(grobVariable("kept"), row(3), {0, 1, 2});
   run("split g 10. join \"kept\" delete\n");
   EXPECT_EQ(printed, " Info> trimmed grob 'kept1' created (88.0% points retained)\n");
   setLogical("l_warn", 1);
   run("split g 10. join \"kept\" delete\n");
   EXPECT_NE((printed + reported).find(" Warning> option delete failed, grob kept1 created\n"), std::string::npos) << printed;
-  ASSERT_NE(named("kept1"), nullptr);
-  EXPECT_EQ(named("kept1")->npoints, 22);
-  EXPECT_EQ(named("kept1")->ntr, 10 + 8);
-  EXPECT_EQ(named("kept")->npoints, 3);
-  EXPECT_NE(named("g"), nullptr);
+  ASSERT_NE(grobNamed("kept1"), nullptr);
+  EXPECT_EQ(grobNamed("kept1")->npoints, 22);
+  EXPECT_EQ(grobNamed("kept1")->ntr, 10 + 8);
+  EXPECT_EQ(grobNamed("kept")->npoints, 3);
+  EXPECT_NE(grobNamed("g"), nullptr);
 }
 
 TEST_F(SplitCommandTest, ConnectedEmptyAndMalformedObjects) {
@@ -226,7 +218,7 @@ TEST_F(SplitCommandTest, ConnectedEmptyAndMalformedObjects) {
        " Info> 3 grobs  g1 ... g3  created\n", 3},
   };
   for (const Case& c : kCases) {
-    S_VAGROB* g = grob("g");
+    S_VAGROB* g = grobVariable("g");
     freeGrob(g);
     fill(g, c.points, c.tr, c.ll);
     setInteger("i_out", -7);
@@ -240,7 +232,7 @@ TEST_F(SplitCommandTest, ConnectedEmptyAndMalformedObjects) {
   }
   // No triangles and no lines: nothing to split.
   setLogical("l_warn", 1);
-  fill(grob("g"), row(3), {});
+  fill(grobVariable("g"), row(3), {});
   run("split g\n");
   EXPECT_EQ(printed, "");
   EXPECT_EQ(reported, " Warning> [1067] can not split grob 'g'. It has 0 triangles and 0 lines\n");
@@ -248,7 +240,7 @@ TEST_F(SplitCommandTest, ConnectedEmptyAndMalformedObjects) {
 }
 
 TEST_F(SplitCommandTest, AKeywordAloneSplitsTheOnlyObject) {
-  fill(grob("g"), row(6), {0, 1, 2, 3, 4, 5});
+  fill(grobVariable("g"), row(6), {0, 1, 2, 3, 4, 5});
   run("split grob\n");
   EXPECT_EQ(printed, " Info> 2 grobs  g1 ... g2  created\n");
   run("split grob\n");  // three objects now
@@ -258,11 +250,11 @@ TEST_F(SplitCommandTest, AKeywordAloneSplitsTheOnlyObject) {
 TEST_F(SplitCommandTest, APieceNamedAsTheSourceTakesItsRecord) {
   // The root name makes the first piece's name the source's own: the
   // source's geometry is read to the end all the same.
-  fill(grob("g1"), row(6), {0, 1, 2, 3, 4, 5});
+  fill(grobVariable("g1"), row(6), {0, 1, 2, 3, 4, 5});
   run("split g1 \"g\"\n");
   EXPECT_EQ(printed, " Info> 2 grobs  g1 ... g2  created\n");
-  EXPECT_EQ(xsOf(named("g1")), (std::vector<float>{0, 1, 2}));
-  EXPECT_EQ(xsOf(named("g2")), (std::vector<float>{3, 4, 5}));
+  EXPECT_EQ(xsOf(grobNamed("g1")), (std::vector<float>{0, 1, 2}));
+  EXPECT_EQ(xsOf(grobNamed("g2")), (std::vector<float>{3, 4, 5}));
 }
 
 TEST_F(SplitCommandTest, SequencesSplitAtLongRunsOfN) {
