@@ -3,14 +3,16 @@
 // file), on two cores, and the X server named by DISPLAY polled until the
 // element shows the picture (the grey frame with its progress text gone,
 // the default display's colours in). The peer is the same host on a
-// three-residue entry measured in the same run: what starting the host,
+// one-residue entry measured in the same run: what starting the host,
 // the plug-in and the GL context costs under the present load. Goal: the
 // 4JSV picture within 1.5 s of the start. Run it under an X server, as
-// tests/xvfb-run.sh bench_host_first_picture.
+// tests/xvfb-run.sh bench_host_first_picture. The poller itself keeps off
+// the host's two cores.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,7 +121,7 @@ void stopHost(pid_t pid) {
 
 // One run per iteration: the wall time from the fork to the first poll
 // that sees the picture (polls every 10 ms); the counter host_cpu_s is the
-// host's CPU time up to then.
+// host's CPU time up to then, slowest_s the slowest run's wall time.
 void firstPicture(benchmark::State& state, const char* src) {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
@@ -132,7 +134,7 @@ void firstPicture(benchmark::State& state, const char* src) {
     return;
   }
   const std::string dir = tmpl, page = writePage(dir, src);
-  double cpu = 0;
+  double cpu = 0, slowest = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = startHost(dir, page);
@@ -150,12 +152,25 @@ void firstPicture(benchmark::State& state, const char* src) {
       break;
     }
     state.SetIterationTime(seconds);
+    slowest = std::max(slowest, seconds);
     usleep(200000);  // the window gone before the next run polls
   }
-  if (state.iterations() > 0)
+  if (state.iterations() > 0) {
     state.counters["host_cpu_s"] = cpu / static_cast<double>(state.iterations());
+    state.counters["slowest_s"] = slowest;
+  }
   XCloseDisplay(dpy);
   std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Binds this process to every core but the host's (1 and 2), when there
+// are others.
+void keepOffHostCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+  CPU_CLR(1, &set);
+  CPU_CLR(2, &set);
+  if (CPU_COUNT(&set) > 0) sched_setaffinity(0, sizeof set, &set);
 }
 
 void Ours4JSV(benchmark::State& state) {
@@ -174,6 +189,7 @@ BENCHMARK(hostfirst::Ours4JSV)->UseManualTime()->Iterations(5)->Unit(benchmark::
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
+  hostfirst::keepOffHostCores();
   vkbbench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   double ours = rep.time("hostfirst::Ours4JSV/iterations:5/manual_time");
