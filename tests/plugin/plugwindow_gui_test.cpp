@@ -371,10 +371,13 @@ TEST_F(PlugWindow, SameWindowResizesAndNewWindowRebuilds) {
                      *static_cast<bool*>(flag) = true;
                    }),
                    &oldPlugDestroyed);
+  const auto oldControl = viewer->controlWindow;
   printed = setWindow(socketB, kWidth, kHeight);
   EXPECT_NE(printed.find("gtk_plug_new\n"), std::string::npos) << printed;
   EXPECT_TRUE(oldPlugDestroyed);
-  EXPECT_NE(viewer->plugWidget, plug);
+  // The new plug may take the freed plug's address: its X window tells
+  // them apart.
+  EXPECT_NE(viewer->controlWindow, oldControl);
   EXPECT_EQ(viewer->parentWindow(), socketB);
   EXPECT_TRUE(viewer->haveGL());
 }
