@@ -2,7 +2,8 @@
 // realised GtkSocket builds the plug and a GL context, the waiting frames
 // and the scene frame read back their colours, redraw requests merge into
 // one swap 200 ms after the last, the rocking tick redraws and stops, and
-// a second SetWindow resizes or rebuilds. Swaps are observed by wrapping
+// a second SetWindow resizes or rebuilds, and each Write of a stream
+// draws its progress at once. Swaps are observed by wrapping
 // glXSwapBuffers: the wrapper reads the back buffer before the real swap.
 #include <gtest/gtest.h>
 
@@ -223,6 +224,38 @@ TEST_F(PlugWindow, WaitingFramesAreGreyWithTheirTexts) {
   EXPECT_GT(darkPixels(), loading);
 }
 
+// A slow stream shows how far it has come: every Write draws the grey
+// frame with its progress text at once, each with the new percentage.
+TEST_F(PlugWindow, EachWriteOfAStreamDrawsItsProgressAtOnce) {
+  startWindow();
+  NPStream stream = {};
+  stream.url = "file:///x/slow.pdb";
+  stream.end = 3000;
+  uint16_t type = 0;
+  char mime[] = "application/x-orvanta-vkb";
+  ASSERT_EQ(pluginFuncs.newstream(&npp, mime, &stream, 0, &type), NPERR_NO_ERROR);
+  ASSERT_TRUE(viewer->downloading);
+  pump(20);
+  const std::string chunk(1000, 'x');
+  const char* texts[] = {"0%", "34%", "67%"};
+  std::vector<unsigned char> before;
+  for (int k = 0; k < 3; k++) {
+    swaps = 0;
+    ASSERT_EQ(pluginFuncs.write(&npp, &stream, k * 1000, 1000, const_cast<char*>(chunk.data())), 1000);
+    EXPECT_EQ(swaps, 1) << texts[k];
+    EXPECT_EQ(std::string(viewer->progressText.c_str()), texts[k]);
+    ASSERT_EQ(frameWidth, kWidth);
+    Rgb corner = pixel(0, 0);
+    EXPECT_EQ(corner.r, 204);
+    EXPECT_GT(darkPixels(), 0) << texts[k];
+    if (k > 0) {
+      EXPECT_NE(lastFrame, before) << texts[k] << ": the frame kept the old text";
+    }
+    before = lastFrame;
+  }
+  EXPECT_EQ(pluginFuncs.destroystream(&npp, &stream, NPRES_USER_BREAK), NPERR_NO_ERROR);
+}
+
 TEST_F(PlugWindow, SceneFrameIsTheBackgroundColour) {
   startWindow();
   sceneReady();
@@ -338,10 +371,13 @@ TEST_F(PlugWindow, SameWindowResizesAndNewWindowRebuilds) {
                      *static_cast<bool*>(flag) = true;
                    }),
                    &oldPlugDestroyed);
+  const auto oldControl = viewer->controlWindow;
   printed = setWindow(socketB, kWidth, kHeight);
   EXPECT_NE(printed.find("gtk_plug_new\n"), std::string::npos) << printed;
   EXPECT_TRUE(oldPlugDestroyed);
-  EXPECT_NE(viewer->plugWidget, plug);
+  // The new plug may take the freed plug's address: its X window tells
+  // them apart.
+  EXPECT_NE(viewer->controlWindow, oldControl);
   EXPECT_EQ(viewer->parentWindow(), socketB);
   EXPECT_TRUE(viewer->haveGL());
 }
