@@ -202,6 +202,13 @@ struct RegexScanKernels {
     return q;
   }
 
+  // Byte c in every lane, made from a 32-bit word: a byte broadcast spills
+  // the byte to the stack and reads it back wider, which stalls the
+  // store's forwarding on every search.
+  static __m128i splat16(unsigned char c) {
+    return _mm_set1_epi32(static_cast<int>(0x01010101u * c));
+  }
+
   // The pairs at the 16 starts from q, from unaligned loads.
   static unsigned int literalHitsSse2(const char* q, long offA, long offB, __m128i a, __m128i b) {
     __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offA));
@@ -279,8 +286,7 @@ struct RegexScanKernels {
   template <int Gate>
   static const char* literalSse2(const RegexLiteralFinder& f, const char* q, const char* end,
                                  unsigned long long& mask, int& width) {
-    const __m128i a = _mm_set1_epi8(static_cast<char>(f.a_));
-    const __m128i b = _mm_set1_epi8(static_cast<char>(f.b_));
+    const __m128i a = splat16(f.a_), b = splat16(f.b_);
     const long offA = f.offA_, offB = f.offB_;  // offB is offA + 1
     width = 16;
     mask = 0;
@@ -395,8 +401,8 @@ struct RegexScanKernels {
                                                                    const char* end,
                                                                    unsigned long long& mask,
                                                                    int& width) {
-    const __m256i a = _mm256_set1_epi8(static_cast<char>(f.a_));
-    const __m256i b = _mm256_set1_epi8(static_cast<char>(f.b_));
+    const __m256i a = _mm256_set1_epi32(static_cast<int>(0x01010101u * f.a_));
+    const __m256i b = _mm256_set1_epi32(static_cast<int>(0x01010101u * f.b_));
     const long offA = f.offA_, offB = f.offB_;  // offB is offA + 1
     width = 32;
     mask = 0;
@@ -722,7 +728,10 @@ namespace {
 // The first of the bytes a, b and c in [q, end), end when none.
 inline const char* findOf3(const char* q, const char* end, char a, char b, char c) {
 #if VKB_REGEX_X86
-  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  auto splat = [](char x) {  // from a word, as RegexScanKernels::splat16 does
+    return _mm_set1_epi32(static_cast<int>(0x01010101u * static_cast<unsigned char>(x)));
+  };
+  const __m128i va = splat(a), vb = splat(b), vc = splat(c);
   for (; end - q >= 16; q += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
