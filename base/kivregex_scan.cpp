@@ -62,12 +62,19 @@ void limitRegexScanLevel(int most) { scanLevelCap = most; }
 // covers) and leaves the rest to the plain loops.
 struct RegexScanKernels {
 #if VKB_REGEX_X86
+  // Byte c in every lane, made from a 32-bit word: a byte broadcast spills
+  // the byte to the stack and reads it back wider, which stalls the
+  // store's forwarding on every search.
+  static __m128i splat16(unsigned char c) {
+    return _mm_set1_epi32(static_cast<int>(0x01010101u * c));
+  }
+
   template <int R>
   static const char* rangesSse2(const RegexByteFinder& f, const char* q, const char* end) {
     __m128i lo[R], span[R];
     for (int i = 0; i < R; ++i) {
-      lo[i] = _mm_set1_epi8(static_cast<char>(f.lo_[i]));
-      span[i] = _mm_set1_epi8(static_cast<char>(f.span_[i]));
+      lo[i] = splat16(f.lo_[i]);
+      span[i] = splat16(f.span_[i]);
     }
     for (; end - q >= 16; q += 16) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
@@ -108,8 +115,8 @@ struct RegexScanKernels {
   static __m128i inRunsSse2(__m128i v, const unsigned char* lo, const unsigned char* span) {
     __m128i hit = _mm_setzero_si128();
     for (int i = 0; i < RegexByteFinder::kMaxRanges; ++i) {
-      __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo[i])));
-      __m128i s = _mm_set1_epi8(static_cast<char>(span[i]));
+      __m128i d = _mm_sub_epi8(v, splat16(lo[i]));
+      __m128i s = splat16(span[i]);
       hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(d, s), d));
     }
     return hit;
@@ -200,13 +207,6 @@ struct RegexScanKernels {
       if (miss != 0xFFFFFFFFu) return q + scanLowestBit(~miss);
     }
     return q;
-  }
-
-  // Byte c in every lane, made from a 32-bit word: a byte broadcast spills
-  // the byte to the stack and reads it back wider, which stalls the
-  // store's forwarding on every search.
-  static __m128i splat16(unsigned char c) {
-    return _mm_set1_epi32(static_cast<int>(0x01010101u * c));
   }
 
   // The pairs at the 16 starts from q, from unaligned loads.
