@@ -62,12 +62,19 @@ void limitRegexScanLevel(int most) { scanLevelCap = most; }
 // covers) and leaves the rest to the plain loops.
 struct RegexScanKernels {
 #if VKB_REGEX_X86
+  // Byte c in every lane, made from a 32-bit word: a byte broadcast spills
+  // the byte to the stack and reads it back wider, which stalls the
+  // store's forwarding on every search.
+  static __m128i splat16(unsigned char c) {
+    return _mm_set1_epi32(static_cast<int>(0x01010101u * c));
+  }
+
   template <int R>
   static const char* rangesSse2(const RegexByteFinder& f, const char* q, const char* end) {
     __m128i lo[R], span[R];
     for (int i = 0; i < R; ++i) {
-      lo[i] = _mm_set1_epi8(static_cast<char>(f.lo_[i]));
-      span[i] = _mm_set1_epi8(static_cast<char>(f.span_[i]));
+      lo[i] = splat16(f.lo_[i]);
+      span[i] = splat16(f.span_[i]);
     }
     for (; end - q >= 16; q += 16) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
@@ -108,8 +115,8 @@ struct RegexScanKernels {
   static __m128i inRunsSse2(__m128i v, const unsigned char* lo, const unsigned char* span) {
     __m128i hit = _mm_setzero_si128();
     for (int i = 0; i < RegexByteFinder::kMaxRanges; ++i) {
-      __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo[i])));
-      __m128i s = _mm_set1_epi8(static_cast<char>(span[i]));
+      __m128i d = _mm_sub_epi8(v, splat16(lo[i]));
+      __m128i s = splat16(span[i]);
       hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(d, s), d));
     }
     return hit;
@@ -202,20 +209,99 @@ struct RegexScanKernels {
     return q;
   }
 
+  // The pairs at the 16 starts from q, from unaligned loads.
+  static unsigned int literalHitsSse2(const char* q, long offA, long offB, __m128i a, __m128i b) {
+    __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offA));
+    __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offB));
+    return static_cast<unsigned int>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(va, a), _mm_cmpeq_epi8(vb, b))));
+  }
+
+  static __m128i alignedAt16(const char* x) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(x));
+  }
+
+  static __m128i unalignedAt16(const char* x) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+  }
+
+  // The 64 bits of four 16-byte hit vectors, the first lowest.
+  static unsigned long long maskOf4(__m128i h0, __m128i h1, __m128i h2, __m128i h3) {
+    return static_cast<unsigned long long>(static_cast<unsigned int>(_mm_movemask_epi8(h0))) |
+           static_cast<unsigned long long>(static_cast<unsigned int>(_mm_movemask_epi8(h1))) << 16 |
+           static_cast<unsigned long long>(static_cast<unsigned int>(_mm_movemask_epi8(h2))) << 32 |
+           static_cast<unsigned long long>(static_cast<unsigned int>(_mm_movemask_epi8(h3))) << 48;
+  }
+
+  // Four vectors a step from x (q + offA, aligned), as literalStepsAvx2 at
+  // half the width: with a gate, a step whose vectors lack the gate byte
+  // is passed over after its compares alone. SSE2 has no shift across two
+  // vectors: the second bytes come from unaligned loads one byte on.
+  static constexpr int kGateMisses = 8;
+  template <int Gate>
+  static bool literalStepsSse2(const char*& q, const char* end, long offA, __m128i a, __m128i b,
+                               unsigned long long& mask, int& misses) {
+    for (; end - q >= 65 + offA; q += 64) {  // the last load ends at x + 65
+      const char* x = q + offA;
+      __m128i e0, e1, e2, e3, f0, f1, f2, f3;
+      if (Gate == 1) {
+        e0 = _mm_cmpeq_epi8(alignedAt16(x), a);
+        e1 = _mm_cmpeq_epi8(alignedAt16(x + 16), a);
+        e2 = _mm_cmpeq_epi8(alignedAt16(x + 32), a);
+        e3 = _mm_cmpeq_epi8(alignedAt16(x + 48), a);
+        __m128i g = _mm_or_si128(_mm_or_si128(e0, e1), _mm_or_si128(e2, e3));
+        if (!_mm_movemask_epi8(g)) continue;
+        f0 = _mm_cmpeq_epi8(unalignedAt16(x + 1), b);
+        f1 = _mm_cmpeq_epi8(unalignedAt16(x + 17), b);
+        f2 = _mm_cmpeq_epi8(unalignedAt16(x + 33), b);
+        f3 = _mm_cmpeq_epi8(unalignedAt16(x + 49), b);
+      } else {
+        f0 = _mm_cmpeq_epi8(unalignedAt16(x + 1), b);
+        f1 = _mm_cmpeq_epi8(unalignedAt16(x + 17), b);
+        f2 = _mm_cmpeq_epi8(unalignedAt16(x + 33), b);
+        f3 = _mm_cmpeq_epi8(unalignedAt16(x + 49), b);
+        if (Gate == 2) {
+          __m128i g = _mm_or_si128(_mm_or_si128(f0, f1), _mm_or_si128(f2, f3));
+          if (!_mm_movemask_epi8(g)) continue;
+        }
+        e0 = _mm_cmpeq_epi8(alignedAt16(x), a);
+        e1 = _mm_cmpeq_epi8(alignedAt16(x + 16), a);
+        e2 = _mm_cmpeq_epi8(alignedAt16(x + 32), a);
+        e3 = _mm_cmpeq_epi8(alignedAt16(x + 48), a);
+      }
+      mask = maskOf4(_mm_and_si128(e0, f0), _mm_and_si128(e1, f1), _mm_and_si128(e2, f2),
+                     _mm_and_si128(e3, f3));
+      if (mask) return true;
+      if (Gate && ++misses > kGateMisses) return false;
+    }
+    return false;
+  }
+
   // The literal's candidates: from the returned position, the bits of mask
   // (width bytes of them); mask 0 when the returned position is the first
-  // start that no whole vector covers. end is the end of the text.
+  // start that no whole vector covers. end is the end of the text. One
+  // vector from unaligned loads, then four a step from where the first
+  // byte's loads are aligned, then one at a time where they hit or the
+  // text ends.
+  template <int Gate>
   static const char* literalSse2(const RegexLiteralFinder& f, const char* q, const char* end,
                                  unsigned long long& mask, int& width) {
-    const __m128i a = _mm_set1_epi8(static_cast<char>(f.a_));
-    const __m128i b = _mm_set1_epi8(static_cast<char>(f.b_));
-    const long offA = f.offA_, offB = f.offB_;
+    const __m128i a = splat16(f.a_), b = splat16(f.b_);
+    const long offA = f.offA_, offB = f.offB_;  // offB is offA + 1
     width = 16;
-    for (; end - q >= 16 + offB; q += 16) {  // both loads end by the text's end
-      __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offA));
-      __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offB));
-      mask = static_cast<unsigned int>(
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(va, a), _mm_cmpeq_epi8(vb, b))));
+    mask = 0;
+    if (end - q < 16 + offB) return q;
+    mask = literalHitsSse2(q, offA, offB, a, b);
+    if (mask) return q;
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(q + offA) + 16) & ~uintptr_t(15);
+    q += aligned - reinterpret_cast<uintptr_t>(q + offA);  // at most 16 on
+    width = 64;
+    int misses = 0;
+    if (literalStepsSse2<Gate>(q, end, offA, a, b, mask, misses)) return q;
+    if (Gate && literalStepsSse2<0>(q, end, offA, a, b, mask, misses)) return q;
+    width = 16;
+    for (; end - q >= 16 + offB; q += 16) {
+      mask = literalHitsSse2(q, offA, offB, a, b);
       if (mask) return q;
     }
     mask = 0;
@@ -256,7 +342,6 @@ struct RegexScanKernels {
   // makes most steps cost half. misses counts the steps the gate let
   // through that held no pair: past kGateMisses the byte is not rare in
   // this text, and the gate is dropped (the caller goes on ungated).
-  static constexpr int kGateMisses = 8;
   template <int Gate>
   __attribute__((target("avx2"))) static bool literalStepsAvx2(const char*& q, const char* end,
                                                                long offA, __m256i a, __m256i b,
@@ -316,8 +401,8 @@ struct RegexScanKernels {
                                                                    const char* end,
                                                                    unsigned long long& mask,
                                                                    int& width) {
-    const __m256i a = _mm256_set1_epi8(static_cast<char>(f.a_));
-    const __m256i b = _mm256_set1_epi8(static_cast<char>(f.b_));
+    const __m256i a = _mm256_set1_epi32(static_cast<int>(0x01010101u * f.a_));
+    const __m256i b = _mm256_set1_epi32(static_cast<int>(0x01010101u * f.b_));
     const long offA = f.offA_, offB = f.offB_;  // offB is offA + 1
     width = 32;
     mask = 0;
@@ -447,13 +532,14 @@ struct RegexScanKernels {
     return pairTail(f, q, end);
   }
 
+  template <int Gate>
   static const char* findLiteralSse2(const RegexLiteralFinder& f, const char* q,
                                      const char* end) {
     if (end - q < f.length_) return end;
     for (;;) {
       unsigned long long mask;
       int width;
-      q = literalSse2(f, q, end, mask, width);
+      q = literalSse2<Gate>(f, q, end, mask, width);
       if (!mask) return literalTail(f, q, end);
       if (const char* c = literalOf(f, q, mask, end)) return c;
       q += width;
@@ -516,7 +602,9 @@ struct RegexScanKernels {
     if (level >= 2 && gate == 1) return &findLiteralAvx2<1>;
     if (level >= 2 && gate == 2) return &findLiteralAvx2<2>;
     if (level >= 2) return &findLiteralAvx2<0>;
-    if (level >= 1) return &findLiteralSse2;
+    if (level >= 1 && gate == 1) return &findLiteralSse2<1>;
+    if (level >= 1 && gate == 2) return &findLiteralSse2<2>;
+    if (level >= 1) return &findLiteralSse2<0>;
 #endif
     (void)level;
     (void)gate;
@@ -640,7 +728,10 @@ namespace {
 // The first of the bytes a, b and c in [q, end), end when none.
 inline const char* findOf3(const char* q, const char* end, char a, char b, char c) {
 #if VKB_REGEX_X86
-  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  auto splat = [](char x) {  // from a word, as RegexScanKernels::splat16 does
+    return _mm_set1_epi32(static_cast<int>(0x01010101u * static_cast<unsigned char>(x)));
+  };
+  const __m128i va = splat(a), vb = splat(b), vc = splat(c);
   for (; end - q >= 16; q += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),

@@ -7,7 +7,8 @@
 // needed byte ends early, at 10 KB, 40 KB and 160 KB, and with 2,000
 // matches before or after 10 MB that lack it. Prints the timings,
 // the match counts of the engines and the ratios; the targets are read off
-// the ratios, nothing here fails a build.
+// the ratios, nothing here fails a build. VKB_REGEX_LEVEL=1 in the
+// environment limits KivRegex to its SSE2 finders (0: plain code).
 #include <benchmark/benchmark.h>
 #include <hs.h>     // for hs_compile, hs_scan
 #include <regex.h>  // for regcomp, regexec
@@ -17,6 +18,7 @@
 #include <pcre2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <map>
 #include <regex>
@@ -335,6 +337,9 @@ using vkbbench::RatioReporter;
 using vkbbench::ratio;
 
 int main(int argc, char** argv) {
+  // VKB_REGEX_LEVEL=1 (0) measures KivRegex's SSE2 (plain) finders, as on a
+  // processor without AVX2; the peers are not affected.
+  if (const char* level = std::getenv("VKB_REGEX_LEVEL")) limitRegexScanLevel(std::atoi(level));
   megabyte();
   registerAll();
   benchmark::Initialize(&argc, argv);
