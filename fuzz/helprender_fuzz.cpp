@@ -13,6 +13,8 @@
 #include <string>
 
 #include "engine/objects/helpweb.h"
+#include "engine/shell/messages.h"  // bclose
+#include "engine/util/inbuffer.h"  // bopen
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
@@ -95,9 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sh->fpou = output;
   const int r = vekHelp(topic.c_str(), path.c_str());
   if (r != 0 && r != 1) abort();
-  if (r) {
+  if (r && bopen(0, path.c_str())) {
     helpCommandSynt(topic.c_str());
     helpFunctionSynt(topic.c_str());
+    bclose(0, nullptr);
   }
   sh->fpou = kept;
   checkWidths();

@@ -517,9 +517,12 @@ int vekHelp(const char* topic, const char* path) {
         wrou("\thelp web html # opens $%s/man/vekman.htm document\n", "VEKHOME");
     }
     wrou("%s", hw::separator().c_str());
+    bclose(0, nullptr);
     return 1;
   }
-  return hw::render(what);
+  const int result = hw::render(what);
+  bclose(0, nullptr);
+  return result;
 }
 
 namespace helpweb {
@@ -570,8 +573,9 @@ void takeAll() {
   }
 }
 
-int listNames(bool functions, const std::string& pattern, const std::string& path) {
-  if (!loadManual(path)) return 0;
+// The syntax lines of the commands or functions matching pattern in the
+// loaded manual.
+int listLoaded(bool functions, const std::string& pattern) {
   const char* pat = pattern.empty() ? "*" : pattern.c_str();
   if (!functions && pattern.find(' ') != std::string::npos) return helpCommandSynt(pattern.c_str());
   const char* const* names = functions ? functions_ : commands_;
@@ -586,6 +590,13 @@ int listNames(bool functions, const std::string& pattern, const std::string& pat
     }
   }
   return 1;
+}
+
+int listNames(bool functions, const std::string& pattern, const std::string& path) {
+  if (!loadManual(path)) return 0;
+  const int result = listLoaded(functions, pattern);
+  bclose(0, nullptr);
+  return result;
 }
 
 // The pattern of help function|command: a string, else the topic without
