@@ -50,9 +50,26 @@ S_VAMT* rows3(int n) {
   return m;
 }
 
+// The coordinates of the marked atoms of marked objects as floats, in
+// tree order, gathered in one walk.
+std::vector<float> markedCoordinates(int slot) {
+  const uint32_t bit = slotBit(slot);
+  std::vector<float> xyz;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if (ob->selMask & bit)
+      forChainAtoms(ob, [&xyz, bit](const S_AT* a) {
+        if (!(a->selMask & bit)) return;
+        xyz.push_back(static_cast<float>(a->x));
+        xyz.push_back(static_cast<float>(a->y));
+        xyz.push_back(static_cast<float>(a->z));
+      });
+  return xyz;
+}
+
 // Forms 1 and 2.
 int atoms(S_CMWD* w, int slot, const S_VADBAY* defaults) {
-  int n = n_slat(LEVEL_ATOM, slot);
+  const std::vector<float> xyz = markedCoordinates(slot);
+  const int n = static_cast<int>(xyz.size() / 3);
   if (n == 0 && defaults) {
     if (defaults->size < 3) return help();
     S_VAMT* m = rows3(1);
@@ -62,12 +79,8 @@ int atoms(S_CMWD* w, int slot, const S_VADBAY* defaults) {
   }
   S_VAMT* m = rows3(n);
   if (!m) return wrer("can not allocate Xyz matrix\n%s", kHelp);
-  int i = 0;
-  for (S_AT* a = fnNextAtom(nullptr, slot); a && i < n; a = fnNextAtom(a, slot), i++) {
-    m->mt[i][0] = static_cast<float>(a->x);
-    m->mt[i][1] = static_cast<float>(a->y);
-    m->mt[i][2] = static_cast<float>(a->z);
-  }
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) m->mt[i][k] = xyz[3 * static_cast<size_t>(i) + k];
   return store(w, m);
 }
 

@@ -85,10 +85,16 @@ template <typename Value, typename Keep>
 int perAtomOrResidue(S_CMWD* w, int slot, Value value, Keep keep) {
   uint32_t bit = slotBit(slot);
   if (sh->slotLevel[slot] == LEVEL_ATOM) {
-    S_VADBAY* r = realResult(w, n_slat(LEVEL_ATOM, slot));
+    // One walk gathers the values; the result is made at their count.
+    std::vector<double> values;
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+      if (ob->selMask & bit)
+        forChainAtoms(ob, [&values, &value, bit](const S_AT* a) {
+          if (a->selMask & bit) values.push_back(value(a));
+        });
+    S_VADBAY* r = realResult(w, static_cast<int>(values.size()));
     if (!r) return 0;
-    int k = 0;
-    for (S_AT* a = fnNextAtom(nullptr, slot); a && k < r->size; a = fnNextAtom(a, slot)) r->pt[k++] = value(a);
+    for (int k = 0; k < r->size; k++) r->pt[k] = values[static_cast<size_t>(k)];
     return 1;
   }
   S_VADBAY* r = realResult(w, n_slat(LEVEL_RESIDUE, slot));

@@ -196,8 +196,9 @@ std::vector<S_AT*> markedAtoms(int slot) {
   uint32_t bit = slotBit(slot);
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     if (ob->selMask & bit)
-      for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      forChainAtoms(ob, [&atoms, bit](S_AT* a) {
         if (a->selMask & bit) atoms.push_back(a);
+      });
   return atoms;
 }
 

@@ -23,10 +23,7 @@ void fillObject(S_OB* ob, uint32_t bit, bool on) {
     setBit(&ml->selMask, bit, on);
     for (S_RE* re = ml->firstRes; re; re = re->next) setBit(&re->selMask, bit, on);
   }
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-    prefetchAhead(a);
-    setBit(&a->selMask, bit, on);
-  }
+  forChainAtoms(ob, [bit, on](S_AT* a) { setBit(&a->selMask, bit, on); });
 }
 
 // Below-object nodes of one object take bit d from bit s.
@@ -35,10 +32,7 @@ void copyBelow(S_OB* ob, int d, int s) {
     ml->selMask = slotMoved(ml->selMask, d, s);
     for (S_RE* re = ml->firstRes; re; re = re->next) re->selMask = slotMoved(re->selMask, d, s);
   }
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-    prefetchAhead(a);
-    a->selMask = slotMoved(a->selMask, d, s);
-  }
+  forChainAtoms(ob, [d, s](S_AT* a) { a->selMask = slotMoved(a->selMask, d, s); });
 }
 
 // Residues of the molecule, molecule and object as unions of the level

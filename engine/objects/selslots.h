@@ -123,6 +123,35 @@ inline S_AT* residueAtoms(const S_RE* residue) {
 inline void prefetchAhead(const S_AT* atom) {
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(atom) + 6 * sizeof(S_AT)));
 }
+// Calls f(atom) for every atom of the object's chain, in chain order. The
+// walk follows the residues' runs while they tile the chain: the residue
+// chain then runs ahead of the atoms, so the memory of the next run is on
+// its way while one run is read, where a walk of next pointers alone
+// waits at every residue. From the first run that starts elsewhere (or
+// after the last run) the rest of the chain is walked atom by atom.
+template <class F>
+void forChainAtoms(const S_OB* object, F f) {
+  S_AT* expect = obFirstAtom(object);
+  bool tiled = true;
+  for (S_ML* ml = object->firstMol; ml && tiled; ml = ml->next)
+    for (S_RE* re = ml->firstRes; re && tiled; re = re->next) {
+      S_AT* a = residueAtoms(re);
+      if (!a) continue;
+      if (a != expect) {
+        tiled = false;
+        break;
+      }
+      for (; a && a->re == re; a = a->next) {
+        prefetchAhead(a);
+        f(a);
+      }
+      expect = a;
+    }
+  for (S_AT* a = expect; a; a = a->next) {
+    prefetchAhead(a);
+    f(a);
+  }
+}
 // Whether the atom's code lies in the virtual range.
 bool isVirtual(const S_AT* atom);
 // The atom-code number of an atom (its index in the shell's table), -1

@@ -222,10 +222,7 @@ int n_slat(int level, int slot) {
     if (level == LEVEL_OBJECT) {
       n++;
     } else if (level == LEVEL_ATOM) {
-      for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-        prefetchAhead(a);
-        n += (a->selMask & bit) != 0;
-      }
+      forChainAtoms(ob, [&n, bit](const S_AT* a) { n += (a->selMask & bit) != 0; });
     } else {
       for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
         if (!(ml->selMask & bit)) continue;

@@ -1,8 +1,8 @@
 // Walks, counts and slot algebra on a small tree of two objects: the
 // ancestor rules of the walks, the level rules of inversion, comparison and
 // successors, propagation both ways, the one-walk raisings against the
-// steps they stand for, and the variable-slot operations that touch only
-// the current object.
+// steps they stand for, the walk by residue runs, and the variable-slot
+// operations that touch only the current object.
 #include "engine/objects/selslots.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +423,36 @@ TEST_F(SlotTest, OneWalkRaisingsMatchTheSteps) {
       }
   }
   hoh->firstAtom = all[3];
+}
+
+// The walk by residue runs visits the atom chain, each atom once and in
+// chain order, also where the runs do not tile it (the trees of the test
+// above); the atom count of a slot follows it.
+TEST_F(SlotTest, ChainWalkByRunsVisitsTheChainInOrder) {
+  S_RE* ala = x->firstMol->firstRes;
+  S_RE* gly = ala->next;
+  S_RE* hoh = x->firstMol->next->firstRes;
+  S_AT* const alaAtoms = ala->firstAtom;
+  S_AT* const glyAtoms = gly->firstAtom;
+  S_AT* const hohAtoms = hoh->firstAtom;
+  for (int tree = 0; tree < 4; tree++) {
+    ala->firstAtom = tree == 2 ? nullptr : alaAtoms;  // x's chain is empty
+    gly->firstAtom = tree == 1 ? nullptr : glyAtoms;  // a run starts past an atom in none
+    hoh->firstAtom = tree == 3 ? nullptr : hohAtoms;  // the chain goes on past the runs
+    zcslat(S);
+    int chained = 0;
+    for (S_OB* ob : {x, y}) {
+      ob->selMask |= 1u << S;
+      std::vector<S_AT*> chain, walked;
+      for (S_AT* a = obFirstAtom(ob); a; a = a->next) chain.push_back(a);
+      forChainAtoms(ob, [&walked](S_AT* a) { walked.push_back(a); });
+      EXPECT_EQ(walked, chain) << ob->name << " tree " << tree;
+      for (S_AT* a : chain) a->selMask |= 1u << S;
+      chained += static_cast<int>(chain.size());
+    }
+    EXPECT_EQ(n_slat(LEVEL_ATOM, S), chained) << "tree " << tree;
+  }
+  ala->firstAtom = alaAtoms, gly->firstAtom = glyAtoms, hoh->firstAtom = hohAtoms;
 }
 
 }  // namespace selslots_test
