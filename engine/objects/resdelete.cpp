@@ -108,11 +108,18 @@ void freeResidueRecord(S_RE* residue) {
   free(residue);
 }
 
+bool dropAtomRun(S_RE* residue);
+
 // The residue's own part of the deletion once it is out of its molecule's
 // list: sites at position k (0: not a sequence residue of class 0), atoms,
 // extra, blocks.
 void finishResidue(S_RE* residue, S_ML* ml, int k) {
   if (k > 0) renumberSites(ml, k);
+  if (dropAtomRun(residue)) {
+    delete_res_extra(residue);
+    freeResidueRecord(residue);
+    return;
+  }
   // The run of the atom chain first, then whatever the tree order still
   // names: both are the residue's atoms in a sound tree, and a half-read
   // one leaves none of its atoms linked to a freed block.
@@ -185,6 +192,53 @@ UndoClearOnce::UndoClearOnce(bool active) : active_(active) {
 UndoClearOnce::~UndoClearOnce() {
   if (active_) clearedDeletions--;
 }
+
+namespace resdelete {
+
+// The residue's run of atoms in the atom chain leaves it in one splice when
+// none of them has internal coordinates: what dtAtom does per atom for the
+// molecule, the undo ring and the caches of atoms is done once, and the
+// atoms inside the run need no relinking. False, with nothing done, when an
+// atom of the run has internal coordinates (dtAtom takes them one by one).
+bool dropAtomRun(S_RE* residue) {
+  S_AT* first = residue->firstAtom;
+  if (!first || first->re != residue) return true;
+  S_AT* last = first;
+  for (S_AT* a = first; a && a->re == residue; a = a->next) {
+    if (a->vk) return false;
+    last = a;
+  }
+  S_ML* ml = residue->ml;
+  if (ml) {
+    ml->flags |= NODE_CHANGED;
+    free(ml->linkG);
+    ml->linkG = nullptr;
+    free(ml->bsat);  // its pairs may name the atoms
+    ml->bsat = nullptr;
+    ml->ribbonStarted = 0;
+  }
+  atomsChanged(first, nullptr, KF_stack);
+  if (!clearedDeletions) Undo(3, 1);
+  S_AT* before = first->prev;
+  S_AT* after = last->next;
+  if (before) before->next = after;
+  if (after) after->prev = before;
+  for (S_AT* a = first;;) {
+    S_AT* next = a->next;
+    if (residue->labelAtom == a) residue->labelAtom = after;
+    if (residue->baseAtom == a) residue->baseAtom = nullptr;
+    delete_atom_extra(a);
+    // As with dtAtom: no walk takes the record for a live atom again.
+    a->re = nullptr;
+    a->next = a->prev = nullptr;
+    if (a == last) break;
+    a = next;
+  }
+  residue->firstAtom = after;
+  return true;
+}
+
+}  // namespace resdelete
 
 void dtAtom(S_AT* atom, void*) {
   if (!atom || !atom->re) return;

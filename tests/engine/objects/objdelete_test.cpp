@@ -141,6 +141,34 @@ TEST_F(DeleteTest, EmptyResiduesGoInOneWalkWithTheirSites) {
   EXPECT_EQ(atoms, 17);
 }
 
+// A Cartesian residue's atoms leave the chain as one run: the links on both
+// sides of it, read forwards and backwards, close over the gap.
+TEST_F(DeleteTest, CartesianResidueLeavesTheChainWholeInBothDirections) {
+  struct Case {
+    int number;  // residue deleted
+    const char* left;
+  } cases[] = {{1, "n ca n"}, {2, "n ca c n"}, {3, "n ca c n ca"}};
+  for (const Case& c : cases) {
+    S_OB* ob = seltree::addObject("c", 1, {Mol{"a", {Res{"ala", 1, {"n", "ca", "c"}}, Res{"gly", 2, {"n", "ca"}}}},
+                                          Mol{"b", {Res{"ser", 3, {"n"}}}}});
+    S_RE* re = seltree::residueOf(ob, c.number);
+    ASSERT_NE(re, nullptr) << c.number;
+    re->labelAtom = re->firstAtom->next ? re->firstAtom->next : re->firstAtom;
+    dtResidue(re, 0);
+    EXPECT_EQ(chain(ob), c.left) << c.number;
+    std::string backwards;
+    S_AT* tail = obFirstAtom(ob);
+    EXPECT_EQ(tail->prev, nullptr) << c.number;
+    while (tail->next) {
+      EXPECT_EQ(tail->next->prev, tail) << c.number;
+      tail = tail->next;
+    }
+    for (S_AT* a = tail; a; a = a->prev) backwards = std::string(a->name) + (backwards.empty() ? "" : " ") + backwards;
+    EXPECT_EQ(backwards, c.left) << c.number;
+    dtObject(ob, KF_simple);
+  }
+}
+
 TEST_F(DeleteTest, AtomDeletionRepairsFirstAndLabelAtoms) {
   S_OB* ob = seltree::addObject("c", 1, {Mol{"a", {Res{"ala", 1, {"n", "ca", "c"}}, Res{"gly", 2, {"n", "ca"}}}}});
   S_RE* re = ob->firstMol->firstRes;
