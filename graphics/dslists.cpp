@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/forcefield/colortable.h"
@@ -434,9 +435,32 @@ struct StickBond {
   double ball[2];  // drawn radii of the balls of a and b, 0 for none
 };
 
+// Chain positions of the atoms of the shown objects. A bond's stick is
+// drawn from one of its atoms, and from which decides its tessellation:
+// chosen by address, the same structure read again drew other triangles
+// and its pictures changed from read to read.
+std::unordered_map<const S_AT*, size_t> chainPositions() {
+  std::unordered_map<const S_AT*, size_t> at;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!ob->dsw[0]) continue;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next)
+        for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) at.emplace(a, at.size());
+  }
+  return at;
+}
+
+// Whether b follows a in the chains; an atom of no shown object counts by
+// address, as each bond to it is then seen from one side only.
+bool follows(const S_AT* b, const S_AT* a, const std::unordered_map<const S_AT*, size_t>& at) {
+  const auto pb = at.find(b), pa = at.find(a);
+  return pb != at.end() && pa != at.end() ? pb->second > pa->second : b > a;
+}
+
 // The bonds of list 10097, in the order the residues hold them.
 std::vector<StickBond> stickBonds() {
   std::vector<StickBond> out;
+  const std::unordered_map<const S_AT*, size_t> at = chainPositions();
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (!ob->dsw[0]) continue;
     const bool tree = ob->type == 0;
@@ -450,11 +474,11 @@ std::vector<StickBond> stickBonds() {
             if (!shows(b, DS_STICK) || !present(b)) continue;
             bool draw;
             if (!tree)
-              draw = b > a;
+              draw = follows(b, a, at);
             else if (a->vk && b == a->vk->parent)
               draw = true;
             else
-              draw = b > a && !(b->vk && b->vk->parent == a);
+              draw = follows(b, a, at) && !(b->vk && b->vk->parent == a);
             if (draw) out.push_back({a, b, i, r, tree, {0, 0}});
           }
         }

@@ -1,7 +1,8 @@
 // The representation lists replayed in feedback: wires drawn once for a
 // same-coloured bond and as two halves otherwise, the stipple of bonds to
 // absent atoms (in pixels), chain breaks "none" and "bullets", the single-
-// atom mark, back links rebuilt after the wire pass, sticks and balls, the
+// atom mark, back links rebuilt after the wire pass, sticks and balls (the
+// sticks of a structure read again the same), the
 // unit stick lists following the stick settings, the graphics-off guard,
 // and an aromatic ligand ring read from PDB text.
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/objects/dsbits.h"
@@ -19,6 +23,7 @@
 #include "engine/shell/vkshell.h"
 #include "graphics/ballstick.h"
 #include "graphics/dslists.h"
+#include "graphics/glwindow.h"
 #include "graphics/spheres.h"
 #include "engine/shell/nametable.h"
 
@@ -314,6 +319,53 @@ TEST_F(DsListsTest, UnitStickListsFollowTheStickSettings) {
   compileLists(DS_WIRE, 0);
   EXPECT_EQ(only(replayList(STICK_LIST_BASE + STICK_TRIPLE), GL_POLYGON_TOKEN).size(), 32u);
   EXPECT_NE(before, 32u);
+}
+
+// Which end of a bond its stick is drawn from decides the tessellation:
+// the same structure read again, its records elsewhere in memory, gives
+// the same triangles (chosen by address, a picture changed from read to
+// read).
+TEST_F(DsListsTest, SticksOfAStructureReadAgainAreTheSame) {
+  const char* src = std::getenv("VKB_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  std::ifstream in(std::string(src) + "/tests/data/pdb/1ubi.pdb");
+  ASSERT_TRUE(in) << "tests/data/pdb/1ubi.pdb";
+  std::stringstream text;
+  text << in.rdbuf();
+  // The window takes its size at a swap; until then feedback's window
+  // coordinates may follow the old one.
+  for (int i = 0; i < 2; ++i) vkSwapBuffer(), glfixture::pump(50);
+  // The feedback's view holds 10 A about the origin: the structure is
+  // drawn centred and shrunk, its bonds as read.
+  auto sticks = [&] {
+    std::vector<S_AT*> atoms = readPdb(text.str());
+    double c[3] = {0, 0, 0};
+    for (const S_AT* a : atoms) c[0] += a->x, c[1] += a->y, c[2] += a->z;
+    const double n = double(atoms.size());
+    for (S_AT* a : atoms) {
+      place(a, (a->x - c[0] / n) / 4, (a->y - c[1] / n) / 4, (a->z - c[2] / n) / 4);
+      a->dsw[0] = DS_STICK;
+      a->stickColor = static_cast<unsigned char>(red);
+    }
+    summarise();
+    compileLists(DS_STICK, 0);
+    std::vector<Prim> tri = only(replayList(LIST_STICKS), GL_POLYGON_TOKEN);
+    while (sh->firstObject) dtObject(sh->firstObject, 0);
+    return tri;
+  };
+  const std::vector<Prim> first = sticks();
+  ASSERT_GT(first.size(), 1000u);
+  for (int read = 2; read <= 4; ++read) {
+    const std::vector<Prim> again = sticks();
+    ASSERT_EQ(again.size(), first.size()) << read;
+    size_t differ = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+      ASSERT_EQ(again[i].v.size(), first[i].v.size());
+      for (size_t k = 0; k < first[i].v.size(); ++k)
+        differ += !dsfeedback::near(first[i].v[k], again[i].v[k].x, again[i].v[k].y, again[i].v[k].z, 1e-4);
+    }
+    EXPECT_EQ(differ, 0u) << "vertices of read " << read;
+  }
 }
 
 TEST_F(DsListsTest, AromaticLigandRingFromPdbTextCarriesNoPendingCodes) {
