@@ -1,10 +1,10 @@
 // Fuzz harness of the manual renderer of help: the input is a topic and a
 // manual separated by the first NUL byte (no NUL: the whole input is the
 // manual, the topic "set"). The manual is rendered for the topic, then
-// searched for the syntax lines of a command and a function. Every output
-// line of a rendered section must stay within the terminal width (80
-// columns off a terminal),
-// escape sequences not counted, and the rendering ends with 1 or 0.
+// searched for the syntax lines of a command and a function. Every line of
+// a rendered section must stay within the terminal width (80 columns off a
+// terminal), escape sequences not counted, and the rendering ends with 1
+// or 0.
 // Seeds: the shipped manual with a command, a function and the empty
 // topic, and small manuals with broken tags, nested lists and entities.
 #include <cctype>
@@ -99,16 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sh->fpou = output;
   const int r = vekHelp(topic.c_str(), path.c_str());
   if (r != 0 && r != 1) abort();
-  if (r && bopen(0, path.c_str())) {
-    helpCommandSynt(topic.c_str());
-    helpFunctionSynt(topic.c_str());
-    bclose(0, nullptr);
-  }
-  sh->fpou = kept;
   // The quick help (no topic, or "*") is a fixed text with lines of its own.
   std::string bare;
   for (char ch : topic)
     if (!std::isspace(static_cast<unsigned char>(ch))) bare += ch;
   checkWidths(!bare.empty() && bare != "*");
+  // Syntax entries print as the manual writes them, unbroken.
+  if (r && bopen(0, path.c_str())) {
+    helpCommandSynt(topic.c_str());
+    helpFunctionSynt(topic.c_str());
+    bclose(0, nullptr);
+  }
+  checkWidths(false);
+  sh->fpou = kept;
   return 0;
 }

@@ -118,7 +118,7 @@ void setTables() {
     run.index[static_cast<unsigned char>(alphabet[k])] = static_cast<unsigned char>(k);
     run.index[static_cast<unsigned char>(std::tolower(alphabet[k]))] = static_cast<unsigned char>(k);
   }
-  if (run.nucl) run.index['U'] = run.index['u'] = 3;
+  if (run.nucl) run.index[static_cast<unsigned char>('U')] = run.index[static_cast<unsigned char>('u')] = 3;
   fillIdentity();
   fillComplement();
 }

@@ -184,11 +184,12 @@ struct Renderer {
       size_t at = 0;
       for (int n = 0; at < line.size() && n < room - 1; at++) {
         if (line[at] == '\033') {
-          while (at < line.size() && line[at] != 'm') at++;
+          while (at + 1 < line.size() && line[at] != 'm') at++;
           continue;
         }
         n++;
       }
+      if (at > line.size()) at = line.size();
       rest = line.substr(at);
       line = line.substr(0, at) + "\\";
     } else {
@@ -199,6 +200,9 @@ struct Renderer {
     for (char c : rest) add(c);
   }
   void add(char c) {
+    // Control bytes of the manual never reach the terminal: every escape
+    // sequence in a line is the renderer's own.
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = ' ';
     line += c;
     visible++;
     wrap();
