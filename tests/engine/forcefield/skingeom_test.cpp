@@ -223,6 +223,7 @@ TEST_F(SkinGeomTest, PointToTriangleDistanceByRegion) {
       {{4, -1, 0}, {2, 0, 0}, {0, 2, 0}, 99999},      // beyond vertex a
       {{-1, 4, 0}, {2, 0, 0}, {0, 2, 0}, 99999},      // beyond vertex b
       {{0.5, 0.5, 0}, {1, 0, 0}, {2, 0, 0}, 99999},   // collinear centres
+      {{0.5, 0.5, 0}, {1, 0, 0}, {2, 1e-9, 0}, 99999},  // collinear up to rounding
       {{0.5, 0.5, 0}, {1, 1, 0}, {1, 1, 0}, 99999},   // repeated centres
       {{0.5, 0.5, 0}, {0, 0, 0}, {0, 2, 0}, 99999},   // first two centres equal
       {{1, 1, 0}, {1e-4, 0, 0}, {0, 1e-4, 0}, (2 - 1e-4) * (2 - 1e-4) / 2},  // tiny, sound

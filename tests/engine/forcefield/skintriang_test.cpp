@@ -1,8 +1,9 @@
 // The spherical patch triangulation: a small three-corner loop closed by
 // the neighbour rule, a sliver closed only by the final step (and left
-// open when its corners do not qualify), a polar cap and an annulus filled
-// from the grid with one orientation, no grid point used twice and the
-// covered area close to the patch's.
+// open when its corners do not qualify), caps (about the poles, on the
+// equator and elsewhere) and an annulus filled from the grid with one
+// orientation, no grid point used twice and the covered area close to the
+// patch's.
 #include "engine/forcefield/skingeom.h"
 
 #include <gtest/gtest.h>
@@ -124,30 +125,75 @@ TEST_F(SkinTriangTest, SliverIsClosedByTheFinalStepWhenItsCornersQualify) {
   }
 }
 
-TEST_F(SkinTriangTest, CapIsFilledFromTheGrid) {
-  // A cap of 50 degrees about +z, its rim every 15 degrees.
-  flagBand(-1, 47);
-  int rim = 24;
-  for (int i = 0; i < rim; i++) place(&store[i], 50, 15.0 * i);
-  link(store.data(), 0, rim);
-  S_SKCORNER* loops[1] = {&store[0]};
-  S_SKCORNER* cursor = &store[rim];
-  int n = 0;
-  triangulateSphericalPatch(1, loops, &cursor, tri.data(), &n);
-  EXPECT_EQ(loops[0], nullptr);
-  ASSERT_GT(n, rim);
-  Cover c = cover(tri.data(), n);
-  EXPECT_EQ(c.inward, 0);
-  double cap = 2 * kPi * (1 - std::cos(50 * kPi / 180));
-  EXPECT_NEAR(c.area, cap, 0.1 * cap);
-  // Each new corner came from one grid point, whose flag was negated.
-  int used = 0;
+// A cap of radius degrees about d: grid points flagged up to 3 degrees
+// inside its rim, the rim of n corners oriented with the cap to its right.
+void makeCap(S_SKCORNER* store, const double* dir, double radius, int n) {
+  double d[3] = {dir[0], dir[1], dir[2]};
+  double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  for (double& x : d) x /= len;
+  mkbsgb();
   for (int k = 0; k < BSGB_RINGS; k++)
-    for (int j = 0; j < nvxgb[k]; j++) used += bsgb[BSGB_SLOTS * k + j].flag < 0;
-  EXPECT_EQ(used, cursor - &store[rim]);
-  // A closed surface patch: Euler's count for a disc, V - E + F = 1.
-  int corners = (int)(cursor - &store[0]);
-  EXPECT_EQ(n, 2 * (corners - 2) - rim + 2);
+    for (int j = 0; j < nvxgb[k]; j++) {
+      S_BSGB& q = bsgb[BSGB_SLOTS * k + j];
+      double cosq = q.x * d[0] + q.y * d[1] + q.z * d[2];
+      q.flag = cosq > std::cos((radius - 3) * kPi / 180) ? 1 : 0;
+    }
+  // e1, e2 complete d to a right-handed frame; the rim runs from e2 to e1
+  // so that (a x b) . d < 0.
+  double t[3] = {std::fabs(d[0]) < 0.9 ? 1.0 : 0.0, std::fabs(d[0]) < 0.9 ? 0.0 : 1.0, 0};
+  double e1[3] = {d[1] * t[2] - d[2] * t[1], d[2] * t[0] - d[0] * t[2], d[0] * t[1] - d[1] * t[0]};
+  len = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+  for (double& x : e1) x /= len;
+  double e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2], d[0] * e1[1] - d[1] * e1[0]};
+  double cr = std::cos(radius * kPi / 180), sr = std::sin(radius * kPi / 180);
+  for (int i = 0; i < n; i++) {
+    double psi = -2 * kPi * i / n;
+    double c = std::cos(psi), s = std::sin(psi);
+    store[i].x = cr * d[0] + sr * (c * e1[0] + s * e2[0]);
+    store[i].y = cr * d[1] + sr * (c * e1[1] + s * e2[1]);
+    store[i].z = cr * d[2] + sr * (c * e1[2] + s * e2[2]);
+  }
+  link(store, 0, n);
+}
+
+TEST_F(SkinTriangTest, CapsAreFilledFromTheGrid) {
+  struct Case {
+    double d[3];
+    double radius;
+  } cases[] = {
+      {{0, 0, 1}, 50},     // about the north pole
+      {{0, 0, -1}, 45},    // the south pole and its neighbour ring
+      {{1, 0, 0}, 40},     // on the equator, x from sin phi
+      {{-1, 0.3, 0}, 40},  // the far side of the azimuth's turn
+      {{1, 2, -1}, 35},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.d[0] + 10 * t.d[1] + 100 * t.d[2]);
+    store.assign(1000, S_SKCORNER{});
+    int rim = 24;
+    makeCap(store.data(), t.d, t.radius, rim);
+    S_SKCORNER* loops[1] = {&store[0]};
+    S_SKCORNER* cursor = &store[rim];
+    int n = 0;
+    triangulateSphericalPatch(1, loops, &cursor, tri.data(), &n);
+    EXPECT_EQ(loops[0], nullptr);
+    ASSERT_GT(n, rim);
+    Cover c = cover(tri.data(), n);
+    EXPECT_EQ(c.inward, 0);
+    double cap = 2 * kPi * (1 - std::cos(t.radius * kPi / 180));
+    EXPECT_NEAR(c.area, cap, 0.1 * cap);
+    // Each new corner came from one grid point, whose flag was negated.
+    int used = 0;
+    for (int k = 0; k < BSGB_RINGS; k++)
+      for (int j = 0; j < nvxgb[k]; j++) used += bsgb[BSGB_SLOTS * k + j].flag < 0;
+    EXPECT_EQ(used, cursor - &store[rim]);
+    // A disc without holes: F = 2 V - B - 2.
+    int corners = (int)(cursor - &store[0]);
+    EXPECT_EQ(n, 2 * corners - rim - 2);
+    if (t.d[0] == 0 && t.d[2] == -1) {
+      EXPECT_LT(bsgb[BSGB_SLOTS * 18].flag, 0);
+    }
+  }
 }
 
 TEST_F(SkinTriangTest, AnnulusIsBridgedAndFilled) {
@@ -169,23 +215,6 @@ TEST_F(SkinTriangTest, AnnulusIsBridgedAndFilled) {
   EXPECT_EQ(c.inward, 0);
   double band = 2 * kPi * (std::cos(30 * kPi / 180) - std::cos(70 * kPi / 180));
   EXPECT_NEAR(c.area, band, 0.1 * band);
-}
-
-TEST_F(SkinTriangTest, PatchAroundTheSouthPoleUsesThePolePoint) {
-  flagBand(140, 181);
-  int rim = 18;
-  for (int i = 0; i < rim; i++) place(&store[i], 135, -20.0 * i);
-  link(store.data(), 0, rim);
-  S_SKCORNER* loops[1] = {&store[0]};
-  S_SKCORNER* cursor = &store[rim];
-  int n = 0;
-  triangulateSphericalPatch(1, loops, &cursor, tri.data(), &n);
-  EXPECT_EQ(loops[0], nullptr);
-  EXPECT_LT(bsgb[BSGB_SLOTS * 18].flag, 0);
-  Cover c = cover(tri.data(), n);
-  EXPECT_EQ(c.inward, 0);
-  double cap = 2 * kPi * (1 - std::cos(45 * kPi / 180));
-  EXPECT_NEAR(c.area, cap, 0.1 * cap);
 }
 
 }  // namespace skintriang_test
