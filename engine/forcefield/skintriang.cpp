@@ -23,7 +23,7 @@ struct Run {
   S_SKTRIANGLE* tri;
   int n;
   double t;
-  int debug;
+  int debug;  // the view is wanted: l_bug on and not declined
 };
 
 // The best candidate apex of an edge so far: its score and the squared
@@ -144,7 +144,7 @@ bool earFirst(const Edge& e, const S_SKCORNER* d, const Best& best) {
 // The debugging view after an edge: the corner the walk goes on from, the
 // candidate grid and the triangles so far, scaled by the probe radius.
 void debugView(Run& r, const S_SKCORNER* at) {
-  if (!r.debug || !settingOn("l_bug")) return;
+  if (!r.debug) return;
   double p = sh->sfProbe;
   skdlOpen();
   skdlColor(3);
@@ -299,7 +299,8 @@ void closeLoops(Run& r, int nLoops, S_SKCORNER** loops) {
 
 void triangulateSphericalPatch(int nLoops, S_SKCORNER** loops, S_SKCORNER** cursor,
                                S_SKTRIANGLE* tri, int* nTri) {
-  skintriang::Run r{cursor, *cursor, tri, 0, 0.3, 1};
+  // l_bug is read once: the view is asked for per edge.
+  skintriang::Run r{cursor, *cursor, tri, 0, 0.3, settingOn("l_bug") ? 1 : 0};
   for (;;) {
     int made = 0;
     for (int i = 0; i < nLoops; i++)
