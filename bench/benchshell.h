@@ -4,6 +4,7 @@
 #ifndef VKB_BENCH_BENCHSHELL_H
 #define VKB_BENCH_BENCHSHELL_H
 
+#include <ftw.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -28,11 +29,28 @@ inline void quiet(const char* name) {
   if (S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type)); v && type == WD_LOGICAL) v->value = 0;
 }
 
+// The private home of this benchmark program, removed when it exits.
+inline std::string& homeFolder() {
+  static std::string path;
+  return path;
+}
+
+inline int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+
+inline void removeHome() {
+  if (!homeFolder().empty()) nftw(homeFolder().c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 // Makes /tmp/bench_<name>_XXXXXX the home and temporary folder (its path
-// into *home when asked) and starts the shell; false when either fails.
+// into *home when asked; removed at exit) and starts the shell; false when
+// either fails.
 inline bool startShell(const char* name, std::string* home = nullptr) {
   std::string pattern = std::string("/tmp/bench_") + name + "_XXXXXX";
   if (!mkdtemp(&pattern[0])) return false;
+  if (homeFolder().empty()) {
+    homeFolder() = pattern;
+    atexit(removeHome);
+  }
   setenv("HOME", pattern.c_str(), 1);
   setenv("TMPDIR", pattern.c_str(), 1);
   if (home) *home = pattern;
