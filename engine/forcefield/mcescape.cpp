@@ -16,6 +16,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
 #include "engine/util/random.h"
 
 namespace mcescape {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct S_AT_;
+struct S_OB_;
 struct S_VWSQ;
 struct S_VWSQ05;
 

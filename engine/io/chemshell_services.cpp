@@ -18,15 +18,16 @@
 #include "base/kivfd.h"
 #include "base/kivregex.h"
 #include "base/kivstring.h"
+#include "base/kivstringvector.h"
 #include "base/kivvariant.h"
 #include "base/numvector.h"
-#include "base/kivstringvector.h"
 #include "chem/chemical.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/rdfile.h"
 #include "engine/functions/vekname.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/nametable.h"  // settingOn
+#include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/rdots.h"
 #include "tables/pitem.h"

@@ -12,6 +12,7 @@
 
 #include "engine/functions/fileopen.h"
 #include "engine/io/rdtext.h"
+#include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vardelete.h"

@@ -13,6 +13,7 @@
 #include "engine/io/chemshell_services.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"  // cm_keep

@@ -4,6 +4,7 @@
 // with box, the walls down to a base), optionally coloured by height.
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "engine/objects/grobmake.h"
 #include "engine/shell/cmwords.h"

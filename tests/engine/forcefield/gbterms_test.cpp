@@ -16,8 +16,9 @@
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/libframe.h"  // FF_SIMPLE
 #include "engine/forcefield/libraries.h"
-#include "engine/objects/eqvars.h"
 #include "engine/forcefield/pairlists.h"  // bornSlots
+#include "engine/forcefield/vdw.h"
+#include "engine/objects/eqvars.h"
 #include "engine/objects/fixvars.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/selslots.h"

@@ -7,20 +7,20 @@
 // already have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
-#include <array>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/forcefield/elements.h"
@@ -31,6 +31,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
+#include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
 

@@ -16,6 +16,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testshell.h"

@@ -13,6 +13,7 @@
 
 #include "engine/objects/bondtype.h"
 #include "engine/objects/objgeom.h"
+#include "engine/objects/objnames.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/vkvars.h"
 #include "tests/engine/objects/buildfixture.h"

@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "chem/peptideseq.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/objects/fixvars.h"  // freeFeVa
-#include "chem/peptideseq.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/unfixall.h"
+#include "engine/shell/cmwords.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"

@@ -17,6 +17,7 @@
 #include "engine/objects/objdelete.h"
 #include "engine/objects/pairdist.h"
 #include "engine/shell/cmwords.h"  // KF_simple
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkwords.h"
 #include "seltree.h"
 
