@@ -47,8 +47,10 @@ protected:
     setLogical("l_info", 0);
     setLogical("l_confirm", 0);
     // The generator's seed line comes once per process, before any test's
-    // output.
+    // output; then a fixed seed, so that the builds' random shakes are the
+    // same in every run.
     gasdev();
+    seedRandom(20261220);
   }
   // Builds smiles quietly as object name; null when it was not made.
   S_OB* build(const std::string& smiles, const char* name = "t") {
