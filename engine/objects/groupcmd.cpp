@@ -225,6 +225,18 @@ int readEntries(Build& b, bool dry) {
   return 1;
 }
 
+// Element c of the extended table t, kept where it is.
+Entry keptElement(const S_VATB* t, int c, bool header) {
+  Entry e;
+  e.record = t->tb[c];
+  e.word = S_CMWD{};
+  e.kind = t->tbty[c] & ~1;
+  e.mode = kKeep;
+  e.header = header;
+  e.name = static_cast<const S_VAANY*>(t->tb[c])->name;
+  return e;
+}
+
 // The kept elements of the extended table come first; its headers go where
 // the header keyword stood, or after the new columns.
 void keepExtended(Build& b) {
@@ -236,14 +248,7 @@ void keepExtended(Build& b) {
       b.oldHeaders.push_back(r->name);
       continue;
     }
-    Entry e;
-    e.record = t->tb[c];
-    e.word = S_CMWD{};
-    e.kind = t->tbty[c] & ~1;
-    e.mode = kKeep;
-    e.header = false;
-    e.name = r->name;
-    b.entries.push_back(e);
+    b.entries.push_back(keptElement(t, c, false));
   }
 }
 
@@ -253,14 +258,7 @@ void placeOldHeaders(Build& b) {
   std::vector<Entry> kept;
   for (int c = t->nCol; t->tb && c < t->nCol + t->nHeader; c++) {
     if (!t->tb[c]) continue;
-    Entry e;
-    e.record = t->tb[c];
-    e.word = S_CMWD{};
-    e.kind = t->tbty[c] & ~1;
-    e.mode = kKeep;
-    e.header = true;
-    e.name = static_cast<const S_VAANY*>(t->tb[c])->name;
-    kept.push_back(e);
+    kept.push_back(keptElement(t, c, true));
   }
   size_t at = b.headerAt >= 0 ? static_cast<size_t>(b.headerAt) : b.entries.size();
   if (at > b.entries.size()) at = b.entries.size();

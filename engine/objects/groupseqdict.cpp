@@ -317,6 +317,15 @@ int scanSequence(int ci) {
   const int a = run.alpha, w = run.wlen, junk = run.junkIndex;
   int p = 0, letters = 0;
   long long code = 0, rc = 0;
+  // A comparison that absorbed a sequence asks to restart the words a word
+  // before the place it names.
+  auto restarted = [&] {
+    if (run.restart < 0) return false;
+    p = run.restart - w > 0 ? run.restart - w : 0;
+    run.restart = -1;
+    letters = 0, code = 0, rc = 0;
+    return true;
+  };
   while (run.list[ci] && p < run.list[ci]->length) {
     S_VASE* c = run.list[ci];
     int x = run.index[static_cast<unsigned char>(c->se[p])];
@@ -333,22 +342,12 @@ int scanSequence(int ci) {
     long long h = headOf(code);
     if (h >= 0) {
       if (d.heads[h] && !compareDirect(ci, p, h)) return d.noMemory ? 0 : 1;
-      if (run.restart >= 0) {
-        p = run.restart - w > 0 ? run.restart - w : 0;
-        run.restart = -1;
-        letters = 0, code = 0, rc = 0;
-        continue;
-      }
+      if (restarted()) continue;
       if (!push(h, ci, p)) return 0;
       long long hc = run.complem ? headOf(rc) : -1;
       if (hc >= 0) {
         if (d.heads[hc] && !compareDandC(ci, p, hc)) return d.noMemory ? 0 : 1;
-        if (run.restart >= 0) {
-          p = run.restart - w > 0 ? run.restart - w : 0;
-          run.restart = -1;
-          letters = 0, code = 0, rc = 0;
-          continue;
-        }
+        if (restarted()) continue;
         if (!push(hc, ci, w - 2 - p)) return 0;
       }
     }
