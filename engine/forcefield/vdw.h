@@ -9,6 +9,7 @@ struct S_VWTY {
   double alpha, electrons, eps, deq, rvw, rel;
   double aii, bii;   // the pair table's diagonal
   double element;
+  double skinRadius, skinTest;  // the skin build's R = r + p and squared test radius
   unsigned char defined;
 };
 
