@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/sequence/document_services.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
@@ -679,8 +680,6 @@ std::string restOfLine() {
   size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t");
   return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
 }
-
-int dsTxdocOpen(const char*) { return 1; }
 
 // The one-letter code of the current sequence database kind.
 char databaseLetter() {

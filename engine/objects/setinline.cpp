@@ -14,7 +14,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // vkRedraw, vkSetLight
 #include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"       // settingOn, settingInteger
+#include "engine/shell/nametable.h"       // settingOn, settingInteger, setSettingLogical
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -26,12 +26,6 @@
 namespace setinline {
 
 int wrongArguments() { return wrer("[2570] wrong arguments of  %s  command", "set"); }
-
-void setLogical(const char* name, int value) {
-  int type = WD_UNKNOWN;
-  S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type));
-  if (v && type == WD_LOGICAL) v->value = value;
-}
 
 // A chain that starts with an amino acid, or with a terminal group before
 // one: the molecules that carry a database name.
@@ -71,14 +65,14 @@ int vkSetError() {
 int vkSetOutput() {
   const bool error = gecmop(cm_error) != 0, off = gecmop(cm_off) != 0, out = gecmop(cm_stdout) != 0;
   if (!error && !out) return 1;
-  setinline::setLogical("l_bufferedOutput", 0);
+  setSettingLogical("l_bufferedOutput", 0);
   sh->fpou = error || off ? stderr : stdout;
   sh->fper = stderr;
   return 1;
 }
 
 int vkSetPipe() {
-  setinline::setLogical("l_bufferedOutput", 0);
+  setSettingLogical("l_bufferedOutput", 0);
   sh->fpou = stderr;
   sh->fper = stderr;
   return 1;
