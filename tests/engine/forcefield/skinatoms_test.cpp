@@ -6,6 +6,7 @@
 // borrowing of the next block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -14,12 +15,14 @@
 #include "engine/forcefield/bem.h"  // S_FLVECT
 #include "engine/forcefield/skin.h"
 #include "engine/forcefield/vdw.h"
+#include "engine/objects/objnames.h"  // atst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/objloops.h"  // vknolb
 #include "engine/shell/vkshell.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
 
 namespace skinatoms_test {
 
@@ -316,6 +319,57 @@ TEST_F(SkinAtomsTest, EnvironmentSlotDecidesWhatBuries) {
   sk.m2 = sk.m1;
   ASSERT_EQ(search(), 1) << reported;
   EXPECT_TRUE(surface(atom(0)));
+}
+
+// Every atom of 1ubi against all-pairs distances: the grid finds each
+// neighbour within R + Rj, and an atom is a surface atom exactly when
+// some point of set 2 escapes the 0.8 Rj spheres of those neighbours.
+TEST_F(SkinAtomsTest, UbiquitinMatchesAllPairsSearch) {
+  run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\" mute\n").c_str());
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  setup(sh->cuob, SK_AREA, 0);
+  sk.m1 = sk.m2 = 1u;
+  sk.info = 0;
+  ASSERT_EQ(search(), 1) << reported;
+  ASSERT_EQ(skWorkRecords(), 1);
+  std::vector<S_AT*> all;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    if (skType(a)) all.push_back(a);
+  ASSERT_GT(all.size(), 600u);
+  const float* set = sh->unitSphereSet[2];
+  const int points = static_cast<int>((sh->unitSphereSet[3] - set) / 4);
+  ASSERT_EQ(points, 234);
+  auto d2 = [](const double* x, const S_AT* b) {
+    return (x[0] - b->x) * (x[0] - b->x) + (x[1] - b->y) * (x[1] - b->y) + (x[2] - b->z) * (x[2] - b->z);
+  };
+  int surfaces = 0;
+  for (S_AT* a : all) {
+    const double c[3] = {a->x, a->y, a->z};
+    const double R = skRadius(a);
+    std::vector<S_AT*> near;
+    for (S_AT* b : all) {
+      const double Rb = skRadius(b);
+      if (b != a && d2(c, b) < (R + Rb) * (R + Rb)) near.push_back(b);
+    }
+    bool open = near.empty();
+    for (int k = 0; k < points && !open; ++k) {
+      const float* u = set + 4 * k;
+      const double x[3] = {c[0] + R * u[0], c[1] + R * u[1], c[2] + R * u[2]};
+      bool covered = false;
+      for (S_AT* b : near) covered = covered || d2(x, b) < 0.64 * skRadius(b) * skRadius(b);
+      open = !covered;
+    }
+    EXPECT_EQ(surface(a), open) << atst(a);
+    if (!surface(a)) continue;
+    ++surfaces;
+    ASSERT_EQ(skAtomNeighbours(a), 1);
+    std::vector<S_AT*> got(sk.nbli, sk.nbli + sk.nnb);
+    std::sort(got.begin(), got.end());
+    std::sort(near.begin(), near.end());
+    EXPECT_EQ(got, near) << atst(a);
+  }
+  EXPECT_EQ(surfaces, sk.nSurface);
+  EXPECT_GT(surfaces, 200);
 }
 
 // ---- guards
