@@ -80,21 +80,26 @@ const Place* placeOf(const S_AT* a) {
 // ---- the grid
 
 // The cell index ranges around x, clipped to the grid; false when empty.
+// Indices are taken as cube filled the cells. Along axis 1 the range is
+// clipped before the gap is taken out, so that a point inside the gap
+// still reaches the kept slab next to it.
 bool cellRange(const double* x, int* lo, int* hi) {
   const S_CUBE& g = sk.grid;
   for (int k = 0; k < 3; ++k) {
     const double t = x[0] * g.axis[k][0] + x[1] * g.axis[k][1] + x[2] * g.axis[k][2];
     const long long full = k == 0 ? static_cast<long long>(g.n[0]) + g.gapLength : g.n[k];
     const double width = g.hi[k] - g.lo[k];
-    const double f = width > 0 ? static_cast<double>(full) / width : 0;
-    double v = std::floor((t - g.lo[k]) * f);
+    double v = width > 0 ? std::floor((t - g.lo[k]) * static_cast<double>(full) / width) : 0;
     // Far outside (or not a number): kept just beyond the grid.
     if (!(v >= -2)) v = -2;
     if (v > static_cast<double>(full) + 1) v = static_cast<double>(full) + 1;
-    long long i = static_cast<long long>(v);
-    if (k == 0 && g.gapLength && i > g.gapIndex) i -= g.gapLength;
-    const long long count = g.n[k];
-    const long long a = i - 1 < 0 ? 0 : i - 1, b = i + 1 > count - 1 ? count - 1 : i + 1;
+    const long long i = static_cast<long long>(v);
+    long long a = i - 1 < 0 ? 0 : i - 1, b = i + 1 > full - 1 ? full - 1 : i + 1;
+    if (k == 0 && g.gapLength) {
+      const long long g0 = g.gapIndex, g1 = g.gapIndex + g.gapLength;  // the gap is (g0, g1]
+      a = a <= g0 ? a : a <= g1 ? g0 + 1 : a - g.gapLength;
+      b = b <= g0 ? b : b <= g1 ? g0 : b - g.gapLength;
+    }
     if (a > b) return false;
     lo[k] = static_cast<int>(a), hi[k] = static_cast<int>(b);
   }

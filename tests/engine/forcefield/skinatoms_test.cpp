@@ -616,6 +616,28 @@ TEST_F(SkinAtomsTest, GridAtomsAreThoseOfTheCellsAroundAPoint) {
   EXPECT_EQ(skGridAtoms(nan, got, 4), 0);
 }
 
+TEST_F(SkinAtomsTest, GridAtomsReachAcrossTheGapOfASparseGrid) {
+  // Two atoms 300000 A apart: the grid leaves out the empty slabs between
+  // them. A point in the empty slab next to either atom finds it.
+  object({{0, 0, 0, T_C}, {300000, 0, 0, T_C}});
+  ASSERT_EQ(search(), 1) << reported;
+  ASSERT_GT(sk.grid.gapLength, 1000);
+  S_AT* got[4];
+  struct Case {
+    double x;
+    int atom;  // -1: none
+  } cases[] = {{8, 0}, {300000 - 3, 1}, {3, 0}, {30, -1}, {150000, -1}};
+  for (const Case& c : cases) {
+    const double p[3] = {c.x, 0, 0};
+    const int n = skGridAtoms(p, got, 4);
+    ASSERT_EQ(n, c.atom < 0 ? 0 : 1) << c.x;
+    if (n) {
+      EXPECT_EQ(got[0], atom(c.atom)) << c.x;
+    }
+  }
+  EXPECT_EQ(sk.nSurface, 2);
+}
+
 // ---- probe positions
 
 class SkinProbeTest : public SkinAtomsTest {
