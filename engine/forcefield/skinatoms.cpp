@@ -367,7 +367,7 @@ int skSurfaceSearch() {
   for (S_AT* a = obFirstAtom(sk.ob); a; a = a->next) {
     a->selMask &= ~SK_SURFACE_FLAG;
     if (measure) a->area = 0;
-    if (!inMask(a, sk.m1) || !skType(a) || skBaseRadius(a) < 0.01) continue;
+    if (!inMask(a, sk.m1) || !skType(a) || !(skBaseRadius(a) >= 0.01)) continue;  // NaN too
     const double R = skRadius(a);
     const int found = searchNeighbours(a, R);
     if (!found) return skFreePass(), 0;
@@ -397,21 +397,17 @@ int skSurfaceSearch() {
 int skWorkRecords() {
   using namespace skinatoms;
   const int n = sk.nSurface;
+  // A failure frees the whole pass: what this step took and the grid.
+  free(sk.lists);
+  free(sk.records);
+  sk.records = nullptr;
   sk.lists = NNEW0(S_KOCOCE*, static_cast<long long>(SK_BLOCK) * (n + 1));
-  if (!sk.lists) return 0;
-  sk.records = NNEW0(S_KOCOCE, 3LL * (n + 1));
-  if (!sk.records) {
-    free(sk.lists), sk.lists = nullptr;
-    return 0;
-  }
+  if (sk.lists) sk.records = NNEW0(S_KOCOCE, 3LL * (n + 1));
+  if (!sk.records) return skFreePass(), 0;
   sk.nRecords = 0;
   sk.maxRecords = 3 * (n + 1);
-  if ((sk.mode == SK_ENERGY && !elementArrays(n)) || (sk.mode == SK_GROB && !vertexArrays(n))) {
-    free(sk.lists), sk.lists = nullptr;
-    free(sk.records), sk.records = nullptr;
-    sk.maxRecords = 0;
-    return 0;
-  }
+  if ((sk.mode == SK_ENERGY && !elementArrays(n)) || (sk.mode == SK_GROB && !vertexArrays(n)))
+    return skFreePass(), 0;
   S_KOCOCE** block = sk.lists;
   long long pos = 0;
   for (S_AT* a = obFirstAtom(sk.ob); a; a = a->next, ++pos) {
@@ -480,7 +476,7 @@ int skAtomNeighbours(S_AT_* a) {
         return Rb >= kBig || dist2(c, b) >= sq(R + Rb) || addNeighbour(b);
       });
   }
-  if (full) return wrer("[2054]  skin> atoms are too dense around atom %s .", atst(a));
+  if (full) return skFreePass(), wrer("[2054]  skin> atoms are too dense around atom %s .", atst(a));
   // Exposed directions: ordinary skins start exposed and any neighbour may
   // bury a point; clash skins start hidden, a point inside an atom of
   // another molecule opens it, and the own molecule's atoms bury it.

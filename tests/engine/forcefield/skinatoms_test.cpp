@@ -443,9 +443,12 @@ TEST_F(SkinAtomsTest, MoreThanFourThousandNeighboursFailEitherSearch) {
       int r = 0;
       reported = testshell::errorsOf([&] { r = skAtomNeighbours(atom(0)); }) + drain(err);
       EXPECT_EQ(r, c.message ? 0 : 1) << c.n;
-      if (c.message) EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
-      else EXPECT_EQ(sk.nnb, 4000);
-      skFreePass();
+      if (c.message) {
+        EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
+        expectFreed();
+      } else {
+        EXPECT_EQ(sk.nnb, 4000);
+      }
     }
     drop(sh->cuob);
   }
