@@ -576,10 +576,10 @@ TEST_F(SkinAtomsTest, ExposedFlagsOfOrdinaryAndClashSkins) {
     std::vector<int> f = flags();
     EXPECT_EQ(f.front(), c.north) << c.flags << c.withC;
     EXPECT_EQ(f.back(), c.south) << c.flags << c.withC;
-    // A point is inside the other molecule's atom where d^2 + 0.2 h < R^2:
-    // every flag of the clash skin matches that test.
-    if (c.flags & SKF_CLASH) {
-      int k = 0;
+    // With b alone, every flag follows b's test: b buries a point where
+    // d^2 - 0.2 h < R^2; a point is inside b where d^2 + 0.2 h < R^2.
+    if (!c.withC || (c.flags & SKF_CLASH)) {
+      int k = 0, band = 0;
       for (int ring = 0; ring < BSGB_RINGS; ++ring)
         for (int j = 0; j < nvxgb[ring]; ++j, ++k) {
           const S_BSGB& u = bsgb[BSGB_SLOTS * ring + j];
@@ -587,8 +587,11 @@ TEST_F(SkinAtomsTest, ExposedFlagsOfOrdinaryAndClashSkins) {
           const double d2 = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
           const double vu = x[0] * u.x + x[1] * u.y + x[2] * u.z;
           const double h = std::sqrt(std::max(0.0, d2 - vu * vu));
-          EXPECT_EQ(f[k], d2 + 0.2 * h < 3.1 * 3.1 ? 1 : 0) << ring << " " << j;
+          const bool inside = d2 + 0.2 * h < 3.1 * 3.1, buried = d2 - 0.2 * h < 3.1 * 3.1;
+          band += inside != buried;
+          EXPECT_EQ(f[k], (c.flags & SKF_CLASH) ? inside : !buried) << ring << " " << j;
         }
+      EXPECT_GT(band, 0);  // points where the sign of 0.2 h decides
     }
     drop(sh->cuob);
   }
