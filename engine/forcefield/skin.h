@@ -192,6 +192,9 @@ int skGridAtoms(const double* x, S_AT_** out, int cap);
 bool skOtherMolecule(const S_AT_* a, const S_AT_* b);
 // True when a comes before b in the pass object's atom chain.
 bool skChainBefore(const S_AT_* a, const S_AT_* b);
+// Rebuilds the atoms' previous-atom links along the object's chain after a
+// pass borrowed them (the first atom's link as it was before the pass).
+void skRelinkChain(S_OB_* ob);
 
 // ---- contours (skincontour.cpp, skinprobe.cpp)
 
