@@ -387,7 +387,7 @@ int buildConvexLoops() { return skinpatch::buildLoops(sk.r, 0); }
 
 int triangulateConvexPatch() {
   S_SKCORNER* seed[3] = {nullptr, nullptr, nullptr};
-  if (sk.nloops == 0) {
+  if (sk.ncy == 0) {
     skinpatch::clearCorners();
     skinpatch::seedLoop(seed);
   }

@@ -286,5 +286,8 @@ int stitchRings(const S_SKRINGPT* a, int na, const S_SKRINGPT* b, int nb, S_AT_*
 
 int buildSaddle(S_AT_* j, const S_SKARC* arc, const S_SKRINGPT* ring, int nseg, int full) {
   if (sk.p <= 0 || !j) return 1;
+  // A neighbour on the atom's centre has no line of centres to roll about.
+  double d[3] = {j->x - sk.A[0], j->y - sk.A[1], j->z - sk.A[2]};
+  if (skinsaddle::dot(d, d) < 1e-20) return 1;
   return full ? skinsaddle::fullSaddle(j, arc, ring, nseg) : skinsaddle::arcSaddle(j, arc, ring, nseg);
 }

@@ -203,6 +203,42 @@ TEST_F(SkinPatch, IsolatedAtomIsAClosedSphereFromTheSeedTriangle) {
   EXPECT_LT(bsgb[2 * BSGB_SLOTS + 2].flag, 0);
 }
 
+TEST_F(SkinPatch, GridCornerUsedOnceIsSentUncounted) {
+  // A hexagon on the equator of a small atom (6 corners, the repeat and the
+  // pole) with one usable grid point below its first edge: that edge takes
+  // the point, the rest of the loop stalls, so the point serves one
+  // triangle. The triangle is still sent (display draws it) but marked
+  // as not counted.
+  S_AT_ at{}, nb{};
+  const double origin[3] = {0, 0, 0};
+  current(&at, origin, 0.45, 0);
+  S_SKARC arc{};
+  arc.c[2] = 1e-3;
+  arc.next = arc.prev = &arc;
+  arc.orient = 1;
+  arc.nb = &nb;
+  sk.liaccy[0] = &arc;
+  sk.ncy = 1;
+  ASSERT_EQ(buildConvexLoops(), 1);
+  ASSERT_EQ(sk.cursor - sk.corners, 8);
+  const S_SKCORNER *c0 = &sk.corners[0], *c1 = &sk.corners[1];
+  double mid[3] = {c0->x + c1->x, c0->y + c1->y, -0.35};
+  S_BSGB* best = nullptr;
+  for (S_BSGB& g : bsgb) g.flag = 0;
+  for (int j = 0; j < nvxgb[10]; j++) {
+    S_BSGB* g = &bsgb[10 * BSGB_SLOTS + j];
+    double q[3] = {g->x, g->y, g->z};
+    if (!best || dot(q, mid) > best->x * mid[0] + best->y * mid[1] + best->z * mid[2]) best = g;
+  }
+  best->flag = 1;
+  ASSERT_EQ(triangulateConvexPatch(), 1);
+  ASSERT_EQ(log().tris.size(), 1u);
+  const S_SKTRI& t = log().tris[0];
+  EXPECT_NEAR(t.u[1][0], best->x, 1e-15);
+  EXPECT_NEAR(t.u[1][2], best->z, 1e-15);
+  EXPECT_EQ(t.counted, 0);
+}
+
 TEST_F(SkinPatch, ProperOrImproperProbePosition) {
   const double a[3] = {0, 0, 0}, b[3] = {4, 0, 0}, c[3] = {0, 4, 0};
   struct Case {
