@@ -239,6 +239,44 @@ TEST_F(SkinPatch, GridCornerUsedOnceIsSentUncounted) {
   EXPECT_EQ(t.counted, 0);
 }
 
+TEST_F(SkinPatch, TwoAtomsGiveTheirExcludedSurfaceArea) {
+  // Radius 1.7, probe 1.4, 3 A apart: two caps and the torus make
+  // 66.078 A^2. Each atom builds its cap and its half of the torus.
+  S_AT_ atoms[2] = {};
+  const double x[2][3] = {{0.5, -0.2, 1}, {0.5, -0.2 + 3.0, 1}};
+  for (int n = 0; n < 2; n++) skinrec::place(&atoms[n], x[n], true);
+  double area = 0, own[2] = {0, 0};
+  for (int n = 0; n < 2; n++) {
+    current(&atoms[n], x[n], 1.7, 1.4);
+    const double* o = x[1 - n];
+    double dir[3] = {o[0] - x[n][0], o[1] - x[n][1], o[2] - x[n][2]};
+    S_SKARC arc{};
+    for (int i = 0; i < 3; i++) arc.c[i] = dir[i] / 3.0 * 1.5 * 1.7 / 3.1;
+    arc.next = arc.prev = &arc;
+    arc.orient = 1;
+    arc.nb = &atoms[1 - n];
+    sk.liaccy[0] = &arc;
+    sk.ncy = 1;
+    // Exposed grid directions: clear of the neighbour's expanded sphere.
+    for (S_BSGB& g : bsgb) {
+      double q[3] = {g.x, g.y, g.z}, v[3];
+      for (int i = 0; i < 3; i++) v[i] = 3.1 * q[i] - dir[i];
+      g.flag = dot(v, v) >= 3.1 * 3.1 + 0.5;
+    }
+    ASSERT_EQ(buildConvexLoops(), 1);
+    ASSERT_EQ(triangulateConvexPatch(), 1);
+  }
+  for (const S_SKTRI& t : log().tris) {
+    if (!t.counted) continue;
+    double a = skinrec::area(t.x);
+    area += a;
+    own[t.owner == &atoms[1]] += a;
+  }
+  EXPECT_LT(area, 66.078);
+  EXPECT_GT(area, 0.94 * 66.078);
+  EXPECT_NEAR(own[0], own[1], 1e-3 * area);  // the grid is not quite symmetric
+}
+
 TEST_F(SkinPatch, ProperOrImproperProbePosition) {
   const double a[3] = {0, 0, 0}, b[3] = {4, 0, 0}, c[3] = {0, 4, 0};
   struct Case {
