@@ -101,8 +101,15 @@ bool surfaceAtom(const S_AT_* a) { return (a->selMask & SK_SURFACE_FLAG) != 0; }
 // corner 0 and the pole. On an atom the same points make the contact ring
 // of the circle's saddle.
 int circleLoop(const S_SKARC* arc, double rad, int probe) {
-  const double* c = arc->c;
+  double c[3] = {arc->c[0], arc->c[1], arc->c[2]};
   double d2 = dot(c, c);
+  if (d2 < 1e-22) {
+    // A circle through the centre has no direction of its own: the axis
+    // skArcAxis gives, at the floor of d^2 (1e-11).
+    double v[3];
+    skArcAxis(arc, v);
+    for (int i = 0; i < 3; i++) c[i] = std::sqrt(1e-11) * v[i];
+  }
   if (d2 < 1e-11) d2 = 1e-11;
   double rho2 = rad * rad - d2;
   double rho = rho2 > 0 ? std::sqrt(rho2) : 0;
@@ -118,8 +125,8 @@ int circleLoop(const S_SKARC* arc, double rad, int probe) {
     u[0] = -c[2] * s, u[1] = 0, u[2] = c[0] * s;
   }
   if (u[2] < 0) u[0] = -u[0], u[1] = -u[1], u[2] = -u[2];
-  double axis[3];
-  skArcAxis(arc, axis);
+  double axis[3] = {c[0], c[1], c[2]};
+  unit(axis);
   double sigma = probe || arc->orient >= 0 ? 1 : -1;
   Turn T;
   T.set(axis, sigma * 2 * kPi / n);
@@ -359,13 +366,20 @@ double skArcAngle(const S_SKARC* a, int orient, double* rho) {
 
 void skArcAxis(const S_SKARC* a, double* axis) {
   double l2 = skinpatch::dot(a->c, a->c);
-  if (l2 > 1e-24 || !a->s || !a->e) {
+  if (l2 >= 1e-22) {
     double l = std::sqrt(l2);
-    for (int i = 0; i < 3; i++) axis[i] = l > 0 ? a->c[i] / l : (i == 2);
+    for (int i = 0; i < 3; i++) axis[i] = a->c[i] / l;
     return;
   }
-  skinpatch::cross(axis, a->s, a->e);
+  axis[0] = axis[1] = 0, axis[2] = 1;
+  if (a->s && a->e) {
+    skinpatch::cross(axis, a->s, a->e);
+  } else if (a->nb) {
+    // A full circle through the centre of an atom: towards the neighbour.
+    axis[0] = a->nb->x - sk.A[0], axis[1] = a->nb->y - sk.A[1], axis[2] = a->nb->z - sk.A[2];
+  }
   skinpatch::unit(axis);
+  if (skinpatch::dot(axis, axis) == 0) axis[2] = 1;
 }
 
 int skProbeProper(const double* P, const double* ai, const double* aj, const double* ak, double p) {

@@ -38,7 +38,8 @@ int skArcSegments(double theta, double rho, int probe);
 double skArcAngle(const S_SKARC* a, int orient, double* rho);
 
 // The unit axis an arc turns about: c / |c|, or for a great circle
-// (c = 0) the normal s x e of its ends.
+// (c = 0) the normal s x e of its ends; a full circle through an atom's
+// centre turns about the direction to its neighbour.
 void skArcAxis(const S_SKARC* a, double* axis);
 
 // A probe centre P touching the atoms at ai, aj, ak is proper (1) when the

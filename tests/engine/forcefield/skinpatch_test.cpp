@@ -5,6 +5,7 @@
 // guards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -68,14 +69,16 @@ TEST_F(SkinPatch, FullCircleLoops) {
       {3.05, {1, 0.2, 0.3}, -1, 8}, // 2 floor(2 pi rho + 0.9) is 6 too
       {3.11, {0.1, 1, -0.5}, 1, 8}, // 8 ring corners, no extra
       {6.0, {0, 0, -1}, -1, 12},
+      {2 * kPi * 1.5, {0, 1, 0}, 1, 20},  // through the centre: towards the neighbour
   };
   S_AT_ at{}, nb{};
   const double origin[3] = {1, 2, 3};
   for (const auto& t : cases) {
     SCOPED_TRACE(t.length);
     current(&at, origin, 1.5, 0);
-    double rho = t.length / (2 * kPi), d = std::sqrt(1.5 * 1.5 - rho * rho);
+    double rho = t.length / (2 * kPi), d = std::sqrt(std::max(0.0, 1.5 * 1.5 - rho * rho));
     double l = std::sqrt(dot(t.dir, t.dir));
+    nb.x = origin[0] + t.dir[0], nb.y = origin[1] + t.dir[1], nb.z = origin[2] + t.dir[2];
     S_SKARC arc{};
     for (int i = 0; i < 3; i++) arc.c[i] = d * t.dir[i] / l;
     arc.next = arc.prev = &arc;
@@ -94,7 +97,7 @@ TEST_F(SkinPatch, FullCircleLoops) {
       const S_SKCORNER* c = loop[k];
       double u[3] = {c->x, c->y, c->z};
       EXPECT_NEAR(dot(u, u), 1, 1e-12);
-      EXPECT_NEAR(dot(u, axis), d / 1.5, 1e-12);
+      EXPECT_NEAR(dot(u, axis), std::max(d, std::sqrt(1e-11)) / 1.5, 1e-12);
       // Consecutive corners turn about the circle vector by the orientation.
       const S_SKCORNER* n = loop[(k + 1) % ring];
       double v[3] = {n->x, n->y, n->z}, w[3];
