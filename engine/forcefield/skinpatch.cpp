@@ -250,8 +250,9 @@ int concaveTag(const S_SKTRIANGLE& t, const double (*dir)[3]) {
 }
 
 // The triangles of a concave patch of the probe at P, by tag (the atoms'
-// colour passes in display mode), corners reversed, normals outward from
-// the probe centre, which is into the molecule.
+// colour passes in display mode), normals outward from the probe centre,
+// which is into the molecule. Corners go in the triangulation's order: the
+// sink writes concave corners 2, 1, 0.
 int emitConcave(const double* P, S_AT_* const* atoms, const double (*dir)[3], const S_SKCORNER* boundaryEnd) {
   for (int i = 0; i < sk.ntri; i++) sk.tri[i].tag = concaveTag(sk.tri[i], dir);
   S_SKTRI t = {};
@@ -262,7 +263,7 @@ int emitConcave(const double* P, S_AT_* const* atoms, const double (*dir)[3], co
     for (int i = 0; i < sk.ntri; i++) {
       const S_SKTRIANGLE& q = sk.tri[i];
       if (q.tag != tag) continue;
-      for (int k = 0; k < 3; k++) setCorner(t, k, q.c[2 - k], P, sk.p, 1);
+      for (int k = 0; k < 3; k++) setCorner(t, k, q.c[k], P, sk.p, 1);
       t.owner = atoms[tag - 1];
       t.counted = counted(q, boundaryEnd);
       if (!skout.triangle(t)) return 0;

@@ -159,14 +159,16 @@ TEST_F(SkinPatch, ArcLoopsCutIntoSegments) {
   }
 }
 
-// Whether the triangles of kind make a closed, consistently wound surface
-// whose stated normals point against their winding.
+// Whether the triangles are wound alike, as the sink writes them: convex
+// corners 0, 1, 2 and concave 2, 1, 0 run so that the normals (into the
+// molecule) point against the winding.
 void expectWindingAgainstNormals(const std::vector<S_SKTRI>& tris) {
   for (const S_SKTRI& t : tris) {
     double u[3], v[3], w[3];
     for (int i = 0; i < 3; i++) u[i] = t.x[1][i] - t.x[0][i], v[i] = t.x[2][i] - t.x[0][i];
     cross(w, u, v);
-    ASSERT_LT(dot(w, t.n[0]), 0);
+    double written = t.kind == SK_CONCAVE ? -1 : 1;
+    ASSERT_LT(written * dot(w, t.n[0]), 0);
   }
 }
 
