@@ -1,4 +1,4 @@
-// The pieces of the skin's patch and saddle builds (skinpatch.cpp,
+// The building blocks of the skin's patch and saddle builds (skinpatch.cpp,
 // skinsaddle.cpp) that work without a whole build: where their triangles
 // and display calls go, the subdivision rules of circles and arcs, the
 // proper/improper test of a probe position, and the stitching of two
