@@ -68,9 +68,11 @@ int cmVertex(const void* x, const void* y);
 
 // Triangulates the patch bounded by nLoops loops (loops[i] a corner of
 // loop i or null), taking inner corners from the flagged grid points.
-// Corners are appended at *cursor, triangles written from tri[0]; *nTri
-// gets their count. Finished loops' starts are cleared.
-void triangulateSphericalPatch(int nLoops, S_SKCORNER** loops, S_SKCORNER** cursor,
-                               S_SKTRIANGLE* tri, int* nTri);
+// Corners are appended at *cursor, never at or past cornerEnd; triangles
+// written from tri[0], at most maxTri; *nTri gets their count. Finished
+// loops' starts are cleared. 1, or 0 after the message of a store that
+// would overflow (the triangles so far stay counted).
+int triangulateSphericalPatch(int nLoops, S_SKCORNER** loops, S_SKCORNER** cursor,
+                              S_SKCORNER* cornerEnd, S_SKTRIANGLE* tri, int maxTri, int* nTri);
 
 #endif

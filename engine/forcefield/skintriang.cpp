@@ -2,7 +2,9 @@
 // loops are eaten from their edges inwards, each edge closed against a
 // neighbouring corner or against a flagged grid point near its midpoint;
 // loops that stall are bridged, the acceptance threshold is lowered, and
-// last three-corner loops are closed.
+// last three-corner loops are closed. The corner and triangle stores are
+// the caller's, of given sizes: a patch that would pass them is reported
+// and the call stops.
 #include <cmath>
 
 #include "engine/forcefield/skindebug.h"
@@ -20,11 +22,27 @@ const double kPi = 3.14159265358979323846;
 struct Run {
   S_SKCORNER** cursor;
   S_SKCORNER* boundaryEnd;  // corners below are boundary corners
+  S_SKCORNER* cornerEnd;    // end of the corner store
   S_SKTRIANGLE* tri;
   int n;
+  int maxTri;
   double t;
   int debug;  // the view is wanted: l_bug on and not declined
+  int full;   // a store would have overflowed: the call stops
 };
+
+// Room for tris more triangles and corners more corners; otherwise the
+// overflow is reported once and the run marked full.
+bool room(Run& r, int tris, int corners) {
+  if (r.full) return false;
+  if (r.n + tris <= r.maxTri && *r.cursor + corners <= r.cornerEnd) return true;
+  r.full = 1;
+  if (r.n + tris > r.maxTri)
+    wrer("  skin> too many triangles in one patch (%d)", r.maxTri);
+  else
+    wrer("  skin> too many corners in one patch (%d)", (int)(r.cornerEnd - r.boundaryEnd));
+  return false;
+}
 
 // The best candidate apex of an edge so far: its score and the squared
 // cosines at the edge's end (A) and start (B).
@@ -193,7 +211,9 @@ int walkLoop(Run& r, S_SKCORNER** loops, int i) {
     tryCorner(e, z, 3, r.t, best);
     if (best.kind == 2) {
       S_SKCORNER* d = c->next;
-      if (c != z && earFirst(e, d, best)) {
+      bool ear = c != z && earFirst(e, d, best);
+      if (!room(r, ear ? 2 : 1, 0)) break;
+      if (ear) {
         addTriangle(r, b, d, c);
         b->next = d, d->prev = b;
         raise(b, d, c);
@@ -208,7 +228,9 @@ int walkLoop(Run& r, S_SKCORNER** loops, int i) {
       if (c->next == a) loops[i] = nullptr;
     } else if (best.kind == 3) {
       S_SKCORNER* y = z->prev;
-      if (z != c && earFirst(e, y, best)) {
+      bool ear = z != c && earFirst(e, y, best);
+      if (!room(r, ear ? 2 : 1, 0)) break;
+      if (ear) {
         addTriangle(r, y, a, z);
         a->prev = y, y->next = a;
         raise(y, a, z);
@@ -224,6 +246,7 @@ int walkLoop(Run& r, S_SKCORNER** loops, int i) {
       else if (a == loops[i]) loops[i] = b;
       a = z;
     } else if (best.kind == 1 && best.s > r.t) {
+      if (!room(r, 1, 1)) break;
       S_BSGB* q = best.grid;
       q->flag = -q->flag;
       S_SKCORNER* k = (*r.cursor)++;
@@ -265,6 +288,7 @@ int joinLoops(Run& r, int nLoops, S_SKCORNER** loops) {
       }
     }
     if (bj < 0) continue;
+    if (!room(r, 1, 1)) return 0;
     S_SKCORNER* h = loops[bj];
     S_SKCORNER* k = (*r.cursor)++;
     k->x = h->x, k->y = h->y, k->z = h->z;
@@ -289,6 +313,7 @@ void closeLoops(Run& r, int nLoops, S_SKCORNER** loops) {
     S_SKCORNER* v = loops[i];
     if (!v || !v->next || v->next->next->next != v) continue;
     if (!qualifies(r, v) || !qualifies(r, v->next)) continue;
+    if (!room(r, 1, 0)) return;
     addTriangle(r, v, v->next->next, v->next);
     raise(v, v->next->next, v->next);
     loops[i] = nullptr;
@@ -297,20 +322,23 @@ void closeLoops(Run& r, int nLoops, S_SKCORNER** loops) {
 
 }  // namespace skintriang
 
-void triangulateSphericalPatch(int nLoops, S_SKCORNER** loops, S_SKCORNER** cursor,
-                               S_SKTRIANGLE* tri, int* nTri) {
+int triangulateSphericalPatch(int nLoops, S_SKCORNER** loops, S_SKCORNER** cursor,
+                              S_SKCORNER* cornerEnd, S_SKTRIANGLE* tri, int maxTri, int* nTri) {
   // l_bug is read once: the view is asked for per edge.
-  skintriang::Run r{cursor, *cursor, tri, 0, 0.3, settingOn("l_bug") ? 1 : 0};
-  for (;;) {
+  skintriang::Run r{cursor, *cursor, cornerEnd, tri, 0, maxTri, 0.3, settingOn("l_bug") ? 1 : 0, 0};
+  while (!r.full) {
     int made = 0;
-    for (int i = 0; i < nLoops; i++)
+    for (int i = 0; i < nLoops && !r.full; i++)
       if (loops[i] && loops[i]->next) made += skintriang::walkLoop(r, loops, i);
+    if (r.full) break;
     if (made) continue;
     if (r.t == 0.3 && skintriang::joinLoops(r, nLoops, loops)) continue;
+    if (r.full) break;
     r.t /= 2;
     if (r.t >= 0.0375) continue;
     skintriang::closeLoops(r, nLoops, loops);
     break;
   }
   *nTri = r.n;
+  return r.full ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/shell/vkshell.h"
@@ -87,7 +88,7 @@ TEST_F(SkinTriangTest, SmallLoopIsClosedByItsNeighbour) {
   S_SKCORNER* loops[1] = {&store[0]};
   S_SKCORNER* cursor = &store[3];
   int n = -1;
-  triangulateSphericalPatch(1, loops, &cursor, tri.data(), &n);
+  triangulateSphericalPatch(1, loops, &cursor, store.data() + store.size(), tri.data(), (int)tri.size(), &n);
   ASSERT_EQ(n, 1);
   EXPECT_EQ(loops[0], nullptr);
   EXPECT_EQ(cursor, &store[3]);
@@ -119,7 +120,7 @@ TEST_F(SkinTriangTest, SliverIsClosedByTheFinalStepWhenItsCornersQualify) {
     S_SKCORNER* loops[1] = {&store[0]};
     S_SKCORNER* cursor = &store[c.boundary];
     int count = -1;
-    triangulateSphericalPatch(1, loops, &cursor, tri.data(), &count);
+    triangulateSphericalPatch(1, loops, &cursor, store.data() + store.size(), tri.data(), (int)tri.size(), &count);
     EXPECT_EQ(count, c.triangles) << c.boundary;
     EXPECT_EQ(loops[0] == nullptr, c.triangles == 1) << c.boundary;
   }
@@ -175,7 +176,7 @@ TEST_F(SkinTriangTest, CapsAreFilledFromTheGrid) {
     S_SKCORNER* loops[1] = {&store[0]};
     S_SKCORNER* cursor = &store[rim];
     int n = 0;
-    triangulateSphericalPatch(1, loops, &cursor, tri.data(), &n);
+    triangulateSphericalPatch(1, loops, &cursor, store.data() + store.size(), tri.data(), (int)tri.size(), &n);
     EXPECT_EQ(loops[0], nullptr);
     ASSERT_GT(n, rim);
     Cover c = cover(tri.data(), n);
@@ -208,13 +209,53 @@ TEST_F(SkinTriangTest, AnnulusIsBridgedAndFilled) {
   S_SKCORNER* loops[2] = {&store[0], &store[outer]};
   S_SKCORNER* cursor = &store[outer + inner];
   int n = 0;
-  triangulateSphericalPatch(2, loops, &cursor, tri.data(), &n);
+  triangulateSphericalPatch(2, loops, &cursor, store.data() + store.size(), tri.data(), (int)tri.size(), &n);
   EXPECT_EQ(loops[0], nullptr);
   EXPECT_EQ(loops[1], nullptr);
   Cover c = cover(tri.data(), n);
   EXPECT_EQ(c.inward, 0);
   double band = 2 * kPi * (std::cos(30 * kPi / 180) - std::cos(70 * kPi / 180));
   EXPECT_NEAR(c.area, band, 0.1 * band);
+}
+
+TEST_F(SkinTriangTest, FullStoresStopTheCallWithTheirMessage) {
+  // The 50-degree cap needs about 25 grid corners and 70 triangles: stores
+  // cut below that stop the call there, nothing written past their ends.
+  struct Case {
+    int corners;    // room for new corners
+    int triangles;  // room for triangles
+    const char* message;
+  } cases[] = {
+      {5, 1000, "too many corners in one patch"},
+      {1000, 10, "too many triangles in one patch"},
+      {1000, 1000, nullptr},
+  };
+  const double pole[3] = {0, 0, 1};
+  const int rim = 24;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.corners * 10000 + c.triangles);
+    store.assign(1000, S_SKCORNER{});
+    tri.assign(1000, S_SKTRIANGLE{});
+    makeCap(store.data(), pole, 50, rim);
+    S_SKCORNER* loops[1] = {&store[0]};
+    S_SKCORNER* cursor = &store[rim];
+    int n = -1;
+    std::string errors = testshell::errorsOf([&] {
+      int ok = triangulateSphericalPatch(1, loops, &cursor, &store[rim + c.corners], tri.data(),
+                                         c.triangles, &n);
+      EXPECT_EQ(ok, c.message ? 0 : 1);
+    });
+    errors += testshell::drain(err);
+    EXPECT_LE(cursor, &store[rim + c.corners]);
+    EXPECT_LE(n, c.triangles);
+    EXPECT_GT(n, 0);
+    for (int i = rim + c.corners; i < 1000; i++) ASSERT_EQ(store[i].used, 0) << i;
+    for (int i = c.triangles; i < 1000; i++) ASSERT_EQ(tri[i].c[0], nullptr) << i;
+    if (c.message)
+      EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    else
+      EXPECT_EQ(loops[0], nullptr);
+  }
 }
 
 }  // namespace skintriang_test
