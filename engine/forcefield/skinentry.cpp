@@ -107,6 +107,7 @@ void endDisplayList(Call& c) {
   c.stipple = 0;
   if (sk.displayList) skglEndList();
   sk.displayList = 0;
+  sk.nSurface = 0;  // no pass yet: no surface atoms to report
 }
 
 long long chainLength(const S_OB* ob) {

@@ -231,11 +231,9 @@ const char* surfaceAtomName(int s) {
 }
 
 void elementStatistics() {
-  const int n = sk.nSurface;
-  if (!sh->buix) {
-    sh->nbuat = n;
-    return;
-  }
+  const int n = sh->buix ? sk.nSurface : 0;
+  sh->nbuat = n;
+  if (!n) return;
   int most = 0;
   for (int s = 0; s < n; s++) {
     const int count = sh->buix[s] - SK_ELEMENTS * s;
@@ -245,7 +243,6 @@ void elementStatistics() {
     if (count > most) most = count;
   }
   if (sk.info && sk.warn) wrou(" Info> max.boundary elements per atom = %d (can work up to %d)\n", most + 1, SK_ELEMENTS);
-  sh->nbuat = n;
 }
 
 

@@ -117,7 +117,8 @@ TEST_F(SkinEntryTest, PlaneListIds) {
   sh->nskvx = 0;
 }
 
-// An object without selected atoms adds nothing and the build succeeds.
+// An object without selected atoms adds nothing and the build succeeds,
+// with no boundary elements in energy mode.
 TEST_F(SkinEntryTest, UnselectedObjectIsSkipped) {
   S_OB* ob = balls("plain", {{0, 0, 0, 1.7}});
   ob->selMask &= ~slotBit(6);
@@ -125,6 +126,12 @@ TEST_F(SkinEntryTest, UnselectedObjectIsSkipped) {
   ASSERT_EQ(build(6, 6, SK_AREA, 0), 1) << reported;
   EXPECT_EQ(real("r_out"), 0);
   EXPECT_EQ(integer("i_out"), 0);
+  // The boundary of no surface atom: nothing from an earlier call's count.
+  sk.nSurface = 5;
+  sh->nbuat = 5;
+  ASSERT_EQ(build(6, 6, SK_ENERGY, 0), 1) << reported;
+  EXPECT_EQ(sh->nbuat, 0);
+  EXPECT_EQ(sh->buix, nullptr);
 }
 
 // A pass that fails ([2051] on the 300th big atom of the second molecule)
