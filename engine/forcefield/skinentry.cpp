@@ -23,6 +23,7 @@ __attribute__((weak)) void undsSkin(int, int) {}
 
 namespace skinentry {
 
+const int kSurfaceBit = 30;  // SK_SURFACE_FLAG's slot
 const double kHiddenKey = 33.0;
 const double kMostHidden = 1.5;
 const double kMostProbeIncrement = 0.7;
@@ -49,6 +50,7 @@ struct Call {
   S_OB* saved = nullptr;      // current object at entry
   Cut cut;                    // the pass in work, ob null: none
   int stipple = 0;            // polygon stipple switched on
+  unsigned long long flags = 0;
 };
 
 // a and b of the hidden parameters: R_out of exactly {a, b, 33}, zeroed
@@ -107,7 +109,6 @@ void endDisplayList(Call& c) {
   c.stipple = 0;
   if (sk.displayList) skglEndList();
   sk.displayList = 0;
-  sk.nSurface = 0;  // no pass yet: no surface atoms to report
 }
 
 long long chainLength(const S_OB* ob) {
@@ -277,6 +278,43 @@ void setUp(int s1, int s2, int mode, unsigned long long flags) {
   sk.warn = settingOn("l_warn");
   sk.info = settingOn("l_info");
   sk.displayList = 0;
+  sk.nSurface = 0;  // no pass yet: no surface atoms to report
+}
+
+// Sets bit `to` of every object, molecule, residue and atom to its bit
+// `from`; from -1 clears bit `to`.
+void copySlotBit(int from, int to) {
+  const uint32_t t = slotBit(to);
+  auto copy = [&](uint32_t& mask) {
+    const bool on = from >= 0 && (mask & slotBit(from));
+    mask = on ? mask | t : mask & ~t;
+  };
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    copy(ob->selMask);
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      copy(ml->selMask);
+      for (S_RE* re = ml->firstRes; re; re = re->next) copy(re->selMask);
+    }
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) copy(a->selMask);
+  }
+}
+
+// The slot on the surface flag's bit (the selection parser's working
+// slot) would be wiped by the surface search: its marks go to a free
+// temporary slot for the build. The slot to use, or -1 after the message.
+int movedSlot(int s, int* moved) {
+  if ((s & 31) != kSurfaceBit) return s;
+  if (*moved >= 0) return *moved;
+  if (sh->tmpAtomSlot <= sh->nAtomSelections + 3) return wrer("too many a_selections"), -1;
+  *moved = sh->tmpAtomSlot--;
+  copySlotBit(kSurfaceBit, *moved);
+  return *moved;
+}
+
+void dropMovedSlot(int moved) {
+  if (moved < 0) return;
+  copySlotBit(-1, moved);
+  sh->tmpAtomSlot++;
 }
 
 int destination(int token) {
@@ -289,12 +327,35 @@ int destination(int token) {
   }
 }
 
+// The build after the plane's list id is settled (slots as the build
+// reads them).
+int build(Call& c, int s1, int s2, int plane, int id, int fresh) {
+  setUp(s1, s2, sk.mode, c.flags);
+  skResetSums();
+  sh->nskvx = 0;
+  c.saved = sh->cuob;
+  mkbsgb();
+  if (id) startDisplayList(c, plane, id, fresh);
+  long long base = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if ((ob->selMask & sk.m1) != sk.m1) {
+      base += chainLength(ob);
+      continue;
+    }
+    if (!objectPasses(c, ob, &base)) return fail(c);
+  }
+  skFinish();
+  endDisplayList(c);
+  makeCurrent(c.saved);
+  return 1;
+}
+
 }  // namespace skinentry
 
 int mkmlsf(int s1, int s2, int mode, unsigned long long flags) {
-  using skinentry::Call;
-  Call c;
+  skinentry::Call c;
   c.s1 = s1;
+  c.flags = flags;
   sk.mode = skinentry::destination(mode);
   // The plane's list id is settled first: without a free one nothing
   // is changed.
@@ -307,22 +368,10 @@ int mkmlsf(int s1, int s2, int mode, unsigned long long flags) {
       return 0;
     }
   }
-  skinentry::setUp(s1, s2, sk.mode, flags);
-  skResetSums();
-  sh->nskvx = 0;
-  c.saved = sh->cuob;
-  mkbsgb();
-  if (id) skinentry::startDisplayList(c, plane, id, fresh);
-  long long base = 0;
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
-    if ((ob->selMask & sk.m1) != sk.m1) {
-      base += skinentry::chainLength(ob);
-      continue;
-    }
-    if (!skinentry::objectPasses(c, ob, &base)) return skinentry::fail(c);
-  }
-  skFinish();
-  skinentry::endDisplayList(c);
-  skinentry::makeCurrent(c.saved);
-  return 1;
+  int moved = -1;
+  const int b1 = skinentry::movedSlot(s1, &moved);
+  const int b2 = b1 < 0 ? -1 : skinentry::movedSlot(s2, &moved);
+  const int r = b2 < 0 ? 0 : skinentry::build(c, b1, b2, plane, id, fresh);
+  skinentry::dropMovedSlot(moved);
+  return r;
 }

@@ -135,9 +135,8 @@ TEST_F(SkinBuildTest, GrobVerticesLieOnTheSkin) {
   setLogical("l_info", 1);
   run("make grob skin a_1ubi.a/*/* a_1ubi.a/*/* nosort name=\"g_sk\"\n");
   EXPECT_NE(printed.find(" Info> Estimated vertex number = "), std::string::npos) << printed;
-  int type = 0;
-  const S_VAGROB* g = static_cast<const S_VAGROB*>(fnimnaValue("g_sk", &type));
-  ASSERT_EQ(type, WD_GROB) << reported;
+  const S_VAGROB* g = grobNamed("g_sk");
+  ASSERT_NE(g, nullptr) << reported;
   ASSERT_GT(g->npoints, 1000);
   ASSERT_NE(g->norm, nullptr);
   struct Sphere {
@@ -211,6 +210,25 @@ TEST_F(SkinBuildTest, Interruption) {
   sh->interruptRequest = 0;
 }
 
+// A selection in slot 30, whose bit is the surface flag, keeps its atoms
+// through the surface search; the flag marks the surface atoms after.
+TEST_F(SkinBuildTest, SelectionOnTheSurfaceBit) {
+  S_OB* ob = balls("far", {{0, 0, 0, 1.7}, {20, 0, 0, 1.7}});
+  S_AT* first = obFirstAtom(ob);
+  ob->selMask |= SK_SURFACE_FLAG;
+  ob->firstMol->selMask |= SK_SURFACE_FLAG;
+  first->selMask |= SK_SURFACE_FLAG;
+  first->next->selMask &= ~SK_SURFACE_FLAG;
+  const int slots = sh->tmpAtomSlot;
+  ASSERT_EQ(call([] { return mkmlsf(30, 30, SK_AREA, 0); }), 1) << reported;
+  const double sphere = 4 * kPi * 1.7 * 1.7;
+  EXPECT_LE(real("r_out"), sphere);
+  EXPECT_GE(real("r_out"), 0.94 * sphere);
+  EXPECT_EQ(sh->tmpAtomSlot, slots);
+  EXPECT_TRUE(first->selMask & SK_SURFACE_FLAG);
+  EXPECT_FALSE(first->next->selMask & SK_SURFACE_FLAG);
+}
+
 // With the molecule bit each molecule gets its own skin: two touching
 // atoms in two molecules measure as two spheres, the graphics object
 // holds the last molecule's vertices only, and the object is as before.
@@ -221,8 +239,10 @@ TEST_F(SkinBuildTest, MoleculeSkins) {
   const double joint = real("r_out");
   ASSERT_EQ(call([] { return mkmlsf(0, 0, SK_AREA, SKF_MOLECULE); }), 1) << reported;
   const double apart = real("r_out");
-  EXPECT_GT(apart, joint + 10);
+  // Two whole spheres, where the joint skin loses the caps inside the torus.
+  EXPECT_GT(apart, joint + 3);
   EXPECT_LE(apart, 2 * 4 * kPi * 1.7 * 1.7);
+  EXPECT_GE(apart, 0.94 * 2 * 4 * kPi * 1.7 * 1.7);
   EXPECT_TRUE(Links(ob) == before);
   ASSERT_EQ(call([] { return mkmlsf(0, 0, SK_GROB, SKF_MOLECULE); }), 1) << reported;
   ASSERT_GT(sh->nskvx, 0);

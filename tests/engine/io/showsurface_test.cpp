@@ -9,7 +9,16 @@
 
 namespace showsurface_test {
 
-class ShowSurfaceTest : public skinfixture::SkinTest {};
+// The progress and information lines of the build are off: the result
+// lines alone are compared.
+class ShowSurfaceTest : public skinfixture::SkinTest {
+protected:
+  void SetUp() override {
+    SkinTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+  }
+};
 
 // Refusals and the cases that do nothing.
 TEST_F(ShowSurfaceTest, WordsAndSelections) {
