@@ -229,6 +229,16 @@ TEST_F(SkinBuildTest, SelectionOnTheSurfaceBit) {
   EXPECT_FALSE(first->next->selMask & SK_SURFACE_FLAG);
 }
 
+// Display mode without a graphics window builds the skin of 1ubi (nothing
+// to see) and returns 1, leaving the measures alone.
+TEST_F(SkinBuildTest, DisplayWithoutGraphics) {
+  ubiquitin();
+  setReal("r_out", 12.5);
+  ASSERT_EQ(call([] { return mkmlsf(0, 0, 11, 0); }), 1) << reported;
+  EXPECT_EQ(real("r_out"), 12.5);
+  EXPECT_EQ(reported.find("[20"), std::string::npos) << reported;
+}
+
 // With the molecule bit each molecule gets its own skin: two touching
 // atoms in two molecules measure as two spheres, the graphics object
 // holds the last molecule's vertices only, and the object is as before.
