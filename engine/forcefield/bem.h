@@ -35,12 +35,12 @@ enum { BU_SURFACE_BIT = 30 };
 // the atom has no defined type.
 double atomVdwRadius(const S_AT_* atom);
 
-// The skin surface of the atoms of slot in boundary mode (mode 119; any
-// other mode is not available here). Marks the surface atoms with bit 30
-// of their mask and leaves their elements in sh->cobuun, nrbuun and buel
-// (block k at 600 k, its summary element at buix[k]), nbuat and the probe
-// radius in sh->sfProbe. 1, or 0 after a message (nothing left allocated).
-int mkmlsf(int slot, int slot2, int mode, int flags);
+// The skin surface of the atoms of slot (engine/forcefield/skinentry.cpp);
+// mode 119 leaves the boundary elements of the surface atoms (bit 30 of
+// their mask) in sh->cobuun, nrbuun and buel (block k at 600 k, its end,
+// exclusive, at buix[k]), nbuat and the probe radius in sh->sfProbe.
+// flags are the calling command's option bits. 1, or 0 after a message.
+int mkmlsf(int slot, int slot2, int mode, unsigned long long flags);
 
 // Builds the boundary of the atoms of slot and its system matrix; the
 // command's "exact" selection (exactSlot >= 0) makes its atoms exact.

@@ -24,6 +24,7 @@
 #include "engine/io/shownames.h"
 #include "engine/io/showlines.h"
 #include "engine/io/showseq.h"
+#include "engine/io/showsurface.h"
 #include "engine/io/showtext.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/vartypes.h"  // shTorsionType
@@ -302,8 +303,8 @@ int nounListings(const Modes& md, bool* ends) {
   }
   if (given(cm_version)) r = shVersion();
   if (given(cm_vrestraint)) r = md.typeGiven ? sh_rsty() : sh_rs();
-  if (given(cm_area)) r = notSupported();
-  if (given(cm_volume)) r = notSupported();
+  if (given(cm_area)) r = shArea();
+  if (given(cm_volume)) r = shVolume();
   if (given(cm_variable) && md.typeGiven) r = shTorsionType();
   if (given(cm_energy)) {
     if (given(cm_help)) {
