@@ -358,10 +358,10 @@ int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options) {
   // The built bits outlive a deleted skin (undisplay, a failed build): a
   // plane without its list is built again too.
   if (!rebuild && shown) rebuild = planeSkinMissing();
-  int built = 1;
-  if (rebuild) built = mkmlsf(nuslat, skinEnvironment(nuslat), 11, options);
+  // A failed build has written its message and undisplayed the skin.
+  if (rebuild) mkmlsf(nuslat, skinEnvironment(nuslat), 11, options);
   if (ownSlot) sh->tmpAtomSlot = savedTmp;
-  return built;
+  return 1;
 }
 
 void undsSkin(int nuslat, int flags) {

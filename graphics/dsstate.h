@@ -66,7 +66,7 @@ void dsCPK(int nuslat, const S_VAIIAY* colours, unsigned long long options);  //
 void dsSurface(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 // Builds the skin (mkmlsf) when atoms are new to it, the molecule option
 // changed, a refresh is asked or the plane has no skin list. 1, or 0 after
-// "too many a_selections" or a failed build.
+// "too many a_selections".
 int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 void dsRibbon(int nuslat, const S_VAIIAY* colours, unsigned long long options);  // count to i_out
 void dsSite(int nuslat, const S_VAIIAY* colours);

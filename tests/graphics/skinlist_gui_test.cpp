@@ -238,7 +238,7 @@ TEST_F(ViewerTest, UbiquitinSkinShownRemovedAndShownAgain) {
   const std::string file = testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb";
   ASSERT_TRUE(run("read pdb \"" + file + "\"\n")) << written();
   ASSERT_NE(sh->cuob, nullptr);
-  ASSERT_TRUE(run("undisplay\ncenter\n"));
+  ASSERT_TRUE(run("display a_1ubi.\ncenter\nundisplay\n"));
   const int none = drawn(redrawn(*viewer));
   ASSERT_TRUE(run("display skin a_1ubi.a/*/*\n")) << written();
   EXPECT_NE(sh->ext->planeLists[sh->ext->gfPlane], 0u) << written();

@@ -36,7 +36,7 @@ TEST_F(SkinPageTest, UbiquitinSkinShownRemovedAndShownAgain) {
   const std::string file = std::string(src ? src : VKB_SOURCE_DIR) + "/tests/data/pdb/1ubi.pdb";
   std::ofstream page(home + "/page.txt");
   page << "embed width=" << kWidth << " height=" << kHeight << " src=" << file << "\nwait 2500\n"
-       << "call RunCommands \"undisplay\\ncenter\\n\"\nwait 1000\n"
+       << "call RunCommands \"center\\nundisplay\\n\"\nwait 1000\n"
        << "snapshot none.png 1\n"
        << "call RunCommands \"display skin a_1ubi.a/*/*\\n\"\nwait 3000\nsnapshot skin.png 1\n"
        << "call RunCommands \"undisplay skin\\n\"\nwait 1000\nsnapshot gone.png 1\n"
