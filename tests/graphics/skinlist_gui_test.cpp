@@ -65,10 +65,11 @@ protected:
     setSettingLogical("l_antiAlias", 0);
   }
   // The skin list of plane 1: the colour list, then the square from -0.6
-  // to 0.6 as two triangles (strip 0) or one strip (strip 1), facing the
-  // viewer, with the stipple asked for as the build asks.
+  // to 0.6 as two triangles (strip 0) or one strip (strip 1), its normal
+  // pointing away from the viewer (into the molecule, as skin normals do),
+  // with the stipple asked for as the build asks.
   void compileSquare(int strip) {
-    const double n[3] = {0, 0, 1};
+    const double n[3] = {0, 0, -1};
     const double v[4][3] = {{-0.6, -0.6, 0}, {0.6, -0.6, 0}, {-0.6, 0.6, 0}, {0.6, 0.6, 0}};
     skglDeleteList(kSkinList);
     skglNewList(kSkinList);
