@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/forcefield/bem.h"  // mkmlsf
 #include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/restype.h"
@@ -269,6 +270,20 @@ void skinColourList(int k, const S_AT* a, bool shown) {
   glEndList();
 }
 
+// The environment slot of the build: the display command's second
+// selection, or the skin's own slot when there is none.
+int skinEnvironment(int nuslat) {
+  const int n2 = sh->ext->nuslat2;
+  return n2 >= 0 && n2 < 32 ? n2 : nuslat;
+}
+
+// The current plane has no skin list: none chosen yet, or (with a window)
+// its list was deleted.
+bool planeSkinMissing() {
+  const unsigned id = sh->ext->planeLists[curPlane()];
+  return !id || (graphicsReady() && !glIsList(id));
+}
+
 int dsTmpSlot() {
   if (sh->tmpAtomSlot <= sh->nAtomSelections + 3) return wrer("too many a_selections"), -1;
   return sh->tmpAtomSlot--;
@@ -307,10 +322,11 @@ int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options) {
   }
   const uint32_t b = slotBit(nuslat);
   const bool recolour = dsRecolour(colours);
-  int index = 0, k = 0;
+  int index = 0, k = 0, shown = 0;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     for (S_AT* a = obFirstAtom(ob); a; a = a->next, k++) {
       if (a->selMask & b) {
+        shown++;
         if (!(a->dsw[0] & DS_SKIN_BUILT)) rebuild = true;
         dsMarkWords(a->dsw, DS_SKIN_BUILT | DS_SKIN);
         if (colours && (recolour || a->skinColor == 0)) {
@@ -323,6 +339,7 @@ int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options) {
         dsClearShown(a->dsw, DS_SKIN);
       } else if (a->dsw[0] & DS_SKIN) {
         addToSlot(a, b);
+        shown++;
         if (!(a->dsw[0] & DS_SKIN_BUILT)) rebuild = true;
       }
     }
@@ -338,8 +355,11 @@ int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options) {
       }
     }
   }
-  // The patches come from the skin builder, which reads the marked atoms.
-  (void)rebuild;
+  // The built bits outlive a deleted skin (undisplay, a failed build): a
+  // plane without its list is built again too.
+  if (!rebuild && shown) rebuild = planeSkinMissing();
+  // A failed build has written its message and undisplayed the skin.
+  if (rebuild) mkmlsf(nuslat, skinEnvironment(nuslat), 11, options);
   if (ownSlot) sh->tmpAtomSlot = savedTmp;
   return 1;
 }

@@ -64,7 +64,9 @@ void dsStick(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 void dsSball(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 void dsCPK(int nuslat, const S_VAIIAY* colours, unsigned long long options);  // count to i_out
 void dsSurface(int nuslat, const S_VAIIAY* colours, unsigned long long options);
-// 1, or 0 after "too many a_selections".
+// Builds the skin (mkmlsf) when atoms are new to it, the molecule option
+// changed, a refresh is asked or the plane has no skin list. 1, or 0 after
+// "too many a_selections".
 int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 void dsRibbon(int nuslat, const S_VAIIAY* colours, unsigned long long options);  // count to i_out
 void dsSite(int nuslat, const S_VAIIAY* colours);

@@ -625,6 +625,10 @@ void vkRender(unsigned long long flags, int mode) {
       if (clipStatic) glPopMatrix();
       if (clipSkin) glEnable(GL_CLIP_PLANE0);
     }
+    // The skins of the shown planes; each list calls its atoms' colour
+    // lists, which load the view matrix.
+    for (int i = 1; i < 8; i++)
+      if ((g->gfPlanesOn & (1u << i)) && g->planeLists[i]) callList(g->planeLists[i]);
     if (clipSkin) glDisable(GL_CLIP_PLANE0);
     callList(11);
     if (clipGrobs) glEnable(GL_CLIP_PLANE0);
