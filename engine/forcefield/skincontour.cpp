@@ -557,20 +557,22 @@ void skDrawContours(const double* centre, double rho, int probe, const char* que
   vkConfirm(1, "%s", question);
 }
 
-namespace skcontour {
-
-// One neighbour's contact circle against the current atom's contours.
-int cutNeighbour(S_AT_* j, S_SKCUT& q) {
+int skCutCircle(const double* cj, double Rj, S_AT_* j, S_SKCUT& q) {
   if (sk.bug) {
     char nm[8];
-    wrou(" Neighbor %s\n", nbName(j, nm));
+    wrou(" Neighbor %s\n", skcontour::nbName(j, nm));
   }
-  double d[3] = {j->x - sk.A[0], j->y - sk.A[1], j->z - sk.A[2]};
-  double D2 = dot(d, d);
+  double d[3] = {cj[0] - sk.A[0], cj[1] - sk.A[1], cj[2] - sk.A[2]};
+  double D2 = skcontour::dot(d, d);
   if (!(D2 > 0)) return 1;
-  double Rj = skRadius(j), D = std::sqrt(D2);
+  double D = std::sqrt(D2);
   double k = (sk.R * sk.R + D2 - Rj * Rj) / (2 * D2 * sk.R);
-  if (D * k >= 1) return 1;
+  if (!(D * k < 1)) return 1;
+  // The neighbour's expanded sphere holds the atom's: nothing is exposed.
+  if (D * k <= -1) {
+    if (sk.bug) wrou(" nnwcy ==0 && ncy != 0\n");
+    return 0;
+  }
   // A plane through the centre has no circle vector x . C = |C|^2: move
   // it off the centre by a negligible amount.
   if (std::fabs(D * k) < 1e-9) k = 1e-9 / D;
@@ -583,12 +585,15 @@ int cutNeighbour(S_AT_* j, S_SKCUT& q) {
   return r;
 }
 
+namespace skcontour {
+
 // The neighbours of one clash pass (0: all, 1: other molecules, 2: own).
 int cutPass(int which, S_SKCUT& q) {
   for (int i = 0; i < sk.nnb; i++) {
     S_AT_* j = sk.nbli[i];
     if (which && skOtherMolecule(sk.at, j) != (which == 1)) continue;
-    int r = cutNeighbour(j, q);
+    const double cj[3] = {j->x, j->y, j->z};
+    int r = skCutCircle(cj, skRadius(j), j, q);
     if (r <= 0) return r;
   }
   return 1;

@@ -7,6 +7,7 @@
 
 struct S_AT_;
 struct S_SKARC;
+struct S_KOCOCE;
 
 // How one cut runs.
 struct S_SKCUT {
@@ -24,6 +25,15 @@ struct S_SKCUT {
 // 0: the sphere is wholly buried (atom spheres), -1 after [2057]/[2061] or
 // a capacity message.
 int skCutContours(const double* cn, const double* d, int s, const S_SKCUT& q);
+
+// The contact circle of the sphere (centre cj, expanded radius Rj; atom j)
+// cut from the current atom's contours (sk.A, r, R). Results as above.
+int skCutCircle(const double* cj, double Rj, S_AT_* j, S_SKCUT& q);
+
+// The probe sphere of a record trimmed by the neighbouring positions
+// nb[0..n) (cleaned here): R holds the skinRadius of a1, a2, a3. Results
+// as skProbeContour.
+int skProbeTrim(S_KOCOCE* record, const double* R, S_KOCOCE** nb, int n);
 
 // A fresh arc record (zeroed) or null after the capacity message.
 S_SKARC* skNewArc(const S_SKCUT& q);

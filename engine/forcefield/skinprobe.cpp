@@ -51,11 +51,13 @@ struct Frame {
 
 // The other records within two probe radii, through the surface atoms of
 // the 27 grid cells around P. The count, or -1 after a message.
-int neighbours(const Frame& f, S_KOCOCE** out) {
+int neighbours(const S_KOCOCE* rec, const double* P, S_KOCOCE** out) {
   static S_AT_* cell[SK_NEIGHBOURS];
-  int na = skGridAtoms(f.P, cell, SK_NEIGHBOURS);
+  int na = skGridAtoms(P, cell, SK_NEIGHBOURS);
   if (na < 0) {
-    wrer(" skin> too many atoms around a probe position of atom %s", f.name);
+    char nm[8] = {0};
+    if (rec->a1) std::memcpy(nm, rec->a1->name, sizeof rec->a1->name);
+    wrer(" skin> too many atoms around a probe position of atom %s", nm);
     return -1;
   }
   S_KOCOCE** end = sk.lists ? sk.lists + (long long)SK_BLOCK * (sk.nSurface + 1) : nullptr;
@@ -65,7 +67,7 @@ int neighbours(const Frame& f, S_KOCOCE** out) {
     S_KOCOCE** l = skProbeList(cell[i]);
     for (; l && (!end || l < end) && *l; l++) {
       S_KOCOCE* r = *l;
-      if (r == f.rec || !(sqdist(r, f.P) < 4 * sk.p2)) continue;
+      if (r == rec || !(sqdist(r, P) < 4 * sk.p2)) continue;
       int present = 0;
       for (int j = 0; j < n && !present; j++) present = out[j] == r;
       if (present) continue;
@@ -164,7 +166,7 @@ void triangleContour(const Frame& f) {
 }
 
 // Orders the atoms, and sets the contact points and edge normals.
-int frame(Frame& f, S_KOCOCE* rec) {
+int frame(Frame& f, S_KOCOCE* rec, const double* Rin) {
   f.rec = rec;
   centreOf(f.P, rec);
   f.name[0] = 0;
@@ -173,7 +175,7 @@ int frame(Frame& f, S_KOCOCE* rec) {
     f.name[sizeof rec->a1->name] = 0;
   }
   S_AT_* at[3] = {rec->a1, rec->a2, rec->a3};
-  double v[3][3];
+  double v[3][3], R[3] = {Rin[0], Rin[1], Rin[2]};
   for (int i = 0; i < 3; i++) {
     if (!at[i]) return 0;
     v[i][0] = at[i]->x - f.P[0];
@@ -186,8 +188,9 @@ int frame(Frame& f, S_KOCOCE* rec) {
     S_AT_* t = rec->a2;
     rec->a2 = rec->a3;
     rec->a3 = t;
-    at[1] = rec->a2;
-    at[2] = rec->a3;
+    double x = R[1];
+    R[1] = R[2];
+    R[2] = x;
     for (int j = 0; j < 3; j++) {
       double x = v[1][j];
       v[1][j] = v[2][j];
@@ -195,9 +198,8 @@ int frame(Frame& f, S_KOCOCE* rec) {
     }
   }
   for (int i = 0; i < 3; i++) {
-    double R = skRadius(at[i]);
-    if (!(R > 0)) return 0;
-    for (int j = 0; j < 3; j++) f.t[i][j] = v[i][j] * sk.p / R;
+    if (!(R[i] > 0)) return 0;
+    for (int j = 0; j < 3; j++) f.t[i][j] = v[i][j] * sk.p / R[i];
   }
   for (int i = 0; i < 3; i++) cross(f.e[i], f.t[i], f.t[(i + 1) % 3]);
   return 1;
@@ -205,15 +207,12 @@ int frame(Frame& f, S_KOCOCE* rec) {
 
 }  // namespace skprobe
 
-int skProbeContour(S_KOCOCE* record) {
+int skProbeTrim(S_KOCOCE* record, const double* R, S_KOCOCE** nb, int n) {
   skprobe::Frame f;
-  if (!skprobe::frame(f, record)) {
+  if (!skprobe::frame(f, record, R)) {
     wrer(" skin> probe position of atom %s without three typed atoms", f.name);
     return -1;
   }
-  S_KOCOCE* nb[skprobe::LINBCE];
-  int n = skprobe::neighbours(f, nb);
-  if (n < 0) return -1;
   if (sk.bug) skprobe::debugList("nnb=%d\n", f, nb, n);
   n = skprobe::clean(f, nb, n);
   if (sk.bug) skprobe::debugList("Clean nnb=%d\n", f, nb, n);
@@ -230,4 +229,13 @@ int skProbeContour(S_KOCOCE* record) {
     if (draw && sk.ncy > 0) skDrawContours(f.P, sk.p, 1, "Improper Contour. Proceed?");
   }
   return 1;
+}
+
+int skProbeContour(S_KOCOCE* record) {
+  const double P[3] = {record->x, record->y, record->z};
+  S_KOCOCE* nb[skprobe::LINBCE];
+  int n = skprobe::neighbours(record, P, nb);
+  if (n < 0) return -1;
+  const double R[3] = {skRadius(record->a1), skRadius(record->a2), skRadius(record->a3)};
+  return skProbeTrim(record, R, nb, n);
 }
