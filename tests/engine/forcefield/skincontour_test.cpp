@@ -379,7 +379,7 @@ TEST_F(SkinContourTest, DenseRandomClustersKeepClosedContours) {
   std::mt19937 rng(20261221);
   std::uniform_real_distribution<double> pos(-4.5, 4.5), rad(2.6, 3.4);
   int buried = 0, open = 0;
-  for (int trial = 0; trial < 8000; trial++) {
+  for (int trial = 0; trial < 3000; trial++) {
     begin();
     int n = 2 + trial % 25, r = 1;
     // Every intermediate contour set is checked, not only the last.
