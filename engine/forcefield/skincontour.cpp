@@ -599,8 +599,10 @@ int cutPass(int which, S_SKCUT& q) {
   return 1;
 }
 
+}  // namespace skcontour
+
 // Turns every contour arc round, so the contours bound the other side.
-void invertContours() {
+void skInvertContours() {
   for (int i = 0; i < sk.ncy; i++) {
     S_SKARC* arcs[SK_STEPS];
     int n = 0;
@@ -623,8 +625,6 @@ void invertContours() {
   }
 }
 
-}  // namespace skcontour
-
 int skAtomContour() {
   sk.nac = sk.nvx = sk.ncy = 0;
   char nm[8];
@@ -633,7 +633,7 @@ int skAtomContour() {
   int r = skcontour::cutPass(1, q);
   if (r <= 0) return r;
   if (sk.ncy == 0) return 0;
-  skcontour::invertContours();
+  skInvertContours();
   q.clash2 = 1;
   return skcontour::cutPass(2, q);
 }

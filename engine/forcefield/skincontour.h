@@ -30,6 +30,10 @@ int skCutContours(const double* cn, const double* d, int s, const S_SKCUT& q);
 // cut from the current atom's contours (sk.A, r, R). Results as above.
 int skCutCircle(const double* cj, double Rj, S_AT_* j, S_SKCUT& q);
 
+// Turns every arc of the contours round (orientation, ends, links), so
+// that they bound the other side: the clash skin between its passes.
+void skInvertContours();
+
 // The probe sphere of a record trimmed by the neighbouring positions
 // nb[0..n) (cleaned here): R holds the skinRadius of a1, a2, a3. Results
 // as skProbeContour.

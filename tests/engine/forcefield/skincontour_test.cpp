@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,17 +92,20 @@ protected:
     S_SKCUT q = {sk.r * sk.r, 0, 0, "CA", nullptr};
     return skCutCircle(b.c, R, j, q);
   }
-  // True when the base-sphere point x lies inside some cutting sphere
-  // (radially projected), by more than tol.
-  bool covered(const double* x, double tol) const {
-    for (const Ball& b : balls) {
-      double X[3], d2 = 0;
-      for (int i = 0; i < 3; i++) {
-        X[i] = x[i] * sk.R / sk.r - b.c[i];
-        d2 += X[i] * X[i];
-      }
-      if (std::sqrt(d2) < b.R - tol) return true;
+  // True when the base-sphere point x, radially projected, lies inside
+  // the ball by more than tol.
+  static bool inside(const Ball& b, const double* x, double tol) {
+    double X[3], d2 = 0;
+    for (int i = 0; i < 3; i++) {
+      X[i] = x[i] * sk.R / sk.r - b.c[i];
+      d2 += X[i] * X[i];
     }
+    return std::sqrt(d2) < b.R - tol;
+  }
+  // True when x lies inside some cutting sphere by more than tol.
+  bool covered(const double* x, double tol) const {
+    for (const Ball& b : balls)
+      if (inside(b, x, tol)) return true;
     return false;
   }
   // Every contour closes, its vertices lie on the sphere and on their
@@ -168,7 +172,7 @@ protected:
     // Off the middle by shrinking steps, so that thin slivers between two
     // caps are probed inside themselves.
     const long at = a - sk.liac;
-    EXPECT_FALSE(covered(m, tol)) << "arc " << at << " lies inside a cap";
+    EXPECT_FALSE(hidden(m, tol)) << "arc " << at << " lies inside a cap";
     bool sides = false;
     for (double eps = 1e-3; eps > 1e-7 && !sides; eps /= 10) {
       double right[3], left[3];
@@ -181,7 +185,7 @@ protected:
         right[k] *= sk.r / rl;
         left[k] *= sk.r / ll;
       }
-      sides = !covered(right, 0) && covered(left, 0);
+      sides = !hidden(right, 0) && hidden(left, 0);
     }
     EXPECT_TRUE(sides) << "arc " << at << " does not have the exposed side on its right";
   }
@@ -195,6 +199,11 @@ protected:
     return n;
   }
 
+  // Whether a point of the sphere lies off the region the contours bound
+  // (by more than tol): by default, inside a cutting sphere.
+  std::function<bool(const double*, double)> hidden = [this](const double* x, double tol) {
+    return covered(x, tol);
+  };
   std::deque<S_AT> atoms;  // stable addresses
   std::vector<Ball> balls;
   S_AT* self = nullptr;
@@ -356,6 +365,48 @@ TEST_F(SkinContourTest, ARepeatedNeighbourChangesNothing) {
       }
       checkContours();
     }
+  }
+}
+
+TEST_F(SkinContourTest, ClashPassesBoundThePartInsideTheOtherMolecule) {
+  // Pass 1 with the atom of the other molecule, the arcs turned round,
+  // pass 2 with atoms of the own molecule: what is left is the part of the
+  // sphere inside the other atom and outside the own ones.
+  const Ball other = {{3.0, 0, 0}, 3.1};
+  struct Case {
+    std::vector<Ball> own;
+    int result, contours;
+  } cases[] = {
+      {{}, 1, 1},                                           // the whole clash cap
+      {{{{2.5, 2.0, 0}, 3.1}}, 1, 1},                       // one own cap across it
+      {{{{2.5, 2.0, 0}, 3.1}, {{2.5, -2.0, 0.3}, 3.1}}, 1, 2},  // two across it meet: two parts
+      {{{{-3.0, 0, 0}, 3.1}}, 1, 1},                        // far on the other side
+      {{{{2.6, 0.1, 0}, 3.5}}, 0, 0},                       // an own atom holds the clash cap
+  };
+  for (const Case& t : cases) {
+    begin();
+    S_SKCUT q = {sk.r * sk.r, 0, 0, "CA", nullptr};
+    S_AT* j = atom("OT");
+    ASSERT_EQ(skCutCircle(other.c, other.R, j, q), 1);
+    skInvertContours();
+    ASSERT_EQ(sk.liaccy[0]->orient, -1);
+    q.clash2 = 1;
+    int r = 1;
+    for (const Ball& b : t.own) {
+      balls.push_back(b);
+      if (r == 1) r = skCutCircle(b.c, b.R, atom("OW"), q);
+    }
+    EXPECT_EQ(r, t.result) << t.own.size();
+    if (r != 1) continue;
+    EXPECT_EQ(sk.ncy, t.contours) << t.own.size();
+    const std::vector<Ball> own = t.own;
+    hidden = [&](const double* x, double tol) {
+      if (!inside(other, x, -tol)) return true;
+      for (const Ball& b : own)
+        if (inside(b, x, tol)) return true;
+      return false;
+    };
+    checkContours();
   }
 }
 
