@@ -410,6 +410,20 @@ TEST_F(SkinContourTest, ClashPassesBoundThePartInsideTheOtherMolecule) {
   }
 }
 
+TEST_F(SkinContourTest, DebugLinesOnlyWithTheDebugFlag) {
+  const char* lines[] = {" Neighbor NB\n", "existing arch NB disq=", "rings cross NB\n", "SG12 ",
+                         "fusnvx returned ", "nwvx> "};
+  for (int bug = 0; bug < 2; bug++) {
+    begin();
+    sk.bug = bug;
+    ASSERT_EQ(cut(3.0, 0, 0), 1);
+    ASSERT_EQ(cut(0.5, 3.0, 0), 1);
+    ASSERT_EQ(cut(1.0, 1.0, 2.8), 1);  // across the two arcs
+    std::string m = messages();
+    for (const char* l : lines) EXPECT_EQ(m.find(l) != std::string::npos, bug == 1) << l << bug;
+  }
+}
+
 TEST_F(SkinContourTest, MoreThanTwentyContoursFailWithAMessage) {
   // Small separate caps from Fibonacci directions, each a contour of its own.
   int r = 1, n = 30;

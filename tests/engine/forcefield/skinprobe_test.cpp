@@ -368,6 +368,20 @@ TEST_F(SkinProbeTest, OnePositionPerSharedEdgeTrims) {
   checkContours(1e-9);
 }
 
+TEST_F(SkinProbeTest, DebugLinesOnlyWithTheDebugFlag) {
+  double u[3];
+  towards(u, A[0]);
+  S_KOCOCE* corner = near(u, 2.2, A[0], A[1], atom("N", 0, 0, 0));
+  for (int bug = 0; bug < 2; bug++) {
+    sk.bug = bug;
+    messages();
+    ASSERT_EQ(trim({corner, corner}), 1);
+    std::string m = messages();
+    for (const char* l : {"nnb=2\ncuce> ", "jcoce> ", "Clean nnb=", "SG12 "})
+      EXPECT_EQ(m.find(l) != std::string::npos, bug == 1) << l << bug;
+  }
+}
+
 TEST_F(SkinProbeTest, RandomNeighbouringPositionsKeepClosedContours) {
   // Neighbouring probe positions as the build makes them: within two
   // probe radii and clear of the three atoms' expanded spheres. The
