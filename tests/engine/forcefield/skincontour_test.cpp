@@ -440,6 +440,27 @@ TEST_F(SkinContourTest, MoreThanTwentyContoursFailWithAMessage) {
   EXPECT_NE(messages().find(" skin> too many contours around atom CA"), std::string::npos);
 }
 
+TEST_F(SkinContourTest, FullArcAndVertexStoresFailWithAMessage) {
+  // The second circle needs two vertices and one new arc; the stores are
+  // filled up to just below that.
+  struct Case {
+    int nac, nvx;
+    const char* message;
+  } cases[] = {{SK_ARCS, 0, " skin> too many arcs around atom CA"},
+               {1, SK_VERTICES - 1, " skin> too many vertices around atom CA"}};
+  for (const Case& t : cases) {
+    begin();
+    ASSERT_EQ(cut(3.0, 0, 0), 1);
+    sk.nac = std::max(sk.nac, t.nac);
+    sk.nvx = std::max(sk.nvx, t.nvx);
+    messages();
+    EXPECT_EQ(cut(0, 3.0, 0.5), -1);
+    EXPECT_NE(messages().find(t.message), std::string::npos) << t.message;
+    EXPECT_LE(sk.nac, SK_ARCS);
+    EXPECT_LE(sk.nvx, SK_VERTICES);
+  }
+}
+
 TEST_F(SkinContourTest, DenseRandomClustersKeepClosedContours) {
   std::mt19937 rng(20261221);
   std::uniform_real_distribution<double> pos(-4.5, 4.5), rad(2.6, 3.4);
