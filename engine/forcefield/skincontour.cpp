@@ -129,13 +129,8 @@ void tangents(double* tau, double* tau2, const S_SKARC* k, const double* d, int 
   double co[3];
   planeOf(co, o);
   int oo = probe ? 1 : o->orient;
-  if (atEnd) {
-    cross(t, v, co);
-    *tau2 = oo * dot(t, d);
-  } else {
-    cross(t, v, co);
-    *tau2 = -oo * dot(t, d);
-  }
+  cross(t, v, co);
+  *tau2 = (atEnd ? oo : -oo) * dot(t, d);
 }
 
 // The nudged endpoint value and g at an endpoint on the new plane.
