@@ -188,9 +188,9 @@ int frame(Frame& f, S_KOCOCE* rec, const double* Rin) {
     S_AT_* t = rec->a2;
     rec->a2 = rec->a3;
     rec->a3 = t;
-    double x = R[1];
+    double rt = R[1];
     R[1] = R[2];
-    R[2] = x;
+    R[2] = rt;
     for (int j = 0; j < 3; j++) {
       double x = v[1][j];
       v[1][j] = v[2][j];
