@@ -149,6 +149,27 @@ struct Point {
   int atom;
 };
 
+// A coordinate in float; one beyond its range (a box the sieve does not
+// narrow) or not a number is held as the largest float.
+float narrow(double v) {
+  const double most = std::numeric_limits<float>::max();
+  return std::fabs(v) <= most ? static_cast<float>(v) : static_cast<float>(v < 0 ? -most : most);
+}
+
+// The bounding box of the finite atoms; any is false while there is none.
+struct Bounds {
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  bool any = false;
+  void add(double x, double y, double z) {
+    const double v[3] = {x, y, z};
+    for (int d = 0; d < 3; d++) {
+      if (!any || v[d] < lo[d]) lo[d] = v[d];
+      if (!any || v[d] > hi[d]) hi[d] = v[d];
+    }
+    any = true;
+  }
+};
+
 // Cells of a cell grid over the atoms' bounding box; a box with too many
 // cells for the atoms (scattered atoms, or far outliers) is clamped to a
 // coarser grid. The atoms are counted into their cells, ascending within
@@ -168,28 +189,24 @@ struct Grid {
     return static_cast<long long>(std::max(0.0, std::min(static_cast<double>(n[d] - 1), c)));
   }
   long long index(long long x, long long y, long long z) const { return (x * n[1] + y) * n[2] + z; }
-  void build(const std::vector<Probe>& atoms, double cellSize) {
-    double hi[3] = {0, 0, 0};
-    bool any = false;
-    for (const Probe& a : atoms) {
-      if (!a.finite) continue;
-      const double v[3] = {a.x, a.y, a.z};
-      for (int d = 0; d < 3; d++) {
-        if (!any || v[d] < lo[d]) lo[d] = v[d];
-        if (!any || v[d] > hi[d]) hi[d] = v[d];
-      }
-      any = true;
-    }
+  // The box is that of the finite atoms (bounds), gathered as they were
+  // collected.
+  void build(const std::vector<Probe>& atoms, const Bounds& bounds, double cellSize) {
+    const double* hi = bounds.hi;
+    for (int d = 0; d < 3; d++) lo[d] = bounds.any ? bounds.lo[d] : 0;
     extent = 0;
     for (int d = 0; d < 3; d++) extent = std::max(extent, hi[d] - lo[d]);
     size = cellSize;
     // At most about eight cells per atom: a wider box gets bigger cells,
     // which only adds candidates.
     double budget = 8.0 * static_cast<double>(atoms.size()) + 64;
+    // A side that overflows is infinite: once the cells have grown to
+    // infinity too, its count is not a number and it gets one cell.
     for (;;) {
       double cells = 1;
       for (int d = 0; d < 3; d++) {
-        n[d] = static_cast<long long>(std::min(1.0e6, std::floor((hi[d] - lo[d]) / size) + 1));
+        double k = std::floor((hi[d] - lo[d]) / size) + 1;
+        n[d] = static_cast<long long>(k >= 1.0e6 ? 1.0e6 : k >= 1 ? k : 1);
         cells *= static_cast<double>(n[d]);
       }
       if (cells <= budget) break;
@@ -210,10 +227,8 @@ struct Grid {
     for (size_t k = 0; k < atoms.size(); k++) {
       if (cellOf[k] < 0) continue;
       const Probe& a = atoms[k];
-      int& put = start[static_cast<size_t>(cellOf[k])];
-      points[static_cast<size_t>(put)] = {static_cast<float>(a.x - lo[0]), static_cast<float>(a.y - lo[1]),
-                                          static_cast<float>(a.z - lo[2]), static_cast<int>(k)};
-      put++;
+      points[static_cast<size_t>(start[static_cast<size_t>(cellOf[k])]++)] = {
+          narrow(a.x - lo[0]), narrow(a.y - lo[1]), narrow(a.z - lo[2]), static_cast<int>(k)};
     }
     for (size_t c = cells; c > 0; c--) start[c] = start[c - 1];
     start[0] = 0;
@@ -288,6 +303,7 @@ bool writeAdded(const std::vector<S_AT*>& atoms, const Added& added) {
 struct Search {
   std::vector<S_AT*> atoms;
   std::vector<Probe> probes;
+  Bounds bounds;
   Grid grid;
   std::vector<int> near;
   std::vector<std::pair<int, int>> pairs;   // in cell order
@@ -303,15 +319,17 @@ Search& search() {
 
 // The marked atoms of the molecule along the atom chain and their probes,
 // in one walk over the atom records.
-void collect(S_ML* ml, uint32_t bit, std::vector<S_AT*>* atoms, std::vector<Probe>* pr) {
+void collect(S_ML* ml, uint32_t bit, std::vector<S_AT*>* atoms, std::vector<Probe>* pr, Bounds* box) {
   atoms->clear();
   pr->clear();
+  *box = Bounds();
   for (S_AT* a = ml->firstRes->firstAtom; a && a->re && a->re->ml == ml; a = a->next) {
     if (!(a->selMask & bit)) continue;
     int code = atomCode(a);
     atoms->push_back(a);
     pr->push_back({a->x, a->y, a->z, vdwRadius(a), a->altLoc, a->name[0] == 'h', code >= 0 && code <= 280,
                    std::isfinite(a->x) && std::isfinite(a->y) && std::isfinite(a->z), a->nb && a->nb[0]});
+    if (pr->back().finite) box->add(a->x, a->y, a->z);
   }
 }
 
@@ -323,7 +341,7 @@ int bondMolecule(Search& w) {
   double maxR = 0, reach = 0;  // reach: the widest 0.6 (ra + rb), sign aside
   for (size_t i = 0; i < m; i++) maxR = std::max(maxR, pr[i].r), reach = std::max(reach, 1.2 * std::fabs(pr[i].r));
   Grid& g = w.grid;
-  g.build(pr, std::max(1.2 * maxR, 0.5));
+  g.build(pr, w.bounds, std::max(1.2 * maxR, 0.5));
   std::vector<int>& near = w.near;
   std::vector<std::pair<int, int>>& found = w.pairs;
   found.clear();
@@ -420,7 +438,7 @@ int mkBondAuto(int slot, unsigned long long flags) {
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
       if (!(ml->selMask & bit) || !ml->firstRes) continue;
       bondcmd::Search& w = bondcmd::search();
-      bondcmd::collect(ml, bit, &w.atoms, &w.probes);
+      bondcmd::collect(ml, bit, &w.atoms, &w.probes, &w.bounds);
       intra += bondcmd::bondMolecule(w);
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -228,6 +229,39 @@ TEST_F(BondCommandTest, PairsAtTheBondLengthFarFromTheBoxCorner) {
     EXPECT_EQ(expectPairLoop(atoms), 4);  // the pairs inside
     while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
   }
+}
+
+// Atoms at both ends of the double range: the box's side overflows to
+// infinity, and the grid still comes out, as one coarse cell.
+TEST_F(BondCommandTest, BoxWiderThanTheDoubleRange) {
+  std::vector<S_AT*> atoms = carbons(4);
+  for (S_AT* a : atoms) a->x = a->y = a->z = 0;
+  atoms[0]->x = -1e308;
+  atoms[1]->x = 1.5;
+  atoms[3]->x = 1e308;
+  expectPairLoop(atoms);
+}
+
+// A molecule whose atoms have no finite coordinates, after one bonded far
+// from the origin: the search over it finds nothing (the grid it builds
+// is not the last molecule's box) and the first keeps its bond.
+TEST_F(BondCommandTest, MoleculeWithoutFiniteCoordinatesAfterAnother) {
+  S_OB* ob = seltree::addObject("t", 1, {Mol{"a", {Res{"lig", 1, {"c1", "c2"}, 1}}},
+                                         Mol{"b", {Res{"lig", 2, {"c1", "c2", "c3"}, 1}}}});
+  std::vector<S_AT*> at;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    a->code = &sh->atomCodes[2];
+    at.push_back(a);
+  }
+  ASSERT_EQ(at.size(), 5u);
+  at[0]->x = at[0]->y = at[0]->z = 50;
+  at[1]->x = 51.5, at[1]->y = at[1]->z = 50;
+  const double bad[3] = {NAN, INFINITY, -INFINITY};
+  for (int k = 0; k < 3; k++) at[static_cast<size_t>(2 + k)]->x = at[static_cast<size_t>(2 + k)]->y = bad[k];
+  slalob(5);
+  EXPECT_EQ(mkBondAuto(5, BF_ALL | BF_MUTE), 1);
+  EXPECT_EQ(isBond(at[0], at[1]), 1);
+  for (size_t k = 2; k < 5; k++) EXPECT_EQ(bondCount(at[k]), 0) << k;
 }
 
 }  // namespace bondcmd_test
