@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/objects/bondtype.h"
@@ -138,47 +139,74 @@ struct Probe {
   bool bonded;  // the atom's list holds a bond already
 };
 
+// One atom of the grid, 16 bytes: its coordinates from the box's low
+// corner in float and its index. The search walks these in cell order;
+// 20,000 atoms then fit the core's cache, where the probes (40 bytes) and
+// the atom records do not. The floats only sift the candidates: a pair
+// within reach is tested again on the probes, in double.
+struct Point {
+  float x, y, z;
+  int atom;
+};
+
+// A coordinate in float; one beyond its range (a box the sieve does not
+// narrow) or not a number is held as the largest float.
+float narrow(double v) {
+  const double most = std::numeric_limits<float>::max();
+  return std::fabs(v) <= most ? static_cast<float>(v) : static_cast<float>(v < 0 ? -most : most);
+}
+
+// The bounding box of the finite atoms; any is false while there is none.
+struct Bounds {
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  bool any = false;
+  void add(double x, double y, double z) {
+    const double v[3] = {x, y, z};
+    for (int d = 0; d < 3; d++) {
+      if (!any || v[d] < lo[d]) lo[d] = v[d];
+      if (!any || v[d] > hi[d]) hi[d] = v[d];
+    }
+    any = true;
+  }
+};
+
 // Cells of a cell grid over the atoms' bounding box; a box with too many
 // cells for the atoms (scattered atoms, or far outliers) is clamped to a
 // coarser grid. The atoms are counted into their cells, ascending within
-// each, with copies of their probes side by side, so that the cells along
-// z of one (x, y) column are one run of memory. The candidates of atom i
-// are sorted into ascending j, the order of the plain pair loop, so both
-// find the same bonds in turn.
+// each, so that the cells along z of one (x, y) column are one run of
+// memory. The candidates of atom i are sorted into ascending j, the order
+// of the plain pair loop, so both find the same bonds in turn.
 struct Grid {
   double lo[3] = {0, 0, 0};
   double size = 1;
+  double extent = 0;          // the box's largest side
   long long n[3] = {1, 1, 1};
   std::vector<int> start;     // first position of each cell, one past the end last
-  std::vector<int> order;     // atom indices by cell
-  std::vector<Probe> sorted;  // their probes
+  std::vector<Point> points;  // the atoms by cell
   std::vector<int> cellOf;    // each atom's cell, -1 for none
-  long long cell(const Probe& a, int d) const {
-    double v = d == 0 ? a.x : d == 1 ? a.y : a.z;
+  long long cell(double v, int d) const {
     double c = std::floor((v - lo[d]) / size);
     return static_cast<long long>(std::max(0.0, std::min(static_cast<double>(n[d] - 1), c)));
   }
   long long index(long long x, long long y, long long z) const { return (x * n[1] + y) * n[2] + z; }
-  void build(const std::vector<Probe>& atoms, double cellSize) {
-    double hi[3] = {0, 0, 0};
-    bool any = false;
-    for (const Probe& a : atoms) {
-      if (!a.finite) continue;
-      const double v[3] = {a.x, a.y, a.z};
-      for (int d = 0; d < 3; d++) {
-        if (!any || v[d] < lo[d]) lo[d] = v[d];
-        if (!any || v[d] > hi[d]) hi[d] = v[d];
-      }
-      any = true;
-    }
+  // The box is that of the finite atoms (bounds), gathered as they were
+  // collected.
+  void build(const std::vector<Probe>& atoms, const Bounds& bounds, double cellSize) {
+    const double* hi = bounds.hi;
+    for (int d = 0; d < 3; d++) lo[d] = bounds.any ? bounds.lo[d] : 0;
+    extent = 0;
+    for (int d = 0; d < 3; d++) extent = std::max(extent, hi[d] - lo[d]);
     size = cellSize;
     // At most about eight cells per atom: a wider box gets bigger cells,
     // which only adds candidates.
     double budget = 8.0 * static_cast<double>(atoms.size()) + 64;
+    // A side that overflows is infinite: once the cells have grown to
+    // infinity too, its count is not a number and it gets one cell.
     for (;;) {
       double cells = 1;
       for (int d = 0; d < 3; d++) {
-        n[d] = static_cast<long long>(std::min(1.0e6, std::floor((hi[d] - lo[d]) / size) + 1));
+        double k = std::floor((hi[d] - lo[d]) / size) + 1;
+        n[d] = static_cast<long long>(k >= 1.0e6 ? 1.0e6 : k >= 1 ? k : 1);
         cells *= static_cast<double>(n[d]);
       }
       if (cells <= budget) break;
@@ -188,23 +216,31 @@ struct Grid {
     start.assign(cells + 1, 0);
     cellOf.resize(atoms.size());
     for (size_t k = 0; k < atoms.size(); k++) {
-      cellOf[k] = atoms[k].finite ? static_cast<int>(index(cell(atoms[k], 0), cell(atoms[k], 1), cell(atoms[k], 2))) : -1;
+      const Probe& a = atoms[k];
+      cellOf[k] = a.finite ? static_cast<int>(index(cell(a.x, 0), cell(a.y, 1), cell(a.z, 2))) : -1;
       if (cellOf[k] >= 0) start[static_cast<size_t>(cellOf[k]) + 1]++;
     }
     for (size_t c = 0; c < cells; c++) start[c + 1] += start[c];
-    order.resize(static_cast<size_t>(start[cells]));
-    sorted.resize(order.size());
+    points.resize(static_cast<size_t>(start[cells]));
     // start[c] serves as the fill position of cell c; it ends at the
     // next cell's start and is moved back below.
     for (size_t k = 0; k < atoms.size(); k++) {
       if (cellOf[k] < 0) continue;
-      int& put = start[static_cast<size_t>(cellOf[k])];
-      order[static_cast<size_t>(put)] = static_cast<int>(k);
-      sorted[static_cast<size_t>(put)] = atoms[k];
-      put++;
+      const Probe& a = atoms[k];
+      points[static_cast<size_t>(start[static_cast<size_t>(cellOf[k])]++)] = {
+          narrow(a.x - lo[0]), narrow(a.y - lo[1]), narrow(a.z - lo[2]), static_cast<int>(k)};
     }
     for (size_t c = cells; c > 0; c--) start[c] = start[c - 1];
     start[0] = 0;
+  }
+  // The squared float distance beyond which no pair within reach lies.
+  // Each float coordinate is off by at most extent 2^-24 and a difference
+  // by twice that, so reach + extent 2^-21 holds every pair (with room for
+  // the float arithmetic); a box too wide for floats sifts nothing out.
+  float sieve(double reach) const {
+    double far = reach + extent * std::ldexp(1.0, -21) + 1e-6;
+    if (!(extent < 1e30)) return std::numeric_limits<float>::infinity();
+    return static_cast<float>(far * far * 1.0001);
   }
 };
 
@@ -267,6 +303,7 @@ bool writeAdded(const std::vector<S_AT*>& atoms, const Added& added) {
 struct Search {
   std::vector<S_AT*> atoms;
   std::vector<Probe> probes;
+  Bounds bounds;
   Grid grid;
   std::vector<int> near;
   std::vector<std::pair<int, int>> pairs;   // in cell order
@@ -282,15 +319,17 @@ Search& search() {
 
 // The marked atoms of the molecule along the atom chain and their probes,
 // in one walk over the atom records.
-void collect(S_ML* ml, uint32_t bit, std::vector<S_AT*>* atoms, std::vector<Probe>* pr) {
+void collect(S_ML* ml, uint32_t bit, std::vector<S_AT*>* atoms, std::vector<Probe>* pr, Bounds* box) {
   atoms->clear();
   pr->clear();
+  *box = Bounds();
   for (S_AT* a = ml->firstRes->firstAtom; a && a->re && a->re->ml == ml; a = a->next) {
     if (!(a->selMask & bit)) continue;
     int code = atomCode(a);
     atoms->push_back(a);
     pr->push_back({a->x, a->y, a->z, vdwRadius(a), a->altLoc, a->name[0] == 'h', code >= 0 && code <= 280,
                    std::isfinite(a->x) && std::isfinite(a->y) && std::isfinite(a->z), a->nb && a->nb[0]});
+    if (pr->back().finite) box->add(a->x, a->y, a->z);
   }
 }
 
@@ -299,48 +338,59 @@ int bondMolecule(Search& w) {
   const std::vector<Probe>& pr = w.probes;
   int made = 0;
   size_t m = atoms.size();
-  double maxR = 0;
-  for (size_t i = 0; i < m; i++) maxR = std::max(maxR, pr[i].r);
+  double maxR = 0, reach = 0;  // reach: the widest 0.6 (ra + rb), sign aside
+  for (size_t i = 0; i < m; i++) maxR = std::max(maxR, pr[i].r), reach = std::max(reach, 1.2 * std::fabs(pr[i].r));
   Grid& g = w.grid;
-  g.build(pr, std::max(1.2 * maxR, 0.5));
+  g.build(pr, w.bounds, std::max(1.2 * maxR, 0.5));
   std::vector<int>& near = w.near;
   std::vector<std::pair<int, int>>& found = w.pairs;
   found.clear();
-  // The atoms are visited in cell order, not chain order: neighbouring
-  // cells then stay in cache, where a chain order would jump across the
-  // grid's memory for every residue of a large object.
-  for (size_t qi = 0; qi < g.order.size(); qi++) {
-    size_t i = static_cast<size_t>(g.order[qi]);
-    const Probe& a = g.sorted[qi];
-    near.clear();
-    const long long c[3] = {g.cell(a, 0), g.cell(a, 1), g.cell(a, 2)};
-    long long z0 = std::max(0LL, c[2] - 1), z1 = std::min(g.n[2] - 1, c[2] + 1);
-    for (long long x = std::max(0LL, c[0] - 1); x <= std::min(g.n[0] - 1, c[0] + 1); x++)
-      for (long long y = std::max(0LL, c[1] - 1); y <= std::min(g.n[1] - 1, c[1] + 1); y++) {
-        // The cells z0 .. z1 of this column follow each other.
-        int from = g.start[static_cast<size_t>(g.index(x, y, z0))];
-        int to = g.start[static_cast<size_t>(g.index(x, y, z1)) + 1];
-        // A candidate is held as 2 j + its bonded flag: sorting these
-        // sorts by j, and the flag needs no second look at the probes.
-        for (int q = from; q < to; q++) {
-          int j = g.order[static_cast<size_t>(q)];
-          const Probe& b = g.sorted[static_cast<size_t>(q)];
-          if (j > static_cast<int>(i) && bondable(a, b)) near.push_back(2 * j + b.bonded);
+  // The cells are visited in grid order, not the atoms in chain order:
+  // neighbouring cells then stay in cache, where a chain order would jump
+  // across the grid's memory for every residue of a large object. The
+  // neighbour columns are found once per cell.
+  const float lim = g.sieve(reach);
+  const Point* pts = g.points.data();
+  for (long long cx = 0; cx < g.n[0]; cx++)
+    for (long long cy = 0; cy < g.n[1]; cy++)
+      for (long long cz = 0; cz < g.n[2]; cz++) {
+        size_t cell = static_cast<size_t>(g.index(cx, cy, cz));
+        int first = g.start[cell], last = g.start[cell + 1];
+        if (first == last) continue;
+        // The cells z0 .. z1 of each neighbour column follow each other.
+        int from[9], to[9], cols = 0;
+        long long z0 = std::max(0LL, cz - 1), z1 = std::min(g.n[2] - 1, cz + 1);
+        for (long long x = std::max(0LL, cx - 1); x <= std::min(g.n[0] - 1, cx + 1); x++)
+          for (long long y = std::max(0LL, cy - 1); y <= std::min(g.n[1] - 1, cy + 1); y++, cols++) {
+            from[cols] = g.start[static_cast<size_t>(g.index(x, y, z0))];
+            to[cols] = g.start[static_cast<size_t>(g.index(x, y, z1)) + 1];
+          }
+        for (int qi = first; qi < last; qi++) {
+          const Point p = pts[qi];
+          size_t i = static_cast<size_t>(p.atom);
+          const Probe& a = pr[i];
+          near.clear();
+          for (int c = 0; c < cols; c++)
+            for (int q = from[c]; q < to[c]; q++) {
+              const Point& o = pts[q];
+              float dx = p.x - o.x, dy = p.y - o.y, dz = p.z - o.z;
+              if (o.atom <= p.atom || dx * dx + dy * dy + dz * dz > lim) continue;
+              if (bondable(a, pr[static_cast<size_t>(o.atom)])) near.push_back(o.atom);
+            }
+          std::sort(near.begin(), near.end());
+          for (int j : near) {
+            // As mkDtBond (make, mute) one pair after the other: an existing
+            // bond is kept, a new one goes to the end of both lists. Each
+            // pair comes up once (j > i), so only the old lists can hold it.
+            if ((a.bonded || pr[static_cast<size_t>(j)].bonded) &&
+                (bondIndex(atoms[i], atoms[static_cast<size_t>(j)]) >= 0 ||
+                 bondIndex(atoms[static_cast<size_t>(j)], atoms[i]) >= 0))
+              continue;
+            found.push_back({static_cast<int>(i), j});
+            made++;
+          }
         }
       }
-    std::sort(near.begin(), near.end());
-    for (int held : near) {
-      int j = held >> 1;
-      // As mkDtBond (make, mute) one pair after the other: an existing
-      // bond is kept, a new one goes to the end of both lists. Each pair
-      // comes up once (j > i), so only the old lists can hold it.
-      if ((a.bonded || (held & 1)) &&
-          (bondIndex(atoms[i], atoms[static_cast<size_t>(j)]) >= 0 || bondIndex(atoms[static_cast<size_t>(j)], atoms[i]) >= 0))
-        continue;
-      found.push_back({static_cast<int>(i), j});
-      made++;
-    }
-  }
   if (!made) return 0;
   // The pairs into ascending i, each atom's run keeping its ascending j:
   // the order of the plain pair loop, which fixes the list positions.
@@ -388,7 +438,7 @@ int mkBondAuto(int slot, unsigned long long flags) {
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
       if (!(ml->selMask & bit) || !ml->firstRes) continue;
       bondcmd::Search& w = bondcmd::search();
-      bondcmd::collect(ml, bit, &w.atoms, &w.probes);
+      bondcmd::collect(ml, bit, &w.atoms, &w.probes, &w.bounds);
       intra += bondcmd::bondMolecule(w);
     }
   }

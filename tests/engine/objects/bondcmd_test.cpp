@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,20 +153,10 @@ TEST_F(BondCommandTest, AutomaticBondingSkipsHydrogenPairsAltLocationsAndCloseAt
 }
 
 // Bonding by distance finds the bonds of the plain pair loop, in the same
-// order (list positions).
-TEST_F(BondCommandTest, CellSearchMatchesThePairLoop) {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<double> u(0, 9);
-  const int n = 60;
-  std::vector<const char*> names(n, "c");
-  S_OB* grid = seltree::addObject("g", 1, {Mol{"m", {Res{"lig", 1, names, 1}}}});
-  std::vector<S_AT*> atoms;
-  for (S_AT* a = obFirstAtom(grid); a; a = a->next) {
-    a->code = &sh->atomCodes[2];
-    a->x = u(rng), a->y = u(rng), a->z = u(rng) / 3;
-    atoms.push_back(a);
-  }
-  // The reference: every pair i < j in order.
+// order (list positions): every pair i < j in turn, carbons only.
+// The bonds made.
+int expectPairLoop(const std::vector<S_AT*>& atoms) {
+  const int n = static_cast<int>(atoms.size());
   std::vector<std::vector<int>> expected(n);
   double r = 0.6 * 3.4;
   for (int i = 0; i < n; i++)
@@ -186,6 +177,91 @@ TEST_F(BondCommandTest, CellSearchMatchesThePairLoop) {
   }
   EXPECT_GT(total, 0);
   EXPECT_EQ(made, total / 2);
+  return made;
+}
+
+std::vector<S_AT*> carbons(int n) {
+  std::vector<const char*> names(static_cast<size_t>(n), "c");
+  S_OB* ob = seltree::addObject("g", 1, {Mol{"m", {Res{"lig", 1, names, 1}}}});
+  std::vector<S_AT*> atoms;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    a->code = &sh->atomCodes[2];
+    atoms.push_back(a);
+  }
+  return atoms;
+}
+
+TEST_F(BondCommandTest, CellSearchMatchesThePairLoop) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0, 9);
+  std::vector<S_AT*> atoms = carbons(60);
+  for (S_AT* a : atoms) a->x = u(rng), a->y = u(rng), a->z = u(rng) / 3;
+  expectPairLoop(atoms);
+}
+
+// Pairs a hair inside and outside the bond length, far from the box's low
+// corner (an outlier atom widens the box), where single-precision
+// coordinates are some thousandths of an angstrom off: the pairs within
+// reach are still all found.
+TEST_F(BondCommandTest, PairsAtTheBondLengthFarFromTheBoxCorner) {
+  const double r = 0.6 * 3.4;
+  struct Case {
+    double at;       // where the pairs sit on each axis
+    double outlier;  // the lone atom that sets the box's corner
+  };
+  const Case cases[] = {{5, 0}, {1.0e5, 0}, {3.0e6, -2.0e6}, {1.0e5, 1.0e5 + 40}};
+  const double dir[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.6, 0.8, 0}};
+  const double scale[2] = {1 - 1e-9, 1 + 1e-9};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    std::vector<S_AT*> atoms = carbons(1 + 2 * 4 * 2);
+    atoms[0]->x = atoms[0]->y = atoms[0]->z = c.outlier;
+    size_t k = 1;
+    for (int d = 0; d < 4; d++)
+      for (int s = 0; s < 2; s++, k += 2) {
+        // Each pair 10 A from the others along x.
+        double base[3] = {c.at + 10.0 * static_cast<double>(k), c.at, c.at};
+        atoms[k]->x = base[0], atoms[k]->y = base[1], atoms[k]->z = base[2];
+        atoms[k + 1]->x = base[0] + dir[d][0] * r * scale[s];
+        atoms[k + 1]->y = base[1] + dir[d][1] * r * scale[s];
+        atoms[k + 1]->z = base[2] + dir[d][2] * r * scale[s];
+      }
+    EXPECT_EQ(expectPairLoop(atoms), 4);  // the pairs inside
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  }
+}
+
+// Atoms at both ends of the double range: the box's side overflows to
+// infinity, and the grid still comes out, as one coarse cell.
+TEST_F(BondCommandTest, BoxWiderThanTheDoubleRange) {
+  std::vector<S_AT*> atoms = carbons(4);
+  for (S_AT* a : atoms) a->x = a->y = a->z = 0;
+  atoms[0]->x = -1e308;
+  atoms[1]->x = 1.5;
+  atoms[3]->x = 1e308;
+  expectPairLoop(atoms);
+}
+
+// A molecule whose atoms have no finite coordinates, after one bonded far
+// from the origin: the search over it finds nothing (the grid it builds
+// is not the last molecule's box) and the first keeps its bond.
+TEST_F(BondCommandTest, MoleculeWithoutFiniteCoordinatesAfterAnother) {
+  S_OB* ob = seltree::addObject("t", 1, {Mol{"a", {Res{"lig", 1, {"c1", "c2"}, 1}}},
+                                         Mol{"b", {Res{"lig", 2, {"c1", "c2", "c3"}, 1}}}});
+  std::vector<S_AT*> at;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    a->code = &sh->atomCodes[2];
+    at.push_back(a);
+  }
+  ASSERT_EQ(at.size(), 5u);
+  at[0]->x = at[0]->y = at[0]->z = 50;
+  at[1]->x = 51.5, at[1]->y = at[1]->z = 50;
+  const double bad[3] = {NAN, INFINITY, -INFINITY};
+  for (int k = 0; k < 3; k++) at[static_cast<size_t>(2 + k)]->x = at[static_cast<size_t>(2 + k)]->y = bad[k];
+  slalob(5);
+  EXPECT_EQ(mkBondAuto(5, BF_ALL | BF_MUTE), 1);
+  EXPECT_EQ(isBond(at[0], at[1]), 1);
+  for (size_t k = 2; k < 5; k++) EXPECT_EQ(bondCount(at[k]), 0) << k;
 }
 
 }  // namespace bondcmd_test
