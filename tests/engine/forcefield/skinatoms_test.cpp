@@ -646,7 +646,7 @@ TEST_F(SkinAtomsTest, GridAtomsReachAcrossTheGapOfASparseGrid) {
 
 // ---- probe positions
 
-class SkinProbeTest : public SkinAtomsTest {
+class SkinProbeStoreTest : public SkinAtomsTest {
 protected:
   // n surface atoms 10 A apart and, last, one atom without skin.
   void atoms(int n) {
@@ -675,7 +675,7 @@ protected:
   int next = 0;
 };
 
-TEST_F(SkinProbeTest, NineteenthPositionBorrowsTheNextBlocksWord) {
+TEST_F(SkinProbeStoreTest, NineteenthPositionBorrowsTheNextBlocksWord) {
   atoms(13);
   S_AT* a0 = atom(0);
   S_AT* a1 = atom(1);
@@ -702,7 +702,7 @@ TEST_F(SkinProbeTest, NineteenthPositionBorrowsTheNextBlocksWord) {
   EXPECT_EQ(sk.nRecords, 22);
 }
 
-TEST_F(SkinProbeTest, FullListsDropThePositionWithTheirMessage) {
+TEST_F(SkinProbeStoreTest, FullListsDropThePositionWithTheirMessage) {
   atoms(13);
   S_AT* a0 = atom(0);
   S_AT* a1 = atom(1);
@@ -728,7 +728,7 @@ TEST_F(SkinProbeTest, FullListsDropThePositionWithTheirMessage) {
   EXPECT_EQ(count(skProbeList(last)), 5);
 }
 
-TEST_F(SkinProbeTest, LastListRunsIntoTheSpareBlockThenStops) {
+TEST_F(SkinProbeStoreTest, LastListRunsIntoTheSpareBlockThenStops) {
   atoms(13);
   S_AT* last = atom(12);
   store(last, 38);  // 19 words of its block and 19 of the spare one
@@ -740,7 +740,7 @@ TEST_F(SkinProbeTest, LastListRunsIntoTheSpareBlockThenStops) {
   EXPECT_EQ(skProbeList(last) + 38, sk.lists + SK_BLOCK * 14 - 1);
 }
 
-TEST_F(SkinProbeTest, PositionGoesToEachSurfaceAtomsListOnce) {
+TEST_F(SkinProbeStoreTest, PositionGoesToEachSurfaceAtomsListOnce) {
   atoms(6);
   S_AT* a = atom(0);
   S_AT* b = atom(1);
