@@ -16,6 +16,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"  // vknoob
 #include "engine/shell/pagegate.h"
 #include "engine/shell/varfree.h"  // free_mt
 #include "engine/shell/vkshell.h"
@@ -280,6 +281,8 @@ int mkbuun(int slot, int exactSlot) {
   dtBoundary();
   sh->vx_fast = 1;
   sh->ms_exact = exactSlot >= 0 ? slotBit(exactSlot) : 0;
+  // Without an object the skin would be empty and the system of size 0.
+  if (vknoob()) return 0;
   if (!mkmlsf(slot, slot, 119, 0)) return dtBoundary(), 0;
   return bem::buildBoundary();
 }

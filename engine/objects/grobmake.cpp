@@ -191,7 +191,7 @@ int vkMkGrobSkin(int kind) {
   if (kind == cm_surface) flags |= gs::kSurfaceFlag;
   if (kind == cm_clash) flags |= gs::kClashFlag;
   gs::clearSkin();
-  if (!mkmlsf(slot1, slot2, gs::kGrobMode, static_cast<int>(flags))) {
+  if (!mkmlsf(slot1, slot2, gs::kGrobMode, flags)) {
     gs::clearSkin();
     return 0;
   }

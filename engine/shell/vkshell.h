@@ -525,7 +525,7 @@ struct S_VKSHELL_ {
   double prob;                 // probe radius in use, 0 until the first surface term
   double elcoul, elcross, elself;  // Coulomb, cross and self parts of the last MIMEL energy
   // ==== end surface solvation and MIMEL ====
-  // ==== dielectric boundary (engine/forcefield/bem.cpp, skinboundary_services.cpp) ====
+  // ==== dielectric boundary (engine/forcefield/bem.cpp; filled by skinsink.cpp) ====
   struct S_FLVECT* cobuun;     // element positions (A): 100 per surface atom once merged
   struct S_FLVECT* nrbuun;     // element normals, as long as the element's area (A^2)
   float* buel;                 // an element's self value; a summary element's area

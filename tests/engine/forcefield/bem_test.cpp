@@ -92,7 +92,7 @@ protected:
     S_AT* a = obFirstAtom(ob);
     for (size_t i = 0; i < bs.size(); i++, a = a->next) {
       a->code = &sh->atomCodes[codes.at(i)];
-      sh->vwty[a->code->vdwType].rvw = bs[i].r;
+      sh->vwty[a->code->vdwType].rvw = sh->vwty[a->code->vdwType].rel = bs[i].r;
       a->x = bs[i].x, a->y = bs[i].y, a->z = bs[i].z;
       a->charge = static_cast<float>(bs[i].q);
     }
@@ -149,7 +149,8 @@ TEST_F(BemTest, IsolatedIon) {
   EXPECT_LT(std::fabs(total[0]) + std::fabs(total[1]) + std::fabs(total[2]), 0.05 * sh->buel[sh->buix[0]]);
   EXPECT_NEAR(sh->buel[sh->buix[0]], 4 * M_PI * r * r, 0.15 * 4 * M_PI * r * r);
   ASSERT_EQ(call([] { return en_bem(1); }), 1);
-  EXPECT_NEAR(el(), bornEnergy(1, r), 0.06 * std::fabs(bornEnergy(1, r))) << printed;
+  // The triangulated skin lies a little inside the sphere.
+  EXPECT_NEAR(el(), bornEnergy(1, r), 0.07 * std::fabs(bornEnergy(1, r))) << printed;
   EXPECT_DOUBLE_EQ(real("r_out"), el());
   EXPECT_NEAR(real("r_2out"), sh->buel[sh->buix[0]], 1e-3);
   // Stored: the atom's induced charge times dielConst, by Gauss's law.
@@ -342,6 +343,7 @@ TEST_F(BemTest, WorkingSlot) {
   balls({{0, 0, 0, 1.7, 1}, {2.5, 0, 0, 1.7, 0}, {20, 0, 0, 1.7, 0}});
   for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
     if (a->x < 10) a->selMask |= slotBit(VK_WORK_ASLOT);
+  sh->cuob->selMask |= slotBit(VK_WORK_ASLOT);
   ASSERT_EQ(mkbuun(VK_WORK_ASLOT), 1);
   EXPECT_EQ(sh->nbuat, 2);
 }
@@ -358,7 +360,8 @@ TEST_F(BemTest, DeleteBoundary) {
   ASSERT_EQ(mkbuun(0), 1);    // left for the shell's end (the leak check)
 }
 
-// Too many cells for one atom, or an empty selection, build nothing.
+// Too many cells for one atom, or an empty selection, build nothing; the
+// skin of that atom itself is measured.
 TEST_F(BemTest, SurfaceLimits) {
   balls({{0, 0, 0, 6.0, 1}});
   ASSERT_EQ(call([] { return mkbuun(0); }), 0);
@@ -367,8 +370,9 @@ TEST_F(BemTest, SurfaceLimits) {
   zcslat(8);
   ASSERT_EQ(call([] { return mkbuun(8); }), 0);
   EXPECT_TRUE(noBoundary());
-  EXPECT_EQ(call([] { return mkmlsf(0, 0, 82, 0); }), 0);
-  EXPECT_NE(reported.find("[2796]"), std::string::npos) << reported;
+  // The same atom's skin measured: its sphere.
+  EXPECT_EQ(call([] { return mkmlsf(0, 0, 82, 0); }), 1) << reported;
+  EXPECT_NEAR(real("r_out"), 4 * M_PI * 36, 0.06 * 4 * M_PI * 36);
 }
 
 // Cells of a hand-made surface atom: elements at whole-Angstrom steps
@@ -463,6 +467,7 @@ TEST_F(BemTest, PeptideOfUbiquitin) {
     a->charge = 0;
     if (a->re->number <= 20) a->selMask |= slotBit(slot), atoms++;
   }
+  sh->cuob->selMask |= slotBit(slot);
   for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
     if (a->re->number == 6 && std::string(a->name) == "nz") a->charge = 1;  // Lys 6
   sh->slat1 = sh->slat2 = slot;

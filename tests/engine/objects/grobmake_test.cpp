@@ -432,17 +432,28 @@ TEST_F(SkinTest, NamesAndMessages) {
   EXPECT_EQ(grobNamed("g_none"), nullptr);
 }
 
-// The surface builder of make grob is not in this configuration: the
-// command says so and leaves nothing behind.
-TEST_F(SkinTest, SkinFormsAnswerNotSupported) {
+// The three forms build their skins: a wire skin of residues 1 to 10, a
+// coloured accessible surface, and a clash skin of residues of one
+// molecule, which has no surface.
+TEST_F(SkinTest, SkinFormsBuildTheirSurfaces) {
   readUbiquitin();
-  const testscript::Script kScripts[] = {
-      {"make grob skin a_1ubi.a/1:10 wire\n", "", "[2796] not supported in this configuration"},
-      {"make grob surface color \"g_s\" 0.5\n", "", "[2796] not supported in this configuration"},
-      {"make grob clash a_1ubi.a/1 a_1ubi.a/2\n", "", "[2796] not supported in this configuration"},
+  struct Case {
+    const char* script;
+    const char* printed;
+    const char* reported;
   };
-  CHECK_SCRIPTS(kScripts);
-  EXPECT_EQ(grobNamed("g_s"), nullptr);
+  const Case cases[] = {
+      {"make grob skin a_1ubi.a/1:10 wire\n", "skin grob \"g_1ubi_a\" created (wire model:", ""},
+      {"make grob surface color \"g_s\" 0.5\n", "skin grob \"g_s\" created (solid model:", ""},
+      {"make grob clash a_1ubi.a/1 a_1ubi.a/2\n", "", "[1951] no surface produced. Empty selection?."},
+  };
+  for (const Case& c : cases) {
+    run(c.script);
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << c.script << printed;
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << c.script << reported;
+  }
+  ASSERT_NE(grobNamed("g_s"), nullptr);
+  EXPECT_GT(grobNamed("g_s")->npoints, 1000);
   EXPECT_EQ(sh->coskvx, nullptr);
 }
 

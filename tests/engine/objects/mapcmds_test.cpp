@@ -237,10 +237,11 @@ TEST_F(MapCmdTest, MarginAroundSourceAtoms) {
 TEST_F(MapCmdTest, FailedBoundaryDeletesMaps) {
   run("electroMethod = \"boundary element\"\n");
   ASSERT_EQ(settingChoice("electroMethod", 0), 3) << reported;
-  setReal("waterRadius", 0);
+  // A water radius that makes every atom a big one: the skin refuses.
+  setReal("waterRadius", 3.0);
   const int slat1 = sh->slat1;
   run("make map potential \"ge\" a_1ubi.a/1:3 {0.,0.,0.,4.,4.,4.}\n");
-  EXPECT_NE(reported.find("waterRadius"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[2051]  skin> too many big atoms"), std::string::npos) << reported;
   EXPECT_EQ(map("m_ge"), nullptr);
   EXPECT_EQ(sh->slat1, slat1);
 }
