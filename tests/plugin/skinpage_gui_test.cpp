@@ -2,7 +2,6 @@
 // into its viewer, hides it and shows its skin through RunCommands: the snapshot holds a
 // solid surface over the middle of the window, undisplay skin gives the
 // empty picture back, and a second display skin shows the surface again.
-// It passes once the skin builder is in.
 #include "tests/plugin/slidehost.h"
 
 namespace skinpage_gui_test {
@@ -34,13 +33,14 @@ class SkinPageTest : public slidehost::SlideHost {};
 TEST_F(SkinPageTest, UbiquitinSkinShownRemovedAndShownAgain) {
   const char* src = std::getenv("VKB_SOURCE_DIR");
   const std::string file = std::string(src ? src : VKB_SOURCE_DIR) + "/tests/data/pdb/1ubi.pdb";
+  // A streamed file's object is named after its type: a_pdb.
   std::ofstream page(home + "/page.txt");
   page << "embed width=" << kWidth << " height=" << kHeight << " src=" << file << "\nwait 2500\n"
        << "call RunCommands \"center\\nundisplay\\n\"\nwait 1000\n"
        << "snapshot none.png 1\n"
-       << "call RunCommands \"display skin a_1ubi.a/*/*\\n\"\nwait 3000\nsnapshot skin.png 1\n"
+       << "call RunCommands \"display skin a_pdb.a/*/*\\n\"\nwait 3000\nsnapshot skin.png 1\n"
        << "call RunCommands \"undisplay skin\\n\"\nwait 1000\nsnapshot gone.png 1\n"
-       << "call RunCommands \"display skin a_1ubi.a/*/*\\n\"\nwait 3000\nsnapshot again.png 1\nquit\n";
+       << "call RunCommands \"display skin a_pdb.a/*/*\\n\"\nwait 3000\nsnapshot again.png 1\nquit\n";
   page.close();
   ASSERT_EQ(host("--page page.txt"), 0) << hostOut << hostErr();
   const char* names[] = {"none", "skin", "gone", "again"};
