@@ -97,9 +97,11 @@ bool inFirstSelection(const S_AT_* a) { return a && (a->selMask & sk.m1) != 0; }
 bool surfaceAtom(const S_AT_* a) { return (a->selMask & SK_SURFACE_FLAG) != 0; }
 
 // A full contact circle: N corners turning with the orientation (atom) or
-// positively (probe); small circles on an atom also get a repeat of
-// corner 0 and the pole. On an atom the same points make the contact ring
-// of the circle's saddle.
+// positively (probe). On an atom the same points make the contact ring of
+// the circle's saddle. A small circle gets no extra corners: a repeat of
+// corner 0 and the pole c/|c| would reach into the neighbour's cap, and
+// triangles at the pole would cover buried sphere (probe centres inside
+// the neighbour's expanded sphere).
 int circleLoop(const S_SKARC* arc, double rad, int probe) {
   double c[3] = {arc->c[0], arc->c[1], arc->c[2]};
   double d2 = dot(c, c);
@@ -114,8 +116,7 @@ int circleLoop(const S_SKARC* arc, double rad, int probe) {
   double rho2 = rad * rad - d2;
   double rho = rho2 > 0 ? std::sqrt(rho2) : 0;
   int n = skCircleCorners(rho);
-  int extra = !probe && n == 6 ? 2 : 0;
-  if (cornersFull(n + extra) || (!probe && ringFull(n + 1))) return 0;
+  if (cornersFull(n) || (!probe && ringFull(n + 1))) return 0;
   double u[3];
   if (std::fabs(c[0]) <= std::fabs(c[1])) {
     double s = std::sqrt(rho * rho / (c[1] * c[1] + c[2] * c[2]));
@@ -137,11 +138,6 @@ int circleLoop(const S_SKARC* arc, double rad, int probe) {
     if (!first) first = last;
     if (!probe) ringPoint(k, q);
     T.apply(u);
-  }
-  if (extra) {
-    double q0[3] = {first->x, first->y, first->z};
-    last = addCorner(q0, 1, last);
-    last = addCorner(axis, 1, last);
   }
   closeLoop(first, last);
   if (probe) return 1;

@@ -49,6 +49,44 @@ protected:
     EXPECT_NE(printed.find(tail), std::string::npos) << printed;
     return printedValue(kVolume);
   }
+  // Vertices of a graphics object against the expanded spheres of the
+  // first molecule: normals off unit length, probe centres x - p n off the
+  // accessible surface by more than 5e-3 A, vertices inside an atom.
+  struct OffSkin {
+    int skew = 0, off = 0, inside = 0;
+  };
+  OffSkin offSkin(const S_VAGROB* g) {
+    OffSkin o;
+    struct Sphere {
+      double c[3], r;
+    };
+    std::vector<Sphere> atoms;
+    for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+      const int t = a->code ? a->code->vdwType : 0;
+      if (t > 0 && a->re->ml == sh->firstObject->firstMol && sh->vwty[t].skinRadius > 0)
+        atoms.push_back({{a->x, a->y, a->z}, sh->vwty[t].skinRadius});
+    }
+    const double p = sh->sfProbe;
+    for (int i = 0; i < g->npoints; i++) {
+      const float* x = g->points + 3 * i;
+      const float* n = g->norm + 3 * i;
+      const double len = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+      if (std::fabs(len - 1) > 1e-3) o.skew++;
+      const double y[3] = {x[0] - p * n[0], x[1] - p * n[1], x[2] - p * n[2]};
+      double nearest = 1e30, deepest = 1e30;
+      for (const Sphere& s : atoms) {
+        const double dy = std::sqrt((y[0] - s.c[0]) * (y[0] - s.c[0]) + (y[1] - s.c[1]) * (y[1] - s.c[1]) +
+                                    (y[2] - s.c[2]) * (y[2] - s.c[2]));
+        const double dx = std::sqrt((x[0] - s.c[0]) * (x[0] - s.c[0]) + (x[1] - s.c[1]) * (x[1] - s.c[1]) +
+                                    (x[2] - s.c[2]) * (x[2] - s.c[2]));
+        nearest = std::fmin(nearest, dy - s.r);
+        deepest = std::fmin(deepest, dx - (s.r - p));
+      }
+      if (std::fabs(nearest) > 5e-3) o.off++;
+      if (deepest < -5e-3) o.inside++;
+    }
+    return o;
+  }
   // 1ubi without its waters as the first object.
   void ubiquitin() {
     readUbiquitin();
@@ -139,39 +177,27 @@ TEST_F(SkinBuildTest, GrobVerticesLieOnTheSkin) {
   ASSERT_NE(g, nullptr) << reported;
   ASSERT_GT(g->npoints, 1000);
   ASSERT_NE(g->norm, nullptr);
-  struct Sphere {
-    double c[3], r;
-  };
-  std::vector<Sphere> atoms;
-  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
-    const int t = a->code ? a->code->vdwType : 0;
-    if (t > 0 && a->re->ml == sh->firstObject->firstMol && sh->vwty[t].skinRadius > 0)
-      atoms.push_back({{a->x, a->y, a->z}, sh->vwty[t].skinRadius});
-  }
-  const double p = sh->sfProbe;
-  ASSERT_NEAR(p, 1.4, 1e-12);
-  int off = 0, inside = 0, skew = 0;
-  for (int i = 0; i < g->npoints; i++) {
-    const float* x = g->points + 3 * i;
-    const float* n = g->norm + 3 * i;
-    const double len = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
-    if (std::fabs(len - 1) > 1e-3) skew++;
-    const double y[3] = {x[0] - p * n[0], x[1] - p * n[1], x[2] - p * n[2]};
-    double nearest = 1e30, deepest = 1e30;
-    for (const Sphere& s : atoms) {
-      const double dy = std::sqrt((y[0] - s.c[0]) * (y[0] - s.c[0]) + (y[1] - s.c[1]) * (y[1] - s.c[1]) +
-                                  (y[2] - s.c[2]) * (y[2] - s.c[2]));
-      const double dx = std::sqrt((x[0] - s.c[0]) * (x[0] - s.c[0]) + (x[1] - s.c[1]) * (x[1] - s.c[1]) +
-                                  (x[2] - s.c[2]) * (x[2] - s.c[2]));
-      nearest = std::fmin(nearest, dy - s.r);
-      deepest = std::fmin(deepest, dx - (s.r - p));
-    }
-    if (std::fabs(nearest) > 5e-3) off++;
-    if (deepest < -5e-3) inside++;
-  }
-  EXPECT_EQ(skew, 0);
-  EXPECT_EQ(off, 0);
-  EXPECT_EQ(inside, 0);
+  ASSERT_NEAR(sh->sfProbe, 1.4, 1e-12);
+  const OffSkin o = offSkin(g);
+  EXPECT_EQ(o.skew, 0);
+  EXPECT_EQ(o.off, 0);
+  EXPECT_EQ(o.inside, 0);
+}
+
+// Two atoms whose expanded spheres barely meet (6.18 A apart, radius 1.7,
+// probe 1.4) touch in a small full contact circle: the convex patch keeps
+// off the neighbour's cap, so no probe centre of a vertex lies inside the
+// other expanded sphere.
+TEST_F(SkinBuildTest, SmallContactCircleKeepsOffTheCap) {
+  balls("far", {{0, 0, 0, 1.7}, {6.18, 0, 0, 1.7}});
+  run("make grob skin a_far. a_far. nosort name=\"g_sk\"\n");
+  const S_VAGROB* g = grobNamed("g_sk");
+  ASSERT_NE(g, nullptr) << reported;
+  ASSERT_NE(g->norm, nullptr);
+  const OffSkin o = offSkin(g);
+  EXPECT_EQ(o.skew, 0);
+  EXPECT_EQ(o.off, 0);
+  EXPECT_EQ(o.inside, 0);
 }
 
 // waterRadius 3.0 makes almost every atom big: [2051]; the object, its

@@ -65,9 +65,9 @@ TEST_F(SkinPatch, FullCircleLoops) {
     int orient;
     int corners;  // in the loop
   } cases[] = {
-      {2.9, {0, 0, 1}, 1, 8},      // 6 + repeat + pole
-      {3.05, {1, 0.2, 0.3}, -1, 8}, // 2 floor(2 pi rho + 0.9) is 6 too
-      {3.11, {0.1, 1, -0.5}, 1, 8}, // 8 ring corners, no extra
+      {2.9, {0, 0, 1}, 1, 6},       // 6, no repeat or pole (inside the cap)
+      {3.05, {1, 0.2, 0.3}, -1, 6}, // 2 floor(2 pi rho + 0.9) is 6 too
+      {3.11, {0.1, 1, -0.5}, 1, 8}, // 8 ring corners
       {6.0, {0, 0, -1}, -1, 12},
       {2 * kPi * 1.5, {0, 1, 0}, 1, 20},  // through the centre: towards the neighbour
   };
@@ -91,7 +91,8 @@ TEST_F(SkinPatch, FullCircleLoops) {
     std::vector<S_SKCORNER*> loop = loopOf(0);
     ASSERT_EQ((int)loop.size(), t.corners);
     EXPECT_EQ(sk.cursor - sk.corners, t.corners);
-    int ring = t.corners == 8 && t.length < 3.1 ? 6 : t.corners;
+    // Every corner lies on the circle, none in the neighbour's cap.
+    int ring = t.corners;
     double axis[3] = {t.dir[0] / l, t.dir[1] / l, t.dir[2] / l};
     for (int k = 0; k < ring; k++) {
       const S_SKCORNER* c = loop[k];
@@ -106,13 +107,6 @@ TEST_F(SkinPatch, FullCircleLoops) {
     }
     // The first radius vector points up.
     EXPECT_GE(1.5 * loop[0]->z - arc.c[2], -1e-12);
-    if (ring == 6) {
-      EXPECT_DOUBLE_EQ(loop[6]->x, loop[0]->x);
-      EXPECT_DOUBLE_EQ(loop[6]->z, loop[0]->z);
-      EXPECT_NEAR(loop[7]->x, axis[0], 1e-12);
-      EXPECT_NEAR(loop[7]->y, axis[1], 1e-12);
-      EXPECT_NEAR(loop[7]->z, axis[2], 1e-12);
-    }
   }
 }
 
@@ -209,8 +203,8 @@ TEST_F(SkinPatch, IsolatedAtomIsAClosedSphereFromTheSeedTriangle) {
 }
 
 TEST_F(SkinPatch, GridCornerUsedOnceIsSentUncounted) {
-  // A hexagon on the equator of a small atom (6 corners, the repeat and the
-  // pole) with one usable grid point below its first edge: that edge takes
+  // A hexagon on the equator of a small atom (6 corners) with one usable
+  // grid point below its first edge: that edge takes
   // the point, the rest of the loop stalls, so the point serves one
   // triangle. The triangle is still sent (display draws it) but marked
   // as not counted.
@@ -225,7 +219,7 @@ TEST_F(SkinPatch, GridCornerUsedOnceIsSentUncounted) {
   sk.liaccy[0] = &arc;
   sk.ncy = 1;
   ASSERT_EQ(buildConvexLoops(), 1);
-  ASSERT_EQ(sk.cursor - sk.corners, 8);
+  ASSERT_EQ(sk.cursor - sk.corners, 6);
   const S_SKCORNER *c0 = &sk.corners[0], *c1 = &sk.corners[1];
   double mid[3] = {c0->x + c1->x, c0->y + c1->y, -0.35};
   S_BSGB* best = nullptr;
