@@ -237,6 +237,9 @@ void skColourList(const S_AT_* a);
 void skFinish();
 // Zeroes the sums at the start of a call.
 void skResetSums();
+// Frees the shell's vertex arrays (coskvx, nrskvx, krskvx) and sets them
+// and nskvx back to none.
+void skFreeVertices();
 
 // ---- OpenGL calls of the display mode: weak no-ops in the engine, the
 // display library's forms in graphics/skinlist.cpp.

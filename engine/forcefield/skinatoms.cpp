@@ -252,15 +252,6 @@ void freeElements() {
   sh->nbuat = 0;
 }
 
-void freeVertices() {
-  free(sh->coskvx);
-  free(sh->nrskvx);
-  free(sh->krskvx);
-  sh->coskvx = sh->nrskvx = sh->krskvx = nullptr;
-  sh->nskvx = 0;
-  sk.vertexCapacity = 0;
-}
-
 int elementArrays(int n) {
   freeElements();
   const long long e = static_cast<long long>(SK_ELEMENTS) * n;
@@ -274,13 +265,13 @@ int elementArrays(int n) {
 }
 
 int vertexArrays(int n) {
-  freeVertices();
+  skFreeVertices();
   const long long cap = 450LL * n + 1000;
   const bool colours = (sk.flags & SKF_COLOR) && (sk.surface || (sk.flags & (SKF_SURFACE | SKF_CLASH)));
   sh->coskvx = reinterpret_cast<float*>(NNEW0(S_FLVECT, cap));
   if (sh->coskvx) sh->nrskvx = reinterpret_cast<float*>(NNEW0(S_FLVECT, cap));
   if (sh->nrskvx && colours) sh->krskvx = reinterpret_cast<float*>(NNEW0(S_FLVECT, cap));
-  if (!sh->nrskvx || (colours && !sh->krskvx)) return freeVertices(), 0;
+  if (!sh->nrskvx || (colours && !sh->krskvx)) return skFreeVertices(), 0;
   sk.vertexCapacity = cap;
   return 1;
 }

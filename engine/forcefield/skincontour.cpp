@@ -16,20 +16,13 @@
 
 namespace skcontour {
 
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void cross(double* o, const double* a, const double* b) {
-  double x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
-  o[0] = x;
-  o[1] = y;
-  o[2] = z;
-}
 
 // (a x b) . c
 double triple(const double* a, const double* b, const double* c) {
   double t[3];
-  cross(t, a, b);
-  return dot(t, c);
+  skCross(t, a, b);
+  return skDot(t, c);
 }
 
 bool isGreat(const S_SKARC* k) { return k->c[0] == 0 && k->c[1] == 0 && k->c[2] == 0; }
@@ -37,7 +30,7 @@ bool isGreat(const S_SKARC* k) { return k->c[0] == 0 && k->c[1] == 0 && k->c[2] 
 // The plane vector of an arc: its circle vector, or S x E for a great circle.
 void planeOf(double* n, const S_SKARC* k) {
   if (isGreat(k) && k->s && k->e) {
-    cross(n, k->s, k->e);
+    skCross(n, k->s, k->e);
   } else {
     n[0] = k->c[0];
     n[1] = k->c[1];
@@ -61,23 +54,23 @@ struct Meet {
 };
 
 void meet(Meet& m, const double* cn, const S_SKARC* k, int probe) {
-  double cc = dot(cn, cn), num_a, num_b, den, v[3];
+  double cc = skDot(cn, cn), num_a, num_b, den, v[3];
   if (probe && isGreat(k)) {
     planeOf(v, k);
-    double nn = dot(v, v), cv = dot(cn, v);
+    double nn = skDot(v, v), cv = skDot(cn, v);
     den = cc * nn - cv * cv;
     num_a = cc * nn;
     num_b = -cv * cc;
     m.ww = nn;
   } else {
     for (int i = 0; i < 3; i++) v[i] = k->c[i];
-    double kk = dot(v, v), ck = dot(cn, v);
+    double kk = skDot(v, v), ck = skDot(cn, v);
     den = cc * kk - ck * ck;
     num_a = (cc - ck) * kk;
     num_b = (kk - ck) * cc;
     m.ww = kk;
   }
-  cross(m.w, v, cn);
+  skCross(m.w, v, cn);
   // Parallel planes have no common line: only the signs of a and b count.
   if (!(den > 1e-14 * cc * m.ww)) {
     m.a = num_a > 0 ? 1 : (num_a < 0 ? -1 : 0);
@@ -89,8 +82,8 @@ void meet(Meet& m, const double* cn, const S_SKARC* k, int probe) {
   m.a = num_a / den;
   m.b = num_b / den;
   for (int i = 0; i < 3; i++) m.Q[i] = m.a * cn[i] + m.b * v[i];
-  m.q2 = dot(m.Q, m.Q);
-  m.ww = dot(m.w, m.w);
+  m.q2 = skDot(m.Q, m.Q);
+  m.ww = skDot(m.w, m.w);
 }
 
 // The orientation value g of arc k for the crossing point X.
@@ -114,23 +107,23 @@ void tangents(double* tau, double* tau2, const S_SKARC* k, const double* d, int 
   planeOf(ck, k);
   int ok = probe ? 1 : k->orient;
   if (atEnd)
-    cross(t, ck, v);
+    skCross(t, ck, v);
   else
-    cross(t, v, ck);
-  *tau = ok * dot(t, d);
+    skCross(t, v, ck);
+  *tau = ok * skDot(t, d);
   const S_SKARC* o = atEnd ? k->next : k->prev;
   if (probe && isGreat(o)) {
     static const double zero[3] = {0, 0, 0};
     const double* M = (atEnd ? o->e : o->s);
     if (!M) M = zero;
-    *tau2 = dot(d, v) * dot(v, M) - dot(d, M) * dot(v, v);
+    *tau2 = skDot(d, v) * skDot(v, M) - skDot(d, M) * skDot(v, v);
     return;
   }
   double co[3];
   planeOf(co, o);
   int oo = probe ? 1 : o->orient;
-  cross(t, v, co);
-  *tau2 = (atEnd ? oo : -oo) * dot(t, d);
+  skCross(t, v, co);
+  *tau2 = (atEnd ? oo : -oo) * skDot(t, d);
 }
 
 // The nudged endpoint value and g at an endpoint on the new plane.
@@ -188,9 +181,9 @@ int cutCrossingArc(Cut& c, S_SKARC* k, int slot, int* cmark, const double* X1, c
   double* E = k->e;
   double t[3];
   for (int i = 0; i < 3; i++) t[i] = S[i] - c.cn[i];
-  double s1 = dot(t, c.d);
+  double s1 = skDot(t, c.d);
   for (int i = 0; i < 3; i++) t[i] = E[i] - c.cn[i];
-  double s2 = dot(t, c.d);
+  double s2 = skDot(t, c.d);
   if (!q.probe && (s1 < 0 || s2 < 0)) c.endMark = 0;
   double g = orientValue(k, S, X1, E, q.probe);
   int nudged = 0;
@@ -512,7 +505,7 @@ int skCutContours(const double* cn, const double* d, int s, const S_SKCUT& q) {
       // Second clash pass: an arc starting outside the new cap keeps the contour.
       if (q.clash2 && k->s) {
         double t[3] = {k->s[0] - cn[0], k->s[1] - cn[1], k->s[2] - cn[2]};
-        if (skcontour::dot(t, d) < 0) cmark = 0;
+        if (skDot(t, d) < 0) cmark = 0;
       }
       k = next;
     } while (k && k != head && ++steps < SK_STEPS);
@@ -558,7 +551,7 @@ int skCutCircle(const double* cj, double Rj, S_AT_* j, S_SKCUT& q) {
     wrou(" Neighbor %s\n", skcontour::nbName(j, nm));
   }
   double d[3] = {cj[0] - sk.A[0], cj[1] - sk.A[1], cj[2] - sk.A[2]};
-  double D2 = skcontour::dot(d, d);
+  double D2 = skDot(d, d);
   if (!(D2 > 0)) return 1;
   double D = std::sqrt(D2);
   double k = (sk.R * sk.R + D2 - Rj * Rj) / (2 * D2 * sk.R);

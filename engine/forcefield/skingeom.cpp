@@ -17,9 +17,6 @@ namespace skingeom {
 
 const double kPi = 3.14159265358979323846;
 
-// Dot products of unit vectors may land a rounding step beyond +-1.
-inline double clampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
-
 }  // namespace skingeom
 
 void mkbsgb() {
@@ -76,7 +73,7 @@ void clromt(double* r0, double* r1, double* r2, double x, double y, double z, do
 }
 
 void mkcoac(double* normal, S_SKCORNER** cursor, const double* a, const double* b, const double* c) {
-  double th = std::acos(skingeom::clampUnit(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]));
+  double th = std::acos(skClampUnit(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]));
   double nx = a[1] * b[2] - a[2] * b[1];
   double ny = a[2] * b[0] - a[0] * b[2];
   double nz = a[0] * b[1] - a[1] * b[0];

@@ -37,6 +37,15 @@ struct S_SKTRIANGLE {
   int tag;
 };
 
+// Small vector helpers of the skin's geometry; w may be u or v.
+inline double skDot(const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+inline void skCross(double* w, const double* u, const double* v) {
+  const double x = u[1] * v[2] - u[2] * v[1], y = u[2] * v[0] - u[0] * v[2], z = u[0] * v[1] - u[1] * v[0];
+  w[0] = x, w[1] = y, w[2] = z;
+}
+// Dot products of unit vectors may land a rounding step beyond +-1.
+inline double skClampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
+
 // Fills the grid directions and ring sizes; "[2047]" for a ring that
 // would not fit (never with the fixed sizes).
 void mkbsgb();

@@ -21,15 +21,8 @@ namespace skinpatch {
 
 const double kPi = 3.14159265358979323846;
 
-inline double dot(const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-inline void cross(double* w, const double* u, const double* v) {
-  w[0] = u[1] * v[2] - u[2] * v[1];
-  w[1] = u[2] * v[0] - u[0] * v[2];
-  w[2] = u[0] * v[1] - u[1] * v[0];
-}
-inline double clampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
 inline void unit(double* u) {
-  double l = std::sqrt(dot(u, u));
+  double l = std::sqrt(skDot(u, u));
   if (l > 0) u[0] /= l, u[1] /= l, u[2] /= l;
 }
 
@@ -37,7 +30,7 @@ struct Turn {
   double r0[3], r1[3], r2[3];
   void set(const double* axis, double alpha) { clromt(r0, r1, r2, axis[0], axis[1], axis[2], alpha); }
   void apply(double* x) const {
-    double a = dot(r0, x), b = dot(r1, x), c = dot(r2, x);
+    double a = skDot(r0, x), b = skDot(r1, x), c = skDot(r2, x);
     x[0] = a, x[1] = b, x[2] = c;
   }
 };
@@ -104,7 +97,7 @@ bool surfaceAtom(const S_AT_* a) { return (a->selMask & SK_SURFACE_FLAG) != 0; }
 // the neighbour's expanded sphere).
 int circleLoop(const S_SKARC* arc, double rad, int probe) {
   double c[3] = {arc->c[0], arc->c[1], arc->c[2]};
-  double d2 = dot(c, c);
+  double d2 = skDot(c, c);
   if (d2 < 1e-22) {
     // A circle through the centre has no direction of its own: the axis
     // skArcAxis gives, at the floor of d^2 (1e-11).
@@ -240,7 +233,7 @@ int concaveTag(const S_SKTRIANGLE& t, const double (*dir)[3]) {
   double s[3];
   for (int i = 0; i < 3; i++) s[i] = 0;
   for (int k = 0; k < 3; k++) s[0] += t.c[k]->x, s[1] += t.c[k]->y, s[2] += t.c[k]->z;
-  double ai = dot(dir[0], s), aj = dot(dir[1], s), ak = dot(dir[2], s);
+  double ai = skDot(dir[0], s), aj = skDot(dir[1], s), ak = skDot(dir[2], s);
   if (ai <= aj) return aj < ak ? 3 : 2;
   return ai < ak ? 3 : 1;
 }
@@ -275,7 +268,7 @@ void towards(double* u, const double* P, const S_AT_* a) {
 
 // Corners a great-circle arc from a towards b will take (as mkcoac).
 int coacCorners(const double* a, const double* b) {
-  double theta = std::acos(clampUnit(dot(a, b)));
+  double theta = std::acos(skClampUnit(skDot(a, b)));
   double sigma = skStep(sk.p);
   int g = 2 * (int)(theta / (2 * sigma)) + 2;
   return g > 1 ? g : 1;
@@ -289,8 +282,8 @@ int properPatch(const double* P, S_AT_* j, S_AT_* k) {
   double dir[3][3];
   for (int n = 0; n < 3; n++) towards(dir[n], P, atoms[n]);
   double w[3];
-  cross(w, dir[1], dir[2]);
-  if (dot(dir[0], w) > 0) {
+  skCross(w, dir[1], dir[2]);
+  if (skDot(dir[0], w) > 0) {
     std::swap(atoms[1], atoms[2]);
     for (int n = 0; n < 3; n++) std::swap(dir[1][n], dir[2][n]);
   }
@@ -306,7 +299,7 @@ int properPatch(const double* P, S_AT_* j, S_AT_* k) {
     for (int s = 0; s < nvxgb[r]; s++) {
       S_BSGB& g = bsgb[BSGB_SLOTS * r + s];
       double q[3] = {g.x, g.y, g.z};
-      g.flag = dot(q, N[0]) >= 0.15 && dot(q, N[1]) >= 0.15 && dot(q, N[2]) >= 0.15 ? 1 : 0;
+      g.flag = skDot(q, N[0]) >= 0.15 && skDot(q, N[1]) >= 0.15 && skDot(q, N[2]) >= 0.15 ? 1 : 0;
     }
   const S_SKCORNER* boundaryEnd = sk.cursor;
   if (!triangulate()) return 0;
@@ -355,14 +348,14 @@ double skArcAngle(const S_SKARC* a, int orient, double* rho) {
   double rr;
   double f = fusnvx(&rr, a->c, a->s, a->e);
   if (orient && a->orient < 0) f = -f;
-  double theta = 2 * std::asin(skinpatch::clampUnit(f));
+  double theta = 2 * std::asin(skClampUnit(f));
   if (theta < 0) theta += 2 * skinpatch::kPi;
   *rho = std::sqrt(rr);
   return theta;
 }
 
 void skArcAxis(const S_SKARC* a, double* axis) {
-  double l2 = skinpatch::dot(a->c, a->c);
+  double l2 = skDot(a->c, a->c);
   if (l2 >= 1e-22) {
     double l = std::sqrt(l2);
     for (int i = 0; i < 3; i++) axis[i] = a->c[i] / l;
@@ -370,22 +363,22 @@ void skArcAxis(const S_SKARC* a, double* axis) {
   }
   axis[0] = axis[1] = 0, axis[2] = 1;
   if (a->s && a->e) {
-    skinpatch::cross(axis, a->s, a->e);
+    skCross(axis, a->s, a->e);
   } else if (a->nb) {
     // A full circle through the centre of an atom: towards the neighbour.
     axis[0] = a->nb->x - sk.A[0], axis[1] = a->nb->y - sk.A[1], axis[2] = a->nb->z - sk.A[2];
   }
   skinpatch::unit(axis);
-  if (skinpatch::dot(axis, axis) == 0) axis[2] = 1;
+  if (skDot(axis, axis) == 0) axis[2] = 1;
 }
 
 int skProbeProper(const double* P, const double* ai, const double* aj, const double* ak, double p) {
   double e1[3], e2[3], v[3], n[3];
   for (int i = 0; i < 3; i++) e1[i] = aj[i] - ai[i], e2[i] = ak[i] - ai[i], v[i] = P[i] - ai[i];
-  skinpatch::cross(n, e1, e2);
-  double nn = skinpatch::dot(n, n);
-  if (nn <= 1e-12 * skinpatch::dot(e1, e1) * skinpatch::dot(e2, e2)) return 1;
-  double hn = skinpatch::dot(v, n);
+  skCross(n, e1, e2);
+  double nn = skDot(n, n);
+  if (nn <= 1e-12 * skDot(e1, e1) * skDot(e2, e2)) return 1;
+  double hn = skDot(v, n);
   double h2 = hn * hn / nn;
   double p2 = p * p;
   if (h2 >= p2) return 1;

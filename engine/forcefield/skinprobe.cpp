@@ -15,13 +15,7 @@ namespace skprobe {
 
 enum { LINBCE = SK_PROBE_NEIGHBOURS };
 
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void cross(double* o, const double* a, const double* b) {
-  o[0] = a[1] * b[2] - a[2] * b[1];
-  o[1] = a[2] * b[0] - a[0] * b[2];
-  o[2] = a[0] * b[1] - a[1] * b[0];
-}
 
 void centreOf(double* x, const S_KOCOCE* r) {
   x[0] = r->x;
@@ -31,7 +25,7 @@ void centreOf(double* x, const S_KOCOCE* r) {
 
 double sqdist(const S_KOCOCE* r, const double* P) {
   double d[3] = {r->x - P[0], r->y - P[1], r->z - P[2]};
-  return dot(d, d);
+  return skDot(d, d);
 }
 
 bool hasAtom(const S_KOCOCE* r, const S_AT_* a) { return r->a1 == a || r->a2 == a || r->a3 == a; }
@@ -84,8 +78,8 @@ int neighbours(const S_KOCOCE* rec, const double* P, S_KOCOCE** out) {
 // Component of the unit direction from P towards r along the edge normal.
 double along(const Frame& f, const S_KOCOCE* r, const double* e) {
   double d[3] = {r->x - f.P[0], r->y - f.P[1], r->z - f.P[2]};
-  double l = std::sqrt(dot(d, d));
-  return l > 0 ? dot(d, e) / l : 0;
+  double l = std::sqrt(skDot(d, d));
+  return l > 0 ? skDot(d, e) / l : 0;
 }
 
 // Keeps what trims the triangle: the opposite position alone when there
@@ -132,7 +126,7 @@ void triangleFlags(const Frame& f) {
     for (int j = 0; j < nvxgb[k]; j++) {
       S_BSGB& g = bsgb[BSGB_SLOTS * k + j];
       const double u[3] = {g.x, g.y, g.z};
-      g.flag = !(dot(u, f.e[0]) > 0 || dot(u, f.e[1]) > 0 || dot(u, f.e[2]) > 0);
+      g.flag = !(skDot(u, f.e[0]) > 0 || skDot(u, f.e[1]) > 0 || skDot(u, f.e[2]) > 0);
     }
 }
 
@@ -142,7 +136,7 @@ void clearInside(const double* d) {
     for (int j = 0; j < nvxgb[k]; j++) {
       S_BSGB& g = bsgb[BSGB_SLOTS * k + j];
       double v[3] = {sk.p * g.x - d[0], sk.p * g.y - d[1], sk.p * g.z - d[2]};
-      if (dot(v, v) < sk.p2) g.flag = 0;
+      if (skDot(v, v) < sk.p2) g.flag = 0;
     }
 }
 
@@ -183,8 +177,8 @@ int frame(Frame& f, S_KOCOCE* rec, const double* Rin) {
     v[i][2] = at[i]->z - f.P[2];
   }
   double c[3];
-  cross(c, v[1], v[2]);
-  if (dot(v[0], c) > 0) {
+  skCross(c, v[1], v[2]);
+  if (skDot(v[0], c) > 0) {
     S_AT_* t = rec->a2;
     rec->a2 = rec->a3;
     rec->a3 = t;
@@ -201,7 +195,7 @@ int frame(Frame& f, S_KOCOCE* rec, const double* Rin) {
     if (!(R[i] > 0)) return 0;
     for (int j = 0; j < 3; j++) f.t[i][j] = v[i][j] * sk.p / R[i];
   }
-  for (int i = 0; i < 3; i++) cross(f.e[i], f.t[i], f.t[(i + 1) % 3]);
+  for (int i = 0; i < 3; i++) skCross(f.e[i], f.t[i], f.t[(i + 1) % 3]);
   return 1;
 }
 

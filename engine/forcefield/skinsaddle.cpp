@@ -14,20 +14,13 @@ namespace skinsaddle {
 
 const double kPi = 3.14159265358979323846;
 
-inline double dot(const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-inline void cross(double* w, const double* u, const double* v) {
-  w[0] = u[1] * v[2] - u[2] * v[1];
-  w[1] = u[2] * v[0] - u[0] * v[2];
-  w[2] = u[0] * v[1] - u[1] * v[0];
-}
-inline double clampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
 
 // A rotation from clromt, applied in place.
 struct Turn {
   double r0[3], r1[3], r2[3];
   void set(const double* axis, double alpha) { clromt(r0, r1, r2, axis[0], axis[1], axis[2], alpha); }
   void apply(double* x) const {
-    double a = dot(r0, x), b = dot(r1, x), c = dot(r2, x);
+    double a = skDot(r0, x), b = skDot(r1, x), c = skDot(r2, x);
     x[0] = a, x[1] = b, x[2] = c;
   }
 };
@@ -39,11 +32,11 @@ S_SKRINGPT ringBuf[2][SK_RING];
 // roll is empty or the probe stands on the line of centres: any axis
 // normal to ws and the circle axis turns it in the plane of the line.
 void rollAxis(double* ax, const double* ws, const double* we, const double* uc) {
-  cross(ax, ws, we);
-  double l = std::sqrt(dot(ax, ax));
-  if (l < 1e-12 * dot(ws, ws)) {
-    cross(ax, uc, ws);
-    l = std::sqrt(dot(ax, ax));
+  skCross(ax, ws, we);
+  double l = std::sqrt(skDot(ax, ax));
+  if (l < 1e-12 * skDot(ws, ws)) {
+    skCross(ax, uc, ws);
+    l = std::sqrt(skDot(ax, ax));
   }
   if (l > 0)
     for (int i = 0; i < 3; i++) ax[i] /= l;
@@ -96,14 +89,14 @@ void startRoll(Roll& s, const double* start, const S_SKARC* arc) {
   skArcAxis(arc, s.uc);
   double f = sk.R / sk.r;
   for (int i = 0; i < 3; i++) s.P[i] = f * start[i], s.ws[i] = start[i] - s.P[i];
-  double h = dot(s.uc, s.P);
+  double h = skDot(s.uc, s.P);
   for (int i = 0; i < 3; i++) s.proj[i] = h * s.uc[i];
 }
 
 // The point where the probe sphere about P crosses the line through the
 // origin along d, nearest the origin: d t with t the smaller root.
 void lineCrossing(double* E, const double* P, const double* d) {
-  double pd = dot(P, d), dd = dot(d, d);
+  double pd = skDot(P, d), dd = skDot(d, d);
   double disc = pd * pd - (sk.R * sk.R - sk.p * sk.p) * dd;
   double t = (pd - std::sqrt(disc > 0 ? disc : 0)) / dd;
   for (int i = 0; i < 3; i++) E[i] = t * d[i];
@@ -113,7 +106,7 @@ void lineCrossing(double* E, const double* P, const double* d) {
 double rollAngle(const Roll& s, double* axis) {
   double we[3] = {s.E[0] - s.P[0], s.E[1] - s.P[1], s.E[2] - s.P[2]};
   rollAxis(axis, s.ws, we, s.uc);
-  return std::acos(clampUnit(dot(s.ws, we) * sk.pinv * sk.pinv));
+  return std::acos(skClampUnit(skDot(s.ws, we) * sk.pinv * sk.pinv));
 }
 
 // The saddle of a full contact circle: rings from the contact ring to the
@@ -125,7 +118,7 @@ int fullSaddle(S_AT_* j, const S_SKARC* arc, const S_SKRINGPT* ring, int nseg) {
   startRoll(s, p0, arc);
   double m[3] = {(j->x - sk.A[0]) / 2, (j->y - sk.A[1]) / 2, (j->z - sk.A[2]) / 2};
   double mp[3] = {m[0] - s.P[0], m[1] - s.P[1], m[2] - s.P[2]};
-  double dm = std::sqrt(dot(mp, mp));
+  double dm = std::sqrt(skDot(mp, mp));
   s.singular = dm < sk.p;
   if (s.singular)
     lineCrossing(s.E, s.P, m);
@@ -144,13 +137,13 @@ int fullSaddle(S_AT_* j, const S_SKARC* arc, const S_SKRINGPT* ring, int nseg) {
   for (int k = 0; k <= n; k++) {
     roll.apply(w);
     double q[3] = {s.P[0] + w[0], s.P[1] + w[1], s.P[2] + w[2]};
-    double h = dot(s.uc, q);
+    double h = skDot(s.uc, q);
     double rr[3] = {q[0] - h * s.uc[0], q[1] - h * s.uc[1], q[2] - h * s.uc[2]};
     S_SKRINGPT* b = ringBuf[k & 1];
     setPoint(b[0], sk.A, q, w, sk.pinv);
     int nb = 0;
     if (!(s.singular && k == n)) {
-      double f = std::floor(4 * kPi * std::sqrt(dot(rr, rr)));
+      double f = std::floor(4 * kPi * std::sqrt(skDot(rr, rr)));
       nb = f >= 6 ? (f < SK_RING ? (int)f : SK_RING) : 6;
       if (ringFull(nb)) return 0;
       ringPoints(b, nb - 1, s.uc, h, rr, s.P, s.proj, sigma * 2 * kPi / nb);
@@ -175,12 +168,12 @@ int arcSaddle(S_AT_* j, const S_SKARC* arc, const S_SKRINGPT* ring, int nseg) {
   startRoll(s, vs, arc);
   double d[3] = {j->x - sk.A[0], j->y - sk.A[1], j->z - sk.A[2]};
   double dp[3] = {d[0] - s.P[0], d[1] - s.P[1], d[2] - s.P[2]};
-  double ldp = std::sqrt(dot(dp, dp));
+  double ldp = std::sqrt(skDot(dp, dp));
   double Q[3];
   for (int i = 0; i < 3; i++) Q[i] = s.P[i] + dp[i] * sk.p / ldp;
-  double pd = dot(s.P, d);
-  double disc = pd * pd - (sk.R * sk.R - sk.p * sk.p) * dot(d, d);
-  s.singular = disc > 0 && std::fabs(pd) < std::fabs(dot(Q, d));
+  double pd = skDot(s.P, d);
+  double disc = pd * pd - (sk.R * sk.R - sk.p * sk.p) * skDot(d, d);
+  s.singular = disc > 0 && std::fabs(pd) < std::fabs(skDot(Q, d));
   if (s.singular) {
     lineCrossing(s.E, s.P, d);
   } else {
@@ -205,9 +198,9 @@ int arcSaddle(S_AT_* j, const S_SKARC* arc, const S_SKRINGPT* ring, int nseg) {
     if (display && k == half && !s.singular && surfaceAtom(j)) skout.colour(j);
     roll.apply(w);
     double q[3] = {s.P[0] + w[0], s.P[1] + w[1], s.P[2] + w[2]};
-    double h = dot(s.uc, q);
+    double h = skDot(s.uc, q);
     double rr[3] = {q[0] - h * s.uc[0], q[1] - h * s.uc[1], q[2] - h * s.uc[2]};
-    double lr = std::sqrt(dot(rr, rr));
+    double lr = std::sqrt(skDot(rr, rr));
     double step = lr < FLT_MIN ? kPi / 3 : skStep(lr);
     double f = std::floor(theta / step) + 1;
     int nb = f < SK_RING ? (int)f : SK_RING;
@@ -288,6 +281,6 @@ int buildSaddle(S_AT_* j, const S_SKARC* arc, const S_SKRINGPT* ring, int nseg, 
   if (sk.p <= 0 || !j) return 1;
   // A neighbour on the atom's centre has no line of centres to roll about.
   double d[3] = {j->x - sk.A[0], j->y - sk.A[1], j->z - sk.A[2]};
-  if (skinsaddle::dot(d, d) < 1e-20) return 1;
+  if (skDot(d, d) < 1e-20) return 1;
   return full ? skinsaddle::fullSaddle(j, arc, ring, nseg) : skinsaddle::arcSaddle(j, arc, ring, nseg);
 }

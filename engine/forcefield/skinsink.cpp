@@ -29,20 +29,14 @@ const double kDegenerate = 1e-7;
 void sub(const double* a, const double* b, double* out) {
   for (int i = 0; i < 3; i++) out[i] = a[i] - b[i];
 }
-void cross(const double* a, const double* b, double* out) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const double* a) { return std::sqrt(dot(a, a)); }
+double norm(const double* a) { return std::sqrt(skDot(a, a)); }
 
 // K = (p1 - p0) x (p2 - p0).
 void cornerCross(const double (*p)[3], double* k) {
   double e1[3], e2[3];
   sub(p[1], p[0], e1);
   sub(p[2], p[0], e2);
-  cross(e1, e2, k);
+  skCross(k, e1, e2);
 }
 
 // The mean of the three unit directions.
@@ -86,14 +80,14 @@ void measure(const S_SKTRI& t) {
   if (t.kind == SK_SADDLE) {
     cornerCross(t.x, k);
     a = norm(k) / 2;
-    term = -(2.0 / 3.0) * a * (dot(t.x[0], t.n[0]) + dot(t.x[1], t.n[1]) + dot(t.x[2], t.n[2]));
+    term = -(2.0 / 3.0) * a * (skDot(t.x[0], t.n[0]) + skDot(t.x[1], t.n[1]) + skDot(t.x[2], t.n[2]));
   } else {
     double m[3];
     cornerCross(t.u, k);
     meanDirection(t, m);
     a = t.rho * t.rho * norm(k) / 2;
     const double sign = t.kind == SK_CONVEX ? 2 : -2;
-    term = sign * a * (dot(t.c, m) + t.rho);
+    term = sign * a * (skDot(t.c, m) + t.rho);
   }
   sk.ntriangles++;
   sk.area += a;
@@ -102,15 +96,6 @@ void measure(const S_SKTRI& t) {
 }
 
 // ---- vertex arrays
-
-void freeVertices() {
-  std::free(sh->coskvx);
-  std::free(sh->nrskvx);
-  std::free(sh->krskvx);
-  sh->coskvx = sh->nrskvx = sh->krskvx = nullptr;
-  sh->nskvx = 0;
-  sk.vertexCapacity = 0;
-}
 
 // Grows or creates one array to n vertices: 0 after the message.
 int renew(float** member, const char* name, long long n, int line) {
@@ -126,12 +111,12 @@ int growVertices() {
   const long long want = 2 * (sk.vertexCapacity > 0 ? sk.vertexCapacity : 1);
   if (want > INT_MAX) {
     wrer("%s", NOMORE_MESSAGE[0]);
-    return freeVertices(), 0;
+    return skFreeVertices(), 0;
   }
   const bool colours = sh->krskvx != nullptr;
   if (!renew(&sh->coskvx, "sh->coskvx", want, __LINE__) || !renew(&sh->nrskvx, "sh->nrskvx", want, __LINE__) ||
       (colours && !renew(&sh->krskvx, "sh->krskvx", want, __LINE__)))
-    return freeVertices(), 0;
+    return skFreeVertices(), 0;
   sk.vertexCapacity = want;
   return 1;
 }
@@ -194,15 +179,15 @@ void addElement(const S_SKTRI& t) {
   if (t.kind == SK_SADDLE) {
     cornerCross(t.x, k);
     for (int d = 0; d < 3; d++) centre[d] = (t.x[0][d] + t.x[1][d] + t.x[2][d]) / 3, v[d] = k[d] / 2;
-    if (dot(k, t.n[0]) > 0) v[0] = -v[0], v[1] = -v[1], v[2] = -v[2];
-    size = std::fabs(dot(k, t.n[0]));
+    if (skDot(k, t.n[0]) > 0) v[0] = -v[0], v[1] = -v[1], v[2] = -v[2];
+    size = std::fabs(skDot(k, t.n[0]));
   } else {
     double m[3];
     cornerCross(t.u, k);
     meanDirection(t, m);
     const double half = norm(k) / 2, rr = t.rho * t.rho;
     for (int d = 0; d < 3; d++) centre[d] = t.c[d] + t.rho * m[d], v[d] = rr * k[d] / 2;
-    const double outward = dot(t.u[0], k);
+    const double outward = skDot(t.u[0], k);
     const bool flip = t.kind == SK_CONVEX ? outward <= 0 : outward > 0;
     if (flip) v[0] = -v[0], v[1] = -v[1], v[2] = -v[2];
     weight = half * std::pow(t.rho, kWeightExponent);
@@ -305,3 +290,12 @@ __attribute__((weak)) void skglStipple(int) {}
 __attribute__((weak)) void skglBegin(int) {}
 __attribute__((weak)) void skglVertex(const double*, const double*) {}
 __attribute__((weak)) void skglEnd() {}
+
+void skFreeVertices() {
+  std::free(sh->coskvx);
+  std::free(sh->nrskvx);
+  std::free(sh->krskvx);
+  sh->coskvx = sh->nrskvx = sh->krskvx = nullptr;
+  sh->nskvx = 0;
+  sk.vertexCapacity = 0;
+}

@@ -59,10 +59,6 @@ struct Edge {
   double m[3], n[3];
 };
 
-inline double dot(const double* u, const double* v) {
-  return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-}
-inline double clampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
 
 void edgeOf(Edge& e, const S_SKCORNER* a, const S_SKCORNER* b) {
   e.a = a, e.b = b;
@@ -85,7 +81,7 @@ inline bool better(double s, double A, double B, const Best& b) {
 
 void tryGrid(const Edge& e, S_BSGB* q, Best& best) {
   double p[3] = {q->x, q->y, q->z};
-  if (q->flag <= 0 || dot(e.n, p) >= 0) return;
+  if (q->flag <= 0 || skDot(e.n, p) >= 0) return;
   double A, B, s = score(e, p, &A, &B);
   if (!better(s, A, B, best)) return;
   best.s = s, best.A = A, best.B = B, best.kind = 1, best.grid = q;
@@ -100,10 +96,10 @@ void tryRing(const Edge& e, int k, Best& best) {
 // or three even points of three even rings.
 void gridCandidates(const Edge& e, Best& best) {
   const double* m = e.m;
-  double ml = std::sqrt(dot(m, m));
-  double th = ml > 0 ? std::acos(clampUnit(m[2] / ml)) : 0;
+  double ml = std::sqrt(skDot(m, m));
+  double th = ml > 0 ? std::acos(skClampUnit(m[2] / ml)) : 0;
   double rxy = std::sqrt(m[0] * m[0] + m[1] * m[1]);
-  double ph = rxy > 0 ? std::acos(clampUnit(m[1] / rxy)) : 0;
+  double ph = rxy > 0 ? std::acos(skClampUnit(m[1] / rxy)) : 0;
   if (m[0] <= 0) ph = 2 * kPi - ph;
   ph /= 2 * kPi;
   int k2 = 2 * (int)std::rint(th / (2 * kPi) * 18);
@@ -135,7 +131,7 @@ void gridCandidates(const Edge& e, Best& best) {
 // behind its midpoint, and scoring above 0.8 t.
 void tryCorner(const Edge& e, const S_SKCORNER* p, int kind, double t, Best& best) {
   double q[3] = {p->x, p->y, p->z};
-  if (dot(e.n, q) >= 0 || dot(e.m, q) < 0) return;
+  if (skDot(e.n, q) >= 0 || skDot(e.m, q) < 0) return;
   double A, B, s = score(e, q, &A, &B);
   if (!better(s, A, B, best) || !(s > 0.8 * t)) return;
   best.s = s, best.A = A, best.B = B, best.kind = kind, best.grid = nullptr;
@@ -153,7 +149,7 @@ void madeTriangle(Run& r) { r.t = 2 * r.t < 0.3 ? 2 * r.t : 0.3; }
 // Whether the edge's outward-facing corner d beats the chosen corner.
 bool earFirst(const Edge& e, const S_SKCORNER* d, const Best& best) {
   double q[3] = {d->x, d->y, d->z};
-  if (dot(e.n, q) >= 0) return false;
+  if (skDot(e.n, q) >= 0) return false;
   double A, B;
   score(e, q, &A, &B);
   return A > best.A && B > best.B;
@@ -280,7 +276,7 @@ int joinLoops(Run& r, int nLoops, S_SKCORNER** loops) {
         S_SKCORNER* h = loops[j];
         if (!h) continue;
         double q[3] = {h->x, h->y, h->z};
-        if (dot(e.n, q) >= 0 || dot(e.m, q) < 0) continue;
+        if (skDot(e.n, q) >= 0 || skDot(e.m, q) < 0) continue;
         double A, B, s = score(e, q, &A, &B);
         if (!better(s, A, B, best) || !(s > 0.3)) continue;
         best.s = s, best.A = A, best.B = B, best.kind = 1;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/forcefield/bem.h"  // mkmlsf
+#include "engine/forcefield/skin.h"  // skFreeVertices
 #include "engine/functions/vekname.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -32,13 +33,7 @@ const int kGrobMode = 133;  // the surface builder's mode word of make grob
 const int kSurfaceFlag = 0x40000000, kClashFlag = 0x10000000;
 
 // Frees the shell's skin arrays and sets them back to none.
-void clearSkin() {
-  std::free(sh->coskvx);
-  std::free(sh->nrskvx);
-  std::free(sh->krskvx);
-  sh->coskvx = sh->nrskvx = sh->krskvx = nullptr;
-  sh->nskvx = 0;
-}
+void clearSkin() { skFreeVertices(); }
 
 // The arrays now belong to a graphics object: the shell forgets them.
 void forgetSkin() {

@@ -5,7 +5,11 @@
 // the failing build that puts everything back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,6 +91,35 @@ protected:
     }
     return o;
   }
+  // The areas of the connected pieces of a triangle soup (corners joined
+  // where their coordinates agree), largest first.
+  std::vector<double> surfacePieces(const S_VAGROB* g) {
+    std::map<std::array<float, 3>, int> ids;
+    std::vector<int> corner(g->npoints), up;
+    for (int i = 0; i < g->npoints; i++) {
+      const std::array<float, 3> x = {g->points[3 * i], g->points[3 * i + 1], g->points[3 * i + 2]};
+      auto it = ids.emplace(x, static_cast<int>(ids.size())).first;
+      corner[i] = it->second;
+    }
+    up.resize(ids.size());
+    for (size_t i = 0; i < up.size(); i++) up[i] = static_cast<int>(i);
+    std::function<int(int)> root = [&](int k) { return up[k] == k ? k : up[k] = root(up[k]); };
+    for (int t = 0; t < g->ntr; t++)
+      for (int k = 1; k < 3; k++) up[root(corner[g->tr[3 * t + k]])] = root(corner[g->tr[3 * t]]);
+    std::map<int, double> area;
+    for (int t = 0; t < g->ntr; t++) {
+      const float* p[3] = {g->points + 3 * g->tr[3 * t], g->points + 3 * g->tr[3 * t + 1],
+                           g->points + 3 * g->tr[3 * t + 2]};
+      const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+      const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+      const double c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+      area[root(corner[g->tr[3 * t]])] += 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    }
+    std::vector<double> out;
+    for (const auto& e : area) out.push_back(e.second);
+    std::sort(out.begin(), out.end(), std::greater<double>());
+    return out;
+  }
   // 1ubi without its waters as the first object.
   void ubiquitin() {
     readUbiquitin();
@@ -132,16 +165,35 @@ TEST_F(SkinBuildTest, TwoAtoms) {
 }
 
 // 1ubi without waters against the peer's solvent-excluded surface with the
-// same radii and probe (3944 A^2, 9408 A^3); a rotated and shifted copy
-// gives the same within 1 % and no odd vertex count.
+// same radii and probe. The skin holds the outer surface and four closed
+// inner ones (47, 30, 28 and 27 A^2): the one cavity the peer finds and
+// three where the probe barely fits (each about a probe sphere's inside),
+// which the peer's grid misses at every quality. So the outer surface is
+// compared, and the
+// volume, against the peer at quality 4 (outer surface 3937.7 A^2, volume
+// 9325.8 A^3; at quality 2 its volume is still 0.9 % higher). A rotated
+// and shifted copy gives the same within 1 % and no odd vertex count.
 TEST_F(SkinBuildTest, UbiquitinAndItsRotation) {
   ubiquitin();
   const std::string sel = "a_1ubi.a/*/*";
   const double a = area(sel + " " + sel), v = volume(sel);
-  EXPECT_GE(a, 0.95 * 3944);
-  EXPECT_LE(a, 1.01 * 3944);
-  EXPECT_GE(v, 0.95 * 9408);
-  EXPECT_LE(v, 1.01 * 9408);
+  run(("make grob skin " + sel + " " + sel + " nosort name=\"g_ubi\"\n").c_str());
+  const S_VAGROB* g = grobNamed("g_ubi");
+  ASSERT_NE(g, nullptr) << reported;
+  std::vector<double> pieces = surfacePieces(g);
+  std::string list;
+  for (double x : pieces) list += " " + std::to_string(x);
+  // Pieces joined where their corners meet: the outer surface, which may
+  // touch a cavity in one corner, and small inner ones.
+  ASSERT_GE(pieces.size(), 3u) << list;
+  double sum = 0;
+  for (double x : pieces) sum += x;
+  EXPECT_NEAR(sum, a, 1e-4 * a);
+  EXPECT_GE(pieces[0], 0.95 * 3937.7) << list;
+  EXPECT_LE(pieces[0], 1.01 * 3937.7) << list;
+  for (size_t i = 1; i < pieces.size(); i++) EXPECT_LT(pieces[i], 60) << list;
+  EXPECT_GE(v, 0.95 * 9325.8);
+  EXPECT_LE(v, 1.01 * 9325.8);
   std::mt19937 random(7);
   std::uniform_real_distribution<double> angle(0, 2 * kPi), shift(-20, 20);
   const double al = angle(random), be = angle(random) / 2, ga = angle(random);
