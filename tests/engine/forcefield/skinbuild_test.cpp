@@ -338,4 +338,22 @@ TEST_F(SkinBuildTest, MoleculeSkins) {
   EXPECT_TRUE(Links(ob) == before);
 }
 
+// A molecule skin whose second pass fails ([2051] on a molecule of 300
+// big atoms, while the molecule list and chain are cut to it) puts both
+// back and leaves the first molecule's cut undone as well.
+TEST_F(SkinBuildTest, FailingMoleculePassPutsTheCutsBack) {
+  std::vector<Ball> big;
+  for (int i = 0; i < 300; i++) big.push_back({10.0 * (i % 20), 10.0 * (i / 20), 20, 4.0, 4});
+  S_OB* ob = molecules("cut", {{{0, 0, 0, 1.7}, {3.0, 0, 0, 1.7}}, big, {{-20, 0, 0, 1.7}}});
+  const Links before(ob);
+  S_OB* current = sh->cuob;
+  EXPECT_EQ(call([] { return mkmlsf(0, 0, SK_AREA, SKF_MOLECULE); }), 0);
+  EXPECT_NE(reported.find("[2051]  skin> too many big atoms"), std::string::npos) << reported;
+  EXPECT_TRUE(Links(ob) == before);
+  EXPECT_EQ(sh->cuob, current);
+  int mols = 0;
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) mols++;
+  EXPECT_EQ(mols, 3);
+}
+
 }  // namespace skinbuild_test
