@@ -134,7 +134,6 @@ int vkEnumerate() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkPredict() { return notSupported(); }
-int vkSuper() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
 int vkInfo() { return notSupported(); }

@@ -1,0 +1,223 @@
+// The superimpose command and its pairing, through the command loop: two
+// models of one NMR structure (1tos, emboss-test) fitted by their CA atoms
+// and by all atoms, the moved atoms against a numpy SVD fit
+// (tools/forcefield/peer_superpose.py), the refusals, and the iterative
+// down-weighted fit with two of ten CA atoms displaced.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/undo.h"  // LastSuperMatrix
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/testshell.h"
+#include "tests/sourcedir.h"
+
+namespace superimpose_test {
+
+const char* kNmr = "/usr/share/EMBOSS/test/data/1tos.pdb";
+
+// The lines of one model of a multi-model PDB text.
+std::string modelText(const std::string& pdb, int model) {
+  std::istringstream in(pdb);
+  std::string line, out;
+  int current = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("MODEL", 0) == 0) current = std::atoi(line.c_str() + 5);
+    else if (line.rfind("ATOM", 0) == 0 && current == model) out += line + "\n";
+  }
+  return out + "END\n";
+}
+
+// Model 1's atom lines with residues from..to moved by dx in x.
+std::string shifted(const std::string& atoms, int from, int to, double dx) {
+  std::istringstream in(atoms);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.rfind("ATOM", 0) == 0) {
+      const int res = std::atoi(line.substr(22, 4).c_str());
+      if (res >= from && res <= to) {
+        char x[16];
+        std::snprintf(x, sizeof x, "%8.3f", std::atof(line.substr(30, 8).c_str()) + dx);
+        line.replace(30, 8, x);
+      }
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+struct Point {
+  double x, y, z;
+};
+
+std::vector<Point> atomsNamed(const S_OB* ob, const char* name) {
+  std::vector<Point> v;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (!name || !std::strcmp(a->name, name)) v.push_back({a->x, a->y, a->z});
+  return v;
+}
+
+void writePoints(const std::string& path, const std::vector<Point>& p) {
+  std::ofstream f(path);
+  char line[96];
+  for (const Point& q : p) {
+    std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", q.x, q.y, q.z);
+    f << line;
+  }
+}
+
+class SuperimposeTest : public buildfixture::BuildScriptTest {
+protected:
+  void SetUp() override {
+    BuildScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(0, access(kNmr, R_OK)) << kNmr << " is missing: install emboss-test";
+    enterHomeForWriting();
+    pdb = testshell::readFile(kNmr);
+  }
+  // Reads the two texts as objects m1 and m2 (in that order).
+  void readModels(const std::string& one, const std::string& two) {
+    testshell::writeFile(home + "/m1.pdb", one);
+    testshell::writeFile(home + "/m2.pdb", two);
+    run(("read pdb \"" + home + "/m1.pdb\" mute\nread pdb \"" + home + "/m2.pdb\" mute\n").c_str());
+    ASSERT_NE(sh->firstObject, nullptr) << reported;
+    ASSERT_NE(sh->firstObject->next, nullptr) << reported;
+  }
+  S_OB* m1() { return sh->firstObject; }
+  S_OB* m2() { return sh->firstObject->next; }
+  // The peer's fit of the moved points onto the fixed ones.
+  std::vector<Point> peerFit(const std::vector<Point>& fixed, const std::vector<Point>& moved) {
+    EXPECT_EQ(0, access("/usr/bin/python3", X_OK)) << "python3 is missing: install python3";
+    writePoints(home + "/fixed.xyz", fixed);
+    writePoints(home + "/moved.xyz", moved);
+    std::string errors;
+    const std::string text = testshell::runIn(
+        home, "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/forcefield/peer_superpose.py' fixed.xyz moved.xyz",
+        &errors);
+    EXPECT_EQ("", errors) << "install python3-numpy";
+    std::istringstream in(text);
+    std::vector<Point> p;
+    Point q;
+    while (in >> q.x >> q.y >> q.z) p.push_back(q);
+    return p;
+  }
+  void expectPeerFit(const char* name) {
+    const std::vector<Point> fixed = atomsNamed(m1(), name), before = atomsNamed(m2(), name);
+    const std::vector<Point> expected = peerFit(fixed, before);
+    run((std::string("superimpose a_m1.") + (name ? std::string("//") + name : "") + " a_m2." +
+         (name ? std::string("//") + name : "") + "\n")
+            .c_str());
+    const std::vector<Point> after = atomsNamed(m2(), name);
+    ASSERT_EQ(after.size(), expected.size());
+    for (size_t i = 0; i < after.size(); i++) {
+      EXPECT_NEAR(after[i].x, expected[i].x, 1e-3) << i;
+      EXPECT_NEAR(after[i].y, expected[i].y, 1e-3) << i;
+      EXPECT_NEAR(after[i].z, expected[i].z, 1e-3) << i;
+    }
+  }
+  std::string pdb;
+};
+
+TEST_F(SuperimposeTest, CaAtomsOfTwoModelsMatchTheSvdFit) {
+  readModels(modelText(pdb, 1), modelText(pdb, 2));
+  expectPeerFit("ca");
+  EXPECT_NE(printed.find(" Info> 10 atoms superimposed (i_out), rmsd=0.5045"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Atoms in as_out and as2_out  Option 'output' for deviations"), std::string::npos)
+      << printed;
+  EXPECT_EQ(integer("i_out"), 10);
+  EXPECT_NEAR(settingReal("r_out", 0), 0.50452, 1e-5);
+  EXPECT_EQ(LastSuperMatrix[15], 1.0);
+  EXPECT_EQ(LastSuperMatrix[12], 0.0);
+}
+
+TEST_F(SuperimposeTest, AllAtomsOfTwoModelsMatchTheSvdFit) {
+  readModels(modelText(pdb, 1), modelText(pdb, 2));
+  expectPeerFit(nullptr);
+  EXPECT_EQ(integer("i_out"), 141);
+  EXPECT_NEAR(settingReal("r_out", 0), 0.95762, 1e-4);
+}
+
+TEST_F(SuperimposeTest, IdenticalCopyGivesZeroAndStays) {
+  readModels(modelText(pdb, 1), modelText(pdb, 1));
+  const std::vector<Point> before = atomsNamed(m2(), nullptr);
+  run("superimpose a_m1. a_m2.\n");
+  EXPECT_EQ(integer("i_out"), 141);
+  EXPECT_NEAR(settingReal("r_out", 1), 0, 1e-6);
+  const std::vector<Point> after = atomsNamed(m2(), nullptr);
+  for (size_t i = 0; i < after.size(); i++) EXPECT_NEAR(after[i].x, before[i].x, 1e-4);
+}
+
+TEST_F(SuperimposeTest, Refusals) {
+  readModels(modelText(pdb, 1), modelText(pdb, 2));
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"superimpose\n", "[1123] this command requires 2 atom selections or one selection and tethers."},
+      {"superimpose minimize\n", "[1123a]  Syntax:"},
+      {"superimpose a_m1. a_m2. {1,2,3,4,5} {1,2,3,4,5,6}\n", "[3778] array sizes do not match."},
+      {"superimpose a_m1. a_m2. {1,2,3} {1,2,3} {1.,1.}\n", "[3778] array sizes do not match."},
+      {"superimpose a_m1. a_m2. {1,2,3} {1,2,9999}\n", "[3778] array sizes do not match."},
+      {"superimpose a_m1./1/n a_m2./1/ca residue\n", "[1129] cannot superimpose: no equivalent atoms found."},
+  };
+  const std::vector<Point> before = atomsNamed(m2(), nullptr);
+  for (const Case& c : cases) {
+    run(c.line);
+    EXPECT_NE(reported.find(c.message), std::string::npos) << c.line << reported;
+  }
+  const std::vector<Point> after = atomsNamed(m2(), nullptr);
+  for (size_t i = 0; i < after.size(); i++) EXPECT_EQ(after[i].x, before[i].x) << i;
+}
+
+TEST_F(SuperimposeTest, AtomNumbersPairInTheGivenOrder) {
+  readModels(modelText(pdb, 1), modelText(pdb, 1));
+  run("superimpose a_m1. a_m2. {1,2,3,4} {1,2,3,4} {1.,1.,1.,1.}\n");
+  EXPECT_EQ(integer("i_out"), 4);
+  EXPECT_NEAR(settingReal("r_out", 1), 0, 1e-6);
+  run("superimpose a_m1. a_m2. {1,2,3,4} {4,3,2,1}\n");
+  EXPECT_EQ(integer("i_out"), 4);
+  EXPECT_GT(settingReal("r_out", 0), 0.1);
+}
+
+TEST_F(SuperimposeTest, ZeroOccupancySkipsOnePair) {
+  std::string two = modelText(pdb, 1);
+  const size_t ca = two.find(" CA ");
+  two.replace(two.find("1.00", ca), 4, "0.00");
+  readModels(modelText(pdb, 1), two);
+  setLogical("l_warn", 1);
+  run("superimpose a_m1. a_m2.\n");
+  EXPECT_EQ(integer("i_out"), 140);
+  EXPECT_NE(reported.find(" Warning> [110] skipped 1 atom pair with zero occupancies"), std::string::npos)
+      << reported;
+}
+
+TEST_F(SuperimposeTest, MinimizeDownWeightsDisplacedAtoms) {
+  const std::string one = modelText(pdb, 1);
+  readModels(one, shifted(one, 9, 10, 5.0));
+  run("superimpose a_m1.//ca a_m2.//ca minimize output\n");
+  EXPECT_EQ(integer("i_out"), 10);
+  EXPECT_EQ(integer("i_2out"), 8) << printed;
+  EXPECT_NEAR(settingReal("r_2out", 1), 0, 1e-3);
+  EXPECT_NE(printed.find(" Info> 8 of 10 atoms superimposed (i_2out, i_out)"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Deviations in R_2out"), std::string::npos) << printed;
+  int type = 0;
+  auto* r = static_cast<S_VADBAY*>(fnimnaValue("R_2out", &type));
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->size, 10);
+  EXPECT_NEAR(r->pt[0], 0, 1e-3);
+  EXPECT_NEAR(r->pt[9], 5, 1e-2);
+}
+
+}  // namespace superimpose_test
