@@ -10,7 +10,6 @@
 #include "chem/chemshell_services.h"  // chemical_best_super
 #include "engine/forcefield/superpose.h"
 #include "engine/forcefield/superdmin.h"
-#include "engine/io/atomnames.h"  // inList
 #include "engine/objects/objnames.h"  // atst
 #include "engine/objects/objtree.h"
 #include "engine/objects/pairrestraint.h"  // make_ab_from_pairs_for_super
@@ -28,7 +27,8 @@
 
 namespace superpair {
 
-const char kBackbone[] = "ca,c,n,o,ha,hn";
+// A name is a backbone name when it occurs inside this text.
+const char kBackbone[] = "ca c n o ha hn";
 
 S_OB* objectOf(const S_AT* a) { return a && a->re && a->re->ml ? a->re->ml->ob : nullptr; }
 char code(const S_AT* a) { return a->re && a->re->rety ? a->re->rety->code : 'X'; }
@@ -172,7 +172,7 @@ int residueMode(Lists& l, int s1, int s2, unsigned long long f) {
     }
     const bool equivalent = atomLevel || similarResidueCodes(code(a), code(b));
     for (; a && a->re == ra; a = fnNextAtom(a, s1)) {
-      if (!equivalent && !inList(kBackbone, a->name)) continue;
+      if (!equivalent && (!a->name[0] || !std::strstr(kBackbone, a->name))) continue;
       if (S_AT* t = sameNamed(b, s2, a))
         if (!take(l, a, t)) return 0;
     }

@@ -220,4 +220,51 @@ TEST_F(SuperimposeTest, MinimizeDownWeightsDisplacedAtoms) {
   EXPECT_NEAR(r->pt[9], 5, 1e-2);
 }
 
+// Model 1's text with residue 5 renamed.
+std::string renamed(const std::string& atoms, const char* name) {
+  std::istringstream in(atoms);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.rfind("ATOM", 0) == 0 && std::atoi(line.substr(22, 4).c_str()) == 5) line.replace(17, 3, name);
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST_F(SuperimposeTest, PairingRules) {
+  struct Case {
+    const char* residue5;  // residue 5 (ASP) of the movable copy renamed
+    const char* line;
+    int pairs;
+    const char* warning;
+  } cases[] = {
+      {"ASN", "superimpose a_m1./5 a_m2./5\n", 12, nullptr},               // D-N equivalent: every name
+      {"TRP", "superimpose a_m1./5 a_m2./5 residue\n", 6, nullptr},        // n ca c o h ha only
+      {"ASP", "superimpose a_m1./1,2/ca a_m2./1,2/ca name\n", 4, nullptr},  // every same-named pair
+      {"ASP", "superimpose a_m1./1:9/ca a_m2.//ca exact residue\n", 9,
+       " Warning> [108] extra atoms in 2nd selection, starting from a_m2.a/^A10/ca"},
+  };
+  for (const Case& c : cases) {
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    const std::string one = modelText(pdb, 1);
+    readModels(one, renamed(one, c.residue5));
+    run(c.line);
+    EXPECT_EQ(integer("i_out"), c.pairs) << c.line << reported;
+    if (c.warning) {
+      EXPECT_NE(reported.find(c.warning), std::string::npos) << c.line << reported;
+    }
+  }
+}
+
+TEST_F(SuperimposeTest, UndoPutsTheMovedObjectBack) {
+  readModels(modelText(pdb, 1), modelText(pdb, 2));
+  setLogical("l_undo", 1);
+  const std::vector<Point> before = atomsNamed(m2(), nullptr);
+  run("superimpose a_m1. a_m2.\n");
+  EXPECT_GT(std::fabs(atomsNamed(m2(), nullptr)[0].x - before[0].x), 1e-3);
+  run("undo\n");
+  const std::vector<Point> after = atomsNamed(m2(), nullptr);
+  for (size_t i = 0; i < after.size(); i++) EXPECT_NEAR(after[i].x, before[i].x, 1e-4) << i;
+}
+
 }  // namespace superimpose_test
