@@ -267,4 +267,30 @@ TEST_F(SuperimposeTest, UndoPutsTheMovedObjectBack) {
   for (size_t i = 0; i < after.size(); i++) EXPECT_NEAR(after[i].x, before[i].x, 1e-4) << i;
 }
 
+// One selection: the converted object's atoms fit onto their tether
+// partners; with reverse the partners' object moves by the inverse motion
+// and the converted object stays.
+TEST_F(SuperimposeTest, TethersAndReverse) {
+  readModels(modelText(pdb, 1), shifted(modelText(pdb, 2), 1, 10, 20.0));
+  run("convert a_m1. tether \"v\"\n");
+  S_OB* v = sh->lastObject;
+  ASSERT_TRUE(v && !std::strcmp(v->name, "v")) << reported;
+  run("superimpose a_m2. a_m1.\n");  // m1 leaves its converted copy
+  const std::vector<Point> partners = atomsNamed(m1(), "ca");
+  const std::vector<Point> before = atomsNamed(v, "ca");
+  run("superimpose a_v. reverse\n");
+  const long long tethers = integer("i_out");
+  EXPECT_GT(tethers, 100) << reported;
+  const std::vector<Point> still = atomsNamed(v, "ca");
+  for (size_t i = 0; i < still.size(); i++) EXPECT_EQ(still[i].x, before[i].x) << i;
+  const std::vector<Point> moved = atomsNamed(m1(), "ca");
+  for (size_t i = 0; i < moved.size(); i++) EXPECT_NEAR(moved[i].x, before[i].x, 0.5) << i;
+  EXPECT_GT(std::fabs(moved[0].x - partners[0].x), 10);
+  run("superimpose a_m2. a_m1.\n");
+  run("superimpose a_v.\n");
+  EXPECT_EQ(integer("i_out"), tethers);
+  const std::vector<Point> fitted = atomsNamed(v, "ca"), target = atomsNamed(m1(), "ca");
+  for (size_t i = 0; i < fitted.size(); i++) EXPECT_NEAR(fitted[i].x, target[i].x, 0.5) << i;
+}
+
 }  // namespace superimpose_test
