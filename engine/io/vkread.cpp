@@ -32,6 +32,7 @@
 #include "engine/io/rdprosite.h"
 #include "engine/io/rdsegment.h"
 #include "engine/io/vkgamess.h"
+#include "engine/maps/rdstack.h"
 #include "engine/io/rdindex.h"  // vkRdShowEntry
 #include "engine/io/rdrxntable.h"  // rdTableReaction, rdTableSmiles
 #include "engine/io/rdsdtable.h"  // rdTableMol
@@ -196,6 +197,14 @@ int conformation(const S_READCTX&) { return vknoob() ? 0 : notSupported(); }
 
 int trajectory(const S_READCTX& c) { return conformation(c); }
 
+// read stack [append]: into the shell's stack, the file defaulting to the
+// current object's name.
+int stack(const S_READCTX&) {
+  unsigned long long flags = gecmop(cm_append) ? static_cast<unsigned long long>(RS_APPEND) : 0ULL;
+  const char* file = gecmst(sh->cuob && sh->cuob->name[0] ? sh->cuob->name : "def");
+  return rdStackFile(sh->ak, file, flags);
+}
+
 int movie(const S_READCTX& c) {
   if (settingIsOn("l_warn"))
     wrwarn(" Warning> keyword 'movie' is obsolete. Use 'trajectory' instead\n");
@@ -300,7 +309,7 @@ const S_READKIND kKinds[] = {
     {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, prosite},
     {cm_rarray, rarray},           {cm_reaction, reaction},      {cm_real, real},
     {cm_sarray, sarray},           {cm_segment, segment},        {cm_sequence, unsupported},
-    {cm_stack, unsupported},       {cm_string, wholeText},       {cm_table, table},
+    {cm_stack, stack},             {cm_string, wholeText},       {cm_table, table},
     {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
     {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, allFile},
     {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, smiles},
