@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 namespace stackfile_test {
 
+using testshell::drain;
 using vkbbuilder::Body;
 
 // A stack file of two atoms and three conformations: 0 whole (values
@@ -75,6 +77,13 @@ protected:
     std::memcpy(&v, conf(i) + CF_HEADER + 8 * k, 8);
     return v;
   }
+  // What f prints and reports.
+  std::string said(const std::function<void()>& f) {
+    drain(err);
+    drain(out);
+    std::string text = testshell::errorsOf(f);
+    return text + drain(err) + drain(out);
+  }
   S_CF head(int i) {
     S_CF h;
     std::memcpy(&h, conf(i), sizeof h);
@@ -105,7 +114,9 @@ TEST_F(StackFileTest, EveryKindReadsItsRecords) {
       EXPECT_EQ(h.terms[3], 200 + i);  // el, in table order
       EXPECT_EQ(h.terms[1], 0.0);
       EXPECT_EQ(h.further, 0.5);
-      if (magic >= 66669) EXPECT_EQ(conf(i)[CF_HEADER + 48], i + 1) << magic;
+      if (magic >= 66669) {
+        EXPECT_EQ(conf(i)[CF_HEADER + 48], i + 1) << magic;
+      }
     }
     bool diff = magic >= 66667;
     EXPECT_EQ(value(1, 4), diff ? -7.0 : 5.0) << magic;
@@ -129,24 +140,24 @@ TEST_F(StackFileTest, TermListSwitchesTheActiveTerms) {
   setLogical("l_warn", 1);
   Writer w{66668};
   w.terms = "v,e";
-  drain(err);
-  ASSERT_EQ(read(w.file()), 1);
+  int r = -1;
+  std::string text = said([&] { r = read(w.file()); });
+  ASSERT_EQ(r, 1);
   EXPECT_EQ(sh->terms[0].active, 1);
   EXPECT_EQ(sh->terms[3].active, 1);
   EXPECT_EQ(sh->terms[1].active, 0);
-  std::string said = drain(err) + drain(out);
-  EXPECT_NE(said.find("[273] Energy terms changed to \"v,e\""), std::string::npos) << said;
-  EXPECT_NE(said.find(" No terms are currently active"), std::string::npos) << said;
-  EXPECT_NE(said.find("mnSolutions=10"), std::string::npos) << said;
+  EXPECT_NE(text.find("[273] Energy terms changed to \"v,e\""), std::string::npos) << text;
+  EXPECT_NE(text.find(" No terms are currently active"), std::string::npos) << text;
+  EXPECT_NE(text.find("mnSolutions=10"), std::string::npos) << text;
   int type = 0;
   S_VAST* sout = static_cast<S_VAST*>(fnimnaValue("s_out", &type));
   ASSERT_NE(sout, nullptr);
   EXPECT_STREQ(sout->vu, "v,e");
   // The same list again changes nothing and says nothing about terms.
-  ASSERT_EQ(read(w.file(), RS_QUIET), 1);
-  said = drain(err) + drain(out);
-  EXPECT_EQ(said.find("[273]"), std::string::npos) << said;
-  EXPECT_EQ(said.find("mnSolutions"), std::string::npos) << said;
+  text = said([&] { r = read(w.file(), RS_QUIET); });
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(text.find("[273]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("mnSolutions"), std::string::npos) << text;
 }
 
 TEST_F(StackFileTest, TermWordsAndTheirCount) {
@@ -157,13 +168,16 @@ TEST_F(StackFileTest, TermWordsAndTheirCount) {
   for (const auto& c : cases) {
     for (int k = 0; k < CF_TERMS; k++) sh->terms[k].active = k == 5;
     EXPECT_EQ(checkTrajectoryTerms("m", c.list), c.result) << c.list;
-    if (!c.result) EXPECT_EQ(sh->terms[5].active, 1) << c.list;  // unchanged
+    if (!c.result) {
+      EXPECT_EQ(sh->terms[5].active, 1) << c.list;  // unchanged
+    }
   }
   EXPECT_EQ(checkTrajectoryTerms("m", "g"), 2);
   EXPECT_EQ(sh->terms[13].active, 1);  // g names gh
-  drain(err);
-  EXPECT_EQ(checkTrajectoryTerms("m.trj", "vw,vwx"), 0);
-  EXPECT_NE(drain(err).find("[2423] unrecognized term \"vwx\" in movie \"m.trj\""), std::string::npos);
+  int r = -1;
+  std::string text = said([&] { r = checkTrajectoryTerms("m.trj", "vw,vwx"); });
+  EXPECT_EQ(r, 0);
+  EXPECT_NE(text.find("[2423] unrecognized term \"vwx\" in movie \"m.trj\""), std::string::npos) << text;
 }
 
 TEST_F(StackFileTest, AppendOffsetsReferencesAndMarksLayerOne) {
@@ -200,9 +214,10 @@ TEST_F(StackFileTest, RefusedAppendsKeepTheStack) {
   for (const auto& c : cases) {
     makeStack(2, {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}}, {1, 2, 3});
     std::string before = stackData();
-    drain(err);
-    EXPECT_EQ(read(c.file, RS_APPEND), 0) << c.what;
-    EXPECT_NE(drain(err).find(c.message), std::string::npos) << c.what;
+    int r = -1;
+    std::string text = said([&] { r = read(c.file, RS_APPEND); });
+    EXPECT_EQ(r, 0) << c.what;
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
     ASSERT_EQ(sh->ak->count, 3) << c.what;
     EXPECT_EQ(stackData(), before) << c.what;
   }
@@ -222,29 +237,29 @@ TEST_F(StackFileTest, DamagedFilesAreRefused) {
     Body b = Writer{66667}.file();
     for (const auto& p : c.patch)
       for (int k = 0; k < 4; k++) b.b[p.first + k] = static_cast<char>(static_cast<unsigned long long>(p.second) >> (24 - 8 * k));
-    drain(err);
-    EXPECT_EQ(read(b), 0) << c.what;
-    EXPECT_NE(drain(err).find(c.message), std::string::npos) << c.what;
+    int r = -1;
+    std::string text = said([&] { r = read(b); });
+    EXPECT_EQ(r, 0) << c.what;
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
   }
   // A text item longer than the 1024-byte buffer.
   Writer w{66667};
   w.terms = std::string(1100, ' ');
-  EXPECT_EQ(read(w.file()), 0);
+  EXPECT_NE(said([&] { EXPECT_EQ(read(w.file()), 0); }).find("[3609]"), std::string::npos);
   // No file name: the bad magic is the "wrong stack format".
   Body b = Writer{66665}.file();
-  drain(err);
-  EXPECT_EQ(rdStackBytes(sh->ak, b.b.data(), static_cast<long long>(b.b.size()), 0), 0);
-  EXPECT_NE(drain(err).find("wrong stack format"), std::string::npos);
+  std::string text = said([&] { EXPECT_EQ(rdStackBytes(sh->ak, b.b.data(), static_cast<long long>(b.b.size()), 0), 0); });
+  EXPECT_NE(text.find("wrong stack format"), std::string::npos) << text;
 }
 
 TEST_F(StackFileTest, OldSlotSizeWarnsAndTheComputedOneIsUsed) {
   setLogical("l_warn", 1);
   Writer w{66668};
   w.slot = 9;
-  drain(err);
-  ASSERT_EQ(read(w.file()), 1);
-  std::string said = drain(err) + drain(out);
-  EXPECT_NE(said.find(" Warning> stack might be old AKSZ 9 != 2"), std::string::npos) << said;
+  int r = -1;
+  std::string text = said([&] { r = read(w.file()); });
+  ASSERT_EQ(r, 1);
+  EXPECT_NE(text.find(" Warning> stack might be old AKSZ 9 != 2"), std::string::npos) << text;
   EXPECT_EQ(sh->ak->blocks, 2);
 }
 
