@@ -32,6 +32,7 @@
 #include "engine/io/rdprosite.h"
 #include "engine/io/rdsegment.h"
 #include "engine/io/vkgamess.h"
+#include "engine/maps/rdconf.h"
 #include "engine/maps/rdstack.h"
 #include "engine/io/rdindex.h"  // vkRdShowEntry
 #include "engine/io/rdrxntable.h"  // rdTableReaction, rdTableSmiles
@@ -193,9 +194,16 @@ int xml(const S_READCTX&) {
 }
 
 // Kinds that need a loaded object before their reader.
-int conformation(const S_READCTX&) { return vknoob() ? 0 : notSupported(); }
+int trajectory(const S_READCTX&) { return vknoob() ? 0 : notSupported(); }
 
-int trajectory(const S_READCTX& c) { return conformation(c); }
+// read conf [<i>] [<s_file>]: 1-based, 0 or none the file's lowest-energy
+// conformation; the file defaults to the current object's name.
+int conformation(const S_READCTX&) {
+  if (vknoob()) return 0;
+  int n = gecmii(0);
+  const char* file = gecmst(sh->cuob->name[0] ? sh->cuob->name : "def");
+  return rdConf(file, n == 0 ? -1 : n - 1);
+}
 
 // read stack [append]: into the shell's stack, the file defaulting to the
 // current object's name.
