@@ -126,7 +126,7 @@ int decode(S_AK* stack, BinCursor& c, unsigned long long flags, const char* file
     S_CF h{};
     h.counter2 = static_cast<int16_t>(c.s2());
     h.counter1 = static_cast<int16_t>(c.s2());
-    h.integer = layered ? static_cast<int32_t>(c.be(2)) : append ? 1 : 0;
+    h.integer = layered ? static_cast<int32_t>(c.be(2)) : (flags & RS_APPEND) ? 1 : 0;
     h.energy = c.f8();
     for (int k = 0; k < CF_TERMS; k++)
       if (carried[k]) h.terms[k] = c.f8();
