@@ -275,8 +275,12 @@ TEST_F(StackFileTest, ReadStackCommand) {
   EXPECT_EQ(sh->ak->count, 3);
   run("read stack \"s.cnf\" append");
   EXPECT_EQ(sh->ak->count, 6);
+  EXPECT_NE(reported.find(" Info> 3 stack conformations loaded from s.cnf"), std::string::npos) << reported;
+  run("read stack \"s\" mute");
+  EXPECT_EQ(sh->ak->count, 3);
+  EXPECT_EQ(reported.find("Info>"), std::string::npos) << reported;
   run("read stack \"missing.cnf\"");
-  EXPECT_EQ(sh->ak->count, 6);
+  EXPECT_EQ(sh->ak->count, 3);
 }
 
 }  // namespace stackfile_test
