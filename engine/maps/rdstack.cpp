@@ -97,6 +97,9 @@ int decode(S_AK* stack, BinCursor& c, unsigned long long flags, const char* file
   int stored = c.i4();
   if (!c.ok) return 0;
   int blocks = confStride(a, static_cast<unsigned long long>(stackFlags));
+  // The old slots are copied with the new slot size: a stack laid out
+  // otherwise cannot take them.
+  if (append && stack->blocks != blocks) return wrer("[2410] this stack is incompatible with the existing one");
   if (stored != blocks && settingOn("l_warn")) wrwarn(" Warning> stack might be old AKSZ %d != %d\n", stored, blocks);
   int nTerms = 0;
   for (bool t : carried) nTerms += t;
