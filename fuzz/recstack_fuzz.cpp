@@ -1,7 +1,9 @@
 // Fuzz harness of the stack form and map image readers: the first byte
-// picks the reader (even: rdStackBytes, odd: rdBufferMap), the rest is the
-// form. What a reader accepts must be whole: a stack's conformations are
-// written again and read back equal, a map's grid lies inside its block.
+// picks the reader (even: rdStackBytes, odd: rdBufferMap; with bit 1 the
+// stack is appended to one of two atoms), the rest is the form. What a
+// reader accepts must be whole: a stack's conformations are written again
+// and read back equal, a map's grid lies inside its block; a refused
+// append leaves the stack it was appending to as it was.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +39,7 @@ VKB_FUZZ_SEEDS(out) {
     int differences = 0;
     stackBytes(o, &stack, compress, &differences);
     out.add(compress ? "compressed" : "plain", std::string(1, '\0') + o.b);
+    out.add(compress ? "append compressed" : "append plain", std::string(1, '\2') + o.b);
   }
   stack.flags = AK_MASKS;
   stack.blocks = confStride(2, stack.flags);
@@ -65,7 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vkbfuzz::startQuietShell();
   const char* bytes = reinterpret_cast<const char*>(data + 1);
   long long n = static_cast<long long>(size - 1);
-  if (!(data[0] & 1)) {
+  if ((data[0] & 3) == 2) {
+    S_AK stack{};
+    stack.nAtoms = 2;
+    stack.blocks = confStride(2, 0);
+    stack.count = 1;
+    stack.data = std::calloc(static_cast<size_t>(stack.blocks) * CF_BLOCK, 1);
+    if (!rdStackBytes(&stack, bytes, n, RS_APPEND)) {
+      if (stack.count != 1 || stack.nAtoms != 2 || stack.blocks != confStride(2, 0)) abort();
+    } else if (stack.count < 1 || !stack.data || stack.blocks != confStride(stack.nAtoms, static_cast<unsigned long long>(stack.flags))) {
+      abort();
+    }
+    dtStack(&stack);
+  } else if (!(data[0] & 1)) {
     S_AK stack{};
     if (rdStackBytes(&stack, bytes, n, 0)) {
       // Written again (plain) and read back, the stack is the same.

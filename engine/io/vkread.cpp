@@ -32,6 +32,8 @@
 #include "engine/io/rdprosite.h"
 #include "engine/io/rdsegment.h"
 #include "engine/io/vkgamess.h"
+#include "engine/maps/rdconf.h"
+#include "engine/maps/rdstack.h"
 #include "engine/io/rdindex.h"  // vkRdShowEntry
 #include "engine/io/rdrxntable.h"  // rdTableReaction, rdTableSmiles
 #include "engine/io/rdsdtable.h"  // rdTableMol
@@ -192,9 +194,24 @@ int xml(const S_READCTX&) {
 }
 
 // Kinds that need a loaded object before their reader.
-int conformation(const S_READCTX&) { return vknoob() ? 0 : notSupported(); }
+int trajectory(const S_READCTX&) { return vknoob() ? 0 : notSupported(); }
 
-int trajectory(const S_READCTX& c) { return conformation(c); }
+// read conf [<i>] [<s_file>]: 1-based, 0 or none the file's lowest-energy
+// conformation; the file defaults to the current object's name.
+int conformation(const S_READCTX&) {
+  if (vknoob()) return 0;
+  int n = gecmii(0);
+  const char* file = gecmst(sh->cuob->name[0] ? sh->cuob->name : "def");
+  return rdConf(file, n == 0 ? -1 : n - 1);
+}
+
+// read stack [append]: into the shell's stack, the file defaulting to the
+// current object's name.
+int stack(const S_READCTX&) {
+  unsigned long long flags = gecmop(cm_append) ? static_cast<unsigned long long>(RS_APPEND) : 0ULL;
+  const char* file = gecmst(sh->cuob && sh->cuob->name[0] ? sh->cuob->name : "def");
+  return rdStackFile(sh->ak, file, flags);
+}
 
 int movie(const S_READCTX& c) {
   if (settingIsOn("l_warn"))
@@ -300,7 +317,7 @@ const S_READKIND kKinds[] = {
     {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, prosite},
     {cm_rarray, rarray},           {cm_reaction, reaction},      {cm_real, real},
     {cm_sarray, sarray},           {cm_segment, segment},        {cm_sequence, unsupported},
-    {cm_stack, unsupported},       {cm_string, wholeText},       {cm_table, table},
+    {cm_stack, stack},             {cm_string, wholeText},       {cm_table, table},
     {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
     {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, allFile},
     {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, smiles},

@@ -1,20 +1,21 @@
-// Reading a conformation stack: rdStackBytes decodes the whole form into a
-// new conformation block before the stack takes it, so that a damaged form
-// leaves the stack as it was.
+// Reading a conformation stack: rdStackBytes decodes the whole file into a
+// new conformation block before the stack takes it (replacing its own or
+// appended behind them), so that a damaged file or a refused append leaves
+// the stack as it was.
 #include "engine/maps/rdstack.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "engine/functions/fileopen.h"  // vkuopen
+#include "engine/maps/trajterms.h"
 #include "engine/objects/confstack.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/recstack.h"
-#include "engine/shell/cmwords.h"  // KF_error
 #include "engine/shell/delparts.h"
-#include "engine/shell/messages.h"  // bclose
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
@@ -23,106 +24,130 @@ namespace rdstack {
 
 using recstack::maskBytes;
 
-const long long kMaxStackBytes = 1LL << 30;
+// Kinds by magic: 66667 adds differential records, 66668 the grid layer,
+// 66669 atom masks, 66670 the stack flags in the header.
+enum { kFirst = 66666, kDifferential = 66667, kLayer = 66668, kMasks = 66669, kFlags = 66670 };
 
-// The first text of the conditions block names the terms that every
-// conformation carries; the other texts are skipped up to the empty one.
-bool readConditions(BinCursor& c, bool* carried) {
-  std::string codes = c.text();
-  if (!c.ok) return false;
-  for (int k = 0; k < CF_TERMS; k++) carried[k] = false;
-  size_t at = 0;
-  while (at <= codes.size()) {
-    size_t comma = codes.find(',', at);
-    std::string code = codes.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-    for (int k = 0; k < CF_TERMS && !code.empty(); k++)
-      if (terms_[k].code && code == terms_[k].code) carried[k] = true;
-    if (comma == std::string::npos) break;
-    at = comma + 1;
-  }
+const long long kMaxStackBytes = 1LL << 30;
+const int kTextMax = 1024;  // the reading buffer of one conditions text
+
+// One conditions text; false when it is longer than the buffer or runs
+// past the bytes.
+bool item(BinCursor& c, std::string* text, int* length) {
+  int n = c.i4();
+  if (!c.ok || n < 0 || n > kTextMax || !c.need(n)) return false;
+  text->assign(reinterpret_cast<const char*>(c.p), static_cast<size_t>(n));
+  c.p += n;
+  size_t nul = text->find('\0');
+  if (nul != std::string::npos) text->resize(nul);
+  *length = n;
+  return true;
+}
+
+// The conditions block: the term list (checked and made active), then the
+// settings lines up to the empty one, printed unless quiet. carried marks
+// the terms whose energies every record holds.
+bool conditions(BinCursor& c, const char* file, bool quiet, bool* carried) {
+  std::string list;
+  int n = 0;
+  if (!item(c, &list, &n)) return false;
+  if (!checkTrajectoryTerms(file, list.c_str())) return false;
+  for (int k = 0; k < CF_TERMS; k++) carried[k] = sh->terms[k].active != 0;
+  bool show = !quiet && settingOn("l_info");
+  if (show) wrou(" Info> simulation used the following values:\n");
   for (;;) {
-    int n = c.i4();
-    if (!c.ok || n < 0 || !c.skip(n)) return false;
+    std::string line;
+    if (!item(c, &line, &n)) return false;
+    if (show) wrou("%s\n", line.c_str());
     if (n <= 1) return true;
   }
 }
 
-}  // namespace rdstack
+// A stack that holds conformations to append to.
+bool holds(const S_AK* s) { return s->data && s->count > 0; }
 
-int rdStackBytes(S_AK* stack, const char* bytes, long long n, unsigned long long flags) {
-  (void)flags;
-  using namespace rdstack;
-  if (!stack || !bytes || n < 0) return 0;
-  BinCursor c{reinterpret_cast<const unsigned char*>(bytes), reinterpret_cast<const unsigned char*>(bytes) + n};
+// Decodes the file into stack; 1, -1 for a bad magic (stack untouched), 0
+// for any other failure after its own message if it has one.
+int decode(S_AK* stack, BinCursor& c, unsigned long long flags, const char* file) {
   int magic = c.i4();
-  if (magic != STACK_PLAIN && magic != STACK_COMPRESSED && magic != STACK_MASKS) return 0;
-  bool compressed = magic != STACK_PLAIN;
-  bool masks = magic == STACK_MASKS;
-  S_AK head{};
-  head.current = c.i4();
-  c.i4();  // the best conformation is the writer's note
+  if (!c.ok || magic < kFirst || magic > kFlags) return -1;
+  bool differential = magic >= kDifferential, layered = magic >= kLayer, masks = magic >= kMasks;
+  bool append = (flags & RS_APPEND) && holds(stack);
+  long long stackFlags = stack->flags;
+  if (magic == kFlags) {
+    long long f = static_cast<long long>(c.be(8));
+    if (!c.ok) return 0;
+    if (append && f != stack->flags) return wrer("[2410] this stack is incompatible with the existing one");
+    stackFlags = f;
+  }
+  int current = c.i4();
+  c.i4();  // the lowest-energy conformation serves read conf only
   int count = c.i4();
-  head.reserved = c.i4();
-  int minusAtoms = c.i4();
-  if (!c.ok || count < 0 || minusAtoms > 0 || minusAtoms == -2147483647 - 1) return 0;
-  int a = -minusAtoms;
-  bool carried[CF_TERMS];
-  if (!readConditions(c, carried)) return 0;
-  int stride = c.i4();
-  head.flags = masks ? AK_MASKS : 0;
-  // The stride must be the one the atom count gives: the blocks are laid
-  // out with it.
-  if (!c.ok || stride != confStride(a, head.flags)) return 0;
+  int first = c.i4();
+  int signedAtoms = c.i4();
+  // No atoms: no slot size and no values to read (and the sign that tells
+  // whether texts follow is lost).
+  if (!c.ok || count < 0 || signedAtoms == 0 || signedAtoms == -2147483647 - 1) return 0;
+  int a = signedAtoms < 0 ? -signedAtoms : signedAtoms;
+  if (append && (a != stack->nAtoms || masks != ((stack->flags & AK_MASKS) != 0)))
+    return wrer("[2410] this stack is incompatible with the existing one");
+  if (!append) stackFlags = masks ? (stackFlags | static_cast<long long>(AK_MASKS)) : (stackFlags & ~static_cast<long long>(AK_MASKS));
+  bool carried[CF_TERMS] = {};
+  if (signedAtoms < 0 && !conditions(c, file, (flags & RS_QUIET) != 0, carried)) return 0;
+  int stored = c.i4();
+  if (!c.ok) return 0;
+  int blocks = confStride(a, static_cast<unsigned long long>(stackFlags));
+  // The old slots are copied with the new slot size: a stack laid out
+  // otherwise cannot take them.
+  if (append && stack->blocks != blocks) return wrer("[2410] this stack is incompatible with the existing one");
+  if (stored != blocks && settingOn("l_warn")) wrwarn(" Warning> stack might be old AKSZ %d != %d\n", stored, blocks);
   int nTerms = 0;
   for (bool t : carried) nTerms += t;
   long long values = 3LL * a;
-  // The fewest bytes a conformation takes: its header, then at least the
-  // -1 marker of a whole one (a stack of no atoms has no coordinates).
-  long long minimal = 2 + 2 + (compressed ? 2 : 0) + 8 * (2LL + nTerms) + (compressed ? 4 : 0) + (masks ? maskBytes(a) : 0);
-  if (count > 0 && count > c.left() / minimal) return 0;
-  // The first conformation is always whole.
-  if (count > 0 && c.left() < 8 * values) return 0;
-  long long blockBytes = static_cast<long long>(stride) * CF_BLOCK;
-  // Conformations stored as differences expand to whole blocks: a stack
-  // beyond kMaxStackBytes is refused rather than tried.
-  if (count > 0 && blockBytes > kMaxStackBytes / count) return 0;
+  // The fewest bytes a record takes: counters, energies, then a whole
+  // record's values or a reference and a count of pairs, then the mask.
+  long long least = 4 + (layered ? 2 : 0) + 8 * (2LL + nTerms) + (differential ? 8 : 8 * values) + (masks ? maskBytes(a) : 0);
+  if (count > 0 && count > c.left() / least) return 0;
+  long long blockBytes = static_cast<long long>(blocks) * CF_BLOCK;
+  int old = append ? stack->count : 0;
+  long long total = static_cast<long long>(old) + count;
+  // Differential records expand to whole slots: a stack beyond
+  // kMaxStackBytes is refused rather than tried.
+  if (total > 0 && blockBytes > kMaxStackBytes / total) return 0;
   char* data = nullptr;
-  if (count > 0) {
-    data = static_cast<char*>(vkNNew0(static_cast<size_t>(blockBytes), count, "S_CF", __FILE__, __LINE__));
+  if (total > 0) {
+    data = static_cast<char*>(vkNNew0(static_cast<size_t>(blockBytes), total, "S_CF", __FILE__, __LINE__));
     if (!data) return 0;
+    if (old) std::memcpy(data, stack->data, static_cast<size_t>(old * blockBytes));
   }
   auto failed = [&]() {
     std::free(data);
     return 0;
   };
-  std::vector<bool> whole(static_cast<size_t>(count), false);
   for (int i = 0; i < count; i++) {
-    char* p = data + i * blockBytes;
+    char* p = data + (old + i) * blockBytes;
     S_CF h{};
     h.counter2 = static_cast<int16_t>(c.s2());
     h.counter1 = static_cast<int16_t>(c.s2());
-    if (compressed) h.integer = static_cast<int16_t>(c.s2());
+    h.integer = layered ? static_cast<int32_t>(c.be(2)) : (flags & RS_APPEND) ? 1 : 0;
     h.energy = c.f8();
     for (int k = 0; k < CF_TERMS; k++)
       if (carried[k]) h.terms[k] = c.f8();
     h.further = c.f8();
     std::memcpy(p, &h, sizeof h);
-    int marker = compressed ? c.i4() : -1;
+    int ref = differential ? c.i4() : -1;
     if (!c.ok) return failed();
-    if (marker == -1) {
+    if (ref == -1) {
       if (!c.need(8 * values)) return failed();
       for (long long k = 0; k < values; k++) {
         double v = c.f8();
         std::memcpy(p + CF_HEADER + 8 * k, &v, 8);
       }
-      whole[static_cast<size_t>(i)] = true;
     } else {
-      // Differences from an earlier conformation stored whole.
+      // Changes to an earlier conformation of the same file.
       int d = c.i4();
-      if (!c.ok || marker < 0 || marker >= i || !whole[static_cast<size_t>(marker)] || d < 0 || d > values ||
-          !c.need(12LL * d))
-        return failed();
-      std::memcpy(p + CF_HEADER, data + marker * blockBytes + CF_HEADER, static_cast<size_t>(8 * values));
+      if (!c.ok || ref < 0 || ref >= i || d < 0 || d > values || !c.need(12LL * d)) return failed();
+      std::memcpy(p + CF_HEADER, data + (old + ref) * blockBytes + CF_HEADER, static_cast<size_t>(8 * values));
       for (int k = 0; k < d; k++) {
         int index = c.i4();
         double v = c.f8();
@@ -138,14 +163,29 @@ int rdStackBytes(S_AK* stack, const char* bytes, long long n, unsigned long long
   }
   if (!c.ok) return failed();
   dtStack(stack);
-  stack->current = head.current;
-  stack->count = count;
-  stack->reserved = head.reserved;
+  stack->current = current;
+  stack->count = static_cast<int>(total);
+  stack->reserved = first;
   stack->nAtoms = a;
-  stack->blocks = stride;
-  stack->flags = head.flags;
+  stack->blocks = blocks;
+  stack->flags = stackFlags;
   stack->data = data;
   return 1;
+}
+
+}  // namespace rdstack
+
+int rdStackBytes(S_AK* stack, const char* bytes, long long n, unsigned long long flags, const char* file) {
+  if (!stack || !bytes || n < 0) return 0;
+  BinCursor c{reinterpret_cast<const unsigned char*>(bytes), reinterpret_cast<const unsigned char*>(bytes) + n};
+  int ok = rdstack::decode(stack, c, flags, file);
+  if (ok > 0) return 1;
+  if (ok < 0) {
+    if (file) return wrer("[3608] file %s does not contain VEK conformational stack", file);
+    return wrer("wrong stack format");
+  }
+  if (file) wrer("[3609] while reading stack from file %s", file);
+  return 0;
 }
 
 int rdStack(S_AK* stack, unsigned long long flags) {
@@ -157,8 +197,12 @@ int rdStack(S_AK* stack, unsigned long long flags) {
 
 int rdStackFile(S_AK* stack, const char* file, unsigned long long flags) {
   if (!vkuopen(UOPEN_BINARY, file, nullptr, ".cnf", nullptr, "stack file")) return 0;
-  if (!rdStack(stack, flags))
-    return bclose(KF_error, "[3608] file %s does not contain VEK conformational stack", file);
-  int n = stack->count;
+  long long at = sh->gbfipo - sh->gbfibf;
+  int before = (flags & RS_APPEND) && stack->data ? stack->count : 0;
+  if (!rdStackBytes(stack, sh->gbfipo, sh->gbfiln - at, flags, file)) {
+    bclose(0, nullptr);  // the reader gave the messages
+    return 0;
+  }
+  int n = stack->count - before;
   return bclose(0, " Info> %d stack conformation%s loaded from %s", n, n == 1 ? "" : "s", file);
 }

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confstack.h"  // CF_TERMS
+#include "engine/maps/trajterms.h"
 #include "engine/projectfile/trajectory.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -63,34 +62,6 @@ struct Reader {
   }
 };
 
-const char* const kEnds = " []{}:()=&^|+-*/<>,!~";
-
-// Makes the terms named in the list the active ones: a word names the first
-// term whose code begins with it. 0 after "[2423]" for a word that names
-// none (nothing changed), else 1.
-int takeTerms(const std::string& list, const char* path) {
-  bool named[CF_TERMS] = {};
-  size_t i = 0;
-  for (;;) {
-    while (i < list.size() && !std::isalnum(static_cast<unsigned char>(list[i]))) i++;
-    size_t end = i;
-    while (end < list.size() && !std::strchr(kEnds, list[end])) end++;
-    if (end == i) break;
-    std::string word = list.substr(i, end - i);
-    int k = 0;
-    while (k < CF_TERMS && !(sh->terms[k].code && !std::strncmp(sh->terms[k].code, word.c_str(), word.size()))) k++;
-    if (k == CF_TERMS) return wrer("[2423] unrecognized term \"%s\" in movie \"%s\"", list.c_str() + i, path);
-    named[k] = true;
-    i = end;
-  }
-  bool same = true;
-  for (int k = 0; k < CF_TERMS; k++) same = same && (sh->terms[k].active != 0) == named[k];
-  if (same) return 1;
-  for (int k = 0; k < CF_TERMS; k++) sh->terms[k].active = named[k];
-  if (settingOn("l_warn")) wrwarn(" Warning> [273] Energy terms changed to \"%s\"\n", list.c_str());
-  return 1;
-}
-
 int corrupt(const char* path) { return wrer("[2422] cannot append: movie \"%s\" is corrupt", path); }
 
 // The checks after the file is open.
@@ -112,7 +83,7 @@ int check(Reader& r, long long size, const char* path, int count) {
       if (item.empty()) break;
       items.push_back(item);
     }
-    if (!takeTerms(terms, path)) return 0;
+    if (!checkTrajectoryTerms(path, terms.c_str())) return 0;
     if (settingOn("l_info")) {
       wrou(" Info> trajectory was recorded under the following conditions:\n");
       for (const std::string& s : items) wrou("%s\n", s.c_str());
