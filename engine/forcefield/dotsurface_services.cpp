@@ -1,12 +1,14 @@
-// The dot surface of the born and grid modes: every atom a sphere of its
-// van der Waals radius plus the probe vwExpand, carrying one of the eight
-// unit-sphere dot sets chosen so that the dot density per area is about the
-// same for all atoms; a dot is accessible when no neighbouring sphere holds
-// it. Born mode measures each atom's accessible area on a sphere deepened
-// by mimelDepth; grid mode stamps a Gaussian mark of every accessible dot
-// into the shell's current map.
+// The dot surface (mkdtsf): every atom a sphere of its van der Waals
+// radius plus the probe vwExpand, carrying one of the eight unit-sphere dot
+// sets chosen so that the dot density per area is about the same for all
+// atoms; a dot is accessible when no neighbouring sphere holds it. The
+// modes count the accessible dots into per-atom areas and the area and
+// volume sums (area, volume, born on spheres deepened by mimelDepth, hbond
+// on the lone-pair spheres of acceptors), stamp a Gaussian mark of every
+// accessible dot into the current map (grid) or return the dots (matrix).
 #include "engine/forcefield/dotsurface_services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,8 @@
 
 #include "engine/forcefield/cube.h"
 #include "engine/forcefield/vdw.h"
+#include "engine/objects/acceptors.h"  // calcAcceptorParams
+#include "engine/objects/objgeom.h"    // aftoco
 #include "engine/objects/objnames.h"  // atst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -28,18 +32,25 @@
 
 namespace dotsurface {
 
-enum { kMaxBig = 299, kMaxNeighbours = 4000 };
+enum { kMaxBig = 299, kMaxNeighbours = 4000, kMaxKernelHalf = 64 };
 
-// One call's radii and the mode's state.
+// One call's radii, the mode's state and its sums.
 struct Frame {
-  bool born = false, grid = false, relative = false, sameMolecule = false;
+  int mode = 0;
+  bool born = false, grid = false, matrix = false, hbond = false, counts = true;
+  bool relative = false, sameMolecule = false;
   uint32_t selMask = 0, envMask = 0;
   int level = 1;                    // density level 1 .. 8
+  double mimel = 0;                 // added to the dot sphere in the born mode
   std::vector<double> r, r2;        // per type: radius + probe and its square
+  double areaSum = 0, volumeSum = 0;
   // grid mode: the map and its kernel of (2h + 1)^3 values
   S_VAMP* map = nullptr;
   int h = -1;
   std::vector<float> kernel;
+  // matrix mode: the count word, then up to capacity triples
+  float* dots = nullptr;
+  long long ndots = 0, capacity = 0;
 };
 
 // Values (four floats per point) of dot set k.
@@ -68,6 +79,8 @@ int radii(Frame& f, double probe) {
 }
 
 // The Gaussian of the grid mode, width 2 waterRadius in map steps along x.
+// A step of zero or one so fine that the kernel would reach more than
+// kMaxKernelHalf nodes each way is refused: the kernel's size follows it.
 int gridKernel(Frame& f) {
   // Without a current map there is nothing to mark.
   f.map = sh->currentMap;
@@ -75,10 +88,11 @@ int gridKernel(Frame& f) {
   const int32_t* hd = static_cast<const int32_t*>(f.map->fi);
   const float* hf = static_cast<const float*>(f.map->fi);
   const double step = hd[7] > 0 ? hf[10] / hd[7] : 0;
-  if (!(step > 0)) return 1;  // no kernel: the map stays as it is
-  const double w = 2 * settingReal("waterRadius", 1.4) / step;
+  const double w = step > 0 ? 2 * settingReal("waterRadius", 1.4) / step : 0;
+  if (!(step > 0) || !std::isfinite(w) || w > kMaxKernelHalf)
+    return wrer("mkdtsf: the grid step of the current map is out of range");
   f.h = static_cast<int>(std::rint(w)) - 1;
-  if (f.h < 0) return 1;
+  if (f.h < 0) return 1;  // no kernel: the map stays as it is
   const int n = 2 * f.h + 1;
   f.kernel.resize(static_cast<size_t>(n) * n * n);
   const double s2 = (w / 2) * (w / 2);
@@ -151,7 +165,9 @@ struct ObjectFrame {
   }
 };
 
-// The mean van der Waals radius of the object's real atoms in slot 0.
+// The mean van der Waals radius of the object's real atoms in slot 0;
+// not a number when there is none, so that no atom gets dots. It is
+// worked out at every call: a cached NaN would block the object for good.
 double meanRadius(const S_OB* ob) {
   double sum = 0;
   long long n = 0;
@@ -176,7 +192,7 @@ int prepareObject(const Frame& f, ObjectFrame& o, double probe) {
       o.H = f.r[t];
     }
   }
-  if (f.born) o.H += settingReal("mimelDepth", 0.5);
+  if (f.born) o.H += f.mimel;
   // The largest atom gets set level - 1; smaller ones keep its density.
   const long long V = setValues(f.level - 1);
   o.set.assign(f.r.size(), 0);
@@ -195,25 +211,42 @@ int prepareObject(const Frame& f, ObjectFrame& o, double probe) {
   return 1;
 }
 
+bool inEnv(const Frame& f, const S_AT* x) { return (x->selMask & f.envMask) == f.envMask; }
+
 bool mayHide(const Frame& f, const S_AT* x, const S_AT* a) {
-  return (x->selMask & f.envMask) == f.envMask && typeOf(x) &&
-         (!f.sameMolecule || moleculeOf(x) == moleculeOf(a));
+  return inEnv(f, x) && typeOf(x) && (!f.sameMolecule || moleculeOf(x) == moleculeOf(a));
 }
 
-// The atoms whose spheres can hide a dot of atom a (sphere radius ra):
-// bonded atoms first (*prefix of them), then big atoms and the atoms of
-// the 27 cells around a. -1: a lies inside a big atom; 0 after [2066].
-int neighbours(const Frame& f, const ObjectFrame& o, S_AT* a, double ra, std::vector<S_AT*>& list, int* prefix) {
+int tooDense(S_AT* a) {
+  return wrer("[2066] too dense protein around atom %s . Analyze generated conformations\n and make sure "
+              "that soft vw is not used with the \"el\" term",
+              atst(a));
+}
+
+// The bonded prefix of atom a's list: (hbond) the acceptor itself, its
+// bonded atoms with a type, and the atoms of its extra neighbour list with
+// a hydration type; all in the environment. Their count.
+int bondedPrefix(const Frame& f, S_AT* a, bool self, std::vector<S_AT*>& list) {
   list.clear();
-  const double c[3] = {a->x, a->y, a->z};
+  if (self) list.push_back(a);
   for (S_AT** b = a->nb; b && *b; b++)
-    if (((*b)->selMask & f.envMask) == f.envMask && typeOf(*b)) list.push_back(*b);
-  *prefix = static_cast<int>(list.size());
+    if (inEnv(f, *b) && typeOf(*b)) list.push_back(*b);
+  if (a->vk)
+    for (S_AT** b = a->vk->c2; b && *b; b++)
+      if (inEnv(f, *b) && (*b)->code && (*b)->code->hydrationType) list.push_back(*b);
+  return static_cast<int>(list.size());
+}
+
+// The rest of the list of a sphere at c of radius ra of atom a: big atoms
+// and the atoms of the 27 cells around c. -1: the sphere lies inside a big
+// atom; 0 after [2066].
+int neighbours(const Frame& f, const ObjectFrame& o, S_AT* a, const double* c, double ra, std::vector<S_AT*>& list) {
   for (S_AT* b : o.big) {
     const double d2 = dist2(b, c), rb = f.r[typeOf(b)];
     if (d2 < (rb - ra) * (rb - ra)) return -1;
     if (d2 < (rb + ra) * (rb + ra) && (!f.sameMolecule || moleculeOf(b) == moleculeOf(a))) list.push_back(b);
   }
+  if (static_cast<int>(list.size()) > kMaxNeighbours) return tooDense(a);
   int cell[3];
   cubeCell(o.grid, c, cell);
   const S_CUBE& g = o.grid;
@@ -227,37 +260,45 @@ int neighbours(const Frame& f, const ObjectFrame& o, S_AT* a, double ra, std::ve
           if (x == a || !mayHide(f, x, a)) continue;
           const double rx = f.r[typeOf(x)];
           if (!(dist2(x, c) < (rx + ra) * (rx + ra))) continue;
-          if (static_cast<int>(list.size()) >= kMaxNeighbours)
-            return wrer("[2066] too dense protein around atom %s . Analyze generated conformations\n and make sure "
-                        "that soft vw is not used with the \"el\" term",
-                        atst(a));
+          if (static_cast<int>(list.size()) >= kMaxNeighbours) return tooDense(a);
           list.push_back(x);
         }
       }
-  if (static_cast<int>(list.size()) > kMaxNeighbours)
-    return wrer("[2066] too dense protein around atom %s . Analyze generated conformations\n and make sure that "
-                "soft vw is not used with the \"el\" term",
-                atst(a));
   return 1;
 }
 
-// The dots of atom a: stamps them (grid) or sets its accessible area.
-int atomDots(const Frame& f, const ObjectFrame& o, S_AT* a, std::vector<S_AT*>& list) {
-  const int t = typeOf(a);
-  a->area = 0;
-  const double ra = f.r[t] + (f.born ? settingReal("mimelDepth", 0.5) : 0);
-  int prefix = 0;
-  const int found = neighbours(f, o, a, ra, list, &prefix);
-  if (found < 0) return 1;  // inside a big atom: no dots
-  if (!found) return 0;
-  const int s = o.set[t];
+// Hands an accessible dot to the mode; 0 after [2067].
+int useDot(Frame& f, const double* q, const float* u, double area, long long* count) {
+  if (f.grid) {
+    stamp(f, q);
+  } else if (f.matrix) {
+    if (f.ndots >= f.capacity) return wrer("[2067] dot buffer full");
+    float* d = f.dots + 1 + 3 * f.ndots++;
+    d[0] = static_cast<float>(q[0]), d[1] = static_cast<float>(q[1]), d[2] = static_cast<float>(q[2]);
+  } else {
+    ++*count;
+    f.areaSum += area;
+    f.volumeSum += (q[0] * u[0] + q[1] * u[1] + q[2] * u[2]) * area;
+  }
+  return 1;
+}
+
+// The dots of one sphere (centre c, radius ra, dot set of atom a's type)
+// against the list whose first prefix entries are bonded: the accessible
+// area (or fraction) into *value. -1 when inside a big atom, 0 on error.
+int sphereDots(Frame& f, const ObjectFrame& o, S_AT* a, const double* c, double ra, std::vector<S_AT*>& list,
+               int prefix, double* value) {
+  *value = 0;
+  const int found = neighbours(f, o, a, c, ra, list);
+  if (found <= 0) return found;
+  const int s = o.set[typeOf(a)];
   const float* u = sh->unitSphereSet[s];
   const long long N = setValues(s) / 4;
   const double area = N ? 4 * M_PI * ra * ra / static_cast<double>(N) : 0;
   long long total = N, count = 0;
   int cache = -1;  // list index of the atom that hid the previous dot
   for (long long p = 0; p < N; p++, u += 4) {
-    const double q[3] = {a->x + ra * u[0], a->y + ra * u[1], a->z + ra * u[2]};
+    const double q[3] = {c[0] + ra * u[0], c[1] + ra * u[1], c[2] + ra * u[2]};
     int hider = -1;
     if (cache >= 0 && f.r2[typeOf(list[cache])] > dist2(list[cache], q)) hider = cache;
     for (int m = 0; hider < 0 && m < static_cast<int>(list.size()); m++)
@@ -267,15 +308,49 @@ int atomDots(const Frame& f, const ObjectFrame& o, S_AT* a, std::vector<S_AT*>& 
       if (hider < prefix) total--;
       continue;
     }
-    if (f.grid) stamp(f, q);
-    else count++;
+    if (!useDot(f, q, u, area, &count)) return 0;
   }
-  if (f.born) a->area = static_cast<float>(f.relative ? (total > 0 ? static_cast<double>(count) / total : 0)
-                                                      : static_cast<double>(count) * area);
+  if (f.counts)
+    *value = f.relative ? (total > 0 ? static_cast<double>(count) / static_cast<double>(total) : 0)
+                        : static_cast<double>(count) * area;
   return 1;
 }
 
-int surfaceOf(const Frame& f, S_OB* ob, double probe) {
+// Atom a's dots: one sphere, or in the hbond mode one per acceptor
+// direction of an acceptor, placed from its reference atoms.
+int atomDots(Frame& f, const ObjectFrame& o, S_AT* a, std::vector<S_AT*>& list) {
+  const int t = typeOf(a);
+  a->area = 0;
+  double angle = 0, step = 0;
+  S_AT *r1 = nullptr, *r2 = nullptr;
+  const int m = f.hbond ? calcAcceptorParams(a, &angle, &step, &r1, &r2) : 0;
+  double value = 0;
+  if (m <= 0 || !r1 || !r2) {
+    const int prefix = bondedPrefix(f, a, false, list);
+    const double c[3] = {a->x, a->y, a->z};
+    const int done = sphereDots(f, o, a, c, f.r[t] + (f.born ? f.mimel : 0), list, prefix, &value);
+    if (done < 0) return 1;  // inside a big atom: no dots
+    if (!done) return 0;
+    a->area = static_cast<float>(value);
+    return 1;
+  }
+  const double ra = settingReal("vwExpand", 1.4) + 0.9;
+  const double bond = sh->vwty[t].rvw - 0.4;
+  double sum = 0;
+  for (int k = 1; k <= m; k++) {
+    S_AT lp = *a;  // a copy of the acceptor carries the direction's centre
+    if (!aftoco(r2, r1, a, &lp, 0, k * step, angle, bond)) return 0;
+    const int prefix = bondedPrefix(f, a, true, list);
+    const double c[3] = {lp.x, lp.y, lp.z};
+    const int done = sphereDots(f, o, a, c, ra, list, prefix, &value);
+    if (!done) return 0;
+    if (done > 0) sum += value;
+  }
+  a->area = static_cast<float>(sum);
+  return 1;
+}
+
+int surfaceOf(Frame& f, S_OB* ob, double probe) {
   ObjectFrame o;
   o.ob = ob;
   if (!prepareObject(f, o, probe)) return 0;
@@ -290,26 +365,50 @@ int surfaceOf(const Frame& f, S_OB* ob, double probe) {
   return 1;
 }
 
+// The matrix mode's buffer: room for more dots than the atoms can carry
+// is never needed, so the capacity is bounded by the atoms' dot count.
+int dotBuffer(Frame& f, int selSlot, double probe, void** out) {
+  const double A = n_slat(LEVEL_ATOM, selSlot);
+  const double V = static_cast<double>(setValues(f.level - 1));
+  const double most = A * static_cast<double>(setValues(UNGB_SETS - 1) / 4);
+  double c = probe > 0 ? std::pow(A, 0.66) * 80 * V / (4 * M_PI * probe * probe) : most;
+  if (!(c < most)) c = most;
+  f.capacity = static_cast<long long>(c);
+  f.dots = static_cast<float*>(banew(static_cast<size_t>(1 + 3 * f.capacity) * sizeof(float)));
+  if (!f.dots) return 0;
+  f.dots[0] = 0;
+  if (out) *out = f.dots;
+  return 1;
+}
+
 }  // namespace dotsurface
 
 int mkdtsf(int selSlot, int envSlot, int mode, unsigned long long flags, void** out) {
   using dotsurface::Frame;
-  (void)out;
-  if (mode != cm_born && mode != cm_grid) return notSupported();
+  if (mode == cm_display) return notSupported();
   if (!sh || !unitSphereReady()) return 0;
   Frame f;
+  f.mode = mode;
   f.born = mode == cm_born;
   f.grid = mode == cm_grid;
-  f.relative = !std::strcmp(settingWord("accessMethod", ""), "relative surface");
+  f.matrix = mode == cm_matrix;
+  f.hbond = mode == cm_hbond;
+  f.counts = !f.grid && !f.matrix;
+  f.relative = settingChoice("accessMethod", 0) == 1;  // "relative surface"
   f.sameMolecule = (flags & DTSF_SAME_MOLECULE) != 0;
   f.selMask = slotBit(selSlot) | 1u;
   f.envMask = slotBit(envSlot) | 1u;
+  f.mimel = settingReal("mimelDepth", 0.5);
   const double probe = settingReal("vwExpand", 1.4);
   if (!dotsurface::radii(f, probe)) return 0;
   if (f.grid && !dotsurface::gridKernel(f)) return 0;
   const long long level = settingInteger("surfaceAccuracy", 3);
   f.level = level < 1 ? 1 : level > UNGB_SETS ? UNGB_SETS : static_cast<int>(level);
+  if (f.matrix && !dotsurface::dotBuffer(f, selSlot, probe, out)) return 0;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     if ((ob->selMask & f.selMask) == f.selMask && !dotsurface::surfaceOf(f, ob, probe)) return 0;
+  if (f.matrix) f.dots[0] = static_cast<float>(f.ndots);
+  if (mode == cm_volume) setSettingReal("r_out", f.volumeSum / 3);
+  if (mode == cm_area) setSettingReal("r_out", f.areaSum);
   return 1;
 }

@@ -1,7 +1,6 @@
-// The dot surface in the two modes the map and Born-radius commands use:
-// the accessible area per atom with the dot spheres deepened by
-// mimelDepth (born), and a Gaussian mark of every accessible dot stamped
-// into the shell's current map (grid).
+// The dot surface of atom selections: accessible areas per atom and their
+// sum, the enclosed volume, Born and acceptor areas, Gaussian marks in the
+// current map and the accessible dots as an array.
 #ifndef VKB_ENGINE_FORCEFIELD_DOTSURFACE_SERVICES_H
 #define VKB_ENGINE_FORCEFIELD_DOTSURFACE_SERVICES_H
 
@@ -10,9 +9,14 @@ const unsigned long long DTSF_SAME_MOLECULE = 0x400000000000ull;
 
 // Dot surface of the atoms marked in selSlot and slot 0, hidden by the
 // atoms marked in envSlot and slot 0, over every object marked in both.
-// mode is a command-word code: cm_born (each atom's accessible area into
-// S_AT::area) or cm_grid (marks in sh->currentMap); every other mode is
-// refused. out is unused in these modes. 1, or 0 after the message.
+// mode is a command-word code: cm_area (each atom's accessible area, or
+// fraction under accessMethod "relative surface", into S_AT::area, the
+// total into r_out), cm_volume (the enclosed volume into r_out), cm_born
+// (areas on spheres deepened by mimelDepth), cm_hbond (areas of the
+// acceptors' lone-pair spheres), cm_grid (marks in sh->currentMap),
+// cm_matrix (*out: scratch space holding a float count c and c triples
+// x, y, z of the accessible dots). cm_display is refused; any other code
+// counts areas like cm_area without r_out. 1, or 0 after the message.
 int mkdtsf(int selSlot, int envSlot, int mode, unsigned long long flags, void** out);
 
 #endif

@@ -1,0 +1,150 @@
+// Tests of the dot surface (mkdtsf) in its area, volume and matrix modes,
+// through show area/volume surface on balls made in code: a lone atom
+// against 4 pi (r + vwExpand)^2 and the sphere's volume, overlapping and
+// buried atoms against the exposed cap, the relative surface, the dots as
+// an array, the refused display mode.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/forcefield/dotsurface_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vocabulary.h"
+#include "tests/engine/forcefield/skinfixture.h"
+
+namespace dotsurface_test {
+
+using skinfixture::Ball;
+
+const double kPi = 3.14159265358979323846;
+
+// Exposed area of sphere 1 (radius r1) beside sphere 2 at distance d.
+double lensExposed(double r1, double r2, double d) {
+  if (d >= r1 + r2 || d + r2 <= r1) return 4 * kPi * r1 * r1;  // apart, or the other inside
+  if (d + r1 <= r2) return 0;
+  const double h = r1 - (d * d + r1 * r1 - r2 * r2) / (2 * d);
+  return 4 * kPi * r1 * r1 - 2 * kPi * r1 * h;
+}
+
+class DotSurfaceTest : public skinfixture::SkinTest {
+protected:
+  void SetUp() override {
+    SkinTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    setLogical("l_ecep", 1);
+  }
+  // Atom-level slot holding every atom of the object.
+  int slotOf(S_OB* ob, int slot) {
+    for (S_OB* o = sh->firstObject; o; o = o->next)
+      for (S_AT* a = obFirstAtom(o); a; a = a->next) {
+        if (o == ob) a->selMask |= slotBit(slot);
+        else a->selMask &= ~slotBit(slot);
+      }
+    sh->slotLevel[slot] = LEVEL_ATOM;
+    a_ascend(slot);
+    return slot;
+  }
+};
+
+// A lone atom keeps its whole sphere: the printed line and r_out carry
+// 4 pi (r + vwExpand)^2; its volume is the sphere's wherever it lies.
+TEST_F(DotSurfaceTest, LoneAtom) {
+  balls("one", {{5, -2, 3, 1.7}});
+  run("show area surface a_one.\n");
+  EXPECT_NEAR(real("r_out"), 4 * kPi * 3.1 * 3.1, 1e-3);
+  EXPECT_EQ(printed.rfind(" Accessible surface area = 120.76", 0), 0u) << printed << reported;
+  EXPECT_NE(printed.find("(water radius= 1.4)\n"), std::string::npos) << printed;
+  EXPECT_NEAR(obFirstAtom(sh->firstObject)->area, 4 * kPi * 3.1 * 3.1, 1e-3);
+  run("show volume surface a_one.\n");
+  EXPECT_NEAR(real("r_out"), 4.0 / 3 * kPi * 3.1 * 3.1 * 3.1, 0.01 * 124.79);
+  EXPECT_EQ(printed.rfind(" Volume confined by surface =  ", 0), 0u) << printed << reported;
+  EXPECT_NE(printed.find("  A**3 (water radius= 1.4)\n"), std::string::npos) << printed;
+  // vwExpand is the probe of these modes
+  setReal("vwExpand", 0.5);
+  run("show area surface a_one. mute\n");
+  EXPECT_NEAR(real("r_out"), 4 * kPi * 2.2 * 2.2, 1e-3);
+}
+
+// Two atoms: each loses the cap inside the other's sphere; an atom wholly
+// inside its neighbour's sphere has no accessible dot, and an atom outside
+// the environment hides nothing.
+TEST_F(DotSurfaceTest, OverlapAndBurial) {
+  struct Case {
+    double d, r1, r2;
+  } cases[] = {{2.0, 1.7, 1.7}, {3.5, 1.5, 1.9}, {1.0, 1.2, 1.9}, {0.5, 0.6, 1.9}, {0.0, 1.0, 1.7}, {7.0, 1.7, 1.7}};
+  for (const Case& c : cases) {
+    S_OB* ob = balls("pair", {{0, 0, 0, c.r1}, {c.d, 0, 0, c.r2}});
+    S_AT* a = obFirstAtom(ob);
+    S_AT* b = a->next;
+    setInteger("surfaceAccuracy", 8);
+    const int s = slotOf(ob, 20);
+    ASSERT_EQ(mkdtsf(s, s, cm_area, 0, nullptr), 1) << reported;
+    const double e1 = lensExposed(c.r1 + 1.4, c.r2 + 1.4, c.d), e2 = lensExposed(c.r2 + 1.4, c.r1 + 1.4, c.d);
+    EXPECT_NEAR(a->area, e1, 0.01 * 4 * kPi * 9) << c.d << " " << c.r1;
+    EXPECT_NEAR(b->area, e2, 0.01 * 4 * kPi * 9) << c.d << " " << c.r2;
+    EXPECT_NEAR(real("r_out"), a->area + b->area, 1e-3);
+    if (e1 == 0) {
+      EXPECT_EQ(a->area, 0);
+    }
+    // the second atom alone in the environment slot: the first hides nothing
+    for (S_AT* x = obFirstAtom(ob); x; x = x->next) x->selMask &= ~slotBit(21);
+    a->selMask |= slotBit(21);
+    sh->slotLevel[21] = LEVEL_ATOM;
+    a_ascend(21);
+    ASSERT_EQ(mkdtsf(21, 21, cm_area, 0, nullptr), 1);
+    EXPECT_NEAR(a->area, 4 * kPi * (c.r1 + 1.4) * (c.r1 + 1.4), 1e-3);
+    dtObject(ob, KF_simple);
+  }
+}
+
+// Under "relative surface" the per-atom value is the accessible fraction
+// of its dots.
+TEST_F(DotSurfaceTest, RelativeSurface) {
+  S_OB* ob = balls("pair", {{0, 0, 0, 1.7}, {2.5, 0, 0, 1.7}, {30, 0, 0, 1.2}});
+  run("accessMethod = \"relative surface\"\n");
+  ASSERT_EQ(reported, "");
+  setInteger("surfaceAccuracy", 8);
+  const int s = slotOf(ob, 20);
+  ASSERT_EQ(mkdtsf(s, s, cm_area, 0, nullptr), 1) << reported;
+  S_AT* a = obFirstAtom(ob);
+  EXPECT_NEAR(a->area, lensExposed(3.1, 3.1, 2.5) / (4 * kPi * 3.1 * 3.1), 0.01);
+  EXPECT_EQ(a->next->next->area, 1.0f);
+}
+
+// Matrix mode: a count followed by the triples of the accessible dots,
+// each on the sphere of radius r + vwExpand; none in the buried cap.
+TEST_F(DotSurfaceTest, MatrixDots) {
+  S_OB* ob = balls("pair", {{1, 2, 3, 1.7}, {3, 2, 3, 1.7}});
+  const int s = slotOf(ob, 20);
+  for (S_AT* x = obFirstAtom(ob); x; x = x->next) x->selMask &= ~slotBit(21);
+  obFirstAtom(ob)->selMask |= slotBit(21);
+  sh->slotLevel[21] = LEVEL_ATOM;
+  a_ascend(21);
+  void* out = nullptr;
+  ASSERT_EQ(mkdtsf(21, s, cm_matrix, 0, &out), 1) << reported;
+  ASSERT_NE(out, nullptr);
+  const float* d = static_cast<const float*>(out);
+  const int n = static_cast<int>(d[0]);
+  EXPECT_GT(n, 100);
+  for (int i = 0; i < n; i++) {
+    const double x = d[1 + 3 * i] - 1, y = d[2 + 3 * i] - 2, z = d[3 + 3 * i] - 3;
+    EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 3.1, 1e-4);
+    EXPECT_LT(x, 1.0 + 1e-4);  // the plane of the two spheres' circle
+  }
+  bfree(out);
+}
+
+// The display mode is not built: refused with the message, nothing set.
+TEST_F(DotSurfaceTest, DisplayRefused) {
+  S_OB* ob = balls("one", {{0, 0, 0, 1.7}});
+  const int s = slotOf(ob, 20);
+  EXPECT_EQ(call([&] { return mkdtsf(s, s, cm_display, 0, nullptr); }), 0);
+  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+}
+
+}  // namespace dotsurface_test
