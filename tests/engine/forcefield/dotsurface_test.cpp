@@ -5,7 +5,11 @@
 // an array, the refused display mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <cstdio>
 #include <string>
 
@@ -13,8 +17,13 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/scratch.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/forcefield/peersasa.h"
 #include "tests/engine/forcefield/skinfixture.h"
+#include "tests/engine/objects/seltree.h"
+#include "tests/sourcedir.h"
 
 namespace dotsurface_test {
 
@@ -145,6 +154,97 @@ TEST_F(DotSurfaceTest, DisplayRefused) {
   const int s = slotOf(ob, 20);
   EXPECT_EQ(call([&] { return mkdtsf(s, s, cm_display, 0, nullptr); }), 0);
   EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+}
+
+// Dots of an atom hidden by its bonded neighbours are left out of its
+// total under "relative surface": two bonded atoms alone are wholly
+// accessible, while their absolute areas lose the shared cap.
+TEST_F(DotSurfaceTest, RelativeSurfaceBondedPrefix) {
+  S_OB* ob = balls("pair", {{0, 0, 0, 1.7}, {1.5, 0, 0, 1.7}, {2.5, 2.5, 0, 1.7}});
+  S_AT* a = obFirstAtom(ob);
+  seltree::bond(a, a->next);
+  const int s = slotOf(ob, 20);
+  ASSERT_EQ(mkdtsf(s, s, cm_area, 0, nullptr), 1) << reported;
+  const float absolute = a->area;
+  EXPECT_LT(absolute, 0.9 * 4 * kPi * 3.1 * 3.1);
+  run("accessMethod = \"relative surface\"\n");
+  ASSERT_EQ(mkdtsf(s, s, cm_area, 0, nullptr), 1) << reported;
+  // the third atom, not bonded, still takes its share of a's dots
+  EXPECT_LT(a->area, 1.0f);
+  EXPECT_GT(a->area, absolute / (4 * kPi * 3.1 * 3.1) + 0.1);
+  // without the third atom in the environment only bonded atoms hide
+  a->next->next->selMask &= ~slotBit(21);
+  a->selMask |= slotBit(21), a->next->selMask |= slotBit(21);
+  sh->slotLevel[21] = LEVEL_ATOM;
+  a_ascend(21);
+  ASSERT_EQ(mkdtsf(21, 21, cm_area, 0, nullptr), 1) << reported;
+  EXPECT_EQ(a->area, 1.0f);
+  EXPECT_EQ(a->next->area, 1.0f);
+}
+
+// Grid mode: a current map whose step is zero or so fine that the kernel
+// would span thousands of nodes is refused before anything is stamped;
+// an ordinary step marks the map.
+TEST_F(DotSurfaceTest, GridStepChecked) {
+  S_OB* ob = balls("one", {{5, 5, 5, 1.7}});
+  const int s = slotOf(ob, 20);
+  const int n = 20;
+  std::vector<float> block(256 + n * n * n, 0.0f);
+  int32_t* hd = reinterpret_cast<int32_t*>(block.data());
+  hd[0] = hd[1] = hd[2] = n;
+  hd[7] = hd[8] = hd[9] = n;
+  hd[16] = 1, hd[17] = 2, hd[18] = 3;
+  S_VAMP m{};
+  m.fi = block.data();
+  m.bytes = static_cast<long long>(block.size() * sizeof(float));
+  m.grid = block.data() + 256;
+  S_VAMP* saved = sh->currentMap;
+  sh->currentMap = &m;
+  struct Case {
+    float edge;
+    int result;
+  } cases[] = {{0.0f, 0}, {0.001f, 0}, {-10.0f, 0}, {10.0f, 1}};
+  for (const Case& c : cases) {
+    float* hf = reinterpret_cast<float*>(block.data());
+    hf[10] = hf[11] = hf[12] = c.edge;
+    EXPECT_EQ(call([&] { return mkdtsf(s, s, cm_grid, 0, nullptr); }), c.result) << c.edge;
+    if (!c.result) {
+      EXPECT_NE(reported.find("grid step"), std::string::npos) << reported;
+    }
+  }
+  float low = 0;
+  for (int i = 0; i < n * n * n; i++) low = std::min(low, block[256 + i]);
+  EXPECT_EQ(low, -1.0f);
+  sh->currentMap = saved;
+}
+
+// Ubiquitin without its waters, protein against itself through the
+// command: within 1 % of the peer's Shrake-Rupley total on the same
+// spheres (Debian freesasa, tools/forcefield/peer_sasa.py).
+TEST_F(DotSurfaceTest, UbiquitinAgreesWithPeer) {
+  readUbiquitin();
+  const std::string path = home + "/ubi_radii.pdb";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  int serial = 0;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+    const int t = a->code ? a->code->vdwType : 0;
+    if (!std::strcmp(a->re->name, "hoh") || isVirtual(a) || t <= 0 || t >= sh->nvwty) continue;
+    std::string name = a->name, residue = a->re->name;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : residue) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::fprintf(f, "ATOM  %5d %-4s %3s A%4d    %8.3f%8.3f%8.3f%6.2f%6.2f           %c\n", ++serial,
+                 (name.size() < 4 ? " " + name : name).c_str(), residue.c_str(), a->re->number, a->x, a->y, a->z,
+                 sh->vwty[t].rvw, 0.0, name[0]);
+  }
+  std::fclose(f);
+  setInteger("surfaceAccuracy", 8);
+  run("show area surface a_1.!W a_1.!W\n");
+  const double ours = real("r_out");
+  std::string said;
+  const double peer = peersasa::total(path, 2585, &said);
+  ASSERT_GT(peer, 0) << said << " (freesasa comes with the Debian package freesasa)";
+  EXPECT_NEAR(ours, peer, 0.01 * peer) << "ours " << ours << ", the peer's " << peer << " " << printed << reported;
 }
 
 }  // namespace dotsurface_test
