@@ -406,7 +406,13 @@ int mkdtsf(int selSlot, int envSlot, int mode, unsigned long long flags, void** 
   f.level = level < 1 ? 1 : level > UNGB_SETS ? UNGB_SETS : static_cast<int>(level);
   if (f.matrix && !dotsurface::dotBuffer(f, selSlot, probe, out)) return 0;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    if ((ob->selMask & f.selMask) == f.selMask && !dotsurface::surfaceOf(f, ob, probe)) return 0;
+    if ((ob->selMask & f.selMask) == f.selMask && !dotsurface::surfaceOf(f, ob, probe)) {
+      if (f.matrix) {  // a failed call leaves no buffer behind
+        bfree(f.dots);
+        if (out) *out = nullptr;
+      }
+      return 0;
+    }
   if (f.matrix) f.dots[0] = static_cast<float>(f.ndots);
   if (mode == cm_volume) setSettingReal("r_out", f.volumeSum / 3);
   if (mode == cm_area) setSettingReal("r_out", f.areaSum);

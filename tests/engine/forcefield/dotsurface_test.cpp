@@ -247,4 +247,44 @@ TEST_F(DotSurfaceTest, UbiquitinAgreesWithPeer) {
   EXPECT_NEAR(ours, peer, 0.01 * peer) << "ours " << ours << ", the peer's " << peer << " " << printed << reported;
 }
 
+// Xyz with the word surface: the dots as rows; a spacing d thins them so
+// that no two kept dots lie closer than 0.8 d, exact keeps the near dots
+// that are settled among themselves; an atom without dots gives the help.
+TEST_F(DotSurfaceTest, XyzSurface) {
+  balls("one", {{1, 2, 3, 1.7}});
+  setInteger("surfaceAccuracy", 3);
+  struct Case {
+    const char* text;
+    double spacing;
+  } cases[] = {{"M = Xyz(a_one., 0., surface)\n", 0}, {"M = Xyz(a_one., 1.5, surface)\n", 1.5},
+               {"M = Xyz(a_one., 1.5, exact)\n", 1.5}};
+  int all = 0, thin = 0;
+  for (const Case& c : cases) {
+    run(c.text);
+    ASSERT_EQ(reported, "") << c.text;
+    int type = 0;
+    const S_VAMT* m = static_cast<const S_VAMT*>(fnimnaValue("M", &type));
+    ASSERT_EQ(type, WD_MATRIX) << c.text;
+    ASSERT_EQ(m->cols, 3);
+    for (int i = 0; i < m->rows; i++) {
+      const double x = m->mt[i][0] - 1, y = m->mt[i][1] - 2, z = m->mt[i][2] - 3;
+      EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 3.1, 1e-4);
+      for (int j = 0; j < i && c.spacing > 0; j++) {
+        double s = 0;
+        for (int k = 0; k < 3; k++) s += (m->mt[i][k] - m->mt[j][k]) * (m->mt[i][k] - m->mt[j][k]);
+        EXPECT_GE(s, 0.64 * c.spacing * c.spacing - 1e-6) << c.text << i << " " << j;
+      }
+    }
+    if (c.spacing == 0) all = m->rows;
+    else if (thin == 0) thin = m->rows;
+    else EXPECT_GE(m->rows, thin) << "exact keeps some near dots";
+  }
+  EXPECT_EQ(all, 234);
+  EXPECT_GT(thin, 10);
+  EXPECT_LT(thin, all);
+  // no atom of the selection has dots: the help text
+  run("M = Xyz(a_one.//zz, 0., surface)\n");
+  EXPECT_NE(reported.find(" Syntax:\n Xyz("), std::string::npos) << reported;
+}
+
 }  // namespace dotsurface_test
