@@ -287,4 +287,33 @@ TEST_F(DotSurfaceTest, XyzSurface) {
   EXPECT_NE(reported.find(" Syntax:\n Xyz("), std::string::npos) << reported;
 }
 
+// Hbond mode on ubiquitin: an acceptor's area is that of its lone-pair
+// spheres (radius vwExpand + 0.9, bounded by their number), any other atom
+// keeps its area mode value.
+TEST_F(DotSurfaceTest, HbondAcceptorSpheres) {
+  readUbiquitin();
+  run("show area surface a_1.!W a_1.!W mute\n");
+  std::vector<float> plain;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) plain.push_back(a->area);
+  run("show area hbond a_1.!W a_1.!W\n");
+  ASSERT_EQ(reported, "");
+  const double sphere = 4 * kPi * 2.3 * 2.3;
+  int acceptors = 0, exposed = 0, changed = 0;
+  size_t i = 0;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next, i++) {
+    if (!std::strcmp(a->re->name, "hoh")) continue;
+    if (a->name[0] == 'o') {
+      acceptors++;
+      EXPECT_LE(a->area, 2 * sphere + 1e-3) << a->name << " " << a->re->number;
+      exposed += a->area > 0;
+      changed += a->area != plain[i];
+    } else if (a->name[0] == 'c') {
+      EXPECT_EQ(a->area, plain[i]) << a->name << " " << a->re->number;
+    }
+  }
+  EXPECT_GT(acceptors, 70);
+  EXPECT_GT(exposed, acceptors / 2);
+  EXPECT_GT(changed, acceptors / 2);  // measured on their own spheres
+}
+
 }  // namespace dotsurface_test
