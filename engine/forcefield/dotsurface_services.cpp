@@ -5,12 +5,14 @@
 // modes count the accessible dots into per-atom areas and the area and
 // volume sums (area, volume, born on spheres deepened by mimelDepth, hbond
 // on the lone-pair spheres of acceptors), stamp a Gaussian mark of every
-// accessible dot into the current map (grid) or return the dots (matrix).
+// accessible dot into the current map (grid), return the dots (matrix) or
+// draw them into per-atom display lists (display).
 #include "engine/forcefield/dotsurface_services.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "engine/objects/objnames.h"  // atst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/shell/gfstate.h"         // the dot-surface registry
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -30,14 +33,18 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/unitsphere.h"
 
+const DotListSink* dotListSink = nullptr;
+
 namespace dotsurface {
 
-enum { kMaxBig = 299, kMaxNeighbours = 4000, kMaxKernelHalf = 64 };
+enum { kMaxBig = 299, kMaxNeighbours = 4000, kMaxKernelHalf = 64, kMaxDotAtoms = 10000, kFirstDotList = 91 };
 
 // One call's radii, the mode's state and its sums.
 struct Frame {
   int mode = 0;
-  bool born = false, grid = false, matrix = false, hbond = false, counts = true;
+  bool born = false, grid = false, matrix = false, hbond = false, display = false, counts = true;
+  int freeFrom = 0;                 // display: registry search start
+  double dotSize = 3, lineWidth = 2;
   bool relative = false, sameMolecule = false;
   uint32_t selMask = 0, envMask = 0;
   int level = 1;                    // density level 1 .. 8
@@ -269,7 +276,9 @@ int neighbours(const Frame& f, const ObjectFrame& o, S_AT* a, const double* c, d
 
 // Hands an accessible dot to the mode; 0 after [2067].
 int useDot(Frame& f, const double* q, const float* u, double area, long long* count) {
-  if (f.grid) {
+  if (f.display) {
+    if (dotListSink) dotListSink->vertex(q);
+  } else if (f.grid) {
     stamp(f, q);
   } else if (f.matrix) {
     if (f.ndots >= f.capacity) return wrer("[2067] dot buffer full");
@@ -318,7 +327,34 @@ int sphereDots(Frame& f, const ObjectFrame& o, S_AT* a, const double* c, double 
 
 // Atom a's dots: one sphere, or in the hbond mode one per acceptor
 // direction of an acceptor, placed from its reference atoms.
+int atomDots(Frame& f, const ObjectFrame& o, S_AT* a, std::vector<S_AT*>& list);
+
+// Display mode: the atom's registry slot (the first free one from where
+// the previous atom's was found, else one more slot) and its list around
+// its dots; [2065] when all slots are taken.
+int displayDots(Frame& f, const ObjectFrame& o, S_AT* a, std::vector<S_AT*>& list) {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  int i = f.freeFrom;
+  while (i < g->nDotBalls && g->dotBalls[i]) i++;
+  if (i == g->nDotBalls) {
+    if (g->nDotBalls >= kMaxDotAtoms) return wrer("[2065] too many dot-surface atoms");
+    g->nDotBalls++;
+  }
+  g->dotBalls[i] = a;
+  f.freeFrom = i;
+  if (dotListSink) dotListSink->open(kFirstDotList + i, f.dotSize);
+  const int t = typeOf(a);
+  a->area = 0;
+  const int prefix = bondedPrefix(f, a, false, list);
+  const double c[3] = {a->x, a->y, a->z};
+  double value = 0;
+  const int done = sphereDots(f, o, a, c, f.r[t], list, prefix, &value);
+  if (dotListSink) dotListSink->close(f.lineWidth);
+  return done != 0;
+}
+
 int atomDots(Frame& f, const ObjectFrame& o, S_AT* a, std::vector<S_AT*>& list) {
+  if (f.display) return displayDots(f, o, a, list);
   const int t = typeOf(a);
   a->area = 0;
   double angle = 0, step = 0;
@@ -365,6 +401,22 @@ int surfaceOf(Frame& f, S_OB* ob, double probe) {
   return 1;
 }
 
+// Display mode set-up: the registry made on first use; atoms already in
+// it keep their lists and leave the selection.
+int registry(Frame& f, int selSlot) {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (!g->dotBalls) {
+    g->dotBalls = static_cast<S_AT**>(std::calloc(kMaxDotAtoms, sizeof(S_AT*)));
+    g->nDotBalls = 0;
+    if (!g->dotBalls) return wrer("mkdtsf: cannot allocate the dot-surface registry");
+  }
+  for (int i = 0; i < g->nDotBalls; i++)
+    if (g->dotBalls[i]) g->dotBalls[i]->selMask &= ~slotBit(selSlot);
+  f.dotSize = settingReal("GRAPHICS.surfaceDotSize", 3.0);
+  f.lineWidth = settingReal("lineWidth", 2.0);
+  return 1;
+}
+
 // The matrix mode's buffer: room for more dots than the atoms can carry
 // is never needed, so the capacity is bounded by the atoms' dot count.
 int dotBuffer(Frame& f, int selSlot, double probe, void** out) {
@@ -385,24 +437,27 @@ int dotBuffer(Frame& f, int selSlot, double probe, void** out) {
 
 int mkdtsf(int selSlot, int envSlot, int mode, unsigned long long flags, void** out) {
   using dotsurface::Frame;
-  if (mode == cm_display) return notSupported();
   if (!sh || !unitSphereReady()) return 0;
+  if (mode == cm_display && !sh->ext) return notSupported();  // no renderer state to keep the lists
   Frame f;
   f.mode = mode;
   f.born = mode == cm_born;
   f.grid = mode == cm_grid;
   f.matrix = mode == cm_matrix;
   f.hbond = mode == cm_hbond;
-  f.counts = !f.grid && !f.matrix;
+  f.display = mode == cm_display;
+  f.counts = !f.grid && !f.matrix && !f.display;
   f.relative = settingChoice("accessMethod", 0) == 1;  // "relative surface"
   f.sameMolecule = (flags & DTSF_SAME_MOLECULE) != 0;
   f.selMask = slotBit(selSlot) | 1u;
   f.envMask = slotBit(envSlot) | 1u;
   f.mimel = settingReal("mimelDepth", 0.5);
-  const double probe = settingReal("vwExpand", 1.4);
+  const double probe = f.display ? settingReal("GRAPHICS.surfaceProbeRadius", 1.4) : settingReal("vwExpand", 1.4);
   if (!dotsurface::radii(f, probe)) return 0;
   if (f.grid && !dotsurface::gridKernel(f)) return 0;
-  const long long level = settingInteger("surfaceAccuracy", 3);
+  if (f.display && !dotsurface::registry(f, selSlot)) return 0;
+  const long long level =
+      f.display ? settingInteger("GRAPHICS.surfaceDotDensity", 10) : settingInteger("surfaceAccuracy", 3);
   f.level = level < 1 ? 1 : level > UNGB_SETS ? UNGB_SETS : static_cast<int>(level);
   if (f.matrix && !dotsurface::dotBuffer(f, selSlot, probe, out)) return 0;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)

@@ -148,12 +148,60 @@ TEST_F(DotSurfaceTest, MatrixDots) {
   bfree(out);
 }
 
-// The display mode is not built: refused with the message, nothing set.
-TEST_F(DotSurfaceTest, DisplayRefused) {
-  S_OB* ob = balls("one", {{0, 0, 0, 1.7}});
+// What the display mode drew: per opened list its id, point size, dots
+// and the point size set after it.
+struct DrawnList {
+  int id;
+  double size, after = 0;
+  std::vector<double> dots;
+};
+std::vector<DrawnList> drawn;
+const DotListSink kRecorder = {
+    [](int id, double size) { drawn.push_back({id, size, 0, {}}); },
+    [](const double* q) { drawn.back().dots.insert(drawn.back().dots.end(), q, q + 3); },
+    [](double size) { drawn.back().after = size; },
+};
+
+// Display mode: one list per atom from 91 + its registry slot, the dots of
+// the densest set on the largest atom with the GRAPHICS probe; atoms that
+// already have their lists are left alone; slots freed by the display
+// subsystem are taken again.
+TEST_F(DotSurfaceTest, DisplayLists) {
+  ASSERT_NE(sh->ext, nullptr);
+  S_OB* ob = balls("pair", {{0, 0, 0, 1.7}, {20, 0, 0, 1.7}});
   const int s = slotOf(ob, 20);
-  EXPECT_EQ(call([&] { return mkdtsf(s, s, cm_display, 0, nullptr); }), 0);
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  setReal("GRAPHICS.surfaceProbeRadius", 0.5);
+  setReal("GRAPHICS.surfaceDotSize", 4.5);
+  drawn.clear();
+  dotListSink = &kRecorder;
+  ASSERT_EQ(call([&] { return mkdtsf(s, s, cm_display, DTSF_SAME_MOLECULE, nullptr); }), 1) << reported;
+  ASSERT_EQ(drawn.size(), 2u);
+  S_AT* a = obFirstAtom(ob);
+  for (int k = 0; k < 2; k++) {
+    EXPECT_EQ(drawn[k].id, 91 + k);
+    EXPECT_EQ(drawn[k].size, 4.5);
+    EXPECT_EQ(drawn[k].after, settingReal("lineWidth", 0));
+    EXPECT_EQ(drawn[k].dots.size(), 3u * 2585);  // density 10 taken as 8
+    EXPECT_NEAR(std::hypot(drawn[k].dots[0] - 20 * k, drawn[k].dots[1], drawn[k].dots[2]), 2.2, 1e-6);
+  }
+  EXPECT_EQ(sh->ext->dotBalls[0], a);
+  EXPECT_EQ(sh->ext->dotBalls[1], a->next);
+  EXPECT_EQ(sh->ext->nDotBalls, 2);
+  // again: both already have lists and leave the slot
+  drawn.clear();
+  ASSERT_EQ(mkdtsf(s, s, cm_display, 0, nullptr), 1);
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_EQ(a->selMask & slotBit(s), 0u);
+  // the first slot freed: the first atom takes it again
+  sh->ext->dotBalls[0] = nullptr;
+  slotOf(ob, s);
+  ASSERT_EQ(mkdtsf(s, s, cm_display, 0, nullptr), 1);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].id, 91);
+  EXPECT_EQ(sh->ext->nDotBalls, 2);
+  dotListSink = nullptr;
+  sh->ext->dotBalls[0] = sh->ext->dotBalls[1] = nullptr;
+  sh->ext->nDotBalls = 0;
 }
 
 // Dots of an atom hidden by its bonded neighbours are left out of its
