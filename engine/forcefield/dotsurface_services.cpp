@@ -401,8 +401,8 @@ int surfaceOf(Frame& f, S_OB* ob, double probe) {
   return 1;
 }
 
-// Display mode set-up: the registry made on first use; atoms already in
-// it keep their lists and leave the selection.
+// Display set-up: the registry made on first use; atoms already in it
+// keep their lists and leave selSlot (none when it is negative).
 int registry(Frame& f, int selSlot) {
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (!g->dotBalls) {
@@ -410,7 +410,7 @@ int registry(Frame& f, int selSlot) {
     g->nDotBalls = 0;
     if (!g->dotBalls) return wrer("mkdtsf: cannot allocate the dot-surface registry");
   }
-  for (int i = 0; i < g->nDotBalls; i++)
+  for (int i = 0; selSlot >= 0 && i < g->nDotBalls; i++)
     if (g->dotBalls[i]) g->dotBalls[i]->selMask &= ~slotBit(selSlot);
   f.dotSize = settingReal("GRAPHICS.surfaceDotSize", 3.0);
   f.lineWidth = settingReal("lineWidth", 2.0);
@@ -471,5 +471,252 @@ int mkdtsf(int selSlot, int envSlot, int mode, unsigned long long flags, void** 
   if (f.matrix) f.dots[0] = static_cast<float>(f.ndots);
   if (mode == cm_volume) setSettingReal("r_out", f.volumeSum / 3);
   if (mode == cm_area) setSettingReal("r_out", f.areaSum);
+  return 1;
+}
+
+namespace dotsmooth {
+
+using dotsurface::dist2;
+using dotsurface::moleculeOf;
+using dotsurface::setValues;
+using dotsurface::typeOf;
+
+const double kReach = 1.5;  // how far beyond a sphere an atom still pulls a dot
+
+// One call: the probe-widened radii and the last dot drawn.
+struct Call {
+  uint32_t sel = 0, env = 0;
+  bool sameMolecule = false;
+  std::vector<double> r, r2;
+  bool haveLast = false;
+  double last[3] = {0, 0, 0};
+  double dotSize = 3, lineWidth = 2;
+};
+
+// One object: big atoms, the largest other radius, dot sets and the grid.
+struct Object {
+  S_OB* ob = nullptr;
+  double T = 0, H = 0;
+  std::vector<S_AT*> big;
+  std::vector<int> set;
+  S_CUBE grid{};
+  bool haveGrid = false;
+  ~Object() {
+    if (haveGrid) bfree(grid.cells);
+  }
+};
+
+int radii(Call& c, double probe) {
+  c.r.assign(sh->vwty && sh->nvwty > 0 ? sh->nvwty : 0, 0.0);
+  c.r2.assign(c.r.size(), 0.0);
+  double sum = 0;
+  for (size_t t = 0; t < c.r.size(); t++) {
+    c.r[t] = sh->vwty[t].rvw + probe;
+    c.r2[t] = c.r[t] * c.r[t];
+    sum += sh->vwty[t].rvw;
+  }
+  if (c.r.empty() || !(sum >= 1.1754943508222875e-38))
+    return wrer("[2068]  all vw-radii appear to be equal to 0. correct your vek.vwt file");
+  return 1;
+}
+
+// Mean radius over the real atoms (no slot-0 test here).
+double meanRadius(const S_OB* ob) {
+  double sum = 0;
+  long long n = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (!isVirtual(a)) {
+      const int t = typeOf(a);
+      sum += t ? sh->vwty[t].rvw : 0;
+      n++;
+    }
+  return n ? sum / static_cast<double>(n) : std::nan("");
+}
+
+int prepare(const Call& c, Object& o) {
+  o.T = 2.5 * meanRadius(o.ob);
+  for (S_AT* a = obFirstAtom(o.ob); a; a = a->next) {
+    const int t = typeOf(a);
+    if (!t) continue;
+    if (c.r[t] > o.T) {
+      if (static_cast<int>(o.big.size()) >= dotsurface::kMaxBig) return wrer("[2069] too many big atoms");
+      o.big.push_back(a);
+    } else if (c.r[t] > o.H) {
+      o.H = c.r[t];
+    }
+  }
+  // Dot density of set 7 on the largest atom, whatever the settings.
+  const long long V7 = setValues(UNGB_SETS - 1);
+  o.set.assign(c.r.size(), UNGB_SETS - 1);
+  for (size_t t = 0; t < c.r.size() && o.H > 0; t++) {
+    const double v = std::floor(c.r2[t] * static_cast<double>(V7) / (o.H * o.H));
+    for (int k = 0; k < UNGB_SETS; k++)
+      if (static_cast<double>(setValues(k)) >= v) {
+        o.set[t] = k;
+        break;
+      }
+  }
+  if (!o.big.empty() && settingOn("l_warn"))
+    wrwarn(" Warning> [235] mkdtsf: %d 'big' atoms\n", static_cast<int>(o.big.size()));
+  if (!(o.H > 0)) return 1;
+  if (!cubeGrid(o.ob, static_cast<float>(2 * (o.H + kReach)), &o.grid)) return 0;
+  o.haveGrid = true;
+  return 1;
+}
+
+bool mayHide(const Call& c, const S_AT* x, const S_AT* a) {
+  return (x->selMask & c.env) && typeOf(x) && (!c.sameMolecule || moleculeOf(x) == moleculeOf(a));
+}
+
+// Big atoms and grid atoms within reach of atom a's sphere: -1 when a
+// lies inside a big atom, 0 after [2071].
+int neighbours(const Call& c, const Object& o, S_AT* a, double ra, std::vector<S_AT*>& list) {
+  list.clear();
+  const double p[3] = {a->x, a->y, a->z};
+  for (S_AT* b : o.big) {
+    const double d2 = dist2(b, p), rb = c.r[typeOf(b)];
+    if (d2 < (rb - ra) * (rb - ra)) return -1;
+    if (d2 < (rb + ra + kReach) * (rb + ra + kReach) && (!c.sameMolecule || moleculeOf(b) == moleculeOf(a)))
+      list.push_back(b);
+  }
+  int cell[3];
+  cubeCell(o.grid, p, cell);
+  const S_CUBE& g = o.grid;
+  for (int k = std::max(cell[2] - 1, 0); k <= std::min(cell[2] + 1, g.n[2] - 1); k++)
+    for (int j = std::max(cell[1] - 1, 0); j <= std::min(cell[1] + 1, g.n[1] - 1); j++)
+      for (int i = std::max(cell[0] - 1, 0); i <= std::min(cell[0] + 1, g.n[0] - 1); i++) {
+        void* const* q = g.cells + (i + static_cast<long long>(g.n[0]) * (j + static_cast<long long>(g.n[1]) * k)) * g.natcb;
+        const long long count = cubeCount(q);
+        for (long long m = 1; m <= count; m++) {
+          S_AT* x = static_cast<S_AT*>(q[m]);
+          if (x == a || !mayHide(c, x, a)) continue;
+          const double reach = c.r[typeOf(x)] + ra + kReach;
+          if (!(dist2(x, p) < reach * reach)) continue;
+          if (static_cast<int>(list.size()) >= dotsurface::kMaxNeighbours)
+            return wrer("[2071] too dense protein around atom %s . Analyze generated conformations\n and make sure "
+                        "that soft vw is not used with the \"el\" term",
+                        atst(a));
+          list.push_back(x);
+        }
+      }
+  return 1;
+}
+
+// Pushes dot q off the crevice its close atoms form: 1 with q moved onto
+// the relaxed place, 0 when it does not settle within 50 moves.
+bool relax(const Call& c, const std::vector<S_AT*>& close, double* q) {
+  for (int move = 0; move < 50; move++) {
+    double g[3] = {0, 0, 0}, s = 0;
+    for (const S_AT* x : close) {
+      const double w = c.r2[typeOf(x)] + kReach * kReach - dist2(x, q);
+      if (!(w > 0)) continue;
+      g[0] += w * (q[0] - x->x), g[1] += w * (q[1] - x->y), g[2] += w * (q[2] - x->z);
+      s += w * w;
+    }
+    const double len = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+    if (s <= 5.0625) {
+      if (len > 0)
+        for (int k = 0; k < 3; k++) q[k] -= 0.015 * g[k] / len;
+      return true;
+    }
+    if (!(len > 0)) return false;  // pulled evenly from all sides: no way out
+    for (int k = 0; k < 3; k++) q[k] += 0.03 * g[k] / len;
+  }
+  return false;
+}
+
+double dist2Points(const double* p, const double* q) {
+  const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+  return dx * dx + dy * dy + dz * dz;
+}
+
+void emit(Call& c, const double* q) {
+  if (dotListSink) dotListSink->vertex(q);
+  c.haveLast = true;
+  c.last[0] = q[0], c.last[1] = q[1], c.last[2] = q[2];
+}
+
+// The dots of atom a into its open list.
+int atomDots(Call& c, const Object& o, S_AT* a, std::vector<S_AT*>& list, std::vector<S_AT*>& close) {
+  const int t = typeOf(a);
+  const double ra = c.r[t];
+  const int found = neighbours(c, o, a, ra, list);
+  if (found <= 0) return found < 0;
+  const int s = o.set[t];
+  const float* u = sh->unitSphereSet[s];
+  const long long N = setValues(s) / 4;
+  const S_AT* cache = nullptr;
+  auto hides = [&c](const S_AT* x, const double* q) { return c.r2[typeOf(x)] > dist2(x, q); };
+  for (long long p = 0; p < N; p++, u += 4) {
+    double q[3] = {a->x + ra * u[0], a->y + ra * u[1], a->z + ra * u[2]};
+    const S_AT* hider = cache && hides(cache, q) ? cache : nullptr;
+    for (S_AT** b = a->nb; !hider && b && *b; b++)
+      if (((*b)->selMask & c.env) && typeOf(*b) && hides(*b, q)) hider = *b;
+    close.clear();
+    for (size_t m = 0; !hider && m < list.size(); m++) {
+      if (hides(list[m], q)) hider = list[m];
+      else if (dist2(list[m], q) < (c.r[typeOf(list[m])] + kReach) * (c.r[typeOf(list[m])] + kReach))
+        close.push_back(list[m]);
+    }
+    if (hider) {
+      cache = hider;
+      continue;
+    }
+    if (close.empty()) {
+      emit(c, q);
+      continue;
+    }
+    close.push_back(a);
+    if (!relax(c, close, q)) continue;
+    if (c.haveLast && dist2Points(q, c.last) < 0.01) continue;
+    emit(c, q);
+  }
+  return 1;
+}
+
+int objectDots(Call& c, S_OB* ob) {
+  Object o;
+  o.ob = ob;
+  if (!prepare(c, o)) return 0;
+  if (!o.haveGrid) return 1;
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  for (int i = 0; i < g->nDotBalls; i++)
+    if (g->dotBalls[i]) g->dotBalls[i]->selMask &= ~c.sel;
+  std::vector<S_AT*> list, close;
+  int from = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    const int t = typeOf(a);
+    if (!(a->selMask & c.sel) || !t || !(c.r[t] < o.T)) continue;
+    while (from < g->nDotBalls && g->dotBalls[from]) from++;
+    if (from == g->nDotBalls) {
+      if (g->nDotBalls >= dotsurface::kMaxDotAtoms) return wrer("[2070] too many dot-surface atoms");
+      g->nDotBalls++;
+    }
+    g->dotBalls[from] = a;
+    if (dotListSink) dotListSink->open(dotsurface::kFirstDotList + from, c.dotSize);
+    const int done = atomDots(c, o, a, list, close);
+    if (dotListSink) dotListSink->close(c.lineWidth);
+    if (!done) return 0;
+  }
+  return 1;
+}
+
+}  // namespace dotsmooth
+
+int mkdtsf_smooth(int selSlot, int envSlot, unsigned long long flags) {
+  if (!sh || !unitSphereReady()) return 0;
+  if (!sh->ext) return notSupported();  // no renderer state to keep the lists
+  dotsmooth::Call c;
+  c.sel = slotBit(selSlot);
+  c.env = slotBit(envSlot);
+  c.sameMolecule = (flags & DTSF_SAME_MOLECULE) != 0;
+  const double probe = (flags & DTSF_SMOOTH_PROBE) ? settingReal("GRAPHICS.surfaceProbeRadius", 1.4)
+                                                   : settingReal("vwExpand", 1.4);
+  if (!dotsmooth::radii(c, probe)) return 0;
+  dotsurface::Frame f;
+  if (!dotsurface::registry(f, -1)) return 0;
+  c.dotSize = f.dotSize, c.lineWidth = f.lineWidth;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if (!dotsmooth::objectDots(c, ob)) return 0;
   return 1;
 }

@@ -6,6 +6,9 @@
 
 // Option bit: neighbours only from the atom's own molecule.
 const unsigned long long DTSF_SAME_MOLECULE = 0x400000000000ull;
+// Option bit of mkdtsf_smooth: the probe is GRAPHICS.surfaceProbeRadius
+// (else vwExpand).
+const unsigned long long DTSF_SMOOTH_PROBE = 0x200ull;
 
 // The drawing calls of the display mode, installed by the renderer: open
 // starts compiled list id (deleting an old one) with the point size and
@@ -33,5 +36,13 @@ extern const DotListSink* dotListSink;
 // density from the GRAPHICS settings). Any other code counts areas like
 // cm_area without r_out. 1, or 0 after the message.
 int mkdtsf(int selSlot, int envSlot, int mode, unsigned long long flags, void** out);
+
+// The smoothed dot display: atoms of every object with bit selSlot (and a
+// van der Waals type, not big) get lists 91 + registry slot as in the
+// display mode; their neighbours are the atoms with bit envSlot. Dots near
+// crevices are pushed outwards until they settle (or dropped) and dots
+// within 0.1 A of the last one drawn are left out. Radii Rvw + probe. 1, or
+// 0 after the message.
+int mkdtsf_smooth(int selSlot, int envSlot, unsigned long long flags);
 
 #endif

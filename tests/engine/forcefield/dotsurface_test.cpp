@@ -1,8 +1,9 @@
 // Tests of the dot surface (mkdtsf) in its area, volume and matrix modes,
 // through show area/volume surface on balls made in code: a lone atom
 // against 4 pi (r + vwExpand)^2 and the sphere's volume, overlapping and
-// buried atoms against the exposed cap, the relative surface, the dots as
-// an array, the refused display mode.
+// buried atoms against the exposed cap, the relative surface and its
+// bonded prefix, the dots as an array and through Xyz, the grid step, the
+// hbond mode, the display lists and the smoothed display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -362,6 +363,65 @@ TEST_F(DotSurfaceTest, HbondAcceptorSpheres) {
   EXPECT_GT(acceptors, 70);
   EXPECT_GT(exposed, acceptors / 2);
   EXPECT_GT(changed, acceptors / 2);  // measured on their own spheres
+}
+
+// The smoothed display: a lone atom carries the densest set whatever the
+// density settings, on the sphere of the probe its flag picks; of two
+// overlapping atoms no dot lies deeper than the settling step inside
+// either sphere, dots near the
+// crevice are pushed out beyond their own sphere, and no two dots in a row
+// are within 0.1 A.
+TEST_F(DotSurfaceTest, SmoothDisplay) {
+  ASSERT_NE(sh->ext, nullptr);
+  S_OB* one = balls("one", {{0, 0, 0, 1.7}});
+  const int s = slotOf(one, 20);
+  setReal("GRAPHICS.surfaceProbeRadius", 0.5);
+  setInteger("GRAPHICS.surfaceDotDensity", 2);
+  dotListSink = &kRecorder;
+  struct Case {
+    unsigned long long flags;
+    double radius;
+  } cases[] = {{DTSF_SMOOTH_PROBE, 2.2}, {0, 3.1}};
+  for (const Case& c : cases) {
+    drawn.clear();
+    sh->ext->nDotBalls = 0;
+    if (sh->ext->dotBalls) sh->ext->dotBalls[0] = nullptr;
+    ASSERT_EQ(call([&] { return mkdtsf_smooth(s, s, c.flags); }), 1) << reported;
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].id, 91);
+    ASSERT_EQ(drawn[0].dots.size(), 3u * 2585);
+    for (size_t i = 0; i < drawn[0].dots.size(); i += 3)
+      EXPECT_NEAR(std::hypot(drawn[0].dots[i], drawn[0].dots[i + 1], drawn[0].dots[i + 2]), c.radius, 1e-6);
+  }
+  dtObject(one, KF_simple);
+  S_OB* pair = balls("pair", {{0, 0, 0, 1.7}, {3.0, 0, 0, 1.7}});
+  slotOf(pair, s);
+  drawn.clear();
+  sh->ext->dotBalls[0] = nullptr;
+  sh->ext->nDotBalls = 0;
+  ASSERT_EQ(call([&] { return mkdtsf_smooth(s, s, DTSF_SMOOTH_PROBE); }), 1) << reported;
+  ASSERT_EQ(drawn.size(), 2u);
+  int pushed = 0;
+  for (int k = 0; k < 2; k++) {
+    const std::vector<double>& d = drawn[k].dots;
+    EXPECT_GT(d.size(), 3u * 1000);
+    EXPECT_LT(d.size(), 3u * 2585);
+    for (size_t i = 0; i < d.size(); i += 3) {
+      const double own = std::hypot(d[i] - 3.0 * k, d[i + 1], d[i + 2]);
+      const double other = std::hypot(d[i] - 3.0 * (1 - k), d[i + 1], d[i + 2]);
+      // a settled dot takes one short step back in
+      EXPECT_GE(own, 2.2 - 0.015 - 1e-6);
+      EXPECT_GE(other, 2.2 - 0.015 - 1e-6) << k << " " << i;
+      pushed += own > 2.2 + 1e-3;
+      if (i >= 3 && own > 2.2 + 1e-3) {
+        EXPECT_GE(std::hypot(d[i] - d[i - 3], d[i + 1] - d[i - 2], d[i + 2] - d[i - 1]), 0.1 - 1e-9);
+      }
+    }
+  }
+  EXPECT_GT(pushed, 10);
+  dotListSink = nullptr;
+  sh->ext->dotBalls[0] = sh->ext->dotBalls[1] = nullptr;
+  sh->ext->nDotBalls = 0;
 }
 
 }  // namespace dotsurface_test
