@@ -1,11 +1,14 @@
 // Xyz, computed inline: coordinates of atoms, residue centres, graphics
-// objects and flat arrays as N x 3 matrices of floats; fractional and
+// objects, flat arrays and dot surfaces as N x 3 matrices of floats; fractional and
 // Cartesian coordinates of a crystal cell; affine transformations; the
 // axes of a cell. Its failures carry the help text in messages of their
 // own rather than the common wrong-arguments message.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
+#include "engine/forcefield/dotsurface_services.h"  // mkdtsf
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnsel.h"
 #include "engine/functions/fusw.h"
@@ -13,6 +16,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/protos.h"
+#include "engine/shell/scratch.h"  // bfree
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -200,6 +204,67 @@ int cellAxes(S_CMWD* w, const S_VADBAY* v) {
   return store(w, m);
 }
 
+// Form 8: the dots of the selection's accessible surface (mkdtsf, matrix
+// mode), thinned to a spacing of about d when d is not 0: a dot closer
+// than 0.8 d to a kept one is dropped, one closer than d is near. exact
+// compares every pair and settles the near dots among themselves.
+int dotSurface(S_CMWD* w, int slot, double d, bool exact) {
+  void* out = nullptr;
+  const int made = mkdtsf(slot, slot, cm_matrix, 0, &out);
+  const float* dots = static_cast<const float*>(out);
+  const long long n = made && dots ? static_cast<long long>(dots[0]) : 0;
+  if (n <= 0) {
+    if (out) bfree(out);
+    return help();
+  }
+  const float* q = dots + 1;
+  enum : char { CANDIDATE, KEPT, NEAR, DROPPED };
+  std::vector<char> state(static_cast<size_t>(n), d != 0 ? CANDIDATE : KEPT);
+  std::vector<double> closest(static_cast<size_t>(n), HUGE_VAL);
+  const double limit = d * d, close = 0.64 * limit;
+  auto dist2 = [q](long long i, long long j) {
+    double s = 0;
+    for (int k = 0; k < 3; k++) s += (double(q[3 * i + k]) - q[3 * j + k]) * (double(q[3 * i + k]) - q[3 * j + k]);
+    return s;
+  };
+  for (long long i = 0; d != 0 && i < n; i++) {
+    if (state[i] != CANDIDATE) continue;
+    state[i] = KEPT;
+    for (long long j = exact ? 0 : i + 1; j < n; j++) {
+      if (j == i || (state[j] != CANDIDATE && state[j] != NEAR)) continue;
+      const double r2 = dist2(i, j);
+      if (r2 < close) state[j] = DROPPED;
+      else if (r2 < limit) state[j] = NEAR, closest[j] = std::min(closest[j], r2);
+    }
+  }
+  for (long long i = 0; exact && i < n; i++) {
+    if (state[i] != NEAR) continue;
+    for (long long j = 0; j < n; j++) {
+      if (j == i || state[j] != NEAR || !(dist2(i, j) < limit)) continue;
+      if (closest[i] <= closest[j]) {
+        state[i] = DROPPED;
+        break;
+      }
+      state[j] = DROPPED;
+    }
+  }
+  long long rows = 0;
+  for (long long i = 0; i < n; i++) rows += state[i] == KEPT || (exact && state[i] == NEAR);
+  S_VAMT* m = rows > INT_MAX ? nullptr : rows3(static_cast<int>(rows));
+  if (!m) {
+    bfree(out);
+    return wrer("can not allocate Xyz matrix\n%s", kHelp);
+  }
+  int r = 0;
+  for (long long i = 0; i < n; i++) {
+    if (state[i] != KEPT && !(exact && state[i] == NEAR)) continue;
+    for (int k = 0; k < 3; k++) m->mt[r][k] = q[3 * i + k];
+    r++;
+  }
+  bfree(out);
+  return store(w, m);
+}
+
 }  // namespace fcoords
 
 int fnXyz(S_CMWD* w) {
@@ -229,10 +294,11 @@ int fnXyz(S_CMWD* w) {
   }
   if (gefuar(0, "M(MD)", &m, &v)) return withArray(w, m, v, nullptr);
   if (gefuar(0, "M(MDc)", &m, &v, &c)) return withArray(w, m, v, c);
-  // Chemical groups, dot surfaces, chemicals and map grids come with the
+  // Chemical groups, chemicals and map grids come with the
   // subsystems that own them.
   if (gefuar(0, "M(as)", &a, &text)) return notSupported();
-  if (gefuar(0, "M(adc)", &a, &d, &c)) return c->code == cm_surface || c->code == cm_exact ? notSupported() : help();
+  if (gefuar(0, "M(adc)", &a, &d, &c))
+    return c->code == cm_surface || c->code == cm_exact ? dotSurface(w, fnSlotOf(a), d, c->code == cm_exact) : help();
   if (gefuar(0, "M(g)", &g)) return grobPoints(w, g, false);
   if (gefuar(0, "M(gc)", &g, &c)) return c->code == cm_gradient ? grobPoints(w, g, true) : help();
   if (gefuar(0, "M(D)", &v)) return flatArray(w, v);

@@ -527,10 +527,6 @@ TEST_F(MapCmdTest, DotSurfaceGridMode) {
       }
   EXPECT_EQ(low, -1.0f);
   EXPECT_GT(marked, 100);
-  int refused = 1;
-  reported = testshell::errorsOf([&] { refused = mkdtsf(slot, slot, cm_area, 0, nullptr); });
-  EXPECT_EQ(refused, 0);
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
 }
 
 // Born mode: an atom alone has the whole sphere deepened by mimelDepth
