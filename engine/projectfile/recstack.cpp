@@ -124,8 +124,10 @@ int stackBytes(RecOut& o, const S_AK* s, int compress, int* differences) {
   o.i4(s->blocks);
   int diffs = 0, ref = 0;
   long long values = 3LL * a;
+  // Only records use it: a stack without conformations may carry any
+  // atom count its file gave.
   std::vector<int> changed;
-  changed.reserve(static_cast<size_t>(values));
+  if (n > 0) changed.reserve(static_cast<size_t>(values));
   for (int i = 0; i < n; i++) {
     const char* p = conf(s, i);
     S_CF h;
