@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace vkbbench {
 
@@ -23,6 +25,20 @@ inline void requireData(const char* path, const char* package) {
   if (access(path, R_OK) == 0) return;
   std::fprintf(stderr, "%s is missing: scripts/setup installs it with %s\n", path, package);
   std::exit(1);
+}
+
+// Writes a copy of the PDB file from without its water records to to.
+inline bool withoutWaters(const char* from, const std::string& to) {
+  std::ifstream in(from);
+  std::ofstream out(to);
+  std::string line;
+  while (in && std::getline(in, line)) {
+    const bool atom = line.compare(0, 6, "ATOM  ") == 0 || line.compare(0, 6, "HETATM") == 0 ||
+                      line.compare(0, 6, "ANISOU") == 0;
+    if (atom && line.size() >= 20 && line.compare(17, 3, "HOH") == 0) continue;
+    out << line << '\n';
+  }
+  return static_cast<bool>(out);
 }
 
 }  // namespace vkbbench

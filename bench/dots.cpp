@@ -30,20 +30,6 @@ std::string home;
 std::vector<double> xyz, radii;  // the typed atoms for the peer
 double oursArea = 0, peerArea = 0;
 
-// A copy of the PDB file without its water records.
-bool withoutWaters(const char* from, const std::string& to) {
-  std::ifstream in(from);
-  std::ofstream out(to);
-  std::string line;
-  while (in && std::getline(in, line)) {
-    const bool atom = line.compare(0, 6, "ATOM  ") == 0 || line.compare(0, 6, "HETATM") == 0 ||
-                      line.compare(0, 6, "ANISOU") == 0;
-    if (atom && line.size() >= 20 && line.compare(17, 3, "HOH") == 0) continue;
-    out << line << '\n';
-  }
-  return static_cast<bool>(out);
-}
-
 void Ours(benchmark::State& state) {
   for (auto _ : state) {
     if (!vkbbench::run("show area surface a_2hhb. a_2hhb. mute\n")) {
@@ -79,7 +65,7 @@ BENCHMARK(Peer)->Unit(benchmark::kMillisecond);
 // Reads 2hhb without waters and copies the spheres of its typed atoms.
 bool load() {
   const std::string file = home + "/2hhb.pdb";
-  if (!withoutWaters(vkbbench::k2hhb, file)) return false;
+  if (!vkbbench::withoutWaters(vkbbench::k2hhb, file)) return false;
   if (!vkbbench::run("read pdb \"" + file + "\" mute\n")) return false;
   S_OB* ob = vkbbench::objectNamed("2hhb");
   if (!ob) return false;

@@ -40,20 +40,6 @@ struct Entry {
 Entry hhb{"2hhb", "", 0, 0, 0, 0, 0, 0}, jsv{"4jsv", "", 0, 0, 0, 0, 0, 0};
 std::string home;
 
-// A copy of the PDB file without its water records.
-bool withoutWaters(const char* from, const std::string& to) {
-  std::ifstream in(from);
-  std::ofstream out(to);
-  std::string line;
-  while (in && std::getline(in, line)) {
-    const bool atom = line.compare(0, 6, "ATOM  ") == 0 || line.compare(0, 6, "HETATM") == 0 ||
-                      line.compare(0, 6, "ANISOU") == 0;
-    if (atom && line.size() >= 20 && line.compare(17, 3, "HOH") == 0) continue;
-    out << line << '\n';
-  }
-  return static_cast<bool>(out);
-}
-
 // The skin base radius of the area mode (Rvw, no expansion), 0 without a
 // type: such atoms take no part.
 double typeRadius(const S_AT* a) {
@@ -156,7 +142,7 @@ BENCHMARK(PeerSes2hhb)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualT
 // Reads the entry without waters; false when it cannot.
 bool load(Entry* e, const char* source) {
   e->file = home + "/" + e->name + ".pdb";
-  if (!withoutWaters(source, e->file)) return false;
+  if (!vkbbench::withoutWaters(source, e->file)) return false;
   if (!vkbbench::run("read pdb \"" + e->file + "\" mute\n")) return false;
   S_OB* ob = vkbbench::objectNamed(e->name);
   if (!ob) return false;

@@ -59,6 +59,16 @@ double fusc(double* atW, double* atV, const double* u, const double* v, const do
 // axis (x, y, z).
 void clromt(double* r0, double* r1, double* r2, double x, double y, double z, double alpha);
 
+// A rotation from clromt, applied in place to vectors.
+struct SkTurn {
+  double r0[3], r1[3], r2[3];
+  void set(const double* axis, double alpha) { clromt(r0, r1, r2, axis[0], axis[1], axis[2], alpha); }
+  void apply(double* x) const {
+    const double a = skDot(r0, x), b = skDot(r1, x), c = skDot(r2, x);
+    x[0] = a, x[1] = b, x[2] = c;
+  }
+};
+
 // Corners of the great-circle arc from a towards b appended at *cursor
 // (b itself not written), linked forward; the arc plane's unit normal,
 // oriented towards c, into normal. Uses the skin probe radius sh->sfProbe.

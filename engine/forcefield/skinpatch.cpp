@@ -26,14 +26,6 @@ inline void unit(double* u) {
   if (l > 0) u[0] /= l, u[1] /= l, u[2] /= l;
 }
 
-struct Turn {
-  double r0[3], r1[3], r2[3];
-  void set(const double* axis, double alpha) { clromt(r0, r1, r2, axis[0], axis[1], axis[2], alpha); }
-  void apply(double* x) const {
-    double a = skDot(r0, x), b = skDot(r1, x), c = skDot(r2, x);
-    x[0] = a, x[1] = b, x[2] = c;
-  }
-};
 
 // The contact ring of the arc or circle being cut into corners.
 S_SKRINGPT ring[SK_RING];
@@ -122,7 +114,7 @@ int circleLoop(const S_SKARC* arc, double rad, int probe) {
   double axis[3] = {c[0], c[1], c[2]};
   unit(axis);
   double sigma = probe || arc->orient >= 0 ? 1 : -1;
-  Turn T;
+  SkTurn T;
   T.set(axis, sigma * 2 * kPi / n);
   S_SKCORNER *first = nullptr, *last = nullptr;
   for (int k = 0; k < n; k++) {
@@ -152,7 +144,7 @@ int arcCorners(const S_SKARC* a, double rad, int probe, S_SKCORNER** prev) {
   double sigma = probe || a->orient >= 0 ? 1 : -1;
   *prev = addCorner(a->s, rad, *prev);
   if (!probe) ringPoint(0, a->s);
-  Turn T;
+  SkTurn T;
   T.set(axis, sigma * theta / m);
   double v[3] = {a->s[0] - c[0], a->s[1] - c[1], a->s[2] - c[2]};
   for (int k = 1; k < m; k++) {
@@ -214,17 +206,17 @@ int triangulate() {
                                    SK_TRIANGLES, &sk.ntri);
 }
 
-// The seed loop of a sphere without contour: the pole of ring 0 and
+// The starting loop of a sphere without contour: the pole of ring 0 and
 // points 2 and 0 of ring 2, marked used; the patch lies outside it.
-void seedLoop(S_SKCORNER** seed) {
+void startLoop(S_SKCORNER** start) {
   S_BSGB* g[3] = {&bsgb[0], &bsgb[2 * BSGB_SLOTS + 2], &bsgb[2 * BSGB_SLOTS]};
   S_SKCORNER* prev = nullptr;
   for (int k = 0; k < 3; k++) {
     double q[3] = {g[k]->x, g[k]->y, g[k]->z};
-    prev = seed[k] = addCorner(q, 1, prev);
+    prev = start[k] = addCorner(q, 1, prev);
     if (g[k]->flag > 0) g[k]->flag = -g[k]->flag;
   }
-  closeLoop(seed[0], seed[2]);
+  closeLoop(start[0], start[2]);
 }
 
 // Tags of a concave triangle: the atom of the three whose direction is
@@ -390,20 +382,20 @@ int skProbeProper(const double* P, const double* ai, const double* aj, const dou
 int buildConvexLoops() { return skinpatch::buildLoops(sk.r, 0); }
 
 int triangulateConvexPatch() {
-  S_SKCORNER* seed[3] = {nullptr, nullptr, nullptr};
+  S_SKCORNER* start[3] = {nullptr, nullptr, nullptr};
   if (sk.ncy == 0) {
     skinpatch::clearCorners();
-    skinpatch::seedLoop(seed);
+    skinpatch::startLoop(start);
   }
   const S_SKCORNER* boundaryEnd = sk.cursor;
   if (!skinpatch::triangulate()) return 0;
-  if (seed[0]) {
+  if (start[0]) {
     if (sk.ntri >= SK_TRIANGLES) {
       wrer("  skin> too many triangles in one patch (%d)", SK_TRIANGLES);
       return 0;
     }
     S_SKTRIANGLE& t = sk.tri[sk.ntri++];
-    t.c[0] = seed[0], t.c[1] = seed[1], t.c[2] = seed[2];
+    t.c[0] = start[0], t.c[1] = start[1], t.c[2] = start[2];
   }
   S_SKTRI t = {};
   t.kind = SK_CONVEX;

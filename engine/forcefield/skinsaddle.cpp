@@ -15,15 +15,6 @@ namespace skinsaddle {
 const double kPi = 3.14159265358979323846;
 
 
-// A rotation from clromt, applied in place.
-struct Turn {
-  double r0[3], r1[3], r2[3];
-  void set(const double* axis, double alpha) { clromt(r0, r1, r2, axis[0], axis[1], axis[2], alpha); }
-  void apply(double* x) const {
-    double a = skDot(r0, x), b = skDot(r1, x), c = skDot(r2, x);
-    x[0] = a, x[1] = b, x[2] = c;
-  }
-};
 
 // The two ring buffers that alternate as the new ring.
 S_SKRINGPT ringBuf[2][SK_RING];
@@ -53,7 +44,7 @@ void setPoint(S_SKRINGPT& pt, const double* off, const double* x, const double* 
 // it. The first point, A + q, is the caller's.
 void ringPoints(S_SKRINGPT* b, int last, const double* uc, double h, const double* rr,
                 const double* P, const double* proj, double alpha) {
-  Turn T;
+  SkTurn T;
   T.set(uc, alpha);
   double t[3] = {rr[0], rr[1], rr[2]};
   double pc[3] = {P[0] - proj[0], P[1] - proj[1], P[2] - proj[2]};
@@ -127,7 +118,7 @@ int fullSaddle(S_AT_* j, const S_SKARC* arc, const S_SKRINGPT* ring, int nseg) {
   double axis[3];
   double phi = rollAngle(s, axis);
   int n = (int)std::floor(phi / skStep(sk.p));
-  Turn roll;
+  SkTurn roll;
   roll.set(axis, phi / (n + 1));
   if (sk.mode == SK_DISPLAY) skout.colour(sk.at);
   double sigma = arc->orient < 0 ? -1 : 1;
@@ -184,7 +175,7 @@ int arcSaddle(S_AT_* j, const S_SKARC* arc, const S_SKRINGPT* ring, int nseg) {
   double phi = rollAngle(s, axis);
   int half = (int)std::floor(0.5 * phi / skStep(sk.p)) + 1;
   int total = 2 * half;
-  Turn roll;
+  SkTurn roll;
   roll.set(axis, phi / total);
   double rho;
   double theta = skArcAngle(arc, 1, &rho);

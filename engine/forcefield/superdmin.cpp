@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/forcefield/superpair.h"  // sizedArray
 #include "engine/forcefield/superpose.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -39,22 +40,6 @@ void progress(int k, double f, double sigma2, double dev, double part, int count
   wrou(" Info> %d %d%%Dev=%.1f wRmsd=%.1f Rmsd=%.1f", k, static_cast<int>(100 * f), std::sqrt(sigma2),
        std::sqrt(dev), part);
   wrou(" for %.1f%% (%d of %d atoms under %.1f A)\n", 100.0 * count / n, count, n, std::sqrt(c));
-}
-
-S_VADBAY* deviations(int n) {
-  int type = 0;
-  auto* r = static_cast<S_VADBAY*>(fnimnaValue("R_2out", &type));
-  if (!r || type != WD_RARRAY) return nullptr;
-  if (r->size != n || !r->pt) {
-    if (!NREALLOC(r->pt, double, n)) {
-      r->size = 0;
-      return nullptr;
-    }
-    r->size = n;
-  }
-  free(r->spec);
-  r->spec = nullptr;
-  return r;
 }
 
 }  // namespace superdmin
@@ -92,7 +77,7 @@ int superd_min(double** first, double** second, const double* weights, int n, do
     prev = *deviation;
   }
   const int loops = N >= 2 ? k : 0;
-  S_VADBAY* out = (flags & sm::kOutput) ? sm::deviations(n) : nullptr;
+  S_VADBAY* out = (flags & sm::kOutput) ? superpair::sizedArray("R_2out", n) : nullptr;
   for (int i = 0; i < n; i++) w[i] = sq[i] <= sigma2 ? std::exp(-sq[i] / sigma2) : 0;
   if (!superd(first, second, w, n, rm, deviation)) return fail();
   const double c = std::min(2 * sigma2, D * D);

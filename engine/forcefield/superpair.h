@@ -6,6 +6,7 @@
 
 struct S_VAAL;
 struct S_VAPTAY;
+struct S_VADBAY;
 
 // Option bits of the pairing (the keyword flag values of the command words).
 enum : unsigned long long {
@@ -34,5 +35,11 @@ enum : unsigned long long {
 int calcRmsd(int staticSlot, int movableSlot, int chemicalMode, const int* numbers1, const int* numbers2,
              S_VAPTAY* pairs, const double* weights, int nList, unsigned long long flags, S_VAAL** alignments,
              double* rmsd, double* rm);
+
+namespace superpair {
+// The real array variable name resized to n elements (its format text
+// dropped); null when it is no real array or after the allocation message.
+S_VADBAY* sizedArray(const char* name, int n);
+}  // namespace superpair
 
 #endif

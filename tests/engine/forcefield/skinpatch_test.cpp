@@ -1,6 +1,6 @@
 // The skin's spherical patches: subdivision of circles and arcs, the loops
 // of full circles and arcs, the closed sphere of an isolated atom from its
-// seed triangle, the proper/improper test, the ownership of proper probe
+// starting triangle, the proper/improper test, the ownership of proper probe
 // positions, the concave patch of an improper position, and the store
 // guards.
 #include <gtest/gtest.h>
@@ -166,7 +166,7 @@ void expectWindingAgainstNormals(const std::vector<S_SKTRI>& tris) {
   }
 }
 
-TEST_F(SkinPatch, IsolatedAtomIsAClosedSphereFromTheSeedTriangle) {
+TEST_F(SkinPatch, IsolatedAtomIsAClosedSphereFromTheStartingTriangle) {
   S_AT_ at{};
   const double origin[3] = {3, -1, 2};
   current(&at, origin, 1.7, 1.4);
@@ -197,7 +197,7 @@ TEST_F(SkinPatch, IsolatedAtomIsAClosedSphereFromTheSeedTriangle) {
   // A closed surface: F = 2 V - 4 over all corners.
   int corners = (int)(sk.cursor - sk.corners);
   EXPECT_EQ((int)tris.size(), 2 * corners - 4);
-  EXPECT_LT(bsgb[0].flag, 0);  // the seed's grid points are taken
+  EXPECT_LT(bsgb[0].flag, 0);  // the starting triangle's grid points are taken
   EXPECT_LT(bsgb[2 * BSGB_SLOTS].flag, 0);
   EXPECT_LT(bsgb[2 * BSGB_SLOTS + 2].flag, 0);
 }
