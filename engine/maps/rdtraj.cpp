@@ -195,7 +195,7 @@ int vkReadTrajectory() {
   bool input = false;
   for (const S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
     if (w->type == WD_COMMAND && w->code == cm_write) break;
-    if (w->type == WD_STRING) {
+    if (w->type == WD_STRCONST) {
       input = true;
       break;
     }
