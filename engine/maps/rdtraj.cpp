@@ -114,7 +114,8 @@ int copyFrames(TrajIn& t) {
     trajClose(t);
     return 0;
   }
-  std::vector<char> b(static_cast<size_t>(t.frameSize));
+  // A frame is no larger than the file once one is listed.
+  std::vector<char> b(static_cast<size_t>(frames->size > 0 ? t.frameSize : 0));
   for (int i = 0; i < frames->size; i++) {
     if (!trajSeek(t, frames->pt[i]) || !trajFrameBytes(t, b.data())) {
       std::fclose(f);

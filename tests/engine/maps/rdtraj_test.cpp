@@ -133,6 +133,14 @@ TEST_F(RdTrajTest, LoadFrameChoosesTheFrame) {
   }
 }
 
+TEST_F(RdTrajTest, SecondaryStructureLeavesTheFrameLoaded) {
+  storeFrames("t", 2);
+  run("read trajectory \"t\"\nload frame 2 sstructure\ni = 7\n");
+  EXPECT_NE(printed.find(" Info> Frame #2 of 2 "), std::string::npos) << printed;
+  expectFrame(2, "sstructure");
+  EXPECT_EQ(integer("i"), 7);  // the script goes on
+}
+
 TEST_F(RdTrajTest, Refusals) {
   storeFrames("t", 2);
   std::string good = testshell::readFile("t.trj");
