@@ -91,11 +91,9 @@ int readFailure(TrajIn& t) {
 // read trajectory ... write: the listed frames copied as raw bytes into
 // the output trajectory, in list order.
 int copyFrames(TrajIn& t) {
+  // The writer refuses this file from now on, until another is copied.
   keep(sh->trajCopied, t.path);
   sh->trajCurrent[0] = 0;
-  struct Done {
-    ~Done() { sh->trajCopied[0] = 0; }
-  } done;  // the input is being copied for this command only
   if (!sh->trajCopied[0]) return readFailure(t);
   const char* mode = gewrmo();
   sh->wrAppend = 0;  // append holds for this command only

@@ -206,7 +206,7 @@ TEST_F(RdTrajTest, WriteCopiesTheListedFrames) {
   run("read trajectory \"t\" write \"c\" {5,1,5}\n");
   EXPECT_EQ(reported, "");
   EXPECT_NE(printed.find(" Info> 3 frames written to the new trajectory\n"), std::string::npos) << printed;
-  EXPECT_EQ(sh->trajCopied[0], 0);
+  EXPECT_STREQ(sh->trajCopied, "t.trj");
   // The header is the source's; the frames are its bytes in list order.
   size_t frameSize = frameBytes();
   size_t head = source.size() - 5 * frameSize;
@@ -238,8 +238,11 @@ TEST_F(RdTrajTest, WriteCopiesTheListedFrames) {
   for (const auto& c : refused) {
     run((std::string(c.command) + "\n").c_str());
     EXPECT_NE(reported.find(c.message), std::string::npos) << c.command << ": " << reported;
-    EXPECT_EQ(sh->trajCopied[0], 0) << c.command;
   }
+  EXPECT_EQ(testshell::readFile("t.trj"), source);
+  // The copied file stays refused to the writer.
+  run("store frame \"t\"\n");
+  EXPECT_NE(reported.find("[2837] Cannot write over the same file."), std::string::npos) << reported;
   EXPECT_EQ(testshell::readFile("t.trj"), source);
 }
 

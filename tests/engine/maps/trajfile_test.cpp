@@ -117,7 +117,8 @@ TEST_F(TrajFileTest, HeaderResults) {
   };
   for (const Case& c : cases) {
     int count = c.f.atoms == 1000000 ? 1000000 : 3;
-    int r = header(c.f, count);
+    int r = 0;
+    testshell::errorsOf([&] { r = header(c.f, count); });
     testshell::drain(err);
     testshell::drain(out);
     EXPECT_EQ(r, c.result) << c.what;
