@@ -181,6 +181,19 @@ TEST_F(TrajFileTest, FreeFromMap) {
   }
 }
 
+TEST_F(TrajFileTest, MapNamingAnAtomWithoutVariablesDoesNotFit) {
+  S_AT* middle = seltree::atomAt(ob, 1);
+  S_VK* keep = middle->vk;
+  middle->vk = nullptr;
+  File f;
+  f.map = {2, 9, 17};  // bond length of atom 1, then of atom 2
+  ASSERT_EQ(header(f), 1);
+  int r = trajFreeFromMap(t, ob);
+  middle->vk = keep;
+  EXPECT_EQ(r, TRAJ_BAD_MAP);
+  EXPECT_EQ(freeFlags(), "--- --- --- ");  // atom 2 never took the word meant for atom 1
+}
+
 TEST_F(TrajFileTest, SkipMap) {
   struct Case {
     std::vector<int> map;
