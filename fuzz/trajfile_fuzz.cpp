@@ -62,7 +62,8 @@ void frames(TrajIn& t, bool values) {
     if (!values) continue;
     trajSetValues(object, vals);
     std::vector<double> back = trajGetValues(object);
-    if (back.size() != vals.size() || std::memcmp(back.data(), vals.data(), 8 * vals.size()) != 0) abort();
+    if (back.size() != vals.size()) abort();
+    if (!vals.empty() && std::memcmp(back.data(), vals.data(), 8 * vals.size()) != 0) abort();
   }
 }
 
