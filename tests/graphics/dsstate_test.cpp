@@ -22,6 +22,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "graphics/dotlist.h"
 #include "graphics/dscolor.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/glsetup.h"
@@ -620,6 +621,32 @@ TEST_F(DotDisplayTest, HiddenPlaneKeepsTheEntry) {
   run("undisplay surface a_one.\n");
   EXPECT_EQ(entries(ob), std::vector<int>{});
   g->gfPlane = 1;
+}
+
+// Deleting atoms leaves their entries behind; the next dot-surface display
+// (or frame) empties them before it reads them, so that new atoms take the
+// entries and no deleted atom is touched.
+TEST_F(DotDisplayTest, EntriesOfDeletedAtomsAreDropped) {
+  balls("one", {{0, 0, 0, 1.7}, {10, 0, 0, 1.7}});
+  S_OB* two = balls("two", {{30, 0, 0, 1.7}});
+  run("display surface a_one.\ndisplay surface a_two.\n");
+  ASSERT_EQ(reported, "");
+  ASSERT_EQ(entries(two), (std::vector<int>{-1, -1, 0}));
+  run("delete a_one.\n");
+  ASSERT_EQ(reported, "");
+  dotBallsLive();
+  EXPECT_EQ(entries(two), (std::vector<int>{-1, -1, 0}));
+  EXPECT_EQ(sh->ext->dotBalls[0], nullptr);
+  EXPECT_EQ(sh->ext->dotBalls[1], nullptr);
+  S_OB* three = balls("three", {{50, 0, 0, 1.7}});
+  drawn.clear();
+  run("display surface a_three.\n");
+  EXPECT_EQ(entries(three), (std::vector<int>{0, -1, -1}));
+  EXPECT_EQ(ids(), (std::vector<int>{91}));
+  // the last entry's atom gone: the count ends after the first
+  run("delete a_two.\n");
+  dotBallsLive();
+  EXPECT_EQ(entries(three), (std::vector<int>{0}));
 }
 
 }  // namespace dsstate_test
