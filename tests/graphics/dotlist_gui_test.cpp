@@ -1,7 +1,8 @@
 // The dot surfaces in a real GL context: the display surface command on one
 // atom draws its dots in its surface colour, out to a ring of radius
 // r + GRAPHICS.surfaceProbeRadius around the atom's projected centre and
-// nowhere beyond; undisplay surface gives the picture without it back. The GL
+// nowhere beyond, in light yellow while it is selected under the colour
+// selection style; undisplay surface gives the picture without it back. The GL
 // calls make nothing without a started window.
 #include <gtest/gtest.h>
 
@@ -123,6 +124,18 @@ TEST_F(DotListTest, OneAtomShowsARingOfDotsThatUndisplayRemoves) {
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(notGreen, 0);
   for (int q = 0; q < 4; q++) EXPECT_GT(ring[q], 20) << q;
+  // Selected under the colour selection style the dots are light yellow.
+  ASSERT_TRUE(run("as_graph = a_one.a/1/c\nGRAPHICS.selectionStyle = \"color\"\n")) << written();
+  const std::vector<Rgb> picked = redrawn(centre, &radius);
+  int yellow = 0, changed = 0;
+  for (size_t i = 0; i < picked.size(); i++) {
+    if (same(picked[i], empty[i])) continue;
+    changed++;
+    yellow += picked[i].r == 255 && picked[i].g == 255 && picked[i].b == 128;
+  }
+  EXPECT_GT(changed, 200);
+  EXPECT_EQ(yellow, changed);
+  ASSERT_TRUE(run("GRAPHICS.selectionStyle = \"cross\"\nas_graph = a_one.a/1/c & !a_one.\n")) << written();
   // The list is the atom's entry: 91 + 0.
   ASSERT_NE(sh->ext->dotBalls, nullptr);
   EXPECT_EQ(sh->ext->dotBalls[0], atom);
