@@ -28,7 +28,6 @@
 #include "engine/shell/vkwords.h"
 #include "engine/forcefield/colortable.h"
 #include "graphics/dscolor.h"
-#include "graphics/dotlist.h"
 #include "graphics/dsgrob.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
@@ -170,9 +169,6 @@ void dsCPK(int nuslat, const S_VAIIAY* colours, unsigned long long) {
 }
 
 void dsSurface(int nuslat, const S_VAIIAY* colours, unsigned long long options) {
-  // Entries of deleted atoms go before the builder reads the entries, and
-  // before new atoms are marked (a new atom may have a freed one's address).
-  dotBallsLive();
   if (options & DSO_REFRESH) undsSurface(nuslat);
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (g && !g->dotBalls) {

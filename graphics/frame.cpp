@@ -27,7 +27,6 @@
 #include "graphics/colorbar.h"
 #include "graphics/decor.h"
 #include "graphics/decorlabels.h"
-#include "graphics/dotlist.h"
 #include "graphics/dsmap.h"
 #include "graphics/glsetup.h"
 #include "graphics/groblists.h"
@@ -200,7 +199,6 @@ namespace framedots {
 const int kEntries = 10000;  // size of the dot-ball list
 
 void lists() {
-  dotBallsLive();
   const GF_WINDOW_DATA_EXT* g = sh->ext;
   if (!g->dotBalls) return;
   const int n = g->nDotBalls < kEntries ? g->nDotBalls : kEntries;

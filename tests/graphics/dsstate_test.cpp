@@ -623,9 +623,8 @@ TEST_F(DotDisplayTest, HiddenPlaneKeepsTheEntry) {
   g->gfPlane = 1;
 }
 
-// Deleting atoms leaves their entries behind; the next dot-surface display
-// (or frame) empties them before it reads them, so that new atoms take the
-// entries and no deleted atom is touched.
+// Deleting atoms empties their entries at once, so that new atoms take the
+// entries and neither the next display nor the frame touches a deleted atom.
 TEST_F(DotDisplayTest, EntriesOfDeletedAtomsAreDropped) {
   balls("one", {{0, 0, 0, 1.7}, {10, 0, 0, 1.7}});
   S_OB* two = balls("two", {{30, 0, 0, 1.7}});
@@ -634,7 +633,6 @@ TEST_F(DotDisplayTest, EntriesOfDeletedAtomsAreDropped) {
   ASSERT_EQ(entries(two), (std::vector<int>{-1, -1, 0}));
   run("delete a_one.\n");
   ASSERT_EQ(reported, "");
-  dotBallsLive();
   EXPECT_EQ(entries(two), (std::vector<int>{-1, -1, 0}));
   EXPECT_EQ(sh->ext->dotBalls[0], nullptr);
   EXPECT_EQ(sh->ext->dotBalls[1], nullptr);
@@ -645,7 +643,6 @@ TEST_F(DotDisplayTest, EntriesOfDeletedAtomsAreDropped) {
   EXPECT_EQ(ids(), (std::vector<int>{91}));
   // the last entry's atom gone: the count ends after the first
   run("delete a_two.\n");
-  dotBallsLive();
   EXPECT_EQ(entries(three), (std::vector<int>{0}));
 }
 
