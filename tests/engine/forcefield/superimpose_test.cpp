@@ -203,6 +203,8 @@ TEST_F(SuperimposeTest, Refusals) {
       {"superimpose a_m1. a_m2. {1,2,3} {0,1,2}\n", "[3778] array sizes do not match."},
       {"superimpose a_m1.//ca a_m2.//ca {1.,1.}\n", "[3778] array sizes do not match."},
       {"superimpose a_m1./1/n a_m2./1/ca residue\n", "[1129] cannot superimpose: no equivalent atoms found."},
+      {"superimpose a_m1./1 a_m2./2\n", "[1126] could not align selections [vkAlign2selections]"},
+      {"superimpose a_m1.\n", "[2765] Current object is NOT a true VEK-object, it needs conversion"},
   };
   const std::vector<Point> before = atomsNamed(m2(), nullptr);
   for (const Case& c : cases) {
