@@ -260,6 +260,16 @@ TEST_F(SuperpairTest, PairingRules) {
   }
 }
 
+// With l_bug each pair is listed: names, residue codes and locations.
+TEST_F(SuperpairTest, DebugLinesListThePairs) {
+  readCopies(alternates(2, "CA", 'B'), alternates(2, "CA", 'B'));
+  setLogical("l_bug", 1);
+  run("superimpose a_m1./1:2/ca a_m2./1:2/ca residue\n");
+  setLogical("l_bug", 0);
+  EXPECT_NE(printed.find(" super> a_m1.a/^A1/ca   A <--> A a_m2.a/^A1/ca   \n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" super> a_m1.a/^D2/ca:b Db<-->bD a_m2.a/^D2/ca:b \n"), std::string::npos) << printed;
+}
+
 // The heavy atoms of the asp of both copies mapped chemically; the copy is
 // turned and shifted, the fit brings it back.
 TEST_F(SuperpairTest, ChemicalMappingOfOneResidue) {
