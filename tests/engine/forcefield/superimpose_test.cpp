@@ -288,6 +288,8 @@ TEST_F(SuperimposeTest, DownWeightingSettings) {
       {"TOOLS.superimposeMaxIterations = 2\n", true, 0.5, " Info> 0 50%Dev=| Info> 1 50%Dev=| Info> 2 50%Dev=",
        " Info> 3 ", 8, -1},
       {nullptr, true, 0.5, "", " Info>", 8, -1},  // l_info off
+      // Below 2 iterations the final fit alone, its width from the first fit.
+      {"TOOLS.superimposeMaxIterations = 1\n", true, 0.5, " Info> 1 50%Dev=", " Info> 0 ", 8, -1},
       {"", false, 0.5, " Info> 0 50%Dev=0.1 wRmsd=0.0| Info> 1 | Info> 2 | Info> 10 of 10 atoms superimposed",
        " Info> 3 ", 10, 100},
   };
