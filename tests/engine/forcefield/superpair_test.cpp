@@ -14,6 +14,7 @@
 
 #include "engine/objects/objtree.h"
 #include "engine/objects/pairdist.h"
+#include "engine/forcefield/superpair.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -258,6 +259,49 @@ TEST_F(SuperpairTest, PairingRules) {
     EXPECT_EQ(marked(m1(), 0), marks);
     EXPECT_EQ(marked(m2(), 1), marks);
   }
+}
+
+// The measuring form (static) fits nothing: R_out gets the distances and
+// the RMSD is their root mean square; M_out and the matrix stay. A plain
+// fit with output stores the distances as the atoms stand in R_2out.
+TEST_F(SuperpairTest, MeasuringAndDeviations) {
+  readCopies(none(), [](Atoms& v) {
+    for (Atom& a : v) a.x += a.res == 2 && a.name == "CB" ? 1.7 : 1;
+  });
+  const int s1 = 20, s2 = 21;
+  S_OB* keep = sh->cuob;
+  sh->cuob = m1();
+  slcuob(s1);
+  sh->cuob = m2();
+  slcuob(s2);
+  sh->cuob = keep;
+  double rm[16], rmsd = -1;
+  for (double& e : rm) e = 7;
+  matrix("M_out", 3, 3, {9, 9, 9, 9, 9, 9, 9, 9, 9});
+  ASSERT_EQ(calcRmsd(s1, s2, -1, nullptr, nullptr, nullptr, nullptr, 0, SP_STATIC | SP_NUMBER, nullptr, &rmsd, rm),
+            17);
+  int type = 0;
+  auto* r = static_cast<S_VADBAY*>(fnimnaValue("R_out", &type));
+  ASSERT_TRUE(r && type == WD_RARRAY);
+  ASSERT_EQ(r->size, 17);
+  double sum = 0;
+  for (int i = 0; i < 17; i++) sum += r->pt[i] * r->pt[i];
+  EXPECT_NEAR(r->pt[0], 1, 1e-9);
+  EXPECT_NEAR(r->pt[9], 1.7, 1e-3);  // the asp cb, 0.7 further
+  EXPECT_NEAR(rmsd, std::sqrt(sum / 17), 1e-9);
+  for (double e : rm) EXPECT_EQ(e, 7);
+  auto* m = static_cast<S_VAMT*>(fnimnaValue("M_out", &type));
+  ASSERT_TRUE(m && m->mt);
+  EXPECT_EQ(m->mt[0][0], 9);
+  run("superimpose a_m1. a_m2. output\n");
+  EXPECT_NE(printed.find("Deviations in R_2out"), std::string::npos) << printed;
+  r = static_cast<S_VADBAY*>(fnimnaValue("R_2out", &type));
+  ASSERT_TRUE(r && type == WD_RARRAY);
+  ASSERT_EQ(r->size, 17);
+  EXPECT_NEAR(r->pt[0], 1, 1e-9);
+  EXPECT_NEAR(r->pt[9], 1.7, 1e-3);
+  m = static_cast<S_VAMT*>(fnimnaValue("M_out", &type));
+  EXPECT_NEAR(m->mt[0][0], 1, 0.1);
 }
 
 // With l_bug each pair is listed: names, residue codes and locations.
