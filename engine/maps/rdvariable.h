@@ -9,10 +9,12 @@
 // Each "va" line finds its residue searching forward from the previous
 // line's (by number, insertion code and, with several molecules, molecule
 // name) and sets the variables of that name which are free and in the
-// selection; a residue name other than the line's warns [284], [285] or
-// [286]. Lines lacking a field are skipped. Coordinates are rebuilt, then
-// " Info> %d variables loaded from %s" when l_info is on. 1, or 0 after
-// the message ([2764] without an object, or the opener's).
+// selection, only those of the line's atom when that atom has one (a
+// residue may hold two variables of one name); a residue name other than
+// the line's warns [284], [285] or [286]. Lines lacking a field are
+// skipped. Coordinates are rebuilt, then " Info> %d variables loaded from
+// %s" when l_info is on. 1, or 0 after the message ([2764] without an
+// object, or the opener's).
 int rdVariable();
 
 #endif
