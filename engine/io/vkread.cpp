@@ -34,6 +34,7 @@
 #include "engine/io/vkgamess.h"
 #include "engine/maps/rdconf.h"
 #include "engine/maps/rdstack.h"
+#include "engine/maps/rdvariable.h"
 #include "engine/io/rdindex.h"  // vkRdShowEntry
 #include "engine/io/rdrxntable.h"  // rdTableReaction, rdTableSmiles
 #include "engine/io/rdsdtable.h"  // rdTableMol
@@ -169,6 +170,7 @@ int wholeText(const S_READCTX&) { return rdString(nullptr); }
 int view(const S_READCTX&) { return rdView(); }
 int matrix(const S_READCTX&) { return rdMatrix(nullptr); }
 int profile(const S_READCTX&) { return rdProfile(); }
+int variable(const S_READCTX&) { return rdVariable(); }
 
 // read html: the table form is a later reader's.
 int html(const S_READCTX&) {
@@ -318,7 +320,7 @@ const S_READKIND kKinds[] = {
     {cm_rarray, rarray},           {cm_reaction, reaction},      {cm_real, real},
     {cm_sarray, sarray},           {cm_segment, segment},        {cm_sequence, unsupported},
     {cm_stack, stack},             {cm_string, wholeText},       {cm_table, table},
-    {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
+    {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, variable}   ,
     {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, allFile},
     {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, smiles},
     {cm_xml, xml},                 {cm_logical, logical},
