@@ -199,14 +199,16 @@ int readOwnForm(const std::string& name, const char* file) {
 
 // ---- fetched addresses
 
-// An address fetched into a new private file (mkstemp: mode 0600) that
-// the caller removes; the empty string after a reported failure.
+// An address fetched into a new private file (mkstemps: mode 0600) that
+// the caller removes; the empty string after a reported failure. The name
+// ends in ".gro", an extension no reader rule picks, so that the own
+// form's opener, which adds its extensions to a bare name, finds it.
 std::string fetch(const char* address, int kind) {
   const char* dir = settingText("s_tempDir");
-  std::string path = (dir && *dir ? std::string(dir) : std::string(KivDir::temporary().c_str())) + "/tmpgrobXXXXXX";
+  std::string path = (dir && *dir ? std::string(dir) : std::string(KivDir::temporary().c_str())) + "/tmpgrobXXXXXX.gro";
   std::vector<char> name(path.begin(), path.end());
   name.push_back(0);
-  int fd = mkstemp(name.data());
+  int fd = mkstemps(name.data(), 4);
   if (fd < 0) return wrer(" unable to create a temporary file in %s", dir && *dir ? dir : "/tmp"), "";
   path = name.data();
   const char* proxy = settingText("HTTP.proxy");

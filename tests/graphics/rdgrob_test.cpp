@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "base/kivstring.h"
 #include "base/kivzipfindex.h"
 #include "tests/engine/testscript.h"
+#include "tests/engine/util/netserver.h"  // Server
 
 namespace rdgrob_test {
 
@@ -22,6 +25,14 @@ const char* const kPath = "1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n1 2 3\n1 3 4\n1 2
 
 class RdGrobTest : public testscript::ScriptTest {
 protected:
+  static int filesIn(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return -1;
+    int n = 0;
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+    return n;
+  }
   void SetUp() override {
     ScriptTest::SetUp();
     if (HasFatalFailure()) return;
@@ -195,6 +206,41 @@ TEST_F(RdGrobTest, ZipMemberChecks) {
     EXPECT_TRUE(readFileFromZip(fd, index, entry, "z.zip").isNull()) << entry;
   }
   close(fd);
+}
+
+// An http:// address is fetched into a private temporary file of
+// s_tempDir, read (no extension: the own form) and the file removed.
+TEST_F(RdGrobTest, FetchedAddressReadsAndLeavesNoTemporaryFile) {
+  const std::string dir = home + "/tmp";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  setString("s_tempDir", dir);
+  const std::string body = kPath;
+  const std::string response =
+      "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string script = home + "/http.json";
+  testshell::writeFile(script, "{\"host\":\"127.0.0.1\",\"seconds\":20,\"log\":" + netserver::json(home + "/log") +
+                                   ",\"responses\":[{\"raw\":" + netserver::json(response) + "}]}");
+  netserver::Server server;
+  ASSERT_TRUE(server.start("httpscript.py", {script}));
+  run(("read grob \"http://127.0.0.1:" + std::to_string(server.port()) + "/path.gro\" name=\"g_h\"\n").c_str());
+  const S_VAGROB* g = grobNamed("g_h");
+  ASSERT_NE(g, nullptr) << reported;
+  EXPECT_EQ(g->npoints, 4);
+  EXPECT_EQ(g->ntr, 2);
+  EXPECT_NE(reported.find(" Info> grob g_h (4 points, 3 lines, 2 triangles) loaded from \"" + dir + "/tmpgrob"),
+            std::string::npos)
+      << reported;
+  EXPECT_EQ(filesIn(dir), 0);
+  // A failed fetch leaves neither a variable nor a file.
+  server.stop();
+  const std::string missing = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+  testshell::writeFile(script, "{\"host\":\"127.0.0.1\",\"seconds\":20,\"log\":" + netserver::json(home + "/log") +
+                                   ",\"responses\":[{\"raw\":" + netserver::json(missing) + "}]}");
+  netserver::Server absent;
+  ASSERT_TRUE(absent.start("httpscript.py", {script}));
+  run(("read grob \"http://127.0.0.1:" + std::to_string(absent.port()) + "/x.gro\" name=\"g_m\"\n").c_str());
+  EXPECT_EQ(grobNamed("g_m"), nullptr) << reported;
+  EXPECT_EQ(filesIn(dir), 0);
 }
 
 }  // namespace rdgrob_test
