@@ -56,6 +56,8 @@ TEST_F(OffTest, CorpusFilesReadWithTheirCounts) {
     EXPECT_EQ(g->ntr, c.triangles) << c.file;
     EXPECT_NE(reported.find(std::string(c.info) + path + "\""), std::string::npos) << reported;
     for (int i = 0; i < 3 * g->ntr; i++) ASSERT_TRUE(g->tr[i] >= 0 && g->tr[i] < g->npoints) << c.file;
+    run("i_n = Nof(g)\n");
+    EXPECT_EQ(integer("i_n"), c.points) << c.file;
     run("delete g\n");
   }
 }
