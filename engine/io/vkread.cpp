@@ -39,6 +39,7 @@
 #include "engine/io/rdrxntable.h"  // rdTableReaction, rdTableSmiles
 #include "engine/io/rdsdtable.h"  // rdTableMol
 #include "engine/objects/pairread.h"  // vkReadPairDist
+#include "graphics/rdgrob.h"  // rdGrob
 #include "tables/rdtablecsv.h"
 #include "engine/objects/pipes.h"
 #include "engine/shell/objloops.h"
@@ -167,6 +168,8 @@ int logical(const S_READCTX&) { return rdLogical(nullptr); }
 int iarray(const S_READCTX&) { return rdIarray(nullptr); }
 int rarray(const S_READCTX&) { return rdRarray(nullptr); }
 int wholeText(const S_READCTX&) { return rdString(nullptr); }
+// read grob: the file, the option words off and wavefront, name=.
+int grob(const S_READCTX&) { return rdGrob(nullptr, nullptr); }
 int view(const S_READCTX&) { return rdView(); }
 int matrix(const S_READCTX&) { return rdMatrix(nullptr); }
 int profile(const S_READCTX&) { return rdProfile(); }
@@ -310,7 +313,7 @@ const S_READKIND kKinds[] = {
     {cm_audio, audio},             {cm_column, column},          {cm_comp_matrix, compMatrix},
     {cm_conf, conformation},       {cm_csd, csd},                {cm_database, database},
     {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, unsupported},
-    {cm_gamess, gamess},           {cm_grob, unsupported},       {cm_html, html},
+    {cm_gamess, gamess},           {cm_grob, grob},              {cm_html, html},
     {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
     {cm_index, index},             {cm_integer, integer},        {cm_json, json},
     {cm_library, library},         {cm_material, unsupported},   {cm_map, unsupported},
@@ -459,3 +462,8 @@ int vkRead() {
   sh->binaryKey = nullptr;
   return r;
 }
+
+// Programs without the display library have no graphics-object readers:
+// "[2796] not supported in this configuration" (graphics/rdgrob.cpp
+// defines the reader; its library asks the linker for it).
+__attribute__((weak)) int rdGrob(const char*, const char*) { return notSupported(); }
