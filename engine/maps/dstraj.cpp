@@ -47,6 +47,9 @@ const char kDsTrajSyntax[] =
 namespace dstraj {
 
 const double kShownMost = 99999.99;  // larger energies are shown as this
+// More steps per transition than this are taken as this many: the weight
+// table stays small and the step count an int whatever a script asks.
+const double kMostSteps = 100000;
 const double kPi = 3.141592653589793, kTwoPi = 2 * kPi;
 
 double capped(double v) { return v > kShownMost ? kShownMost : v; }
@@ -111,9 +114,9 @@ Words readWords() {
   w.first = gecmii(kDsTrajNone);
   w.last = gecmii(kDsTrajNone);
   const double r1 = gecmdb(NAN), r2 = gecmdb(NAN);
-  if (!std::isnan(r1)) w.nMin = r1 < 1 ? 1 : r1;
-  w.nMax = std::isnan(r2) ? 1 : r2;
-  if (w.nMax < w.nMin) w.nMax = w.nMin;
+  if (!std::isnan(r1)) w.nMin = !(r1 >= 1) ? 1 : r1 > kMostSteps ? kMostSteps : r1;
+  w.nMax = std::isnan(r2) ? 1 : r2 > kMostSteps ? kMostSteps : r2;
+  if (!(w.nMax >= w.nMin)) w.nMax = w.nMin;
   const char* name = gecmst(nullptr);
   w.path = trajectory::path(name ? name : sh->cuob ? sh->cuob->name : "");
   return w;
