@@ -16,9 +16,12 @@ struct S_OB_;
 // An open trajectory and what its header said.
 struct TrajIn {
   int fd = -1;
+  std::string path;                 // the file, for the messages
   long long size = 0;               // bytes of the file
   long long at = 0;                 // bytes read so far
   bool ok = true;                   // false once a read ended early or an item was damaged
+  bool statFailed = false;          // trajOpen opened the file but could not take its size
+  bool refused = false;             // trajOpen's page gate refused the file (its message given)
   bool texts = false;               // the header carried a conditions block
   std::string terms;                // its energy-term list
   std::vector<std::string> items;   // its settings lines
@@ -37,8 +40,8 @@ enum { TRAJ_BAD_MAGIC = -1, TRAJ_BAD_ATOMS = -2, TRAJ_BAD_TERMS = -3 };
 enum { TRAJ_BAD_MAP = -4 };
 
 // Opens path for reading (the page gate applied: a page reads only its own
-// files) and takes its size. 1, or 0 with errno set (no message): the
-// caller words the failure.
+// files) and takes its size. 1, or 0 with errno set (no message but the
+// gate's; refused or statFailed say why): the caller words the failure.
 int trajOpen(TrajIn& t, const char* path);
 // Closes the descriptor; nothing when none is open.
 void trajClose(TrajIn& t);
@@ -55,9 +58,13 @@ int trajFreeFromMap(TrajIn& t, S_OB_* ob);
 // load frame's map: words read until their bits add up to nvar. 1, 0
 // (read) or TRAJ_BAD_MAP when they pass it.
 int trajSkipMap(TrajIn& t);
+// One int32 of the file (a map word for a walk of the caller's own). 1, or
+// 0 when the file ends.
+int trajWord(TrajIn& t, int32_t* w);
 // After the map: start, frameSize, frames and partial.
 void trajCount(TrajIn& t);
-// Positions the descriptor at frame k (1-based, k in 1..frames). 1 or 0.
+// Positions the descriptor at frame k (1-based, k in 1..frames), clearing
+// an early end met before. 1 or 0.
 int trajSeek(TrajIn& t, int k);
 // Reads the frame at the position: the energy, nterms term values and nvar
 // variable values. 1, or 0 when the file ends inside it.
