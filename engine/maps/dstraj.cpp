@@ -525,7 +525,13 @@ double dsTrajWrap(double previous, double now, int symmetry) {
   return now + std::remainder(previous - now, period);
 }
 
-bool dsTrajCounts(const char* name) { return !(name && name[0] == 'v' && name[1] == 't'); }
+bool dsTrajCounts(const char* name) {
+  if (!name) return true;
+  // The variables that place a molecule are named after its virtual
+  // atoms, with the kind letter before them ("tvt3", "avt3", "bvt3").
+  const bool vt = !std::strncmp(name, "vt", 2) || (name[0] && !std::strncmp(name + 1, "vt", 2));
+  return !vt;
+}
 
 std::string dsTrajStatus(int frame, int steps, double energy, int width) {
   char part[64];

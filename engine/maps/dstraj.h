@@ -40,8 +40,9 @@ int dsTrajSteps(double sum, int nvar, double nMin, double nMax);
 // being 2 pi / symmetry for a symmetry order above 1, else 2 pi.
 double dsTrajWrap(double previous, double now, int symmetry);
 
-// Whether a variable of that name counts towards the step number (names
-// beginning with "vt" do not).
+// Whether a variable of that name counts towards the step number: those of
+// the virtual atoms do not, named "vt..." or, with their kind letter,
+// "?vt..." (tvt3, avt3, bvt3).
 bool dsTrajCounts(const char* name);
 
 // The status line of a frame: "%4d (%2d) ey%9.2f", then "; %s%9.2f" per

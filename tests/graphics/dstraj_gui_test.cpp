@@ -78,29 +78,25 @@ protected:
 };
 
 TEST_F(DsTrajGuiTest, PlaysThroughTheDisplayCommand) {
-  run(("display trajectory \"" + path + "\" 1. 3.\n").c_str());
+  run(("display trajectory \"" + path + "\" 1. 10.\n").c_str());
   EXPECT_EQ(reported, "");
-  EXPECT_NE(printed.find("   3 ( 3) ey"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("   2 ( 6) ey"), std::string::npos) << printed;
   sh->graphicsActive = 0;
   run(("display trajectory \"" + path + "\"\n").c_str());
   EXPECT_NE(reported.find("[1136] display your molecule first."), std::string::npos) << reported;
   sh->graphicsActive = 1;
 }
 
+// The view ends as the center command leaves it for the last step.
 TEST_F(DsTrajGuiTest, CenterOnTheShownAtoms) {
   sh->ext->centre[0] = sh->ext->centre[1] = sh->ext->centre[2] = 100;
   run(("display trajectory \"" + path + "\" center\n").c_str());
   EXPECT_EQ(reported, "");
-  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-    if (!(a->dsw[0])) continue;
-    const double p[3] = {a->x, a->y, a->z};
-    for (int i = 0; i < 3; i++) {
-      lo[i] = std::fmin(lo[i], static_cast<float>(p[i]));
-      hi[i] = std::fmax(hi[i], static_cast<float>(p[i]));
-    }
-  }
-  for (int i = 0; i < 3; i++) EXPECT_NEAR(sh->ext->centre[i], (lo[i] + hi[i]) / 2, 1e-3) << i;
+  const float c[3] = {sh->ext->centre[0], sh->ext->centre[1], sh->ext->centre[2]}, size = sh->ext->size;
+  EXPECT_LT(std::fabs(c[0]) + std::fabs(c[1]) + std::fabs(c[2]), 50);
+  run("center\n");
+  for (int i = 0; i < 3; i++) EXPECT_FLOAT_EQ(sh->ext->centre[i], c[i]) << i;
+  EXPECT_FLOAT_EQ(sh->ext->size, size);
 }
 
 TEST_F(DsTrajGuiTest, SteeringKeepsTheSelectionsShape) {

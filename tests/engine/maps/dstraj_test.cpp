@@ -186,8 +186,8 @@ TEST_F(DsTrajTest, VtVariablesDoNotCount) {
   peptide(2);
   S_AT* vt = nullptr;
   for (S_AT* x = obFirstAtom(ob); x && !vt; x = x->next)
-    if (x->vk && !std::strncmp(x->vk->tName, "vt", 2)) vt = x;
-  ASSERT_NE(vt, nullptr) << "no vt variable in the built peptide";
+    if (x->vk && !std::strcmp(x->vk->tName, "tvt3")) vt = x;
+  ASSERT_NE(vt, nullptr) << "no molecule-placing variable in the built peptide";
   std::vector<S_AT*> phi = torsions("phi", 1, 4);
   ASSERT_FALSE(phi.empty());
   freeOnly({vt, phi[0]});
@@ -406,6 +406,9 @@ TEST(DsTrajRules, StepsAndWrap) {
   EXPECT_TRUE(dsTrajCounts("phi"));
   EXPECT_TRUE(dsTrajCounts("v"));
   EXPECT_FALSE(dsTrajCounts("vt1"));
+  EXPECT_FALSE(dsTrajCounts("tvt3"));
+  EXPECT_FALSE(dsTrajCounts("bvt3"));
+  EXPECT_TRUE(dsTrajCounts("chi1"));
 }
 
 TEST(DsTrajRules, NamesAndBackbone) {
