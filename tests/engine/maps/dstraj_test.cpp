@@ -205,6 +205,38 @@ TEST_F(DsTrajTest, VtVariablesDoNotCount) {
   EXPECT_EQ(played(), "1:1 2:10");
 }
 
+// The steering selection's deviation from its start, printed under l_bug
+// at every step, follows the interpolation: it grows step by step, and
+// the eased first step moves less than the linear one.
+TEST_F(DsTrajTest, StepsInterpolateTheChange) {
+  peptide(4);
+  std::vector<S_AT*> phi = torsions("phi", 2, 2);
+  ASSERT_EQ(phi.size(), 1u);
+  freeOnly(phi);
+  const double p0 = phi[0]->vk->torsion;
+  const std::string t = file("i.trj");
+  writeFrames(t, 2, [&](int k) { phi[0]->vk->torsion = p0 + (k - 1) * 0.8; });
+  setLogical("l_bug", 1);
+  auto deviations = [&](const char* words) {
+    phi[0]->vk->torsion = p0;
+    vkcoat();
+    run(("display trajectory \"" + t + "\" a_pep.//ca 4. 4. " + words + "\n").c_str());
+    static const std::regex line(" dsTrajectory> rmsdev=([0-9.]+)");
+    std::vector<double> d;
+    for (std::sregex_iterator i(printed.begin(), printed.end(), line), end; i != end; ++i) d.push_back(std::stod((*i)[1].str()));
+    return d;
+  };
+  std::vector<double> linear = deviations(""), smooth = deviations("smooth");
+  setLogical("l_bug", 0);
+  ASSERT_EQ(linear.size(), 8u) << printed;
+  ASSERT_EQ(smooth.size(), 8u);
+  for (int k = 0; k < 4; k++) EXPECT_LT(linear[k], 1e-6) << k;
+  for (int k = 4; k < 7; k++) EXPECT_LT(linear[k] + 0.01, linear[k + 1]) << k;
+  EXPECT_GT(linear[4], 0.01);
+  EXPECT_LT(smooth[4], linear[4] * 0.8);
+  EXPECT_NEAR(smooth[7], linear[7], 1e-6);
+}
+
 TEST_F(DsTrajTest, ImagesOfEveryStep) {
   peptide(1);
   std::vector<S_AT*> phi = torsions("phi", 1, 3);
