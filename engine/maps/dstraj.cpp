@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -432,25 +433,24 @@ int playFrame(Play& p) {
 }
 
 // The next frame after a shown one, or 0 when the playback stops there.
+// A key is polled at every fifth frame, or waited for in stepwise mode.
 int nextFrame(Play& p, int frames) {
-  if (p.frame == p.w.last) return 0;
-  if (p.frame + p.direction < 1 || p.frame + p.direction > frames) return 0;
-  int c = 0;
-  if (p.stepwise)
-    c = key(true);
-  else if (p.frame % 5 == 0)
-    c = key(false);
-  if (c == 's') p.stepwise = !p.stepwise;
-  if (c == 'r') p.direction = -p.direction;
-  if (c == 'q') return 0;
-  const int next = p.frame + p.direction;
-  return next < 1 || next > frames ? 0 : next;
+  if (p.frame == p.w.last || p.frame + p.direction < 1 || p.frame + p.direction > frames) return 0;
+  const int c = p.stepwise ? key(true) : p.frame % 5 == 0 ? key(false) : 0;
+  return dsTrajNext(p.frame, p.w.last, frames, c, &p.direction, &p.stepwise);
 }
 
 // Opens the file and reads its header against the current object; the
 // free flags follow the file's map. 1, or 0 after the message.
 int openHeader(Play& p) {
   if (!trajOpen(p.t, p.w.path.c_str())) {
+    if (p.t.refused) return 0;
+    if (p.t.statFailed) {
+      const int err = errno;
+      wrer("[2435] cannot stat file %s : $", p.w.path.c_str());
+      std::fprintf(sh->fper ? sh->fper : stderr, "%s\n", std::strerror(err));
+      return readError(p, 0);
+    }
     if (sh->interruptRequest) return wrer("Interrupted");
     return wrer("trajectory file \"%s\" not found", p.w.path.c_str());
   }
@@ -503,6 +503,15 @@ int dsTrajRange(int frames, int* first, int* last) {
     }
   }
   return *first <= *last ? 1 : -1;
+}
+
+int dsTrajNext(int frame, int last, int frames, int key, int* direction, bool* stepwise) {
+  if (frame == last) return 0;
+  if (key == 's') *stepwise = !*stepwise;
+  if (key == 'r') *direction = -*direction;
+  if (key == 'q') return 0;
+  const int next = frame + *direction;
+  return next < 1 || next > frames ? 0 : next;
 }
 
 std::vector<double> dsTrajWeights(int n, bool smooth) {

@@ -26,6 +26,11 @@ extern const char kDsTrajSyntax[];
 const int kDsTrajNone = -2147483647 - 1;
 int dsTrajRange(int frames, int* first, int* last);
 
+// The frame after frame (0: the playback stops) with the key typed there
+// (0: none): s toggles stepwise mode, r reverses the direction, q stops;
+// it stops at the last frame and at either end of the file.
+int dsTrajNext(int frame, int last, int frames, int key, int* direction, bool* stepwise);
+
 // The interpolation weights w[0..n-1]: linear k / (k + 1), smooth
 // (1 - cos(k pi / n)) / (1 - cos((k + 1) pi / n)).
 std::vector<double> dsTrajWeights(int n, bool smooth);

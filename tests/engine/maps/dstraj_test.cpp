@@ -443,6 +443,28 @@ TEST(DsTrajRules, StepsAndWrap) {
   EXPECT_TRUE(dsTrajCounts("chi1"));
 }
 
+TEST(DsTrajRules, KeysBetweenFrames) {
+  struct Case {
+    int frame, last, key, direction;
+    bool stepwise;
+    int next, directionAfter;
+    bool stepwiseAfter;
+  } cases[] = {
+      {10, 20, 0, 1, false, 11, 1, false},    {10, 20, 'r', 1, false, 9, -1, false},
+      {10, 1, 'r', -1, false, 11, 1, false},  {1, 20, 'r', 1, false, 0, -1, false},
+      {10, 20, 'q', 1, false, 0, 1, false},   {10, 20, 's', 1, false, 11, 1, true},
+      {10, 20, 's', 1, true, 11, 1, false},   {20, 20, 'r', 1, false, 0, 1, false},
+      {20, 5, 0, 1, false, 0, 1, false},      {10, 20, 'x', 1, false, 11, 1, false},
+  };
+  for (const Case& c : cases) {
+    int direction = c.direction;
+    bool stepwise = c.stepwise;
+    EXPECT_EQ(dsTrajNext(c.frame, c.last, 20, c.key, &direction, &stepwise), c.next) << c.frame << " " << c.key;
+    EXPECT_EQ(direction, c.directionAfter) << c.frame << " " << c.key;
+    EXPECT_EQ(stepwise, c.stepwiseAfter) << c.frame << " " << c.key;
+  }
+}
+
 TEST(DsTrajRules, NamesAndBackbone) {
   EXPECT_EQ(dsTrajImageName("/tmp/f", 0, cm_png), "/tmp/f_000000.png");
   EXPECT_EQ(dsTrajImageName("/tmp/f", 12, cm_gif), "/tmp/f_000012.gif");
