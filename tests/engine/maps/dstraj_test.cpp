@@ -237,6 +237,46 @@ TEST_F(DsTrajTest, StepsInterpolateTheChange) {
   EXPECT_NEAR(smooth[7], linear[7], 1e-6);
 }
 
+// A trajectory recorded with vw and el: those become the active terms,
+// and each status line shows the frame's values.
+TEST_F(DsTrajTest, TermsOfTheFrames) {
+  peptide(1);
+  std::vector<S_AT*> phi = torsions("phi", 1, 3);
+  ASSERT_FALSE(phi.empty());
+  freeOnly({phi[0]});
+  sh->terms[0].active = sh->terms[3].active = 1;  // vw, el
+  const std::string t = file("e.trj");
+  writeFrames(t, 2, [&](int k) {
+    sh->terms[0].val = 1.25 * k;
+    sh->terms[3].val = k == 2 ? 123456.0 : -2.5;
+  });
+  for (int k = 0; k < VK_N_TERMS - 3; k++) sh->terms[k].active = k == 2;  // hb
+  run(("display trajectory \"" + t + "\"\n").c_str());
+  EXPECT_TRUE(has(printed, "   1 ( 1) ey     0.00; vw     1.25; el    -2.50 ")) << printed;
+  EXPECT_TRUE(has(printed, "   2 ( 1) ey     0.00; vw     2.50; el 99999.99 ")) << printed;
+  EXPECT_TRUE(has(reported, "[273]")) << reported;
+  std::string active;
+  for (int k = 0; k < VK_N_TERMS - 3; k++)
+    if (sh->terms[k].active) active += std::string(sh->terms[k].code) + " ";
+  EXPECT_EQ(active, "vw el ");
+}
+
+// Secondary structure at every frame: the assignment's refusal is
+// reported once and the playback goes on.
+TEST_F(DsTrajTest, SstructureRefusedOnceThenPlays) {
+  peptide(1);
+  std::vector<S_AT*> phi = torsions("phi", 1, 3);
+  ASSERT_FALSE(phi.empty());
+  freeOnly({phi[0]});
+  const std::string t = file("ss.trj");
+  writeFrames(t, 3, [&](int) {});
+  run(("display trajectory \"" + t + "\" sstructure\n").c_str());
+  EXPECT_EQ(played(), "1:1 2:1 3:1");
+  const size_t first = reported.find("[2796]");
+  EXPECT_NE(first, std::string::npos) << reported;
+  EXPECT_EQ(reported.find("[2796]", first + 1), std::string::npos) << reported;
+}
+
 TEST_F(DsTrajTest, ImagesOfEveryStep) {
   peptide(1);
   std::vector<S_AT*> phi = torsions("phi", 1, 3);
