@@ -183,7 +183,7 @@ bool classCount(long code, long long* n) {
     case cm_stack: *n = sh->ak ? sh->ak->nAtoms : 0; return true;
     case cm_fork: *n = nofCPU(); return true;
     case cm_color: *n = nofColors(); return true;
-    case cm_frame: *n = nofFrames(); return true;
+    case cm_frame: *n = sh->trajNofFrames; return true;
     case cm_label: *n = nofLabels(); return true;
     case cm_library: *n = nofLibraryCodes() != 0; return true;
     case cm_mmff: *n = nofMmffTables(); return true;

@@ -34,6 +34,7 @@
 #include "engine/io/vkgamess.h"
 #include "engine/maps/rdconf.h"
 #include "engine/maps/rdstack.h"
+#include "engine/maps/rdtraj.h"
 #include "engine/io/rdindex.h"  // vkRdShowEntry
 #include "engine/io/rdrxntable.h"  // rdTableReaction, rdTableSmiles
 #include "engine/io/rdsdtable.h"  // rdTableMol
@@ -193,8 +194,8 @@ int xml(const S_READCTX&) {
   return rdXmlOrJSON(gecmst(nullptr), name, KF_charge);
 }
 
-// Kinds that need a loaded object before their reader.
-int trajectory(const S_READCTX&) { return vknoob() ? 0 : notSupported(); }
+// read trajectory [<file>] [write <file> [append] <I_frames>].
+int trajectory(const S_READCTX&) { return vkReadTrajectory(); }
 
 // read conf [<i>] [<s_file>]: 1-based, 0 or none the file's lowest-energy
 // conformation; the file defaults to the current object's name.

@@ -123,6 +123,7 @@ int trajHeader(TrajIn& t, int count) {
   if (magic != TRAJ_MAGIC) return TRAJ_BAD_MAGIC;
   int32_t atoms = i4(t);
   if (!t.ok) return 0;
+  t.atoms = atoms;
   if (atoms == -count) {
     // The writer always adds the conditions block, also for no atoms (minus 0).
     t.texts = true;
@@ -231,6 +232,11 @@ int trajFrame(TrajIn& t, double* energy, std::vector<double>* terms, std::vector
   for (int k = 0; k < t.nvar; k++, p += 8)
     if (values) (*values)[static_cast<size_t>(k)] = f8(p);
   return 1;
+}
+
+int trajFrameBytes(TrajIn& t, char* to) {
+  if (t.frameSize <= 0 || t.frameSize > t.size - t.at) return t.ok = false;
+  return trajfile::bytes(t, to, t.frameSize);
 }
 
 void trajSetTerms(const std::vector<double>& terms) {

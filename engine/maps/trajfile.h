@@ -17,6 +17,7 @@ struct S_OB_;
 struct TrajIn {
   int fd = -1;
   std::string path;                 // the file, for the messages
+  int atoms = 0;                    // the header's atom count as stored
   long long size = 0;               // bytes of the file
   long long at = 0;                 // bytes read so far
   bool ok = true;                   // false once a read ended early or an item was damaged
@@ -69,6 +70,9 @@ int trajSeek(TrajIn& t, int k);
 // Reads the frame at the position: the energy, nterms term values and nvar
 // variable values. 1, or 0 when the file ends inside it.
 int trajFrame(TrajIn& t, double* energy, std::vector<double>* terms, std::vector<double>* values);
+// The frameSize bytes of the frame at the position, as stored. 1, or 0
+// when the file ends inside it.
+int trajFrameBytes(TrajIn& t, char* to);
 // The term values of a frame put into the active terms in term-table
 // order (inactive terms get 0).
 void trajSetTerms(const std::vector<double>& terms);

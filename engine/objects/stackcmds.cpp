@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/forcefield/vrestrainty.h"
+#include "engine/maps/rdtraj.h"
 #include "engine/objects/altstack.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
@@ -212,6 +213,10 @@ int vkLoad() {
   if (n_cmar(-1) == 0) return wrer("[1000] usage: %s argument(s). %s", "load", kLoadSyntax);
   unsigned long long flags = gecmop(cm_sstructure) ? static_cast<unsigned long long>(CONF_SSTRUCTURE) : 0;
   if (gecmop(cm_conf)) return loadConfCommand(flags);
+  if (gecmop(cm_frame)) {
+    int k = gecmii(1);
+    return loadFrame(k, flags & CONF_SSTRUCTURE ? static_cast<unsigned long long>(FRAME_SSTRUCTURE) : 0ULL, gecmst(nullptr));
+  }
   // "load stack object <array>" only names the stack form's argument: the
   // object form is the one whose first word is "object".
   const S_CMWD* first = sh->command ? sh->command->next : nullptr;

@@ -314,6 +314,10 @@ struct S_VKSHELL_ {
   int trajFrames;          // frames added since it was opened
   char trajCopied[1024];   // the trajectory whose frames read trajectory copies, "" : none
   // ==== end trajectory files ====
+  // ==== trajectory reading (engine/maps/rdtraj.cpp) ====
+  int trajNofFrames;       // whole frames of the trajectory examined last (Nof(frame))
+  char trajCurrent[1024];  // the current trajectory, load frame's default file; "" : none
+  // ==== end trajectory reading ====
   // ==== variable store (engine/shell/varstore.cpp) ====
   S_VAMP* currentMap;      // the map record that nwshva made last
   S_VATB* currentTable;    // the table record that nwshva made last
