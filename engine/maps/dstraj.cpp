@@ -131,9 +131,18 @@ std::string baseName(const std::string& path) {
   return b;
 }
 
-// What the shell keeps of the last trajectory examined.
-void rememberFrames(int frames) { (void)frames; }
-void rememberFile(const char* path) { (void)path; }
+// What the shell keeps of the last trajectory examined: its frames, and
+// it as the current trajectory (a name too long to keep leaves none, so
+// that no shortened name stands for another file).
+void rememberFrames(int frames) { sh->trajNofFrames = frames; }
+void rememberFile(const char* path) {
+  const size_t n = std::strlen(path);
+  if (n >= sizeof sh->trajCurrent) {
+    sh->trajCurrent[0] = 0;
+    return;
+  }
+  std::memcpy(sh->trajCurrent, path, n + 1);
+}
 
 // ---- the object's variables
 

@@ -143,6 +143,12 @@ TEST_F(DsTrajTest, FrameRangeOfTwentyFrames) {
   EXPECT_TRUE(has(printed, "\n Info> Stopped at frame #1 of 20 (energy= 0.00, rate=")) << printed;
   run(("display trajectory \"" + t + "\"\n").c_str());
   EXPECT_TRUE(has(printed, " Info> displaying the whole trajectory (20 frames)\n")) << printed;
+  // The played file becomes the current trajectory: load frame's default.
+  EXPECT_EQ(std::string(sh->trajCurrent), t);
+  EXPECT_EQ(sh->trajNofFrames, 20);
+  run("load frame 7\n");
+  EXPECT_TRUE(has(printed, " Info> Frame #7 of 20 (energy= 0.00) loaded from the movie \"" + t + "\"")) << printed << reported;
+  EXPECT_NEAR(phi[0]->vk->torsion, 7 * kDeg, 1e-9);
 }
 
 // Steps per transition of one free torsion: the short way round, the
