@@ -197,6 +197,7 @@ struct Play {
   S_OB* ob = nullptr;
   std::vector<Var> vars;
   std::vector<double> work;        // the working values (previous or new)
+  std::vector<double> terms, values;  // the frame read, kept for the next one
   std::vector<double> weights;
   std::vector<Local> local;
   std::vector<char> isLocal;       // per frame variable: its atom moves in Cartesian space
@@ -393,7 +394,8 @@ void showStep(Play& p) {
 // error.
 int playFrame(Play& p) {
   double energy = 0;
-  std::vector<double> terms, values;
+  std::vector<double>& terms = p.terms;
+  std::vector<double>& values = p.values;
   if (!trajSeek(p.t, p.frame) || !trajFrame(p.t, &energy, &terms, &values) ||
       values.size() < p.vars.size())
     return 0;
