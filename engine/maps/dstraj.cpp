@@ -379,9 +379,13 @@ void moveLocal(Play& p, double w) {
   }
 }
 
-// One displayed step: coordinates, view, lists, picture and image.
-void showStep(Play& p) {
+void (*observer)(int, int) = nullptr;
+
+// One displayed step (step j of the frame's transition): coordinates,
+// view, lists, picture and image.
+void showStep(Play& p, int j) {
   vkcoat();
+  if (observer) observer(p.frame, j);
   steerView(p);
   if (p.w.center) centerView(p);
   compileLists(0xf7fff, 0);
@@ -438,7 +442,7 @@ int playFrame(Play& p) {
       vkcoat();
       moveLocal(p, w);
     }
-    showStep(p);
+    showStep(p, j);
   }
   return 1;
 }
@@ -515,6 +519,8 @@ int dsTrajRange(int frames, int* first, int* last) {
   }
   return *first <= *last ? 1 : -1;
 }
+
+void setDsTrajStepObserver(void (*observer)(int frame, int step)) { dstraj::observer = observer; }
 
 int dsTrajNext(int frame, int last, int frames, int key, int* direction, bool* stepwise) {
   if (frame == last) return 0;

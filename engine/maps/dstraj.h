@@ -68,4 +68,8 @@ bool dsTrajBackbone(const char* name);
 // variable to the last one, in atom order.
 std::vector<S_AT_*> dsTrajLoop(S_OB_* ob);
 
+// Tests see every displayed step: the frame and the step (1-based) after
+// the atoms were placed. Null stops.
+void setDsTrajStepObserver(void (*observer)(int frame, int step));
+
 #endif

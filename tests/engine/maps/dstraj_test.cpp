@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -398,6 +399,65 @@ TEST_F(DsTrajTest, LocalMovesTheLoopBackbone) {
   run(("display trajectory \"" + t + "\" local\n").c_str());
   EXPECT_TRUE(has(reported, " Warning> [280] option  local  was ignored, because smoothing is not applied\n")) << reported;
   EXPECT_EQ(frames(), "1 2 3");
+}
+
+// Where one atom is at every step of frame 2 (the observer's record).
+S_AT* watched = nullptr;
+std::vector<std::vector<double>> path;
+void watch(int frame, int) {
+  if (frame == 2) path.push_back({watched->x, watched->y, watched->z});
+}
+
+// With local a loop atom moves on the straight line from its place in
+// frame 1 to that in frame 2, a quarter of the way each step; without it
+// the turning torsions carry it along an arc.
+TEST_F(DsTrajTest, LocalStepsAreStraight) {
+  peptide(20);
+  std::vector<S_AT*> loop = torsions("phi", 10, 15), psi = torsions("psi", 10, 15);
+  loop.insert(loop.end(), psi.begin(), psi.end());
+  freeOnly(loop);
+  std::vector<double> start;
+  for (S_AT* a : loop) start.push_back(a->vk->torsion);
+  const std::string t = file("straight.trj");
+  writeFrames(t, 2, [&](int k) {
+    for (size_t i = 0; i < loop.size(); i++) loop[i]->vk->torsion = start[i] + (k - 1) * 40 * kDeg;
+  });
+  std::vector<S_AT*> backbone = dsTrajLoop(ob);
+  ASSERT_GT(backbone.size(), 6u);
+  watched = backbone[backbone.size() / 2];
+  setDsTrajStepObserver(watch);
+  // The largest distance of a step's place from the line, and the
+  // fractions of the way along it.
+  auto walk = [&](const char* words, std::vector<double>* fractions) {
+    for (size_t i = 0; i < loop.size(); i++) loop[i]->vk->torsion = start[i];
+    vkcoat();
+    path.clear();
+    run(("display trajectory \"" + t + "\" 4. 4. " + words + "\n").c_str());
+    double off = 0;
+    if (path.size() != 4) return -1.0;
+    std::vector<double> a = {0, 0, 0}, d(3);
+    for (size_t i = 0; i < loop.size(); i++) loop[i]->vk->torsion = start[i];
+    vkcoat();
+    a = {watched->x, watched->y, watched->z};
+    double len2 = 0;
+    for (int i = 0; i < 3; i++) d[i] = path[3][i] - a[i], len2 += d[i] * d[i];
+    for (const std::vector<double>& q : path) {
+      double f = 0;
+      for (int i = 0; i < 3; i++) f += (q[i] - a[i]) * d[i];
+      f /= len2;
+      double e = 0;
+      for (int i = 0; i < 3; i++) e += (q[i] - a[i] - f * d[i]) * (q[i] - a[i] - f * d[i]);
+      off = std::max(off, std::sqrt(e));
+      fractions->push_back(f);
+    }
+    return off;
+  };
+  std::vector<double> straight, arc;
+  EXPECT_LT(walk("local", &straight), 1e-6) << reported;
+  ASSERT_EQ(straight.size(), 4u);
+  for (int k = 0; k < 4; k++) EXPECT_NEAR(straight[static_cast<size_t>(k)], (k + 1) / 4.0, 1e-6) << k;
+  EXPECT_GT(walk("", &arc), 0.05);
+  setDsTrajStepObserver(nullptr);
 }
 
 TEST_F(DsTrajTest, Refusals) {
