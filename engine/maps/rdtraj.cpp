@@ -91,11 +91,9 @@ int readFailure(TrajIn& t) {
 // read trajectory ... write: the listed frames copied as raw bytes into
 // the output trajectory, in list order.
 int copyFrames(TrajIn& t) {
+  // The writer refuses this file from now on, until another is copied.
   keep(sh->trajCopied, t.path);
   sh->trajCurrent[0] = 0;
-  struct Done {
-    ~Done() { sh->trajCopied[0] = 0; }
-  } done;  // the input is being copied for this command only
   if (!sh->trajCopied[0]) return readFailure(t);
   const char* mode = gewrmo();
   sh->wrAppend = 0;  // append holds for this command only
@@ -114,7 +112,8 @@ int copyFrames(TrajIn& t) {
     trajClose(t);
     return 0;
   }
-  std::vector<char> b(static_cast<size_t>(t.frameSize));
+  // A frame is no larger than the file once one is listed.
+  std::vector<char> b(static_cast<size_t>(frames->size > 0 ? t.frameSize : 0));
   for (int i = 0; i < frames->size; i++) {
     if (!trajSeek(t, frames->pt[i]) || !trajFrameBytes(t, b.data())) {
       std::fclose(f);
@@ -195,7 +194,7 @@ int vkReadTrajectory() {
   bool input = false;
   for (const S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
     if (w->type == WD_COMMAND && w->code == cm_write) break;
-    if (w->type == WD_STRING) {
+    if (w->type == WD_STRCONST) {
       input = true;
       break;
     }

@@ -161,11 +161,17 @@ int trajFreeFromMap(TrajIn& t, S_OB_* ob) {
   if (!t.ok) return 0;
   bool bad = false;
   eachAtom(ob, [&](S_AT* a, int i) {
-    if (!a->vk) return;
-    a->vk->bMask &= ~1u;
-    a->vk->aMask &= ~1u;
-    a->vk->tMask &= ~1u;
+    if (a->vk) {
+      a->vk->bMask &= ~1u;
+      a->vk->aMask &= ~1u;
+      a->vk->tMask &= ~1u;
+    }
     if (bad || !t.ok || n >= t.nvar || w >= 8LL * (i + 1)) return;
+    // A word naming an atom without variables does not fit the object.
+    if (!a->vk) {
+      bad = true;
+      return;
+    }
     if (w & 1) a->vk->bMask |= 1u;
     if (w & 2) a->vk->aMask |= 1u;
     if (w & 4) a->vk->tMask |= 1u;

@@ -117,7 +117,8 @@ TEST_F(TrajFileTest, HeaderResults) {
   };
   for (const Case& c : cases) {
     int count = c.f.atoms == 1000000 ? 1000000 : 3;
-    int r = header(c.f, count);
+    int r = 0;
+    testshell::errorsOf([&] { r = header(c.f, count); });
     testshell::drain(err);
     testshell::drain(out);
     EXPECT_EQ(r, c.result) << c.what;
@@ -178,6 +179,19 @@ TEST_F(TrajFileTest, FreeFromMap) {
     EXPECT_EQ(sh->nfree, c.map[0]) << c.what;
     trajClose(t);
   }
+}
+
+TEST_F(TrajFileTest, MapNamingAnAtomWithoutVariablesDoesNotFit) {
+  S_AT* middle = seltree::atomAt(ob, 1);
+  S_VK* keep = middle->vk;
+  middle->vk = nullptr;
+  File f;
+  f.map = {2, 9, 17};  // bond length of atom 1, then of atom 2
+  ASSERT_EQ(header(f), 1);
+  int r = trajFreeFromMap(t, ob);
+  middle->vk = keep;
+  EXPECT_EQ(r, TRAJ_BAD_MAP);
+  EXPECT_EQ(freeFlags(), "--- --- --- ");  // atom 2 never took the word meant for atom 1
 }
 
 TEST_F(TrajFileTest, SkipMap) {
