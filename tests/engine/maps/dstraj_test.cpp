@@ -173,6 +173,8 @@ TEST_F(DsTrajTest, StepsFollowTheChange) {
       {"period 120 for threefold symmetry", 10, 130, 3, "1. 10.", "1:1 2:1 3:1"},
       {"the same change without symmetry", 10, 130, 1, "1. 10.", "1:1 2:10 3:10"},
       {"rms x nMax in between", 0, 20, 1, "1. 10.", "1:1 2:3 3:3"},
+      // Beyond the cap of 100000 steps: no table of that size, no overflow.
+      {"nMax past the cap", 30, 30, 1, "1. 1000000000000.", "1:1 2:1 3:1"},
   };
   for (const Case& c : cases) {
     a->vk->tKind = static_cast<signed char>(c.symmetry);
