@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/forcefield/colortable.h"
+#include "engine/maps/dstraj.h"  // vkDsTrajectory
 #include "engine/objects/dsbits.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/pairdist.h"
@@ -603,8 +604,9 @@ int vkDisplay() {
     if (!vkDsAudio(album)) return 0;
     if (!wordsLeft()) return 1;
   }
-  // Other parrays and trajectories are drawn by families not built here.
-  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_trajectory)) return notSupported();
+  // Other parrays are drawn by families not built here.
+  if (fncmar(WD_PARRAYCONST, -1)) return notSupported();
+  if (gecmop(cm_trajectory)) return vkDsTrajectory();
   if (gecmop(cm_volume)) {
     vkFog(1);
     vkRedraw(1);

@@ -10,6 +10,9 @@
 
 #include "base/kivstring.h"
 #include "engine/io/display_services.h"
+// ==== trajectory playback (engine/maps/dstraj_services.h) ====
+#include "engine/maps/dstraj_services.h"
+// ==== end trajectory playback ====
 #include "engine/objects/stla.h"
 #include "engine/projectfile/display_services.h"
 #include "engine/projectfile/scene_services.h"
@@ -120,6 +123,13 @@ int mkStringList(int index);
   X(int, viewHeight, (), ())                                                                         \
   X(void, udsegm, (), ())                                                                            \
   X(S_VAGROB*, vkMkGrobImage, (const char* name), (name))                                            \
+  /* ==== trajectory playback (engine/maps/dstraj_services.h) ==== */                                \
+  X(void, clgfsz, (int slot), (slot))                                                                \
+  X(void, mkgfct, (int setProjection, int clipDepth), (setProjection, clipDepth))                    \
+  X(void, vkModifyModelViewB, (double* m), (m))                                                      \
+  X(void, krRibbon, (int nuslat, const S_VAIIAY* colours, unsigned long long options),               \
+    (nuslat, colours, options))                                                                      \
+  /* ==== end trajectory playback ==== */                                                            \
 
 #define VKB_DISPLAY_ENTRIES(X) VKB_DISPLAY_QUIET(X) VKB_DISPLAY_ON_USE(X)
 
