@@ -243,4 +243,3 @@ GF_WINDOW_DATA_EXT::~GF_WINDOW_DATA_EXT() {
 
 int nofLabels() { return sh && sh->ext ? sh->ext->nGraphicStrings : 0; }
 unsigned int nofPlaneMask() { return sh && sh->ext ? sh->ext->gfPlanesUsed : 0; }
-int nofFrames() { return 0; }

@@ -297,13 +297,10 @@ struct GF_WINDOW_DATA_EXT {
 };
 
 // Counts of the display state that the built-in function Nof reads:
-// palette colours, graphic labels, the plane mask (bits 1 to 7 name the
-// planes in use) and frames of the loaded trajectory. The colour count is
-// the colour table's (engine/forcefield); the display keeps none of the
-// others yet.
+// palette colours, graphic labels and the plane mask (bits 1 to 7 name the
+// planes in use). The colour count is the colour table's (engine/forcefield).
 int nofColors();
 int nofLabels();
 unsigned int nofPlaneMask();
-int nofFrames();
 
 #endif

@@ -28,6 +28,7 @@
 #include "engine/io/feedbacktokens.h"
 #include "engine/objects/dsbits.h"
 #include "engine/shell/varstore.h"
+#include "engine/shell/vocabulary.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/dsgrob.h"
 #include "graphics/dslists.h"
