@@ -300,6 +300,14 @@ int smiles(const S_READCTX&) {
   return rdTableSmiles(gecmst("def"), name, 0, flags, separator ? separator : " ");
 }
 
+// read material: the display layer's reader (graphics/wavefront.h), weak
+// here so that programs without the display answer "not supported".
+bool vkReadMaterial() __attribute__((weak));
+int readMaterial(const S_READCTX&) {
+  if (!vkReadMaterial) return notSupported();
+  return vkReadMaterial() ? 1 : 0;
+}
+
 int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
 // (it needs its word).
@@ -311,7 +319,7 @@ const S_READKIND kKinds[] = {
     {cm_gamess, gamess},           {cm_grob, unsupported},       {cm_html, html},
     {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
     {cm_index, index},             {cm_integer, integer},        {cm_json, json},
-    {cm_library, library},         {cm_material, unsupported},   {cm_map, unsupported},
+    {cm_library, library},         {cm_material, readMaterial},   {cm_map, unsupported},
     {cm_matrix, matrix},           {cm_mol, mol},                {cm_mol2, mol2}      ,
     {cm_molecule, molecule},       {cm_movie, movie},            {cm_object, object},     
     {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, prosite},
