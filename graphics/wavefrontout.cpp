@@ -101,7 +101,9 @@ bool wrWavefrontOBJ(const S_VAGROB* g, FILE* file, const char* mtllibName) {
   if (g->norm) {
     std::fputc('\n', file);
     for (int i = 0; i < g->npoints; i++)
-      std::fprintf(file, "vn %f %f %f\n", -g->norm[3LL * i], -g->norm[3LL * i + 1], -g->norm[3LL * i + 2]);
+      // 0 - x rather than -x: a zero normal is written without a sign.
+      std::fprintf(file, "vn %f %f %f\n", 0.0f - g->norm[3LL * i], 0.0f - g->norm[3LL * i + 1],
+                   0.0f - g->norm[3LL * i + 2]);
   }
   if (linesMode) {
     std::fputc('\n', file);

@@ -55,6 +55,10 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 
+// read material: the display layer's reader (graphics/wavefront.h), weak
+// here so that programs without the display answer "not supported".
+bool vkReadMaterial() __attribute__((weak));
+
 namespace vkread {
 
 const char kSyntax[] =
@@ -300,9 +304,7 @@ int smiles(const S_READCTX&) {
   return rdTableSmiles(gecmst("def"), name, 0, flags, separator ? separator : " ");
 }
 
-// read material: the display layer's reader (graphics/wavefront.h), weak
-// here so that programs without the display answer "not supported".
-bool vkReadMaterial() __attribute__((weak));
+// read material: the display layer's reader (graphics/wavefront.h).
 int readMaterial(const S_READCTX&) {
   if (!vkReadMaterial) return notSupported();
   return vkReadMaterial() ? 1 : 0;
