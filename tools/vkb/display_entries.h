@@ -19,6 +19,7 @@
 #include "engine/shell/rename_services.h"
 #include "engine/shell/stereo_services.h"
 #include "engine/shell/undo.h"
+#include "graphics/wavefront.h"  // vkReadMaterial
 
 struct S_AT_;
 // Declared where they are called, by the build command and the project
@@ -59,6 +60,7 @@ int mkStringList(int index);
   X(int, vkSetGrobTextures, (), ())                                                                  \
   X(int, vkMakeImage, (const char* syntax), (syntax))                                                \
   X(int, vkReadImage, (), ())                                                                        \
+  X(bool, vkReadMaterial, (), ())                                                                    \
   X(int, vkRenameImage, (), ())                                                                      \
   X(int, vkReadAudio, (), ())                                                                        \
   X(int, vkRenameAudio, (), ())                                                                      \
