@@ -16,6 +16,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -132,7 +133,10 @@ void readMapKd(MtlRead& r, GrobMaterial& m, const char* p) {
   KivString name = mapKdName(p);
   KivImage image;
   bool refused = name.isEmpty() || (r.fetched && leavesFolder(name.c_str()));
-  if (!refused) image = imageReadFile(r.dir + name);
+  KivString path = r.dir + name;
+  // A page may only read its own files: a refusal looks like a missing one.
+  if (!refused && pageInput() && !pageMayReadQuietly(path.c_str())) refused = true;
+  if (!refused) image = imageReadFile(path);
   if (refused || image.type == ImageTypeUnknown) {
     if (r.warn)
       wrwarn(" Warning> unable to read diffuse texture map (map_Kd) file '%s' requested for material '%s' in "
@@ -282,12 +286,14 @@ bool readWavefrontMTL(GrobMtlLib& library, const char* path, bool fetched) {
 }
 
 bool vkReadMaterial() {
+  // The option first: its value is a string word too.
+  const char* option = geopst(cm_name);
+  KivString given(option ? option : "");
   const char* file = gecmst(nullptr);
   if (!file) return wrer("file not specified. %s", wavefrontmtl::kReadMaterialSyntax) != 0;
   KivString path(file);
-  const char* given = geopst(cm_name);
   KivString name;
-  if (given && *given) {
+  if (!given.isEmpty()) {
     name = given;
   } else {
     KivString base = KivDir::fileNameSplit(path);
@@ -330,7 +336,8 @@ bool wrWavefrontMTL(const S_VAGROB* grob, FILE* file, const char* imagesDir) {
     KivString target = KivDir::join(KivString(imagesDir), imageName);
     // The image name comes with the object (a project may carry any text):
     // it may only name a file inside the images directory.
-    bool inside = !imageName.isEmpty() && !wavefrontmtl::leavesFolder(imageName.c_str());
+    bool inside = !imageName.isEmpty() && !wavefrontmtl::leavesFolder(imageName.c_str()) &&
+                  (!pageInput() || pageMayWrite(target.c_str()));
     FILE* out = inside ? std::fopen(target.c_str(), "wb") : nullptr;
     size_t n = static_cast<size_t>(bytes.length());
     bool written = out && std::fwrite(bytes.c_str(), 1, n, out) == n;

@@ -13,6 +13,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/filehelp.h"
@@ -73,7 +74,9 @@ const char* imagesDirectory(const KivString& dir, bool info, bool warn) {
     if (warn) wrwarn(" Warning> directory '%s' already exists.\n", dir.c_str());
     return dir.c_str();
   }
-  if (!KivDir::fileExists(dir.c_str()) && KivDir::createDirectory(dir.c_str())) {
+  // A page writes only below its private directory.
+  bool mayWrite = !pageInput() || pageMayWrite(dir.c_str());
+  if (mayWrite && !KivDir::fileExists(dir.c_str()) && KivDir::createDirectory(dir.c_str())) {
     if (info) wrou(" Info> directory '%s' created.\n", dir.c_str());
     return dir.c_str();
   }

@@ -11,6 +11,8 @@
 #include "base/kivstringhash.h"
 #include "engine/objects/grob.h"
 #include "engine/objects/grobgraph.h"
+#include "engine/shell/cmfile.h"    // CMFI_AUTO_STARTUP
+#include "engine/shell/pagegate.h"
 #include "graphics/wavefront.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
@@ -56,8 +58,11 @@ TEST_F(WavefrontMtlTest, ReadMaterialCommand) {
   EXPECT_EQ(nofMaterials(g), 2);
   EXPECT_EQ(g->npoints, 0);
   setLogical("l_info", 0);
+  run(("read material \"" + corpus + "\" name=\"g_named\"\n").c_str());
+  ASSERT_NE(grobNamed("g_named"), nullptr) << reported;
+  EXPECT_EQ(nofMaterials(grobNamed("g_named")), 2);
   testshell::writeFile(home + "/bad.mtl", "Kd 1 0 0\n");
-  const std::string bad = "read material \"" + home + "/bad.mtl\" name=g_bad\n";
+  const std::string bad = "read material \"" + home + "/bad.mtl\" name=\"g_bad\"\n";
   const Script scripts[] = {
       {"read material\n", "", "file not specified. Syntax: \n read material <s_filename> [name=<s_grobName>]\n"},
       {bad.c_str(), "", " setting properties of an undeclared material. 'newmtl' expected."},
@@ -150,6 +155,27 @@ TEST_F(WavefrontMtlTest, FetchedFileNamesStayBeside) {
   EXPECT_NE(reported.find("file '../up.png' requested for material 'a' in line 2."), std::string::npos) << reported;
   EXPECT_EQ(library.materials[0].texture.type, ImageTypeUnknown);
   EXPECT_EQ(library.materials[1].texture.type, ImageTypePng);
+}
+
+// A page reads texture maps only among its own files.
+TEST_F(WavefrontMtlTest, PageReadsOnlyItsOwnImages) {
+  const std::string png = testshell::readFile(testsource::sourceDir() + "/tests/data/png/grey8.png");
+  ASSERT_FALSE(png.empty());
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = pagePrivateDir();
+  testshell::writeFile(home + "/outside.png", png);
+  testshell::writeFile(priv + "inside.png", png);
+  testshell::writeFile(priv + "t.mtl", "newmtl a\nmap_Kd " + home + "/outside.png\nnewmtl b\nmap_Kd inside.png\n");
+  const std::string read = "read material \"" + priv + "t.mtl\" name=\"g_page\"\n";
+  run(read.c_str(), CMFI_AUTO_STARTUP);
+  S_VAGROB* g = grobNamed("g_page");
+  ASSERT_NE(g, nullptr) << reported;
+  ASSERT_EQ(nofMaterials(g), 2);
+  EXPECT_EQ(g->mtllib->materials[0].texture.type, ImageTypeUnknown);
+  EXPECT_NE(reported.find("unable to read diffuse texture map (map_Kd) file '" + home + "/outside.png'"), std::string::npos)
+      << reported;
+  EXPECT_EQ(g->mtllib->materials[1].texture.type, ImageTypePng);
+  pageRemovePrivateDir();
 }
 
 TEST_F(WavefrontMtlTest, NameHashTakesTheFirst) {

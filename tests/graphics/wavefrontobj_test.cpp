@@ -58,28 +58,44 @@ protected:
   S_VAGROB* grob = nullptr;
 };
 
+// The bounding box of the points.
+void boxOf(const S_VAGROB* g, float lo[3], float hi[3]) {
+  for (int k = 0; k < 3; k++) lo[k] = FLT_MAX, hi[k] = -FLT_MAX;
+  for (int i = 0; i < g->npoints; i++)
+    for (int k = 0; k < 3; k++) {
+      lo[k] = std::min(lo[k], g->points[3 * i + k]);
+      hi[k] = std::max(hi[k], g->points[3 * i + k]);
+    }
+}
+
 // The corpus of the mesh readers, after the reader's counting rules.
 struct CorpusCase {
   const char* file;
   int points, triangles, segments, nodes, materials;
   const char* warning;  // expected `times` times
   int times;
+  std::vector<float> box;  // lowest x y z, highest x y z; empty: not checked
 };
 
 TEST_F(WavefrontObjTest, Corpus) {
+  const std::vector<float> half = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f}, unit = {0, 0, 0, 1, 1, 1};
   const CorpusCase cases[] = {
       {"OBJ/box.obj", 8, 12, 0, 1, 1,
-       " Warning> correct material library was not specified in the file, random materials will be assigned.\n", 1},
-      {"invalid/malformed.obj", 8, 10, 0, 1, 1, " Warning> vertex index out of range in line ", 2},
+       " Warning> correct material library was not specified in the file, random materials will be assigned.\n", 1,
+       half},
+      {"invalid/malformed.obj", 8, 10, 0, 1, 1, " Warning> vertex index out of range in line ", 2, half},
       {"OBJ/cube_usemtl.obj", 28, 12, 0, 4, 3,
-       " Warning> material 'mtl3' not found. Random material will be used. (line 21).\n", 1},
-      {"OBJ/concave_polygon.obj", 64, 64, 0, 1, 1, " Warning> ", 0},
-      {"OBJ/number_formats.obj", 15, 1, 0, 0, 0, " Warning> ", 0},
-      {"OBJ/spider.obj", 918, 1368, 0, 19, 5, " Warning> unable to read diffuse texture map (map_Kd) file ", 5},
+       " Warning> material 'mtl3' not found. Random material will be used. (line 21).\n", 1, unit},
+      {"OBJ/concave_polygon.obj", 64, 64, 0, 1, 1, " Warning> ", 0, {}},
+      // "3.1+e2" is 3.1 followed by text.
+      {"OBJ/number_formats.obj", 15, 1, 0, 0, 0, " Warning> ", 0, {-100, -20, -310, 1e10f, 20, 3.1e10f}},
+      {"OBJ/spider.obj", 918, 1368, 0, 19, 5, " Warning> unable to read diffuse texture map (map_Kd) file ", 5, {}},
       // A stray usemtl and only polylines: the points and segments stay.
       {"OBJ/testline.obj", 8, 0, 18, 0, 1,
-       " Warning> correct material library was not specified in the file, random materials will be assigned.\n", 1},
-      {"OBJ/cube_with_vertexcolors.obj", 24, 12, 0, 1, 0, " Warning> ", 0},
+       " Warning> correct material library was not specified in the file, random materials will be assigned.\n", 1,
+       half},
+      // Six numbers: a position and a colour.
+      {"OBJ/cube_with_vertexcolors.obj", 24, 12, 0, 1, 0, " Warning> ", 0, unit},
   };
   for (const CorpusCase& c : cases) {
     const std::string path = kCorpus + c.file;
@@ -96,17 +112,14 @@ TEST_F(WavefrontObjTest, Corpus) {
     EXPECT_EQ(countOf(reported, c.warning), c.times) << c.file << "\n" << reported;
     for (int t = 0; t < 3 * grob->ntr; t++) ASSERT_TRUE(grob->tr[t] >= 0 && grob->tr[t] < grob->npoints) << c.file;
     for (int s = 0; s < 2 * grob->nll; s++) ASSERT_TRUE(grob->ll[s] >= 0 && grob->ll[s] < grob->npoints) << c.file;
-  }
-}
-
-// The bounding box of the points.
-void boxOf(const S_VAGROB* g, float lo[3], float hi[3]) {
-  for (int k = 0; k < 3; k++) lo[k] = FLT_MAX, hi[k] = -FLT_MAX;
-  for (int i = 0; i < g->npoints; i++)
+    if (c.box.empty()) continue;
+    float lo[3], hi[3];
+    boxOf(grob, lo, hi);
     for (int k = 0; k < 3; k++) {
-      lo[k] = std::min(lo[k], g->points[3 * i + k]);
-      hi[k] = std::max(hi[k], g->points[3 * i + k]);
+      EXPECT_FLOAT_EQ(lo[k], c.box[k]) << c.file << k;
+      EXPECT_FLOAT_EQ(hi[k], c.box[3 + k]) << c.file << k;
     }
+  }
 }
 
 // Six numbers are a position and a vertex colour, not a position over r.
