@@ -204,6 +204,26 @@ TEST_F(WavefrontMtlTest, WriterText) {
                       "newmtl plain\n"),
             std::string::npos)
       << text;
+  // Images go into the images directory under their own names; a name
+  // that would leave it is not written, and its map_Kd line stays.
+  const std::string png = testshell::readFile(testsource::sourceDir() + "/tests/data/png/grey8.png");
+  ASSERT_FALSE(png.empty());
+  testshell::writeFile(home + "/wood.png", png);
+  testshell::writeFile(home + "/evil.png", png);
+  ASSERT_TRUE(readText("newmtl a\nmap_Kd wood.png\nnewmtl b\nmap_Kd evil.png\n"));
+  library.materials.r(1).texture.stringFields.setAt(KivImage::NameSlot, KivString("../evil2.png"));
+  demandMtllib(g, false)->materials = library.materials;
+  ASSERT_EQ(mkdir((home + "/m_images").c_str(), 0755), 0);
+  f = std::fopen(path.c_str(), "w");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(wrWavefrontMTL(g, f, (home + "/m_images").c_str()));
+  reported = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  std::fclose(f);
+  EXPECT_EQ(testshell::readFile(home + "/m_images/wood.png"), png);
+  EXPECT_NE(reported.find(" Warning> unable to write image '" + home + "/m_images/../evil2.png'.\n"), std::string::npos)
+      << reported;
+  EXPECT_TRUE(testshell::readFile(home + "/evil2.png").empty());
+  EXPECT_NE(testshell::readFile(path).find("map_Kd m_images/wood.png\n"), std::string::npos);
   S_VAGROB* bare = grobVariable("g_bare");
   EXPECT_FALSE(wrWavefrontMTL(bare, stdout, nullptr));
 }

@@ -177,6 +177,25 @@ TEST_F(WavefrontOutTest, ExportReadsBackEqual) {
       << reported;
 }
 
+// An images path taken by a file: no images, their map_Kd lines all the same.
+TEST_F(WavefrontOutTest, ImagesPathTakenByAFile) {
+  const std::string png = testshell::readFile(testsource::sourceDir() + "/tests/data/png/grey8.png");
+  ASSERT_FALSE(png.empty());
+  testshell::writeFile(home + "/wood.png", png);
+  testshell::writeFile(home + "/one.mtl", "newmtl wood\nmap_Kd wood.png\n");
+  S_VAGROB* g = readText("g_one", "mtllib one.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl wood\nf 1 2 3\n");
+  testshell::writeFile(home + "/taken_images", "a file");
+  testing::internal::CaptureStderr();
+  vkWriteWavefront(g, (home + "/taken").c_str());
+  reported = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_NE(reported.find(" Warning> unable to create directory '" + home +
+                          "/taken_images'. Textures will not be exported.\n"),
+            std::string::npos)
+      << reported;
+  EXPECT_EQ(testshell::readFile(home + "/taken.mtl").find("map_Kd"), std::string::npos);
+  EXPECT_EQ(testshell::readFile(home + "/taken_images"), "a file");
+}
+
 TEST_F(WavefrontOutTest, ColouredObjectGetsTemporaryMaterials) {
   S_VAGROB* g = readText("g_col", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 1 0 0\n"
                                   "v 0 0 1 0 0 1\nv 1 0 1 0 0 1\nv 0 1 1 0 0 1\nf 1 2 3\nf 4 5 6\n");
