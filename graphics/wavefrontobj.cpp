@@ -631,6 +631,7 @@ void makeNodes(const ObjRead& r, GVector<GrobNode>& nodes, std::vector<std::vect
 }
 
 bool layout(ObjRead& r, Layout& out) {
+  const int normalsRead = r.nnormals();
   // Normals: per-vertex indices are the vertex indices; only kept lists
   // stay.
   if (r.normalState == N_PER_VERTEX) {
@@ -647,7 +648,7 @@ bool layout(ObjRead& r, Layout& out) {
   if (plain) {
     out.points = r.vertices;
     out.triangles = r.vertexIndex;
-    if (r.nnormals() != r.nvertices()) out.normals.assign(r.vertices.size(), 0.0f);
+    if (normalsRead != r.nvertices()) out.normals.assign(r.vertices.size(), 0.0f);
     out.source.resize(static_cast<size_t>(r.nvertices()));
     for (int i = 0; i < r.nvertices(); i++) out.source[static_cast<size_t>(i)] = i;
     return true;

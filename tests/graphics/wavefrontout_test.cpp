@@ -66,6 +66,9 @@ TEST_F(WavefrontOutTest, FaceAndLineForms) {
     std::string body;
   };
   const Case cases[] = {
+      // As many normals as vertices but none named: no normals at all.
+      {tri + "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nf 1 2 3\n", "# 3 vertices 1 faces\n",
+       "v 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n\nf 1 2 3\n"},
       {tri + "vn 0 0 1\nf 1 2 3\n", "# 3 vertices 1 faces\n",
        "v 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n\n"
        "vn 0.000000 0.000000 0.000000\nvn 0.000000 0.000000 0.000000\nvn 0.000000 0.000000 0.000000\n\n"
