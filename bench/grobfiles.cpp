@@ -102,7 +102,8 @@ BENCHMARK(PeerGroups)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ==== OFF (offtext) ====
 // The OFF reader's row: a 1,000,000-triangle OFF file read by us against
-// the peer, goal at most 2 s. Its runs and ratio line go here.
+// the peer, goal at most 2 s. Its runs and ratio line go here (they are in
+// grobfiles_off.cpp for now).
 // ==== end OFF ====
 
 // Ours against its goal in seconds.

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/forcefield/bem.h"  // mkmlsf
+#include "engine/forcefield/dotsurface_services.h"
 #include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/restype.h"
@@ -176,8 +177,16 @@ void dsSurface(int nuslat, const S_VAIIAY* colours, unsigned long long options) 
     g->nDotBalls = 0;
   }
   markAtoms(nuslat, colours, DS_DOTS, &S_AT::surfaceColor, defaultOf);
-  // The dots themselves come from the dot-surface builder, which reads the
-  // marked atoms and fills dotBalls.
+  // Without the list the atoms stay marked but get no dots.
+  if (!g || !g->dotBalls) return;
+  // The environment is the command's second selection; a caller that set
+  // none (-1 would name slot 31) lets every atom hide dots.
+  const int env = g->nuslat2 >= 0 ? g->nuslat2 : 0;
+  const unsigned long long molecule = options & DTSF_SAME_MOLECULE;
+  if (fncmop(cm_smooth))
+    mkdtsf_smooth(nuslat, env, molecule | DTSF_SMOOTH_PROBE);
+  else
+    mkdtsf(nuslat, env, cm_display, molecule, nullptr);
 }
 
 namespace dsstate {

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "engine/forcefield/colortable.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
@@ -188,6 +189,34 @@ void grobLines(double lineWidth) {
   }
   gfLineWidth(lineWidth);
 }
+
+// The per-atom dot surfaces: list 91 + i of every dot-ball entry whose atom
+// shows dots, in light yellow when the atom is highlighted (selected under
+// a colour selection style, or in the molecule the mouse moves), else in
+// its surface colour.
+namespace framedots {
+
+const int kEntries = 10000;  // size of the dot-ball list
+
+void lists() {
+  const GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (!g->dotBalls) return;
+  const int n = g->nDotBalls < kEntries ? g->nDotBalls : kEntries;
+  int highlight = -1;
+  for (int i = 0; i < n; i++) {
+    const S_AT_* a = g->dotBalls[i];
+    if (!a || !(a->dsw[0] & AT_DOTS)) continue;
+    if (atomHighlighted(a)) {
+      if (highlight < 0) highlight = vkfnkr("lightyellow");
+      color(highlight);
+    } else {
+      color(a->surfaceColor);
+    }
+    callList(91 + static_cast<unsigned>(i));
+  }
+}
+
+}  // namespace framedots
 
 // The shown graphic strings in their colours, then the alignment-cursor
 // string: each list holds only the text, the colour is set here.
@@ -657,6 +686,7 @@ void vkRender(unsigned long long flags, int mode) {
   atomCircles(M);
   for (unsigned list : {79u, 80u, 81u, 10091u, 10092u, 10095u, 10094u, 10096u}) callList(list);
   grobLines(lineWidth);
+  framedots::lists();
   if (g->boxOn) renderGbox();
   if (!capture) callList(10109);
   if (smooth) {

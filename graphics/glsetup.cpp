@@ -20,6 +20,7 @@
 #include "graphics/glwindow.h"
 #include "graphics/images.h"
 #include "graphics/lights.h"
+#include "graphics/dotlist.h"
 #include "graphics/pixelsizes.h"
 #include "graphics/redraw.h"
 #include "graphics/strings.h"
@@ -211,6 +212,7 @@ int ginit() {
   if (!sh || !sh->ext) return 0;
   GF_WINDOW_DATA_EXT* g = sh->ext;
   gfResetInteraction();
+  installDotLists();  // the dot surfaces compile GL lists from now on
   if (g->graphicsOff) return 1;
   if (!ginitX_act()) return 0;
   g->pickedPairDist = -1;

@@ -111,8 +111,8 @@ inline bool readReal(const char*& p, double* out) {
 // A real that at least one white-space character precedes.
 inline bool realAfterWhite(const char*& p, double* v) { return white(*p) && readReal(p, v); }
 
-enum NormalState { N_UNDECIDED, N_ABSENT, N_PER_VERTEX, N_SEPARATE, N_IGNORED };
-enum TextureState { T_INACTIVE, T_ACTIVE, T_DISABLED };
+enum NormalsState { N_UNDECIDED, N_ABSENT, N_PER_VERTEX, N_SEPARATE, N_IGNORED };
+enum TexturesState { T_INACTIVE, T_ACTIVE, T_DISABLED };
 
 // A stretch of consecutive triangles with one material and group.
 struct Run {
@@ -146,8 +146,8 @@ struct ObjRead {
   bool randomMaterials = false;
   std::vector<Run> runs;
   bool coloursDialect = false;
-  NormalState normalState = N_UNDECIDED;
-  TextureState textureState = T_INACTIVE;
+  NormalsState normalState = N_UNDECIDED;
+  TexturesState textureState = T_INACTIVE;
   bool failed = false;  // a library could not be made
 
   int nvertices() const { return static_cast<int>(vertices.size() / 3); }

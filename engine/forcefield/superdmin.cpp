@@ -28,10 +28,11 @@ double fraction() {
   return f;
 }
 
-// The value of rank round((n - 1) f) of v in ascending order (work: n doubles).
+// The value of rank round((n - 1) f) of v in ascending order (work: n
+// doubles). A fraction up to 1.0001 stays one, so the rank is capped at n - 1.
 double quantile(const double* v, double* work, int n, double f) {
   std::memcpy(work, v, n * sizeof(double));
-  const long k = std::lround((n - 1) * f);
+  const long k = std::min<long>(std::lround((n - 1) * f), n - 1);
   std::nth_element(work, work + k, work + n);
   return work[k];
 }

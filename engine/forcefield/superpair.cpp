@@ -326,9 +326,13 @@ int pairAtoms(Lists& l, int s1, int s2, const int* n1, const int* n2, S_VAPTAY* 
   if (!(f & SP_RESIDUE)) {
     int nAlign = 0;
     while (alignments && alignments[nAlign]) nAlign++;
-    if (!vkAlign2selections(s1, s2, nullptr, nullptr, alignments, nAlign, f & (SP_ALIGN | SP_EXACT))) return 0;
+    const bool held = fnNextAtom(nullptr, s1) && fnNextAtom(nullptr, s2);
+    const int aligned = vkAlign2selections(s1, s2, nullptr, nullptr, alignments, nAlign, f & (SP_ALIGN | SP_EXACT));
+    // An alignment that pairs no residue fails without a message of its
+    // own: it leaves the selections empty.
     if (!fnNextAtom(nullptr, s1) || !fnNextAtom(nullptr, s2))
-      return wrer("[1126] could not align selections [vkAlign2selections]");
+      return held ? wrer("[1126] could not align selections [vkAlign2selections]") : 0;
+    if (!aligned) return 0;
   }
   if ((f & SP_EXACT) && !(f & SP_ALIGN)) return exactMode(l, s1, s2);
   if (f & SP_AUTO) return autoMode(l, s1, s2);

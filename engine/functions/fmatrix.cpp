@@ -1,11 +1,13 @@
 // The built-in function Matrix: the prototypes tried in their fixed order;
-// the residue contact form computes its matrix through clContact, every
-// other form answers that it is not supported here, and arguments that fit
-// no form get the wrong-arguments message with the syntax.
+// the residue contact form computes its matrix through clContact and the
+// graphics-object form its connection matrix, every other form answers
+// that it is not supported here, and arguments that fit no form get the
+// wrong-arguments message with the syntax.
 #include "engine/functions/fmatrix.h"
 
 #include <climits>
 
+#include "engine/functions/fgrobgraph.h"  // fnGrobIncidence
 #include "engine/functions/fnsel.h"  // fnSlotOf
 #include "engine/objects/rescontact.h"
 #include "engine/shell/interp_pending.h"  // notSupported
@@ -67,7 +69,8 @@ Fit earlierForm() {
              : NONE;
 }
 
-// The forms after it (16 to 24).
+// The forms after it (16 to 24) but the graphics-object form, which no
+// other of them takes.
 Fit laterForm() {
   int i = 0, j = 0;
   void *p = nullptr, *q = nullptr, *r = nullptr;
@@ -75,7 +78,7 @@ Fit laterForm() {
   if (gefuar(0, "M(c)", &c)) return c->code == cm_boundary || c->code == cm_stack ? FITS : WRONG;
   return gefuar(0, "M(DD)", &p, &q) || gefuar(0, "M(T)", &p) || gefuar(0, "M(TS)", &p, &q) ||
                  gefuar(0, "M(IID)", &p, &q, &r) || gefuar(0, "M(IIDii)", &p, &q, &r, &i, &j) ||
-                 gefuar(0, "M(DDD)", &p, &q, &r) || gefuar(0, "M(g{wire})", &p, &c) ||
+                 gefuar(0, "M(DDD)", &p, &q, &r) ||
                  gefuar(0, "M(a{energy})", &p, &c) || gefuar(0, "M(v{stack})", &p, &c) || gefuar(0, "M(B)", &p)
              ? FITS
              : NONE;
@@ -99,6 +102,9 @@ int f_mATRIX(S_CMWD* w) {
   S_VASLAT *a = nullptr, *b = nullptr;
   if (gefuar(0, "M(aa)", &a, &b)) return fm::contacts(w, fnSlotOf(a), fnSlotOf(b), true);
   if (gefuar(0, "M(a)", &a)) return fm::contacts(w, fnSlotOf(a), 0, false);
+  S_VAGROB* g = nullptr;
+  S_CMWD* c = nullptr;
+  if (gefuar(0, "M(g{wire})", &g, &c)) return fnGrobIncidence(w, g);
   fit = fm::laterForm();
   return fit == fm::FITS ? notSupported() : fm::wrongArguments();
 }

@@ -4,6 +4,7 @@
 #include "engine/functions/fusw.h"
 
 #include "engine/functions/fenergy.h"
+#include "engine/functions/fgrobgraph.h"
 #include "engine/functions/fmatrix.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/shell/interp_pending.h"  // notSupported
@@ -69,7 +70,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  41 Descriptor
     later,         //  42 Det
     later,         //  43 Disgeo
-    later,         //  44 Distance
+    f_dISTANCE,    //  44 Distance
     later,         //  45 Distribution
     later,         //  46 Eigen
     f_eNERGY,      //  47 Energy

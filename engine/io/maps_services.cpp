@@ -4,8 +4,6 @@
 // the lookups of a name and of a group number.
 #include "engine/io/maps_services.h"
 
-#include "engine/shell/interp_pending.h"  // notSupported
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -151,5 +149,3 @@ const char* fnnaSymGroup230(S_SY* sy) {
   std::snprintf(sy->group, sizeof sy->group, "%.*s", static_cast<int>(n < 15 ? n : 15), entry);
   return entry;
 }
-
-int rdVariable() { return notSupported(); }

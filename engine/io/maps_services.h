@@ -16,8 +16,5 @@ int fnSymGroup(const char* name, int byGroup);
 // ";", synonyms by ","), and the record's name filled from its first
 // setting; null and the record unchanged above 230.
 const char* fnnaSymGroup230(S_SY* symmetry);
-// The internal-coordinate variable reader of index entries: "[2796] not
-// supported in this configuration" and 0 until the maps family is built.
-int rdVariable();
 
 #endif

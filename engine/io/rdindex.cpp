@@ -39,9 +39,9 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/shell/vsarray.h"  // vtOpenFile
 #include "engine/util/vkalloc.h"
-#include "engine/io/grob_services.h"        // rdGrob
+#include "graphics/rdgrob.h"                 // rdGrob
 #include "engine/io/indexfiles_services.h"  // vkReadEntryIxMmcif
-#include "engine/io/maps_services.h"        // rdVariable
+#include "engine/maps/rdvariable.h"
 #include "engine/io/sequence_services.h"    // rdSequence, rd_swiss
 
 namespace rdindex {

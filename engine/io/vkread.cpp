@@ -34,10 +34,13 @@
 #include "engine/io/vkgamess.h"
 #include "engine/maps/rdconf.h"
 #include "engine/maps/rdstack.h"
+#include "engine/maps/rdvariable.h"
 #include "engine/io/rdindex.h"  // vkRdShowEntry
 #include "engine/io/rdrxntable.h"  // rdTableReaction, rdTableSmiles
 #include "engine/io/rdsdtable.h"  // rdTableMol
 #include "engine/objects/pairread.h"  // vkReadPairDist
+#include "graphics/rdgrob.h"  // rdGrob
+#include "graphics/wavefront.h"  // vkReadMaterial
 #include "tables/rdtablecsv.h"
 #include "engine/objects/pipes.h"
 #include "engine/shell/objloops.h"
@@ -54,10 +57,6 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
-
-// read material: the display layer's reader (graphics/wavefront.h), weak
-// here so that programs without the display answer "not supported".
-bool vkReadMaterial() __attribute__((weak));
 
 namespace vkread {
 
@@ -170,9 +169,12 @@ int logical(const S_READCTX&) { return rdLogical(nullptr); }
 int iarray(const S_READCTX&) { return rdIarray(nullptr); }
 int rarray(const S_READCTX&) { return rdRarray(nullptr); }
 int wholeText(const S_READCTX&) { return rdString(nullptr); }
+// read grob: the file, the option words off and wavefront, name=.
+int grob(const S_READCTX&) { return rdGrob(nullptr, nullptr); }
 int view(const S_READCTX&) { return rdView(); }
 int matrix(const S_READCTX&) { return rdMatrix(nullptr); }
 int profile(const S_READCTX&) { return rdProfile(); }
+int variable(const S_READCTX&) { return rdVariable(); }
 
 // read html: the table form is a later reader's.
 int html(const S_READCTX&) {
@@ -304,11 +306,7 @@ int smiles(const S_READCTX&) {
   return rdTableSmiles(gecmst("def"), name, 0, flags, separator ? separator : " ");
 }
 
-// read material: the display layer's reader (graphics/wavefront.h).
-int readMaterial(const S_READCTX&) {
-  if (!vkReadMaterial) return notSupported();
-  return vkReadMaterial() ? 1 : 0;
-}
+int readMaterial(const S_READCTX&) { return vkReadMaterial() ? 1 : 0; }
 
 int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
@@ -318,7 +316,7 @@ const S_READKIND kKinds[] = {
     {cm_audio, audio},             {cm_column, column},          {cm_comp_matrix, compMatrix},
     {cm_conf, conformation},       {cm_csd, csd},                {cm_database, database},
     {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, unsupported},
-    {cm_gamess, gamess},           {cm_grob, unsupported},       {cm_html, html},
+    {cm_gamess, gamess},           {cm_grob, grob},              {cm_html, html},
     {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
     {cm_index, index},             {cm_integer, integer},        {cm_json, json},
     {cm_library, library},         {cm_material, readMaterial},   {cm_map, unsupported},
@@ -328,7 +326,7 @@ const S_READKIND kKinds[] = {
     {cm_rarray, rarray},           {cm_reaction, reaction},      {cm_real, real},
     {cm_sarray, sarray},           {cm_segment, segment},        {cm_sequence, unsupported},
     {cm_stack, stack},             {cm_string, wholeText},       {cm_table, table},
-    {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
+    {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, variable}   ,
     {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, allFile},
     {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, smiles},
     {cm_xml, xml},                 {cm_logical, logical},
@@ -467,3 +465,10 @@ int vkRead() {
   sh->binaryKey = nullptr;
   return r;
 }
+
+// Programs without the display library have no graphics-object readers:
+// "[2796] not supported in this configuration" (graphics/rdgrob.cpp and
+// graphics/wavefrontmtl.cpp define the readers; their library asks the
+// linker for them).
+__attribute__((weak)) int rdGrob(const char*, const char*) { return notSupported(); }
+__attribute__((weak)) bool vkReadMaterial() { return notSupported() != 0; }

@@ -423,6 +423,8 @@ int dtObject(S_OB* object, unsigned long long options) {
   bool receptor = sh && !(options & KF_simple) && isReceptorObj(object);
   bool ligand = sh && !(options & KF_simple) && isLigandObj(object);
   if (active) unlinkObject(object);
+  // The whole object at once, before its atoms go one by one.
+  rm_dball(object, LEVEL_OBJECT);
   dtAllVrestraint(object);
   while (object->firstMol) dtMolecule(object->firstMol, KF_object);
   if (active && !(options & KF_all)) countObject();

@@ -24,6 +24,10 @@ int dtEmptyResidues(S_ML* molecule, unsigned long long flags);
 // An atom's links and owned data; its record stays in its residue's
 // blocks. Callers remove its bonds first.
 void dtAtom(S_AT* atom, void* ignored = nullptr);
+// Empties the dot-surface display's entries of the node at its level
+// (LEVEL_ATOM ... LEVEL_OBJECT); the deletions call it before their atoms
+// go. The display defines it; without the display it does nothing.
+void rm_dball(const void* node, int level);
 // For its lifetime a deletion of many atoms: the undo ring is cleared once
 // when it begins (not when it is inactive, or inside another), and the
 // atoms deleted meanwhile do not clear it again each.

@@ -177,6 +177,10 @@ int atomsChanged(S_AT*, S_OB* object, unsigned long long flags) {
   return 1;
 }
 
+// Empties the dot-surface entries of the node (graphics/dsstate.cpp);
+// programs without the display keep no entries.
+__attribute__((weak)) void rm_dball(const void*, int) {}
+
 namespace {
 
 // Deletions of many atoms under way that cleared the undo ring.
@@ -218,6 +222,7 @@ bool dropAtomRun(S_RE* residue) {
     ml->ribbonStarted = 0;
   }
   atomsChanged(first, nullptr, KF_stack);
+  rm_dball(residue, LEVEL_RESIDUE);
   if (!clearedDeletions) Undo(3, 1);
   S_AT* before = first->prev;
   S_AT* after = last->next;
@@ -247,6 +252,7 @@ void dtAtom(S_AT* atom, void*) {
   S_VK* vk = atom->vk;
   if (ml) ml->flags |= NODE_CHANGED;
   atomsChanged(atom, nullptr, KF_stack);
+  rm_dball(atom, LEVEL_ATOM);
   // Each atom clears the ring, unless a deletion of many has done so.
   if (!clearedDeletions) Undo(3, 1);
   delete_atom_extra(atom);

@@ -1,15 +1,19 @@
 // The display state on small trees built in code: words and planes of the
 // setters and clearers, colour dealing per level, summaries, the
 // interaction thresholds, the ribbon quality guard, hydrogens that follow
-// their heavy atoms and the small queries.
+// their heavy atoms and the small queries; the dot-surface display on balls
+// of known radii, its dot-ball entries and the lists it asks for.
 #include "graphics/dsstate.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/forcefield/colortable.h"
+#include "engine/forcefield/dotsurface_services.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
@@ -18,10 +22,12 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "graphics/dotlist.h"
 #include "graphics/dscolor.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/glsetup.h"
 #include "graphics/planes.h"
+#include "tests/engine/forcefield/skinfixture.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -419,6 +425,225 @@ TEST_F(DsStateTest, BaseWordWorksOnBasesAlone) {
   undsRibbon(kSlot);
   EXPECT_EQ(a->dsw[0] & (DS_RIBBON | DS_BASES), DS_RIBBON);
   gbmsrety = 0;
+}
+
+// ---- the dot-surface display
+
+// What the dot-surface builder asked to draw: per list opened its id and
+// dots.
+struct DrawnList {
+  int id;
+  std::vector<double> dots;
+};
+std::vector<DrawnList> drawn;
+const DotListSink kRecorder = {
+    [](int id, double) { drawn.push_back({id, {}}); },
+    [](const double* q) { drawn.back().dots.insert(drawn.back().dots.end(), q, q + 3); },
+    [](double) {},
+};
+
+class DotDisplayTest : public skinfixture::SkinTest {
+protected:
+  void SetUp() override {
+    SkinTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_ecep", 1);
+    ASSERT_EQ(rd_krcd(0), 1);
+    drawn.clear();
+    dotListSink = &kRecorder;
+    run("display off local\n");
+    testshell::drain(err);
+  }
+  void TearDown() override {
+    dotListSink = nullptr;
+    if (sh && sh->ext && sh->ext->dotBalls)
+      for (int i = 0; i < sh->ext->nDotBalls; i++) sh->ext->dotBalls[i] = nullptr;
+    SkinTest::TearDown();
+  }
+  // The registry as atom positions in the object's chain (-1 empty).
+  static std::vector<int> entries(S_OB* ob) {
+    std::vector<int> e;
+    for (int i = 0; i < sh->ext->nDotBalls; i++) {
+      int k = -1, n = 0;
+      for (S_AT* a = obFirstAtom(ob); a; a = a->next, n++)
+        if (a == sh->ext->dotBalls[i]) k = n;
+      e.push_back(k);
+    }
+    return e;
+  }
+  static std::vector<int> ids() {
+    std::vector<int> v;
+    for (const DrawnList& l : drawn) v.push_back(l.id);
+    return v;
+  }
+  // Dots of list l not at distance r from (x, y, z).
+  static int offSphere(const DrawnList& l, double x, double y, double z, double r) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < l.dots.size(); i += 3)
+      n += std::fabs(std::hypot(l.dots[i] - x, l.dots[i + 1] - y, l.dots[i + 2] - z) - r) > 1e-5;
+    return n;
+  }
+};
+
+// Every displayed atom gets one list, 91 + its entry, holding its dots on
+// the sphere of radius r + GRAPHICS.surfaceProbeRadius; the largest atom
+// carries the densest set. Shown again the atoms keep their lists; with
+// refresh they are made again in the same entries.
+TEST_F(DotDisplayTest, EachAtomGetsOneListUntilRefreshed) {
+  S_OB* ob = balls("pair", {{0, 0, 0, 1.7}, {20, 0, 0, 0.5}});
+  run("display surface a_pair.\n");
+  ASSERT_EQ(reported, "");
+  EXPECT_EQ(entries(ob), (std::vector<int>{0, 1}));
+  ASSERT_EQ(ids(), (std::vector<int>{91, 92}));
+  EXPECT_EQ(drawn[0].dots.size(), 3u * 2585);
+  EXPECT_LT(drawn[1].dots.size(), drawn[0].dots.size());
+  EXPECT_GT(drawn[1].dots.size(), 0u);
+  EXPECT_EQ(offSphere(drawn[0], 0, 0, 0, 3.1), 0);
+  EXPECT_EQ(offSphere(drawn[1], 20, 0, 0, 1.9), 0);
+  S_AT* a = obFirstAtom(ob);
+  EXPECT_EQ(a->dsw[0] & DS_DOTS, DS_DOTS);
+  EXPECT_NE(a->surfaceColor, 0);
+  drawn.clear();
+  run("display surface a_pair.\n");
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_EQ(sh->ext->nDotBalls, 2);
+  run("display surface a_pair. refresh\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(ids(), (std::vector<int>{91, 92}));
+  EXPECT_EQ(entries(ob), (std::vector<int>{0, 1}));
+}
+
+// Undisplaying empties the atoms' entries; the count ends after the last
+// entry still held. A later display fills the empty entries first.
+TEST_F(DotDisplayTest, UndisplayEmptiesEntriesAndTrimsTheCount) {
+  S_OB* ob = balls("three", {{0, 0, 0, 1.5}, {20, 0, 0, 1.5}, {40, 0, 0, 1.5}});
+  struct Step {
+    const char* command;
+    std::vector<int> entries;
+    std::vector<int> lists;  // made by this step
+  } steps[] = {
+      {"display surface a_three.", {0, 1, 2}, {91, 92, 93}},
+      {"undisplay surface a_three.a/1/b1", {0, -1, 2}, {}},
+      {"undisplay surface a_three.a/1/b2", {0}, {}},
+      {"display surface a_three.", {0, 1, 2}, {92, 93}},
+      {"undisplay surface a_three.a/1/b0", {-1, 1, 2}, {}},
+      {"display surface a_three.a/1/b2 refresh", {2, 1}, {91}},  // the first free entry
+      {"undisplay surface", {}, {}},
+  };
+  for (const Step& s : steps) {
+    drawn.clear();
+    run((std::string(s.command) + "\n").c_str());
+    EXPECT_EQ(reported, "") << s.command;
+    EXPECT_EQ(entries(ob), s.entries) << s.command;
+    EXPECT_EQ(ids(), s.lists) << s.command;
+  }
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) EXPECT_EQ(a->dsw[0] & DS_DOTS, 0u);
+}
+
+// The dots are hidden by the environment: the second selection of the
+// command, else the displayed atoms' molecules, and every atom for a
+// caller that set none.
+TEST_F(DotDisplayTest, EnvironmentHidesDots) {
+  S_OB* ob = balls("pair", {{0, 0, 0, 1.7}, {2.5, 0, 0, 1.7}});
+  S_AT* b = obFirstAtom(ob)->next;
+  struct Case {
+    const char* command;  // null: dsSurface with no second selection
+    bool hidden;
+  } cases[] = {
+      {"display surface a_pair.a/1/b0", true},
+      {"display surface a_pair.a/1/b0 a_pair.a/1/b0", false},
+      {nullptr, true},
+  };
+  for (const Case& c : cases) {
+    run("undisplay surface\n");
+    drawn.clear();
+    if (c.command) {
+      run((std::string(c.command) + "\n").c_str());
+    } else {
+      sh->slotLevel[20] = LEVEL_ATOM;
+      for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask &= ~slotBit(20);
+      obFirstAtom(ob)->selMask |= slotBit(20);
+      a_ascend(20);
+      sh->ext->nuslat2 = -1;
+      dsSurface(20, nullptr, 0);
+    }
+    EXPECT_EQ(reported.find("["), std::string::npos) << reported;
+    ASSERT_EQ(drawn.size(), 1u) << (c.command ? c.command : "direct");
+    const DrawnList& l = drawn[0];
+    int inside = 0;
+    for (size_t i = 0; i + 2 < l.dots.size(); i += 3)
+      inside += std::hypot(l.dots[i] - b->x, l.dots[i + 1], l.dots[i + 2]) < 3.1;
+    const char* name = c.command ? c.command : "direct";
+    if (c.hidden) {
+      EXPECT_EQ(inside, 0) << name;
+      EXPECT_GT(l.dots.size(), 3u * 1000) << name;
+    } else {
+      EXPECT_EQ(l.dots.size(), 3u * 2585) << name;
+    }
+  }
+}
+
+// The word smooth draws through the smoothed builder: on a lone atom all
+// dots of the densest set unmoved, whatever GRAPHICS.surfaceDotDensity,
+// which sets the plain display's density.
+TEST_F(DotDisplayTest, SmoothWordTakesTheSmoothedDots) {
+  balls("one", {{1, 2, 3, 1.7}});
+  setInteger("GRAPHICS.surfaceDotDensity", 1);
+  setReal("GRAPHICS.surfaceProbeRadius", 0.5);
+  struct Case {
+    const char* command;
+    size_t dots;
+  } cases[] = {{"display surface a_one.", 90}, {"display surface a_one. smooth refresh", 2585}};
+  for (const Case& c : cases) {
+    drawn.clear();
+    run((std::string(c.command) + "\n").c_str());
+    EXPECT_EQ(reported, "") << c.command;
+    ASSERT_EQ(drawn.size(), 1u) << c.command;
+    EXPECT_EQ(drawn[0].dots.size(), 3 * c.dots) << c.command;
+    EXPECT_EQ(offSphere(drawn[0], 1, 2, 3, 2.2), 0) << c.command;
+  }
+}
+
+// An atom whose dots stay shown in a hidden plane keeps its entry when it
+// is undisplayed; with that plane shown it loses it.
+TEST_F(DotDisplayTest, HiddenPlaneKeepsTheEntry) {
+  S_OB* ob = balls("one", {{0, 0, 0, 1.7}});
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  g->gfPlane = 2;
+  g->gfPlanesOn = 0x1 | 0x2 | 0x4;
+  run("display surface a_one.\n");
+  ASSERT_EQ(entries(ob), (std::vector<int>{0}));
+  g->gfPlanesOn = 0x1 | 0x2;  // plane 2 hidden
+  run("undisplay surface a_one.\n");
+  EXPECT_EQ(entries(ob), (std::vector<int>{0}));
+  EXPECT_EQ(obFirstAtom(ob)->dsw[0] & DS_DOTS, 0u);
+  g->gfPlanesOn = 0x1 | 0x2 | 0x4;
+  run("undisplay surface a_one.\n");
+  EXPECT_EQ(entries(ob), std::vector<int>{});
+  g->gfPlane = 1;
+}
+
+// Deleting atoms empties their entries at once, so that new atoms take the
+// entries and neither the next display nor the frame touches a deleted atom.
+TEST_F(DotDisplayTest, EntriesOfDeletedAtomsAreDropped) {
+  balls("one", {{0, 0, 0, 1.7}, {10, 0, 0, 1.7}});
+  S_OB* two = balls("two", {{30, 0, 0, 1.7}});
+  run("display surface a_one.\ndisplay surface a_two.\n");
+  ASSERT_EQ(reported, "");
+  ASSERT_EQ(entries(two), (std::vector<int>{-1, -1, 0}));
+  run("delete a_one.\n");
+  ASSERT_EQ(reported, "");
+  EXPECT_EQ(entries(two), (std::vector<int>{-1, -1, 0}));
+  EXPECT_EQ(sh->ext->dotBalls[0], nullptr);
+  EXPECT_EQ(sh->ext->dotBalls[1], nullptr);
+  S_OB* three = balls("three", {{50, 0, 0, 1.7}});
+  drawn.clear();
+  run("display surface a_three.\n");
+  EXPECT_EQ(entries(three), (std::vector<int>{0, -1, -1}));
+  EXPECT_EQ(ids(), (std::vector<int>{91}));
+  // the last entry's atom gone: the count ends after the first
+  run("delete a_two.\n");
+  EXPECT_EQ(entries(three), (std::vector<int>{0}));
 }
 
 }  // namespace dsstate_test

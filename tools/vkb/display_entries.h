@@ -19,6 +19,7 @@
 #include "engine/shell/rename_services.h"
 #include "engine/shell/stereo_services.h"
 #include "engine/shell/undo.h"
+#include "graphics/rdgrob.h"
 #include "graphics/wavefront.h"  // vkReadMaterial
 
 struct S_AT_;
@@ -61,6 +62,7 @@ int mkStringList(int index);
   X(int, vkMakeImage, (const char* syntax), (syntax))                                                \
   X(int, vkReadImage, (), ())                                                                        \
   X(bool, vkReadMaterial, (), ())                                                                    \
+  X(int, rdGrob, (const char* name, const char* file), (name, file))                                 \
   X(int, vkRenameImage, (), ())                                                                      \
   X(int, vkReadAudio, (), ())                                                                        \
   X(int, vkRenameAudio, (), ())                                                                      \

@@ -1,0 +1,83 @@
+// Fuzz harness of the KMZ choice: the input is a .kmz archive of the
+// private home read by read grob (member index, doc.kml looked up and
+// extracted, its first Model link followed, the linked member extracted
+// with its size and checksum checked). Nothing of it may be left as a
+// variable, since the scene readers are not part of this configuration.
+// Seeds are archives of stored members laid out by the writer below.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/shell/vkshell.h"
+#include "fuzz/fuzzseeds.h"
+#include "fuzz/fuzzshell.h"
+
+// The host's error channel: the engine's messages are noise here.
+int winErrorMessagePopup(const char*, va_list) { return 1; }
+
+namespace {
+
+void setUp() {
+  if (vkbfuzz::startQuietShell()) vkbfuzz::runLine("l_confirm = no\nl_info = no\nl_warn = no\n");
+}
+
+void le(std::string& s, uint32_t v, int bytes) {
+  for (int k = 0; k < bytes; k++) s += static_cast<char>(v >> (8 * k) & 0xFF);
+}
+
+uint32_t crc32(const std::string& s) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : s) {
+    c ^= b;
+    for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+// A ZIP archive of stored members: local headers, central directory, end.
+std::string storedZip(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string body, central;
+  for (const auto& m : members) {
+    const uint32_t offset = static_cast<uint32_t>(body.size()), crc = crc32(m.second);
+    const uint32_t size = static_cast<uint32_t>(m.second.size()), name = static_cast<uint32_t>(m.first.size());
+    le(body, 0x04034b50, 4), le(body, 10, 2), le(body, 0, 2), le(body, 0, 2), le(body, 0, 4);
+    le(body, crc, 4), le(body, size, 4), le(body, size, 4), le(body, name, 2), le(body, 0, 2);
+    body += m.first + m.second;
+    le(central, 0x02014b50, 4), le(central, 20, 2), le(central, 10, 2), le(central, 0, 2), le(central, 0, 2);
+    le(central, 0, 4), le(central, crc, 4), le(central, size, 4), le(central, size, 4), le(central, name, 2);
+    le(central, 0, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 4);
+    le(central, offset, 4);
+    central += m.first;
+  }
+  std::string end;
+  le(end, 0x06054b50, 4), le(end, 0, 2), le(end, 0, 2), le(end, static_cast<uint32_t>(members.size()), 2);
+  le(end, static_cast<uint32_t>(members.size()), 2), le(end, static_cast<uint32_t>(central.size()), 4);
+  le(end, static_cast<uint32_t>(body.size()), 4), le(end, 0, 2);
+  return body + central + end;
+}
+
+}  // namespace
+
+VKB_FUZZ_SEEDS(out) {
+  setUp();
+  const std::string model = "<kml><Model><Link><href> models/m.dae </href></Link></Model></kml>";
+  out.add("model.kmz", storedZip({{"doc.kml", model}, {"models/m.dae", "<COLLADA/>"}}));
+  out.add("missing.kmz", storedZip({{"doc.kml", model}}));
+  out.add("kml.kmz", storedZip({{"doc.kml", "<kml><Placemark/></kml>"}}));
+  out.add("nodoc.kmz", storedZip({{"other.kml", "x"}}));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  setUp();
+  FILE* f = std::fopen("f.kmz", "wb");
+  if (!f) abort();
+  if (size && std::fwrite(data, 1, size, f) != size) abort();
+  std::fclose(f);
+  vkbfuzz::runLine("read grob \"f.kmz\" name=\"g\"\n");
+  if (sh->nGrobs != sh->nSysGrobs) abort();
+  return 0;
+}
