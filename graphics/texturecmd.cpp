@@ -22,7 +22,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/redraw.h"
-#include "graphics/texturecmd_services.h"  // vkTexturesDir
+#include "graphics/wavefront.h"  // vkTexturesDir
 #include "tables/pitem.h"                  // PT_IMAGE
 
 namespace texturecmd {

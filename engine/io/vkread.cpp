@@ -41,6 +41,7 @@
 #include "engine/io/rdsdtable.h"  // rdTableMol
 #include "engine/objects/pairread.h"  // vkReadPairDist
 #include "graphics/rdgrob.h"  // rdGrob
+#include "graphics/wavefront.h"  // vkReadMaterial
 #include "tables/rdtablecsv.h"
 #include "engine/objects/pipes.h"
 #include "engine/shell/objloops.h"
@@ -306,6 +307,8 @@ int smiles(const S_READCTX&) {
   return rdTableSmiles(gecmst("def"), name, 0, flags, separator ? separator : " ");
 }
 
+int readMaterial(const S_READCTX&) { return vkReadMaterial() ? 1 : 0; }
+
 int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
 // (it needs its word).
@@ -317,7 +320,7 @@ const S_READKIND kKinds[] = {
     {cm_gamess, gamess},           {cm_grob, grob},              {cm_html, html},
     {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
     {cm_index, index},             {cm_integer, integer},        {cm_json, json},
-    {cm_library, library},         {cm_material, unsupported},   {cm_map, unsupported},
+    {cm_library, library},         {cm_material, readMaterial},   {cm_map, unsupported},
     {cm_matrix, matrix},           {cm_mol, mol},                {cm_mol2, mol2}      ,
     {cm_molecule, molecule},       {cm_movie, movie},            {cm_object, object},     
     {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, prosite},
@@ -465,6 +468,8 @@ int vkRead() {
 }
 
 // Programs without the display library have no graphics-object readers:
-// "[2796] not supported in this configuration" (graphics/rdgrob.cpp
-// defines the reader; its library asks the linker for it).
+// "[2796] not supported in this configuration" (graphics/rdgrob.cpp and
+// graphics/wavefrontmtl.cpp define the readers; their library asks the
+// linker for them).
 __attribute__((weak)) int rdGrob(const char*, const char*) { return notSupported(); }
+__attribute__((weak)) bool vkReadMaterial() { return notSupported() != 0; }

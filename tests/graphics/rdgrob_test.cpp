@@ -130,15 +130,16 @@ TEST_F(RdGrobTest, ReaderChoice) {
 }
 
 // The OBJ reader is chosen by ".obj" and by the wavefront option: the
-// own form's messages do not appear and, while that reader fails, no
-// variable is left.
+// own form's messages do not appear, and the OBJ reader finds no vertex in
+// the own form's lines.
 TEST_F(RdGrobTest, WavefrontChoiceByExtensionAndOption) {
   for (const char* form : {"m.obj\"", "m.gro\" wavefront"}) {
     put("m.obj", kPath);
     put("m.gro", kPath);
     run((std::string("read grob \"") + home + "/" + form + " name=\"g_w\"\n").c_str());
     EXPECT_EQ(reported.find("points, 3 lines"), std::string::npos) << form << reported;
-    EXPECT_EQ(grobNamed("g_w"), nullptr) << form;
+    ASSERT_NE(grobNamed("g_w"), nullptr) << form << reported;
+    EXPECT_EQ(grobNamed("g_w")->npoints, 0) << form;
   }
 }
 

@@ -23,6 +23,7 @@
 #include "engine/shell/stereo_services.h"
 #include "engine/shell/undo.h"
 #include "graphics/rdgrob.h"
+#include "graphics/wavefront.h"  // vkReadMaterial
 
 struct S_AT_;
 // Declared where they are called, by the build command and the project
@@ -63,6 +64,7 @@ int mkStringList(int index);
   X(int, vkSetGrobTextures, (), ())                                                                  \
   X(int, vkMakeImage, (const char* syntax), (syntax))                                                \
   X(int, vkReadImage, (), ())                                                                        \
+  X(bool, vkReadMaterial, (), ())                                                                    \
   X(int, rdGrob, (const char* name, const char* file), (name, file))                                 \
   X(int, vkRenameImage, (), ())                                                                      \
   X(int, vkReadAudio, (), ())                                                                        \
