@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "base/kivdir.h"
 #include "base/kivstring.h"
 #include "base/kivzipfindex.h"
@@ -236,10 +238,12 @@ Reader chooseReader(bool off, bool wavefront, const KivString& ext, int kind) {
   return OWN;
 }
 
-bool runReader(Reader r, S_VAGROB* g, const char* file) {
+// fetched: the file came from an address, so the names it gives of other
+// files are not followed outside its own place.
+bool runReader(Reader r, S_VAGROB* g, const char* file, bool fetched) {
   switch (r) {
     case OFF: return readGrobOFF(false, g, file);
-    case WAVEFRONT: return readGrobWavefront(0, g, file);
+    case WAVEFRONT: return readGrobWavefront(0, g, file, fetched);
     case KMZ: return readGrobAnyKMZ(false, g, KivString(file));
     case XML3D: return readGrob3DXML(false, g, file);
     case DAE: return readGrobColladaDae(false, g, file);
@@ -248,7 +252,7 @@ bool runReader(Reader r, S_VAGROB* g, const char* file) {
   return false;
 }
 
-int readNamed(const char* name, const char* file, bool off, bool wavefront) {
+int readNamed(const char* name, const char* file, bool off, bool wavefront, bool fetched) {
   KivString ext;
   KivString base = KivDir::fileNameSplit(KivString(file), nullptr, &ext);
   std::string var;
@@ -259,27 +263,13 @@ int readNamed(const char* name, const char* file, bool off, bool wavefront) {
   if (r == OWN) return readOwnForm(var, file);
   int index = -1;
   if (!rdtext::makeVariable(var, WD_GROB, &index) || index < 0) return 0;
-  if (runReader(r, &sh->vagrob[index], file)) return 1;
+  if (runReader(r, &sh->vagrob[index], file, fetched)) return 1;
   // The reader reported why; a failed read leaves no variable behind.
   dtGrob(index, nullptr);
   return 0;
 }
 
 // ---- KMZ archives
-
-// The CRC-32 of zip members.
-unsigned int crc32(const unsigned char* p, size_t n) {
-  static unsigned int table[256];
-  if (!table[1])
-    for (unsigned int i = 0; i < 256; i++) {
-      unsigned int c = i;
-      for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
-    }
-  unsigned int c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; i++) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 long long sizeLimitMb() {
   int type = 0;
@@ -333,7 +323,7 @@ KivString readFileFromZip(int fd, const KivZipFindex& index, int entry, const ch
   std::vector<char> bytes(static_cast<size_t>(size) + 1, 0);
   if (!unzipFileAt(fd, index.offsets[entry], size, bytes.data(), name)) return KivString();
   if (entry < index.crcs.size() &&
-      rg::crc32(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<size_t>(size)) != index.crcs[entry])
+      ::crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(size)) != index.crcs[entry])
     return wrer(" member %s of %s does not inflate to its declared size", index.names[entry].c_str(), name), KivString();
   return KivString(static_cast<int>(size), bytes.data());
 }
@@ -381,10 +371,10 @@ int rdGrob(const char* name, const char* file) {
   const bool off = gecmop(cm_off) != 0, wavefront = gecmop(cm_wavefront) != 0;
   std::string given = file ? file : gecmst("def");
   const int kind = urlIsURL(given.c_str(), nullptr, nullptr);
-  if (!kind) return rg::readNamed(name, given.c_str(), off, wavefront);
+  if (!kind) return rg::readNamed(name, given.c_str(), off, wavefront, false);
   std::string local = rg::fetch(given.c_str(), kind);
   if (local.empty()) return 0;
-  int r = rg::readNamed(name, local.c_str(), off, wavefront);
+  int r = rg::readNamed(name, local.c_str(), off, wavefront, true);
   std::remove(local.c_str());
   return r;
 }
