@@ -244,4 +244,29 @@ TEST_F(RdGrobTest, FetchedAddressReadsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(filesIn(dir), 0);
 }
 
+// A Wavefront file fetched from an address names its material library
+// outside its own folder: the library is not read, although the file is
+// there.
+TEST_F(RdGrobTest, FetchedWavefrontFollowsNoNameOutOfItsFolder) {
+  const std::string dir = home + "/tmp";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  setString("s_tempDir", dir);
+  put("x.mtl", "newmtl m1\nKd 1 0 0\n");
+  const std::string body = "mtllib ../x.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m1\nf 1 2 3\n";
+  const std::string response =
+      "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string script = home + "/http.json";
+  testshell::writeFile(script, "{\"host\":\"127.0.0.1\",\"seconds\":20,\"log\":" + netserver::json(home + "/log") +
+                                   ",\"responses\":[{\"raw\":" + netserver::json(response) + "}]}");
+  netserver::Server server;
+  ASSERT_TRUE(server.start("httpscript.py", {script}));
+  run(("read grob \"http://127.0.0.1:" + std::to_string(server.port()) + "/m.obj\" wavefront name=\"g_w\"\n").c_str());
+  const S_VAGROB* g = grobNamed("g_w");
+  ASSERT_NE(g, nullptr) << reported;
+  EXPECT_EQ(g->ntr, 1);
+  EXPECT_NE(reported.find(" Warning> unable to read materials from file " + dir + "/../x.mtl."), std::string::npos)
+      << reported;
+  EXPECT_EQ(filesIn(dir), 0);
+}
+
 }  // namespace rdgrob_test
