@@ -41,6 +41,7 @@
 #include "engine/io/rdsdtable.h"  // rdTableMol
 #include "engine/objects/pairread.h"  // vkReadPairDist
 #include "graphics/rdgrob.h"  // rdGrob
+#include "graphics/readtexture.h"  // rdTexture
 #include "graphics/wavefront.h"  // vkReadMaterial
 #include "tables/rdtablecsv.h"
 #include "engine/objects/pipes.h"
@@ -309,6 +310,8 @@ int smiles(const S_READCTX&) {
 
 int readMaterial(const S_READCTX&) { return vkReadMaterial() ? 1 : 0; }
 
+int texture(const S_READCTX&) { return rdTexture(nullptr, nullptr); }
+
 int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
 // (it needs its word).
@@ -327,7 +330,7 @@ const S_READKIND kKinds[] = {
     {cm_rarray, rarray},           {cm_reaction, reaction},      {cm_real, real},
     {cm_sarray, sarray},           {cm_segment, segment},        {cm_sequence, unsupported},
     {cm_stack, stack},             {cm_string, wholeText},       {cm_table, table},
-    {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, variable}   ,
+    {cm_texture, texture},         {cm_trajectory, trajectory},  {cm_variable, variable}   ,
     {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, allFile},
     {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, smiles},
     {cm_xml, xml},                 {cm_logical, logical},
@@ -468,8 +471,9 @@ int vkRead() {
 }
 
 // Programs without the display library have no graphics-object readers:
-// "[2796] not supported in this configuration" (graphics/rdgrob.cpp and
-// graphics/wavefrontmtl.cpp define the readers; their library asks the
-// linker for them).
+// "[2796] not supported in this configuration" (graphics/rdgrob.cpp,
+// graphics/wavefrontmtl.cpp and graphics/readtexture.cpp define the
+// readers; their library asks the linker for them).
 __attribute__((weak)) int rdGrob(const char*, const char*) { return notSupported(); }
 __attribute__((weak)) bool vkReadMaterial() { return notSupported() != 0; }
+__attribute__((weak)) int rdTexture(const char*, const char*) { return notSupported(); }
