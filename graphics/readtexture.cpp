@@ -105,6 +105,7 @@ int rdTexture(const char* file, const char* name) {
   const KivString other = base + (jpeg ? ".png" : ".jpg");
   if (KivDir::fileExists(other.c_str())) KivDir::deleteFile(other.c_str());
   if (!rt::install(path, image.stringFields[KivImage::BytesSlot])) return 0;
-  if (settingOn("l_info")) wrou(" Info> a texture with name \"%s\" has successfully been installed.\n", texture.c_str());
+  if (settingOn("l_info"))
+    wrou(" Info> a texture with name \"%s\" has successfully been installed.\n", texture.c_str());
   return 1;
 }
