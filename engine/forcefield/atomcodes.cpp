@@ -58,7 +58,8 @@ void setElement(S_ATCD_* c, const char* word) {
 }
 
 // One "cod " record; 0 when it does not scan or the code is out of range.
-int codeRecord(const char* line, int withEcepp05) {
+// bug: the debug listing is on (looked up once per text, not per line).
+int codeRecord(const char* line, int withEcepp05, bool bug) {
   int code = -1;
   short mmff = 0, vw = 0, vw5 = 0, hb = 0, hd = 0;
   float weight = 0, surface = 0;
@@ -85,7 +86,7 @@ int codeRecord(const char* line, int withEcepp05) {
   c->nameNumber = static_cast<int16_t>(enterName(name));
   c->defined = 1;
   if (code + 1 > sh->natcd) sh->natcd = code + 1;
-  if (settingOn("l_bug"))
+  if (bug)
     wrou("atcd>  %4d %4d %4d %4d %7.3f %7.2f %-4s\n", code, mmff, vw, hb, weight, surface, name);
   return 1;
 }
@@ -125,10 +126,11 @@ int rd_atcd(const char*, unsigned long long) {
   std::strcpy(sh->atomCodes[0].name, "?");
   if (!ffOpenText(parText(PT_VEKCOD), parTextLabel(PT_VEKCOD))) return 0;
   int lineNo = 0, withEcepp05 = 0;
+  const bool bug = settingOn("l_bug");
   for (char* line; (line = ffLine(&lineNo));) {
     if (std::strstr(line, " vw5 ")) withEcepp05 = 1;
     if (!ffRecord(line, "cod ")) continue;
-    if (!codeRecord(line, withEcepp05)) return ffClose(1, "[3529] while reading line %d from %s", lineNo, ffLabel());
+    if (!codeRecord(line, withEcepp05, bug)) return ffClose(1, "[3529] while reading line %d from %s", lineNo, ffLabel());
   }
   // United atoms take the van der Waals type of their heavy atom.
   const int united[3][2] = {{150, 111}, {160, 112}, {170, 113}};

@@ -35,7 +35,8 @@ void freeMaps() {
 
 // A classic "tot " record into its type slot or, when that is taken, the
 // next extra slot chained behind it; 0 for a bad line, -1 for no room.
-int classicRecord(const char* line, int* nextExtra) {
+// bug: the debug listing is on (looked up once per text, not per line).
+int classicRecord(const char* line, int* nextExtra, bool bug) {
   int t = -1, used = 0;
   if (ffScan(line + 4, "%d%n", &t, &used) != 1 || t < 0 || t >= TO_CLASSIC) return 0;
   int slot = t;
@@ -71,7 +72,7 @@ int classicRecord(const char* line, int* nextExtra) {
   }
   e.defined = 1;
   if (t + 1 > sh->ntoty) sh->ntoty = t + 1;
-  if (settingOn("l_bug"))
+  if (bug)
     wrou("tot  %3d %7.2f %6d %6d %6d %6d %6d %c %7.2f\n", t, e0, sign, fold, exact, heavy, pseudo, e.reference,
          phase);
   return 1;
@@ -280,9 +281,10 @@ int rd_toty_old(const char*, unsigned long long flags) {
   if (!ffOpenText(parText(PT_VEKTOT), parTextLabel(PT_VEKTOT))) return 0;
   int lineNo = 0, nextExtra = TO_CLASSIC;
   S_MAPREAD r;
+  const bool bug = settingOn("l_bug");
   for (char* line; (line = ffLine(&lineNo));) {
     if (ffRecord(line, "tot ")) {
-      int k = classicRecord(line, &nextExtra);
+      int k = classicRecord(line, &nextExtra, bug);
       if (k < 0) return ffClose(1, "[3537] while reading line %d from %s. Too many extra types", lineNo, ffLabel());
       if (!k) return ffClose(1, "[3537] while reading line %d from %s", lineNo, ffLabel());
     } else if (ffRecord(line, "tompsz ")) {
