@@ -593,6 +593,12 @@ struct S_VKSHELL_ {
   float* krskvx;               // red, green, blue per vertex, or null
   int nskvx;                   // vertices
   // ==== end skin graphics objects ====
+  // ==== deferred libraries (engine/forcefield/libraries.cpp) ====
+  // Tables the start-up load left for their first use (ffNeedChargeIncrements,
+  // ffNeedVrestraintTypes); a read or a release of the table clears its flag.
+  unsigned char chargeIncrementsDeferred;
+  unsigned char vrestraintTypesDeferred;
+  // ==== end deferred libraries ====
 };
 
 // The current shell; null when none exists.
