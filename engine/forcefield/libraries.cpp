@@ -50,10 +50,11 @@ const S_CHAIN kChains[] = {
 };
 
 // cm_all in its order without rd_rsty and rd_chty, which no later reader
-// of the chain needs: about a sixth of start-up's time went to them.
+// of the chain needs, and with the torsion types' maps left for their first
+// use: about a quarter of start-up's time went to them.
 const S_CHAIN kStartupChain = {
     cm_all,
-    {rd_aacmmt, rd_atcd, residueTypes, rd_hdty, rd_hbty, rd_bbty_old, rd_bsty_old, rd_toty_old, rd_vwty_old,
+    {rd_aacmmt, rd_atcd, residueTypes, rd_hdty, rd_hbty, rd_bbty_old, rd_bsty_old, rd_toty_startup, rd_vwty_old,
      rd_cnty}};
 
 const S_CHAIN* chainOf(int keyword) {

@@ -241,7 +241,16 @@ void mkInterpolQf(S_VKSHELL_::S_TOMAP* map) {
     }
 }
 
+namespace torsions {
+int readMaps();
+}
+
 const S_VKSHELL_::S_TOMAP* torsionMaps() {
+  // Start-up read the types alone: the maps come from the text now.
+  if (sh->tomapsPending == 2) {
+    sh->tomapsPending = 0;
+    if (torsions::readMaps()) sh->tomapsPending = 1;
+  }
   if (sh->tomapsPending) {
     sh->tomapsPending = 0;
     for (int k = 0; k <= sh->ntomaps; k++) mkInterpolQf(&sh->tomaps[k]);
@@ -268,8 +277,11 @@ int mmffOopKey(int t1, int t2, int t3, int t4) {
   return (t1 + t3 + t4 + 300 * (100 * lo + hi)) * 100 + t2;
 }
 
-int rd_toty_old(const char*, unsigned long long flags) {
-  using namespace torsions;
+namespace torsions {
+
+// The classic torsion text: its "tot " records, and its maps unless maps
+// is false, when they are left for torsionMaps (tomapsPending 2).
+int readClassic(unsigned long long flags, bool maps) {
   ffLibName("LIBRARY.tot");
   if (!sh->toty) return 0;
   freeMaps();
@@ -287,6 +299,8 @@ int rd_toty_old(const char*, unsigned long long flags) {
       int k = classicRecord(line, &nextExtra, bug);
       if (k < 0) return ffClose(1, "[3537] while reading line %d from %s. Too many extra types", lineNo, ffLabel());
       if (!k) return ffClose(1, "[3537] while reading line %d from %s", lineNo, ffLabel());
+    } else if (!maps) {
+      continue;
     } else if (ffRecord(line, "tompsz ")) {
       if (!newMap(line, lineNo, &r)) return 0;
     } else if (ffRecord(line, "tomp ")) {
@@ -296,7 +310,9 @@ int rd_toty_old(const char*, unsigned long long flags) {
   if (!mapComplete(r, lineNo, 3544)) return 0;
   // A load from inside the engine (start-up's among them) leaves the
   // maps' coefficients for their first use.
-  if (flags & FF_SIMPLE)
+  if (!maps)
+    sh->tomapsPending = 2;
+  else if (flags & FF_SIMPLE)
     sh->tomapsPending = 1;
   else
     for (int k = 0; k <= sh->ntomaps; k++) mkInterpolQf(&sh->tomaps[k]);
@@ -304,6 +320,33 @@ int rd_toty_old(const char*, unsigned long long flags) {
   return ffClose(0, " Info> %4d torsion types and %d torsion maps read from %s", sh->ntoty, sh->ntomaps + 1,
                  ffLabel());
 }
+
+// The map lines alone of the classic torsion text, for a load that left
+// them; quiet. 0 after a reported failure, the maps then released.
+int readMaps() {
+  char* bf = sh->gbfibf;
+  char* po = sh->gbfipo;
+  long long ln = sh->gbfiln;
+  int ok = ffOpenText(parText(PT_VEKTOT), parTextLabel(PT_VEKTOT));
+  int lineNo = 0;
+  S_MAPREAD r;
+  for (char* line; ok && (line = ffLine(&lineNo));) {
+    if (ffRecord(line, "tompsz ")) ok = newMap(line, lineNo, &r);
+    else if (ffRecord(line, "tomp ")) ok = mapPoints(line, lineNo, &r);
+  }
+  if (ok) ok = mapComplete(r, lineNo, 3544) && ffClose(0, nullptr);
+  if (!ok) freeMaps();
+  sh->gbfibf = bf;
+  sh->gbfipo = po;
+  sh->gbfiln = ln;
+  return ok;
+}
+
+}  // namespace torsions
+
+int rd_toty_old(const char*, unsigned long long flags) { return torsions::readClassic(flags, true); }
+
+int rd_toty_startup(const char*, unsigned long long flags) { return torsions::readClassic(flags, false); }
 
 int rd_nwtoty(const char*, unsigned long long) {
   ffLibName("LIBRARY.tor");

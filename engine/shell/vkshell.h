@@ -498,7 +498,8 @@ struct S_VKSHELL_ {
     float* v;                  // n*m values, then the coefficients (see torsionMaps)
   } tomaps[11];
   int ntomaps;                 // -1 while none
-  int tomapsPending;           // 1: their coefficients are still to be worked out (torsionMaps)
+  int tomapsPending;           // 1: their coefficients are still to be worked out, 2: the maps
+                               // too (start-up's load; torsionMaps does both)
   struct S_NWTOTY* nwtoty;     // 500 Fourier torsion series
   int lastNwtoty;
   struct S_VWTY* vwty;         // ECEPP/2 van der Waals types, nvwty of them

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/forcefield/covalent.h"  // torsionMaps, rd_toty_old
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/nbtypes.h"  // freeNonbondedTypes
 #include "engine/forcefield/partexts.h"
@@ -184,6 +186,31 @@ TEST_F(DeferredLibraryTest, ChargesAreThoseOfTheIncrementsReadAtOnce) {
   EXPECT_EQ(printed, deferred);
   // Without the increments the atoms would keep their formal charges, 0.
   EXPECT_EQ(deferred, "0.06 0. -0.06 \n");
+}
+
+// The torsion types come with start-up, their maps at the first use, the
+// same maps with the same coefficients as a load that reads them at once.
+TEST_F(DeferredLibraryTest, TorsionMapsAreReadAtTheirFirstUse) {
+  EXPECT_GT(sh->ntoty, 0);
+  EXPECT_EQ(sh->ntomaps, -1);
+  const S_VKSHELL_::S_TOMAP* maps = torsionMaps();
+  ASSERT_EQ(sh->ntomaps, 2);
+  EXPECT_EQ(drain(err) + drain(out), "");
+  std::vector<std::vector<float>> lazy;
+  for (int k = 0; k <= sh->ntomaps; k++) {
+    const S_VKSHELL_::S_TOMAP& m = maps[k];
+    ASSERT_NE(m.v, nullptr);
+    long long n = static_cast<long long>(m.n) * m.m * (m.n == 1 ? 7 : 17);
+    lazy.emplace_back(m.v, m.v + n);
+  }
+  ASSERT_EQ(rd_toty_old(nullptr, FF_SIMPLE), 1);
+  maps = torsionMaps();
+  ASSERT_EQ(sh->ntomaps, 2);
+  for (int k = 0; k <= sh->ntomaps; k++) {
+    const S_VKSHELL_::S_TOMAP& m = maps[k];
+    long long n = static_cast<long long>(m.n) * m.m * (m.n == 1 ? 7 : 17);
+    EXPECT_EQ(std::vector<float>(m.v, m.v + n), lazy[static_cast<size_t>(k)]) << "map " << k;
+  }
 }
 
 TEST_F(DeferredLibraryTest, ReadingOrReleasingATableEndsItsDeferral) {
