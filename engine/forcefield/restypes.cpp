@@ -99,7 +99,12 @@ int nareRecord(const char* line, S_RETY* t, char* badClass, bool bug) {
   if (!description) return 0;
   free(t->description);
   t->description = description;
-  std::snprintf(t->name, sizeof t->name, "%.4s", name);
+  // At most four characters, as "%.4s" writes them (without a formatter
+  // call per record).
+  size_t n = 0;
+  while (n < 4 && n + 1 < sizeof t->name && name[n]) n++;
+  std::memcpy(t->name, name, n);
+  t->name[n] = 0;
   t->code = code[0];
   t->classIndex = k;
   t->referenceArea = v1;
