@@ -15,6 +15,10 @@ const int kProgramMmapThreshold = 32 << 20;
 // Up to this much free space at the heap's top stays with the process.
 const int kProgramTrimThreshold = 64 << 20;
 
+// Blocks from this size on are mappings of their own while the console
+// starts its shell (setStartupHeapThresholds).
+const int kStartupMmapThreshold = 64 << 10;
+
 // Whether the process's heap keeps its free top (the thresholds below).
 inline bool programHeapKept = false;
 
@@ -29,6 +33,17 @@ inline void setProgramHeapThresholds() {
   mallopt(M_TRIM_THRESHOLD, kProgramTrimThreshold);
   programHeapKept = true;
 }
+
+// Start-up allocates stores of 64 KB to a few hundred KB zeroed, most of
+// whose pages are never written. glibc's starting threshold of 128 KB
+// rises to the size of every mapped block freed (the first library text
+// read at start-up is one), after which such stores come from the heap
+// and calloc clears them page by page: each page cleared is a fault (a
+// few microseconds here). A fixed threshold below them keeps those the
+// heap's free top cannot hold mappings, which the kernel fills only where
+// they are written. For the time before setProgramHeapThresholds, which
+// replaces it.
+inline void setStartupHeapThresholds() { mallopt(M_MMAP_THRESHOLD, kStartupMmapThreshold); }
 
 // Whether the pages from from to to (page-aligned, to > from) are in
 // memory already, judged by the first and the last: a block the heap hands

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>  // for free
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "engine/forcefield/elements.h"
 #include "engine/forcefield/fieldscan.h"
@@ -30,13 +32,18 @@ typedef char S_ATCDNAME[7];
 const int kLayoutColumn = 12;
 const int kLastVirtualDefault = 303;
 
-// The position of name in the list (1-based), entering it when new.
-int enterName(const char* name) {
-  // The first letter settles most comparisons of the few hundred names.
-  for (int k = 0; k < sh->natcdNames; k++)
-    if (sh->atcdNames[k][0] == name[0] && !std::strcmp(sh->atcdNames[k], name)) return k + 1;
+// The positions (1-based) of the names a read has entered, by name: each
+// record would otherwise search the list of a few hundred names.
+typedef std::unordered_map<std::string, int> NameIndex;
+
+// The position of name in the list (1-based), entering it when new; the
+// read's index of the list's names goes along.
+int enterName(const char* name, NameIndex* index) {
+  auto known = index->find(name);
+  if (known != index->end()) return known->second;
   std::snprintf(sh->atcdNames[sh->natcdNames], 7, "%s", name);
-  return ++sh->natcdNames;
+  index->emplace(name, ++sh->natcdNames);
+  return sh->natcdNames;
 }
 
 // A symbol as written in the periodic table ("H", "Cl", "D" deuterium),
@@ -53,12 +60,22 @@ bool isElementSymbol(const char* word) {
 // The element of a record: the element word after the name, none for "-",
 // else (libraries without the word) the first characters of the name.
 void setElement(S_ATCD_* c, const char* word) {
-  if (!std::strcmp(word, "-")) c->element[0] = 0;
-  else std::snprintf(c->element, sizeof c->element, "%.3s", isElementSymbol(word) ? word : c->name);
+  if (!std::strcmp(word, "-")) {
+    c->element[0] = 0;
+    return;
+  }
+  // At most three characters, as "%.3s" writes them (without a formatter
+  // call per record).
+  const char* from = isElementSymbol(word) ? word : c->name;
+  size_t n = 0;
+  while (n < 3 && n + 1 < sizeof c->element && from[n]) n++;
+  std::memcpy(c->element, from, n);
+  c->element[n] = 0;
 }
 
 // One "cod " record; 0 when it does not scan or the code is out of range.
-int codeRecord(const char* line, int withEcepp05) {
+// bug: the debug listing is on (looked up once per text, not per line).
+int codeRecord(const char* line, int withEcepp05, bool bug, NameIndex* names) {
   int code = -1;
   short mmff = 0, vw = 0, vw5 = 0, hb = 0, hd = 0;
   float weight = 0, surface = 0;
@@ -82,16 +99,16 @@ int codeRecord(const char* line, int withEcepp05) {
   c->surface = surface;
   std::memcpy(c->name, name, sizeof c->name);
   setElement(c, word);
-  c->nameNumber = static_cast<int16_t>(enterName(name));
+  c->nameNumber = static_cast<int16_t>(enterName(name, names));
   c->defined = 1;
   if (code + 1 > sh->natcd) sh->natcd = code + 1;
-  if (settingOn("l_bug"))
+  if (bug)
     wrou("atcd>  %4d %4d %4d %4d %7.3f %7.2f %-4s\n", code, mmff, vw, hb, weight, surface, name);
   return 1;
 }
 
 // The virtual atoms 300-303 when the text stops before them.
-void addVirtualCodes() {
+void addVirtualCodes(NameIndex* names) {
   int warn = settingOn("l_warn");
   if (warn)
     wrwarn(" Warning> [257] incomplete atom code library %s : virtual atom types (e.g. %d) are missing\n",
@@ -102,7 +119,7 @@ void addVirtualCodes() {
     std::memset(c, 0, sizeof *c);
     std::strcpy(c->name, "v");
     c->hbondType = 1;
-    c->nameNumber = static_cast<int16_t>(enterName("v"));
+    c->nameNumber = static_cast<int16_t>(enterName("v", names));
     c->defined = 1;
   }
   sh->natcd = kLastVirtualDefault + 1;
@@ -125,16 +142,18 @@ int rd_atcd(const char*, unsigned long long) {
   std::strcpy(sh->atomCodes[0].name, "?");
   if (!ffOpenText(parText(PT_VEKCOD), parTextLabel(PT_VEKCOD))) return 0;
   int lineNo = 0, withEcepp05 = 0;
+  const bool bug = settingOn("l_bug");
+  NameIndex names;
   for (char* line; (line = ffLine(&lineNo));) {
     if (std::strstr(line, " vw5 ")) withEcepp05 = 1;
     if (!ffRecord(line, "cod ")) continue;
-    if (!codeRecord(line, withEcepp05)) return ffClose(1, "[3529] while reading line %d from %s", lineNo, ffLabel());
+    if (!codeRecord(line, withEcepp05, bug, &names)) return ffClose(1, "[3529] while reading line %d from %s", lineNo, ffLabel());
   }
   // United atoms take the van der Waals type of their heavy atom.
   const int united[3][2] = {{150, 111}, {160, 112}, {170, 113}};
   for (const auto& u : united)
     if (sh->atomCodes[u[0]].defined) sh->atomCodes[u[0]].vdwType2 = sh->atomCodes[u[1]].vdwType;
-  if (sh->natcd <= kLastVirtualDefault) addVirtualCodes();
+  if (sh->natcd <= kLastVirtualDefault) addVirtualCodes(&names);
   sh->atcdNames[sh->natcdNames][0] = 0;
   rehash_mmff2atcd();
   return ffClose(0, " Info> %4d atom codes read from %s", sh->natcd, ffLabel());

@@ -6,6 +6,7 @@
 
 #include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
+#include "engine/forcefield/libraries.h"  // ffNeedChargeIncrements
 #include "engine/forcefield/nbtypes.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/shell/messages.h"
@@ -83,12 +84,14 @@ int bondIncrements() {
 }  // namespace chargeinc
 
 float bciAt(int a, int b) {
+  ffNeedChargeIncrements();
   if (!sh->bci || a < 0 || b < 0 || a >= BCI_TYPES || b >= BCI_TYPES) return 0;
   return sh->bci[a * BCI_TYPES + b];
 }
 
 int rd_chty(const char*, unsigned long long) {
   using namespace chargeinc;
+  sh->chargeIncrementsDeferred = 0;  // read now, for good or ill
   ffLibName("LIBRARY.bci");
   if (!sh->bci && !(sh->bci = NNEW0(float, BCI_TYPES * BCI_TYPES))) return 0;
   if (!sh->bciFactor && !(sh->bciFactor = NNEW0(float, BCI_TYPES))) return 0;
@@ -107,6 +110,7 @@ int rd_chty(const char*, unsigned long long) {
 }
 
 void freeNonbondedTypes() {
+  sh->chargeIncrementsDeferred = 0;
   free(sh->hbsq);
   sh->hbsq = nullptr;
   sh->nhbty = 0;

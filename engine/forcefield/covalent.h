@@ -33,6 +33,9 @@ struct S_NWTOTY {
 int rd_bsty_old(const char* name, unsigned long long flags);
 int rd_bbty_old(const char* name, unsigned long long flags);
 int rd_toty_old(const char* name, unsigned long long flags);
+// The same without the maps, which torsionMaps reads at their first use:
+// start-up's load.
+int rd_toty_startup(const char* name, unsigned long long flags);
 int rd_nwtoty(const char* name, unsigned long long flags);
 int rd_bsty(const char* name, unsigned long long flags);
 int rd_bbty(const char* name, unsigned long long flags);
@@ -61,7 +64,7 @@ int nameAt(const char* line, int column, char* name);
 void mkInterpolQf(S_VKSHELL_::S_TOMAP* map);
 // The torsion maps (sh->tomaps, sh->ntomaps + 1 of them) with their
 // coefficients: a load from inside the engine leaves those for this first
-// use.
+// use, and start-up's load (rd_toty_startup) the maps themselves.
 const S_VKSHELL_::S_TOMAP* torsionMaps();
 // The one-row cubic of a periodic row of m points into coef (6 per cell).
 void rowCubic(const float* y, int m, float* coef);

@@ -34,7 +34,9 @@ int fnMendel(const char* name) {
 }
 
 int fnMendel_old(const char* symbol) {
+  // The first letter settles nearly every comparison: the atom-code reader
+  // asks once per record.
   for (int i = 0; symbol && elements::kSymbols[i][0]; i++)
-    if (!std::strcmp(elements::kSymbols[i], symbol)) return i;
+    if (elements::kSymbols[i][0] == symbol[0] && !std::strcmp(elements::kSymbols[i], symbol)) return i;
   return -1;
 }

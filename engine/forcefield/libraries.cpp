@@ -49,10 +49,49 @@ const S_CHAIN kChains[] = {
     {cm_mmff, {rd_bbty, rd_bsty, rd_toty, rd_vwty, rd_nwtoty}},
 };
 
+// cm_all in its order without rd_rsty and rd_chty, which no later reader
+// of the chain needs, and with the torsion types' maps left for their first
+// use: about a quarter of start-up's time went to them.
+const S_CHAIN kStartupChain = {
+    cm_all,
+    {rd_aacmmt, rd_atcd, residueTypes, rd_hdty, rd_hbty, rd_bbty_old, rd_bsty_old, rd_toty_startup, rd_vwty_old,
+     rd_cnty}};
+
 const S_CHAIN* chainOf(int keyword) {
   for (const S_CHAIN& c : kChains)
     if (c.keyword == keyword) return &c;
   return nullptr;
+}
+
+int runChain(const S_CHAIN& chain, const char* name, unsigned long long flags) {
+  // The readers push and pop the buffer themselves; keeping the three
+  // values here as well makes a reader that leaves its own text behind
+  // harmless to the text being read around this call.
+  char* bf = sh->gbfibf;
+  char* po = sh->gbfipo;
+  long long ln = sh->gbfiln;
+  int ok = 1;
+  for (int k = 0; ok && chain.readers[k]; k++) ok = chain.readers[k](name, flags);
+  sh->gbfibf = bf;
+  sh->gbfipo = po;
+  sh->gbfiln = ln;
+  return ok;
+}
+
+// Reads a deferred table with its information line off, as start-up reads
+// it; the reader clears the flag (a failed read is not tried again).
+int readDeferred(unsigned char& deferred, Reader reader) {
+  if (!deferred) return 1;
+  deferred = 0;
+  S_CHAIN one = {cm_all, {reader}};
+  int type = 0;
+  S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
+  if (type != WD_LOGICAL) info = nullptr;
+  unsigned char was = info ? info->value : 0;
+  if (info) info->value = 0;
+  int ok = runChain(one, nullptr, FF_SIMPLE);
+  if (info) info->value = was;
+  return ok;
 }
 
 }  // namespace libraries
@@ -62,19 +101,21 @@ int rdLibrary(const char* name, int keyword, unsigned long long flags) {
   if (!(flags & FF_SIMPLE) && keyword == cm_mmff) gecmst(nullptr);
   const S_CHAIN* chain = chainOf(keyword);
   if (!chain) return 0;
-  // The readers push and pop the buffer themselves; keeping the three
-  // values here as well makes a reader that leaves its own text behind
-  // harmless to the text being read around this call.
-  char* bf = sh->gbfibf;
-  char* po = sh->gbfipo;
-  long long ln = sh->gbfiln;
-  int ok = 1;
-  for (int k = 0; ok && chain->readers[k]; k++) ok = chain->readers[k](name, flags);
-  sh->gbfibf = bf;
-  sh->gbfipo = po;
-  sh->gbfiln = ln;
-  return ok;
+  return runChain(*chain, name, flags);
 }
+
+int rdStartupLibraries() {
+  using namespace libraries;
+  if (!runChain(kStartupChain, nullptr, FF_SIMPLE)) return 0;
+  // Set after the chain: a table read before (by a command) stays as read.
+  sh->chargeIncrementsDeferred = sh->bci ? 0 : 1;
+  sh->vrestraintTypesDeferred = sh->rsty ? 0 : 1;
+  return 1;
+}
+
+int ffNeedChargeIncrements() { return libraries::readDeferred(sh->chargeIncrementsDeferred, rd_chty); }
+
+int ffNeedVrestraintTypes() { return libraries::readDeferred(sh->vrestraintTypesDeferred, rd_rsty); }
 
 void freeParamLibraries() {
   freeAtomCodeNames();

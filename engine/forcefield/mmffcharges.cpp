@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/forcefield/libraries.h"  // ffNeedChargeIncrements
 #include "engine/forcefield/mmffscratch.h"
 #include "engine/forcefield/mmfftypes.h"
 #include "engine/forcefield/nbtypes.h"
@@ -117,6 +118,7 @@ void chargeObject(S_OB* ob, uint32_t m) {
   }
   for (S_AT* a : atoms)
     if ((a->selMask & m) && typedAtom(a)) a->charge = 0;
+  ffNeedChargeIncrements();
   const float* u = sh->bciFactor;
   const bool debug = settingOn("l_bug");
   for (size_t i = 0; i < atoms.size(); i++) {

@@ -82,7 +82,8 @@ S_RETY* nextRecord(S_RETY* t) {
 }
 
 // One "nare " line into t; 0 when it does not scan, -1 for an unknown class.
-int nareRecord(const char* line, S_RETY* t, char* badClass) {
+// bug: the debug listing is on (looked up once per text, not per line).
+int nareRecord(const char* line, S_RETY* t, char* badClass, bool bug) {
   char name[64] = "", code[64] = "", cls[64] = "";
   float v1 = 0, v2 = 0;
   int used = 0;
@@ -98,12 +99,17 @@ int nareRecord(const char* line, S_RETY* t, char* badClass) {
   if (!description) return 0;
   free(t->description);
   t->description = description;
-  std::snprintf(t->name, sizeof t->name, "%.4s", name);
+  // At most four characters, as "%.4s" writes them (without a formatter
+  // call per record).
+  size_t n = 0;
+  while (n < 4 && n + 1 < sizeof t->name && name[n]) n++;
+  std::memcpy(t->name, name, n);
+  t->name[n] = 0;
   t->code = code[0];
   t->classIndex = k;
   t->referenceArea = v1;
   t->value2 = v2 / 1000;
-  if (settingOn("l_bug"))
+  if (bug)
     wrou("rety>  %-4s  %c  %-8s %5.0f %5.1f  %s\n", t->name, t->code, cls, v1, t->value2, description);
   return 1;
 }
@@ -152,6 +158,7 @@ int rd_rety(int report, unsigned long long flags) {
   int lineNo = 0, count = 0;
   S_RETY* t = sh->retys;
   S_RETY* prev = nullptr;
+  const bool bug = settingOn("l_bug");
   for (char* line; (line = ffLine(&lineNo));) {
     if (!ffRecord(line, "nare ")) continue;
     if (count > 0 && !(t = nextRecord(prev))) return endChain(prev, count), ffClose(1, nullptr);
@@ -160,7 +167,7 @@ int rd_rety(int report, unsigned long long flags) {
     t->entry = offset;
     t->length = 0;
     char badClass[64];
-    int r = nareRecord(line, t, badClass);
+    int r = nareRecord(line, t, badClass, bug);
     if (r <= 0) {
       endChain(prev, count);
       if (r < 0) {

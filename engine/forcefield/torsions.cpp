@@ -35,7 +35,8 @@ void freeMaps() {
 
 // A classic "tot " record into its type slot or, when that is taken, the
 // next extra slot chained behind it; 0 for a bad line, -1 for no room.
-int classicRecord(const char* line, int* nextExtra) {
+// bug: the debug listing is on (looked up once per text, not per line).
+int classicRecord(const char* line, int* nextExtra, bool bug) {
   int t = -1, used = 0;
   if (ffScan(line + 4, "%d%n", &t, &used) != 1 || t < 0 || t >= TO_CLASSIC) return 0;
   int slot = t;
@@ -71,7 +72,7 @@ int classicRecord(const char* line, int* nextExtra) {
   }
   e.defined = 1;
   if (t + 1 > sh->ntoty) sh->ntoty = t + 1;
-  if (settingOn("l_bug"))
+  if (bug)
     wrou("tot  %3d %7.2f %6d %6d %6d %6d %6d %c %7.2f\n", t, e0, sign, fold, exact, heavy, pseudo, e.reference,
          phase);
   return 1;
@@ -240,7 +241,16 @@ void mkInterpolQf(S_VKSHELL_::S_TOMAP* map) {
     }
 }
 
+namespace torsions {
+int readMaps();
+}
+
 const S_VKSHELL_::S_TOMAP* torsionMaps() {
+  // Start-up read the types alone: the maps come from the text now.
+  if (sh->tomapsPending == 2) {
+    sh->tomapsPending = 0;
+    if (torsions::readMaps()) sh->tomapsPending = 1;
+  }
   if (sh->tomapsPending) {
     sh->tomapsPending = 0;
     for (int k = 0; k <= sh->ntomaps; k++) mkInterpolQf(&sh->tomaps[k]);
@@ -267,8 +277,11 @@ int mmffOopKey(int t1, int t2, int t3, int t4) {
   return (t1 + t3 + t4 + 300 * (100 * lo + hi)) * 100 + t2;
 }
 
-int rd_toty_old(const char*, unsigned long long flags) {
-  using namespace torsions;
+namespace torsions {
+
+// The classic torsion text: its "tot " records, and its maps unless maps
+// is false, when they are left for torsionMaps (tomapsPending 2).
+int readClassic(unsigned long long flags, bool maps) {
   ffLibName("LIBRARY.tot");
   if (!sh->toty) return 0;
   freeMaps();
@@ -280,11 +293,14 @@ int rd_toty_old(const char*, unsigned long long flags) {
   if (!ffOpenText(parText(PT_VEKTOT), parTextLabel(PT_VEKTOT))) return 0;
   int lineNo = 0, nextExtra = TO_CLASSIC;
   S_MAPREAD r;
+  const bool bug = settingOn("l_bug");
   for (char* line; (line = ffLine(&lineNo));) {
     if (ffRecord(line, "tot ")) {
-      int k = classicRecord(line, &nextExtra);
+      int k = classicRecord(line, &nextExtra, bug);
       if (k < 0) return ffClose(1, "[3537] while reading line %d from %s. Too many extra types", lineNo, ffLabel());
       if (!k) return ffClose(1, "[3537] while reading line %d from %s", lineNo, ffLabel());
+    } else if (!maps) {
+      continue;
     } else if (ffRecord(line, "tompsz ")) {
       if (!newMap(line, lineNo, &r)) return 0;
     } else if (ffRecord(line, "tomp ")) {
@@ -294,7 +310,9 @@ int rd_toty_old(const char*, unsigned long long flags) {
   if (!mapComplete(r, lineNo, 3544)) return 0;
   // A load from inside the engine (start-up's among them) leaves the
   // maps' coefficients for their first use.
-  if (flags & FF_SIMPLE)
+  if (!maps)
+    sh->tomapsPending = 2;
+  else if (flags & FF_SIMPLE)
     sh->tomapsPending = 1;
   else
     for (int k = 0; k <= sh->ntomaps; k++) mkInterpolQf(&sh->tomaps[k]);
@@ -302,6 +320,33 @@ int rd_toty_old(const char*, unsigned long long flags) {
   return ffClose(0, " Info> %4d torsion types and %d torsion maps read from %s", sh->ntoty, sh->ntomaps + 1,
                  ffLabel());
 }
+
+// The map lines alone of the classic torsion text, for a load that left
+// them; quiet. 0 after a reported failure, the maps then released.
+int readMaps() {
+  char* bf = sh->gbfibf;
+  char* po = sh->gbfipo;
+  long long ln = sh->gbfiln;
+  int ok = ffOpenText(parText(PT_VEKTOT), parTextLabel(PT_VEKTOT));
+  int lineNo = 0;
+  S_MAPREAD r;
+  for (char* line; ok && (line = ffLine(&lineNo));) {
+    if (ffRecord(line, "tompsz ")) ok = newMap(line, lineNo, &r);
+    else if (ffRecord(line, "tomp ")) ok = mapPoints(line, lineNo, &r);
+  }
+  if (ok) ok = mapComplete(r, lineNo, 3544) && ffClose(0, nullptr);
+  if (!ok) freeMaps();
+  sh->gbfibf = bf;
+  sh->gbfipo = po;
+  sh->gbfiln = ln;
+  return ok;
+}
+
+}  // namespace torsions
+
+int rd_toty_old(const char*, unsigned long long flags) { return torsions::readClassic(flags, true); }
+
+int rd_toty_startup(const char*, unsigned long long flags) { return torsions::readClassic(flags, false); }
 
 int rd_nwtoty(const char*, unsigned long long) {
   ffLibName("LIBRARY.tor");

@@ -82,6 +82,7 @@ int rd_rsty(const char*, unsigned long long) {
 }
 
 void freeVariableRestraintTypes() {
+  sh->vrestraintTypesDeferred = 0;
   free(sh->rsty);
   sh->rsty = nullptr;
   free(sh->onty);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/forcefield/libraries.h"  // ffNeedVrestraintTypes
 #include "engine/functions/fnresult.h"
 #include "engine/functions/fnsel.h"
 #include "engine/io/showchecks.h"  // shBondInfo
@@ -264,7 +265,10 @@ int nofClassKeyword(S_CMWD* w, long long* slot) {
   switch (c2->code) {
     case cm_type:
       if (c->code == cm_residue) return countResult(w, sh->nretys);
-      if (c->code == cm_vrestraint) return countResult(w, sh->nrsty);
+      if (c->code == cm_vrestraint) {
+        ffNeedVrestraintTypes();  // a failed read leaves none
+        return countResult(w, sh->nrsty);
+      }
       if (c->code == cm_drestraint) return countResult(w, sh->ncnty);
       countResult(w, 0);
       return nofWrongArguments();

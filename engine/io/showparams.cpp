@@ -3,6 +3,7 @@
 // comparison matrices, the MMFF type descriptions, preferences and the
 // potential-of-mean-force table. Each reads the shell's tables and
 // changes nothing but the paging flag and i_out.
+#include "engine/forcefield/libraries.h"  // ffNeedVrestraintTypes
 #include "engine/io/showparams.h"
 
 #include <cctype>
@@ -467,6 +468,7 @@ int sh_cnty() {
 
 int sh_rsty() {
   if (vknolb(0, 0)) return 0;
+  ffNeedVrestraintTypes();
   static const char* const kinds[3] = {"rse", "rs ", "rsr"};
   wrou("--------- multidimensional variable restraint types -------\n");
   wrou("rs  name size flatRatio prob.  # WELL: size<0.;   BUMP: size>0.\n");

@@ -236,6 +236,7 @@ int vknoVEK(const S_OB* ob) {
 }
 
 int vknorsty() {
+  ffNeedVrestraintTypes();
   if (sh->rsty && sh->nrsty > 0) return 0;
   wrer("[2766] multidimensional variable restraint types not found. Command skipped");
   return 1;
@@ -252,7 +253,7 @@ int vknolb(int mayLoad, int mmffOnly) {
     S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
     unsigned char was = info && type == WD_LOGICAL ? info->value : 0;
     if (info && type == WD_LOGICAL) info->value = 0;
-    int ok = rdLibrary(nullptr, mmffOnly ? cm_mmff : cm_all, FF_SIMPLE);
+    int ok = mmffOnly ? rdLibrary(nullptr, cm_mmff, FF_SIMPLE) : rdStartupLibraries();
     if (info && type == WD_LOGICAL) info->value = was;
     if (ok) return 0;
     wrer("$%s undefined or wrong", "VEKHOME");

@@ -79,11 +79,13 @@ void fixAscendAsgraph(S_OB* ob);
 int vknoob();
 // 1 after [2765] when ob is not a true internal-coordinate object; else 0.
 int vknoVEK(const S_OB* ob);
-// 1 after [2766] when no variable-restraint types are loaded; else 0.
+// 1 after [2766] when no variable-restraint types are loaded (reading them
+// first when start-up left them for later); else 0.
 int vknorsty();
 // 0 when the libraries a command needs are loaded (mmffOnly: the MMFF
-// tables), or could be loaded quietly when mayLoad is set; otherwise 1
-// after the report.
+// tables), or could be loaded quietly when mayLoad is set (by
+// rdStartupLibraries, which leaves two tables for their first use);
+// otherwise 1 after the report.
 int vknolb(int mayLoad, int mmffOnly);
 
 #endif

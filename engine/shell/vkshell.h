@@ -502,7 +502,8 @@ struct S_VKSHELL_ {
     float* v;                  // n*m values, then the coefficients (see torsionMaps)
   } tomaps[11];
   int ntomaps;                 // -1 while none
-  int tomapsPending;           // 1: their coefficients are still to be worked out (torsionMaps)
+  int tomapsPending;           // 1: their coefficients are still to be worked out, 2: the maps
+                               // too (start-up's load; torsionMaps does both)
   struct S_NWTOTY* nwtoty;     // 500 Fourier torsion series
   int lastNwtoty;
   struct S_VWTY* vwty;         // ECEPP/2 van der Waals types, nvwty of them
@@ -597,6 +598,12 @@ struct S_VKSHELL_ {
   float* krskvx;               // red, green, blue per vertex, or null
   int nskvx;                   // vertices
   // ==== end skin graphics objects ====
+  // ==== deferred libraries (engine/forcefield/libraries.cpp) ====
+  // Tables the start-up load left for their first use (ffNeedChargeIncrements,
+  // ffNeedVrestraintTypes); a read or a release of the table clears its flag.
+  unsigned char chargeIncrementsDeferred;
+  unsigned char vrestraintTypesDeferred;
+  // ==== end deferred libraries ====
 };
 
 // The current shell; null when none exists.

@@ -48,4 +48,38 @@ TEST(HeapThresholds, BlocksOfMegabytesStayOnTheHeap) {
   EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the freed top went back to the kernel";
 }
 
+// Under the start-up threshold a large zeroed block is a mapping of its
+// own even after a larger mapped block was freed (which raises glibc's
+// own threshold past it), and it comes from the heap again once the
+// program's thresholds replace the start-up one. The blocks are of
+// megabytes so that no free space the child's heap inherits can hold them.
+TEST(HeapThresholds, StartupBlocksAreMappingsTillTheProgramThresholds) {
+#ifdef VKB_OWN_ALLOCATOR
+  GTEST_SKIP() << "the sanitizer's allocator ignores the thresholds";
+#endif
+  const size_t text = 8u << 20, store = 4u << 20;
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setStartupHeapThresholds();
+    std::free(std::malloc(text));
+    int status = 0;
+    size_t before = mallinfo2().hblks;
+    void* p = std::calloc(1, store);
+    if (!p || mallinfo2().hblks != before + 1) status |= 1;
+    std::free(p);
+    setProgramHeapThresholds();
+    before = mallinfo2().hblks;
+    p = std::calloc(1, store);
+    if (!p || mallinfo2().hblks != before) status |= 2;
+    std::free(p);
+    ::_exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the block came from the heap under the start-up threshold";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the block was mapped under the program's thresholds";
+}
+
 }  // namespace heapthresholds_test

@@ -49,16 +49,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vkb [FILE] | vkb --page FILE\n");
     return 2;
   }
+  // Start-up's large zeroed stores, most of them never written, are
+  // mappings of their own that the kernel fills on first touch (see
+  // setStartupHeapThresholds), instead of heap that calloc clears page by
+  // page.
+  setStartupHeapThresholds();
   recordProgramPath(argv[0]);
   if (!createShell()) return 1;
   if (!startShell(false)) {
     deleteShell();
     return 1;
   }
-  // The thresholds come once the shell has started: under glibc's own,
-  // start-up's large zeroed stores (most of them never written) are
-  // mappings of their own that the kernel fills on first touch, instead
-  // of heap that calloc clears page by page.
+  // The program's thresholds come once the shell has started.
   setProgramHeapThresholds();
   int pushed;
   if (page)

@@ -1,18 +1,23 @@
 // Tests of the library dispatch and the reading frame around it: chains
 // that stop, keywords without readers, the caller's line buffer kept
-// through nested readers, and the parameter forms of the read command run
-// as scripts.
+// through nested readers, the parameter forms of the read command run as
+// scripts, and the tables start-up leaves for their first use.
 #include "engine/forcefield/libraries.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/forcefield/covalent.h"  // torsionMaps, rd_toty_old
 #include "engine/forcefield/libframe.h"
+#include "engine/forcefield/nbtypes.h"  // freeNonbondedTypes
 #include "engine/forcefield/partexts.h"
 #include "engine/forcefield/pmf.h"
 #include "engine/forcefield/restrainty.h"
+#include "engine/forcefield/vrestrainty.h"  // freeVariableRestraintTypes
 #include "engine/shell/messages.h"
+#include "engine/shell/objloops.h"  // vknolb
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/inbuffer.h"
@@ -132,6 +137,96 @@ TEST_F(ReadScriptTest, InfoOffPrintsNothingOnSuccess) {
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(sh->ncnty, 21);
+}
+
+// The start-up load leaves the variable restraint types and the bond
+// charge increments for their first use, which reads them without a word.
+class DeferredLibraryTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    testscript::ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 1);
+    ASSERT_EQ(vknolb(1, 0), 0);
+    ASSERT_EQ(drain(err) + drain(out), "");
+    ASSERT_EQ(sh->rsty, nullptr);
+    ASSERT_EQ(sh->bci, nullptr);
+  }
+};
+
+TEST_F(DeferredLibraryTest, FirstUsesReadTheRestraintTypesQuietly) {
+  const testscript::Script scripts[] = {
+      {"print Nof( vrestraint type )\n", "167 \n", nullptr},
+      // Read once: the listing finds them as they are.
+      {"print Nof( vrestraint type )\n", "167 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(sh->nrsty, 167);
+  EXPECT_EQ(sh->vrestraintTypesDeferred, 0);
+}
+
+TEST_F(DeferredLibraryTest, CommandsThatNeedTheRestraintTypesFindThem) {
+  setLogical("l_info", 0);
+  run("build string \"se ala his trp\"\nconvert\n");
+  setLogical("l_info", 1);
+  run("set vrestraint a_/1 mute\nprint i_out\n");
+  EXPECT_EQ(printed, "9 \n");
+  EXPECT_EQ(reported, "");
+}
+
+TEST_F(DeferredLibraryTest, ChargesAreThoseOfTheIncrementsReadAtOnce) {
+  setLogical("l_info", 0);
+  run("build string \"se ala his trp\"\nconvert\nset type mmff\n");
+  setLogical("l_info", 1);
+  run("set charge mmff\nprint Charge( a_1.1/1:5 )\n");
+  const std::string deferred = printed;
+  EXPECT_EQ(reported.find("bond charge increment"), std::string::npos) << reported;
+  EXPECT_EQ(sh->nbci, 98);
+  run("read library charge mute\nset charge mmff\nprint Charge( a_1.1/1:5 )\n");
+  EXPECT_EQ(printed, deferred);
+  // Without the increments the atoms would keep their formal charges, 0.
+  EXPECT_EQ(deferred, "0.06 0. -0.06 \n");
+}
+
+// The torsion types come with start-up, their maps at the first use, the
+// same maps with the same coefficients as a load that reads them at once.
+TEST_F(DeferredLibraryTest, TorsionMapsAreReadAtTheirFirstUse) {
+  EXPECT_GT(sh->ntoty, 0);
+  EXPECT_EQ(sh->ntomaps, -1);
+  const S_VKSHELL_::S_TOMAP* maps = torsionMaps();
+  ASSERT_EQ(sh->ntomaps, 2);
+  EXPECT_EQ(drain(err) + drain(out), "");
+  std::vector<std::vector<float>> lazy;
+  for (int k = 0; k <= sh->ntomaps; k++) {
+    const S_VKSHELL_::S_TOMAP& m = maps[k];
+    ASSERT_NE(m.v, nullptr);
+    long long n = static_cast<long long>(m.n) * m.m * (m.n == 1 ? 7 : 17);
+    lazy.emplace_back(m.v, m.v + n);
+  }
+  ASSERT_EQ(rd_toty_old(nullptr, FF_SIMPLE), 1);
+  maps = torsionMaps();
+  ASSERT_EQ(sh->ntomaps, 2);
+  for (int k = 0; k <= sh->ntomaps; k++) {
+    const S_VKSHELL_::S_TOMAP& m = maps[k];
+    long long n = static_cast<long long>(m.n) * m.m * (m.n == 1 ? 7 : 17);
+    EXPECT_EQ(std::vector<float>(m.v, m.v + n), lazy[static_cast<size_t>(k)]) << "map " << k;
+  }
+}
+
+TEST_F(DeferredLibraryTest, ReadingOrReleasingATableEndsItsDeferral) {
+  run("read library vrestraint mute\n");
+  EXPECT_EQ(sh->vrestraintTypesDeferred, 0);
+  EXPECT_EQ(sh->nrsty, 167);
+  run("read library charge mute\n");
+  EXPECT_EQ(sh->chargeIncrementsDeferred, 0);
+  EXPECT_EQ(sh->nbci, 98);
+  // Released tables are not read again behind the caller's back.
+  freeVariableRestraintTypes();
+  freeNonbondedTypes();
+  EXPECT_EQ(ffNeedVrestraintTypes(), 1);
+  EXPECT_EQ(ffNeedChargeIncrements(), 1);
+  EXPECT_EQ(sh->rsty, nullptr);
+  EXPECT_EQ(sh->bci, nullptr);
 }
 
 }  // namespace libraries_test
