@@ -52,7 +52,9 @@ TEST(HeapThresholds, BlocksOfMegabytesStayOnTheHeap) {
 // own even after a larger mapped block was freed (which raises glibc's
 // own threshold past it), and it comes from the heap again once the
 // program's thresholds replace the start-up one. The blocks are of
-// megabytes so that no free space the child's heap inherits can hold them.
+// megabytes, and the child first gives back the free top its heap
+// inherits (tests before this one may have kept one of many megabytes),
+// so that no free space can hold them.
 TEST(HeapThresholds, StartupBlocksAreMappingsTillTheProgramThresholds) {
 #ifdef VKB_OWN_ALLOCATOR
   GTEST_SKIP() << "the sanitizer's allocator ignores the thresholds";
@@ -61,6 +63,7 @@ TEST(HeapThresholds, StartupBlocksAreMappingsTillTheProgramThresholds) {
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    malloc_trim(0);
     setStartupHeapThresholds();
     std::free(std::malloc(text));
     int status = 0;
