@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/maps_services.h"  // fnSymGroup
+#include "engine/maps/spacegroups.h"  // fnSymGroup
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
-#include "engine/objects/symops_services.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -197,7 +196,7 @@ TEST_F(MoveCmdTest, TransformAppliesSymmetryOperatorsOfTheGroup) {
   ASSERT_EQ(fnSymGroup("P1", 0), 1);
   EXPECT_EQ(Nsym(19, nullptr), 4);
   EXPECT_EQ(Nsym(1, nullptr), 1);
-  EXPECT_EQ(Nsym(4, nullptr), 0);
+  EXPECT_EQ(Nsym(4, nullptr), 2);
   S_OB* ob = twoPeptides();
   run("set symmetry a_two. {50.,60.,70.} \"P212121\"\n");
   const std::vector<P> p0 = positions(ob);
