@@ -318,7 +318,8 @@ TEST_F(MoveCmdTest, ObjectsWithoutCellRefuseSymmetry) {
   const testscript::Script scripts[] = {
       {"transform a_t. 2\n", "", "[2028] no Cell info for  a_t."},
       {"translate a_t. {0.,0.,0.} symmetry\n", "", "[2040] no Cell info for  a_t."},
-      {"set symmetry a_t. {10.,10.,10.} \"P2\"\ntransform a_t. 2\n", "", "[2029] unknown sym.group \"P2\" in object a_t."},
+      // Every setting has its operators: P2's second is the two-fold axis.
+      {"set symmetry a_t. {10.,10.,10.} \"P2\"\ntransform a_t. 2\n", "", nullptr},
       {"set symmetry a_t. {10.,10.,10.,90.,90.,0.} \"P1\"\ntransform a_t. 1\n", "",
        "[2030] wrong cell. 3 crystallographic axes co-planar."},
       {"translate a_t. {0.,0.,0.} symmetry\n", "", "[2041] 3 crystallographic axes in plane. "},
