@@ -143,7 +143,7 @@ int letterRow(char c, double* out) {
   const bool upper = c >= 'A' && c <= 'Z';
   if (!upper && !(c >= 'a' && c <= 'z')) return 0;
   const double* row = kLetters[upper ? c - 'A' : c - 'a'];
-  for (int k = 0; k < 3; k++) out[k] = upper ? row[k] : -row[k];
+  for (int k = 0; k < 3; k++) out[k] = upper ? row[k] : 0.0 - row[k];  // no negative zeros
   out[3] = row[3];
   return 1;
 }
