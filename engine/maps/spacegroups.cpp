@@ -150,15 +150,13 @@ int letterRow(char c, double* out) {
 
 }  // namespace spacegroups
 
-using spacegroups::kSpaceGroups;
-
-const char* spaceGroupEntry(int n) { return n >= 0 && n < 536 ? kSpaceGroups[n] : ""; }
+const char* spaceGroupEntry(int n) { return n >= 0 && n < 536 ? spacegroups::kSpaceGroups[n] : ""; }
 
 int fnSymGroup(const char* name, int byGroup) {
   if (!name || spacegroups::blank(name)) return 0;
   int last = byGroup ? 230 : 534;
-  for (int n = 0; n <= last && kSpaceGroups[n][0]; n++) {
-    const char* p = kSpaceGroups[n];
+  for (int n = 0; n <= last && spacegroups::kSpaceGroups[n][0]; n++) {
+    const char* p = spacegroups::kSpaceGroups[n];
     while (true) {
       const char* after = nullptr;
       if (spacegroups::matchesAlternative(name, p, &after)) return n;
@@ -171,7 +169,7 @@ int fnSymGroup(const char* name, int byGroup) {
 
 const char* fnnaSymGroup230(S_SY* sy) {
   if (!sy || static_cast<unsigned>(sy->number) > 230) return nullptr;
-  const char* entry = kSpaceGroups[sy->number];
+  const char* entry = spacegroups::kSpaceGroups[sy->number];
   size_t n = std::strcspn(entry, ";");
   std::memset(sy->group, 0, sizeof sy->group);
   std::snprintf(sy->group, sizeof sy->group, "%.*s", static_cast<int>(n < 15 ? n : 15), entry);

@@ -128,6 +128,18 @@ TEST_F(SymgroupTest, OperatorsOfASetting) {
   CHECK_CASES(cases);
 }
 
+TEST_F(SymgroupTest, DebugLinesOfTheDecodedRows) {
+  setLogical("l_bug", 1);
+  run("R_x = Transform(\"P21\")\n");
+  setLogical("l_bug", 0);
+  // One line per letter of "xBz", numbered by operator, printed once
+  // among the interpreter's own debug lines.
+  const std::string rows = " 1> -1.00  0.00  0.00  0.00\n 1>  0.00  1.00  0.00  0.50\n 1>  0.00  0.00 -1.00  0.00\n";
+  const size_t at = printed.find(rows);
+  ASSERT_NE(at, std::string::npos) << printed;
+  EXPECT_EQ(printed.find(" 1> ", at + rows.size()), std::string::npos) << printed;
+}
+
 TEST_F(SymgroupTest, GroupsOfObjects) {
   twoObjects();
   if (HasFatalFailure()) return;
