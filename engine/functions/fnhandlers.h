@@ -93,4 +93,10 @@ int fnXyz(S_CMWD* w);
 // Parrays of typed items, under the names Parray and Chemical (fparray.cpp).
 int f_pARRAY(S_CMWD* w);
 
+// ==== space groups (fsymgroup.cpp) ====
+// Symgroup and the group forms of Transform.
+int f_sYMGROUP(S_CMWD* w);
+int f_tRANSFORM(S_CMWD* w);
+// ==== end space groups ====
+
 #endif

@@ -186,7 +186,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnString,      // 157 String
     later,         // 158 Sstructure
     later,         // 159 Sum
-    later,         // 160 Symgroup
+    f_sYMGROUP,    // 160 Symgroup
     later,         // 161 Table
     fnTan,         // 162 Tan
     fnTanh,        // 163 Tanh
@@ -204,7 +204,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 175 Tr321
     later,         // 176 Trace
     later,         // 177 Trans
-    later,         // 178 Transform
+    f_tRANSFORM,   // 178 Transform
     later,         // 179 Transpose
     later,         // 180 Trim
     later,         // 181 Turn

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/io/maps_services.h"
+#include "engine/maps/spacegroups.h"
 #include "engine/io/pdbheader.h"
 #include "engine/io/pdbread.h"
 #include "engine/objects/objtree.h"

@@ -16,7 +16,7 @@
 #include "engine/functions/fileopen.h"
 #include "engine/functions/vekname.h"
 #include "engine/io/atomnames.h"
-#include "engine/io/maps_services.h"
+#include "engine/maps/spacegroups.h"
 #include "engine/io/rdobjskel.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/bondlists.h"

@@ -363,11 +363,11 @@ int rdTableMol(const char* file, const char* name, bool inMemory, unsigned long 
   if (endsWithRdf(ext.c_str()) || endsWithRdf(source.c_str())) {
     S_VATB* t = reactiontable_from_rdfile(sh->gbfibf, sh->gbfiln, table.c_str());
     const char* shown = file ? file : source.c_str();
-    if (!t) return bclose(kError, "can not read reactions from '%s'", shown);
+    if (!t) return bclose(rdsdtable::kError, "can not read reactions from '%s'", shown);
     if (settingOn("l_info") && !mute)
       wrou(" Info> %d reactions read from '%s' into '%s'\n", t->nRow, shown, t->name);
     return bclose(0, nullptr);
   }
   int ok = tableOfText(sh->gbfibf, sh->gbfiln, table.c_str(), flags, rowNumbers, columns);
-  return bclose(ok ? 0 : kError, nullptr);
+  return bclose(ok ? 0 : rdsdtable::kError, nullptr);
 }

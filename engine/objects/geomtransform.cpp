@@ -9,13 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/io/maps_services.h"  // fnSymGroup
+#include "engine/maps/spacegroups.h"  // fnSymGroup, Nsym
 #include "engine/objects/geommove.h"
 #include "engine/objects/ictree.h"   // vkge, vkcoat
 #include "engine/objects/objgeom.h"  // cotoad
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
-#include "engine/objects/symops_services.h"  // Nsym
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // settingOn, fnimnaValue

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/forcefield/forcefield_services.h"  // S_TOTY
-#include "engine/io/maps_services.h"                // fnSymGroup, fnnaSymGroup230
+#include "engine/maps/spacegroups.h"                // fnSymGroup, fnnaSymGroup230
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"

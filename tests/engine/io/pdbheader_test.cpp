@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/maps_services.h"
+#include "engine/maps/spacegroups.h"
 #include "engine/io/pdbheader.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/objcopy.h"

@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/maps_services.h"  // fnSymGroup
+#include "engine/maps/spacegroups.h"  // fnSymGroup
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
-#include "engine/objects/symops_services.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -197,7 +196,7 @@ TEST_F(MoveCmdTest, TransformAppliesSymmetryOperatorsOfTheGroup) {
   ASSERT_EQ(fnSymGroup("P1", 0), 1);
   EXPECT_EQ(Nsym(19, nullptr), 4);
   EXPECT_EQ(Nsym(1, nullptr), 1);
-  EXPECT_EQ(Nsym(4, nullptr), 0);
+  EXPECT_EQ(Nsym(4, nullptr), 2);
   S_OB* ob = twoPeptides();
   run("set symmetry a_two. {50.,60.,70.} \"P212121\"\n");
   const std::vector<P> p0 = positions(ob);
@@ -319,7 +318,8 @@ TEST_F(MoveCmdTest, ObjectsWithoutCellRefuseSymmetry) {
   const testscript::Script scripts[] = {
       {"transform a_t. 2\n", "", "[2028] no Cell info for  a_t."},
       {"translate a_t. {0.,0.,0.} symmetry\n", "", "[2040] no Cell info for  a_t."},
-      {"set symmetry a_t. {10.,10.,10.} \"P2\"\ntransform a_t. 2\n", "", "[2029] unknown sym.group \"P2\" in object a_t."},
+      // Every setting has its operators: P2's second is the two-fold axis.
+      {"set symmetry a_t. {10.,10.,10.} \"P2\"\ntransform a_t. 2\n", "", nullptr},
       {"set symmetry a_t. {10.,10.,10.,90.,90.,0.} \"P1\"\ntransform a_t. 1\n", "",
        "[2030] wrong cell. 3 crystallographic axes co-planar."},
       {"translate a_t. {0.,0.,0.} symmetry\n", "", "[2041] 3 crystallographic axes in plane. "},

@@ -1,14 +1,15 @@
-// What the readers need of the maps and crystallography subsystem until it
-// is built: the space-group settings table (entry 0 "no", the 230 groups
-// with their settings, the further settings 231 to 534, the empty end) and
-// the lookups of a name and of a group number.
-#include "engine/io/maps_services.h"
+// The space-group settings table (entry 0 "no", the 230 groups with their
+// settings, the further settings 231 to 534, the empty end), the lookups of
+// a name and of a group number, and the decoding of a setting's operators.
+#include "engine/maps/spacegroups.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/objects/objtree.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 
 namespace spacegroups {
 
@@ -120,17 +121,61 @@ bool blank(const char* s) {
   return true;
 }
 
+// Rows of the letters A to Z: coefficients of x, y, z and the translation.
+// A lower-case letter negates the coefficients and keeps the translation.
+const double kLetters[26][4] = {
+    {1, 0, 0, 0.5},  // A
+    {0, 1, 0, 0.5},  // B
+    {0, 0, 1, 0.5},  // C
+    {1, 0, 0, 0.333333333333},  // D
+    {0, 1, 0, 0.333333333333},  // E
+    {0, 0, 1, 0.333333333333},  // F
+    {1, 0, 0, 0.25},  // G
+    {0, 1, 0, 0.25},  // H
+    {0, 0, 1, 0.25},  // I
+    {0, 0, 1, 0.166666666667},  // J
+    {1, 0, 0, 0.666666666667},  // K
+    {0, 1, 0, 0.666666666667},  // L
+    {0, 0, 1, 0.666666666667},  // M
+    {0, 0, 0, 0},  // N
+    {0, 0, 0, 0},  // O
+    {1, 0, 0, 0.75},  // P
+    {0, 0, 0, 0},  // Q
+    {0, 1, 0, 0.75},  // R
+    {0, 0, 1, 0.75},  // S
+    {0, 0, 1, 0.833333333333},  // T
+    {1, -1, 0, 0.333333333333},  // U
+    {1, -1, 0, 0.666666666667},  // V
+    {1, -1, 0, 0},  // W
+    {1, 0, 0, 0},  // X
+    {0, 1, 0, 0},  // Y
+    {0, 0, 1, 0},  // Z
+};
+
+// The operator buffer: no setting has more than 192 operators, so one
+// block of 200 serves every request without allocating.
+constexpr int kCapacity = 200;
+double buffer[kCapacity * 12];
+
+// Row of one letter into out[4]; 0 for a character that is no letter.
+int letterRow(char c, double* out) {
+  const bool upper = c >= 'A' && c <= 'Z';
+  if (!upper && !(c >= 'a' && c <= 'z')) return 0;
+  const double* row = kLetters[upper ? c - 'A' : c - 'a'];
+  for (int k = 0; k < 3; k++) out[k] = upper ? row[k] : 0.0 - row[k];  // no negative zeros
+  out[3] = row[3];
+  return 1;
+}
+
 }  // namespace spacegroups
 
-using spacegroups::kSpaceGroups;
-
-const char* spaceGroupEntry(int n) { return n >= 0 && n < 536 ? kSpaceGroups[n] : ""; }
+const char* spaceGroupEntry(int n) { return n >= 0 && n < 536 ? spacegroups::kSpaceGroups[n] : ""; }
 
 int fnSymGroup(const char* name, int byGroup) {
   if (!name || spacegroups::blank(name)) return 0;
   int last = byGroup ? 230 : 534;
-  for (int n = 0; n <= last && kSpaceGroups[n][0]; n++) {
-    const char* p = kSpaceGroups[n];
+  for (int n = 0; n <= last && spacegroups::kSpaceGroups[n][0]; n++) {
+    const char* p = spacegroups::kSpaceGroups[n];
     while (true) {
       const char* after = nullptr;
       if (spacegroups::matchesAlternative(name, p, &after)) return n;
@@ -143,9 +188,31 @@ int fnSymGroup(const char* name, int byGroup) {
 
 const char* fnnaSymGroup230(S_SY* sy) {
   if (!sy || static_cast<unsigned>(sy->number) > 230) return nullptr;
-  const char* entry = kSpaceGroups[sy->number];
+  const char* entry = spacegroups::kSpaceGroups[sy->number];
   size_t n = std::strcspn(entry, ";");
   std::memset(sy->group, 0, sizeof sy->group);
   std::snprintf(sy->group, sizeof sy->group, "%.*s", static_cast<int>(n < 15 ? n : 15), entry);
+  if (sy->z == 0) sy->z = 1;
+  if (sy->setting == 0) sy->setting = sy->number;
   return entry;
+}
+
+int Nsym(int setting, const double** ops) {
+  if (setting < 1 || setting > 534) return 0;
+  const char* text = spaceGroupOperators(setting);
+  const int letters = static_cast<int>(std::strlen(text));
+  const int count = letters / 3 + 1;
+  if (!ops) return count;
+  if (count > spacegroups::kCapacity) return 0;  // never: the table's largest is 192
+  double* b = spacegroups::buffer;
+  const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  std::memcpy(b, identity, sizeof identity);
+  const bool bug = settingOn("l_bug");
+  for (int i = 0; i < count * 3 - 3; i++) {
+    double* row = b + 12 + 4 * i;
+    if (!spacegroups::letterRow(text[i], row)) return 0;
+    if (bug) wrou(" %d> %5.2f %5.2f %5.2f %5.2f\n", i / 3 + 1, row[0], row[1], row[2], row[3]);
+  }
+  *ops = b;
+  return count;
 }
