@@ -62,7 +62,9 @@ TEST(SpaceGroupOperators, CountsAtTheEdges) {
     EXPECT_EQ(Nsym(c.setting, nullptr), c.want) << c.setting;
     const double* ops = nullptr;
     EXPECT_EQ(Nsym(c.setting, &ops), c.want) << c.setting;
-    if (c.want == 0) EXPECT_EQ(ops, nullptr) << c.setting;
+    if (c.want == 0) {
+      EXPECT_EQ(ops, nullptr) << c.setting;
+    }
   }
 }
 
