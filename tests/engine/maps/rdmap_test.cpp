@@ -175,4 +175,104 @@ TEST_F(RdMapTest, BothLayoutsRoundTripThroughTheWriter) {
   expectSameMap(mapNamed("m_std"), mapNamed("back"), "standard, written, read");
 }
 
+// Damaged files: each fails with its message at its line, and no map is
+// left. The fixture's lines: 1 count, 2-3 titles, 4 sectioning, 5 cell,
+// 6 axes, 7 section, 8-9 values, 10 section, 11-12 values, 13-14 footer.
+TEST_F(RdMapTest, DamagedXplorFilesFailAtTheirLine) {
+  auto edited = [](std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  auto firstLines = [](const std::string& text, int lines) {  // the blank line counts
+    size_t at = 0;
+    for (int k = 0; k < lines; k++) at = text.find('\n', at) + 1;
+    return text.substr(0, at);
+  };
+  Standard s;
+  const std::string good = s.text();
+  Standard narrow;
+  narrow.width = 11;
+  Standard backwards;
+  backwards.hi[0] = -3;
+  const struct {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"no title count", edited(good, "       2 !NTITLE", "two"), "[3616] wrong NTITLE record in file bad.map"},
+      {"title count 0", edited(good, "       2 !NTITLE", "       0"), "[3617] bad SECTIONING record in file bad.map\n"},
+      {"eight integers", edited(good, "       3       4\n", "       3\n"),
+       "[3617] bad SECTIONING record in file bad.map\n       8      -2       1      10       5       7      12       3\n"},
+      {"last below first", backwards.text(), "[3617] bad SECTIONING record"},
+      {"five cell values", edited(good, "  9.00000E+01\nZYX", "\nZYX"), "[3619] while reading xplor map from file bad.map, line 5"},
+      {"axis letters repeated", edited(good, "ZYX", "YYY"), "[3619] while reading xplor map from file bad.map, line 6"},
+      {"axis letter outside", edited(good, "ZYX", "ZYW"), "line 6"},
+      {"first section numbered 9", edited(good, "ZYX\n       3", "ZYX\n       9"), "line 7"},
+      {"a value 11 wide", narrow.text(), "[3619] while reading xplor map from file bad.map, line 8"},
+      {"a value not a number", edited(good, " 2.37500E+00", " 2.37500E+0x"), "line 8"},
+      {"last value line missing", firstLines(good, 11), "line 11"},
+      {"more sections than lines", edited(good, "      12       3       4\n", "      12       3  100000\n"), "[3619]"},
+  };
+  for (const auto& c : cases) {
+    write("bad.map", c.text);
+    run("read map xplor \"bad.map\"\n");
+    EXPECT_NE(reported.find(c.message), std::string::npos) << c.what << ": " << reported;
+    EXPECT_EQ(mapNamed("m_bad"), nullptr) << c.what;
+  }
+  write("bad.map", good);
+  run("read map xplor \"bad.map\"\n");
+  EXPECT_NE(mapNamed("m_bad"), nullptr) << reported;
+}
+
+TEST_F(RdMapTest, FileListsAndNames) {
+  const int axes[3] = {1, 2, 3};
+  std::vector<std::string> bytes;
+  for (const char* name : {"m_a", "m_b", "m_c"}) {
+    S_VAMP* m = makeMap(name, 5, 3, 2, axes);
+    m->grid[0] = name[2];  // which file a map came from
+    ASSERT_EQ(wrMap(m, 0), 1);
+  }
+  run("read map \"a,b,c\"\n");
+  for (const char* name : {"m_a", "m_b", "m_c"}) {
+    S_VAMP* m = mapNamed(name);
+    ASSERT_NE(m, nullptr) << name;
+    EXPECT_EQ(m->grid[0], name[2]) << name;
+  }
+  EXPECT_NE(printed.find(" Info> map  m_b  (2 * 3 * 5, 1 Kbytes) loaded from \"b.map\"\n"), std::string::npos)
+      << printed;
+  run("read map \"a,b,c\" name=\"x,y\"\n");
+  EXPECT_EQ(mapNamed("x")->grid[0], 'a');
+  EXPECT_EQ(mapNamed("y")->grid[0], 'b');
+  EXPECT_EQ(sh->currentMap, mapNamed("m_c"));
+  // An XPLOR file in the list is read after its warning, and so are the
+  // files behind it.
+  Standard s;
+  write("std.map", s.text());
+  run("read map \"std,a\" name=\"p,q\"\n");
+  EXPECT_NE(reported.find(" Warning> [283] std.map is not in CCP4 format, trying XPLOR format"), std::string::npos)
+      << reported;
+  ASSERT_NE(mapNamed("p"), nullptr) << all();
+  EXPECT_EQ(word(mapNamed("p"), 1), 4);
+  ASSERT_NE(mapNamed("q"), nullptr) << all();
+  // A name held by a real, for either reader.
+  run("r_x = 1.5\n");
+  for (const char* line : {"read map \"a\" name=\"r_x\"\n", "read map \"std\" name=\"r_x\"\n"}) {
+    run(line);
+    EXPECT_NE(reported.find("[3992] unable to create a map with name 'r_x'. Name is used."), std::string::npos)
+        << line << reported;
+    int type = 0;
+    fnimnaValue("r_x", &type);
+    EXPECT_EQ(type, WD_REAL) << line;
+  }
+}
+
+TEST_F(RdMapTest, XplorBlockSizeInTheNotice) {
+  const int axes[3] = {1, 2, 3};
+  ASSERT_EQ(wrMap(makeMap("m_ten", 10, 10, 10, axes), 1), 1);
+  run("read map xplor \"ten\"\n");
+  EXPECT_NE(reported.find(" Info> map  m_ten (10 * 10 * 10, 9 Kbytes) loaded from \"ten.map\""), std::string::npos)
+      << reported;
+}
+
 }  // namespace rdmap_test
