@@ -255,6 +255,15 @@ TEST_F(RdMapTest, FileListsAndNames) {
   ASSERT_NE(mapNamed("p"), nullptr) << all();
   EXPECT_EQ(word(mapNamed("p"), 1), 4);
   ASSERT_NE(mapNamed("q"), nullptr) << all();
+  // Longer than a CCP4 header but without its signature: XPLOR as well.
+  Standard wide;
+  wide.hi[0] = 20;
+  write("wide.map", wide.text());
+  ASSERT_GT(wide.text().size(), 1024u);
+  run("read map \"wide\"\n");
+  EXPECT_NE(reported.find("[283] wide.map is not in CCP4 format"), std::string::npos) << reported;
+  ASSERT_NE(mapNamed("m_wide"), nullptr) << all();
+  EXPECT_EQ(word(mapNamed("m_wide"), 1), 23);
   // A name held by a real, for either reader.
   run("r_x = 1.5\n");
   for (const char* line : {"read map \"a\" name=\"r_x\"\n", "read map \"std\" name=\"r_x\"\n"}) {
