@@ -24,6 +24,7 @@
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vocabulary.h"  // cm_reverse, cm_name
 #include "engine/shell/vkwords.h"
 #include "engine/util/inbuffer.h"
 
