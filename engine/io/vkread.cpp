@@ -33,9 +33,11 @@
 #include "engine/io/rdsegment.h"
 #include "engine/io/vkgamess.h"
 #include "engine/maps/rdconf.h"
+#include "engine/maps/rdmap.h"
 #include "engine/maps/rdstack.h"
 #include "engine/maps/rdtraj.h"
 #include "engine/maps/rdvariable.h"
+#include "engine/maps/xplormap.h"
 #include "engine/io/rdindex.h"  // vkRdShowEntry
 #include "engine/io/rdrxntable.h"  // rdTableReaction, rdTableSmiles
 #include "engine/io/rdsdtable.h"  // rdTableMol
@@ -312,6 +314,9 @@ int readMaterial(const S_READCTX&) { return vkReadMaterial() ? 1 : 0; }
 
 int texture(const S_READCTX&) { return rdTexture(nullptr, nullptr); }
 
+// read map: CCP4 files, or XPLOR text with the keyword xplor.
+int map(const S_READCTX&) { return gecmop(cm_xplor) ? rdMapXPLOR() : rdMap(); }
+
 int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
 // (it needs its word).
@@ -323,7 +328,7 @@ const S_READKIND kKinds[] = {
     {cm_gamess, gamess},           {cm_grob, grob},              {cm_html, html},
     {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
     {cm_index, index},             {cm_integer, integer},        {cm_json, json},
-    {cm_library, library},         {cm_material, readMaterial},   {cm_map, unsupported},
+    {cm_library, library},         {cm_material, readMaterial},   {cm_map, map}        ,
     {cm_matrix, matrix},           {cm_mol, mol},                {cm_mol2, mol2}      ,
     {cm_molecule, molecule},       {cm_movie, movie},            {cm_object, object},     
     {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, prosite},

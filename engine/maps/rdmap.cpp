@@ -1,0 +1,140 @@
+// read map: each file of the list is loaded whole and read by the CCP4
+// reader into a staged record; the map variable is bound only once the
+// image is sound, so a failed read leaves no empty map behind. Files
+// without a CCP4 header (shorter than one, or without the "MAP"
+// signature) are tried as XPLOR text.
+#include "engine/maps/rdmap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/forcefield/cellgrid.h"  // mkSKWMAT
+#include "engine/functions/vekname.h"
+#include "engine/maps/mapimage.h"
+#include "engine/maps/xplormap.h"
+#include "engine/projectfile/recmap.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/filenames.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vardelete.h"
+#include "engine/shell/varfree.h"
+#include "engine/shell/varstore.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vocabulary.h"  // cm_reverse, cm_name
+#include "engine/shell/vkwords.h"
+#include "engine/util/inbuffer.h"
+
+namespace rdmap {
+
+// Base names longer than this are cut before "m_" goes in front.
+const size_t kBaseMax = 124;
+// Bit 0 of the CCP4 reader's flag: keep the bytes of big-endian files.
+const int kKeepBytes = 1;
+// Header word 53 begins with the signature.
+const int kSignatureAt = 208;
+
+std::vector<std::string> split(const char* text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = text; ; p++) {
+    if (!*p || *p == ',') {
+      parts.push_back(part);
+      part.clear();
+      if (!*p) break;
+    } else {
+      part += *p;
+    }
+  }
+  return parts;
+}
+
+bool hasCcp4Header(const char* bytes, long long n) {
+  return n >= MAP_HEADER && std::memcmp(bytes + kSignatureAt, "MAP", 3) == 0;
+}
+
+// The staged image given to the variable name; the image is freed when
+// the name cannot be bound.
+S_VAMP* install(S_VAMP* staged, const char* name) {
+  S_VAMP* m = bindMap(name);
+  if (!m) return freeMap(staged), nullptr;
+  m->fi = staged->fi;
+  m->bytes = staged->bytes;
+  m->grid = staged->grid;
+  m->layers = staged->layers;
+  m->flags |= staged->flags & MAP_SHOWN;
+  return m;
+}
+
+// One CCP4 file: 1, 0 after a failure, -1 when it is no CCP4 image.
+int readCcp4(const char* path, const char* name, bool reverse) {
+  if (!bopen(1, path)) return 0;
+  long long n = sh->gbfiln;
+  if (!hasCcp4Header(sh->gbfibf, n)) {
+    bclose(0, nullptr);
+    return -1;
+  }
+  S_VAMP staged{};
+  int ok = rdBufferMap(sh->gbfibf, n, &staged, reverse ? kKeepBytes : 0);
+  bclose(0, nullptr);
+  if (!ok) return 0;
+  if (!mkSKWMAT(staged.fi)) return freeMap(&staged), 0;
+  S_VAMP* m = install(&staged, name);
+  if (!m) return 0;
+  if (!m->sourceFile) m->sourceFile = strdup(path);
+  const int* h = static_cast<const int*>(m->fi);
+  if (settingOn("l_info"))
+    wrou(" Info> map  %s  (%d * %d * %d, %d Kbytes) loaded from \"%s\"\n", m->name, h[2], h[1], h[0],
+         static_cast<int>(n / 1024), path);
+  return 1;
+}
+
+}  // namespace rdmap
+
+const char* defaultMapVarName(const char* base) {
+  std::string b = base ? base : "";
+  if (b.size() > rdmap::kBaseMax) b.resize(rdmap::kBaseMax);
+  return makeVekName(("m_" + b).c_str(), -1, MKNAME_VALID);
+}
+
+S_VAMP* bindMap(const char* name) {
+  int type = 0;
+  void* record = fnimnaValue(name, &type);
+  if (record && type == WD_MAP) {
+    if (settingOn("l_warn")) wrwarn(" Warning> map with name '%s' already exists. Overwriting.\n", name);
+    int index = -1;
+    fnimna(name, &index);
+    if (!dtMap(index)) return nullptr;
+  } else if (record) {
+    wrer("[3992] unable to create a map with name '%s'. Name is used.", name);
+    return nullptr;
+  }
+  int index = -1;
+  if (!mkshva(name, WD_MAP, &index)) return nullptr;
+  S_VAMP* m = &sh->vamp[index];
+  sh->currentMap = m;
+  return m;
+}
+
+int rdMap() {
+  using namespace rdmap;
+  bool reverse = gecmop(cm_reverse) != 0;
+  std::vector<std::string> files = split(gecmst("def"));
+  const char* given = geopst(cm_name);
+  std::vector<std::string> names = given ? split(given) : std::vector<std::string>();
+  for (size_t i = 0; i < files.size(); i++) {
+    if (!finadiv(files[i].empty() ? "def" : files[i].c_str(), &sh->fina)) return 0;
+    std::string name = i < names.size() && !names[i].empty() ? names[i] : defaultMapVarName(sh->fina.base);
+    std::string path = finacat(&sh->fina, nullptr, ".map");
+    int r = readCcp4(path.c_str(), name.c_str(), reverse);
+    if (r < 0) {
+      if (settingOn("l_warn")) wrwarn(" Warning> [283] %s is not in CCP4 format, trying XPLOR format\n", path.c_str());
+      r = xplorRead(path.c_str(), name.c_str());
+    }
+    if (!r) return 0;
+  }
+  return 1;
+}
