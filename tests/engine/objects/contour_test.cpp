@@ -1,0 +1,210 @@
+// Map contours through the command loop: maps filled by hand (a single-node
+// bump, a smooth blob on a skewed cell with start indices), the wire
+// isosurface's counts and geometry, and the index box's checks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "engine/forcefield/cellgrid.h"
+#include "engine/shell/varstore.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/splinegrid.h"
+#include "tests/engine/testscript.h"
+
+namespace contourtest {
+
+struct Cell {
+  double a, b, c, alpha, beta, gamma;  // edges (A) and angles (degrees)
+  int start[3];                        // column, row, section starts
+};
+
+class ContourTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    testscript::ScriptTest::SetUp();
+    setLogical("l_info", 1);
+    setLogical("l_warn", 1);
+  }
+  // A map nc x nr x ns with value f(section, row, column), one grid
+  // interval per cell edge unit, mean 0 and rms 1 in the header.
+  S_VAMP* makeMap(const char* name, int nc, int nr, int ns, const Cell& cell,
+                  const std::function<float(int, int, int)>& f) {
+    int index = -1;
+    EXPECT_EQ(mkshva(name, WD_MAP, &index), 1);
+    S_VAMP* m = &sh->vamp[index];
+    const long long n = 1024 + 4LL * nc * nr * ns;
+    m->fi = std::calloc(static_cast<size_t>(n), 1);
+    m->bytes = n;
+    m->layers = 1;
+    m->grid = reinterpret_cast<float*>(static_cast<char*>(m->fi) + 1024);
+    int32_t* w = static_cast<int32_t*>(m->fi);
+    float* r = reinterpret_cast<float*>(w);
+    w[0] = nc, w[1] = nr, w[2] = ns, w[3] = 2;
+    w[4] = cell.start[0], w[5] = cell.start[1], w[6] = cell.start[2];
+    w[7] = static_cast<int>(cell.a), w[8] = static_cast<int>(cell.b), w[9] = static_cast<int>(cell.c);
+    r[10] = static_cast<float>(cell.a), r[11] = static_cast<float>(cell.b), r[12] = static_cast<float>(cell.c);
+    r[13] = static_cast<float>(cell.alpha * M_PI / 180), r[14] = static_cast<float>(cell.beta * M_PI / 180);
+    r[15] = static_cast<float>(cell.gamma * M_PI / 180);
+    w[16] = 1, w[17] = 2, w[18] = 3;
+    r[21] = 0, r[54] = 1;
+    EXPECT_EQ(mkSKWMAT(m->fi), 1);
+    for (int i = 0; i < ns; i++)
+      for (int j = 0; j < nr; j++)
+        for (int k = 0; k < nc; k++) m->grid[(static_cast<long long>(i) * nr + j) * nc + k] = f(i, j, k);
+    sh->currentMap = m;
+    return m;
+  }
+  S_VAGROB* grob(const char* name) {
+    for (int i = 0; i < sh->nGrobs; i++)
+      if (!std::strcmp(sh->vagrob[i].name, name)) return &sh->vagrob[i];
+    return nullptr;
+  }
+};
+
+const Cell kCube = {10, 10, 10, 90, 90, 90, {0, 0, 0}};
+
+float bump(int i, int j, int k) { return i == 1 && j == 1 && k == 1 ? 1.f : 0.f; }
+
+// Grid coordinates (section, row, column) of a Cartesian point, through the
+// affine map that grtoco defines.
+void toGrid(const void* h, const float* p, double* g) {
+  double o[3], e[3][3];
+  grtoco(h, o, 0, 0, 0);
+  for (int a = 0; a < 3; a++) {
+    double u[3];
+    grtoco(h, u, a == 0, a == 1, a == 2);
+    for (int c = 0; c < 3; c++) e[c][a] = u[c] - o[c];
+  }
+  double b[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+  const double d = e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                   e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+  for (int a = 0; a < 3; a++) {
+    double m[3][3];
+    std::memcpy(m, e, sizeof m);
+    for (int c = 0; c < 3; c++) m[c][a] = b[c];
+    g[a] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) / d;
+  }
+}
+
+// The map's value interpolated along the grid edge or face diagonal that
+// holds g; false when g lies on neither.
+bool onEdge(const S_VAMP* m, const double* g, bool diagonals, double* value) {
+  const int* h = static_cast<const int*>(m->fi);
+  double f[3];
+  int base[3], off = 0;
+  for (int a = 0; a < 3; a++) {
+    base[a] = static_cast<int>(std::floor(g[a] + 1e-5));
+    f[a] = g[a] - base[a];
+    if (std::fabs(f[a]) < 1e-4) f[a] = 0;
+    else off++;
+  }
+  auto at = [&](int i, int j, int k) { return m->grid[(static_cast<long long>(i) * h[1] + j) * h[0] + k]; };
+  if (off == 1) {
+    int a = f[0] ? 0 : f[1] ? 1 : 2;
+    int n[3] = {base[0], base[1], base[2]};
+    const double v0 = at(n[0], n[1], n[2]);
+    n[a]++;
+    *value = v0 + f[a] * (at(n[0], n[1], n[2]) - v0);
+    return true;
+  }
+  if (off != 2 || !diagonals) return false;
+  // The diagonal joins the face's even corners.
+  int a = f[0] ? 0 : 1, b = f[2] ? 2 : 1;
+  if (std::fabs(f[a] - f[b]) > 1e-4 && std::fabs(f[a] + f[b] - 1) > 1e-4) return false;
+  int p[3] = {base[0], base[1], base[2]}, q[3] = {base[0], base[1], base[2]};
+  if (std::fabs(f[a] - f[b]) <= 1e-4) q[a]++, q[b]++;
+  else p[a]++, q[b]++;
+  const double vp = at(p[0], p[1], p[2]), vq = at(q[0], q[1], q[2]);
+  *value = vp + f[b] * (vq - vp) * (q[b] > p[b] ? 1 : -1) + (q[b] > p[b] ? 0 : vq - vp);
+  return true;
+}
+
+TEST_F(ContourTest, SingleNodeBumpGivesAClosedOctahedronWire) {
+  makeMap("m_bump", 3, 3, 3, kCube, bump);
+  run("make grob m_bump exact 0.5");
+  EXPECT_NE(printed.find(" Info> grob \"g_bump\" created (wire model: 6 points, 12 lines)"), std::string::npos)
+      << printed << reported;
+  S_VAGROB* g = grob("g_bump");
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->npoints, 6);
+  for (int p = 0; p < 6; p++) {
+    double d = 0;
+    for (int a = 0; a < 3; a++) d += std::fabs(g->points[3 * p + a] - 1.0);
+    EXPECT_NEAR(d, 0.5, 1e-5) << p;  // half a grid step from the node along one axis
+  }
+  // Closed: every point ends exactly four segments.
+  int ends[6] = {};
+  for (int s = 0; s < 2 * g->nll; s++) {
+    ASSERT_GE(g->ll[s], 0);
+    ASSERT_LT(g->ll[s], 6);
+    ends[g->ll[s]]++;
+  }
+  for (int e : ends) EXPECT_EQ(e, 4);
+}
+
+TEST_F(ContourTest, OneCubeWithOneCornerAboveGivesThreePointsAndSegments) {
+  makeMap("m_one", 2, 2, 2, kCube, [](int i, int j, int k) { return i + j + k == 3 ? 1.f : 0.f; });
+  run("make grob m_one exact 0.5 name=\"g_one\"");
+  EXPECT_NE(printed.find("(wire model: 3 points, 3 lines)"), std::string::npos) << printed << reported;
+}
+
+TEST_F(ContourTest, IndexBoxesAreCheckedAndClampedToTheMap) {
+  struct Case {
+    const char* box;
+    const char* printed;
+    const char* reported;
+  } cases[] = {
+      {"{0,0,0,100000,100000,100000}", "IndexBox(corner,delta) = {0 0 0, 3 3 3}", nullptr},
+      {"{-2,-5,1,100,100,100}", "IndexBox(corner,delta) = {0 0 1, 3 3 2}", "index box clamped"},
+      {"{1,1,-1,5,5,2}", "IndexBox(corner,delta) = {1 1 0, 2 2 2}", "index box clamped"},
+      {"{2,2,2,1,1,1}", nullptr, "[559] map is not determined"},
+      {"{0,0,0,2,2}", "IndexBox(corner,delta) = {0 0 0, 3 3 3}",
+       "[557] Iarray ignored (must contain 6 numbers: i0,j0,k0, di,dj,dk)."},
+  };
+  makeMap("m_box", 3, 3, 3, kCube, bump);
+  for (const Case& c : cases) {
+    run((std::string("make grob m_box exact 0.5 name=\"g_b\" ") + c.box).c_str());
+    if (c.printed) EXPECT_NE(printed.find(c.printed), std::string::npos) << c.box << printed;
+    else EXPECT_EQ(printed.find("created"), std::string::npos) << c.box;
+    if (c.reported) EXPECT_NE(reported.find(c.reported), std::string::npos) << c.box << reported;
+    else EXPECT_EQ(reported, "") << c.box;
+  }
+}
+
+TEST_F(ContourTest, NoMapAndSigmaLevels) {
+  run("make grob exact 0.5");
+  EXPECT_NE(reported.find("[556] no map loaded."), std::string::npos) << reported;
+  makeMap("m_s", 3, 3, 3, kCube, bump);
+  run("make grob m_s 0.25 name=\"g_s\"");  // mean 0 + 0.25 rms
+  EXPECT_NE(printed.find("Abs contouring level=0.25."), std::string::npos) << printed;
+  EXPECT_DOUBLE_EQ(settingReal("mapSigmaLevel", 0), 0.25);
+  run("make grob m_s exact 0.75 name=\"g_s\"");
+  EXPECT_DOUBLE_EQ(settingReal("mapSigmaLevel", 0), 0.75);
+}
+
+TEST_F(ContourTest, SkewCellVerticesLieOnGridEdgesAtTheLevel) {
+  const Cell skew = {7, 8, 9, 70, 80, 110, {3, -2, 5}};
+  S_VAMP* m = makeMap("m_skew", 8, 7, 6, skew, [](int i, int j, int k) {
+    return static_cast<float>(std::exp(-0.15 * ((i - 2.5) * (i - 2.5) + (j - 3.2) * (j - 3.2) + (k - 3.7) * (k - 3.7))));
+  });
+  run("make grob m_skew exact 0.4 name=\"g_skew\"");
+  S_VAGROB* g = grob("g_skew");
+  ASSERT_NE(g, nullptr);
+  ASSERT_GT(g->npoints, 20);
+  for (int p = 0; p < g->npoints; p++) {
+    double gr[3], v = 0;
+    toGrid(m->fi, g->points + 3 * p, gr);
+    ASSERT_TRUE(onEdge(m, gr, false, &v)) << p << " " << gr[0] << " " << gr[1] << " " << gr[2];
+    EXPECT_NEAR(v, 0.4, 2e-4) << p;
+  }
+}
+
+}  // namespace contourtest
