@@ -10,6 +10,7 @@
 #include "engine/objects/contour.h"
 #include "engine/objects/contourwalk.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/grobnormal.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/varfree.h"  // freeGrob
@@ -290,7 +291,11 @@ int grContour(int headerFlag) {
   cw::st = cw::Staging{};
   cw::st.grob = g;
   sh->noMemory = 0;
-  if (gecmop(cm_solid)) return grContourSolid(r);
+  if (gecmop(cm_solid)) {
+    const int solid = grContourSolid(r);
+    if (g->npoints > 0 && !mkGrobNormal(g)) return 0;
+    return solid;
+  }
   gecmop(cm_wire);
   if (!contourwire::wire(r)) return wrer(" no potential layer for section %d", r.i0);
   cw::st = cw::Staging{};

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <utility>
 #include <string>
 
 #include "engine/forcefield/cellgrid.h"
@@ -203,6 +206,68 @@ TEST_F(ContourTest, SkewCellVerticesLieOnGridEdgesAtTheLevel) {
     double gr[3], v = 0;
     toGrid(m->fi, g->points + 3 * p, gr);
     ASSERT_TRUE(onEdge(m, gr, false, &v)) << p << " " << gr[0] << " " << gr[1] << " " << gr[2];
+    EXPECT_NEAR(v, 0.4, 2e-4) << p;
+  }
+}
+
+}  // namespace contourtest
+
+namespace contourtest {
+
+// Odd and even single-node cubes, the bump and a blob through the middle.
+TEST_F(ContourTest, SolidCounts) {
+  struct Case {
+    int n;
+    std::function<float(int, int, int)> f;
+    const char* printed;
+  } cases[] = {
+      // P = (1,1,1) is odd: three edge points, tetrahedron 1 gives one triangle.
+      {2, [](int i, int j, int k) { return i + j + k == 3 ? 1.f : 0.f; }, "(solid model: 3 points, 3 lines, 1 triangles)"},
+      {3, [](int i, int j, int k) { return i + j + k == 6 ? 1.f : 0.f; }, "(solid model: 6 points, 9 lines, 4 triangles)"},
+      {3, bump, "(solid model: 6 points, 12 lines, 8 triangles)"},
+      {3, [](int, int, int) { return 0.f; }, "(solid model: 0 points, 0 lines, 0 triangles)"},
+  };
+  for (const Case& c : cases) {
+    makeMap("m_sol", c.n, c.n, c.n, kCube, c.f);
+    run("make grob m_sol exact 0.5 solid name=\"g_sol\"");
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << c.printed << "\n" << printed << reported;
+  }
+}
+
+// Every triangle edge of a closed solid is shared by exactly two
+// triangles in opposite directions, and all vertices lie on grid edges or
+// face diagonals at the level.
+TEST_F(ContourTest, SolidOfABlobIsClosedAndOnTheLevel) {
+  const Cell skew = {7, 8, 9, 70, 80, 110, {3, -2, 5}};
+  S_VAMP* m = makeMap("m_blob", 8, 7, 6, skew, [](int i, int j, int k) {
+    return static_cast<float>(std::exp(-0.15 * ((i - 2.5) * (i - 2.5) + (j - 3.2) * (j - 3.2) + (k - 3.7) * (k - 3.7))));
+  });
+  run("make grob m_blob exact 0.4 solid name=\"g_blob\"");
+  S_VAGROB* g = grob("g_blob");
+  ASSERT_NE(g, nullptr);
+  ASSERT_GT(g->ntr, 20);
+  EXPECT_TRUE(g->flags & GROB_ORDERED_TRIPLES);
+  ASSERT_NE(g->norm, nullptr);
+  std::map<std::pair<int, int>, int> directed;
+  for (int t = 0; t < g->ntr; t++)
+    for (int e = 0; e < 3; e++) directed[{g->tr[3 * t + e], g->tr[3 * t + (e + 1) % 3]}]++;
+  for (const auto& d : directed) {
+    EXPECT_EQ(d.second, 1);
+    auto back = directed.find({d.first.second, d.first.first});
+    ASSERT_NE(back, directed.end()) << d.first.first << " " << d.first.second;
+  }
+  // Every triangle edge is drawn once as a segment.
+  std::map<std::pair<int, int>, int> segs;
+  for (int s = 0; s < g->nll; s++) {
+    int a = g->ll[2 * s], b = g->ll[2 * s + 1];
+    segs[{std::min(a, b), std::max(a, b)}]++;
+  }
+  EXPECT_EQ(segs.size(), directed.size() / 2);
+  for (const auto& s : segs) EXPECT_EQ(s.second, 1);
+  for (int p = 0; p < g->npoints; p++) {
+    double gr[3], v = 0;
+    toGrid(m->fi, g->points + 3 * p, gr);
+    ASSERT_TRUE(onEdge(m, gr, true, &v)) << p << " " << gr[0] << " " << gr[1] << " " << gr[2];
     EXPECT_NEAR(v, 0.4, 2e-4) << p;
   }
 }
