@@ -11,6 +11,9 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 #include <string>
 
 #include "engine/forcefield/cellgrid.h"
@@ -20,6 +23,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/splinegrid.h"
 #include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
 
 namespace contourtest {
 
@@ -270,6 +274,113 @@ TEST_F(ContourTest, SolidOfABlobIsClosedAndOnTheLevel) {
     ASSERT_TRUE(onEdge(m, gr, true, &v)) << p << " " << gr[0] << " " << gr[1] << " " << gr[2];
     EXPECT_NEAR(v, 0.4, 2e-4) << p;
   }
+}
+
+}  // namespace contourtest
+
+namespace contourtest {
+
+// The volume of the single-node bump: the corner tetrahedron of the node
+// in each of its 8 cubes is cut at half height, (1/6)(1/8) cube each.
+TEST_F(ContourTest, VolumesByHand) {
+  struct Case {
+    std::function<float(int, int, int)> f;
+    const char* command;
+    double volume;
+  } cases[] = {
+      {bump, "show volume m_v exact 0.5", 8.0 / 48},
+      {[](int, int, int) { return 1.f; }, "show volume m_v exact 0.5", 8},
+      {[](int, int, int) { return 0.f; }, "show volume m_v exact 0.5", 0},
+      {[](int, int, int) { return 1.f; }, "show volume m_v exact 0.5 {1,0,0,2,2,2}", 1},
+      // A ramp along the sections with the level halfway: half the cubes.
+      {[](int i, int, int) { return static_cast<float>(i); }, "show volume m_v exact 1.5", 2},
+  };
+  for (const Case& c : cases) {
+    makeMap("m_v", 3, 3, 3, kCube, c.f);
+    run(c.command);
+    EXPECT_NEAR(settingReal("r_out", -1), c.volume, 1e-6) << c.command << printed << reported;
+  }
+  // Mean 1 and rms 2: "exact" takes the level as given, else in sigmas.
+  S_VAMP* m = makeMap("m_v", 3, 3, 3, kCube, bump);
+  static_cast<float*>(m->fi)[21] = -1, static_cast<float*>(m->fi)[54] = 2;
+  run("show volume m_v exact 0.5");
+  EXPECT_NEAR(settingReal("r_out", -1), 8.0 / 48, 1e-6) << printed;
+  EXPECT_DOUBLE_EQ(settingReal("mapSigmaLevel", 0), 0.75);
+  run("show volume m_v 0.75");
+  EXPECT_NE(printed.find(" Info> Volume (within margin of 0.75 sigma) =  0.166667  cubic Angstroms"), std::string::npos)
+      << printed;
+  run("show volume potential");
+  EXPECT_NE(reported.find("volume of a potential is not supported"), std::string::npos) << reported << printed;
+  run("show volume m_v exact 0.5 {0,0,0,1,1}");
+  EXPECT_NE(reported.find("[557] Iarray ignored (must contain 6 numbers: i0,j0,k0, di,dj,dk)."), std::string::npos);
+}
+
+// Pseudo-random values on a skewed cell with start indices against the
+// exact piecewise-linear volume computed with numpy over the same split.
+TEST_F(ContourTest, VolumeMatchesTheExactReference) {
+  ASSERT_EQ(access("/usr/bin/python3", X_OK), 0) << "/usr/bin/python3 with numpy (python3-numpy) is missing";
+  const int nc = 7, nr = 6, ns = 5;
+  unsigned seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<float>((seed >> 8) & 0xFFFF) / 65536.f;
+  };
+  std::vector<float> values(static_cast<size_t>(nc) * nr * ns);
+  for (float& v : values) v = next();
+  const Cell skew = {7, 8, 9, 70, 80, 110, {3, -2, 5}};
+  S_VAMP* m = makeMap("m_rnd", nc, nr, ns, skew,
+                      [&](int i, int j, int k) { return values[(static_cast<size_t>(i) * nr + j) * nc + k]; });
+  char path[] = "/tmp/contourXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, values.data(), values.size() * 4), static_cast<ssize_t>(values.size() * 4));
+  close(fd);
+  // The grid cube's volume from the grid-to-Cartesian map.
+  double o[3], e[3][3];
+  grtoco(m->fi, o, 0, 0, 0);
+  for (int a = 0; a < 3; a++) {
+    double u[3];
+    grtoco(m->fi, u, a == 0, a == 1, a == 2);
+    for (int c = 0; c < 3; c++) e[c][a] = u[c] - o[c];
+  }
+  const double cubeVolume =
+      std::fabs(e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]));
+  for (const char* level : {"0.5", "0.3", "0.8"}) {
+    const std::string command = "/usr/bin/python3 " + testsource::sourceDir() +
+                                "/tests/data/contour/volume_reference.py " + path + " 5 6 7 " + level;
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    double cubes = -1;
+    const int got = std::fscanf(p, "%lf", &cubes);
+    pclose(p);
+    ASSERT_EQ(got, 1) << command;
+    run((std::string("show volume m_rnd exact ") + level).c_str());
+    EXPECT_NEAR(settingReal("r_out", -1), cubes * cubeVolume, 1e-4 * cubes * cubeVolume) << level;
+  }
+  unlink(path);
+}
+
+// Only points inside an atom's sphere stay: of two bumps the one away
+// from the atom vanishes.
+TEST_F(ContourTest, AtomFilterKeepsPointsNearTheAtoms) {
+  enterHomeForWriting();
+  FILE* f = std::fopen("one.pdb", "w");
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "ATOM      1  CA  ALA A   1       1.000   1.000   1.000  1.00  0.00           C\nEND\n");
+  std::fclose(f);
+  run("read pdb \"one.pdb\" name=\"one\"");
+  makeMap("m_two", 5, 5, 5, kCube, [](int i, int j, int k) {
+    return (i == 1 && j == 1 && k == 1) || (i == 3 && j == 3 && k == 3) ? 1.f : 0.f;
+  });
+  run("make grob m_two exact 0.5 a_one. margin=0.5 name=\"g_f\"");
+  EXPECT_NE(printed.find("(wire model: 6 points, 12 lines)"), std::string::npos) << printed << reported;
+  run("make grob m_two exact 0.5 name=\"g_all\"");
+  EXPECT_NE(printed.find("(wire model: 12 points, 24 lines)"), std::string::npos) << printed << reported;
+  // The far bump's crossings are all dropped: its tetrahedra count whole
+  // by the side of V0, and the node is V0 of two of its eight (1/6 each).
+  run("show volume m_two exact 0.5 a_one. margin=0.5");
+  EXPECT_NEAR(settingReal("r_out", -1), 8.0 / 48 + 2.0 / 6, 1e-6) << printed << reported;
 }
 
 }  // namespace contourtest
