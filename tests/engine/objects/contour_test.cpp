@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/forcefield/cellgrid.h"
+#include "engine/objects/contour.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -381,6 +382,68 @@ TEST_F(ContourTest, AtomFilterKeepsPointsNearTheAtoms) {
   // by the side of V0, and the node is V0 of two of its eight (1/6 each).
   run("show volume m_two exact 0.5 a_one. margin=0.5");
   EXPECT_NEAR(settingReal("r_out", -1), 8.0 / 48 + 2.0 / 6, 1e-6) << printed << reported;
+}
+
+}  // namespace contourtest
+
+namespace contourtest {
+
+// A contour made with header records its map and level; re-contouring the
+// object with add starts from them. Without header there is no record.
+TEST_F(ContourTest, RecontouringReadsTheComment) {
+  makeMap("m_r", 3, 3, 3, kCube, bump);
+  run("make grob m_r exact 0.5 header name=\"g_h\"");
+  S_VAGROB* g = grob("g_h");
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->comment, nullptr);
+  EXPECT_STREQ(g->comment, "Map: m_r {0,0,0,2,2,2} Exact MR: 0.50 Sigma: 0.50");
+  g->display[0] = 0x5;
+  run("make grob g_h exact add 0.25");
+  EXPECT_NE(printed.find("Abs contouring level=0.75."), std::string::npos) << printed << reported;
+  EXPECT_NE(printed.find(" Info> grob \"g_h\" created (wire model: 6 points, 12 lines)"), std::string::npos);
+  EXPECT_EQ(grob("g_h")->display[0], 0x5u);
+  EXPECT_STREQ(grob("g_h")->comment, "Map: m_r {0,0,0,2,2,2} Exact MR: 0.75 Sigma: 0.75");
+  run("make grob m_r exact 0.5 name=\"g_plain\"");
+  run("make grob g_plain add 0.1");
+  EXPECT_NE(reported.find(" grob g_plain doesn't seem to be made from map"), std::string::npos) << reported;
+}
+
+TEST_F(ContourTest, BoxAddsItsCornersAndEdges) {
+  makeMap("m_bx", 3, 3, 3, kCube, bump);
+  run("make grob m_bx exact 0.5 box name=\"g_bx\"");
+  EXPECT_NE(printed.find("(wire model: 14 points, 24 lines)"), std::string::npos) << printed << reported;
+  run("make grob m_bx exact 0.5 box solid name=\"g_bs\"");
+  EXPECT_NE(printed.find("(solid model: 14 points, 24 lines, 8 triangles)"), std::string::npos) << printed;
+}
+
+TEST_F(ContourTest, PotentialRequestsAreChecked) {
+  run("make grob potential grid=0.5");
+  EXPECT_NE(reported.find("[554] Syntax:"), std::string::npos) << reported;
+  enterHomeForWriting();
+  FILE* f = std::fopen("one.pdb", "w");
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "ATOM      1  CA  ALA A   1       1.000   1.000   1.000  1.00  0.00           C\nEND\n");
+  std::fclose(f);
+  run("read pdb \"one.pdb\" name=\"one\"");
+  for (const char* bad : {"make grob potential grid=0.", "make grob potential grid=-1.",
+                          "make grob potential grid=0.0001 margin=1000."}) {
+    run(bad);
+    EXPECT_EQ(printed.find("created"), std::string::npos) << bad;
+    EXPECT_NE(reported.find("Error>"), std::string::npos) << bad << reported;
+  }
+  run("show volume potential");
+  EXPECT_NE(reported.find("volume of a potential is not supported"), std::string::npos) << reported;
+}
+
+TEST(GrobSigmaTest, TheSigmaFieldAndExact) {
+  int exact = -1;
+  EXPECT_STREQ(getGrobSigma("Map: m {0,0,0,1,1,1} Exact MR: 0.80 Sigma: 12345678", &exact), "1234567");
+  EXPECT_EQ(exact, 1);
+  EXPECT_STREQ(getGrobSigma("Map: m {0,0,0,1,1,1}  MR: 0.80 Sigma: 2.00 more", &exact), "2.00");
+  EXPECT_EQ(exact, 0);
+  EXPECT_STREQ(getGrobSigma("no field", &exact), "");
+  EXPECT_EQ(getGrobSigma("", &exact), nullptr);
+  EXPECT_EQ(getGrobSigma(nullptr, nullptr), nullptr);
 }
 
 }  // namespace contourtest
