@@ -177,7 +177,18 @@ struct Walk {
   bool corner(int id, int j, int k) const {
     return v.at(id & 4 ? 0 : 1, j - 1 + (id >> 1 & 1), k - 1 + (id & 1)) > r.level;
   }
+  // True when the cube's corners lie strictly on one side of the level:
+  // none of its edges can be crossed.
+  bool uniform(int j, int k) const {
+    int above = 0, below = 0;
+    for (int id = 0; id < 8; id++) {
+      const float x = v.at(id & 4 ? 0 : 1, j - 1 + (id >> 1 & 1), k - 1 + (id & 1));
+      above += x > r.level, below += x < r.level;
+    }
+    return above == 8 || below == 8;
+  }
   void cube(int j, int k) {
+    if (uniform(j, k)) return;
     const Tetra* t = even(j, k) ? kEven : kOdd;
     for (int n = 0; n < 5; n++) {
       const int* q = t[n].v;

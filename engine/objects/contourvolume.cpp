@@ -60,7 +60,15 @@ struct Walk {
     else measure(c, s | 4, s | 2, j, k);                  // column plane: (i, j-1) to (i-1, j)
   }
   double cube(int j, int k) {
-    for (int id = 0; id < 8; id++) val[id] = v.at(id & 4 ? 0 : 1, j - 1 + (id >> 1 & 1), k - 1 + (id & 1));
+    int above = 0, below = 0;
+    for (int id = 0; id < 8; id++) {
+      val[id] = v.at(id & 4 ? 0 : 1, j - 1 + (id >> 1 & 1), k - 1 + (id & 1));
+      above += val[id] > r.level, below += val[id] < r.level;
+    }
+    // Strictly on one side: no edge is crossed, every tetrahedron counts
+    // whole (weights 1 + 1 + 1 + 1 + 2) or not at all.
+    if (above == 8) return 6;
+    if (below == 8) return 0;
     Cube c;
     for (int id = 0; id < 8; id++)
       for (int b = 1; b < 8; b <<= 1)

@@ -34,12 +34,23 @@ struct Values {
   float at(int di, int j, int k) const { return (di ? prev : cur)[j * nc + k]; }
 };
 
+// The fraction from a to b at which the level is met, or -1: the edge is
+// crossed when a is at or below the level and b above, or a at or above
+// and b below, so an exact hit counts only at a.
+inline float fraction(float va, float vb, float level) {
+  const float v = va - level, u = vb - level;
+  if (!((v <= 0 && u > 0) || (v >= 0 && u < 0))) return -1;
+  return v / (v - u);
+}
+// The point of a crossed edge: its number, or 0 when the filter drops it.
+int crossingPoint(const ContourRequest& r, int i, const int* a, const int* b, float f);
 // Crossing of the edge from a (the end whose exact hit counts) to b, given
 // as (section offset 0 / -1, row, column) and their values: the 1-based
 // number of a new point, or 0 (uncrossed, or dropped by the atom filter).
-int crossing(const ContourRequest& r, int i, const int* a, float va, const int* b, float vb);
-// The fraction from a to b at which the level is met, or -1.
-float fraction(float va, float vb, float level);
+inline int crossing(const ContourRequest& r, int i, const int* a, float va, const int* b, float vb) {
+  const float f = fraction(va, vb, r.level);
+  return f < 0 ? 0 : crossingPoint(r, i, a, b, f);
+}
 
 // Appends the staged values to the object's arrays. 1, or 0 after the
 // allocation message (sh->noMemory set, the object as it was).

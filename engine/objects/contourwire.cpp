@@ -42,15 +42,7 @@ bool Values::section(int i) {
   return true;
 }
 
-float fraction(float va, float vb, float level) {
-  const float v = va - level, u = vb - level;
-  if (!((v <= 0 && u > 0) || (v >= 0 && u < 0))) return -1;
-  return v / (v - u);
-}
-
-int crossing(const ContourRequest& r, int i, const int* a, float va, const int* b, float vb) {
-  const float f = fraction(va, vb, r.level);
-  if (f < 0) return 0;
+int crossingPoint(const ContourRequest& r, int i, const int* a, const int* b, float f) {
   float p[3];
   grtocof(r.map->fi, p, i + a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2]));
   if (r.atoms && !contourKeeps(r.atoms, r.margin, p)) return 0;
