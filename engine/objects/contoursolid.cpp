@@ -188,7 +188,6 @@ struct Walk {
     return above == 8 || below == 8;
   }
   void cube(int j, int k) {
-    if (uniform(j, k)) return;
     const Tetra* t = even(j, k) ? kEven : kOdd;
     for (int n = 0; n < 5; n++) {
       const int* q = t[n].v;
@@ -226,6 +225,10 @@ struct Walk {
       p.cd[p.at(J(j), 0)] = columnDiagonal(j, r.k0);
       for (int k = r.k0 + 1; k <= r.k1; k++) {
         const int n = p.at(J(j), K(k));
+        if (uniform(j, k)) {  // the node's six edges all lie in this cube
+          p.Y(0, J(j), K(k)) = p.X(0, J(j), K(k)) = p.z[n] = p.D(0, J(j), K(k)) = p.rd[n] = p.cd[n] = 0;
+          continue;
+        }
         p.Y(0, J(j), K(k)) = yEdge(j, k);
         p.X(0, J(j), K(k)) = xEdge(j, k);
         p.z[n] = zEdge(j, k);
