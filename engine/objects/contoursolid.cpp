@@ -180,12 +180,12 @@ struct Walk {
   // True when the cube's corners lie strictly on one side of the level:
   // none of its edges can be crossed.
   bool uniform(int j, int k) const {
-    int above = 0, below = 0;
-    for (int id = 0; id < 8; id++) {
-      const float x = v.at(id & 4 ? 0 : 1, j - 1 + (id >> 1 & 1), k - 1 + (id & 1));
-      above += x > r.level, below += x < r.level;
-    }
-    return above == 8 || below == 8;
+    const long long o = (j - 1) * v.nc + k - 1;
+    const float* q[4] = {v.cur + o, v.cur + o + v.nc, v.prev + o, v.prev + o + v.nc};
+    float lo = q[0][0], hi = q[0][0];
+    for (const float* row : q)
+      for (int c = 0; c < 2; c++) lo = row[c] < lo ? row[c] : lo, hi = row[c] > hi ? row[c] : hi;
+    return lo > r.level || hi < r.level;
   }
   void cube(int j, int k) {
     const Tetra* t = even(j, k) ? kEven : kOdd;
