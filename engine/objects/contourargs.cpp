@@ -300,6 +300,9 @@ int vkContourArgs(ContourRequest* r) {
     const void* h = r->map->fi;
     if (!h || !r->map->grid || ca::word(h, 0) < 1 || ca::word(h, 1) < 1 || ca::word(h, 2) < 1)
       return wrer("[556] no map loaded. %s", ca::kSyntax);
+    // The header's counts come from a file: the grid must hold them.
+    const long long nodes = 1LL * ca::word(h, 0) * ca::word(h, 1) * ca::word(h, 2);
+    if (nodes > (r->map->bytes - 1024) / 4) return wrer(" map %s holds fewer values than its header counts", r->map->name);
     ca::readLevel(r, fromComment);
     r->i1 = ca::word(h, 2) - 1, r->j1 = ca::word(h, 1) - 1, r->k1 = ca::word(h, 0) - 1;
     if (!ca::readBox(r)) return 0;

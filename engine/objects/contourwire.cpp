@@ -109,7 +109,7 @@ namespace cw = contourwalk;
 // Point numbers of the edges ending at each node of the box: x- and
 // y-edges of the current and the previous section, z-edges of the current.
 struct Edges {
-  int nj, nk;
+  int nk;
   std::vector<int> x[2], y[2], z;
   int cur = 0;
   int& X(int s, int j, int k) { return x[s ? 1 - cur : cur][j * nk + k]; }
@@ -214,7 +214,7 @@ struct Walk {
 int wire(const ContourRequest& r) {
   Walk w{r, cw::Values{&r}, Edges{}, 0};
   const int nj = r.j1 - r.j0 + 1, nk = r.k1 - r.k0 + 1;
-  w.e.nj = nj, w.e.nk = nk;
+  w.e.nk = nk;
   const size_t n = static_cast<size_t>(nj) * nk;
   w.e.x[0].assign(n, 0), w.e.x[1].assign(n, 0), w.e.y[0].assign(n, 0), w.e.y[1].assign(n, 0), w.e.z.assign(n, 0);
   w.i = r.i0;

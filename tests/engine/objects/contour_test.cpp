@@ -187,6 +187,14 @@ TEST_F(ContourTest, IndexBoxesAreCheckedAndClampedToTheMap) {
   }
 }
 
+TEST_F(ContourTest, HeaderCountsBeyondTheGridAreRefused) {
+  S_VAMP* m = makeMap("m_cut", 3, 3, 3, kCube, bump);
+  static_cast<int32_t*>(m->fi)[2] = 4;
+  run("make grob m_cut exact 0.5");
+  EXPECT_NE(reported.find(" map m_cut holds fewer values than its header counts"), std::string::npos) << reported;
+  EXPECT_EQ(printed.find("created"), std::string::npos);
+}
+
 TEST_F(ContourTest, NoMapAndSigmaLevels) {
   run("make grob exact 0.5");
   EXPECT_NE(reported.find("[556] no map loaded."), std::string::npos) << reported;
