@@ -10,6 +10,7 @@
 #include "engine/objects/contour.h"
 #include "engine/objects/contourwalk.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/coloroptions.h"
 #include "engine/shell/grobnormal.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -269,6 +270,16 @@ void writeComment(S_VAGROB* g, const ContourRequest& r) {
   g->comment = msncpy(text, -1);
 }
 
+// The first colour of the command's colour words for every
+// representation. 0 for words that are no colour.
+int color(S_VAGROB* g) {
+  S_VAIIAY* kr = nullptr;
+  if (!vkKrOptions(&kr, 0)) return wrer(" colour options not understood");
+  if (kr && kr->size > 0 && kr->pt[0] >= 0)
+    g->krsolid = g->krwire = g->krdot = static_cast<unsigned char>(kr->pt[0]);
+  return 1;
+}
+
 }  // namespace contourwire
 
 int grContour(int headerFlag) {
@@ -283,12 +294,14 @@ int grContour(int headerFlag) {
   cw::st = cw::Staging{};
   cw::st.grob = g;
   sh->noMemory = 0;
-  if (gecmop(cm_solid)) {
-    const int solid = grContourSolid(r);
+  const bool solid = gecmop(cm_solid);
+  if (!solid) gecmop(cm_wire);
+  if (n_cmar(-1) > 0 && !contourwire::color(g)) return 0;
+  if (solid) {
+    const int made = grContourSolid(r);
     if (g->npoints > 0 && !mkGrobNormal(g)) return 0;
-    return solid;
+    return made;
   }
-  gecmop(cm_wire);
   if (!contourwire::wire(r)) return wrer(" no potential layer for section %d", r.i0);
   cw::st = cw::Staging{};
   if (sh->noMemory) wrer("[563] forced to stop. Incomplete grob returned");

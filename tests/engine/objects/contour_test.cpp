@@ -416,6 +416,21 @@ TEST_F(ContourTest, RecontouringReadsTheComment) {
   EXPECT_NE(reported.find(" grob g_plain doesn't seem to be made from map"), std::string::npos) << reported;
 }
 
+TEST_F(ContourTest, ColourWordsColourTheObject) {
+  makeMap("m_kr", 3, 3, 3, kCube, bump);
+  run("make grob m_kr exact 0.5 name=\"g_plain\"");
+  const int plain = grob("g_plain")->krwire;
+  for (const char* form : {"", " solid"}) {
+    run((std::string("make grob m_kr exact 0.5 name=\"g_kr\" rgb=\"#0000ff\"") + form).c_str());
+    EXPECT_EQ(reported, "") << form;
+    EXPECT_NE(printed.find("created"), std::string::npos) << form;
+    S_VAGROB* g = grob("g_kr");
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(g->krwire, plain) << form;
+    EXPECT_EQ(g->krsolid, g->krwire) << form;
+  }
+}
+
 TEST_F(ContourTest, BoxAddsItsCornersAndEdges) {
   makeMap("m_bx", 3, 3, 3, kCube, bump);
   run("make grob m_bx exact 0.5 box name=\"g_bx\"");
