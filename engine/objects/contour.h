@@ -28,6 +28,8 @@ struct ContourRequest {
 namespace contour {
 extern int vxBox;        // the keyword box was given
 extern int vxPotential;  // the keyword potential was given
+extern int contourSlot1;  // potential mode: the source atoms' selection slot
+extern int contourSlot2;
 }  // namespace contour
 
 // Reads the map, level, index box and atom filter from the command. 1, or
@@ -38,6 +40,11 @@ void grtocof(const void* header, float* point, double i, double j, double k);
 // The text after "Sigma: " (7 characters at most, static buffer), or null
 // for a null or empty text; *exact tells whether the text holds "Exact".
 char* getGrobSigma(const char* text, int* exact);
+// The Coulomb potential of the current object's atoms in contour
+// selection 1 (charge / distance) at the nodes of section i of the
+// potential grid: NC x NR floats, column fastest, valid until the layer
+// after next. Null when the grid is empty or memory runs out.
+float* mkPotentialLayerCoulomb(const void* header, int i);
 // True when the point lies strictly inside the sphere (radius + margin) of
 // one of the atoms.
 bool contourKeeps(S_AT* const* atoms, double margin, const float* point);

@@ -350,3 +350,33 @@ char* getGrobSigma(const char* text, int* exact) {
   buffer[n] = 0;
   return buffer;
 }
+
+float* mkPotentialLayerCoulomb(const void* header, int i) {
+  // Two halves, so the previous section stays available to the walkers.
+  static std::vector<float> layers;
+  const int nc = contourargs::word(header, 0), nr = contourargs::word(header, 1);
+  if (nc < 1 || nr < 1 || !sh->cuob) return nullptr;
+  const size_t n = static_cast<size_t>(nc) * nr;
+  if (i == 0 || layers.size() != 2 * n) layers.assign(2 * n, 0.f);
+  float* layer = layers.data() + (i & 1) * n;
+  const uint32_t bit = 1u << contour::contourSlot1;
+  std::vector<const S_AT*> atoms;
+  for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next)
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      for (S_AT* at = re->firstAtom; at && at->re == re; at = at->next)
+        if (at->selMask & bit) atoms.push_back(at);
+  for (int j = 0; j < nr; j++)
+    for (int k = 0; k < nc; k++) {
+      double p[3] = {0, 0, 0};
+      grtoco(header, p, i, j, k);
+      float& v = layer[static_cast<size_t>(j) * nc + k];
+      v = 0;
+      for (const S_AT* at : atoms) {
+        const double dx = p[0] - at->x, dy = p[1] - at->y, dz = p[2] - at->z;
+        double d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < 1.1754943508222875e-32) d2 = 1e-6;
+        v += static_cast<float>(at->charge / std::sqrt(d2));
+      }
+    }
+  return layer;
+}

@@ -458,6 +458,39 @@ TEST_F(ContourTest, PotentialRequestsAreChecked) {
   EXPECT_NE(reported.find("volume of a potential is not supported"), std::string::npos) << reported;
 }
 
+// The Coulomb layer of a charged atom: charge over distance at each node
+// of the potential grid around it (grid 0.5, margin 1).
+TEST_F(ContourTest, CoulombLayerIsChargeOverDistance) {
+  enterHomeForWriting();
+  FILE* f = std::fopen("one.pdb", "w");
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "ATOM      1  CA  ALA A   1       1.000   1.000   1.000  1.00  0.00           C\nEND\n");
+  std::fclose(f);
+  run("read pdb \"one.pdb\" name=\"one\"");
+  ASSERT_NE(sh->cuob, nullptr);
+  S_AT* atom = sh->cuob->firstMol->firstRes->firstAtom;
+  atom->charge = 0.5f;
+  contour::contourSlot1 = 0;
+  atom->selMask |= 1;
+  int32_t h[256] = {};
+  h[0] = 5, h[1] = 4, h[2] = 3, h[16] = 1, h[17] = 2, h[18] = 3;
+  h[4] = 1, h[5] = 2, h[6] = 2;  // column, row, section starts
+  float* r = reinterpret_cast<float*>(h);
+  r[25] = r[29] = r[33] = 0.5f;
+  for (int i = 0; i < 3; i++) {
+    const float* layer = mkPotentialLayerCoulomb(h, i);
+    ASSERT_NE(layer, nullptr);
+    for (int j = 0; j < 4; j++)
+      for (int k = 0; k < 5; k++) {
+        double p[3];
+        grtoco(h, p, i, j, k);
+        const double d = std::sqrt((p[0] - 1) * (p[0] - 1) + (p[1] - 1) * (p[1] - 1) + (p[2] - 1) * (p[2] - 1));
+        const double expected = d * d < 1e-30 ? 0.5 / 1e-3 : 0.5 / d;
+        EXPECT_NEAR(layer[j * 5 + k], expected, 1e-5 * expected) << i << j << k;
+      }
+  }
+}
+
 TEST(GrobSigmaTest, TheSigmaFieldAndExact) {
   int exact = -1;
   EXPECT_STREQ(getGrobSigma("Map: m {0,0,0,1,1,1} Exact MR: 0.80 Sigma: 12345678", &exact), "1234567");
