@@ -1,10 +1,11 @@
 // show area and show volume: the skin surface (mkmlsf) and the dot
 // surface (mkdtsf) of atom selections, their result lines from r_out and
-// i_out; the volume inside a map's contour is not available yet.
+// i_out; the volume inside a map's contour (engine/objects/contourvolume.cpp).
 #include "engine/io/showsurface.h"
 
 #include "engine/forcefield/bem.h"  // mkmlsf
 #include "engine/forcefield/dotsurface_services.h"
+#include "engine/objects/contour.h"  // grVolume
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
@@ -50,7 +51,7 @@ double waterRadius() { return settingReal("waterRadius", 1.4); }
 int shVolume() {
   using namespace showsurface;
   const bool skin = word(cm_skin), surface = word(cm_surface), mute = word(cm_mute);
-  if (!skin && !surface) return notSupported();  // the map's contour volume
+  if (!skin && !surface) return grVolume();  // the volume inside a map's contour
   const int slot = selectionOrCurrent();
   if (slot < 0) return 0;
   if (gecmsl(-1) >= 0) return wrer(" redundant selection. %s", kVolumeSyntax);

@@ -20,6 +20,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/objects/stackcmds.h"
 #include "engine/objects/unique.h"
+#include "engine/objects/contour.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/dircmds.h"
 #include "engine/shell/interp_pending.h"
@@ -129,7 +130,7 @@ int makeGrob() {
   if (m) return vkMkGrobMt(static_cast<S_VAMT*>(m->value));
   for (int kind : {cm_skin, cm_surface, cm_clash})
     if (gecmop(kind)) return vkMkGrobSkin(kind);
-  if (sh->nMaps > 0 || n_cmar(-1) > 0) return notSupported();  // map contours
+  if (sh->nMaps > 0 || n_cmar(-1) > 0) return grContour(gecmop(cm_header) ? CONTOUR_ADD : 0);  // map contours
   return wrer("[1914a]. %s", kGrobSyntax);
 }
 

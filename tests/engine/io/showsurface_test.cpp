@@ -24,7 +24,7 @@ protected:
 TEST_F(ShowSurfaceTest, WordsAndSelections) {
   const testscript::Script before[] = {
       {"show area skin\n", "", "[2764] object not found. Command skipped"},
-      {"show volume\n", "", "[2796] not supported in this configuration"},
+      {"show volume\n", "", "[556] no map loaded."},
   };
   check(before, sizeof before / sizeof *before);
   balls("one", {{0, 0, 0, 1.7}});

@@ -1,0 +1,165 @@
+// Map contours of a generated 128^3 map (a sum of Gaussian blobs on a
+// 0.5 A grid) at mean + 1.5 rms: the wire and solid isosurfaces of make
+// grob and show volume, against PyMOL's isomesh and isosurface on the same
+// map written as a CCP4 file, timed inside PyMOL (pymol -cq) in the same
+// run. Prints the peer's time over ours (target: at least 1).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/benchshell.h"
+#include "bench/ratio.h"
+#include "engine/forcefield/cellgrid.h"
+#include "engine/shell/varstore.h"
+#include "engine/shell/vkit.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+
+namespace {
+
+const int kN = 128;
+const float kStep = 0.5f;
+std::vector<float> values;
+double mean = 0, rms = 0;
+std::string home;
+
+void generate() {
+  values.assign(static_cast<size_t>(kN) * kN * kN, 0.f);
+  unsigned seed = 7;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return ((seed >> 8) & 0xFFFF) / 65536.0;
+  };
+  for (int b = 0; b < 60; b++) {
+    const double ci = next() * kN, cj = next() * kN, ck = next() * kN, w = 0.02 + 0.05 * next();
+    for (int i = 0; i < kN; i++)
+      for (int j = 0; j < kN; j++)
+        for (int k = 0; k < kN; k++) {
+          const double d = (i - ci) * (i - ci) + (j - cj) * (j - cj) + (k - ck) * (k - ck);
+          if (d * w < 30) values[(static_cast<size_t>(i) * kN + j) * kN + k] += static_cast<float>(std::exp(-w * d));
+        }
+  }
+  for (float v : values) mean += v;
+  mean /= values.size();
+  for (float v : values) rms += (v - mean) * (v - mean);
+  rms = std::sqrt(rms / values.size());
+}
+
+// The CCP4 header words shared by the in-memory map and the file; angles
+// in degrees for the file, radians in memory.
+void header(int32_t* w, bool file) {
+  float* f = reinterpret_cast<float*>(w);
+  std::memset(w, 0, 1024);
+  w[0] = w[1] = w[2] = kN, w[3] = 2;
+  w[7] = w[8] = w[9] = kN;
+  f[10] = f[11] = f[12] = kN * kStep;
+  f[13] = f[14] = f[15] = file ? 90.f : static_cast<float>(M_PI / 2);
+  w[16] = 1, w[17] = 2, w[18] = 3;
+  f[21] = static_cast<float>(mean), f[54] = static_cast<float>(rms);
+  w[22] = 1;
+  if (file) {
+    std::memcpy(w + 52, "MAP ", 4);
+    w[53] = 0x00004144;
+  }
+}
+
+bool makeMap() {
+  int index = -1;
+  if (!mkshva("m_bench", WD_MAP, &index) || index < 0) return false;
+  S_VAMP* m = &sh->vamp[index];
+  const long long n = 1024 + 4LL * values.size();
+  m->fi = std::calloc(static_cast<size_t>(n), 1);
+  m->bytes = n;
+  m->layers = 1;
+  m->grid = reinterpret_cast<float*>(static_cast<char*>(m->fi) + 1024);
+  header(static_cast<int32_t*>(m->fi), false);
+  if (!mkSKWMAT(m->fi)) return false;
+  std::memcpy(m->grid, values.data(), 4 * values.size());
+  return true;
+}
+
+bool writeFile(const std::string& path) {
+  int32_t w[256];
+  header(w, true);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(w, 4, 256, f) == 256 && std::fwrite(values.data(), 4, values.size(), f) == values.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+void ours(benchmark::State& state, const char* command) {
+  for (auto _ : state)
+    if (!vkbbench::run(command)) state.SkipWithError(command);
+}
+void OursWire(benchmark::State& s) { ours(s, "make grob m_bench 1.5 name=\"g_w\""); }
+void OursSolid(benchmark::State& s) { ours(s, "make grob m_bench 1.5 solid name=\"g_s\""); }
+void OursVolume(benchmark::State& s) { ours(s, "show volume m_bench 1.5"); }
+BENCHMARK(OursWire)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursSolid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One PyMOL process per benchmark iteration; the time is measured inside
+// it around the contour call and the refresh that builds the geometry
+// (PyMOL defers it), so its start-up and the map's load do not count.
+void peer(benchmark::State& state, const char* call) {
+  const std::string script = home + "/peer.py";
+  FILE* f = std::fopen(script.c_str(), "w");
+  std::fprintf(f,
+               "import time\nfrom pymol import cmd\ncmd.set('normalize_ccp4_maps', 0)\n"
+               "cmd.load('%s/bench.ccp4', 'm')\nt = time.perf_counter()\ncmd.%s('g', 'm', %.9g)\n"
+               "cmd.refresh()\ncmd.get_extent('g')\n"
+               "print('SECONDS %%.9f' %% (time.perf_counter() - t))\n",
+               home.c_str(), call, mean + 1.5 * rms);
+  std::fclose(f);
+  const std::string command = "env PATH=/usr/bin:/bin pymol -cq '" + script + "'";
+  for (auto _ : state) {
+    FILE* p = popen(command.c_str(), "r");
+    double seconds = -1;
+    char line[512];
+    // PyMOL may print notes of its own before the time.
+    while (p && std::fgets(line, sizeof line, p))
+      if (std::sscanf(line, "SECONDS %lf", &seconds) == 1) break;
+    if (p) pclose(p);
+    if (seconds < 0) state.SkipWithError("pymol failed");
+    state.SetIterationTime(seconds > 0 ? seconds : 0);
+  }
+}
+void PeerIsomesh(benchmark::State& s) { peer(s, "isomesh"); }
+void PeerIsosurface(benchmark::State& s) { peer(s, "isosurface"); }
+BENCHMARK(PeerIsomesh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(PeerIsosurface)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (access("/usr/bin/pymol", X_OK) != 0) {
+    std::fprintf(stderr, "/usr/bin/pymol is missing: install the pymol package\n");
+    return 1;
+  }
+  if (!vkbbench::startShell("mapcontour", &home)) return 1;
+  vkbbench::silence(true);
+  generate();
+  if (!makeMap() || !writeFile(home + "/bench.ccp4")) return 1;
+  std::printf("map %d^3, mean %.4f, rms %.4f\n", kN, mean, rms);
+  benchmark::Initialize(&argc, argv);
+  vkbbench::RatioReporter rep(false);
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  std::printf("\nThe peer's time over ours (goal: at least 1):\n");
+  vkbbench::ratio(rep, "isomesh over the wire contour", "PeerIsomesh/iterations:3/manual_time", "OursWire/real_time",
+                  ">= 1");
+  vkbbench::ratio(rep, "isosurface over the solid contour", "PeerIsosurface/iterations:3/manual_time",
+                  "OursSolid/real_time", ">= 1");
+  vkbbench::ratio(rep, "isosurface over show volume", "PeerIsosurface/iterations:3/manual_time", "OursVolume/real_time",
+                  ">= 1");
+  benchmark::Shutdown();
+  deleteShell();
+  return 0;
+}
