@@ -40,7 +40,8 @@ int clInvCell(const double* cell, double* out, int degrees) {
   double ca = std::cos(cell[3] * k), cb = std::cos(cell[4] * k), cg = std::cos(cell[5] * k);
   double sa = std::sin(cell[3] * k), sb = std::sin(cell[4] * k), sg = std::sin(cell[5] * k);
   double f = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
-  if (!(f > 0) || cell[0] <= 0 || cell[1] <= 0 || cell[2] <= 0) {
+  // Rounding leaves a flat cell's factor near 0 rather than at it.
+  if (!(f > 1e-10) || cell[0] <= 0 || cell[1] <= 0 || cell[2] <= 0) {
     wrer("[3015] 3 crystallographic axes in plane");
     return 0;
   }

@@ -130,28 +130,29 @@ int rdBufferMap(const char* bytes, long long n, S_VAMP* m, int flag) {
   bool convert = lay.big && !(flag & RDMAP_KEEPBYTES);
   int mode = mapimage::wordAs(in, mapimage::kModeWord, lay.big);
   if (mode != 2 && settingOn("l_warn"))
-    wrwarn(" Warning> [281] map is written in ccp4 MODE %d. MODE 2 (float values) is assumed (size is matching float)\n",
+    wrwarn(" Warning> [281] map is written in ccp4 MODE %d. "
+           "MODE 2 (float values) is assumed (size is matching float)\n",
            mode);
   long long values = lay.cells * lay.layers;
-  long long size = MAP_HEADER + 4 * values + lay.surplus;
+  // Bytes beyond the last whole layer are not kept.
+  long long size = MAP_HEADER + 4 * values;
   unsigned char* fi = static_cast<unsigned char*>(vkNNew(1, size, "float", __FILE__, __LINE__));
   if (!fi) return 0;
   mapimage::takeHeader(fi, in, lay.big);
   // The symmetry records are dropped: the grid follows the header.
   const unsigned char* src = in + MAP_HEADER + lay.symbytes;
-  long long words = values + lay.surplus / 4;
   if (convert) {
-    for (long long k = 0; k < words; k++) {
+    for (long long k = 0; k < values; k++) {
       uint32_t bits = mapimage::load(src + 4 * k, true);
       std::memcpy(fi + MAP_HEADER + 4 * k, &bits, 4);
     }
   } else {
-    std::memcpy(fi + MAP_HEADER, src, static_cast<size_t>(4 * words));
+    std::memcpy(fi + MAP_HEADER, src, static_cast<size_t>(4 * values));
   }
   recmap::setWord(fi, mapimage::kNsymbtWord, 0);
   mapimage::cutLabels(fi);
   recmap::scaleAngles(fi, recmap::kToRadians);
-  if (!mkSKWMAT(fi)) {
+  if ((flag & RDMAP_FILE) && !mkSKWMAT(fi)) {
     std::free(fi);
     return 0;
   }

@@ -7,13 +7,15 @@ struct S_VAMP;
 
 // Bits of rdBufferMap's flag.
 enum {
-  RDMAP_KEEPBYTES = 1  // a big-endian image keeps its stored byte order (read map reverse)
+  RDMAP_KEEPBYTES = 1,  // a big-endian grid keeps its stored byte order (read map reverse)
+  RDMAP_FILE = 2        // a map file: the cell matrices are built (mkSKWMAT), a flat cell refused;
+                        // without it the image's matrices are kept as held (project records)
 };
 
 // Reads an image of n bytes (either byte order, told by the machine stamp
 // of word 54, else by plausible grid counts) into map, replacing what it
 // held: symmetry records (NSYMBT) dropped, whole layers counted, angles
-// to radians, the cell matrices built, MODE set to 2. A map with a name
+// to radians, MODE set to 2. A map with a name
 // gets the 4D-layers notice. 1 when read; 0 after a reported failure,
 // or unreported when ccp4Image refuses the bytes. On 0 the map is
 // unchanged.

@@ -67,7 +67,9 @@ std::string image(const Form& f) {
   return s;
 }
 
-int32_t headerWord(const S_VAMP* m, int w) { return static_cast<int32_t>(recmap::word(static_cast<const unsigned char*>(m->fi), w)); }
+int32_t headerWord(const S_VAMP* m, int w) {
+  return static_cast<int32_t>(recmap::word(static_cast<const unsigned char*>(m->fi), w));
+}
 
 class Ccp4MapTest : public mapfixture::MapTest {
 protected:
@@ -96,6 +98,7 @@ protected:
 };
 
 TEST_F(Ccp4MapTest, LayoutsOfBothByteOrders) {
+  const int kFile = RDMAP_FILE, kKeep = RDMAP_FILE | RDMAP_KEEPBYTES;
   auto f = [](auto edit) {
     Form x;
     edit(x);
@@ -110,24 +113,25 @@ TEST_F(Ccp4MapTest, LayoutsOfBothByteOrders) {
     const char* said;   // a text that must be printed, or null
     const char* notSaid;
   } cases[] = {
-      {"little-endian, exact size", f([](Form&) {}), 0, 1, false, nullptr, "does not match"},
-      {"big-endian, exact size", f([](Form& x) { x.big = true; }), 0, 1, false, nullptr, "does not match"},
-      {"big-endian without a stamp", f([](Form& x) { x.big = true, x.stamp = false; }), 0, 1, false, nullptr, nullptr},
-      {"little-endian without a stamp", f([](Form& x) { x.stamp = false; }), 0, 1, false, nullptr, nullptr},
-      {"little-endian, NSYMBT 160", f([](Form& x) { x.nsymbt = 160; }), 0, 1, false, nullptr, "does not match"},
-      {"big-endian, NSYMBT 160", f([](Form& x) { x.big = true, x.nsymbt = 160; }), 0, 1, false, nullptr,
+      {"little-endian, exact size", f([](Form&) {}), kFile, 1, false, nullptr, "does not match"},
+      {"big-endian, exact size", f([](Form& x) { x.big = true; }), kFile, 1, false, nullptr, "does not match"},
+      {"big-endian without a stamp", f([](Form& x) { x.big = true, x.stamp = false; }), kFile, 1, false, nullptr,
+       nullptr},
+      {"little-endian without a stamp", f([](Form& x) { x.stamp = false; }), kFile, 1, false, nullptr, nullptr},
+      {"little-endian, NSYMBT 160", f([](Form& x) { x.nsymbt = 160; }), kFile, 1, false, nullptr, "does not match"},
+      {"big-endian, NSYMBT 160", f([](Form& x) { x.big = true, x.nsymbt = 160; }), kFile, 1, false, nullptr,
        "does not match"},
-      {"little-endian, three layers", f([](Form& x) { x.layers = 3; }), 0, 3, false,
+      {"little-endian, three layers", f([](Form& x) { x.layers = 3; }), kFile, 3, false,
        " Info> 3 4D layers found in map m_in", nullptr},
-      {"big-endian, three layers and NSYMBT 80", f([](Form& x) { x.big = true, x.layers = 3, x.nsymbt = 80; }), 0, 3,
-       false, "3 4D layers", nullptr},
-      {"little-endian, 80 bytes beyond the grid", f([](Form& x) { x.extra = 80; }), 0, 1, false,
+      {"big-endian, three layers and NSYMBT 80", f([](Form& x) { x.big = true, x.layers = 3, x.nsymbt = 80; }), kFile,
+       3, false, "3 4D layers", nullptr},
+      {"little-endian, 80 bytes beyond the grid", f([](Form& x) { x.extra = 80; }), kFile, 1, false,
        " Warning> file size does not match the dimensions [3x2x2 diff=80]", nullptr},
-      {"MODE 0 of float size", f([](Form& x) { x.mode = 0; }), 0, 1, false,
+      {"MODE 0 of float size", f([](Form& x) { x.mode = 0; }), kFile, 1, false,
        " Warning> [281] map is written in ccp4 MODE 0. MODE 2 (float values) is assumed (size is matching float)",
        nullptr},
-      {"big-endian, bytes kept", f([](Form& x) { x.big = true; }), RDMAP_KEEPBYTES, 1, true, nullptr, nullptr},
-      {"little-endian, bytes kept", f([](Form&) {}), RDMAP_KEEPBYTES, 1, false, nullptr, nullptr},
+      {"big-endian, bytes kept", f([](Form& x) { x.big = true; }), kKeep, 1, true, nullptr, nullptr},
+      {"little-endian, bytes kept", f([](Form&) {}), kKeep, 1, false, nullptr, nullptr},
   };
   for (const auto& c : cases) {
     S_VAMP* m = held("m_in");
@@ -139,11 +143,14 @@ TEST_F(Ccp4MapTest, LayoutsOfBothByteOrders) {
     EXPECT_EQ(headerWord(m, 24), 0) << c.what;
     EXPECT_EQ(m->layers, c.layers) << c.what;
     EXPECT_EQ(static_cast<unsigned char*>(m->fi) + 1024, reinterpret_cast<unsigned char*>(m->grid)) << c.what;
-    ASSERT_GE(m->bytes, 1024 + 4LL * 12 * c.layers) << c.what;
+    ASSERT_EQ(m->bytes, 1024 + 4LL * 12 * c.layers) << c.what;
     float angle;
     std::memcpy(&angle, static_cast<unsigned char*>(m->fi) + 52, 4);
     EXPECT_EQ(angle, 1.5707964f) << c.what;
     EXPECT_STREQ(static_cast<char*>(m->fi) + 224, "a label") << c.what;
+    float skew;  // the first diagonal element: a over NX
+    std::memcpy(&skew, static_cast<unsigned char*>(m->fi) + 100, 4);
+    EXPECT_FLOAT_EQ(skew, 10.0f / 3) << c.what;
     for (int k = 0; k < 12 * c.layers; k++) {
       uint32_t want = bitsOf(k + 0.5f);
       if (c.swappedGrid) want = (want >> 24) | ((want >> 8) & 0xff00) | ((want << 8) & 0xff0000) | (want << 24);
@@ -193,7 +200,7 @@ TEST_F(Ccp4MapTest, RefusedImagesLeaveTheMap) {
     S_VAMP* m = held("m_kept");
     void* fi = m->fi;
     std::string said;
-    EXPECT_EQ(readImage(c.bytes, m, 0, &said), 0) << c.what;
+    EXPECT_EQ(readImage(c.bytes, m, RDMAP_FILE, &said), 0) << c.what;
     EXPECT_EQ(ccp4Image(c.bytes.data(), static_cast<long long>(c.bytes.size())), c.image) << c.what;
     EXPECT_EQ(m->fi, fi) << c.what;
     EXPECT_EQ(m->grid[3], 3.5f) << c.what;
@@ -207,6 +214,21 @@ TEST_F(Ccp4MapTest, RefusedImagesLeaveTheMap) {
   std::string said;
   ASSERT_EQ(readImage(bigStampLittleCounts, m, 0, &said), 1) << said;
   EXPECT_EQ(m->grid[11], 11.5f);
+}
+
+// A project's image keeps the skew flag and matrix it was saved with.
+TEST_F(Ccp4MapTest, ProjectImagesKeepTheirMatrices) {
+  std::string b = image(Form());
+  put32(b, 4 * 25, bitsOf(7.0f), false);
+  S_VAMP* m = held("m_project");
+  std::string said;
+  ASSERT_EQ(readImage(b, m, 0, &said), 1) << said;
+  unsigned char* fi = static_cast<unsigned char*>(m->fi);
+  float skew[9];
+  std::memcpy(skew, fi + 100, sizeof skew);
+  EXPECT_EQ(skew[0], 7.0f);
+  for (int k = 1; k < 9; k++) EXPECT_EQ(skew[k], 0.0f) << k;
+  EXPECT_EQ(headerWord(m, 25), 0);
 }
 
 TEST_F(Ccp4MapTest, DisplayMarkRaisesTheShownFlag) {
@@ -248,9 +270,9 @@ TEST_F(Ccp4MapTest, GemmiDensityInBothByteOrders) {
   S_VAMP* a = held("m_le");
   S_VAMP* b = held("m_be");
   std::string said;
-  ASSERT_EQ(readImage(le, a, 0, &said), 1) << said;
+  ASSERT_EQ(readImage(le, a, RDMAP_FILE, &said), 1) << said;
   EXPECT_EQ(said.find("does not match"), std::string::npos) << said;
-  ASSERT_EQ(readImage(be, b, 0, &said), 1) << said;
+  ASSERT_EQ(readImage(be, b, RDMAP_FILE, &said), 1) << said;
   EXPECT_EQ(said.find("does not match"), std::string::npos) << said;
   for (S_VAMP* m : {a, b}) {
     EXPECT_EQ(headerWord(m, 1), 90);
