@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/cellgrid.h"  // mkSKWMAT
 #include "engine/functions/vekname.h"
 #include "engine/maps/mapimage.h"
 #include "engine/maps/xplormap.h"
@@ -32,10 +31,6 @@ namespace rdmap {
 
 // Base names longer than this are cut before "m_" goes in front.
 const size_t kBaseMax = 124;
-// Bit 0 of the CCP4 reader's flag: keep the bytes of big-endian files.
-const int kKeepBytes = 1;
-// Header word 53 begins with the signature.
-const int kSignatureAt = 208;
 
 std::vector<std::string> split(const char* text) {
   std::vector<std::string> parts;
@@ -50,10 +45,6 @@ std::vector<std::string> split(const char* text) {
     }
   }
   return parts;
-}
-
-bool hasCcp4Header(const char* bytes, long long n) {
-  return n >= MAP_HEADER && std::memcmp(bytes + kSignatureAt, "MAP", 3) == 0;
 }
 
 // The staged image given to the variable name; the image is freed when
@@ -73,15 +64,14 @@ S_VAMP* install(S_VAMP* staged, const char* name) {
 int readCcp4(const char* path, const char* name, bool reverse) {
   if (!bopen(1, path)) return 0;
   long long n = sh->gbfiln;
-  if (!hasCcp4Header(sh->gbfibf, n)) {
+  if (!ccp4Image(sh->gbfibf, n)) {
     bclose(0, nullptr);
     return -1;
   }
   S_VAMP staged{};
-  int ok = rdBufferMap(sh->gbfibf, n, &staged, reverse ? kKeepBytes : 0);
+  int ok = rdBufferMap(sh->gbfibf, n, &staged, RDMAP_FILE | (reverse ? RDMAP_KEEPBYTES : 0));
   bclose(0, nullptr);
   if (!ok) return 0;
-  if (!mkSKWMAT(staged.fi)) return freeMap(&staged), 0;
   S_VAMP* m = install(&staged, name);
   if (!m) return 0;
   if (!m->sourceFile) m->sourceFile = strdup(path);
