@@ -59,7 +59,19 @@ KivString textureName(const char* given, const char* file) {
   return name;
 }
 
-// The bytes to the destination; 0 after the Part's creation or installation error.
+// The textures directory made when the program home has none yet (a
+// fresh installation ships no textures): only the last level, never the
+// home itself.
+void makeTexturesDir(const KivString& dir) {
+  if (KivDir::isDirectory(dir)) return;
+  std::string d = dir.c_str();
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  const size_t slash = d.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  if (KivDir::isDirectory(KivString(d.substr(0, slash).c_str()))) KivDir::createDirectory(d.c_str());
+}
+
+// The bytes to the destination; 0 after the creation or installation error.
 int install(const KivString& path, const KivString& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f)
@@ -104,6 +116,7 @@ int rdTexture(const char* file, const char* name) {
   if (!pageMayWrite(path.c_str())) return 0;
   const KivString other = base + (jpeg ? ".png" : ".jpg");
   if (KivDir::fileExists(other.c_str())) KivDir::deleteFile(other.c_str());
+  rt::makeTexturesDir(dir);
   if (!rt::install(path, image.stringFields[KivImage::BytesSlot])) return 0;
   if (settingOn("l_info"))
     wrou(" Info> a texture with name \"%s\" has successfully been installed.\n", texture.c_str());

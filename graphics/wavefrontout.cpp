@@ -17,7 +17,6 @@
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/filehelp.h"
-#include "engine/util/strhelp.h"  // getvekhome
 #include "engine/util/versions.h"
 #include "graphics/wavefront.h"
 
@@ -174,6 +173,6 @@ bool vkWriteWavefront(S_VAGROB* g, const char* defaultName) {
 }
 
 KivString vkTexturesDir() {
-  const char* home = getvekhome(nullptr);
+  const char* home = settingText("s_vekhome");
   return KivDir::standardizeDir(KivString(home ? home : "") + "/textures");
 }

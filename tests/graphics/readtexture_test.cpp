@@ -13,7 +13,6 @@
 #include <string>
 
 #include "engine/shell/cmfile.h"      // CMFI_AUTO_STARTUP
-#include "engine/util/strhelp.h"      // getvekhome
 #include "tests/engine/testscript.h"
 
 namespace readtexture_test {
@@ -29,8 +28,7 @@ protected:
     if (HasFatalFailure()) return;
     setLogical("l_info", 1);
     setLogical("l_warn", 1);
-    savedHome = getvekhome(nullptr);
-    getvekhome(home.c_str());
+    setString("s_vekhome", home.c_str());
     textures = home + "/textures/";
     src = home + "/src/";
     ASSERT_EQ(mkdir(textures.c_str(), 0755), 0);
@@ -39,7 +37,6 @@ protected:
     jpeg = fixture("value_photo.jpg");
   }
   void TearDown() override {
-    getvekhome(savedHome.c_str());
     ScriptTest::TearDown();
   }
   static std::string fixture(const char* name) {
@@ -67,7 +64,7 @@ protected:
     return " Info> a texture with name \"" + name + "\" has successfully been installed.\n";
   }
 
-  std::string savedHome, textures, src, png, jpeg;
+  std::string textures, src, png, jpeg;
 };
 
 // The name given or made from the file, lowered with a warning; reserved
@@ -210,8 +207,14 @@ TEST_F(ReadTextureTest, Messages) {
   EXPECT_EQ(printed, "");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(installed("red.png"), png);
-  // A directory that is not there is not made: the creation error.
-  getvekhome((home + "/nohome").c_str());
+  // A program home without its textures directory gets one.
+  ASSERT_EQ(mkdir((home + "/fresh").c_str(), 0755), 0);
+  setString("s_vekhome", (home + "/fresh").c_str());
+  run(readTexture(red, " name=\"Red\"").c_str());
+  EXPECT_EQ(reported, "");
+  EXPECT_TRUE(exists(home + "/fresh/textures/red.png"));
+  // A program home that is not there is not made: the creation error.
+  setString("s_vekhome", (home + "/nohome").c_str());
   run(readTexture(red).c_str());
   EXPECT_NE(reported.find("failed to create a new VEK texture file. Possible reason: insufficient priveleges for "
                           "VEKHOME directory/sub-directories."),

@@ -22,7 +22,6 @@
 #include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "engine/shell/nametable.h"  // fnimna
 #include "engine/shell/pagegate.h"
-#include "engine/util/strhelp.h"  // getvekhome
 #include "graphics/grobgl.h"      // installGrobTextures
 #include "tables/imagealbum.h"
 #include "tests/engine/shell/exprvalues.h"
@@ -59,8 +58,7 @@ protected:
     if (HasFatalFailure()) return;
     run("display off local\n");  // no window: nothing is compiled or drawn
     setLogical("l_info", 0);      // no progress line
-    savedHome = getvekhome(nullptr);
-    getvekhome(home.c_str());
+    setString("s_vekhome", home.c_str());
     textures = home + "/textures/";
     ASSERT_EQ(mkdir(textures.c_str(), 0755), 0);
     released.clear();
@@ -82,7 +80,6 @@ protected:
   void TearDown() override {
     installGrobTextures();
     pageRemovePrivateDir();
-    getvekhome(savedHome.c_str());
     ScriptTest::TearDown();
   }
   void put(const std::string& name, const std::string& fixture) {
@@ -95,7 +92,7 @@ protected:
   static const GrobMaterial& material(const char* grob, int i) { return grobNamed(grob)->mtllib->materials[i]; }
   static unsigned mark() { return grobNamed("g_box")->display[0] & GROB_RECOMPILE; }
 
-  std::string savedHome, textures;
+  std::string textures;
 };
 
 TEST_F(TextureCmdTest, Messages) {
@@ -232,7 +229,7 @@ TEST_F(TextureCmdTest, PageNamesAndReads) {
   EXPECT_EQ(nameOf(material("g_box", 0).texture), "wood.png");
   // A texture directory inside the private directory is readable.
   const std::string priv = pagePrivateDir();
-  getvekhome(priv.c_str());
+  setString("s_vekhome", priv.c_str());
   textures = priv + "textures/";
   ASSERT_EQ(mkdir(textures.c_str(), 0755), 0);
   put("pine.jpg", "value_photo.jpg");

@@ -14,7 +14,6 @@
 #include "base/kivstring.h"
 #include "engine/objects/grob.h"
 #include "engine/objects/grobgraph.h"
-#include "engine/util/strhelp.h"  // getvekhome
 #include "graphics/wavefront.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
@@ -216,10 +215,8 @@ TEST_F(WavefrontOutTest, ColouredObjectGetsTemporaryMaterials) {
 }
 
 TEST_F(WavefrontOutTest, TexturesDirectory) {
-  const std::string saved = getvekhome(nullptr);
-  getvekhome("/opt/vk");
+  setString("s_vekhome", "/opt/vk");
   EXPECT_STREQ(vkTexturesDir().c_str(), "/opt/vk/textures/");
-  getvekhome(saved.c_str());
 }
 
 }  // namespace wavefrontout_test

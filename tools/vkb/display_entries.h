@@ -24,6 +24,7 @@
 #include "engine/shell/undo.h"
 #include "graphics/rdgrob.h"
 #include "graphics/wavefront.h"  // vkReadMaterial
+#include "graphics/readtexture.h"  // rdTexture
 
 struct S_AT_;
 // Declared where they are called, by the build command and the project
@@ -66,6 +67,7 @@ int mkStringList(int index);
   X(int, vkReadImage, (), ())                                                                        \
   X(bool, vkReadMaterial, (), ())                                                                    \
   X(int, rdGrob, (const char* name, const char* file), (name, file))                                 \
+  X(int, rdTexture, (const char* file, const char* name), (file, name))                              \
   X(int, vkRenameImage, (), ())                                                                      \
   X(int, vkReadAudio, (), ())                                                                        \
   X(int, vkRenameAudio, (), ())                                                                      \
