@@ -25,6 +25,7 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/rdots.h"
 #include "engine/util/versions.h"
+#include "engine/util/inbuffer.h"
 #include "graphics/wavefront.h"
 
 namespace wavefrontmtl {
@@ -229,19 +230,6 @@ bool readLine(MtlRead& r, const char* line) {
   return true;
 }
 
-// Detaches the input buffer that vkuopen filled: the caller owns it.
-char* takeInput(long long* length) {
-  char* owner = sh->gbfibf;
-  const char* at = sh->gbfipo ? sh->gbfipo : owner;
-  long long skip = owner && at ? at - owner : 0;
-  *length = owner && sh->gbfiln > skip ? sh->gbfiln - skip : 0;
-  sh->gbfibf = sh->gbfipo = nullptr;
-  sh->gbfiln = 0;
-  if (owner && skip > 0) std::memmove(owner, owner + skip, static_cast<size_t>(*length));
-  if (owner) owner[*length] = 0;
-  return owner;
-}
-
 }  // namespace wavefrontmtl
 
 KivStringHash<int> buildNameHash(const GrobMtlLib& library) {
@@ -258,7 +246,7 @@ bool readWavefrontMTL(GrobMtlLib& library, const char* path, bool fetched) {
   if (!vkuopen(wavefrontmtl::kOpenFlags, path, nullptr, ".mtl", nullptr, "Wavefront material library file"))
     return false;
   long long length = 0;
-  char* text = wavefrontmtl::takeInput(&length);
+  char* text = btake(&length);
   library.materials.destroy();
   wavefrontmtl::MtlRead r;
   r.library = &library;

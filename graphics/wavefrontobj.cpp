@@ -26,6 +26,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
+#include "engine/util/inbuffer.h"
 #include "graphics/wavefront.h"
 
 namespace wavefrontobj {
@@ -750,27 +751,13 @@ bool parseText(ObjRead& r, char* text, long long length) {
   return true;
 }
 
-// Detaches the input buffer that vkuopen filled: the caller owns it (the
-// material library's read opens its own).
-char* takeInput(long long* length) {
-  char* owner = sh->gbfibf;
-  const char* at = sh->gbfipo ? sh->gbfipo : owner;
-  long long skip = owner && at ? at - owner : 0;
-  *length = owner && sh->gbfiln > skip ? sh->gbfiln - skip : 0;
-  sh->gbfibf = sh->gbfipo = nullptr;
-  sh->gbfiln = 0;
-  if (owner && skip > 0) std::memmove(owner, owner + skip, static_cast<size_t>(*length));
-  if (owner) owner[*length] = 0;
-  return owner;
-}
-
 }  // namespace wavefrontobj
 
 bool readGrobWavefront(int inScratch, S_VAGROB* grob, const char* path, bool fetched) {
   if (!grob || !path) return false;
   if (!vkuopen(wavefrontobj::kOpenFlags, path, nullptr, ".obj", nullptr, "Wavefront OBJ file")) return false;
   long long length = 0;
-  char* text = wavefrontobj::takeInput(&length);
+  char* text = btake(&length);
   wavefrontobj::ObjRead r;
   r.grob = grob;
   r.inScratch = inScratch != 0;

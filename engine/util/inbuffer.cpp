@@ -590,6 +590,18 @@ int bmrd(void* to, int n) {
   return 1;
 }
 
+char* btake(long long* length) {
+  char* owner = sh->gbfibf;
+  const char* at = sh->gbfipo ? sh->gbfipo : owner;
+  long long skip = owner && at ? at - owner : 0;
+  *length = owner && sh->gbfiln > skip ? sh->gbfiln - skip : 0;
+  sh->gbfibf = sh->gbfipo = nullptr;
+  sh->gbfiln = 0;
+  if (owner && skip > 0) std::memmove(owner, owner + skip, static_cast<size_t>(*length));
+  if (owner) owner[*length] = 0;
+  return owner;
+}
+
 char* brewind() {
   if (sh->gbfibf) sh->gbfipo = sh->gbfibf;
   return sh->gbfibf;

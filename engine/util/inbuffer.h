@@ -37,6 +37,11 @@ int bgetc();
 // than n remain (nothing moves).
 int bmrd(void* to, int n);
 char* brewind();
+// Detaches the input buffer from its read position on: the text moves to
+// the block's start, ends in a NUL, and the caller frees it; the shell's
+// buffer is left empty, so another file can be opened meanwhile. *length
+// gets the bytes of text.
+char* btake(long long* length);
 char* b_set(char* p);
 void b_setFileLength(long long length);
 char* bchr(char* p, int c);
