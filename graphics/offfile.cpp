@@ -34,8 +34,6 @@
 namespace offfile {
 
 constexpr unsigned long long kCloseError = 1ULL << 61;
-// The product named in the "Created by" line of written files.
-const char* const kProduct = "vkb";
 
 bool white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
 const char* skipWhite(const char* p) {
@@ -387,7 +385,7 @@ int wrGrobOFF(const S_VAGROB* g, FILE* file) {
   if (g->kr) head += "C";
   if (g->norm) head += "N";
   head += "OFF\n# OFF 3D object file\n";
-  head += KivString::printf("# Created by Orvanta %s %s\n", offfile::kProduct, versionVekMajor().c_str());
+  head += KivString::printf("# Created by Orvanta %s %s\n", productName(), versionVekMajor().c_str());
   head += KivString::printf("%d %d %d\n", g->npoints, g->ntr, g->nll);
   std::fputs(head.c_str(), file);
   for (int i = 0; i < g->npoints; i++) {

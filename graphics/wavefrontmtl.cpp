@@ -302,7 +302,7 @@ bool vkReadMaterial() {
 bool wrWavefrontMTL(const S_VAGROB* grob, FILE* file, const char* imagesDir) {
   if (!grob || !grob->mtllib || !file) return false;
   const GVector<GrobMaterial>& list = grob->mtllib->materials;
-  std::fprintf(file, "# Wavefront MTL file\n# Created by Orvanta %s %s\n# %d materials\n", "Vkb",
+  std::fprintf(file, "# Wavefront MTL file\n# Created by Orvanta %s %s\n# %d materials\n", productName(),
                versionVekMajor().c_str(), list.size());
   KivString imagesName = imagesDir ? KivDir::fileNameSplit(KivString(imagesDir)) : KivString();
   bool warn = settingOn("l_warn");

@@ -88,7 +88,7 @@ const char* imagesDirectory(const KivString& dir, bool info, bool warn) {
 bool wrWavefrontOBJ(const S_VAGROB* g, FILE* file, const char* mtllibName) {
   if (!g || !file) return false;
   const bool linesMode = g->nll > 0 && g->ntr == 0;
-  std::fprintf(file, "# Wavefront OBJ file\n# Created by Orvanta %s %s\n", "Vkb", versionVekMajor().c_str());
+  std::fprintf(file, "# Wavefront OBJ file\n# Created by Orvanta %s %s\n", productName(), versionVekMajor().c_str());
   KivString summary = KivString::printf("%d vertices", g->npoints);
   if (linesMode) {
     summary += KivString::printf(" %d lines", g->nll);

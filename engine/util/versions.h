@@ -14,5 +14,8 @@ KivString versionVekFull();
 KivString versionVekMajor();
 // "0".
 KivString versionSysid();
+// The running program's product name, as the writers' "Created by" lines
+// give it.
+inline const char* productName() { return "vkb"; }
 
 #endif
