@@ -15,13 +15,21 @@ I, J, K = np.meshgrid(np.arange(1, ns), np.arange(1, nr), np.arange(1, nc), inde
 par = (I + J + K) % 2
 def above(f):  # share of a tetrahedron where the linear interpolant exceeds level
     f = np.stack(f, axis=-1)
+    # Tetrahedra on one side are 0 or 1 outright; in the crossing ones equal
+    # values (flat regions, rounded files) are parted by a relative 1e-11 so
+    # the divided differences stay finite.
+    lo, hi = f.min(axis=-1), f.max(axis=-1)
+    share = (lo >= level).astype(np.float64)
+    cut = (lo < level) & (hi > level)
+    f = f[cut] + (hi - lo)[cut, None] * 1e-11 * np.arange(4)
     cdf = np.zeros(f.shape[:-1])
     for a in range(4):
         d = np.ones(f.shape[:-1])
         for b in range(4):
             if b != a: d *= f[..., b] - f[..., a]
         cdf += np.maximum(level - f[..., a], 0) ** 3 / d
-    return 1 - cdf
+    share[cut] = 1 - cdf
+    return share
 total = 0.0
 for table, p in ((odd, 1), (even, 0)):
     m = par == p

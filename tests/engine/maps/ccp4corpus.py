@@ -35,6 +35,8 @@ def main():
     dc = gemmi.DensityCalculatorX()
     dc.d_min = 1.4
     dc.grid.setup_from(st, 0.466)
+    # Without a blur the narrow Gaussians of the low B factors leave NaN nodes.
+    dc.set_refmac_compatible_blur(st[0])
     dc.put_model_density_on_grid(st[0])
     m = gemmi.Ccp4Map()
     m.grid = dc.grid
