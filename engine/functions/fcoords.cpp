@@ -12,6 +12,8 @@
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnsel.h"
 #include "engine/functions/fusw.h"
+#include "engine/maps/spacegroups.h"  // fnSymGroup
+#include "engine/objects/geomcmds.h"   // SymmTransformXyz
 #include "engine/objects/selslots.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -153,15 +155,38 @@ int withArray(S_CMWD* w, const S_VAMT* in, const S_VADBAY* v, const S_CMWD* c) {
   return converted(w, in, cell, c != nullptr);
 }
 
-// Form 5: the checks before the space group's operators.
-int symmetryOperator(const S_VAMT* in, const S_VADBAY* cell) {
+// Form 5: operator i (from 1) of the named space group on the rows. The
+// cell's angles come in degrees (right angles for three values); values
+// seven to nine are the reference point; `cell` takes the rows as
+// fractional coordinates, `translate` keeps the reference's image in its
+// cell.
+int symmetryOperator(S_CMWD* w, const S_VAMT* in, int op, const char* group, const S_VADBAY* cell,
+                     const S_CMWD* word) {
   if (in->cols != 3)
     return wrer(" wrong matrix dimension [%d,%d]; coordinate matrix must be [N,3]\n%s", in->rows, in->cols, kHelp);
   if (in->rows < 1) return wrer(" empty coordinate matrix\n%s", kHelp);
   if (cell->size != 3 && cell->size != 6 && cell->size != 9)
     return wrer(" Xyz(M ... R3_6): {a,b,c} or {a b c alpha beta gamma} expected as the fourth argument\n%s", kHelp);
-  // Space groups and their operators come with the crystallography.
-  return notSupported();
+  const int setting = fnSymGroup(group, 0);
+  if (setting < 1)
+    return wrer(" Xyz(M i_trans s_group R_cell): can not find symmetry group %s\n%s", group, kHelp);
+  double c[9] = {cell->pt[0], cell->pt[1], cell->pt[2], kRightAngle, kRightAngle, kRightAngle, 0, 0, 0};
+  for (int k = 3; k < cell->size; k++) c[k] = k < 6 ? cell->pt[k] * kRadians : cell->pt[k];
+  unsigned long long flags = 0;
+  if (cell->size == 9) flags |= SYMM_CELL_REFERENCE;
+  if (word && word->code == cm_cell) flags |= SYMM_FRACTIONAL;
+  if (word && word->code == cm_translate) flags |= SYMM_KEEP_CELL;
+  const int n = in->rows;
+  std::vector<float> points(3 * static_cast<size_t>(n)), out(points.size());
+  for (int r = 0; r < n; r++)
+    for (int k = 0; k < 3; k++) points[3 * r + k] = in->mt[r][k];
+  if (!SymmTransformXyz(points.data(), n, std::max(op, 1) - 1, setting, c, out.data(), flags))
+    return wrer("%s", kHelp);
+  S_VAMT* m = rows3(n);
+  if (!m) return wrer("can not allocate Xyz matrix\n%s", kHelp);
+  for (int r = 0; r < n; r++)
+    for (int k = 0; k < 3; k++) m->mt[r][k] = out[3 * r + k];
+  return store(w, m);
 }
 
 // Form 9: vertices or vertex normals.
@@ -287,10 +312,10 @@ int fnXyz(S_CMWD* w) {
     if (c->code != cm_residue) return fnWrongArguments(name, "");
     return residueCentres(w, fnSlotOf(a));
   }
-  if (gefuar(0, "M(MisD)", &m, &i, &text, &v)) return symmetryOperator(m, v);
+  if (gefuar(0, "M(MisD)", &m, &i, &text, &v)) return symmetryOperator(w, m, i, text, v, nullptr);
   if (gefuar(0, "M(MisDc)", &m, &i, &text, &v, &c)) {
     if (c->code != cm_cell && c->code != cm_translate) return help();
-    return symmetryOperator(m, v);
+    return symmetryOperator(w, m, i, text, v, c);
   }
   if (gefuar(0, "M(MD)", &m, &v)) return withArray(w, m, v, nullptr);
   if (gefuar(0, "M(MDc)", &m, &v, &c)) return withArray(w, m, v, c);
