@@ -118,8 +118,10 @@ int setCell(int slot, const S_VADBAY* cell) {
   if (!groupOfCommand(&proto)) return 0;
   int z = gecmii(INT_MIN);
   int setting = fnSymGroup(proto.group, 0);
-  // Checked before any object changes, so a bad group changes nothing.
-  if (setting < 1 || setting > 530) return wrer(" space group '%s' not found\n", proto.group);
+  // Checked before any object changes, so a bad group changes nothing;
+  // every setting of the table (1 to 534, the last four named only by
+  // their settings, e.g. "I21") is valid.
+  if (setting < 1 || setting > 534) return wrer(" space group '%s' not found\n", proto.group);
   proto.setting = setting;
   proto.z = z != INT_MIN ? z : symOperatorCount(setting);
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {

@@ -71,6 +71,9 @@ TEST_F(SetSymmetryTest, CellAndGroup) {
        " Info> assigning Fd-3m:1 [227] symmetry group to x\n"},
       {"{50.,60.,70.} \"R3\"", "R3", 146, 518, 3, 90, 90, " Info> assigning R3 [146] symmetry group to x\n"},
       {"{50.,60.,70.} \"H3\"", "H3", 146, 146, 9, 90, 90, " Info> assigning H3 [146] symmetry group to x\n"},
+      // Settings beyond entry 530 of the table.
+      {"{50.,60.,70.} \"I21\"", "I21", 4, 533, 4, 90, 90, " Info> assigning I21 [4] symmetry group to x\n"},
+      {"{50.,60.,70.} \"C1211\"", "C1211", 5, 532, 4, 90, 90, " Info> assigning C1211 [5] symmetry group to x\n"},
   };
   S_OB* x = chains();
   setLogical("l_info", 1);
