@@ -187,10 +187,24 @@ struct Walk {
       for (int c = 0; c < 2; c++) lo = row[c] < lo ? row[c] : lo, hi = row[c] > hi ? row[c] : hi;
     return lo > r.level || hi < r.level;
   }
+  // Bit c set in *above (*below) when corner c lies strictly above (below)
+  // the level. A tetrahedron whose corners all lie strictly on one side has
+  // no crossed edge, so its six point lookups can be skipped.
+  void sides(int j, int k, int* above, int* below) const {
+    *above = *below = 0;
+    for (int c = 0; c < 8; c++) {
+      const float x = v.at(c & 4 ? 0 : 1, j - 1 + (c >> 1 & 1), k - 1 + (c & 1));
+      *above |= (x > r.level) << c, *below |= (x < r.level) << c;
+    }
+  }
   void cube(int j, int k) {
     const Tetra* t = even(j, k) ? kEven : kOdd;
+    int above = 0, below = 0;
+    sides(j, k, &above, &below);
     for (int n = 0; n < 5; n++) {
       const int* q = t[n].v;
+      const int m = 1 << q[0] | 1 << q[1] | 1 << q[2] | 1 << q[3];
+      if ((above & m) == m || (below & m) == m) continue;
       const int p01 = number(q[0], q[1], j, k), p02 = number(q[0], q[2], j, k), p03 = number(q[0], q[3], j, k),
                 p23 = number(q[2], q[3], j, k), p13 = number(q[1], q[3], j, k), p12 = number(q[1], q[2], j, k);
       if (!(p01 | p02 | p03 | p23 | p13 | p12)) continue;
