@@ -26,8 +26,9 @@ namespace contourwalk {
 
 Staging st;
 
-// Staged values at most before a flush.
-const size_t kStageValues = 1 << 18;
+// Staged values at most before a flush: small, so the walk holds little
+// beyond the output (a 256^3 wire: under 2 MiB over its arrays).
+const size_t kStageValues = 1 << 14;
 
 bool Values::section(int i) {
   const int* h = static_cast<const int*>(r->map->fi);
