@@ -174,33 +174,21 @@ struct Walk {
       default: return p.cd[p.at(J(j), Kc)];
     }
   }
-  bool corner(int id, int j, int k) const {
-    return v.at(id & 4 ? 0 : 1, j - 1 + (id >> 1 & 1), k - 1 + (id & 1)) > r.level;
-  }
-  // True when the cube's corners lie strictly on one side of the level:
-  // none of its edges can be crossed.
-  bool uniform(int j, int k) const {
-    const long long o = (j - 1) * v.nc + k - 1;
-    const float* q[4] = {v.cur + o, v.cur + o + v.nc, v.prev + o, v.prev + o + v.nc};
-    float lo = q[0][0], hi = q[0][0];
-    for (const float* row : q)
-      for (int c = 0; c < 2; c++) lo = row[c] < lo ? row[c] : lo, hi = row[c] > hi ? row[c] : hi;
-    return lo > r.level || hi < r.level;
-  }
   // Bit c set in *above (*below) when corner c lies strictly above (below)
   // the level. A tetrahedron whose corners all lie strictly on one side has
   // no crossed edge, so its six point lookups can be skipped.
   void sides(int j, int k, int* above, int* below) const {
-    *above = *below = 0;
+    const long long o = (j - 1) * v.nc + k - 1;
+    const float* q[2] = {v.prev + o, v.cur + o};
+    int a = 0, b = 0;
     for (int c = 0; c < 8; c++) {
-      const float x = v.at(c & 4 ? 0 : 1, j - 1 + (c >> 1 & 1), k - 1 + (c & 1));
-      *above |= (x > r.level) << c, *below |= (x < r.level) << c;
+      const float x = q[c >> 2][(c >> 1 & 1) * v.nc + (c & 1)];
+      a |= (x > r.level) << c, b |= (x < r.level) << c;
     }
+    *above = a, *below = b;
   }
-  void cube(int j, int k) {
+  void cube(int j, int k, int above, int below) {
     const Tetra* t = even(j, k) ? kEven : kOdd;
-    int above = 0, below = 0;
-    sides(j, k, &above, &below);
     for (int n = 0; n < 5; n++) {
       const int* q = t[n].v;
       const int m = 1 << q[0] | 1 << q[1] | 1 << q[2] | 1 << q[3];
@@ -209,7 +197,7 @@ struct Walk {
                 p23 = number(q[2], q[3], j, k), p13 = number(q[1], q[3], j, k), p12 = number(q[1], q[2], j, k);
       if (!(p01 | p02 | p03 | p23 | p13 | p12)) continue;
       where = t[n].where;
-      solve(t[n].kind, p01, p02, p03, p23, p13, p12, corner(q[0], j, k));
+      solve(t[n].kind, p01, p02, p03, p23, p13, p12, (above >> q[0] & 1) != 0);
     }
   }
 
@@ -239,7 +227,11 @@ struct Walk {
       p.cd[p.at(J(j), 0)] = columnDiagonal(j, r.k0);
       for (int k = r.k0 + 1; k <= r.k1; k++) {
         const int n = p.at(J(j), K(k));
-        if (uniform(j, k)) {  // the node's six edges all lie in this cube
+        int above = 0, below = 0;
+        sides(j, k, &above, &below);
+        // Corners all strictly on one side: none of the cube's edges is
+        // crossed, and the node's six edges all lie in this cube.
+        if (above == 0xFF || below == 0xFF) {
           p.Y(0, J(j), K(k)) = p.X(0, J(j), K(k)) = p.z[n] = p.D(0, J(j), K(k)) = p.rd[n] = p.cd[n] = 0;
           continue;
         }
@@ -249,7 +241,7 @@ struct Walk {
         p.D(0, J(j), K(k)) = sectionDiagonal(j, k);
         p.rd[n] = rowDiagonal(j, k);
         p.cd[n] = columnDiagonal(j, k);
-        cube(j, k);
+        cube(j, k, above, below);
       }
       if (!cw::flushIfFull()) return false;
     }
