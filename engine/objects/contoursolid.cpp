@@ -125,6 +125,30 @@ struct Walk {
   cw::Values v;
   Planes p;
   int i = 0;
+  // Per node of the current and previous section, for the grid square with
+  // that highest corner: bit 0 when its four corners lie strictly above
+  // the level, bit 1 strictly below. A cube is uniform when both of its
+  // squares share a bit, so most cubes are dismissed by one test.
+  std::vector<unsigned char> sq[2];
+  std::vector<unsigned char> row[2];
+
+  void squares() {
+    std::vector<unsigned char>& s = sq[p.cur];
+    const int nk = r.k1 - r.k0 + 1;
+    for (int j = r.j0; j <= r.j1; j++) {
+      unsigned char* c = row[j & 1].data();
+      const float* x = v.cur + j * v.nc + r.k0;
+      for (int k = 0; k < nk; k++) c[k] = (x[k] > r.level) | (x[k] < r.level) << 1;
+      if (j == r.j0) continue;
+      const unsigned char* b = row[(j - 1) & 1].data();
+      unsigned char* out = s.data() + static_cast<size_t>(j - r.j0) * nk;
+      for (int k = 1; k < nk; k++) out[k] = c[k] & c[k - 1] & b[k] & b[k - 1];
+    }
+  }
+  bool uniform(int j, int k) const {
+    const int n = p.at(J(j), K(k));
+    return (sq[0][n] & sq[1][n]) != 0;
+  }
 
   int J(int j) const { return j - r.j0; }
   int K(int k) const { return k - r.k0; }
@@ -227,11 +251,9 @@ struct Walk {
       p.cd[p.at(J(j), 0)] = columnDiagonal(j, r.k0);
       for (int k = r.k0 + 1; k <= r.k1; k++) {
         const int n = p.at(J(j), K(k));
-        int above = 0, below = 0;
-        sides(j, k, &above, &below);
         // Corners all strictly on one side: none of the cube's edges is
         // crossed, and the node's six edges all lie in this cube.
-        if (above == 0xFF || below == 0xFF) {
+        if (uniform(j, k)) {
           p.Y(0, J(j), K(k)) = p.X(0, J(j), K(k)) = p.z[n] = p.D(0, J(j), K(k)) = p.rd[n] = p.cd[n] = 0;
           continue;
         }
@@ -241,6 +263,8 @@ struct Walk {
         p.D(0, J(j), K(k)) = sectionDiagonal(j, k);
         p.rd[n] = rowDiagonal(j, k);
         p.cd[n] = columnDiagonal(j, k);
+        int above = 0, below = 0;
+        sides(j, k, &above, &below);
         cube(j, k, above, below);
       }
       if (!cw::flushIfFull()) return false;
@@ -254,20 +278,23 @@ struct Walk {
 int grContourSolid(const ContourRequest& r) {
   namespace cs = contoursolid;
   namespace cw = contourwalk;
-  cs::Walk w{r, cw::Values{&r}, cs::Planes{}, 0};
+  cs::Walk w{r, cw::Values{&r}, cs::Planes{}, 0, {}, {}};
   const int nj = r.j1 - r.j0 + 1, nk = r.k1 - r.k0 + 1;
   const size_t n = static_cast<size_t>(nj) * nk;
   w.p.nk = nk;
   for (int s = 0; s < 2; s++) w.p.x[s].assign(n, 0), w.p.y[s].assign(n, 0), w.p.d[s].assign(n, 0);
   w.p.z.assign(n, 0), w.p.rd.assign(n, 0), w.p.cd.assign(n, 0);
+  for (int s = 0; s < 2; s++) w.sq[s].assign(n, 0), w.row[s].assign(nk, 0);
   w.i = r.i0;
   if (!w.v.section(r.i0)) return wrer(" no potential layer for section %d", r.i0);
+  w.squares();
   bool ok = w.firstSection();
   for (int i = r.i0 + 1; ok && i <= r.i1; i++) {
     if (sh->interruptRequest) break;
     w.p.cur = 1 - w.p.cur;
     w.i = i;
     if (!w.v.section(i)) break;
+    w.squares();
     ok = w.laterSection();
   }
   if (ok) cw::addBox(r), ok = cw::flushbf();
