@@ -145,10 +145,6 @@ struct Walk {
       for (int k = 1; k < nk; k++) out[k] = c[k] & c[k - 1] & b[k] & b[k - 1];
     }
   }
-  bool uniform(int j, int k) const {
-    const int n = p.at(J(j), K(k));
-    return (sq[0][n] & sq[1][n]) != 0;
-  }
 
   int J(int j) const { return j - r.j0; }
   int K(int k) const { return k - r.k0; }
@@ -249,12 +245,18 @@ struct Walk {
       p.Y(0, J(j), 0) = yEdge(j, r.k0);
       p.z[p.at(J(j), 0)] = zEdge(j, r.k0);
       p.cd[p.at(J(j), 0)] = columnDiagonal(j, r.k0);
-      for (int k = r.k0 + 1; k <= r.k1; k++) {
-        const int n = p.at(J(j), K(k));
+      // Local copies of the arrays and bounds: the stores below are ints,
+      // which the compiler must otherwise assume may change them.
+      int *const x = p.x[p.cur].data(), *const y = p.y[p.cur].data(), *const d = p.d[p.cur].data();
+      int *const z = p.z.data(), *const rd = p.rd.data(), *const cd = p.cd.data();
+      const unsigned char *const s0 = sq[0].data(), *const s1 = sq[1].data();
+      const int k0 = r.k0, k1 = r.k1, base = p.at(J(j), 0);
+      for (int k = k0 + 1; k <= k1; k++) {
+        const int n = base + k - k0;
         // Corners all strictly on one side: none of the cube's edges is
         // crossed, and the node's six edges all lie in this cube.
-        if (uniform(j, k)) {
-          p.Y(0, J(j), K(k)) = p.X(0, J(j), K(k)) = p.z[n] = p.D(0, J(j), K(k)) = p.rd[n] = p.cd[n] = 0;
+        if (s0[n] & s1[n]) {
+          y[n] = x[n] = z[n] = d[n] = rd[n] = cd[n] = 0;
           continue;
         }
         p.Y(0, J(j), K(k)) = yEdge(j, k);
