@@ -26,9 +26,10 @@ namespace contourwalk {
 
 Staging st;
 
-// Staged values at most before a flush: small, so the walk holds little
-// beyond the output (a 256^3 wire: under 2 MiB over its arrays).
-const size_t kStageValues = 1 << 14;
+// Staged values at most before a flush: about one 256 x 256 section, so
+// the walk holds little beyond the output (a 256^3 wire: about 2.5 MiB
+// over its arrays), yet few enough flushes that regrowing stays cheap.
+const size_t kStageValues = 1 << 16;
 
 bool Values::section(int i) {
   const int* h = static_cast<const int*>(r->map->fi);
