@@ -125,6 +125,26 @@ struct Walk {
   cw::Values v;
   Planes p;
   int i = 0;
+  // Per node of the current and previous section, for the grid square with
+  // that highest corner: bit 0 when its four corners lie strictly above
+  // the level, bit 1 strictly below. A cube is uniform when both of its
+  // squares share a bit, so most cubes are dismissed by one test.
+  std::vector<unsigned char> sq[2];
+  std::vector<unsigned char> row[2];
+
+  void squares() {
+    std::vector<unsigned char>& s = sq[p.cur];
+    const int nk = r.k1 - r.k0 + 1;
+    for (int j = r.j0; j <= r.j1; j++) {
+      unsigned char* c = row[j & 1].data();
+      const float* x = v.cur + j * v.nc + r.k0;
+      for (int k = 0; k < nk; k++) c[k] = (x[k] > r.level) | (x[k] < r.level) << 1;
+      if (j == r.j0) continue;
+      const unsigned char* b = row[(j - 1) & 1].data();
+      unsigned char* out = s.data() + static_cast<size_t>(j - r.j0) * nk;
+      for (int k = 1; k < nk; k++) out[k] = c[k] & c[k - 1] & b[k] & b[k - 1];
+    }
+  }
 
   int J(int j) const { return j - r.j0; }
   int K(int k) const { return k - r.k0; }
@@ -174,28 +194,30 @@ struct Walk {
       default: return p.cd[p.at(J(j), Kc)];
     }
   }
-  bool corner(int id, int j, int k) const {
-    return v.at(id & 4 ? 0 : 1, j - 1 + (id >> 1 & 1), k - 1 + (id & 1)) > r.level;
-  }
-  // True when the cube's corners lie strictly on one side of the level:
-  // none of its edges can be crossed.
-  bool uniform(int j, int k) const {
+  // Bit c set in *above (*below) when corner c lies strictly above (below)
+  // the level. A tetrahedron whose corners all lie strictly on one side has
+  // no crossed edge, so its six point lookups can be skipped.
+  void sides(int j, int k, int* above, int* below) const {
     const long long o = (j - 1) * v.nc + k - 1;
-    const float* q[4] = {v.cur + o, v.cur + o + v.nc, v.prev + o, v.prev + o + v.nc};
-    float lo = q[0][0], hi = q[0][0];
-    for (const float* row : q)
-      for (int c = 0; c < 2; c++) lo = row[c] < lo ? row[c] : lo, hi = row[c] > hi ? row[c] : hi;
-    return lo > r.level || hi < r.level;
+    const float* q[2] = {v.prev + o, v.cur + o};
+    int a = 0, b = 0;
+    for (int c = 0; c < 8; c++) {
+      const float x = q[c >> 2][(c >> 1 & 1) * v.nc + (c & 1)];
+      a |= (x > r.level) << c, b |= (x < r.level) << c;
+    }
+    *above = a, *below = b;
   }
-  void cube(int j, int k) {
+  void cube(int j, int k, int above, int below) {
     const Tetra* t = even(j, k) ? kEven : kOdd;
     for (int n = 0; n < 5; n++) {
       const int* q = t[n].v;
+      const int m = 1 << q[0] | 1 << q[1] | 1 << q[2] | 1 << q[3];
+      if ((above & m) == m || (below & m) == m) continue;
       const int p01 = number(q[0], q[1], j, k), p02 = number(q[0], q[2], j, k), p03 = number(q[0], q[3], j, k),
                 p23 = number(q[2], q[3], j, k), p13 = number(q[1], q[3], j, k), p12 = number(q[1], q[2], j, k);
       if (!(p01 | p02 | p03 | p23 | p13 | p12)) continue;
       where = t[n].where;
-      solve(t[n].kind, p01, p02, p03, p23, p13, p12, corner(q[0], j, k));
+      solve(t[n].kind, p01, p02, p03, p23, p13, p12, (above >> q[0] & 1) != 0);
     }
   }
 
@@ -223,10 +245,18 @@ struct Walk {
       p.Y(0, J(j), 0) = yEdge(j, r.k0);
       p.z[p.at(J(j), 0)] = zEdge(j, r.k0);
       p.cd[p.at(J(j), 0)] = columnDiagonal(j, r.k0);
-      for (int k = r.k0 + 1; k <= r.k1; k++) {
-        const int n = p.at(J(j), K(k));
-        if (uniform(j, k)) {  // the node's six edges all lie in this cube
-          p.Y(0, J(j), K(k)) = p.X(0, J(j), K(k)) = p.z[n] = p.D(0, J(j), K(k)) = p.rd[n] = p.cd[n] = 0;
+      // Local copies of the arrays and bounds: the stores below are ints,
+      // which the compiler must otherwise assume may change them.
+      int *const x = p.x[p.cur].data(), *const y = p.y[p.cur].data(), *const d = p.d[p.cur].data();
+      int *const z = p.z.data(), *const rd = p.rd.data(), *const cd = p.cd.data();
+      const unsigned char *const s0 = sq[0].data(), *const s1 = sq[1].data();
+      const int k0 = r.k0, k1 = r.k1, base = p.at(J(j), 0);
+      for (int k = k0 + 1; k <= k1; k++) {
+        const int n = base + k - k0;
+        // Corners all strictly on one side: none of the cube's edges is
+        // crossed, and the node's six edges all lie in this cube.
+        if (s0[n] & s1[n]) {
+          y[n] = x[n] = z[n] = d[n] = rd[n] = cd[n] = 0;
           continue;
         }
         p.Y(0, J(j), K(k)) = yEdge(j, k);
@@ -235,7 +265,9 @@ struct Walk {
         p.D(0, J(j), K(k)) = sectionDiagonal(j, k);
         p.rd[n] = rowDiagonal(j, k);
         p.cd[n] = columnDiagonal(j, k);
-        cube(j, k);
+        int above = 0, below = 0;
+        sides(j, k, &above, &below);
+        cube(j, k, above, below);
       }
       if (!cw::flushIfFull()) return false;
     }
@@ -248,27 +280,34 @@ struct Walk {
 int grContourSolid(const ContourRequest& r) {
   namespace cs = contoursolid;
   namespace cw = contourwalk;
-  cs::Walk w{r, cw::Values{&r}, cs::Planes{}, 0};
+  cs::Walk w{r, cw::Values{&r}, cs::Planes{}, 0, {}, {}};
   const int nj = r.j1 - r.j0 + 1, nk = r.k1 - r.k0 + 1;
   const size_t n = static_cast<size_t>(nj) * nk;
   w.p.nk = nk;
   for (int s = 0; s < 2; s++) w.p.x[s].assign(n, 0), w.p.y[s].assign(n, 0), w.p.d[s].assign(n, 0);
   w.p.z.assign(n, 0), w.p.rd.assign(n, 0), w.p.cd.assign(n, 0);
+  for (int s = 0; s < 2; s++) w.sq[s].assign(n, 0), w.row[s].assign(nk, 0);
   w.i = r.i0;
   if (!w.v.section(r.i0)) return wrer(" no potential layer for section %d", r.i0);
+  w.squares();
   bool ok = w.firstSection();
   for (int i = r.i0 + 1; ok && i <= r.i1; i++) {
     if (sh->interruptRequest) break;
     w.p.cur = 1 - w.p.cur;
     w.i = i;
     if (!w.v.section(i)) break;
+    w.squares();
     ok = w.laterSection();
   }
   if (ok) cw::addBox(r), ok = cw::flushbf();
   S_VAGROB* g = cw::st.grob;
   cw::st = cw::Staging{};
-  for (long long m = 0; m < 2LL * g->nll; m++) g->ll[m]--;
-  for (long long m = 0; m < 3LL * g->ntr; m++) g->tr[m]--;
+  // To 0-based numbers; the bounds and arrays in locals, as the int
+  // stores could otherwise change the record's counts.
+  const long long nll = 2LL * g->nll, ntr = 3LL * g->ntr;
+  int *const ll = g->ll, *const tr = g->tr;
+  for (long long m = 0; m < nll; m++) ll[m]--;
+  for (long long m = 0; m < ntr; m++) tr[m]--;
   if (contour::vxPotential && r.level < 0)
     for (long long t = 0; t < g->ntr; t++) std::swap(g->tr[3 * t + 1], g->tr[3 * t + 2]);
   if (!ok) return wrer("[561] forced to stop. Incomplete grob returned");

@@ -26,8 +26,10 @@ namespace contourwalk {
 
 Staging st;
 
-// Staged values at most before a flush.
-const size_t kStageValues = 1 << 18;
+// Staged values at most before a flush: about one 256 x 256 section, so
+// the walk holds little beyond the output (a 256^3 wire: about 2.5 MiB
+// over its arrays), yet few enough flushes that regrowing stays cheap.
+const size_t kStageValues = 1 << 16;
 
 bool Values::section(int i) {
   const int* h = static_cast<const int*>(r->map->fi);

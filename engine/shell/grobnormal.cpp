@@ -19,15 +19,15 @@ namespace grobnormal {
 struct Vec {
   double x, y, z;
 };
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec at(const float* p, int i) { return {p[3 * i], p[3 * i + 1], p[3 * i + 2]}; }
+inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline Vec at(const float* p, int i) { return {p[3 * i], p[3 * i + 1], p[3 * i + 2]}; }
 
 // The interior angles at A, B and C of a triangle with u = A - B, w = C - B
 // and |u x w| = m. The cosines are proportional to |u|² - u·w, u·w and
 // |w|² - u·w; the smallest of these may belong to an obtuse angle.
-void angles(Vec u, Vec w, double m, double* out) {
+inline void angles(Vec u, Vec w, double m, double* out) {
   double uw = dot(u, w), d[3] = {dot(u, u) - uw, uw, dot(w, w) - uw};
   int k = 0;
   for (int i = 1; i < 3; i++)
