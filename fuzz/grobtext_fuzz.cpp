@@ -15,6 +15,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "fuzz/fuzzseeds.h"
+#include "fuzz/fuzzgrob.h"
 #include "fuzz/fuzzshell.h"
 
 // The host's error channel: the engine's messages are noise here.
@@ -24,17 +25,6 @@ namespace {
 
 void setUp() {
   if (vkbfuzz::startQuietShell()) vkbfuzz::runLine("l_confirm = no\nl_info = no\nl_warn = no\n");
-}
-
-void checkGrob(const char* name) {
-  int index = -1;
-  if (fnimna(name, &index) != WD_GROB || index < 0) return;
-  const S_VAGROB* g = &sh->vagrob[index];
-  if (g->npoints <= 0 || !g->points || g->ntr < 0 || g->nll < 0) abort();
-  for (long long i = 0; i < 3LL * g->ntr; i++)
-    if (g->tr[i] < 0 || g->tr[i] >= g->npoints) abort();
-  for (long long i = 0; i < 2LL * g->nll; i++)
-    if (g->ll[i] < 0 || g->ll[i] >= g->npoints) abort();
 }
 
 }  // namespace
@@ -55,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size && std::fwrite(data, 1, size, f) != size) abort();
   std::fclose(f);
   vkbfuzz::runLine("read grob \"f.gro\" name=\"g\"\n");
-  checkGrob("g");
+  vkbfuzz::checkGrob("g", true);
   vkbfuzz::runLine("delete g\n");
   if (sh->nGrobs != sh->nSysGrobs) abort();
   return 0;

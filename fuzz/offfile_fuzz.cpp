@@ -15,6 +15,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "fuzz/fuzzseeds.h"
+#include "fuzz/fuzzgrob.h"
 #include "fuzz/fuzzshell.h"
 #include "graphics/offfile.h"
 
@@ -25,20 +26,6 @@ namespace {
 
 void setUp() {
   if (vkbfuzz::startQuietShell()) vkbfuzz::runLine("l_confirm = no\nl_info = no\nl_warn = no\n");
-}
-
-void checkGrob(const char* name) {
-  int index = -1;
-  if (fnimna(name, &index) != WD_GROB || index < 0) return;
-  const S_VAGROB* g = &sh->vagrob[index];
-  if (g->npoints < 0 || g->ntr < 0 || g->nll < 0 || (g->npoints && !g->points)) abort();
-  for (long long i = 0; i < 3LL * g->ntr; i++)
-    if (g->tr[i] < 0 || g->tr[i] >= g->npoints) abort();
-  for (long long i = 0; i < 2LL * g->nll; i++)
-    if (g->ll[i] < 0 || g->ll[i] >= g->npoints) abort();
-  volatile float sum = 0;  // every point, normal and colour is readable
-  for (long long i = 0; i < 3LL * g->npoints; i++)
-    sum = sum + g->points[i] + (g->norm ? g->norm[i] : 0) + (g->kr ? g->kr[i] : 0);
 }
 
 // A small object written by wrGrobOFF: 4 points, 2 triangles, 2 lines.
@@ -82,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size && std::fwrite(data, 1, size, f) != size) abort();
   std::fclose(f);
   vkbfuzz::runLine("read grob \"f.off\" name=\"g\"\n");
-  checkGrob("g");
+  vkbfuzz::checkGrob("g", false);
   vkbfuzz::runLine("delete g\n");
   if (sh->nGrobs != sh->nSysGrobs) abort();
   return 0;
