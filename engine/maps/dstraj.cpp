@@ -22,7 +22,7 @@
 #include "engine/maps/trajfile.h"
 #include "engine/objects/fixvars.h"           // varValue, varFree, setVarFree
 #include "engine/objects/ictree.h"            // vkge, vkcoat
-#include "engine/objects/objgeom.h"           // cotoad, torsionBaseOf
+#include "engine/objects/objgeom.h"           // placementFromPositions
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"          // obFirstAtom, slotBit
 #include "engine/objects/seqanalysis_services.h"  // mkdssp
@@ -365,18 +365,7 @@ void moveLocal(Play& p, double w) {
     a->y = l.target[1] + (a->y - l.target[1]) * w;
     a->z = l.target[2] + (a->z - l.target[2]) * w;
   }
-  for (Local& l : p.local) {
-    S_AT* d = l.at;
-    S_AT* c = d->vk->parent;
-    S_AT* b = c && c->vk ? c->vk->parent : nullptr;
-    S_AT* a = b && b->vk ? b->vk->parent : nullptr;
-    if (!a) continue;
-    double bond = d->vk->bond, angle = d->vk->angle, torsion = d->vk->torsion + torsionBaseOf(d);
-    if (!cotoad(a, b, c, d, &bond, &angle, &torsion)) continue;
-    d->vk->bond = bond;
-    d->vk->angle = angle;
-    d->vk->torsion = torsion - torsionBaseOf(d);
-  }
+  for (Local& l : p.local) placementFromPositions(l.at);
 }
 
 void (*observer)(int, int) = nullptr;

@@ -70,15 +70,6 @@ std::string item(TrajIn& t, int32_t* len) {
   return s;
 }
 
-// f(atom, index) for the object's atoms in atom order.
-template <class Ob, class F>
-void eachAtom(Ob* ob, F f) {
-  int i = 0;
-  for (auto* ml = ob ? ob->firstMol : nullptr; ml; ml = ml->next)
-    for (auto* re = ml->firstRes; re; re = re->next)
-      for (auto* a = re->firstAtom; a && a->re == re; a = a->next) f(a, i++);
-}
-
 int bitsOf(int32_t w) { return (w & 1) + (w >> 1 & 1) + (w >> 2 & 1); }
 
 }  // namespace trajfile
@@ -160,7 +151,7 @@ int trajFreeFromMap(TrajIn& t, S_OB_* ob) {
   int32_t w = t.nvar > 0 ? i4(t) : 0;
   if (!t.ok) return 0;
   bool bad = false;
-  eachAtom(ob, [&](S_AT* a, int i) {
+  trajectory::eachAtom(ob, [&](S_AT* a, int i) {
     if (a->vk) {
       a->vk->bMask &= ~1u;
       a->vk->aMask &= ~1u;
@@ -259,7 +250,7 @@ void trajSetTerms(const std::vector<double>& terms) {
 
 void trajSetValues(S_OB_* ob, const std::vector<double>& values) {
   size_t j = 0;
-  trajfile::eachAtom(ob, [&](S_AT* a, int) {
+  trajectory::eachAtom(ob, [&](S_AT* a, int) {
     if (!a->vk) return;
     if ((a->vk->bMask & 1) && j < values.size()) a->vk->bond = values[j++];
     if ((a->vk->aMask & 1) && j < values.size()) a->vk->angle = values[j++];
@@ -269,7 +260,7 @@ void trajSetValues(S_OB_* ob, const std::vector<double>& values) {
 
 std::vector<double> trajGetValues(const S_OB_* ob) {
   std::vector<double> v;
-  trajfile::eachAtom(ob, [&](const S_AT* a, int) {
+  trajectory::eachAtom(ob, [&](const S_AT* a, int) {
     if (!a->vk) return;
     if (a->vk->bMask & 1) v.push_back(a->vk->bond);
     if (a->vk->aMask & 1) v.push_back(a->vk->angle);

@@ -19,7 +19,7 @@
 #include "engine/objects/ictree.h"  // for vkge
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objdelete.h"  // for cleanUpMolBond, dtAllVrestraint
-#include "engine/objects/objgeom.h"    // for cotoad, torsionBaseOf
+#include "engine/objects/objgeom.h"    // placementFromPositions
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"  // for vdwRadius
@@ -481,20 +481,6 @@ void threadTree(S_OB* ob) {
     last->next = nullptr;
     if (last->vk) last->vk->chainNext = nullptr;
   }
-}
-
-// Bond, angle and torsion of d from the present positions of d and its
-// three tree ancestors; a phase angle stays relative to its master.
-void placementFromPositions(S_AT* d) {
-  S_AT* c = d->vk->parent;
-  S_AT* b = c && c->vk ? c->vk->parent : nullptr;
-  S_AT* a = b && b->vk ? b->vk->parent : nullptr;
-  if (!a) return;
-  double bond = d->vk->bond, angle = d->vk->angle, torsion = d->vk->torsion + torsionBaseOf(d);
-  if (!cotoad(a, b, c, d, &bond, &angle, &torsion)) return;
-  d->vk->bond = bond;
-  d->vk->angle = angle;
-  d->vk->torsion = torsion - torsionBaseOf(d);
 }
 
 // After f got a new parent: the variables of f, its children and their

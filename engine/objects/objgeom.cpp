@@ -161,6 +161,20 @@ double torsionBaseOf(const S_AT* atom) {
   return base && base != atom && base->vk ? base->vk->torsion : 0.0;
 }
 
+// Bond, angle and torsion of d from the present positions of d and its
+// three tree ancestors; a phase angle stays relative to its master.
+void placementFromPositions(S_AT* d) {
+  S_AT* c = d->vk->parent;
+  S_AT* b = c && c->vk ? c->vk->parent : nullptr;
+  S_AT* a = b && b->vk ? b->vk->parent : nullptr;
+  if (!a) return;
+  double bond = d->vk->bond, angle = d->vk->angle, torsion = d->vk->torsion + torsionBaseOf(d);
+  if (!cotoad(a, b, c, d, &bond, &angle, &torsion)) return;
+  d->vk->bond = bond;
+  d->vk->angle = angle;
+  d->vk->torsion = torsion - torsionBaseOf(d);
+}
+
 namespace {
 
 S_AT* parentOf(const S_AT* at) { return at && at->vk ? at->vk->parent : nullptr; }

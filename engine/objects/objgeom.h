@@ -34,6 +34,11 @@ int aftoco(const S_AT* a, const S_AT* b, const S_AT* c, S_AT* d, double torsionB
 // The torsion base aftoco takes for an atom: its phase-base atom's torsion
 // when its periodicity is 0, else 0.
 double torsionBaseOf(const S_AT* atom);
+// Bond, angle and torsion of d (with internal coordinates) read off the
+// present positions of d and its three tree ancestors; a phase angle
+// stays relative to its master. Nothing without three ancestors or when
+// they are collinear.
+void placementFromPositions(S_AT* d);
 // Refreshes the six molecule-placing variables from the first atom u of a
 // molecule (freeAll: make them free first).
 void vtVaUpdate(S_AT* u, bool freeAll);

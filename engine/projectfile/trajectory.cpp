@@ -24,14 +24,6 @@
 
 namespace trajectory {
 
-// f(atom, position) for the object's atoms in atom order.
-template <class F>
-void eachAtom(const S_OB* ob, F f) {
-  int i = 0;
-  for (const S_ML* ml = ob ? ob->firstMol : nullptr; ml; ml = ml->next)
-    for (const S_RE* re = ml->firstRes; re; re = re->next)
-      for (const S_AT* a = re->firstAtom; a && a->re == re; a = a->next) f(a, i++);
-}
 
 // The bits of the atom's variables taking part: 1 bond length, 2 bond
 // angle, 4 torsion.

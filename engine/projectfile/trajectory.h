@@ -16,6 +16,15 @@ struct S_OB_;
 enum { TRAJ_MAGIC = 98765 };
 
 namespace trajectory {
+// f(atom, position) for the object's atoms in atom order, the order of a
+// trajectory's variable map (ob const or not).
+template <class Ob, class F>
+void eachAtom(Ob* ob, F f) {
+  int i = 0;
+  for (auto* ml = ob ? ob->firstMol : nullptr; ml; ml = ml->next)
+    for (auto* re = ml->firstRes; re; re = re->next)
+      for (auto* a = re->firstAtom; a && a->re == re; a = a->next) f(a, i++);
+}
 // The variable map of the object for the selection mask: per atom with a
 // variable taking part (its mask shares a bit with mask), 8 x its 0-based
 // position + 1 for the bond length, + 2 for the bond angle, + 4 for the
