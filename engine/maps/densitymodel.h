@@ -6,7 +6,8 @@
 #ifndef VKB_ENGINE_MAPS_DENSITYMODEL_H
 #define VKB_ENGINE_MAPS_DENSITYMODEL_H
 
-struct S_AT;
+struct S_AT_;
+typedef S_AT_ S_AT;
 
 enum { DENS_EXP = 8192, DENS_ROWS = 9, DENS_ROW_C = 2 };
 
