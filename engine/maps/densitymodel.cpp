@@ -147,6 +147,13 @@ void densityProfile(int row, double Bw, double occ, double R, S_DPROF* p) {
   const double q = occ > 0 ? occ : 1;
   double rho2 = 0;
   for (int i = 0; i < 2; i++) {
+    // A width that is not positive (a B factor of a file below -b_i) gives
+    // a Gaussian without height or reach rather than NaN or infinite terms.
+    if (!(r.b[i] + Bw > 0)) {
+      p->A[i] = p->k[i] = p->T[i] = p->tail[i] = 0;
+      p->rho2[i] = rho2 = 0;
+      continue;
+    }
     const double w = 4 * M_PI / (r.b[i] + Bw);
     p->A[i] = q * r.a[i] * w * std::sqrt(w);
     p->k[i] = M_PI * w;
