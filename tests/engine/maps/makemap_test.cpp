@@ -249,6 +249,49 @@ TEST_F(MakeMapTest, EmptyMapWithoutObject) {
   EXPECT_EQ(real(m, 54), 0);
 }
 
+// show map of made maps: the header lines, a section drawn with the ramp
+// (the atom's node the top character, empty space the one above the
+// lowest level), a flat map as one line, the warning for another order.
+TEST_F(MakeMapTest, ShowMapListsHeaderAndSections) {
+  oneCarbon();
+  ASSERT_FALSE(HasFatalFailure());
+  setInteger("defSymGroup", 1);
+  run("make map {10. 10. 10.} 0.5 a_one. name=\"m_c\"\n");
+  run("show map m_c\n");
+  const std::string head = " m_c> written in ZYX mode (z-sections). Symmetry group #1\n"
+                           "    Box  {sect0,row0,col0, sect,row,col} = {0,0,0, 20,20,20}\n"
+                           "    Cell {A,B,C, angles(deg)} = {10.000,10.000,10.000, 90.00,90.00,90.00}\n"
+                           "    Nof intervals (at x,y,z)  = {20,20,20}\n"
+                           "    Min/max/mean/rms density  = 0.000000, 1.589961, 0.005308, 0.053868\n"
+                           "--- 1 / 20 --- \n";
+  ASSERT_EQ(printed.substr(0, head.size()), head);
+  // Section 7 holds the atom (z = 3): its line 3 (column x = 1) has the
+  // top character at row y = 2; far nodes give the second character.
+  const size_t at = printed.find("--- 7 / 20 --- \n");
+  ASSERT_NE(at, std::string::npos);
+  std::vector<std::string> lines;
+  size_t p = at + std::strlen("--- 7 / 20 --- \n");
+  for (int i = 0; i < 20; i++) {
+    const size_t e = printed.find('\n', p);
+    lines.push_back(printed.substr(p, e - p));
+    p = e + 1;
+  }
+  EXPECT_EQ(lines[2][4], '#') << lines[2];
+  EXPECT_EQ(lines[19], std::string(20, ':'));
+  EXPECT_EQ(printed.find("--- 21 / 20"), std::string::npos);
+
+  run("make map {10. 12. 14.} 1.0 name=\"m_flat\"\n");
+  run("show map m_flat\n");
+  EXPECT_NE(printed.find("--- * / 14 --- \n    All map = 0.000000\n"), std::string::npos) << printed;
+
+  setLogical("l_warn", 1);
+  run("make map {10. 10. 10.} 1.0 a_one. \"xyz\" name=\"m_x\"\n");
+  run("show map m_x\n");
+  EXPECT_NE(reported.find(" Warning> [441] map type: XYZ (X-planes). Reformat to the ZYX type (Z-sections) for "
+                          "grid energy calculations"), std::string::npos) << reported;
+  EXPECT_EQ(printed.substr(0, printed.find('\n')), " m_x> written in XYZ mode (x-sections). Symmetry group #1");
+}
+
 // Refused arguments leave no map behind.
 TEST_F(MakeMapTest, RefusedArguments) {
   oneCarbon();
