@@ -44,7 +44,7 @@ inline void powers(float* c, float* s, int k) {
 // p * m elements and every line; c, s hold the powers of the rotation of j
 // (j = 0 passes rot = false so that no multiplication is done).
 template <int P, class B>
-inline void eachPosition(int n, int m, const int* d, B bf) {
+inline void eachPosition(int n, int m, const int* d, float* x, float* y, B bf) {
   const long len = static_cast<long>(n) * d[1], step = static_cast<long>(P) * m * d[1];
   float c[P] = {}, s[P] = {};
   for (int j = 0; j < m; j++) {
@@ -55,9 +55,9 @@ inline void eachPosition(int n, int m, const int* d, B bf) {
     const long jo = static_cast<long>(j) * d[1] + 1;
     for (long k0 = 0; k0 < len; k0 += step) {
       if (j)
-        eachLine(d, k0 + jo, [&](long o) { bf(o, c, s, true); });
+        eachLineXY(d, k0 + jo, x, y, [&](float* xx, float* yy, long o) { bf(xx, yy, o, c, s, true); });
       else
-        eachLine(d, k0 + jo, [&](long o) { bf(o, c, s, false); });
+        eachLineXY(d, k0 + jo, x, y, [&](float* xx, float* yy, long o) { bf(xx, yy, o, c, s, false); });
     }
   }
 }
@@ -92,55 +92,126 @@ int runPasses(int n, const int* pass, const int* d, float* x, float* y, int talk
 // second-level cache.
 const long kBlockFloats = 1L << 16;
 
-// Runs the passes and the permutation over blocks of lines small enough
-// to stay in cache: groups of outer lines, or runs of inner lines of one
-// outer line when one outer line alone is too big.
-int transformBlocks(int n, const int* pass, const int* sym, int sq, const int* unsym, const int* d, float* x,
-                    float* y, int bug) {
+// Calls fn(sub, offset) for blocks of the lines of d small enough to stay
+// in cache, sub being the layout record of the block and offset its first
+// line: all lines when they fit, else groups of outer lines, or runs of
+// inner lines of one outer line when one outer line alone is too big.
+// Stops at the first fn that returns 0.
+template <class F>
+int eachBlock(const int* d, int n, F fn) {
   const long d3 = d[2] > 0 ? d[2] : (d[0] > 0 ? d[0] : 1), d5 = d[4] > 0 ? d[4] : (d[3] > 0 ? d[3] : 1);
   const long outer = (d[0] + d3 - 1) / d3, inner = (d[3] + d5 - 1) / d5;
   const long perLine = 2L * n;
-  int talk = bug, ok = 1;
-  if (outer <= 0 || inner <= 0 || perLine * outer * inner <= kBlockFloats) {
-    ok = runPasses(n, pass, d, x, y, talk);
-    if (bug) wrou("~~mdftkd~> done\n");
-    if (ok) diprp(n, sym, sq, unsym, d, x, y);
-    return ok;
-  }
+  if (outer <= 0 || inner <= 0 || perLine * outer * inner <= kBlockFloats) return fn(d, 0L);
   if (perLine * inner <= kBlockFloats) {
-    const long group = kBlockFloats / (perLine * inner);
-    for (long u0 = 0; u0 < d[0] && ok; u0 += group * d3) {
+    const long group = kBlockFloats / (perLine * inner) * d3;
+    for (long u0 = 0; u0 < d[0]; u0 += group) {
       const long rest = d[0] - u0;
-      const int sub[5] = {static_cast<int>(rest < group * d3 ? rest : group * d3), d[1], static_cast<int>(d3), d[3],
+      const int sub[5] = {static_cast<int>(rest < group ? rest : group), d[1], static_cast<int>(d3), d[3],
                           static_cast<int>(d5)};
-      ok = runPasses(n, pass, sub, x + u0, y + u0, talk);
-      talk = 0;
-      if (ok) diprp(n, sym, sq, unsym, sub, x + u0, y + u0);
+      if (!fn(sub, u0)) return 0;
     }
-  } else {
-    long run = kBlockFloats / perLine;
-    if (run < 16) run = 16;
-    for (long u0 = 0; u0 < d[0] && ok; u0 += d3)
-      for (long v0 = 0; v0 < d[3] && ok; v0 += run * d5) {
-        const long rest = d[3] - v0;
-        const int sub[5] = {1, d[1], 1, static_cast<int>(rest < run * d5 ? rest : run * d5), static_cast<int>(d5)};
-        ok = runPasses(n, pass, sub, x + u0 + v0, y + u0 + v0, talk);
-        talk = 0;
-        if (ok) diprp(n, sym, sq, unsym, sub, x + u0 + v0, y + u0 + v0);
-      }
+    return 1;
   }
-  if (bug) wrou("~~mdftkd~> done\n");
+  const long run = (kBlockFloats / perLine < 16 ? 16 : kBlockFloats / perLine) * d5;
+  for (long u0 = 0; u0 < d[0]; u0 += d3)
+    for (long v0 = 0; v0 < d[3]; v0 += run) {
+      const long rest = d[3] - v0;
+      const int sub[5] = {1, d[1], 1, static_cast<int>(rest < run ? rest : run), static_cast<int>(d5)};
+      if (!fn(sub, u0 + v0)) return 0;
+    }
+  return 1;
+}
+
+// A factored length for the complex transform, and whether progress lines
+// are printed.
+struct Plan {
+  int n, pass[15], sym[15], unsym[15], sq, bug;
+};
+
+// Factors n; 0 after [1207].
+int makePlan(int n, Plan* p) {
+  p->n = n;
+  if (!srfp(n, 19, 8, p->pass, p->sym, &p->sq, p->unsym)) {
+    wrer("[1207] invalid number of points for FFT (n=%d)", n);
+    return 0;
+  }
+  p->bug = settingOn("l_bug");
+  if (p->bug) wrou("~~srfp~~~> done\n");
+  return 1;
+}
+
+// The passes and the permutation over the lines of d; *talk prints the
+// pass lines once (the first block of a split transform).
+int transformLines(const Plan& p, const int* d, float* x, float* y, int* talk) {
+  const int ok = runPasses(p.n, p.pass, d, x, y, *talk);
+  *talk = 0;
+  if (ok) diprp(p.n, p.sym, p.sq, p.unsym, d, x, y);
   return ok;
+}
+
+// The closing progress lines of a complex transform.
+int finish(const Plan& p, int ok) {
+  if (p.bug) wrou("~~mdftkd~> done\n");
+  if (ok && p.bug) wrou("~~diprp~~> done\n");
+  return ok;
+}
+
+// R(0..n) from the complex transform C of the even and odd terms, and the
+// two real ends, over the lines of d.
+void unscramble(int n, const int* d, float* x, float* y) {
+  const long d2 = d[1];
+  for (int k = 1; n >= 2 && k <= n / 2; k++) {
+    float sn, cs;
+    sincosf(static_cast<float>(kPi * k / n), &sn, &cs);
+    const long dist = (n - 2L * k) * d2;
+    eachLine(d, k * d2 + 1, [=](long a) {
+      const long b = a + dist;
+      const float X = x[a], Y = y[a], V = x[b], W = y[b];
+      const float e = 0.5f * (X + V), dd = 0.5f * (X - V), s = 0.5f * (Y + W), w = 0.5f * (W - Y);
+      const float re = s * cs - dd * sn, im = -dd * cs - s * sn;
+      x[a] = e + re, x[b] = e - re;
+      y[a] = im - w, y[b] = w + im;
+    });
+  }
+  const long last = n * d2;
+  eachLine(d, 1, [=](long a) {
+    const float r0 = x[a], r1 = y[a];
+    x[a + last] = r0 - r1, y[a + last] = 0;
+    x[a] = r0 + r1, y[a] = 0;
+  });
+}
+
+// The Hermitian pre-combination before the complex transform, over the
+// lines of d.
+void precombine(int n, const int* d, float* x, float* y) {
+  eachLine(d, 1, [=](long a) {
+    const float h0 = x[a], hn = y[a];
+    x[a] = h0 + hn, y[a] = h0 - hn;
+  });
+  const long d2 = d[1];
+  for (int k = 1; n >= 2 && k <= n / 2; k++) {
+    float sn, cs;
+    sincosf(static_cast<float>(kPi * k / n), &sn, &cs);
+    const long dist = (n - 2L * k) * d2;
+    eachLine(d, k * d2 + 1, [=](long a) {
+      const long b = a + dist;
+      const float Y = x[a], V = y[a], W = x[b], X = y[b];
+      const float z = (Y - W) * sn - (V + X) * cs, q = (Y - W) * cs + (V + X) * sn;
+      x[a] = Y + W + z, x[b] = Y + W - z;
+      y[a] = q + (V - X), y[b] = q - (V - X);
+    });
+  }
 }
 
 // Swaps elements at positions a and b (from 1) of every line.
 inline void swapLines(const int* d, long a, long b, float* x, float* y) {
   const long dist = b - a;
-  eachLine(d, a, [&](long o) {
-    float t = x[o];
-    x[o] = x[o + dist], x[o + dist] = t;
-    t = y[o];
-    y[o] = y[o + dist], y[o + dist] = t;
+  eachLineXY(d, a, x, y, [=](float* xx, float* yy, long o) {
+    float t = xx[o];
+    xx[o] = xx[o + dist], xx[o + dist] = t;
+    t = yy[o];
+    yy[o] = yy[o + dist], yy[o + dist] = t;
   });
 }
 
@@ -201,7 +272,7 @@ int mdftkd(int n, const int* pass, const int* d, float* x, float* y) {
 }
 
 int r2cftk(int n, int m, int span, float* x, float* y, const int* d) {
-  fftkernels::eachPosition<2>(n, m, d, [=](long i, const float* c, const float* s, bool rot) {
+  fftkernels::eachPosition<2>(n, m, d, x, y, [=](float* x, float* y, long i, const float* c, const float* s, bool rot) {
     const long i1 = i + span;
     const float ar = x[i], ai = y[i], br = x[i1], bi = y[i1];
     float tr = ar - br, ti = ai - bi;
@@ -214,7 +285,7 @@ int r2cftk(int n, int m, int span, float* x, float* y, const int* d) {
 
 int r3cftk(int n, int m, int span, float* x, float* y, const int* d) {
   const float h = 0.8660254f;  // sin(2 pi / 3); cos(2 pi / 3) is -1/2
-  fftkernels::eachPosition<3>(n, m, d, [=](long i, const float* c, const float* s, bool rot) {
+  fftkernels::eachPosition<3>(n, m, d, x, y, [=](float* x, float* y, long i, const float* c, const float* s, bool rot) {
     const long i1 = i + span, i2 = i1 + span;
     const float a0r = x[i], a0i = y[i];
     const float pr = x[i1] + x[i2], pi = y[i1] + y[i2];
@@ -232,7 +303,7 @@ int r3cftk(int n, int m, int span, float* x, float* y, const int* d) {
 }
 
 int r4cftk(int n, int m, int span, float* x, float* y, const int* d) {
-  fftkernels::eachPosition<4>(n, m, d, [=](long i, const float* c, const float* s, bool rot) {
+  fftkernels::eachPosition<4>(n, m, d, x, y, [=](float* x, float* y, long i, const float* c, const float* s, bool rot) {
     const long i1 = i + span, i2 = i1 + span, i3 = i2 + span;
     const float s0r = x[i] + x[i2], s0i = y[i] + y[i2], d0r = x[i] - x[i2], d0i = y[i] - y[i2];
     const float s1r = x[i1] + x[i3], s1i = y[i1] + y[i3], d1r = x[i1] - x[i3], d1i = y[i1] - y[i3];
@@ -252,7 +323,7 @@ int r4cftk(int n, int m, int span, float* x, float* y, const int* d) {
 int r5cftk(int n, int m, int span, float* x, float* y, const int* d) {
   const float c1 = 0.30901699f, c2 = -0.80901699f;  // cos(2 pi / 5), cos(4 pi / 5)
   const float s1 = 0.95105652f, s2 = 0.58778525f;   // sin(2 pi / 5), sin(4 pi / 5)
-  fftkernels::eachPosition<5>(n, m, d, [=](long i, const float* c, const float* s, bool rot) {
+  fftkernels::eachPosition<5>(n, m, d, x, y, [=](float* x, float* y, long i, const float* c, const float* s, bool rot) {
     const long i1 = i + span, i2 = i1 + span, i3 = i2 + span, i4 = i3 + span;
     const float a0r = x[i], a0i = y[i];
     const float p1r = x[i1] + x[i4], p1i = y[i1] + y[i4], m1r = x[i1] - x[i4], m1i = y[i1] - y[i4];
@@ -277,7 +348,7 @@ int r5cftk(int n, int m, int span, float* x, float* y, const int* d) {
 
 int r8cftk(int n, int m, int span, float* x, float* y, const int* d) {
   const float h = fftkernels::kHalfRoot;
-  fftkernels::eachPosition<8>(n, m, d, [=](long i, const float* c, const float* s, bool rot) {
+  fftkernels::eachPosition<8>(n, m, d, x, y, [=](float* x, float* y, long i, const float* c, const float* s, bool rot) {
     long at[8];
     for (int q = 0; q < 8; q++) at[q] = i + q * static_cast<long>(span);
     // Two 4-point DFTs of the even and the odd elements.
@@ -419,61 +490,45 @@ int diprp(int n, const int* sym, int sqprod, const int* unsym, const int* d, flo
 
 int cmplft(float* x, float* y, int n, const int* d) {
   if (n <= 1) return 1;
-  int pass[15], sym[15], unsym[15], sq = 1;
-  if (!srfp(n, 19, 8, pass, sym, &sq, unsym)) {
-    wrer("[1207] invalid number of points for FFT (n=%d)", n);
-    return 0;
-  }
-  const int bug = settingOn("l_bug");
-  if (bug) wrou("~~srfp~~~> done\n");
-  if (!fftkernels::transformBlocks(n, pass, sym, sq, unsym, d, x, y, bug)) return 0;
-  if (bug) wrou("~~diprp~~> done\n");
-  return 1;
+  fftkernels::Plan p;
+  if (!fftkernels::makePlan(n, &p)) return 0;
+  int talk = p.bug;
+  const int ok = fftkernels::eachBlock(
+      d, n, [&](const int* sub, long o) { return fftkernels::transformLines(p, sub, x + o, y + o, &talk); });
+  return fftkernels::finish(p, ok);
 }
 
+// The complex transform and the unscramble run block by block, so that the
+// unscramble finds the lines still in cache.
 int realft(float* x, float* y, int n, const int* d) {
-  if (!cmplft(x, y, n, d)) return 0;
-  const long d2 = d[1];
-  for (int k = 1; n >= 2 && k <= n / 2; k++) {
-    float sn, cs;
-    sincosf(static_cast<float>(fftkernels::kPi * k / n), &sn, &cs);
-    const long dist = (n - 2L * k) * d2;
-    fftkernels::eachLine(d, k * d2 + 1, [=](long a) {
-      const long b = a + dist;
-      const float X = x[a], Y = y[a], V = x[b], W = y[b];
-      const float e = 0.5f * (X + V), dd = 0.5f * (X - V), s = 0.5f * (Y + W), w = 0.5f * (W - Y);
-      const float re = s * cs - dd * sn, im = -dd * cs - s * sn;
-      x[a] = e + re, x[b] = e - re;
-      y[a] = im - w, y[b] = w + im;
-    });
+  if (n <= 1) {
+    fftkernels::unscramble(n, d, x, y);
+    return 1;
   }
-  const long last = n * d2;
-  fftkernels::eachLine(d, 1, [=](long a) {
-    const float r0 = x[a], r1 = y[a];
-    x[a + last] = r0 - r1, y[a + last] = 0;
-    x[a] = r0 + r1, y[a] = 0;
+  fftkernels::Plan p;
+  if (!fftkernels::makePlan(n, &p)) return 0;
+  int talk = p.bug;
+  const int ok = fftkernels::eachBlock(d, n, [&](const int* sub, long o) {
+    if (!fftkernels::transformLines(p, sub, x + o, y + o, &talk)) return 0;
+    fftkernels::unscramble(n, sub, x + o, y + o);
+    return 1;
   });
-  return 1;
+  return fftkernels::finish(p, ok);
 }
 
+// The length is factored before the pre-combination, so that a refused
+// length leaves the lines as they were.
 int hermft(float* x, float* y, int n, const int* d) {
-  fftkernels::eachLine(d, 1, [=](long a) {
-    const float h0 = x[a], hn = y[a];
-    x[a] = h0 + hn, y[a] = h0 - hn;
-  });
-  if (n < 2) return 1;
-  const long d2 = d[1];
-  for (int k = 1; k <= n / 2; k++) {
-    float sn, cs;
-    sincosf(static_cast<float>(fftkernels::kPi * k / n), &sn, &cs);
-    const long dist = (n - 2L * k) * d2;
-    fftkernels::eachLine(d, k * d2 + 1, [=](long a) {
-      const long b = a + dist;
-      const float Y = x[a], V = y[a], W = x[b], X = y[b];
-      const float z = (Y - W) * sn - (V + X) * cs, q = (Y - W) * cs + (V + X) * sn;
-      x[a] = Y + W + z, x[b] = Y + W - z;
-      y[a] = q + (V - X), y[b] = q - (V - X);
-    });
+  if (n < 2) {
+    fftkernels::precombine(n, d, x, y);
+    return 1;
   }
-  return cmplft(x, y, n, d);
+  fftkernels::Plan p;
+  if (!fftkernels::makePlan(n, &p)) return 0;
+  int talk = p.bug;
+  const int ok = fftkernels::eachBlock(d, n, [&](const int* sub, long o) {
+    fftkernels::precombine(n, sub, x + o, y + o);
+    return fftkernels::transformLines(p, sub, x + o, y + o, &talk);
+  });
+  return fftkernels::finish(p, ok);
 }

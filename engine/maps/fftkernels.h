@@ -63,6 +63,27 @@ inline void eachLine(const int* d, long base, F f) {
   }
 }
 
+// The same walk handing the arrays to f(x, y, o): interleaved pairs
+// (y = x + 1, inner step 2) get a loop the compiler sees as one array of
+// pairs, so that it vectorises with interleaved loads and stores.
+template <class F>
+inline void eachLineXY(const int* d, long base, float* x, float* y, F f) {
+  const long d1 = d[0], d4 = d[3];
+  const long d3 = d[2] > 0 ? d[2] : (d1 > 0 ? d1 : 1), d5 = d[4] > 0 ? d[4] : (d4 > 0 ? d4 : 1);
+  for (long u = 0; u < d1; u += d3) {
+    const long o = base + u;
+    if (d5 == 2 && y == x + 1) {
+#pragma GCC ivdep
+      for (long v = 0; v < d4; v += 2) f(x, x + 1, o + v);
+    } else if (d5 == 1) {
+#pragma GCC ivdep
+      for (long v = 0; v < d4; v++) f(x, y, o + v);
+    } else {
+      for (long v = 0; v < d4; v += d5) f(x, y, o + v);
+    }
+  }
+}
+
 }  // namespace fftkernels
 
 #endif

@@ -292,8 +292,14 @@ TEST_F(FftTest, BlocksAlongEachAxis) {
 TEST_F(FftTest, RealAndHermitianLines) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> u(-1, 1);
-  const int rows = 5;
-  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 16, 19, 24, 45, 64, 90, 120}) {
+  const struct {
+    int n, rows;
+  } cases[] = {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}, {12, 5}, {16, 5}, {19, 5},
+               {24, 5}, {45, 5}, {64, 5}, {90, 5}, {120, 5},
+               // more lines than one cache block: transformed in runs of lines
+               {64, 600}, {45, 900}};
+  for (const auto& c : cases) {
+    const int n = c.n, rows = c.rows;
     const int row = 2 * n + 2;
     std::vector<float> block(rows * row, 7.f);
     std::vector<std::vector<double>> r(rows, std::vector<double>(2 * n));
@@ -385,6 +391,10 @@ TEST_F(FftTest, RefusedLengthsLeaveData) {
     text = said(testshell::errorsOf([&] { r = realft(block.data() - 1, block.data(), c.n, d); }));
     EXPECT_EQ(r, 0);
     EXPECT_EQ(block, before) << "realft " << c.n;
+    text = said(testshell::errorsOf([&] { r = hermft(block.data() - 1, block.data(), c.n, d); }));
+    EXPECT_EQ(r, 0);
+    EXPECT_NE(text.find(second), std::string::npos) << text;
+    EXPECT_EQ(block, before) << "hermft " << c.n;
   }
 }
 
