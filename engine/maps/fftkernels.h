@@ -42,6 +42,14 @@ int rpcftk(int n, int m, int p, int span, float* x, float* y, const int* d);
 // Puts the results of the passes in natural order, in place.
 int diprp(int n, const int* sym, int sqprod, const int* unsym, const int* d, float* x, float* y);
 
+// Tells the compiler that the lines of a loop never overlap (clang, which
+// builds only the fuzzers here, would warn where it still cannot vectorise).
+#if defined(__clang__)
+#define VKB_FFT_LINES
+#else
+#define VKB_FFT_LINES _Pragma("GCC ivdep")
+#endif
+
 namespace fftkernels {
 
 // Calls f(o) with the offset o = base + u + v of every line of d. A step
@@ -55,7 +63,7 @@ inline void eachLine(const int* d, long base, F f) {
   for (long u = 0; u < d1; u += d3) {
     const long o = base + u;
     if (d5 == 1) {
-#pragma GCC ivdep
+VKB_FFT_LINES
       for (long v = 0; v < d4; v++) f(o + v);
     } else {
       for (long v = 0; v < d4; v += d5) f(o + v);
@@ -73,10 +81,10 @@ inline void eachLineXY(const int* d, long base, float* x, float* y, F f) {
   for (long u = 0; u < d1; u += d3) {
     const long o = base + u;
     if (d5 == 2 && y == x + 1) {
-#pragma GCC ivdep
+VKB_FFT_LINES
       for (long v = 0; v < d4; v += 2) f(x, x + 1, o + v);
     } else if (d5 == 1) {
-#pragma GCC ivdep
+VKB_FFT_LINES
       for (long v = 0; v < d4; v++) f(x, y, o + v);
     } else {
       for (long v = 0; v < d4; v += d5) f(x, y, o + v);
