@@ -4,7 +4,7 @@
 // FFTW's single-precision r2c plan (FFTW_ESTIMATE) and numpy.fft.rfftn
 // (timed inside /usr/bin/python3) in the same run. Prints numpy's time over
 // ours (goal at least 1) and FFTW's over ours (goal at least 0.4), and the
-// largest difference of our spectrum from FFTW's.
+// largest difference of our spectrum from FFTW's over the rms of its terms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -113,7 +113,8 @@ void FftwEjg(benchmark::State& s) { fftw(s, ejg); }
 BENCHMARK(FftwCube)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FftwEjg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The largest difference of our spectrum from FFTW's over its largest term.
+// The largest difference of our spectrum from FFTW's over the rms of its
+// terms (the origin term alone would hide the errors of the small ones).
 double differenceFromFftw(const Map& m) {
   std::vector<float> in(m.values), work(m.block());
   const int hx = m.nx / 2 + 1;
@@ -122,17 +123,17 @@ double differenceFromFftw(const Map& m) {
   fftwf_execute(plan);
   load(m, work.data());
   transform(m, work.data());
-  double e = 0, big = 0;
+  double e = 0, sum = 0;
   for (long r = 0; r < static_cast<long>(m.ny) * m.nz; r++)
     for (int k = 0; k < hx; k++) {
       const fftwf_complex& f = out[r * hx + k];
       const float* w = work.data() + r * m.row() + 2 * k;
       e = std::max(e, static_cast<double>(std::hypot(w[0] - f[0], w[1] - f[1])));
-      big = std::max(big, static_cast<double>(std::hypot(f[0], f[1])));
+      sum += static_cast<double>(f[0]) * f[0] + static_cast<double>(f[1]) * f[1];
     }
   fftwf_destroy_plan(plan);
   fftwf_free(out);
-  return e / big;
+  return e / std::sqrt(sum / (static_cast<double>(m.ny) * m.nz * hx));
 }
 #endif
 
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
   fftbench::generate(fftbench::cube, 7);
   fftbench::generate(fftbench::ejg, 11);
 #ifdef VKB_HAVE_FFTW
-  std::printf("largest difference from FFTW over its largest term: 128^3 %.2g, 90x40x48 %.2g\n",
+  std::printf("largest difference from FFTW over the rms of its terms: 128^3 %.2g, 90x40x48 %.2g\n",
               fftbench::differenceFromFftw(fftbench::cube), fftbench::differenceFromFftw(fftbench::ejg));
 #else
   std::printf("FFTW (libfftw3-dev) was not found when this benchmark was built: its runs are left out\n");

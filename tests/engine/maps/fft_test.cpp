@@ -288,47 +288,60 @@ TEST_F(FftTest, BlocksAlongEachAxis) {
 }
 
 // Real lines of 2n values, several rows of a block as the map transforms
-// lay them out: interleaved (even, odd) pairs with room for n + 1 of them.
+// lay them out: interleaved (even, odd) pairs with room for n + 1 of them
+// (rows as inner lines), or the even terms in one block and the odd ones in
+// the next, n + 1 to a row (rows as outer lines).
 TEST_F(FftTest, RealAndHermitianLines) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> u(-1, 1);
   const struct {
     int n, rows;
-  } cases[] = {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}, {12, 5}, {16, 5}, {19, 5},
-               {24, 5}, {45, 5}, {64, 5}, {90, 5}, {120, 5},
-               // more lines than one cache block: transformed in runs of lines
-               {64, 600}, {45, 900}};
+    bool pairs;
+  } cases[] = {{1, 5, true}, {2, 5, true}, {3, 5, false}, {4, 5, true}, {5, 5, false}, {6, 5, true},
+               {7, 5, true}, {8, 5, false}, {9, 5, true}, {12, 5, false}, {16, 5, true}, {19, 5, false},
+               {24, 5, true}, {45, 5, true}, {64, 5, false}, {90, 5, true}, {120, 5, false},
+               // more lines than one cache block: runs of inner lines, groups of outer ones
+               {64, 600, true}, {45, 900, true}, {64, 700, false}};
   for (const auto& c : cases) {
     const int n = c.n, rows = c.rows;
-    const int row = 2 * n + 2;
-    std::vector<float> block(rows * row, 7.f);
+    const int step = c.pairs ? 2 : 1, line = c.pairs ? 2 * n + 2 : n + 1;
+    std::vector<float> block(2 * rows * (n + 1), 7.f);
+    float* x = block.data() - 1;
+    float* y = c.pairs ? block.data() : block.data() - 1 + rows * (n + 1);
+    auto at = [&](int i, int t) { return 1 + i * line + t * step; };
+    const int T = rows * line;
+    const int pairLayout[5] = {T, 2, T, T, line}, blockLayout[5] = {T, 1, line, 1, 1};
+    const int* d = c.pairs ? pairLayout : blockLayout;
     std::vector<std::vector<double>> r(rows, std::vector<double>(2 * n));
     for (int i = 0; i < rows; i++)
-      for (int j = 0; j < 2 * n; j++) block[i * row + j] = static_cast<float>(r[i][j] = u(rng));
-    const int T = rows * row;
-    const int d[5] = {T, 2, T, T, row};
-    ASSERT_EQ(realft(block.data() - 1, block.data(), n, d), 1) << n;
+      for (int t = 0; t < n; t++) {
+        x[at(i, t)] = static_cast<float>(r[i][2 * t] = u(rng));
+        y[at(i, t)] = static_cast<float>(r[i][2 * t + 1] = u(rng));
+      }
+    ASSERT_EQ(realft(x, y, n, d), 1) << n;
     double e = 0;
     for (int i = 0; i < rows; i++) {
       std::vector<cplx> z(2 * n), got(n + 1);
       for (int j = 0; j < 2 * n; j++) z[j] = r[i][j];
       std::vector<cplx> want = dft(z);
       want.resize(n + 1);
-      for (int k = 0; k <= n; k++) got[k] = cplx(block[i * row + 2 * k], block[i * row + 2 * k + 1]);
+      for (int k = 0; k <= n; k++) got[k] = cplx(x[at(i, k)], y[at(i, k)]);
       e = std::max(e, relError(got, want));
-      EXPECT_EQ(block[i * row + 1], 0.f) << n;
-      EXPECT_EQ(block[i * row + 2 * n + 1], 0.f) << n;
+      EXPECT_EQ(y[at(i, 0)], 0.f) << n;
+      EXPECT_EQ(y[at(i, n)], 0.f) << n;
     }
-    EXPECT_LT(e, 5e-6) << "realft n = " << n;
+    EXPECT_LT(e, 5e-6) << "realft n = " << n << (c.pairs ? " pairs" : " blocks");
     // Back: H(n) moves from x(n) to y(0); the transform of the spectrum
     // with the same negative exponent is 2n r(-j).
-    for (int i = 0; i < rows; i++) block[i * row + 1] = block[i * row + 2 * n];
-    ASSERT_EQ(hermft(block.data() - 1, block.data(), n, d), 1) << n;
+    for (int i = 0; i < rows; i++) y[at(i, 0)] = x[at(i, n)];
+    ASSERT_EQ(hermft(x, y, n, d), 1) << n;
     e = 0;
     for (int i = 0; i < rows; i++)
-      for (int j = 0; j < 2 * n; j++)
-        e = std::max(e, std::abs(block[i * row + j] - 2 * n * r[i][(2 * n - j) % (2 * n)]));
-    EXPECT_LT(e / (2 * n), 5e-6) << "hermft round trip n = " << n;
+      for (int j = 0; j < 2 * n; j++) {
+        const float v = j % 2 ? y[at(i, j / 2)] : x[at(i, j / 2)];
+        e = std::max(e, std::abs(v - 2 * n * r[i][(2 * n - j) % (2 * n)]));
+      }
+    EXPECT_LT(e / (2 * n), 5e-6) << "hermft round trip n = " << n << (c.pairs ? " pairs" : " blocks");
   }
 }
 
