@@ -101,9 +101,11 @@ template <class F>
 int eachBlock(const int* d, int n, F fn) {
   const long d3 = d[2] > 0 ? d[2] : (d[0] > 0 ? d[0] : 1), d5 = d[4] > 0 ? d[4] : (d[3] > 0 ? d[3] : 1);
   const long outer = (d[0] + d3 - 1) / d3, inner = (d[3] + d5 - 1) / d5;
+  // Sizes compared in double: the product of the counts may pass 2^63.
   const long perLine = 2L * n;
-  if (outer <= 0 || inner <= 0 || perLine * outer * inner <= kBlockFloats) return fn(d, 0L);
-  if (perLine * inner <= kBlockFloats) {
+  const double lineFloats = static_cast<double>(perLine) * inner;
+  if (outer <= 0 || inner <= 0 || lineFloats * outer <= kBlockFloats) return fn(d, 0L);
+  if (lineFloats <= kBlockFloats) {
     const long group = kBlockFloats / (perLine * inner) * d3;
     for (long u0 = 0; u0 < d[0]; u0 += group) {
       const long rest = d[0] - u0;

@@ -575,17 +575,30 @@ TEST_F(FftTest, InverseScrewDiadAgainstSum) {
   }
 }
 
-TEST_F(FftTest, ScrewDiadOddLength) {
-  Rows b(7, 2);
-  for (size_t i = 0; i < b.data.size(); i++) b.data[i] = static_cast<float>(i) * 0.25f;
-  const std::vector<float> before = b.data;
-  int d[5];
-  b.layout(d);
-  int r = -1;
-  std::string text = said(testshell::errorsOf([&] { r = sdiad(b.x(), b.y(), 7, d); }));
-  EXPECT_EQ(r, 0);
-  EXPECT_NE(text.find("[1211] sdiad: n odd (7)"), std::string::npos) << text;
-  EXPECT_EQ(b.data, before);
+// An odd n is refused before anything changes; a length the complex
+// transform refuses fails after the pairing steps with its messages.
+TEST_F(FftTest, ScrewDiadRefusedLengths) {
+  const struct {
+    int n;
+    const char* reported;
+    bool untouched;
+  } cases[] = {
+      {7, "[1211] sdiad: n odd (7)", true},
+      {1, "[1211] sdiad: n odd (1)", true},
+      {46, "[1207] invalid number of points for FFT (n=46)", false},
+  };
+  for (const auto& c : cases) {
+    Rows b(c.n, 2);
+    for (size_t i = 0; i < b.data.size(); i++) b.data[i] = static_cast<float>(i) * 0.25f;
+    const std::vector<float> before = b.data;
+    int d[5];
+    b.layout(d);
+    int r = -1;
+    std::string text = said(testshell::errorsOf([&] { r = sdiad(b.x(), b.y(), c.n, d); }));
+    EXPECT_EQ(r, 0) << c.n;
+    EXPECT_NE(text.find(c.reported), std::string::npos) << text;
+    if (c.untouched) EXPECT_EQ(b.data, before) << c.n;
+  }
 }
 
 }  // namespace fft_test
