@@ -597,7 +597,9 @@ TEST_F(FftTest, ScrewDiadRefusedLengths) {
     std::string text = said(testshell::errorsOf([&] { r = sdiad(b.x(), b.y(), c.n, d); }));
     EXPECT_EQ(r, 0) << c.n;
     EXPECT_NE(text.find(c.reported), std::string::npos) << text;
-    if (c.untouched) EXPECT_EQ(b.data, before) << c.n;
+    if (c.untouched) {
+      EXPECT_EQ(b.data, before) << c.n;
+    }
   }
 }
 
