@@ -40,9 +40,10 @@ inline void powers(float* c, float* s, int k) {
   }
 }
 
-// Runs the butterfly bf(o, c, s) for every position j of every block of
-// p * m elements and every line; c, s hold the powers of the rotation of j
-// (j = 0 passes rot = false so that no multiplication is done).
+// Runs the butterfly bf(x, y, o, c, s, rot) for every position j of every
+// block of p * m elements and every line o; c, s hold the powers of the
+// rotation of j (j = 0 passes rot = false so that no multiplication is
+// done).
 template <int P, class B>
 inline void eachPosition(int n, int m, const int* d, float* x, float* y, B bf) {
   const long len = static_cast<long>(n) * d[1], step = static_cast<long>(P) * m * d[1];
@@ -67,6 +68,12 @@ int runPasses(int n, const int* pass, const int* d, float* x, float* y, int talk
   int m = n;
   for (int i = 0; i < kPlaces && pass[i]; i++) {
     const int f = pass[i];
+    // A radix that does not divide what is left would step the blocks past
+    // the end of the lines.
+    if (f < 1 || m % f) {
+      wrer("[1210] transfer error detected in mdftkd");
+      return 0;
+    }
     m /= f;
     if (talk) wrou("~~mdftkd~> p=%d\n", f);
     const int span = d[1] * m;

@@ -448,14 +448,22 @@ TEST_F(FftTest, ProgressLines) {
   setLogical("l_bug", 0);
 }
 
-TEST_F(FftTest, UnknownPassIsReported) {
-  const int pass[15] = {3, 6, 2};
-  float v[2 * 36] = {0};
-  const int d[5] = {1, 2, 1, 1, 1};
-  int r = -1;
-  std::string text = said(testshell::errorsOf([&] { r = mdftkd(36, pass, d, v - 1, v); }));
-  EXPECT_EQ(r, 0);
-  EXPECT_NE(text.find("[1210] transfer error detected in mdftkd"), std::string::npos) << text;
+// Pass lists srfp never makes: a radix without a kernel, and one that does
+// not divide the length (its blocks would run past the lines).
+TEST_F(FftTest, BadPassListsAreReported) {
+  const int unknown[15] = {3, 6, 2}, notDividing[15] = {5, 8};
+  for (const int* pass : {unknown, notDividing}) {
+    std::vector<float> v(2 * 36, 1.f);
+    const std::vector<float> before = v;
+    const int d[5] = {1, 2, 1, 1, 1};
+    int r = -1;
+    std::string text = said(testshell::errorsOf([&] { r = mdftkd(36, pass, d, v.data() - 1, v.data()); }));
+    EXPECT_EQ(r, 0) << pass[0];
+    EXPECT_NE(text.find("[1210] transfer error detected in mdftkd"), std::string::npos) << text;
+    if (pass == notDividing) {
+      EXPECT_EQ(v, before);
+    }
+  }
 }
 
 // The half synthesis of period 2n of G(0..n) with G(-l) = (-1)^l conj G(l).
