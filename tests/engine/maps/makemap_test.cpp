@@ -253,6 +253,10 @@ TEST_F(MakeMapTest, EmptyMapWithoutObject) {
 // (the atom's node the top character, empty space the one above the
 // lowest level), a flat map as one line, the warning for another order.
 TEST_F(MakeMapTest, ShowMapListsHeaderAndSections) {
+  run("make map {10. 12. 14.} 1.0 name=\"m_flat\"\n");  // no object: all 0
+  run("show map m_flat\n");
+  EXPECT_NE(printed.find("--- * / 14 --- \n    All map = 0.000000\n"), std::string::npos) << printed;
+
   oneCarbon();
   ASSERT_FALSE(HasFatalFailure());
   setInteger("defSymGroup", 1);
@@ -277,12 +281,8 @@ TEST_F(MakeMapTest, ShowMapListsHeaderAndSections) {
     p = e + 1;
   }
   EXPECT_EQ(lines[2][4], '#') << lines[2];
-  EXPECT_EQ(lines[19], std::string(20, ':'));
+  EXPECT_EQ(lines[10], std::string(20, ':'));  // x = 5, beyond the reach
   EXPECT_EQ(printed.find("--- 21 / 20"), std::string::npos);
-
-  run("make map {10. 12. 14.} 1.0 name=\"m_flat\"\n");
-  run("show map m_flat\n");
-  EXPECT_NE(printed.find("--- * / 14 --- \n    All map = 0.000000\n"), std::string::npos) << printed;
 
   setLogical("l_warn", 1);
   run("make map {10. 10. 10.} 1.0 a_one. \"xyz\" name=\"m_x\"\n");
