@@ -433,6 +433,48 @@ TEST_F(DensityFitTest, WorkBlockAndModelSigma) {
   EXPECT_DOUBLE_EQ(m->modelSigma, 2 * rms);
 }
 
+// Through the command loop: make map of the fragment (its own map m_f) and
+// of its first three residues (m_g), "dc" switched on with a map argument,
+// evaluated by show energy and by the residue energies, read back with
+// Energy("dc"). With a freshly computed model sigma both methods give the
+// same energy.
+TEST_F(DensityFitTest, ThroughTheCommandLoop) {
+  fragment();
+  if (HasFatalFailure()) return;
+  run("defSymGroup = 4\n"
+      "make map {40.824 18.498 22.371 90. 90.47 90.} 0.5 a_f. name=\"m_f\"\n"
+      "make map {40.824 18.498 22.371 90. 90.47 90.} 0.5 a_f.a/1:3 name=\"m_g\"\n");
+  ASSERT_EQ(reported, "");
+  auto energy = [this](const char* script) {
+    run(script);
+    EXPECT_EQ(reported, "") << script;
+    return std::atof(printed.c_str());
+  };
+  struct Case {
+    const char* script;
+    double low, high;
+  } cases[] = {
+      {"set term \"dc\" only m_f\ndcMethod = \"exact\"\nshow energy mute\nprint Energy(\"dc\")\n", -1e-5, 1e-5},
+      {"dcMethod = \"unnormalized\"\nshow energy mute\nprint Energy(\"dc\")\n", -1e-5, 1e-5},
+      {"set term \"dc\" only m_g\ndcMethod = \"exact\"\nshow energy mute\nprint Energy(\"dc\")\n", 0.1, 0.5},
+  };
+  for (const Case& c : cases) {
+    const double e = energy(c.script);
+    EXPECT_GE(e, c.low) << c.script;
+    EXPECT_LE(e, c.high) << c.script;
+  }
+  const double shown = energy("print Energy(\"dc\")\n");
+  ASSERT_GT(shown, 0.1);
+  // The residue energies evaluate the term as well.
+  run("dcWeight = 2.\nprint Energy(a_f.)\n");
+  EXPECT_NEAR(energy("print Energy(\"dc\")\n"), 2 * shown, 1e-5);
+  run("dcWeight = 1.\n");
+  S_VAMP* g = sh->currentMap;
+  ASSERT_NE(g, nullptr);
+  g->modelSigma = 0;
+  EXPECT_NEAR(energy("dcMethod = \"unnormalized\"\nshow energy mute\nprint Energy(\"dc\")\n"), shown, 1e-5);
+}
+
 // The fragment in a map of itself moved by 0.3 A: a minimisation with "dc"
 // alone brings it back within 0.05 A RMSD with the exact method, and much
 // of the way with the unnormalized one. Before each run the stored sigma
