@@ -386,6 +386,56 @@ TEST_F(DensityFitTest, Refusals) {
   }
 }
 
+// With l_bug each routine reports its model map (both methods when they
+// compute one) and every atom's accumulated gradient.
+TEST_F(DensityFitTest, DebugLines) {
+  threeAtoms(kTri);
+  const int start[3] = {-3, -2, -3}, count[3] = {10, 9, 9};
+  S_VAMP* m = modelMap("m_t", kOblique, start, count);
+  setLogical("l_bug", 1);
+  auto lines = [](const std::string& text, const char* prefix) {
+    int n = 0;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) n++;
+    return n;
+  };
+  const std::function<int()> calls[] = {
+      [m] {
+        double e;
+        return fugdMapDC(m, 0, &e);
+      },
+      [m] {
+        double e;
+        m->modelSigma = 0;
+        return fugdMapDN(m, 0, &e);
+      },
+      [m] { return fugdMap(m, 1); },
+  };
+  struct Case {
+    const char* model;  // null: no model map line
+    const char* atom;
+  } cases[] = {
+      {" gd_dc> NewMap: Mean=", " gd_dc> gd(a_t.m/1/"},
+      {" gd_dc> NewMap: Mean=", " gd_dn> a_t.m/1/"},
+      {nullptr, " gdMap> gd(a_t.m/1/"},
+  };
+  for (size_t i = 0; i < 3; i++) {
+    int r = 0;
+    drain(out);
+    drain(err);
+    testing::internal::CaptureStdout();
+    const std::string errors = testshell::errorsOf([&] { r = calls[i](); });
+    const std::string shown = testing::internal::GetCapturedStdout() + errors + drain(out) + drain(err);
+    EXPECT_EQ(r, 1) << i;
+    if (cases[i].model) {
+      EXPECT_EQ(lines(shown, cases[i].model), 1) << shown;
+    } else {
+      EXPECT_EQ(lines(shown, "NewMap"), 0) << shown;
+    }
+    EXPECT_EQ(lines(shown, cases[i].atom), 3) << shown;
+  }
+  setLogical("l_bug", 0);
+}
+
 // No atom selected: the exact model map has no spread ([3025]); the
 // unnormalized method with a stored sigma gives dcWeight, without one
 // [3035].
