@@ -67,8 +67,13 @@ int prepare(S_VAMP* m, int slot, const Numbers& no, bool needRms, Fit* fit) {
     return wrer("[3020] fugdMap: selected map has non-positive Sigma=%f", fit->sE);
   if (ob->type != 0) return wrer("[%d] current object is non-VEK", no.nonVek);
   if (!densityFrame(m->fi, mapSpaceGroup(m->fi), &fit->f, no.order, no.cell)) return 0;
+  // A header whose counts exceed the values its block holds (a page's or
+  // project's map) is no map to walk: the walkers index by the counts.
+  const long long room = (m->bytes - (reinterpret_cast<char*>(m->grid) - static_cast<char*>(m->fi))) / 4;
+  const double points = static_cast<double>(fit->f.count[0]) * fit->f.count[1] * fit->f.count[2];
+  if (!(points <= static_cast<double>(room))) return wrer("[%d] no map", no.noMap);
   fit->E = m->grid;
-  fit->n = static_cast<long long>(fit->f.count[0]) * fit->f.count[1] * fit->f.count[2];
+  fit->n = static_cast<long long>(points);
   fit->bit = slot >= 0 && slot < VK_SLOTS ? 1u << slot : 0;
   fit->hydrogens = settingOn("l_xrUseHydrogen");
   initTableExp();

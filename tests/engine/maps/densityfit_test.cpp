@@ -336,6 +336,10 @@ TEST_F(DensityFitTest, Refusals) {
   S_VAMP* flatCell = emptyMap("m_flatcell", kOblique, start, count);
   std::memcpy(flatCell->fi, model->fi, static_cast<size_t>(model->bytes));
   for (int i = 0; i < 3; i++) reals(flatCell)[13 + i] = static_cast<float>(120 * M_PI / 180);
+  // Counts beyond the values the block holds.
+  S_VAMP* cut = emptyMap("m_cut", kOblique, start, count);
+  std::memcpy(cut->fi, model->fi, static_cast<size_t>(model->bytes));
+  words(cut)[2] = 1000;
   S_VAMP empty{};
   using Fn = std::function<int(S_VAMP*, double*)>;
   const Fn exact = [](S_VAMP* m, double* e) { return fugdMapDC(m, 0, e); };
@@ -350,6 +354,9 @@ TEST_F(DensityFitTest, Refusals) {
       {"exact, no map", &exact, nullptr, "[3019] no map"},
       {"unnormalized, no map", &unnormalized, nullptr, "[3032] no map"},
       {"overlap, no map", &overlap, &empty, "[3026] no map"},
+      {"exact, counts beyond the block", &exact, cut, "[3019] no map"},
+      {"unnormalized, counts beyond the block", &unnormalized, cut, "[3032] no map"},
+      {"overlap, counts beyond the block", &overlap, cut, "[3026] no map"},
       {"exact, RMS 0", &exact, flat, "[3020] fugdMap: selected map has non-positive Sigma=0.000000"},
       {"unnormalized, RMS 0", &unnormalized, flat, "[3020] fugdMap: selected map has non-positive Sigma=0.000000"},
       {"exact, order", &exact, strange, "[3022] strange sectioning order (supposed to be like ZYX or YXZ )"},
@@ -360,7 +367,7 @@ TEST_F(DensityFitTest, Refusals) {
       {"overlap, cell", &overlap, flatCell, "[3029] 3 crystallographic axes in plane"},
   };
   for (const Case& c : cases) {
-    flat->modelSigma = strange->modelSigma = flatCell->modelSigma = 0;
+    flat->modelSigma = strange->modelSigma = flatCell->modelSigma = cut->modelSigma = 0;
     clearGradients();
     double e = -7;
     int r = 1;
