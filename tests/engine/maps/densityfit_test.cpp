@@ -202,7 +202,8 @@ const double kTri[3][3] = {{0.4, 0.6, 9.7}, {1.6, 0.3, 0.5}, {2.3, 7.6, 0.9}};
 
 // The map's own atoms: the correlation is 1, so the exact energy is 0 and
 // its gradient vanishes; the unnormalized energy is 0 as well (the model
-// sigma is the map's RMS) while its gradient, with sigma held, need not.
+// sigma is the map's RMS) while its gradient, with sigma held, does not
+// vanish and matches central differences.
 TEST_F(DensityFitTest, OwnMapGivesZeroEnergy) {
   fragment();
   if (HasFatalFailure()) return;
@@ -219,6 +220,8 @@ TEST_F(DensityFitTest, OwnMapGivesZeroEnergy) {
     EXPECT_NEAR(e, 0, 1e-5);
     if (!std::strcmp(method, "exact")) {
       EXPECT_LT(largestGradient(), 1e-4);
+    } else {
+      checkGradient([this] { return evaluate(); }, 1e-3, 1e-3, method);
     }
   }
   // Moving one atom off its density raises the energy; the gradient points
