@@ -263,6 +263,7 @@ TEST_F(MakeMapTest, RefusedArguments) {
       {"make map {10. 10. 10.} {20 0 20} name=\"m_bad\"", "[3018] Makes EDS submap"},
       {"make map {10. 10. 10.} {20 20 20} {0 0 0 10 0 10} name=\"m_bad\"", "[3018] Makes EDS submap"},
       {"make map a_one. name=\"m_bad\"", "[3018] Makes EDS submap"},  // the object has no crystal record
+      {"make map {10. 10. 10. 120. 120. 120.} a_one. name=\"m_bad\"", "[564] 3 crystallographic axes in plane"},
       {"make map {10. 10. 10.} 0.5 a_one. name=\"m_bad\" \"abc\"",
        "[3017] strange sectioning order \"abc\" (supposed to be like \"ZYX\" or \"YXZ\" )"},
       {"make map {10. 10. 10.} 0.5 a_one. name=\"m_bad\" \"zy\"", "[3017] strange sectioning order \"zy\""},
@@ -279,6 +280,22 @@ TEST_F(MakeMapTest, RefusedArguments) {
     EXPECT_EQ(m, nullptr) << c.command;
     if (m) dtMap(static_cast<int>(m - sh->vamp));
   }
+}
+
+// A crystal record whose group the settings table does not know sets
+// defSymGroup to 0: the model map has no operators and make map fails
+// without a message, leaving no map.
+TEST_F(MakeMapTest, UnknownGroupLeavesNoMap) {
+  readAtoms("odd", "CRYST1   20.000   20.000   20.000  90.00  90.00  90.00 Q 9 9 9       1          \n" +
+                       atomLine(1, "C1", 1, 2, 3, 1, 20, "C"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(sh->cuob->symmetry, nullptr);
+  ASSERT_TRUE(sh->cuob->symmetry->valid);
+  run("make map a_odd. 1.0 name=\"m_odd\"\n");
+  EXPECT_EQ(integer("defSymGroup"), 0);
+  EXPECT_EQ(map("m_odd"), nullptr);
+  EXPECT_EQ(reported, "");
+  setInteger("defSymGroup", 1);
 }
 
 // The crystal record of the object: its group (P 1 21 1, setting 4) and
