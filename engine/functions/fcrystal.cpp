@@ -1,5 +1,5 @@
-// The crystallographic built-in functions: Cell, Resolution, Rfactor and
-// Rfree, and Bracket. Cells are a, b, c and alpha, beta, gamma; objects and
+// The crystallographic built-in functions: Cell, Resolution, MaxHKL,
+// Rfactor and Rfree, and Bracket. Cells are a, b, c and alpha, beta, gamma; objects and
 // map headers keep the angles in radians as floats, results give degrees.
 #include "engine/functions/fcrystal.h"
 
@@ -17,6 +17,7 @@
 #include "engine/functions/fileopen.h"  // UOPEN_BUFFER
 #include "engine/io/pdbheader.h"        // init_m3x3
 #include "engine/maps/mapcell.h"
+#include "engine/maps/mkfactor.h"  // maxhkl, maxhklv
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/exprwords.h"  // mapSizes, mapValueCount
@@ -46,6 +47,7 @@ const char* const kResolutionSyntax =
     "Syntax:\n Resolution() => <r_curObjResolution>\n Resolution( <os_many> ) => <R_resolutions>\n Resolution( "
     "<s_fileName> pdb ) => <r_readResolution>\n Resolution( <I_hkl> [<R3_or_6_cell>] ) => <r_xray>\n Resolution( "
     "<T_hkl> [<R3_or_6_cell>] ) => <R_xray>\n";
+const char* const kMaxHKLSyntax = " MaxKHL(<m>|<os_xray>|<R6_cell> <r_resolution>)=> <I_3hkl>";
 const char* const kBracketSyntax =
     " Syntax:\n  Bracket( <map> <r_min> <r_max>) => <map_valuesTrimmed>\n  Bracket( <map> <R6_box> ) => "
     "<map_zeroOutsideBox>\n  ";
@@ -235,6 +237,46 @@ int hklResolution(S_CMWD* w, const S_VAIIAY* hkl, const S_VADBAY* cell) {
   return realResult(w, reflectionResolution(m, hkl->pt[0], hkl->pt[1], hkl->pt[2]));
 }
 
+// ---- MaxHKL
+
+int maxHKLWrong() { return wrer("[1676] wrong arguments. %s", kMaxHKLSyntax); }
+
+// The limits into a new integer array of three as the word's value.
+int maxHKLResult(S_CMWD* w, const int* max) {
+  S_VAIIAY* r = mkbfiiay(3);
+  if (!r) return 0;
+  for (int i = 0; i < 3; i++) r->pt[i] = max[i];
+  w->value = r;
+  return 1;
+}
+
+int mapMaxHKL(S_CMWD* w, const S_VAMP* m, double d) {
+  if (!m || !m->fi || m->bytes < 1024) return maxHKLWrong();
+  int max[3];
+  return maxhkl(m, max, d) && maxHKLResult(w, max);
+}
+
+// A cell of six with the angles in degrees.
+int cellMaxHKL(S_CMWD* w, const S_VADBAY* cell, double d) {
+  if (!cell || cell->size != 6) return maxHKLWrong();
+  const double* c = cell->pt;
+  int max[3];
+  return maxhklv(max, c[0], c[1], c[2], c[3] * kDegToRad, c[4] * kDegToRad, c[5] * kDegToRad, d) &&
+         maxHKLResult(w, max);
+}
+
+int objectMaxHKL(S_CMWD* w, const S_VASLAT* a, double d) {
+  const int slot = fnSlotOf(a);
+  if (slot <= 0 || slot >= 32 || sh->slotLevel[slot] != LEVEL_OBJECT) return maxHKLWrong();
+  const S_OB* ob = fsslob(slot);
+  if (!ob) return wrer("[1674] empty selection");
+  const S_SY* sy = ob->symmetry;
+  if (!sy || !sy->valid) return wrer("[1675] no Cell info for  a_%s.", ob->name);
+  const float* c = sy->cell;
+  int max[3];
+  return maxhklv(max, c[0], c[1], c[2], c[3], c[4], c[5], d) && maxHKLResult(w, max);
+}
+
 // ---- table columns
 
 const char* columnName(const S_VATB* t, int i) { return static_cast<const S_VAANY*>(t->tb[i])->name; }
@@ -401,6 +443,19 @@ int f_rESOLUTION(S_CMWD* w) {
   if (gefuar(0, "D(TD)", &t, &cell)) return fc::tableResolution(w, t, cell);
   if (gefuar(0, "D(T)", &t)) return fc::tableResolution(w, t, fc::defaultCell());
   return fc::resolutionWrong();
+}
+
+int f_mAXhkl(S_CMWD* w) {
+  namespace fc = fcrystal;
+  S_VAMP* m = nullptr;
+  S_VADBAY* cell = nullptr;
+  S_VASLAT* a = nullptr;
+  double d = 0;
+  if (gefuar(0, "I(md)", &m, &d)) return fc::mapMaxHKL(w, m, d);
+  if (gefuar(0, "I(Dd)", &cell, &d)) return fc::cellMaxHKL(w, cell, d);
+  if (gefuar(0, "I(d)", &d)) return fc::cellMaxHKL(w, fc::defaultCell(), d);
+  if (gefuar(0, "I(ad)", &a, &d)) return fc::objectMaxHKL(w, a, d);
+  return fc::maxHKLWrong();
 }
 
 int f_rFACTOR(S_CMWD* w, int rfree) {

@@ -121,7 +121,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  87 Match
     f_mATRIX,      //  88 Matrix
     later,         //  89 Max
-    later,         //  90 MaxHKL
+    f_mAXhkl,      //  90 MaxHKL
     later,         //  91 Mean
     later,         //  92 Min
     f_mOD,         //  93 Mod

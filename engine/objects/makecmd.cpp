@@ -8,6 +8,8 @@
 #include <initializer_list>
 
 #include "chem/objsearch.h"
+#include "engine/maps/mapfactor.h"   // vkMkMapFactor, vkMkTransform
+#include "engine/maps/mkfactor.h"    // vkMkFactor
 #include "engine/objects/alignnum.h"  // vkAlign
 #include "engine/objects/bgjobs.h"    // vkMkJobBg
 #include "engine/objects/bondcmd.h"
@@ -177,7 +179,12 @@ int vkMake() {
     case cm_slide: return vkAddSlide(" Syntax: make slide [name=s] .. , see also add slide\n");
     case cm_directory: return vkMkDir();
     case cm_image: return vkMakeImage(" Syntax: make image [name=s] [library=<s_albumName>]\n");
-    case cm_grid: case cm_map: return vkMkMapPot();  // it takes potential itself
+    case cm_factor: return vkMkFactor();
+    case cm_transform: return vkMkTransform();
+    case cm_map:
+      if (gecmop(cm_factor)) return vkMkMapFactor();
+      return vkMkMapPot();  // it takes potential itself
+    case cm_grid: return vkMkMapPot();
     case cm_born: return vkMkBorn();
     case cm_boundary: return vkMkbuun();
     case cm_drestraint: return vkMkDrestraint();

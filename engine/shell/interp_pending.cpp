@@ -163,7 +163,6 @@ int vkMcAli() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
-int vkRestore() { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }
 
 // ---- plug-in host

@@ -228,7 +228,7 @@ int undoLigandPop(const char* name);
 // Renames an object or variable in every slide (the slide library's;
 // programs without the display link a weak one that renames nothing, 0).
 int rename_in_slides(const char* oldName, const char* newName);
-int vkRestore();
+#include "engine/maps/mapfactor.h"  // vkRestore
 int vkClearPatternChemical();
 
 // ---- plug-in host: what the viewer calls of later subsystems
