@@ -435,4 +435,20 @@ TEST_F(P212121Test, WorkBlockEnlarged) {
   setLogical("l_bug", 0);
 }
 
+// A header whose grid needs a work block beyond what the transforms'
+// records address is refused before anything is allocated.
+TEST_F(P212121Test, WorkBlockTooBig) {
+  for (int synthesis = 0; synthesis < 2; synthesis++) {
+    S_VAMP* m = quarter(12, 8, 16);
+    ASSERT_NE(m, nullptr);
+    setWord(m, 7, 32768), setWord(m, 8, 32768), setWord(m, 9, 16384);
+    const std::vector<char> before(static_cast<char*>(m->fi), static_cast<char*>(m->fi) + m->bytes);
+    void* fi = m->fi;
+    EXPECT_EQ(call([&] { return synthesis ? factor2map019(m, 2, 2, 2, 1) : map2factor019(m, 2, 2, 2); }), 0);
+    EXPECT_EQ(m->fi, fi);
+    ASSERT_EQ(static_cast<size_t>(m->bytes), before.size());
+    EXPECT_EQ(std::memcmp(m->fi, before.data(), before.size()), 0);
+  }
+}
+
 }  // namespace sfp19_test
