@@ -110,7 +110,8 @@ protected:
     const std::string script = home + "/sfref.py", out = home + "/sfref.bin";
     std::ofstream(script) << kReference;
     char args[256];
-    std::snprintf(args, sizeof args, " %c %d %d %d %d %d %d %d %.9g ", mode, b.nx, b.ny, b.nz, b.mh, b.mk, b.ml, seed, v);
+    std::snprintf(args, sizeof args, " %c %d %d %d %d %d %d %d %.9g ", mode, b.nx, b.ny, b.nz, b.mh, b.mk, b.ml, seed,
+                  v);
     ASSERT_EQ(std::system(("/usr/bin/python3 " + script + args + out).c_str()), 0)
         << "the reference needs numpy in /usr/bin/python3";
     const long long q = static_cast<long long>(b.nx) * b.ny * (b.nz / 4 + 1);
@@ -278,7 +279,8 @@ TEST_F(P212121Test, SingleReflections) {
             if (sl < 0) v = std::conj(v) * ((t.h + t.l) % 2 ? -1. : 1.);
             // An index 0 has one image, not two.
             if ((sh < 0 && t.h == 0) || (sk < 0 && t.k == 0) || (sl < 0 && t.l == 0)) continue;
-            const double a = -2 * M_PI * (sh * t.h * x / double(nx) + sk * t.k * y / double(ny) + sl * t.l * z / double(nz));
+            const double a =
+                -2 * M_PI * (sh * t.h * x / double(nx) + sk * t.k * y / double(ny) + sl * t.l * z / double(nz));
             sum += v * std::complex<double>(std::cos(a), std::sin(a));
           }
           const float got = m->grid[(static_cast<long long>(y) * nx + x) * c + z];
@@ -354,15 +356,20 @@ TEST_F(P212121Test, Refusals) {
     const char* analysis;
     const char* synthesis;
   };
+  const char* fa = "[1202] map  m_q  doesn't meet FFT requirements";
+  const char* fs = "[1204] map  m_q  doesn't meet FFT requirements";
+  const char* order = "[3039] strange sectioning order";
   const Case cases[] = {
-      {"NZ 18", 9, 18, "[1202] map  m_q  doesn't meet FFT requirements", "[1204] map  m_q  doesn't meet FFT requirements"},
-      {"NX 11", 7, 11, "[1202] map  m_q  doesn't meet FFT requirements", "[1204] map  m_q  doesn't meet FFT requirements"},
-      {"NY 46", 8, 46, "[1202] map  m_q  doesn't meet FFT requirements", "[1204] map  m_q  doesn't meet FFT requirements"},
-      {"rows along z as the columns", 17, 3, "[3039] strange sectioning order", "[3039] strange sectioning order"},
-      {"counts of a zyx order", 16, 1, "[1202] map  m_q  doesn't meet FFT requirements",
-       "[1204] map  m_q  doesn't meet FFT requirements"},
-      {"angles of 0 degrees", -1, 0, "[1203] 3 crystallographic axes in plane", "[1205] 3 crystallographic axes in plane"},
+      {"NZ 18", 9, 18, fa, fs},
+      {"NX 11", 7, 11, fa, fs},
+      {"NY 46", 8, 46, fa, fs},
+      {"rows along z as the columns", 17, 3, order, order},
+      {"counts of a zyx order", 16, 1, fa, fs},
+      {"a column count not the quarter", 0, 17, fa, fs},
+      {"angles of 0 degrees", -1, 0, "[1203] 3 crystallographic axes in plane",
+       "[1205] 3 crystallographic axes in plane"},
   };
+
   for (const Case& t : cases)
     for (int synthesis = 0; synthesis < 2; synthesis++) {
       SCOPED_TRACE(std::string(t.what) + (synthesis ? " synthesis" : " analysis"));
