@@ -16,8 +16,11 @@
 
 #include "engine/maps/sfp1.h"
 #include "engine/maps/sftransforms.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmwords.h"  // KF_simple
 #include "engine/shell/nametable.h"
 #include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
 
 namespace sfp1_test {
 
@@ -36,6 +39,10 @@ protected:
     setLogical("l_warn", 0);
     setLogical("l_bug", 0);
     setInteger("defSymGroup", 1);
+  }
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    ScriptTest::TearDown();
   }
   // An empty whole-cell map made by make map.
   S_VAMP* makeMap(const char* name, const char* cell, const char* grid, const char* order) {
@@ -138,6 +145,50 @@ protected:
 };
 
 const char* kOrders[] = {"yxz", "zyx", "xzy"};
+
+// The model map of one carbon atom (B 20) at (1, 2, 3) made by make map in
+// "yxz" and in the default "zyx" order, analysed with {3,3,3}: numpy's
+// factors of the stored grid, h along a*, k along b*, l along c*.
+TEST_F(SfP1Test, AnalysisAgainstNumpy) {
+  const std::string pdb = home + "/one.pdb";
+  testshell::writeFile(pdb, "HETATM    1 C1   LIG A   1       1.000   2.000   3.000  1.00 20.00           C  \nEND\n");
+  run(("read pdb \"" + pdb + "\" mute\n").c_str());
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  const Limits lim = {3, 3, 3};
+  const char* orders[] = {"yxz", "", "xzy"};
+  for (const char* order : orders) {
+    run((std::string("make map {10. 12. 14.} 0.5 a_one. ") + (*order ? std::string("\"") + order + "\" " : "") +
+         "name=\"m_y\"\n").c_str());
+    int index = -1;
+    ASSERT_EQ(fnimna("m_y", &index), WD_MAP) << order << reported;
+    S_VAMP* m = &sh->vamp[index];
+    const long long count = static_cast<long long>(word(m, 0)) * word(m, 1) * word(m, 2);
+    ASSERT_EQ(count, 20LL * 24 * 28);
+    const std::string raw = home + "/grid.f32";
+    FILE* f = std::fopen(raw.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(m->grid, 4, static_cast<size_t>(count), f), static_cast<size_t>(count));
+    std::fclose(f);
+    char args[256];
+    std::snprintf(args, sizeof args, " %s %d %d %d %d %d %d %.9g %d %d %d", raw.c_str(), word(m, 0), word(m, 1),
+                  word(m, 2), word(m, 16), word(m, 17), word(m, 18), volume(m), lim.h, lim.k, lim.l);
+    const std::string script = testsource::sourceDir() + "/tests/engine/maps/sfp1ref.py";
+    FILE* p = popen(("/usr/bin/python3 " + script + args).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::vector<cd> want;
+    double re, im;
+    while (std::fscanf(p, "%lf %lf", &re, &im) == 2) want.push_back(cd(re, im));
+    ASSERT_EQ(pclose(p), 0) << "the reference needs numpy in /usr/bin/python3";
+    ASSERT_EQ(want.size(), 7u * 7 * 4);
+    ASSERT_EQ(call([&] { return map2factor001(m, lim.h, lim.k, lim.l); }), 1) << order << reported;
+    size_t i = 0;
+    double worst = 0;
+    for (int k = -lim.k; k <= lim.k; k++)
+      for (int h = -lim.h; h <= lim.h; h++)
+        for (int l = 0; l <= lim.l; l++, i++) worst = std::max(worst, std::abs(packed(m, h, k, l, lim) - want[i]));
+    EXPECT_LT(worst, 1e-4) << (*order ? order : "zyx") << " F000 " << want[sfIndex001(0, 0, 0, 3, 3, 3) / 2];
+  }
+}
 
 // Analysis of a random 12 x 8 x 16 map in an oblique cell with {4,3,5}
 // against direct sums, in three sectioning orders.
@@ -273,6 +324,28 @@ TEST_F(SfP1Test, ZeroLimits) {
   ASSERT_EQ(call([&] { return map2factor001(m, 0, 0, 0); }), 1) << reported;
   EXPECT_NEAR(m->grid[0], mean * 12 * 8 * 16, 1e-3);
   EXPECT_EQ(m->grid[1], 0.f);
+}
+
+// maxh = 10, maxl = 0 on 64 points along x and z: the synthesised map has
+// no component at h = 11 to 53 (nor at any l but 0).
+TEST_F(SfP1Test, SynthesisStaysInsideTheLimits) {
+  S_VAMP* m = makeMap("m_t", "{64. 8. 64.}", "{64 8 64}", "zyx");
+  ASSERT_NE(m, nullptr);
+  const Limits lim = {10, 2, 0};
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<float> u(-1, 1);
+  for (long long i = 0; i <= sfIndex001(lim.h, lim.k, lim.l, lim.h, lim.k, lim.l) + 1; i++) m->grid[i] = u(rng);
+  ASSERT_EQ(call([&] { return factor2map001(m, lim.h, lim.k, lim.l, 0); }), 1) << reported;
+  const std::vector<float> v = values(m);
+  const int g[3] = {64, 8, 64};
+  double inside = 0, outside = 0;
+  for (int h = 0; h <= 63; h++) {
+    const double a = std::abs(directF(v, g, 1, h, 1, 0)) + std::abs(directF(v, g, 1, h, 0, 5));
+    double& side = h <= 10 || h >= 54 ? inside : outside;
+    side = std::max(side, a);
+  }
+  EXPECT_GT(inside, 0.1);
+  EXPECT_LT(outside, 1e-6);
 }
 
 // Grids the FFT does not take, a flat cell and a strange order: the
