@@ -110,18 +110,24 @@ long long packedFloats(int maxh, int maxk, int maxl) {
   return n > 1152921504606846976.0 ? -1 : static_cast<long long>(n);
 }
 
-// The stored grid from into the yxz layout at to (toYxz), or back.
+// The stored grid from into the yxz layout at to (toYxz), or back. For
+// each y the x-z plane is moved in tiles, so that neither side is walked
+// with a large stride over more lines than the cache holds.
 void reorder(const float* from, float* to, const Grid& g, bool toYxz) {
-  const long long sx = g.stride[0], sy = g.stride[1], sz = g.stride[2];
-  long long w = 0;
+  const long long sx = g.stride[0], sy = g.stride[1], sz = g.stride[2], nz = g.nz;
+  const int tile = 16;
   for (int y = 0; y < g.ny; y++)
-    for (int x = 0; x < g.nx; x++) {
-      const long long o = x * sx + y * sy;
-      if (toYxz)
-        for (int z = 0; z < g.nz; z++) to[w++] = from[o + z * sz];
-      else
-        for (int z = 0; z < g.nz; z++) to[o + z * sz] = from[w++];
-    }
+    for (int x0 = 0; x0 < g.nx; x0 += tile)
+      for (int z0 = 0; z0 < g.nz; z0 += tile) {
+        const int x1 = std::min(x0 + tile, g.nx), z1 = std::min(z0 + tile, g.nz);
+        for (int x = x0; x < x1; x++) {
+          const long long o = x * sx + y * sy, w = (static_cast<long long>(y) * g.nx + x) * nz;
+          if (toYxz)
+            for (int z = z0; z < z1; z++) to[w + z] = from[o + z * sz];
+          else
+            for (int z = z0; z < z1; z++) to[o + z * sz] = from[w + z];
+        }
+      }
 }
 
 // The packed array of limits (h0, k0, l0) cut to the smaller limits (h, k,
