@@ -31,7 +31,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"group", "[2796] not supported"},
       {"plot", "[2796] not supported"},
       {"print", "[2796] not supported"},
-      {"transform", "[2796] not supported"},
+      {"transform", "[3058] no map loaded"},
       {"alignment", "[2796] not supported"},
       // the pair makers are the display's
       {"angle", "[2796] not supported"},
@@ -45,7 +45,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"disulfide", "[2764] object not found"},
       {"peptide", "[2764] object not found"},
       {"drestraint", "[1920] Syntax: make drestraint"},
-      {"factor", "[2796] not supported"},
+      {"factor", "[3044] no map loaded"},
       {"function", "currently can only make dependence from stack"},
       {"grid", "[3018] Makes EDS submap from atoms. Syntax:"},
       {"map", "[3018] Makes EDS submap from atoms. Syntax:"},
