@@ -2,7 +2,8 @@
 // 2 A: the transform and the table of the reflections inside the sphere,
 // against numpy (rfftn and the same table gathered with array operations)
 // and gemmi's transform_map_to_f_phi, both timed inside /usr/bin/python3
-// in the same run. Prints their times over ours (goal: at least 1 each).
+// in the same run. Prints their times over ours (goal: at least 1 each);
+// the transform driver alone is timed too.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
+#include "engine/maps/sftransforms.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 
@@ -61,9 +63,22 @@ void OursMakeFactor(benchmark::State& state) {
 }
 BENCHMARK(OursMakeFactor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The transform driver alone with the limits of 2 A, for the share of the
+// table in make factor.
+void OursTransformOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    S_VAMP* m = benchMap();
+    if (m) std::memcpy(m->grid, values.data(), values.size() * sizeof(float));
+    state.ResumeTiming();
+    if (!m || !map2factor001(m, 32, 32, 32)) state.SkipWithError("map2factor001");
+  }
+}
+BENCHMARK(OursTransformOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 // One python process per iteration; the median of five timed repeats.
 void peer(benchmark::State& state, const char* body, const char* what) {
-  const std::string script = home + "/" + what + ".py";
+  const std::string script = home + "/peer_" + what + ".py";
   FILE* f = std::fopen(script.c_str(), "w");
   if (!f) {
     state.SkipWithError("peer script");

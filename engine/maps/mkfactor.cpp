@@ -161,13 +161,35 @@ std::string defaultTableName(const S_VAMP* m) {
   return n;
 }
 
+// The l that can lie inside the sphere for h, k: s^2 is a parabola in l,
+// its roots for a slightly wider limit bracket them; each l of the bracket
+// still takes the exact test, so the bracket only saves work.
+void lBracket(const Limits& lim, const double* t, int h, int k, double limit, int* lo, int* hi) {
+  const double x0 = h * t[0] + k * t[1], y0 = k * t[4];
+  const double a = t[2] * t[2] + t[5] * t[5] + t[8] * t[8], b = x0 * t[2] + y0 * t[5];
+  const double c = x0 * x0 + y0 * y0 - limit * (1 + 1e-9);
+  const double disc = b * b - a * c;
+  *lo = 0, *hi = lim.max[2];
+  if (!(a > 0)) return;
+  if (disc < 0) {
+    *hi = -1;
+    return;
+  }
+  const double root = std::sqrt(disc), l1 = (-b - root) / a - 1, l2 = (-b + root) / a + 1;
+  if (l1 > *lo) *lo = l1 > *hi ? *hi + 1 : static_cast<int>(l1);
+  if (l2 < *hi) *hi = l2 < 0 ? -1 : static_cast<int>(l2);
+}
+
 // The counted reflections of the enumeration inside the sphere.
 long long countSphere(const Limits& lim, const double* t, double limit) {
   long long n = 0;
   for (int h = lim.hmin(); h <= lim.max[0]; h++)
-    for (int k = lim.kmin(); k <= lim.max[1]; k++)
-      for (int l = 0; l <= lim.max[2]; l++)
+    for (int k = lim.kmin(); k <= lim.max[1]; k++) {
+      int lo, hi;
+      lBracket(lim, t, h, k, limit, &lo, &hi);
+      for (int l = lo; l <= hi; l++)
         if (sfRecipSq(t, h, k, l) <= limit) n++;
+    }
   return n;
 }
 
@@ -213,8 +235,10 @@ int makeTable(const std::string& name, const char* re, const char* im, const Lim
 void fillTable(const S_VAMP* m, const Limits& lim, const double* t, double limit, int rows, NewTable& n) {
   int r = 0;
   for (int h = lim.hmin(); h <= lim.max[0] && r < rows; h++)
-    for (int k = lim.kmin(); k <= lim.max[1] && r < rows; k++)
-      for (int l = 0; l <= lim.max[2] && r < rows; l++) {
+    for (int k = lim.kmin(); k <= lim.max[1] && r < rows; k++) {
+      int lo, hi;
+      lBracket(lim, t, h, k, limit, &lo, &hi);
+      for (int l = lo; l <= hi && r < rows; l++) {
         if (sfRecipSq(t, h, k, l) > limit) continue;
         float a, b;
         pairOf(m, lim, h, k, l, &a, &b);
@@ -223,6 +247,7 @@ void fillTable(const S_VAMP* m, const Limits& lim, const double* t, double limit
         n.fc[r] = std::sqrt(a * a + b * b);
         r++;
       }
+    }
 }
 
 // ---- an existing table
