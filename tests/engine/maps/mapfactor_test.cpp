@@ -56,7 +56,9 @@ TEST_F(MapFactorTest, RestoreAndSynthesisInP1) {
 
     run(make.c_str());
     setLogical("l_info", 1);
-    run("make factor m_y \"f1\" 2.6 delete\nmake map factor f1 m_y\n");
+    // The second time without arguments: the current factor table and map.
+    run(*order ? "make factor m_y \"f1\" 2.6 delete\nmake map factor f1 m_y\n"
+               : "make factor m_y \"f1\" 2.6 delete\nmake map factor\n");
     setLogical("l_info", 0);
     EXPECT_NE(printed.find(" Info> map m_y calculated from str.factor components f1.ac and f1.bc\n"), std::string::npos)
         << printed;
@@ -65,6 +67,9 @@ TEST_F(MapFactorTest, RestoreAndSynthesisInP1) {
                      rawMap(m, "ours.raw") + " 20",
               1e-4);
   }
+  // Deleting the current factor table leaves none.
+  const Script gone[] = {{"delete f1\nmake map factor\n", "", "[3051] no Sfactors found"}};
+  CHECK_SCRIPTS(gone);
 }
 
 // The P212121 quarter: restore map after make factor filters the whole
