@@ -66,11 +66,19 @@ struct Limits {
   }
 };
 
+// The squared reciprocal length of (h, k, l); the public sfRecipSq.
+inline double recipSq(const double* t, int h, int k, int l) {
+  const double x = h * t[0] + k * t[1] + l * t[2], y = k * t[4] + l * t[5], z = l * t[8];
+  return x * x + y * y + z * z;
+}
+
+// The floats of the map's block after the header.
+long long blockFloats(const S_VAMP* m) { return (m->bytes - 1024) / 4; }
+
 // The pair of a reflection inside the limits; zero beyond the block (the
 // driver's packing never reaches there for limits within the grid).
-void pairOf(const S_VAMP* m, const Limits& lim, int h, int k, int l, float* a, float* b) {
+inline void pairOf(const S_VAMP* m, long long floats, const Limits& lim, int h, int k, int l, float* a, float* b) {
   const long long at = lim.offset(h, k, l);
-  const long long floats = (m->bytes - 1024) / 4;
   if (at < 0 || at + 1 >= floats) {
     *a = *b = 0;
     return;
@@ -188,7 +196,7 @@ long long countSphere(const Limits& lim, const double* t, double limit) {
       int lo, hi;
       lBracket(lim, t, h, k, limit, &lo, &hi);
       for (int l = lo; l <= hi; l++)
-        if (sfRecipSq(t, h, k, l) <= limit) n++;
+        if (recipSq(t, h, k, l) <= limit) n++;
     }
   return n;
 }
@@ -233,15 +241,16 @@ int makeTable(const std::string& name, const char* re, const char* im, const Lim
 
 // Fills the rows in the enumeration order, h outermost.
 void fillTable(const S_VAMP* m, const Limits& lim, const double* t, double limit, int rows, NewTable& n) {
+  const long long floats = blockFloats(m);
   int r = 0;
   for (int h = lim.hmin(); h <= lim.max[0] && r < rows; h++)
     for (int k = lim.kmin(); k <= lim.max[1] && r < rows; k++) {
       int lo, hi;
       lBracket(lim, t, h, k, limit, &lo, &hi);
       for (int l = lo; l <= hi && r < rows; l++) {
-        if (sfRecipSq(t, h, k, l) > limit) continue;
+        if (recipSq(t, h, k, l) > limit) continue;
         float a, b;
-        pairOf(m, lim, h, k, l, &a, &b);
+        pairOf(m, floats, lim, h, k, l, &a, &b);
         n.h[r] = h, n.k[r] = k, n.l[r] = l;
         n.ac[r] = a, n.bc[r] = b;
         n.fc[r] = std::sqrt(a * a + b * b);
@@ -286,13 +295,14 @@ int tableColumns(S_VATB* t, const char* re, const char* im, OldTable& out) {
 }
 
 void fillRows(const S_VAMP* m, const Limits& lim, OldTable& o) {
+  const long long floats = blockFloats(m);
   for (int i = 0; i < o.rows; i++) {
     if (!lim.inside(o.h[i], o.k[i], o.l[i])) {
       o.ac[i] = o.bc[i] = kMissing;
       continue;
     }
     float a, b;
-    pairOf(m, lim, o.h[i], o.k[i], o.l[i], &a, &b);
+    pairOf(m, floats, lim, o.h[i], o.k[i], o.l[i], &a, &b);
     o.ac[i] = a, o.bc[i] = b;
     o.fc[i] = std::sqrt(a * a + b * b);
   }
@@ -422,10 +432,7 @@ int maxhkl(const S_VAMP* m, int* out, double d) {
                  mf::real(m, c + 4), mf::real(m, c + 5), d);
 }
 
-double sfRecipSq(const double* t, int h, int k, int l) {
-  const double x = h * t[0] + k * t[1] + l * t[2], y = k * t[4] + l * t[5], z = l * t[8];
-  return x * x + y * y + z * z;
-}
+double sfRecipSq(const double* t, int h, int k, int l) { return mkfactor::recipSq(t, h, k, l); }
 
 int sfRecipMatrix(const S_VAMP* m, double* t) {
   namespace mf = mkfactor;
