@@ -191,6 +191,19 @@ TEST_F(FactorTest, ColumnsAddedToATable) {
   EXPECT_EQ(a[2], -999.0);
   EXPECT_EQ(b[2], -999.0);
 
+  // Columns of other names, in a new table and in the given one.
+  run("make factor m_y \"f3\" \"a1\" \"b1\" 2.6\nmake factor m_y ix \"a2\" \"b2\"\n");
+  EXPECT_NE(printed.find(" Info> 148 reflections Re and Im components calculated in Rarrays f3.a1 and f3.b1\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find(" Info> rarray ix.a2[1:3] will be the folder of Real part of the calculated factors\n"),
+            std::string::npos)
+      << printed;
+  ASSERT_NE(table("f3"), nullptr);
+  EXPECT_TRUE(reals(table("f3"), "a1") && reals(table("f3"), "b1") && !reals(table("f3"), "ac"));
+  EXPECT_EQ(table("ix")->nCol, 8);
+  EXPECT_NE(reals(table("ix"), "b2"), nullptr);
+
   setLogical("l_info", 0);
   csvTable("nh", "x,k,l\n1,0,0\n");
   const Script cases[] = {
