@@ -1,0 +1,221 @@
+// Resampling a map onto the grid of another map: the common set-up (the
+// source's space group, operators and submap frame), the interpolating
+// walk and the smoothing walk with its carbon probe.
+#include "engine/maps/mapresample.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/maps/densitymodel.h"
+#include "engine/maps/densitywalk.h"
+#include "engine/maps/spacegroups.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagebudget.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/util/lineedit.h"  // vkcr, vkflush
+#include "engine/util/splinegrid.h"
+
+namespace mapresample {
+
+const char* const kMakeMapUsage =
+    "Makes EDS submap from atoms. Syntax:\n make map  [{a b c A B G}] [{<rStep>(.5)]|{<nx=a/rStep> <ny> <nz>}}\n"
+    "    [{<xFr>,<y.>,<z.>,<dx>,<dy>,<dz>}|{<nxFr>,<.y>,<.z>,<dnx>,<.y>,<.z>}] [\"zxy\"] [<as_curr>] "
+    "[[name=]<s_mpName>]\n"
+    "  make map potential [static] <m_XR_oblq> [<as_source>] [<R_6box>] [<r_step>(0.5)] # grid-like rectang. map\n"
+    "  make map potential [occupancy|simple] [<s_terms>|\"gb\" [surface]] [<as_source>] [<R_6box>] "
+    "[<r_step>(0.5)]\n";
+
+enum { W_ISPG = 22 };
+
+int32_t word(const void* h, int i) {
+  int32_t v;
+  std::memcpy(&v, static_cast<const char*>(h) + 4 * i, 4);
+  return v;
+}
+
+// The values of one layer by the header's counts (0 when a count is not
+// positive).
+long long layerValues(const void* h) {
+  const long long nc = word(h, 0), nr = word(h, 1), ns = word(h, 2);
+  return nc > 0 && nr > 0 && ns > 0 ? nc * nr * ns : 0;
+}
+
+// Whether the map has a header and its block holds the current layer's
+// values: a header whose counts promise more than the block is refused.
+bool holdsLayer(const S_VAMP* m) {
+  if (!m || !m->fi || !m->grid || m->bytes < 1024) return false;
+  const long long at = reinterpret_cast<const char*>(m->grid) - static_cast<const char*>(m->fi);
+  return at >= 1024 && at <= m->bytes && layerValues(m->fi) <= (m->bytes - at) / 4;
+}
+
+// The common set-up: the source's space group, its operators in use and
+// its submap frame. static asks the interpolating resampler for
+// defSymGroup untouched; everyone else takes the map's own group.
+int setUp(S_VAMP* source, bool useDefault, bool identityOnly, S_DFRAME* f) {
+  if (!holdsLayer(source)) return wrer("[3037] no map");
+  const int group = useDefault ? static_cast<int>(settingInteger("defSymGroup", 1)) : mapSpaceGroup(source->fi);
+  const int nops = Nsym(group, nullptr);
+  if (nops < 1) return wrer("Symmetry not found. %s", kMakeMapUsage);
+  if (settingOn("l_bug")) wrou("nsym=%d\n", identityOnly ? 1 : nops);
+  return densityFrame(source->fi, group, f, 3039, 3040);
+}
+
+// The target's layer set to 0; null when the target holds no layer.
+float* clearedTarget(S_VAMP* target, long long* n) {
+  if (!holdsLayer(target)) {
+    wrer("[3037] no map");
+    return nullptr;
+  }
+  *n = layerValues(target->fi);
+  std::memset(target->grid, 0, static_cast<size_t>(*n) * sizeof(float));
+  return target->grid;
+}
+
+// Fractional coordinates in the source cell of target point (s, r, c).
+// 0 when the target's axis codes are invalid (after grtoco's message).
+int fractional(const void* th, const S_DFRAME& f, int s, int r, int c, double* x) {
+  double p[3];
+  if (!grtoco(th, p, s, r, c)) return 0;
+  for (int i = 0; i < 3; i++) x[i] = f.F[i][0] * p[0] + f.F[i][1] * p[1] + f.F[i][2] * p[2];
+  return 1;
+}
+
+// The grid cell of an image along one axis: the coordinate wrapped into
+// the cell measured from the first grid point, its lower index and the
+// weight of the upper one. false when the cell or its upper neighbour
+// lies outside the submap (non-finite coordinates included).
+bool axisCell(double v, const S_DFRAME& f, int i, int* index, int* upper, double* w) {
+  const int N = f.N[i], count = f.count[i];
+  if (count < 1) return false;
+  double u = v - static_cast<double>(f.start[i]) / N;
+  u -= std::floor(u);
+  u *= N;
+  if (!(u >= 0 && u <= N)) return false;
+  const int k = static_cast<int>(std::floor(u));
+  const int next = (k + 1) % N;
+  if (k >= count || next >= count) return false;
+  *index = k, *upper = next, *w = u - k;
+  return true;
+}
+
+// The trilinear interpolation of the source at the image of x under op;
+// false when the image's grid cell is not all inside the submap.
+bool interpolate(const S_DFRAME& f, const float* src, const double* op, const double* x, double* value) {
+  int lo[3], hi[3];
+  double w[3];
+  for (int i = 0; i < 3; i++) {
+    const double v = op[4 * i] * x[0] + op[4 * i + 1] * x[1] + op[4 * i + 2] * x[2] + op[4 * i + 3];
+    if (!axisCell(v, f, i, &lo[i], &hi[i], &w[i])) return false;
+  }
+  double sum = 0;
+  for (int dz = 0; dz < 2; dz++) {
+    const long long z = (dz ? hi[2] : lo[2]) * f.stride[2];
+    const double wz = dz ? w[2] : 1 - w[2];
+    for (int dy = 0; dy < 2; dy++) {
+      const long long yz = z + (dy ? hi[1] : lo[1]) * f.stride[1];
+      const double wyz = wz * (dy ? w[1] : 1 - w[1]);
+      sum += wyz * ((1 - w[0]) * src[yz + lo[0] * f.stride[0]] + w[0] * src[yz + hi[0] * f.stride[0]]);
+    }
+  }
+  *value = sum;
+  return true;
+}
+
+// Whether the walk must end before this section: the user's interrupt
+// (*stop, a success) or a page out of time (a failure, already reported).
+bool halted(bool* failed) {
+  *failed = false;
+  if (sh->userInterrupt) return true;
+  if (pageOutOfTime()) return *failed = true;
+  return false;
+}
+
+}  // namespace mapresample
+
+int mkGridGrid(S_VAMP* target, S_VAMP* source, int options) {
+  namespace mr = mapresample;
+  S_DFRAME f;
+  if (!mr::setUp(source, (options & RESAMPLE_STATIC) != 0, false, &f)) return 0;
+  long long n = 0;
+  float* out = mr::clearedTarget(target, &n);
+  if (!out) return 0;
+  const void* th = target->fi;
+  const int nc = mr::word(th, 0), nr = mr::word(th, 1), ns = mr::word(th, 2);
+  const float* src = source->grid;
+  long long missed = 0, at = 0;
+  for (int s = 0; s < ns && n; s++) {
+    bool failed;
+    if (mr::halted(&failed)) {
+      if (failed) return 0;
+      break;
+    }
+    for (int r = 0; r < nr; r++)
+      for (int c = 0; c < nc; c++, at++) {
+        double x[3];
+        if (!mr::fractional(th, f, s, r, c, x)) return 0;
+        double sum = 0;
+        int m = 0;
+        for (int k = 0; k < f.nops; k++) {
+          double v;
+          if (mr::interpolate(f, src, f.ops + 12 * k, x, &v)) sum += v, m++;
+        }
+        if (m) out[at] = static_cast<float>(sum / m);
+        else missed++;
+      }
+  }
+  if (missed && settingOn("l_warn"))
+    wrwarn(" Warning> [3099] %d (out of %d) map values could not be imputed, because original map was incomplete\n"
+           "    Hint> set i_defSymGroup to the space group for this PDB entry and use option static\n",
+           static_cast<int>(missed), static_cast<int>(n));
+  return 1;
+}
+
+int mkGridGridOld(S_VAMP* target, S_VAMP* source, int options) {
+  namespace mr = mapresample;
+  const bool identityOnly = (options & RESAMPLE_STATIC) != 0;
+  S_DFRAME f;
+  if (!mr::setUp(source, false, identityOnly, &f)) return 0;
+  long long n = 0;
+  float* out = mr::clearedTarget(target, &n);
+  if (!out) return 0;
+  // The probe: a carbon atom of B 20 whose cut-off sees addBfactor and
+  // whose Gaussians do not.
+  initTableExp();
+  S_DPROF p;
+  densityProfile(DENS_ROW_C, 20, 1, densityRadius(DENS_ROW_C, 20), &p);
+  const void* th = target->fi;
+  const int nc = mr::word(th, 0), nr = mr::word(th, 1), ns = mr::word(th, 2);
+  const int nuse = identityOnly ? 1 : f.nops;
+  const bool bug = settingOn("l_bug");
+  const float* src = source->grid;
+  long long at = 0;
+  for (int s = 0; s < ns && n; s++) {
+    if (bug) {
+      vkcr();
+      wrou(" m_xr...%4.1f%%", s * 100.0 / ns);
+      vkflush();
+    }
+    bool failed;
+    if (mr::halted(&failed)) return failed ? 0 : 1;
+    for (int r = 0; r < nr; r++)
+      for (int c = 0; c < nc; c++, at++) {
+        double x[3];
+        if (!mr::fractional(th, f, s, r, c, x)) return 0;
+        double sum = 0;
+        for (int k = 0; k < nuse; k++) {
+          const int images = densityImages(f, f.ops + 12 * k, x, p, identityOnly,
+                                           [&](long long index, double r2, double, double, double) {
+                                             double E[2];
+                                             densityTerms(p, r2, E, nullptr);
+                                             sum += src[index] * (p.A[0] * E[0] + p.A[1] * E[1]);
+                                           });
+          if (bug && images > 1) wrou("ntrans=%d for point %d %d %d\n", images, s, r, c);
+        }
+        out[at] = static_cast<float>(sum);
+      }
+  }
+  return 1;
+}
