@@ -380,7 +380,8 @@ TEST_F(ResampleTest, SmoothingPlacesTheCarbonProbe) {
 
 // A constant map over a whole P1 cell smooths to a nearly constant box
 // close to v times the probe's 5.98 electrons over the voxel volume, less
-// the cut-off losses (the wider Gaussian's tail: about a tenth).
+// the cut-off losses (the wider Gaussian's tail: about a tenth). With
+// static only the identity's first image counts.
 TEST_F(ResampleTest, SmoothingOfAConstantMap) {
   source("m_c", Source{{24, 24, 24}, {0, 0, 0}, {24, 24, 24}, {12, 12, 12, 90, 90, 90}},
          [](int, int, int) { return 2.0; });
@@ -394,22 +395,46 @@ TEST_F(ResampleTest, SmoothingOfAConstantMap) {
   EXPECT_LT(hi, full);
   EXPECT_GT(lo, 0.85 * full);
   EXPECT_LT(hi - lo, 5e-3 * full);
+
+  // static: the first image alone. Inside the cell it sees the whole
+  // probe; near a face the part beyond it is lost.
+  run("make map potential m_c {-3.,1.,2.,4.,5.,14.} 0.7 smooth static name=\"m_s\"\n");
+  EXPECT_EQ(reported, "");
+  const Box c = box("m_s");
+  auto face = [](double x) { return std::fabs(std::remainder(x, 12.0)); };
+  int inner = 0, outer = 0;
+  for (int k = 0; k < c.n[2]; k++)
+    for (int j = 0; j < c.n[1]; j++)
+      for (int i = 0; i < c.n[0]; i++) {
+        const double dx = face(c.x(i, 0) + 0.25), dy = face(c.x(j, 1) + 0.25), dz = face(c.x(k, 2) + 0.25);
+        if (dx > 2.5 && dy > 2.5 && dz > 2.5) {
+          inner++;
+          ASSERT_NEAR(c.at(i, j, k), b.at(i, j, k), 1e-5 * full) << i << " " << j << " " << k;
+        } else if (dx < 0.5) {
+          outer++;
+          ASSERT_LT(c.at(i, j, k), 0.9 * b.at(i, j, k)) << i << " " << j << " " << k;
+        }
+      }
+  EXPECT_GT(inner, 0);
+  EXPECT_GT(outer, 0);
 }
 
-// An interrupted smoothing keeps the sections done (none here) and
-// succeeds.
-TEST_F(ResampleTest, InterruptedSmoothingSucceeds) {
+// An interrupted walk keeps the sections done (none here) and succeeds,
+// for both resamplers.
+TEST_F(ResampleTest, InterruptedWalkSucceeds) {
   S_VAMP* from = source("m_c", Source{{8, 8, 8}, {0, 0, 0}, {8, 8, 8}, {4, 4, 4, 90, 90, 90}},
                         [](int, int, int) { return 1.0; });
-  run("make map potential m_c {0.,0.,0.,2.,2.,2.} 0.5 smooth name=\"m_t\"\n");
-  S_VAMP* target = mapNamed("m_t");
-  ASSERT_NE(target, nullptr);
-  ASSERT_GT(target->grid[0], 0);
-  sh->userInterrupt = 1;
-  const int ok = mkGridGridOld(target, from, 0);
-  sh->userInterrupt = 0;
-  EXPECT_EQ(ok, 1);
-  for (int i = 0; i < 125; i++) ASSERT_EQ(target->grid[i], 0) << i;
+  for (auto walk : {mkGridGrid, mkGridGridOld}) {
+    run("make map potential m_c {0.,0.,0.,2.,2.,2.} 0.5 smooth name=\"m_t\"\n");
+    S_VAMP* target = mapNamed("m_t");
+    ASSERT_NE(target, nullptr);
+    ASSERT_GT(target->grid[0], 0);
+    sh->userInterrupt = 1;
+    const int ok = walk(target, from, 0);
+    sh->userInterrupt = 0;
+    EXPECT_EQ(ok, 1);
+    for (int i = 0; i < 125; i++) ASSERT_EQ(target->grid[i], 0) << i;
+  }
 }
 
 // Sources the resamplers refuse: the message, no target left behind and
