@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/maps/densitymodel.h"
 #include "engine/maps/densitywalk.h"
@@ -83,33 +84,53 @@ int fractional(const void* th, const S_DFRAME& f, int s, int r, int c, double* x
   return 1;
 }
 
-// The grid cell of an image along one axis: the coordinate wrapped into
-// the cell measured from the first grid point, its lower index and the
-// weight of the upper one. false when the cell or its upper neighbour
-// lies outside the submap (non-finite coordinates included).
-bool axisCell(double v, const S_DFRAME& f, int i, int* index, int* upper, double* w) {
-  const int N = f.N[i], count = f.count[i];
+// The fractional coordinates of a target row's first point and their step
+// along the row (the map is linear in the column index).
+int rowStart(const void* th, const S_DFRAME& f, int s, int r, double* x, double* dx) {
+  double x1[3];
+  if (!fractional(th, f, s, r, 0, x) || !fractional(th, f, s, r, 1, x1)) return 0;
+  for (int i = 0; i < 3; i++) dx[i] = x1[i] - x[i];
+  return 1;
+}
+
+// The grid cell of an image along one axis, from its coordinate v
+// measured from the first grid point: v wrapped into the cell, its lower
+// index and the weight of the upper one. false when the cell or its upper
+// neighbour lies outside the submap (non-finite coordinates included).
+inline bool axisCell(double v, int N, int count, int* index, int* upper, double* w) {
   if (count < 1) return false;
-  double u = v - static_cast<double>(f.start[i]) / N;
-  u -= std::floor(u);
+  double u = v - std::floor(v);
   u *= N;
   if (!(u >= 0 && u <= N)) return false;
-  const int k = static_cast<int>(std::floor(u));
-  const int next = (k + 1) % N;
+  const int k = static_cast<int>(u);
+  const int next = k + 1 >= N ? k + 1 - N : k + 1;
   if (k >= count || next >= count) return false;
   *index = k, *upper = next, *w = u - k;
   return true;
 }
 
-// The trilinear interpolation of the source at the image of x under op;
+// One operator's image of a target row: its first point measured from the
+// source's first grid point (fractional) and its step along the row.
+struct ImageRow {
+  double v0[3];
+  double dv[3];
+};
+
+void imageRow(const S_DFRAME& f, const double* op, const double* x0, const double* dx, ImageRow* row) {
+  for (int i = 0; i < 3; i++) {
+    const double* r = op + 4 * i;
+    row->v0[i] = r[0] * x0[0] + r[1] * x0[1] + r[2] * x0[2] + r[3] - f.lo[i];
+    row->dv[i] = r[0] * dx[0] + r[1] * dx[1] + r[2] * dx[2];
+  }
+}
+
+// The trilinear interpolation of the source at the image of column c;
 // false when the image's grid cell is not all inside the submap.
-bool interpolate(const S_DFRAME& f, const float* src, const double* op, const double* x, double* value) {
+inline bool interpolate(const S_DFRAME& f, const float* src, const ImageRow& row, int c, double* value) {
   int lo[3], hi[3];
   double w[3];
-  for (int i = 0; i < 3; i++) {
-    const double v = op[4 * i] * x[0] + op[4 * i + 1] * x[1] + op[4 * i + 2] * x[2] + op[4 * i + 3];
-    if (!axisCell(v, f, i, &lo[i], &hi[i], &w[i])) return false;
-  }
+  for (int i = 0; i < 3; i++)
+    if (!axisCell(row.v0[i] + c * row.dv[i], f.N[i], f.count[i], &lo[i], &hi[i], &w[i])) return false;
   double sum = 0;
   for (int dz = 0; dz < 2; dz++) {
     const long long z = (dz ? hi[2] : lo[2]) * f.stride[2];
@@ -145,6 +166,7 @@ int mkGridGrid(S_VAMP* target, S_VAMP* source, int options) {
   const void* th = target->fi;
   const int nc = mr::word(th, 0), nr = mr::word(th, 1), ns = mr::word(th, 2);
   const float* src = source->grid;
+  std::vector<mr::ImageRow> rows(static_cast<size_t>(f.nops));
   long long missed = 0, at = 0;
   for (int s = 0; s < ns && n; s++) {
     bool failed;
@@ -152,19 +174,21 @@ int mkGridGrid(S_VAMP* target, S_VAMP* source, int options) {
       if (failed) return 0;
       break;
     }
-    for (int r = 0; r < nr; r++)
+    for (int r = 0; r < nr; r++) {
+      double x0[3], dx[3];
+      if (!mr::rowStart(th, f, s, r, x0, dx)) return 0;
+      for (int k = 0; k < f.nops; k++) mr::imageRow(f, f.ops + 12 * k, x0, dx, &rows[k]);
       for (int c = 0; c < nc; c++, at++) {
-        double x[3];
-        if (!mr::fractional(th, f, s, r, c, x)) return 0;
         double sum = 0;
         int m = 0;
         for (int k = 0; k < f.nops; k++) {
           double v;
-          if (mr::interpolate(f, src, f.ops + 12 * k, x, &v)) sum += v, m++;
+          if (mr::interpolate(f, src, rows[k], c, &v)) sum += v, m++;
         }
         if (m) out[at] = static_cast<float>(sum / m);
         else missed++;
       }
+    }
   }
   if (missed && settingOn("l_warn"))
     wrwarn(" Warning> [3099] %d (out of %d) map values could not be imputed, because original map was incomplete\n"
