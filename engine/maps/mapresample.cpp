@@ -29,8 +29,6 @@ const char* const kMakeMapUsage =
     "  make map potential [occupancy|simple] [<s_terms>|\"gb\" [surface]] [<as_source>] [<R_6box>] "
     "[<r_step>(0.5)]\n";
 
-enum { W_ISPG = 22 };
-
 int32_t word(const void* h, int i) {
   int32_t v;
   std::memcpy(&v, static_cast<const char*>(h) + 4 * i, 4);
