@@ -437,6 +437,31 @@ TEST_F(ResampleTest, InterruptedWalkSucceeds) {
   }
 }
 
+// Under l_bug: the operators in use, the smoothing's progress per target
+// section and the images an operator gave a point beyond the first.
+TEST_F(ResampleTest, TraceUnderDebug) {
+  Source s{{8, 8, 8}, {0, 0, 0}, {8, 8, 8}, {2, 2, 2, 90, 90, 90}};
+  s.ispg = fnSymGroup("P1211", 0);
+  source("m_c", s, [](int, int, int) { return 1.0; });
+  setLogical("l_bug", 1);
+  const struct {
+    const char* command;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"make map potential m_c {0.,0.,0.,0.5,0.5,0.5} 0.5 name=\"m_t\"\n", {"nsym=2\n"}},
+      {"make map potential m_c {0.,0.,0.,0.5,0.5,0.5} 0.5 smooth static name=\"m_t\"\n",
+       {"nsym=1\n", "\r m_xr... 0.0%", "\r m_xr...50.0%"}},
+      // A 2 A cell: the probe reaches over several whole-cell images.
+      {"make map potential m_c {0.,0.,0.,0.5,0.5,0.5} 0.5 smooth name=\"m_t\"\n",
+       {"nsym=2\n", "ntrans=", " for point 1 1 1\n"}},
+  };
+  for (const auto& c : cases) {
+    run(c.command);
+    for (const char* line : c.lines) EXPECT_NE(printed.find(line), std::string::npos) << c.command << line << printed;
+  }
+  setLogical("l_bug", 0);
+}
+
 // Sources the resamplers refuse: the message, no target left behind and
 // the source as it was, for both resamplers.
 TEST_F(ResampleTest, RefusedSourcesLeaveNoTarget) {
