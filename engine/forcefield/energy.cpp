@@ -6,6 +6,7 @@
 
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/pairterms.h"
+#include "engine/maps/densityfit.h"  // fugdDensity
 #include "engine/objects/fixvars.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // obFirstAtom
@@ -101,6 +102,7 @@ double fugd() {
   S_AT* first = ob ? obFirstAtom(ob) : nullptr;
   fgclear(&p, first, tree);
   const double G = fugdGrid(0);
+  fugdDensity();
   // The extra charge sites of vekff belong to the object model; vekff
   // electrostatics run without them.
   S_AT* head = tree ? fgTreeHead(first) : nullptr;

@@ -456,8 +456,10 @@ int vekminimize(unsigned long long flags) {
     return 0;
   }
   if (mncalls == 0) return 1;
-  // The unnormalized density fit keeps no cached deviation yet, so there
-  // is nothing to reset before the run.
+  // The unnormalized density fit holds the model sigma fixed for one run:
+  // recomputed at its first evaluation.
+  if (sh->terms && sh->terms[TM_DC].active && settingChoice("dcMethod", 0) == 1 && sh->currentMap)
+    sh->currentMap->modelSigma = 0;
   const bool marks = (flags & kMarks) || settingOn("l_showMinSteps");
   if (marks) flags |= kMarks;
   const int calls = static_cast<int>(std::min(mncalls, 2147483647LL));

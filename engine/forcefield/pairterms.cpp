@@ -901,8 +901,8 @@ void fgclear(const S_FGPASS* p, S_AT* first, bool tree) {
     for (S_AT* a = first; a; a = a->next)
       if (a->vk && a->vk->elList && a->vk->elList != static_cast<void*>(sfliEmpty))
         static_cast<float*>(a->vk->elList)[-1] = 0;
-  // The density-map and X-ray terms belong to the map subsystem: they stay
-  // 0 here until it evaluates them.
+  // The density-fit and X-ray terms are evaluated by the map subsystem
+  // after this; they are 0 when it does not.
   sh->terms[TM_XR].val = 0;
   sh->terms[TM_DC].val = 0;
 }

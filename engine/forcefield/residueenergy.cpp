@@ -7,6 +7,7 @@
 
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/pairterms.h"
+#include "engine/maps/densityfit.h"  // fugdDensity
 #include "engine/objects/fixvars.h"  // S_RB
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // obFirstAtom
@@ -34,6 +35,7 @@ void fugd1() {
   // The body sums start afresh as in fugd: the bonded terms add to them.
   fgclear(&p, first, tree);
   const double G = fugdGrid(0);
+  fugdDensity();
   // The tree order of the variable table when it is this object's, else
   // the atom chain.
   if (p.vw || p.l14 || p.el || p.hb || p.mf || p.cn || p.ss || p.tz || p.ts) {

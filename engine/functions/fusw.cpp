@@ -3,6 +3,7 @@
 // names, or the answer of a function whose handler is not built yet.
 #include "engine/functions/fusw.h"
 
+#include "engine/functions/fcrystal.h"
 #include "engine/functions/fenergy.h"
 #include "engine/functions/fgrobgraph.h"
 #include "engine/functions/fmatrix.h"
@@ -24,6 +25,10 @@ int deprecated(S_CMWD*) { return wrer("[DEPRECATED] function 'To' is deprecated.
 
 // Functions whose handlers come with later subsystems.
 int later(S_CMWD*) { return notSupported(); }
+
+// One handler serves both R-factors.
+int rfactorWorking(S_CMWD* w) { return f_rFACTOR(w, 0); }
+int rfactorFree(S_CMWD* w) { return f_rFACTOR(w, 1); }
 
 const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_aBS,         //   0 Abs
@@ -49,10 +54,10 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnBfactor,     //  20 Bfactor
     fnBoltzmann,   //  21 Boltzmann
     later,         //  22 Box
-    later,         //  23 Bracket
+    f_bRACKET,     //  23 Bracket
     later,         //  24 Cad
     fnCeil,        //  25 Ceil
-    later,         //  26 Cell
+    f_cELL,        //  26 Cell
     fnCharge,      //  27 Charge
     f_pARRAY,      //  28 Chemical
     later,         //  29 Cluster
@@ -154,10 +159,10 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnRemainder,   // 125 Remainder
     later,         // 126 Replace
     fnRes,         // 127 Res
-    later,         // 128 Resolution
+    f_rESOLUTION,  // 128 Resolution
     later,         // 129 Ring
-    later,         // 130 Rfactor
-    later,         // 131 Rfree
+    rfactorWorking, // 130 Rfactor
+    rfactorFree,   // 131 Rfree
     later,         // 132 Rmsd
     later,         // 133 Rot
     later,         // 134 Sarray

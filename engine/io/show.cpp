@@ -23,6 +23,7 @@
 #include "engine/io/showhtml.h"
 #include "engine/io/shownames.h"
 #include "engine/io/showlines.h"
+#include "engine/io/showmap.h"
 #include "engine/io/showseq.h"
 #include "engine/io/showsurface.h"
 #include "engine/io/showtext.h"
@@ -233,8 +234,8 @@ int nounListings(const Modes& md, bool* ends) {
     return end(oneOrList(sh->vamt, sh->nMatrices, sh->nSysMatrices, cm_matrix,
                          [&](S_VAMT* m) { return shMatrix(m, md.number); }));
   if (given(cm_map) && noArguments()) {
-    if (userCount(sh->nMaps, sh->nSysMaps) == 1) return end(notSupported());
-    return end(lsKeywordClass(cm_map));
+    return end(oneOrList(sh->vamp, sh->nMaps, sh->nSysMaps, cm_map,
+                         [&](S_VAMP* m) { return shMap(m, nullptr); }));
   }
   if (given(cm_molecule)) {
     if (md.typeGiven) r = wrer("[2694] show molecule type is not active");
@@ -434,7 +435,7 @@ int showArgument(S_CMWD* w, const Modes& md) {
       return given(cm_alignment) && v &&
              shAlignment(static_cast<S_VAAL*>(v), (md.numberGiven ? 1 : 0) + (given(cm_color) ? 8 : 0));
     case WD_PROFILE: return given(cm_profile) && v && shProfile(static_cast<S_VAPF*>(v));
-    case WD_MAP: return given(cm_map) ? notSupported() : 0;
+    case WD_MAP: return given(cm_map) && v && shMap(static_cast<S_VAMP*>(v), gecmst(nullptr));
     case WD_GROB: return v && showGrob(static_cast<S_VAGROB*>(v), md);
     case WD_TABLE:
       return given(cm_table) && v && shTable(static_cast<S_VATB*>(v), static_cast<int>(w->code), 0, md.options);

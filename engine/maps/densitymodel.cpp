@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <strings.h>  // strcasecmp
 
 #include "engine/maps/densitywalk.h"
 #include "engine/maps/spacegroups.h"
@@ -80,12 +81,18 @@ double exponentLimit(Row& r) {
   return d;
 }
 
-// The row of an element code: 0-8, -1 for a virtual atom, -2 unknown.
-int rowOf(const char* code) {
-  if (!std::strcmp(code, "v")) return -1;
+// The row of an element symbol (either case: "c" and "C", "Fe" and "FE"),
+// -2 for one outside the table.
+int rowOf(const char* element) {
   for (int i = 0; i < DENS_ROWS; i++)
-    if (!std::strcmp(code, rows[i].code)) return i;
+    if (!strcasecmp(element, rows[i].code)) return i;
   return -2;
+}
+
+// The element text of the atom's type, at most three characters.
+void elementOf(const S_AT* a, char* out) {
+  std::memset(out, 0, 4);
+  if (a->code) std::memcpy(out, a->code->element, 3);
 }
 
 }  // namespace densitymodel
@@ -116,14 +123,15 @@ double densityRadius(int row, double B) {
 }
 
 int defrad(const S_AT* a, int* row, double* R) {
-  char code[4] = {0};
-  if (a->code) std::memcpy(code, a->code->element, 3);
-  int r = densitymodel::rowOf(code);
-  if (r == -1) {
+  char element[4];
+  densitymodel::elementOf(a, element);
+  // Virtual atoms carry the type "v" and no element.
+  if (isVirtual(a) || (a->code && !std::strcmp(a->code->name, "v"))) {
     *row = -1;
     *R = -1;
     return -1;
   }
+  int r = densitymodel::rowOf(element);
   if (r == -2) {
     wrer("[3030] unknown atom type  %s", atst(a));
     r = densitymodel::ROW_BA;
@@ -139,6 +147,13 @@ void densityProfile(int row, double Bw, double occ, double R, S_DPROF* p) {
   const double q = occ > 0 ? occ : 1;
   double rho2 = 0;
   for (int i = 0; i < 2; i++) {
+    // A width that is not positive (a B factor of a file below -b_i) gives
+    // a Gaussian without height or reach rather than NaN or infinite terms.
+    if (!(r.b[i] + Bw > 0)) {
+      p->A[i] = p->k[i] = p->T[i] = p->tail[i] = 0;
+      p->rho2[i] = rho2 = 0;
+      continue;
+    }
     const double w = 4 * M_PI / (r.b[i] + Bw);
     p->A[i] = q * r.a[i] * w * std::sqrt(w);
     p->k[i] = M_PI * w;
@@ -222,7 +237,9 @@ namespace densitymodel {
 bool takes(const S_AT* a, uint32_t bit, bool hydrogens) {
   if (!(a->selMask & bit) || isVirtual(a)) return false;
   if (hydrogens) return true;
-  return !(a->code && a->code->element[0] == 'h' && a->code->element[1] == 0);
+  char element[4];
+  elementOf(a, element);
+  return rowOf(element) != 0;
 }
 
 // Adds one atom's density over all operators and whole-cell images.

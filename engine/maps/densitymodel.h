@@ -98,7 +98,7 @@ int densityImages(const S_DFRAME& f, const double* op, const double* x, const S_
 // The model density of the current object's atoms marked in selection
 // slot `slot` on the grid of the map header (NC x NR x NS floats into
 // grid). 1, or 0 after [2764], [3037], [3039], [3040] (or silently without
-// operators).
+// operators, or when an interrupt, polled per residue, stops it).
 int clMap(void* header, int slot, float* grid);
 
 #endif

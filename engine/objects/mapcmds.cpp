@@ -17,6 +17,7 @@
 #include "engine/forcefield/bem.h"
 #include "engine/forcefield/energy.h"  // mkSurfaceBorn
 #include "engine/forcefield/gridterms.h"
+#include "engine/maps/makemap.h"  // vkMkMap
 #include "engine/maps/mapresample.h"
 #include "engine/objects/gridpotential.h"
 #include "engine/objects/objtree.h"
@@ -409,9 +410,8 @@ void mapBoxHeader(void* header, const S_MAPBOX* grid) { mapcmds::fillHeader(head
 
 int vkMkMapPot() {
   namespace mc = mapcmds;
-  // make map without potential: the maps from structure factors and the
-  // density maps of another family.
-  if (!gecmop(cm_potential)) return notSupported();
+  // make map without potential: the model density map of the atoms.
+  if (!gecmop(cm_potential)) return vkMkMap();
   unsigned long long flags = 0;
   if (gecmop(cm_occupancy)) flags |= GP_OCCUPANCY;
   if (gecmop(cm_simple)) flags |= GP_SIMPLE;

@@ -146,6 +146,7 @@ int copyMap(S_VAMP* t, const S_VAMP* s) {
   if (t != s) {
     free(t->buffer1);
     t->buffer1 = nullptr;
+    t->modelSigma = 0;
   }
   t->flags = copiedFlags(s->flags);
   return 1;

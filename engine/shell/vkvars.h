@@ -171,7 +171,8 @@ struct S_VAMP : S_VAANY {
   int layers;                // 4D layers
   long long bytes;           // size of fi
   float* grid;               // first grid value, 1024 bytes into fi
-  void* buffer1;
+  void* buffer1;             // the density fit's model map (one layer), owned
+  double modelSigma;         // its standard deviation; 0 or below: to be computed
   void* buffer2;
   char* sourceFile;          // owned name of the file it was read from
   unsigned int dsw[8];       // display words: 0 shown, 1 to 7 the planes (0x800: contour shown)

@@ -106,6 +106,27 @@ TEST_F(DensityModelTest, ProfilePerElement) {
   setReal("densityCutoff", 0.1);
 }
 
+// B factors at or below -b_i (read from a file) give finite densities:
+// the Gaussians without a positive width have no height and no reach.
+TEST_F(DensityModelTest, WidthsNotPositive) {
+  initTableExp();
+  const struct {
+    int row;
+    double B;
+    bool any;  // the wider Gaussian still has a width
+  } cases[] = {{5, -0.57, true}, {5, -3, true}, {5, -9.04, false}, {DENS_ROW_C, -40, false}};
+  for (const auto& c : cases) {
+    S_DPROF p;
+    densityProfile(c.row, c.B, 1, densityRadius(c.row, c.B), &p);
+    for (double r2 : {0.0, 0.01, 0.5, 2.0, 10.0}) EXPECT_TRUE(std::isfinite(density(p, r2))) << c.row << " " << c.B;
+    EXPECT_EQ(p.A[1], 0) << c.B;
+    EXPECT_EQ(p.reach > 0, c.any) << c.B;
+    if (c.any) {
+      EXPECT_GT(density(p, 0), 0);
+    }
+  }
+}
+
 // The density summed over space approaches q (a1 + a2): the radial
 // integral of the cut profile, short of the electrons beyond the cut-off.
 TEST_F(DensityModelTest, ProfileHoldsTheElectrons) {

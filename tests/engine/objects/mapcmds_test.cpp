@@ -191,8 +191,8 @@ TEST_F(MapCmdTest, MapPotentialMessages) {
        " wrong box dimensions [1:5]. Syntax:\n  make map potential [occupancy|simple]"},
       {"make map potential \"ge\" a_1ubi.//* {18.,8.,-3.,1.,24.,21.}\n", "", "[1959] wrong arguments. Syntax:"},
       {"make map potential \"ge\" a_1ubi.//* {0.,0.,0.,300.,300.,300.} 0.1\n", "", tooBig.c_str()},
-      // the other make map forms and resampling are not part of this build
-      {"make map a_1ubi.\n", "", "[2796] not supported in this configuration"},
+      // make map without potential is the model density map
+      {"make map {10. 0. 10.} a_1ubi.\n", "", "[3018] Makes EDS submap from atoms. Syntax:"},
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(map("m_ge"), nullptr);
