@@ -258,7 +258,8 @@ int densityMap(const char* name, const Box& b) {
 // The resampling form: the map of the box filled from the source map by
 // interpolation, or with smooth by the probe overlap; deleted when that
 // fails. A target named as its source takes the source's block away first
-// (making the target would free it) and gives it back on failure.
+// (making the target would free it) and gives it back on failure. A map
+// replaced loses the density fit's model sigma of its old grid.
 int resampledMap(const char* name, S_VAMP* from, const Box& b) {
   const int options = gecmop(cm_static) ? RESAMPLE_STATIC : 0;
   const bool smooth = gecmop(cm_smooth);
@@ -269,6 +270,9 @@ int resampledMap(const char* name, S_VAMP* from, const Box& b) {
   S_VAMP* src = same ? &held : from;
   if (m && (smooth ? mkGridGridOld(m, src, options) : mkGridGrid(m, src, options))) {
     if (same) std::free(held.fi);
+    // The density fit's model sigma was taken on the old grid (its work
+    // block went with the old content).
+    m->modelSigma = 0;
     clpamp(m);
     infoMap(" Info> Map '%s' created. GridStep=%.2f Dimensions: %d %d %d, Size=%d\n", name, b);
     return 1;

@@ -527,4 +527,40 @@ TEST_F(ResampleTest, TargetNamedAsItsSource) {
   setInteger("defSymGroup", 1);
 }
 
+// A replaced map (the source itself or another map of the target's name)
+// keeps neither the density fit's work block nor the model sigma of its
+// old, smaller grid, so that the fit makes them anew; a refused resampling
+// keeps the map's sigma and grid.
+TEST_F(ResampleTest, ReplacedMapDropsTheFitState) {
+  const Source s{{8, 8, 8}, {0, 0, 0}, {8, 8, 8}, {4, 4, 4, 90, 90, 90}};
+  auto value = [](int gx, int, int) { return gx; };
+  const struct {
+    const char* source;
+    const char* target;
+    int ispg;
+    bool refused;
+  } cases[] = {
+      {"m_s", "m_s", 1, false},
+      {"m_s", "m_old", 1, false},
+      {"m_s", "m_s", 999, true},
+  };
+  for (const auto& c : cases) {
+    Source given = s;
+    given.ispg = c.ispg;
+    source(c.source, given, value);
+    if (std::strcmp(c.source, c.target)) source(c.target, s, value);
+    S_VAMP* m = mapNamed(c.target);
+    m->buffer1 = std::malloc(16);
+    m->modelSigma = 1.5;
+    run(("make map potential " + std::string(c.source) + " {0.,0.,0.,3.,3.,3.} 0.25 name=\"" + c.target +
+         "\"\n").c_str());
+    m = mapNamed(c.target);
+    ASSERT_NE(m, nullptr) << c.target;
+    EXPECT_EQ(m->buffer1, nullptr) << c.source << " " << c.target;
+    EXPECT_EQ(m->modelSigma, c.refused ? 1.5 : 0) << c.source << " " << c.target;
+    EXPECT_EQ(word(m, 0), c.refused ? 8 : 13) << c.source << " " << c.target;
+    setInteger("defSymGroup", 1);
+  }
+}
+
 }  // namespace mapresample_test
