@@ -502,6 +502,21 @@ TEST_F(ResampleTest, RefusedSourcesLeaveNoTarget) {
   setInteger("defSymGroup", 1);
 }
 
+// A source header without grid intervals along an axis holds no point
+// that an image can reach: the interpolation counts every target point,
+// the smoothing leaves zeros.
+TEST_F(ResampleTest, SourceWithoutIntervals) {
+  Source s{{8, 8, 8}, {0, 0, 0}, {8, 0, 8}, {4, 4, 4, 90, 90, 90}};
+  source("m_z", s, [](int, int, int) { return 1.0; });
+  for (const char* option : {"", "smooth "}) {
+    run(("make map potential m_z {0.,0.,0.,1.,1.,1.} 0.5 " + std::string(option) + "name=\"m_t\"\n").c_str());
+    if (!*option) EXPECT_NE(reported.find("[3099] 27 (out of 27)"), std::string::npos) << reported;
+    else EXPECT_EQ(reported, "");
+    const Box b = box("m_t");
+    for (int i = 0; i < 27; i++) ASSERT_EQ(b.v[i], 0) << option << i;
+  }
+}
+
 // A box named as its source replaces it; a refused one leaves it whole.
 TEST_F(ResampleTest, TargetNamedAsItsSource) {
   const Source s{{8, 8, 8}, {0, 0, 0}, {8, 8, 8}, {4, 4, 4, 90, 90, 90}};
