@@ -3,9 +3,9 @@
 // the map variables of the requested grid terms with their headers, filled
 // by mkGridPotential and stored in the shell's grid-term table; the
 // atom-density map when no terms are given; a map resampled onto the box
-// when a map is given. make born: Born radii from two
-// accessible surfaces, or from the boundary elements with the keyword
-// boundary. make boundary: the dielectric boundary.
+// when a map is given. make born: Born radii from two accessible surfaces,
+// or from the boundary elements with the keyword boundary. make boundary:
+// the dielectric boundary.
 #include "engine/objects/mapcmds.h"
 
 #include <climits>
