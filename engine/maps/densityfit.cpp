@@ -13,7 +13,7 @@
 #include "engine/maps/densitywalk.h"
 #include "engine/objects/objnames.h"  // atst
 #include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom, isVirtual
+#include "engine/objects/selslots.h"  // obFirstAtom
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"  // vknoob
@@ -87,15 +87,6 @@ double zScale() {
   return z != 1 && z > 0 ? z : 1;
 }
 
-// The atoms of the model map: marked, real, heavy unless hydrogens count.
-bool takes(const Fit& fit, const S_AT* a) {
-  if (!(a->selMask & fit.bit) || isVirtual(a)) return false;
-  if (fit.hydrogens) return true;
-  // The atom-code table writes hydrogen "H"; older libraries "h".
-  const char* e = a->code ? a->code->element : "";
-  return !((e[0] == 'h' || e[0] == 'H') && e[1] == 0);
-}
-
 // True when the walk should stop: the user interrupted or the page's time
 // is over.
 bool stopped() { return sh->userInterrupt || pageOutOfTime(); }
@@ -121,10 +112,8 @@ template <class Weight, class Each>
 void atomOperators(const Fit& fit, const S_AT* a, int row, double R, double zf, Weight&& w, Each&& each) {
   const S_DFRAME& f = fit.f;
   S_DPROF p;
-  densityProfile(row, a->bfac + settingReal("addBfactor", 0), a->occ, R, &p);
-  const double c[3] = {a->x, a->y, a->z};
   double x[3];
-  for (int i = 0; i < 3; i++) x[i] = f.F[i][0] * c[0] + f.F[i][1] * c[1] + f.F[i][2] * c[2];
+  densityAtomProfile(f, a, row, R, &p, x);
   for (int o = 0; o < f.nops; o++) {
     double s1[3] = {0, 0, 0}, s2[3] = {0, 0, 0}, o1 = 0, o2 = 0;
     const double* op = f.ops + 12 * o;
@@ -163,7 +152,7 @@ int eachAtom(const Fit& fit, Atom&& atom) {
       last = a->re;
       if (stopped()) return 0;
     }
-    if (!takes(fit, a)) continue;
+    if (!densityAtom(a, fit.bit, fit.hydrogens)) continue;
     int row;
     double R;
     if (defrad(a, &row, &R) < 0) {

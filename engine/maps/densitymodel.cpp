@@ -232,23 +232,11 @@ int densityFrame(const void* header, int group, S_DFRAME* f, int orderMsg, int c
 
 namespace densitymodel {
 
-// Whether the atom enters the model map: marked, not virtual, and heavy
-// unless hydrogens are asked for.
-bool takes(const S_AT* a, uint32_t bit, bool hydrogens) {
-  if (!(a->selMask & bit) || isVirtual(a)) return false;
-  if (hydrogens) return true;
-  char element[4];
-  elementOf(a, element);
-  return rowOf(element) != 0;
-}
-
 // Adds one atom's density over all operators and whole-cell images.
 void addAtom(const S_DFRAME& f, const S_AT* a, int row, double R, float* grid) {
   S_DPROF p;
-  densityProfile(row, a->bfac + settingReal("addBfactor", 0), a->occ, R, &p);
-  const double c[3] = {a->x, a->y, a->z};
   double x[3];
-  for (int i = 0; i < 3; i++) x[i] = f.F[i][0] * c[0] + f.F[i][1] * c[1] + f.F[i][2] * c[2];
+  densityAtomProfile(f, a, row, R, &p, x);
   for (int o = 0; o < f.nops; o++)
     densityImages(f, f.ops + 12 * o, x, p, 0, [&](long long index, double r2, double, double, double) {
       double E[2];
@@ -259,6 +247,20 @@ void addAtom(const S_DFRAME& f, const S_AT* a, int row, double R, float* grid) {
 }
 
 }  // namespace densitymodel
+
+bool densityAtom(const S_AT* a, unsigned bit, bool hydrogens) {
+  if (!(a->selMask & bit) || isVirtual(a)) return false;
+  if (hydrogens) return true;
+  char element[4];
+  densitymodel::elementOf(a, element);
+  return densitymodel::rowOf(element) != 0;
+}
+
+void densityAtomProfile(const S_DFRAME& f, const S_AT* a, int row, double R, S_DPROF* p, double* x) {
+  densityProfile(row, a->bfac + settingReal("addBfactor", 0), a->occ, R, p);
+  const double c[3] = {a->x, a->y, a->z};
+  for (int i = 0; i < 3; i++) x[i] = f.F[i][0] * c[0] + f.F[i][1] * c[1] + f.F[i][2] * c[2];
+}
 
 int clMap(void* header, int slot, float* grid) {
   if (vknoob()) return 0;
@@ -278,7 +280,7 @@ int clMap(void* header, int slot, float* grid) {
     for (S_RE* re = ml->firstRes; re; re = re->next) {
       if (sh->userInterrupt || pageOutOfTime()) return 0;
       for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next) {
-        if (!densitymodel::takes(a, bit, hydrogens)) continue;
+        if (!densityAtom(a, bit, hydrogens)) continue;
         counted++;
         int row;
         double R;

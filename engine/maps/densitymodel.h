@@ -95,6 +95,13 @@ template <class Visit>
 int densityImages(const S_DFRAME& f, const double* op, const double* x, const S_DPROF& p, int firstOnly,
                   Visit&& visit);
 
+// Whether atom a enters a model map: marked with bit, not virtual, and
+// heavy unless hydrogens count (l_xrUseHydrogen).
+bool densityAtom(const S_AT* a, unsigned bit, bool hydrogens);
+// Atom a's profile (its B-factor plus addBfactor, its occupancy, radius R
+// of element row `row`) and its fractional coordinates x in frame f.
+void densityAtomProfile(const S_DFRAME& f, const S_AT* a, int row, double R, S_DPROF* p, double* x);
+
 // The model density of the current object's atoms marked in selection
 // slot `slot` on the grid of the map header (NC x NR x NS floats into
 // grid). 1, or 0 after [2764], [3037], [3039], [3040] (or silently without

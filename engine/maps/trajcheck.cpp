@@ -12,6 +12,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/trajectory.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"  // settingOn
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 
