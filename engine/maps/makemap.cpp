@@ -29,9 +29,7 @@
 #include "engine/util/lineedit.h"  // vkflush
 #include "engine/util/matrix.h"    // clpamp
 
-namespace makemap {
-
-const char* const kUsage =
+const char* const kMakeMapUsage =
     "Makes EDS submap from atoms. Syntax:\n make map  [{a b c A B G}] [{<rStep>(.5)]|{<nx=a/rStep> <ny> <nz>}}\n"
     "    [{<xFr>,<y.>,<z.>,<dx>,<dy>,<dz>}|{<nxFr>,<.y>,<.z>,<dnx>,<.y>,<.z>}] [\"zxy\"] [<as_curr>] "
     "[[name=]<s_mpName>]\n"
@@ -39,7 +37,9 @@ const char* const kUsage =
     "  make map potential [occupancy|simple] [<s_terms>|\"gb\" [surface]] [<as_source>] [<R_6box>] "
     "[<r_step>(0.5)]\n";
 
-int usage() { return wrer("[3018] %s$", kUsage); }
+namespace makemap {
+
+int usage() { return wrer("[3018] %s$", kMakeMapUsage); }
 
 // The largest value block: the header counts are 32-bit words and the
 // walkers index one layer with them.

@@ -10,6 +10,7 @@
 
 #include "engine/maps/densitymodel.h"
 #include "engine/maps/densitywalk.h"
+#include "engine/maps/makemap.h"  // kMakeMapUsage
 #include "engine/maps/spacegroups.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -20,14 +21,6 @@
 #include "engine/util/splinegrid.h"
 
 namespace mapresample {
-
-const char* const kMakeMapUsage =
-    "Makes EDS submap from atoms. Syntax:\n make map  [{a b c A B G}] [{<rStep>(.5)]|{<nx=a/rStep> <ny> <nz>}}\n"
-    "    [{<xFr>,<y.>,<z.>,<dx>,<dy>,<dz>}|{<nxFr>,<.y>,<.z>,<dnx>,<.y>,<.z>}] [\"zxy\"] [<as_curr>] "
-    "[[name=]<s_mpName>]\n"
-    "  make map potential [static] <m_XR_oblq> [<as_source>] [<R_6box>] [<r_step>(0.5)] # grid-like rectang. map\n"
-    "  make map potential [occupancy|simple] [<s_terms>|\"gb\" [surface]] [<as_source>] [<R_6box>] "
-    "[<r_step>(0.5)]\n";
 
 int32_t word(const void* h, int i) {
   int32_t v;
