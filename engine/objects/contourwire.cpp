@@ -210,11 +210,6 @@ struct Edges {
   }
 };
 
-// Crossing classes of a node's value against the level: 0 below, 1 at, 2
-// above; kCross[P][other] tells whether the edge from P is crossed.
-const unsigned char kCross[3][3] = {{0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
-inline int cls(float v, float level) { return (v > level) * 2 + (v == level); }
-
 template <typename T>
 struct Walk {
   const ContourRequest& r;
@@ -314,47 +309,64 @@ struct Walk {
     return true;
   }
 
-  // The points and segments the walk makes without an atom filter (with
-  // one, at most these): the output arrays are reserved from it, so they
-  // never regrow.
-  void count(long long* points, long long* segments) {
-    const int nk = r.k1 - r.k0 + 1;
-    std::vector<unsigned char> cl[2];  // classes of the rows j - 1 and j of the section
-    // Crossings of the previous section's x- and y-edges by node, and of
-    // this section's z-edges for the previous row.
-    const size_t n = static_cast<size_t>(r.j1 - r.j0 + 1) * nk;
-    std::vector<unsigned char> xPlane(n), yPlane(n);
+  // The points and segments the walk makes without an atom filter, so
+  // the output arrays are reserved once and never regrow. Row by row in
+  // byte arrays the compiler vectorises: per node whether it lies above
+  // (a) or below (b) the level, per edge whether it is crossed, per face
+  // how many of its edges are.
+  void count(long long* points, long long* segments) const {
+    const int nk = r.k1 - r.k0 + 1, nj = r.j1 - r.j0 + 1;
+    typedef unsigned char B;
+    std::vector<B> store(static_cast<size_t>(nk) * 11 + 2 * static_cast<size_t>(nj) * nk, 0);
+    B *a = store.data(), *b = a + nk, *au = b + nk, *bu = au + nk, *ap = bu + nk, *bp = ap + nk;
+    B *cx = bp + nk, *cy = cx + nk, *cz = cy + nk, *czu = cz + nk, *n = czu + nk;
+    B *xPlane = n + nk, *yPlane = xPlane + static_cast<size_t>(nj) * nk;
     long long pts = 0, segs = 0;
+    const float level = r.level;
     cw::Values w{&r};
-    for (int s = 0; s < 2; s++) cl[s].assign(nk, 0);
-    std::vector<unsigned char> zRow(nk, 0), back(nk);
     for (int i = r.i0; i <= r.i1; i++) {
       w.section(i);
-      const bool first = i == r.i0;
+      const bool later = i > r.i0;
       for (int j = r.j0; j <= r.j1; j++) {
-        const float* cr = w.cur + j * w.nc;
-        const float* pr = w.prev + j * w.nc;
-        unsigned char* xp = xPlane.data() + static_cast<size_t>(j - r.j0) * nk;
-        unsigned char* yp = yPlane.data() + static_cast<size_t>(j - r.j0) * nk;
-        const unsigned char* xu = xp - nk;
-        std::vector<unsigned char>& hc = cl[j & 1];
-        const std::vector<unsigned char>& uc = cl[(j - 1) & 1];
-        for (int k = 0; k < nk; k++) hc[k] = static_cast<unsigned char>(cls(cr[r.k0 + k], r.level));
-        if (!first)
-          for (int k = 0; k < nk; k++) back[k] = static_cast<unsigned char>(cls(pr[r.k0 + k], r.level));
-        int zl = 0, yl = 0;
-        for (int k = 0; k < nk; k++) {
-          const int h = hc[k];
-          const int cx = k > 0 && kCross[h][hc[k - 1]];
-          const int cy = j > r.j0 && kCross[h][uc[k]];
-          const int cz = !first && kCross[h][back[k]];
-          pts += cx + cy + cz;
-          if (k > 0 && j > r.j0) segs += faceSegments(cy + cx + yl + xu[k]);
-          if (!first && k > 0) segs += faceSegments(cx + cz + xp[k] + zl);
-          if (!first && j > r.j0) segs += faceSegments(cy + cz + yp[k] + zRow[k]);
-          xp[k] = static_cast<unsigned char>(cx), yp[k] = static_cast<unsigned char>(cy), zRow[k] = static_cast<unsigned char>(cz);
-          zl = cz, yl = cy;
+        const float *cr = w.cur + j * w.nc + r.k0, *pr = w.prev + j * w.nc + r.k0;
+        std::swap(a, au), std::swap(b, bu);
+        for (int k = 0; k < nk; k++) a[k] = cr[k] > level, b[k] = cr[k] < level;
+        cx[0] = 0;
+        for (int k = 1; k < nk; k++) cx[k] = static_cast<B>((a[k - 1] & (a[k] ^ 1)) | (b[k - 1] & (b[k] ^ 1)));
+        const bool inner = j > r.j0;
+        for (int k = 0; k < nk; k++) cy[k] = static_cast<B>(inner & ((au[k] & (a[k] ^ 1)) | (bu[k] & (b[k] ^ 1))));
+        std::swap(cz, czu);
+        if (later) {
+          for (int k = 0; k < nk; k++) ap[k] = pr[k] > level, bp[k] = pr[k] < level;
+          for (int k = 0; k < nk; k++) cz[k] = static_cast<B>((ap[k] & (a[k] ^ 1)) | (bp[k] & (b[k] ^ 1)));
+        } else {
+          std::fill(cz, cz + nk, B(0));
         }
+        B* xs = xPlane + static_cast<size_t>(j - r.j0) * nk;
+        B* ys = yPlane + static_cast<size_t>(j - r.j0) * nk;
+        const B* xu = xs - nk;
+        int sum = 0;
+        for (int k = 0; k < nk; k++) sum += cx[k] + cy[k] + cz[k];
+        // Segments: one for two crossed edges, two for four.
+        auto faces = [&](int from) {
+          int s2 = 0;
+          for (int k = from; k < nk; k++) s2 += (n[k] >= 2) + (n[k] == 4);
+          return s2;
+        };
+        if (inner) {
+          for (int k = 1; k < nk; k++) n[k] = static_cast<B>(cy[k] + cx[k] + cy[k - 1] + xu[k]);
+          segs += faces(1);
+        }
+        if (later) {
+          for (int k = 1; k < nk; k++) n[k] = static_cast<B>(cx[k] + cz[k] + xs[k] + cz[k - 1]);
+          segs += faces(1);
+          if (inner) {
+            for (int k = 0; k < nk; k++) n[k] = static_cast<B>(cy[k] + cz[k] + ys[k] + czu[k]);
+            segs += faces(0);
+          }
+        }
+        std::copy(cx, cx + nk, xs), std::copy(cy, cy + nk, ys);
+        pts += sum;
       }
     }
     *points = pts, *segments = segs;
