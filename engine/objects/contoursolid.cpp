@@ -3,6 +3,9 @@
 // the central one), each contoured into ordered triangles by one of three
 // solvers that add the segments of its faces so every surface edge on the
 // cube faces and between the tetrahedra is drawn exactly once.
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -271,6 +274,20 @@ struct Walk {
     const int a[3] = {0, j, k - 1}, b[3] = {0, j - 1, k};
     return c.edge(i, a, cr[k - 1], b, cu[k]);
   }
+  // The first k from k to k1 whose cube is not uniform (k1 + 1 if none):
+  // a cube is uniform when the squares of its two sections share a bit.
+  // Eight nodes are tested at a time.
+  static int nextMixed(const unsigned char* s0, const unsigned char* s1, int k, int k1) {
+    const unsigned long long ones = 0x0101010101010101ULL;
+    for (; k + 8 <= k1 + 1; k += 8) {
+      unsigned long long a, b;
+      std::memcpy(&a, s0 + k, 8), std::memcpy(&b, s1 + k, 8);
+      const unsigned long long t = a & b;
+      if (((t | t >> 1) & ones) != ones) break;
+    }
+    while (k <= k1 && (s0[k] & s1[k])) k++;
+    return k;
+  }
   bool laterSection() {
     if (!rowRoom()) return false;
     p.z[p.at(0, 0)] = zEdge(r.j0, r.k0);
@@ -295,14 +312,14 @@ struct Walk {
       const unsigned char *const s0 = sq[0].data(), *const s1 = sq[1].data();
       const float *const cr = v.cur + j * nc, *const cu = cr - nc, *const pr = v.prev + j * nc, *const pu = pr - nc;
       const int k0 = r.k0, k1 = r.k1, base = p.at(J(j), 0) - k0;
+      // A cube whose corners all lie strictly on one side crosses none of
+      // its edges, and the node's six edges all lie in that cube: the row
+      // starts with no points, and only the other cubes are visited.
+      for (int* a : {x, y, d, z, rd, cd}) std::fill(a + base + k0 + 1, a + base + k1 + 1, 0);
       for (int k = k0 + 1; k <= k1; k++) {
+        k = nextMixed(s0 + base, s1 + base, k, k1);
+        if (k > k1) break;
         const int n = base + k;
-        // Corners all strictly on one side: none of the cube's edges is
-        // crossed, and the node's six edges all lie in this cube.
-        if (s0[n] & s1[n]) {
-          y[n] = x[n] = z[n] = d[n] = rd[n] = cd[n] = 0;
-          continue;
-        }
         const bool evenCube = ((i + j + k) & 1) == 0;
         const int a[3] = {0, j, k};
         {
