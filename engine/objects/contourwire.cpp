@@ -29,10 +29,10 @@ namespace contourwalk {
 
 Staging st;
 
-// About 8000 values per buffer: a few dozen KiB, so the walk holds little
+// About 4000 values per buffer: a few dozen KiB, so the walk holds little
 // beyond the output; the flushes are cheap copies into arrays that grow
 // geometrically or were reserved.
-size_t stageValues = 8190;
+size_t stageValues = 4094;
 
 void beginStaging(S_VAGROB* g, size_t ptValues, size_t llValues, size_t trValues) {
   st = Staging{};
@@ -379,16 +379,17 @@ int walk(const ContourRequest& r) {
   w.c.r = &r;
   w.c.frame.set(r.map->fi);
   const int nj = r.j1 - r.j0 + 1, nk = r.k1 - r.k0 + 1;
-  w.e.resize(nj, nk);
   const size_t rowNeed = 3 * static_cast<size_t>(nk) * 3 + 64;
   cw::beginStaging(cw::st.grob, rowNeed, 2 * rowNeed, 0);
   // A map's output is counted first (a potential's layers come one by
-  // one, and with an atom filter the count may lie far above it).
+  // one, and with an atom filter the count may lie far above it), before
+  // the walk's planes exist, so the two do not add up.
   if (!contour::vxPotential && !r.atoms) {
     long long points = 0, segments = 0;
     w.count(&points, &segments);
     if (!cw::reserve(3 * (points + 8 * contour::vxBox), 2 * (segments + 12 * contour::vxBox), 0)) return 1;
   }
+  w.e.resize(nj, nk);
   w.i = r.i0;
   if (!w.v.section(r.i0)) return 0;
   bool ok = w.firstSection();
