@@ -382,12 +382,7 @@ int grContourSolid(const ContourRequest& r) {
   cw::trim();
   S_VAGROB* g = cw::st.grob;
   cw::endStaging();
-  // To 0-based numbers; the bounds and arrays in locals, as the int
-  // stores could otherwise change the record's counts.
-  const long long nll = 2LL * g->nll, ntr = 3LL * g->ntr;
-  int *const ll = g->ll, *const tr = g->tr;
-  for (long long m = 0; m < nll; m++) ll[m]--;
-  for (long long m = 0; m < ntr; m++) tr[m]--;
+  // The flushes made the numbers 0-based.
   if (contour::vxPotential && r.level < 0)
     for (long long t = 0; t < g->ntr; t++) std::swap(g->tr[3 * t + 1], g->tr[3 * t + 2]);
   if (!ok) return wrer("[561] forced to stop. Incomplete grob returned");

@@ -38,8 +38,9 @@ extern size_t stageValues;
 void beginStaging(S_VAGROB* g, size_t ptValues, size_t llValues, size_t trValues);
 // Releases the staging buffers.
 void endStaging();
-// Appends the staged values to the object's arrays. 1, or 0 after the
-// allocation message (sh->noMemory set, the object as it was).
+// Appends the staged values to the object's arrays, the point numbers of
+// segments and triangles made 0-based. 1, or 0 after the allocation
+// message (sh->noMemory set, the object as it was).
 int flushbf();
 // Room for n more points, segments and triangles, flushing first when
 // they might not fit. False when the flush failed.

@@ -80,8 +80,10 @@ bool Values::section(int i) {
 namespace {
 // Grows one array of the object for the staged values (by half again its
 // capacity at least, so the appends cost linear time) and appends them.
+// Point numbers leave the staging 1-based and reach the object 0-based
+// (shift 1), so no later pass over the object is needed.
 template <typename T>
-bool append(T*& array, int& count, long long& cap, int per, T* start, T*& next, const char* what) {
+bool append(T*& array, int& count, long long& cap, int per, T* start, T*& next, const char* what, T shift) {
   const long long staged = next - start;
   if (!staged) return true;
   const long long n = static_cast<long long>(count) * per + staged;
@@ -97,7 +99,10 @@ bool append(T*& array, int& count, long long& cap, int per, T* start, T*& next, 
     if (!p) return false;
     array = p, cap = grown;
   }
-  std::memcpy(array + static_cast<long long>(count) * per, start, staged * sizeof(T));
+  T* to = array + static_cast<long long>(count) * per;
+  if (shift == 0) std::memcpy(to, start, staged * sizeof(T));
+  else
+    for (long long m = 0; m < staged; m++) to[m] = start[m] - shift;
   count += static_cast<int>(staged / per);
   next = start;
   return true;
@@ -124,9 +129,9 @@ bool take(T*& array, long long& cap, long long n, const char* what) {
 
 int flushbf() {
   S_VAGROB* g = st.grob;
-  if (!append(g->points, g->npoints, st.capPt, 3, st.ptStore.data(), st.pt, "grob->points")) return 0;
-  if (!append(g->ll, g->nll, st.capLl, 2, st.llStore.data(), st.ll, "grob->ll")) return 0;
-  if (!append(g->tr, g->ntr, st.capTr, 3, st.trStore.data(), st.tr, "grob->tr")) return 0;
+  if (!append(g->points, g->npoints, st.capPt, 3, st.ptStore.data(), st.pt, "grob->points", 0.f)) return 0;
+  if (!append(g->ll, g->nll, st.capLl, 2, st.llStore.data(), st.ll, "grob->ll", 1)) return 0;
+  if (!append(g->tr, g->ntr, st.capTr, 3, st.trStore.data(), st.tr, "grob->tr", 1)) return 0;
   return 1;
 }
 
@@ -484,8 +489,6 @@ int grContour(int headerFlag) {
   cw::endStaging();
   if (!made) return wrer(" no potential layer for section %d", r.i0);
   if (sh->noMemory) wrer("[563] forced to stop. Incomplete grob returned");
-  int* const ll = g->ll;
-  for (long long n = 0, end = 2LL * g->nll; n < end; n++) ll[n]--;
   if (settingOn("l_info"))
     wrou(" Info> grob \"%s\" created (wire model: %d points, %d lines)\n", g->name, g->npoints, g->nll);
   return 1;
