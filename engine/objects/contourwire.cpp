@@ -52,9 +52,13 @@ void Frame::set(const void* h) {
   header = h;
   const int* w = static_cast<const int*>(h);
   const float* f = static_cast<const float*>(h);
-  direct = true;
-  for (int s = 0; s < 3; s++) direct = direct && w[16 + s] >= 1 && w[16 + s] <= 3;
-  if (!direct) return;  // grtocof reports the bad axis words
+  // Only an order of the three axes fills every coordinate; anything
+  // else is left to grtocof, which reports bad axis words.
+  int seen = 0;
+  for (int s = 0; s < 3; s++)
+    if (w[16 + s] >= 1 && w[16 + s] <= 3) seen |= 1 << w[16 + s];
+  direct = seen == 14;
+  if (!direct) return;
   // Section, row and column coordinates go to the Cartesian axes MAPS,
   // MAPR and MAPC, offset by their start indices.
   axis[0] = w[18] - 1, axis[1] = w[17] - 1, axis[2] = w[16] - 1;
