@@ -323,13 +323,17 @@ struct Walk {
   // byte arrays the compiler vectorises: per node whether it lies above
   // (a) or below (b) the level, per edge whether it is crossed, per face
   // how many of its edges are.
-  void count(long long* points, long long* segments) const {
+  // The crossings of the previous section's x- and y-edges are kept in
+  // the walk's own x plane, which is cleared afterwards, so the count adds
+  // no plane of its own to the walk's memory.
+  void count(long long* points, long long* segments) {
     const int nk = r.k1 - r.k0 + 1, nj = r.j1 - r.j0 + 1;
     typedef unsigned char B;
-    std::vector<B> store(static_cast<size_t>(nk) * 11 + 2 * static_cast<size_t>(nj) * nk, 0);
+    std::vector<B> store(static_cast<size_t>(nk) * 11, 0);
     B *a = store.data(), *b = a + nk, *au = b + nk, *bu = au + nk, *ap = bu + nk, *bp = ap + nk;
     B *cx = bp + nk, *cy = cx + nk, *cz = cy + nk, *czu = cz + nk, *n = czu + nk;
-    B *xPlane = n + nk, *yPlane = xPlane + static_cast<size_t>(nj) * nk;
+    static_assert(sizeof(T) >= 2, "the x plane holds two byte planes");
+    B *xPlane = reinterpret_cast<B*>(e.x.data()), *yPlane = xPlane + static_cast<size_t>(nj) * nk;
     long long pts = 0, segs = 0;
     const float level = r.level;
     cw::Values w{&r};
@@ -379,6 +383,7 @@ struct Walk {
       }
     }
     *points = pts, *segments = segs;
+    std::fill(e.x.begin(), e.x.end(), T(0));
   }
 };
 
@@ -390,15 +395,14 @@ int walk(const ContourRequest& r) {
   const int nj = r.j1 - r.j0 + 1, nk = r.k1 - r.k0 + 1;
   const size_t rowNeed = 3 * static_cast<size_t>(nk) * 3 + 64;
   cw::beginStaging(cw::st.grob, rowNeed, 2 * rowNeed, 0);
+  w.e.resize(nj, nk);
   // A map's output is counted first (a potential's layers come one by
-  // one, and with an atom filter the count may lie far above it), before
-  // the walk's planes exist, so the two do not add up.
+  // one, and with an atom filter the count may lie far above it).
   if (!contour::vxPotential && !r.atoms) {
     long long points = 0, segments = 0;
     w.count(&points, &segments);
     if (!cw::reserve(3 * (points + 8 * contour::vxBox), 2 * (segments + 12 * contour::vxBox), 0)) return 1;
   }
-  w.e.resize(nj, nk);
   w.i = r.i0;
   if (!w.v.section(r.i0)) return 0;
   bool ok = w.firstSection();
