@@ -2,6 +2,7 @@
 // staging shared with the solid walker, and the wire isosurface (marching
 // squares over every unit square of the three families of grid planes).
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -132,6 +133,8 @@ bool take(T*& array, long long& cap, long long n, const char* what) {
 }  // namespace
 
 int flushbf() {
+  // The walks make room before each row; writing past a buffer is a bug.
+  assert(st.pt <= st.ptEnd && st.ll <= st.llEnd && st.tr <= st.trEnd);
   S_VAGROB* g = st.grob;
   if (!append(g->points, g->npoints, st.capPt, 3, st.ptStore.data(), st.pt, "grob->points", 0.f)) return 0;
   if (!append(g->ll, g->nll, st.capLl, 2, st.llStore.data(), st.ll, "grob->ll", 1)) return 0;
