@@ -14,7 +14,7 @@
 #include "engine/maps/spacegroups.h"  // Nsym
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // settingOn, settingInteger
-#include "engine/shell/scratch.h"    // bunew
+#include "engine/shell/scratch.h"    // banew, bunew
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tables/vektable.h"  // addNewColumn
@@ -38,12 +38,17 @@ struct Rows {
   const double *fo = nullptr, *fc = nullptr, *rz = nullptr;
   double *m = nullptr, *d = nullptr, *ep = nullptr;
   unsigned char *eps = nullptr, *centric = nullptr, *zone = nullptr;
+  double* pool = nullptr;  // room for the x of every test reflection
 };
 
 // The estimation record of one zone.
 struct Zone {
   int z = 0;
   double a = 0, b = 0, c = 0, d = 0, omega = 0, q = 0, nw = 0;
+  // x of the zone's centric and acentric test reflections, gathered once:
+  // the likelihood equation runs over them some thirty times.
+  const double *xc = nullptr, *xa = nullptr;
+  int nc = 0, na = 0;
 };
 
 // ---- columns
@@ -241,40 +246,46 @@ int abcd(const Rows& r, Zone* zn) {
   return 1;
 }
 
+// The x of the zone's test reflections into the pool, centric ones first.
+void gather(const Rows& r, Zone* zn) {
+  double* x = r.pool;
+  int nc = 0, na = 0;
+  for (int i = 0; i < r.n; i++)
+    if (inZone(r, i, zn->z) && isTest(r, i) && r.centric[i]) x[nc++] = r.m[i];
+  for (int i = 0; i < r.n; i++)
+    if (inZone(r, i, zn->z) && isTest(r, i) && !r.centric[i]) x[nc + na++] = r.m[i];
+  zn->xc = x, zn->nc = nc, zn->xa = x + nc, zn->na = na;
+}
+
 // The likelihood equation g(t); its root is the zone's optimal t.
-double funcg(const Rows& r, const Zone& zn, double t) {
+double funcg(const Zone& zn, double t) {
   double sum = 0;
-  for (int i = 0; i < r.n; i++) {
-    if (!inZone(r, i, zn.z) || !isTest(r, i)) continue;
-    const double x = r.m[i];
-    if (r.centric[i]) sum += x * std::tanh(t * x);
-    else sum += 2 * x * bessi1i0(static_cast<float>(2 * t * x));
-  }
+  for (int i = 0; i < zn.nc; i++) sum += zn.xc[i] * std::tanh(t * zn.xc[i]);
+  for (int i = 0; i < zn.na; i++) sum += 2 * zn.xa[i] * bessi1i0(static_cast<float>(2 * t * zn.xa[i]));
   return std::sqrt(1 + 4 * zn.a * zn.b * t * t) - 1 - 2 * t / zn.nw * sum;
 }
 
 // The data term of the log-likelihood at t.
-double bnu(const Rows& r, const Zone& zn, double t) {
+double bnu(const Zone& zn, double t) {
   double sum = 0;
-  for (int i = 0; i < r.n; i++) {
-    if (!inZone(r, i, zn.z) || !isTest(r, i)) continue;
-    const double tx = t * r.m[i];
-    if (r.centric[i]) sum += std::log((std::exp(-2 * tx) + 1) / 2) + tx;
-    else sum += bessi0ln(static_cast<float>(2 * tx));
+  for (int i = 0; i < zn.nc; i++) {
+    const double tx = t * zn.xc[i];
+    sum += std::log((std::exp(-2 * tx) + 1) / 2) + tx;
   }
+  for (int i = 0; i < zn.na; i++) sum += bessi0ln(static_cast<float>(2 * t * zn.xa[i]));
   return 2 / zn.nw * sum;
 }
 
 // The root of g between 0 and t0: halvings from t0 until g is not
 // positive (at most 10; 0 when it stays positive), then regula falsi.
-double solv(const Rows& r, const Zone& zn, double t0) {
+double solv(const Zone& zn, double t0) {
   int halvings = 0, steps = 0;
-  double hi = t0, ghi = funcg(r, zn, t0), t = t0, g = ghi;
+  double hi = t0, ghi = funcg(zn, t0), t = t0, g = ghi;
   if (ghi > 0) {
     double lo = hi, glo = ghi;
     while (halvings < 10) {
       lo = hi / 2;
-      glo = funcg(r, zn, lo);
+      glo = funcg(zn, lo);
       halvings++;
       if (glo <= 0) break;
       hi = lo, ghi = glo;
@@ -288,7 +299,7 @@ double solv(const Rows& r, const Zone& zn, double t0) {
     } else {
       while (steps < 21) {
         t = (lo * ghi - hi * glo) / (ghi - glo);
-        g = funcg(r, zn, t);
+        g = funcg(zn, t);
         steps++;
         if (g > 0) hi = t, ghi = g;
         else lo = t, glo = g;
@@ -314,7 +325,8 @@ void lbest(const Rows& r, int z) {
   const bool bug = settingOn("l_bug");
   const double exact = 1e10;
   double t = 0;
-  if (moments > 0 && zn.omega > 0) t = zn.q <= 0 ? exact : solv(r, zn, zn.c / zn.q);
+  if (moments > 0 && zn.omega > 0 && zn.q > 0) gather(r, &zn);
+  if (moments > 0 && zn.omega > 0) t = zn.q <= 0 ? exact : solv(zn, zn.c / zn.q);
   if (t == 0) {
     setZone(r, z, kNoMerit, kNoWeight, kRandomPhase);
     if (bug) wrou(" lbest>\talpha=%14.7g beta=%14.7g topt=%14.7g ALLG=%14.7g\n", 0.0, zn.b, 0.0, 0.0);
@@ -330,7 +342,7 @@ void lbest(const Rows& r, int z) {
   const double beta = 2 * zn.b / (big + 1);
   const double alpha = std::sqrt((big - 1) * zn.b / ((big + 1) * zn.a));
   if (bug) {
-    const double likelihood = 0.5 * zn.nw * (std::log((big + 1) / 2) - big + 1 + bnu(r, zn, t));
+    const double likelihood = 0.5 * zn.nw * (std::log((big + 1) / 2) - big + 1 + bnu(zn, t));
     wrou(" lbest>\talpha=%14.7g beta=%14.7g topt=%14.7g ALLG=%14.7g\n", alpha, beta, t, likelihood);
   }
   for (int i = 0; i < r.n; i++) {
@@ -491,6 +503,10 @@ int vkMkFom(S_VATB* t, long zones) {
   unsigned char* work = static_cast<unsigned char*>(bunew(3 * static_cast<size_t>(r.n)));
   if (!work) return 0;
   r.eps = work, r.centric = work + r.n, r.zone = work + 2 * static_cast<size_t>(r.n);
+  size_t tests = 0;
+  for (int i = 0; i < r.n; i++) tests += mr::isTest(r, i);
+  r.pool = static_cast<double*>(banew(sizeof(double) * (tests > 0 ? tests : 1)));
+  if (!r.pool) return 0;
   const int used = mr::makeZones(r, zones < mr::kMaxZones ? static_cast<int>(zones) : mr::kMaxZones);
   const int setting = static_cast<int>(settingInteger("defSymGroup", 1));
   if (settingOn("l_info")) wrou(" Info> using  defSymGroup = %d\n", setting);
