@@ -296,13 +296,20 @@ TEST_F(MeritTest, RowsWithoutEstimate) {
   }
   EXPECT_GT(middle, 0);  // the zone between them is estimated
 
-  for (int i = 0; i < n; i++) rz[i] = 3.0;
-  run("make merit g 5\n");
-  for (int i = 0; i < n; i++) {
-    ASSERT_TRUE(std::isfinite(reals(t, "m")[i]) && std::isfinite(reals(t, "ep")[i])) << i;
+  // A fresh table whose resolutions are all equal: one zone, estimated.
+  S_VATB* e = generated("e", 1, 13, 3.0);
+  ASSERT_NE(e, nullptr);
+  for (int i = 0; i < e->nRow; i++) reals(e, "rz")[i] = 3.0;
+  writeCsv("e", e);
+  run("make merit e 5\n");
+  EXPECT_EQ(reported, "");
+  int estimated = 0;
+  for (int i = 0; i < e->nRow; i++) {
+    ASSERT_TRUE(std::isfinite(reals(e, "m")[i]) && std::isfinite(reals(e, "ep")[i])) << i;
+    estimated += reals(e, "d")[i] > 0;
   }
-  writeCsv("g", t);
-  EXPECT_EQ(compare(t, "g", 5, 1, 2e-3), 0);
+  EXPECT_EQ(estimated, e->nRow);
+  EXPECT_EQ(compare(e, "e", 5, 1, 2e-3), 0);
 }
 
 // The Bessel forms against scipy: the ratio I1/I0 with its sign, I0 (scaled
