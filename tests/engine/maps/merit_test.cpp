@@ -120,7 +120,7 @@ protected:
   }
 };
 
-// The table: 3 zones of a P212121 table (centric axial zones,
+// A table in 3 zones in P212121 (centric axial zones,
 // epsilon 2 on the axes) and the P1 reading of the same rows, and 20 zones
 // in P 1 21 1; every row against the reference.
 TEST_F(MeritTest, AgainstScipy) {
