@@ -120,9 +120,9 @@ protected:
   }
 };
 
-// A table in 3 zones in P212121 (centric axial zones,
-// epsilon 2 on the axes) and the P1 reading of the same rows, and 20 zones
-// in P 1 21 1; every row against the reference.
+// Generated tables against the reference, every row: 3 zones in P212121
+// (centric reflections with a zero index, epsilon 2 on the axes), 3 zones
+// in P1 (all acentric, epsilon 1) and 20 zones in P 1 21 1.
 TEST_F(MeritTest, AgainstScipy) {
   const struct {
     const char* name;
