@@ -198,13 +198,13 @@ int scan(Reader* r) {
 
 // ---- the table
 
-// A column array of the table, created or reused with its old values freed.
+// A column array of the table, created or reused with its old values
+// freed; the values are allocated first, so a failure leaves no variable.
 S_VAIIAY* intArray(const std::string& name, long long n) {
-  int index = -1;
-  if (!mkshva(name.c_str(), WD_IARRAY, &index) || index < 0) return nullptr;
-  S_VAIIAY* a = &sh->vaiiay[index];
   int* pt = NNEW0(int, n);
-  if (!pt) return nullptr;
+  int index = -1;
+  if (!pt || !mkshva(name.c_str(), WD_IARRAY, &index) || index < 0) return std::free(pt), nullptr;
+  S_VAIIAY* a = &sh->vaiiay[index];
   std::free(a->pt);
   a->pt = pt;
   a->size = static_cast<int>(n);
@@ -212,11 +212,10 @@ S_VAIIAY* intArray(const std::string& name, long long n) {
 }
 
 S_VADBAY* realArray(const std::string& name, long long n) {
-  int index = -1;
-  if (!mkshva(name.c_str(), WD_RARRAY, &index) || index < 0) return nullptr;
-  S_VADBAY* a = &sh->vadbay[index];
   double* pt = NNEW(double, n);
-  if (!pt) return nullptr;
+  int index = -1;
+  if (!pt || !mkshva(name.c_str(), WD_RARRAY, &index) || index < 0) return std::free(pt), nullptr;
+  S_VADBAY* a = &sh->vadbay[index];
   for (long long i = 0; i < n; i++) pt[i] = kMissing;
   std::free(a->pt);
   std::free(a->spec);

@@ -97,8 +97,8 @@ std::string names(int n, const char* prefix) {
 struct Case {
   const char* what;
   std::string text;
-  const char* columns;  // null: no table rows expected
-  const char* rows;
+  std::string columns;  // empty: a refused file
+  std::string rows;
   const char* reported;  // null: nothing
 };
 
@@ -106,9 +106,13 @@ struct Case {
 // separators and case, lines it skips, and each refusal.
 TEST_F(ReadFactorTest, FilesTable) {
   setLogical("l_info", 0);
+  // Names past the room of a column name (124 characters after "f.") are
+  // compared cut, and a pair keeps its "2".
+  const std::string room(124, 'a');
   const Case cases[] = {
       {"three lines with fobs, sigma, test",
-       "INDE 1 2 3 FOBS 10.5 SIGMA 0.5 TEST 1\nINDE -4 0 2 FOBS 7 SIGMA 0.25 TEST 0\nINDE 2 -1 -6 FOBS 3 SIGMA 1 TEST 1\n",
+       "INDE 1 2 3 FOBS 10.5 SIGMA 0.5 TEST 1\nINDE -4 0 2 FOBS 7 SIGMA 0.25 TEST 0\n"
+       "INDE 2 -1 -6 FOBS 3 SIGMA 1 TEST 1\n",
        "h k l fobs sigma test | HKL", "1 2 3 10.5 0.5 1; -4 0 2 7 0.25 0; 2 -1 -6 3 1 1 | 4 2 6", nullptr},
       {"a line without sigma", "INDE 1 0 0 FOBS 1 SIGMA 2\nINDE 0 1 0 FOBS 3\nINDE 0 0 1 SIGMA 4\n",
        "h k l fobs sigma | HKL", "1 0 0 1 2; 0 1 0 3 -999; 0 0 1 -999 4 | 1 1 1", nullptr},
@@ -125,38 +129,46 @@ TEST_F(ReadFactorTest, FilesTable) {
        "h k l fobs | HKL", "1 0 0 2; 0 2 0 3 | 1 2 0", nullptr},
       {"blank lines and END after the reflections", "INDE 1 0 0 FOBS 2\n\nINDE 0 2 0 FOBS 3\n   \nEND\n",
        "h k l fobs | HKL", "1 0 0 2; 0 2 0 3 | 1 2 0", nullptr},
-      {"25 value columns", "INDE 1 2 3" + names(25, "v") + "\n", "h k l va vb vc vd ve vf vg vh vi vj vk vl vm vn vo vp vq vr vs vt vu vv vw vx vy | HKL",
+      {"25 value columns", "INDE 1 2 3" + names(25, "v") + "\n",
+       "h k l va vb vc vd ve vf vg vh vi vj vk vl vm vn vo vp vq vr vs vt vu vv vw vx vy | HKL",
        "1 2 3 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 | 1 2 3", nullptr},
       {"three numbers are cut to two", "INDE 1 2 3 PA 1 2 3 FOBS 4\nINDE 1 1 1 PA 5 6 7\n",
        "h k l pa pa2 fobs | HKL", "1 2 3 1 2 4; 1 1 1 5 6 -999 | 1 2 3",
        "[2440] strange data column \"pa\" with more than 2 numbers in line 1"},
-      {"declarations only", " NREFlection=2\n DECLare NAME=FOBS DOMAin=RECIprocal TYPE=REAL END\n", nullptr, nullptr,
+      {"a later name equal to a second column", "INDE 1 2 3 FC 1 2\nINDE 2 2 2 FC2 5\n", "h k l fc fc2 | HKL",
+       "1 2 3 1 2; 2 2 2 -999 5 | 2 2 3", nullptr},
+      {"long names cut alike", "INDE 1 2 3 " + room + "x 1 " + room + "y 2\n", "h k l " + room + " | HKL",
+       "1 2 3 2 | 1 2 3", nullptr},
+      {"a long pair", "INDE 1 2 3 " + room + "bbb 1 2\n", "h k l " + room + " " + room.substr(1) + "2 | HKL",
+       "1 2 3 1 2 | 1 2 3", nullptr},
+      {"declarations only", " NREFlection=2\n DECLare NAME=FOBS DOMAin=RECIprocal TYPE=REAL END\n", "", "",
        "does not look like an SFactors"},
-      {"26 value columns", "INDE 1 2 3" + names(26, "v") + "\n", nullptr, nullptr,
+      {"26 value columns", "INDE 1 2 3" + names(26, "v") + "\n", "", "",
        "[2441] Too much columns in the factors file"},
-      {"24 names and a pair", "INDE 1 2 3" + names(24, "v") + " pair 1 2\n", nullptr, nullptr,
+      {"24 names and a pair", "INDE 1 2 3" + names(24, "v") + " pair 1 2\n", "", "",
        "[2441] Too much columns in the factors file"},
-      {"a name at the end of a line", "INDE 1 2 3 FOBS 1\nINDE 1 2 4 FOBS 2 SIGMA\n", nullptr, nullptr,
+      {"a name at the end of a line", "INDE 1 2 3 FOBS 1\nINDE 1 2 4 FOBS 2 SIGMA\n", "", "",
        "[3611] while reading line 2 from file "},
-      {"a name before a name", "INDE 1 2 3 FOBS SIGMA 2\n", nullptr, nullptr, "[3614] while reading line 1 from file  "},
-      {"an index out of int range", "INDE 1 2 3 FOBS 1\nINDE 1 3000000000 3 FOBS 1\n", nullptr, nullptr,
+      {"a name before a name", "INDE 1 2 3 FOBS SIGMA 2\n", "", "", "[3614] while reading line 1 from file  "},
+      {"an index out of int range", "INDE 1 2 3 FOBS 1\nINDE 1 3000000000 3 FOBS 1\n", "", "",
        "[3612] bad indices in line 2 of file "},
-      {"the most negative int as an index", "INDE -2147483648 0 0 FOBS 1\n", nullptr, nullptr,
+      {"the most negative int as an index", "INDE -2147483648 0 0 FOBS 1\n", "", "",
        "[3612] bad indices in line 1 of file "},
-      {"a fractional index", "INDE 1 2.5 3 FOBS 1\n", nullptr, nullptr, "[3612] bad indices in line 1 of file "},
-      {"two indices", "INDE 1 2\n", nullptr, nullptr, "[3612] bad indices in line 1 of file "},
-      {"another line after the reflections", "INDE 1 2 3 FOBS 1\nREMARK done\n", nullptr, nullptr,
+      {"a fractional index", "INDE 1 2.5 3 FOBS 1\n", "", "", "[3612] bad indices in line 1 of file "},
+      {"two indices", "INDE 1 2\n", "", "", "[3612] bad indices in line 1 of file "},
+      {"another line after the reflections", "INDE 1 2 3 FOBS 1\nREMARK done\n", "", "",
        "[3613] bad data in line 2 of file "},
-      {"more values on a later line", "INDE 1 2 3 FOBS 1\nINDE 3 2 1 FOBS 1 2\n", nullptr, nullptr,
+      {"more values on a later line", "INDE 1 2 3 FOBS 1\nINDE 3 2 1 FOBS 1 2\n", "", "",
        "[3613] bad data in line 2 of file "},
-      {"no number on a later line", "INDE 1 2 3 FOBS 1\nINDE 3 2 1 FOBS x 2\n", nullptr, nullptr,
+      {"no number on a later line", "INDE 1 2 3 FOBS 1\nINDE 3 2 1 FOBS x 2\n", "", "",
        "[3613] bad data in line 2 of file "},
-      {"a value past double range", "INDE 1 2 3 FOBS 1\nINDE 3 2 1 FOBS 1e999\n", nullptr, nullptr,
+      {"a value past double range", "INDE 1 2 3 FOBS 1\nINDE 3 2 1 FOBS 1e999\n", "", "",
        "[3613] bad data in line 2 of file "},
-      {"a number where a name belongs", "INDE 1 2 3 FOBS 1\nINDE 3 2 1 7 FOBS 1\n", nullptr, nullptr,
+      {"a number where a name belongs", "INDE 1 2 3 FOBS 1\nINDE 3 2 1 7 FOBS 1\n", "", "",
        "[3613] bad data in line 2 of file "},
-      {"an index name as a value", "INDE 1 2 3 FOBS 1 H 5\n", nullptr, nullptr, "[3613] bad data in line 1 of file "},
-      {"a test past int range", "INDE 1 2 3 TEST 1\nINDE 1 2 3 TEST 1e10\n", nullptr, nullptr,
+      {"an index name as a value", "INDE 1 2 3 FOBS 1 H 5\n", "", "", "[3613] bad data in line 1 of file "},
+      {"a name the shell refuses", "INDE 1 2 3 F(1) 5\n", "", "", "[3614] while reading line 1 from file  "},
+      {"a test past int range", "INDE 1 2 3 TEST 1\nINDE 1 2 3 TEST 1e10\n", "", "",
        "[3613] bad data in line 2 of file "},
   };
   for (const Case& c : cases) {
@@ -165,7 +177,7 @@ TEST_F(ReadFactorTest, FilesTable) {
     else EXPECT_EQ(reported, "") << c.what;
     S_VATB* t = table("f");
     ASSERT_NE(t, nullptr) << c.what;
-    if (!c.columns) continue;  // the table made so far stays
+    if (c.columns.empty()) continue;  // the table made so far stays
     EXPECT_EQ(columns(t), c.columns) << c.what;
     EXPECT_EQ(rows(t), c.rows) << c.what;
     EXPECT_NE(t->flags & 0x1000u, 0u) << c.what;
@@ -185,8 +197,8 @@ TEST_F(ReadFactorTest, CubeReflections) {
       for (int l = 0; l <= 3; l++) {
         if ((h * h + k * k + l * l) * 2.6 * 2.6 > 100) continue;
         char line[96];
-        std::snprintf(line, sizeof line, "INDE %4d %4d %4d FOBS %8.3f TEST %d RZ %6.3f\n", h, k, l, 0.5 * n, n % 10 == 0,
-                      0.001 * n);
+        std::snprintf(line, sizeof line, "INDE %4d %4d %4d FOBS %8.3f TEST %d RZ %6.3f\n", h, k, l, 0.5 * n,
+                      n % 10 == 0, 0.001 * n);
         text += line;
         n++;
       }
@@ -207,7 +219,8 @@ TEST_F(ReadFactorTest, CubeReflections) {
 // Each refusal of a whole file, with its message as the reader words it.
 TEST_F(ReadFactorTest, MessagesWordForWord) {
   readFactor("d", " NREFlection=0\n");
-  EXPECT_EQ(reported, " Error> [3615] Sorry, but the stuff in file  " + path("d") + "  does not look like an SFactors\n");
+  EXPECT_EQ(reported,
+            " Error> [3615] Sorry, but the stuff in file  " + path("d") + "  does not look like an SFactors\n");
   readFactor("d", "INDE 1 2 3 FOBS SIGMA 2\n");
   EXPECT_EQ(printed, "\"fobs\" \"sigma 2\"\n");
   readFactor("d", "INDE 1 2 3 FOBS\n");
