@@ -132,7 +132,6 @@ int columnOf(Reader* r, const std::string& name) {
     if (r->columns[c] == name) return static_cast<int>(c);
   if (static_cast<int>(r->columns.size()) >= kMaxValueColumns) return -1;
   r->columns.push_back(name);
-  if (settingOn("l_bug")) wrou(" field> %s\n", name.c_str());
   return static_cast<int>(r->columns.size()) - 1;
 }
 
@@ -267,6 +266,7 @@ int build(Reader* r, S_VATB* t, Arrays* a) {
     a->hkl[k] = c->pt;
   }
   for (const std::string& name : r->columns) {
+    if (settingOn("l_bug")) wrou(" field> %s\n", name.c_str());
     S_VADBAY* c = realArray(prefix + name, n);
     if (!c) return 0;
     place(t, at++, c, WD_RARRAYCONST);

@@ -228,6 +228,27 @@ TEST_F(ReadFactorTest, MessagesWordForWord) {
             " Error> [3611] while reading line 1 from file " + path("d") + " : no value assigned to \"fobs\"\n");
 }
 
+// The default extension ".hkl"; the table is named after the base name,
+// made a valid name; under l_bug each value column is named.
+TEST_F(ReadFactorTest, DefaultExtensionAndName) {
+  testshell::writeFile(home + "/my-data.hkl", "INDE 1 2 3 FO 4 PH 5 6\n");
+  setLogical("l_bug", 1);
+  run(("read factor \"" + home + "/my-data\"\n").c_str());
+  setLogical("l_bug", 0);
+  size_t at = 0;
+  for (const char* field : {" field> fo\n", " field> ph\n", " field> ph2\n"}) {
+    at = printed.find(field, at);
+    ASSERT_NE(at, std::string::npos) << field << printed;
+  }
+  EXPECT_NE(reported.find(" Info> 1 factor elements (maxHKL={1,2,3}) loaded from " + home + "/my-data.hkl\n"),
+            std::string::npos)
+      << reported;
+  S_VATB* t = table("my_data");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(columns(t), "h k l fo ph ph2 | HKL");
+  EXPECT_STREQ(sh->factorTable, "my_data");
+}
+
 // write factor -> read factor: every value, the missing ones as gaps.
 TEST_F(ReadFactorTest, WriteThenRead) {
   enterHomeForWriting();
