@@ -45,6 +45,9 @@ std::string written(const std::string& table, const std::string& csv) {
   vkbfuzz::runLine("read table \"" + source + "\" header mute\n");
   const std::string path = home + "/seed.hkl";
   std::remove(path.c_str());
+  // The lexer keeps the tokens of the line in hand: a new line needs them gone.
+  freeTokenCache(sh->historyCurrent ? sh->historyCurrent->tokens : nullptr);
+  if (sh->historyCurrent) sh->historyCurrent->tokens = nullptr;
   std::free(sh->rawLine);
   sh->rawLine = msncpy(("write factor " + table + " \"" + path + "\"").c_str(), -1);
   if (azcmll() != 1) abort();
