@@ -14,6 +14,7 @@
 #include "engine/maps/fftkernels.h"
 #include "engine/maps/mapcell.h"
 #include "engine/maps/screwdiad.h"
+#include "engine/maps/sfp1.h"  // sfLimits001
 #include "engine/maps/sftransforms.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -111,22 +112,6 @@ int check(S_VAMP* m, Grid& g, bool synthesis) {
   if (work > INT_MAX / 2) return 0;
   g.need = g.offset + work * 4;
   return 1;
-}
-
-// The maxima clamped below half the grid, as make factor does; negative
-// ones become 0.
-void clamp(const Grid& g, int* mh, int* mk, int* ml) {
-  if (2LL * *mh < g.nx && 2LL * *mk < g.ny && 2LL * *ml < g.nz && *mh >= 0 && *mk >= 0 && *ml >= 0) return;
-  const int n[3] = {g.nx, g.ny, g.nz};
-  int* v[3] = {mh, mk, ml};
-  int old[3];
-  for (int i = 0; i < 3; i++) {
-    old[i] = *v[i];
-    if (*v[i] > (n[i] - 1) / 2) *v[i] = (n[i] - 1) / 2;
-    if (*v[i] < 0) *v[i] = 0;
-  }
-  if (settingOn("l_warn"))
-    wrwarn(" Warning> [366] MaxHKL corrected from {%d,%d,%d} to {%d,%d,%d}\n", old[0], old[1], old[2], *mh, *mk, *ml);
 }
 
 // Space for one permuted copy of the stored values, or null (the map
@@ -305,7 +290,7 @@ void ind019(const float*, float*, int, int, int) {}
 int factor2map019(S_VAMP* m, int maxh, int maxk, int maxl, unsigned char scale) {
   sfp19::Grid g{};
   if (!sfp19::check(m, g, true)) return 0;
-  sfp19::clamp(g, &maxh, &maxk, &maxl);
+  sfLimits001(m, &maxh, &maxk, &maxl);
   float* tmp = g.reorder ? sfp19::takeCopy(g) : nullptr;
   if (g.reorder && !tmp) return 0;
   if (!sfp19::space(m, g, true)) return std::free(tmp), 0;
@@ -328,7 +313,7 @@ int factor2map019(S_VAMP* m, int maxh, int maxk, int maxl, unsigned char scale) 
 int map2factor019(S_VAMP* m, int maxh, int maxk, int maxl) {
   sfp19::Grid g{};
   if (!sfp19::check(m, g, false)) return 0;
-  sfp19::clamp(g, &maxh, &maxk, &maxl);
+  sfLimits001(m, &maxh, &maxk, &maxl);
   float* tmp = g.reorder ? sfp19::takeCopy(g) : nullptr;
   if (g.reorder && !tmp) return 0;
   if (!sfp19::space(m, g, false)) return std::free(tmp), 0;
