@@ -14,6 +14,7 @@
 #include "engine/maps/fftkernels.h"
 #include "engine/maps/mapcell.h"
 #include "engine/maps/screwdiad.h"
+#include "engine/maps/sfp1.h"  // sfLimits001
 #include "engine/maps/sftransforms.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -30,7 +31,8 @@ struct Grid {
   int axis[3];            // cell axis (0 x, 1 y, 2 z) of columns, rows, sections
   bool reorder;           // stored in another order than "yxz"
   long long values;       // nx * ny * c
-  long long need;         // bytes of the work block, header included
+  long long offset;       // bytes from the block's start to the grid pointer
+  long long need;         // bytes of the block the work needs
 };
 
 int word(const void* fi, int i) {
@@ -52,18 +54,21 @@ float volume(const void* fi, double* s) {
   const float sf = static_cast<float>(1.0 - static_cast<double>(ca) * ca - static_cast<double>(cb) * cb -
                                       static_cast<double>(cg) * cg + 2.0 * ca * cb * cg);
   *s = sf;
-  return static_cast<float>(static_cast<double>(real(fi, 10)) * real(fi, 11) * real(fi, 12) * std::sqrt(static_cast<double>(sf)));
+  const double abc = static_cast<double>(real(fi, 10)) * real(fi, 11) * real(fi, 12);
+  return static_cast<float>(abc * std::sqrt(static_cast<double>(sf)));
 }
 
-// The map's order words; all three 0 (a header without them) is taken as
-// the transforms' own "yxz". 1, or 0 after [3039].
-int readOrder(const void* fi, Grid& g) {
+// The map's order words into g (ordered: the header has them); all three
+// 0, a header without them, is taken as the transforms' own "yxz". 1, or 0
+// after [3039].
+int readOrder(const void* fi, Grid& g, int* ordered) {
   int seen = 0, zero = 0;
   for (int s = 0; s < 3; s++) {
     const int a = word(fi, 16 + s);
     if (a == 0) zero++;
     if (a >= 1 && a <= 3) seen |= 1 << (a - 1), g.axis[s] = a - 1;
   }
+  *ordered = zero != 3;
   if (zero == 3) {
     g.axis[0] = 2, g.axis[1] = 0, g.axis[2] = 1;
     g.reorder = false;
@@ -75,23 +80,29 @@ int readOrder(const void* fi, Grid& g) {
 }
 
 // The checks common to both drivers: grid counts for the FFT ([1204] or
-// [1202], also for stored counts that are not the quarter cell), the cell
-// ([1205] or [1203]), the order ([3039]) and the work block in 64 bits
-// (refused without a message when the transforms' int records cannot
-// address it).
+// [1202], also for stored counts that are not the quarter cell in a map
+// with order words), the cell ([1205] or [1203]), the order ([3039]) and
+// the work block in 64 bits from the grid pointer (refused without a
+// message, like a failed allocation, when the transforms' int records
+// cannot address it).
 int check(S_VAMP* m, Grid& g, bool synthesis) {
   const void* fi = m->fi;
   if (!fi || !m->grid) return 0;
+  g.offset = reinterpret_cast<const char*>(m->grid) - static_cast<const char*>(fi);
+  if (g.offset < 1024 || g.offset > m->bytes) return 0;
   g.nx = word(fi, 7), g.ny = word(fi, 8), g.nz = word(fi, 9);
-  const char* fft = synthesis ? "[1204] map  %s  doesn't meet FFT requirements" : "[1202] map  %s  doesn't meet FFT requirements";
+  const char* fft =
+      synthesis ? "[1204] map  %s  doesn't meet FFT requirements" : "[1202] map  %s  doesn't meet FFT requirements";
   if (allowedFFT(g.nx, 2) != g.nx || allowedFFT(g.ny, 2) != g.ny || allowedFFT(g.nz, 4) != g.nz)
     return wrer(fft, m->name);
   g.c = g.nz / 4 + 1;
   double s;
   g.vol = volume(fi, &s);
-  if (s <= 0) return wrer(synthesis ? "[1205] 3 crystallographic axes in plane" : "[1203] 3 crystallographic axes in plane");
-  if (!readOrder(fi, g)) return 0;
-  if (g.reorder) {
+  if (s <= 0)
+    return wrer(synthesis ? "[1205] 3 crystallographic axes in plane" : "[1203] 3 crystallographic axes in plane");
+  int ordered = 0;
+  if (!readOrder(fi, g, &ordered)) return 0;
+  if (ordered) {
     const int want[3] = {g.nx, g.ny, g.c};
     for (int s3 = 0; s3 < 3; s3++)
       if (word(fi, s3) != want[g.axis[s3]]) return wrer(fft, m->name);
@@ -99,24 +110,8 @@ int check(S_VAMP* m, Grid& g, bool synthesis) {
   g.values = static_cast<long long>(g.nx) * g.ny * g.c;
   const long long work = static_cast<long long>(g.nx) * (g.ny + 2) * g.c;
   if (work > INT_MAX / 2) return 0;
-  g.need = work * 4 + 1024;
+  g.need = g.offset + work * 4;
   return 1;
-}
-
-// The maxima clamped below half the grid, as make factor does; negative
-// ones become 0.
-void clamp(const Grid& g, int* mh, int* mk, int* ml) {
-  if (2LL * *mh < g.nx && 2LL * *mk < g.ny && 2LL * *ml < g.nz && *mh >= 0 && *mk >= 0 && *ml >= 0) return;
-  const int n[3] = {g.nx, g.ny, g.nz};
-  int* v[3] = {mh, mk, ml};
-  int old[3];
-  for (int i = 0; i < 3; i++) {
-    old[i] = *v[i];
-    if (*v[i] > (n[i] - 1) / 2) *v[i] = (n[i] - 1) / 2;
-    if (*v[i] < 0) *v[i] = 0;
-  }
-  if (settingOn("l_warn"))
-    wrwarn(" Warning> [366] MaxHKL corrected from {%d,%d,%d} to {%d,%d,%d}\n", old[0], old[1], old[2], *mh, *mk, *ml);
 }
 
 // Space for one permuted copy of the stored values, or null (the map
@@ -127,7 +122,8 @@ float* takeCopy(const Grid& g) {
   return static_cast<float*>(std::malloc(bytes ? bytes : 1));
 }
 
-// The work block: a block shorter than g.need is replaced (synthesis, with
+// The work block: a block shorter than g.need (the grid pointer keeps its
+// offset, 1024 for a map of one layer) is replaced (synthesis, with
 // the IN_FUTURE line) or resized (analysis, the line under l_bug). 1, or 0
 // with the map unchanged.
 int space(S_VAMP* m, const Grid& g, bool synthesis) {
@@ -145,7 +141,7 @@ int space(S_VAMP* m, const Grid& g, bool synthesis) {
     if (!fi) return 0;
   }
   m->fi = fi;
-  m->grid = reinterpret_cast<float*>(static_cast<char*>(fi) + 1024);
+  m->grid = reinterpret_cast<float*>(static_cast<char*>(fi) + g.offset);
   m->bytes = g.need;
   return 1;
 }
@@ -294,7 +290,7 @@ void ind019(const float*, float*, int, int, int) {}
 int factor2map019(S_VAMP* m, int maxh, int maxk, int maxl, unsigned char scale) {
   sfp19::Grid g{};
   if (!sfp19::check(m, g, true)) return 0;
-  sfp19::clamp(g, &maxh, &maxk, &maxl);
+  sfLimits001(m, &maxh, &maxk, &maxl);
   float* tmp = g.reorder ? sfp19::takeCopy(g) : nullptr;
   if (g.reorder && !tmp) return 0;
   if (!sfp19::space(m, g, true)) return std::free(tmp), 0;
@@ -317,7 +313,7 @@ int factor2map019(S_VAMP* m, int maxh, int maxk, int maxl, unsigned char scale) 
 int map2factor019(S_VAMP* m, int maxh, int maxk, int maxl) {
   sfp19::Grid g{};
   if (!sfp19::check(m, g, false)) return 0;
-  sfp19::clamp(g, &maxh, &maxk, &maxl);
+  sfLimits001(m, &maxh, &maxk, &maxl);
   float* tmp = g.reorder ? sfp19::takeCopy(g) : nullptr;
   if (g.reorder && !tmp) return 0;
   if (!sfp19::space(m, g, false)) return std::free(tmp), 0;

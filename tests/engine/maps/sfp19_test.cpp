@@ -16,6 +16,8 @@
 
 #include "engine/maps/sfp19.h"
 #include "engine/maps/sftransforms.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmwords.h"  // KF_simple
 #include "tests/engine/testscript.h"
 
 namespace sfp19_test {
@@ -78,6 +80,10 @@ protected:
     setLogical("l_info", 0);
     setInteger("defSymGroup", 19);
   }
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    ScriptTest::TearDown();
+  }
   // A zero quarter map m_q of the grid in the order given.
   S_VAMP* quarter(int nx, int ny, int nz, const char* order = "yxz", const char* cell = "{10. 12. 14.}") {
     char line[160];
@@ -110,7 +116,8 @@ protected:
     const std::string script = home + "/sfref.py", out = home + "/sfref.bin";
     std::ofstream(script) << kReference;
     char args[256];
-    std::snprintf(args, sizeof args, " %c %d %d %d %d %d %d %d %.9g ", mode, b.nx, b.ny, b.nz, b.mh, b.mk, b.ml, seed, v);
+    std::snprintf(args, sizeof args, " %c %d %d %d %d %d %d %d %.9g ", mode, b.nx, b.ny, b.nz, b.mh, b.mk, b.ml, seed,
+                  v);
     ASSERT_EQ(std::system(("/usr/bin/python3 " + script + args + out).c_str()), 0)
         << "the reference needs numpy in /usr/bin/python3";
     const long long q = static_cast<long long>(b.nx) * b.ny * (b.nz / 4 + 1);
@@ -278,7 +285,8 @@ TEST_F(P212121Test, SingleReflections) {
             if (sl < 0) v = std::conj(v) * ((t.h + t.l) % 2 ? -1. : 1.);
             // An index 0 has one image, not two.
             if ((sh < 0 && t.h == 0) || (sk < 0 && t.k == 0) || (sl < 0 && t.l == 0)) continue;
-            const double a = -2 * M_PI * (sh * t.h * x / double(nx) + sk * t.k * y / double(ny) + sl * t.l * z / double(nz));
+            const double a =
+                -2 * M_PI * (sh * t.h * x / double(nx) + sk * t.k * y / double(ny) + sl * t.l * z / double(nz));
             sum += v * std::complex<double>(std::cos(a), std::sin(a));
           }
           const float got = m->grid[(static_cast<long long>(y) * nx + x) * c + z];
@@ -354,15 +362,20 @@ TEST_F(P212121Test, Refusals) {
     const char* analysis;
     const char* synthesis;
   };
+  const char* fa = "[1202] map  m_q  doesn't meet FFT requirements";
+  const char* fs = "[1204] map  m_q  doesn't meet FFT requirements";
+  const char* order = "[3039] strange sectioning order";
   const Case cases[] = {
-      {"NZ 18", 9, 18, "[1202] map  m_q  doesn't meet FFT requirements", "[1204] map  m_q  doesn't meet FFT requirements"},
-      {"NX 11", 7, 11, "[1202] map  m_q  doesn't meet FFT requirements", "[1204] map  m_q  doesn't meet FFT requirements"},
-      {"NY 46", 8, 46, "[1202] map  m_q  doesn't meet FFT requirements", "[1204] map  m_q  doesn't meet FFT requirements"},
-      {"rows along z as the columns", 17, 3, "[3039] strange sectioning order", "[3039] strange sectioning order"},
-      {"counts of a zyx order", 16, 1, "[1202] map  m_q  doesn't meet FFT requirements",
-       "[1204] map  m_q  doesn't meet FFT requirements"},
-      {"angles of 0 degrees", -1, 0, "[1203] 3 crystallographic axes in plane", "[1205] 3 crystallographic axes in plane"},
+      {"NZ 18", 9, 18, fa, fs},
+      {"NX 11", 7, 11, fa, fs},
+      {"NY 46", 8, 46, fa, fs},
+      {"rows along z as the columns", 17, 3, order, order},
+      {"counts of a zyx order", 16, 1, fa, fs},
+      {"a column count not the quarter", 0, 17, fa, fs},
+      {"angles of 0 degrees", -1, 0, "[1203] 3 crystallographic axes in plane",
+       "[1205] 3 crystallographic axes in plane"},
   };
+
   for (const Case& t : cases)
     for (int synthesis = 0; synthesis < 2; synthesis++) {
       SCOPED_TRACE(std::string(t.what) + (synthesis ? " synthesis" : " analysis"));
@@ -433,6 +446,55 @@ TEST_F(P212121Test, WorkBlockEnlarged) {
     EXPECT_EQ(said.find("IN_FUTURE"), std::string::npos);
   }
   setLogical("l_bug", 0);
+}
+
+// A header whose grid needs a work block beyond what the transforms'
+// records address is refused before anything is allocated.
+TEST_F(P212121Test, WorkBlockTooBig) {
+  for (int synthesis = 0; synthesis < 2; synthesis++) {
+    S_VAMP* m = quarter(12, 8, 16);
+    ASSERT_NE(m, nullptr);
+    setWord(m, 7, 32768), setWord(m, 8, 32768), setWord(m, 9, 16384);
+    const std::vector<char> before(static_cast<char*>(m->fi), static_cast<char*>(m->fi) + m->bytes);
+    void* fi = m->fi;
+    EXPECT_EQ(call([&] { return synthesis ? factor2map019(m, 2, 2, 2, 1) : map2factor019(m, 2, 2, 2); }), 0);
+    EXPECT_EQ(m->fi, fi);
+    ASSERT_EQ(static_cast<size_t>(m->bytes), before.size());
+    EXPECT_EQ(std::memcmp(m->fi, before.data(), before.size()), 0);
+  }
+}
+
+// make map's model density of one carbon atom under the group: the
+// P212121 analysis of the quarter equals the P1 analysis of the whole cell
+// made by the same model, in the octant.
+TEST_F(P212121Test, AgreesWithWholeCellP1) {
+  const std::string pdb = home + "/one.pdb";
+  testshell::writeFile(pdb, "HETATM    1 C1   LIG A   1       1.000   2.000   3.000  1.00 20.00           C  \nEND\n");
+  run(("read pdb \"" + pdb + "\" mute\n").c_str());
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  const int ny = 24, nz = 28, mh = 6, mk = 7, ml = 9;
+  run("make map {10. 12. 14.} {20 24 28} a_one. name=\"m_q\"\n"
+      "make map {10. 12. 14.} {20 24 28} a_one. {0 0 0 20 24 28} name=\"m_w\" \"zyx\"\n");
+  int qi = -1, wi = -1;
+  ASSERT_EQ(fnimna("m_q", &qi), WD_MAP) << reported;
+  ASSERT_EQ(fnimna("m_w", &wi), WD_MAP) << reported;
+  S_VAMP* q = &sh->vamp[qi];
+  S_VAMP* w = &sh->vamp[wi];
+  ASSERT_EQ(word(q, 2), ny);  // "yxz" quarter: the sections are y
+  ASSERT_EQ(word(w, 2), nz);  // "zyx" whole cell: the sections are z
+  ASSERT_EQ(call([&] { return map2factor019(q, mh, mk, ml) && map2factor001(w, mh, mk, ml); }), 1) << said;
+  float top = 0;
+  for (int k = 0; k <= mk; k++)
+    for (int h = 0; h <= mh; h++) top = std::max(top, std::fabs(w->grid[sfIndex001(h, k, 0, mh, mk, ml)]));
+  ASSERT_GT(top, 0.1f);
+  for (int k = 0; k <= mk; k++)
+    for (int h = 0; h <= mh; h++)
+      for (int l = 0; l <= ml; l++) {
+        const float* a = q->grid + sfIndex019(h, k, l, mh, ml);
+        const float* b = w->grid + sfIndex001(h, k, l, mh, mk, ml);
+        ASSERT_NEAR(a[0], b[0], 1e-4 * top) << h << " " << k << " " << l;
+        ASSERT_NEAR(a[1], b[1], 1e-4 * top) << h << " " << k << " " << l;
+      }
 }
 
 }  // namespace sfp19_test
