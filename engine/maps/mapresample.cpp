@@ -18,20 +18,15 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/lineedit.h"  // vkcr, vkflush
+#include "engine/util/mapheader.h"
 #include "engine/util/splinegrid.h"
 
 namespace mapresample {
 
-int32_t word(const void* h, int i) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(h) + 4 * i, 4);
-  return v;
-}
-
 // The values of one layer by the header's counts (0 when a count is not
 // positive).
 long long layerValues(const void* h) {
-  const long long nc = word(h, 0), nr = word(h, 1), ns = word(h, 2);
+  const long long nc = mapHeaderWord(h, 0), nr = mapHeaderWord(h, 1), ns = mapHeaderWord(h, 2);
   return nc > 0 && nr > 0 && ns > 0 ? nc * nr * ns : 0;
 }
 
@@ -155,7 +150,7 @@ int mkGridGrid(S_VAMP* target, S_VAMP* source, int options) {
   float* out = mr::clearedTarget(target, &n);
   if (!out) return 0;
   const void* th = target->fi;
-  const int nc = mr::word(th, 0), nr = mr::word(th, 1), ns = mr::word(th, 2);
+  const int nc = mapHeaderWord(th, 0), nr = mapHeaderWord(th, 1), ns = mapHeaderWord(th, 2);
   const float* src = source->grid;
   std::vector<mr::ImageRow> rows(static_cast<size_t>(f.nops));
   long long missed = 0, at = 0;
@@ -202,7 +197,7 @@ int mkGridGridOld(S_VAMP* target, S_VAMP* source, int options) {
   S_DPROF p;
   densityProfile(DENS_ROW_C, 20, 1, densityRadius(DENS_ROW_C, 20), &p);
   const void* th = target->fi;
-  const int nc = mr::word(th, 0), nr = mr::word(th, 1), ns = mr::word(th, 2);
+  const int nc = mapHeaderWord(th, 0), nr = mapHeaderWord(th, 1), ns = mapHeaderWord(th, 2);
   const int nuse = identityOnly ? 1 : f.nops;
   const bool bug = settingOn("l_bug");
   const float* src = source->grid;
