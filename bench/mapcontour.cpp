@@ -7,6 +7,7 @@
 // with gemmi, with the peak resident size. Prints the peer's time over
 // ours (target: at least 1).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -169,6 +170,9 @@ double statusKiB(const char* key) {
   return v;
 }
 void OursBigWire(benchmark::State& s) {
+  // Freed memory the heap still holds would serve the walk without
+  // raising the resident size: give it back first.
+  malloc_trim(0);
   FILE* reset = std::fopen("/proc/self/clear_refs", "w");
   if (reset) std::fputs("5", reset), std::fclose(reset);
   const double before = statusKiB("VmRSS:");

@@ -23,6 +23,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"
 #include "engine/util/splinegrid.h"
 #include "engine/util/vkalloc.h"
@@ -49,37 +50,25 @@ struct Grid {
   double at(int c, int r, int s) const { return v[(static_cast<long long>(s) * ny + r) * nx + c]; }
 };
 
-int32_t intWord(const void* h, int w) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(h) + 4 * w, 4);
-  return v;
-}
-
-double floatWord(const void* h, int w) {
-  float v;
-  std::memcpy(&v, static_cast<const char*>(h) + 4 * w, 4);
-  return v;
-}
-
 // The grid of map; false when the map holds none or fewer values than
 // its header promises.
 bool gridOf(const S_VAMP* m, Grid* g) {
   if (!m || !m->fi || !m->grid || m->bytes < MAP_HEADER) return false;
   g->header = m->fi;
-  g->nx = intWord(m->fi, W_NX);
-  g->ny = intWord(m->fi, W_NX + 1);
-  g->nz = intWord(m->fi, W_NX + 2);
+  g->nx = mapHeaderWord(m->fi, W_NX);
+  g->ny = mapHeaderWord(m->fi, W_NX + 1);
+  g->nz = mapHeaderWord(m->fi, W_NX + 2);
   if (g->nx <= 0 || g->ny <= 0 || g->nz <= 0) return false;
   // The first layer must lie inside the block (in steps: the product of
   // three header words can pass any integer).
   const long long have = (m->bytes - MAP_HEADER) / 4;
   const long long plane = static_cast<long long>(g->nx) * g->ny;
   if (plane > have || g->nz > have / plane) return false;
-  g->min = floatWord(m->fi, MAP_HEADER_MIN);
-  g->max = floatWord(m->fi, MAP_HEADER_MAX);
-  g->mean = floatWord(m->fi, MAP_HEADER_MEAN);
-  g->rms = floatWord(m->fi, MAP_HEADER_RMS);
-  g->spaceGroup = intWord(m->fi, W_SPACEGROUP);
+  g->min = mapHeaderReal(m->fi, MAP_HEADER_MIN);
+  g->max = mapHeaderReal(m->fi, MAP_HEADER_MAX);
+  g->mean = mapHeaderReal(m->fi, MAP_HEADER_MEAN);
+  g->rms = mapHeaderReal(m->fi, MAP_HEADER_RMS);
+  g->spaceGroup = mapHeaderWord(m->fi, W_SPACEGROUP);
   g->v = m->grid;
   return true;
 }
@@ -379,11 +368,11 @@ struct Ortho {
   double start[3], step[3];
   bool set(const Grid& g) {
     for (int d = 0; d < 3; d++) {
-      const int interval = intWord(g.header, W_INTERVAL + d);
-      const double cell = floatWord(g.header, W_CELL + d);
+      const int interval = mapHeaderWord(g.header, W_INTERVAL + d);
+      const double cell = mapHeaderReal(g.header, W_CELL + d);
       if (interval <= 0 || !(cell > 0) || !std::isfinite(cell)) return false;
       step[d] = cell / interval;
-      start[d] = intWord(g.header, W_START + d) * step[d];
+      start[d] = mapHeaderWord(g.header, W_START + d) * step[d];
     }
     return true;
   }

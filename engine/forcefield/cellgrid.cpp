@@ -11,22 +11,10 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/util/mapheader.h"
 #include "engine/util/splinegrid.h"  // MAPW_SKEWED, MAPW_SKWMAT
 
 namespace cellgrid {
-
-int32_t word(const void* h, int i) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(h) + 4 * i, 4);
-  return v;
-}
-float real(const void* h, int i) {
-  float v;
-  std::memcpy(&v, static_cast<const char*>(h) + 4 * i, 4);
-  return v;
-}
-void setWord(void* h, int i, int32_t v) { std::memcpy(static_cast<char*>(h) + 4 * i, &v, 4); }
-void setReal(void* h, int i, float v) { std::memcpy(static_cast<char*>(h) + 4 * i, &v, 4); }
 
 // Cosines of the cell angles and the volume factor D of the cell.
 struct Cell {
@@ -35,11 +23,11 @@ struct Cell {
 };
 Cell cellOf(const void* h) {
   Cell k;
-  k.a = real(h, MAPH_CELL), k.b = real(h, MAPH_CELL + 1), k.c = real(h, MAPH_CELL + 2);
-  k.ca = std::cos(real(h, MAPH_ANGLES)), k.cb = std::cos(real(h, MAPH_ANGLES + 1));
-  k.cg = std::cos(real(h, MAPH_ANGLES + 2)), k.sg = std::sin(real(h, MAPH_ANGLES + 2));
+  k.a = mapHeaderReal(h, MAPH_CELL), k.b = mapHeaderReal(h, MAPH_CELL + 1), k.c = mapHeaderReal(h, MAPH_CELL + 2);
+  k.ca = std::cos(mapHeaderReal(h, MAPH_ANGLES)), k.cb = std::cos(mapHeaderReal(h, MAPH_ANGLES + 1));
+  k.cg = std::cos(mapHeaderReal(h, MAPH_ANGLES + 2)), k.sg = std::sin(mapHeaderReal(h, MAPH_ANGLES + 2));
   k.d = 1 - k.ca * k.ca - k.cb * k.cb - k.cg * k.cg + 2 * k.ca * k.cb * k.cg;
-  for (int i = 0; i < 3; i++) k.n[i] = word(h, MAPH_NX + i);
+  for (int i = 0; i < 3; i++) k.n[i] = mapHeaderWord(h, MAPH_NX + i);
   return k;
 }
 
@@ -50,9 +38,9 @@ int mkSKWMAT(void* header) {
   Cell k = cellOf(header);
   int skewed = std::fabs(k.ca) + std::fabs(k.cb) + std::fabs(k.cg) > 1e-6 ? 1 : 0;
   if (k.d < 1e-6) return wrer("[564] 3 crystallographic axes in plane");
-  setWord(header, MAPW_SKEWED, skewed);
+  setMapHeaderWord(header, MAPW_SKEWED, skewed);
   if (!skewed) {
-    for (int i = 0; i < 3; i++) setReal(header, MAPH_ANGLES + i, 1.5707964f);
+    for (int i = 0; i < 3; i++) setMapHeaderReal(header, MAPH_ANGLES + i, 1.5707964f);
     k.ca = k.cb = k.cg = 0;
     k.sg = 1;
     k.d = 1;
@@ -63,7 +51,7 @@ int mkSKWMAT(void* header) {
                           {0, ub * k.sg, uc * (k.ca - k.cb * k.cg) / k.sg},
                           {0, 0, uc * std::sqrt(k.d) / k.sg}};
   for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 3; j++) setReal(header, MAPW_SKWMAT + 3 * i + j, static_cast<float>(m[i][j]));
+    for (int j = 0; j < 3; j++) setMapHeaderReal(header, MAPW_SKWMAT + 3 * i + j, static_cast<float>(m[i][j]));
   return 1;
 }
 
@@ -72,7 +60,7 @@ int calcMapIndexLimits(const S_VAMP* map, int n, const double* points, int* lowe
   const void* h = map->fi;
   Cell k = cellOf(h);
   if (k.d <= 0 || k.sg == 0) return wrer("[1410] 3 crystallographic axes of %s are in the same plane.", map->name);
-  int axis[3] = {word(h, MAPH_MAPC + 2), word(h, MAPH_MAPC + 1), word(h, MAPH_MAPC)};  // sections, rows, columns
+  int axis[3] = {mapHeaderWord(h, MAPH_MAPC + 2), mapHeaderWord(h, MAPH_MAPC + 1), mapHeaderWord(h, MAPH_MAPC)};  // sections, rows, columns
   for (int s = 0; s < 3; s++)
     if (axis[s] < 1 || axis[s] > 3)
       return wrer(" assertion failed. index beyond range %d %d %d\n", axis[0], axis[1], axis[2]);

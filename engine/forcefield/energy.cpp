@@ -7,6 +7,7 @@
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/pairterms.h"
 #include "engine/maps/densityfit.h"  // fugdDensity
+#include "engine/maps/xrayterm.h"   // fugdXray
 #include "engine/objects/fixvars.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // obFirstAtom
@@ -103,6 +104,7 @@ double fugd() {
   fgclear(&p, first, tree);
   const double G = fugdGrid(0);
   fugdDensity();
+  fugdXray();
   // The extra charge sites of vekff belong to the object model; vekff
   // electrostatics run without them.
   S_AT* head = tree ? fgTreeHead(first) : nullptr;

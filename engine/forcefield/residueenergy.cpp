@@ -8,6 +8,7 @@
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/pairterms.h"
 #include "engine/maps/densityfit.h"  // fugdDensity
+#include "engine/maps/xrayterm.h"   // fugdXray
 #include "engine/objects/fixvars.h"  // S_RB
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // obFirstAtom
@@ -36,6 +37,7 @@ void fugd1() {
   fgclear(&p, first, tree);
   const double G = fugdGrid(0);
   fugdDensity();
+  fugdXray();
   // The tree order of the variable table when it is this object's, else
   // the atom chain.
   if (p.vw || p.l14 || p.el || p.hb || p.mf || p.cn || p.ss || p.tz || p.ts) {

@@ -33,6 +33,7 @@
 #include "engine/io/rdsegment.h"
 #include "engine/io/vkgamess.h"
 #include "engine/maps/rdconf.h"
+#include "engine/maps/rdfactor.h"
 #include "engine/maps/rdmap.h"
 #include "engine/maps/rdstack.h"
 #include "engine/maps/rdtraj.h"
@@ -317,6 +318,9 @@ int texture(const S_READCTX&) { return rdTexture(nullptr, nullptr); }
 // read map: CCP4 files, or XPLOR text with the keyword xplor.
 int map(const S_READCTX&) { return gecmop(cm_xplor) ? rdMapXPLOR() : rdMap(); }
 
+// read factor: reflection text into a structure-factor table.
+int factor(const S_READCTX&) { return rdFactor(); }
+
 int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
 // (it needs its word).
@@ -324,7 +328,7 @@ const S_READKIND kKinds[] = {
     {cm_color, unsupported},       {cm_model, model},            {cm_alignment, unsupported},
     {cm_audio, audio},             {cm_column, column},          {cm_comp_matrix, compMatrix},
     {cm_conf, conformation},       {cm_csd, csd},                {cm_database, database},
-    {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, unsupported},
+    {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, factor},
     {cm_gamess, gamess},           {cm_grob, grob},              {cm_html, html},
     {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
     {cm_index, index},             {cm_integer, integer},        {cm_json, json},

@@ -21,6 +21,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"       // gensym0
 #include "engine/util/vkalloc.h"
 
@@ -36,12 +37,6 @@ const Numbers kOverlap = {3026, 3027, 3028, 3029};
 
 // Header words (from 0): AMEAN and RMS.
 enum { W_AMEAN = 21, W_RMS = 54 };
-
-float headerReal(const void* h, int i) {
-  float v;
-  std::memcpy(&v, static_cast<const char*>(h) + 4 * i, 4);
-  return v;
-}
 
 // What the atom loops need of the map and the selection.
 struct Fit {
@@ -60,8 +55,8 @@ int prepare(S_VAMP* m, int slot, const Numbers& no, bool needRms, Fit* fit) {
   S_OB* ob = sh->cuob;
   if (!ob) return wrer("[2764] object not found. Command skipped");
   if (!m || !m->fi || !m->grid) return wrer("[%d] no map", no.noMap);
-  fit->mE = headerReal(m->fi, W_AMEAN);
-  fit->sE = headerReal(m->fi, W_RMS);
+  fit->mE = mapHeaderReal(m->fi, W_AMEAN);
+  fit->sE = mapHeaderReal(m->fi, W_RMS);
   // Both "dc" methods divide by the map's RMS.
   if (needRms && !(fit->sE > 0))
     return wrer("[3020] fugdMap: selected map has non-positive Sigma=%f", fit->sE);

@@ -19,6 +19,7 @@
 #include "engine/shell/objloops.h"  // vknoob
 #include "engine/shell/pagebudget.h"
 #include "engine/shell/vkshell.h"
+#include "engine/util/mapheader.h"
 
 double densVex[DENS_EXP];
 double densTex[DENS_EXP];
@@ -50,16 +51,6 @@ double lastCutoff = 0;
 enum {
   W_NC = 0, W_NCSTART = 4, W_NX = 7, W_CELL = 10, W_ANGLES = 13, W_MAPC = 16, W_ISPG = 22
 };
-int32_t word(const void* h, int i) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(h) + 4 * i, 4);
-  return v;
-}
-float real(const void* h, int i) {
-  float v;
-  std::memcpy(&v, static_cast<const char*>(h) + 4 * i, 4);
-  return v;
-}
 
 // The exponent limit d of a row for the current densityCutoff: the root of
 // sqrt(d) exp(-d) = 1/l by two Newton steps (logarithms in single
@@ -170,7 +161,7 @@ void densityProfile(int row, double Bw, double occ, double R, S_DPROF* p) {
 }
 
 int mapSpaceGroup(void* header) {
-  int g = densitymodel::word(header, densitymodel::W_ISPG);
+  int g = mapHeaderWord(header, densitymodel::W_ISPG);
   if (g) {
     setSettingInteger("defSymGroup", g);
   } else {
@@ -181,36 +172,34 @@ int mapSpaceGroup(void* header) {
 }
 
 int densityFrame(const void* header, int group, S_DFRAME* f, int orderMsg, int cellMsg) {
-  using densitymodel::real;
-  using densitymodel::word;
   f->nops = Nsym(group, &f->ops);
   if (f->nops < 1) return 0;
-  const int mapc = word(header, densitymodel::W_MAPC), mapr = word(header, densitymodel::W_MAPC + 1),
-            maps = word(header, densitymodel::W_MAPC + 2);
+  const int mapc = mapHeaderWord(header, densitymodel::W_MAPC), mapr = mapHeaderWord(header, densitymodel::W_MAPC + 1),
+            maps = mapHeaderWord(header, densitymodel::W_MAPC + 2);
   const int code = maps * 100 + mapr * 10 + mapc;
   if (code != 321 && code != 312 && code != 231 && code != 213 && code != 132 && code != 123)
     return wrer("[%d] strange sectioning order (supposed to be like ZYX or YXZ )", orderMsg);
-  const long long nc = word(header, 0), nr = word(header, 1);
+  const long long nc = mapHeaderWord(header, 0), nr = mapHeaderWord(header, 1);
   const int axis[3] = {mapc - 1, mapr - 1, maps - 1};  // cell axis of columns, rows, sections
   const long long strides[3] = {1, nc, nc * nr};
   for (int s = 0; s < 3; s++) {
     const int i = axis[s];
-    f->count[i] = word(header, densitymodel::W_NC + s);
-    f->start[i] = word(header, densitymodel::W_NCSTART + s);
+    f->count[i] = mapHeaderWord(header, densitymodel::W_NC + s);
+    f->start[i] = mapHeaderWord(header, densitymodel::W_NCSTART + s);
     f->stride[i] = strides[s];
   }
-  const double a = real(header, densitymodel::W_CELL), b = real(header, densitymodel::W_CELL + 1),
-               c = real(header, densitymodel::W_CELL + 2);
-  const double ca = std::cos(real(header, densitymodel::W_ANGLES)),
-               cb = std::cos(real(header, densitymodel::W_ANGLES + 1)),
-               cg = std::cos(real(header, densitymodel::W_ANGLES + 2)),
-               sg = std::sin(real(header, densitymodel::W_ANGLES + 2));
+  const double a = mapHeaderReal(header, densitymodel::W_CELL), b = mapHeaderReal(header, densitymodel::W_CELL + 1),
+               c = mapHeaderReal(header, densitymodel::W_CELL + 2);
+  const double ca = std::cos(mapHeaderReal(header, densitymodel::W_ANGLES)),
+               cb = std::cos(mapHeaderReal(header, densitymodel::W_ANGLES + 1)),
+               cg = std::cos(mapHeaderReal(header, densitymodel::W_ANGLES + 2)),
+               sg = std::sin(mapHeaderReal(header, densitymodel::W_ANGLES + 2));
   const double v2 = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
   if (!(v2 > 0) || !(sg != 0) || !(a > 0) || !(b > 0) || !(c > 0))
     return wrer("[%d] 3 crystallographic axes in plane", cellMsg);
   const double v = std::sqrt(v2);
   for (int i = 0; i < 3; i++) {
-    f->N[i] = word(header, densitymodel::W_NX + i);
+    f->N[i] = mapHeaderWord(header, densitymodel::W_NX + i);
     // A grid without intervals has no points to fill.
     if (f->N[i] < 1 || f->count[i] < 0) f->count[i] = 0;
     f->lo[i] = f->N[i] >= 1 ? static_cast<double>(f->start[i]) / f->N[i] : 0;

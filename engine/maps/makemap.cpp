@@ -27,11 +27,10 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/lineedit.h"  // vkflush
+#include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"    // clpamp
 
-namespace makemap {
-
-const char* const kUsage =
+const char* const kMakeMapUsage =
     "Makes EDS submap from atoms. Syntax:\n make map  [{a b c A B G}] [{<rStep>(.5)]|{<nx=a/rStep> <ny> <nz>}}\n"
     "    [{<xFr>,<y.>,<z.>,<dx>,<dy>,<dz>}|{<nxFr>,<.y>,<.z>,<dnx>,<.y>,<.z>}] [\"zxy\"] [<as_curr>] "
     "[[name=]<s_mpName>]\n"
@@ -39,16 +38,15 @@ const char* const kUsage =
     "  make map potential [occupancy|simple] [<s_terms>|\"gb\" [surface]] [<as_source>] [<R_6box>] "
     "[<r_step>(0.5)]\n";
 
-int usage() { return wrer("[3018] %s$", kUsage); }
+namespace makemap {
+
+int usage() { return wrer("[3018] %s$", kMakeMapUsage); }
 
 // The largest value block: the header counts are 32-bit words and the
 // walkers index one layer with them.
 const long long kMaxValueBytes = 2147483648LL;
 // A count beyond this is refused before any product is formed.
 const double kMaxCount = 1 << 30;
-
-void setWord(void* h, int i, int32_t v) { std::memcpy(static_cast<char*>(h) + 4 * i, &v, 4); }
-void setReal(void* h, int i, float v) { std::memcpy(static_cast<char*>(h) + 4 * i, &v, 4); }
 
 // What the command's words give: cell (angles in radians), grid intervals,
 // box starts and counts along x, y, z, the name, the order and the slot.
@@ -167,15 +165,15 @@ void header(const Request& r, void* h) {
   std::memset(h, 0, 1024);
   for (int s = 0; s < 3; s++) {
     const int axis = r.order[2 - s] - 'x';  // columns, rows, sections
-    setWord(h, s, static_cast<int32_t>(r.count[axis]));
-    setWord(h, 4 + s, r.start[axis]);
-    setWord(h, 16 + s, axis + 1);
+    setMapHeaderWord(h, s, static_cast<int32_t>(r.count[axis]));
+    setMapHeaderWord(h, 4 + s, r.start[axis]);
+    setMapHeaderWord(h, 16 + s, axis + 1);
   }
-  setWord(h, 3, 2);
+  setMapHeaderWord(h, 3, 2);
   for (int i = 0; i < 3; i++) {
-    setWord(h, 7 + i, r.n[i]);
-    setReal(h, 10 + i, static_cast<float>(r.cell[i]));
-    setReal(h, 13 + i, static_cast<float>(r.cell[3 + i]));
+    setMapHeaderWord(h, 7 + i, r.n[i]);
+    setMapHeaderReal(h, 10 + i, static_cast<float>(r.cell[i]));
+    setMapHeaderReal(h, 13 + i, static_cast<float>(r.cell[3 + i]));
   }
 }
 
@@ -209,7 +207,7 @@ int vkMkMap() {
   m->bytes = bytes;
   m->layers = 1;
   if (!mkSKWMAT(fi)) return dtMap(index), 0;
-  mm::setWord(fi, 22, static_cast<int32_t>(settingInteger("defSymGroup", 1)));
+  setMapHeaderWord(fi, 22, static_cast<int32_t>(settingInteger("defSymGroup", 1)));
   if (sh->cuob && !clMap(fi, r.slot, m->grid)) return dtMap(index), 0;
   clpamp(m);
   if (settingOn("l_info")) {

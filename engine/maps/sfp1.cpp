@@ -19,6 +19,7 @@
 #include "engine/shell/nametable.h"  // settingOn
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkvars.h"
+#include "engine/util/mapheader.h"
 
 namespace sfp1 {
 
@@ -27,17 +28,6 @@ enum { W_NC = 0, W_NX = 7, W_CELL = 10, W_ANGLES = 13, W_MAPC = 16 };
 const long long kHeader = 1024;
 // The kernels address lines through int layout records.
 const long long kMaxFloats = 0x7fffffffLL;
-
-int word(const S_VAMP* m, int i) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(m->fi) + 4 * i, 4);
-  return v;
-}
-float real(const S_VAMP* m, int i) {
-  float v;
-  std::memcpy(&v, static_cast<const char*>(m->fi) + 4 * i, 4);
-  return v;
-}
 
 // The checked geometry of a map: cell grid counts, strides of the stored
 // grid along x, y and z, the cell volume.
@@ -55,7 +45,7 @@ int storedOrder(const S_VAMP* m, Grid* g) {
   int axes[3];
   bool seen[3] = {false, false, false};
   for (int s = 0; s < 3; s++) {
-    axes[s] = word(m, W_MAPC + s) - 1;
+    axes[s] = mapHeaderWord(m->fi, W_MAPC + s) - 1;
     if (axes[s] < 0 || axes[s] > 2 || seen[axes[s]]) {
       wrer("[3039] strange sectioning order (supposed to be like ZYX or YXZ )");
       return 0;
@@ -65,7 +55,7 @@ int storedOrder(const S_VAMP* m, Grid* g) {
   const int n[3] = {g->nx, g->ny, g->nz};
   long long stride = 1;
   for (int s = 0; s < 3; s++) {
-    if (word(m, W_NC + s) != n[axes[s]]) return -1;
+    if (mapHeaderWord(m->fi, W_NC + s) != n[axes[s]]) return -1;
     g->stride[axes[s]] = stride;
     stride *= n[axes[s]];
   }
@@ -77,7 +67,7 @@ int storedOrder(const S_VAMP* m, Grid* g) {
 // in a block that holds it, with line offsets the kernels can address),
 // the cell not flat. fftNumber and cellNumber are the messages' numbers.
 bool checkMap(const S_VAMP* m, Grid* g, int fftNumber, int cellNumber) {
-  g->nx = word(m, W_NX), g->ny = word(m, W_NX + 1), g->nz = word(m, W_NX + 2);
+  g->nx = mapHeaderWord(m->fi, W_NX), g->ny = mapHeaderWord(m->fi, W_NX + 1), g->nz = mapHeaderWord(m->fi, W_NX + 2);
   const int fx = allowedFFT(g->nx, 1), fy = allowedFFT(g->ny, 1), fz = allowedFFT(g->nz, 2);
   const long long wide = static_cast<long long>(g->nx) * g->ny * (static_cast<long long>(g->nz) + 2);
   bool ok = fx == g->nx && fy == g->ny && fz == g->nz && g->nx > 0 && g->ny > 0 && g->nz > 0 && wide <= kMaxFloats;
@@ -92,15 +82,15 @@ bool checkMap(const S_VAMP* m, Grid* g, int fftNumber, int cellNumber) {
     wrer("[%d] map  %s  doesn't meet FFT requirements", fftNumber, m->name);
     return false;
   }
-  const float ca = std::cos(real(m, W_ANGLES)), cb = std::cos(real(m, W_ANGLES + 1)),
-              cg = std::cos(real(m, W_ANGLES + 2));
+  const float ca = std::cos(mapHeaderReal(m->fi, W_ANGLES)), cb = std::cos(mapHeaderReal(m->fi, W_ANGLES + 1)),
+              cg = std::cos(mapHeaderReal(m->fi, W_ANGLES + 2));
   const float s = static_cast<float>(1.0 - static_cast<double>(ca) * ca - static_cast<double>(cb) * cb -
                                      static_cast<double>(cg) * cg + 2.0 * ca * cb * cg);
   if (s <= 0) {
     wrer("[%d] 3 crystallographic axes in plane", cellNumber);
     return false;
   }
-  g->volume = static_cast<float>(real(m, W_CELL) * real(m, W_CELL + 1) * real(m, W_CELL + 2) * std::sqrt(double(s)));
+  g->volume = static_cast<float>(mapHeaderReal(m->fi, W_CELL) * mapHeaderReal(m->fi, W_CELL + 1) * mapHeaderReal(m->fi, W_CELL + 2) * std::sqrt(double(s)));
   return true;
 }
 
@@ -179,7 +169,7 @@ int sfLimits001(const S_VAMP* m, int* maxh, int* maxk, int* maxl) {
   const int was[3] = {*maxh, *maxk, *maxl};
   bool changed = false;
   for (int i = 0; i < 3; i++) {
-    const int top = std::max(0, (sfp1::word(m, sfp1::W_NX + i) - 1) / 2);
+    const int top = std::max(0, (mapHeaderWord(m->fi, sfp1::W_NX + i) - 1) / 2);
     const int c = std::min(std::max(*v[i], 0), top);
     if (c != *v[i]) *v[i] = c, changed = true;
   }

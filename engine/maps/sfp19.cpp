@@ -14,12 +14,14 @@
 #include "engine/maps/fftkernels.h"
 #include "engine/maps/mapcell.h"
 #include "engine/maps/screwdiad.h"
+#include "engine/maps/sfp1.h"  // sfLimits001
 #include "engine/maps/sftransforms.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagebudget.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkvars.h"
+#include "engine/util/mapheader.h"
 
 namespace sfp19 {
 
@@ -34,26 +36,14 @@ struct Grid {
   long long need;         // bytes of the block the work needs
 };
 
-int word(const void* fi, int i) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(fi) + 4 * i, 4);
-  return v;
-}
-
-float real(const void* fi, int i) {
-  float v;
-  std::memcpy(&v, static_cast<const char*>(fi) + 4 * i, 4);
-  return v;
-}
-
 // The volume with the cosines in single precision; s is 0 or below for a
 // degenerate cell (a NaN passes, as the transforms then show it).
 float volume(const void* fi, double* s) {
-  const float ca = std::cos(real(fi, 13)), cb = std::cos(real(fi, 14)), cg = std::cos(real(fi, 15));
+  const float ca = std::cos(mapHeaderReal(fi, 13)), cb = std::cos(mapHeaderReal(fi, 14)), cg = std::cos(mapHeaderReal(fi, 15));
   const float sf = static_cast<float>(1.0 - static_cast<double>(ca) * ca - static_cast<double>(cb) * cb -
                                       static_cast<double>(cg) * cg + 2.0 * ca * cb * cg);
   *s = sf;
-  const double abc = static_cast<double>(real(fi, 10)) * real(fi, 11) * real(fi, 12);
+  const double abc = static_cast<double>(mapHeaderReal(fi, 10)) * mapHeaderReal(fi, 11) * mapHeaderReal(fi, 12);
   return static_cast<float>(abc * std::sqrt(static_cast<double>(sf)));
 }
 
@@ -63,7 +53,7 @@ float volume(const void* fi, double* s) {
 int readOrder(const void* fi, Grid& g, int* ordered) {
   int seen = 0, zero = 0;
   for (int s = 0; s < 3; s++) {
-    const int a = word(fi, 16 + s);
+    const int a = mapHeaderWord(fi, 16 + s);
     if (a == 0) zero++;
     if (a >= 1 && a <= 3) seen |= 1 << (a - 1), g.axis[s] = a - 1;
   }
@@ -89,7 +79,7 @@ int check(S_VAMP* m, Grid& g, bool synthesis) {
   if (!fi || !m->grid) return 0;
   g.offset = reinterpret_cast<const char*>(m->grid) - static_cast<const char*>(fi);
   if (g.offset < 1024 || g.offset > m->bytes) return 0;
-  g.nx = word(fi, 7), g.ny = word(fi, 8), g.nz = word(fi, 9);
+  g.nx = mapHeaderWord(fi, 7), g.ny = mapHeaderWord(fi, 8), g.nz = mapHeaderWord(fi, 9);
   const char* fft =
       synthesis ? "[1204] map  %s  doesn't meet FFT requirements" : "[1202] map  %s  doesn't meet FFT requirements";
   if (allowedFFT(g.nx, 2) != g.nx || allowedFFT(g.ny, 2) != g.ny || allowedFFT(g.nz, 4) != g.nz)
@@ -104,29 +94,13 @@ int check(S_VAMP* m, Grid& g, bool synthesis) {
   if (ordered) {
     const int want[3] = {g.nx, g.ny, g.c};
     for (int s3 = 0; s3 < 3; s3++)
-      if (word(fi, s3) != want[g.axis[s3]]) return wrer(fft, m->name);
+      if (mapHeaderWord(fi, s3) != want[g.axis[s3]]) return wrer(fft, m->name);
   }
   g.values = static_cast<long long>(g.nx) * g.ny * g.c;
   const long long work = static_cast<long long>(g.nx) * (g.ny + 2) * g.c;
   if (work > INT_MAX / 2) return 0;
   g.need = g.offset + work * 4;
   return 1;
-}
-
-// The maxima clamped below half the grid, as make factor does; negative
-// ones become 0.
-void clamp(const Grid& g, int* mh, int* mk, int* ml) {
-  if (2LL * *mh < g.nx && 2LL * *mk < g.ny && 2LL * *ml < g.nz && *mh >= 0 && *mk >= 0 && *ml >= 0) return;
-  const int n[3] = {g.nx, g.ny, g.nz};
-  int* v[3] = {mh, mk, ml};
-  int old[3];
-  for (int i = 0; i < 3; i++) {
-    old[i] = *v[i];
-    if (*v[i] > (n[i] - 1) / 2) *v[i] = (n[i] - 1) / 2;
-    if (*v[i] < 0) *v[i] = 0;
-  }
-  if (settingOn("l_warn"))
-    wrwarn(" Warning> [366] MaxHKL corrected from {%d,%d,%d} to {%d,%d,%d}\n", old[0], old[1], old[2], *mh, *mk, *ml);
 }
 
 // Space for one permuted copy of the stored values, or null (the map
@@ -305,7 +279,7 @@ void ind019(const float*, float*, int, int, int) {}
 int factor2map019(S_VAMP* m, int maxh, int maxk, int maxl, unsigned char scale) {
   sfp19::Grid g{};
   if (!sfp19::check(m, g, true)) return 0;
-  sfp19::clamp(g, &maxh, &maxk, &maxl);
+  sfLimits001(m, &maxh, &maxk, &maxl);
   float* tmp = g.reorder ? sfp19::takeCopy(g) : nullptr;
   if (g.reorder && !tmp) return 0;
   if (!sfp19::space(m, g, true)) return std::free(tmp), 0;
@@ -328,7 +302,7 @@ int factor2map019(S_VAMP* m, int maxh, int maxk, int maxl, unsigned char scale) 
 int map2factor019(S_VAMP* m, int maxh, int maxk, int maxl) {
   sfp19::Grid g{};
   if (!sfp19::check(m, g, false)) return 0;
-  sfp19::clamp(g, &maxh, &maxk, &maxl);
+  sfLimits001(m, &maxh, &maxk, &maxl);
   float* tmp = g.reorder ? sfp19::takeCopy(g) : nullptr;
   if (g.reorder && !tmp) return 0;
   if (!sfp19::space(m, g, false)) return std::free(tmp), 0;

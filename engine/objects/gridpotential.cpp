@@ -25,6 +25,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"  // S_TERM
 #include "engine/util/lineedit.h"     // vkcr, vkflush
+#include "engine/util/mapheader.h"
 
 namespace gridframe {
 
@@ -45,31 +46,13 @@ void readSettings(Settings* s) {
   s->oldMaps = settingOn("l_oldMaps");
 }
 
-namespace local {
-
-int32_t word(const void* h, int k) {
-  int32_t w;
-  std::memcpy(&w, static_cast<const char*>(h) + 4 * k, 4);
-  return w;
-}
-float real(const void* h, int k) {
-  float f;
-  std::memcpy(&f, static_cast<const char*>(h) + 4 * k, 4);
-  return f;
-}
-
-}  // namespace local
-
-using local::real;
-using local::word;
-
 int geometryOf(const S_VAMP* m, Geometry* g) {
   const char* name = m ? m->name : "";
   if (!m || !m->fi || m->bytes < 1024) return wrer(" map %s does not hold the grid its header describes", name);
   const void* h = m->fi;
   g->name = m->name;
   g->header = h;
-  g->nc = word(h, 0), g->nr = word(h, 1), g->ns = word(h, 2);
+  g->nc = mapHeaderWord(h, 0), g->nr = mapHeaderWord(h, 1), g->ns = mapHeaderWord(h, 2);
   // Counts of up to 2^31 each: their product is formed in steps that
   // cannot wrap.
   long long nodes = 0;
@@ -79,14 +62,14 @@ int geometryOf(const S_VAMP* m, Geometry* g) {
               nodes <= (m->bytes - 1024) / 4;
   bool seen[3] = {false, false, false};
   for (int k = 0; k < 3 && fits; ++k) {
-    const int32_t a = word(h, 16 + k);
+    const int32_t a = mapHeaderWord(h, 16 + k);
     if (a < 1 || a > 3 || seen[a - 1]) fits = false;
     else seen[a - 1] = true, g->axis[k] = a - 1;
   }
   if (!fits) return wrer(" map %s does not hold the grid its header describes", name);
   g->nodes = nodes;
   g->v = reinterpret_cast<float*>(static_cast<char*>(m->fi) + 1024);
-  for (int k = 0; k < 3; ++k) g->start[k] = word(h, 4 + k), g->step[k] = real(h, 25 + 4 * k);
+  for (int k = 0; k < 3; ++k) g->start[k] = mapHeaderWord(h, 4 + k), g->step[k] = mapHeaderReal(h, 25 + 4 * k);
   return 1;
 }
 
@@ -98,14 +81,14 @@ void nodePosition(const Geometry& g, int s, int r, int c, double* p) {
   q[g.axis[2]] = static_cast<double>(g.start[2]) + s;
   q[g.axis[1]] = static_cast<double>(g.start[1]) + r;
   q[g.axis[0]] = static_cast<double>(g.start[0]) + c;
-  if (word(h, 24)) {
-    p[0] = real(h, 25) * q[0] + real(h, 26) * q[1] + real(h, 27) * q[2];
-    p[1] = real(h, 29) * q[1] + real(h, 30) * q[2];
+  if (mapHeaderWord(h, 24)) {
+    p[0] = mapHeaderReal(h, 25) * q[0] + mapHeaderReal(h, 26) * q[1] + mapHeaderReal(h, 27) * q[2];
+    p[1] = mapHeaderReal(h, 29) * q[1] + mapHeaderReal(h, 30) * q[2];
   } else {
-    p[0] = real(h, 25) * q[0];
-    p[1] = real(h, 29) * q[1];
+    p[0] = mapHeaderReal(h, 25) * q[0];
+    p[1] = mapHeaderReal(h, 29) * q[1];
   }
-  p[2] = real(h, 33) * q[2];
+  p[2] = mapHeaderReal(h, 33) * q[2];
 }
 
 void gridCoordinates(const Geometry& g, const double* p, double pad, double* gc) {

@@ -15,6 +15,7 @@
 #include "engine/objects/bondcmd.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/grobmake.h"  // vkMkGrobMt, vkMkGrobSkin
+#include "engine/maps/merit.h"        // vkMkFom
 #include "engine/objects/mapcmds.h"
 #include "engine/objects/mkseq.h"     // vkMkSequence
 #include "engine/objects/movemol.h"
@@ -199,6 +200,13 @@ int vkMake() {
     case cm_index: return wrer("[1912] use the  write index  command");
     case cm_number: return makecmd::protectVariables();
     case cm_pseudo: return mkPseudoObject();
+    case cm_merit: {
+      // The zone count (default 20), then the table, else the current one.
+      const S_CMWD* zones = gecmar(WD_INTCONST);
+      S_CMWD* table = gecmar(WD_TABLECONST);
+      if (!table) table = gecmar(WD_TABLE);
+      return vkMkFom(table ? static_cast<S_VATB*>(table->value) : sh->currentTable, zones ? zones->code : 20);
+    }
     default: return notSupported();
   }
 }

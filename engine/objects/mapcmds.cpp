@@ -2,9 +2,10 @@
 // box of grid nodes around the source atoms (or the grid of a cell= map),
 // the map variables of the requested grid terms with their headers, filled
 // by mkGridPotential and stored in the shell's grid-term table; the
-// atom-density map when no terms are given. make born: Born radii from two
-// accessible surfaces, or from the boundary elements with the keyword
-// boundary. make boundary: the dielectric boundary.
+// atom-density map when no terms are given; a map resampled onto the box
+// when a map is given. make born: Born radii from two accessible surfaces,
+// or from the boundary elements with the keyword boundary. make boundary:
+// the dielectric boundary.
 #include "engine/objects/mapcmds.h"
 
 #include <climits>
@@ -17,6 +18,7 @@
 #include "engine/forcefield/energy.h"  // mkSurfaceBorn
 #include "engine/forcefield/gridterms.h"
 #include "engine/maps/makemap.h"  // vkMkMap
+#include "engine/maps/mapresample.h"
 #include "engine/objects/gridpotential.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -253,6 +255,42 @@ int densityMap(const char* name, const Box& b) {
   return 1;
 }
 
+// The resampling form: the map of the box filled from the source map by
+// interpolation, or with smooth by the probe overlap; deleted when that
+// fails. A target named as its source takes the source's block away first
+// (making the target would free it) and gives it back on failure. A map
+// replaced loses the density fit's model sigma of its old grid.
+int resampledMap(const char* name, S_VAMP* from, const Box& b) {
+  const int options = gecmop(cm_static) ? RESAMPLE_STATIC : 0;
+  const bool smooth = gecmop(cm_smooth);
+  const bool same = findMap(name) == from;
+  S_VAMP held = *from;
+  if (same) from->fi = nullptr, from->grid = nullptr, from->bytes = 0;
+  S_VAMP* m = makeMap(name, b);
+  S_VAMP* src = same ? &held : from;
+  if (m && (smooth ? mkGridGridOld(m, src, options) : mkGridGrid(m, src, options))) {
+    if (same) std::free(held.fi);
+    // The density fit's model sigma was taken on the old grid (its work
+    // block went with the old content).
+    m->modelSigma = 0;
+    clpamp(m);
+    infoMap(" Info> Map '%s' created. GridStep=%.2f Dimensions: %d %d %d, Size=%d\n", name, b);
+    return 1;
+  }
+  if (!same) {
+    if (m) deleteMap(findMap(name));
+    return 0;
+  }
+  S_VAMP* back = findMap(name);
+  if (!back) {
+    std::free(held.fi);
+    return 0;
+  }
+  std::free(back->fi);
+  back->fi = held.fi, back->grid = held.grid, back->bytes = held.bytes, back->layers = held.layers;
+  return 0;
+}
+
 // How many maps row r makes.
 int mapsOfRow(int r, unsigned long long flags, int method) {
   if (r == GR_GE) return method == kGeneralizedBorn ? 3 : 1;
@@ -391,16 +429,15 @@ int vkMkMapPot() {
   terms[sizeof terms - 1] = '\0';
   S_VAMP* map = mc::mapArgument();
   if (gecmop(cm_help) || (!sh->cuob && !map)) return mc::wrongArguments();
-  // Resampling an existing map into a new box is not part of this build.
-  if (map) return notSupported();
 
   mc::SourceSlot source;
   const int slot = mc::sourceSlot();
   if (slot < 0) return 0;
   source.set(slot);
   const uint32_t bit = slotBit(slot);
-  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
-    if (!(a->selMask & 1u)) a->selMask &= ~bit;
+  if (!map)
+    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+      if (!(a->selMask & 1u)) a->selMask &= ~bit;
 
   mc::Box b;
   if (S_VADBAY* box = gecmdbay()) {
@@ -419,6 +456,7 @@ int vkMkMapPot() {
     if (stepGiven) b.step = step;
     if (!mc::gridOf(around, stepGiven, b)) return 0;
   }
+  if (map) return mc::resampledMap(name && *name ? name : "m_xr", map, b);
   if (!terms[0]) return mc::densityMap(name && *name ? name : "m_atoms", b);
   return mc::potentialMaps(terms, flags, slot, b);
 }

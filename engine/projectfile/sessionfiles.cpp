@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/forcefield/colortable.h"  // kr
-#include "engine/projectfile/maps_services.h"
+#include "engine/maps/configfolders.h"
 #include "engine/projectfile/outfile.h"
 #include "engine/shell/filenames.h"
 #include "engine/shell/flow.h"

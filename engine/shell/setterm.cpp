@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/forcefield/energy.h"  // TM_DC, TM_XR
+#include "engine/objects/settable.h"    // currentFactorTable
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // settingOn
@@ -97,10 +98,10 @@ int checkDensityTerm() {
   return 1;
 }
 
-// The shell keeps no current structure-factor table (the set factor form
-// that would choose one is not there), so xr has no factors to use.
+// xr needs the current structure-factor table (read factor, make factor or
+// set factor choose it).
 int checkXrayTerm() {
-  if (!sh->terms[TM_XR].active) return 1;
+  if (!sh->terms[TM_XR].active || currentFactorTable()) return 1;
   sh->terms[TM_XR].active = 0;
   wrer("[2605] No struct.factors (specified or current) for active \"xr\" or \"rf\" terms");
   return 1;

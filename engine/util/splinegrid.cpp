@@ -1,4 +1,5 @@
 // Natural cubic splines, the fast arctangent and the map-grid conversions.
+#include "engine/util/mapheader.h"
 #include "engine/util/splinegrid.h"
 
 #include <cmath>
@@ -53,12 +54,6 @@ double atan2my(double a, double b) {
 
 namespace splinegrid {
 
-int32_t word(const void* header, int i) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(header) + 4 * i, 4);
-  return v;
-}
-
 float cell(const void* header, int row, int column) {
   float v;
   std::memcpy(&v, static_cast<const char*>(header) + 4 * (MAPW_SKWMAT + 3 * row + column), 4);
@@ -75,16 +70,15 @@ bool axesValid(const int32_t* k) {
 
 int grtoco(const void* header, double* point, double a, double b, double c) {
   using splinegrid::cell;
-  using splinegrid::word;
-  int32_t k[3] = {word(header, MAPW_MAPC), word(header, MAPW_MAPC + 1), word(header, MAPW_MAPC + 2)};
+  int32_t k[3] = {mapHeaderWord(header, MAPW_MAPC), mapHeaderWord(header, MAPW_MAPC + 1), mapHeaderWord(header, MAPW_MAPC + 2)};
   if (!splinegrid::axesValid(k))
     // In 64 bits: a stored axis word may be the most negative int.
     return wrer(" assertion failed. index beyond range %lld %lld %lld\n", k[2] - 1LL, k[1] - 1LL, k[0] - 1LL);
   double p[3];
-  p[k[2] - 1] = word(header, MAPW_NCSTART + 2) + a;
-  p[k[1] - 1] = word(header, MAPW_NCSTART + 1) + b;
-  p[k[0] - 1] = word(header, MAPW_NCSTART) + c;
-  if (word(header, MAPW_SKEWED)) {
+  p[k[2] - 1] = mapHeaderWord(header, MAPW_NCSTART + 2) + a;
+  p[k[1] - 1] = mapHeaderWord(header, MAPW_NCSTART + 1) + b;
+  p[k[0] - 1] = mapHeaderWord(header, MAPW_NCSTART) + c;
+  if (mapHeaderWord(header, MAPW_SKEWED)) {
     point[0] = cell(header, 0, 0) * p[0] + cell(header, 0, 1) * p[1] + cell(header, 0, 2) * p[2];
     point[1] = cell(header, 1, 1) * p[1] + cell(header, 1, 2) * p[2];
   } else {
@@ -97,8 +91,7 @@ int grtoco(const void* header, double* point, double a, double b, double c) {
 
 int cotogr(const void* header, const double* point, int* index, int mode) {
   using splinegrid::cell;
-  using splinegrid::word;
-  int32_t k[3] = {word(header, MAPW_MAPC), word(header, MAPW_MAPC + 1), word(header, MAPW_MAPC + 2)};
+  int32_t k[3] = {mapHeaderWord(header, MAPW_MAPC), mapHeaderWord(header, MAPW_MAPC + 1), mapHeaderWord(header, MAPW_MAPC + 2)};
   double m11 = cell(header, 0, 0), m22 = cell(header, 1, 1), m33 = cell(header, 2, 2);
   if (!splinegrid::axesValid(k) || m11 == 0 || m22 == 0 || m33 == 0) return 0;
   // Back-substitution of the upper triangle: exact for skewed cells too.
@@ -106,13 +99,13 @@ int cotogr(const void* header, const double* point, int* index, int mode) {
   g[2] = point[2] / m33;
   g[1] = point[1] / m22;
   g[0] = point[0] / m11;
-  if (word(header, MAPW_SKEWED)) {
+  if (mapHeaderWord(header, MAPW_SKEWED)) {
     g[1] = (point[1] - cell(header, 1, 2) * g[2]) / m22;
     g[0] = (point[0] - cell(header, 0, 1) * g[1] - cell(header, 0, 2) * g[2]) / m11;
   }
   int out[3];
   for (int s = 2; s >= 0; s--) {
-    double v = g[k[s] - 1], origin = word(header, MAPW_NCSTART + s);
+    double v = g[k[s] - 1], origin = mapHeaderWord(header, MAPW_NCSTART + s);
     double r = mode == 1 ? std::floor(v) - origin : mode == 2 ? std::ceil(v) - origin : std::trunc(v - origin);
     // Out of the integer range there is no grid index.
     if (!(std::fabs(r) < 2147483647.0)) return 0;

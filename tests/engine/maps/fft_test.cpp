@@ -367,7 +367,9 @@ TEST_F(FftTest, HermitianAgainstDirectSum) {
 }
 
 TEST_F(FftTest, LengthOne) {
-  float v[4] = {3.f, -2.f, 9.f, 9.f};
+  // Held in a vector: the kernels address the block from base - 1.
+  std::vector<float> block = {3.f, -2.f, 9.f, 9.f};
+  float* v = block.data();
   const int d[5] = {1, 2, 1, 1, 1};
   EXPECT_EQ(cmplft(v - 1, v, 1, d), 1);
   EXPECT_EQ(v[0], 3.f);

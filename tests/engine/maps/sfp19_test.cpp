@@ -16,6 +16,8 @@
 
 #include "engine/maps/sfp19.h"
 #include "engine/maps/sftransforms.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmwords.h"  // KF_simple
 #include "tests/engine/testscript.h"
 
 namespace sfp19_test {
@@ -77,6 +79,10 @@ protected:
     setLogical("l_warn", 1);
     setLogical("l_info", 0);
     setInteger("defSymGroup", 19);
+  }
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    ScriptTest::TearDown();
   }
   // A zero quarter map m_q of the grid in the order given.
   S_VAMP* quarter(int nx, int ny, int nz, const char* order = "yxz", const char* cell = "{10. 12. 14.}") {
@@ -456,6 +462,39 @@ TEST_F(P212121Test, WorkBlockTooBig) {
     ASSERT_EQ(static_cast<size_t>(m->bytes), before.size());
     EXPECT_EQ(std::memcmp(m->fi, before.data(), before.size()), 0);
   }
+}
+
+// make map's model density of one carbon atom under the group: the
+// P212121 analysis of the quarter equals the P1 analysis of the whole cell
+// made by the same model, in the octant.
+TEST_F(P212121Test, AgreesWithWholeCellP1) {
+  const std::string pdb = home + "/one.pdb";
+  testshell::writeFile(pdb, "HETATM    1 C1   LIG A   1       1.000   2.000   3.000  1.00 20.00           C  \nEND\n");
+  run(("read pdb \"" + pdb + "\" mute\n").c_str());
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  const int ny = 24, nz = 28, mh = 6, mk = 7, ml = 9;
+  run("make map {10. 12. 14.} {20 24 28} a_one. name=\"m_q\"\n"
+      "make map {10. 12. 14.} {20 24 28} a_one. {0 0 0 20 24 28} name=\"m_w\" \"zyx\"\n");
+  int qi = -1, wi = -1;
+  ASSERT_EQ(fnimna("m_q", &qi), WD_MAP) << reported;
+  ASSERT_EQ(fnimna("m_w", &wi), WD_MAP) << reported;
+  S_VAMP* q = &sh->vamp[qi];
+  S_VAMP* w = &sh->vamp[wi];
+  ASSERT_EQ(word(q, 2), ny);  // "yxz" quarter: the sections are y
+  ASSERT_EQ(word(w, 2), nz);  // "zyx" whole cell: the sections are z
+  ASSERT_EQ(call([&] { return map2factor019(q, mh, mk, ml) && map2factor001(w, mh, mk, ml); }), 1) << said;
+  float top = 0;
+  for (int k = 0; k <= mk; k++)
+    for (int h = 0; h <= mh; h++) top = std::max(top, std::fabs(w->grid[sfIndex001(h, k, 0, mh, mk, ml)]));
+  ASSERT_GT(top, 0.1f);
+  for (int k = 0; k <= mk; k++)
+    for (int h = 0; h <= mh; h++)
+      for (int l = 0; l <= ml; l++) {
+        const float* a = q->grid + sfIndex019(h, k, l, mh, ml);
+        const float* b = w->grid + sfIndex001(h, k, l, mh, mk, ml);
+        ASSERT_NEAR(a[0], b[0], 1e-4 * top) << h << " " << k << " " << l;
+        ASSERT_NEAR(a[1], b[1], 1e-4 * top) << h << " " << k << " " << l;
+      }
 }
 
 }  // namespace sfp19_test

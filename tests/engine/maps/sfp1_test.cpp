@@ -434,6 +434,16 @@ TEST_F(SfP1Test, LimitsClamped) {
     EXPECT_LT(std::abs(packed(m, p.h, p.k, p.l, big) - want), 1e-3) << p.h << "," << p.k << "," << p.l;
   }
 
+  // A negative limit becomes 0; the factors are in the corrected layout.
+  m = makeMap("m_t", "{10. 10. 10.}", "{20 20 20}", "zyx");
+  ASSERT_NE(m, nullptr);
+  fillRandom(m, 2);
+  ASSERT_EQ(call([&] { return map2factor001(m, -1, 2, 25); }), 1) << reported;
+  EXPECT_EQ(reported, " Warning> [366] MaxHKL corrected from {-1,2,25} to {0,2,9}\n");
+  const Limits fixed = {0, 2, 9};
+  for (const Limits& p : {Limits{0, -2, 9}, Limits{0, 1, 4}})
+    EXPECT_LT(std::abs(packed(m, p.h, p.k, p.l, fixed) - directF(v, g, 1000, p.h, p.k, p.l)), 1e-3) << p.k << "," << p.l;
+
   // The synthesis of {10,3,3} factors on 20 points along x ignores h = 10.
   setLogical("l_warn", 0);
   m = makeMap("m_t", "{10. 10. 10.}", "{20 20 20}", "zyx");
@@ -456,6 +466,19 @@ TEST_F(SfP1Test, LimitsClamped) {
     for (int y = 0; y < 20; y += 2)
       for (int x = 0; x < 20; x++) worst = std::max(worst, std::abs(at(m, x, y, z) - directRho(f, cut, g, 1, x, y, z)));
   EXPECT_LT(worst, 1e-4);
+}
+
+// restore map {100 100 100} on a 20-point grid: the packed layout of those
+// limits puts every kept reflection beyond the block, so they count as
+// zero instead of being read past its end.
+TEST_F(SfP1Test, SynthesisLayoutBeyondTheBlock) {
+  setLogical("l_warn", 1);
+  S_VAMP* m = makeMap("m_t", "{10. 10. 10.}", "{20 20 20}", "yxz");
+  ASSERT_NE(m, nullptr);
+  std::fill(m->grid, m->grid + 8000, 1.f);
+  ASSERT_EQ(call([&] { return factor2map001(m, 100, 100, 100, 1); }), 1) << reported;
+  EXPECT_EQ(reported, " Warning> [366] MaxHKL corrected from {100,100,100} to {9,9,9}\n");
+  for (float v : values(m)) ASSERT_EQ(v, 0.f);
 }
 
 // Limits whose packed layout cannot be held are refused before anything

@@ -1,6 +1,7 @@
 // Map contours through the command loop: maps filled by hand (a single-node
 // bump, a smooth blob on a skewed cell with start indices), the wire
-// isosurface's counts and geometry, and the index box's checks.
+// isosurface's counts and geometry, the index box's checks, and the
+// staging: any buffer size, failed allocations and wide rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,11 +19,13 @@
 
 #include "engine/forcefield/cellgrid.h"
 #include "engine/objects/contour.h"
+#include "engine/objects/contourwalk.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/splinegrid.h"
+#include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -500,6 +503,157 @@ TEST(GrobSigmaTest, TheSigmaFieldAndExact) {
   EXPECT_STREQ(getGrobSigma("no field", &exact), "");
   EXPECT_EQ(getGrobSigma("", &exact), nullptr);
   EXPECT_EQ(getGrobSigma(nullptr, nullptr), nullptr);
+}
+
+}  // namespace contourtest
+
+namespace contourtest {
+
+// The arrays of a graphics object, for comparing two contours byte for
+// byte.
+struct Arrays {
+  int npoints = 0, nll = 0, ntr = 0;
+  std::vector<float> points, norm;
+  std::vector<int> ll, tr;
+  explicit Arrays(const S_VAGROB* g) : npoints(g->npoints), nll(g->nll), ntr(g->ntr) {
+    points.assign(g->points, g->points + 3 * g->npoints);
+    if (g->norm) norm.assign(g->norm, g->norm + 3 * g->npoints);
+    if (g->ll) ll.assign(g->ll, g->ll + 2 * g->nll);
+    if (g->tr) tr.assign(g->tr, g->tr + 3 * g->ntr);
+  }
+  bool operator==(const Arrays& o) const {
+    return npoints == o.npoints && nll == o.nll && ntr == o.ntr && !std::memcmp(points.data(), o.points.data(), 4 * points.size()) &&
+           !std::memcmp(norm.data(), o.norm.data(), 4 * norm.size()) && norm.size() == o.norm.size() && ll == o.ll && tr == o.tr;
+  }
+};
+
+// Every segment and triangle names points of the object.
+void expectIndicesInRange(const S_VAGROB* g, const char* what) {
+  for (long long n = 0; n < 2LL * g->nll; n++) ASSERT_TRUE(g->ll[n] >= 0 && g->ll[n] < g->npoints) << what << " " << n;
+  for (long long n = 0; n < 3LL * g->ntr; n++) ASSERT_TRUE(g->tr[n] >= 0 && g->tr[n] < g->npoints) << what << " " << n;
+}
+
+float blobs(int i, int j, int k) {
+  const double a = (i - 4.2) * (i - 4.2) + (j - 5.1) * (j - 5.1) + (k - 6.3) * (k - 6.3);
+  const double b = (i - 10.5) * (i - 10.5) + (j - 9.7) * (j - 9.7) + (k - 13.1) * (k - 13.1);
+  return static_cast<float>(std::exp(-0.1 * a) + 0.8 * std::exp(-0.07 * b));
+}
+
+class ContourStagingTest : public ContourTest {
+protected:
+  void TearDown() override {
+    contourwalk::stageValues = kDefault;
+    vkAllocFailAfter(0);
+    ContourTest::TearDown();
+  }
+  const size_t kDefault = contourwalk::stageValues;
+  // Runs the command with the n-th allocation from its start failing.
+  void runFailing(const std::string& text, int n) {
+    ASSERT_EQ(oecmbf(msncpy(text.c_str(), -1), 0), 1);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    vkAllocFailAfter(n);
+    vkEnterLoop(0);
+    vkAllocFailAfter(0);
+    const std::string childOut = testing::internal::GetCapturedStdout();
+    reported = testing::internal::GetCapturedStderr() + testscript::drain(err);
+    printed = testscript::drain(out) + childOut;
+  }
+};
+
+// Point numbers continue across flushes: with staging buffers of one row
+// of nodes (a flush every row or two) the object is the one the default
+// staging gives, for wire and solid, with the box, and with an atom filter
+// (whose arrays grow instead of being reserved from a first count).
+TEST_F(ContourStagingTest, AnyStagingSizeGivesTheSameObject) {
+  enterHomeForWriting();
+  FILE* f = std::fopen("near.pdb", "w");
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "ATOM      1  CA  ALA A   1       4.000   5.000   6.000  1.00  0.00           C\nEND\n");
+  std::fclose(f);
+  run("read pdb \"near.pdb\" name=\"near\"");
+  const Cell skew = {14, 15, 16, 80, 95, 105, {2, -3, 1}};
+  makeMap("m_st", 20, 18, 16, skew, blobs);
+  const char* forms[] = {"", " solid", " box", " box solid", " a_near. margin=3", " a_near. margin=3 solid"};
+  for (const char* form : forms) {
+    contourwalk::stageValues = kDefault;
+    run((std::string("make grob m_st exact 0.3 name=\"g_big\"") + form).c_str());
+    S_VAGROB* g = grob("g_big");
+    ASSERT_NE(g, nullptr) << form;
+    ASSERT_GT(g->npoints, 80) << form;
+    const Arrays whole(g);
+    contourwalk::stageValues = 1;
+    run((std::string("make grob m_st exact 0.3 name=\"g_small\"") + form).c_str());
+    ASSERT_NE(grob("g_small"), nullptr) << form;
+    EXPECT_TRUE(Arrays(grob("g_small")) == whole) << form << "\n" << printed << reported;
+    expectIndicesInRange(grob("g_small"), form);
+    run("delete g_big");
+    run("delete g_small");
+  }
+}
+
+// Whichever allocation fails during a contour, the object holds only
+// whole segments and triangles over its own points, and the failure is
+// reported; once nothing fails, the object is complete.
+TEST_F(ContourStagingTest, AllocationFailuresLeaveAConsistentObject) {
+  makeMap("m_af", 20, 18, 16, kCube, blobs);
+  for (const char* form : {"", " solid"}) {
+    contourwalk::stageValues = 1;
+    run((std::string("make grob m_af exact 0.3 name=\"g_ok\"") + form).c_str());
+    ASSERT_NE(grob("g_ok"), nullptr);
+    const Arrays whole(grob("g_ok"));
+    bool completed = false, arraysFailed = false;
+    for (int n = 1; n < 400 && !completed; n++) {
+      runFailing(std::string("make grob m_af exact 0.3 name=\"g_af\"") + form, n);
+      S_VAGROB* g = grob("g_af");
+      if (!g) continue;  // the failure came before the object
+      expectIndicesInRange(g, form);
+      completed = reported.find("NO MORE MEMORY") == std::string::npos;
+      if (completed) {
+        EXPECT_TRUE(Arrays(g) == whole) << form << " " << n;
+      } else if (reported.find("contourwire.cpp") != std::string::npos) {
+        // The object's arrays could not grow.
+        arraysFailed = true;
+        EXPECT_NE(reported.find("forced to stop. Incomplete grob returned"), std::string::npos)
+            << form << " " << n << " " << reported;
+      }
+      run("delete g_af");
+    }
+    EXPECT_TRUE(completed) << form;
+    EXPECT_TRUE(arraysFailed) << form;
+    run("delete g_ok");
+  }
+}
+
+// A checkerboard at level 0 crosses every grid edge, so a row holds three
+// points per node: rows just below and above the width where the walk's
+// 16-bit row offsets give way to ints. Every segment must join two
+// points of one unit square.
+TEST_F(ContourStagingTest, WideRowsKeepTheirSegmentsInOneSquare) {
+  for (int nc : {20999, 21900}) {
+    makeMap("m_wide", nc, 3, 3, kCube, [](int i, int j, int k) { return (i + j + k) & 1 ? 1.f : -1.f; });
+    run("make grob m_wide exact 0 name=\"g_wide\"");
+    S_VAGROB* g = grob("g_wide");
+    ASSERT_NE(g, nullptr) << nc;
+    // Edges along columns, rows and sections; faces in the section, row
+    // and column planes.
+    const long long edges = 3LL * 3 * (nc - 1) + 3LL * 2 * nc + 2LL * 3 * nc;
+    const long long faces = 3LL * 2 * (nc - 1) + 3LL * 2 * (nc - 1) + 2LL * 2 * nc;
+    ASSERT_EQ(g->npoints, edges) << nc;
+    ASSERT_EQ(g->nll, 2 * faces) << nc;
+    // The cubic cell has 1 A steps from the origin: Cartesian points are
+    // grid coordinates.
+    for (int s = 0; s < g->nll; s++) {
+      const float *a = g->points + 3 * g->ll[2 * s], *b = g->points + 3 * g->ll[2 * s + 1];
+      int same = 0;
+      for (int x = 0; x < 3; x++) {
+        ASSERT_LE(std::fabs(a[x] - b[x]), 1.0 + 1e-6) << nc << " segment " << s;
+        same += std::fabs(a[x] - b[x]) < 1e-6;
+      }
+      ASSERT_GE(same, 1) << nc << " segment " << s;
+    }
+    run("delete g_wide");
+  }
 }
 
 }  // namespace contourtest

@@ -53,7 +53,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"zdb", "[2796] not supported"},
       {"index", "[1912] use the  write index  command"},
       {"key", "[911] selection or smile-string required"},
-      {"merit", "[2796] not supported"},
+      {"merit", "[2613] no table selected"},
       {"dravex", "[2796] not supported"},
       {"pirtal", "[2796] not supported"},
       {"reaction", "[2796] not supported"},

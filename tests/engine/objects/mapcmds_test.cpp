@@ -199,7 +199,7 @@ TEST_F(MapCmdTest, MapPotentialMessages) {
   int index = -1;
   ASSERT_EQ(mkshva("m_src", WD_MAP, &index), 1);
   run("make map potential m_src {0.,0.,0.,2.,2.,2.}\n");
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[3037] no map"), std::string::npos) << reported;
   EXPECT_EQ(map("m_xr"), nullptr);
 }
 

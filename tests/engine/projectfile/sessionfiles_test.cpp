@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/projectfile/maps_services.h"
+#include "engine/maps/configfolders.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
