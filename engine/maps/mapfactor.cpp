@@ -11,24 +11,22 @@
 
 #include "engine/maps/mkfactor.h"
 #include "engine/maps/sftransforms.h"
+#include "engine/maps/xrayterm.h"     // fugdRF
 #include "engine/objects/pairread.h"  // restoreCnAtomNames
+#include "engine/objects/settable.h"  // currentFactorTable
 #include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"  // clpamp
 
 namespace mapfactor {
 
-int32_t word(const S_VAMP* m, int i) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(m->fi) + 4 * i, 4);
-  return v;
-}
+int32_t word(const S_VAMP* m, int i) { return mapHeaderWord(m->fi, i); }
 
 bool usable(const S_VAMP* m) { return m && m->fi && m->grid && m->bytes > 1024; }
 
@@ -111,7 +109,7 @@ int restoreMap() {
 int vkMkMapFactor() {
   namespace mf = mapfactor;
   S_VATB* t = gecmtb(nullptr);
-  if (!t) t = sfCurrent();
+  if (!t) t = currentFactorTable();
   if (!t) return wrer("[3051] no Sfactors found");
   S_VAMP* m = mf::mapArgument();
   if (!m) m = sh->currentMap;
@@ -142,8 +140,11 @@ int vkMkMapFactor() {
 
 int vkRestore() {
   if (gecmop(cm_distance)) return restoreCnAtomNames();
-  // One evaluation of the X-ray term: that term is not part of this build.
-  if (gecmop(cm_factor)) return notSupported();
+  // One evaluation of the X-ray term; its energy is not kept.
+  if (gecmop(cm_factor)) {
+    double energy = 0;
+    return fugdRF(&energy);
+  }
   if (gecmop(cm_map)) return mapfactor::restoreMap();
   return wrer("[3062] restore what?");
 }

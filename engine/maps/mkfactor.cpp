@@ -2,8 +2,7 @@
 // of sftransforms.h, in place in the map's grid) into a new table of the
 // reflections inside a resolution sphere, or into the rows of an existing
 // table; the index limits of a resolution; the real columns added to a
-// factor table; the current factor table; the map's group kept equal to
-// defSymGroup.
+// factor table; the map's group kept equal to defSymGroup.
 #include "engine/maps/mkfactor.h"
 
 #include <algorithm>
@@ -28,7 +27,9 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/mapheader.h"
 #include "engine/util/vkalloc.h"
+#include "tables/vektable.h"  // addNewColumn
 
 namespace mkfactor {
 
@@ -39,17 +40,8 @@ const unsigned int kFactorTable = 0x1000;
 // What a row outside the index limits gets.
 const double kMissing = -999.0;
 
-int32_t word(const S_VAMP* m, int i) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(m->fi) + 4 * i, 4);
-  return v;
-}
-void setWord(S_VAMP* m, int i, int32_t v) { std::memcpy(static_cast<char*>(m->fi) + 4 * i, &v, 4); }
-float real(const S_VAMP* m, int i) {
-  float v;
-  std::memcpy(&v, static_cast<const char*>(m->fi) + 4 * i, 4);
-  return v;
-}
+int32_t word(const S_VAMP* m, int i) { return mapHeaderWord(m->fi, i); }
+float real(const S_VAMP* m, int i) { return mapHeaderReal(m->fi, i); }
 
 // The index box of the reflections: h from hmin, k from kmin, l from 0.
 struct Limits {
@@ -492,7 +484,7 @@ int sfSyncGroup(S_VAMP* m) {
   } else {
     const long long s = settingInteger("defSymGroup", 1);
     g = s >= INT_MIN && s <= INT_MAX ? static_cast<int>(s) : 0;
-    mf::setWord(m, mf::kWordGroup, g);
+    setMapHeaderWord(m->fi, mf::kWordGroup, g);
   }
   return g;
 }
@@ -501,28 +493,16 @@ double* mkNewCol(S_VATB* t, S_VADBAY* column, const char* format, const char* de
   if (column) return column->pt;
   char name[VA_NAME_SIZE + 128];
   std::snprintf(name, sizeof name, format, t->name);
-  const int rows = t->nRow > 0 ? t->nRow : 0;
-  void* a = nullptr;
-  double* data = static_cast<double*>(mkfactor::newArray(name, WD_RARRAY, rows, &a));
-  if (!data) return nullptr;
-  for (int i = 0; i < rows; i++) data[i] = mkfactor::kMissing;
-  const int all = t->nCol + t->nHeader;
-  void** tb = static_cast<void**>(vkRenew(t->tb, sizeof(void*), all + 1, "tb", "void*", __FILE__, __LINE__));
-  if (!tb) return nullptr;
-  t->tb = tb;
-  int* tbty = static_cast<int*>(vkRenew(t->tbty, sizeof(int), all + 1, "tbty", "int", __FILE__, __LINE__));
-  if (!tbty) return nullptr;
-  t->tbty = tbty;
-  for (int i = all; i > t->nCol; i--) {
-    tb[i] = tb[i - 1];
-    tbty[i] = tbty[i - 1];
-  }
-  tb[t->nCol] = a;
-  tbty[t->nCol] = WD_RARRAYCONST;
-  t->nCol++;
+  // The table's own name for the column: what follows "table.".
+  const size_t n = std::strlen(t->name);
+  const char* own = !std::strncmp(name, t->name, n) && name[n] == '.' ? name + n + 1 : name;
+  S_VADBAY* a = static_cast<S_VADBAY*>(addNewColumn(t, WD_RARRAY, KivString(own), -1, nullptr));
+  if (!a || !a->pt) return nullptr;
+  for (int i = 0; i < a->size; i++) a->pt[i] = mkfactor::kMissing;
   if (settingOn("l_info"))
-    wrou(" Info> rarray %s[1:%d] will be the folder of %s of the calculated factors\n", name, rows, description);
-  return data;
+    wrou(" Info> rarray %s[1:%d] will be the folder of %s of the calculated factors\n", a->name, a->size,
+         description);
+  return a->pt;
 }
 
 // The text is the same for every command; the number is each one's own.
@@ -536,16 +516,6 @@ int sfGroupRefused(int number) {
   }
 }
 #undef VKB_GROUP_HINT
-
-S_VATB* sfCurrent() {
-  if (!sh->cuuf[0]) return nullptr;
-  int i = -1;
-  return fnimna(sh->cuuf, &i) == WD_TABLE && i >= 0 ? &sh->vatb[i] : nullptr;
-}
-
-void sfSetCurrent(const S_VATB* t) {
-  std::snprintf(sh->cuuf, sizeof sh->cuuf, "%s", t ? t->name : "");
-}
 
 int vkMkFactor() {
   namespace mf = mkfactor;
@@ -584,7 +554,7 @@ int vkMkFactor() {
     table = fresh.t;
   }
   sh->currentTable = table;
-  sfSetCurrent(table);
+  std::snprintf(sh->factorTable, sizeof sh->factorTable, "%s", table->name);
   if (settingOn("l_info"))
     wrou(" Info> %d reflections Re and Im components calculated in Rarrays %s.%s and %s.%s\n", rows, table->name,
          r.re.c_str(), table->name, r.im.c_str());

@@ -1,9 +1,8 @@
 // make factor: structure factors of the current map into a new table of
 // the reflections inside a resolution sphere or into the rows of an
 // existing table; the index limits of a resolution (maxhkl, maxhklv); the
-// real columns the factor commands add to a table (mkNewCol); the current
-// structure-factor table; the space group kept equal between a map and
-// defSymGroup.
+// real columns the factor commands add to a table (mkNewCol); the space
+// group kept equal between a map and defSymGroup.
 #ifndef VKB_ENGINE_MAPS_MKFACTOR_H
 #define VKB_ENGINE_MAPS_MKFACTOR_H
 
@@ -60,10 +59,5 @@ int sfGroupRefused(int number);
 // elements as the table has rows, appended to its columns. Null after a
 // message.
 double* mkNewCol(S_VATB* t, S_VADBAY* column, const char* format, const char* description);
-
-// The current structure-factor table, null when there is none (or it was
-// deleted); sfSetCurrent makes a table the current one.
-S_VATB* sfCurrent();
-void sfSetCurrent(const S_VATB* t);
 
 #endif

@@ -322,10 +322,6 @@ struct S_VKSHELL_ {
   S_VAMP* currentMap;      // the map record that nwshva made last
   S_VATB* currentTable;    // the table record that nwshva made last
   // ==== end variable store ====
-  // ==== structure-factor tables (engine/maps/mkfactor.cpp) ====
-  char cuuf[128];          // name of the current structure-factor table, "" none;
-                           // a name, so that deleting tables leaves nothing stale
-  // ==== end structure-factor tables ====
   // ==== command loop (engine/shell/cmloop.cpp) ====
   unsigned char deleteQuiet;   // deletion functions report nothing
   int nTmpParrays;             // temporary parrays in use

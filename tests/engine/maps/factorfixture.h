@@ -16,6 +16,7 @@
 
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"  // KF_simple
+#include "engine/util/mapheader.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -64,17 +65,9 @@ protected:
     int index = -1;
     return fnimna(name, &index) == WD_TABLE && index >= 0 ? &sh->vatb[index] : nullptr;
   }
-  static int32_t word(const S_VAMP* m, int i) {
-    int32_t v;
-    std::memcpy(&v, static_cast<const char*>(m->fi) + 4 * i, 4);
-    return v;
-  }
-  static float real(const S_VAMP* m, int i) {
-    float v;
-    std::memcpy(&v, static_cast<const char*>(m->fi) + 4 * i, 4);
-    return v;
-  }
-  static void setWord(S_VAMP* m, int i, int32_t v) { std::memcpy(static_cast<char*>(m->fi) + 4 * i, &v, 4); }
+  static int32_t word(const S_VAMP* m, int i) { return mapHeaderWord(m->fi, i); }
+  static float real(const S_VAMP* m, int i) { return mapHeaderReal(m->fi, i); }
+  static void setWord(S_VAMP* m, int i, int32_t v) { setMapHeaderWord(m->fi, i, v); }
   static double volume(const S_VAMP* m) { return double(real(m, 10)) * real(m, 11) * real(m, 12); }
   // The column table.suffix, null when there is none.
   template <class A>

@@ -2,7 +2,8 @@
 // make factor and make map factor against numpy's synthesis (P1 maps in
 // both orders, the P212121 quarter), rows outside the limits and real-array
 // arguments, the limits cut to the grid, the refusals of make map factor,
-// restore and make transform (the maps left as they were).
+// restore and make transform (the maps left as they were), restore distance
+// and factor.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -185,9 +186,13 @@ TEST_F(MapFactorTest, Refusals) {
   setInteger("defSymGroup", 1);
 }
 
-// restore distance hands over to the restraint atoms' names.
-TEST_F(MapFactorTest, RestoreDistance) {
-  const Script cases[] = {{"restore distance\n", "", nullptr}};
+// restore distance hands over to the restraint atoms' names, restore
+// factor to one evaluation of the X-ray term, which needs a map.
+TEST_F(MapFactorTest, RestoreDistanceAndFactor) {
+  const Script cases[] = {
+      {"restore distance\n", "", nullptr},
+      {"restore factor\n", "", "[3067] (current) map is necessary for XR energy term"},
+  };
   CHECK_SCRIPTS(cases);
 }
 

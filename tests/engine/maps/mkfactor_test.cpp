@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/maps/mkfactor.h"
+#include "engine/objects/settable.h"  // currentFactorTable
 #include "tests/engine/maps/factorfixture.h"
 
 namespace mkfactor_test {
@@ -49,7 +49,7 @@ TEST_F(FactorTest, OneCarbonAgainstNumpy) {
     const S_VATB* t = table("f1");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(sh->currentTable, t);
-    EXPECT_EQ(sfCurrent(), t);
+    EXPECT_EQ(currentFactorTable(), t);
     ASSERT_EQ(t->nRow, 148);
     ASSERT_EQ(t->nCol, 6);
     const int* hkl = ints(t, "HKL");
