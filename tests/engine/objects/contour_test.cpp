@@ -521,9 +521,13 @@ struct Arrays {
     if (g->ll) ll.assign(g->ll, g->ll + 2 * g->nll);
     if (g->tr) tr.assign(g->tr, g->tr + 3 * g->ntr);
   }
+  // Floats compared as bytes; empty arrays have no data to compare.
+  static bool sameBytes(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && (a.empty() || !std::memcmp(a.data(), b.data(), 4 * a.size()));
+  }
   bool operator==(const Arrays& o) const {
-    return npoints == o.npoints && nll == o.nll && ntr == o.ntr && !std::memcmp(points.data(), o.points.data(), 4 * points.size()) &&
-           !std::memcmp(norm.data(), o.norm.data(), 4 * norm.size()) && norm.size() == o.norm.size() && ll == o.ll && tr == o.tr;
+    return npoints == o.npoints && nll == o.nll && ntr == o.ntr && sameBytes(points, o.points) &&
+           sameBytes(norm, o.norm) && ll == o.ll && tr == o.tr;
   }
 };
 
