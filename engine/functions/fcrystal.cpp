@@ -34,6 +34,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/inbuffer.h"
+#include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"      // clpamp
 #include "engine/util/splinegrid.h"  // cotogr, MAPW_MAPC
 
@@ -366,11 +367,7 @@ int trimValues(S_CMWD* w, S_VAMP* m, double lo, double hi) {
   return 1;
 }
 
-int32_t headerWord(const S_VAMP* m, int i) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(m->fi) + 4 * i, sizeof v);
-  return v;
-}
+int32_t headerWord(const S_VAMP* m, int i) { return mapHeaderWord(m->fi, i); }
 
 // The values of the grid points inside the box (x1 y1 z1 x2 y2 z2) in the
 // first layer; every other value 0.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/maps/mkfactor.h"
+#include "engine/maps/sfp1.h"  // sfLimits001
 #include "engine/maps/sftransforms.h"
 #include "engine/maps/xrayterm.h"     // fugdRF
 #include "engine/objects/pairread.h"  // restoreCnAtomNames
@@ -97,7 +98,7 @@ int restoreMap() {
   }
   const int group = sfSyncGroup(m);
   if (group != 1 && group != 19) return sfGroupRefused(3065);
-  sfClampToGrid(m, max);
+  sfLimits001(m, &max[0], &max[1], &max[2]);
   if (!sfBoxFits(m, max, group)) return 0;
   if (!synthesise(m, max, group)) return 0;
   clpamp(m);
@@ -129,7 +130,7 @@ int vkMkMapFactor() {
   if (group != 1 && group != 19) return sfGroupRefused(3057);
   // Coefficients never go past the grid: limits it cannot hold are cut as
   // make factor cuts them.
-  sfClampToGrid(m, max);
+  sfLimits001(m, &max[0], &max[1], &max[2]);
   if (!sfBoxFits(m, max, group)) return 0;
   mf::place(m, t, hkl, re, im, max, group);
   if (!mf::synthesise(m, max, group)) return 0;

@@ -9,15 +9,16 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "base/kivstring.h"
+#include "engine/maps/mkfactor.h"     // mkNewCol
 #include "engine/maps/spacegroups.h"  // Nsym
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // settingOn, settingInteger
 #include "engine/shell/scratch.h"    // banew, bunew
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
-#include "tables/vektable.h"  // addNewColumn
 
 namespace merit {
 
@@ -86,21 +87,15 @@ int checkCounts(const S_VATB* t) {
 const int* ints(const S_VATB* t, int i) { return static_cast<const S_VAIIAY*>(t->tb[i])->pt; }
 double* reals(const S_VATB* t, int i) { return static_cast<S_VADBAY*>(t->tb[i])->pt; }
 
-// The real output column `name`: the table's own, else a new one of nRow
-// elements after the last column. Null after the message.
+// The real output column `name`: the table's own, else a new one
+// (mkNewCol). Null after the message.
 double* outputColumn(S_VATB* t, const char* name, const char* description) {
   const int i = column(t, WD_RARRAYCONST, name);
   if (i >= 0) return reals(t, i);
-  S_VADBAY* a = static_cast<S_VADBAY*>(addNewColumn(t, WD_RARRAY, KivString(name), -1, nullptr));
-  if (!a) return nullptr;
-  if (t->nRow > 0 && !a->pt) {
-    wrer("[3089] vek-absurd");
-    return nullptr;
-  }
-  if (settingOn("l_info"))
-    wrou(" Info> rarray %s[1:%d] will be the folder of %s of the calculated factors\n", a->name, t->nRow,
-         description);
-  return a->pt;
+  const std::string format = std::string("%s.") + name;
+  double* v = mkNewCol(t, nullptr, format.c_str(), description);
+  if (!v && t->nRow > 0) wrer("[3089] vek-absurd");
+  return v;
 }
 
 // The input columns in the order of their checks; 0 after the message.

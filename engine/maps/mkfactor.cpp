@@ -16,6 +16,7 @@
 
 #include "engine/io/pdbheader.h"  // init_m3x3
 #include "engine/maps/mapcell.h"  // clInvCell
+#include "engine/maps/sfp1.h"  // sfLimits001
 #include "engine/maps/sftransforms.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
@@ -449,22 +450,6 @@ void sfTableLimits(const S_VATB* t, const int* hkl, int* max) {
   if (hkl) mkfactor::largestIndices(t, hkl, max);
 }
 
-void sfClampToGrid(const S_VAMP* m, int* max) {
-  namespace mf = mkfactor;
-  const int n[3] = {mf::word(m, mf::kWordNX), mf::word(m, mf::kWordNX + 1), mf::word(m, mf::kWordNX + 2)};
-  bool fits = true;
-  for (int i = 0; i < 3; i++) fits = fits && 2LL * max[i] < n[i];
-  if (fits) return;
-  int was[3];
-  for (int i = 0; i < 3; i++) {
-    was[i] = max[i];
-    const int cap = n[i] > 0 ? (n[i] - 1) / 2 : 0;
-    if (max[i] > cap) max[i] = cap;
-  }
-  wrwarn(" Warning> [366] MaxHKL corrected from {%d,%d,%d} to {%d,%d,%d}\n", was[0], was[1], was[2], max[0], max[1],
-         max[2]);
-}
-
 int sfBoxFits(const S_VAMP* m, const int* max, int group) {
   namespace mf = mkfactor;
   const double h = group == 19 ? max[0] + 1.0 : 2.0 * max[0] + 1;
@@ -498,7 +483,6 @@ double* mkNewCol(S_VATB* t, S_VADBAY* column, const char* format, const char* de
   const char* own = !std::strncmp(name, t->name, n) && name[n] == '.' ? name + n + 1 : name;
   S_VADBAY* a = static_cast<S_VADBAY*>(addNewColumn(t, WD_RARRAY, KivString(own), -1, nullptr));
   if (!a || !a->pt) return nullptr;
-  for (int i = 0; i < a->size; i++) a->pt[i] = mkfactor::kMissing;
   if (settingOn("l_info"))
     wrou(" Info> rarray %s[1:%d] will be the folder of %s of the calculated factors\n", a->name, a->size,
          description);
@@ -523,7 +507,7 @@ int vkMkFactor() {
   if (!mf::arguments(r) || !mf::limits(r)) return 0;
   S_VAMP* m = r.map;
   r.lim.group = sfSyncGroup(m);
-  sfClampToGrid(m, r.lim.max);
+  sfLimits001(m, &r.lim.max[0], &r.lim.max[1], &r.lim.max[2]);
   if (r.lim.group != 1 && r.lim.group != 19) return sfGroupRefused(3048);
   if (!sfBoxFits(m, r.lim.max, r.lim.group)) return 0;
   double t[9];

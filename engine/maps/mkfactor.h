@@ -43,9 +43,6 @@ int sfRows(const S_VATB* t, const int* columns, int n);
 // absolute h, k, l over the rows of the columns hkl (none: 0, 0, 0).
 void sfTableLimits(const S_VATB* t, const int* hkl, int* max);
 
-// Limits the grid cannot hold (2 max >= N along an axis) cut to (N - 1)/2
-// with " Warning> [366] MaxHKL corrected ...".
-void sfClampToGrid(const S_VAMP* m, int* max);
 // 1 when the packed factors of the limits (group 19: one octant) fit in
 // the map's values and those in its block; else 0 after [1212] ([1202]).
 int sfBoxFits(const S_VAMP* m, const int* max, int group);

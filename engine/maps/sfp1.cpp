@@ -173,7 +173,7 @@ int sfLimits001(const S_VAMP* m, int* maxh, int* maxk, int* maxl) {
     const int c = std::min(std::max(*v[i], 0), top);
     if (c != *v[i]) *v[i] = c, changed = true;
   }
-  if (changed && settingOn("l_warn"))
+  if (changed)
     wrwarn(" Warning> [366] MaxHKL corrected from {%d,%d,%d} to {%d,%d,%d}\n", was[0], was[1], was[2], *maxh, *maxk,
            *maxl);
   return changed;

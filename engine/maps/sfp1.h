@@ -9,8 +9,9 @@
 struct S_VAMP;
 
 // Clamps the index limits to 0 .. (N - 1)/2 of the map's grid counts NX,
-// NY, NZ with " Warning> [366] MaxHKL corrected ..." under l_warn; 1 when
-// they were changed.
+// NY, NZ with " Warning> [366] MaxHKL corrected ..." (whatever l_warn says,
+// as make factor reports it); 1 when they were changed. The drivers and
+// the factor commands share it.
 int sfLimits001(const S_VAMP* m, int* maxh, int* maxk, int* maxl);
 
 // Makes F(-h,-k,0) = conj F(h,k,0) in a packed array by averaging each pair.

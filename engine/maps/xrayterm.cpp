@@ -14,6 +14,7 @@
 #include "engine/forcefield/energy.h"  // TM_XR
 #include "engine/maps/densityfit.h"    // fugdMap
 #include "engine/maps/densitymodel.h"  // clMap
+#include "engine/maps/mkfactor.h"     // mkNewCol
 #include "engine/maps/sftransforms.h"
 #include "engine/objects/settable.h"  // currentFactorTable
 #include "engine/shell/messages.h"
@@ -22,21 +23,15 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"       // clpamp
 #include "engine/util/vkalloc.h"
-#include "tables/vektable.h"  // addNewColumn
 
 namespace xrayterm {
 
 // Header words (from 0).
 enum { W_NC = 0, W_NCSTART = 4, W_NX = 7, W_MAPC = 16, W_ISPG = 22 };
 enum { HEADER_BYTES = 1024 };
-
-int32_t word(const void* fi, int i) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const char*>(fi) + 4 * i, sizeof v);
-  return v;
-}
 
 // The grid of the current map as the term uses it.
 struct Grid {
@@ -50,12 +45,12 @@ struct Grid {
 Grid gridOf(const void* fi) {
   Grid g;
   for (int i = 0; i < 3; i++) {
-    g.count[i] = word(fi, W_NC + i);
-    g.start[i] = word(fi, W_NCSTART + i);
-    g.N[i] = word(fi, W_NX + i);
-    g.axis[i] = word(fi, W_MAPC + i);
+    g.count[i] = mapHeaderWord(fi, W_NC + i);
+    g.start[i] = mapHeaderWord(fi, W_NCSTART + i);
+    g.N[i] = mapHeaderWord(fi, W_NX + i);
+    g.axis[i] = mapHeaderWord(fi, W_MAPC + i);
   }
-  g.group = word(fi, W_ISPG);
+  g.group = mapHeaderWord(fi, W_ISPG);
   return g;
 }
 
@@ -85,7 +80,8 @@ bool quarterCell(const Grid& g) {
 struct Columns {
   const int *h, *k, *l, *test;
   const double *fo, *w;
-  S_VADBAY *fc, *ac, *bc;
+  S_VADBAY *fc, *ac, *bc;  // found in the table, or null
+  double *fcv, *acv, *bcv;  // their values, made by mkNewCol when missing
   const S_VAIIAY* hkl;  // the header HKL, or null
 };
 
@@ -129,16 +125,6 @@ int scanColumns(S_VATB* t, Columns* c) {
   if (!c->h || !c->k || !c->l) return wrer("[3074] h, k, and/or l columns not found in the table  %s", t->name);
   if (!c->fo) return wrer("[3075] couldn't find Fobs data  %s.fo", t->name);
   return 1;
-}
-
-// A real column of the table for the calculated factors, made when missing.
-S_VADBAY* supplyColumn(S_VATB* t, S_VADBAY* given, const char* name, const char* description) {
-  if (given) return given;
-  S_VADBAY* a = static_cast<S_VADBAY*>(addNewColumn(t, WD_RARRAY, KivString(name), -1, nullptr));
-  if (a && settingOn("l_info"))
-    wrou(" Info> rarray %s[1:%d] will be the folder of %s of the calculated factors\n", a->name, t->nRow,
-         description);
-  return a;
 }
 
 // The index limits: the header HKL, else the largest absolute indices.
@@ -253,9 +239,9 @@ int fugdRF(double* energy) {
   if (!t || t->nRow < 2) return wrer("[3071] (current) str.factors are necessary for RF energy term");
   xr::Columns c;
   if (!xr::scanColumns(t, &c)) return 0;
-  if (!(c.fc = xr::supplyColumn(t, c.fc, "fc", "amplitude"))) return 0;
-  if (!(c.ac = xr::supplyColumn(t, c.ac, "ac", "Real part"))) return 0;
-  if (!(c.bc = xr::supplyColumn(t, c.bc, "bc", "Im   part"))) return 0;
+  if (!(c.fcv = mkNewCol(t, c.fc, "%s.fc", "amplitude"))) return 0;
+  if (!(c.acv = mkNewCol(t, c.ac, "%s.ac", "Real part"))) return 0;
+  if (!(c.bcv = mkNewCol(t, c.bc, "%s.bc", "Im   part"))) return 0;
   int mx[3];
   xr::indexLimits(t, c, mx);
   if (mx[0] == 0 && static_cast<long long>(mx[1]) * mx[2] != 0)
@@ -295,9 +281,9 @@ int fugdRF(double* energy) {
     }
     const long long e = xr::element(g.group, c.h[r], c.k[r], c.l[r], mx);
     const double A = F[e], B = F[e + 1], amp = std::sqrt(A * A + B * B);
-    c.ac->pt[r] = A;
-    c.bc->pt[r] = B;
-    c.fc->pt[r] = amp;
+    c.acv[r] = A;
+    c.bcv[r] = B;
+    c.fcv[r] = amp;
     const double x = method == 1 ? amp * amp : amp, y = method == 1 ? c.fo[r] * c.fo[r] : c.fo[r], w = W[r];
     s.w += w, s.x += w * x, s.y += w * y, s.xy += w * x * y, s.xx += w * x * x, s.yy += w * y * y;
   }
@@ -318,7 +304,7 @@ int fugdRF(double* energy) {
   std::memset(G, 0, static_cast<size_t>(room) * sizeof(float));
   for (int r = 0; r < rows; r++) {
     if ((c.test && c.test[r]) || !xr::within(g.group, c.h[r], c.k[r], c.l[r], mx) || W[r] == 0) continue;
-    const double A = c.ac->pt[r], B = c.bc->pt[r], amp = c.fc->pt[r];
+    const double A = c.acv[r], B = c.bcv[r], amp = c.fcv[r];
     if (amp == 0) continue;
     const double x = method == 1 ? amp * amp : amp, y = method == 1 ? c.fo[r] * c.fo[r] : c.fo[r];
     double U = (y - ym) - b * (x - xm);

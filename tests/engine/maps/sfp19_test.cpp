@@ -324,7 +324,7 @@ TEST_F(P212121Test, NyquistPlaneDropped) {
 }
 
 // Limits beyond the grid are corrected before the block is touched, the
-// warning under l_warn only; the corrected limits give the same factors.
+// warning whatever l_warn says; the corrected limits give the same factors.
 TEST_F(P212121Test, LimitsCorrected) {
   const Box b{12, 8, 16, 5, 3, 7};
   struct Case {
@@ -334,7 +334,7 @@ TEST_F(P212121Test, LimitsCorrected) {
   const Case cases[] = {
       {100, 100, 100, 1, " Warning> [366] MaxHKL corrected from {100,100,100} to {5,3,7}\n"},
       {6, 3, 7, 1, " Warning> [366] MaxHKL corrected from {6,3,7} to {5,3,7}\n"},
-      {5, 3, 8, 0, ""},
+      {5, 3, 8, 0, " Warning> [366] MaxHKL corrected from {5,3,8} to {5,3,7}\n"},
       {5, 3, 7, 1, ""},
   };
   for (const Case& t : cases) {

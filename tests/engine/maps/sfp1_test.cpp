@@ -414,7 +414,7 @@ TEST_F(SfP1Test, BlockGrowth) {
   }
 }
 
-// Limits beyond the grid are clamped to (N - 1)/2 with [366] under l_warn;
+// Limits beyond the grid are clamped to (N - 1)/2 with [366], l_warn on or off;
 // the analysis hands the factors back in the caller's layout (zero beyond
 // the grid), the synthesis uses only the entries inside it.
 TEST_F(SfP1Test, LimitsClamped) {
@@ -460,7 +460,7 @@ TEST_F(SfP1Test, LimitsClamped) {
         if (std::abs(h) <= cut.h) f.push_back(cd(p[0], p[1]));
       }
   ASSERT_EQ(call([&] { return factor2map001(m, wide.h, wide.k, wide.l, 0); }), 1) << reported;
-  EXPECT_EQ(reported, "");
+  EXPECT_EQ(reported, " Warning> [366] MaxHKL corrected from {10,3,3} to {9,3,3}\n");
   double worst = 0;
   for (int z = 0; z < 20; z += 3)
     for (int y = 0; y < 20; y += 2)
