@@ -78,11 +78,11 @@ S_OB* cartesian() {
   t->description = msncpy("alanine", -1);
   m0->ownTypes = t;
   S_SWFT* site = NEW0(S_SWFT);
-  site->description = msncpy("helix", -1);
+  site->de = msncpy("helix", -1);
   std::strcpy(site->atom, "ca");
   std::strcpy(site->key, "HELIX");
-  site->nPos = 4;
-  site->flags = 0x11;
+  setSitePoints(site, 4);
+  site->ftclass = 0x11;
   m0->sites = site;
   S_SY* sy = NEW0(S_SY);
   ob->symmetry = sy;

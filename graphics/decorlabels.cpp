@@ -31,7 +31,6 @@ namespace decorlabels {
 // atomLabelStyle
 enum { LABEL_STYLE_C = 5, LABEL_STYLE_BOXED_C = 6 };
 // Bit 3 of a site's position count: the next record continues the site.
-const unsigned char kSiteContinues = 8;
 
 const S_FONT* font(int which) { return sh && sh->ext ? &sh->ext->labelFonts[which] : nullptr; }
 
@@ -118,7 +117,7 @@ void renderSiteBoxes(const double* PM) {
       const S_SWFT* previous = nullptr;
       for (const S_SWFT* s = ml->sites; s; previous = s, s = s->next) {
         // The records that continue a site joined its first one's box.
-        if (previous && (previous->nPos & kSiteContinues) && !std::strncmp(previous->key, s->key, sizeof s->key))
+        if (previous && (previous->flags & SITE_CONTINUED) && !std::strncmp(previous->key, s->key, sizeof s->key))
           continue;
         if (!(s->dsw[0] & DS_SITE)) continue;
         float box[6];

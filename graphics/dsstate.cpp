@@ -469,12 +469,12 @@ int sequenceLength(const S_ML* ml) {
 // whether it is then shown.
 bool sitePasses(const S_ML* ml, const S_SWFT* s, int n, uint32_t b, bool* shown) {
   *shown = false;
-  if (s->nPos < 1 || s->first < 0 || s->last < 0 || s->first > n || s->last > n) return false;
-  S_RE* first = sequenceResidue(ml, s->first);
+  if (!(s->flags & ~(SITE_OPEN_START | SITE_OPEN_END)) || s->from < 0 || s->to < 0 || s->from > n || s->to > n) return false;
+  S_RE* first = sequenceResidue(ml, s->from);
   if (!first || !(first->selMask & b)) return false;
-  int kind = (s->flags >> 2) & 7;
-  S_RE* third = sequenceResidue(ml, s->third);
-  S_RE* fourth = sequenceResidue(ml, s->fourth);
+  int kind = sitePoints(s);
+  S_RE* third = sequenceResidue(ml, s->pos3);
+  S_RE* fourth = sequenceResidue(ml, s->pos4);
   *shown = kind <= 2 || (third && (third->selMask & b) && (kind == 3 || (fourth && (fourth->selMask & b))));
   return true;
 }
@@ -511,12 +511,12 @@ void dsSite(int nuslat, const S_VAIIAY* colours) {
       for (S_SWFT* s = ml->sites; s; s = s->next) {
         bool shown;
         if (!sitePasses(ml, s, n, b, &shown)) continue;
-        if (firstFlag) dsMarkWords(sequenceResidue(ml, s->first)->dsw, DS_SITE);
+        if (firstFlag) dsMarkWords(sequenceResidue(ml, s->from)->dsw, DS_SITE);
         if (!shown) continue;
         dsMarkWords(s->dsw, DS_SITE);
         if (s->color == 0) s->color = siteColour(colours, index);
         if (level == LEVEL_RESIDUE) step();
-        firstFlag = !((s->flags & 0x20) && s->next && std::strcmp(s->next->key, s->key) == 0);
+        firstFlag = !((s->flags & SITE_CONTINUED) && s->next && std::strcmp(s->next->key, s->key) == 0);
       }
       if (level == LEVEL_MOLECULE) step();
     }
@@ -543,7 +543,7 @@ void undsSite(int nuslat) {
         bool shown;
         if (!(s->dsw[0] & DS_SITE) || !sitePasses(ml, s, n, b, &shown)) continue;
         dsClearShown(s->dsw, DS_SITE);
-        dsClearShown(sequenceResidue(ml, s->first)->dsw, DS_SITE);
+        dsClearShown(sequenceResidue(ml, s->from)->dsw, DS_SITE);
       }
     }
   }

@@ -394,12 +394,12 @@ const char* siteLabel(const S_SWFT* s, S_RE* const* residues) {
   if (!s) return out;
   // The site's type: its kind letter, its key as the type name, the high
   // nibble of its flag byte as the label style, its position count.
-  const int styleByte = s->flags;
+  const int styleByte = s->ftclass;
   int style = styleByte >= 16 ? styleByte / 16 - 1 : settingChoice("SITE.labelStyle", 1);
   const char* H = stringSetting("s_labelHeader");
   char typeName[16];
   snprintf(typeName, sizeof typeName, "%.*s", FIELD(s->key));
-  char* comment = s->description;
+  char* comment = s->de;
   switch (style) {
     case 0: return out;
     case 1:
@@ -415,7 +415,7 @@ const char* siteLabel(const S_SWFT* s, S_RE* const* residues) {
     default: {
       char ref[128];
       Text r(ref, sizeof ref);
-      const int g = s->nPos;
+      const int g = sitePoints(s);
       if (residues) {
         const S_RE* first = residues[0];
         const S_RE* last = residues[1];
@@ -433,9 +433,9 @@ const char* siteLabel(const S_SWFT* s, S_RE* const* residues) {
           r.add(",");
           residueRef(r, residues[3], true);
         }
-      } else if (s->first || s->last) {
-        if (s->first == s->last) r.add("%d", s->first ? s->first : 1);
-        else r.add("%d%c%d", s->first, (styleByte & 15) == 4 ? ',' : ':', s->last);
+      } else if (s->from || s->to) {
+        if (s->from == s->to) r.add("%d", s->from ? s->from : 1);
+        else r.add("%d%c%d", s->from, (styleByte & 15) == 4 ? ',' : ':', s->to);
       } else {
         t.add("%s", comment ? comment : "");
         break;

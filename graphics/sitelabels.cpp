@@ -32,7 +32,6 @@
 namespace sitelabels {
 
 // Bit 3 of a site's position count: the next record continues the site.
-const unsigned char kContinued = 8;
 
 const S_AT* representative(const S_RE* re) { return re ? (re->labelAtom ? re->labelAtom : re->firstAtom) : nullptr; }
 
@@ -73,14 +72,14 @@ struct Box {
 // residue), then the third and fourth residues by its kind.
 void addRecord(Box& box, const S_SWFT* s, const std::vector<S_RE*>& table) {
   const size_t n = table.size() - 1;
-  const S_RE* first = table[static_cast<size_t>(s->first)];
-  const S_RE* last = table[static_cast<size_t>(s->last)];
+  const S_RE* first = table[static_cast<size_t>(s->from)];
+  const S_RE* last = table[static_cast<size_t>(s->to)];
   box.add(first);
   if (last != first) box.add(last);
-  const int kind = s->nPos & 7;
-  if (kind > 2 && s->third >= 1 && static_cast<size_t>(s->third) <= n) box.add(table[static_cast<size_t>(s->third)]);
-  if (kind > 3 && s->fourth >= 1 && static_cast<size_t>(s->fourth) <= n)
-    box.add(table[static_cast<size_t>(s->fourth)]);
+  const int kind = sitePoints(s);
+  if (kind > 2 && s->pos3 >= 1 && static_cast<size_t>(s->pos3) <= n) box.add(table[static_cast<size_t>(s->pos3)]);
+  if (kind > 3 && s->pos4 >= 1 && static_cast<size_t>(s->pos4) <= n)
+    box.add(table[static_cast<size_t>(s->pos4)]);
 }
 
 // The site starting at record s joined with the records that continue
@@ -90,9 +89,9 @@ int walkSite(const S_SWFT* s, const std::vector<S_RE*>& table, float box[6], con
   Box b{box};
   addRecord(b, s, table);
   *last = s;
-  for (const S_SWFT* r = s; (r->nPos & kContinued) && r->next; r = r->next) {
+  for (const S_SWFT* r = s; (r->flags & SITE_CONTINUED) && r->next; r = r->next) {
     const S_SWFT* t = r->next;
-    if (std::strncmp(t->key, r->key, sizeof t->key) || !inRange(t->first, n) || !inRange(t->last, n)) break;
+    if (std::strncmp(t->key, r->key, sizeof t->key) || !inRange(t->from, n) || !inRange(t->to, n)) break;
     addRecord(b, t, table);
     *last = t;
   }
@@ -182,11 +181,11 @@ void polymerSites(S_ML* ml) {
   const double away = arrow ? settingReal("SITE.labelOffset", 5.0) : 0;
   const bool boxes = settingChoice("SITE.displayStyle", 0) == 1;
   for (S_SWFT* s = ml->sites; s;) {
-    if (!(s->dsw[0] & DS_SITE) || !(s->flags & 15) || !inRange(s->first, n) || !inRange(s->last, n)) {
+    if (!(s->dsw[0] & DS_SITE) || !(s->ftclass & 15) || !inRange(s->from, n) || !inRange(s->to, n)) {
       s = s->next;
       continue;
     }
-    count[at(s->first)]++;
+    count[at(s->from)]++;
     const S_SWFT* last = s;
     const int points = walkSite(s, table, s->box, &last);
     S_SWFT* after = last->next;
@@ -194,9 +193,9 @@ void polymerSites(S_ML* ml) {
       s = after;
       continue;
     }
-    const S_AT* a = representative(table[static_cast<size_t>(s->first)]);
+    const S_AT* a = representative(table[static_cast<size_t>(s->from)]);
     if (last->atom[0])
-      if (const S_AT* named = fnredsat(table[static_cast<size_t>(last->first)], ~0u, last->atom)) a = named;
+      if (const S_AT* named = fnredsat(table[static_cast<size_t>(last->from)], ~0u, last->atom)) a = named;
     if (!a) {
       s = after;
       continue;
@@ -204,13 +203,13 @@ void polymerSites(S_ML* ml) {
     const double p[3] = {a->x, a->y, a->z};
     const double d[3] = {p[0] - C[0], p[1] - C[1], p[2] - C[2]};
     const double d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const double v = d2 <= 0 ? 1 : (2.0 * count[at(last->first)] + away) / std::sqrt(d2);
+    const double v = d2 <= 0 ? 1 : (2.0 * count[at(last->from)] + away) / std::sqrt(d2);
     for (int k = 0; k < 3; k++) s->labelAnchor[k] = static_cast<float>(p[k]);
     if (unset(s))
       for (int k = 0; k < 3; k++) s->labelOffset[k] = static_cast<float>(d[k] * v);
-    S_RE* residues[4] = {table[static_cast<size_t>(s->first)], table[static_cast<size_t>(s->last)],
-                         inRange(s->third, n) ? table[static_cast<size_t>(s->third)] : nullptr,
-                         inRange(s->fourth, n) ? table[static_cast<size_t>(s->fourth)] : nullptr};
+    S_RE* residues[4] = {table[static_cast<size_t>(s->from)], table[static_cast<size_t>(s->to)],
+                         inRange(s->pos3, n) ? table[static_cast<size_t>(s->pos3)] : nullptr,
+                         inRange(s->pos4, n) ? table[static_cast<size_t>(s->pos4)] : nullptr};
     drawLabel(s, p, siteLabel(s, residues));
     s = after;
   }
@@ -280,7 +279,7 @@ int siteBox(const S_ML_* ml, const S_SWFT* site, float box[6]) {
   if (!ml || !site) return 0;
   const std::vector<S_RE*> table = chainResidues(ml);
   const size_t n = table.size() - 1;
-  if (!n || !inRange(site->first, n) || !inRange(site->last, n)) return 0;
+  if (!n || !inRange(site->from, n) || !inRange(site->to, n)) return 0;
   const S_SWFT* last = nullptr;
   return walkSite(site, table, box, &last);
 }

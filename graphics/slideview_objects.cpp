@@ -88,15 +88,15 @@ struct SiteBytes {
 GVector<int> rangesOf(const S_SWFT* head) {
   GVector<int> r;
   for (const S_SWFT* s = head; s; s = s->next) {
-    r.append(s->first);
-    r.append(s->last);
-    if (!(s->flags & 0x20) || !s->next || std::strcmp(s->next->key, s->key) != 0) break;
+    r.append(s->from);
+    r.append(s->to);
+    if (!(s->flags & SITE_CONTINUED) || !s->next || std::strcmp(s->next->key, s->key) != 0) break;
   }
   return r;
 }
 
 bool sameComment(const S_SWFT* site, const MolSite& stored) {
-  const KivString a = site->description ? KivString(site->description) : KivString();
+  const KivString a = site->de ? KivString(site->de) : KivString();
   const KivString b = stored.texts.size() > ASite::TextDescription ? stored.texts[ASite::TextDescription] : KivString();
   if (a.isEmpty() && b.isEmpty()) return true;
   return a.equals(b);
@@ -137,7 +137,7 @@ void restoreSites(S_ML* ml, int k, const VkobjView_Molob& v, const SiteBytes& by
       }
       const MolSite& st = *v.sites[match];
       setWord(r->dsw, st.siteValue);
-      if (match < bytes.styles.size()) r->flags = static_cast<unsigned char>((r->flags & 0x0f) | (bytes.styles[match] << 4));
+      if (match < bytes.styles.size()) r->ftclass = static_cast<unsigned char>((r->ftclass & 0x0f) | (bytes.styles[match] << 4));
       if ((m & SV_COLOR) && match < bytes.colors.size()) r->color = bytes.colors[match];
     }
     head = after;

@@ -39,7 +39,6 @@ const unsigned int kGrobBits = 0x4929;
 const unsigned char kTagA = 11, kTagB = 4, kTagC = 4;
 // Table flags whose tables a slide leaves out.
 const unsigned int kTableHidden = 0x1 | 0x2000;
-const unsigned char kSiteContinued = 0x20;
 
 bool graphicsOpen() { return sh->graphicsActive != 0; }
 
@@ -311,14 +310,14 @@ GVector<URefPointer<MolSite> > VekView::createSites(S_OB_* object, GVector<char>
       site->type = 0;
       site->texts.resize(ASite::TextCount);
       site->texts.r(ASite::TextKey) = KivString(s->key, static_cast<int>(strnlen(s->key, sizeof s->key)));
-      site->texts.r(ASite::TextDescription) = s->description ? KivString(s->description) : KivString();
+      site->texts.r(ASite::TextDescription) = s->de ? KivString(s->de) : KivString();
       site->siteValue = s->dsw[0] & snapshot_detail::kSiteBit;
       // The site record keeps no label placement: siteFloats stays null.
-      site->addRange(s->first, s->last, true);
-      for (S_SWFT* t = s; (t->flags & snapshot_detail::kSiteContinued) && t->next &&
+      site->addRange(s->from, s->to, true);
+      for (S_SWFT* t = s; (t->flags & SITE_CONTINUED) && t->next &&
                           std::strncmp(t->next->key, s->key, sizeof s->key) == 0;
            t = t->next)
-        site->addRange(t->next->first, t->next->last, true);
+        site->addRange(t->next->from, t->next->to, true);
       sites.append(ref);
       // No label style is kept with a site record yet: 0, the default.
       styles.append(0);

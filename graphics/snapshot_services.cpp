@@ -9,7 +9,6 @@
 
 namespace snapshot_services {
 
-const unsigned char kContinued = 0x20;
 
 bool sameName(const S_SWFT* a, const S_SWFT* b) { return std::strncmp(a->key, b->key, sizeof a->key) == 0; }
 
@@ -19,7 +18,7 @@ bool sameName(const S_SWFT* a, const S_SWFT* b) { return std::strncmp(a->key, b-
 S_SWFT* siteNext(S_SWFT* site) {
   if (!site) return nullptr;
   S_SWFT* s = site;
-  while (s->next && (s->flags & snapshot_services::kContinued) && snapshot_services::sameName(s, s->next))
+  while (s->next && (s->flags & SITE_CONTINUED) && snapshot_services::sameName(s, s->next))
     s = s->next;
   return s->next;
 }

@@ -110,8 +110,8 @@ char* fnNextSite(S_SWFT** site, S_ML_** mol) {
         }
         *site = s;
         *mol = m;
-        S_RE* residues[4] = {residueAt(table, s->first), residueAt(table, s->last), residueAt(table, s->third),
-                             residueAt(table, s->fourth)};
+        S_RE* residues[4] = {residueAt(table, s->from), residueAt(table, s->to), residueAt(table, s->pos3),
+                             residueAt(table, s->pos4)};
         const char* text = siteLabel(s, residues);
         return strdup(text ? text : "");
       }

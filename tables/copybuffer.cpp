@@ -33,10 +33,12 @@ int* intsCopy(const int* from, long long n) {
 }
 
 // A scratch copy of a rows x cols matrix of ints, or null.
-int** matrixCopy(int** from, int rows, int cols) {
+template <class T>
+T** matrixCopy(T** from, int rows, int cols) {
+  static_assert(sizeof(T) == 4, "cells of four bytes");
   if (!from || rows <= 0 || cols <= 0) return nullptr;
   void** to = bmnew(rows, cols, 4);
-  return reinterpret_cast<int**>(mtcp(to, reinterpret_cast<void**>(from), rows, cols, 0, 4));
+  return reinterpret_cast<T**>(mtcp(to, reinterpret_cast<void**>(from), rows, cols, 0, 4));
 }
 
 // A scratch copy of a text; null stays null. *failed when it could not
@@ -119,6 +121,7 @@ void* copyAlignment(const S_VAAL* a) {
   c->text1 = textCopy(a->text1, &failed);
   c->text2 = textCopy(a->text2, &failed);
   c->text3 = textCopy(a->text3, &failed);
+  c->title = textCopy(a->title, &failed);
   c->consensus = textCopy(a->consensus, &failed);
   c->columnMarks = intsCopy(a->columnMarks, a->length);
   c->setting = a->setting;

@@ -249,10 +249,10 @@ int moleculeSiteCount(const S_ML* m) {
   int n = 0;
   const S_SWFT* previous = nullptr;
   for (const S_SWFT* s = m->sites; s; previous = s, s = s->next) {
-    bool continues = previous && (s->flags & kPart) && (previous->flags & kPart) &&
+    bool continues = previous && (s->ftclass & kPart) && (previous->ftclass & kPart) &&
                      std::strcmp(s->key, previous->key) == 0 &&
-                     std::strcmp(s->description ? s->description : "",
-                                 previous->description ? previous->description : "") == 0;
+                     std::strcmp(s->de ? s->de : "",
+                                 previous->de ? previous->de : "") == 0;
     if (!continues) n++;
   }
   return n;

@@ -70,12 +70,12 @@ int storedConfs(S_OB* ob) {
 
 // The residue numbers of a site in the order they are tested.
 int siteResidues(const S_SWFT* s, int* numbers) {
-  int kind = (s->flags >> 2) & 7;
-  numbers[0] = s->first;
+  int kind = (s->ftclass >> 2) & 7;
+  numbers[0] = s->from;
   if (kind == 1) return 1;
-  if (kind == 3) return numbers[1] = s->third, numbers[2] = s->last, 3;
-  if (kind == 4) return numbers[1] = s->fourth, numbers[2] = s->third, numbers[3] = s->last, 4;
-  numbers[1] = s->last;
+  if (kind == 3) return numbers[1] = s->pos3, numbers[2] = s->to, 3;
+  if (kind == 4) return numbers[1] = s->pos4, numbers[2] = s->pos3, numbers[3] = s->to, 4;
+  numbers[1] = s->to;
   return 2;
 }
 
@@ -94,7 +94,7 @@ int sitesOnResidues(const S_ML* ml, uint32_t bit) {
     int k = siteResidues(s, numbers);
     // The first two are checked for every site, the further ones where the
     // kind uses them.
-    int first = s->first, second = s->last;
+    int first = s->from, second = s->to;
     if (first < 0 || first > n) {
       wrer(kBad[0], first);
       continue;
@@ -104,8 +104,8 @@ int sitesOnResidues(const S_ML* ml, uint32_t bit) {
       continue;
     }
     bool bad = false;
-    if (k >= 3 && (s->third < 0 || s->third > n)) wrer(kBad[2], s->third), bad = true;
-    if (!bad && k == 4 && (s->fourth < 0 || s->fourth > n)) wrer(kBad[3], s->fourth), bad = true;
+    if (k >= 3 && (s->pos3 < 0 || s->pos3 > n)) wrer(kBad[2], s->pos3), bad = true;
+    if (!bad && k == 4 && (s->pos4 < 0 || s->pos4 > n)) wrer(kBad[3], s->pos4), bad = true;
     if (bad || n == 0) continue;
     for (int i = 0; i < k; i++) {
       int index = numbers[i] > 0 ? numbers[i] - 1 : 0;

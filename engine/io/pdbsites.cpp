@@ -86,47 +86,44 @@ S_SWFT* newFeature(S_ML* ml, const S_PDBRD::Site& s, int position) {
   std::snprintf(f->key, sizeof f->key, "%.8s", carbohyd ? "CARBOHYD" : s.name.c_str());
   int cls = 8;
   f->kind = trSwissTo1(f->key, &cls);
-  f->flags = static_cast<unsigned char>(cls & 15);
-  f->first = f->last = position;
+  f->ftclass = static_cast<unsigned char>(cls & 15);
+  f->from = f->to = position;
   f->labelOffset[0] = SITE_OFFSET_ANEW;
-  f->description = msncpy(s.description.c_str(), -1);
+  f->de = msncpy(s.description.c_str(), -1);
   S_SWFT** tail = &ml->sites;
   while (*tail) tail = &(*tail)->next;
   *tail = f;
   return f;
 }
 
-// Bit 3 of nPos is the continuation flag (0x20 of the stored flag byte).
-const unsigned char kContinued = 8;
-
 // One more position of a non-"MOD_RES" site into its last feature.
 S_SWFT* extendFeature(S_ML* ml, const S_PDBRD::Site& s, S_SWFT* f, int p) {
-  switch (f->nPos & 7) {
+  switch (sitePoints(f)) {
     case 0:
-      if (p == f->last + 1) f->last = p;
-      else if (p == f->last) {
-      } else if (f->last <= f->first + 1) {
-        f->last = p;
-        f->nPos = 2;
+      if (p == f->to + 1) f->to = p;
+      else if (p == f->to) {
+      } else if (f->to <= f->from + 1) {
+        f->to = p;
+        setSitePoints(f, 2);
       } else {
-        f->nPos |= kContinued;
+        f->flags |= SITE_CONTINUED;
         return newFeature(ml, s, p);
       }
       return f;
     case 1:
-      f->last = p;
-      f->nPos = 2;
+      f->to = p;
+      setSitePoints(f, 2);
       return f;
     case 2:
-      f->third = p;
-      f->nPos = 3;
+      f->pos3 = p;
+      setSitePoints(f, 3);
       return f;
     case 3:
-      f->fourth = p;
-      f->nPos = 4;
+      f->pos4 = p;
+      setSitePoints(f, 4);
       return f;
     default:
-      f->nPos |= kContinued;
+      f->flags |= SITE_CONTINUED;
       return newFeature(ml, s, p);
   }
 }

@@ -21,7 +21,7 @@ namespace rdsite {
 void freeSiteList(S_SWFT* s) {
   while (s) {
     S_SWFT* next = s->next;
-    std::free(s->description);
+    std::free(s->de);
     std::free(s);
     s = next;
   }
@@ -44,24 +44,24 @@ bool readSites(BinCursor& c, S_SWFT** out, bool keepTypes) {
     *tail = s;
     tail = &s->next;
     std::string text;
-    if (readText(c, &text)) s->description = copy(text);
-    s->first = c.i4();
-    s->last = c.i4();
-    s->third = c.i4();
-    s->fourth = c.i4();
+    if (readText(c, &text)) s->de = copy(text);
+    s->from = c.i4();
+    s->to = c.i4();
+    s->pos3 = c.i4();
+    s->pos4 = c.i4();
     s->labelOffset[0] = SITE_OFFSET_ANEW;
     readText(c, &text);
     std::strncpy(s->key, text.c_str(), sizeof s->key - 1);
     s->kind = static_cast<char>(c.u1());
+    s->ftclass = static_cast<unsigned char>(c.u1());
     s->flags = static_cast<unsigned char>(c.u1());
-    s->nPos = static_cast<unsigned char>(c.u1());
     int type = c.u1();
     if (keepTypes && type > 0) s->typeNumber = static_cast<unsigned char>(type);
     int extension = c.i4();
     c.skip(extension);
     c.u1();
     c.u1();
-    if (c.ok && s->nPos > 7) c.fail();
+    if (c.ok && s->flags > 0x3F) c.fail();
   }
   if (!c.ok) {
     freeSiteList(*out);

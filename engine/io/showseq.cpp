@@ -105,7 +105,7 @@ std::string positions(int start, int end) {
 
 void siteLine(const S_SWFT* f, int number, int list, int start, int end) {
   std::string at = positions(start, end);
-  const char* text = f->description && f->description[0] ? f->description : nullptr;
+  const char* text = f->de && f->de[0] ? f->de : nullptr;
   if (list) {
     if (text) wrou("%3d FT   %-8s%14s       %s\n", number, f->key, at.c_str(), text);
     else wrou("%3d FT   %-8s%14s\n", number, f->key, at.c_str());
@@ -200,16 +200,16 @@ int shSiteSwiss(const S_VASE* s, int list) {
   if (list) wrou("----------- sites for %s --------------\n", s->name);
   int found = 0, number = 1;
   for (const S_SWFT* f = first; f; f = f->next, number++) {
-    if (f->flags == 0) found = 1;
-    int c = f->nPos & 7;
+    if (f->ftclass == 0) found = 1;
+    int c = sitePoints(f);
     if (c == 0) {
-      siteLine(f, number, list, f->first, f->last);
+      siteLine(f, number, list, f->from, f->to);
       continue;
     }
-    const int at[4] = {f->first, f->last, f->third, f->fourth};
+    const int at[4] = {f->from, f->to, f->pos3, f->pos4};
     for (int i = 0; i < c; i++) {
       if (i < 4) siteLine(f, number, list, at[i], at[i]);
-      else siteLine(f, number, list, f->first, f->last);
+      else siteLine(f, number, list, f->from, f->to);
     }
   }
   return found;

@@ -155,7 +155,7 @@ void absorb(S_OB* ob, S_ML* m, S_ML* x) {
   if (*link) *link = x->next;
   for (S_SWFT* s = x->sites; s;) {
     S_SWFT* next = s->next;
-    free(s->description);
+    free(s->de);
     free(s);
     s = next;
   }

@@ -411,8 +411,8 @@ S_SWFT* cpMolFeatures(const S_SWFT* site, S_SWFT* previous) {
   if (!copy) return nullptr;
   *copy = *site;
   copy->next = nullptr;
-  copy->description = nullptr;
-  if (site->description && !(copy->description = msncpy(site->description, -1))) {
+  copy->de = nullptr;
+  if (site->de && !(copy->de = msncpy(site->de, -1))) {
     free(copy);
     return nullptr;
   }

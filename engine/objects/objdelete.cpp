@@ -101,7 +101,7 @@ void freeOwnTypes(S_RETY* type) {
 void freeSites(S_SWFT* site) {
   while (site) {
     S_SWFT* next = site->next;
-    free(site->description);
+    free(site->de);
     free(site);
     site = next;
   }

@@ -347,23 +347,23 @@ void writeAtom(Out& o, const S_AT* at, int index, const WrittenSet& w) {
 }
 
 void writeSite(Out& o, const S_SWFT* site, bool display) {
-  KivString text(site->description ? site->description : "");
+  KivString text(site->de ? site->de : "");
   if (site->atom[0]) {
     text += " atom=";
     text += KivString(site->atom, static_cast<int>(strnlen(site->atom, sizeof site->atom)));
   }
   if (text.length() == 0) o.i4(0);
   else o.ok = o.ok && o.s->writeStringVek(text);
-  o.i4(site->first);
-  o.i4(site->last);
+  o.i4(site->from);
+  o.i4(site->to);
   char key[8] = {0};
   std::memcpy(key, site->key, strnlen(site->key, sizeof key));
   o.raw(key, 8);
-  o.i1((site->nPos & 7) << 2);
-  o.i1(site->kind);
   o.i1(site->flags);
-  if ((site->nPos & 7) > 2) o.i4(site->third);
-  if ((site->nPos & 7) > 3) o.i4(site->fourth);
+  o.i1(site->kind);
+  o.i1(site->ftclass);
+  if (sitePoints(site) > 2) o.i4(site->pos3);
+  if (sitePoints(site) > 3) o.i4(site->pos4);
   if (display) {
     for (int p = 1; p < DS_WORDS; p++) o.i1((site->dsw[p] >> 16) & 0xff);
     o.i1(site->color);
@@ -381,7 +381,7 @@ void writeSites(Out& o, const WrittenSet& w, bool display) {
     first = false;
     o.i4(w.molIndex.at(ml));
     for (const S_SWFT* site = ml->sites; site; site = site->next) {
-      if (site->flags) writeSite(o, site, display);
+      if (site->ftclass) writeSite(o, site, display);
     }
   }
   o.i4(-2);

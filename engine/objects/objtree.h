@@ -105,29 +105,45 @@ struct S_SY {
   int16_t lastMtrix, lastTvect;  // serial numbers of the last records
 };
 
-// One site of a molecule's sequence, chained through next.
+// One record of a site of a sequence variable or a molecule; a site of
+// several ranges is a run of records with the same key, each but the last
+// marked SITE_CONTINUED. Positions count from 1.
 struct S_SWFT {
-  char* description;        // owned; null when none
-  int32_t first, last;      // residue positions of the site's range
-  int32_t third, fourth;    // further positions, used from 3 and 4 positions
+  char* de;                 // owned description; null when none
+  int32_t from, to;         // the site's range, or its first two points
+  int32_t pos3, pos4;       // third and fourth points of a three- or four-point site
   char key[9];              // feature key, at most 8 characters
   char atom[8];             // atom text, at most 7 characters
-  unsigned char nPos;       // position count, 0 to 7
+  unsigned char flags;      // SITE_OPEN_START, SITE_OPEN_END, the point count in
+                            // bits 2 to 4 (0: the range from..to) and SITE_CONTINUED
   char kind;                // one-letter kind derived from the key
-  unsigned char flags;      // two flag nibbles; a site with none is not stored
+  unsigned char ftclass;    // low nibble: the key's class; high nibble: label style
+                            // plus 1, 0 for the display's default
   unsigned char color;      // palette index of the shown site, 0: not assigned
   unsigned char typeNumber; // small type number of project files, 0: none
+  int32_t number;           // the number of the class-layer site plus 1, 0: unset
   uint32_t dsw[8];          // display words: 0 shown, 1 to 7 the planes (0x80000 shown)
-  // Placement of the shown label (graphics/sitelabels.cpp): the model point
-  // it refers to, the offset from there to the label (placed anew while
-  // offset[0] is above SITE_OFFSET_UNSET), the arrow tip from the point,
-  // and the box of the site's residues (smallest x, y, z, largest x, y, z).
+  // Placement of the shown label (graphics/sitelabels.cpp), the site's
+  // view: the model point it refers to, the offset from there to the label
+  // (placed anew while offset[0] is above SITE_OFFSET_UNSET), the arrow tip
+  // from the point, and the box of the site's residues (smallest x, y, z,
+  // largest x, y, z).
   float labelAnchor[3];
   float labelOffset[3];
   float arrowEnd[3];
   float box[6];
   S_SWFT* next;
 };
+// Bits of a site record's flags: the first or last residue is uncertain
+// ("<", ">"), the point count (sitePoints), and the mark that the next
+// record belongs to the same site.
+enum { SITE_OPEN_START = 1, SITE_OPEN_END = 2, SITE_POINTS_SHIFT = 2, SITE_CONTINUED = 0x20 };
+// The site record's point count, 0 to 7.
+inline int sitePoints(const S_SWFT* s) { return (s->flags >> SITE_POINTS_SHIFT) & 7; }
+// Sets the point count and clears the continuation mark.
+inline void setSitePoints(S_SWFT* s, int n) {
+  s->flags = static_cast<unsigned char>((s->flags & (SITE_OPEN_START | SITE_OPEN_END)) | (n & 7) << SITE_POINTS_SHIFT);
+}
 // A label offset whose first component is above this is placed anew; new
 // records and the display command store SITE_OFFSET_ANEW there.
 const float SITE_OFFSET_UNSET = 3.0625411e38f;

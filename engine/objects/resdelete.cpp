@@ -39,8 +39,8 @@ void dropSlotLists() {
 enum { SITE_SINGLE, SITE_RANGE, SITE_POINTS };
 
 int siteForm(const S_SWFT* s) {
-  int n = s->nPos;
-  if ((n == 0 || n == 2) && s->first == s->last) return SITE_SINGLE;
+  int n = sitePoints(s);
+  if ((n == 0 || n == 2) && s->from == s->to) return SITE_SINGLE;
   if (n == 0) return s->kind && std::strchr("ste", s->kind) ? SITE_POINTS : SITE_RANGE;
   if (n == 1) return SITE_SINGLE;
   if (n <= 4) return SITE_POINTS;
@@ -48,27 +48,27 @@ int siteForm(const S_SWFT* s) {
 }
 
 void makeSingle(S_SWFT* s, int p) {
-  s->nPos = 0;
-  s->first = s->last = p;
+  setSitePoints(s, 0);
+  s->from = s->to = p;
 }
 
 // Adjusts one site for the removal of position k; false when it empties.
 bool adjustSite(S_SWFT* s, int k) {
   switch (siteForm(s)) {
     case SITE_SINGLE: {
-      int p = s->first;
+      int p = s->from;
       if (p == k) return false;
       makeSingle(s, k < p ? p - 1 : p);
       return true;
     }
     case SITE_RANGE:
-      if (k < s->first) s->first--;
-      if (k <= s->last) s->last--;
-      return s->first <= s->last;
+      if (k < s->from) s->from--;
+      if (k <= s->to) s->to--;
+      return s->from <= s->to;
     default: break;
   }
-  int n = s->nPos == 0 ? 2 : s->nPos;
-  int p[4] = {s->first, s->last, s->third, s->fourth};
+  int n = sitePoints(s) == 0 ? 2 : sitePoints(s);
+  int p[4] = {s->from, s->to, s->pos3, s->pos4};
   for (int i = n - 1; i >= 0; i--) {
     if (p[i] == k) {
       for (int j = i; j + 1 < n; j++) p[j] = p[j + 1];
@@ -83,16 +83,16 @@ bool adjustSite(S_SWFT* s, int k) {
     return true;
   }
   // Two points of an "ste" site keep their count 0.
-  if (!(s->nPos == 0 && n == 2)) s->nPos = static_cast<unsigned char>(n);
-  s->first = p[0];
-  s->last = p[1];
-  s->third = n > 2 ? p[2] : 0;
-  s->fourth = n > 3 ? p[3] : 0;
+  if (!(sitePoints(s) == 0 && n == 2)) setSitePoints(s, n);
+  s->from = p[0];
+  s->to = p[1];
+  s->pos3 = n > 2 ? p[2] : 0;
+  s->pos4 = n > 3 ? p[3] : 0;
   return true;
 }
 
 void freeSite(S_SWFT* site) {
-  free(site->description);
+  free(site->de);
   free(site);
 }
 

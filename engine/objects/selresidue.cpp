@@ -151,11 +151,11 @@ bool siteTaken(const S_SWFT* site, const char* text, bool quoted) {
   size_t n = std::strlen(text);
   size_t keyLength = std::strlen(site->key);
   if (quoted && n >= 4 && text[n - 1] == '"' && keyLength && !std::strncmp(text, site->key, keyLength)) return true;
-  if (n >= 3 && text[n - 2] == '*' && site->description &&
-      !std::strncmp(site->description, text, n - 3))
+  if (n >= 3 && text[n - 2] == '*' && site->de &&
+      !std::strncmp(site->de, text, n - 3))
     return true;
-  if ((site->flags & 0x0f) && site->kind && std::strchr(text, site->kind)) return true;
-  char digit = static_cast<char>('0' + (site->flags >> 4));
+  if ((site->ftclass & 0x0f) && site->kind && std::strchr(text, site->kind)) return true;
+  char digit = static_cast<char>('0' + (site->ftclass >> 4));
   return std::strchr(text, digit) != nullptr;
 }
 
@@ -163,15 +163,15 @@ void markSite(S_ML* ml, const S_SWFT* site, uint32_t bit) {
   auto mark = [&](int pos) {
     if (S_RE* re = atSequencePosition(ml, pos)) re->selMask |= bit;
   };
-  if (site->nPos == 1 || site->first == site->last) {
-    mark(site->first);
-  } else if (site->nPos == 0 && !(site->kind && std::strchr("ste", site->kind))) {
-    for (int pos = site->first; pos <= site->last; pos++) mark(pos);
+  if (sitePoints(site) == 1 || site->from == site->to) {
+    mark(site->from);
+  } else if (sitePoints(site) == 0 && !(site->kind && std::strchr("ste", site->kind))) {
+    for (int pos = site->from; pos <= site->to; pos++) mark(pos);
   } else {
-    mark(site->first);
-    mark(site->last);
-    if (site->nPos > 2) mark(site->third);
-    if (site->nPos > 3) mark(site->fourth);
+    mark(site->from);
+    mark(site->to);
+    if (sitePoints(site) > 2) mark(site->pos3);
+    if (sitePoints(site) > 3) mark(site->pos4);
   }
 }
 

@@ -87,7 +87,7 @@ S_SWFT* labelled(const char* key, const char* comment, int style) {
   // A zero count makes one record with key, kind and class and range 0.
   S_SWFT* s = siteAdd(&list, nullptr, 0, comment, key, 0, nullptr, false);
   if (!s) return nullptr;
-  s->flags = static_cast<unsigned char>((s->flags & 15) | (style << 4));
+  s->ftclass = static_cast<unsigned char>((s->ftclass & 15) | (style << 4));
   return s;
 }
 
@@ -110,7 +110,7 @@ int setOnSequence(S_VASE* seq, const char* key, bool only) {
     if (!parseSiteString(text, &parsed, &plain)) return -2;
     S_SEEX* x = ownSeex(seq);
     S_SWFT* s = x ? newSite() : nullptr;
-    if (!s) return free(parsed.description), -2;
+    if (!s) return free(parsed.de), -2;
     float anew = s->labelOffset[0];
     *s = parsed;
     s->labelOffset[0] = anew;
@@ -156,23 +156,23 @@ int onPolymer(S_ML* ml, uint32_t b, bool atomLevel, const char* key, const char*
     if (!cur) {
       if (settingOn("l_warn"))
         for (S_SWFT* s = ml->sites; s; s = s->next)
-          if (s->description && s->first == at && s->last - s->first + 1 == n && comment &&
-              !std::strcmp(s->description, comment))
+          if (s->de && s->from == at && s->to - s->from + 1 == n && comment &&
+              !std::strcmp(s->de, comment))
             wrwarn(" Warning> potentially redundant site for residue %s%d. %s %s\n", re->name, re->number, comment,
-                   s->description);
+                   s->de);
       if (only) freeList(&ml->sites);
       cur = labelled(key, comment, style);
       if (!cur) return 0;
-      cur->first = cur->last = at;
+      cur->from = cur->to = at;
       append(&ml->sites, cur);
       (*made)++;
-    } else if (cur->last == at - 1) {
-      cur->last = at;
+    } else if (cur->to == at - 1) {
+      cur->to = at;
     } else {
       S_SWFT* next = copySiteHead(cur);
       if (!next) return 0;
-      cur->nPos |= SITE_CONTINUED;
-      next->first = next->last = at;
+      cur->flags |= SITE_CONTINUED;
+      next->from = next->to = at;
       append(&ml->sites, next);
       cur = next;
       (*made)++;

@@ -39,8 +39,8 @@ int memberOf(const S_VAAL* a, const S_VASE* seq) {
 // Appends the source name to a description that ends with ")" unless it
 // already holds it: "binds Zn (A12)" becomes "binds Zn (A12,B7)".
 void appendSource(S_SWFT* s, const char* text) {
-  if (!s->description || std::strstr(s->description, text)) return;
-  std::string d = s->description;
+  if (!s->de || std::strstr(s->de, text)) return;
+  std::string d = s->de;
   while (!d.empty() && d.back() == ' ') d.pop_back();
   if (d.empty() || d.back() != ')') return;
   d.pop_back();
@@ -49,8 +49,8 @@ void appendSource(S_SWFT* s, const char* text) {
   d += ")";
   char* c = msncpy(d.c_str(), -1);
   if (!c) return;
-  free(s->description);
-  s->description = c;
+  free(s->de);
+  s->de = c;
 }
 
 bool startsWith(const char* text, const char* head) {
@@ -119,15 +119,15 @@ void printMap(const std::vector<int>& m) {
 S_SWFT** insertPlace(S_SWFT** list, unsigned char cls, int from) {
   for (; *list; list = &(*list)->next) {
     const S_SWFT* r = *list;
-    if ((r->flags == cls && r->first > from) || r->flags < cls) break;
+    if ((r->ftclass == cls && r->from > from) || r->ftclass < cls) break;
   }
   return list;
 }
 
 S_SWFT* alreadyThere(S_SWFT* list, const S_SWFT* s, int from, int to) {
   for (S_SWFT* r = list; r; r = r->next)
-    if (r->first == from && r->last == to && r->kind == s->kind && r->flags == s->flags &&
-        (startsWith(r->description, s->description) || r->kind == 's' || !s->description))
+    if (r->from == from && r->to == to && r->kind == s->kind && r->ftclass == s->ftclass &&
+        (startsWith(r->de, s->de) || r->kind == 's' || !s->de))
       return r;
   return nullptr;
 }
@@ -170,15 +170,15 @@ int copySiteCore(S_ML* ml, S_VASE* src, S_VASE* tgt, S_VAAL* ali, S_SWFT** targe
   }
   const bool merge = settingChoice("SITE.appendStyle", 0) != 0;
   for (const S_SWFT* s = sourceList; s; s = s->next) {
-    if (s->first < 0 || s->first > s->last || s->last > L1 || (!sstructure && s->flags == 0)) continue;
-    int from = m[static_cast<size_t>(s->first)], to = m[static_cast<size_t>(s->last)];
+    if (s->from < 0 || s->from > s->to || s->to > L1 || (!sstructure && s->ftclass == 0)) continue;
+    int from = m[static_cast<size_t>(s->from)], to = m[static_cast<size_t>(s->to)];
     if (to < 1 || from > L2) continue;
-    unsigned char nPos = s->nPos;
+    int nPos = sitePoints(s);
     if (from < 1) {
       if (s->kind && std::strchr("ste", s->kind)) continue;
-      int f = s->first + 1;
-      while (f <= s->last && m[static_cast<size_t>(f)] < 1) f++;
-      if (f > s->last) continue;
+      int f = s->from + 1;
+      while (f <= s->to && m[static_cast<size_t>(f)] < 1) f++;
+      if (f > s->to) continue;
       from = m[static_cast<size_t>(f)];
       nPos = 0;
     }
@@ -192,20 +192,21 @@ int copySiteCore(S_ML* ml, S_VASE* src, S_VASE* tgt, S_VAAL* ali, S_SWFT** targe
     std::memcpy(r->key, s->key, sizeof r->key);
     std::memcpy(r->atom, s->atom, sizeof r->atom);
     r->kind = s->kind;
-    r->flags = s->flags;
-    r->nPos = nPos;
-    r->first = from;
-    r->last = to;
+    r->ftclass = s->ftclass;
+    r->flags = s->flags & ~SITE_CONTINUED;
+    setSitePoints(r, nPos);
+    r->from = from;
+    r->to = to;
     // Separate positions follow the map; one without a target residue is 0.
     auto mapped = [&](int p) { return p > 0 && p <= L1 && m[static_cast<size_t>(p)] > 0 ? m[static_cast<size_t>(p)] : 0; };
-    r->third = mapped(s->third);
-    r->fourth = mapped(s->fourth);
+    r->pos3 = mapped(s->pos3);
+    r->pos4 = mapped(s->pos4);
     r->color = s->color;
-    if (s->description || !note.empty()) {
-      r->description = sitecopy::describe(s->description, note);
-      if (!r->description) return free(r), 0;
+    if (s->de || !note.empty()) {
+      r->de = sitecopy::describe(s->de, note);
+      if (!r->de) return free(r), 0;
     }
-    S_SWFT** at = sitecopy::insertPlace(targetList, r->flags, from);
+    S_SWFT** at = sitecopy::insertPlace(targetList, r->ftclass, from);
     r->next = *at;
     *at = r;
     if (counter) (*counter)++;
@@ -257,30 +258,30 @@ void positionsFromResidues(const S_ML* ml, uint32_t b, S_SWFT* site) {
     at++;
     if (!(re->selMask & b)) continue;
     if (!started) {
-      site->first = site->last = at;
+      site->from = site->to = at;
       started = true;
-    } else if (mode == 0 && at == site->last + 1) {
-      site->last = at;
-    } else if (mode == 0 && site->last - site->first + 1 <= 2) {
+    } else if (mode == 0 && at == site->to + 1) {
+      site->to = at;
+    } else if (mode == 0 && site->to - site->from + 1 <= 2) {
       // A two-residue range keeps its two ends as the first positions.
-      if (site->last == site->first) {
-        site->last = at;
+      if (site->to == site->from) {
+        site->to = at;
         mode = 2;
       } else {
-        site->third = at;
+        site->pos3 = at;
         mode = 3;
       }
     } else if (mode == 2) {
-      site->third = at;
+      site->pos3 = at;
       mode = 3;
     } else if (mode == 3) {
-      site->fourth = at;
+      site->pos4 = at;
       mode = 4;
     } else {
       break;
     }
   }
-  site->nPos = static_cast<unsigned char>(mode);
+  setSitePoints(site, mode);
 }
 
 int toMolecules(int slot, S_VASE* source, S_VAAL* ali, bool swiss, bool only, bool sstructure) {
@@ -330,7 +331,7 @@ int vkCopySite() {
   struct Owned {
     char* d;
     ~Owned() { free(d); }
-  } owned{parsed.description};
+  } owned{parsed.de};
   S_VASE* source = hasParsed ? nullptr : sitecopy::takeSequence();
   S_VAAL* ali = sitecopy::takeAlignment();
   gecmop(cm_align);
@@ -351,8 +352,8 @@ int vkCopySite() {
       if (!hasParsed) return 1;
       S_SWFT* s = copySiteHead(&parsed);
       if (!s) return 0;
-      s->first = parsed.first;
-      s->last = parsed.last;
+      s->from = parsed.from;
+      s->to = parsed.to;
       siteDeleteAll(&ml->sites);
       ml->sites = s;
       if (ml->firstRes) {

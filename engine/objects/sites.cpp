@@ -43,7 +43,7 @@ void setKey(S_SWFT* s, const char* key) {
   std::snprintf(s->key, sizeof s->key, "%.8s", key ? key : "");
   int cls = 8;
   s->kind = trSwissTo1(s->key, &cls);
-  s->flags = static_cast<unsigned char>(cls & 15);
+  s->ftclass = static_cast<unsigned char>(cls & 15);
 }
 
 void append(S_SWFT** list, S_SWFT* s) {
@@ -58,13 +58,13 @@ S_SWFT* newSite() { return sites::record(false); }
 S_SWFT* copySiteHead(const S_SWFT* from) {
   S_SWFT* s = sites::record(false);
   if (!s) return nullptr;
-  if (!sites::copyText(from->description, &s->description, false)) {
+  if (!sites::copyText(from->de, &s->de, false)) {
     free(s);
     return nullptr;
   }
   std::memcpy(s->key, from->key, sizeof s->key);
   s->kind = from->kind;
-  s->flags = from->flags;
+  s->ftclass = from->ftclass;
   return s;
 }
 
@@ -87,23 +87,23 @@ S_SWFT* siteAdd(S_SWFT** list, const int* positions, int n, const char* descript
   S_SWFT* s = nullptr;
   for (const std::pair<int, int>& range : ranges) {
     S_SWFT* r = sites::record(scratch);
-    if (!r || !sites::copyText(description, &r->description, scratch)) {
+    if (!r || !sites::copyText(description, &r->de, scratch)) {
       if (r && !scratch) free(r);
       break;
     }
     if (s) {
       std::memcpy(r->key, s->key, sizeof r->key);
       r->kind = s->kind;
-      r->flags = s->flags;
-      s->nPos |= SITE_CONTINUED;
+      r->ftclass = s->ftclass;
+      s->flags |= SITE_CONTINUED;
     } else {
       sites::setKey(r, key);
       first = r;
     }
     sites::append(list, r);
     s = r;
-    r->first = range.first;
-    r->last = range.second;
+    r->from = range.first;
+    r->to = range.second;
   }
   if (last) *last = s;
   return first;
@@ -130,9 +130,9 @@ int parseSiteString(const char* text, S_SWFT* site, int* plain) {
     *plain = 1;
     std::strcpy(site->key, "SITE");
     site->kind = 'F';
-    site->flags = 4;
-    site->first = site->last = 0;
-    return sites::copyText(text ? text : "", &site->description, false) ? 1 : 0;
+    site->ftclass = 4;
+    site->from = site->to = 0;
+    return sites::copyText(text ? text : "", &site->de, false) ? 1 : 0;
   }
   // The key word may be of any length; its first 8 characters are kept.
   const char* p = text + 3;
@@ -145,11 +145,11 @@ int parseSiteString(const char* text, S_SWFT* site, int* plain) {
   if (keyEnd == p || std::sscanf(keyEnd, "%d %d%n", &from, &to, &used) < 2 || from < 0 || from > to)
     return wrer("[2661] bad s_SiteString \"%s\".  Example: \"FT ACT_SITE 253 253 a funny residue\"", text);
   sites::setKey(site, key);
-  site->first = from;
-  site->last = to;
+  site->from = from;
+  site->to = to;
   const char* d = keyEnd + used;
   while (*d == ' ') d++;
-  site->description = nullptr;
-  if (*d && !sites::copyText(d, &site->description, false)) return 0;
+  site->de = nullptr;
+  if (*d && !sites::copyText(d, &site->de, false)) return 0;
   return 1;
 }

@@ -6,10 +6,6 @@
 struct S_SWFT;
 struct S_VASE;
 
-// Site record bits kept in nPos: the positions mode in the low three bits,
-// and the mark that another record of the same site follows.
-enum { SITE_CONTINUED = 8, SITE_MODE_MASK = 7 };
-
 // Makes one record (key, kind and class from the key, a copy of the
 // description) at the end of *list and fills its ranges from the positions
 // read as pairs (an unpaired last one stands alone), each further pair in

@@ -842,7 +842,7 @@ void splitSiteText(S_SWFT* site, const std::string& text) {
     copyField(site->atom, sizeof site->atom, text.substr(at + 5));
     description = text.substr(0, at > 0 ? at - 1 : 0);
   }
-  if (!description.empty()) site->description = msncpy(description.c_str(), -1);
+  if (!description.empty()) site->de = msncpy(description.c_str(), -1);
 }
 
 // One site after its text count c, with its display data when the record
@@ -857,7 +857,8 @@ bool readSite(In& in, Record& r, int c, S_SWFT*** tail) {
   int last = in.i4();
   char key[9] = {0};
   in.raw(key, 8);
-  int nPos = (in.u1() >> 2) & 7;
+  int siteFlags = in.u1() & 0x3F;
+  int nPos = siteFlags >> SITE_POINTS_SHIFT & 7;
   char kind = static_cast<char>(in.u1());
   int flags = in.u1();
   int third = nPos > 2 ? in.i4() : 0;
@@ -878,15 +879,15 @@ bool readSite(In& in, Record& r, int c, S_SWFT*** tail) {
   **tail = site;
   *tail = &site->next;
   splitSiteText(site, text);
-  site->first = first;
-  site->last = last;
-  site->third = third;
-  site->fourth = fourth;
+  site->from = first;
+  site->to = last;
+  site->pos3 = third;
+  site->pos4 = fourth;
   site->labelOffset[0] = SITE_OFFSET_ANEW;
   std::memcpy(site->key, key, sizeof key);
-  site->nPos = static_cast<unsigned char>(nPos);
+  site->flags = static_cast<unsigned char>(siteFlags);
   site->kind = kind;
-  site->flags = static_cast<unsigned char>(flags);
+  site->ftclass = static_cast<unsigned char>(flags);
   site->color = static_cast<unsigned char>(color);
   if (!r.neutral)
     for (int i = 1; i < DS_WORDS; i++) site->dsw[i] = words[i];

@@ -34,6 +34,19 @@ const int kBlockOrder[11] = {0, 1, 2, 3, 7, 8, 9, 4, 5, 6, 10};
 const unsigned kStoredFlag = 0x2000000;
 const unsigned kPositionFlag = 0x40000;
 
+// The pair table's cells are single-precision distances stored as their
+// 32-bit patterns.
+int floatBits(float v) {
+  int b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+float bitsFloat(int b) {
+  float v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
 }  // namespace recali
 
 int wrAliRecord(RecOut& o, S_VAAL* a, int embed, unsigned* entryFlags) {
@@ -67,9 +80,9 @@ int wrAliRecord(RecOut& o, S_VAAL* a, int embed, unsigned* entryFlags) {
   if (a->m1) {
     o.i4(static_cast<long long>(n) * n);
     for (int i = 0; i < n; i++)
-      for (int j = 0; j < n; j++) o.i4(a->m1[i][j]);
+      for (int j = 0; j < n; j++) o.i4(floatBits(a->m1[i][j]));
   }
-  for (int k = 0; k < 3; k++) o.f8(0);
+  o.f8(a->score), o.f8(a->gapScore), o.f8(a->pP);
   std::vector<const S_ALKR*> blocks;
   for (const S_ALKR* b = a->colors; b; b = b->next)
     if (!(b->flags & 1)) blocks.push_back(b);
@@ -211,12 +224,12 @@ bool readTables(BinCursor& c, const S_RECCTX& x, S_VAAL& a) {
     int count = c.count(4);
     if (!c.ok || (count && count != static_cast<long long>(a.nseq) * a.nseq)) return c.fail();
     if (count) {
-      a.m1 = reinterpret_cast<int**>(new_mt(a.nseq, a.nseq, 4));
+      a.m1 = reinterpret_cast<float**>(new_mt(a.nseq, a.nseq, 4));
       if (!a.m1) return c.fail();
-      for (int k = 0; k < count; k++) a.m1[k / a.nseq][k % a.nseq] = c.i4();
+      for (int k = 0; k < count; k++) a.m1[k / a.nseq][k % a.nseq] = bitsFloat(c.i4());
     }
   }
-  for (int k = 0; k < 3; k++) c.f8();  // no place for the three reals here
+  a.score = c.f8(), a.gapScore = c.f8(), a.pP = c.f8();
   return c.ok;
 }
 
@@ -329,6 +342,7 @@ void* rdAliRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned lo
   a->se = d.a.se, d.a.se = nullptr;
   a->al = d.a.al, d.a.al = nullptr;
   a->m1 = d.a.m1, d.a.m1 = nullptr;
+  a->score = d.a.score, a->gapScore = d.a.gapScore, a->pP = d.a.pP;
   a->consensus = d.a.consensus, d.a.consensus = nullptr;
   a->colors = d.a.colors, d.a.colors = nullptr;
   a->fields = d.a.fields, d.a.fields = nullptr;

@@ -95,12 +95,12 @@ long wrSite(const S_SWFT* sites, RecOut& o) {
   for (const S_SWFT* s = sites; s; s = s->next) n++;
   o.i4(n);
   for (const S_SWFT* s = sites; s; s = s->next) {
-    o.text(s->description);
-    o.i4(s->first), o.i4(s->last), o.i4(s->third), o.i4(s->fourth);
+    o.text(s->de);
+    o.i4(s->from), o.i4(s->to), o.i4(s->pos3), o.i4(s->pos4);
     char key[9] = {};
     std::memcpy(key, s->key, strnlen(s->key, 8));
     o.text(key);
-    o.u1(s->kind), o.u1(s->flags), o.u1(s->nPos);
+    o.u1(s->kind), o.u1(s->ftclass), o.u1(s->flags);
     o.u1(s->typeNumber);
     o.i4(0);  // extension block, always empty
     o.u1(0);

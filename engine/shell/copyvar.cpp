@@ -214,15 +214,16 @@ int failedTarget(int (*dt)(int), int index) {
 
 // A new rows x cols matrix of ints with the source's values, or null
 // (also for an absent or empty source).
-int** copyIntMatrix(int** from, int rows, int cols, bool* failed) {
+template <class T>
+T** copyMatrix(T** from, int rows, int cols, bool* failed) {
   if (!from || rows <= 0 || cols <= 0) return nullptr;
-  int** to = reinterpret_cast<int**>(new_mt(rows, cols, sizeof(int)));
+  T** to = reinterpret_cast<T**>(new_mt(rows, cols, sizeof(T)));
   if (!to) {
     *failed = true;
     return nullptr;
   }
   for (int i = 0; i < rows; i++) {
-    if (from[i]) memcpy(to[i], from[i], sizeof(int) * static_cast<size_t>(cols));
+    if (from[i]) memcpy(to[i], from[i], sizeof(T) * static_cast<size_t>(cols));
     else for (int j = 0; j < cols; j++) to[i][j] = -1;  // a missing row reads as gaps
   }
   return to;
@@ -250,9 +251,9 @@ int copyAlignment(S_VAAL* t, const S_VAAL* s, int index) {
     if ((marks = CNNEW(int, "int", length))) memcpy(marks, s->columnMarks, sizeof(int) * static_cast<size_t>(length));
     else failed = true;
   }
-  int** al = copyIntMatrix(s->al, n, length, &failed);
-  int** m1 = copyIntMatrix(s->m1, n, n, &failed);
-  int** m2 = copyIntMatrix(s->m2, n, n, &failed);
+  int** al = copyMatrix(s->al, n, length, &failed);
+  float** m1 = copyMatrix(s->m1, n, n, &failed);
+  float** m2 = copyMatrix(s->m2, n, n, &failed);
   char* consensus = nullptr;
   if (s->consensus) {
     if ((consensus = CNNEW(char, "char", static_cast<long long>(length) + 1))) {
@@ -273,12 +274,17 @@ int copyAlignment(S_VAAL* t, const S_VAAL* s, int index) {
   t->text1 = copyText(s->text1, &failed);
   t->text2 = copyText(s->text2, &failed);
   t->text3 = copyText(s->text3, &failed);
+  t->title = copyText(s->title, &failed);
   t->colors = nullptr;
   memcpy(t->type, s->type, sizeof t->type);
   t->nseq = n;
   t->length = length;
   t->setting = s->setting;
   t->nID = s->nID;
+  t->gapOpen = s->gapOpen, t->gapExtension = s->gapExtension;
+  t->score = s->score, t->gapScore = s->gapScore, t->pP = s->pP;
+  t->Lmin = s->Lmin, t->nOverlap = s->nOverlap;
+  t->colorSchema = s->colorSchema;
   t->flags = copiedFlags(s->flags);
   if (failed) return failedTarget(dtAlignment, index);
   if (settingOn("l_autoLink")) autoLink(nullptr, settingOn("l_info") ? 0 : AUTOLINK_QUIET);
@@ -297,7 +303,7 @@ int copyProfile(S_VAPF* t, const S_VAPF* s, int index) {
     else memset(values, 0, sizeof(int) * static_cast<size_t>(n));
   }
   t->values = values;
-  t->mx = copyIntMatrix(s->mx, n, 29, &failed);
+  t->mx = copyMatrix(s->mx, n, 29, &failed);
   t->shared = s->shared;
   t->length = n;
   t->buffer = nullptr;

@@ -116,7 +116,7 @@ int byRule() {
       if (s->flags & VA_SELECTED) take(i, &n, &ok);
     } else if (compress) {
       if (i < sh->nSysSequences) continue;
-      if (seqInAli(s)) locked++;
+      if (seqInAli(nullptr, s, nullptr) >= 0) locked++;
       else take(i, &n, &ok);
     } else if (unknown) {
       if (nof_x_in_seq(s) > 0.2 * s->length) take(i, &n, &ok);

@@ -183,12 +183,12 @@ void restoreMolSite(S_ML* ml) {
       molsnapshot::showSite(s, (first->dsw[0] & DS_SITE) != 0);
       continue;
     }
-    if (leader && (s->flags & molsnapshot::kSiteContinues) && !strcmp(s->key, leader->key)) {
+    if (leader && (s->ftclass & molsnapshot::kSiteContinues) && !strcmp(s->key, leader->key)) {
       molsnapshot::showSite(s, leaderOn);
       continue;
     }
-    if (!(s->flags & molsnapshot::kSiteTypeBits)) continue;
-    S_RE* re = molsnapshot::polymerResidue(ml, s->first);
+    if (!(s->ftclass & molsnapshot::kSiteTypeBits)) continue;
+    S_RE* re = molsnapshot::polymerResidue(ml, s->from);
     leaderOn = re && (re->dsw[0] & DS_SITE) != 0;
     leader = s;
     molsnapshot::showSite(s, leaderOn);

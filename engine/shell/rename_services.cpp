@@ -70,9 +70,9 @@ bool alignment_reorder(S_VAAL* a, int count, const int* order, void*, int) {
     for (int i = 0; i < count; i++) std::memcpy(a->al[i], &cells[i * n], n * sizeof(int));
   }
   // The pair matrices: rows and columns move alike.
-  for (int** m : {a->m1, a->m2}) {
+  for (float** m : {a->m1, a->m2}) {
     if (!m) continue;
-    std::vector<int> cells(static_cast<size_t>(count) * count);
+    std::vector<float> cells(static_cast<size_t>(count) * count);
     for (int i = 0; i < count; i++)
       for (int j = 0; j < count; j++) cells[static_cast<size_t>(i) * count + j] = m[order[i]][order[j]];
     for (int i = 0; i < count; i++)

@@ -36,7 +36,7 @@ bool copyText(const char* text, char** out, bool scratch) {
 void freeSites(S_SWFT* s) {
   while (s) {
     S_SWFT* next = s->next;
-    std::free(s->description);
+    std::free(s->de);
     std::free(s);
     s = next;
   }
@@ -53,10 +53,37 @@ bool copySites(const S_SWFT* s, S_SWFT** out, bool scratch) {
     c->next = nullptr;
     *tail = c;
     tail = &c->next;
-    if (!copyText(s->description, &c->description, scratch)) break;
+    if (!copyText(s->de, &c->de, scratch)) break;
   }
   if (!s) return true;
   if (!scratch) freeSites(*out);
+  *out = nullptr;
+  return false;
+}
+
+void freeExtra(S_SEFD* e) {
+  while (e) {
+    S_SEFD* next = e->next;
+    std::free(e->text);
+    std::free(e);
+    e = next;
+  }
+}
+
+// The extra records copied in order; false with *out null.
+bool copyExtra(const S_SEFD* e, S_SEFD** out, bool scratch) {
+  *out = nullptr;
+  S_SEFD** tail = out;
+  for (; e; e = e->next) {
+    S_SEFD* c = static_cast<S_SEFD*>(zeroed(sizeof(S_SEFD), "S_SEFD", scratch));
+    if (!c) break;
+    std::memcpy(c->code, e->code, sizeof c->code);
+    *tail = c;
+    tail = &c->next;
+    if (!copyText(e->text, &c->text, scratch)) break;
+  }
+  if (!e) return true;
+  if (!scratch) freeExtra(*out);
   *out = nullptr;
   return false;
 }
@@ -67,6 +94,7 @@ void freeSeexRecord(S_SEEX* x) {
   if (!x || isbfcm(x)) return;
   for (char* t : {x->ss, x->text2, x->ac, x->ftmask}) std::free(t);
   seqextras::freeSites(x->sites);
+  seqextras::freeExtra(x->extra);
   std::free(x);
 }
 
@@ -80,7 +108,7 @@ int copySeexRecord(const S_SEEX* s, S_SEEX** copy, bool scratch) {
   c->reso = s->reso;
   bool ok = copyText(s->ss, &c->ss, scratch) && copyText(s->text2, &c->text2, scratch) &&
             copyText(s->ac, &c->ac, scratch) && copyText(s->ftmask, &c->ftmask, scratch) &&
-            copySites(s->sites, &c->sites, scratch);
+            copySites(s->sites, &c->sites, scratch) && copyExtra(s->extra, &c->extra, scratch);
   if (!ok) {
     if (!scratch) freeSeexRecord(c);
     return 0;

@@ -10,6 +10,14 @@
 struct S_SWFT;
 struct S_VASE;
 
+// One extra record of a database entry: its two-letter line code and the
+// text, chained in file order.
+struct S_SEFD {
+  char code[3];
+  char* text;      // owned
+  S_SEFD* next;
+};
+
 struct S_SEEX {
   char* ss;        // secondary structure, one character per residue, or null
   char* text2;     // second text, or null
@@ -18,6 +26,7 @@ struct S_SEEX {
   int xref;        // set when the entry has cross-references
   int reso;        // residue kind: the shared default record it replaced
   S_SWFT* sites;   // site list
+  S_SEFD* extra;   // extra entry records, or null
 };
 
 // Frees a private heap extension with its texts and sites; null and

@@ -51,13 +51,13 @@ int al2WLdimt(S_VAAL* a) {
   if (!a || a->nseq <= 0 || !a->se || !a->al) return 1;
   int n = a->nseq;
   if (!a->m1) {
-    void** m = isbfcm(a) ? bmnew(n, n, sizeof(int)) : new_mt(n, n, sizeof(int));
+    void** m = isbfcm(a) ? bmnew(n, n, sizeof(float)) : new_mt(n, n, sizeof(float));
     if (!m) return 0;
-    a->m1 = reinterpret_cast<int**>(m);
+    a->m1 = reinterpret_cast<float**>(m);
   }
   for (int x = 0; x < n; x++)
     for (int y = 0; y < n; y++)
-      a->m1[x][y] = x == y || !a->al[x] || !a->al[y] ? 0 : sequence_services::distance(a, x, y);
+      a->m1[x][y] = x == y || !a->al[x] || !a->al[y] ? 0.f : static_cast<float>(sequence_services::distance(a, x, y));
   return 1;
 }
 

@@ -175,7 +175,7 @@ S_VAAL* mkbfal(int n) {
   a->se = static_cast<S_VASE**>(elements(n, sizeof(S_VASE*)));
   a->al = static_cast<int**>(elements(n, sizeof(int*)));
   if (!a->se || !a->al) return nullptr;
-  if (!(a->m1 = reinterpret_cast<int**>(bmnew(n, n, 4)))) return nullptr;
+  if (!(a->m1 = reinterpret_cast<float**>(bmnew(n, n, 4)))) return nullptr;
   return a;
 }
 

@@ -127,8 +127,8 @@ struct S_VAAL : S_VAANY {
   int length;
   S_VASE** se;               // member sequences, shared
   int** al;                  // nseq rows of length residue positions
-  int** m1;                  // optional nseq x nseq matrices
-  int** m2;
+  float** m1;                // optional nseq x nseq distance matrix
+  float** m2;                // optional second nseq x nseq matrix of the guide tree
   char* de;
   char* text1;
   char* text2;
@@ -147,6 +147,10 @@ struct S_VAAL : S_VAANY {
   double gapOpen, gapExtension;
   double score, gapScore;
   int Lmin, nOverlap;
+  double pP;                 // significance of the pairwise score
+  char* title;               // owned title line, or null
+  short colorSchema;         // the alignment's colour scheme index
+  void* tree;                // guide tree, kept and freed by the tree builder
 };
 
 // The three column fields of an alignment: each an optional owned name and

@@ -180,10 +180,10 @@ protected:
   S_SWFT* site(const char* key, int first, int last, bool shown = true) {
     S_SWFT* s = static_cast<S_SWFT*>(calloc(1, sizeof(S_SWFT)));
     std::snprintf(s->key, sizeof s->key, "%s", key);
-    s->first = first;
-    s->last = last;
-    s->nPos = 2;
-    s->flags = 1;
+    s->from = first;
+    s->to = last;
+    setSitePoints(s, 2);
+    s->ftclass = 1;
     s->kind = 'b';
     s->color = static_cast<unsigned char>(vkfnkr("green"));
     if (shown) s->dsw[0] |= DS_SITE;
@@ -225,8 +225,8 @@ TEST_F(SiteBoxTest, BoxOfTheSitesReferenceAtoms) {
   };
   S_SWFT* s = site("BINDING", 1, 1);
   for (const Case& c : cases) {
-    s->first = c.first, s->last = c.last, s->nPos = static_cast<unsigned char>(c.nPos);
-    s->third = c.third, s->fourth = c.fourth;
+    s->from = c.first, s->to = c.last, setSitePoints(s, c.nPos);
+    s->pos3 = c.third, s->pos4 = c.fourth;
     float box[6] = {0};
     ASSERT_EQ(siteBox(ml, s, box), c.points) << c.first << ".." << c.last;
     for (int k = 0; c.points && k < 6; k++) EXPECT_FLOAT_EQ(box[k], c.box[k]) << c.first << ".." << c.last << " " << k;
@@ -310,7 +310,7 @@ TEST_F(SiteBoxTest, SitesWithoutABoxToDraw) {
 // site of its own name gets its own.
 TEST_F(SiteBoxTest, ContinuedSiteIsDrawnOnce) {
   S_SWFT* first = site("ACT_SITE", 1, 2);
-  first->nPos |= 8;
+  first->flags |= SITE_CONTINUED;
   site("ACT_SITE", 5, 6);
   std::vector<Extent> r = rectangles();
   ASSERT_EQ(r.size(), 1u);
@@ -322,7 +322,7 @@ TEST_F(SiteBoxTest, ContinuedSiteIsDrawnOnce) {
   EXPECT_NEAR(r[1].x0, 2, 1e-3);
   EXPECT_NEAR(r[1].x1, 3, 1e-3);
   // Without the mark the second record is a site of its own.
-  first->nPos &= ~8;
+  first->flags &= ~SITE_CONTINUED;
   EXPECT_EQ(rectangles().size(), 3u);
 }
 

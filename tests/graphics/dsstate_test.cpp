@@ -317,7 +317,8 @@ TEST_F(DsStateTest, SitesOfASequence) {
   S_ML* ml = ob->firstMol;
   auto site = [](int first, int last, int third, unsigned char flags) {
     S_SWFT* s = NEW0(S_SWFT);
-    s->first = first, s->last = last, s->third = third, s->nPos = 2, s->flags = flags;
+    s->from = first, s->to = last, s->pos3 = third, s->ftclass = flags & 3;
+    setSitePoints(s, (flags >> 2 & 7) ? (flags >> 2 & 7) : 2);
     std::strcpy(s->key, "SITE");
     return s;
   };

@@ -255,11 +255,11 @@ TEST_F(LabelTest, VariableLabelStyles) {
 TEST_F(LabelTest, SiteLabelStyles) {
   char comment[] = "Zn site:metal binding";
   S_SWFT s{};
-  s.description = comment;
+  s.de = comment;
   strcpy(s.key, "BINDING");
   s.kind = 'b';
-  s.first = 12;
-  s.last = 15;
+  s.from = 12;
+  s.to = 15;
   S_OB* ob = seltree::addObject("o", 1, {Mol{"m", {Res{"his", 12, {"ca"}, 0, 'H'}, Res{"cys", 15, {"ca"}, 0, 'C'}}}});
   S_RE* res[4] = {ob->firstMol->firstRes, ob->firstMol->firstRes->next, nullptr, nullptr};
   struct Case {
@@ -278,7 +278,7 @@ TEST_F(LabelTest, SiteLabelStyles) {
   };
   for (const Case& c : cases) {
     pref("SITE.labelStyle", c.style);
-    s.flags = c.flags;
+    s.ftclass = c.flags;
     setSettingInteger("SITE.wrapComment", 100);
     EXPECT_STREQ(siteLabel(&s, c.residues), c.expected) << c.style << " " << int(c.flags);
   }
@@ -286,11 +286,11 @@ TEST_F(LabelTest, SiteLabelStyles) {
   EXPECT_STREQ(comment, "Zn site:metal binding");
   // Wrapped: after more than 8 characters the next blank breaks the line.
   pref("SITE.labelStyle", 2);
-  s.flags = 0;
+  s.ftclass = 0;
   setSettingInteger("SITE.wrapComment", 8);
   EXPECT_STREQ(siteLabel(&s, nullptr), "Zn site:metal\nbinding");
   // Without a comment: the letter and the type name, or the type name.
-  s.description = nullptr;
+  s.de = nullptr;
   pref("SITE.labelStyle", 1);
   setSettingInteger("SITE.wrapComment", 30);
   EXPECT_STREQ(siteLabel(&s, nullptr), "b BINDING");

@@ -76,10 +76,10 @@ protected:
   S_SWFT* site(const char* key, int first, int last) {
     S_SWFT* s = static_cast<S_SWFT*>(calloc(1, sizeof(S_SWFT)));
     std::snprintf(s->key, sizeof s->key, "%s", key);
-    s->first = first;
-    s->last = last;
-    s->nPos = 2;
-    s->flags = 1;
+    s->from = first;
+    s->to = last;
+    setSitePoints(s, 2);
+    s->ftclass = 1;
     s->kind = 'b';
     s->color = static_cast<unsigned char>(vkfnkr("green"));
     s->labelOffset[0] = SITE_OFFSET_ANEW;
@@ -222,7 +222,7 @@ TEST_F(SiteLabelTest, SitesThatDrawNothing) {
   };
   for (const Case& c : cases) {
     S_SWFT* s = site("SITE", c.first, c.last);
-    s->flags = static_cast<unsigned char>(c.flags);
+    s->ftclass = static_cast<unsigned char>(c.flags);
     s->dsw[0] = c.shown;
     EXPECT_TRUE(sites().empty()) << c.what;
     EXPECT_TRUE(s->labelOffset[0] > SITE_OFFSET_UNSET) << c.what;

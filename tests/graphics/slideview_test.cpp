@@ -261,9 +261,9 @@ TEST_F(SlideObjectsTest, SitesMatchByNameCommentAndRanges) {
   ASSERT_TRUE(first && second);
   strcpy(first->key, "helix");
   strcpy(second->key, "helix");
-  first->first = 1, first->last = 5;
-  second->first = 10, second->last = 12;
-  first->flags = second->flags = 0x3;
+  first->from = 1, first->to = 5;
+  second->from = 10, second->to = 12;
+  first->ftclass = second->ftclass = 0x3;
   first->dsw[0] = second->dsw[0] = 0x80000;
   first->next = second;
   second->next = ml->sites;
@@ -285,7 +285,7 @@ TEST_F(SlideObjectsTest, SitesMatchByNameCommentAndRanges) {
   ASSERT_TRUE(applyObjectViews(s, SV_MOL | SV_GF | SV_COLOR, &current));
   EXPECT_EQ(first->dsw[0], 0u);  // its ranges changed since: hidden
   EXPECT_EQ(second->dsw[0], 0x80000u);
-  EXPECT_EQ(second->flags, 0x53);  // the style in the high four bits, the low ones kept
+  EXPECT_EQ(second->ftclass, 0x53);  // the style in the high four bits, the low ones kept
   EXPECT_EQ(second->color, 9);
   ml->sites = second->next;
   second->next = nullptr;

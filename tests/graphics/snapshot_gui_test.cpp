@@ -37,8 +37,8 @@ protected:
   static S_SWFT* site(const char* key, int first, int last, unsigned char flags, S_SWFT* next) {
     S_SWFT* s = static_cast<S_SWFT*>(calloc(1, sizeof(S_SWFT)));
     std::strncpy(s->key, key, sizeof s->key - 1);
-    s->first = first;
-    s->last = last;
+    s->from = first;
+    s->to = last;
     s->flags = flags;
     s->next = next;
     return s;
@@ -275,7 +275,7 @@ TEST_F(SnapshotTest, SitesOfAnObject) {
   S_SWFT* c = site("aa", 20, 22, 0, other);
   S_SWFT* b = site("aa", 10, 12, 0x20, c);
   ml->sites = site("aa", 1, 3, 0x20, b);
-  ml->sites->description = strdup("three parts");
+  ml->sites->de = strdup("three parts");
   ml->sites->color = 6;
   other->color = 3;
   other->dsw[0] = 0x80000 | 0x1;
@@ -296,7 +296,7 @@ TEST_F(SnapshotTest, SitesOfAnObject) {
   EXPECT_EQ(first->siteValue, 0u);
   EXPECT_EQ(sites[1]->siteValue, 0x80000u);
   EXPECT_TRUE(sites[1]->text(ASite::TextDescription).isNull());
-  c->first = 11;  // overlaps 10..12: merged into 10..22
+  c->from = 11;  // overlaps 10..12: merged into 10..22
   sites = VekView::createSites(ml->ob, nullptr, &colors);
   EXPECT_EQ(sites[0]->nSegm(), 2);
   EXPECT_TRUE(VekView::createSites(nullptr, &styles, &colors).isNull());

@@ -160,16 +160,16 @@ uint64_t treeHash(const S_OB* ob, int* atoms) {
       h.of(t->classIndex);
     }
     for (const S_SWFT* s = ml->sites; s; s = s->next) {
-      h.text(s->description);
+      h.text(s->de);
       h.text(s->key);
       h.text(s->atom);
-      h.of(s->first);
-      h.of(s->last);
-      h.of(s->third);
-      h.of(s->fourth);
-      h.of(s->nPos);
-      h.of(s->kind);
+      h.of(s->from);
+      h.of(s->to);
+      h.of(s->pos3);
+      h.of(s->pos4);
       h.of(s->flags);
+      h.of(s->kind);
+      h.of(s->ftclass);
     }
     for (const S_RE* re = ml->firstRes; re; re = re->next) {
       h.text(re->name);

@@ -124,9 +124,9 @@ protected:
     S_SWFT* site = NEW0(S_SWFT);
     std::strcpy(site->key, "ACT_SITE");
     site->kind = 'A';
-    site->flags = 0x01;
-    site->nPos = 1;
-    site->first = site->last = 5;
+    site->ftclass = 0x01;
+    setSitePoints(site, 1);
+    site->from = site->to = 5;
     p->firstMol->sites = site;
     p->symmetry = NEW0(S_SY);
     p->symmetry->valid = true;
@@ -563,18 +563,18 @@ TEST_F(SelectionFunctionsTest, NofOfSelections) {
   // of chain a, and one whose fourth position is out of range.
   S_SWFT* four = NEW0(S_SWFT);
   std::strcpy(four->key, "BINDING");
-  four->flags = 4 << 2 | 0x02;
-  four->nPos = 4;
-  four->first = 1, four->last = 2, four->third = 3, four->fourth = 5;
+  four->ftclass = 4 << 2 | 0x02;
+  setSitePoints(four, 4);
+  four->from = 1, four->to = 2, four->pos3 = 3, four->pos4 = 5;
   S_SWFT* bad = NEW0(S_SWFT);
   std::strcpy(bad->key, "BINDING");
-  bad->flags = 4 << 2 | 0x02;
-  bad->nPos = 4;
-  bad->first = 1, bad->last = 2, bad->third = 3, bad->fourth = 99;
+  bad->ftclass = 4 << 2 | 0x02;
+  setSitePoints(bad, 4);
+  bad->from = 1, bad->to = 2, bad->pos3 = 3, bad->pos4 = 99;
   S_SWFT* wrongFirst = NEW0(S_SWFT);
   std::strcpy(wrongFirst->key, "SITE");
-  wrongFirst->flags = 0x01;
-  wrongFirst->first = 40, wrongFirst->last = 40;
+  wrongFirst->ftclass = 0x01;
+  wrongFirst->from = 40, wrongFirst->to = 40;
   p->firstMol->sites->next = four;
   four->next = bad;
   bad->next = wrongFirst;
@@ -659,9 +659,9 @@ TEST_F(SelectionFunctionsTest, LinesOfTheDefaultDisplay) {
   S_SWFT* site = NEW0(S_SWFT);
   std::strcpy(site->key, "BINDING");
   site->kind = 'L';
-  site->flags = 0x01;
-  site->nPos = 1;
-  site->first = site->last = 3;
+  site->ftclass = 0x01;
+  setSitePoints(site, 1);
+  site->from = site->to = 3;
   p->firstMol->sites->next = site;
   const std::vector<DisplayLine> cases = {
       {3, 54, 54},  // the object

@@ -535,14 +535,14 @@ TEST_F(PdbRecordsTest, SiteDescriptionsFromRemarks) {
     S_OB* ob = read(c.records + residues({"GLY", "GLY", "GLY"}));
     ASSERT_NE(ob, nullptr) << c.records << reported;
     std::vector<std::string> got;
-    for (S_SWFT* f = ob->firstMol->sites; f; f = f->next) got.push_back(f->description ? f->description : "(null)");
+    for (S_SWFT* f = ob->firstMol->sites; f; f = f->next) got.push_back(f->de ? f->de : "(null)");
     EXPECT_EQ(got, c.descriptions) << c.records;
   }
   // The paragraph buffer holds 4096 characters: the lines beyond are dropped.
   S_OB* ob = read(longParagraph + siteLine("AC1", {1}) + residues({"GLY"}));
   ASSERT_NE(ob, nullptr);
   ASSERT_NE(ob->firstMol->sites, nullptr);
-  std::string d = ob->firstMol->sites->description;
+  std::string d = ob->firstMol->sites->de;
   EXPECT_LE(d.size(), 4095u + std::strlen(" (pdbrem)"));
   EXPECT_GT(d.size(), 4000u);
   EXPECT_EQ(d.compare(d.size() - 9, 9, " (pdbrem)"), 0);

@@ -314,9 +314,9 @@ TEST_F(PdbBondSiteTest, ModresMakesAnAminoAcidAndItsSite) {
   S_SWFT* f = sh->cuob->firstMol->sites;
   ASSERT_NE(f, nullptr);
   EXPECT_STREQ(f->key, "MOD_RES");
-  EXPECT_EQ(f->first, 2);
-  EXPECT_EQ(f->last, 2);
-  EXPECT_STREQ(f->description, "ala->xyz modified alanine");
+  EXPECT_EQ(f->from, 2);
+  EXPECT_EQ(f->to, 2);
+  EXPECT_STREQ(f->de, "ala->xyz modified alanine");
   EXPECT_EQ(f->next, nullptr);
   EXPECT_EQ(readText("MODRES 1ABC XYZ\n" + modified("")), 1);
   EXPECT_NE(errors.find("[3106] bad MODRES record in line 1 of file STRING"), std::string::npos) << errors;
@@ -341,7 +341,7 @@ TEST_F(PdbBondSiteTest, SitesBecomeSequenceFeatures) {
   for (const auto& c : cases) {
     ASSERT_EQ(readText(c.sites + glycines(6)), 1) << c.sites << errors;
     std::vector<std::vector<int>> got;
-    for (S_SWFT* f = sh->cuob->firstMol->sites; f; f = f->next) got.push_back({f->first, f->last, f->nPos, f->third});
+    for (S_SWFT* f = sh->cuob->firstMol->sites; f; f = f->next) got.push_back({f->from, f->to, sitePoints(f) | (f->flags & SITE_CONTINUED ? 8 : 0), f->pos3});
     EXPECT_EQ(got, c.features) << c.sites;
     if (c.message) {
       EXPECT_NE(errors.find(c.message), std::string::npos) << c.sites << errors;

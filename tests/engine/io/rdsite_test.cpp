@@ -30,7 +30,7 @@ struct Stored {
   int positions[4];
   const char* key;
   char kind;
-  unsigned char flags, nPos, type;
+  unsigned char ftclass, flags, type;
 };
 
 void be4(std::string* out, int v) {
@@ -52,8 +52,8 @@ std::string storedList(const std::vector<Stored>& sites) {
     for (int p : s.positions) be4(&b, p);
     counted(&b, s.key);
     b += s.kind;
+    b += static_cast<char>(s.ftclass);
     b += static_cast<char>(s.flags);
-    b += static_cast<char>(s.nPos);
     b += static_cast<char>(s.type);
     be4(&b, 0);  // no extra bytes
     b += '\0';
@@ -93,7 +93,7 @@ protected:
 const std::vector<Stored> kThree = {
     {"first site", {3, 9, 0, 0}, "DOMAIN", 'D', 0x10, 0, 5},
     {nullptr, {12, 12, 0, 0}, "ACT_SITE", 'A', 0x11, 0, 0},
-    {"third", {1, 20, 4, 8}, "DISULFID", 'S', 0x02, 4, 7},
+    {"third", {1, 20, 4, 8}, "DISULFID", 'S', 0x02, 4 << SITE_POINTS_SHIFT, 7},
 };
 
 TEST_F(SiteLinkTest, SitesInOrderWithTheirFields) {
@@ -103,16 +103,16 @@ TEST_F(SiteLinkTest, SitesInOrderWithTheirFields) {
   ASSERT_EQ(got.size(), kThree.size());
   for (size_t i = 0; i < got.size(); i++) {
     const Stored& w = kThree[i];
-    EXPECT_EQ(std::string(got[i]->description ? got[i]->description : "(none)"),
+    EXPECT_EQ(std::string(got[i]->de ? got[i]->de : "(none)"),
               w.description ? w.description : "(none)") << i;
-    EXPECT_EQ(got[i]->first, w.positions[0]) << i;
-    EXPECT_EQ(got[i]->last, w.positions[1]) << i;
-    EXPECT_EQ(got[i]->third, w.positions[2]) << i;
-    EXPECT_EQ(got[i]->fourth, w.positions[3]) << i;
+    EXPECT_EQ(got[i]->from, w.positions[0]) << i;
+    EXPECT_EQ(got[i]->to, w.positions[1]) << i;
+    EXPECT_EQ(got[i]->pos3, w.positions[2]) << i;
+    EXPECT_EQ(got[i]->pos4, w.positions[3]) << i;
     EXPECT_STREQ(got[i]->key, w.key) << i;
     EXPECT_EQ(got[i]->kind, w.kind) << i;
+    EXPECT_EQ(got[i]->ftclass, w.ftclass) << i;
     EXPECT_EQ(got[i]->flags, w.flags) << i;
-    EXPECT_EQ(got[i]->nPos, w.nPos) << i;
   }
   // The shared default extension was replaced by one of its own.
   EXPECT_NE(s->seex, nullptr);

@@ -147,10 +147,10 @@ std::string listed(int n, const std::string& line) {
 S_SWFT site(const char* key, int first, int last, const char* text, unsigned char style) {
   S_SWFT f = {};
   std::strcpy(f.key, key);
-  f.first = first;
-  f.last = last;
-  f.description = const_cast<char*>(text);
-  f.flags = style;
+  f.from = first;
+  f.to = last;
+  f.de = const_cast<char*>(text);
+  f.ftclass = style;
   return f;
 }
 
@@ -160,8 +160,8 @@ TEST_F(ShowSeqTest, SitesAsFtLinesAndAsAList) {
   S_SWFT a = site("ACT_SITE", 5, 7, text41.c_str(), 8);
   S_SWFT b = site("BINDING", 9, 9, text42.c_str(), 8);
   S_SWFT c = site("METAL", 1, 2, nullptr, 8);
-  c.nPos = 2;
-  c.third = 4;
+  setSitePoints(&c, 2);
+  c.pos3 = 4;
   a.next = &b;
   b.next = &c;
   s.x.sites = &a;
@@ -180,7 +180,7 @@ TEST_F(ShowSeqTest, SitesAsFtLinesAndAsAList) {
             "ID   s\n" + lines + ft(kFtSs, "HELIX", 3, 5) + ft(kFtSs, "TURN", 6, 8) + ft(kFtSs, "STRAND", 9, 11) +
                 tail);
   // A HELIX site of label mode 0 stands for the structure string.
-  b.flags = 0;
+  b.ftclass = 0;
   EXPECT_EQ(shown([&] { return shSeqSwiss(&s.se); }), "ID   s\n" + lines + tail);
   EXPECT_EQ(shown([&] { return shSiteSwiss(&s.se, 1); }, &result),
             "----------- sites for s --------------\n" + listed(1, ft(kFt, "ACT_SITE", 5, 7, text41)) +

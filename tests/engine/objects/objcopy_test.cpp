@@ -45,9 +45,9 @@ protected:
     ml->ownTypes = own;
     ml->firstRes->next->rety = own;
     ml->sites = static_cast<S_SWFT*>(calloc(1, sizeof(S_SWFT)));
-    ml->sites->description = msncpy("helix", -1);
-    ml->sites->first = 1;
-    ml->sites->last = 2;
+    ml->sites->de = msncpy("helix", -1);
+    ml->sites->from = 1;
+    ml->sites->to = 2;
     ob->remark = msncpy("remark", -1);
     ob->symmetry = static_cast<S_SY*>(calloc(1, sizeof(S_SY)));
     ob->symmetry->bio = static_cast<S_BIOSY*>(calloc(1, sizeof(S_BIOSY)));
@@ -77,7 +77,7 @@ protected:
     }
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
       s.insert(ml);
-      for (S_SWFT* t = ml->sites; t; t = t->next) s.insert(t), s.insert(t->description);
+      for (S_SWFT* t = ml->sites; t; t = t->next) s.insert(t), s.insert(t->de);
       for (S_RETY* t = ml->ownTypes; t; t = t->next) s.insert(t), s.insert(t->description);
       for (S_RE* re = ml->firstRes; re; re = re->next) {
         s.insert(re);

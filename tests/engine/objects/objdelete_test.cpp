@@ -48,13 +48,13 @@ protected:
   static S_SWFT* addSite(S_ML* ml, int first, int last, int nPos, char kind, int third = 0,
                          int fourth = 0) {
     S_SWFT* s = static_cast<S_SWFT*>(calloc(1, sizeof(S_SWFT)));
-    s->first = first;
-    s->last = last;
-    s->third = third;
-    s->fourth = fourth;
-    s->nPos = static_cast<unsigned char>(nPos);
+    s->from = first;
+    s->to = last;
+    s->pos3 = third;
+    s->pos4 = fourth;
+    setSitePoints(s, nPos);
     s->kind = kind;
-    s->description = msncpy("site", -1);
+    s->de = msncpy("site", -1);
     S_SWFT** t = &ml->sites;
     while (*t) t = &(*t)->next;
     *t = s;
@@ -98,10 +98,10 @@ TEST_F(DeleteTest, SitesFollowTheDeletedResidue) {
       EXPECT_EQ(ml->sites, nullptr) << c.first << ".." << c.last << " n=" << c.nPos;
     } else {
       ASSERT_NE(ml->sites, nullptr) << c.first << ".." << c.last << " n=" << c.nPos;
-      EXPECT_EQ(ml->sites->first, c.eFirst) << c.first << ".." << c.last << " n=" << c.nPos;
-      EXPECT_EQ(ml->sites->last, c.eLast) << c.first << ".." << c.last << " n=" << c.nPos;
-      EXPECT_EQ(ml->sites->nPos, c.eNPos) << c.first << ".." << c.last << " n=" << c.nPos;
-      EXPECT_EQ(ml->sites->third, c.eThird) << c.first << ".." << c.last << " n=" << c.nPos;
+      EXPECT_EQ(ml->sites->from, c.eFirst) << c.first << ".." << c.last << " n=" << c.nPos;
+      EXPECT_EQ(ml->sites->to, c.eLast) << c.first << ".." << c.last << " n=" << c.nPos;
+      EXPECT_EQ(sitePoints(ml->sites), c.eNPos) << c.first << ".." << c.last << " n=" << c.nPos;
+      EXPECT_EQ(ml->sites->pos3, c.eThird) << c.first << ".." << c.last << " n=" << c.nPos;
     }
     EXPECT_EQ(ml->nRes, 10);
     dtObject(ob, KF_simple);
@@ -113,8 +113,8 @@ TEST_F(DeleteTest, ResiduesOfOtherClassesDoNotShiftSites) {
   S_OB* ob = seltree::addObject("p", 1, {Mol{"a", chainOfTen()}});
   addSite(ob->firstMol, 3, 7, 0, 'b');
   dtResidue(ob->firstMol->firstRes, 0);
-  EXPECT_EQ(ob->firstMol->sites->first, 3);
-  EXPECT_EQ(ob->firstMol->sites->last, 7);
+  EXPECT_EQ(ob->firstMol->sites->from, 3);
+  EXPECT_EQ(ob->firstMol->sites->to, 7);
   EXPECT_EQ(chain(ob).substr(0, 4), "n ca");
 }
 
@@ -131,8 +131,8 @@ TEST_F(DeleteTest, EmptyResiduesGoInOneWalkWithTheirSites) {
   EXPECT_EQ(dtEmptyResidues(ml, 0), 2);
   EXPECT_EQ(ml->nRes, 9);
   ASSERT_NE(ml->sites, nullptr);
-  EXPECT_EQ(ml->sites->first, 3);
-  EXPECT_EQ(ml->sites->last, 6);
+  EXPECT_EQ(ml->sites->from, 3);
+  EXPECT_EQ(ml->sites->to, 6);
   EXPECT_EQ(ml->sites->next, nullptr);  // the site on 9 went with it
   EXPECT_EQ(seltree::residueOf(ob, 4), nullptr);
   EXPECT_EQ(seltree::residueOf(ob, 9), nullptr);

@@ -559,16 +559,16 @@ std::vector<S_SWFT*> sitesOf(const S_ML* ml) {
 S_SWFT* addSite(S_ML* ml, const char* description, const char* atom, const char* key, int nPos,
                 int flags) {
   S_SWFT* site = NEW0(S_SWFT);
-  site->description = description ? msncpy(description, -1) : nullptr;
+  site->de = description ? msncpy(description, -1) : nullptr;
   std::strcpy(site->atom, atom);
   std::strcpy(site->key, key);
-  site->first = 3;
-  site->last = 9;
-  site->third = 11;
-  site->fourth = 12;
-  site->nPos = static_cast<unsigned char>(nPos);
+  site->from = 3;
+  site->to = 9;
+  site->pos3 = 11;
+  site->pos4 = 12;
+  setSitePoints(site, nPos);
   site->kind = 'B';
-  site->flags = static_cast<unsigned char>(flags);
+  site->ftclass = static_cast<unsigned char>(flags);
   S_SWFT** tail = &ml->sites;
   while (*tail) tail = &(*tail)->next;
   *tail = site;
@@ -584,18 +584,18 @@ TEST_F(SplicedSectionTest, SitesAreReadWithTextSplitAtAtom) {
   ASSERT_NE(back, nullptr);
   std::vector<S_SWFT*> v = sitesOf(back->firstMol);
   ASSERT_EQ(v.size(), 2u);
-  EXPECT_STREQ(v[0]->description, "loop");
+  EXPECT_STREQ(v[0]->de, "loop");
   EXPECT_STREQ(v[0]->atom, "ca");
   EXPECT_STREQ(v[0]->key, "KEYNAME1");
-  EXPECT_EQ(v[0]->nPos, 3);
-  EXPECT_EQ(v[0]->third, 7);
+  EXPECT_EQ(sitePoints(v[0]), 3);
+  EXPECT_EQ(v[0]->pos3, 7);
   EXPECT_EQ(v[0]->kind, 'A');
-  EXPECT_EQ(v[1]->description, nullptr);
+  EXPECT_EQ(v[1]->de, nullptr);
   EXPECT_STREQ(v[1]->atom, "");
   EXPECT_STREQ(v[1]->key, "KEY");
-  EXPECT_EQ(v[1]->flags, 0x21);
-  EXPECT_EQ(v[1]->last, 5);
-  EXPECT_EQ(v[1]->third, 0);
+  EXPECT_EQ(v[1]->ftclass, 0x21);
+  EXPECT_EQ(v[1]->to, 5);
+  EXPECT_EQ(v[1]->pos3, 0);
 }
 
 // The writer's bytes of a small sites section: the site without flags is
@@ -702,18 +702,18 @@ TEST_F(ObjectFormatTest, SitesAndSymmetryRoundTrip) {
     std::vector<S_SWFT*> s1 = sitesOf(back->firstMol->next);
     ASSERT_EQ(s0.size(), 1u);
     ASSERT_EQ(s1.size(), 1u);
-    EXPECT_STREQ(s0[0]->description, "first");
-    EXPECT_EQ(s0[0]->third, 0);  // two positions: the others are not stored
-    EXPECT_STREQ(s1[0]->description, "second");
+    EXPECT_STREQ(s0[0]->de, "first");
+    EXPECT_EQ(s0[0]->pos3, 0);  // two positions: the others are not stored
+    EXPECT_STREQ(s1[0]->de, "second");
     EXPECT_STREQ(s1[0]->atom, "cb");
     EXPECT_STREQ(s1[0]->key, "BINDING");
-    EXPECT_EQ(s1[0]->first, 3);
-    EXPECT_EQ(s1[0]->last, 9);
-    EXPECT_EQ(s1[0]->third, 11);
-    EXPECT_EQ(s1[0]->fourth, 12);
-    EXPECT_EQ(s1[0]->nPos, 4);
+    EXPECT_EQ(s1[0]->from, 3);
+    EXPECT_EQ(s1[0]->to, 9);
+    EXPECT_EQ(s1[0]->pos3, 11);
+    EXPECT_EQ(s1[0]->pos4, 12);
+    EXPECT_EQ(sitePoints(s1[0]), 4);
     EXPECT_EQ(s1[0]->kind, 'B');
-    EXPECT_EQ(s1[0]->flags, 0x3);
+    EXPECT_EQ(s1[0]->ftclass, 0x3);
     EXPECT_EQ(write(back, 1), bytes) << c.kind;
   }
 }

@@ -135,19 +135,19 @@ TEST_F(ResidueTest, SitesMarkTheirSequencePositions) {
   S_SWFT site{};
   std::strcpy(site.key, "ACT_SITE");
   site.kind = 'A';
-  site.flags = 0x01;
-  site.first = 2;
-  site.last = 4;
-  site.nPos = 0;
+  site.ftclass = 0x01;
+  site.from = 2;
+  site.to = 4;
+  setSitePoints(&site, 0);
   char description[] = "KINASE";
-  site.description = description;
+  site.de = description;
   r->firstMol->sites = &site;
   EXPECT_EQ(res("F"), "a/10 a/10A a/10B");  // kind A is in the default text
   EXPECT_EQ(res("FZ"), "");
   EXPECT_EQ(res("F\"ACT_SITE\""), "a/10 a/10A a/10B");
   EXPECT_EQ(res("F\"KIN*\""), "a/10 a/10A a/10B");  // description begins with KI
-  site.flags = 0x30;                             // high nibble 3, low 0
-  site.nPos = 2;
+  site.ftclass = 0x30;                             // high nibble 3, low 0
+  setSitePoints(&site, 2);
   EXPECT_EQ(res("F3"), "a/10 a/10B");            // first and last only
   r->firstMol->sites = nullptr;
 }

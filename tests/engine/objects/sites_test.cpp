@@ -25,9 +25,9 @@ namespace sites_test {
 
 // A site record as "first-last key [description]" with "+" when continued.
 std::string text(const S_SWFT* s) {
-  std::string t = std::to_string(s->first) + "-" + std::to_string(s->last) + " " + s->key;
-  if (s->nPos & SITE_CONTINUED) t += "+";
-  if (s->description) t += std::string(" [") + s->description + "]";
+  std::string t = std::to_string(s->from) + "-" + std::to_string(s->to) + " " + s->key;
+  if (s->flags & SITE_CONTINUED) t += "+";
+  if (s->de) t += std::string(" [") + s->de + "]";
   return t;
 }
 
@@ -67,7 +67,7 @@ TEST(SiteString, FtLinesAndPlainTexts) {
       EXPECT_EQ(text(&s), c.site) << c.text;
       EXPECT_EQ(s.kind, 'F') << c.text;  // unknown keys are of kind F too
     }
-    free(s.description);
+    free(s.de);
   }
 }
 
@@ -139,7 +139,7 @@ TEST_F(SiteScriptTest, ResiduesOfAPolymerMakeRangesWithContinuations) {
   EXPECT_EQ(texts(a->sites), (std::vector<std::string>{"5-7 BINDING+ [my site]", "10-10 BINDING [my site]"}));
   EXPECT_NE(printed.find(" Info> 2 site(s) set to 'a'\n"), std::string::npos) << printed;
   // The default label style is the number of the preference's choices.
-  EXPECT_EQ(a->sites->flags >> 4, 4);
+  EXPECT_EQ(a->sites->ftclass >> 4, 4);
   // A second site is appended; only replaces them all.
   run("set site a_1ubi.a/20 \"other\" label=2\n");
   EXPECT_EQ(texts(a->sites).size(), 3u);
@@ -244,23 +244,23 @@ TEST_F(SiteScriptTest, AnAlignmentGivesTheIdentityInTheNote) {
   S_SWFT* points = newSite();
   ASSERT_NE(points, nullptr);
   std::strcpy(points->key, "TRIAD");
-  points->flags = 8;
-  points->nPos = 3;
-  points->first = 3, points->last = 6, points->third = 8;
+  points->ftclass = 8;
+  setSitePoints(points, 3);
+  points->from = 3, points->to = 6, points->pos3 = 8;
   S_SWFT* moved = newSite();
   ASSERT_NE(moved, nullptr);
   std::strcpy(moved->key, "MOVED");
-  moved->flags = 8;
-  moved->nPos = 2;
-  moved->first = 1, moved->last = 4;
+  moved->ftclass = 8;
+  setSitePoints(moved, 2);
+  moved->from = 1, moved->to = 4;
   points->next = moved;
   EXPECT_EQ(copySiteCore(nullptr, s, t, &a, &x->sites, points, 1, 0, 0, &n, 0), 1);
   ASSERT_NE(x->sites, nullptr);
   EXPECT_EQ(texts(x->sites), (std::vector<std::string>{"1-3 MOVED", "2-5 TRIAD"}));
   const S_SWFT* triad = x->sites->next;
-  EXPECT_EQ(triad->third, 7);
-  EXPECT_EQ(triad->nPos, 3);
-  EXPECT_EQ(x->sites->nPos, 0);
+  EXPECT_EQ(triad->pos3, 7);
+  EXPECT_EQ(sitePoints(triad), 3);
+  EXPECT_EQ(sitePoints(x->sites), 0);
   siteDeleteAll(&points);
   testing::internal::CaptureStderr();
   EXPECT_EQ(copySiteCore(nullptr, s, u, &a, &x->sites, s->seex->sites, 0, 1, 0, &n, 0), 0);
@@ -323,10 +323,10 @@ protected:
   // The positions of a site: "first-last" for a range, else the mode and
   // its separate positions.
   static std::string positions(const S_SWFT* s) {
-    int mode = s->nPos & SITE_MODE_MASK;
-    std::string t = std::to_string(s->first) + (mode ? "," : "-") + std::to_string(s->last);
-    if (mode >= 3) t += "," + std::to_string(s->third);
-    if (mode >= 4) t += "," + std::to_string(s->fourth);
+    int mode = sitePoints(s);
+    std::string t = std::to_string(s->from) + (mode ? "," : "-") + std::to_string(s->to);
+    if (mode >= 3) t += "," + std::to_string(s->pos3);
+    if (mode >= 4) t += "," + std::to_string(s->pos4);
     return t;
   }
 };
@@ -351,7 +351,7 @@ TEST_F(CopySiteTest, PlainStringPositionsFromMarkedResidues) {
     ASSERT_NE(a->sites, nullptr) << c.residues;
     EXPECT_EQ(a->sites->next, nullptr) << c.residues;
     EXPECT_EQ(positions(a->sites), c.site) << c.residues;
-    EXPECT_STREQ(a->sites->description, "note") << c.residues;
+    EXPECT_STREQ(a->sites->de, "note") << c.residues;
   }
   EXPECT_EQ(integer("i_out"), 1);
 }

@@ -37,9 +37,9 @@ protected:
   static S_SWFT* site(const char* key, int first, int last, S_SWFT* next = nullptr) {
     S_SWFT* s = static_cast<S_SWFT*>(std::calloc(1, sizeof(S_SWFT)));
     std::strcpy(s->key, key);
-    s->description = msncpy("a site", -1);
-    s->first = first, s->last = last, s->third = 7, s->fourth = 8;
-    s->kind = 'H', s->flags = 0x21, s->nPos = 2;
+    s->de = msncpy("a site", -1);
+    s->from = first, s->to = last, s->pos3 = 7, s->pos4 = 8;
+    s->kind = 'H', s->ftclass = 0x21, setSitePoints(s, 2);
     s->next = next;
     return s;
   }
@@ -120,12 +120,12 @@ TEST_F(RecSeqTest, SequenceRoundTrip) {
       const S_SWFT* a = s->seex->sites;
       ASSERT_NE(a, nullptr);
       EXPECT_STREQ(a->key, "HELIX");
-      EXPECT_STREQ(a->description, "a site");
-      EXPECT_EQ(a->last, 3);
-      EXPECT_EQ(a->fourth, 8);
+      EXPECT_STREQ(a->de, "a site");
+      EXPECT_EQ(a->to, 3);
+      EXPECT_EQ(a->pos4, 8);
       EXPECT_EQ(a->kind, 'H');
-      EXPECT_EQ(a->flags, 0x21);
-      EXPECT_EQ(a->nPos, 2);
+      EXPECT_EQ(a->ftclass, 0x21);
+      EXPECT_EQ(sitePoints(a), 2);
       ASSERT_NE(a->next, nullptr);
       EXPECT_STREQ(a->next->key, "STRAND");
       EXPECT_EQ(a->next->next, nullptr);
@@ -168,7 +168,7 @@ TEST_F(RecSeqTest, AlignmentEmbeddedAndNamed) {
     S_VASE* a = seq("sa", "ACD");
     S_VASE* b = seq("sb", "AD");
     S_VAAL* al = alignment("al", {a, b}, {"ACD", "A-D"});
-    al->m1 = reinterpret_cast<int**>(new_mt(2, 2, 4));
+    al->m1 = reinterpret_cast<float**>(new_mt(2, 2, 4));
     al->m1[0][1] = 25;
     al->colors = block(0, 0, "kept", block(1, 100, "left out", block(0, 200, "also")));
     al->de = msncpy("title", -1);
@@ -343,9 +343,9 @@ TEST_F(RecSeqTest, HostileSequences) {
       {"description past the end", Body().i4(0).i4(1).raw("A").i4(90).raw("x")},
       {"sites past the end",
        Body().i4(0).i4(1).raw("A").absent().u1(1).absent().absent().absent().absent().i4(0).i4(0).i4(0x7fffffff)},
-      {"a site of eight positions",
+      {"a site flag byte beyond its six bits",
        Body().i4(0).i4(1).raw("A").absent().u1(1).absent().absent().absent().absent().i4(0).i4(0).i4(1).absent()
-           .i4(0).i4(0).i4(0).i4(0).text("K").u1('K').u1(0).u1(8).u1(0).i4(0).u1(0).u1(0)},
+           .i4(0).i4(0).i4(0).i4(0).text("K").u1('K').u1(0).u1(0x40).u1(0).i4(0).u1(0).u1(0)},
       {"a site extension past the end",
        Body().i4(0).i4(1).raw("A").absent().u1(1).absent().absent().absent().absent().i4(0).i4(0).i4(1).absent()
            .i4(0).i4(0).i4(0).i4(0).text("K").u1('K').u1(0).u1(1).u1(0).i4(1000).u1(0).u1(0)},

@@ -94,11 +94,11 @@ TEST_F(MolSnapshotTest, SitesFollowTheirResidues) {
   for (int i = 0; i < 3; i++) {
     sites[i] = static_cast<S_SWFT*>(calloc(1, sizeof(S_SWFT)));
     std::strcpy(sites[i]->key, "BIND");
-    sites[i]->first = sites[i]->last = 2;
+    sites[i]->from = sites[i]->to = 2;
   }
-  sites[0]->flags = 0x1;
-  sites[1]->flags = 0x10;
-  sites[2]->flags = 0;
+  sites[0]->ftclass = 0x1;
+  sites[1]->ftclass = 0x10;
+  sites[2]->ftclass = 0;
   std::strcpy(sites[2]->key, "OTHER");
   sites[0]->next = sites[1];
   sites[1]->next = sites[2];

@@ -47,7 +47,7 @@ protected:
     a->length = length;
     a->se = static_cast<S_VASE**>(calloc(n + 1, sizeof(S_VASE*)));
     a->al = reinterpret_cast<int**>(new_mt(n, length, sizeof(int)));
-    a->m1 = reinterpret_cast<int**>(new_mt(n, n, sizeof(int)));
+    a->m1 = reinterpret_cast<float**>(new_mt(n, n, sizeof(int)));
     for (int k = 0; k < n; k++) {
       a->se[k] = &sh->vase[members[k]];
       for (int c = 0; c < length; c++) a->al[k][c] = rows[k][c] == '-' ? -1 : c;
