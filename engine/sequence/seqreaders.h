@@ -1,0 +1,25 @@
+// The readers of sequence and alignment files and their dispatcher. Each
+// reader works on the file loaded into the shell's input buffer and
+// returns the number of sequences read, 0 after its message.
+#ifndef VKB_ENGINE_SEQUENCE_SEQREADERS_H
+#define VKB_ENGINE_SEQUENCE_SEQREADERS_H
+
+struct S_VAAL;
+
+// FASTA (pir false) or PIR with annotation blocks; flags are the option
+// values of auto and select.
+int rd_pirfasta(bool pir, bool alignment, bool group, const char* alignmentName, S_VAAL** out, unsigned long long flags);
+// GenBank entries, one GCG sequence, an MSF alignment.
+int rd_gb();
+int rd_gcg();
+int rd_msf(bool group, bool alignment, const char* alignmentName);
+
+// Format words of the sniffer.
+enum E_SEQFORMAT { SF_NONE, SF_FASTA, SF_PIR, SF_MSF, SF_GCG, SF_SWISS, SF_GENBANK };
+// Recognises the format of the loaded text of n bytes; false when none.
+bool cksefm(const char* text, long n, int* format);
+// read sequence (file kind 24) and read alignment (25): 1, or 0 after the
+// message.
+int rdSequence(int kind);
+
+#endif
