@@ -4,6 +4,7 @@
 #ifndef VKB_BENCH_BENCHDATA_H
 #define VKB_BENCH_BENCHDATA_H
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,6 +40,33 @@ inline bool withoutWaters(const char* from, const std::string& to) {
     out << line << '\n';
   }
   return static_cast<bool>(out);
+}
+
+// Times a peer run as a whole command: each iteration runs command and
+// takes the seconds of its "SECONDS %lf" line, the peer's own clock around
+// the call being compared (interpreter start and file loading excluded).
+// Every line goes to onLine as well (further figures such as "ROWS %d").
+// A run without that line stops the benchmark with failure.
+template <class OnLine>
+void timePeer(benchmark::State& state, const std::string& command, const char* failure, OnLine onLine) {
+  for (auto _ : state) {
+    FILE* p = popen(command.c_str(), "r");
+    double seconds = -1;
+    char line[512];
+    while (p && std::fgets(line, sizeof line, p)) {
+      std::sscanf(line, "SECONDS %lf", &seconds);
+      onLine(line);
+    }
+    if (p) pclose(p);
+    if (seconds < 0) {
+      state.SkipWithError(failure);
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+inline void timePeer(benchmark::State& state, const std::string& command, const char* failure) {
+  timePeer(state, command, failure, [](const char*) {});
 }
 
 }  // namespace vkbbench

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/maps/fftkernels.h"
@@ -157,16 +158,7 @@ void numpy(benchmark::State& state, const Map& m) {
   if (f) std::fputs(kNumpyScript, f), std::fclose(f);
   const std::string command = "/usr/bin/python3 '" + script + "' '" + m.file + "' " + std::to_string(m.nx) + " " +
                               std::to_string(m.ny) + " " + std::to_string(m.nz);
-  for (auto _ : state) {
-    FILE* p = popen(command.c_str(), "r");
-    double seconds = -1;
-    char line[256];
-    while (p && std::fgets(line, sizeof line, p))
-      if (std::sscanf(line, "SECONDS %lf", &seconds) == 1) break;
-    if (p) pclose(p);
-    if (seconds < 0) state.SkipWithError("numpy failed (python3-numpy under /usr/bin/python3)");
-    state.SetIterationTime(seconds > 0 ? seconds : 0);
-  }
+  vkbbench::timePeer(state, command, "numpy failed (python3-numpy under /usr/bin/python3)");
 }
 void NumpyCube(benchmark::State& s) { numpy(s, cube); }
 void NumpyEjg(benchmark::State& s) { numpy(s, ejg); }

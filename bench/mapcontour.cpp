@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/forcefield/cellgrid.h"
@@ -125,17 +126,8 @@ void peer(benchmark::State& state, const char* call, const char* file, double le
                home.c_str(), file, call, level);
   std::fclose(f);
   const std::string command = "env PATH=/usr/bin:/bin pymol -cq '" + script + "'";
-  for (auto _ : state) {
-    FILE* p = popen(command.c_str(), "r");
-    double seconds = -1;
-    char line[512];
-    // PyMOL may print notes of its own before the time.
-    while (p && std::fgets(line, sizeof line, p))
-      if (std::sscanf(line, "SECONDS %lf", &seconds) == 1) break;
-    if (p) pclose(p);
-    if (seconds < 0) state.SkipWithError("pymol failed");
-    state.SetIterationTime(seconds > 0 ? seconds : 0);
-  }
+  // PyMOL may print notes of its own before the time.
+  vkbbench::timePeer(state, command, "pymol failed");
 }
 void PeerIsomesh(benchmark::State& s) { peer(s, "isomesh", "bench.ccp4", mean + 1.5 * rms); }
 void PeerIsosurface(benchmark::State& s) { peer(s, "isosurface", "bench.ccp4", mean + 1.5 * rms); }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/shell/vkvars.h"
@@ -87,18 +88,8 @@ void PeerGemmi(benchmark::State& state) {
   std::snprintf(args, sizeof args, " %d %d %d %d %d %d %.9g", word(m, 4), word(m, 5), word(m, 6), word(m, 0),
                 word(m, 1), word(m, 2), step);
   const std::string command = "/usr/bin/python3 " + home + "/peer.py " + home + "/1ejg_calc.ccp4" + args;
-  for (auto _ : state) {
-    FILE* p = popen(command.c_str(), "r");
-    double seconds = -1;
-    char line[256];
-    while (p && std::fgets(line, sizeof line, p)) {
-      std::sscanf(line, "SECONDS %lf", &seconds);
-      std::sscanf(line, "SUM %lf", &peerSum);
-    }
-    if (p) pclose(p);
-    if (seconds < 0) state.SkipWithError("the peer needs python3-gemmi");
-    state.SetIterationTime(seconds > 0 ? seconds : 0);
-  }
+  vkbbench::timePeer(state, command, "the peer needs python3-gemmi",
+                     [](const char* line) { std::sscanf(line, "SUM %lf", &peerSum); });
 }
 BENCHMARK(PeerGemmi)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

@@ -50,16 +50,7 @@ void GemmiDensity(benchmark::State& state) {
                vkbbench::k4jsv, grid[0], grid[1], grid[2]);
   std::fclose(f);
   const std::string command = "/usr/bin/python3 '" + script + "'";
-  for (auto _ : state) {
-    FILE* p = popen(command.c_str(), "r");
-    double seconds = -1;
-    char line[512];
-    while (p && std::fgets(line, sizeof line, p))
-      if (std::sscanf(line, "SECONDS %lf", &seconds) == 1) break;
-    if (p) pclose(p);
-    if (seconds < 0) state.SkipWithError("gemmi failed (python3-gemmi)");
-    state.SetIterationTime(seconds > 0 ? seconds : 0);
-  }
+  vkbbench::timePeer(state, command, "gemmi failed (python3-gemmi)");
 }
 BENCHMARK(GemmiDensity)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/maps/sftransforms.h"
@@ -98,19 +99,11 @@ void peer(benchmark::State& state, const char* body, const char* what) {
                kN, kCell, kResolution, body);
   std::fclose(f);
   const std::string command = "/usr/bin/python3 '" + script + "' '" + raw + "'";
-  for (auto _ : state) {
-    FILE* p = popen(command.c_str(), "r");
-    double seconds = -1;
-    char line[512];
-    while (p && std::fgets(line, sizeof line, p)) {
-      if (std::sscanf(line, "SECONDS %lf", &seconds) == 1) break;
-      int rows = 0;
-      if (std::sscanf(line, "ROWS %d", &rows) == 1) state.counters["rows"] = rows;
-    }
-    if (p) pclose(p);
-    if (seconds < 0) state.SkipWithError("the peer failed (numpy, python3-gemmi under /usr/bin/python3)");
-    state.SetIterationTime(seconds > 0 ? seconds : 0);
-  }
+  vkbbench::timePeer(state, command, "the peer failed (numpy, python3-gemmi under /usr/bin/python3)",
+                     [&](const char* line) {
+                       int rows = 0;
+                       if (std::sscanf(line, "ROWS %d", &rows) == 1) state.counters["rows"] = rows;
+                     });
 }
 
 // rfftn with the real transform along z (axes z, y, x of the stored map),
