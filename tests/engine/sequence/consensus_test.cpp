@@ -1,18 +1,21 @@
 // Tests of the consensus character of a column: the residue groups of the
 // count form (and its bit-set twin over every pair and triple of
 // letters), the CONSENSUS table's rows, alternative symbols, strength and
-// rows changed by command, columns of an alignment with a replaced member.
+// rows changed by command, columns of an alignment with a replaced member,
+// a missing table.
 #include "engine/sequence/consensus.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/sequence/alitext.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tests/engine/shell/exprvalues.h"
 #include "tests/engine/testscript.h"
+#include "tests/engine/testshell.h"
 
 namespace consensus_test {
 
@@ -112,6 +115,27 @@ TEST_F(ConsensusTableTest, RowsChangedByCommand) {
   EXPECT_EQ(column("AAAAGGGGGG"), 'A');  // row 1 counts A and G, before the G row
   EXPECT_EQ(column("AAAAGGGGGG", 1), 'a');
   EXPECT_EQ(column("CCCCCCCCCC"), 'C');
+}
+
+// Without the symbol column the table can not be used: the message, 0,
+// and a consensus line that ends at once.
+TEST_F(ConsensusTableTest, MissingColumnEndsTheLine) {
+  int type = 0;
+  S_VASTAY* symbols = static_cast<S_VASTAY*>(fnimnaValue("CONSENSUS.symbol", &type));
+  ASSERT_EQ(type, WD_SARRAY);
+  ASSERT_EQ(mvimshob(symbols->name, "CONSENSUS.gone"), 1);
+  S_VASE* a = ev::sequence("a", "KK");
+  S_VAAL* ali = ev::alignment("ali", {a}, {{0, 1}});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(column("LLLL"), 0);
+  char line[8] = "xxxxxxx";
+  EXPECT_STREQ(trseal(0, ali, line, -1, 0, 2, 0, sizeof line), "");
+  std::string reported = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_NE(reported.find("table \"CONSENSUS\" was not read!"), std::string::npos) << reported;
+  // The counts need no table.
+  EXPECT_STREQ(trseal(0, ali, line, -1, 0, 2, 1, sizeof line), "KK");
+  ASSERT_EQ(mvimshob(symbols->name, "CONSENSUS.symbol"), 1);
+  EXPECT_EQ(column("LLLL"), 'L');
 }
 
 TEST_F(ConsensusTableTest, AlignmentColumnWithAReplacedMember) {
