@@ -1,8 +1,7 @@
 // Least forms of the services of later subsystems that the selection
 // language calls: ligand and receptor tests, the selected-display test, the
-// molecular formula, the rows and the consensus line of an alignment and
-// the class letter of a torsion type, the fragment diagonal comparison of
-// sequences and the model-view matrix of the display.
+// molecular formula, the class letter of a torsion type, the fragment
+// diagonal comparison of sequences and the model-view matrix of the display.
 #include "engine/objects/selection_services.h"
 
 #include <cctype>
@@ -13,7 +12,6 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/seqextras.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -102,120 +100,6 @@ char* chemFormula(const S_ML* molecule, int, int) {
     if (elements[i].count > 1) p += std::sprintf(p, "%d", elements[i].count);
   }
   return text;
-}
-
-namespace selection_services {
-
-// One member's row over count columns from first: the residue, the
-// secondary-structure or the site-mark character at each column's residue
-// (modes 0, 1, 2); a gap is '-' in mode 0 and a blank in the others, as is
-// a residue past the member's text.
-int memberRow(int mode, const S_VAAL* alignment, char* buffer, int member, int first, int count) {
-  const S_VASE* se = alignment->se ? alignment->se[member] : nullptr;
-  const char* text = !se ? nullptr
-                     : mode == 1 ? (se->seex ? se->seex->ss : nullptr)
-                     : mode == 2 ? (se->seex ? se->seex->ftmask : nullptr)
-                                 : se->se;
-  int textLength = text ? static_cast<int>(std::strlen(text)) : 0;
-  char gap = mode == 0 ? '-' : ' ';
-  int end = first + count < alignment->length ? first + count : alignment->length;
-  int n = 0;
-  for (int col = first < 0 ? 0 : first; col < end; col++) {
-    int index = alignment->al && alignment->al[member] ? alignment->al[member][col] : -1;
-    buffer[n++] = index >= 0 && index < textLength ? text[index] : gap;
-  }
-  buffer[n] = 0;
-  return 1;
-}
-
-// The background colour digit of a residue letter: the amino-acid table
-// for residue kind 0, the nucleotide table for the others.
-char colourDigit(char letter, int kind) {
-  int c = std::toupper(static_cast<unsigned char>(letter));
-  if (kind != 0) return c == 'A' ? '2' : c == 'C' ? '1' : c == 'G' ? '4' : c == 'T' || c == 'U' ? '0' : '3';
-  static const char kAmino[] = "01511307304336326466033071";  // A ... Z
-  return c >= 'A' && c <= 'Z' ? kAmino[c - 'A'] : '0';
-}
-
-int upperCount(const char* text, int n) {
-  int k = 0;
-  for (int i = 0; i < n && text[i]; i++) k += text[i] >= 'A' && text[i] <= 'Z';
-  return k;
-}
-
-// Backgrounds 2, 3, 5, 6 and 7 carry black text.
-bool blackText(char digit) { return digit == '2' || digit == '3' || digit == '5' || digit == '6' || digit == '7'; }
-
-// A member's residues with terminal colours, '.' for gaps; a colour run
-// goes on with bare letters and is closed at a gap and at the end.
-int colourRow(const S_VAAL* alignment, char* buffer, int member, int first, int count) {
-  const S_VASE* se = alignment->se ? alignment->se[member] : nullptr;
-  const char* text = se ? se->se : nullptr;
-  int textLength = text ? static_cast<int>(std::strlen(text)) : 0;
-  int kind = se && se->seex ? se->seex->reso : 0;
-  int end = first + count < alignment->length ? first + count : alignment->length;
-  char* p = buffer;
-  char open = 0;
-  for (int col = first < 0 ? 0 : first; col < end; col++) {
-    int index = alignment->al && alignment->al[member] ? alignment->al[member][col] : -1;
-    if (index < 0 || index >= textLength) {
-      if (open) p += std::sprintf(p, "\033[m");
-      open = 0;
-      *p++ = '.';
-      continue;
-    }
-    char letter = text[index], digit = colourDigit(letter, kind);
-    if (digit == open) *p++ = letter;
-    else if (blackText(digit)) p += std::sprintf(p, blackText(open) ? "\033[4%cm%c" : "\033[30;4%cm%c", digit, letter);
-    else if (blackText(open)) p += std::sprintf(p, "\033[m\033[4%cm%c", digit, letter);
-    else p += std::sprintf(p, "\033[4%cm%c", digit, letter);
-    open = digit;
-  }
-  if (open) p += std::sprintf(p, "\033[m");
-  *p = 0;
-  return 1;
-}
-
-}  // namespace selection_services
-
-int trseal(int mode, const S_VAAL* alignment, char* buffer, int member, int first, int length,
-           int) {
-  using selection_services::upperCount;
-  if (alignment && buffer && member >= 0 && member < alignment->nseq) {
-    if (mode & 8) return selection_services::colourRow(alignment, buffer, member, first, length);
-    return selection_services::memberRow(mode & 3, alignment, buffer, member, first, length);
-  }
-  if (!alignment || !buffer || length < alignment->length + 1) return 0;
-  int n = alignment->length;
-  // nID is the alignment's counter of identical columns: the upper-case
-  // letters of the consensus just rendered (set, not added to, so that
-  // rendering twice does not count twice).
-  S_VAAL* counted = const_cast<S_VAAL*>(alignment);
-  if (alignment->consensus) {
-    std::memcpy(buffer, alignment->consensus, static_cast<size_t>(n));
-    buffer[n] = 0;
-    counted->nID = upperCount(buffer, n);
-    return 1;
-  }
-  for (int col = 0; col < n; col++) {
-    char shared = 0, c = 0;
-    bool gap = false, mixed = false;
-    for (int k = 0; k < alignment->nseq; k++) {
-      const S_VASE* se = alignment->se ? alignment->se[k] : nullptr;
-      int index = alignment->al && alignment->al[k] ? alignment->al[k][col] : -1;
-      if (!se || !se->se || index < 0 || index >= se->length) {
-        gap = true;
-        continue;
-      }
-      c = static_cast<char>(std::toupper(static_cast<unsigned char>(se->se[index])));
-      if (!shared) shared = c;
-      else if (shared != c) mixed = true;
-    }
-    buffer[col] = gap ? ' ' : mixed || !shared ? '.' : shared;
-  }
-  buffer[n] = 0;
-  counted->nID = upperCount(buffer, n);
-  return 1;
 }
 
 char torsionClass(int tNum) {

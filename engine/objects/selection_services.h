@@ -1,5 +1,5 @@
-// What the selection language needs of chemistry in the shell, sequences
-// and alignments, the display subsystem, built-in chemistry functions and
+// What the selection language needs of chemistry in the shell, sequences,
+// the display subsystem, built-in chemistry functions and
 // the torsion-type table until their owners are built. Each is the least
 // form that keeps the selection items meaningful.
 #ifndef VKB_ENGINE_OBJECTS_SELECTION_SERVICES_H
@@ -25,20 +25,6 @@ bool isDisplaySelected(const S_OB* object);
 // element texts of its atoms' codes; virtual atoms are left out. A scratch
 // text, or null when the scratch is full.
 char* chemFormula(const S_ML* molecule, int mode, int flags);
-
-// Renders a row of the alignment into buffer. Member 0 to nseq - 1: its
-// characters over length columns from first (room for them and a NUL),
-// mode 0 residues with '-' for gaps, 1 the secondary structure and 2 the
-// site marks with blanks for gaps; a mode with the bit 8 the residues with
-// terminal background colours and '.' for gaps (room for 12 bytes a
-// column). Member -1: the consensus line (buffer room for length
-// characters and a NUL): the stored consensus when the alignment has one,
-// else per column the upper-case letter shared by every member, blank when
-// a member has a gap there, "." otherwise; the alignment's nID becomes the
-// number of upper-case letters in it. 1, or 0 when buffer has no room.
-struct S_VAAL;
-int trseal(int mode, const S_VAAL* alignment, char* buffer, int from, int flags, int length,
-           int lines);
 
 // The residue number with its insertion code (engine/objects/objnames.h).
 const char* renu(const S_RE* residue);

@@ -11,6 +11,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
+#include "engine/sequence/alitext.h"
 #include "engine/objects/selparse.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/messages.h"
@@ -250,7 +251,7 @@ void consensusOfMolecule(S_SELPARSE& p, S_ML* ml, const char* wanted, bool anyUp
     return;
   }
   char* line = bsnew(static_cast<size_t>(ali->length) + 1);
-  if (!line || !trseal(0, ali, line, -1, 0, ali->length + 1, 1)) {
+  if (!line || !trseal(0, ali, line, -1, 0, ali->length + 1, 1, ali->length + 1)) {
     wrer("[3153] out of buffer space");
     return;
   }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/selection_services.h"
+#include "engine/sequence/alitext.h"
 #include "engine/projectfile/functions_services.h"
 #include "engine/projectfile/sequence_services.h"
 #include "engine/shell/messages.h"
@@ -57,7 +57,7 @@ void chunks(const std::string& text, int width) {
 bool rowText(const S_VAAL* a, int member, int mode, int from, int count, std::string* out) {
   size_t room = static_cast<size_t>(count) * ((mode & 8) ? 12 : 1) + 1;
   std::string buffer(room, '\0');
-  if (!trseal(mode, a, &buffer[0], member, from, count, 0)) return false;
+  if (!trseal(mode, a, &buffer[0], member, from, count, 0, static_cast<int>(room))) return false;
   buffer.resize(std::strlen(buffer.c_str()));
   *out = buffer;
   return true;
@@ -292,7 +292,7 @@ int wrfmal(const S_VAAL* alignment, int blockWidth, int width, int mode) {
   if (!a->se) return 1;
   if (a->nseq > 0) {
     std::string buffer(static_cast<size_t>(a->length) + 1, '\0');
-    l.haveConsensus = trseal(0, a, &buffer[0], -1, 0, a->length + 1, 0) != 0;
+    l.haveConsensus = trseal(0, a, &buffer[0], -1, 0, a->length + 1, 0, a->length + 1) != nullptr;
     if (l.haveConsensus) l.consensus = buffer.c_str();
     else if (l.translated >= 0) wrer("[2824] can not build consensus from an alignment");
     else wrer("[2825] can not build consensus from an alignment");

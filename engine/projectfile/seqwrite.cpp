@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/io/showseq.h"
-#include "engine/objects/selection_services.h"
+#include "engine/sequence/alitext.h"
 #include "engine/projectfile/outfile.h"
 #include "engine/projectfile/seqlines.h"
 #include "engine/projectfile/sequence_services.h"
@@ -43,7 +43,7 @@ bool row(const S_VAAL* a, int k, int n, char gap, std::string* out) {
   out->clear();
   if (aligned(a)) {
     std::string buffer(static_cast<size_t>(n) + 1, '\0');
-    if (!trseal(0, a, &buffer[0], k, 0, n, 0)) return false;
+    if (!trseal(0, a, &buffer[0], k, 0, n, 0, n + 1)) return false;
     *out = buffer.c_str();
   } else if (a->se && a->se[k] && a->se[k]->se) {
     out->assign(a->se[k]->se, static_cast<size_t>(a->se[k]->length));

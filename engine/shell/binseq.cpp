@@ -11,6 +11,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
+#include "engine/sequence/seqdistance.h"  // al2WLdimt
 #include "engine/shell/sequence_services.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkvars.h"

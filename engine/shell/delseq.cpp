@@ -9,6 +9,7 @@
 #include "engine/shell/delete.h"
 #include "engine/shell/delparts.h"
 #include "engine/shell/cmwords.h"
+#include "engine/sequence/alitext.h"  // seqInAli
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

@@ -120,17 +120,6 @@ __attribute__((weak)) int vkSetFont() { return notSupported(); }
 int dtHydrogenChemical(S_VAPTAY*, int) { return notSupported(); }
 int vkDeleteLabelChemical(S_VAPTAY*, int) { return notSupported(); }
 int dtSeqsFromAlignment(int, int) { return notSupported(); }
-int seqInAli(const char* name, const S_VASE* sequence, const S_VAAL* alignment) {
-  auto in = [&](const S_VAAL* a) {
-    for (int k = 0; a->se && k < a->nseq; k++)
-      if (a->se[k] && (sequence ? a->se[k] == sequence : name && !std::strcmp(a->se[k]->name, name))) return k;
-    return -1;
-  };
-  if (alignment) return in(alignment);
-  for (int a = 0; sh->vaal && a < sh->nAlignments; a++)
-    if (in(&sh->vaal[a]) >= 0) return a;
-  return -1;
-}
 
 // ---- command handlers of later subsystems
 

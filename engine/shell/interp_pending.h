@@ -173,11 +173,6 @@ int dtHydrogenChemical(S_VAPTAY* chemicals, int all);
 #include "engine/shell/pairdelete.h"  // vkDeletePairDist
 int vkDeleteLabelChemical(S_VAPTAY* chemicals, int mode);
 int dtSeqsFromAlignment(int alignment, int selection);
-// Whether the sequence belongs to an alignment.
-// In the alignment, the index of the member that is the sequence (when one
-// is given) or has the name; without an alignment, the index of the first
-// alignment variable holding it. -1 when none.
-int seqInAli(const char* name, const S_VASE* sequence, const S_VAAL* alignment);
 
 // ---- command handlers of later subsystems: 2796 each
 int vkDisplay();

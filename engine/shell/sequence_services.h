@@ -1,5 +1,5 @@
 // What the interpreter needs of the sequence subsystem until it is built:
-// the pairwise distances and the identity of an alignment's members.
+// the identity of an alignment's members.
 #ifndef VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
 #define VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
 
@@ -25,12 +25,6 @@ struct S_ALKR {
 // Frees a chain of colour blocks.
 void freeAlkrList(S_ALKR* blocks);
 
-// Fills the alignment's nseq x nseq matrix m1 with the pairwise distances
-// of its members: 100 less the percentage of identical residues among the
-// columns where both have one (100 without such a column), 0 on the
-// diagonal. The matrix is made when missing, in the scratch space for an
-// alignment record that lives there. 1, or 0 after the allocation message.
-int al2WLdimt(S_VAAL* alignment);
 // The identity of the alignment: nID, the columns in which every member has
 // a residue and all are the same letter (with one member, the columns in
 // which it has one), goes to the record and to i_out; the percentage

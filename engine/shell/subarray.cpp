@@ -10,6 +10,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
+#include "engine/sequence/seqdistance.h"  // al2WLdimt
 #include "engine/shell/sequence_services.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"

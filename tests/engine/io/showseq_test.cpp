@@ -270,7 +270,7 @@ TEST_F(ShowSeqTest, AlignmentsInTheAliForm) {
   const std::string stats =
       "\n# first second_member nID 3 Lmin 3 ID 100.0 % Score 0.60 Sim 100.00 Gap 2.40 nOverlap 3\n";
   EXPECT_EQ(shown([&] { return shAlignment(&ali, 0); }),
-            "\n#>ali al\n" + row("# Consensus", "M  V") + row("first", "MK V") + row("second_member", "M- V") +
+            "\n#>ali al\n" + row("# Consensus", "M. V") + row("first", "MK V") + row("second_member", "M- V") +
                 ssRow("first", "HH E") + "\n" + row("# Consensus", "L ") + row("first", "L-") +
                 row("second_member", "L-") + ssRow("first", "_ ") + stats);
   setLogical("l_showSstructure", 0);
@@ -279,7 +279,7 @@ TEST_F(ShowSeqTest, AlignmentsInTheAliForm) {
   // The title's label counts its line end as one of the 13 characters.
   EXPECT_EQ(shown([&] { return shAlignment(&ali, 0); }),
             "\n#>ali ali_def\n# Title:       the title\n"
-            "# Consensus    M  V\nfirst          MK V\nsecond_member  M- V\n"
+            "# Consensus    M. V\nfirst          MK V\nsecond_member  M- V\n"
             "\n# Consensus    L \nfirst          L-\nsecond_member  L-\n" +
                 stats);
 }

@@ -4,7 +4,7 @@
 // and comment rows and the blank comment line left out.
 #include "engine/projectfile/seqlines.h"
 
-#include "engine/objects/selection_services.h"
+#include "engine/sequence/alitext.h"
 
 #include <gtest/gtest.h>
 
@@ -83,10 +83,10 @@ TEST_F(SeqLinesTest, AlignmentTextRowsAndRefusedWidths) {
   // identities score 1; gapFunction 2.4 0.15: one gap of one residue).
   const std::string stats = "\n# a b nID 2 Lmin 2 ID 100.0 % Score -0.40 Sim 100.00 Gap 2.40 nOverlap 2\n";
   EXPECT_EQ(shown([&] { return wrfmal(&ali, 0, 3, 0); }),
-            "\n#>ali x\n# Consensus  M V\na            MKV\nb            M-V\n##a          *..\n# Comment2:  ab\n" +
+            "\n#>ali x\n# Consensus  M.V\na            MKV\nb            M-V\n##a          *..\n# Comment2:  ab\n" +
                 stats);
   EXPECT_EQ(shown([&] { return wrfmal(&ali, 2, 2, 0); }),
-            "\n#>ali x\n# Consensus  M \na            MK\nb            M-\n##a          *.\n# Comment2:  ab\n"
+            "\n#>ali x\n# Consensus  M.\na            MK\nb            M-\n##a          *.\n# Comment2:  ab\n"
             "\n# Consensus  V\na            V\nb            V\n##a          .\n" +
                 stats);
   // Names beyond 99 characters are refused; so is a window too narrow for
@@ -137,7 +137,7 @@ TEST_F(SeqLinesTest, ConsensusStatisticsAndMatrixLine) {
   setLogical("l_info", 1);
   EXPECT_EQ(shown([&] { return wrfmal(&x.a, 4, 4, 0); }),
             "\n#>ali x\n# Title:     T\n"
-            "# Consensus  M..L\na            MKVL\nb            MKIL\nc            MRVL\n"
+            "# Consensus  M+#L\na            MKVL\nb            MKIL\nc            MRVL\n"
             "\n# nID 2 Lmin 4 ID 50.0 %\n#MATGAP blosum62 2.4 0.15\n");
   EXPECT_EQ(x.a.nID, 2);
   EXPECT_EQ(x.a.Lmin, 4);
@@ -145,7 +145,7 @@ TEST_F(SeqLinesTest, ConsensusStatisticsAndMatrixLine) {
   x.rows[2] = {-1, 0, 1, -1};
   x.al[2] = x.rows[2].data();
   std::string text = shown([&] { return wrfmal(&x.a, 4, 4, 0); });
-  EXPECT_NE(text.find("# Consensus   .. \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("# Consensus  ....\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n# nID 0 Lmin 2 ID 0.0 %\n"), std::string::npos) << text;
   // Without l_info neither the statistics nor the matrix line.
   setLogical("l_info", 0);
@@ -164,7 +164,7 @@ TEST_F(SeqLinesTest, LminZeroEndsTheText) {
   setLogical("l_showSstructure", 0);
   setLogical("l_info", 1);
   EXPECT_EQ(shown([&] { return wrfmal(&x.a, 2, 2, 0); }),
-            "\n#>ali x\n# Consensus    \na            MK\nb            --\n");
+            "\n#>ali x\n# Consensus  ..\na            MK\nb            --\n");
   EXPECT_EQ(x.a.Lmin, 0);
 }
 
@@ -198,21 +198,21 @@ TEST_F(SeqLinesTest, ColourRows) {
   n.x.reso = 2;
   Ali x("x", {&p, &n}, {{0, 1, 2, -1, 3, 4, 5}, {0, 1, 2, 3, 4, -1, -1}});
   char buffer[12 * 7 + 1];
-  ASSERT_EQ(trseal(8, &x.a, buffer, 0, 0, 7, 0), 1);
+  ASSERT_EQ(trseal(8, &x.a, buffer, 0, 0, 7, 0, sizeof buffer), buffer);
   EXPECT_STREQ(buffer, "\033[40mAA\033[30;45mC\033[m.\033[30;42mP\033[m\033[40mAG\033[m");
-  ASSERT_EQ(trseal(8, &x.a, buffer, 1, 0, 7, 0), 1);
+  ASSERT_EQ(trseal(8, &x.a, buffer, 1, 0, 7, 0, sizeof buffer), buffer);
   EXPECT_STREQ(buffer, "\033[30;42mA\033[m\033[41mC\033[44mG\033[40mT\033[30;43mX\033[m..");
-  ASSERT_EQ(trseal(8, &x.a, buffer, 0, 4, 2, 0), 1);
+  ASSERT_EQ(trseal(8, &x.a, buffer, 0, 4, 2, 0, sizeof buffer), buffer);
   EXPECT_STREQ(buffer, "\033[30;42mP\033[m\033[40mA\033[m");
   // In colour mode with the block as wide as the line, a member that has
   // nothing in the block is left out.
   setLogical("l_showSstructure", 0);
   setLogical("l_info", 0);
   std::string text = shown([&] { return wrfmal(&x.a, 2, 2, 8); });
-  EXPECT_NE(text.find("\n# Consensus  A.\np            \033[40mAA\033[m\nn            \033[30;42mA\033[m\033[41mC\033[m\n"),
+  EXPECT_NE(text.find("\n# Consensus  A#\np            \033[40mAA\033[m\nn            \033[30;42mA\033[m\033[41mC\033[m\n"),
             std::string::npos)
       << text;
-  const std::string lastBlock = "\n\n# Consensus   \np            \033[40mG\033[m\n";
+  const std::string lastBlock = "\n\n# Consensus  .\np            \033[40mG\033[m\n";
   ASSERT_GE(text.size(), lastBlock.size());
   EXPECT_EQ(text.substr(text.size() - lastBlock.size()), lastBlock) << text;
   setLogical("l_info", 1);

@@ -215,7 +215,7 @@ TEST_F(SeqWriteTest, AlignmentFormsAndRefusals) {
   setLogical("l_info", 0);
   setLogical("l_showSstructure", 0);
   ASSERT_EQ(writeAlignment("\"own\"", &x.a), 1);
-  EXPECT_EQ(file("own.ali"), "\n#>ali x\n# Consensus  M V\na            MKV\nb            M-V\n");
+  EXPECT_EQ(file("own.ali"), "\n#>ali x\n# Consensus  M.V\na            MKV\nb            M-V\n");
   setLogical("l_info", 1);
   EXPECT_EQ(writeAlignment("pir", &x.a), 0);
   EXPECT_NE(reported.find("[2818] write alignment pir  is not active"), std::string::npos) << reported;

@@ -114,9 +114,10 @@ TEST_F(BinseqTest, AlignmentsMergeOnTheirCommonSequence) {
   EXPECT_EQ(row(m, 0), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(row(m, 1), (std::vector<int>{0, 1, -1, 2, 3, -1, -1, -1}));
   EXPECT_EQ(row(m, 2), (std::vector<int>{-1, -1, -1, 0, 1, 2, 3, 4}));
-  // Distances over the aligned residues: A and B agree at 2 of 4.
+  // Dayhoff distances over the shorter member's residues: A and B agree
+  // at 2 of B's 4 (half differ), A and C at all 5 of C's.
   ASSERT_NE(m->m1, nullptr);
-  EXPECT_EQ(m->m1[0][1], 50);
+  EXPECT_NEAR(m->m1[0][1], 0.798, 1e-4);
   EXPECT_EQ(m->m1[0][2], 0);
   // No column has one letter in all three members.
   EXPECT_EQ(m->nID, 0);
