@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/io/rdsite.h"              // siteDeleteAll
 #include "engine/objects/objtree.h"
 #include "engine/sequence/featurekeys.h"  // trSwissTo1
+#include "engine/sequence/sitelist.h"     // siteDeleteAll
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/seqextras.h"

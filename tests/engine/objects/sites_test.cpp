@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdsite.h"  // siteDeleteAll
 #include "engine/objects/objtree.h"
 #include "engine/objects/sitecmd.h"
+#include "engine/sequence/sitelist.h"  // siteDeleteAll
 #include "engine/shell/cmwords.h"
 #include "engine/shell/evaluate.h"
 #include "engine/shell/lexer.h"
