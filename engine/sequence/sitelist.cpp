@@ -72,11 +72,9 @@ char* copyLike(const char* old, const std::string& text) {
   return msncpy(text.c_str(), -1);
 }
 
-// A palette float as a colour byte, floor(f x 255 + 0.5), kept in its byte.
-unsigned int channel(float f) {
-  unsigned int c = KivColor::colorF(f);
-  return c > 255 ? 255 : c;
-}
+// A palette float as a colour byte, floor(f x 255 + 0.5); values outside
+// [0, 1] are held at its ends so that no channel spills into the next.
+unsigned int channel(float f) { return KivColor::colorF(f < 0 ? 0 : f > 1 ? 1 : f); }
 
 }  // namespace sitelist
 

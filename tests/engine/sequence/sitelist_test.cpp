@@ -275,6 +275,14 @@ TEST_F(SiteColorTest, ColoursAreStoredAsTheNearestPaletteEntry) {
   setSiteColor(s, KivColor());
   EXPECT_EQ(s->color, 0);
   EXPECT_EQ(siteColor(s).rgba(), KivColor::Unknown);
+  // A palette value outside [0, 1] stays in its own channel.
+  const S_KRCD kept = kr[index];
+  kr[index].r = 1.5f;
+  kr[index].g = -0.5f;
+  kr[index].b = 0.2f;
+  s->color = static_cast<unsigned char>(index);
+  EXPECT_EQ(siteColor(s).rgba(), 0xFFFF0000u | KivColor::colorF(0.2f));
+  kr[index] = kept;
   freeSWFT(s);
 }
 
