@@ -242,14 +242,13 @@ int sizeOrCount(S_CMWD* w, S_CMWD* arg, void* value, int type) {
 
 }  // namespace fnof
 
-// A run of consecutive parts of one site (flag 0x20) with the same name
-// counts once.
+// A run of consecutive parts of one site (SITE_CONTINUED) with the same
+// name counts once.
 int moleculeSiteCount(const S_ML* m) {
-  const unsigned char kPart = 0x20;
   int n = 0;
   const S_SWFT* previous = nullptr;
   for (const S_SWFT* s = m->sites; s; previous = s, s = s->next) {
-    bool continues = previous && (s->ftclass & kPart) && (previous->ftclass & kPart) &&
+    bool continues = previous && (s->flags & SITE_CONTINUED) && (previous->flags & SITE_CONTINUED) &&
                      std::strcmp(s->key, previous->key) == 0 &&
                      std::strcmp(s->de ? s->de : "",
                                  previous->de ? previous->de : "") == 0;
