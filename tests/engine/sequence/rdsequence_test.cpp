@@ -184,14 +184,17 @@ TEST_F(RdSequenceTest, Name2ValueInTab) {
   };
   for (const LookupCase& c : cases) {
     const char* v = name2ValueInTab(c.key, t, c.keyColumn, c.valueColumn);
-    if (c.value)
+    if (c.value) {
       EXPECT_STREQ(v, c.value) << c.key;
-    else
+    } else {
       EXPECT_EQ(v, nullptr) << (c.key ? c.key : "null") << " " << c.keyColumn << " " << c.valueColumn;
+    }
   }
   EXPECT_EQ(name2ValueInTab("SP", nullptr, 0, 2), nullptr);
   S_VATB* empty = csvTable("nolinks", "key,name,form\n");
-  if (empty) EXPECT_EQ(name2ValueInTab("SP", empty, 0, 2), nullptr);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->nRow, 0);
+  EXPECT_EQ(name2ValueInTab("SP", empty, 0, 2), nullptr);
 }
 
 }  // namespace rdsequence_test
