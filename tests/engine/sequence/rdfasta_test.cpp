@@ -222,6 +222,42 @@ TEST_F(RdFastaTest, AnnotationBlocks) {
   }
 }
 
+TEST_F(RdFastaTest, FullTextBufferIgnoresLines) {
+  // Room for 1100 bytes: a line is taken while 1025 stay free.
+  const long space = sh->BufferSpace;
+  sh->BufferSpace = 1100;
+  std::string line(60, 'A');
+  int r = readText(">a\n" + line + "\n" + line + "\n" + line + "\nWW\n>b\nMK\n", SEQ);
+  sh->BufferSpace = space;
+  EXPECT_EQ(r, 2);
+  EXPECT_EQ(named("a")->length, 120);
+  EXPECT_EQ(named("b")->length, 2);
+  // Reported once for the entry, not for each line left out.
+  size_t at = reported.find("[2545] out of buffer space");
+  ASSERT_NE(at, std::string::npos) << reported;
+  EXPECT_EQ(reported.find("[2545]", at + 1), std::string::npos) << reported;
+}
+
+TEST_F(RdFastaTest, ProgressEveryHundredThousand) {
+  struct Case {
+    long done, entries;
+    const char* printed;
+  } cases[] = {
+      {100000, 250000, "\r 0.1/0.250 million seq. read\r"},
+      {200000, 250000, "\r 0.2/0.250 million seq. read\r"},
+      {100001, 250000, ""},
+      {99999, 250000, ""},
+      {0, 10, ""},
+  };
+  for (const Case& c : cases) {
+    seqReadProgress(c.done, c.entries);
+    EXPECT_EQ(testshell::drain(out), c.printed) << c.done;
+  }
+  setLogical("l_info", 0);
+  seqReadProgress(100000, 100000);
+  EXPECT_EQ(testshell::drain(out), "");
+}
+
 TEST_F(RdFastaTest, IllegalNamesAndTheHeaderWriter) {
   EXPECT_EQ(readText(">sp|P69905|HBA_HUMAN Hemoglobin alpha\nMVLS\n>plain desc\nMK\n", SEQ), 2) << reported;
   S_VASE* s = named("sp_P69905_HBA_HUMAN");
