@@ -13,6 +13,7 @@
 
 #include "engine/objects/objtree.h"
 #include "engine/sequence/seqread.h"
+#include "engine/sequence/seqstore.h"
 #include "engine/sequence/seqreaders.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
@@ -329,6 +330,22 @@ TEST_F(RdFastaTest, RepeatedNameInAnAlignmentFileKeepsBothRows) {
   EXPECT_EQ(listed(), "y=MKAV x=MKV");
 }
 
+TEST_F(RdFastaTest, FailedAlignmentLeavesTheNameTableWhole) {
+  // The second member is all gaps: the alignment made for the read goes
+  // again, and with it its name entry.
+  EXPECT_EQ(readText(">a\nMK\n>b\n--\n", ALI, "t.fa", "gone"), 0);
+  EXPECT_NE(reported.find("[2552] sequence b has zero length in alignment file"), std::string::npos) << reported;
+  EXPECT_EQ(alignment, nullptr);
+  EXPECT_EQ(cual, nullptr);
+  EXPECT_EQ(fnimna("gone", nullptr), WD_UNKNOWN);
+  for (int i = 0; i < sh->nNames; i++) EXPECT_NE(sh->vkshob[i].name[0], 0) << i;
+  // The sequences made before the failure stay, found by name.
+  ASSERT_NE(named("a"), nullptr);
+  ASSERT_NE(named("b"), nullptr);
+  clear();
+  for (int i = 0; i < sh->nNames; i++) EXPECT_NE(sh->vkshob[i].type, WD_SEQUENCE) << sh->vkshob[i].name;
+}
+
 TEST_F(RdFastaTest, MemberOfAnAlignmentIsNotTakenOver) {
   EXPECT_EQ(readText(">a\nMKV\n>b\nMKA\n", ALI, "t.fa", "first"), 2) << reported;
   S_VASE* old = named("a");
@@ -477,6 +494,17 @@ TEST_F(ReadCommandTest, CorpusFiles) {
   EXPECT_NE(printed.find(" Info> sequence GTHB2_ONCKE_26_130 occurs again in file"), std::string::npos) << printed;
   EXPECT_EQ(integer("i_out"), 25);
   EXPECT_EQ(reported, "");
+}
+
+TEST_F(ReadCommandTest, TheListOfAnEndedReadIsLeftAlone) {
+  run(("read sequence \"" + file("two.fa", ">a\nMK\n>b\nMKV\n") + "\"\n").c_str());
+  ASSERT_EQ(npseli, 2);
+  // The list lay in scratch space that the command's end gave back: a
+  // later growth must not write there.
+  S_VASE* kept = pseli[0];
+  ASSERT_EQ(expand_vase(sh->MnSequences), 1);
+  EXPECT_EQ(pseli[0], kept);
+  EXPECT_STREQ(named("a")->se, "MK");
 }
 
 TEST_F(ReadCommandTest, GrowthKeepsLinksAndAlignmentsMadeBefore) {
