@@ -417,6 +417,19 @@ TEST_F(RdFastaTest, ManySequencesGrowTheStoreOnce) {
   EXPECT_STREQ(named("s4999")->se, "MKVLA");
 }
 
+TEST_F(RdFastaTest, ManyEntriesOfOneNameLeaveTheLast) {
+  std::string text;
+  for (int i = 0; i < 20000; i++) text += ">x\nMK" + std::string(i % 7 + 1, 'W') + "\n";
+  text += ">y\nAC\n";
+  EXPECT_EQ(readText(text, SEQ), 2) << reported;
+  EXPECT_NE(printed.find(" Info> 19999 sequences have same names and are overwritten\n"), std::string::npos);
+  EXPECT_EQ(listed(), "x=MK" + std::string(19999 % 7 + 1, 'W') + " y=AC");
+  int entries = 0;
+  for (int i = 0; i < sh->nNames; i++) entries += sh->vkshob[i].type == WD_SEQUENCE;
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(n_vase(), 2);
+}
+
 }  // namespace rdfasta_test
 
 namespace rdfasta_command_test {
