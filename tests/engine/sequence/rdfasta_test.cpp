@@ -346,6 +346,18 @@ TEST_F(RdFastaTest, FailedAlignmentLeavesTheNameTableWhole) {
   for (int i = 0; i < sh->nNames; i++) EXPECT_NE(sh->vkshob[i].type, WD_SEQUENCE) << sh->vkshob[i].name;
 }
 
+TEST_F(RdFastaTest, NameOfAnotherKindFailsTheReadAndKeepsWhatCameBefore) {
+  variable("busy", WD_INTEGER);
+  EXPECT_EQ(readText(">a\nMK\n>a\nMKV\n>busy\nMK\n>c\nW\n", SEQ), 0);
+  EXPECT_NE(reported.find("[765] Sorry, name  'busy'  is busy"), std::string::npos) << reported;
+  EXPECT_EQ(sh->appendMode, 0);
+  // The names of the read are sorted and reconciled: a is found, once.
+  ASSERT_NE(named("a"), nullptr);
+  EXPECT_STREQ(named("a")->se, "MKV");
+  EXPECT_EQ(named("c"), nullptr);
+  EXPECT_EQ(n_vase(), 1);
+}
+
 TEST_F(RdFastaTest, MemberOfAnAlignmentIsNotTakenOver) {
   EXPECT_EQ(readText(">a\nMKV\n>b\nMKA\n", ALI, "t.fa", "first"), 2) << reported;
   S_VASE* old = named("a");
