@@ -1,10 +1,13 @@
-// What the structure readers need of the sequence subsystem until it is
-// built: the sequence readers of index entries, which answer "not
-// supported".
+// What the structure readers and the read dispatcher need of sequence
+// readers not built yet: the SWISS-PROT readers, which answer "not
+// supported", and the reader of the engine's own alignment text, which
+// recognises nothing.
 #include "engine/io/sequence_services.h"
 
 #include "engine/shell/interp_pending.h"  // notSupported
 
-int rdSequence(int) { return notSupported(); }
-
 int rd_swiss() { return notSupported(); }
+
+int rdSwiss(const S_VASTAY*) { return notSupported(); }
+
+int rdVEKalignment(bool, bool, const char*) { return 0; }

@@ -25,12 +25,16 @@ int expand_vase(int count);
 // makes the list (scratch space) and sets the shell's reading flag. 1, or 0
 // after the message (the flag is then clear).
 int seqReadBegin(int entries);
-// Clears the reading flag; every way out of a reader calls it.
+// Clears the reading flag; every way out of a reader calls it. A read that
+// ends before its reconciliation (a failure) is reconciled here, so that
+// the name table is sorted again and holds each sequence name once.
 void seqReadEnd();
 // The sequence variable for a name of the file, made legal, created or
 // taken over and appended to the list; *renamed is set when the legal name
-// differs from the file's. Null after the message.
-S_VASE* seqReadVariable(const char* fileName, bool* renamed);
+// differs from the file's. With uniqueRepeat (a read that forms an
+// alignment) a name this read made already gets a unique one, with an
+// information line. Null after the message.
+S_VASE* seqReadVariable(const char* fileName, bool* renamed, bool uniqueRepeat = false);
 // Stores n residues and the description of a sequence just made; with
 // renamed, " Orig.name: " and the file's name follow the description. An
 // empty description stores none. 1, or 0 after the allocation message.
@@ -38,7 +42,8 @@ int seqReadStore(S_VASE* sequence, const char* residues, int n, const char* desc
                  bool renamed);
 // After a read: deletes, of identically named sequence variables, all but
 // the one of the highest store index, and with l_info prints " Info> %d
-// sequence%s have same names and are overwritten\n". The number deleted.
+// sequence%s have same names and are overwritten\n". Clears the reading
+// flag; the list then holds each live sequence once. The number deleted.
 int seqReadReconcile();
 // With l_info, every 100000th sequence: "\r %.1f/%.3f million seq. read\r".
 void seqReadProgress(long done, long entries);
