@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/objects/objtree.h"
+#include "engine/sequence/seqdistance.h"
 #include "engine/sequence/seqread.h"
 #include "engine/sequence/seqstore.h"
 #include "engine/sequence/seqreaders.h"
@@ -308,9 +309,10 @@ TEST_F(RdFastaTest, AlignmentNames) {
   EXPECT_EQ(alignment->nseq, 2);
   EXPECT_EQ(alignment->se[1], named("b"));
   ASSERT_NE(alignment->m1, nullptr);
-  // The distances are computed: two of three columns identical.
+  // The distances are computed: two of three columns identical, the
+  // Dayhoff distance of one difference in three.
   EXPECT_EQ(alignment->m1[0][0], 0.0f);
-  EXPECT_NEAR(alignment->m1[0][1], 100.0f / 3, 1.0f);
+  EXPECT_NEAR(alignment->m1[0][1], dayhoff_di(1.0f / 3), 1e-4f);
 }
 
 TEST_F(RdFastaTest, RepeatedNameInAnAlignmentFileKeepsBothRows) {
