@@ -290,7 +290,7 @@ bool VekSequence::addSiteToVASE(const ASite* site, S_VASE* r, bool scratch) {
 
 bool VekSequence::saveToVASE(const Sequence* s, S_VASE* r, bool scratch, unsigned int mask) {
   using namespace vksequence;
-  if (!s || !r) return false;
+  if (!s || !r || !s->alphabet) return false;
   if ((mask & Residues) && !saveResidues(s, r, scratch)) return false;
   if ((mask & Texts) && !saveTexts(s, r, scratch)) return false;
   const int n = s->sites.size();

@@ -14,6 +14,7 @@
 
 #include "engine/forcefield/colortable.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/sites.h"
 #include "engine/sequence/alphabet.h"
 #include "engine/sequence/asite.h"
@@ -98,7 +99,11 @@ TEST_F(VekSequenceTest, RoundTripCarriesLettersTextsSitesStructureAndAccessibili
   x->ac = heapCopy("!!P~~~P!!!!!!!!!!!!!!P");
   S_SWFT* binding = rec.site("BINDING", "catalytic:: binds Zn", {4, 6, 9, 10});
   binding->number = 5;
-  binding->color = nkr > 3 ? 3 : 0;
+  const int namedBefore = nkr;
+  if (nkr <= 3) {
+    ASSERT_EQ(rd_krcd(0), 1);  // the built-in palette
+  }
+  binding->color = 3;
   rec.site("COMMENT", "note", {11, 13});
   S_SWFT* domain = rec.site("DOMAIN", "tail", {15, 22});
   domain->flags |= SITE_OPEN_END;
@@ -141,6 +146,7 @@ TEST_F(VekSequenceTest, RoundTripCarriesLettersTextsSitesStructureAndAccessibili
   EXPECT_STREQ(back.r->seex->ss, x->ss);
   EXPECT_STREQ(back.r->seex->ac, x->ac);
   EXPECT_EQ(recordsOf(back.r), before);
+  nkr = namedBefore;
 }
 
 TEST_F(VekSequenceTest, SharedDefaultExtensionHasNoStructureUntilOneIsSaved) {
@@ -374,14 +380,24 @@ TEST_F(ProteinSequenceTest, ResiduesOfUbiquitinWithAccessibilities) {
   if (HasFatalFailure()) return;
   markAll();
   setLogical("l_warn", 1);
+  // Residue 2 has half its type's reference area; residue 3 no area.
+  S_RE* two = residue(2);
+  ASSERT_TRUE(two && two->rety);
+  float savedReference = two->rety->referenceArea;
+  two->rety->referenceArea = 180;
+  two->area = 90;
+  residue(3)->area = -1;
   Sequence s;
   ASSERT_TRUE(VekSequence::fromSLAT(&s, kSlot));
+  two->rety->referenceArea = savedReference;
   EXPECT_EQ(lettersOf(s), kUbiquitin);
   EXPECT_EQ(s.alphabet, &AlphabetAmino::a());
   ASSERT_EQ(s.sites.size(), 1);
   const ASite_Surface* surface = static_cast<const ASite_Surface*>(s.sites[0].get());
   EXPECT_EQ(surface->type, ASite::Surface);
-  EXPECT_EQ(surface->values.size(), 76);
+  ASSERT_EQ(surface->values.size(), 76);
+  EXPECT_EQ(surface->values[1], 125);
+  EXPECT_EQ(surface->values[2], 250);
   EXPECT_EQ(warnings(), "");
   // No molecule in the slots: an empty sequence.
   Sequence none;
