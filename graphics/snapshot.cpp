@@ -14,6 +14,7 @@
 #include "engine/objects/confstack.h"  // readStackHeader
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
+#include "engine/sequence/sitelist.h"  // siteNext
 #include "engine/shell/gfstate.h"
 #include "engine/shell/guistate.h"  // S_GUIPARAMS_
 #include "engine/shell/nametable.h"
@@ -25,7 +26,6 @@
 #include "graphics/images.h"  // hasBackgroundImage
 #include "graphics/lights.h"  // getView
 #include "graphics/slide.h"
-#include "graphics/snapshot_services.h"
 #include "tables/pitem.h"  // PT_IMAGE, PT_LABEL3D
 
 namespace snapshot_detail {

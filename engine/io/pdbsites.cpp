@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/io/pdbread.h"
-#include "engine/io/sequence_services.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/restype.h"
+#include "engine/sequence/featurekeys.h"  // trSwissTo1
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -85,7 +85,7 @@ S_SWFT* newFeature(S_ML* ml, const S_PDBRD::Site& s, int position) {
   bool carbohyd = s.name == "MOD_RES" && s.description.find("glycosyl") != std::string::npos;
   std::snprintf(f->key, sizeof f->key, "%.8s", carbohyd ? "CARBOHYD" : s.name.c_str());
   int cls = 8;
-  f->kind = trSwissTo1(f->key, &cls);
+  f->kind = trSwissTo1(f->key, &cls, 0);
   f->ftclass = static_cast<unsigned char>(cls & 15);
   f->from = f->to = position;
   f->labelOffset[0] = SITE_OFFSET_ANEW;

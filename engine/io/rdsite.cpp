@@ -9,6 +9,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/records.h"
+#include "engine/sequence/sitelist.h"  // siteDeleteAll
 #include "engine/shell/nametable.h"
 #include "engine/shell/seqextras.h"
 #include "engine/shell/vkvars.h"
@@ -75,12 +76,6 @@ bool readSites(BinCursor& c, S_SWFT** out, bool keepTypes) {
 
 bool siteTypesKept(const char* writerVersion) {
   return writerVersion && std::strncmp(writerVersion, "3.5-2", 6) >= 0;
-}
-
-void siteDeleteAll(S_SWFT** list) {
-  if (!list) return;
-  rdsite::freeSiteList(*list);
-  *list = nullptr;
 }
 
 int rdSite(S_VASE* seq, BinCursor& c, const char* writerVersion) {

@@ -20,9 +20,6 @@ bool siteTypesKept(const char* writerVersion);
 // sequence or a damaged list (the sequence then keeps its sites).
 int rdSite(S_VASE* sequence, BinCursor& c, const char* writerVersion = nullptr);
 
-// Deletes every site of the list and empties it.
-void siteDeleteAll(S_SWFT** list);
-
 // The sequence variable of that name, or null.
 S_VASE* fnLinkedSeq(const char* name);
 // The alignment variable of that name when it holds the molecule's

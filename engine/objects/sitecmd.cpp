@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "engine/io/colorlookup.h"  // vkfnkr
-#include "engine/io/rdsite.h"       // siteDeleteAll
 #include "engine/objects/molseq.h"  // mkmlse
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/sites.h"
+#include "engine/sequence/sitelist.h"  // siteDeleteAll
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/messages.h"

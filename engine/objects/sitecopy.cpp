@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdsite.h"  // siteDeleteAll
 #include "engine/objects/molseq.h"  // mkmlse
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/sitecmd.h"
 #include "engine/objects/sites.h"
+#include "engine/sequence/sitelist.h"  // siteDeleteAll
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"  // notSupported

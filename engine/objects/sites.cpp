@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/io/rdsite.h"              // siteDeleteAll
-#include "engine/io/sequence_services.h"   // trSwissTo1
 #include "engine/objects/objtree.h"
+#include "engine/sequence/featurekeys.h"  // trSwissTo1
+#include "engine/sequence/sitelist.h"     // siteDeleteAll
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/seqextras.h"
@@ -42,7 +42,7 @@ bool copyText(const char* text, char** out, bool scratch) {
 void setKey(S_SWFT* s, const char* key) {
   std::snprintf(s->key, sizeof s->key, "%.8s", key ? key : "");
   int cls = 8;
-  s->kind = trSwissTo1(s->key, &cls);
+  s->kind = trSwissTo1(s->key, &cls, 0);
   s->ftclass = static_cast<unsigned char>(cls & 15);
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdsite.h"  // siteDeleteAll
 #include "engine/objects/objtree.h"
 #include "engine/objects/sitecmd.h"
+#include "engine/sequence/sitelist.h"  // siteDeleteAll
 #include "engine/shell/cmwords.h"
 #include "engine/shell/evaluate.h"
 #include "engine/shell/lexer.h"
@@ -42,8 +42,9 @@ TEST(SiteString, FtLinesAndPlainTexts) {
     const char* text;
     int ok, plain;
     const char* site;  // text() of the parsed record
+    char kind = 'F';   // the key's kind; unknown keys and plain texts are of kind F
   } cases[] = {
-      {"FT ACT_SITE 253 253 a funny residue", 1, 0, "253-253 ACT_SITE [a funny residue]"},
+      {"FT ACT_SITE 253 253 a funny residue", 1, 0, "253-253 ACT_SITE [a funny residue]", 'A'},
       {"FT SITE 0 3", 1, 0, "0-3 SITE"},
       {"FT BINDINGSITE 4 6   zinc ", 1, 0, "4-6 BINDINGS [zinc ]"},
       {"FT AVERYLONGFEATUREKEYOFMORETHANSIXTYFOURCHARACTERSXXXXXXXXXXXXXXXXXXXXXXX 7 9", 1, 0, "7-9 AVERYLON"},
@@ -65,7 +66,7 @@ TEST(SiteString, FtLinesAndPlainTexts) {
     if (c.ok) {
       EXPECT_EQ(plain, c.plain) << c.text;
       EXPECT_EQ(text(&s), c.site) << c.text;
-      EXPECT_EQ(s.kind, 'F') << c.text;  // unknown keys are of kind F too
+      EXPECT_EQ(s.kind, c.kind) << c.text;
     }
     free(s.de);
   }
@@ -177,10 +178,10 @@ TEST_F(SiteScriptTest, SequenceSitesFromPositionsAndStrings) {
   // 12 lies beyond the ten residues: no range is made for it.
   EXPECT_EQ(texts(sitesOf(s)), (std::vector<std::string>{"3-9 ACT_SITE [pocket]"}));
   EXPECT_NE(s->flags & 0x4000000u, 0u);
-  run("set site sq \"FT HELIX 2 4 first helix\"\n");
-  // An FT string is copied in place: ordered by start within its class,
-  // with no note on its origin.
-  EXPECT_EQ(texts(sitesOf(s)), (std::vector<std::string>{"2-4 HELIX [first helix]", "3-9 ACT_SITE [pocket]"}));
+  run("set site sq \"FT UNSURE 2 4 first helix\"\n");
+  // An FT string is copied in place: ordered by start within its class
+  // (UNSURE and ACT_SITE are both of class 4), with no note on its origin.
+  EXPECT_EQ(texts(sitesOf(s)), (std::vector<std::string>{"2-4 UNSURE [first helix]", "3-9 ACT_SITE [pocket]"}));
   run("set site sq \"a note\" only\n");
   EXPECT_EQ(texts(sitesOf(s)), (std::vector<std::string>{"0-0 SITE [a note]"}));
   // Another sequence keeps the shared default extension.
@@ -386,7 +387,10 @@ TEST_F(CopySiteTest, RefusalsAndSequenceTargets) {
   EXPECT_EQ(copy("copy site tgt tgt only"), 1) << reported;
   EXPECT_EQ(texts(sitesOf(tgt)), (std::vector<std::string>{"2-4 SITE [hinge (from src) (from tgt)]"}));
   // An FT string on a sequence is its own source, with no note.
+  // HELIX is of the secondary-structure class: copied only with sstructure.
   EXPECT_EQ(copy("copy site \"FT HELIX 2 4 h\" tgt only"), 1) << reported;
+  EXPECT_EQ(texts(sitesOf(tgt)), std::vector<std::string>{});
+  EXPECT_EQ(copy("copy site \"FT HELIX 2 4 h\" tgt only sstructure"), 1) << reported;
   EXPECT_EQ(texts(sitesOf(tgt)), (std::vector<std::string>{"2-4 HELIX [h]"}));
   EXPECT_NE(printed.find(" Info> 1 site (i_out) set to tgt\n"), std::string::npos) << printed;
   (void)src;
