@@ -9,9 +9,9 @@
 
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
-#include "engine/io/rdsite.h"
 #include "engine/sequence/alphabet.h"
 #include "engine/sequence/sequence.h"
+#include "engine/sequence/sitelist.h"
 #include "engine/sequence/vksequence.h"
 #include "engine/shell/seqextras.h"
 #include "engine/shell/vkvars.h"

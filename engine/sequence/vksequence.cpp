@@ -11,14 +11,13 @@
 #include "base/gvector.h"
 #include "base/kivcolor.h"
 #include "base/kivstring.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/sites.h"
 #include "engine/sequence/alphabet.h"
 #include "engine/sequence/asite.h"
 #include "engine/sequence/residuesites.h"
 #include "engine/sequence/sequence.h"
+#include "engine/sequence/sitelist.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/seqextras.h"
 #include "engine/shell/tempvals.h"
@@ -30,33 +29,12 @@ namespace vksequence {
 
 enum { RESO_AMINO = 0, RESO_NUCL = 2, RESO_UNKNOWN = 13 };
 
-// The run of records of one site: the records from r while the
-// continuation mark joins them to a successor of the same key.
-const S_SWFT* runEnd(const S_SWFT* r) {
-  while ((r->flags & SITE_CONTINUED) && r->next && std::strncmp(r->next->key, r->key, sizeof r->key) == 0)
-    r = r->next;
+// The last record of the site that begins at first.
+S_SWFT* lastRecord(S_SWFT* first) {
+  const S_SWFT* after = siteNext(first);
+  S_SWFT* r = first;
+  while (r->next && r->next != after) r = r->next;
   return r;
-}
-S_SWFT* runEnd(S_SWFT* r) { return const_cast<S_SWFT*>(runEnd(static_cast<const S_SWFT*>(r))); }
-
-// The record's colour as 0xFFRRGGBB from its palette index; 0x010101 for
-// none.
-unsigned int recordColor(const S_SWFT* r) {
-  if (!r || r->color == 0 || r->color >= KR_SIZE) return KivColor::Unknown;
-  const S_KRCD& k = kr[r->color];
-  auto byte = [](float f) { return static_cast<unsigned int>(static_cast<int>(f * 255 + 0.5f) & 0xFF); };
-  return 0xFF000000u | byte(k.r) << 16 | byte(k.g) << 8 | byte(k.b);
-}
-
-// The palette index nearest to the colour; 0 for 0x010101.
-void setRecordColor(S_SWFT* r, unsigned int rgba) {
-  if (!r) return;
-  if (rgba == KivColor::Unknown) {
-    r->color = 0;
-    return;
-  }
-  const double rgb[3] = {((rgba >> 16) & 0xFF) / 255.0, ((rgba >> 8) & 0xFF) / 255.0, (rgba & 0xFF) / 255.0};
-  r->color = static_cast<unsigned char>(vkfnkr3(rgb));
 }
 
 bool keyIs(const S_SWFT* r, const char* key) { return std::strncmp(r->key, key, sizeof r->key) == 0; }
@@ -130,8 +108,8 @@ bool siteFromRecords(Sequence* s, const S_SWFT* first) {
     site->texts.resizeSetAt(ASite::TextKey, KivString(key));
   }
   VekSequence::copySiteInformation(site, first);
-  const S_SWFT* last = runEnd(first);
-  for (const S_SWFT* r = first;; r = r->next) {
+  const S_SWFT* after = siteNext(first);
+  for (const S_SWFT* r = first; r && r != after; r = r->next) {
     int c = sitePoints(r);
     if (c == 0) {
       site->addSwissSiteRange(r->from - 1, r->to - 1, r->flags & SITE_OPEN_START, r->flags & SITE_OPEN_END);
@@ -139,7 +117,6 @@ bool siteFromRecords(Sequence* s, const S_SWFT* first) {
       const int32_t p[4] = {r->from, r->to, r->pos3, r->pos4};
       for (int i = 0; i < c && i < 4; i++) site->addPoint(p[i] - 1, true);
     }
-    if (r == last) break;
   }
   return s->addSite(site);
 }
@@ -231,7 +208,7 @@ bool VekSequence::copySiteInformation(ASite* site, const S_SWFT* r) {
   }
   site->texts.resizeSetAt(ASite::TextDescription, KivString(d));
   if (site->colors.isEmpty()) site->colors.resize(1);
-  site->colors.setAt(0, KivColor(vksequence::recordColor(r)));
+  site->colors.setAt(0, siteColor(r));
   site->number = r->number - 1;
   return true;
 }
@@ -264,7 +241,7 @@ bool VekSequence::fromVASE(Sequence* s, const S_VASE* r, unsigned int mask) {
     if (!site->fromVekAccessibility(x->ac, have) || !s->addSite(site)) return false;
   }
   if (mask & PlainSites)
-    for (const S_SWFT* f = x->sites; f; f = runEnd(f)->next)
+    for (const S_SWFT* f = siteFirst(r); f; f = siteNext(f))
       if (!siteFromRecords(s, f)) return false;
   return true;
 }
@@ -282,8 +259,8 @@ bool VekSequence::addSiteToVASE(const ASite* site, S_VASE* r, bool scratch) {
   S_SWFT* first = siteAdd2Seq(r, pairs.data(), pairs.size(), de.c_str(), key, 0, scratch);
   if (!first) return true;
   if (site->isLeftOpen()) first->flags |= SITE_OPEN_START;
-  if (site->isRightOpen()) runEnd(first)->flags |= SITE_OPEN_END;
-  setRecordColor(first, site->colors.isEmpty() ? KivColor::Unknown : site->colors[0].rgba());
+  if (site->isRightOpen()) lastRecord(first)->flags |= SITE_OPEN_END;
+  setSiteColor(first, site->colors.isEmpty() ? KivColor(KivColor::Unknown) : site->colors[0]);
   first->number = site->number + 1;
   return true;
 }

@@ -249,7 +249,10 @@ TEST_F(VekScoreTest, LocalScoreDoesNotDependOnArgumentOrder) {
   matrix.m.m[0][2] = 4;   // A row, C column
   matrix.m.m[2][0] = -9;
   Sequence x = amino("AAGGC", "x"), y = amino("CCGGA", "y");
-  EXPECT_DOUBLE_EQ(VekSequence::halignScore(x, y), VekSequence::halignScore(y, x));
+  const double p[2] = {10, 1};
+  ASSERT_NE(halign("AAGGC", "CCGGA", matrix, 1, p), halign("CCGGA", "AAGGC", matrix, 1, p));
+  EXPECT_DOUBLE_EQ(VekSequence::halignScore(x, y), halign("AAGGC", "CCGGA", matrix, 1, p));
+  EXPECT_DOUBLE_EQ(VekSequence::halignScore(y, x), halign("AAGGC", "CCGGA", matrix, 1, p));
   Sequence shortOne = amino("CGG"), longOne = amino("AGGAA");
   EXPECT_DOUBLE_EQ(VekSequence::halignScore(shortOne, longOne), VekSequence::halignScore(longOne, shortOne));
 }
