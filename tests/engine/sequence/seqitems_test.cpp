@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,49 @@ TEST_F(SeqItemsTest, SiteBlocksThatAnnounceMoreThanTheyHoldAreRefused) {
   // A size smaller than what follows is accepted: the block holds it.
   std::string smaller = withSize(4);
   EXPECT_TRUE(vase_sites_from_bin(to.r, smaller.data(), static_cast<long long>(smaller.size())));
+}
+
+// Bytes from outside: blocks with bytes changed at random never make the
+// readers go past them, and a refused site block leaves the record alone.
+TEST_F(SeqItemsTest, ChangedBytesStayWithinTheirBlocks) {
+  Sequence s = testsequence::sequenceOf("MKVLATTRQQ", &AlphabetAmino::a());
+  ASSERT_TRUE(s.setSStructureString(KivString("_HHH_EE___")));
+  s.addSite(testsequence::siteOver(1, 3));
+  unsigned int n = 0;
+  char* item = sequence_as_bin(&s, &n);
+  ASSERT_NE(item, nullptr);
+  const std::string itemBytes(item, n);
+  std::free(item);
+  Record from("ACDEFGHIKLMN");
+  fill(from);
+  long long m = 0;
+  char* sites = vase_sites_as_bin(from.r, &m);
+  ASSERT_NE(sites, nullptr);
+  const std::string siteBytes(sites, static_cast<size_t>(m));
+  std::free(sites);
+
+  std::mt19937 rng(11);
+  for (int round = 0; round < 400; round++) {
+    std::string a = itemBytes, b = siteBytes;
+    for (int k = 0; k < 3; k++) {
+      a[rng() % a.size()] = static_cast<char>(rng());
+      b[rng() % b.size()] = static_cast<char>(rng());
+    }
+    unsigned int used = 0;
+    // Copies in blocks of their own size, so a read past them is caught by
+    // the address checker.
+    std::vector<char> blockA(a.begin(), a.end()), blockB(b.begin(), b.end());
+    void* p = sequence_from_bin(blockA.data(), static_cast<unsigned int>(blockA.size()), &used);
+    ASSERT_NE(p, nullptr);
+    EXPECT_LE(used, blockA.size());
+    delete static_cast<Sequence*>(p);
+    Record to("ACDEFGHIKLMN");
+    to.site("DOMAIN", "old", {1, 12});
+    if (!vase_sites_from_bin(to.r, blockB.data(), static_cast<long long>(blockB.size())))
+      EXPECT_EQ(recordsOf(to.r), "DOMAIN 1-12 old\n") << round;
+    else
+      EXPECT_STREQ(to.r->se, "ACDEFGHIKLMN") << round;
+  }
 }
 
 }  // namespace seqitems_test
