@@ -28,6 +28,7 @@
 #include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/prefdefaults.h"  // rdSystemPreferences
+#include "engine/sequence/seqitems.h"  // installSequenceItems
 #include "engine/sequence/sequence_variant.h"
 #include "tables/arrayextra.h"
 #include "engine/shell/cmfile.h"
@@ -643,6 +644,7 @@ int vkit() {
   tzset();
   // Values that variants read from project files and pages.
   installSequenceTypes();
+  installSequenceItems();
   installGrobItems();
   installPairDistItems();
   installSlideItems();

@@ -184,8 +184,9 @@ TEST_F(PitemTest, ItemsFromShellValues) {
 TEST_F(PitemTest, KindsOfLaterOwnersFailLoudly) {
   int dummy = 0;
   // Comments (kind 17) have their owner in the project-file folder, pair
-  // distances (kind 16) theirs beside the object model.
-  for (int kind : {PT_MOL, PT_MODEL, PT_TREE, PT_SEQUENCE, PT_SLIDE, PT_REACTION}) {
+  // distances (kind 16) theirs beside the object model, sequences (kind 5)
+  // theirs in engine/sequence/seqitems.cpp.
+  for (int kind : {PT_MOL, PT_MODEL, PT_TREE, PT_SLIDE, PT_REACTION}) {
     std::string e = errors([&] { EXPECT_EQ(pitem_make_default(kind), nullptr) << kind; });
     EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << kind;
     e = errors([&] { EXPECT_EQ(pitem_make_copy(kind, &dummy), nullptr) << kind; });

@@ -92,8 +92,8 @@ TEST_F(ParrayTest, FormsMakeTheirItems) {
     EXPECT_EQ(p->itemKind, c.kind) << c.call;
     EXPECT_EQ(texts(p), c.items) << c.call;
   }
-  // Object and graphics-object items exist, one per count.
-  for (const char* kind : {"object", "grob"}) {
+  // Object, graphics-object and sequence items exist, one per count.
+  for (const char* kind : {"object", "grob", "sequence"}) {
     run((std::string("q = Parray(") + kind + " 2)\nprint Nof(q) Type(q 1)\n").c_str());
     EXPECT_EQ(reported, "") << kind;
     const S_VAPTAY* q = parray("q");
@@ -130,7 +130,6 @@ TEST_F(ParrayTest, Refusals) {
       {"p = Parray(sequence {\"ACD\"})\n", "", "[2796] not supported in this configuration"},
       {"p = Parray(object)\n", "", "[2796] not supported in this configuration"},
       {"p = Parray(s)\n", "", "[2796] not supported in this configuration"},
-      {"p = Parray(sequence 2)\n", "", "[2796] not supported in this configuration"},
       // Keywords those forms do not take.
       {"p = Chemical(\"CCO\" rarray)\n", "", wrong.c_str()},
       {"p = Chemical({\"CCO\"} reaction)\n", "", wrong.c_str()},
