@@ -35,7 +35,7 @@ namespace seqread_common {
 const char kOrigMarker[] = " Orig.name: ";
 
 int capacity = 0;                          // entries pseli has room for
-std::unordered_set<std::string> readNames;  // names made by this read, when repeats are renamed
+std::unordered_set<std::string> readNames;  // names this read made (appended, so lookups miss them)
 
 // One more entry in the list: a larger scratch copy when it is full (a
 // reader that counted too few entries), and a store slot for it.
@@ -82,6 +82,9 @@ int seqReadBegin(int entries) {
 }
 
 void seqReadEnd() {
+  // A read that failed before its reconciliation leaves names appended
+  // unsorted, perhaps twice: reconciled here, lookups work again.
+  if (sh->appendMode) seqReadReconcile();
   sh->appendMode = 0;
   seqread_common::readNames.clear();
 }
@@ -94,7 +97,7 @@ S_VASE* seqReadVariable(const char* fileName, bool* renamed, bool uniqueRepeat) 
   // A member of an alignment keeps its record: the new one gets a name of
   // its own.
   if (sh->nAlignments > 0 && fnimna(name.c_str(), nullptr) == WD_SEQUENCE && seqInAli(name.c_str(), nullptr, nullptr) >= 0)
-    name = makeVekName(name.c_str(), -1, MKNAME_VALID | MKNAME_UNIQUE);
+    name = uniqueRepeatName(name);
   if (uniqueRepeat && readNames.count(name)) {
     std::string unique = uniqueRepeatName(name);
     if (settingOn("l_info"))
@@ -107,7 +110,7 @@ S_VASE* seqReadVariable(const char* fileName, bool* renamed, bool uniqueRepeat) 
   if (!mkshva(name.c_str(), WD_SEQUENCE, &index) || index < 0 || index >= sh->MnSequences) return nullptr;
   S_VASE* s = &sh->vase[index];
   pseli[npseli++] = s;
-  if (uniqueRepeat) readNames.insert(name);
+  readNames.insert(name);
   return s;
 }
 
