@@ -4,6 +4,3 @@
 #include "engine/shell/interp_pending.h"  // notSupported
 
 int rd_pirfasta(bool, bool, bool, const char*, S_VAAL**, unsigned long long) { return notSupported(); }
-int rd_gb() { return notSupported(); }
-int rd_gcg() { return notSupported(); }
-int rd_msf(bool, bool, const char*) { return notSupported(); }
