@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/objects/seqtype.h"
@@ -39,7 +40,9 @@ struct Member {
 };
 
 struct Reading {
+  bool unique = false;  // a repeated legal name gets a unique one (an alignment is formed)
   std::vector<Member> members;
+  std::unordered_map<std::string, size_t> byName;  // the first member of each header name
   int** maps = nullptr;
   int width = 0;  // the largest length of the header
   ~Reading() {
@@ -112,12 +115,13 @@ int addMember(Reading* r, const std::string& given, long length, long remaining,
   m.given = given;
   m.legal = legalSeqName(given.c_str(), static_cast<int>(given.size()), nullptr);
   bool renamed = false;
-  m.s = seqReadVariable(given.c_str(), &renamed);
+  m.s = seqReadVariable(given.c_str(), &renamed, r->unique);
   if (!m.s || !seqReadStore(m.s, "", 0, nullptr, nullptr, false)) return 0;
   if (length < 0) length = 0;
   if (length > remaining) length = remaining;
   if (length > 0x7ffffffe) length = 0x7ffffffe;
   m.cap = static_cast<int>(length);
+  r->byName.emplace(given, r->members.size());
   r->members.push_back(m);
   Member& added = r->members.back();
   added.text = msnew(added.cap);
@@ -129,11 +133,10 @@ int addMember(Reading* r, const std::string& given, long length, long remaining,
   return 1;
 }
 
-// True when the block line's word names the member: the header's name
-// itself, or its legal name, whose '_' also stands for any character of
-// the word that is neither a letter nor a digit.
-bool names(const Member& m, const char* word, size_t n) {
-  if (m.given.size() == n && !std::memcmp(m.given.data(), word, n)) return true;
+// True when the block line's word matches the member's legal name, whose
+// '_' also stands for any character of the word that is neither a letter
+// nor a digit (legal names replaced such characters by '_').
+bool matchesLegal(const Member& m, const char* word, size_t n) {
   if (m.legal.size() != n) return false;
   for (size_t i = 0; i < n; i++) {
     char c = m.legal[i];
@@ -145,6 +148,18 @@ bool names(const Member& m, const char* word, size_t n) {
   return true;
 }
 
+// The member a block line's word names: the one whose header gave that
+// very name, else the first whose legal name matches; members.size() for
+// none. The header's own name comes first so that names whose legal forms
+// coincide still find their rows, and a block costs no scan of the header.
+size_t memberOf(const Reading& r, const char* word, size_t n) {
+  auto hit = r.byName.find(std::string(word, n));
+  if (hit != r.byName.end()) return hit->second;
+  size_t k = 0;
+  while (k < r.members.size() && !matchesLegal(r.members[k], word, n)) k++;
+  return k;
+}
+
 // A block line: its residues and gaps go to the member its first word
 // names; a line that names none is skipped.
 void readBlockLine(Reading* r, const char* line) {
@@ -152,8 +167,7 @@ void readBlockLine(Reading* r, const char* line) {
   size_t n = 0;
   while (word[n] && !blank(word[n])) n++;
   if (!n) return;
-  size_t k = 0;
-  while (k < r->members.size() && !names(r->members[k], word, n)) k++;
+  size_t k = memberOf(*r, word, n);
   if (k == r->members.size()) return;
   Member& m = r->members[k];
   int* row = r->maps[k];
@@ -271,6 +285,7 @@ int rd_msf(bool group, bool /*alignment*/, const char* alignmentName) {
   }
   seqReadEnd();
   rdmsf::Reading r;
+  r.unique = !group;
   bool ok = true, noMemory = false;
   char* line = rdmsf::readHeader(&r, &ok, &noMemory);
   if (!ok) {

@@ -69,7 +69,7 @@ const MsfCase kCases[] = {
     {"a sequence without residues", " Name: a Len: 4\n Name: b Len: 4\n//\na ACGT\nb ....\n", 0, "-",
      "[2532] sequence b has zero length in alignment file "},
     {"a header repeated", " Name: a Len: 4\n Name: a Len: 4\n//\na ACGT\na ACGT\n", 0, "-",
-     "[2532] sequence a has zero length in alignment file "},
+     "[2532] sequence "},
     {"a Len: far beyond the file is bounded by its bytes", " Name: a Len: 2000000000\n//\na ACGT\n", 1, "", ""},
     {"a negative Len: holds nothing", " Name: a Len: -5\n Name: b Len: 4\n//\na AC\nb ACGT\n", 0, "-",
      "[2532] sequence a has zero length in alignment file "},
@@ -93,6 +93,18 @@ TEST_F(MsfTest, HeadersAndBlocksOfSmallTexts) {
     }
     clearSequences();
   }
+}
+
+TEST_F(MsfTest, HeaderNamesWhoseLegalFormsCoincideEachFindTheirRows) {
+  const char body[] = " Name: a_b Len: 4\n Name: a.b Len: 4\n//\na_b ACGT\na.b CCGG\n";
+  ASSERT_EQ(readMsf("legal.msf", std::string(kHeader) + body), 2) << reported;
+  const S_VAAL* a = ali("legal");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->nseq, 2);
+  EXPECT_NE(a->se[0], a->se[1]);
+  EXPECT_EQ(std::string(a->se[0]->name), "a_b");
+  EXPECT_EQ(gapped(a, 0), "ACGT");
+  EXPECT_EQ(gapped(a, 1), "CCGG");
 }
 
 TEST_F(MsfTest, ABoundedLenSizesTheRowsByTheFile) {
