@@ -1,6 +1,7 @@
-// What the structure readers need of the sequence subsystem until it is
-// built: trSwissTo1, whose least form knows no feature key, and the
-// sequence readers of index entries, which answer "not supported".
+// What the structure readers and the read dispatcher need of sequence
+// readers not built yet: trSwissTo1, whose least form knows no feature
+// key, the SWISS-PROT readers, which answer "not supported", and the
+// reader of the engine's own alignment text, which recognises nothing.
 #include "engine/io/sequence_services.h"
 
 #include "engine/shell/interp_pending.h"  // notSupported
@@ -10,6 +11,8 @@ char trSwissTo1(const char*, int* classNumber) {
   return 'F';
 }
 
-int rdSequence(int) { return notSupported(); }
-
 int rd_swiss() { return notSupported(); }
+
+int rdSwiss(const S_VASTAY*) { return notSupported(); }
+
+int rdVEKalignment(bool, bool, const char*) { return 0; }

@@ -54,6 +54,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/projectfile/autosave.h"
 #include "engine/projectfile/projlist.h"  // vkListBinary
+#include "engine/sequence/seqreaders.h"  // rdSequence
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -283,6 +284,11 @@ int audio(const S_READCTX&) { return vkReadAudio(); }
 int image(const S_READCTX&) { return vkReadImage(); }
 int column(const S_READCTX&) { return gecmop(cm_group) ? vkRdTableColumn(nullptr, 0) : rdColumn(); }
 
+// read sequence and read alignment: the sequence dispatcher with the
+// file kind of each.
+int sequence(const S_READCTX&) { return rdSequence(24); }
+int alignment(const S_READCTX&) { return rdSequence(25); }
+
 int database(const S_READCTX&) { return gecmop(cm_group) ? vkRdTableDatabase() : rdDatabase(); }
 
 int allFile(const S_READCTX&) { return rdAll(gecmst("def"), 0); }
@@ -325,7 +331,7 @@ int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
 // (it needs its word).
 const S_READKIND kKinds[] = {
-    {cm_color, unsupported},       {cm_model, model},            {cm_alignment, unsupported},
+    {cm_color, unsupported},       {cm_model, model},            {cm_alignment, alignment},  
     {cm_audio, audio},             {cm_column, column},          {cm_comp_matrix, compMatrix},
     {cm_conf, conformation},       {cm_csd, csd},                {cm_database, database},
     {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, factor},
@@ -337,7 +343,7 @@ const S_READKIND kKinds[] = {
     {cm_molecule, molecule},       {cm_movie, movie},            {cm_object, object},     
     {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, prosite},
     {cm_rarray, rarray},           {cm_reaction, reaction},      {cm_real, real},
-    {cm_sarray, sarray},           {cm_segment, segment},        {cm_sequence, unsupported},
+    {cm_sarray, sarray},           {cm_segment, segment},        {cm_sequence, sequence},   
     {cm_stack, stack},             {cm_string, wholeText},       {cm_table, table},
     {cm_texture, texture},         {cm_trajectory, trajectory},  {cm_variable, variable}   ,
     {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, allFile},

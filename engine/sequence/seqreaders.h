@@ -22,4 +22,10 @@ bool cksefm(const char* text, long n, int* format);
 // message.
 int rdSequence(int kind);
 
+struct S_VATB;
+// The text in the value column of the first row of a table of text columns
+// whose key-column text equals key; null for a null table or key, no rows,
+// a column outside the table or not of texts, or no match.
+const char* name2ValueInTab(const char* key, const S_VATB* table, int keyColumn, int valueColumn);
+
 #endif
