@@ -1,8 +1,6 @@
-// Reading a generated FASTA file of 100,000 sequences of 300 residues
-// (lines of 60) into the sequence store: the file loaded into the input
-// buffer as the read command does and read by the FASTA reader, first into
-// an empty store (which grows once) and then again over the sequences it
-// made, against Biopython's SeqIO.parse of the same file into a list (a
+// read sequence of a generated FASTA file of 100,000 sequences of 300
+// residues (lines of 60) through the command loop, first into an empty
+// store (which grows once) and then again over the sequences it made, against Biopython's SeqIO.parse of the same file into a list (a
 // /usr/bin/python3 child timing its own parse) in the same run. A file of
 // 10,000 sequences beside it shows the time growing with the size. The
 // peer's time over ours is printed; the goal is at least 1.
@@ -14,8 +12,6 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/sequence/seqreaders.h"
-#include "engine/util/inbuffer.h"
 
 namespace {
 
@@ -52,11 +48,11 @@ bool generate(int n) {
   return std::fclose(f) == 0;
 }
 
-// The file loaded and read as sequences; false when either failed or the
-// count is not n.
+// read sequence of the file; false when it failed or i_out is not n.
 bool readOnce(int n) {
-  if (!bmopen(0, fileOf(n).c_str(), nullptr)) return false;
-  return rd_pirfasta(false, false, false, "gen", nullptr, 0) == n;
+  int type = 0;
+  const S_VAII* out = static_cast<const S_VAII*>(fnimnaValue("i_out", &type));
+  return vkbbench::run("read sequence \"" + fileOf(n) + "\"") && type == WD_INTEGER && out->value == n;
 }
 
 void OursFirst(benchmark::State& state) {
