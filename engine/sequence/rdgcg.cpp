@@ -1,10 +1,12 @@
-// The GCG single-sequence reader: the sequence is named after the file and
-// holds the letters that follow the header's ".." mark, up to a '*'.
+// The GCG single-sequence reader: the sequence is named after the file,
+// holds the letters that follow the header's ".." mark up to a '*', and
+// is named by s_out.
 #include <string>
 
 #include "engine/objects/seqtype.h"
 #include "engine/sequence/seqread.h"
 #include "engine/sequence/seqreaders.h"
+#include "engine/shell/varcounts.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/inbuffer.h"
@@ -51,5 +53,7 @@ int rd_gcg() {
   std::string residues = rdgcg::residuesFrom(start ? start : sh->gbfibf);
   if (!seqReadStore(s, residues.data(), static_cast<int>(residues.size()), nullptr, nullptr, false)) return 0;
   vkSetSeqType_(s, -1);
+  append2sout(nullptr);
+  append2sout(s->name);
   return 1;
 }

@@ -168,10 +168,12 @@ int rd_gb() {
     return wrer("[2543] wrong GenBank file");
   }
   for (int i = 0; i < npseli; i++) vkSetSeqType_(pseli[i], -1);
-  if (r.count == 1 && npseli > 0) {
-    append2sout(nullptr);
-    append2sout(pseli[npseli - 1]->name);
-  }
   int replaced = seqReadReconcile();  // clears the reading flag
+  // s_out names the one sequence left, also when entries of one name
+  // replaced each other.
+  if (r.count - replaced == 1 && npseli == 1) {
+    append2sout(nullptr);
+    append2sout(pseli[0]->name);
+  }
   return r.count - replaced;
 }

@@ -42,6 +42,7 @@ TEST_F(GcgTest, ResiduesOfSmallTexts) {
     EXPECT_EQ(seq(c.name)->de, nullptr) << c.what;
     EXPECT_EQ(npseli, 1) << c.what;
     EXPECT_EQ(pseli[0], seq(c.name)) << c.what;
+    EXPECT_EQ(sOut(), c.name) << c.what;
     EXPECT_EQ(reported, "") << c.what;
   }
 }

@@ -167,7 +167,7 @@ protected:
 // A corpus file of a Debian package; a missing one fails the test naming
 // the package.
 #define REQUIRE_FILE(path, package) \
-  ASSERT_EQ(access(path, R_OK), 0) << path << " is missing: install " << package
+  ASSERT_EQ(access(path, R_OK), 0) << (path) << " is missing: install " << (package)
 
 }  // namespace seqfilefixture
 
