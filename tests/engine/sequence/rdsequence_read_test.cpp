@@ -263,6 +263,17 @@ TEST_F(PackagedFileTest, SniffedFilesGiveThePeersResidues) {
   }
 }
 
+TEST_F(PackagedFileTest, APrintedSequenceShowsTheResiduesRead) {
+  const char* globins = "/usr/share/doc/hmmer/examples/tutorial/globins45.fa";
+  REQUIRE_FILE(globins, "hmmer-examples");
+  std::string horse;
+  for (const seqfilefixture::Record& r : peer("fasta", globins))
+    if (r.first == "MYG_HORSE") horse = r.second;
+  ASSERT_EQ(horse.size(), 153u);
+  run((std::string("read sequence \"") + globins + "\"\nprint MYG_HORSE\n").c_str());
+  EXPECT_EQ(printed, std::string(" Info> 45 sequences read from ") + globins + "\n" + horse + " \n");
+}
+
 TEST_F(PackagedFileTest, EmptyEntriesAreSkippedThenTheFileIsWrong) {
   const char* odd = "/usr/share/doc/hmmer/examples/easel/formats/fasta.odd.1";
   REQUIRE_FILE(odd, "hmmer-examples");
