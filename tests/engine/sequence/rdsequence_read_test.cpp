@@ -79,6 +79,11 @@ TEST_F(SeqReadTest, SummaryAndGroupOfTheWords) {
        " Info> 3 sequences and sequence group 'grp' read from %s\n", 3, "grp", "a b c", false},
       {"read sequence \"%s\" group name=\"nm\"", "three.fa", kThree,
        " Info> 3 sequences and sequence group 'nm' read from %s\n", 3, "nm", "a b c", false},
+      // Two entries x: the later stays, the group holds it once.
+      {"read sequence \"%s\" group", "dup.fa", ">x\nAA\n>x\nCC\n>y\nG\n",
+       " Info> 1 sequence have same names and are overwritten\n"
+       " Info> 2 sequences and sequence group 'dup' read from %s\n",
+       2, "dup", "x y", false},
       // name alone names no group.
       {"read sequence \"%s\" name=\"nm2\"", "three.fa", kThree, " Info> 3 sequences read from %s\n", 3, nullptr, "",
        false},
