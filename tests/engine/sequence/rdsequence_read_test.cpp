@@ -147,6 +147,20 @@ TEST_F(SeqReadTest, NoSummaryWithoutInfoButTheCountIsSet) {
   EXPECT_EQ(members(alignmentNamed("three")), "a b c");
 }
 
+TEST_F(SeqReadTest, SelectAndSelectionMarkTheSequencesRead) {
+  std::string path = file("three.fa", kThree);
+  for (const char* word : {"", " select", " selection"}) {
+    SCOPED_TRACE(word);
+    run(("read sequence \"" + path + "\"" + word + "\n").c_str());
+    EXPECT_EQ(reported, "");
+    for (const char* name : {"a", "b", "c"}) {
+      ASSERT_NE(sequenceNamed(name), nullptr) << name;
+      EXPECT_EQ((sequenceNamed(name)->flags & VA_SELECTED) != 0, *word != 0) << name;
+    }
+    clearStore();
+  }
+}
+
 TEST_F(SeqReadTest, SequencesReplacedByTheirNamesAreCountedApart) {
   run(("read sequence \"" + file("first.fa", kThree) + "\"\n").c_str());
   std::string path = file("second.fa", ">a\nKK\n>b\nKKK\n>d\nK\n");
