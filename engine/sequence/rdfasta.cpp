@@ -220,6 +220,17 @@ int alignmentVariable(const char* asked) {
   return -1;
 }
 
+// Deletes the alignment made by this read: its name entry was appended
+// unsorted, where a lookup would miss it, so the read is reconciled first.
+int dropAlignment(int index) {
+  std::string name = sh->vaal[index].name;
+  seqReadReconcile();
+  // Found again by name: the reconciliation may have moved it.
+  if (fnimna(name.c_str(), &index) == WD_ALIGNMENT) dtAlignment(index);
+  cual = nullptr;
+  return 0;
+}
+
 // The alignment of the sequences read: gaps leave the residue texts and go
 // to the column maps. 1, or 0 after the message (the alignment deleted).
 int formAlignment(const char* asked, S_VAAL** out) {
@@ -230,7 +241,7 @@ int formAlignment(const char* asked, S_VAAL** out) {
   const int width = pseli[n - 1]->length;
   a->se = NNEW(S_VASE*, n);
   a->al = reinterpret_cast<int**>(new_mt(n, width, sizeof(int)));
-  if (!a->se || !a->al) return dtAlignment(index), 0;
+  if (!a->se || !a->al) return dropAlignment(index);
   std::memcpy(a->se, pseli, sizeof(S_VASE*) * static_cast<size_t>(n));
   a->nseq = n;
   a->length = width;
@@ -251,11 +262,11 @@ int formAlignment(const char* asked, S_VAAL** out) {
     s->length = kept;
     if (!kept) {
       wrer("[2552] sequence %s has zero length in alignment file %s", s->name, sh->gbfina);
-      return dtAlignment(index), 0;
+      return dropAlignment(index);
     }
   }
-  if (!al2WLdimt(a)) return dtAlignment(index), 0;
-  if (!append2sout(nullptr) || !append2sout(a->name)) return dtAlignment(index), 0;
+  if (!al2WLdimt(a)) return dropAlignment(index);
+  if (!append2sout(nullptr) || !append2sout(a->name)) return dropAlignment(index);
   cual = a;
   if (out) *out = a;
   return 1;
@@ -398,8 +409,11 @@ int rd_pirfasta(bool pir, bool alignment, bool group, const char* alignmentName,
   npseli = 0;
   if (!sh->gbfibf || sh->gbfiln <= 0) return wrer("[2550] wrong fasta file");
   char* text = sh->gbfibf;
+  // Text-mode loading ends every line with a NUL; a piece after the last
+  // one (a buffer loaded otherwise) is left out rather than read past.
   r.end = text + sh->gbfiln;
-  *r.end = 0;  // the buffer's spare byte ends a last line without NUL
+  while (r.end > text && r.end[-1]) r.end--;
+  if (r.end == text) return wrer("[2550] wrong fasta file");
   r.entries = rdfasta::countEntries(r, text);
   if (!seqReadBegin(static_cast<int>(r.entries < 0x7fffffff ? r.entries : 0x7fffffff))) return 0;
   sh->gbfipo = text;

@@ -18,7 +18,7 @@
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/vardelete.h"
+#include "engine/shell/delparts.h"  // dtSeqPre, dtSeqPost
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -162,9 +162,16 @@ int seqReadReconcile() {
     }
     i = j;
   }
+  // Emptied first, the name table tidied once after: one pass however
+  // many entries of the file share a name.
   int deleted = 0;
   for (int index : gone)
-    if (index >= 0 && index < sh->nSequences && sh->vase[index].name[0] && dtSequence(index)) deleted++;
+    if (index >= 0 && index < sh->nSequences && sh->vase[index].name[0] &&
+        !(sh->vase[index].flags & VA_PROTECTED)) {
+      dtSeqPre(index);
+      deleted++;
+    }
+  if (deleted) dtSeqPost(deleted);
   if (deleted && settingOn("l_info"))
     wrou(" Info> %d sequence%s have same names and are overwritten\n", deleted, deleted > 1 ? "s" : "");
   // The list keeps each live sequence once: a record taken over twice or
