@@ -18,7 +18,7 @@
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/vardelete.h"
+#include "engine/shell/delparts.h"  // dtSeqPre, dtSeqPost
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -35,7 +35,7 @@ namespace seqread_common {
 const char kOrigMarker[] = " Orig.name: ";
 
 int capacity = 0;                          // entries pseli has room for
-std::unordered_set<std::string> readNames;  // names made by this read, when repeats are renamed
+std::unordered_set<std::string> readNames;  // names this read made (appended, so lookups miss them)
 
 // One more entry in the list: a larger scratch copy when it is full (a
 // reader that counted too few entries), and a store slot for it.
@@ -82,6 +82,9 @@ int seqReadBegin(int entries) {
 }
 
 void seqReadEnd() {
+  // A read that failed before its reconciliation leaves names appended
+  // unsorted, perhaps twice: reconciled here, lookups work again.
+  if (sh->appendMode) seqReadReconcile();
   sh->appendMode = 0;
   seqread_common::readNames.clear();
 }
@@ -94,7 +97,7 @@ S_VASE* seqReadVariable(const char* fileName, bool* renamed, bool uniqueRepeat) 
   // A member of an alignment keeps its record: the new one gets a name of
   // its own.
   if (sh->nAlignments > 0 && fnimna(name.c_str(), nullptr) == WD_SEQUENCE && seqInAli(name.c_str(), nullptr, nullptr) >= 0)
-    name = makeVekName(name.c_str(), -1, MKNAME_VALID | MKNAME_UNIQUE);
+    name = uniqueRepeatName(name);
   if (uniqueRepeat && readNames.count(name)) {
     std::string unique = uniqueRepeatName(name);
     if (settingOn("l_info"))
@@ -107,7 +110,7 @@ S_VASE* seqReadVariable(const char* fileName, bool* renamed, bool uniqueRepeat) 
   if (!mkshva(name.c_str(), WD_SEQUENCE, &index) || index < 0 || index >= sh->MnSequences) return nullptr;
   S_VASE* s = &sh->vase[index];
   pseli[npseli++] = s;
-  if (uniqueRepeat) readNames.insert(name);
+  readNames.insert(name);
   return s;
 }
 
@@ -159,9 +162,16 @@ int seqReadReconcile() {
     }
     i = j;
   }
+  // Emptied first, the name table tidied once after: one pass however
+  // many entries of the file share a name.
   int deleted = 0;
   for (int index : gone)
-    if (index >= 0 && index < sh->nSequences && sh->vase[index].name[0] && dtSequence(index)) deleted++;
+    if (index >= 0 && index < sh->nSequences && sh->vase[index].name[0] &&
+        !(sh->vase[index].flags & VA_PROTECTED)) {
+      dtSeqPre(index);
+      deleted++;
+    }
+  if (deleted) dtSeqPost(deleted);
   if (deleted && settingOn("l_info"))
     wrou(" Info> %d sequence%s have same names and are overwritten\n", deleted, deleted > 1 ? "s" : "");
   // The list keeps each live sequence once: a record taken over twice or

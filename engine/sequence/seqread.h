@@ -25,7 +25,9 @@ int expand_vase(int count);
 // makes the list (scratch space) and sets the shell's reading flag. 1, or 0
 // after the message (the flag is then clear).
 int seqReadBegin(int entries);
-// Clears the reading flag; every way out of a reader calls it.
+// Clears the reading flag; every way out of a reader calls it. A read that
+// ends before its reconciliation (a failure) is reconciled here, so that
+// the name table is sorted again and holds each sequence name once.
 void seqReadEnd();
 // The sequence variable for a name of the file, made legal, created or
 // taken over and appended to the list; *renamed is set when the legal name

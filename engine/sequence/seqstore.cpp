@@ -39,7 +39,7 @@ void shift(T*& p, uintptr_t from, size_t bytes, char* to) {
 
 // Every pointer into the old store follows it to the new place: linked
 // sequences of molecules, alignment members, the name table's sequence
-// entries, the list of the current read and the words of the command.
+// entries, the list of a read that runs and the words of the command.
 void relocate(uintptr_t from, size_t bytes) {
   char* to = reinterpret_cast<char*>(sh->vase);
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
@@ -49,7 +49,8 @@ void relocate(uintptr_t from, size_t bytes) {
     for (int k = 0; a->se && k < a->nseq; k++) shift(a->se[k], from, bytes, to);
   }
   for (int i = 0; i < sh->nNames; i++) shift(sh->vkshob[i].name, from, bytes, to);
-  for (int i = 0; pseli && i < npseli; i++) shift(pseli[i], from, bytes, to);
+  // The read list lives in scratch space only while a read runs.
+  for (int i = 0; sh->appendMode && pseli && i < npseli; i++) shift(pseli[i], from, bytes, to);
   for (int i = 0; sh->wordPool && i < sh->wordCount && i < VK_WORD_POOL; i++) {
     S_CMWD& w = sh->wordPool[i];
     if (w.type == WD_SEQUENCE || w.type == WD_SEQCONST) {
