@@ -157,7 +157,8 @@ int rd_gb() {
     } else if (r.strip && rdgenbank::begins(line, rdgenbank::kPolyA)) {
       const char* p = line + 21;
       if (*p == '<') p++;
-      r.polyA = std::strtol(p, nullptr, 10) - 1;
+      long at = std::strtol(p, nullptr, 10);
+      r.polyA = at > 0 ? at - 1 : 0;  // only a position past the first counts
     } else if (rdgenbank::begins(line, "ORIGIN")) {
       if (!rdgenbank::readResidues(&r) || !rdgenbank::storeEntry(&r)) return rdgenbank::fail();
     }
