@@ -167,6 +167,23 @@ TEST_F(RdSequenceTest, WebEntryNameComesFromTheLinkTable) {
       << reported;
 }
 
+// A web page's script reads no local file outside what it may read, in any
+// format; nothing is made.
+TEST_F(RdSequenceTest, PageScriptsReadNoOutsideFile) {
+  std::string fasta = file("outside.fa", ">a\nACGT\n>b\nAC\n");
+  std::string msf = file("outside.msf", "x MSF: 2 Check: 1 ..\n Name: a Len: 2\n//\na AC\n");
+  for (const std::string& command : {"read sequence \"" + fasta + "\"", "read alignment fasta \"" + fasta + "\"",
+                                     "read sequence \"" + msf + "\" group"}) {
+    SCOPED_TRACE(command);
+    setInteger("i_out", -5);
+    int before = sh->nSequences;
+    run((command + "\n").c_str(), CMFI_AUTO_STARTUP);
+    EXPECT_NE(reported.find("a script from a web page cannot read this file"), std::string::npos) << reported;
+    EXPECT_EQ(integer("i_out"), -5);
+    EXPECT_EQ(sh->nSequences, before);
+  }
+}
+
 struct LookupCase {
   const char* key;
   int keyColumn, valueColumn;
