@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/functions/vekname.h"
-#include "engine/shell/interp_pending.h"  // seqInAli
+#include "engine/sequence/alitext.h"  // seqInAli
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"

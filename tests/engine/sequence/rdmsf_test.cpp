@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sequence/seqdistance.h"
 #include "engine/sequence/seqread.h"
 #include "engine/sequence/seqreaders.h"
 #include "tests/engine/sequence/seqfilefixture.h"
@@ -132,7 +133,7 @@ TEST_F(MsfTest, TheAlignmentHoldsTheSequencesMapsAndDistances) {
   const int zmap[] = {0, -1, 1, 2};
   for (int c = 0; c < 4; c++) EXPECT_EQ(a->al[2][c], zmap[c]) << c;
   ASSERT_NE(a->m1, nullptr);
-  EXPECT_FLOAT_EQ(a->m1[0][1], 25.0f);  // 3 of 4 alike
+  EXPECT_FLOAT_EQ(a->m1[0][1], dayhoff_di(0.25f));  // 3 of 4 alike
   EXPECT_FLOAT_EQ(a->m1[0][0], 0.0f);
   EXPECT_EQ(npseli, 3);
   EXPECT_EQ(kind("x"), 2);
