@@ -418,7 +418,10 @@ int rd_pirfasta(bool pir, bool alignment, bool group, const char* alignmentName,
   if (!seqReadBegin(static_cast<int>(r.entries < 0x7fffffff ? r.entries : 0x7fffffff))) return 0;
   sh->gbfipo = text;
   if (!rdfasta::readEntries(r, text) || !rdfasta::finish(r, alignmentName, out)) return seqReadEnd(), 0;
-  seqReadReconcile();
+  // s_out names the one sequence left, also when entries of one name
+  // replaced each other.
+  if (seqReadReconcile() > 0 && npseli == 1 && (!append2sout(nullptr) || !append2sout(pseli[0]->name)))
+    return seqReadEnd(), 0;
   seqReadEnd();
   return npseli;
 }

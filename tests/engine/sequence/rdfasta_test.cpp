@@ -483,7 +483,9 @@ TEST_F(ReadCommandTest, Summaries) {
        " Info> 2 sequences and one alignment pair (s_out) read from ", ""},
       {"read sequence auto", "uneven.fa", ">a\nMK-V\n>b\nMKAVV\n", 2, " Info> 2 sequences read from ", ""},
       {"read sequence", "one.fa", ">solo\nMK\n", 1, " Info> sequence solo read from ", ""},
-      {"read sequence", "twice.fa", ">x\nAA\n>x\nCC\n", 1, " Info> 1 sequence have same names and are overwritten\n", ""},
+      // The one sequence left is s_out, so the summary names it.
+      {"read sequence", "twice.fa", ">x\nAA\n>x\nCC\n", 1,
+       " Info> 1 sequence have same names and are overwritten\n Info> sequence x read from ", ""},
       {"read sequence pir", "p.txt", ">P1;pp\ntitle\nMKV*\n", 1, " Info> sequence pp read from ", ""},
       {"read alignment", "uneven.fa", ">a\nMK-V\n>b\nMKAVV\n", -5, "",
        "invalid alignment file.\n b has different length: 5 != 4 Try read sequence fasta.."},
