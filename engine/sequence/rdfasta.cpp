@@ -44,8 +44,8 @@ struct Translation {
   Translation() {
     std::memset(to, 0, sizeof to);
     for (int c = 'A'; c <= 'Z'; c++) to[c] = to[c + 32] = static_cast<char>(c);
-    to['-'] = to['.'] = '-';
-    to['*'] = '*';
+    to[static_cast<unsigned char>('-')] = to[static_cast<unsigned char>('.')] = '-';
+    to[static_cast<unsigned char>('*')] = '*';
   }
 };
 const Translation kTranslation;

@@ -17,6 +17,7 @@
 #include "engine/sequence/seqstore.h"
 #include "engine/sequence/seqreaders.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/seqextras.h"
 #include "engine/shell/vardelete.h"
@@ -62,6 +63,7 @@ protected:
     alignment = nullptr;
     int r = rd_pirfasta(mode & PIR, mode & ALI, mode & GROUP, alignmentName ? alignmentName : base.c_str(),
                         &alignment, flags);
+    bclose(r ? 0 : 1ULL << 61, nullptr);  // as the dispatcher closes the buffer
     reported = testing::internal::GetCapturedStderr() + testshell::drain(err);
     printed = testshell::drain(out);
     return r;
