@@ -19,15 +19,6 @@
 
 namespace rdsite {
 
-void freeSiteList(S_SWFT* s) {
-  while (s) {
-    S_SWFT* next = s->next;
-    std::free(s->de);
-    std::free(s);
-    s = next;
-  }
-}
-
 char* copy(const std::string& s) { return msncpy(s.c_str(), -1); }
 
 // A site list into *out (none read: null); false for a damaged list.
@@ -41,7 +32,7 @@ bool readSites(BinCursor& c, S_SWFT** out, bool keepTypes) {
   S_SWFT** tail = out;
   for (int k = 0; k < n && c.ok; k++) {
     S_SWFT* s = static_cast<S_SWFT*>(vkNew0(sizeof(S_SWFT), "S_SWFT", __FILE__, __LINE__));
-    if (!s) return freeSiteList(*out), *out = nullptr, false;
+    if (!s) return siteDeleteAll(out), false;
     *tail = s;
     tail = &s->next;
     std::string text;
@@ -65,7 +56,7 @@ bool readSites(BinCursor& c, S_SWFT** out, bool keepTypes) {
     if (c.ok && s->flags > 0x3F) c.fail();
   }
   if (!c.ok) {
-    freeSiteList(*out);
+    siteDeleteAll(out);
     *out = nullptr;
     return false;
   }
@@ -83,7 +74,7 @@ int rdSite(S_VASE* seq, BinCursor& c, const char* writerVersion) {
   S_SWFT* sites = nullptr;
   if (!rdsite::readSites(c, &sites, siteTypesKept(writerVersion))) return 0;
   S_SEEX* own = ownSeex(seq);
-  if (!own) return rdsite::freeSiteList(sites), 0;
+  if (!own) return siteDeleteAll(&sites), 0;
   siteDeleteAll(&own->sites);
   own->sites = sites;
   return 1;

@@ -30,7 +30,6 @@ namespace rdsite {
 // A site list into *out (none read: null); false for a damaged list.
 // keepTypes keeps the positive type numbers.
 bool readSites(BinCursor& c, S_SWFT** out, bool keepTypes = false);
-void freeSiteList(S_SWFT* s);
 }  // namespace rdsite
 
 #endif

@@ -24,6 +24,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/objects/stackfix.h"
 #include "engine/objects/vekmolob.h"
+#include "engine/sequence/sitelist.h"  // siteDeleteAll
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
@@ -98,15 +99,6 @@ void freeOwnTypes(S_RETY* type) {
   }
 }
 
-void freeSites(S_SWFT* site) {
-  while (site) {
-    S_SWFT* next = site->next;
-    free(site->de);
-    free(site);
-    site = next;
-  }
-}
-
 void freeSymmetry(S_SY* symmetry) {
   if (!symmetry) return;
   if (S_BIOSY* bio = symmetry->bio) {
@@ -126,7 +118,7 @@ void freeMoleculeRecord(S_ML* molecule) {
   free(molecule->gfStore);
   free(molecule->segments);
   freeOwnTypes(molecule->ownTypes);
-  freeSites(molecule->sites);
+  siteDeleteAll(&molecule->sites);
   // The extras of its atoms and residues came from its pool.
   delete_ml_extra(molecule);
   dtMemoryPool(molecule->extraPool);

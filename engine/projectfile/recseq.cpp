@@ -14,6 +14,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/records.h"
+#include "engine/sequence/sitelist.h"  // siteDeleteAll
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/sequence_services.h"
@@ -26,7 +27,6 @@
 
 namespace recseq {
 
-using rdsite::freeSiteList;
 using rdsite::readSites;
 
 char* copy(const std::string& s) { return msncpy(s.c_str(), -1); }
@@ -54,7 +54,7 @@ struct Staged {
   S_SEEX ext{};
   ~Staged() {
     for (int k = 0; k < 4; k++) std::free(*texts(ext, k)), *texts(ext, k) = nullptr;
-    freeSiteList(ext.sites);
+    siteDeleteAll(&ext.sites);
   }
 };
 

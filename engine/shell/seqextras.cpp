@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "engine/objects/objtree.h"
+#include "engine/sequence/sitelist.h"  // siteDeleteAll
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/vkalloc.h"
@@ -33,15 +34,6 @@ bool copyText(const char* text, char** out, bool scratch) {
   return *out != nullptr;
 }
 
-void freeSites(S_SWFT* s) {
-  while (s) {
-    S_SWFT* next = s->next;
-    std::free(s->de);
-    std::free(s);
-    s = next;
-  }
-}
-
 // The site list copied record by record; false with *out null.
 bool copySites(const S_SWFT* s, S_SWFT** out, bool scratch) {
   *out = nullptr;
@@ -56,7 +48,7 @@ bool copySites(const S_SWFT* s, S_SWFT** out, bool scratch) {
     if (!copyText(s->de, &c->de, scratch)) break;
   }
   if (!s) return true;
-  if (!scratch) freeSites(*out);
+  if (!scratch) siteDeleteAll(out);
   *out = nullptr;
   return false;
 }
@@ -93,7 +85,7 @@ bool copyExtra(const S_SEFD* e, S_SEFD** out, bool scratch) {
 void freeSeexRecord(S_SEEX* x) {
   if (!x || isbfcm(x)) return;
   for (char* t : {x->ss, x->text2, x->ac, x->ftmask}) std::free(t);
-  seqextras::freeSites(x->sites);
+  siteDeleteAll(&x->sites);
   seqextras::freeExtra(x->extra);
   std::free(x);
 }
