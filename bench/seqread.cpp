@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 
@@ -69,19 +70,10 @@ BENCHMARK(OursAgain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Us
 
 void PeerBiopython(benchmark::State& state) {
   const std::string command = "/usr/bin/python3 " + home + "/peer.py " + fileOf(100000);
-  for (auto _ : state) {
-    FILE* p = popen(command.c_str(), "r");
-    double seconds = -1;
-    int count = 0;
-    char line[256];
-    while (p && std::fgets(line, sizeof line, p)) {
-      std::sscanf(line, "SECONDS %lf", &seconds);
-      std::sscanf(line, "COUNT %d", &count);
-    }
-    if (p) pclose(p);
-    if (seconds < 0 || count != 100000) state.SkipWithError("the peer needs python3-biopython");
-    state.SetIterationTime(seconds > 0 ? seconds : 0);
-  }
+  int count = 0;
+  vkbbench::timePeer(state, command, "the peer needs python3-biopython",
+                     [&](const char* line) { std::sscanf(line, "COUNT %d", &count); });
+  if (count != 100000) state.SkipWithError("the peer read another number of sequences");
 }
 BENCHMARK(PeerBiopython)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
