@@ -129,7 +129,7 @@ long long linesLeft() {
   return n;
 }
 
-void setCell(S_VAPF* p, int row, int column, float v) { std::memcpy(&p->mx[row][column], &v, sizeof v); }
+void setCell(S_VAPF* p, int row, int column, float v) { p->mx[row][column] = v; }
 
 // ---- macros --------------------------------------------------------------------
 
@@ -416,7 +416,7 @@ int rdProfile() {
         ruler.push_back(c);
       }
       S_VAPF* p = &sh->vapf[index];
-      if (length > 0 && !(p->mx = reinterpret_cast<int**>(new0_mt(length, PROF_COLUMNS, 4))))
+      if (length > 0 && !(p->mx = reinterpret_cast<float**>(new0_mt(length, PROF_COLUMNS, 4))))
         return bclose(kCloseError, nullptr);
       p->length = length;
       haveRuler = true;

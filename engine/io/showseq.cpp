@@ -142,9 +142,7 @@ bool interactive() {
 }
 
 float cell(const S_VAPF* p, int row, int slot) {
-  float v;
-  std::memcpy(&v, &p->mx[row][slot], sizeof v);
-  return v;
+  return p->mx[row][slot];
 }
 
 }  // namespace showseq

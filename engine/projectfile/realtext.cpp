@@ -74,11 +74,8 @@ void writeMatrix(FILE* f, const S_VAMT* m, bool headed) {
   flush(f, out);
 }
 
-// The profile cells are single-precision values kept in the int rows.
 float cell(const S_VAPF* p, int row, int slot) {
-  float v;
-  std::memcpy(&v, &p->mx[row][slot], sizeof v);
-  return v;
+  return p->mx[row][slot];
 }
 
 void writeProfile(FILE* f, const S_VAPF* p, bool real) {

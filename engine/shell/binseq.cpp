@@ -64,8 +64,8 @@ int joinProfiles(S_CMWD* l, const S_VAPF* a, const S_VAPF* b) {
                                                            static_cast<long long>(n) + m);
   S_VAPF* p = mkbfpf(n + m);
   if (!p) return 0;
-  for (int i = 0; i < n; i++) memcpy(p->mx[i], a->mx[i], 29 * sizeof(int));
-  for (int i = 0; i < m; i++) memcpy(p->mx[n + i], b->mx[i], 29 * sizeof(int));
+  for (int i = 0; i < n; i++) memcpy(p->mx[i], a->mx[i], 29 * sizeof(float));
+  for (int i = 0; i < m; i++) memcpy(p->mx[n + i], b->mx[i], 29 * sizeof(float));
   place(l, WD_PROFCONST, p);
   return 1;
 }
@@ -77,7 +77,7 @@ int averageProfiles(S_CMWD* l, const S_VAPF* a, const S_VAPF* b) {
   if (!p) return 0;
   for (int i = 0; i < n; i++)
     for (int k = 0; k < 29; k++)
-      p->mx[i][k] = static_cast<int>((static_cast<long long>(a->mx[i][k]) + b->mx[i][k]) / 2);
+      p->mx[i][k] = (a->mx[i][k] + b->mx[i][k]) / 2;
   place(l, WD_PROFCONST, p);
   return 1;
 }

@@ -365,7 +365,7 @@ S_VAPF* subProfile(const S_VAPF* p, int i, int j) {
   int m = j - i + 1;
   S_VAPF* r = mkbfpf(m);
   if (!r) return nullptr;
-  for (int k = 0; k < m; k++) memcpy(r->mx[k], p->mx[i - 1 + k], 29 * sizeof(int));
+  for (int k = 0; k < m; k++) memcpy(r->mx[k], p->mx[i - 1 + k], 29 * sizeof(float));
   r->shared = p->shared;
   if (p->values) {
     if (!(r->values = static_cast<int*>(banew(sizeof(int) * static_cast<size_t>(m))))) return nullptr;

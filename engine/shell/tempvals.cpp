@@ -147,7 +147,7 @@ S_VAPF* mkbfpf(int n) {
   S_VAPF* p = zeroRecord<S_VAPF>();
   if (!p) return nullptr;
   p->length = n;
-  if (n > 0 && !(p->mx = reinterpret_cast<int**>(bmnew(n, 29, 4)))) return nullptr;
+  if (n > 0 && !(p->mx = reinterpret_cast<float**>(bmnew(n, 29, 4)))) return nullptr;
   return p;
 }
 

@@ -165,7 +165,7 @@ struct S_VAPF : S_VAANY {
   int length;
   void* shared;              // not owned
   int* values;               // length values
-  int** mx;                  // length x 29
+  float** mx;                // length x 29 single-precision values
   void* buffer;              // owned, not copied
   char* sourceFile;          // owned name of the file it was read from
 };

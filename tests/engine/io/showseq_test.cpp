@@ -298,7 +298,7 @@ TEST_F(ShowSeqTest, ProfileColumnsOfTheLettersInUse) {
   cells[2] = 1.25f;
   cells[27] = 0.1f;
   cells[28] = 2.0f;
-  int* row[1] = {reinterpret_cast<int*>(cells)};
+  float* row[1] = {cells};
   p.mx = row;
   p.length = 1;
   std::string one = head;

@@ -42,7 +42,7 @@ protected:
   S_VAPF* profile(const char* name, int n, float (*value)(int, int)) {
     S_VAPF* p = &sh->vapf[variable(name, WD_PROFILE)];
     p->length = n;
-    p->mx = reinterpret_cast<int**>(mnew(n, 29, 4));
+    p->mx = reinterpret_cast<float**>(mnew(n, 29, 4));
     for (int r = 0; r < n; r++)
       for (int s = 0; s < 29; s++) {
         float v = value(r, s);

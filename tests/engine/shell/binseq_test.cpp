@@ -81,7 +81,7 @@ TEST_F(BinseqTest, SequencesProfilesAndMatricesJoin) {
   p = result<S_VAPF>("p + r", WD_PROFCONST);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->mx[0][2], 102);
-  EXPECT_EQ(p->mx[1][3], 101);  // (203 + 0) / 2
+  EXPECT_EQ(p->mx[1][3], 101.5f);  // (203 + 0) / 2
   EXPECT_EQ(evaluated("p + q"), nullptr);
   EXPECT_NE(reported.find("[2158] Profiles have different length"), std::string::npos) << reported;
 

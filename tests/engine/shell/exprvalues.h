@@ -110,7 +110,7 @@ inline S_VAAL* alignment(const char* name, std::vector<S_VASE*> members,
 inline S_VAPF* profile(const char* name, int n, bool withValues) {
   S_VAPF* p = newVariable<S_VAPF>(name, WD_PROFILE);
   p->length = n;
-  p->mx = reinterpret_cast<int**>(new_mt(n, 29, sizeof(int)));
+  p->mx = reinterpret_cast<float**>(new_mt(n, 29, sizeof(float)));
   for (int i = 0; i < n; i++)
     for (int k = 0; k < 29; k++) p->mx[i][k] = 100 * (i + 1) + k;
   if (withValues) {

@@ -1,0 +1,431 @@
+// Affine-gap, free-end-gap alignment of alignments, profiles, sequences and
+// point sets: one recurrence over cell-score and opening functions, a
+// 32-bit traceback matrix, and the result written backwards into one
+// scratch block and packed in place behind its row pointers.
+#include "engine/sequence/alignprofiles.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/forcefield/compmatrix.h"
+#include "engine/sequence/aligncodes.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/varfree.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/util/vkalloc.h"
+
+namespace alignprofiles {
+
+const long long kLongest = 2147483647LL;
+// Traceback matrices above this are refused before allocating.
+const long long kTracebackCap = 1LL << 30;
+
+const S_CMMT* matrix() {
+  if (sh->ncmmt < 1 || !sh->cmmt[0]) rd_aacmmt(nullptr, 0x40000000ULL);
+  return sh->ncmmt > 0 ? sh->cmmt[0] : nullptr;
+}
+
+inline int code(char c) { return residueCode(static_cast<unsigned char>(c)); }
+
+// The letter of member s at column c, or 0 for a gap or a broken map.
+inline char letterAt(const S_VAAL* a, int s, int c) {
+  int p = a->al[s][c];
+  const S_VASE* se = a->se[s];
+  if (p < 0 || !se || !se->se || p >= se->length) return 0;
+  return se->se[p];
+}
+
+bool tooLong(long long len1, long long len2) {
+  if (len1 + len2 < kLongest) return false;
+  wrer("[645] this alignment is longer than %d positions. Use 64-bit VEK", 2147483647);
+  return true;
+}
+
+// The traceback matrix, refused above the cap with the matrix allocator's
+// message (sizes in 64 bits).
+int** traceback(int len1, int len2) {
+  long long bytes = 4LL * len1 * len2;
+  if (bytes > kTracebackCap) {
+    wrer("[3209] could not allocate %.0f Mb for new matrix<%d*%d>", bytes / 1048576.0, len1, len2);
+    return nullptr;
+  }
+  return reinterpret_cast<int**>(new_mt(len1, len2, 4));
+}
+
+// Fills the traceback and returns the best end with its marker: r > 0 an
+// end in the last column at row r, -c one in the last row at column c, 0
+// the corner. work holds 4 x len2 values.
+template <class Cell, class Open>
+float programme(int len1, int len2, Cell s, Open D, float e, void* work, int** tb, int* marker) {
+  float* prev = static_cast<float*>(work);
+  float* cur = prev + len2;
+  float* E = cur + len2;
+  int* V = reinterpret_cast<int*>(E + len2);
+  for (int j = 0; j < len2; j++) {
+    prev[j] = s(0, j);
+    E[j] = kAlignMinusInf;
+    V[j] = 1;
+    tb[0][j] = 0;
+  }
+  float best = kAlignWorst;
+  *marker = 0;
+  for (int i = 1; i < len1; i++) {
+    cur[0] = s(i, 0);
+    tb[i][0] = 0;
+    float F = kAlignMinusInf;
+    int h = 1;
+    for (int j = 1; j < len2; j++) {
+      float diag = prev[j - 1] + s(i, j);
+      float d = D(i, j);
+      float extend = E[j] - e, open = prev[j] - d;
+      if (open > extend) {
+        E[j] = open;
+        V[j] = i;
+      } else {
+        E[j] = extend;
+      }
+      extend = F - e;
+      open = cur[j - 1] - d;
+      if (open > extend) {
+        F = open;
+        h = j;
+      } else {
+        F = extend;
+      }
+      float v = diag;
+      int t = 0;
+      if (diag < E[j]) {
+        v = E[j];
+        t = V[j];
+      }
+      if (F > v) {
+        v = F;
+        t = -h;
+      }
+      cur[j] = v;
+      tb[i][j] = t;
+    }
+    if (cur[len2 - 1] > best) {
+      best = cur[len2 - 1];
+      *marker = i;
+    }
+    float* x = prev;
+    prev = cur;
+    cur = x;
+  }
+  for (int j = 1; j < len2; j++)
+    if (prev[j] > best) {
+      best = prev[j];
+      *marker = -j;
+    }
+  return best;
+}
+
+// One input of the result: maps member rows (an alignment's column maps,
+// or the position itself for a sequence) and may have a source row.
+struct Side {
+  int rows;
+  int* const* al;  // null: a single sequence
+  bool source;
+};
+
+// The result rows while they are written backwards: row r lies at
+// base + r x L and column k is written at index k.
+struct Result {
+  int* base;
+  long long L;
+  Side a, b;
+  long long k;
+  int* row(int r) const { return base + r * L; }
+  int sourceRow(int which) const { return a.rows + b.rows + (which == 1 && a.source ? 1 : 0); }
+  void put(int i, int j) {
+    k--;
+    for (int r = 0; r < a.rows; r++) row(r)[k] = i < 0 ? -1 : (a.al ? a.al[r][i] : i);
+    for (int r = 0; r < b.rows; r++) row(a.rows + r)[k] = j < 0 ? -1 : (b.al ? b.al[r][j] : j);
+    if (a.source) row(sourceRow(0))[k] = i;
+    if (b.source) row(sourceRow(1))[k] = j;
+  }
+};
+
+void trace(Result* out, int len1, int len2, int* const* tb, int marker) {
+  int i = len1 - 1, j = len2 - 1;
+  if (marker > 0) {
+    for (; i > marker; i--) out->put(i, -1);
+  } else if (marker < 0) {
+    for (; j > -marker; j--) out->put(-1, j);
+  }
+  while (i > 0 && j > 0) {
+    int t = tb[i][j];
+    if (t == 0) {
+      out->put(i--, j--);
+    } else if (t > 0) {
+      for (; i >= t; i--) out->put(i, -1);
+    } else {
+      for (; j >= -t; j--) out->put(-1, j);
+    }
+  }
+  out->put(i, j);
+  if (i == 0)
+    for (j--; j >= 0; j--) out->put(-1, j);
+  else
+    for (i--; i >= 0; i--) out->put(i, -1);
+}
+
+// Packs the rows to the width written and lays the row pointers of the
+// maps over the start of the block; returns the width.
+int pack(Result* out, int** maps) {
+  long long W = out->L - out->k;
+  int rows = out->a.rows + out->b.rows + (out->a.source ? 1 : 0) + (out->b.source ? 1 : 0);
+  int* packed = out->base;
+  for (int r = 0; r < rows; r++) std::memmove(packed + r * W, out->row(r) + out->k, W * sizeof(int));
+  out->L = W;
+  out->k = 0;
+  for (int r = 0; r < out->a.rows + out->b.rows; r++) maps[r] = packed + r * W;
+  return static_cast<int>(W);
+}
+
+struct Outputs {
+  int** source1;
+  int** source2;
+  int*** result;
+  int* width;
+  float* score;
+};
+
+// Runs the programme for two sides and assembles the result block.
+template <class Cell, class Open>
+int align(int len1, int len2, const Side& a, const Side& b, Cell s, Open D, float e, const Outputs& o) {
+  if (tooLong(len1, len2)) return 0;
+  if (len1 < 1 || len2 < 1) return 0;
+  long long L = static_cast<long long>(len1) + len2;
+  long long members = a.rows + b.rows;
+  long long rows = members + (a.source ? 1 : 0) + (b.source ? 1 : 0);
+  long long bytes = 4 * (rows * L + 2 * members);
+  if (bytes < 16LL * len2) bytes = 16LL * len2;
+  char* block = static_cast<char*>(banew(static_cast<size_t>(bytes)));
+  if (!block) return 0;
+  int** tb = traceback(len1, len2);
+  if (!tb) {
+    bfree(block);
+    return 0;
+  }
+  int marker = 0;
+  float best = programme(len1, len2, s, D, e, block, tb, &marker);
+  int** maps = reinterpret_cast<int**>(block);
+  Result out{reinterpret_cast<int*>(block) + 2 * members, L, a, b, L};
+  trace(&out, len1, len2, tb, marker);
+  free_mt(tb);
+  int W = pack(&out, maps);
+  if (o.source1) *o.source1 = a.source ? out.row(out.sourceRow(0)) : maps[0];
+  if (o.source2) *o.source2 = b.source ? out.row(out.sourceRow(1)) : maps[a.rows];
+  *o.result = maps;
+  *o.width = W;
+  *o.score = best;
+  return 1;
+}
+
+const S_VAAL* alignmentOf(const S_VAPF* p) {
+  const S_VAAL* a = p ? static_cast<const S_VAAL*>(p->shared) : nullptr;
+  if (!a || !a->al || !a->se || a->nseq < 1 || a->length < 1 || !p->mx || p->length < a->length) return nullptr;
+  return a;
+}
+
+Side sideOf(const S_VAAL* a) { return Side{a->nseq, a->al, true}; }
+const Side kSequence{1, nullptr, false};
+
+inline int safeCode(const char* codes, int j) {
+  int c = static_cast<unsigned char>(codes[j]);
+  return c < CM_LETTERS ? c : 23;
+}
+
+}  // namespace alignprofiles
+
+float alsescore(const S_VAAL* a, int column, int code) {
+  const S_CMMT* m = alignprofiles::matrix();
+  float best = kAlignWorst;
+  if (!m || code < 0 || code >= CM_LETTERS) return best;
+  for (int s = 0; s < a->nseq; s++) {
+    char c = alignprofiles::letterAt(a, s, column);
+    if (!c) continue;
+    float v = static_cast<float>(static_cast<int>(m->m[code][alignprofiles::code(c)]));
+    if (v > best) best = v;
+  }
+  return best;
+}
+
+float alalscore(const S_VAAL* a1, const S_VAAL* a2, int column1, int column2) {
+  const S_CMMT* m = alignprofiles::matrix();
+  float best = kAlignWorst;
+  if (!m) return best;
+  for (int s = 0; s < a1->nseq; s++) {
+    char c1 = alignprofiles::letterAt(a1, s, column1);
+    if (!c1) continue;
+    const float* row = m->m[alignprofiles::code(c1)];
+    for (int t = 0; t < a2->nseq; t++) {
+      char c2 = alignprofiles::letterAt(a2, t, column2);
+      if (!c2) continue;
+      float v = static_cast<float>(static_cast<int>(row[alignprofiles::code(c2)]));
+      if (v > best) best = v;
+    }
+  }
+  return best;
+}
+
+float** mkpfmt(const S_VAPF* p) {
+  const S_CMMT* m = alignprofiles::matrix();
+  if (!m || !p->mx || p->length < 1) return nullptr;
+  float** q = reinterpret_cast<float**>(new_mt(p->length, 29, 4));
+  if (!q) return nullptr;
+  for (int i = 0; i < p->length; i++) {
+    const float* P = p->mx[i];
+    float* Q = q[i];
+    for (int l = 0; l < 27; l++) Q[l] = 0;
+    Q[27] = P[27];
+    Q[28] = P[28];
+    for (int k = 0; k < 27; k++) {
+      float w = P[k];
+      if (w > 0)
+        for (int l = 0; l < 27; l++) Q[l] += m->m[k][l] * w;
+    }
+  }
+  return q;
+}
+
+int NW_alalal(float e, const S_VAPF* p1, const S_VAPF* p2, int** source1, int** source2, int*** result,
+              int* width, float* score) {
+  const S_VAAL* a1 = alignprofiles::alignmentOf(p1);
+  const S_VAAL* a2 = alignprofiles::alignmentOf(p2);
+  if (!a1 || !a2) return 0;
+  auto s = [&](int i, int j) { return alalscore(a1, a2, i, j); };
+  auto D = [&](int i, int j) { return (p1->mx[i][27] + p2->mx[j][27]) * 0.5f; };
+  return alignprofiles::align(a1->length, a2->length, alignprofiles::sideOf(a1), alignprofiles::sideOf(a2), s,
+                              D, e, {source1, source2, result, width, score});
+}
+
+int NW_alseal(float e, const S_VAPF* p, const char* codes, int n, const float* openings, int** source,
+              int*** result, int* width, float* score) {
+  const S_VAAL* a = alignprofiles::alignmentOf(p);
+  if (!a || !codes || !openings) return 0;
+  auto s = [&](int i, int j) { return alsescore(a, i, alignprofiles::safeCode(codes, j)); };
+  auto D = [&](int i, int j) { return (p->mx[i][27] + openings[j]) * 0.5f; };
+  return alignprofiles::align(a->length, n, alignprofiles::sideOf(a), alignprofiles::kSequence, s, D, e,
+                              {source, nullptr, result, width, score});
+}
+
+int NW_alpfpf(float e, const S_VAPF* p1, const S_VAPF* p2, int** source1, int** source2, int*** result,
+              int* width, float* score) {
+  const S_VAAL* a1 = alignprofiles::alignmentOf(p1);
+  const S_VAAL* a2 = alignprofiles::alignmentOf(p2);
+  if (!a1 || !a2) return 0;
+  if (alignprofiles::tooLong(a1->length, a2->length)) return 0;
+  float** q = mkpfmt(p1);
+  if (!q) return 0;
+  auto s = [&](int i, int j) {
+    float v = 0;
+    for (int l = 0; l < 27; l++) v += q[i][l] * p2->mx[j][l];
+    return v;
+  };
+  auto D = [&](int i, int j) { return (q[i][27] + p2->mx[j][27]) * 0.5f; };
+  int ok = alignprofiles::align(a1->length, a2->length, alignprofiles::sideOf(a1), alignprofiles::sideOf(a2), s,
+                                D, e, {source1, source2, result, width, score});
+  free_mt(q);
+  return ok;
+}
+
+int NW_alsepf(float e, const S_VAPF* p, const char* codes, int n, const float* openings, int** source,
+              int*** result, int* width, float* score) {
+  const S_VAAL* a = alignprofiles::alignmentOf(p);
+  if (!a || !codes || !openings) return 0;
+  if (alignprofiles::tooLong(a->length, n)) return 0;
+  float** q = mkpfmt(p);
+  if (!q) return 0;
+  auto s = [&](int i, int j) { return q[i][alignprofiles::safeCode(codes, j)]; };
+  auto D = [&](int i, int j) { return (q[i][27] + openings[j]) * 0.5f; };
+  int ok = alignprofiles::align(a->length, n, alignprofiles::sideOf(a), alignprofiles::kSequence, s, D, e,
+                                {source, nullptr, result, width, score});
+  free_mt(q);
+  return ok;
+}
+
+namespace alignprofiles {
+
+// Room of n bytes at the scratch free position (rounded up to 8 and
+// stored back), without reserving it; null when the main area lacks it.
+char* freeRoom(long long n) {
+  char* top = memali(&sh->scratchTop);
+  long long room = sh->scratch + sh->BufferSpace - top;
+  return n <= room ? top : nullptr;
+}
+
+const char* commandText() { return sh->rawLine ? sh->rawLine : ""; }
+
+}  // namespace alignprofiles
+
+int NW_aldidi(int len1, int len2, float** similarity, int*** result, int* width, float* score, float open,
+              float e) {
+  if (alignprofiles::tooLong(len1, len2)) return 0;
+  if (len1 <= 0 || len2 <= 0) return wrer("[648] sequence has zero length");
+  long long L = static_cast<long long>(len1) + len2;
+  long long bytes = 16 + 8 * L;
+  if (bytes < 16LL * len2) bytes = 16LL * len2;
+  char* block = alignprofiles::freeRoom(bytes);
+  if (!block) return wrer("[647] NW_aldidi: out of buffer space in %s", alignprofiles::commandText());
+  int** tb = alignprofiles::traceback(len1, len2);
+  if (!tb) return 0;
+  auto s = [&](int i, int j) { return similarity[i][j]; };
+  auto D = [&](int, int) { return open; };
+  int marker = 0;
+  float best = alignprofiles::programme(len1, len2, s, D, e, block, tb, &marker);
+  int** maps = reinterpret_cast<int**>(block);
+  alignprofiles::Result out{reinterpret_cast<int*>(block) + 4, L, alignprofiles::kSequence,
+                            alignprofiles::kSequence, L};
+  alignprofiles::trace(&out, len1, len2, tb, marker);
+  free_mt(tb);
+  *width = alignprofiles::pack(&out, maps);
+  *result = maps;
+  *score = best;
+  return 1;
+}
+
+int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const float* const* matrix,
+          const float* openings1, float e, const float*, float* score, int* count) {
+  if (len1 < 1 || len2 < 1) return 0;
+  float* prev = reinterpret_cast<float*>(alignprofiles::freeRoom(12LL * len2));
+  if (!prev) return wrer("[646] NW_sc: out of buffer space in %s", alignprofiles::commandText());
+  float* cur = prev + len2;
+  float* E = cur + len2;
+  const float o1 = openings1[0];
+  const float* row0 = matrix[alignprofiles::safeCode(codes1, 0)];
+  for (int j = 0; j < len2; j++) {
+    prev[j] = row0[alignprofiles::safeCode(codes2, j)];
+    E[j] = kAlignMinusInf;
+  }
+  float best = kAlignMinusInf;
+  for (int i = 1; i < len1; i++) {
+    const float* m = matrix[alignprofiles::safeCode(codes1, i)];
+    cur[0] = m[alignprofiles::safeCode(codes2, 0)];
+    float F = kAlignMinusInf;
+    for (int j = 1; j < len2; j++) {
+      float diag = prev[j - 1] + m[alignprofiles::safeCode(codes2, j)];
+      float extend = E[j] - e, open = prev[j] - o1;
+      E[j] = open > extend ? open : extend;
+      extend = F - e;
+      open = cur[j - 1] - o1;
+      F = open > extend ? open : extend;
+      float v = diag >= E[j] ? diag : E[j];
+      if (F > v) v = F;
+      cur[j] = v;
+    }
+    if (cur[len2 - 1] > best) best = cur[len2 - 1];
+    float* x = prev;
+    prev = cur;
+    cur = x;
+  }
+  for (int j = 1; j < len2; j++)
+    if (prev[j] > best) best = prev[j];
+  *score = best;
+  *count = 0;
+  return 1;
+}
