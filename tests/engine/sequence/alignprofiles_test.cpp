@@ -349,6 +349,38 @@ TEST_F(AlignerTest, AlignmentAndProfileFormsAgree) {
   }
 }
 
+// The opening of a gap costs the mean of the profile's penalty at the row
+// and the sequence's at the column where it opens: A A C against A A D D C
+// gaps D D at row 1, column 2 only when that mean is cheap enough.
+TEST_F(AlignerTest, OpeningIsTheMeanOfBothPenaltiesWhereTheGapOpens) {
+  diagonalMatrix(&hand);
+  struct Case {
+    float rowPenalty, columnPenalty, score;
+    bool gapped;
+  } cases[] = {
+      {2, 4, 15 - 3 - 1, true},  // gap: 5 + 5 - (2 + 4) / 2 - 1 + 5
+      {2, 8, 10, false},         // too dear: A A C against A A D, D C trailing
+      {8, 4, 10, false},
+  };
+  for (const Case& c : cases) {
+    Member m("AAC", 9);
+    m.cells[1][27] = c.rowPenalty;
+    std::vector<float> openings = {9, 9, c.columnPenalty, 9, 9};
+    char codes[5];
+    futrse("AADDC", codes);
+    int *src = nullptr, **maps = nullptr, w = 0;
+    float score = 0;
+    ASSERT_EQ(NW_alseal(1, &m.p, codes, 5, openings.data(), &src, &maps, &w, &score), 1);
+    EXPECT_EQ(score, c.score) << c.rowPenalty << " " << c.columnPenalty;
+    ASSERT_EQ(NW_alsepf(1, &m.p, codes, 5, openings.data(), &src, &maps, &w, &score), 1);
+    EXPECT_EQ(score, c.score) << c.rowPenalty << " " << c.columnPenalty;
+    ASSERT_EQ(w, 5);
+    EXPECT_EQ(std::vector<int>(maps[0], maps[0] + 5),
+              c.gapped ? (std::vector<int>{0, 1, -1, -1, 2}) : (std::vector<int>{0, 1, 2, -1, -1}));
+    bfree(mark);
+  }
+}
+
 // A member's map row passes through its alignment's column maps while the
 // source row names the alignment's columns.
 TEST_F(AlignerTest, SourceRowsNameTheInputColumns) {
