@@ -124,7 +124,9 @@ protected:
 
 // Small grids whose maps depend on the tie rules: the first where keeping
 // the diagonal on a tie with the vertical gap matters, the second where a
-// horizontal gap of equal value is not taken.
+// horizontal gap of equal value is not taken, the third where an opening
+// equal to the extension keeps the gap that runs (one run of two rows,
+// not two runs).
 TEST_F(AlignerTest, TieRulesShowInTheMaps) {
   struct Case {
     Grid g;
@@ -133,6 +135,7 @@ TEST_F(AlignerTest, TieRulesShowInTheMaps) {
   } cases[] = {
       {{{-1, -2, 2, 0}, {-2, 3, -2, -2}, {-2, 1, -2, 0}, {-1, 0, -2, 2}}, 1, 1, 2, {0, 1, 2, 3}, {0, 1, 2, 3}},
       {{{0, 2}, {3, 1}}, 2, 1, 1, {0, 1}, {0, 1}},
+      {{{-1, 2, 1}, {-1, 2, -1}, {0, 0, 0}, {2, 0, 2}}, 1, 1, 2, {-1, 0, 1, 2, 3}, {0, 1, -1, -1, 2}},
   };
   for (const Case& c : cases) {
     Aligned r = didi(c.g, c.open, c.e);
@@ -377,6 +380,76 @@ TEST_F(AlignerTest, OpeningIsTheMeanOfBothPenaltiesWhereTheGapOpens) {
     ASSERT_EQ(w, 5);
     EXPECT_EQ(std::vector<int>(maps[0], maps[0] + 5),
               c.gapped ? (std::vector<int>{0, 1, -1, -1, 2}) : (std::vector<int>{0, 1, 2, -1, -1}));
+    bfree(mark);
+  }
+}
+
+// Random alignments of several members against each other: each member's
+// row passes through its alignment's maps at the source column, the source
+// rows hold every column once, and the score rescores from the column
+// scores with the uniform opening.
+TEST_F(AlignerTest, AlignmentsOfSeveralMembersKeepTheirColumns) {
+  diagonalMatrix(&hand);
+  std::mt19937 rng(5);
+  struct Input {
+    std::vector<std::string> letters;
+    std::vector<std::vector<int>> maps;
+    std::vector<S_VASE> se;
+    std::vector<S_VASE*> list;
+    std::vector<int*> al;
+    S_VAAL a{};
+    std::vector<std::vector<float>> cells;
+    std::vector<float*> rows;
+    S_VAPF p{};
+    // Members of random letters over width columns, a gap by chance.
+    Input(std::mt19937& rng, int members, int width) {
+      letters.resize(members);
+      maps.assign(members, std::vector<int>(width, -1));
+      for (int m = 0; m < members; m++)
+        for (int c = 0; c < width; c++)
+          if (rng() % 4) {
+            maps[m][c] = static_cast<int>(letters[m].size());
+            letters[m] += static_cast<char>('A' + rng() % 5);
+          }
+      se.resize(members);
+      for (int m = 0; m < members; m++) {
+        se[m].length = static_cast<int>(letters[m].size());
+        se[m].se = &letters[m][0];
+        list.push_back(&se[m]);
+        al.push_back(maps[m].data());
+      }
+      a.nseq = members, a.length = width, a.se = list.data(), a.al = al.data();
+      cells.assign(width, std::vector<float>(29, 0));
+      for (auto& c : cells) {
+        c[27] = 4;
+        rows.push_back(c.data());
+      }
+      p.length = width, p.shared = &a, p.mx = rows.data();
+    }
+  };
+  for (int trial = 0; trial < 60; trial++) {
+    Input x(rng, 1 + rng() % 3, 2 + rng() % 8), y(rng, 1 + rng() % 3, 2 + rng() % 8);
+    int *s1 = nullptr, *s2 = nullptr, **maps = nullptr, w = 0;
+    float score = 0;
+    ASSERT_EQ(NW_alalal(0.5f, &x.p, &y.p, &s1, &s2, &maps, &w, &score), 1);
+    std::vector<int> r1(s1, s1 + w), r2(s2, s2 + w);
+    expectComplete(r1, x.a.length);
+    expectComplete(r2, y.a.length);
+    for (int k = 0; k < w; k++) {
+      for (int m = 0; m < x.a.nseq; m++) EXPECT_EQ(maps[m][k], s1[k] < 0 ? -1 : x.maps[m][s1[k]]);
+      for (int m = 0; m < y.a.nseq; m++) EXPECT_EQ(maps[x.a.nseq + m][k], s2[k] < 0 ? -1 : y.maps[m][s2[k]]);
+    }
+    Grid g(x.a.length, std::vector<float>(y.a.length));
+    for (int i = 0; i < x.a.length; i++)
+      for (int j = 0; j < y.a.length; j++) g[i][j] = alalscore(&x.a, &y.a, i, j);
+    // An empty column scores the worst value: rescoring only when none
+    // is paired.
+    bool empty = false;
+    for (int k = 0; k < w; k++)
+      if (s1[k] >= 0 && s2[k] >= 0 && g[s1[k]][s2[k]] == kAlignWorst) empty = true;
+    if (!empty) {
+      EXPECT_EQ(rescore(g, r1, r2, 4, 0.5f), score) << "trial " << trial;
+    }
     bfree(mark);
   }
 }
