@@ -56,9 +56,10 @@ int** traceback(int len1, int len2) {
 
 // Fills the traceback and returns the best end with its marker: r > 0 an
 // end in the last column at row r, -c one in the last row at column c, 0
-// the corner. work holds 4 x len2 values.
+// the corner. work holds 4 x len2 values. A user interrupt, polled per
+// row, stops the run with *stopped set.
 template <class Cell, class Open>
-float programme(int len1, int len2, Cell s, Open D, float e, void* work, int** tb, int* marker) {
+float programme(int len1, int len2, Cell s, Open D, float e, void* work, int** tb, int* marker, bool* stopped) {
   float* prev = static_cast<float*>(work);
   float* cur = prev + len2;
   float* E = cur + len2;
@@ -71,7 +72,12 @@ float programme(int len1, int len2, Cell s, Open D, float e, void* work, int** t
   }
   float best = kAlignWorst;
   *marker = 0;
+  *stopped = false;
   for (int i = 1; i < len1; i++) {
+    if (sh->userInterrupt) {
+      *stopped = true;
+      return best;
+    }
     cur[0] = s(i, 0);
     tb[i][0] = 0;
     float F = kAlignMinusInf;
@@ -212,7 +218,13 @@ int align(int len1, int len2, const Side& a, const Side& b, Cell s, Open D, floa
     return 0;
   }
   int marker = 0;
-  float best = programme(len1, len2, s, D, e, block, tb, &marker);
+  bool stopped = false;
+  float best = programme(len1, len2, s, D, e, block, tb, &marker, &stopped);
+  if (stopped) {
+    free_mt(tb);
+    bfree(block);
+    return 0;
+  }
   int** maps = reinterpret_cast<int**>(block);
   Result out{reinterpret_cast<int*>(block) + 2 * members, L, a, b, L};
   trace(&out, len1, len2, tb, marker);
@@ -377,7 +389,12 @@ int NW_aldidi(int len1, int len2, float** similarity, int*** result, int* width,
   auto s = [&](int i, int j) { return similarity[i][j]; };
   auto D = [&](int, int) { return open; };
   int marker = 0;
-  float best = alignprofiles::programme(len1, len2, s, D, e, block, tb, &marker);
+  bool stopped = false;
+  float best = alignprofiles::programme(len1, len2, s, D, e, block, tb, &marker, &stopped);
+  if (stopped) {
+    free_mt(tb);
+    return 0;
+  }
   int** maps = reinterpret_cast<int**>(block);
   alignprofiles::Result out{reinterpret_cast<int*>(block) + 4, L, alignprofiles::kSequence,
                             alignprofiles::kSequence, L};
@@ -404,6 +421,7 @@ int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const floa
   }
   float best = kAlignMinusInf;
   for (int i = 1; i < len1; i++) {
+    if (sh->userInterrupt) return 0;
     const float* m = matrix[alignprofiles::safeCode(codes1, i)];
     cur[0] = m[alignprofiles::safeCode(codes2, 0)];
     float F = kAlignMinusInf;

@@ -532,6 +532,15 @@ TEST_F(AlignerTest, Refusals) {
   EXPECT_NE(text.find("[646] NW_sc: out of buffer space in "), std::string::npos) << text;
   sh->scratchTop = top;
   EXPECT_EQ(w, 0);
+  // An interrupt stops the rows; nothing is written.
+  sh->userInterrupt = 1;
+  Grid g = {{1, 2}, {3, 4}};
+  Aligned r = didi(g, 1, 1);
+  EXPECT_EQ(NW_sc(c, c, 3, 3, rows, open, 1, nullptr, &score, &count), 0);
+  sh->userInterrupt = 0;
+  EXPECT_EQ(r.ok, 0);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(didi(g, 1, 1).ok, 1);
 }
 
 }  // namespace
