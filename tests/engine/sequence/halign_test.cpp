@@ -239,6 +239,8 @@ TEST_F(HalignTest, TieRulesShowInTheMaps) {
       {"up over left", {{0, 5, N}, {5, N, N}, {N, N, 10}}, 14, {-1, 0, 1, 2}, {0, 1, -1, 2}},
       // Left and diagonal tie: left wins.
       {"left over diagonal", {{5, 4, N}, {5, N, N}, {N, N, 10}}, 14, {0, 1, -1, 2}, {-1, 0, 1, 2}},
+      // A region extended from (0, 0) ties one opened at (0, 2): it extends.
+      {"ties extend", {{6, N, 5.5, N}, {N, N, N, N}, {N, N, N, 10}}, 14.5f, {0, 1, -1, -1, 2}, {0, -1, 1, 2, 3}},
       // Equal best cells: the last in row order ends the alignment.
       {"last best cell", {{3, 3}}, 3, {-1, 0}, {0, 1}},
       {"last best row", {{3}, {3}}, 3, {0, 1}, {-1, 0}},
@@ -288,6 +290,43 @@ TEST_F(HalignTest, GapRegionsAndPieces) {
   // First-sequence residues of the region first, then the second's.
   EXPECT_EQ(r.m1, (std::vector<int>{0, 1, 2, -1, -1, -1, 3}));
   EXPECT_EQ(r.m2, (std::vector<int>{0, -1, -1, 1, 2, 3, 4}));
+}
+
+// frame-H-align: one residue of the first sequence against the codon that
+// ends three positions on; the two positions before it stand against gaps.
+TEST_F(HalignTest, FrameMethodStepsOverCodons) {
+  const CodeMatrix m(10, -20);
+  gaps({4, 1});
+  Result plain = sequences("AC", "AKKC", m);
+  // Without frames the gap states of row 0 are closed: one pair alone.
+  EXPECT_EQ(plain.score, 10);
+  run("alignMethod = \"frame-H-align\"\n");
+  Result frame = sequences("AC", "AKKC", m);
+  run("alignMethod = \"ZEGA\"\n");
+  ASSERT_EQ(frame.ok, 1);
+  EXPECT_EQ(frame.score, 20);
+  EXPECT_EQ(frame.m1, (std::vector<int>{0, -1, -1, 1}));
+  EXPECT_EQ(frame.m2, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// Position weights scale the rows of the code family only while weighting
+// is on.
+TEST_F(HalignTest, WeightsApplyOnlyWhenSwitchedOn) {
+  const CodeMatrix m(10, -20);
+  gaps({4, 1});
+  std::string a = codes("ACD"), b = codes("ACD");
+  auto score = [&] {
+    std::vector<float> w = {1, 0.5, 2};
+    void* block = nullptr;
+    int nali = 0;
+    EXPECT_EQ(NW_alseseT(a.data(), b.data(), 3, 3, m.rows, &block, &nali, w.data()), 1);
+    return w[0];
+  };
+  EXPECT_EQ(score(), 30);
+  halignWeighting = 1;
+  float weighted = score();
+  halignWeighting = 0;
+  EXPECT_EQ(weighted, 10 + 5 + 20);
 }
 
 TEST_F(HalignTest, RefusalsLeaveNothingBehind) {
