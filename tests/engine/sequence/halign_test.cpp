@@ -329,6 +329,31 @@ TEST_F(HalignTest, WeightsApplyOnlyWhenSwitchedOn) {
   EXPECT_EQ(weighted, 10 + 5 + 20);
 }
 
+// With l_bug the general and two-piece members list their pieces; the
+// one-piece member stays quiet.
+TEST_F(HalignTest, DebugSwitchListsThePieces) {
+  const CodeMatrix m(10, -20);
+  std::string a = codes("ACD");
+  setLogical("l_bug", 1);
+  struct Case {
+    std::vector<double> g;
+    const char* printed;
+  } cases[] = {
+      {{3, 1, 2, 0.5}, " V1,U1=   2.000   1.000  l<2.000\n V2,U2=   3.000   0.500\n\n"},
+      {{3, 1}, ""},
+  };
+  for (const Case& c : cases) {
+    gaps(c.g);
+    testshell::drain(out);
+    std::vector<float> w(3, 1);
+    void* block = nullptr;
+    int nali = 0;
+    EXPECT_EQ(NW_alseseT(a.data(), a.data(), 3, 3, m.rows, &block, &nali, w.data()), 1);
+    EXPECT_EQ(testshell::drain(out), c.printed);
+  }
+  setLogical("l_bug", 0);
+}
+
 TEST_F(HalignTest, RefusalsLeaveNothingBehind) {
   gaps({3, 1});
   const CodeMatrix m(1, -1);
