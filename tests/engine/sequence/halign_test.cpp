@@ -390,6 +390,35 @@ TEST_F(HalignTest, RefusalsLeaveNothingBehind) {
   }
 }
 
+// Rows and result must fit behind the scratch free position.
+TEST_F(HalignTest, FullScratchIsRefused) {
+  const CodeMatrix m(1, -1);
+  std::string a = codes("ACDEFGHIK");
+  std::vector<float> w(9, 1);
+  char* kept = sh->scratchTop;
+  struct Case {
+    std::vector<double> g;
+    const char* message;
+  } cases[] = {
+      {{3, 1}, "[666] NW_alseseT2: out of buffer space in"},
+      {{3, 1, 2}, "[668] NW_alseseT4: out of buffer space in"},
+      {{3, 1, 2, 0.5, 4, 0}, "[670] NW_alsese: out of buffer space in"},
+  };
+  for (const Case& c : cases) {
+    gaps(c.g);
+    sh->scratchTop = sh->scratch + sh->BufferSpace - 16;
+    void* block = nullptr;
+    int nali = -5;
+    std::string errors = testshell::errorsOf(
+        [&] { EXPECT_EQ(NW_alseseT(a.data(), a.data(), 9, 9, m.rows, &block, &nali, w.data()), 0); });
+    sh->scratchTop = kept;
+    errors += testshell::drain(err);
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(nali, -5);
+  }
+}
+
 // EMBOSS water's score on the same matrix and penalties is a floor: our
 // gap regions may skip both sequences at once.
 TEST_F(HalignTest, AtLeastWaterScore) {
