@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/projectfile/functions_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
@@ -104,6 +105,57 @@ bool tooLong(int len1, int len2) {
   if (static_cast<long long>(len1) + len2 < 2147483647LL) return false;
   wrer("[645] this alignment is longer than %d positions. Use 64-bit VEK", 2147483647);
   return true;
+}
+
+// Residue code of a translated letter: letters of either case 0..25, stop
+// and gap marks 26, anything else unknown.
+char letterCode(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A');
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a');
+  return static_cast<char>(c == '*' || c == '-' || c == '[' || c == '{' ? 26 : 23);
+}
+
+// The amino acid of the n (1 to 3) nucleotides at t: a full codon through
+// the translation service; two nucleotides give the amino acid every third
+// base agrees on, else 'X'; one gives 'X'.
+char aminoAt(const char* t, int n) {
+  if (n < 2) return 'X';
+  char codon[4] = {t[0], t[1], n > 2 ? t[2] : 'A', 0};
+  char out[2];
+  S_VASE v{};
+  v.se = codon;
+  v.length = 3;
+  if (!DnaTranslate2(&v, out, 1, nullptr)) return 'X';
+  if (n > 2) return out[0];
+  for (const char* third = "CGT"; *third; ++third) {
+    char other[2];
+    codon[2] = *third;
+    if (!DnaTranslate2(&v, other, 1, nullptr) || other[0] != out[0]) return 'X';
+  }
+  return out[0];
+}
+
+// Replaces the nucleotide codes of seq2 by the amino-acid codes of the
+// codon starting at each position; the length stays. The letter text lies
+// at the unreserved scratch free position when it fits, else on the heap.
+int translateFrame(char* seq2, int len2) {
+  char* base;
+  long long room = scratchRoom(&base);
+  char* heap = nullptr;
+  char* text = base;
+  if (room < static_cast<long long>(len2) + 1) {
+    heap = NNEW(char, static_cast<long long>(len2) + 1);
+    if (!heap) return 0;
+    text = heap;
+  }
+  for (int k = 0; k < len2; ++k) text[k] = static_cast<char>(static_cast<unsigned char>(seq2[k]) + 65);
+  text[len2] = 0;
+  for (int k = 0; k < len2; ++k) {
+    int n = len2 - k < 3 ? len2 - k : 3;
+    seq2[k] = letterCode(aminoAt(text + k, n));
+  }
+  std::free(heap);
+  return 1;
 }
 
 // Traceback of the affine kernel over the direction bytes.
@@ -328,9 +380,10 @@ int NW_alsese(const char* seq1, char* seq2, int len1, int len2, float** matrix, 
               float e, const float* gapOpen2, int*** result, int* nali, float* weightsScore) {
   if (seqalign_k::tooLong(len1, len2)) return 0;
   int m = seqalign_k::method();
-  // The local and frame kernels are not part of this file yet.
-  if (m == seqalign_k::kHalign || m == seqalign_k::kFrameZega || m == seqalign_k::kFrameHalign)
+  // The local kernels are not part of this file yet.
+  if (m == seqalign_k::kHalign || m == seqalign_k::kFrameHalign)
     return wrer("[651] cannot do that: %s", seqalign_k::commandText()), 0;
+  if (m == seqalign_k::kFrameZega && !seqalign_k::translateFrame(seq2, len2)) return 0;
   return seqalign_k::affine(seq1, seq2, len1, len2, matrix, gapOpen1, e, gapOpen2, result, nali,
                             weightsScore, m);
 }

@@ -342,6 +342,37 @@ TEST_F(SeqAlignTest, PositionMatrixMatchesComparisonScores) {
   EXPECT_NE(err.find("[651] cannot do that:"), std::string::npos) << err;
 }
 
+// frame-ZEGA translates the second sequence in place, codon by position:
+// the second-to-last position only when its two bases fix the amino acid.
+TEST_F(SeqAlignTest, FrameZegaTranslatesSecondSequence) {
+  method(2);
+  Matrix mx(5, -2);
+  struct Case {
+    const char *protein, *nucleotides, *translated;
+  } cases[] = {
+      {"MKV", "ATGAAAGTT", "M*EKKSVXX"},  // TT? is L or F
+      {"MWG", "ATGGC", "MWGAX"},          // GC? is always A
+      {"M", "AUG", "MXX"},
+      {"M", "A", "X"},
+  };
+  for (const Case& c : cases) {
+    std::string b = codes(c.nucleotides);
+    std::string a = codes(c.protein);
+    std::vector<float> g1(a.size(), 3), g2(b.size(), 3), ws(a.size() + 1, 1);
+    int** block = nullptr;
+    int nali = 0;
+    ASSERT_EQ(NW_alsese(a.data(), &b[0], static_cast<int>(a.size()), static_cast<int>(b.size()), mx.rows, g1.data(), 1,
+                        g2.data(), &block, &nali, ws.data()),
+              1)
+        << c.nucleotides;
+    EXPECT_EQ(b, codes(c.translated)) << c.nucleotides;
+    Result r;
+    r.m1.assign(block[0], block[0] + nali);
+    r.m2.assign(block[1], block[1] + nali);
+    expectMapsValid(r, static_cast<int>(a.size()), static_cast<int>(b.size()));
+  }
+}
+
 // EBLOSUM62 as a 27 x 27 code matrix; letters missing from the file score
 // as X.
 bool readBlosum(Matrix& mx) {
