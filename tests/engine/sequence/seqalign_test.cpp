@@ -373,6 +373,36 @@ TEST_F(SeqAlignTest, FrameZegaTranslatesSecondSequence) {
   }
 }
 
+// Smith-Waterman and Wilbur-Lipman run the ZEGA recurrence unchanged.
+TEST_F(SeqAlignTest, MethodsSixAndSevenAreZega) {
+  Matrix mx(6, -3);
+  std::string a = codes("GATTACAGATHERING"), b = codes("CATTAGATHRING");
+  method(0);
+  Result zega = align(a, b, mx, 4, 1);
+  for (int m : {6, 7}) {
+    method(m);
+    Result r = align(a, b, mx, 4, 1);
+    EXPECT_EQ(r.text(), zega.text()) << m;
+    EXPECT_FLOAT_EQ(r.score, zega.score) << m;
+  }
+}
+
+// A pending interrupt stops the run between rows with nothing written.
+TEST_F(SeqAlignTest, InterruptStopsBetweenRows) {
+  method(0);
+  Matrix mx(1, 0);
+  std::string a = codes("ABC"), b = codes("ABC");
+  std::vector<float> g(3, 1), ws(3, 7);
+  int** block = nullptr;
+  int nali = -7;
+  sh->interruptRequest = 1;
+  EXPECT_EQ(NW_alsese(a.data(), &b[0], 3, 3, mx.rows, g.data(), 1, g.data(), &block, &nali, ws.data()), 0);
+  sh->interruptRequest = 0;
+  EXPECT_EQ(nali, -7);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_FLOAT_EQ(ws[0], 7);
+}
+
 // EBLOSUM62 as a 27 x 27 code matrix; letters missing from the file score
 // as X.
 bool readBlosum(Matrix& mx) {
