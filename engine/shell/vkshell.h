@@ -604,6 +604,10 @@ struct S_VKSHELL_ {
   unsigned char chargeIncrementsDeferred;
   unsigned char vrestraintTypesDeferred;
   // ==== end deferred libraries ====
+
+  // ==== sequence alignment (engine/sequence/seqalign.cpp) ====
+  int alignAccMode;  // non-zero: the pairwise driver weights rows by accessibility
+  // ==== end sequence alignment ====
 };
 
 // The current shell; null when none exists.

@@ -1,0 +1,398 @@
+// The affine-gap kernels of the two sequence aligners: method dispatch,
+// scratch and heap checks, the recurrence with its strict tie rules (the
+// diagonal before the horizontal gap before the vertical gap before the
+// double gap, extension before opening) and the traceback into column maps.
+// Built with -ffp-contract=off (engine/sequence/CMakeLists.txt) so that
+// scores are the same single-precision sums on every target.
+#include "engine/sequence/seqalign.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/projectfile/functions_services.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace seqalign_k {
+
+// The text of the command being executed, for the buffer messages.
+const char* commandText() { return sh->workLine ? sh->workLine : ""; }
+
+const float kMinusInf = -1.7014117e38f;  // gap states (0xFEFFFFFF)
+const float kWorst = -3.4028235e38f;     // initial best end (0xFF7FFFFF)
+const long long kMaxTrace = 1LL << 30;   // largest traceback matrix in bytes
+
+enum { kZega = 0, kHalign = 1, kFrameZega = 2, kFrameHalign = 3, kNw = 4, kNwDouble = 5 };
+
+int method() {
+  S_VAPREF* p = static_cast<S_VAPREF*>(settingRecord("alignMethod", WD_PREFERENCE));
+  return p ? p->current : 0;
+}
+
+// Codes outside the matrix are scored as unknown.
+inline int code(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u <= 26 ? u : 23;
+}
+
+// Free scratch bytes after the free position rounded up to 8.
+long long scratchRoom(char** base) {
+  char* p = memali(&sh->scratchTop);
+  *base = p;
+  return static_cast<long long>(sh->BufferSpace) - (p - sh->scratch);
+}
+
+// A heap traceback matrix of cells x size bytes; above the cap the
+// allocator reports its out-of-memory message as for an exhausted heap.
+void* traceMatrix(long long cells, int size, const char* type) {
+  long long n = cells * size > kMaxTrace ? -1 : cells;
+  return vkNNew(size, n, type, __FILE__, __LINE__);
+}
+
+// Column maps filled from the back: slot k of the map pair at m1/m2.
+struct Maps {
+  int* m1;
+  int* m2;
+  int k;
+  void put(int a, int b) {
+    if (k < 0) return;
+    m1[k] = a;
+    m2[k] = b;
+    --k;
+  }
+};
+
+// The tails after the best end, then the start cell of the traceback.
+void endTails(Maps& m, int len1, int len2, int endRow, int endCol, int* i, int* j) {
+  *i = len1 - 1;
+  *j = len2 - 1;
+  if (endCol >= 0) {
+    for (int c = len2 - 1; c > endCol; --c) m.put(-1, c);
+    *j = endCol;
+  } else if (endRow > 0) {
+    for (int r = len1 - 1; r > endRow; --r) m.put(r, -1);
+    *i = endRow;
+  }
+}
+
+// The final pair and the leading residues, second sequence last-emitted.
+void leading(Maps& m, int i, int j) {
+  m.put(i, j);
+  for (int c = j - 1; c >= 0; --c) m.put(-1, c);
+  for (int r = i - 1; r >= 0; --r) m.put(r, -1);
+}
+
+// Moves both maps to the front of the block and sets its two pointers.
+int finish(char* base, Maps& m, int total, int*** result, int* nali) {
+  int n = total - 1 - m.k;
+  int* front = reinterpret_cast<int*>(base + 16);
+  std::memmove(front, m.m1 + m.k + 1, sizeof(int) * n);
+  std::memmove(front + n, m.m2 + m.k + 1, sizeof(int) * n);
+  int** block = reinterpret_cast<int**>(base);
+  block[0] = front;
+  block[1] = front + n;
+  *result = block;
+  *nali = n;
+  return 1;
+}
+
+bool tooLong(int len1, int len2) {
+  if (static_cast<long long>(len1) + len2 < 2147483647LL) return false;
+  wrer("[645] this alignment is longer than %d positions. Use 64-bit VEK", 2147483647);
+  return true;
+}
+
+// Residue code of a translated letter: letters of either case 0..25, stop
+// and gap marks 26, anything else unknown.
+char letterCode(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A');
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a');
+  return static_cast<char>(c == '*' || c == '-' || c == '[' || c == '{' ? 26 : 23);
+}
+
+// The amino acid of the n (1 to 3) nucleotides at t: a full codon through
+// the translation service; two nucleotides give the amino acid every third
+// base agrees on, else 'X'; one gives 'X'.
+char aminoAt(const char* t, int n) {
+  if (n < 2) return 'X';
+  char codon[4] = {t[0], t[1], n > 2 ? t[2] : 'A', 0};
+  char out[2];
+  S_VASE v{};
+  v.se = codon;
+  v.length = 3;
+  if (!DnaTranslate2(&v, out, 1, nullptr)) return 'X';
+  if (n > 2) return out[0];
+  for (const char* third = "CGT"; *third; ++third) {
+    char other[2];
+    codon[2] = *third;
+    if (!DnaTranslate2(&v, other, 1, nullptr) || other[0] != out[0]) return 'X';
+  }
+  return out[0];
+}
+
+// Replaces the nucleotide codes of seq2 by the amino-acid codes of the
+// codon starting at each position; the length stays. The letter text lies
+// at the unreserved scratch free position when it fits, else on the heap.
+int translateFrame(char* seq2, int len2) {
+  char* base;
+  long long room = scratchRoom(&base);
+  char* heap = nullptr;
+  char* text = base;
+  if (room < static_cast<long long>(len2) + 1) {
+    heap = NNEW(char, static_cast<long long>(len2) + 1);
+    if (!heap) return 0;
+    text = heap;
+  }
+  for (int k = 0; k < len2; ++k) text[k] = static_cast<char>(static_cast<unsigned char>(seq2[k]) + 65);
+  text[len2] = 0;
+  for (int k = 0; k < len2; ++k) {
+    int n = len2 - k < 3 ? len2 - k : 3;
+    seq2[k] = letterCode(aminoAt(text + k, n));
+  }
+  std::free(heap);
+  return 1;
+}
+
+// Traceback of the affine kernel over the direction bytes.
+void traceAffine(const unsigned char* dir, int len2, Maps& m, int i, int j) {
+  while (i > 0 && j > 0) {
+    unsigned char b = dir[static_cast<long long>(i) * len2 + j];
+    if (b & 0x80) {
+      int ci = i, cj = j;
+      for (;;) {
+        unsigned char d = dir[static_cast<long long>(ci) * len2 + cj];
+        if (d & 0x10) break;
+        if (d & 0x20) --cj;
+        else if (d & 0x40) --ci;
+        else --ci, --cj;
+      }
+      if (ci == 0 || cj == 0) {
+        for (int c = j; c >= 0; --c) m.put(-1, c);
+        for (int r = i; r >= 0; --r) m.put(r, -1);
+        return;
+      }
+      for (int c = j; c >= cj; --c) m.put(-1, c);
+      for (int r = i; r >= ci; --r) m.put(r, -1);
+      i = ci - 1;
+      j = cj - 1;
+    } else if (b & 0x08) {
+      m.put(i, -1);
+      --i;
+      if (!(b & 0x04)) {
+        while (!(dir[static_cast<long long>(i) * len2 + j] & 0x04)) m.put(i, -1), --i;
+        if (i == 0) break;
+        m.put(i, -1);
+        --i;
+      }
+    } else if (b & 0x02) {
+      m.put(-1, j);
+      --j;
+      if (!(b & 0x01)) {
+        while (!(dir[static_cast<long long>(i) * len2 + j] & 0x01)) m.put(-1, j), --j;
+        if (j == 0) break;
+        m.put(-1, j);
+        --j;
+      }
+    } else {
+      m.put(i, j);
+      --i;
+      --j;
+    }
+  }
+  leading(m, i, j);
+}
+
+// Methods 0, 2, 4, 5, 6 and 7 over the comparison matrix.
+int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const float* g1, float e,
+           const float* g2, int*** result, int* nali, float* ws, int meth) {
+  int rows = meth == kNwDouble ? 3 : 2;
+  bool bounded = meth == kNw || meth == kNwDouble;
+  char* base;
+  long long room = scratchRoom(&base);
+  long long total = static_cast<long long>(len1) + len2;
+  if (room < 4LL * rows * len2 || room < 16 + 8 * total)
+    return wrer("[649] NW_alsese: out of buffer space in %s", commandText()), 0;
+  if (len1 == 0 || len2 == 0) return wrer("[650] sequence has zero length"), 0;
+  if (len1 < 0 || len2 < 0) return wrer("[650] sequence has zero length"), 0;
+  unsigned char* dir =
+      static_cast<unsigned char*>(traceMatrix(static_cast<long long>(len1) * len2, 1, "char"));
+  if (!dir) return 0;
+  float* H = reinterpret_cast<float*>(base);
+  float* E = H + len2;
+  float* F = rows == 3 ? E + len2 : nullptr;
+  bool weighted = sh->alignAccMode != 0;
+  float w = weighted ? ws[0] : 1.0f;
+  const float* r0 = mx[code(s1[0])];
+  for (int j = 0; j < len2; ++j) {
+    H[j] = w * r0[code(s2[j])];
+    dir[j] = 0x14;
+    E[j] = bounded ? -g2[0] - j * e : kMinusInf;
+    if (F) F[j] = E[j];
+  }
+  float bestEnd = bounded ? 0.0f : kWorst;
+  int endRow = 0, endCol = -1;
+  float gPrev = g2[0];
+  for (int i = 1; i < len1; ++i) {
+    if (sh->interruptRequest) return std::free(dir), 0;
+    w = weighted ? ws[i] : 1.0f;
+    const float* row = mx[code(s1[i])];
+    unsigned char* d = dir + static_cast<long long>(i) * len2;
+    float Hg = bounded ? -gPrev - i * e : kMinusInf;
+    float diag = H[0];
+    H[0] = w * row[code(s2[0])];
+    d[0] = 0x11;
+    float Fleft = kMinusInf, Fdiag = 0.0f;
+    if (F) Fdiag = F[0], F[0] = kMinusInf;
+    float D = g2[0];
+    for (int j = 1; j < len2; ++j) {
+      D = (g1[i] + g2[j]) * 0.5f;
+      float best = diag + w * row[code(s2[j])];
+      unsigned char b = 0;
+      float open = H[j - 1] - D, ext = Hg - e;
+      if (open > ext) Hg = open, b |= 0x01;
+      else Hg = ext;
+      if (Hg > best) best = Hg, b |= 0x02;
+      float Fv = 0.0f;
+      if (F) {
+        float fl = Fleft - e, fa = F[j] - e, fd = Fdiag - e, op = diag - D;
+        float first = fl > fa ? fl : fa;
+        unsigned char fb = fl > fa ? 0x20 : 0x40;
+        float second = op < fd ? fd : op;
+        unsigned char sb = op < fd ? 0 : 0x10;
+        if (first > second) Fv = first, b |= fb;
+        else Fv = second, b |= sb;
+        Fdiag = F[j];
+      }
+      open = H[j] - D;
+      ext = E[j] - e;
+      if (open > ext) E[j] = open, b |= 0x04;
+      else E[j] = ext;
+      if (E[j] > best) best = E[j], b |= 0x08;
+      if (F) {
+        F[j] = Fv;
+        Fleft = Fv;
+        if (Fv > best) best = Fv, b |= 0x80;
+      }
+      diag = H[j];
+      H[j] = best;
+      d[j] = b;
+    }
+    gPrev = len2 > 1 ? D : g2[0];
+    if (H[len2 - 1] > bestEnd) bestEnd = H[len2 - 1], endRow = i, endCol = -1;
+  }
+  for (int k = 1; k < len2; ++k)
+    if (H[k] > bestEnd) bestEnd = H[k], endCol = k;
+  int* maps = reinterpret_cast<int*>(base + 16);
+  Maps m{maps, maps + total, static_cast<int>(total - 1)};
+  int i, j;
+  endTails(m, len1, len2, endRow, endCol, &i, &j);
+  traceAffine(dir, len2, m, i, j);
+  std::free(dir);
+  ws[0] = bestEnd;
+  return finish(base, m, static_cast<int>(total), result, nali);
+}
+
+// Traceback of the position-matrix kernel over the gap-start entries.
+void traceStarts(const int* gs, int len2, Maps& m, int i, int j) {
+  while (i > 0 && j > 0) {
+    int v = gs[static_cast<long long>(i) * len2 + j];
+    if (v > 0) {
+      int r = v > i ? i : v;
+      for (; i >= r; --i) m.put(i, -1);
+    } else if (v < 0) {
+      int c = -v > j ? j : -v;
+      for (; j >= c; --j) m.put(-1, j);
+    } else {
+      m.put(i, j);
+      --i;
+      --j;
+    }
+  }
+  leading(m, i, j);
+}
+
+int positional(int len1, int len2, float** pm, const float* g1, float e, const float* g2, int*** result,
+               int* nali, float* score) {
+  char* base;
+  long long room = scratchRoom(&base);
+  long long total = static_cast<long long>(len1) + len2;
+  if (room < 16LL * len2 || room < 16 + 8 * total)
+    return wrer("[652] NW_alsesemt: out of buffer space in %s", commandText()), 0;
+  if (len1 <= 0 || len2 <= 0) return wrer("[653] sequence has zero length"), 0;
+  int* gs = static_cast<int*>(traceMatrix(static_cast<long long>(len1) * len2, 4, "int"));
+  if (!gs) return 0;
+  float* Ha = reinterpret_cast<float*>(base);
+  float* Hb = Ha + len2;
+  float* E = Hb + len2;
+  int* vs = reinterpret_cast<int*>(E + len2);
+  for (int j = 0; j < len2; ++j) Ha[j] = pm[0][j], gs[j] = 0, E[j] = kMinusInf, vs[j] = 1;
+  float bestEnd = kWorst;
+  int endRow = 0, endCol = -1;
+  for (int i = 1; i < len1; ++i) {
+    if (sh->interruptRequest) return std::free(gs), 0;
+    int* g = gs + static_cast<long long>(i) * len2;
+    const float* p = pm[i];
+    Hb[0] = p[0];
+    g[0] = 0;
+    float Hg = kMinusInf;
+    int hs = 1;
+    for (int j = 1; j < len2; ++j) {
+      float D = (g1[i] + g2[j]) * 0.5f;
+      float open = Ha[j] - D, ext = E[j] - e;
+      if (open > ext) E[j] = open, vs[j] = i;
+      else E[j] = ext;
+      open = Hb[j - 1] - D;
+      ext = Hg - e;
+      if (open > ext) Hg = open, hs = j;
+      else Hg = ext;
+      float v = Ha[j - 1] + p[j];
+      int t = 0;
+      if (E[j] > v) v = E[j], t = vs[j];
+      if (Hg > v) v = Hg, t = -hs;
+      Hb[j] = v;
+      g[j] = t;
+    }
+    if (Hb[len2 - 1] > bestEnd) bestEnd = Hb[len2 - 1], endRow = i, endCol = -1;
+    float* t = Ha;
+    Ha = Hb;
+    Hb = t;
+  }
+  for (int k = 1; k < len2; ++k)
+    if (Ha[k] > bestEnd) bestEnd = Ha[k], endCol = k;
+  int* maps = reinterpret_cast<int*>(base + 16);
+  Maps m{maps, maps + total, static_cast<int>(total - 1)};
+  int i, j;
+  endTails(m, len1, len2, endRow, endCol, &i, &j);
+  traceStarts(gs, len2, m, i, j);
+  std::free(gs);
+  score[0] = bestEnd;
+  return finish(base, m, static_cast<int>(total), result, nali);
+}
+
+}  // namespace seqalign_k
+
+int NW_alsese(const char* seq1, char* seq2, int len1, int len2, float** matrix, const float* gapOpen1,
+              float e, const float* gapOpen2, int*** result, int* nali, float* weightsScore) {
+  if (seqalign_k::tooLong(len1, len2)) return 0;
+  int m = seqalign_k::method();
+  // The local kernels are not part of this file yet.
+  if (m == seqalign_k::kHalign || m == seqalign_k::kFrameHalign)
+    return wrer("[651] cannot do that: %s", seqalign_k::commandText()), 0;
+  if (m == seqalign_k::kFrameZega && !seqalign_k::translateFrame(seq2, len2)) return 0;
+  return seqalign_k::affine(seq1, seq2, len1, len2, matrix, gapOpen1, e, gapOpen2, result, nali,
+                            weightsScore, m);
+}
+
+int NW_alsesemt(const char*, const char*, int len1, int len2, float** positionMatrix, const float* gapOpen1,
+                float e, const float* gapOpen2, int*** result, int* nali, float* score) {
+  if (seqalign_k::tooLong(len1, len2)) return 0;
+  int m = seqalign_k::method();
+  if (m == seqalign_k::kFrameZega || m == seqalign_k::kFrameHalign || m == seqalign_k::kHalign)
+    return wrer("[651] cannot do that: %s", seqalign_k::commandText()), 0;
+  return seqalign_k::positional(len1, len2, positionMatrix, gapOpen1, e, gapOpen2, result, nali, score);
+}

@@ -1,0 +1,481 @@
+// Tests of the affine-gap sequence aligners: tie rules and edge cases on
+// small hand matrices, the column-map invariants and the rescored score on
+// random inputs, the failure paths, and the end-gap-free score against
+// EMBOSS needle on globin pairs (run as a child process).
+#include "engine/sequence/seqalign.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "tests/engine/testshell.h"
+
+namespace seqalign_test {
+
+const float kWorst = -3.4028235e38f;
+
+// A 27 x 27 matrix: diagonal d, elsewhere o, single entries settable.
+struct Matrix {
+  float v[27][27];
+  float* rows[27];
+  Matrix(float d, float o) {
+    for (int i = 0; i < 27; i++) {
+      for (int j = 0; j < 27; j++) v[i][j] = i == j ? d : o;
+      rows[i] = v[i];
+    }
+  }
+};
+
+// Residue codes of letters (A = 0).
+std::string codes(const std::string& letters) {
+  std::string c;
+  for (char ch : letters) c += static_cast<char>(ch == '*' ? 26 : ch - 'A');
+  return c;
+}
+
+struct Result {
+  int ok = 0;
+  float score = 0;
+  std::vector<int> m1, m2;
+  // Map pair as text: "0:0 1:- -:1" per column.
+  std::string text() const {
+    std::string t;
+    for (size_t k = 0; k < m1.size(); k++) {
+      if (k) t += ' ';
+      t += (m1[k] < 0 ? "-" : std::to_string(m1[k])) + ":" + (m2[k] < 0 ? "-" : std::to_string(m2[k]));
+    }
+    return t;
+  }
+};
+
+class SeqAlignTest : public testshell::ShellTest {
+protected:
+  void method(int m) {
+    S_VAPREF* p = static_cast<S_VAPREF*>(settingRecord("alignMethod", WD_PREFERENCE));
+    ASSERT_NE(p, nullptr);
+    p->current = m;
+  }
+  // Aligns codes a and b with uniform opening penalties open and extension e.
+  Result align(const std::string& a, std::string b, Matrix& mx, float open, float e, const std::vector<float>* w = nullptr) {
+    std::vector<float> g1(a.size() + 1, open), g2(b.size() + 1, open);
+    std::vector<float> ws = w ? *w : std::vector<float>(a.size() + 1, 1.0f);
+    int** block = nullptr;
+    int nali = -7;
+    Result r;
+    r.ok = NW_alsese(a.data(), &b[0], static_cast<int>(a.size()), static_cast<int>(b.size()), mx.rows, g1.data(), e,
+                     g2.data(), &block, &nali, ws.data());
+    if (!r.ok) return r;
+    r.score = ws[0];
+    r.m1.assign(block[0], block[0] + nali);
+    r.m2.assign(block[1], block[1] + nali);
+    return r;
+  }
+};
+
+// Every residue of both sequences once, in order; no empty column.
+void expectMapsValid(const Result& r, int l1, int l2) {
+  int n1 = 0, n2 = 0;
+  ASSERT_LE(r.m1.size(), static_cast<size_t>(l1 + l2));
+  for (size_t k = 0; k < r.m1.size(); k++) {
+    EXPECT_FALSE(r.m1[k] < 0 && r.m2[k] < 0) << "empty column " << k;
+    if (r.m1[k] >= 0) {
+      EXPECT_EQ(r.m1[k], n1++);
+    }
+    if (r.m2[k] >= 0) {
+      EXPECT_EQ(r.m2[k], n2++);
+    }
+  }
+  EXPECT_EQ(n1, l1);
+  EXPECT_EQ(n2, l2);
+}
+
+// The end-gap-free score of the maps: pairs, and after the first pair a
+// run of k gap columns in one sequence costs open + (k - 1) e. Of the gap
+// columns after the last pair the first chargeTail are charged (a path
+// that ends in a gap state), the others free.
+double rescore(const Result& r, const std::string& a, const std::string& b, const Matrix& mx, double open, double e,
+               int chargeTail = 0) {
+  int first = -1, last = -1;
+  for (int k = 0; k < static_cast<int>(r.m1.size()); k++)
+    if (r.m1[k] >= 0 && r.m2[k] >= 0) {
+      if (first < 0) first = k;
+      last = k;
+    }
+  last += chargeTail;
+  double s = 0;
+  int run1 = 0, run2 = 0;  // current gap run in the first / second map
+  for (int k = first; k <= last && first >= 0; k++) {
+    if (r.m1[k] >= 0 && r.m2[k] >= 0) {
+      s += mx.v[static_cast<int>(a[r.m1[k]])][static_cast<int>(b[r.m2[k]])];
+      run1 = run2 = 0;
+    } else if (r.m1[k] < 0) {
+      s -= run1++ ? e : open;
+      run2 = 0;
+    } else {
+      s -= run2++ ? e : open;
+      run1 = 0;
+    }
+  }
+  return s;
+}
+
+// Tie rules and edge cases on hand matrices under ZEGA.
+TEST_F(SeqAlignTest, ZegaTiesAndEdges) {
+  method(0);
+  struct Case {
+    const char* a;
+    const char* b;
+    float d, o, open, e;
+    float score;
+    const char* maps;
+  } cases[] = {
+      // one residue each: no row, no scan, the single pair and the worst value
+      {"A", "A", 5, -1, 2, 1, kWorst, "0:0"},
+      // one-residue first sequence: only the row-0 scan picks the end
+      {"A", "CA", 5, -1, 2, 1, 5, "-:0 0:1"},
+      {"A", "AC", 5, -1, 2, 1, -1, "-:0 0:1"},
+      // trailing and leading residues as gap columns, first sequence first
+      // the end lies in the last row or column: no tail of both sequences
+      {"CAAG", "TAAR", 5, -3, 10, 1, 4, "0:0 1:1 2:2 3:3"},
+      // row 0 and column 0 hold pairs only: no gap follows a first pair there
+      {"AB", "AXB", 4, -10, 2, 1, -6, "-:0 0:1 1:2"},
+      {"XXAB", "ABYY", 5, -3, 10, 1, 10, "0:- 1:- 2:0 3:1 -:2 -:3"},
+      // an internal gap of two: 4 pairs of 5 minus open 3 and one extension 1
+      {"ABCDEF", "ABEF", 5, -4, 3, 1, 16, "0:0 1:1 2:- 3:- 4:2 5:3"},
+      // diagonal equal to the gaps: the pair is kept
+      {"AB", "AB", 0, 0, 0, 0, 0, "0:0 1:1"},
+  };
+  for (const Case& c : cases) {
+    Matrix mx(c.d, c.o);
+    Result r = align(codes(c.a), codes(c.b), mx, c.open, c.e);
+    ASSERT_EQ(r.ok, 1) << c.a << " " << c.b;
+    EXPECT_FLOAT_EQ(r.score, c.score) << c.a << " " << c.b;
+    EXPECT_EQ(r.text(), c.maps) << c.a << " " << c.b;
+  }
+}
+
+// Internal gaps in either sequence, one run per gap region.
+TEST_F(SeqAlignTest, InternalGaps) {
+  method(0);
+  Matrix mx(4, -10);
+  struct Case {
+    const char *a, *b;
+    float open, e, score;
+    const char* maps;
+  } cases[] = {
+      {"ABC", "ABXC", 2, 1, 10, "0:0 1:1 -:2 2:3"},
+      {"ABXC", "ABC", 2, 1, 10, "0:0 1:1 2:- 3:2"},
+      // opening and extension equal: the run of two stays one region
+      {"CAXYB", "CAB", 1, 1, 10, "0:0 1:1 2:- 3:- 4:2"},
+  };
+  for (const Case& c : cases) {
+    Result r = align(codes(c.a), codes(c.b), mx, c.open, c.e);
+    ASSERT_EQ(r.ok, 1);
+    EXPECT_EQ(r.text(), c.maps) << c.a << " " << c.b;
+    EXPECT_FLOAT_EQ(r.score, c.score) << c.a << " " << c.b;
+  }
+}
+
+// Methods 4 and 5 end at the corner with score 0 when no end is positive.
+TEST_F(SeqAlignTest, BoundedMethodsWithoutPositiveEnd) {
+  for (int m : {4, 5}) {
+    method(m);
+    Matrix mx(-1, -2);
+    Result r = align(codes("AB"), codes("CD"), mx, 5, 1);
+    ASSERT_EQ(r.ok, 1) << m;
+    EXPECT_FLOAT_EQ(r.score, 0) << m;
+    expectMapsValid(r, 2, 2);
+    Result one = align(codes("A"), codes("A"), mx, 5, 1);
+    ASSERT_EQ(one.ok, 1);
+    EXPECT_FLOAT_EQ(one.score, 0) << m;
+    EXPECT_EQ(one.text(), "0:0");
+  }
+}
+
+// The double gap skips residues of both sequences in one region.
+TEST_F(SeqAlignTest, DoubleGapSkipsBoth) {
+  method(5);
+  Matrix mx(10, -20);
+  Result r = align(codes("ABCXYDEF"), codes("ABCPQDEF"), mx, 4, 1);
+  ASSERT_EQ(r.ok, 1);
+  expectMapsValid(r, 8, 8);
+  EXPECT_EQ(r.text(), "0:0 1:1 2:2 3:- 4:- -:3 -:4 5:5 6:6 7:7");
+  // pairs 6 x 10, the double gap opened at (3, 3) and extended along the
+  // diagonal to (4, 4)
+  EXPECT_FLOAT_EQ(r.score, 60 - 4 - 1);
+}
+
+// Row weights multiply the scores of their row while the mode is on.
+TEST_F(SeqAlignTest, WeightsScaleRows) {
+  method(0);
+  Matrix mx(5, -9);
+  std::vector<float> w = {1, 2, 3};
+  sh->alignAccMode = 1;
+  Result r = align(codes("ABC"), codes("ABC"), mx, 10, 1, &w);
+  sh->alignAccMode = 0;
+  ASSERT_EQ(r.ok, 1);
+  EXPECT_FLOAT_EQ(r.score, 30);
+  Result plain = align(codes("ABC"), codes("ABC"), mx, 10, 1, &w);
+  EXPECT_FLOAT_EQ(plain.score, 15);
+}
+
+// Random codes, matrices and penalties: valid maps, and under ZEGA the
+// rescored maps give the reported score.
+TEST_F(SeqAlignTest, RandomMapsAreValidAndRescore) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> len(1, 30), res(0, 5);
+  std::uniform_real_distribution<float> val(-4, 6), pen(0.5f, 6);
+  for (int m : {0, 4, 5, 6, 7}) {
+    method(m);
+    for (int t = 0; t < 200; t++) {
+      Matrix mx(0, 0);
+      for (int i = 0; i < 27; i++)
+        for (int j = 0; j < 27; j++) mx.v[i][j] = std::round(val(rng) * 4) / 4;
+      std::string a, b;
+      for (int n = len(rng); n--;) a += static_cast<char>(res(rng));
+      for (int n = len(rng); n--;) b += static_cast<char>(res(rng));
+      float open = std::round(pen(rng) * 4) / 4, e = std::round(pen(rng) * 2) / 4;
+      Result r = align(a, b, mx, open, e);
+      ASSERT_EQ(r.ok, 1);
+      expectMapsValid(r, static_cast<int>(a.size()), static_cast<int>(b.size()));
+      // with e above open a run splits into openings the rescoring cannot see
+      if (m != 4 && m != 5 && a.size() > 1 && open >= e) {
+        int tail = 0;
+        while (tail < static_cast<int>(r.m1.size()) && (r.m1.end()[-1 - tail] < 0 || r.m2.end()[-1 - tail] < 0)) tail++;
+        bool found = false;
+        for (int p = 0; p <= tail && !found; p++) found = std::fabs(rescore(r, a, b, mx, open, e, p) - r.score) < 1e-3;
+        EXPECT_TRUE(found) << "method " << m << " trial " << t << " score " << r.score << " free tail "
+                           << rescore(r, a, b, mx, open, e);
+      }
+    }
+  }
+}
+
+TEST_F(SeqAlignTest, Failures) {
+  method(0);
+  Matrix mx(1, 0);
+  std::vector<float> g(8, 1), ws(8, 1);
+  std::string a = codes("AB"), b = codes("AB");
+  int** block = reinterpret_cast<int**>(&ws);
+  int nali = -7;
+  std::string err = testshell::errorsOf([&] {
+    EXPECT_EQ(NW_alsese(a.data(), &b[0], 0, 2, mx.rows, g.data(), 1, g.data(), &block, &nali, ws.data()), 0);
+  });
+  EXPECT_NE(err.find("[650] sequence has zero length"), std::string::npos) << err;
+  err = testshell::errorsOf([&] {
+    EXPECT_EQ(NW_alsese(a.data(), &b[0], 1073741824, 1073741823, mx.rows, g.data(), 1, g.data(), &block, &nali,
+                        ws.data()),
+              0);
+  });
+  EXPECT_NE(err.find("[645] this alignment is longer than 2147483647 positions"), std::string::npos) << err;
+  int big = static_cast<int>(sh->BufferSpace / 4);
+  err = testshell::errorsOf([&] {
+    EXPECT_EQ(NW_alsese(a.data(), &b[0], 1, big, mx.rows, g.data(), 1, g.data(), &block, &nali, ws.data()), 0);
+  });
+  EXPECT_NE(err.find("[649] NW_alsese: out of buffer space in"), std::string::npos) << err;
+  // 40,000 squared bytes exceed the traceback cap: refused, nothing read
+  std::string la(40000, 0), lb(40000, 0);
+  std::vector<float> lg(40000, 1), lw(40000, 1);
+  err = testshell::errorsOf([&] {
+    EXPECT_EQ(NW_alsese(la.data(), &lb[0], 40000, 40000, mx.rows, lg.data(), 1, lg.data(), &block, &nali, lw.data()),
+              0);
+  });
+  EXPECT_NE(err.find("NO MORE MEMORY"), std::string::npos) << err;
+  EXPECT_EQ(nali, -7);
+  EXPECT_EQ(block, reinterpret_cast<int**>(&ws));
+  EXPECT_FLOAT_EQ(ws[0], 1);
+}
+
+// The position-matrix aligner: a built matrix equal to the comparison
+// scores gives the comparison aligner's result; frame methods are refused.
+TEST_F(SeqAlignTest, PositionMatrixMatchesComparisonScores) {
+  method(0);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> res(0, 4);
+  for (int t = 0; t < 50; t++) {
+    Matrix mx(0, 0);
+    for (int i = 0; i < 27; i++)
+      for (int j = 0; j < 27; j++) mx.v[i][j] = static_cast<float>(static_cast<int>(rng() % 11) - 4);
+    std::string a, b;
+    for (int n = 2 + t % 9; n--;) a += static_cast<char>(res(rng));
+    for (int n = 2 + (t * 7) % 11; n--;) b += static_cast<char>(res(rng));
+    std::vector<std::vector<float>> pm(a.size(), std::vector<float>(b.size()));
+    std::vector<float*> rows;
+    for (size_t i = 0; i < a.size(); i++) {
+      for (size_t j = 0; j < b.size(); j++) pm[i][j] = mx.v[static_cast<int>(a[i])][static_cast<int>(b[j])];
+      rows.push_back(pm[i].data());
+    }
+    std::vector<float> g1(a.size(), 3), g2(b.size(), 3);
+    int** block = nullptr;
+    int nali = 0;
+    float score = 0;
+    ASSERT_EQ(NW_alsesemt(nullptr, nullptr, static_cast<int>(a.size()), static_cast<int>(b.size()), rows.data(),
+                          g1.data(), 1, g2.data(), &block, &nali, &score),
+              1);
+    Result p;
+    p.m1.assign(block[0], block[0] + nali);
+    p.m2.assign(block[1], block[1] + nali);
+    expectMapsValid(p, static_cast<int>(a.size()), static_cast<int>(b.size()));
+    EXPECT_NEAR(rescore(p, a, b, mx, 3, 1), score, 1e-3) << t;
+    Result r = align(a, b, mx, 3, 1);
+    EXPECT_FLOAT_EQ(score, r.score) << t;
+  }
+  method(2);
+  std::vector<float*> none(2, nullptr);
+  float g[2] = {1, 1}, score = 0;
+  int** block = nullptr;
+  int nali = 0;
+  std::string err = testshell::errorsOf([&] {
+    EXPECT_EQ(NW_alsesemt(nullptr, nullptr, 2, 2, none.data(), g, 1, g, &block, &nali, &score), 0);
+  });
+  EXPECT_NE(err.find("[651] cannot do that:"), std::string::npos) << err;
+}
+
+// frame-ZEGA translates the second sequence in place, codon by position:
+// the second-to-last position only when its two bases fix the amino acid.
+TEST_F(SeqAlignTest, FrameZegaTranslatesSecondSequence) {
+  method(2);
+  Matrix mx(5, -2);
+  struct Case {
+    const char *protein, *nucleotides, *translated;
+  } cases[] = {
+      {"MKV", "ATGAAAGTT", "M*EKKSVXX"},  // TT? is L or F
+      {"MWG", "ATGGC", "MWGAX"},          // GC? is always A
+      {"M", "AUG", "MXX"},
+      {"M", "A", "X"},
+  };
+  for (const Case& c : cases) {
+    std::string b = codes(c.nucleotides);
+    std::string a = codes(c.protein);
+    std::vector<float> g1(a.size(), 3), g2(b.size(), 3), ws(a.size() + 1, 1);
+    int** block = nullptr;
+    int nali = 0;
+    ASSERT_EQ(NW_alsese(a.data(), &b[0], static_cast<int>(a.size()), static_cast<int>(b.size()), mx.rows, g1.data(), 1,
+                        g2.data(), &block, &nali, ws.data()),
+              1)
+        << c.nucleotides;
+    EXPECT_EQ(b, codes(c.translated)) << c.nucleotides;
+    Result r;
+    r.m1.assign(block[0], block[0] + nali);
+    r.m2.assign(block[1], block[1] + nali);
+    expectMapsValid(r, static_cast<int>(a.size()), static_cast<int>(b.size()));
+  }
+}
+
+// Smith-Waterman and Wilbur-Lipman run the ZEGA recurrence unchanged.
+TEST_F(SeqAlignTest, MethodsSixAndSevenAreZega) {
+  Matrix mx(6, -3);
+  std::string a = codes("GATTACAGATHERING"), b = codes("CATTAGATHRING");
+  method(0);
+  Result zega = align(a, b, mx, 4, 1);
+  for (int m : {6, 7}) {
+    method(m);
+    Result r = align(a, b, mx, 4, 1);
+    EXPECT_EQ(r.text(), zega.text()) << m;
+    EXPECT_FLOAT_EQ(r.score, zega.score) << m;
+  }
+}
+
+// A pending interrupt stops the run between rows with nothing written.
+TEST_F(SeqAlignTest, InterruptStopsBetweenRows) {
+  method(0);
+  Matrix mx(1, 0);
+  std::string a = codes("ABC"), b = codes("ABC");
+  std::vector<float> g(3, 1), ws(3, 7);
+  int** block = nullptr;
+  int nali = -7;
+  sh->interruptRequest = 1;
+  EXPECT_EQ(NW_alsese(a.data(), &b[0], 3, 3, mx.rows, g.data(), 1, g.data(), &block, &nali, ws.data()), 0);
+  sh->interruptRequest = 0;
+  EXPECT_EQ(nali, -7);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_FLOAT_EQ(ws[0], 7);
+}
+
+// EBLOSUM62 as a 27 x 27 code matrix; letters missing from the file score
+// as X.
+bool readBlosum(Matrix& mx) {
+  std::ifstream in("/usr/share/EMBOSS/data/EBLOSUM62");
+  if (!in) return false;
+  std::string line, header;
+  std::vector<char> cols;
+  std::vector<std::vector<float>> vals(27, std::vector<float>(27, 0));
+  std::vector<bool> seen(27, false);
+  auto cd = [](char c) { return c == '*' ? 26 : c - 'A'; };
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    if (cols.empty()) {
+      char c;
+      while (ls >> c) cols.push_back(c);
+      continue;
+    }
+    char r;
+    ls >> r;
+    for (char c : cols) ls >> vals[cd(r)][cd(c)];
+    seen[cd(r)] = true;
+  }
+  for (int i = 0; i < 27; i++)
+    for (int j = 0; j < 27; j++) mx.v[i][j] = vals[seen[i] ? i : 23][seen[j] ? j : 23];
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> readFasta(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> seqs;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '>') seqs.push_back({line.substr(1, line.find(' ') - 1), ""});
+    else if (!seqs.empty()) {
+      for (char c : line)
+        if (c >= 'A' && c <= 'Z') seqs.back().second += c;
+    }
+  }
+  return seqs;
+}
+
+// Under ZEGA the score equals needle's with its default free end gaps.
+TEST_F(SeqAlignTest, ZegaScoreEqualsNeedle) {
+  const std::string globins = "/usr/share/doc/hmmer/examples/tutorial/globins45.fa";
+  std::vector<std::pair<std::string, std::string>> seqs = readFasta(globins);
+  ASSERT_GE(seqs.size(), 10u) << globins << " missing: install hmmer-examples";
+  Matrix mx(0, 0);
+  ASSERT_TRUE(readBlosum(mx)) << "EBLOSUM62 missing: install emboss-data";
+  method(0);
+  struct Pair {
+    int a, b;
+    float open, ext;
+  } pairs[] = {{0, 1, 10, 0.5f}, {2, 7, 10, 0.5f}, {3, 9, 12, 2}, {5, 8, 8, 1}, {1, 4, 10, 0.5f}};
+  for (const Pair& p : pairs) {
+    const auto& s1 = seqs[p.a];
+    const auto& s2 = seqs[p.b];
+    testshell::writeFile(home + "/a.fa", ">" + s1.first + "\n" + s1.second + "\n");
+    testshell::writeFile(home + "/b.fa", ">" + s2.first + "\n" + s2.second + "\n");
+    char cmd[256];
+    std::snprintf(cmd, sizeof cmd, "needle -asequence a.fa -bsequence b.fa -gapopen %g -gapextend %g -outfile stdout -auto",
+                  p.open, p.ext);
+    std::string errors;
+    std::string out = testshell::runIn(home, cmd, &errors);
+    size_t at = out.find("# Score:");
+    ASSERT_NE(at, std::string::npos) << "needle failed (install emboss): " << errors;
+    double needleScore = std::atof(out.c_str() + at + 8);
+    Result r = align(codes(s1.second), codes(s2.second), mx, p.open, p.ext);
+    ASSERT_EQ(r.ok, 1);
+    expectMapsValid(r, static_cast<int>(s1.second.size()), static_cast<int>(s2.second.size()));
+    EXPECT_NEAR(r.score, needleScore, 0.01) << s1.first << " " << s2.first;
+    EXPECT_NEAR(rescore(r, codes(s1.second), codes(s2.second), mx, p.open, p.ext), r.score, 0.01);
+  }
+}
+
+}  // namespace seqalign_test
