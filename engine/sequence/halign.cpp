@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/sequence/aligncodes.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
@@ -29,8 +30,8 @@ struct S_POS {
 const uint16_t kStart = 0xFFFF;  // record 0 row: the local alignment starts here
 const uint16_t kDiag = 0xFFFE;   // record 0: a diagonal step (no cell has it: lengths stay below 65535)
 const long long kMaxBytes = 1LL << 30;
-const score_t kMinusInf = -1.7014117e38f;
-const score_t kBestStart = -3.4028235e38f;
+const score_t kMinusInf = kAlignMinusInf;
+const score_t kBestStart = kAlignWorst;
 const char* const kTooLong = "One of two sequences is too long. Hint: truncate it. E.g: seq2=seq1[1000:2000]";
 
 // Members: 1 one piece, 2 two pieces, 0 the general member.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/projectfile/functions_services.h"
+#include "engine/sequence/aligncodes.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
@@ -23,8 +24,6 @@ namespace seqalign_k {
 // The text of the command being executed, for the buffer messages.
 const char* commandText() { return sh->workLine ? sh->workLine : ""; }
 
-const float kMinusInf = -1.7014117e38f;  // gap states (0xFEFFFFFF)
-const float kWorst = -3.4028235e38f;     // initial best end (0xFF7FFFFF)
 const long long kMaxTrace = 1LL << 30;   // largest traceback matrix in bytes
 
 enum { kZega = 0, kHalign = 1, kFrameZega = 2, kFrameHalign = 3, kNw = 4, kNwDouble = 5 };
@@ -107,14 +106,6 @@ bool tooLong(int len1, int len2) {
   return true;
 }
 
-// Residue code of a translated letter: letters of either case 0..25, stop
-// and gap marks 26, anything else unknown.
-char letterCode(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A');
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a');
-  return static_cast<char>(c == '*' || c == '-' || c == '[' || c == '{' ? 26 : 23);
-}
-
 // The amino acid of the n (1 to 3) nucleotides at t: a full codon through
 // the translation service; two nucleotides give the amino acid every third
 // base agrees on, else 'X'; one gives 'X'.
@@ -152,7 +143,7 @@ int translateFrame(char* seq2, int len2) {
   text[len2] = 0;
   for (int k = 0; k < len2; ++k) {
     int n = len2 - k < 3 ? len2 - k : 3;
-    seq2[k] = letterCode(aminoAt(text + k, n));
+    seq2[k] = static_cast<char>(residueCode(static_cast<unsigned char>(aminoAt(text + k, n))));
   }
   std::free(heap);
   return 1;
@@ -231,10 +222,10 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
   for (int j = 0; j < len2; ++j) {
     H[j] = w * r0[code(s2[j])];
     dir[j] = 0x14;
-    E[j] = bounded ? -g2[0] - j * e : kMinusInf;
+    E[j] = bounded ? -g2[0] - j * e : kAlignMinusInf;
     if (F) F[j] = E[j];
   }
-  float bestEnd = bounded ? 0.0f : kWorst;
+  float bestEnd = bounded ? 0.0f : kAlignWorst;
   int endRow = 0, endCol = -1;
   float gPrev = g2[0];
   for (int i = 1; i < len1; ++i) {
@@ -242,12 +233,12 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
     w = weighted ? ws[i] : 1.0f;
     const float* row = mx[code(s1[i])];
     unsigned char* d = dir + static_cast<long long>(i) * len2;
-    float Hg = bounded ? -gPrev - i * e : kMinusInf;
+    float Hg = bounded ? -gPrev - i * e : kAlignMinusInf;
     float diag = H[0];
     H[0] = w * row[code(s2[0])];
     d[0] = 0x11;
-    float Fleft = kMinusInf, Fdiag = 0.0f;
-    if (F) Fdiag = F[0], F[0] = kMinusInf;
+    float Fleft = kAlignMinusInf, Fdiag = 0.0f;
+    if (F) Fdiag = F[0], F[0] = kAlignMinusInf;
     float D = g2[0];
     for (int j = 1; j < len2; ++j) {
       D = (g1[i] + g2[j]) * 0.5f;
@@ -330,8 +321,8 @@ int positional(int len1, int len2, float** pm, const float* g1, float e, const f
   float* Hb = Ha + len2;
   float* E = Hb + len2;
   int* vs = reinterpret_cast<int*>(E + len2);
-  for (int j = 0; j < len2; ++j) Ha[j] = pm[0][j], gs[j] = 0, E[j] = kMinusInf, vs[j] = 1;
-  float bestEnd = kWorst;
+  for (int j = 0; j < len2; ++j) Ha[j] = pm[0][j], gs[j] = 0, E[j] = kAlignMinusInf, vs[j] = 1;
+  float bestEnd = kAlignWorst;
   int endRow = 0, endCol = -1;
   for (int i = 1; i < len1; ++i) {
     if (sh->interruptRequest) return std::free(gs), 0;
@@ -339,7 +330,7 @@ int positional(int len1, int len2, float** pm, const float* g1, float e, const f
     const float* p = pm[i];
     Hb[0] = p[0];
     g[0] = 0;
-    float Hg = kMinusInf;
+    float Hg = kAlignMinusInf;
     int hs = 1;
     for (int j = 1; j < len2; ++j) {
       float D = (g1[i] + g2[j]) * 0.5f;
