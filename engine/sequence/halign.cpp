@@ -37,16 +37,16 @@ const char* const kTooLong = "One of two sequences is too long. Hint: truncate i
 // Members: 1 one piece, 2 two pieces, 0 the general member.
 struct Member {
   int tag;
-  const char* room;   // scratch message
+  const char* room;   // scratch message, followed by the command line
   const char* empty;  // zero-length message
 };
 
-const Member kCode[3] = {{0, "[670] NW_alsese: out of buffer space in %s", "[671] sequence has zero length"},
-                         {1, "[666] NW_alseseT2: out of buffer space in %s", "[667] sequence has zero length"},
-                         {2, "[668] NW_alseseT4: out of buffer space in %s", "[669] sequence has zero length"}};
-const Member kMatrix[3] = {{0, "[670] NW_alsesemt: out of buffer space in %s", "[671] sequence has zero length"},
-                           {1, "[666] NW_alsesemtT2: out of buffer space in %s", "[667] sequence has zero length"},
-                           {2, "[668] NW_alsesemtT4: out of buffer space in %s", "[669] sequence has zero length"}};
+const Member kCode[3] = {{0, "[670] NW_alsese: out of buffer space in ", "[671] sequence has zero length"},
+                         {1, "[666] NW_alseseT2: out of buffer space in ", "[667] sequence has zero length"},
+                         {2, "[668] NW_alseseT4: out of buffer space in ", "[669] sequence has zero length"}};
+const Member kMatrix[3] = {{0, "[670] NW_alsesemt: out of buffer space in ", "[671] sequence has zero length"},
+                           {1, "[666] NW_alsesemtT2: out of buffer space in ", "[667] sequence has zero length"},
+                           {2, "[668] NW_alsesemtT4: out of buffer space in ", "[669] sequence has zero length"}};
 
 // gapFunction's values; none counts as one value 0.
 int gapValues(const double** g) {
@@ -68,14 +68,18 @@ void setPieces(const double* g, int n, int K, score_t* V, score_t* U, bool print
   double id = sh->cmIdentity;
   U[0] = static_cast<score_t>(n > 1 ? id * g[1] : 0);
   V[0] = static_cast<score_t>(id * g[0] - U[0]);
+  // A member of more pieces than the values give (the two-piece member
+  // called directly) keeps the missing pieces out of reach: their
+  // breakpoint is beyond any gap.
   for (int k = 1; k < K; k++) {
     U[k] = static_cast<score_t>(2 * k + 1 < n ? id * g[2 * k + 1] : 0);
-    V[k] = static_cast<score_t>(V[k - 1] + (U[k - 1] - U[k]) * g[2 * k]);
+    const double breakpoint = 2 * k < n ? g[2 * k] : 1e30;
+    V[k] = static_cast<score_t>(V[k - 1] + (U[k - 1] - U[k]) * breakpoint);
   }
   if (!print) return;
   for (int k = 0; k < K; k++) {
     if (k + 1 < K)
-      wrou(" V%d,U%d= %7.3f %7.3f  l<%.3f\n", k + 1, k + 1, V[k], U[k], g[2 * k + 2]);
+      wrou(" V%d,U%d= %7.3f %7.3f  l<%.3f\n", k + 1, k + 1, V[k], U[k], 2 * k + 2 < n ? g[2 * k + 2] : 1e30);
     else
       wrou(" V%d,U%d= %7.3f %7.3f\n\n", k + 1, k + 1, V[k], U[k]);
   }
@@ -133,11 +137,11 @@ int run(const Cells& c, int len1, int len2, int K, const score_t* V, const score
   if (!room(base, rowValues * static_cast<long long>(sizeof(score_t))) ||
       !room(base, 16 + 8LL * (static_cast<long long>(len1) + len2))) {
     std::free(P);
-    return wrer(mb.room, sh->rawLine ? sh->rawLine : "");
+    return wrer("%s%s", mb.room, sh->rawLine ? sh->rawLine : "");
   }
   if (len1 == 0 || len2 == 0) {
     std::free(P);
-    return wrer(mb.empty);
+    return wrer("%s", mb.empty);
   }
   *result = base;
   score_t* H = reinterpret_cast<score_t*>(base);
