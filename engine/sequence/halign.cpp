@@ -19,8 +19,6 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 
-int halignWeighting = 0;
-
 namespace halign {
 
 struct S_POS {
@@ -312,7 +310,7 @@ int memberFor(int n) { return n < 3 ? 1 : n < 5 ? 2 : 0; }
 int codeMember(int tag, const char* seq1, const char* seq2, int len1, int len2, const score_t* const* matrix,
                void** result, int* nali, score_t* ws) {
   Cells c{reinterpret_cast<const unsigned char*>(seq1), reinterpret_cast<const unsigned char*>(seq2), matrix,
-          halignWeighting ? ws : nullptr, nullptr};
+          sh->alignAccMode ? ws : nullptr, nullptr};
   return member(tag, c, len1, len2, methodNow() == 3, kCode[tag], tag == 2, result, nali, ws);
 }
 

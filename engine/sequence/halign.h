@@ -9,8 +9,7 @@
 typedef float score_t;
 
 // Position weights of the first sequence apply to the code family only
-// while this is non-zero (the pairwise driver sets and clears it).
-extern int halignWeighting;
+// while sh->alignAccMode is set (the pairwise driver sets and clears it).
 
 // seq1, seq2: residue codes; matrix: 27 rows of 27 scores, first sequence
 // by row. On success *result is the block, *nali its column count and

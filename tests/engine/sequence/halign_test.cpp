@@ -323,9 +323,9 @@ TEST_F(HalignTest, WeightsApplyOnlyWhenSwitchedOn) {
     return w[0];
   };
   EXPECT_EQ(score(), 30);
-  halignWeighting = 1;
+  sh->alignAccMode = 1;
   float weighted = score();
-  halignWeighting = 0;
+  sh->alignAccMode = 0;
   EXPECT_EQ(weighted, 10 + 5 + 20);
 }
 
