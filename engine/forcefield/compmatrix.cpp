@@ -1,7 +1,8 @@
-// The reader of residue comparison matrices. A line holding ".." is a ruler
-// that starts a matrix; the upper triangle follows, one row per line. Each
-// matrix is scaled by its trace over the background frequencies (or by the
-// divisor given), and B and Z are made from D/N and E/Q when missing.
+// The reader of residue comparison matrices, over the built-in text or a
+// file. A line holding ".." is a ruler that starts a matrix; the upper
+// triangle follows, one row per line. Each matrix is scaled by its trace
+// over the background frequencies (or by the divisor given), and B and Z
+// are made from D/N and E/Q when missing.
 #include "engine/forcefield/compmatrix.h"
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/filenames.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -210,25 +212,15 @@ void gapPenalties(double* open, double* extend) {
   if (g->size > 1) *extend = g->pt[1];
 }
 
-}  // namespace compmatrix
-
-void fillBackgroundFrequencies() {
-  for (int i = 0; i < CM_LETTERS; i++) {
-    sh->fqaa[i] = compmatrix::fqaaty_[i] * 0.01f;
-    sh->aaLetters[i] = compmatrix::fqaaty_[i] > 0;
-  }
-}
-
-int rd_aacmmt(const char*, unsigned long long) {
-  using namespace compmatrix;
-  ffLibName("LIBRARY.cmp");
-  if (!sh->cmmtpa && !(sh->cmmtpa = NNEW0(S_CMMTPA, CM_MOST_GAP_RECORDS))) return 0;
+// Reads the matrices of the text installed as the line buffer and closes
+// it; the average-identity factor is 1 after every read.
+int readOpened() {
+  if (!sh->cmmtpa && !(sh->cmmtpa = NNEW0(S_CMMTPA, CM_MOST_GAP_RECORDS))) return ffClose(1, nullptr);
   sh->cmLambda = 1.025;
   sh->cmK = 0.0865;
   sh->cmH = -1.0;
   sh->cmIdentity = 1;
   freeMatrices();
-  if (!ffOpenText(parText(PT_VEKCMP), parTextLabel(PT_VEKCMP))) return 0;
   std::snprintf(sh->cmmtName, sizeof sh->cmmtName, "%s", baseName(ffLabel()).c_str());
   S_CMREAD r;
   int lineNo = 0;
@@ -272,6 +264,29 @@ int rd_aacmmt(const char*, unsigned long long) {
   return ffClose(0, " Info> %d %dx%d comp_matrix%s `%s' read from %s (Scale= %.4f O= %.2f E= %.2f  <S>= %.3f)",
                  sh->ncmmt, r.k, r.k, sh->ncmmt == 1 ? "" : "es", sh->cmmtName, ffLabel(), r.divisor,
                  open * r.divisor, extend * r.divisor, r.expected / r.divisor);
+}
+
+}  // namespace compmatrix
+
+void fillBackgroundFrequencies() {
+  for (int i = 0; i < CM_LETTERS; i++) {
+    sh->fqaa[i] = compmatrix::fqaaty_[i] * 0.01f;
+    sh->aaLetters[i] = compmatrix::fqaaty_[i] > 0;
+  }
+}
+
+int rd_aacmmt(const char*, unsigned long long) {
+  ffLibName("LIBRARY.cmp");
+  if (!ffOpenText(parText(PT_VEKCMP), parTextLabel(PT_VEKCMP))) return 0;
+  return compmatrix::readOpened();
+}
+
+int rd_aacmmtFile(const char* name) {
+  std::string path = name ? name : "";
+  if (!split_filename(path.c_str())) path = adfiex(path.c_str(), ".cmp");
+  // A file that cannot be opened leaves the matrices held as they were.
+  if (!ffOpenFile(path.c_str())) return 0;
+  return compmatrix::readOpened();
 }
 
 void freeCompMatrices() {

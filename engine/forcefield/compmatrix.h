@@ -1,5 +1,6 @@
-// Residue comparison matrices: the reader of their text, the background
-// frequencies they are scaled with, and their gap statistics.
+// Residue comparison matrices: the reader of their text (built-in or a
+// file), the background frequencies they are scaled with, and their gap
+// statistics.
 #ifndef VKB_ENGINE_FORCEFIELD_COMPMATRIX_H
 #define VKB_ENGINE_FORCEFIELD_COMPMATRIX_H
 
@@ -23,6 +24,10 @@ void fillBackgroundFrequencies();
 // Reads vekcmp (name only resolved): 1, or 0 after the error, with no
 // matrix left after a ruler or row error.
 int rd_aacmmt(const char* name, unsigned long long flags);
+// The same reader over the file name, opened through the read gate;
+// ".cmp" is added to a name without extension. A file that cannot be
+// opened is reported and the matrices held stay. 1 or 0.
+int rd_aacmmtFile(const char* name);
 // Frees the matrices and the gap statistics.
 void freeCompMatrices();
 

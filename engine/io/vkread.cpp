@@ -149,7 +149,11 @@ int library(const S_READCTX&) {
 
 int distance(const S_READCTX&) { return vkReadPairDist(); }
 
-int compMatrix(const S_READCTX&) { return rd_aacmmt(gecmst(nullptr), 0); }
+// With a file name that file, without one the built-in matrices.
+int compMatrix(const S_READCTX&) {
+  const char* file = gecmst(nullptr);
+  return file && *file ? rd_aacmmtFile(file) : rd_aacmmt(nullptr, 0);
+}
 
 int drestraint(const S_READCTX& c) {
   const char* file = gecmst(nullptr);

@@ -336,9 +336,10 @@ TEST_F(RealTextTest, ComparisonMatricesRoundTrip) {
   ASSERT_NE(second, std::string::npos) << written;
   EXPECT_NE(written.find(" 4.00", second), std::string::npos) << written.substr(second);
   freeCompMatrices();
-  parTextOverride(PT_VEKCMP, written.c_str());
+  // The name's own extension is kept: the file written is the one read.
   run("read comp_matrix \"cm.txt\"\n");
   ASSERT_EQ(sh->ncmmt, 2) << reported;
+  EXPECT_NE((printed + reported).find(" read from cm.txt "), std::string::npos) << printed << reported;
   EXPECT_DOUBLE_EQ(sh->cmDivisor, divisor);
   for (int k = 0; k < 2; k++)
     for (int a = 0; a < 27; a++)
