@@ -241,7 +241,7 @@ int readOpened() {
                             lineNo);
       // Room for ten matrices: an eleventh ruler is refused, not written past it.
       if (sh->ncmmt >= CM_MOST_MATRICES)
-        return failMatrices("[3524] too many rulers at line %d of residue comparison matrix from %s", lineNo);
+        return failMatrices("more than 10 rulers at line %d of residue comparison matrix from %s", lineNo);
       S_CMMT* m = newMatrix();
       if (!m) return failMatrices(nullptr, lineNo);
       sh->cmmt[sh->ncmmt++] = m;

@@ -109,7 +109,7 @@ TEST_F(CmpTest, EleventhRulerIsRefused) {
   ASSERT_EQ(read(text.substr(0, text.size() / 11 * 10)), 1);
   EXPECT_EQ(sh->ncmmt, 10);
   EXPECT_EQ(read(text), 0);
-  EXPECT_NE(reported.find("[3524] too many rulers at line 31"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("more than 10 rulers at line 31"), std::string::npos) << reported;
   EXPECT_EQ(sh->ncmmt, 0);
 }
 
