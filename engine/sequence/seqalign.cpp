@@ -1,4 +1,5 @@
-// The affine-gap kernels of the two sequence aligners: method dispatch,
+// The affine-gap kernels of the two sequence aligners: method dispatch
+// (H-align and frame-H-align go to the local kernels of halign.cpp),
 // scratch and heap checks, the recurrence with its strict tie rules (the
 // diagonal before the horizontal gap before the vertical gap before the
 // double gap, extension before opening) and the traceback into column maps.
@@ -11,6 +12,7 @@
 
 #include "engine/projectfile/functions_services.h"
 #include "engine/sequence/aligncodes.h"
+#include "engine/sequence/halign.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
@@ -371,10 +373,14 @@ int NW_alsese(const char* seq1, char* seq2, int len1, int len2, float** matrix, 
               float e, const float* gapOpen2, int*** result, int* nali, float* weightsScore) {
   if (seqalign_k::tooLong(len1, len2)) return 0;
   int m = seqalign_k::method();
-  // The local kernels are not part of this file yet.
-  if (m == seqalign_k::kHalign || m == seqalign_k::kFrameHalign)
-    return wrer("[651] cannot do that: %s", seqalign_k::commandText()), 0;
-  if (m == seqalign_k::kFrameZega && !seqalign_k::translateFrame(seq2, len2)) return 0;
+  bool frame = m == seqalign_k::kFrameZega || m == seqalign_k::kFrameHalign;
+  if (frame && !seqalign_k::translateFrame(seq2, len2)) return 0;
+  if (m == seqalign_k::kHalign || m == seqalign_k::kFrameHalign) {
+    void* block = nullptr;
+    if (!NW_alseseT(seq1, seq2, len1, len2, matrix, &block, nali, weightsScore)) return 0;
+    *result = static_cast<int**>(block);
+    return 1;
+  }
   return seqalign_k::affine(seq1, seq2, len1, len2, matrix, gapOpen1, e, gapOpen2, result, nali,
                             weightsScore, m);
 }
@@ -383,7 +389,14 @@ int NW_alsesemt(const char*, const char*, int len1, int len2, float** positionMa
                 float e, const float* gapOpen2, int*** result, int* nali, float* score) {
   if (seqalign_k::tooLong(len1, len2)) return 0;
   int m = seqalign_k::method();
-  if (m == seqalign_k::kFrameZega || m == seqalign_k::kFrameHalign || m == seqalign_k::kHalign)
+  // The frame methods translate a code string, which a position matrix has not.
+  if (m == seqalign_k::kFrameZega || m == seqalign_k::kFrameHalign)
     return wrer("[651] cannot do that: %s", seqalign_k::commandText()), 0;
+  if (m == seqalign_k::kHalign) {
+    void* block = nullptr;
+    if (!NW_alsesemtT(len1, len2, positionMatrix, &block, nali, score)) return 0;
+    *result = static_cast<int**>(block);
+    return 1;
+  }
   return seqalign_k::positional(len1, len2, positionMatrix, gapOpen1, e, gapOpen2, result, nali, score);
 }
