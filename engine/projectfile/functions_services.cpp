@@ -1,8 +1,9 @@
 // Least forms of the built-in functions the alignment writer calls: the
 // plain pairwise score (no frame-alignment method, no significance, letters
 // outside A to Z scored 0 without a message), a statistics lookup that finds
-// nothing, and the frame-1 translation under the standard code (no other
-// frames, no open-reading-frame search, no start codons).
+// nothing, and the translation under the standard code of frame 1 or codon
+// by position (no other frames, no open-reading-frame search, no start
+// codons).
 #include "engine/projectfile/functions_services.h"
 
 #include <cctype>
@@ -47,6 +48,21 @@ int codeOf(char c) {
 // The standard code by codon, bases in the order T, C, A, G.
 const char kStandardCode[] = "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
 
+// The amino acid of the n (at most 3) bases at t: a codon's letter ('X'
+// for another base than A, C, G, T or U); two bases give the letter every
+// third base agrees on, else 'X'; one base 'X'.
+char aminoAt(const char* t, int n) {
+  if (n < 2) return 'X';
+  int a = codeOf(t[0]), b = codeOf(t[1]);
+  if (a < 0 || b < 0) return 'X';
+  const char* four = kStandardCode + a * 16 + b * 4;
+  if (n > 2) {
+    int c = codeOf(t[2]);
+    return c < 0 ? 'X' : four[c];
+  }
+  return four[0] == four[1] && four[0] == four[2] && four[0] == four[3] ? four[0] : 'X';
+}
+
 }  // namespace functions_services
 
 int pairAliScore(S_VAAL* a) {
@@ -81,14 +97,18 @@ int pairAliScore(S_VAAL* a) {
 
 const S_CMMTPA* fnStat(int, const char*, double, double) { return nullptr; }
 
-int DnaTranslate2(const S_VASE* s, char* out, int limit, const char*) {
+int DnaTranslate2(const S_VASE* s, char* out, int frame, const char*) {
   using namespace functions_services;
-  if (!s || !s->se || !out || limit < 0) return 0;
-  int n = 0;
-  for (int i = 0; i + 2 < s->length && n < limit; i += 3) {
-    int a = codeOf(s->se[i]), b = codeOf(s->se[i + 1]), c = codeOf(s->se[i + 2]);
-    out[n++] = a < 0 || b < 0 || c < 0 ? 'X' : kStandardCode[a * 16 + b * 4 + c];
+  if (!s || !s->se || !out) return 0;
+  if (frame == kTranslateByPosition) {
+    if (s->length < 2) return 1;
+    for (int k = 0; k < s->length; k++) out[k] = aminoAt(s->se + k, s->length - k < 3 ? s->length - k : 3);
+    out[s->length] = 0;
+    return 1;
   }
+  if (frame != 1) return 0;
+  int n = 0;
+  for (int i = 0; i + 2 < s->length; i += 3) out[n++] = aminoAt(s->se + i, 3);
   out[n] = 0;
   return 1;
 }

@@ -18,10 +18,17 @@ int pairAliScore(S_VAAL* alignment);
 // yet, so always null (quiet or not, no message).
 const S_CMMTPA* fnStat(int quiet, const char* matrix, double gapOpen, double gapExtension);
 
-// Reading frame 1 of the nucleotide sequence under the standard code into
-// out (at most limit letters and a NUL): '*' for a stop codon, 'X' for a
-// codon with another letter than A, C, G, T or U. startCodons is not used.
-// 1, or 0 without a sequence or room.
-int DnaTranslate2(const S_VASE* sequence, char* out, int limit, const char* startCodons);
+// The frame argument of DnaTranslate2 that asks for the codon starting at
+// every position.
+constexpr int kTranslateByPosition = 2147483647;
+
+// Translates the nucleotide sequence under the standard code into out: '*'
+// for a stop codon, 'X' for a codon with another letter than A, C, G, T or
+// U. Frame 1: the codons of reading frame 1 (length / 3 letters and a
+// NUL). Frame kTranslateByPosition: letter k is the codon starting at k,
+// the second-to-last the letter its two bases fix (else 'X'), the last 'X'
+// (length letters and a NUL; nothing written below two bases).
+// startCodons is not used. 1, or 0 without a sequence or for another frame.
+int DnaTranslate2(const S_VASE* sequence, char* out, int frame, const char* startCodons);
 
 #endif

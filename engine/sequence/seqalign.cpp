@@ -108,45 +108,32 @@ bool tooLong(int len1, int len2) {
   return true;
 }
 
-// The amino acid of the n (1 to 3) nucleotides at t: a full codon through
-// the translation service; two nucleotides give the amino acid every third
-// base agrees on, else 'X'; one gives 'X'.
-char aminoAt(const char* t, int n) {
-  if (n < 2) return 'X';
-  char codon[4] = {t[0], t[1], n > 2 ? t[2] : 'A', 0};
-  char out[2];
-  S_VASE v{};
-  v.se = codon;
-  v.length = 3;
-  if (!DnaTranslate2(&v, out, 1, nullptr)) return 'X';
-  if (n > 2) return out[0];
-  for (const char* third = "CGT"; *third; ++third) {
-    char other[2];
-    codon[2] = *third;
-    if (!DnaTranslate2(&v, other, 1, nullptr) || other[0] != out[0]) return 'X';
-  }
-  return out[0];
-}
-
 // Replaces the nucleotide codes of seq2 by the amino-acid codes of the
-// codon starting at each position; the length stays. The letter text lies
-// at the unreserved scratch free position when it fits, else on the heap.
+// codon starting at each position (the translation service's position
+// mode); the length stays, and a single nucleotide becomes X. The
+// nucleotide text and its translation lie at the unreserved scratch free
+// position when they fit, else on the heap.
 int translateFrame(char* seq2, int len2) {
   char* base;
   long long room = scratchRoom(&base);
+  long long bytes = 2 * (static_cast<long long>(len2) + 1);
   char* heap = nullptr;
   char* text = base;
-  if (room < static_cast<long long>(len2) + 1) {
-    heap = NNEW(char, static_cast<long long>(len2) + 1);
+  if (room < bytes) {
+    heap = NNEW(char, bytes);
     if (!heap) return 0;
     text = heap;
   }
+  char* amino = text + len2 + 1;
   for (int k = 0; k < len2; ++k) text[k] = static_cast<char>(static_cast<unsigned char>(seq2[k]) + 65);
   text[len2] = 0;
-  for (int k = 0; k < len2; ++k) {
-    int n = len2 - k < 3 ? len2 - k : 3;
-    seq2[k] = static_cast<char>(residueCode(static_cast<unsigned char>(aminoAt(text + k, n))));
-  }
+  std::memset(amino, 'X', static_cast<size_t>(len2));
+  amino[len2] = 0;
+  S_VASE v{};
+  v.se = text;
+  v.length = len2;
+  DnaTranslate2(&v, amino, kTranslateByPosition, nullptr);
+  futrse(amino, seq2);
   std::free(heap);
   return 1;
 }

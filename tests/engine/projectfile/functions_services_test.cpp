@@ -1,5 +1,5 @@
-// The built-in functions the alignment text relies on: frame-1
-// translation under the standard code, and the pairwise score with its
+// The built-in functions the alignment text relies on: frame-1 and
+// by-position translation under the standard code, and the pairwise score with its
 // gap costs, identities, shorter length and aligned pairs.
 #include "engine/projectfile/functions_services.h"
 
@@ -23,24 +23,54 @@ class FunctionsServicesTest : public testscript::ScriptTest {};
 TEST_F(FunctionsServicesTest, TranslationOfReadingFrameOne) {
   struct {
     const char* bases;
-    int limit;
     const char* protein;
   } cases[] = {
-      {"ATGTGGTAA", 10, "MW*"},
-      {"augUUUtga", 10, "MF*"},   // either case, U as T
-      {"ATGNNNCCG", 10, "MXP"},   // a codon with another letter
-      {"ATGAC", 10, "M"},         // an incomplete last codon is left out
-      {"GGGAAACCCTTT", 2, "GK"},  // at most limit letters
-      {"", 10, ""},
+      {"ATGTGGTAA", "MW*"},
+      {"augUUUtga", "MF*"},   // either case, U as T
+      {"ATGNNNCCG", "MXP"},   // a codon with another letter
+      {"ATGAC", "M"},         // an incomplete last codon is left out
+      {"GGGAAACCCTTT", "GKPF"},
+      {"", ""},
   };
   for (const auto& c : cases) {
     testseq::Seq s("d", c.bases);
     char out[16] = "garbage";
-    ASSERT_EQ(DnaTranslate2(&s.se, out, c.limit, nullptr), 1) << c.bases;
+    ASSERT_EQ(DnaTranslate2(&s.se, out, 1, nullptr), 1) << c.bases;
     EXPECT_STREQ(out, c.protein) << c.bases;
   }
   char out[4];
-  EXPECT_EQ(DnaTranslate2(nullptr, out, 3, nullptr), 0);
+  EXPECT_EQ(DnaTranslate2(nullptr, out, 1, nullptr), 0);
+  // Frames other than 1 and the position mode are not translated.
+  testseq::Seq s("d", "ATGTGG");
+  EXPECT_EQ(DnaTranslate2(&s.se, out, 2, nullptr), 0);
+}
+
+// Position by position: the codon starting at every base, then the letter
+// the last two bases fix (fourfold-degenerate pairs only), then X.
+TEST_F(FunctionsServicesTest, TranslationByPosition) {
+  struct {
+    const char* bases;
+    const char* protein;
+  } cases[] = {
+      {"ATGAAAGTT", "M*EKKSVXX"},  // TT? is F or L
+      {"ATGGC", "MWGAX"},          // GC? is always A
+      {"AUG", "MXX"},
+      {"CCNGC", "XXXAX"},          // a base N spoils every codon it is in
+      {"GG", "GX"},
+  };
+  for (const auto& c : cases) {
+    testseq::Seq s("d", c.bases);
+    char out[16] = "garbage";
+    ASSERT_EQ(DnaTranslate2(&s.se, out, kTranslateByPosition, nullptr), 1) << c.bases;
+    EXPECT_STREQ(out, c.protein) << c.bases;
+  }
+  // Fewer than two bases: nothing written.
+  for (const char* bases : {"A", ""}) {
+    testseq::Seq s("d", bases);
+    char out[4] = "abc";
+    EXPECT_EQ(DnaTranslate2(&s.se, out, kTranslateByPosition, nullptr), 1);
+    EXPECT_STREQ(out, "abc");
+  }
 }
 
 // A three-residue gap in the first member and one in the second: each
