@@ -45,7 +45,11 @@ const char* methodWord(int m) {
   return p && m >= 0 && m < p->nItems && p->items[m] ? p->items[m] : "";
 }
 
-bool nucleotide(const S_VASE* s) { return s->seex && s->seex->reso == 2; }
+// The residue kind of the sequence's extension; without one it uses the
+// shell's shared default record, of kind 0 (amino acids). 2: nucleotides.
+int kind(const S_VASE* s) { return s->seex ? s->seex->reso : 0; }
+
+bool nucleotide(const S_VASE* s) { return kind(s) == 2; }
 
 const char* accessibility(const S_VASE* s) { return s->seex ? s->seex->ac : nullptr; }
 
@@ -198,13 +202,12 @@ float** positionScores(float** given, bool swapped, const char* c1, const char* 
 // Step 1: the kinds of both sequences against the method. 0 after the
 // warning.
 int kindsFit(const S_VASE* s1, const S_VASE* s2, int m) {
-  if (!s1->seex || !s2->seex) return 1;
   bool warn = settingOn("l_warn");
-  if (s1->seex->reso != s2->seex->reso && m != kFrameHalign) {
+  if (kind(s1) != kind(s2) && m != kFrameHalign) {
     if (warn) wrwarn(" Warning> to align DNA vs protein with adjustable frame shifts use alignMethod=\"frame-H-align\" \n");
     return 0;
   }
-  if (s1->seex->reso == s2->seex->reso && m == kFrameHalign) {
+  if (kind(s1) == kind(s2) && m == kFrameHalign) {
     if (warn) wrwarn(" Warning> wrong alignMethod=\"frame-H-align\" \n");
     return 0;
   }

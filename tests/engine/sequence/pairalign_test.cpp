@@ -328,6 +328,16 @@ TEST_F(PairAlignTest, MethodsAndKinds) {
     }
   }
   setLogical("l_warn", 1);
+  // A sequence without an extension record is of the shared default kind,
+  // amino acids.
+  method(0);
+  Seq plain("p", "MAKVLW"), dna("d", "ATGGCCAAA", true);
+  plain.s.se.seex = nullptr;
+  S_VAAL* ali = nullptr;
+  EXPECT_EQ(align(plain, dna, &ali), 0);
+  EXPECT_NE(reported.find("to align DNA vs protein"), std::string::npos) << reported;
+  Seq other("o", "MAKW");
+  EXPECT_EQ(align(plain, other, &ali), 1) << reported;
 }
 
 // frame-H-align of a cDNA and its protein: the protein is aligned first
