@@ -31,9 +31,11 @@ enum { AFFINE, ONE, TWO };
 // Maximum without a branch (one max instruction).
 inline float mx(float a, float b) { return a > b ? a : b; }
 
+// The floor of the local methods. zero is a run-time 0: against a literal
+// the compiler emits a compare and jump instead of the max instruction.
 template <bool LOCAL>
-inline float floor0(float x) {
-  return LOCAL ? mx(x, 0) : x;
+inline float floor0(float x, float zero) {
+  return LOCAL ? mx(x, zero) : x;
 }
 
 // One call: sequences, profile, optional row weights and the gap costs.
@@ -47,6 +49,7 @@ struct Scan {
   float open, ext;    // first piece (and affine): opening cost, slope
   float open2, ext2;  // second piece
   bool local;         // gap states start from minus infinity
+  float zero;         // 0, the local floor
 
   const float* row(int i) const { return pf[a[i]]; }
   float weight(int i) const { return wc ? fac[wc[i]] : 1.0f; }
@@ -62,11 +65,11 @@ template <int V, bool LOCAL, bool FRAME>
 float scoreRegion(const Scan& c, float* d) {
   const int S = V == TWO ? 3 : 2;
   const int lj = c.lj;
-  const float open = c.open, ext = c.ext, open2 = c.open2, ext2 = c.ext2;
+  const float open = c.open, ext = c.ext, open2 = c.open2, ext2 = c.ext2, z = c.zero;
   const float* pr = c.row(0);
   float w = c.weight(0);
   for (int j = 0; j < lj; j++) {
-    d[S * j] = floor0<LOCAL>(pr[j] * w);
+    d[S * j] = floor0<LOCAL>(pr[j] * w, z);
     d[S * j + 1] = c.edge1(j);
     if (V == TWO) d[S * j + 2] = c.edge2(j);
   }
@@ -75,7 +78,7 @@ float scoreRegion(const Scan& c, float* d) {
     pr = c.row(i);
     w = c.weight(i);
     float dH = d[0], dG1 = d[1], dG2 = V == TWO ? d[2] : 0;
-    float lH = floor0<LOCAL>(pr[0] * w), lG1 = c.edge1(i), lG2 = V == TWO ? c.edge2(i) : 0;
+    float lH = floor0<LOCAL>(pr[0] * w, z), lG1 = c.edge1(i), lG2 = V == TWO ? c.edge2(i) : 0;
     d[0] = lH;
     d[1] = lG1;
     if (V == TWO) d[2] = lG2;
@@ -92,7 +95,7 @@ float scoreRegion(const Scan& c, float* d) {
         g2 = mx(mx(mx(lG2, uG2), dG2) - ext2, M - open2);
         h = mx(h, g2);
       }
-      h = floor0<LOCAL>(h);
+      h = floor0<LOCAL>(h, z);
       best = mx(best, h);
       e[0] = h;
       e[1] = g1;
@@ -110,13 +113,13 @@ float scoreRegion(const Scan& c, float* d) {
 template <bool LOCAL, bool FRAME>
 float scoreAffine(const Scan& c, float* d) {
   const int lj = c.lj;
-  const float open = c.open, ext = c.ext;
+  const float open = c.open, ext = c.ext, z = c.zero;
   float* H = d;
   float* E = d + lj;
   const float* pr = c.row(0);
   float w = c.weight(0);
   for (int j = 0; j < lj; j++) {
-    H[j] = floor0<LOCAL>(pr[j] * w);
+    H[j] = floor0<LOCAL>(pr[j] * w, z);
     E[j] = c.edge1(j);
   }
   float best = LOCAL ? kMinusInf : 0;
@@ -126,7 +129,7 @@ float scoreAffine(const Scan& c, float* d) {
     const float* pb = c.row(i + 1);
     const float wa = c.weight(i), wb = c.weight(i + 1);
     float dA = H[0];
-    float lA = floor0<LOCAL>(pa[0] * wa), lB = floor0<LOCAL>(pb[0] * wb);
+    float lA = floor0<LOCAL>(pa[0] * wa, z), lB = floor0<LOCAL>(pb[0] * wb, z);
     float fA = c.edge1(i), fB = c.edge1(i + 1);
     H[0] = lB;
     E[0] = fB;
@@ -138,10 +141,10 @@ float scoreAffine(const Scan& c, float* d) {
       const float uA = H[j];
       const float eA = mx(uA - open, E[j] - ext);
       fA = mx(lA - open, fA - ext);
-      const float hA = floor0<LOCAL>(mx(mx((FRAME ? a3 : dA) + pa[j] * wa, eA), fA));
+      const float hA = floor0<LOCAL>(mx(mx((FRAME ? a3 : dA) + pa[j] * wa, eA), fA), z);
       const float eB = mx(hA - open, eA - ext);
       fB = mx(lB - open, fB - ext);
-      const float hB = floor0<LOCAL>(mx(mx((FRAME ? b3 : lA) + pb[j] * wb, eB), fB));
+      const float hB = floor0<LOCAL>(mx(mx((FRAME ? b3 : lA) + pb[j] * wb, eB), fB), z);
       best = mx(best, mx(hA, hB));
       H[j] = hB;
       E[j] = eB;
@@ -153,7 +156,7 @@ float scoreAffine(const Scan& c, float* d) {
     pr = c.row(i);
     w = c.weight(i);
     float dH = H[0];
-    float lH = floor0<LOCAL>(pr[0] * w), lF = c.edge1(i);
+    float lH = floor0<LOCAL>(pr[0] * w, z), lF = c.edge1(i);
     H[0] = lH;
     E[0] = lF;
     float q1 = dH, q2 = kMinusInf, q3 = kMinusInf;
@@ -161,7 +164,7 @@ float scoreAffine(const Scan& c, float* d) {
       const float uH = H[j];
       const float e = mx(uH - open, E[j] - ext);
       lF = mx(lH - open, lF - ext);
-      const float h = floor0<LOCAL>(mx(mx((FRAME ? q3 : dH) + pr[j] * w, e), lF));
+      const float h = floor0<LOCAL>(mx(mx((FRAME ? q3 : dH) + pr[j] * w, e), lF), z);
       best = mx(best, h);
       H[j] = h;
       E[j] = e;
@@ -206,7 +209,7 @@ Best trackRegion(const Scan& c, float* d, numt_t* trk) {
   const int S = V == TWO ? 3 : 2;  // floats per column
   const int C = V == TWO ? 3 : 2;  // records per cell
   const int lj = c.lj;
-  const float open = c.open, ext = c.ext, open2 = c.open2, ext2 = c.ext2;
+  const float open = c.open, ext = c.ext, open2 = c.open2, ext2 = c.ext2, z = c.zero;
   const long cells = static_cast<long>(C) * lj;
   std::memset(trk, 0, (cells + kShift) * sizeof(numt_t));
   numt_t* P = trk + kShift;
@@ -214,7 +217,7 @@ Best trackRegion(const Scan& c, float* d, numt_t* trk) {
   const float* pr = c.row(0);
   float w = c.weight(0);
   for (int j = 0; j < lj; j++) {
-    d[S * j] = floor0<LOCAL>(pr[j] * w);
+    d[S * j] = floor0<LOCAL>(pr[j] * w, z);
     d[S * j + 1] = c.edge1(j);
     if (V == TWO) d[S * j + 2] = c.edge2(j);
     P[C * j] = edgeRecord(0, j, c.a[0] == c.b[j]);
@@ -225,7 +228,7 @@ Best trackRegion(const Scan& c, float* d, numt_t* trk) {
     w = c.weight(i);
     const unsigned char ai = c.a[i];
     float dH = d[0], dG1 = d[1], dG2 = V == TWO ? d[2] : 0;
-    float lH = floor0<LOCAL>(pr[0] * w), lG1 = c.edge1(i), lG2 = V == TWO ? c.edge2(i) : 0;
+    float lH = floor0<LOCAL>(pr[0] * w, z), lG1 = c.edge1(i), lG2 = V == TWO ? c.edge2(i) : 0;
     d[0] = lH;
     d[1] = lG1;
     if (V == TWO) d[2] = lG2;
@@ -305,7 +308,7 @@ Best trackRegion(const Scan& c, float* d, numt_t* trk) {
 template <bool LOCAL, bool FRAME>
 Best trackAffine(const Scan& c, float* d, numt_t* trk) {
   const int lj = c.lj;
-  const float open = c.open, ext = c.ext;
+  const float open = c.open, ext = c.ext, z = c.zero;
   const long cells = 3L * lj;
   std::memset(trk, 0, (cells + kShift) * sizeof(numt_t));
   numt_t* P = trk + kShift;
@@ -315,7 +318,7 @@ Best trackAffine(const Scan& c, float* d, numt_t* trk) {
   const float* pr = c.row(0);
   float w = c.weight(0);
   for (int j = 0; j < lj; j++) {
-    H[j] = floor0<LOCAL>(pr[j] * w);
+    H[j] = floor0<LOCAL>(pr[j] * w, z);
     E[j] = c.edge1(j);
     P[3 * j] = edgeRecord(0, j, c.a[0] == c.b[j]);
   }
@@ -325,7 +328,7 @@ Best trackAffine(const Scan& c, float* d, numt_t* trk) {
     w = c.weight(i);
     const unsigned char ai = c.a[i];
     float dH = H[0];
-    float lH = floor0<LOCAL>(pr[0] * w), lF = c.edge1(i);
+    float lH = floor0<LOCAL>(pr[0] * w, z), lF = c.edge1(i);
     H[0] = lH;
     E[0] = lF;
     R[0] = edgeRecord(i, 0, ai == c.b[0]);
@@ -433,6 +436,7 @@ Choice setUp(Scan* c) {
   k.frame = method == 3;
   k.family = n >= 3 ? TWO : (method == 1 || method == 5) ? ONE : AFFINE;
   c->local = k.local;
+  c->zero = 0;
   return k;
 }
 
