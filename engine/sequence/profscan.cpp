@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/forcefield/compmatrix.h"
 #include "engine/sequence/aligncodes.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -23,7 +24,7 @@ const float kMinusInf = kAlignMinusInf;
 // current one: four 48-byte cells or six 32-byte cells.
 const int kShift = 12;
 
-const double* currentStatistics = nullptr;
+const S_CMMTPA* currentStatistics = nullptr;
 
 // Recurrence families: affine gaps, gap regions of one or of two pieces.
 enum { AFFINE, ONE, TWO };
@@ -450,10 +451,13 @@ double pXvalOf(double z) {
   return p > 0 ? -std::log10(p) : x / std::log(10.0);
 }
 
+// With alignOldStatWeight above 0 the extreme-value significance of the
+// score standardised by the statistics row (c9 + c10 L, c11 + c12 L; 0
+// without a row), else the old (score - 2) x 100 / L.
 double significance(float score, int L) {
   if (settingReal("alignOldStatWeight", 1) > 0) {
-    const double* s = currentStatistics;
-    if (!s) return 0;
+    if (!currentStatistics) return 0;
+    const double* s = currentStatistics->stat + 8;
     const double z = (score - (s[0] + s[1] * L)) / (s[2] + s[3] * L);
     return pXvalOf(z);
   }
@@ -517,9 +521,9 @@ int scan(Scan& c, S_DBHIT* hit, float* dp, double threshold, numt_t* trk, double
 
 }  // namespace profscan
 
-void setScanStatistics(const double* coefficients) { profscan::currentStatistics = coefficients; }
+void setScanStatistics(const S_CMMTPA* row) { profscan::currentStatistics = row; }
 
-const double* scanStatistics() { return profscan::currentStatistics; }
+const S_CMMTPA* scanStatistics() { return profscan::currentStatistics; }
 
 int NW_paalsepfn(const char* dbs, const char* qs, int li, int lj, S_DBHIT* hit, float* dp, double threshold,
                  numt_t* trk, const float* const* profile, double* stat) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct S_CMMTPA;
+
 // Where a path started and what it holds: one per state of a tracked cell.
 struct numt_t {
   int32_t row, col;  // start cell (0-based database row, query column)
@@ -32,12 +34,12 @@ struct S_DBHIT {
   float LN;           // ln(query length) / ln(entry length)
 };
 
-// The search's current score statistics: four doubles a1, b1, a2, b2
-// (expected score a1 + b1 x L, spread a2 + b2 x L), or null when none
-// apply; the pointer is kept, not the values. The search points it at the
-// coefficients matching the matrix and gap costs before its scan.
-void setScanStatistics(const double* coefficients);
-const double* scanStatistics();
+// The search's current score-statistics row (the fnStat row of the
+// matrix and gap costs), or null when none applies; the pointer is kept,
+// not the values. Its c9 ... c12 (stat[8] ... stat[11]) are a1, b1, a2, b2:
+// expected score a1 + b1 x L, spread a2 + b2 x L.
+void setScanStatistics(const S_CMMTPA* row);
+const S_CMMTPA* scanStatistics();
 
 // dbs, li: the database sequence's residue codes (rows); qs, lj: the
 // query's (columns). profile[c][j] scores code c against query position

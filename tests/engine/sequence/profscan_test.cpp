@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/compmatrix.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -47,6 +48,15 @@ struct Profile {
     return p;
   }
 };
+
+// A statistics row whose c9 ... c12 are a1, b1, a2, b2; the others are
+// set apart so that reading the wrong ones shows.
+S_CMMTPA statistics(double a1, double b1, double a2, double b2) {
+  S_CMMTPA row = {};
+  for (double& v : row.stat) v = 1000;
+  row.stat[8] = a1, row.stat[9] = b1, row.stat[10] = a2, row.stat[11] = b2;
+  return row;
+}
 
 struct Rec {
   int row = 0, col = 0, pairs = 0, ident = 0;
@@ -418,23 +428,23 @@ TEST_F(ProfScanTest, SignificanceAndThreshold) {
   EXPECT_EQ(c.hit.SC, 16);
   // Weighted statistics: expected 1 + 0.5 L, spread 2.
   setSettingReal("alignOldStatWeight", 1);
-  const double coefficients[4] = {1, 0.5, 2, 0};
-  setScanStatistics(coefficients);
-  EXPECT_EQ(scanStatistics(), coefficients);
+  S_CMMTPA row = statistics(1, 0.5, 2, 0);
+  setScanStatistics(&row);
+  EXPECT_EQ(scanStatistics(), &row);
   const double z = (16 - 3) / 2.0;
   const double expected = -std::log10(1 - std::exp(-std::exp(-1.618 * z)));
   c = scan(codes("ACDE"), q, p, 0);
   ASSERT_EQ(c.ok, 1);
   EXPECT_FLOAT_EQ(c.hit.pP, static_cast<float>(expected));
   // Far below the expectation the transform gives 0.
-  const double high[4] = {100, 0, 2, 0};
-  setScanStatistics(high);
+  S_CMMTPA high = statistics(100, 0, 2, 0);
+  setScanStatistics(&high);
   c = scan(codes("ACDE"), q, p, 0);
   ASSERT_EQ(c.ok, 1);
   EXPECT_EQ(c.hit.pP, 0);
   // A very strong hit stays finite.
-  const double strong[4] = {0, 0, 0.01, 0};
-  setScanStatistics(strong);
+  S_CMMTPA strong = statistics(0, 0, 0.01, 0);
+  setScanStatistics(&strong);
   c = scan(codes("ACDE"), q, p, 0);
   ASSERT_EQ(c.ok, 1);
   EXPECT_TRUE(std::isfinite(c.hit.pP));
