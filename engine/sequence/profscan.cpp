@@ -453,13 +453,15 @@ double pXvalOf(double z) {
 
 // With alignOldStatWeight above 0 the extreme-value significance of the
 // score standardised by the statistics row (c9 + c10 L, c11 + c12 L; 0
-// without a row), else the old (score - 2) x 100 / L.
+// without a row or with a spread that is not positive, which would divide
+// by zero or turn the scale around), else the old (score - 2) x 100 / L.
 double significance(float score, int L) {
   if (settingReal("alignOldStatWeight", 1) > 0) {
     if (!currentStatistics) return 0;
     const double* s = currentStatistics->stat + 8;
-    const double z = (score - (s[0] + s[1] * L)) / (s[2] + s[3] * L);
-    return pXvalOf(z);
+    const double spread = s[2] + s[3] * L;
+    if (!(spread > 0)) return 0;
+    return pXvalOf((score - (s[0] + s[1] * L)) / spread);
   }
   return (score - 2.0) * 100.0 / L;
 }
@@ -493,7 +495,7 @@ int scan(Scan& c, S_DBHIT* hit, float* dp, double threshold, numt_t* trk, double
   stat[5] += static_cast<double>(first) * first / L;
   hit->SC = first;
   const double sig = significance(first, L);
-  if (sig < threshold) return 0;
+  if (!(sig >= threshold)) return 0;
   // A sequence or query of one residue has no cell past row and column 0.
   if (li < 2 || lj < 2) return 0;
   const Best b = trackPass(k, c, dp, trk);

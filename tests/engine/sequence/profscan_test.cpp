@@ -449,6 +449,14 @@ TEST_F(ProfScanTest, SignificanceAndThreshold) {
   ASSERT_EQ(c.ok, 1);
   EXPECT_TRUE(std::isfinite(c.hit.pP));
   EXPECT_NEAR(c.hit.pP, 1.618 * 1600 / std::log(10.0), 1);
+  // No spread: significance 0 rather than a division by zero.
+  for (double a2 : {0.0, -8.0}) {
+    S_CMMTPA flat = statistics(0, 0, a2, 0);
+    setScanStatistics(&flat);
+    c = scan(codes("ACDE"), q, p, 0);
+    ASSERT_EQ(c.ok, 1) << a2;
+    EXPECT_EQ(c.hit.pP, 0) << a2;
+  }
   // No statistics: significance 0, refused by a positive threshold.
   setScanStatistics(nullptr);
   c = scan(codes("ACDE"), q, p, 1);
