@@ -300,6 +300,17 @@ TEST_F(ProfScanTest, HandCasesPerFamily) {
     EXPECT_FLOAT_EQ(c.hit.Ident, k.ident) << k.what;
     Reference r = reference(a, b, p, std::vector<double>(a.size(), 1), k.method, k.gaps);
     EXPECT_EQ(r.best, k.score) << k.what;
+    // Costs are in units of the matrix's mean identity score; the
+    // breakpoint is a length and stays.
+    std::vector<double> half = k.gaps;
+    for (size_t v = 0; v < half.size(); v++)
+      if (v != 2) half[v] /= 2;
+    gaps(half);
+    sh->cmIdentity = 2;
+    c = scan(a, b, p);
+    sh->cmIdentity = 1;
+    ASSERT_EQ(c.ok, 1) << k.what;
+    EXPECT_EQ(c.hit.SC, k.score) << k.what << " (identity 2)";
   }
 }
 
