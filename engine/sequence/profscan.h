@@ -34,6 +34,9 @@ struct S_DBHIT {
   float LN;           // ln(query length) / ln(entry length)
 };
 
+static_assert(sizeof(numt_t) == 16, "numt_t is four 32-bit integers");
+static_assert(sizeof(S_DBHIT) == 72, "the search's hit record is 72 bytes");
+
 // The search's current score-statistics row (the fnStat row of the
 // matrix and gap costs), or null when none applies; the pointer is kept,
 // not the values. Its c9 ... c12 (stat[8] ... stat[11]) are a1, b1, a2, b2:

@@ -206,14 +206,10 @@ protected:
   double savedIdentity = 0;
 };
 
-TEST(ProfScanRecords, SizesAreTheSearchs) {
-  EXPECT_EQ(sizeof(numt_t), 16u);
-  EXPECT_EQ(sizeof(S_DBHIT), 72u);
-}
-
 // Random sequences and profiles: the hit equals the reference's best cell
-// and its path record, the two passes agree (no ATTENTION line), and the
-// statistics sum the first-pass scores.
+// and its path record, the two passes agree (no ATTENTION line) except for
+// the unfloored methods over all-negative cells, and the statistics sum
+// the first-pass scores.
 TEST_F(ProfScanTest, EveryMethodAndGapSettingMatchesTheReference) {
   permissive();
   std::mt19937 rng(5);
