@@ -1,0 +1,551 @@
+// Sequence-to-profile scan kernels: the score-only first pass (plain
+// maxima, two database rows per sweep for affine gaps), the tracking pass
+// that carries start cell, pair and identity counts per state in one
+// buffer holding two rows 192 bytes apart, and the significance, coverage
+// and statistics around them.
+#include "engine/sequence/profscan.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/forcefield/compmatrix.h"
+#include "engine/sequence/aligncodes.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/lineedit.h"  // vkcr
+
+namespace profscan {
+
+const float kMinusInf = kAlignMinusInf;
+// Both cell layouts keep the previous row 12 records (192 bytes) after the
+// current one: four 48-byte cells or six 32-byte cells.
+const int kShift = 12;
+
+const S_CMMTPA* currentStatistics = nullptr;
+
+// Recurrence families: affine gaps, gap regions of one or of two pieces.
+enum { AFFINE, ONE, TWO };
+
+// Maximum without a branch (one max instruction).
+inline float mx(float a, float b) { return a > b ? a : b; }
+
+// The floor of the local methods. zero is a run-time 0: against a literal
+// the compiler emits a compare and jump instead of the max instruction.
+template <bool LOCAL>
+inline float floor0(float x, float zero) {
+  return LOCAL ? mx(x, zero) : x;
+}
+
+// One call: sequences, profile, optional row weights and the gap costs.
+struct Scan {
+  const unsigned char* a;  // database codes, rows
+  const unsigned char* b;  // query codes, columns
+  int li, lj;
+  const float* const* pf;
+  const unsigned char* wc;  // weight codes, null without weights
+  const float* fac;
+  float open, ext;    // first piece (and affine): opening cost, slope
+  float open2, ext2;  // second piece
+  bool local;         // gap states start from minus infinity
+  float zero;         // 0, the local floor
+
+  const float* row(int i) const { return pf[a[i]]; }
+  float weight(int i) const { return wc ? fac[wc[i]] : 1.0f; }
+  // Gap state of a row-0 or column-0 cell at position k.
+  float edge1(int k) const { return local ? kMinusInf : -(open - ext) - static_cast<float>(k) * ext; }
+  float edge2(int k) const { return local ? kMinusInf : -(open2 - ext2) - static_cast<float>(k) * ext2; }
+};
+
+// ---- First pass: the best score of the cells from row 1 and column 1 on.
+
+// Gap-region families, S floats per column: H, G1 (, G2).
+template <int V, bool LOCAL, bool FRAME>
+float scoreRegion(const Scan& c, float* d) {
+  const int S = V == TWO ? 3 : 2;
+  const int lj = c.lj;
+  const float open = c.open, ext = c.ext, open2 = c.open2, ext2 = c.ext2, z = c.zero;
+  const float* pr = c.row(0);
+  float w = c.weight(0);
+  for (int j = 0; j < lj; j++) {
+    d[S * j] = floor0<LOCAL>(pr[j] * w, z);
+    d[S * j + 1] = c.edge1(j);
+    if (V == TWO) d[S * j + 2] = c.edge2(j);
+  }
+  float best = LOCAL ? kMinusInf : 0;
+  for (int i = 1; i < c.li; i++) {
+    pr = c.row(i);
+    w = c.weight(i);
+    float dH = d[0], dG1 = d[1], dG2 = V == TWO ? d[2] : 0;
+    float lH = floor0<LOCAL>(pr[0] * w, z), lG1 = c.edge1(i), lG2 = V == TWO ? c.edge2(i) : 0;
+    d[0] = lH;
+    d[1] = lG1;
+    if (V == TWO) d[2] = lG2;
+    // Previous-row H of columns j - 1, j - 2, j - 3 for the frame diagonal.
+    float q1 = dH, q2 = kMinusInf, q3 = kMinusInf;
+    for (int j = 1; j < lj; j++) {
+      float* e = d + static_cast<long>(S) * j;
+      const float uH = e[0], uG1 = e[1], uG2 = V == TWO ? e[2] : 0;
+      const float M = mx(mx(lH, uH), dH);
+      const float g1 = mx(mx(mx(lG1, uG1), dG1) - ext, M - open);
+      float h = mx((FRAME ? q3 : dH) + pr[j] * w, g1);
+      float g2 = 0;
+      if (V == TWO) {
+        g2 = mx(mx(mx(lG2, uG2), dG2) - ext2, M - open2);
+        h = mx(h, g2);
+      }
+      h = floor0<LOCAL>(h, z);
+      best = mx(best, h);
+      e[0] = h;
+      e[1] = g1;
+      if (V == TWO) e[2] = g2;
+      dH = uH, dG1 = uG1, dG2 = uG2;
+      lH = h, lG1 = g1, lG2 = g2;
+      if (FRAME) q3 = q2, q2 = q1, q1 = uH;
+    }
+  }
+  return best;
+}
+
+// Affine gaps: a row of H, then a row of vertical-gap values E; rows i and
+// i + 1 are computed in one sweep over the query.
+template <bool LOCAL, bool FRAME>
+float scoreAffine(const Scan& c, float* d) {
+  const int lj = c.lj;
+  const float open = c.open, ext = c.ext, z = c.zero;
+  float* H = d;
+  float* E = d + lj;
+  const float* pr = c.row(0);
+  float w = c.weight(0);
+  for (int j = 0; j < lj; j++) {
+    H[j] = floor0<LOCAL>(pr[j] * w, z);
+    E[j] = c.edge1(j);
+  }
+  float best = LOCAL ? kMinusInf : 0;
+  int i = 1;
+  for (; i + 1 < c.li; i += 2) {
+    const float* pa = c.row(i);
+    const float* pb = c.row(i + 1);
+    const float wa = c.weight(i), wb = c.weight(i + 1);
+    float dA = H[0];
+    float lA = floor0<LOCAL>(pa[0] * wa, z), lB = floor0<LOCAL>(pb[0] * wb, z);
+    float fA = c.edge1(i), fB = c.edge1(i + 1);
+    H[0] = lB;
+    E[0] = fB;
+    // Frame diagonals: row i - 1 (for row i) and row i (for row i + 1) at
+    // columns j - 1, j - 2, j - 3.
+    float a1 = dA, a2 = kMinusInf, a3 = kMinusInf;
+    float b1 = lA, b2 = kMinusInf, b3 = kMinusInf;
+    for (int j = 1; j < lj; j++) {
+      const float uA = H[j];
+      const float eA = mx(uA - open, E[j] - ext);
+      fA = mx(lA - open, fA - ext);
+      const float hA = floor0<LOCAL>(mx(mx((FRAME ? a3 : dA) + pa[j] * wa, eA), fA), z);
+      const float eB = mx(hA - open, eA - ext);
+      fB = mx(lB - open, fB - ext);
+      const float hB = floor0<LOCAL>(mx(mx((FRAME ? b3 : lA) + pb[j] * wb, eB), fB), z);
+      best = mx(best, mx(hA, hB));
+      H[j] = hB;
+      E[j] = eB;
+      if (FRAME) a3 = a2, a2 = a1, a1 = uA, b3 = b2, b2 = b1, b1 = hA;
+      dA = uA, lA = hA, lB = hB;
+    }
+  }
+  if (i < c.li) {
+    pr = c.row(i);
+    w = c.weight(i);
+    float dH = H[0];
+    float lH = floor0<LOCAL>(pr[0] * w, z), lF = c.edge1(i);
+    H[0] = lH;
+    E[0] = lF;
+    float q1 = dH, q2 = kMinusInf, q3 = kMinusInf;
+    for (int j = 1; j < lj; j++) {
+      const float uH = H[j];
+      const float e = mx(uH - open, E[j] - ext);
+      lF = mx(lH - open, lF - ext);
+      const float h = floor0<LOCAL>(mx(mx((FRAME ? q3 : dH) + pr[j] * w, e), lF), z);
+      best = mx(best, h);
+      H[j] = h;
+      E[j] = e;
+      if (FRAME) q3 = q2, q2 = q1, q1 = uH;
+      dH = uH, lH = h;
+    }
+  }
+  return best;
+}
+
+// ---- Second pass: the same values with a record per state.
+
+// The best cell of the tracking pass; later cells win ties.
+struct Best {
+  float score = kMinusInf;
+  numt_t start = {0, 0, 0, 0};
+  int endRow = -1, endCol = -1;
+  void take(float h, const numt_t& r, int i, int j) {
+    if (h < score) return;
+    score = h;
+    start = r;
+    endRow = i, endCol = j;
+  }
+};
+
+inline numt_t stepped(const numt_t& from, bool same) {
+  numt_t r = from;
+  r.pairs += 1;
+  r.ident += same ? 1 : 0;
+  return r;
+}
+
+inline numt_t edgeRecord(int i, int j, bool same) { return {i, j, 0, same ? 1 : 0}; }
+
+const numt_t kNone = {0, 0, 0, 0};
+
+// The current row's cells start at trk, the previous row's kShift records
+// later: a cell j is written where the previous row's cell j - 4 (or
+// j - 6) was, which no later cell of this row reads.
+template <int V, bool LOCAL, bool FRAME>
+Best trackRegion(const Scan& c, float* d, numt_t* trk) {
+  const int S = V == TWO ? 3 : 2;  // floats per column
+  const int C = V == TWO ? 3 : 2;  // records per cell
+  const int lj = c.lj;
+  const float open = c.open, ext = c.ext, open2 = c.open2, ext2 = c.ext2, z = c.zero;
+  const long cells = static_cast<long>(C) * lj;
+  std::memset(trk, 0, (cells + kShift) * sizeof(numt_t));
+  numt_t* P = trk + kShift;
+  numt_t* R = trk;
+  const float* pr = c.row(0);
+  float w = c.weight(0);
+  for (int j = 0; j < lj; j++) {
+    d[S * j] = floor0<LOCAL>(pr[j] * w, z);
+    d[S * j + 1] = c.edge1(j);
+    if (V == TWO) d[S * j + 2] = c.edge2(j);
+    P[C * j] = edgeRecord(0, j, c.a[0] == c.b[j]);
+  }
+  Best best;
+  for (int i = 1; i < c.li; i++) {
+    pr = c.row(i);
+    w = c.weight(i);
+    const unsigned char ai = c.a[i];
+    float dH = d[0], dG1 = d[1], dG2 = V == TWO ? d[2] : 0;
+    float lH = floor0<LOCAL>(pr[0] * w, z), lG1 = c.edge1(i), lG2 = V == TWO ? c.edge2(i) : 0;
+    d[0] = lH;
+    d[1] = lG1;
+    if (V == TWO) d[2] = lG2;
+    R[0] = edgeRecord(i, 0, ai == c.b[0]);
+    for (int k = 1; k < C; k++) R[k] = kNone;
+    float q1 = dH, q2 = kMinusInf, q3 = kMinusInf;
+    for (int j = 1; j < lj; j++) {
+      float* e = d + static_cast<long>(S) * j;
+      const float uH = e[0], uG1 = e[1], uG2 = V == TWO ? e[2] : 0;
+      const numt_t* L = R + static_cast<long>(C) * (j - 1);
+      const numt_t* U = P + static_cast<long>(C) * j;
+      const numt_t* D = U - C;
+      const float M = mx(mx(lH, uH), dH);
+      // Opening neighbour: left, diagonal when strictly larger, then up
+      // when strictly larger.
+      const numt_t* nb = L;
+      float nv = lH;
+      if (dH > nv) nv = dH, nb = D;
+      if (uH > nv) nb = U;
+      // Gap predecessor: left, then diagonal, then up, each only when
+      // strictly larger; opening wins ties.
+      float gv = lG1;
+      const numt_t* gr = L + 1;
+      if (dG1 > gv) gv = dG1, gr = D + 1;
+      if (uG1 > gv) gv = uG1, gr = U + 1;
+      const float x1 = gv - ext, o1 = M - open;
+      const float g1 = mx(x1, o1);
+      const numt_t r1 = o1 >= x1 ? nb[0] : *gr;
+      float g2 = 0;
+      numt_t r2 = kNone;
+      if (V == TWO) {
+        gv = lG2;
+        gr = L + 2;
+        if (dG2 > gv) gv = dG2, gr = D + 2;
+        if (uG2 > gv) gv = uG2, gr = U + 2;
+        const float x2 = gv - ext2, o2 = M - open2;
+        g2 = mx(x2, o2);
+        r2 = o2 >= x2 ? nb[0] : *gr;
+      }
+      const float dg = (FRAME ? q3 : dH) + pr[j] * w;
+      float h = mx(dg, g1);
+      if (V == TWO) h = mx(h, g2);
+      numt_t m;
+      if (V == TWO && g1 > dg && g1 > g2)
+        m = r1;
+      else if (V == TWO && g2 > dg)
+        m = r2;
+      else if (V == ONE && g1 > dg)
+        m = r1;
+      else
+        m = stepped(FRAME ? (j >= 3 ? P[static_cast<long>(C) * (j - 3)] : kNone) : *D, ai == c.b[j]);
+      if (LOCAL && h < 0) {
+        h = 0;
+        m = {i, j, 0, 0};
+      } else {
+        best.take(h, m, i, j);
+      }
+      numt_t* o = R + static_cast<long>(C) * j;
+      o[0] = m;
+      o[1] = r1;
+      if (V == TWO) o[2] = r2;
+      e[0] = h;
+      e[1] = g1;
+      if (V == TWO) e[2] = g2;
+      dH = uH, dG1 = uG1, dG2 = uG2;
+      lH = h, lG1 = g1, lG2 = g2;
+      if (FRAME) q3 = q2, q2 = q1, q1 = uH;
+    }
+    // This row becomes the previous one.
+    std::memmove(P, R, cells * sizeof(numt_t));
+  }
+  return best;
+}
+
+// Affine gaps, one row per sweep; records per cell: match, vertical gap,
+// horizontal gap.
+template <bool LOCAL, bool FRAME>
+Best trackAffine(const Scan& c, float* d, numt_t* trk) {
+  const int lj = c.lj;
+  const float open = c.open, ext = c.ext, z = c.zero;
+  const long cells = 3L * lj;
+  std::memset(trk, 0, (cells + kShift) * sizeof(numt_t));
+  numt_t* P = trk + kShift;
+  numt_t* R = trk;
+  float* H = d;
+  float* E = d + lj;
+  const float* pr = c.row(0);
+  float w = c.weight(0);
+  for (int j = 0; j < lj; j++) {
+    H[j] = floor0<LOCAL>(pr[j] * w, z);
+    E[j] = c.edge1(j);
+    P[3 * j] = edgeRecord(0, j, c.a[0] == c.b[j]);
+  }
+  Best best;
+  for (int i = 1; i < c.li; i++) {
+    pr = c.row(i);
+    w = c.weight(i);
+    const unsigned char ai = c.a[i];
+    float dH = H[0];
+    float lH = floor0<LOCAL>(pr[0] * w, z), lF = c.edge1(i);
+    H[0] = lH;
+    E[0] = lF;
+    R[0] = edgeRecord(i, 0, ai == c.b[0]);
+    R[1] = R[2] = kNone;
+    float q1 = dH, q2 = kMinusInf, q3 = kMinusInf;
+    for (int j = 1; j < lj; j++) {
+      const numt_t* L = R + 3L * (j - 1);
+      const numt_t* U = P + 3L * j;
+      const float uH = H[j];
+      const float xo = uH - open, xe = E[j] - ext;
+      const float e = mx(xo, xe);
+      const numt_t re = xo >= xe ? U[0] : U[1];
+      const float yo = lH - open, ye = lF - ext;
+      const float f = mx(yo, ye);
+      const numt_t rf = yo >= ye ? L[0] : L[2];
+      const float dg = (FRAME ? q3 : dH) + pr[j] * w;
+      float h = mx(mx(dg, e), f);
+      numt_t m;
+      if (e > dg && e > f)
+        m = re;
+      else if (f > dg)
+        m = rf;
+      else
+        m = stepped(FRAME ? (j >= 3 ? P[3L * (j - 3)] : kNone) : U[-3], ai == c.b[j]);
+      if (LOCAL && h < 0) {
+        h = 0;
+        m = {i, j, 0, 0};
+      } else {
+        best.take(h, m, i, j);
+      }
+      numt_t* o = R + 3L * j;
+      o[0] = m;
+      o[1] = re;
+      o[2] = rf;
+      H[j] = h;
+      E[j] = e;
+      if (FRAME) q3 = q2, q2 = q1, q1 = uH;
+      dH = uH, lH = h, lF = f;
+    }
+    std::memmove(P, R, cells * sizeof(numt_t));
+  }
+  return best;
+}
+
+// ---- Dispatch, settings and the hit.
+
+struct Choice {
+  int family;
+  bool local, frame;
+};
+
+float firstPass(const Choice& k, const Scan& c, float* d) {
+  if (k.family == AFFINE)
+    return !k.local ? scoreAffine<false, false>(c, d)
+           : k.frame ? scoreAffine<true, true>(c, d)
+                     : scoreAffine<true, false>(c, d);
+  if (k.family == ONE)
+    return !k.local ? scoreRegion<ONE, false, false>(c, d)
+           : k.frame ? scoreRegion<ONE, true, true>(c, d)
+                     : scoreRegion<ONE, true, false>(c, d);
+  return !k.local ? scoreRegion<TWO, false, false>(c, d)
+         : k.frame ? scoreRegion<TWO, true, true>(c, d)
+                   : scoreRegion<TWO, true, false>(c, d);
+}
+
+Best trackPass(const Choice& k, const Scan& c, float* d, numt_t* t) {
+  if (k.family == AFFINE)
+    return !k.local ? trackAffine<false, false>(c, d, t)
+           : k.frame ? trackAffine<true, true>(c, d, t)
+                     : trackAffine<true, false>(c, d, t);
+  if (k.family == ONE)
+    return !k.local ? trackRegion<ONE, false, false>(c, d, t)
+           : k.frame ? trackRegion<ONE, true, true>(c, d, t)
+                     : trackRegion<ONE, true, false>(c, d, t);
+  return !k.local ? trackRegion<TWO, false, false>(c, d, t)
+         : k.frame ? trackRegion<TWO, true, true>(c, d, t)
+                   : trackRegion<TWO, true, false>(c, d, t);
+}
+
+// gapFunction's values; none counts as one value 0.
+int gapValues(const double** g) {
+  static const double zero = 0;
+  int type = 0;
+  const S_VADBAY* a = static_cast<const S_VADBAY*>(fnimnaValue("gapFunction", &type));
+  if (!a || type != WD_RARRAY || !a->pt || a->size < 1) {
+    *g = &zero;
+    return 1;
+  }
+  *g = a->pt;
+  return a->size;
+}
+
+// Gap costs in matrix units and the recurrence family of alignMethod.
+Choice setUp(Scan* c) {
+  const double* g = nullptr;
+  const int n = gapValues(&g);
+  const double id = sh->cmIdentity;
+  c->open = static_cast<float>(id * g[0]);
+  c->ext = static_cast<float>(n > 1 ? id * g[1] : 0);
+  c->ext2 = static_cast<float>(n == 4 ? id * g[3] : 0);
+  c->open2 = n >= 3 ? static_cast<float>(c->open + (static_cast<double>(c->ext) - c->ext2) * (g[2] - 1)) : 0;
+  const int method = settingChoice("alignMethod", 0);
+  Choice k;
+  k.local = method != 4 && method != 5;
+  k.frame = method == 3;
+  k.family = n >= 3 ? TWO : (method == 1 || method == 5) ? ONE : AFFINE;
+  c->local = k.local;
+  c->zero = 0;
+  return k;
+}
+
+// -log10 of the extreme-value P-value 1 - exp(-exp(-1.618 z)); 0 when
+// 1.618 z <= -4. expm1 keeps the P-value of strong hits from rounding to
+// 0; past the range of exp the asymptote -log10(exp(-x)) is taken.
+double pXvalOf(double z) {
+  const double x = 1.618 * z;
+  if (x <= -4) return 0;
+  const double p = -std::expm1(-std::exp(-x));
+  return p > 0 ? -std::log10(p) : x / std::log(10.0);
+}
+
+// With alignOldStatWeight above 0 the extreme-value significance of the
+// score standardised by the statistics row (c9 + c10 L, c11 + c12 L; 0
+// without a row or with a spread that is not positive, which would divide
+// by zero or turn the scale around), else the old (score - 2) x 100 / L.
+double significance(float score, int L) {
+  if (settingReal("alignOldStatWeight", 1) > 0) {
+    if (!currentStatistics) return 0;
+    const double* s = currentStatistics->stat + 8;
+    const double spread = s[2] + s[3] * L;
+    if (!(spread > 0)) return 0;
+    return pXvalOf((score - (s[0] + s[1] * L)) / spread);
+  }
+  return (score - 2.0) * 100.0 / L;
+}
+
+// The length the aligned span is measured against (alignMinMethod).
+int coverageReference(int li, int lj, int L) {
+  switch (settingChoice("alignMinMethod", 2)) {
+    case 0:
+      return lj;
+    case 1:
+      return li;
+    case 3:
+      return li > lj ? li : lj;
+    default:
+      return L;
+  }
+}
+
+int scan(Scan& c, S_DBHIT* hit, float* dp, double threshold, numt_t* trk, double* stat) {
+  const int li = c.li, lj = c.lj;
+  if (li <= 0 || lj <= 0) return 0;
+  const Choice k = setUp(&c);
+  const int L = li < lj ? li : lj;
+  const float first = firstPass(k, c, dp);
+  stat[0] += 1.0 / L;
+  stat[1] += 1;
+  stat[3] += L;
+  if (k.local && !(first > 0)) return 0;
+  stat[2] += first / static_cast<double>(L);
+  stat[4] += first;
+  stat[5] += static_cast<double>(first) * first / L;
+  hit->SC = first;
+  const double sig = significance(first, L);
+  if (!(sig >= threshold)) return 0;
+  // A sequence or query of one residue has no cell past row and column 0.
+  if (li < 2 || lj < 2) return 0;
+  const Best b = trackPass(k, c, dp, trk);
+  if (b.endRow < 0) return 0;
+  const int over = b.start.pairs + 1;
+  const float diff = std::fabs(first - b.score);
+  if (diff > 0.001f) {
+    vkcr();
+    wrou("ATTENTION: li=%d lj=%d [%d %d over=%d] bescO=%g besc=%g d=%g\n", li, lj, b.start.row + 1, b.endRow + 1,
+         over, first, b.score, diff);
+  }
+  if (over < settingReal("alignMinCoverage", 0.5) * coverageReference(li, lj, L)) return 0;
+  hit->QMI = b.start.col + 1;
+  hit->QMX = b.endCol + 1;
+  hit->MI = b.start.row + 1;
+  hit->MX = b.endRow + 1;
+  hit->LMIN = L;
+  hit->Ident = static_cast<float>(b.start.ident * 100.0 / L);
+  hit->SC = b.score;
+  hit->pP = static_cast<float>(sig);
+  hit->H = static_cast<float>(static_cast<double>(over) / li);
+  hit->LN = static_cast<float>(std::log(static_cast<double>(lj)) / std::log(static_cast<double>(li)));
+  return 1;
+}
+
+}  // namespace profscan
+
+void setScanStatistics(const S_CMMTPA* row) { profscan::currentStatistics = row; }
+
+const S_CMMTPA* scanStatistics() { return profscan::currentStatistics; }
+
+int NW_paalsepfn(const char* dbs, const char* qs, int li, int lj, S_DBHIT* hit, float* dp, double threshold,
+                 numt_t* trk, const float* const* profile, double* stat) {
+  profscan::Scan c = {};
+  c.a = reinterpret_cast<const unsigned char*>(dbs);
+  c.b = reinterpret_cast<const unsigned char*>(qs);
+  c.li = li, c.lj = lj;
+  c.pf = profile;
+  return profscan::scan(c, hit, dp, threshold, trk, stat);
+}
+
+int NW_paalsepfnA(const char* dbs, const char* qs, int li, int lj, S_DBHIT* hit, float* dp, double threshold,
+                  numt_t* trk, const float* const* profile, double* stat, const char* weightCode,
+                  const float* factor) {
+  profscan::Scan c = {};
+  c.a = reinterpret_cast<const unsigned char*>(dbs);
+  c.b = reinterpret_cast<const unsigned char*>(qs);
+  c.li = li, c.lj = lj;
+  c.pf = profile;
+  c.wc = reinterpret_cast<const unsigned char*>(weightCode);
+  c.fac = factor;
+  return profscan::scan(c, hit, dp, threshold, trk, stat);
+}

@@ -1,0 +1,62 @@
+// Scan kernels of the database search: one database sequence against a
+// query profile by local (or, for methods 4 and 5, unfloored) dynamic
+// programming under alignMethod and gapFunction. A score-only pass decides
+// whether the sequence can be a hit; a tracking pass then finds the
+// extents, pair and identity counts of the best cell. No alignment is built.
+#ifndef VKB_ENGINE_SEQUENCE_PROFSCAN_H
+#define VKB_ENGINE_SEQUENCE_PROFSCAN_H
+
+#include <cstdint>
+
+struct S_CMMTPA;
+
+// Where a path started and what it holds: one per state of a tracked cell.
+struct numt_t {
+  int32_t row, col;  // start cell (0-based database row, query column)
+  int32_t pairs;     // aligned pairs (diagonal steps) on the path
+  int32_t ident;     // identical pairs among them
+};
+
+// A hit of the database search (72 bytes). The kernels write QMI ... LN;
+// query, subsequence, header and entry are the search's.
+struct S_DBHIT {
+  const void* query;  // query record: sequence, profile or pattern
+  char* subsequence;  // the entry's letters of the hit region, owned
+  char* header;       // the entry's cleaned header, owned
+  int32_t entry;      // database entry number, from 0
+  int32_t QMI, QMX;   // first and last matched query position, from 1
+  int32_t MI, MX;     // first and last matched entry position, from 1
+  int32_t LMIN;       // the shorter of the two lengths
+  float Ident;        // identities x 100 / LMIN
+  float SC;           // score
+  float pP;           // significance: -log10 of the probability
+  float H;            // (pairs + 1) / entry length
+  float LN;           // ln(query length) / ln(entry length)
+};
+
+static_assert(sizeof(numt_t) == 16, "numt_t is four 32-bit integers");
+static_assert(sizeof(S_DBHIT) == 72, "the search's hit record is 72 bytes");
+
+// The search's current score-statistics row (the fnStat row of the
+// matrix and gap costs), or null when none applies; the pointer is kept,
+// not the values. Its c9 ... c12 (stat[8] ... stat[11]) are a1, b1, a2, b2:
+// expected score a1 + b1 x L, spread a2 + b2 x L.
+void setScanStatistics(const S_CMMTPA* row);
+const S_CMMTPA* scanStatistics();
+
+// dbs, li: the database sequence's residue codes (rows); qs, lj: the
+// query's (columns). profile[c][j] scores code c against query position
+// j and needs a row for every code that occurs in dbs. dp: at least
+// 3 x lj floats; trk: at least 3 x lj + 12 records. stat: six sums the
+// calls accumulate (1/L, count, score/L, L, score, score^2/L). Returns 1
+// with QMI ... LN of hit written when the sequence is a hit whose
+// significance reaches threshold, else 0; never reports an error.
+int NW_paalsepfn(const char* dbs, const char* qs, int li, int lj, S_DBHIT* hit, float* dp, double threshold,
+                 numt_t* trk, const float* const* profile, double* stat);
+// The same with every score of database row i multiplied by
+// factor[weightCode[i]] (256 factors indexed by the unsigned byte).
+int NW_paalsepfnA(const char* dbs, const char* qs, int li, int lj, S_DBHIT* hit, float* dp, double threshold,
+                  numt_t* trk, const float* const* profile, double* stat, const char* weightCode,
+                  const float* factor);
+
+#endif
