@@ -137,9 +137,13 @@ double Xval(double z) {
   return b > -4 || std::isnan(b) ? -std::expm1(-std::exp(-b)) : 1;
 }
 
+// Past the range of exp the P-value rounds to 0; its asymptote
+// -log10(exp(-b)) is returned instead of infinity.
 double pXval(double z) {
   double b = 1.618 * z;
-  return b > -4 ? -std::log10(-std::expm1(-std::exp(-b))) : 0;
+  if (!(b > -4)) return 0;
+  double p = -std::expm1(-std::exp(-b));
+  return p > 0 ? -std::log10(p) : b / std::log(10.0);
 }
 
 int pP(S_VAAL* a) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/projectfile/functions_services.h"  // pXval
 #include "engine/sequence/aligncodes.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -441,16 +442,6 @@ Choice setUp(Scan* c) {
   return k;
 }
 
-// -log10 of the extreme-value P-value 1 - exp(-exp(-1.618 z)); 0 when
-// 1.618 z <= -4. expm1 keeps the P-value of strong hits from rounding to
-// 0; past the range of exp the asymptote -log10(exp(-x)) is taken.
-double pXvalOf(double z) {
-  const double x = 1.618 * z;
-  if (x <= -4) return 0;
-  const double p = -std::expm1(-std::exp(-x));
-  return p > 0 ? -std::log10(p) : x / std::log(10.0);
-}
-
 // With alignOldStatWeight above 0 the extreme-value significance of the
 // score standardised by the statistics row (c9 + c10 L, c11 + c12 L; 0
 // without a row or with a spread that is not positive, which would divide
@@ -461,7 +452,7 @@ double significance(float score, int L) {
     const double* s = currentStatistics->stat + 8;
     const double spread = s[2] + s[3] * L;
     if (!(spread > 0)) return 0;
-    return pXvalOf((score - (s[0] + s[1] * L)) / spread);
+    return pXval((score - (s[0] + s[1] * L)) / spread);
   }
   return (score - 2.0) * 100.0 / L;
 }
