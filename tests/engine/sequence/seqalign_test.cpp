@@ -19,6 +19,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/sequence/alignpeer.h"
 #include "tests/engine/testshell.h"
 
 namespace seqalign_test {
@@ -373,6 +374,68 @@ TEST_F(SeqAlignTest, FrameZegaTranslatesSecondSequence) {
   }
 }
 
+// H-align and frame-H-align run the local kernels with gapFunction's gap
+// costs; frame-H-align first translates the second sequence by position.
+// The position-matrix aligner runs H-align and refuses the frame methods.
+TEST_F(SeqAlignTest, LocalMethodsRunTheLocalKernels) {
+  double savedIdentity = sh->cmIdentity;
+  sh->cmIdentity = 1;
+  int type = 0;
+  S_VADBAY* gap = static_cast<S_VADBAY*>(fnimnaValue("gapFunction", &type));
+  ASSERT_EQ(type, WD_RARRAY);
+  ASSERT_GE(gap->size, 2);
+  gap->pt[0] = 4;
+  gap->pt[1] = 1;
+  Matrix mx(10, -20);
+  struct Case {
+    int method;
+    const char *a, *b;
+    float score;
+    const char* maps;
+  } cases[] = {
+      // two equal single pairs: the last in row order; the shorter prefix
+      // stands next to it
+      {1, "AC", "AKKC", 10, "-:0 -:1 -:2 0:- 1:3"},
+      // M against ATG, K against AAA three positions on
+      {3, "MK", "ATGAAA", 20, "0:0 -:1 -:2 1:3 -:4 -:5"},
+      // one nucleotide translates to X; nothing scores above 0
+      {3, "M", "A", kWorst, "0:- -:0"},
+  };
+  for (const Case& c : cases) {
+    method(c.method);
+    std::string b = codes(c.b);
+    Result r = align(codes(c.a), b, mx, 99, 99);
+    ASSERT_EQ(r.ok, 1) << c.a << " " << c.b;
+    EXPECT_FLOAT_EQ(r.score, c.score) << c.a << " " << c.b;
+    EXPECT_EQ(r.text(), c.maps) << c.a << " " << c.b;
+  }
+  // The second sequence stays translated.
+  method(3);
+  std::string a = codes("MK"), b = codes("ATGAAA");
+  std::vector<float> g(6, 1), ws(6, 1);
+  int** block = nullptr;
+  int nali = 0;
+  ASSERT_EQ(NW_alsese(a.data(), &b[0], 2, 6, mx.rows, g.data(), 1, g.data(), &block, &nali, ws.data()), 1);
+  EXPECT_EQ(b, codes("M*EKXX"));
+  // A position matrix under H-align: the local core of the two high cells.
+  method(1);
+  std::vector<float> r0 = {-5, 6, -5}, r1 = {-5, -5, 7};
+  float* pm[2] = {r0.data(), r1.data()};
+  float score = 0;
+  ASSERT_EQ(NW_alsesemt(nullptr, nullptr, 2, 3, pm, g.data(), 1, g.data(), &block, &nali, &score), 1);
+  EXPECT_FLOAT_EQ(score, 13);
+  Result p;
+  p.m1.assign(block[0], block[0] + nali);
+  p.m2.assign(block[1], block[1] + nali);
+  EXPECT_EQ(p.text(), "-:0 0:1 1:2");
+  method(3);
+  std::string err = testshell::errorsOf([&] {
+    EXPECT_EQ(NW_alsesemt(nullptr, nullptr, 2, 3, pm, g.data(), 1, g.data(), &block, &nali, &score), 0);
+  });
+  EXPECT_NE(err.find("[651] cannot do that:"), std::string::npos) << err;
+  sh->cmIdentity = savedIdentity;
+}
+
 // Smith-Waterman and Wilbur-Lipman run the ZEGA recurrence unchanged.
 TEST_F(SeqAlignTest, MethodsSixAndSevenAreZega) {
   Matrix mx(6, -3);
@@ -403,55 +466,13 @@ TEST_F(SeqAlignTest, InterruptStopsBetweenRows) {
   EXPECT_FLOAT_EQ(ws[0], 7);
 }
 
-// EBLOSUM62 as a 27 x 27 code matrix; letters missing from the file score
-// as X.
-bool readBlosum(Matrix& mx) {
-  std::ifstream in("/usr/share/EMBOSS/data/EBLOSUM62");
-  if (!in) return false;
-  std::string line, header;
-  std::vector<char> cols;
-  std::vector<std::vector<float>> vals(27, std::vector<float>(27, 0));
-  std::vector<bool> seen(27, false);
-  auto cd = [](char c) { return c == '*' ? 26 : c - 'A'; };
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    if (cols.empty()) {
-      char c;
-      while (ls >> c) cols.push_back(c);
-      continue;
-    }
-    char r;
-    ls >> r;
-    for (char c : cols) ls >> vals[cd(r)][cd(c)];
-    seen[cd(r)] = true;
-  }
-  for (int i = 0; i < 27; i++)
-    for (int j = 0; j < 27; j++) mx.v[i][j] = vals[seen[i] ? i : 23][seen[j] ? j : 23];
-  return true;
-}
-
-std::vector<std::pair<std::string, std::string>> readFasta(const std::string& path) {
-  std::vector<std::pair<std::string, std::string>> seqs;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '>') seqs.push_back({line.substr(1, line.find(' ') - 1), ""});
-    else if (!seqs.empty()) {
-      for (char c : line)
-        if (c >= 'A' && c <= 'Z') seqs.back().second += c;
-    }
-  }
-  return seqs;
-}
-
 // Under ZEGA the score equals needle's with its default free end gaps.
 TEST_F(SeqAlignTest, ZegaScoreEqualsNeedle) {
   const std::string globins = "/usr/share/doc/hmmer/examples/tutorial/globins45.fa";
-  std::vector<std::pair<std::string, std::string>> seqs = readFasta(globins);
+  alignpeer::Sequences seqs = alignpeer::readFasta(globins);
   ASSERT_GE(seqs.size(), 10u) << globins << " missing: install hmmer-examples";
   Matrix mx(0, 0);
-  ASSERT_TRUE(readBlosum(mx)) << "EBLOSUM62 missing: install emboss-data";
+  ASSERT_TRUE(alignpeer::readEmbossMatrix("EBLOSUM62", mx.v)) << "EBLOSUM62 missing: install emboss-data";
   method(0);
   struct Pair {
     int a, b;
@@ -460,16 +481,9 @@ TEST_F(SeqAlignTest, ZegaScoreEqualsNeedle) {
   for (const Pair& p : pairs) {
     const auto& s1 = seqs[p.a];
     const auto& s2 = seqs[p.b];
-    testshell::writeFile(home + "/a.fa", ">" + s1.first + "\n" + s1.second + "\n");
-    testshell::writeFile(home + "/b.fa", ">" + s2.first + "\n" + s2.second + "\n");
-    char cmd[256];
-    std::snprintf(cmd, sizeof cmd, "needle -asequence a.fa -bsequence b.fa -gapopen %g -gapextend %g -outfile stdout -auto",
-                  p.open, p.ext);
     std::string errors;
-    std::string out = testshell::runIn(home, cmd, &errors);
-    size_t at = out.find("# Score:");
-    ASSERT_NE(at, std::string::npos) << "needle failed (install emboss): " << errors;
-    double needleScore = std::atof(out.c_str() + at + 8);
+    double needleScore = alignpeer::peerScore("needle", home, s1.second, s2.second, "EBLOSUM62", p.open, p.ext, &errors);
+    ASSERT_FALSE(std::isnan(needleScore)) << "needle failed (install emboss): " << errors;
     Result r = align(codes(s1.second), codes(s2.second), mx, p.open, p.ext);
     ASSERT_EQ(r.ok, 1);
     expectMapsValid(r, static_cast<int>(s1.second.size()), static_cast<int>(s2.second.size()));
