@@ -180,6 +180,17 @@ TEST_F(WordCompareTest, Refusals) {
   EXPECT_EQ(width, 10);
   sh->scratchTop = kept;
   sh->rawLine = keptLine;
+  // A user interrupt stops the chaining before the first row: no alignment,
+  // and the score of the fragments made so far (none).
+  sh->userInterrupt = 1;
+  width = -1;
+  EXPECT_EQ(WL_al(kTen, kTen, maps, &width), 0);
+  EXPECT_EQ(width, -1);
+  float score = -1;
+  int count = -1;
+  EXPECT_EQ(WL_di(kTen, kTen, &score, &count), 1);
+  EXPECT_FLOAT_EQ(score, 2.0f);
+  sh->userInterrupt = 0;
 }
 
 TEST_F(WordCompareTest, AlignmentRecordOfTwoSequences) {
