@@ -140,6 +140,7 @@ TEST_F(AlignSeqsTest, TwoSequencesMatchNeedle) {
       {"HBA_HUMAN", "HBB_HUMAN", 10, 0.5},    {"OPSD_HUMAN", "OPSD_XENLA", 10, 0.5},
       {"PAX6_HUMAN", "PAX2_HUMAN", 12, 2},    {"ACTB1_TAKRU", "ACTS_OREMO", 8, 1},
       {"HBB_HUMAN", "AQP1_HUMAN", 10, 0.5},   {"ARF3_HUMAN", "BGAL_ECOLI", 10, 0.5},
+      {"HBA_HUMAN", "HBA_HUMAN", 10, 0.5},  // identical: d = 0
   };
   S_VAPREF* method = static_cast<S_VAPREF*>(settingRecord("alignMethod", WD_PREFERENCE));
   ASSERT_NE(method, nullptr);
