@@ -10,8 +10,9 @@ struct S_VASE;
 struct S_VAAL;
 
 // The align command: align number (vkAlignNumber), two atom selections
-// (vkAlign3D) or the multiple alignment of sequences (vkAlignSequences,
-// run with alignMethod set to its first choice and put back after).
+// (vkAlign3D) or the alignment of sequences (vkAlignSequences of
+// engine/sequence/alignseqs.h, run with alignMethod set to its first
+// choice and put back after).
 // The result of the chosen job, or 0 after "[1054] wrong align command".
 int vkAlign();
 // Renumbers the residues of the atom-selection slot by the rest of the
@@ -55,7 +56,6 @@ enum : unsigned { ALISEL_DISPLAY_BIT = 0x100000u };
 
 // Owners not built in this configuration: each reports "[2796] not
 // supported in this configuration" and returns 0.
-int vkAlignSequences();
 int vkAlign3D(int slotA, int slotB);
 int PredatorEXT(char** texts, S_VASE** sequences, char** outs, float** row1, float** row2, float** row3,
                 float** row4, int* lengths, int n, int target, int verbose);

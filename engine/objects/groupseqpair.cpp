@@ -9,8 +9,8 @@
 
 #include "engine/objects/alignnum.h"  // pdbNameOrder
 #include "engine/objects/groupseqrun.h"
-#include "engine/objects/selection_services.h"  // WL_di
 #include "engine/sequence/seqcomplement.h"
+#include "engine/sequence/wordcmp.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -175,7 +175,7 @@ int uniqueByDistance(double r) {
       S_VASE* e = run.list[j];
       float score = 0;
       int gaps = 0;
-      WL_di(e->se ? e->se : "", s->se ? s->se : "", &score, &gaps);
+      if (!WL_di(e->se ? e->se : "", s->se ? s->se : "", &score, &gaps)) return 0;
       double d = e->length > 0 ? 1.0 - score / e->length : 1.0;
       if (d > r) {
         j++;

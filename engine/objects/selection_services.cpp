@@ -1,10 +1,9 @@
 // Least forms of the services of later subsystems that the selection
 // language calls: ligand and receptor tests, the selected-display test, the
-// molecular formula, the class letter of a torsion type, the fragment
-// diagonal comparison of sequences and the model-view matrix of the display.
+// molecular formula, the class letter of a torsion type and the model-view
+// matrix of the display.
 #include "engine/objects/selection_services.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -107,20 +106,6 @@ char torsionClass(int tNum) {
   const S_TOTY& t = sh->toty[tNum];
   // The force field keeps the type's class in its reference character.
   return t.defined && t.reference ? t.reference : '-';
-}
-
-void WL_di(const char* a, const char* b, float* similarity, int* gaps) {
-  int na = a ? static_cast<int>(std::strlen(a)) : 0, nb = b ? static_cast<int>(std::strlen(b)) : 0;
-  int best = 0;
-  // Diagonal d pairs a[i] with b[i + d].
-  for (int d = -na + 1; d < nb; d++) {
-    int same = 0;
-    for (int i = d < 0 ? -d : 0; i < na && i + d < nb; i++)
-      same += std::toupper(static_cast<unsigned char>(a[i])) == std::toupper(static_cast<unsigned char>(b[i + d]));
-    if (same > best) best = same;
-  }
-  if (similarity) *similarity = static_cast<float>(best);
-  if (gaps) *gaps = 0;
 }
 
 bool currentModelView(double*) { return false; }

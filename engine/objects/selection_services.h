@@ -1,4 +1,4 @@
-// What the selection language needs of chemistry in the shell, sequences,
+// What the selection language needs of chemistry in the shell,
 // the display subsystem, built-in chemistry functions and
 // the torsion-type table until their owners are built. Each is the least
 // form that keeps the selection items meaningful.
@@ -28,11 +28,6 @@ char* chemFormula(const S_ML* molecule, int mode, int flags);
 
 // The residue number with its insertion code (engine/objects/objnames.h).
 const char* renu(const S_RE* residue);
-
-// Fragment diagonal comparison of two sequence texts: the similarity (the
-// identical letters of the best ungapped diagonal, the least form until
-// the alignment subsystem lands) and the number of gaps it opens (none).
-void WL_di(const char* a, const char* b, float* similarity, int* gaps);
 
 // The current OpenGL model-view matrix (column-major, as glGetDoublev
 // gives it) when graphics are active. The rendering core is not built into

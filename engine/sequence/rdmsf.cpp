@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/objects/seqtype.h"
+#include "engine/sequence/seqdistance.h"  // al2WLdimt
 #include "engine/sequence/seqread.h"
 #include "engine/sequence/seqreaders.h"
 #include "engine/shell/messages.h"

@@ -1,60 +1,10 @@
-// The identity count of an alignment, the file-name wildcards of the file
-// kinds and the release of the least form of alignment colour blocks.
+// The file-name wildcards of the file kinds and the release of the least
+// form of alignment colour blocks.
 #include "engine/shell/sequence_services.h"
 
-#include <climits>
 #include <cstdlib>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"  // cm_ codes of fiexty
-#include "engine/util/vkalloc.h"
-
-namespace sequence_services {
-
-// Residue letter at position p of the member, or 0 for a gap or a position
-// outside its residues.
-char residueAt(const S_VASE* s, int p) {
-  return s && s->se && p >= 0 && p < s->length ? s->se[p] : 0;
-}
-
-// Whether column c holds one residue letter in every member (any residue
-// with a single member).
-bool identicalColumn(const S_VAAL* a, int c) {
-  char first = 0;
-  for (int k = 0; k < a->nseq; k++) {
-    char u = a->al[k] ? residueAt(a->se[k], a->al[k][c]) : 0;
-    if (!u || (first && u != first)) return false;
-    first = u;
-  }
-  return first != 0;
-}
-
-}  // namespace sequence_services
-
-
-double ID_al(S_VAAL* a) {
-  if (!a) return 0;
-  int shortest = INT_MAX;
-  for (int k = 0; a->se && k < a->nseq; k++)
-    if (a->se[k] && a->se[k]->length < shortest) shortest = a->se[k]->length;
-  int n = 0;
-  if (a->se && a->al)
-    for (int c = 0; c < a->length; c++) n += sequence_services::identicalColumn(a, c) ? 1 : 0;
-  a->nID = n;
-  double percent = shortest > 0 ? n * 100.0 / shortest : 0;
-  int type = WD_UNKNOWN;
-  if (S_VAII* out = static_cast<S_VAII*>(fnimnaValue("i_out", &type)); out && type == WD_INTEGER) out->value = n;
-  type = WD_UNKNOWN;
-  if (S_VADB* out = static_cast<S_VADB*>(fnimnaValue("r_2out", &type)); out && type == WD_REAL) {
-    out->value = percent;
-    out->qualifier = DB_PLAIN;
-  }
-  return percent;
-}
 
 const char* fiexty(int kind, int) {
   switch (kind) {

@@ -1,8 +1,10 @@
-// What the interpreter needs of the sequence subsystem until it is built:
-// the identity of an alignment's members.
+// What the interpreter needs of the sequence subsystem: the identity of an
+// alignment's members (engine/sequence/alignrec.h), the least form of the
+// alignment colour blocks and the file-name wildcards of the file kinds.
 #ifndef VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
 #define VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
 
+#include "engine/sequence/alignrec.h"  // ID_al
 #include "engine/shell/seqextras.h"
 
 struct S_VAAL;
@@ -24,13 +26,6 @@ struct S_ALKR {
 };
 // Frees a chain of colour blocks.
 void freeAlkrList(S_ALKR* blocks);
-
-// The identity of the alignment: nID, the columns in which every member has
-// a residue and all are the same letter (with one member, the columns in
-// which it has one), goes to the record and to i_out; the percentage
-// nID x 100 / the shortest member's length goes to r_2out and is returned
-// (the shortest length is 2147483647 without members).
-double ID_al(S_VAAL* alignment);
 
 // The file-name wildcard of a file kind given as a keyword code ("*.pdb|*.ent"
 // for pdb), for the completion of file names; null when the kind has none.

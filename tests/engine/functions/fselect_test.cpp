@@ -814,15 +814,21 @@ TEST_F(SelectionFunctionsTest, GraphicsObjects) {
 
 TEST_F(SelectionFunctionsTest, MoleculesBySequence) {
   exprvalues::sequence("gg", "GG");
+  // Two letters never make a fragment, so the fragment comparison gives its
+  // no-fragment similarity 2.0 for every molecule: identity 2 / min(nRes, L)
+  // is 0.5 for a (L = 2 + 2 for its caps), 1 for b and 2 for the
+  // one-residue molecules x and m.
   const Script scripts[] = {
-      {"print Name(Select(gg))\n", "a b \n", nullptr},
-      {"print Name(Select(gg a_p. 0.9))\n", "b \n", nullptr},
+      {"print Name(Select(gg))\n", "a b x m m \n", nullptr},
+      {"print Name(Select(gg a_p. 0.9))\n", "b x \n", nullptr},
       // 150 is read as a percentage and, still above 1, as the default 0.2;
-      // 50 as 0.5.
-      {"print Name(Select(gg a_p. 150.))\n", "a b \n", nullptr},
-      {"print Name(Select(gg a_p. 50.))\n", "b \n", nullptr},
-      {"print Name(Select(a_p. gg 0.9))\n", "b \n", nullptr},
-      {"print Nof(Select(gg a_t.))\n", "0 \n", nullptr},
+      // 50 as 0.5 (a's identity is 0.5), 60 as 0.6.
+      {"print Name(Select(gg a_p. 150.))\n", "a b x \n", nullptr},
+      {"print Name(Select(gg a_p. 50.))\n", "a b x \n", nullptr},
+      {"print Name(Select(gg a_p. 60.))\n", "b x \n", nullptr},
+      {"print Name(Select(a_p. gg 0.9))\n", "b x \n", nullptr},
+      // Within object t: its m only, not u's.
+      {"print Nof(Select(gg a_t.))\n", "1 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }

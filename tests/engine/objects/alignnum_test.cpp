@@ -135,8 +135,8 @@ TEST_F(AlignNumberTest, TheCommandsForms) {
   EXPECT_EQ(last->ins, ' ');
 }
 
-// The sequence aligner runs with the first method and the user's choice
-// comes back.
+// The sequence aligner runs with the first method (frame-H-align would
+// refuse two proteins) and the user's choice comes back.
 TEST_F(AlignNumberTest, TheSequenceFormKeepsTheMethod) {
   S_VAPREF* method = static_cast<S_VAPREF*>(settingRecord("alignMethod", WD_PREFERENCE));
   ASSERT_NE(method, nullptr);
@@ -144,8 +144,9 @@ TEST_F(AlignNumberTest, TheSequenceFormKeepsTheMethod) {
   method->current = 3;
   sequence("s1", "AGS");
   sequence("s2", "AGT");
-  run("align s1 s2\n");
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  run("read comp_matrix\nalign s1 s2\n");
+  EXPECT_EQ(reported.find("frame-H-align"), std::string::npos) << reported;
+  EXPECT_NE(printed.find(" Info> alignment 'aln' (2 sequences, 3 wide, "), std::string::npos) << printed << reported;
   EXPECT_EQ(method->current, 3);
 }
 

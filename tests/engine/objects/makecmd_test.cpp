@@ -32,7 +32,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"plot", "[2796] not supported"},
       {"print", "[2796] not supported"},
       {"transform", "[3058] no map loaded"},
-      {"alignment", "[2796] not supported"},
+      {"alignment", "[2118] compMatrix is not loaded"},
       // the pair makers are the display's
       {"angle", "[2796] not supported"},
       {"torsion", "[2796] not supported"},

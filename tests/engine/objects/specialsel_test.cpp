@@ -499,8 +499,12 @@ TEST_F(SpecialTest, MoleculesSimilarToASequence) {
     double identity, tolerance;
     std::string kept;
   } cases[] = {
-      {0.9, 1.0, "q.p"},
-      {0.2, 1.0, "q.p q.r"},      // r: A of min(2, 4)
+      // p: the chain of its four letters, 4 of 4. r: two letters make no
+      // fragment, so its similarity is the no-fragment 2.0, over min(2, 4).
+      {1.01, 1.0, ""},
+      {1.0, 1.0, "q.p q.r"},
+      {0.9, 1.0, "q.p q.r"},
+      {0.2, 1.0, "q.p q.r"},
       {0.0, 1.0, "q.p q.r"},      // no identity asked: type and length only
       {0.0, 0.4, "q.p"},          // r: |4 - 2| / 4 = 0.5 beyond the tolerance
   };

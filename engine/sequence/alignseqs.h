@@ -1,0 +1,15 @@
+// The sequence form of the align command: a group of sequences gathered
+// from the command words into an alignment variable and aligned.
+#ifndef VKB_ENGINE_SEQUENCE_ALIGNSEQS_H
+#define VKB_ENGINE_SEQUENCE_ALIGNSEQS_H
+
+// Reads the current command: an alignment variable as the group, or the
+// sequence keyword (all named sequences, with select only the selected
+// ones), one seed sequence with an optional similarity threshold, or two
+// or more sequences; name= names the alignment ("aln"), delete deletes an
+// alignment of that name first. Two members are aligned by the pairwise
+// driver under the current alignMethod; three or more, and the nucleotide
+// assembly, are not supported in this build. 1, or 0 after the message.
+int vkAlignSequences();
+
+#endif
