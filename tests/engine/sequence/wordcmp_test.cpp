@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -262,6 +263,60 @@ TEST_F(WordCompareTest, NearestMember) {
   S_VAAL* nobody = mkbfal(0);
   ASSERT_NE(nobody, nullptr);
   EXPECT_EQ(nearest_pse(nobody, query, 0), 0);
+}
+
+// Name and residues of each entry of a FASTA file.
+std::vector<std::pair<std::string, std::string>> readFasta(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '>')
+      entries.push_back({line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1), ""});
+    else if (!entries.empty())
+      for (char c : line)
+        if (c >= 'A' && c <= 'Z') entries.back().second += c;
+  }
+  return entries;
+}
+
+// The globins: each sequence chains with itself over its whole length and
+// is its own nearest member; the nearest other member of a myoglobin is a
+// myoglobin; two myoglobins of equal length without indels pair on the
+// main diagonal from their first to their last shared residue.
+TEST_F(WordCompareTest, Globins) {
+  const std::string path = "/usr/share/doc/hmmer/examples/tutorial/globins45.fa";
+  auto entries = readFasta(path);
+  ASSERT_EQ(entries.size(), 45u) << path << " missing: install hmmer-examples";
+  std::vector<S_VASE*> members;
+  for (const auto& e : entries) members.push_back(ev::sequence(e.first.c_str(), e.second.c_str()));
+  std::vector<std::vector<int>> rows(members.size(), std::vector<int>{-1});
+  S_VAAL* group = ev::alignment("globins", members, rows);
+  for (size_t k = 0; k < members.size(); k++) {
+    float score = 0;
+    int count = -1;
+    ASSERT_EQ(WL_di(members[k]->se, members[k]->se, &score, &count), 1);
+    EXPECT_FLOAT_EQ(score, static_cast<float>(members[k]->length)) << entries[k].first;
+    EXPECT_EQ(nearest_pse(group, members[k], 0), static_cast<int>(k)) << entries[k].first;
+  }
+  for (size_t k = 0; k < members.size(); k++) {
+    if (entries[k].first.compare(0, 4, "MYG_")) continue;
+    std::vector<S_VASE*> others(members);
+    others.erase(others.begin() + static_cast<long>(k));
+    S_VAAL* rest = ev::alignment(("rest" + std::to_string(k)).c_str(), others,
+                                 std::vector<std::vector<int>>(others.size(), std::vector<int>{-1}));
+    size_t nearest = static_cast<size_t>(nearest_pse(rest, members[k], 0));
+    const std::string& name = entries[nearest < k ? nearest : nearest + 1].first;
+    EXPECT_EQ(name.compare(0, 4, "MYG_"), 0) << entries[k].first << " nearest " << name;
+  }
+  ASSERT_EQ(entries[0].first, "MYG_ESCGI");
+  ASSERT_EQ(entries[1].first, "MYG_HORSE");
+  ASSERT_EQ(members[0]->length, members[1]->length);
+  int* maps[2] = {nullptr, nullptr};
+  int width = 0;
+  ASSERT_EQ(WL_al(members[0]->se, members[1]->se, maps, &width), 1);
+  // V against G first; both end in FQG.
+  EXPECT_EQ(mapText(maps[0], maps[1], width), diagonal(1, 1, members[0]->length - 1));
 }
 
 // Random bytes, mostly from a small alphabet so that fragments exist: no
