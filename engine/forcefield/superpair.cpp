@@ -15,7 +15,7 @@
 #include "engine/objects/pairrestraint.h"  // make_ab_from_pairs_for_super
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
-#include "engine/sequence/align2sel_services.h"
+#include "engine/sequence/align2sel.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"  // vknoVEK
@@ -324,10 +324,8 @@ int pairAtoms(Lists& l, int s1, int s2, const int* n1, const int* n2, S_VAPTAY* 
   if (s1 < 0) return tetherMode(l, s2);
   if (f & SP_NAME) return nameMode(l, s1, s2);
   if (!(f & SP_RESIDUE)) {
-    int nAlign = 0;
-    while (alignments && alignments[nAlign]) nAlign++;
     const bool held = fnNextAtom(nullptr, s1) && fnNextAtom(nullptr, s2);
-    const int aligned = vkAlign2selections(s1, s2, nullptr, nullptr, alignments, nAlign, f & (SP_ALIGN | SP_EXACT));
+    const int aligned = vkAlign2selections(s1, s2, nullptr, nullptr, alignments, f);
     // An alignment that pairs no residue fails without a message of its
     // own: it leaves the selections empty.
     if (!fnNextAtom(nullptr, s1) || !fnNextAtom(nullptr, s2))

@@ -12,11 +12,10 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
-#include "engine/sequence/align2sel_services.h"
+#include "engine/sequence/align2sel.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/objloops.h"  // clearTzRes, setTzTwoRe
 #include "engine/shell/exprwords.h"  // takeAtomSlot
-#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/setforms.h"  // vkSetTetherPairs
@@ -141,14 +140,16 @@ Neighbours neighbours(const S_AT* a, Ok ok) {
   return r;
 }
 
-// Flags of the set tether keywords.
-unsigned long long readFlags(int* nAlign) {
+// Flags of the set tether keywords; the alignment arguments, null-terminated,
+// into alignments.
+unsigned long long readFlags(std::vector<S_VAAL*>* alignments) {
   unsigned long long f = TZ_TETHER;
   if (gecmop(cm_exact)) f |= TZ_EXACT;
   if (gecmop(cm_align)) f |= TZ_ALIGN;
-  *nAlign = 0;
-  while (gecmar(WD_ALIGNCONST) || gecmar(WD_ALIGNMENT)) (*nAlign)++;
-  if (*nAlign) f |= TZ_ALIGN;
+  for (S_CMWD* w; (w = gecmar(WD_ALIGNCONST)) || (w = gecmar(WD_ALIGNMENT));)
+    alignments->push_back(static_cast<S_VAAL*>(w->value));
+  if (!alignments->empty()) f |= TZ_ALIGN;
+  alignments->push_back(nullptr);
   if (gecmop(cm_auto)) f |= TZ_AUTO;
   if (gecmop(cm_name)) f |= TZ_NAME;
   if (gecmop(cm_residue)) f |= TZ_RESIDUE;
@@ -201,12 +202,13 @@ void tetherByName(int s1, int s2, const Marks& m) {
       if (!std::strcmp(a->name, b->name)) tetherOne(a, b, m);
 }
 
-// The paired form: selections reduced by the residue pairing, then
+// The paired form: selections reduced by the residue pairing (through the
+// given alignments, null-terminated, when there are any), then
 // tethered in order, by residue or by name. -1 after an error, 0 when
 // nothing paired (warned), 1 when done.
-int tetherPaired(int s1, int s2, unsigned long long f, const Marks& m) {
+int tetherPaired(int s1, int s2, unsigned long long f, const Marks& m, S_VAAL** alignments) {
   void *out1 = nullptr, *out2 = nullptr;
-  if (!vkAlign2selections(s1, s2, &out1, &out2, nullptr, 0, f & (TZ_ALIGN | TZ_EXACT | TZ_NAME))) {
+  if (!vkAlign2selections(s1, s2, &out1, &out2, alignments, f)) {
     if (settingOn("l_warn")) wrwarn(" Warning> [311] no tethers imposed\n");
     return 0;
   }
@@ -338,9 +340,8 @@ int setTetherAppend(S_AT* first, int slot, unsigned long long flags) {
 int vkSetTether() {
   using namespace tethers;
   if (hasPairLabels()) return vkSetTetherPairs();
-  int nAlign = 0;
-  const unsigned long long f = readFlags(&nAlign);
-  if (nAlign) return notSupported();
+  std::vector<S_VAAL*> alignments;
+  const unsigned long long f = readFlags(&alignments);
   const bool hydrogen = gecmop(cm_hydrogen) != 0;
   gecmop(cm_chemical);  // the residue pairing here never reports a chemical match
   const bool append = gecmop(cm_append) != 0;
@@ -371,7 +372,7 @@ int vkSetTether() {
       tetherAllTo(s1, single, m);
       if (count > 1 && settingOn("l_warn")) wrwarn(" Warning> [310] tethering to  %s\n", atst(single));
     } else {
-      const int r = tetherPaired(s1, s2, f, m);
+      const int r = tetherPaired(s1, s2, f, m, alignments.data());
       if (r < 0) return 0;
       if (r == 0) return 1;
     }

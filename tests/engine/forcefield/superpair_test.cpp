@@ -214,8 +214,9 @@ TEST_F(SuperpairTest, PairingRules) {
        " Warning> [108] extra atoms in 2nd selection, starting from a_m2.a/^G3/n\n", -1},
       {"superimpose a_m1. a_m2./1:2 exact residue\n", none(), none(), 0, 0, false, 13, true,
        " Warning> [107] extra atoms in 1st selection, starting from a_m1.a/^G3/n\n", -1},
-      {"superimpose a_m1. a_m2. exact\n", none(), without(2, "CG"), 0, 0, false, 16, false,
-       " Warning> [107] extra atoms in 1st selection, starting from a_m1.a/^G3/o\n", -1},
+      // Without residue the pairing requires equal atom counts.
+      {"superimpose a_m1. a_m2. exact\n", none(), without(2, "CG"), 0, 0, false, 0, true,
+       "[1588] number of atoms (17 and 16) in   exact   mode must be equal", 0},
       // Order inside aligned residues.
       {"superimpose a_m1. a_m2. exact align\n", none(), none(), 0, 0, false, 17, true, nullptr, -1},
       {"superimpose a_m1. a_m2. exact align\n", none(), without(2, "OD2"), 0, 0, false, 0, true,

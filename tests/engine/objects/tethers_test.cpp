@@ -1,7 +1,7 @@
 // Tests of tethers and self-tethers through the set and delete commands:
 // a built ubiquitin tethered to the read one by the residue pairing, the
 // refusals of Cartesian first selections and of one object, the origin and
-// one-atom forms, the exact form with a spare atom, similar and unlike
+// one-atom forms, the exact form and its unequal counts, similar and unlike
 // residues, methyl hydrogens with and without chirality, and the
 // self-tether points from vectors, matrices, targets and coordinates.
 #include "engine/objects/tethers.h"
@@ -133,19 +133,28 @@ TEST_F(TethersTest, OneSelectionTethersToTheOriginAndOneAtomTakesAll) {
   EXPECT_EQ(atom("p", 3, "ca")->vk->tetherTo->re->number, 5);
 }
 
-TEST_F(TethersTest, ExactPairsInOrderAndNamesTheSpareAtom) {
+TEST_F(TethersTest, ExactPairsInOrderAndRefusesUnequalCounts) {
   build("AAAAA", "p");
   build("AAAA", "q");
-  run("set tether a_p.//ca a_q.//ca exact\n");
+  run("set tether a_p./2:5/ca a_q.//ca exact\n");
   EXPECT_EQ(integer("i_out"), 4) << printed << reported;
-  EXPECT_NE(reported.find(" Warning> [312] extra atoms in 1st selection ( "), std::string::npos) << reported;
-  EXPECT_NE(reported.find("ca ...)"), std::string::npos) << reported;
-  EXPECT_EQ(atom("p", 5, "ca")->vk->tetherTo, nullptr);
-  EXPECT_EQ(atom("p", 4, "ca")->vk->tetherTo, atom("q", 4, "ca"));
-  run("set tether a_p./1:2/ca a_q./1:3/ca exact only\n");
-  EXPECT_EQ(integer("i_out"), 2);
-  EXPECT_NE(reported.find(" Warning> [313] extra atoms in 2nd selection ( "), std::string::npos) << reported;
-  EXPECT_EQ(tethered(object("p")), 2);
+  EXPECT_EQ(atom("p", 1, "ca")->vk->tetherTo, nullptr);
+  EXPECT_EQ(atom("p", 2, "ca")->vk->tetherTo, atom("q", 1, "ca"));
+  EXPECT_EQ(atom("p", 5, "ca")->vk->tetherTo, atom("q", 4, "ca"));
+  // The pairing refuses unequal atom counts in exact mode: nothing changes.
+  const struct {
+    const char* line;
+    const char* counts;
+  } unequal[] = {{"set tether a_p.//ca a_q.//ca exact\n", "(5 and 4)"},
+                 {"set tether a_p./1:2/ca a_q./1:3/ca exact only\n", "(2 and 3)"}};
+  for (const auto& c : unequal) {
+    run(c.line);
+    EXPECT_NE(reported.find(std::string("[1588] number of atoms ") + c.counts + " in   exact   mode must be equal"),
+              std::string::npos)
+        << reported;
+    EXPECT_NE(reported.find(" Warning> [311] no tethers imposed\n"), std::string::npos) << reported;
+    EXPECT_EQ(tethered(object("p")), 4);
+  }
 }
 
 TEST_F(TethersTest, SimilarResiduesTetherAllNamesUnlikeOnlyTheBackbone) {
@@ -160,9 +169,10 @@ TEST_F(TethersTest, SimilarResiduesTetherAllNamesUnlikeOnlyTheBackbone) {
 
   build("AGA", "g");
   build("AWA", "w");
-  // Residues that are not alike do not pair at all.
-  run("set tether a_g./2 a_w./2\n");
+  // Residues of different numbers do not pair at all.
+  run("set tether a_g./2 a_w./3\n");
   EXPECT_NE(reported.find(" Warning> [311] no tethers imposed\n"), std::string::npos) << printed;
+  EXPECT_EQ(tethered(object("g")), 0);
   // Paired by hand, G against W keeps to the backbone names.
   run("as1 = a_g./2\nas2 = a_w./2\n");
   int s1 = slotOf("as1"), s2 = slotOf("as2");
