@@ -1,14 +1,19 @@
 // Least forms of the built-in functions the alignment writer calls: the
 // plain pairwise score (no frame-alignment method, no significance, letters
-// outside A to Z scored 0 without a message), a statistics lookup that finds
-// nothing, and the frame-1 translation under the standard code (no other
-// frames, no open-reading-frame search, no start codons).
+// outside A to Z scored 0 without a message), the lookup in the shell's
+// score statistics with the extreme-value significance, the accessibility
+// weight, and the translation under the standard code of frame 1 or codon
+// by position (no other frames, no open-reading-frame search, no start
+// codons).
 #include "engine/projectfile/functions_services.h"
 
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -31,6 +36,15 @@ void penalties(double* open, double* extension) {
   if (g->size > 1) *extension = g->pt[1];
 }
 
+// accFunction's A, B, C and E, each its default when the array is short.
+void accParameters(double* A, double* B, double* C, double* E) {
+  double v[4] = {0.33, 2.35, 0.211, -15};
+  int type = 0;
+  const S_VADBAY* f = static_cast<const S_VADBAY*>(fnimnaValue("accFunction", &type));
+  for (int k = 0; f && type == WD_RARRAY && f->pt && k < f->size && k < 4; k++) v[k] = f->pt[k];
+  *A = v[0], *B = v[1], *C = v[2], *E = v[3];
+}
+
 // A gap of n residues in one member: the opening and n - 1 extensions.
 double gapCost(int n, double open, double extension) { return n > 0 ? open + extension * (n - 1) : 0; }
 
@@ -46,6 +60,21 @@ int codeOf(char c) {
 
 // The standard code by codon, bases in the order T, C, A, G.
 const char kStandardCode[] = "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
+
+// The amino acid of the n (at most 3) bases at t: a codon's letter ('X'
+// for another base than A, C, G, T or U); two bases give the letter every
+// third base agrees on, else 'X'; one base 'X'.
+char aminoAt(const char* t, int n) {
+  if (n < 2) return 'X';
+  int a = codeOf(t[0]), b = codeOf(t[1]);
+  if (a < 0 || b < 0) return 'X';
+  const char* four = kStandardCode + a * 16 + b * 4;
+  if (n > 2) {
+    int c = codeOf(t[2]);
+    return c < 0 ? 'X' : four[c];
+  }
+  return four[0] == four[1] && four[0] == four[2] && four[0] == four[3] ? four[0] : 'X';
+}
 
 }  // namespace functions_services
 
@@ -79,16 +108,89 @@ int pairAliScore(S_VAAL* a) {
   return fnStat(1, sh->cmmtName, open, extension) ? 1 : 0;
 }
 
-const S_CMMTPA* fnStat(int, const char*, double, double) { return nullptr; }
-
-int DnaTranslate2(const S_VASE* s, char* out, int limit, const char*) {
-  using namespace functions_services;
-  if (!s || !s->se || !out || limit < 0) return 0;
-  int n = 0;
-  for (int i = 0; i + 2 < s->length && n < limit; i += 3) {
-    int a = codeOf(s->se[i]), b = codeOf(s->se[i + 1]), c = codeOf(s->se[i + 2]);
-    out[n++] = a < 0 || b < 0 || c < 0 ? 'X' : kStandardCode[a * 16 + b * 4 + c];
+const S_CMMTPA* fnStat(int quiet, const char* matrix, double gapOpen, double gapExtension) {
+  const S_CMMTPA* best = nullptr;
+  double distance = DBL_MAX;
+  for (int i = 0; matrix && sh->cmmtpa && i < sh->ncmmtpa; i++) {
+    const S_CMMTPA& row = sh->cmmtpa[i];
+    if (std::strcmp(row.name, matrix)) continue;
+    double d = (row.open - gapOpen) * (row.open - gapOpen) + (row.extend - gapExtension) * (row.extend - gapExtension);
+    if (!best || d < distance) best = &row, distance = d;
   }
+  bool silent = (quiet & 0xFF) != 0;
+  if (!best) {
+    if (!silent) wrer("[1369] no pP statistics available for the comp_matrix \"%s\"", matrix ? matrix : "");
+    return nullptr;
+  }
+  if (distance > 1e-6) {
+    if (silent) return nullptr;
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> [153] using statistics for %s gapOpen=%.2f gapExtension=%.2f , not %.2f/%.2f\n", matrix,
+             best->open, best->extend, gapOpen, gapExtension);
+  }
+  return best;
+}
+
+double Xval(double z) {
+  double b = 1.618 * z;
+  // expm1 keeps the precision of small probabilities.
+  return b > -4 || std::isnan(b) ? -std::expm1(-std::exp(-b)) : 1;
+}
+
+double pXval(double z) {
+  double b = 1.618 * z;
+  return b > -4 ? -std::log10(-std::expm1(-std::exp(-b))) : 0;
+}
+
+int pP(S_VAAL* a) {
+  using namespace functions_services;
+  if (!a) return 0;
+  if (a->nseq >= 2 && a->se && a->se[0] && a->se[1])
+    a->Lmin = a->se[0]->length < a->se[1]->length ? a->se[0]->length : a->se[1]->length;
+  a->pP = 0;
+  if (a->nseq != 2) return 0;
+  double open = 0, extension = 0;
+  penalties(&open, &extension);
+  const S_CMMTPA* row = fnStat(0, sh->cmmtName, open, extension);
+  if (!row) return 0;
+  double L = a->Lmin;
+  // stat[8..11] are c9..c12: mean c9 + c10 L, spread c11 + c12 L.
+  double z = (a->score - (row->stat[9] * L + row->stat[8])) / (row->stat[11] * L + row->stat[10]);
+  a->pP = pXval(z);
+  return 1;
+}
+
+double Faccx(double r) {
+  using namespace functions_services;
+  double A, B, C, E;
+  accParameters(&A, &B, &C, &E);
+  if (r <= 0) return 1;
+  if (r >= 1) return A;
+  if (B > 0) {
+    double t0 = std::atan(-C * B), t1 = std::atan((1 - C) * B), g = t1 - t0;
+    if (g != 0) return (t1 - A * t0) / g - ((1 - A) / g) * std::atan((r - C) * B);
+  }
+  return 1 - r * (1 - A);
+}
+
+double FaccE() {
+  double A, B, C, E;
+  functions_services::accParameters(&A, &B, &C, &E);
+  return E;
+}
+
+int DnaTranslate2(const S_VASE* s, char* out, int frame, const char*) {
+  using namespace functions_services;
+  if (!s || !s->se || !out) return 0;
+  if (frame == kTranslateByPosition) {
+    if (s->length < 2) return 1;
+    for (int k = 0; k < s->length; k++) out[k] = aminoAt(s->se + k, s->length - k < 3 ? s->length - k : 3);
+    out[s->length] = 0;
+    return 1;
+  }
+  if (frame != 1) return 0;
+  int n = 0;
+  for (int i = 0; i + 2 < s->length; i += 3) out[n++] = aminoAt(s->se + i, 3);
   out[n] = 0;
   return 1;
 }

@@ -1,6 +1,7 @@
-// What the alignment writer needs of the built-in functions until their
-// owner lands: the pairwise score of a two-member alignment, the score
-// statistics lookup and the translation of a nucleotide sequence.
+// What the alignment writer and the aligners need of the built-in functions
+// until their owner lands: the pairwise score of a two-member alignment,
+// the score statistics lookup with the extreme-value significance, the
+// accessibility weight and the translation of a nucleotide sequence.
 #ifndef VKB_ENGINE_PROJECTFILE_FUNCTIONS_SERVICES_H
 #define VKB_ENGINE_PROJECTFILE_FUNCTIONS_SERVICES_H
 
@@ -14,14 +15,42 @@ struct S_CMMTPA;
 // alignment. 1 when the statistics for a significance exist, else 0.
 int pairAliScore(S_VAAL* alignment);
 
-// The score statistics of the matrix for the gap penalties: none are kept
-// yet, so always null (quiet or not, no message).
+// The row of the shell's score statistics (sh->cmmtpa) for the matrix
+// name (exact) nearest to the gap penalties, the first of equal distances.
+// No row of that name: null, with [1369] unless quiet (lowest byte). Not
+// exact: quiet gives null; otherwise warning [153] (l_warn) and the row.
 const S_CMMTPA* fnStat(int quiet, const char* matrix, double gapOpen, double gapExtension);
 
-// Reading frame 1 of the nucleotide sequence under the standard code into
-// out (at most limit letters and a NUL): '*' for a stop codon, 'X' for a
-// codon with another letter than A, C, G, T or U. startCodons is not used.
-// 1, or 0 without a sequence or room.
-int DnaTranslate2(const S_VASE* sequence, char* out, int limit, const char* startCodons);
+// The extreme-value probability 1 - exp(-exp(-1.618 z)) (1 when 1.618 z is
+// at most -4) and minus its decimal logarithm (0 there).
+double Xval(double z);
+double pXval(double z);
+
+// Sets Lmin to the shorter of the first two members and, for exactly two
+// members with statistics for the current matrix and gapFunction (fnStat,
+// not quiet), pP to pXval of the score standardised by the row's
+// c9 + c10 Lmin and c11 + c12 Lmin: 1; otherwise pP 0 and 0.
+int pP(S_VAAL* alignment);
+
+// The accessibility weight of relative accessibility r under accFunction
+// {A, B, C, E} (defaults 0.33, 2.35, 0.211, -15): 1 for r <= 0, A for r >= 1,
+// between them the arctangent step of steepness B centred at C through
+// both ends, or the straight line when B <= 0. FaccE is E, the smoothing
+// coefficient of windowed weights.
+double Faccx(double r);
+double FaccE();
+
+// The frame argument of DnaTranslate2 that asks for the codon starting at
+// every position.
+constexpr int kTranslateByPosition = 2147483647;
+
+// Translates the nucleotide sequence under the standard code into out: '*'
+// for a stop codon, 'X' for a codon with another letter than A, C, G, T or
+// U. Frame 1: the codons of reading frame 1 (length / 3 letters and a
+// NUL). Frame kTranslateByPosition: letter k is the codon starting at k,
+// the second-to-last the letter its two bases fix (else 'X'), the last 'X'
+// (length letters and a NUL; nothing written below two bases).
+// startCodons is not used. 1, or 0 without a sequence or for another frame.
+int DnaTranslate2(const S_VASE* sequence, char* out, int frame, const char* startCodons);
 
 #endif

@@ -1,4 +1,5 @@
-// The affine-gap kernels of the two sequence aligners: method dispatch,
+// The affine-gap kernels of the two sequence aligners: method dispatch
+// (H-align and frame-H-align go to the local kernels of halign.cpp),
 // scratch and heap checks, the recurrence with its strict tie rules (the
 // diagonal before the horizontal gap before the vertical gap before the
 // double gap, extension before opening) and the traceback into column maps.
@@ -11,6 +12,7 @@
 
 #include "engine/projectfile/functions_services.h"
 #include "engine/sequence/aligncodes.h"
+#include "engine/sequence/halign.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
@@ -106,45 +108,32 @@ bool tooLong(int len1, int len2) {
   return true;
 }
 
-// The amino acid of the n (1 to 3) nucleotides at t: a full codon through
-// the translation service; two nucleotides give the amino acid every third
-// base agrees on, else 'X'; one gives 'X'.
-char aminoAt(const char* t, int n) {
-  if (n < 2) return 'X';
-  char codon[4] = {t[0], t[1], n > 2 ? t[2] : 'A', 0};
-  char out[2];
-  S_VASE v{};
-  v.se = codon;
-  v.length = 3;
-  if (!DnaTranslate2(&v, out, 1, nullptr)) return 'X';
-  if (n > 2) return out[0];
-  for (const char* third = "CGT"; *third; ++third) {
-    char other[2];
-    codon[2] = *third;
-    if (!DnaTranslate2(&v, other, 1, nullptr) || other[0] != out[0]) return 'X';
-  }
-  return out[0];
-}
-
 // Replaces the nucleotide codes of seq2 by the amino-acid codes of the
-// codon starting at each position; the length stays. The letter text lies
-// at the unreserved scratch free position when it fits, else on the heap.
+// codon starting at each position (the translation service's position
+// mode); the length stays, and a single nucleotide becomes X. The
+// nucleotide text and its translation lie at the unreserved scratch free
+// position when they fit, else on the heap.
 int translateFrame(char* seq2, int len2) {
   char* base;
   long long room = scratchRoom(&base);
+  long long bytes = 2 * (static_cast<long long>(len2) + 1);
   char* heap = nullptr;
   char* text = base;
-  if (room < static_cast<long long>(len2) + 1) {
-    heap = NNEW(char, static_cast<long long>(len2) + 1);
+  if (room < bytes) {
+    heap = NNEW(char, bytes);
     if (!heap) return 0;
     text = heap;
   }
+  char* amino = text + len2 + 1;
   for (int k = 0; k < len2; ++k) text[k] = static_cast<char>(static_cast<unsigned char>(seq2[k]) + 65);
   text[len2] = 0;
-  for (int k = 0; k < len2; ++k) {
-    int n = len2 - k < 3 ? len2 - k : 3;
-    seq2[k] = static_cast<char>(residueCode(static_cast<unsigned char>(aminoAt(text + k, n))));
-  }
+  std::memset(amino, 'X', static_cast<size_t>(len2));
+  amino[len2] = 0;
+  S_VASE v{};
+  v.se = text;
+  v.length = len2;
+  DnaTranslate2(&v, amino, kTranslateByPosition, nullptr);
+  futrse(amino, seq2);
   std::free(heap);
   return 1;
 }
@@ -371,10 +360,14 @@ int NW_alsese(const char* seq1, char* seq2, int len1, int len2, float** matrix, 
               float e, const float* gapOpen2, int*** result, int* nali, float* weightsScore) {
   if (seqalign_k::tooLong(len1, len2)) return 0;
   int m = seqalign_k::method();
-  // The local kernels are not part of this file yet.
-  if (m == seqalign_k::kHalign || m == seqalign_k::kFrameHalign)
-    return wrer("[651] cannot do that: %s", seqalign_k::commandText()), 0;
-  if (m == seqalign_k::kFrameZega && !seqalign_k::translateFrame(seq2, len2)) return 0;
+  bool frame = m == seqalign_k::kFrameZega || m == seqalign_k::kFrameHalign;
+  if (frame && !seqalign_k::translateFrame(seq2, len2)) return 0;
+  if (m == seqalign_k::kHalign || m == seqalign_k::kFrameHalign) {
+    void* block = nullptr;
+    if (!NW_alseseT(seq1, seq2, len1, len2, matrix, &block, nali, weightsScore)) return 0;
+    *result = static_cast<int**>(block);
+    return 1;
+  }
   return seqalign_k::affine(seq1, seq2, len1, len2, matrix, gapOpen1, e, gapOpen2, result, nali,
                             weightsScore, m);
 }
@@ -383,7 +376,14 @@ int NW_alsesemt(const char*, const char*, int len1, int len2, float** positionMa
                 float e, const float* gapOpen2, int*** result, int* nali, float* score) {
   if (seqalign_k::tooLong(len1, len2)) return 0;
   int m = seqalign_k::method();
-  if (m == seqalign_k::kFrameZega || m == seqalign_k::kFrameHalign || m == seqalign_k::kHalign)
+  // The frame methods translate a code string, which a position matrix has not.
+  if (m == seqalign_k::kFrameZega || m == seqalign_k::kFrameHalign)
     return wrer("[651] cannot do that: %s", seqalign_k::commandText()), 0;
+  if (m == seqalign_k::kHalign) {
+    void* block = nullptr;
+    if (!NW_alsesemtT(len1, len2, positionMatrix, &block, nali, score)) return 0;
+    *result = static_cast<int**>(block);
+    return 1;
+  }
   return seqalign_k::positional(len1, len2, positionMatrix, gapOpen1, e, gapOpen2, result, nali, score);
 }

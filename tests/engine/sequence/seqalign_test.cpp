@@ -373,6 +373,68 @@ TEST_F(SeqAlignTest, FrameZegaTranslatesSecondSequence) {
   }
 }
 
+// H-align and frame-H-align run the local kernels with gapFunction's gap
+// costs; frame-H-align first translates the second sequence by position.
+// The position-matrix aligner runs H-align and refuses the frame methods.
+TEST_F(SeqAlignTest, LocalMethodsRunTheLocalKernels) {
+  double savedIdentity = sh->cmIdentity;
+  sh->cmIdentity = 1;
+  int type = 0;
+  S_VADBAY* gap = static_cast<S_VADBAY*>(fnimnaValue("gapFunction", &type));
+  ASSERT_EQ(type, WD_RARRAY);
+  ASSERT_GE(gap->size, 2);
+  gap->pt[0] = 4;
+  gap->pt[1] = 1;
+  Matrix mx(10, -20);
+  struct Case {
+    int method;
+    const char *a, *b;
+    float score;
+    const char* maps;
+  } cases[] = {
+      // two equal single pairs: the last in row order; the shorter prefix
+      // stands next to it
+      {1, "AC", "AKKC", 10, "-:0 -:1 -:2 0:- 1:3"},
+      // M against ATG, K against AAA three positions on
+      {3, "MK", "ATGAAA", 20, "0:0 -:1 -:2 1:3 -:4 -:5"},
+      // one nucleotide translates to X; nothing scores above 0
+      {3, "M", "A", kWorst, "0:- -:0"},
+  };
+  for (const Case& c : cases) {
+    method(c.method);
+    std::string b = codes(c.b);
+    Result r = align(codes(c.a), b, mx, 99, 99);
+    ASSERT_EQ(r.ok, 1) << c.a << " " << c.b;
+    EXPECT_FLOAT_EQ(r.score, c.score) << c.a << " " << c.b;
+    EXPECT_EQ(r.text(), c.maps) << c.a << " " << c.b;
+  }
+  // The second sequence stays translated.
+  method(3);
+  std::string a = codes("MK"), b = codes("ATGAAA");
+  std::vector<float> g(6, 1), ws(6, 1);
+  int** block = nullptr;
+  int nali = 0;
+  ASSERT_EQ(NW_alsese(a.data(), &b[0], 2, 6, mx.rows, g.data(), 1, g.data(), &block, &nali, ws.data()), 1);
+  EXPECT_EQ(b, codes("M*EKXX"));
+  // A position matrix under H-align: the local core of the two high cells.
+  method(1);
+  std::vector<float> r0 = {-5, 6, -5}, r1 = {-5, -5, 7};
+  float* pm[2] = {r0.data(), r1.data()};
+  float score = 0;
+  ASSERT_EQ(NW_alsesemt(nullptr, nullptr, 2, 3, pm, g.data(), 1, g.data(), &block, &nali, &score), 1);
+  EXPECT_FLOAT_EQ(score, 13);
+  Result p;
+  p.m1.assign(block[0], block[0] + nali);
+  p.m2.assign(block[1], block[1] + nali);
+  EXPECT_EQ(p.text(), "-:0 0:1 1:2");
+  method(3);
+  std::string err = testshell::errorsOf([&] {
+    EXPECT_EQ(NW_alsesemt(nullptr, nullptr, 2, 3, pm, g.data(), 1, g.data(), &block, &nali, &score), 0);
+  });
+  EXPECT_NE(err.find("[651] cannot do that:"), std::string::npos) << err;
+  sh->cmIdentity = savedIdentity;
+}
+
 // Smith-Waterman and Wilbur-Lipman run the ZEGA recurrence unchanged.
 TEST_F(SeqAlignTest, MethodsSixAndSevenAreZega) {
   Matrix mx(6, -3);
