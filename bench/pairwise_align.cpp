@@ -9,7 +9,8 @@
 // memory: needle's maximum resident size from the same rusage; ours from a
 // forked child that runs the alignment once and reports the growth of its
 // resident high-water mark over its size at the fork (the shell's own
-// baseline left out), with needle's growth over its ten-residue run beside.
+// baseline left out), with needle's growth over its ten-residue run and
+// the child's whole peak (the shell included) beside.
 //
 // The score-only kernel NW_sc against parasail's scalar semi-global kernel
 // parasail_sg (free end gaps on both sequences, as NW_sc) on 1,000 pairs
@@ -285,8 +286,9 @@ long statusKb(const char* field) {
 
 // Our peak growth in kilobytes for one n x n alignment, measured in a
 // forked child: its resident high-water mark after the run less its
-// resident size before it. -1 when the child failed.
-long oursGrowthKb(int n) {
+// resident size before it; *peakKb its whole peak (the shell included).
+// -1 when the child failed.
+long oursGrowthKb(int n, long* peakKb) {
   std::string a = codesOf(firstLong(n)), b = codesOf(secondLong(n));
   int fd[2];
   if (pipe(fd) != 0) return -1;
@@ -302,7 +304,9 @@ long oursGrowthKb(int n) {
   long growth = -1;
   if (pid < 0 || read(fd[0], &growth, sizeof growth) != sizeof growth) growth = -1;
   close(fd[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
+  rusage ru{};
+  if (pid > 0) wait4(pid, nullptr, 0, &ru);
+  *peakKb = ru.ru_maxrss;
   return growth;
 }
 
@@ -310,7 +314,8 @@ void memoryRatios() {
   std::printf("\nPeak memory, ours over needle's (target at most 0.10):\n");
   NeedleRun base = needle(fastaOf("a", residues.substr(0, 10)), fastaOf("b", residues.substr(18000, 10)));
   for (int n : {3000, 6000}) {
-    long ours = oursGrowthKb(n);
+    long peak = 0;
+    long ours = oursGrowthKb(n, &peak);
     NeedleRun peer = needle(fastaOf("a", firstLong(n)), fastaOf("b", secondLong(n)));
     if (ours < 0 || !peer.ok || !base.ok) {
       std::printf("  %d x %d: a run failed\n", n, n);
@@ -318,13 +323,15 @@ void memoryRatios() {
     }
     long peerGrowth = peer.maxKb - base.maxKb;
     long long working = static_cast<long long>(n) * n + 8LL * n + 8LL * (2 * n) + 16;
-    std::printf("  %d x %d: ours %ld kB growth (traceback and rows %lld kB); needle %ld kB peak, %ld kB over its "
-                "ten-residue run\n",
-                n, n, ours, working / 1024, peer.maxKb, peerGrowth);
+    std::printf("  %d x %d: ours %ld kB growth (traceback and rows %lld kB), %ld kB peak with the shell; needle %ld kB "
+                "peak, %ld kB over its ten-residue run\n",
+                n, n, ours, working / 1024, peak, peer.maxKb, peerGrowth);
     std::printf("  %-44s %8.3f   (target <= 0.10)\n", ("growth over needle's peak, " + std::to_string(n)).c_str(),
                 static_cast<double>(ours) / peer.maxKb);
     std::printf("  %-44s %8.3f   (target <= 0.10)\n", ("growth over needle's growth, " + std::to_string(n)).c_str(),
                 static_cast<double>(ours) / peerGrowth);
+    std::printf("  %-44s %8.3f   (target <= 0.10)\n", ("peak over needle's peak, " + std::to_string(n)).c_str(),
+                static_cast<double>(peak) / peer.maxKb);
   }
 }
 
