@@ -252,6 +252,88 @@ inline int safeCode(const char* codes, int j) {
   return c < CM_LETTERS ? c : 23;
 }
 
+// One row of the score-only programme: H(i, j) from the previous row, the
+// vertical gap row E (updated in place) and the horizontal gap F.
+void scoreRow(const float* prev, float* cur, float* E, const float* m, const char* codes2, int len2, float o,
+              float e) {
+  cur[0] = m[safeCode(codes2, 0)];
+  float F = kAlignMinusInf;
+  for (int j = 1; j < len2; j++) {
+    float diag = prev[j - 1] + m[safeCode(codes2, j)];
+    float extend = E[j] - e, open = prev[j] - o;
+    E[j] = open > extend ? open : extend;
+    extend = F - e;
+    open = cur[j - 1] - o;
+    F = open > extend ? open : extend;
+    float v = diag >= E[j] ? diag : E[j];
+    if (F > v) v = F;
+    cur[j] = v;
+  }
+}
+
+// The same row when opening costs at least as much as extending. Then
+// H(j - 1) - o = max(P(j - 1) - o, F(j - 1) - o) with P = max(diagonal, E),
+// and F(j - 1) - o never beats F(j - 1) - e, so F(j) = max(P(j - 1) - o,
+// F(j - 1) - e): the chain from cell to cell is one subtraction and one
+// maximum instead of running through H, with the same single-precision
+// values, since subtraction and rounding keep the order of maxima.
+void scoreRowShort(const float* prev, float* cur, float* E, const float* m, const char* codes2, int len2,
+                   float o, float e) {
+  float pLeft = m[safeCode(codes2, 0)];
+  cur[0] = pLeft;
+  float F = kAlignMinusInf;
+  for (int j = 1; j < len2; j++) {
+    float diag = prev[j - 1] + m[safeCode(codes2, j)];
+    float extend = E[j] - e, open = prev[j] - o;
+    float ej = open > extend ? open : extend;
+    E[j] = ej;
+    float p = diag >= ej ? diag : ej;
+    extend = F - e;
+    open = pLeft - o;
+    F = open > extend ? open : extend;
+    cur[j] = F > p ? F : p;
+    pLeft = p;
+  }
+}
+
+// Rows a and b of the short form in one sweep: row b runs one column behind
+// row a, so the two horizontal-gap chains overlap in the pipeline. prev is
+// the row above a, mid receives a and cur receives b.
+void scoreTwoRows(const float* prev, float* mid, float* cur, float* E, const float* ma, const float* mb,
+                  const char* codes2, int len2, float o, float e) {
+  const int c0 = safeCode(codes2, 0);
+  float paLeft = ma[c0], pbLeft = mb[c0];
+  mid[0] = paLeft;
+  cur[0] = pbLeft;
+  float hLeft = paLeft;  // H of row a one column back
+  float Fa = kAlignMinusInf, Fb = kAlignMinusInf;
+  for (int j = 1; j < len2; j++) {
+    const int c = safeCode(codes2, j);
+    float diag = prev[j - 1] + ma[c];
+    float extend = E[j] - e, open = prev[j] - o;
+    float ea = open > extend ? open : extend;
+    float p = diag >= ea ? diag : ea;
+    extend = Fa - e;
+    open = paLeft - o;
+    Fa = open > extend ? open : extend;
+    float ha = Fa > p ? Fa : p;
+    mid[j] = ha;
+    paLeft = p;
+    diag = hLeft + mb[c];
+    extend = ea - e;
+    open = ha - o;
+    float eb = open > extend ? open : extend;
+    E[j] = eb;
+    p = diag >= eb ? diag : eb;
+    extend = Fb - e;
+    open = pbLeft - o;
+    Fb = open > extend ? open : extend;
+    cur[j] = Fb > p ? Fb : p;
+    pbLeft = p;
+    hLeft = ha;
+  }
+}
+
 }  // namespace alignprofiles
 
 float alsescore(const S_VAAL* a, int column, int code) {
@@ -409,10 +491,11 @@ int NW_aldidi(int len1, int len2, float** similarity, int*** result, int* width,
 int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const float* const* matrix,
           const float* openings1, float e, const float*, float* score, int* count) {
   if (len1 < 1 || len2 < 1) return 0;
-  float* prev = reinterpret_cast<float*>(alignprofiles::freeRoom(12LL * len2));
+  float* prev = reinterpret_cast<float*>(alignprofiles::freeRoom(16LL * len2));
   if (!prev) return wrer("[646] NW_sc: out of buffer space in %s", alignprofiles::commandText());
   float* cur = prev + len2;
   float* E = cur + len2;
+  float* mid = E + len2;
   const float o1 = openings1[0];
   const float* row0 = matrix[alignprofiles::safeCode(codes1, 0)];
   for (int j = 0; j < len2; j++) {
@@ -420,22 +503,27 @@ int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const floa
     E[j] = kAlignMinusInf;
   }
   float best = kAlignMinusInf;
-  for (int i = 1; i < len1; i++) {
+  int i = 1;
+  if (o1 >= e) {
+    for (; i + 1 < len1; i += 2) {
+      if (sh->userInterrupt) return 0;
+      const float* ma = matrix[alignprofiles::safeCode(codes1, i)];
+      const float* mb = matrix[alignprofiles::safeCode(codes1, i + 1)];
+      alignprofiles::scoreTwoRows(prev, mid, cur, E, ma, mb, codes2, len2, o1, e);
+      if (mid[len2 - 1] > best) best = mid[len2 - 1];
+      if (cur[len2 - 1] > best) best = cur[len2 - 1];
+      float* x = prev;
+      prev = cur;
+      cur = x;
+    }
+  }
+  for (; i < len1; i++) {
     if (sh->userInterrupt) return 0;
     const float* m = matrix[alignprofiles::safeCode(codes1, i)];
-    cur[0] = m[alignprofiles::safeCode(codes2, 0)];
-    float F = kAlignMinusInf;
-    for (int j = 1; j < len2; j++) {
-      float diag = prev[j - 1] + m[alignprofiles::safeCode(codes2, j)];
-      float extend = E[j] - e, open = prev[j] - o1;
-      E[j] = open > extend ? open : extend;
-      extend = F - e;
-      open = cur[j - 1] - o1;
-      F = open > extend ? open : extend;
-      float v = diag >= E[j] ? diag : E[j];
-      if (F > v) v = F;
-      cur[j] = v;
-    }
+    if (o1 >= e)
+      alignprofiles::scoreRowShort(prev, cur, E, m, codes2, len2, o1, e);
+    else
+      alignprofiles::scoreRow(prev, cur, E, m, codes2, len2, o1, e);
     if (cur[len2 - 1] > best) best = cur[len2 - 1];
     float* x = prev;
     prev = cur;

@@ -203,7 +203,10 @@ TEST_F(AlignerTest, ScoreOnlyEqualsTheFullProgramme) {
     std::string c1, c2;
     for (int k = 0; k < n1; k++) c1 += static_cast<char>(rng() % 27);
     for (int k = 0; k < n2; k++) c2 += static_cast<char>(rng() % 27);
-    float open[1] = {static_cast<float>(1 + rng() % 3)}, e = 0.25f;
+    // Extensions below and above the opening: the score-only programme has
+    // a shorter form for the first case.
+    const float extensions[] = {0.25f, 2.5f, 4.0f};
+    float open[1] = {static_cast<float>(1 + rng() % 3)}, e = extensions[trial % 3];
     Grid g(n1, std::vector<float>(n2));
     for (int i = 0; i < n1; i++)
       for (int j = 0; j < n2; j++) g[i][j] = hand.m[int(c1[i])][int(c2[j])];
