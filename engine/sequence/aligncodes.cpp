@@ -49,6 +49,18 @@ bool countsAsPosition(const S_RE* re) {
 
 }  // namespace aligncodes
 
+int gapFunctionValues(const double** g) {
+  static const double zero = 0;
+  int type = 0;
+  const S_VADBAY* a = sh ? static_cast<const S_VADBAY*>(fnimnaValue("gapFunction", &type)) : nullptr;
+  if (!a || type != WD_RARRAY || !a->pt || a->size < 1) {
+    *g = &zero;
+    return 1;
+  }
+  *g = a->pt;
+  return a->size;
+}
+
 int residueCode(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a';

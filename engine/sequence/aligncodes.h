@@ -27,6 +27,9 @@ float* pdgpoe(const void* ignored, float* values, int n, const S_VASE* sequence)
 // The opening penalty gapFunction[0] x AVIDCMMT and the extension
 // penalty gapFunction[1] x AVIDCMMT (0 with fewer than two values).
 float gapOpenPenalty();
+// The values of gapFunction into *g and their count; an absent or empty
+// array counts as one value 0.
+int gapFunctionValues(const double** g);
 float gapExtensionPenalty();
 
 #endif

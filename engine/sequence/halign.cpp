@@ -46,19 +46,6 @@ const Member kMatrix[3] = {{0, "[670] NW_alsesemt: out of buffer space in ", "[6
                            {1, "[666] NW_alsesemtT2: out of buffer space in ", "[667] sequence has zero length"},
                            {2, "[668] NW_alsesemtT4: out of buffer space in ", "[669] sequence has zero length"}};
 
-// gapFunction's values; none counts as one value 0.
-int gapValues(const double** g) {
-  static const double zero = 0;
-  int type = 0;
-  const S_VADBAY* a = static_cast<const S_VADBAY*>(fnimnaValue("gapFunction", &type));
-  if (!a || type != WD_RARRAY || !a->pt || a->size < 1) {
-    *g = &zero;
-    return 1;
-  }
-  *g = a->pt;
-  return a->size;
-}
-
 int pieceCount(int n) { return n <= 2 ? 1 : n <= 4 ? 2 : (n + 1) / 2; }
 
 // V(k), U(k) of pieces 0..K-1 (cost of a region of length l: V + U * l).
@@ -282,7 +269,7 @@ int run(const Cells& c, int len1, int len2, int K, const score_t* V, const score
 int member(int tag, const Cells& c, int len1, int len2, bool frame, const Member& mb, bool hint,
            void** result, int* nali, score_t* scoreOut) {
   const double* g = nullptr;
-  int n = gapValues(&g);
+  int n = gapFunctionValues(&g);
   int K = tag == 1 ? 1 : tag == 2 ? 2 : pieceCount(n);
   score_t Vs[8], Us[8];
   score_t *V = Vs, *U = Us;
@@ -324,7 +311,7 @@ int matrixMember(int tag, int len1, int len2, const score_t* const* pm, void** r
 int NW_alseseT(const char* seq1, const char* seq2, int len1, int len2, const score_t* const* matrix,
                void** result, int* nali, score_t* ws) {
   const double* g = nullptr;
-  int tag = halign::memberFor(halign::gapValues(&g));
+  int tag = halign::memberFor(gapFunctionValues(&g));
   return halign::codeMember(tag, seq1, seq2, len1, len2, matrix, result, nali, ws);
 }
 
@@ -340,7 +327,7 @@ int NW_alseseT4(const char* seq1, const char* seq2, int len1, int len2, const sc
 
 int NW_alsesemtT(int len1, int len2, const score_t* const* pm, void** result, int* nali, score_t* score) {
   const double* g = nullptr;
-  int tag = halign::memberFor(halign::gapValues(&g));
+  int tag = halign::memberFor(gapFunctionValues(&g));
   return halign::matrixMember(tag, len1, len2, pm, result, nali, score);
 }
 

@@ -410,23 +410,10 @@ Best trackPass(const Choice& k, const Scan& c, float* d, numt_t* t) {
                    : trackRegion<TWO, true, false>(c, d, t);
 }
 
-// gapFunction's values; none counts as one value 0.
-int gapValues(const double** g) {
-  static const double zero = 0;
-  int type = 0;
-  const S_VADBAY* a = static_cast<const S_VADBAY*>(fnimnaValue("gapFunction", &type));
-  if (!a || type != WD_RARRAY || !a->pt || a->size < 1) {
-    *g = &zero;
-    return 1;
-  }
-  *g = a->pt;
-  return a->size;
-}
-
 // Gap costs in matrix units and the recurrence family of alignMethod.
 Choice setUp(Scan* c) {
   const double* g = nullptr;
-  const int n = gapValues(&g);
+  const int n = gapFunctionValues(&g);
   const double id = sh->cmIdentity;
   c->open = static_cast<float>(id * g[0]);
   c->ext = static_cast<float>(n > 1 ? id * g[1] : 0);
