@@ -98,14 +98,16 @@ void gapRecord(const char* line) {
   if (settingOn("l_bug")) wrou(" Nof_cmmtpa=%d\n", sh->ncmmtpa);
 }
 
-// The ruler's letters into r; 0 for a character that is not a letter.
+// The ruler's letters into r; 0 for a character that is not a letter or a
+// letter given twice (a repeat would let the B and Z rows added later run
+// past the 27 letters).
 int ruler(const char* line, S_CMREAD* r) {
   r->k = 0;
   const char* end = std::strstr(line, "..");
   for (const char* p = line; p < end; p++) {
     if (*p == ' ' || *p == '\t') continue;
     int l = letterIndex(*p);
-    if (l < 0 || r->k >= CM_LETTERS) return 0;
+    if (l < 0 || r->k >= CM_LETTERS || hasLetter(*r, l)) return 0;
     r->letters[r->k++] = l;
   }
   return 1;

@@ -491,11 +491,13 @@ int NW_aldidi(int len1, int len2, float** similarity, int*** result, int* width,
 int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const float* const* matrix,
           const float* openings1, float e, const float*, float* score, int* count) {
   if (len1 < 1 || len2 < 1) return 0;
-  float* prev = reinterpret_cast<float*>(alignprofiles::freeRoom(16LL * len2));
+  float* prev = reinterpret_cast<float*>(alignprofiles::freeRoom(12LL * len2));
   if (!prev) return wrer("[646] NW_sc: out of buffer space in %s", alignprofiles::commandText());
   float* cur = prev + len2;
   float* E = cur + len2;
-  float* mid = E + len2;
+  // The two-row sweep needs a fourth row; without room for it the rows
+  // run one by one.
+  float* mid = alignprofiles::freeRoom(16LL * len2) ? E + len2 : nullptr;
   const float o1 = openings1[0];
   const float* row0 = matrix[alignprofiles::safeCode(codes1, 0)];
   for (int j = 0; j < len2; j++) {
@@ -504,7 +506,7 @@ int NW_sc(const char* codes1, const char* codes2, int len1, int len2, const floa
   }
   float best = kAlignMinusInf;
   int i = 1;
-  if (o1 >= e) {
+  if (o1 >= e && mid) {
     for (; i + 1 < len1; i += 2) {
       if (sh->userInterrupt) return 0;
       const float* ma = matrix[alignprofiles::safeCode(codes1, i)];

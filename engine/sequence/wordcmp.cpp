@@ -97,8 +97,9 @@ int prepare(Words& w) {
 // Counts the identical pairs per diagonal and selects the neighbourhood of
 // every diagonal holding more than t of them.
 void selectDiagonals(Words& w) {
+  // An interrupt leaves the counts short; the chaining then stops at once.
   for (int c = 0; c < 26; c++)
-    for (int i = w.head1[c]; i >= 0; i = w.next1[i])
+    for (int i = w.head1[c]; i >= 0 && !sh->userInterrupt; i = w.next1[i])
       for (int j = w.head2[c]; j >= 0; j = w.next2[j]) w.count[i - j + w.len2]++;
   // In 64 bits: the product of two long lengths overflows 32.
   long long t = (static_cast<long long>(w.len1) * w.len2) / ((static_cast<long long>(w.len1) + w.len2) * 5);
@@ -300,7 +301,7 @@ int WL_al(const char* text1, const char* text2, int** maps, int* width) {
 }
 
 int WL_al_pp(S_VASE* seq1, S_VASE* seq2, S_VAAL** out) {
-  if (!seq1 || !seq2) return wrer("[501] sequence has zero length");
+  if (!seq1 || !seq2) return 0;
   if (isbfcm(seq1) || isbfcm(seq2)) return wrer("[655] can not create alignment for sequence fragments");
   S_VAAL* a = mkbfal(2);
   if (!a) return 0;

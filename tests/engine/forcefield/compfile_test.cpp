@@ -169,6 +169,14 @@ TEST_F(CompFileTest, ErrorsOfTheGateAndTheReader) {
   testshell::writeFile(home + "/bad.cmp", " A C D ..\n 4 1 2\n 5 x\n 6\n");
   testshell::writeFile(home + "/short.cmp", " A C D ..\n 4 1 2\n 5 0\n");
   testshell::writeFile(home + "/none.cmp", "# a text without a ruler\n");
+  // 27 entries with A twice and no B: B would be the 28th row.
+  std::string dup = "A A C D E F G H I K L M N P Q R S T V W X Y Z * A C D ..\n";
+  for (int k = 27; k > 0; --k) {
+    dup += "1";
+    for (int v = 1; v < k; ++v) dup += " 1";
+    dup += "\n";
+  }
+  testshell::writeFile(home + "/dup.cmp", dup);
   struct Case {
     const char* line;
     const char* reported;
@@ -178,6 +186,8 @@ TEST_F(CompFileTest, ErrorsOfTheGateAndTheReader) {
       {"read comp_matrix \"bad.cmp\"\n", "[3525] while reading 3 line of residue comparison matrix from bad.cmp", 0},
       {"read comp_matrix \"short\"\n", "[3526] while reading 3 line of residue comparison matrix from short.cmp", 0},
       {"read comp_matrix \"none\"\n", "[3528] Sorry, but the stuff in  none.cmp  doesn't look like a comp_matrix", 0},
+      {"read comp_matrix \"dup\"\n", "[3524] unrecognized ruler while reading 1 line of residue comparison matrix from dup.cmp",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

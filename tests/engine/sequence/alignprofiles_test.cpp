@@ -546,4 +546,23 @@ TEST_F(AlignerTest, Refusals) {
   EXPECT_EQ(didi(g, 1, 1).ok, 1);
 }
 
+
+// Room for the three rows the score-only programme needs, not for the
+// fourth of its two-row sweep: the rows run one by one, same score.
+TEST_F(AlignerTest, ScoreOnlyRunsInThreeRows) {
+  for (int i = 0; i < 27; i++)
+    for (int j = 0; j < 27; j++) hand.m[i][j] = i == j ? 3.0f : -1.0f;
+  const float* rows[27];
+  for (int i = 0; i < 27; i++) rows[i] = hand.m[i];
+  const char a[] = {0, 1, 2, 3, 4, 5, 6}, b[] = {0, 2, 3, 9, 4, 5, 6, 7};
+  float open[1] = {2}, wide = 0, narrow = 0;
+  int count = 0;
+  ASSERT_EQ(NW_sc(a, b, 7, 8, rows, open, 0.5f, nullptr, &wide, &count), 1);
+  char* top = sh->scratchTop;
+  sh->scratchTop = sh->scratch + sh->BufferSpace - 12 * 8;
+  ASSERT_EQ(NW_sc(a, b, 7, 8, rows, open, 0.5f, nullptr, &narrow, &count), 1);
+  sh->scratchTop = top;
+  EXPECT_EQ(narrow, wide);
+}
+
 }  // namespace
