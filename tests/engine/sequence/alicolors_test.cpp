@@ -307,6 +307,26 @@ TEST_F(AliColorsTest, ColourBlocks) {
   EXPECT_EQ(al->colors->f[1], 0);
 }
 
+// Removing a member keeps the blocks within the rows and columns left.
+TEST_F(AliColorsTest, RemovedMemberClipsBlocks) {
+  S_VASE* q = sequence("q", "AILKD");
+  S_VASE* m = sequence("m", "AIGLD");
+  S_VASE* n = sequence("n", "AIGLDW");
+  S_VAAL* al = alignment("al", {q, m, n}, {"AI-LKD-", "AIGL-D-", "AIGL-DW"});
+  al->colors = block(2, 1, 6, 2, 0, 0, 0, 0);
+  run("delete n\n");
+  EXPECT_NE(reported.find(" Warning> [150] sequence  n  removed from alignment  al"), std::string::npos) << reported;
+  int type = 0;
+  al = static_cast<S_VAAL*>(fnimnaValue("al", &type));
+  ASSERT_EQ(type, WD_ALIGNMENT);
+  ASSERT_EQ(al->nseq, 2);
+  ASSERT_EQ(al->length, 6);
+  EXPECT_EQ(al->colors->f[2], 5);
+  EXPECT_EQ(al->colors->f[3], 1);
+  EXPECT_EQ(al->colors->f[0], 2);
+  EXPECT_EQ(al->colors->f[1], 1);
+}
+
 // The alignment's own values: a map from the smallest to the largest over
 // the rainbow; a value that is not a number is no extreme.
 TEST_F(AliColorsTest, CustomValues) {
