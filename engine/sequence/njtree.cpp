@@ -194,7 +194,6 @@ void join(float** d, S_NJTREE** cl, const float* rowSum, int c, int k, int l, S_
 }  // namespace njtree
 
 int mknjtree(float** matrix, int n, S_NJTREE** root) {
-  using namespace njtree;
   *root = nullptr;
   if (n <= 2 || !matrix) return 0;
   const void* mark = nullptr;
@@ -233,41 +232,43 @@ int mknjtree(float** matrix, int n, S_NJTREE** root) {
           bl = l;
         }
       }
-    join(matrix, cl, rowSum, c, bk, bl, &pool[used++]);
+    njtree::join(matrix, cl, rowSum, c, bk, bl, &pool[used++]);
   }
   // The last three clusters meet in the central node.
   const float a = matrix[0][1], b = matrix[0][2], e = matrix[1][2], s = (a + b + e) / 2;
-  central = &pool[used++];
-  third = cl[2];
-  central->index = -1;
-  central->left = cl[0];
-  central->right = cl[1];
-  central->parent = third;
-  central->lLength = cl[0]->length = raised(s - e);
-  central->rLength = cl[1]->length = raised(s - b);
-  central->length = third->length = raised(s - a);
-  cl[0]->parent = central;
-  cl[1]->parent = central;
-  third->parent = central;
+  njtree::central = &pool[used++];
+  njtree::third = cl[2];
+  njtree::central->index = -1;
+  njtree::central->left = cl[0];
+  njtree::central->right = cl[1];
+  njtree::central->parent = njtree::third;
+  njtree::central->lLength = cl[0]->length = njtree::raised(s - e);
+  njtree::central->rLength = cl[1]->length = njtree::raised(s - b);
+  njtree::central->length = njtree::third->length = njtree::raised(s - a);
+  cl[0]->parent = njtree::central;
+  cl[1]->parent = njtree::central;
+  njtree::third->parent = njtree::central;
   // Values of each subtree, then of the remainders, then the rooting, on
   // both halves of the central branch.
-  bestNode = nullptr;
-  bestX = 0;
-  bestHeight = FLT_MAX;
-  if (!btree_to_root(central, subtreeValues) || !btree_to_root(third, subtreeValues) ||
-      !btree_from_root(central, remainderValues) || !btree_from_root(third, remainderValues) ||
-      !btree_from_root(central, rootCandidate) || !btree_from_root(third, rootCandidate)) {
+  njtree::bestNode = nullptr;
+  njtree::bestX = 0;
+  njtree::bestHeight = FLT_MAX;
+  S_NJTREE *mid = njtree::central, *far = njtree::third;
+  if (!btree_to_root(mid, njtree::subtreeValues) || !btree_to_root(far, njtree::subtreeValues) ||
+      !btree_from_root(mid, njtree::remainderValues) || !btree_from_root(far, njtree::remainderValues) ||
+      !btree_from_root(mid, njtree::rootCandidate) || !btree_from_root(far, njtree::rootCandidate)) {
+    njtree::central = njtree::third = nullptr;
     bfree(mark);
     return 0;
   }
-  if (!bestNode) {
-    bestNode = central;
-    bestX = 0;
+  if (!njtree::bestNode) {
+    njtree::bestNode = njtree::central;
+    njtree::bestX = 0;
   }
-  S_NJTREE* k = bestNode;
-  S_NJTREE* other = otherEnd(k);
-  const Side side = across(k);
-  const float len = k->length, x = bestX;
+  S_NJTREE* k = njtree::bestNode;
+  S_NJTREE* other = njtree::otherEnd(k);
+  const njtree::Side side = njtree::across(k);
+  const float len = k->length, x = njtree::bestX;
   S_NJTREE* top = &pool[used++];
   top->index = -1;
   top->left = k;
@@ -275,7 +276,7 @@ int mknjtree(float** matrix, int n, S_NJTREE** root) {
   top->lLength = x;
   top->rLength = len - x;
   top->leaves = k->leaves + side.leaves;
-  top->height = larger(x + k->height, len - x + side.height);
+  top->height = njtree::larger(x + k->height, len - x + side.height);
   top->dsum = k->leaves * x + k->dsum + side.leaves * (len - x) + side.dsum;
   top->lLeaves = side.leaves;
   top->rLeaves = k->leaves;
@@ -283,13 +284,13 @@ int mknjtree(float** matrix, int n, S_NJTREE** root) {
   top->rHeight = x + k->height;
   top->lDsum = side.leaves * (len - x) + side.dsum;
   top->rDsum = k->leaves * x + k->dsum;
-  if (k != central && k != third) turnPath(k, other);
+  if (k != njtree::central && k != njtree::third) njtree::turnPath(k, other);
   k->length = x;
   other->length = len - x;
   k->parent = top;
   other->parent = top;
-  central = third = nullptr;
-  if (!btree_to_root(top, largerLeft)) {
+  njtree::central = njtree::third = nullptr;
+  if (!btree_to_root(top, njtree::largerLeft)) {
     bfree(mark);
     return 0;
   }

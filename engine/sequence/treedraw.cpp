@@ -134,16 +134,15 @@ void ps_veklogo(FILE* file, float size, float x, float y) {
 }
 
 int drnjtree(S_NJTREE* root, char** labels, const char* path, unsigned long long flags) {
-  using namespace treedraw;
   if (!path) return 1;
   if (!root) return 0;
   double w = 0, h = 0;
-  FILE* f = openQuietly(path, &w, &h);
+  FILE* f = treedraw::openQuietly(path, &w, &h);
   if (!f) return 0;
-  out = f;
+  treedraw::out = f;
   treedraw::labels = labels;
-  lengths = (flags & 0x200000ULL) != 0;
-  nLeaves = root->leaves;
+  treedraw::lengths = (flags & 0x200000ULL) != 0;
+  treedraw::nLeaves = root->leaves;
   fprintf(f,
           "%%!PS-Adobe-3.0 EPSF-3.0\n%%%%Creator: %s software\n%%%%BoundingBox: %.0f %.0f %.0f %.0f\n%%%%Pages: "
           "1\n%%%%DocumentFonts:\n%%%%EndComments\n%%%%EndProlog\n",
@@ -153,8 +152,8 @@ int drnjtree(S_NJTREE* root, char** labels, const char* path, unsigned long long
   const double pw = 460 * w / 600, ph = 580 * h / 800;
   fprintf(f, "%f %f translate \n", (w - pw) / 2, (h - ph) / 2);
   fprintf(f, "%f setlinewidth \n", 0.05);
-  const float font = 1.2f - 2.0f / static_cast<float>(nLeaves);
-  if (lengths) {
+  const float font = 1.2f - 2.0f / static_cast<float>(treedraw::nLeaves);
+  if (treedraw::lengths) {
     fprintf(f, "/lab {/Times-Roman findfont %f scalefont setfont} bind def\n", font);
     fprintf(f, "/num {/Times-Roman findfont %f scalefont setfont} bind def\n", font / 2);
   } else {
@@ -162,18 +161,18 @@ int drnjtree(S_NJTREE* root, char** labels, const char* path, unsigned long long
   }
   fprintf(f, "/label { moveto show }def\n");
   root->dsum = 0;
-  widest = 0;
-  int ok = btree_from_root(root, place) && btree_to_root(root, space);
+  treedraw::widest = 0;
+  int ok = btree_from_root(root, treedraw::place) && btree_to_root(root, treedraw::space);
   if (ok) {
     const float ys = static_cast<float>(ph / (root->lHeight + root->rHeight));
     fprintf(f, "%f %f scale\n", ys, ys);
     // Room for the labels: more of it for small trees.
-    const int inner = nLeaves > 2 ? nLeaves - 2 : 1;
-    xs = static_cast<float>(((pw - (3.0 / inner + 1) * 50) / (root->height + kTiny)) / ys);
+    const int inner = treedraw::nLeaves > 2 ? treedraw::nLeaves - 2 : 1;
+    treedraw::xs = static_cast<float>(((pw - (3.0 / inner + 1) * 50) / (root->height + treedraw::kTiny)) / ys);
     root->dsum = 0;
-    root->length = kTiny;
+    root->length = treedraw::kTiny;
     root->lDsum = root->rHeight;
-    ok = btree_from_root(root, draw);
+    ok = btree_from_root(root, treedraw::draw);
     if (ok) {
       ps_title(f, "Evolutionary Neighbour-Joining Tree", 16 / ys, static_cast<float>(pw / ys),
                static_cast<float>(ph / ys));
@@ -181,7 +180,7 @@ int drnjtree(S_NJTREE* root, char** labels, const char* path, unsigned long long
     }
   }
   fclose(f);
-  out = nullptr;
+  treedraw::out = nullptr;
   treedraw::labels = nullptr;
   if (!ok) return 0;
   if (settingOn("l_info"))
