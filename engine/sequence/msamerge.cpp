@@ -200,6 +200,22 @@ bool isLeaf(const S_NJTREE* node) { return !node->left && !node->right; }
 
 bool validLeaf(const S_NJTREE* node) { return node->index >= 0 && m.group && node->index < m.group->nseq; }
 
+// The square root of a leaf weight; a negative branch length of the
+// neighbour-joining tree can make the weight negative, which counts as 0.
+float rootOf(float t) { return t > 0 ? std::sqrt(t) : 0.0f; }
+
+// The shares a / (a + b) and b / (a + b); equal shares when both weights
+// are 0 (or not finite), so that no profile value becomes NaN.
+void shares(float a, float b, float* fa, float* fb) {
+  const float s = a + b;
+  if (!(s > 0) || !std::isfinite(s)) {
+    *fa = *fb = 0.5f;
+    return;
+  }
+  *fa = a / s;
+  *fb = b / s;
+}
+
 void mark(const char* text) {
   if (progressShown()) cdots(text, m.mergeTotal);
 }
@@ -246,10 +262,12 @@ int mergeLeaves(S_NJTREE* node, float e) {
   al->se[1] = m.group->se[b];
   al->al = maps;
   al->length = width;
-  const float o = std::sqrt(A->dsum), v = std::sqrt(B->dsum), s = o + v;
+  const float o = rootOf(A->dsum), v = rootOf(B->dsum), s = o + v;
+  float fa = 0, fb = 0;
+  shares(o, v, &fa, &fb);
   for (int c = 0; c < width; c++) {
-    if (maps[0][c] >= 0) addResidue(mx[c], a, maps[0][c], o / s);
-    if (maps[1][c] >= 0) addResidue(mx[c], b, maps[1][c], v / s);
+    if (maps[0][c] >= 0) addResidue(mx[c], a, maps[0][c], fa);
+    if (maps[1][c] >= 0) addResidue(mx[c], b, maps[1][c], fb);
   }
   pf->length = width;
   pf->shared = al;
@@ -289,12 +307,14 @@ int mergeProfileLeaf(S_NJTREE* node, float e) {
   }
   std::memcpy(se, al->se, sizeof(S_VASE*) * static_cast<size_t>(n));
   se[n] = m.group->se[b];
-  const float w = node->left->height, h = std::sqrt(B->dsum), s = w + h;
+  const float w = node->left->height, h = rootOf(B->dsum), s = w + h;
+  float fw = 0, fh = 0;
+  shares(w, h, &fw, &fh);
   for (int c = 0; c < width; c++) {
     const int a = source[c];
     if (a >= 0)
-      for (int k = 0; k <= 27; k++) mx[c][k] = P->mx[a][k] * w / s;
-    if (maps[n][c] >= 0) addResidue(mx[c], b, maps[n][c], h / s);
+      for (int k = 0; k <= 27; k++) mx[c][k] = P->mx[a][k] * fw;
+    if (maps[n][c] >= 0) addResidue(mx[c], b, maps[n][c], fh);
   }
   bfree(res);
   std::free(al->se);
@@ -340,12 +360,14 @@ int mergeProfiles(S_NJTREE* node, float e) {
   std::memcpy(se, a1->se, sizeof(S_VASE*) * static_cast<size_t>(a1->nseq));
   std::memcpy(se + a1->nseq, a2->se, sizeof(S_VASE*) * static_cast<size_t>(a2->nseq));
   const float w1 = node->left->height, w2 = node->right->height, s = w1 + w2;
+  float f1 = 0, f2 = 0;
+  shares(w1, w2, &f1, &f2);
   for (int c = 0; c < width; c++) {
     const int a = source1[c], b = source2[c];
     if (a >= 0)
-      for (int k = 0; k <= 27; k++) mx[c][k] += P1->mx[a][k] * w1 / s;
+      for (int k = 0; k <= 27; k++) mx[c][k] += P1->mx[a][k] * f1;
     if (b >= 0)
-      for (int k = 0; k <= 27; k++) mx[c][k] += P2->mx[b][k] * w2 / s;
+      for (int k = 0; k <= 27; k++) mx[c][k] += P2->mx[b][k] * f2;
     mx[c][28] = 0;
   }
   bfree(res);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -26,7 +27,7 @@
 
 namespace msa_test {
 
-const char kGlobins[] = "/usr/share/doc/hmmer-examples/examples/globins45.fa";
+const char kGlobins[] = "/usr/share/doc/hmmer/examples/tutorial/globins45.fa";
 
 class MsaTest : public seqfilefixture::SeqReaderTest {
 protected:
@@ -319,6 +320,26 @@ TEST_F(MsaTest, FiveSequencesMergeEveryKind) {
     EXPECT_GE(full, 30);
     freeNodeProfile(root);
   }
+}
+
+// Neighbour joining can give negative branch lengths, and zero lengths give
+// zero weights: the shares fall back to equal ones rather than NaN.
+TEST_F(MsaTest, ZeroOrNegativeLeafWeightsShareEqually) {
+  sequencesOf({{"a", "MKTAYIAKQR"}, {"b", "MKTAWIAKQR"}, {"c", "MKTAYIAKQRG"}});
+  S_VAAL* g = group({"a", "b", "c"});
+  ASSERT_TRUE(pairdimt(g, PD_QUIET)) << reported;
+  HandTree t;
+  S_NJTREE* ab = t.join(t.leaf(0, 0.0f), t.leaf(1, -2.0f));
+  S_NJTREE* root = t.join(ab, t.leaf(2, 0.0f));
+  ASSERT_TRUE(align_nodes(ab));
+  ASSERT_TRUE(align_nodes(root));
+  const S_VAPF* p = static_cast<const S_VAPF*>(root->profile);
+  for (int c = 0; c < p->length; c++)
+    for (int k = 0; k < 29; k++) ASSERT_TRUE(std::isfinite(p->mx[c][k])) << c << " " << k;
+  // Column 4: Y of a and W of b at a quarter each, Y of c at a half.
+  EXPECT_FLOAT_EQ(p->mx[4]['Y' - 'A'], 0.75f);
+  EXPECT_FLOAT_EQ(p->mx[4]['W' - 'A'], 0.25f);
+  freeNodeProfile(root);
 }
 
 TEST_F(MsaTest, ALeafLeftOfAnInnerNodeIsRefused) {
