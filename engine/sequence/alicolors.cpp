@@ -19,6 +19,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/sequence/consensus.h"
+#include "engine/sequence/conservation.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
@@ -29,11 +30,6 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "tables/vektable.h"
-
-#if __has_include("engine/sequence/conservation.h")
-#include "engine/sequence/conservation.h"
-#define ALICOLORS_SCORES 1
-#endif
 
 S_ALKR_SCHEMA alignmentColorSchema;
 
@@ -154,13 +150,6 @@ void structureColours(const S_VAAL* a, int row, GVector<unsigned int>& out) {
 // The scores of a computed scheme, one per column; false after the message.
 bool scores(S_VAAL* a, int row, unsigned long long kind, std::vector<double>& values) {
   values.assign(static_cast<size_t>(a->length), 0.0);
-#ifndef ALICOLORS_SCORES
-  (void)row;
-  if (kind & ALKR_EVOLUTIONARY_TRACE) return wrer(" evolution score failed"), false;
-  if (kind & (ALKR_CONSERVATION | ALKR_COMP_MATRIX)) return wrer(" simple score failed"), false;
-  if (kind & ALKR_ENTROPY) return wrer(" entropy score failed"), false;
-  return wrer(" unrecognized score type"), false;
-#else
   if (kind & ALKR_EVOLUTIONARY_TRACE) {
     if (!vkEvolutionaryTraceConservation(a, row, values.data())) return wrer(" evolution score failed"), false;
     return true;
@@ -175,7 +164,6 @@ bool scores(S_VAAL* a, int row, unsigned long long kind, std::vector<double>& va
     }
   }
   return true;
-#endif
 }
 
 // The range of a computed scheme's scores.

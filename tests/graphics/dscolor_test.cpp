@@ -250,6 +250,17 @@ TEST_F(DsColorAlignmentTest, RibbonByTheLinkedAlignment) {
   EXPECT_EQ(ribbon(), mixed);
 }
 
+// By the entropy score the variant's changed columns (every seventh)
+// take one colour and the identical columns another.
+TEST_F(DsColorAlignmentTest, EntropyRibbon) {
+  run("set color al \"entropy\"\ncolor a_1ubi.a alignment\n");
+  EXPECT_EQ(reported, "");
+  const std::vector<std::string> got = ribbon();
+  ASSERT_EQ(got.size(), 76u);
+  EXPECT_NE(got[0], got[1]);
+  for (size_t k = 0; k < got.size(); k++) EXPECT_EQ(got[k], k % 7 ? got[1] : got[0]) << k;
+}
+
 // A link to an alignment without the molecule's sequence is dropped by the
 // alignment ribbon style, which then colours N to C.
 TEST_F(DsColorAlignmentTest, LinkWithoutTheSequence) {

@@ -357,6 +357,43 @@ TEST_F(AliColorsTest, CustomValues) {
   EXPECT_EQ(alkr(al, 0, ml, ~0u, out.data(), 0, -1), 0);
 }
 
+// The score schemes map each column's score over the alignment rainbow:
+// the top (green) for a column of one residue, the bottom (pink) for the
+// conservation score's 1 / n.
+TEST_F(AliColorsTest, ScoreSchemes) {
+  ASSERT_TRUE(load(kTable));
+  S_ML* ml = chain();
+  ASSERT_NE(ml, nullptr);
+  S_VASE* q = sequence("q", "AILKD");
+  S_VAAL* al = alignment("al", {q, sequence("b", "AIGKD"), sequence("c", "AGGKD"), sequence("d", "AGWKD")},
+                         {"AILKD", "AIGKD", "AGGKD", "AGWKD"});
+  auto end = [&](const char* name) {
+    const KivColor c = KivColor::fromString(KivString(name));
+    return rgb(c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0);
+  };
+  const int top = end("green"), bottom = end("pink");
+  ASSERT_NE(top, bottom);
+  for (const char* scheme : {"entropy", "conservation", "comp_matrix"}) {
+    al->colorSchema = static_cast<short>(findAliColorSchemeByName(al, scheme));
+    std::vector<int> out(5, -1);
+    ASSERT_EQ(alkr(al, 0, ml, ~0u, out.data(), 0, -1), 5) << scheme << reported;
+    for (int k : {0, 3, 4}) EXPECT_EQ(out[k], top) << scheme << " " << k;
+    EXPECT_NE(out[1], top) << scheme;
+    EXPECT_NE(out[2], top) << scheme;
+  }
+  // Identity scores: I against I, G, G is (1 + 1) / 4, L alone 1 / 4.
+  al->colorSchema = 1;
+  std::vector<int> out(5, -1);
+  ASSERT_EQ(alkr(al, 0, ml, ~0u, out.data(), 0, -1), 5);
+  EXPECT_EQ(out[2], bottom);
+  EXPECT_NE(out[1], bottom);
+  GVector<unsigned int> packed;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(calcAliAminoAcidColor(al, 0, &packed, 1ULL << 3));
+  const std::string errors = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_NE(errors.find(" unrecognized score type"), std::string::npos) << errors;
+}
+
 TEST_F(AliColorsTest, SecondaryStructureLetters) {
   const int* ribbon = sh->ext->ribbonColor;
   const struct {
