@@ -218,3 +218,26 @@ EvolutionTree* evolPAMTreeFromNJTREE(const S_NJTREE* node) {
   t->right = evolPAMTreeFromNJTREE(node->right);
   return t;
 }
+
+bool vkEvolConservation(S_VAAL* al, int /*ref*/, double* values) {
+  if (!al || !al->al || al->nseq < 1 || !values) return false;
+  float** d = conservationDistances(al);
+  if (!d) return false;
+  S_NJTREE* root = nullptr;
+  if (!mknjtree(d, al->nseq, &root) || !root) return false;
+  Conservation c(UMatrix<int>::copy(al->nseq, al->length, al->al));
+  if (!c.loadCoefficients()) {
+    wrer("evolutionary score: no substitution model is built in");
+    return false;
+  }
+  for (int s = 0; s < al->nseq; s++) {
+    const S_VASE* q = al->se[s];
+    if (q && q->se) c.sequences.r(s).copy(q->length, q->se);
+  }
+  EvolutionTree* tree = evolPAMTreeFromNJTREE(root);
+  GVector<double> v = c.calculate(tree);
+  delete tree;
+  if (v.size() != al->length) return false;
+  for (int k = 0; k < al->length; k++) values[k] = v[k];
+  return true;
+}

@@ -14,6 +14,7 @@
 
 #include "engine/forcefield/compmatrix.h"
 #include "engine/sequence/njtree.h"
+#include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "tests/engine/shell/exprvalues.h"
@@ -129,6 +130,78 @@ TEST_F(ColumnTest, SimpleScoreByComparisonMatrix) {
   EXPECT_LT(v, 1);
   EXPECT_EQ(vkSimpleConservation(5, al, 0, &v, 0), 0);
   EXPECT_EQ(vkSimpleConservation(0, al, 4, &v, 0), 0);
+}
+
+// The distances of four rows that UPGMA joins as ((0, 1), (2, 3)), the
+// pair (0, 1) first.
+void pairedDistances(S_VAAL* al) {
+  const float d[4][4] = {{0, 0.1f, 0.8f, 0.8f}, {0.1f, 0, 0.8f, 0.8f}, {0.8f, 0.8f, 0, 0.2f}, {0.8f, 0.8f, 0.2f, 0}};
+  al->m1 = reinterpret_cast<float**>(mnew(4, 4, sizeof(float)));
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) al->m1[i][j] = d[i][j];
+}
+
+TEST_F(ColumnTest, TraceScoreOverTheUpgmaSplits) {
+  const double ln2 = std::log(2.0);
+  struct {
+    const char* column;
+    double rho;
+  } cases[] = {
+      {"AAAA", 1},
+      {"AACC", 1 + ln2},                  // only the whole tree is mixed
+      {"ACAC", 1 + ln2 + ln2 + ln2 / 3},  // k = 2: both pairs; k = 3: the pair (0, 1) still joined
+      {"AA-C", 1 + ln2 + 0.5 * std::log(2.0) / 2},  // the gap counts in its group's size only
+      {"----", 1},
+  };
+  std::vector<std::string> cols;
+  for (const auto& t : cases) cols.push_back(t.column);
+  S_VAAL* al = columns("t", cols);
+  pairedDistances(al);
+  std::vector<double> v(cols.size(), -1);
+  ASSERT_TRUE(vkEvolutionaryTraceConservation(al, 0, v.data()));
+  for (size_t c = 0; c < cols.size(); c++) EXPECT_NEAR(v[c], 1 / cases[c].rho, 1e-12) << cases[c].column;
+}
+
+// Without a matrix the distances of the texts are computed first and kept;
+// one sequence scores 1 everywhere.
+TEST_F(ColumnTest, TraceScoreComputesMissingDistances) {
+  S_VAAL* al = columns("u", {"MMMM", "KKRR", "VIVL", "W--W"});
+  ASSERT_EQ(al->m1, nullptr);
+  std::vector<double> v(4, -1);
+  ASSERT_TRUE(vkEvolutionaryTraceConservation(al, 0, v.data()));
+  ASSERT_NE(al->m1, nullptr);
+  EXPECT_GT(al->m1[0][3], 0);
+  EXPECT_FLOAT_EQ(al->m1[0][3], al->m1[3][0]);
+  EXPECT_DOUBLE_EQ(v[0], 1);
+  for (size_t c = 1; c < 4; c++) {
+    EXPECT_GT(v[c], 0) << c;
+    EXPECT_LT(v[c], 1) << c;
+  }
+  S_VAAL* one = columns("o", {"M", "K"});
+  double w[2] = {-1, -1};
+  ASSERT_TRUE(vkEvolutionaryTraceConservation(one, 0, w));
+  EXPECT_DOUBLE_EQ(w[0], 1);
+  EXPECT_DOUBLE_EQ(w[1], 1);
+}
+
+TEST_F(ColumnTest, EvolutionaryScoreOfAlignments) {
+  S_VAAL* al = columns("v", {"WWWW", "WAGC", "-W--", "----", "LLLL", "LLIV"});
+  pairedDistances(al);
+  std::vector<double> v(6, -1);
+  ASSERT_TRUE(vkEvolConservation(al, 0, v.data()));
+  EXPECT_DOUBLE_EQ(v[2], 0.01403354);  // W alone: its background frequency
+  EXPECT_EQ(v[3], 0);                  // gaps only
+  EXPECT_GT(v[0], v[1]);               // a kept W is likelier than four kinds
+  EXPECT_GT(v[4], v[5]);
+  for (double x : v) {
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x, 1);
+  }
+  // Neighbour joining needs three rows.
+  S_VAAL* two = columns("w", {"WW", "AA"});
+  std::vector<double> w(2, -1);
+  EXPECT_FALSE(vkEvolConservation(two, 0, w.data()));
+  EXPECT_EQ(w[0], -1);
 }
 
 TEST(PamConversion, TableInterpolationAndEnds) {
