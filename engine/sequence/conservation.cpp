@@ -221,7 +221,7 @@ int calcResConservation(S_ML* molecule, int slot, S_VAAL* al, int row, double* v
                         double* highest, unsigned long long flags) {
   *count = 0;
   if (!al || al->nseq < 2) return wrer("empty alignment");
-  if (row < 0 || row >= al->nseq || !al->al) return wrer("empty alignment");
+  if (row < 0 || row >= al->nseq || !al->al) return wrer("alignment %s has no row %d", al->name, row + 1);
   if (flags & CS_EVOLUTION) {
     if (!vkEvolutionaryTraceConservation(al, row, values)) return wrer(" evolution score failed");
     *count = al->length;

@@ -6,6 +6,8 @@
 #ifndef VKB_ENGINE_SEQUENCE_CONSERVATION_H
 #define VKB_ENGINE_SEQUENCE_CONSERVATION_H
 
+#include <unordered_map>
+
 #include "base/gvector.h"
 #include "base/numvector.h"
 #include "base/umatrix.h"
@@ -73,6 +75,12 @@ public:
   // The PAM distance of a fraction d of differing residues: 0 below 0,
   // the last table entry from 0.99 on, else interpolated in tPAM.
   static double pamOfDistance(double d);
+
+private:
+  // P(t) of the branch lengths met since calculate began: a tree has few
+  // lengths, walked once per column.
+  std::unordered_map<double, UMatrix<double> > known;
+  void setTransition(double length);
 };
 
 // The simple score of the column against reference row ref; flag CS_SIMPLE
