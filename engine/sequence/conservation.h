@@ -6,13 +6,16 @@
 #ifndef VKB_ENGINE_SEQUENCE_CONSERVATION_H
 #define VKB_ENGINE_SEQUENCE_CONSERVATION_H
 
+#include <unordered_map>
+
 #include "base/gvector.h"
 #include "base/numvector.h"
 #include "base/umatrix.h"
 
 struct S_VAAL;
 struct S_NJTREE;
-struct S_MO;
+struct S_ML_;
+typedef S_ML_ S_ML;
 struct ClusterTree;
 
 // Score option bits (the keyword flag words).
@@ -72,6 +75,12 @@ public:
   // The PAM distance of a fraction d of differing residues: 0 below 0,
   // the last table entry from 0.99 on, else interpolated in tPAM.
   static double pamOfDistance(double d);
+
+private:
+  // P(t) of the branch lengths met since calculate began: a tree has few
+  // lengths, walked once per column.
+  std::unordered_map<double, UMatrix<double> > known;
+  void setTransition(double length);
 };
 
 // The simple score of the column against reference row ref; flag CS_SIMPLE
@@ -88,6 +97,9 @@ bool vkEvolutionaryTraceConservation(S_VAAL* al, int ref, double* values);
 // The evolutionary score of every column (ref is not used); false when no
 // distance matrix, tree or substitution model can be had.
 bool vkEvolConservation(S_VAAL* al, int ref, double* values);
+// A scratch copy of the alignment's distance matrix, computed first (and
+// kept by the alignment) when it has none; null after the message.
+float** conservationDistances(S_VAAL* al);
 // A new tree of the same shape, branch lengths converted to PAM units.
 EvolutionTree* evolPAMTreeFromNJTREE(const S_NJTREE* node);
 // The letter counts (26 per node, by node index) of the column at node
@@ -97,7 +109,7 @@ void calcAAFreq(const ClusterTree* node, const S_VAAL* al, int column, GVector<N
 // One score per selected residue of the molecule in slot, by the row's
 // column map: *count values, the range in *lowest and *highest. 1, or 0
 // after a message.
-int calcResConservation(S_MO* molecule, int slot, S_VAAL* al, int row, double* values, int* count, double* lowest,
+int calcResConservation(S_ML* molecule, int slot, S_VAAL* al, int row, double* values, int* count, double* lowest,
                         double* highest, unsigned long long flags);
 
 #endif

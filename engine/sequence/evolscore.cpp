@@ -47,6 +47,7 @@ Conservation::Conservation(const UMatrix<int>& maps)
 
 bool Conservation::loadCoefficients() {
   coefficients = GVector<UMatrix<double> >();
+  known.clear();
   const double* rows[evolscore::kStates];
   for (int k = 0; k < kPamChebyshevTerms; k++) {
     for (int i = 0; i < evolscore::kStates; i++) rows[i] = kPamChebyshev[k][i];
@@ -112,8 +113,19 @@ void Conservation::transitionProbability(UMatrix<double>* p, double length) cons
     for (int j = 0; j < n; j++) p->q(i, j) = x * b1[i * n + j] - b2[i * n + j] + c0[i * n + j] / 2;
 }
 
+void Conservation::setTransition(double length) {
+  double t = length * timeScale;
+  auto it = known.find(t);
+  if (it == known.end()) {
+    UMatrix<double> p;
+    transitionProbability(&p, t);
+    it = known.emplace(t, p).first;
+  }
+  transition = it->second;
+}
+
 void Conservation::setTransProb(NumVector<double>* v, int state, double length) {
-  transitionProbability(&transition, length * timeScale);
+  setTransition(length);
   *v = NumVector<double>(evolscore::kStates, 0.0);
   double* out = v->refData();
   for (int i = 0; i < evolscore::kStates; i++) out[i] = transition(i, state);
@@ -121,7 +133,7 @@ void Conservation::setTransProb(NumVector<double>* v, int state, double length) 
 
 void Conservation::setNodeProb(NumVector<double>* v, double length, const NumVector<double>& a,
                                const NumVector<double>& b) {
-  transitionProbability(&transition, length * timeScale);
+  setTransition(length);
   double ab[evolscore::kStates];
   for (int i = 0; i < evolscore::kStates; i++) ab[i] = a[i] * b[i];
   *v = NumVector<double>(evolscore::kStates, 0.0);
@@ -201,6 +213,7 @@ GVector<double> Conservation::calculate(const EvolutionTree* tree) {
   int width = columnMaps.cols();
   GVector<double> result(width, 1.0);
   transition = UMatrix<double>(evolscore::kStates, evolscore::kStates, 0.0);
+  known.clear();
   for (int c = 0; c < width; c++) result.r(c) = siteEvolProbabilityRoot(tree, 1.0, c);
   return result;
 }
@@ -217,4 +230,27 @@ EvolutionTree* evolPAMTreeFromNJTREE(const S_NJTREE* node) {
   t->left = evolPAMTreeFromNJTREE(node->left);
   t->right = evolPAMTreeFromNJTREE(node->right);
   return t;
+}
+
+bool vkEvolConservation(S_VAAL* al, int /*ref*/, double* values) {
+  if (!al || !al->al || al->nseq < 1 || !values) return false;
+  float** d = conservationDistances(al);
+  if (!d) return false;
+  S_NJTREE* root = nullptr;
+  if (!mknjtree(d, al->nseq, &root) || !root) return false;
+  Conservation c(UMatrix<int>::copy(al->nseq, al->length, al->al));
+  if (!c.loadCoefficients()) {
+    wrer("evolutionary score: no substitution model is built in");
+    return false;
+  }
+  for (int s = 0; s < al->nseq; s++) {
+    const S_VASE* q = al->se[s];
+    if (q && q->se) c.sequences.r(s).copy(q->length, q->se);
+  }
+  EvolutionTree* tree = evolPAMTreeFromNJTREE(root);
+  GVector<double> v = c.calculate(tree);
+  delete tree;
+  if (v.size() != al->length) return false;
+  for (int k = 0; k < al->length; k++) values[k] = v[k];
+  return true;
 }

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/sequence/njtree.h"
+#include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "tests/engine/shell/exprvalues.h"
@@ -129,6 +132,169 @@ TEST_F(ColumnTest, SimpleScoreByComparisonMatrix) {
   EXPECT_LT(v, 1);
   EXPECT_EQ(vkSimpleConservation(5, al, 0, &v, 0), 0);
   EXPECT_EQ(vkSimpleConservation(0, al, 4, &v, 0), 0);
+}
+
+// The distances of four rows that UPGMA joins as ((0, 1), (2, 3)), the
+// pair (0, 1) first.
+void pairedDistances(S_VAAL* al) {
+  const float d[4][4] = {{0, 0.1f, 0.8f, 0.8f}, {0.1f, 0, 0.8f, 0.8f}, {0.8f, 0.8f, 0, 0.2f}, {0.8f, 0.8f, 0.2f, 0}};
+  al->m1 = reinterpret_cast<float**>(mnew(4, 4, sizeof(float)));
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) al->m1[i][j] = d[i][j];
+}
+
+TEST_F(ColumnTest, TraceScoreOverTheUpgmaSplits) {
+  const double ln2 = std::log(2.0);
+  struct {
+    const char* column;
+    double rho;
+  } cases[] = {
+      {"AAAA", 1},
+      {"AACC", 1 + ln2},                  // only the whole tree is mixed
+      {"ACAC", 1 + ln2 + ln2 + ln2 / 3},  // k = 2: both pairs; k = 3: the pair (0, 1) still joined
+      {"AA-C", 1 + ln2 + 0.5 * std::log(2.0) / 2},  // the gap counts in its group's size only
+      {"----", 1},
+  };
+  std::vector<std::string> cols;
+  for (const auto& t : cases) cols.push_back(t.column);
+  S_VAAL* al = columns("t", cols);
+  pairedDistances(al);
+  std::vector<double> v(cols.size(), -1);
+  ASSERT_TRUE(vkEvolutionaryTraceConservation(al, 0, v.data()));
+  for (size_t c = 0; c < cols.size(); c++) EXPECT_NEAR(v[c], 1 / cases[c].rho, 1e-12) << cases[c].column;
+}
+
+// Without a matrix the distances of the texts are computed first and kept;
+// one sequence scores 1 everywhere.
+TEST_F(ColumnTest, TraceScoreComputesMissingDistances) {
+  S_VAAL* al = columns("u", {"MMMM", "KKRR", "VIVL", "W--W"});
+  ASSERT_EQ(al->m1, nullptr);
+  std::vector<double> v(4, -1);
+  ASSERT_TRUE(vkEvolutionaryTraceConservation(al, 0, v.data()));
+  ASSERT_NE(al->m1, nullptr);
+  EXPECT_GT(al->m1[0][3], 0);
+  EXPECT_FLOAT_EQ(al->m1[0][3], al->m1[3][0]);
+  EXPECT_DOUBLE_EQ(v[0], 1);
+  for (size_t c = 1; c < 4; c++) {
+    EXPECT_GT(v[c], 0) << c;
+    EXPECT_LT(v[c], 1) << c;
+  }
+  S_VAAL* one = columns("o", {"M", "K"});
+  double w[2] = {-1, -1};
+  ASSERT_TRUE(vkEvolutionaryTraceConservation(one, 0, w));
+  EXPECT_DOUBLE_EQ(w[0], 1);
+  EXPECT_DOUBLE_EQ(w[1], 1);
+  // A member without residues gives no distances: both tree scores refuse.
+  S_VAAL* broken = columns("b", {"MKV", "MKV"});
+  broken->se[2] = nullptr;
+  for (int evolution = 0; evolution < 2; evolution++) {
+    double x[2] = {-1, -1};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(evolution ? vkEvolConservation(broken, 0, x) : vkEvolutionaryTraceConservation(broken, 0, x));
+    std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    EXPECT_NE(said.find("[3779] can not calculate distance matrix"), std::string::npos) << said;
+    EXPECT_EQ(x[0], -1);
+    EXPECT_EQ(broken->m1, nullptr);
+  }
+}
+
+TEST_F(ColumnTest, EvolutionaryScoreOfAlignments) {
+  S_VAAL* al = columns("v", {"WWWW", "WAGC", "-W--", "----", "LLLL", "LLIV"});
+  pairedDistances(al);
+  std::vector<double> v(6, -1);
+  ASSERT_TRUE(vkEvolConservation(al, 0, v.data()));
+  EXPECT_DOUBLE_EQ(v[2], 0.01403354);  // W alone: its background frequency
+  EXPECT_EQ(v[3], 0);                  // gaps only
+  EXPECT_GT(v[0], v[1]);               // a kept W is likelier than four kinds
+  EXPECT_GT(v[4], v[5]);
+  for (double x : v) {
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x, 1);
+  }
+  // Neighbour joining needs three rows.
+  S_VAAL* two = columns("w", {"WW", "AA"});
+  std::vector<double> w(2, -1);
+  EXPECT_FALSE(vkEvolConservation(two, 0, w.data()));
+  EXPECT_EQ(w[0], -1);
+}
+
+// Residues of kinds amino acid, hetero group, amino acid, amino acid,
+// nucleotide, water: numbered 0, -, 1, 2, 3, -; the hetero group is not
+// selected in slot 1.
+class ResidueTest : public ColumnTest {
+protected:
+  S_RETY types[4] = {};
+  S_RE residues[6] = {};
+  S_ML molecule = {};
+  void SetUp() override {
+    ColumnTest::SetUp();
+    types[1].classIndex = 1;
+    types[2].classIndex = 2;
+    types[3].classIndex = 11;
+    const int kinds[6] = {0, 1, 0, 0, 2, 3};
+    for (int r = 0; r < 6; r++) {
+      residues[r].rety = &types[kinds[r]];
+      residues[r].next = r < 5 ? &residues[r + 1] : nullptr;
+      residues[r].selMask = r == 1 ? 0 : 2;
+    }
+    molecule.firstRes = &residues[0];
+  }
+};
+
+TEST_F(ResidueTest, ScoresFollowTheRowsColumnMap) {
+  S_VASE* a = ev::sequence("ra", "MKVL");
+  S_VASE* b = ev::sequence("rb", "MKVLV");
+  // Row 0 holds residue 0 at column 0, 1 at 2, 3 at 3 and 2 at 4: the
+  // search goes forward from the last match, so residue 3 finds nothing.
+  S_VAAL* al = ev::alignment("r", {a, b}, {{0, -1, 1, 3, 2}, {0, 1, 2, 3, 4}});
+  struct {
+    unsigned long long flags;
+    std::vector<double> want;
+    double lowest, highest;
+  } cases[] = {
+      {CS_SIMPLE, {1, 0.5, 1, 0, 0}, 0.5, 1},
+      {CS_INFO, {1, 1 / (1 + std::log(2.0)), 1, 0, 0}, 0, 1},
+  };
+  for (const auto& t : cases) {
+    double values[6] = {-1, -1, -1, -1, -1, -1}, lowest = -1, highest = -1;
+    int count = -1;
+    ASSERT_EQ(calcResConservation(&molecule, 1, al, 0, values, &count, &lowest, &highest, t.flags), 1);
+    ASSERT_EQ(count, 5);
+    for (int k = 0; k < 5; k++) EXPECT_NEAR(values[k], t.want[static_cast<size_t>(k)], 1e-12) << t.flags << " " << k;
+    EXPECT_EQ(values[5], -1);
+    EXPECT_EQ(lowest, t.lowest);
+    EXPECT_EQ(highest, t.highest);
+  }
+  // The comparison-matrix score leaves the range at 0 to 1.
+  double values[6], lowest = -1, highest = -1;
+  int count = 0;
+  ASSERT_EQ(calcResConservation(&molecule, 1, al, 0, values, &count, &lowest, &highest, CS_COMP_MATRIX), 1);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(lowest, 0);
+  EXPECT_EQ(highest, 1);
+  // No score option: refused at the first scored residue.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(calcResConservation(&molecule, 1, al, 0, values, &count, &lowest, &highest, 0), 0);
+  std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_NE(said.find(" unrecognized score type"), std::string::npos) << said;
+  S_VAAL* single = ev::alignment("r1", {a}, {{0, 1, 2, 3}});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(calcResConservation(&molecule, 1, single, 0, values, &count, &lowest, &highest, CS_SIMPLE), 0);
+  said = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_NE(said.find("empty alignment"), std::string::npos) << said;
+}
+
+TEST_F(ResidueTest, TraceScoresFillEveryColumnOfTheRow) {
+  S_VAAL* al = columns("rt", {"AAAA", "AACC", "ACAC"});
+  pairedDistances(al);
+  double values[3] = {-1, -1, -1}, lowest = -1, highest = -1;
+  int count = 0;
+  ASSERT_EQ(calcResConservation(&molecule, 1, al, 0, values, &count, &lowest, &highest, CS_EVOLUTION), 1);
+  EXPECT_EQ(count, 3);
+  EXPECT_DOUBLE_EQ(values[0], 1);
+  EXPECT_NEAR(values[1], 1 / (1 + std::log(2.0)), 1e-12);
+  EXPECT_EQ(lowest, 0);
+  EXPECT_EQ(highest, 1);
 }
 
 TEST(PamConversion, TableInterpolationAndEnds) {
