@@ -373,7 +373,7 @@ TEST_F(AliColorsTest, ScoreSchemes) {
   };
   const int top = end("green"), bottom = end("pink");
   ASSERT_NE(top, bottom);
-  for (const char* scheme : {"entropy", "conservation", "comp_matrix"}) {
+  for (const char* scheme : {"entropy", "conservation", "comp_matrix", "evolutionary trace"}) {
     al->colorSchema = static_cast<short>(findAliColorSchemeByName(al, scheme));
     std::vector<int> out(5, -1);
     ASSERT_EQ(alkr(al, 0, ml, ~0u, out.data(), 0, -1), 5) << scheme << reported;
