@@ -21,6 +21,8 @@
 #include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
+#include "engine/sequence/alicolors.h"
+#include "engine/sequence/alitext.h"  // seqInAli
 #include "engine/shell/cmwords.h"
 #include "engine/shell/coloroptions.h"
 #include "engine/shell/exprwords.h"  // takeAtomSlot
@@ -243,6 +245,23 @@ int typeColour(const S_RE* re) {
   }
 }
 
+// The alignment colours of a molecule's residues (aliColor, 0 where its
+// linked alignment's row does not reach), from the row of its sequence.
+// A link to an alignment that does not hold the sequence is dropped.
+bool alignmentColours(const S_OB* ob, S_ML* ml) {
+  if (!load_ali_colors(0)) return false;
+  const int row = ml->seq ? seqInAli(nullptr, ml->seq, ml->ali) : -1;
+  if (row < 0) {
+    wrou("assertion failed for linked aligment of a_%s.%s\n", ob->name, ml->name);
+    ml->ali = nullptr;
+    return false;
+  }
+  if (settingOn("l_bug")) wrou("pattern_row=%d\n", -1);
+  for (S_RE* re = ml->firstRes; re; re = re->next) re->aliColor = 0;
+  alkr(ml->ali, row, ml, ~0u, nullptr, 0, -1);
+  return true;
+}
+
 }  // namespace dscolor
 
 void krRibbon(int slot, const S_VAIIAY* colours, unsigned long long options) {
@@ -259,6 +278,7 @@ void krRibbon(int slot, const S_VAIIAY* colours, unsigned long long options) {
     const bool obIn = inSlot(ob->selMask);
     for (S_ML* ml = obIn ? ob->firstMol : nullptr; ml; ml = ml->next) {
       const bool mlIn = inSlot(ml->selMask) && ml->firstRes && (!all || ml->ali);
+      const bool byAlignment = mlIn && style == 2 && ml->ali && alignmentColours(ob, ml);
       if (mlIn) {
         auto takes = [&](const S_RE* re) {
           int k = residueKind(re);
@@ -282,9 +302,13 @@ void krRibbon(int slot, const S_VAIIAY* colours, unsigned long long options) {
               int c;
               if (style == 0)
                 c = typeColour(re);
+              else if (byAlignment && re->aliColor > 0)
+                c = re->aliColor;
               else
                 c = nkr + (nRainbow > 0 && count > 0 ? u * nRainbow / count : 0);
               field = dsColourByte(c);
+            } else if (byAlignment && re->aliColor > 0) {
+              field = dsColourByte(re->aliColor);
             }
             u++;
             if (!base && residueKind(re) == 2 && re->baseColor == 0) re->baseColor = re->ribbonColor;
@@ -487,6 +511,39 @@ int vkKrGrob(S_VAGROB* grob) {
 
 namespace dscolor {
 
+// color <selection> alignment: each residue of the slot's molecules takes
+// the colour its linked alignment gives it (-1, kept, for the others).
+// The list runs over every residue of the selected molecules, as the
+// per-residue walk of the colourers steps. 0 when the table is missing or
+// a linked molecule's sequence is not in its alignment.
+int colourByAlignment(int slot, int atomMask, int residueMask, unsigned long long options) {
+  if (!load_ali_colors(0)) return 0;
+  const uint32_t b = slotBit(slot);
+  std::vector<int> list;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & b)) continue;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      if (!(ml->selMask & b)) continue;
+      size_t first = list.size();
+      for (S_RE* re = ml->firstRes; re; re = re->next) list.push_back(-1);
+      if (!ml->ali) continue;
+      const int row = ml->seq ? seqInAli(nullptr, ml->seq, ml->ali) : -1;
+      if (row < 0) return 0;
+      alkr(ml->ali, row, ml, b, list.data() + first, 0, -1);
+    }
+  }
+  if (list.empty()) return 1;
+  S_VAIIAY* colours = mkbfiiay(static_cast<int>(list.size()));
+  if (!colours) return 0;
+  for (size_t i = 0; i < list.size(); i++) colours->pt[i] = list[i];
+  const int saved = sh->slotLevel[slot & 31];
+  sh->slotLevel[slot & 31] = LEVEL_RESIDUE;
+  gfColor(slot, atomMask, residueMask, colours, options | 0x8000006);
+  sh->slotLevel[slot & 31] = saved;
+  compile(0x8);
+  return 1;
+}
+
 }  // namespace dscolor
 
 int vkColor() {
@@ -603,10 +660,14 @@ int vkColor() {
   if (!vkDsOptions(&msty, &msrety, &slot, &vslot, &options, cm_color))
     return wrer("[1151] wrong arguments in: %s", colorLineText());
   if (gecmop(cm_full)) options |= DSO_REFRESH;
-  if (!msty && !msrety) msty = msrety = -1;
+  const bool noWords = !msty && !msrety;
+  if (noWords) msty = msrety = -1;
   if (sh->firstObject && n_slat(LEVEL_ATOM, slot) > 0) {
-    if (gecmop(cm_alignment)) return notSupported();
-    gfColor(slot, msty, msrety, colours, options | 0x4);
+    if (gecmop(cm_alignment)) {
+      if (!colourByAlignment(slot, noWords ? 0 : msty, noWords ? static_cast<int>(DS_RIBBON) : msrety, options)) return 0;
+    } else {
+      gfColor(slot, msty, msrety, colours, options | 0x4);
+    }
   }
   gf_ascend(1, nullptr);
   vkRedraw(1);

@@ -26,7 +26,7 @@
 #include "graphics/dsstate.h"
 #include "graphics/redraw.h"
 #include "graphics/paircmd.h"  // vkSetBallPeriodPairDist
-#include "graphics/scenesettings_services.h"
+#include "engine/sequence/alicolors.h"
 
 namespace scenesettings {
 

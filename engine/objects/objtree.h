@@ -262,6 +262,7 @@ struct S_RE_ {
   // The residue's own bits (0x8000 and above) ORed with its atoms' words.
   uint32_t dsw[8];
   unsigned char resLabelColor, ribbonColor, baseColor;  // palette indices, 0: not assigned
+  int32_t aliColor;         // palette index alkr gives it from its linked alignment, 0: none
   S_AT_* baseAtom;          // base atom of a nucleotide (written by the nucleic ribbon), or null
   int16_t labelShift[3];    // residue label offset from its label atom, hundredths of an Angstrom
   uint16_t stickRadius;     // own stick radius in hundredths of an Angstrom, 0: none (used below 1.5)

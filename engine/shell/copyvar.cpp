@@ -11,6 +11,7 @@
 #include "engine/objects/selslots.h"
 #include "tables/arrayextra.h"
 #include "engine/shell/copytable.h"
+#include "engine/sequence/alicolors.h"  // cp_alkr
 #include "engine/objects/grob.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -33,8 +34,6 @@ namespace {
 const unsigned int kCopyClearedFlags = 0xF;  // per-record marks and protection
 
 unsigned int copiedFlags(unsigned int flags) { return flags & ~kCopyClearedFlags; }
-
-int unsupported() { return wrer("[2796] not supported in this configuration"); }
 
 int copyString(S_VAST* t, const S_VAST* s) {
   t->aux = nullptr;
@@ -236,11 +235,30 @@ char* copyText(const char* text, bool* failed) {
   return copy;
 }
 
-// The members are shared; rows, scores, texts and column marks are the
-// target's own. Colour blocks are the sequence subsystem's records, which
-// nothing makes yet: an alignment holding some is refused.
+// The column fields of set field, values and names the copy's own.
+S_ALFIELD* copyFields(const S_ALFIELD* f, bool* failed) {
+  if (!f) return nullptr;
+  S_ALFIELD* c = NEW0(S_ALFIELD);
+  if (!c) {
+    *failed = true;
+    return nullptr;
+  }
+  for (int k = 0; k < 3; k++) {
+    c->name[k] = copyText(f->name[k], failed);
+    if (!f->values[k] || f->columns[k] <= 0) continue;
+    if ((c->values[k] = CNNEW(double, "double", f->columns[k]))) {
+      memcpy(c->values[k], f->values[k], sizeof(double) * static_cast<size_t>(f->columns[k]));
+      c->columns[k] = f->columns[k];
+    } else {
+      *failed = true;
+    }
+  }
+  return c;
+}
+
+// The members are shared; rows, scores, texts, column marks, colour blocks
+// and column fields are the target's own.
 int copyAlignment(S_VAAL* t, const S_VAAL* s, int index) {
-  if (s->colors) return unsupported();
   int n = s->nseq > 0 ? s->nseq : 0, length = s->length > 0 ? s->length : 0;
   bool failed = false;
   S_VASE** se = CNNEW(S_VASE*, "S_VASE *", n + 1);
@@ -275,7 +293,9 @@ int copyAlignment(S_VAAL* t, const S_VAAL* s, int index) {
   t->text2 = copyText(s->text2, &failed);
   t->text3 = copyText(s->text3, &failed);
   t->title = copyText(s->title, &failed);
-  t->colors = nullptr;
+  t->colors = cp_alkr(s->colors);
+  if (s->colors && !t->colors) failed = true;
+  t->fields = copyFields(s->fields, &failed);
   memcpy(t->type, s->type, sizeof t->type);
   t->nseq = n;
   t->length = length;

@@ -1,8 +1,5 @@
-// The file-name wildcards of the file kinds and the release of the least
-// form of alignment colour blocks.
+// The file-name wildcards of the file kinds.
 #include "engine/shell/sequence_services.h"
-
-#include <cstdlib>
 
 #include "engine/shell/vocabulary.h"  // cm_ codes of fiexty
 
@@ -20,15 +17,5 @@ const char* fiexty(int kind, int) {
     case cm_map: return "*.map|*.ccp4|*.mrc";
     case cm_image: return "*.png|*.jpg|*.jpeg";
     default: return nullptr;
-  }
-}
-
-void freeAlkrList(S_ALKR* b) {
-  while (b) {
-    S_ALKR* next = b->next;
-    free(b->text1);
-    free(b->text2);
-    free(b);
-    b = next;
   }
 }

@@ -252,6 +252,7 @@ int dtSeqFromAlignment(S_VASE* s, int* index) {
   freeRows(a->m1);  // the scores no longer fit the members
   freeRows(a->m2);
   dropGapColumns(a);
+  checkALKR(a);  // colour blocks within the rows and columns left
   eachMolecule([&](S_ML* m) {
     if (m->seq == s && m->ali == a) m->ali = nullptr;
   });

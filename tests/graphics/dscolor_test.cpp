@@ -1,16 +1,22 @@
 // The colour command and the colourers: element colours with the
 // background contrast, colour dealing, automatic colours per molecule and
-// the ribbon styles.
+// the ribbon styles, and the ribbon coloured by a linked alignment.
 #include "graphics/dscolor.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/forcefield/colortable.h"
 #include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
+#include "engine/objects/molseq.h"
 #include "engine/objects/objtree.h"
+#include "engine/sequence/alicolors.h"
+#include "engine/shell/varstore.h"
+#include "engine/util/vkalloc.h"
 #include "engine/shell/gfstate.h"
 #include "graphics/dsstate.h"
 #include "tests/engine/objects/seltree.h"
@@ -132,6 +138,140 @@ TEST_F(DsColorTest, RenamedAtomTakesItsNewElementsColours) {
                           cb->skinColor, cb->atomLabelColor, cb->varLabelColor, cb->atomBaseColor,
                           cb->atomSiteColor, cb->angleLabelColor})
     EXPECT_EQ(c, oxygen);
+}
+
+// Ubiquitin's chain linked through its sequence u to an alignment with a
+// variant v; the ribbon takes the scheme's colours residue by residue.
+class DsColorAlignmentTest : public DsColorTest {
+protected:
+  void SetUp() override {
+    DsColorTest::SetUp();
+    if (HasFatalFailure()) return;
+    unload_ali_colors();  // the shipped table, read by this shell
+    ml = sh->cuob->firstMol;
+    ASSERT_GT(mkmlse(ml, 0, "u"), 0) << reported;
+    int type = 0;
+    u = static_cast<S_VASE*>(fnimnaValue("u", &type));
+    ASSERT_EQ(type, WD_SEQUENCE);
+    letters = std::string(u->se, static_cast<size_t>(u->length));
+    std::string variant = letters;
+    for (size_t k = 0; k < variant.size(); k += 7) variant[k] = variant[k] == 'W' ? 'A' : 'W';
+    int index = -1;
+    ASSERT_EQ(mkshva("v", WD_SEQUENCE, &index), 1);
+    S_VASE* v = &sh->vase[index];
+    free(v->se);
+    v->se = msncpy(variant.c_str(), -1);
+    v->length = static_cast<int>(variant.size());
+    u = static_cast<S_VASE*>(fnimnaValue("u", &type));  // the store may have moved
+    ASSERT_EQ(mkshva("al", WD_ALIGNMENT, &index), 1);
+    al = &sh->vaal[index];
+    const int n = u->length;
+    al->nseq = 2;
+    al->length = n;
+    al->se = static_cast<S_VASE**>(malloc(2 * sizeof(S_VASE*)));
+    al->se[0] = u, al->se[1] = v;
+    al->al = reinterpret_cast<int**>(new_mt(2, n, sizeof(int)));
+    for (int k = 0; k < n; k++) al->al[0][k] = al->al[1][k] = k;
+    run("link a_1ubi.a al\ndisplay ribbon\n");
+    ASSERT_EQ(ml->ali, al) << reported;
+  }
+  void TearDown() override {
+    unload_ali_colors();
+    DsColorTest::TearDown();
+  }
+  // The colour name of each chain residue's ribbon.
+  std::vector<std::string> ribbon() const {
+    std::vector<std::string> v;
+    for (const S_RE* re = ml->firstRes; re; re = re->next)
+      if (re->rety && re->rety->classIndex == 0) v.push_back(kr[re->ribbonColor].name);
+    return v;
+  }
+  // What a scheme of the shipped table gives each letter of u.
+  std::vector<std::string> expected(const char* scheme) const {
+    const int s = findAliColorSchemeByName(al, scheme);
+    std::vector<std::string> v;
+    for (char c : letters) {
+      const char* name = alkr_pos(al, 0, c, 'x', s, "white");
+      v.push_back(kr[vkfnkr(name)].name);
+    }
+    return v;
+  }
+  S_ML* ml = nullptr;
+  S_VASE* u = nullptr;
+  S_VAAL* al = nullptr;
+  std::string letters;
+};
+
+TEST_F(DsColorAlignmentTest, SetColorNamesTheScheme) {
+  run("set color al \"charge\"\n");
+  EXPECT_EQ(reported, "");
+  const int charge = findAliColorSchemeByName(al, "charge");
+  ASSERT_GE(charge, 6);
+  EXPECT_EQ(al->colorSchema, charge);
+  EXPECT_TRUE(al->flags & VA_MODIFIED);
+  run("set color al 4\n");
+  EXPECT_EQ(al->colorSchema, 3);  // entropy
+  run("set color al\n");
+  EXPECT_EQ(al->colorSchema, 8);
+  const int count = aliColorSchemaCount();
+  const std::string range = "[1-" + std::to_string(count + 3) + "]";
+  const std::string over = std::to_string(count + 4);
+  const struct {
+    std::string text, reported;
+  } cases[] = {
+      {"set color al \"nothing\"\n", "cannot find color schema 'nothing'"},
+      {"set color al " + over + "\n", "schema index " + over + " is out of range " + range},
+      {"set color al 0\n", "schema index 0 is out of range " + range},
+  };
+  for (const auto& c : cases) {
+    run(c.text.c_str());
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << c.text << reported;
+  }
+  EXPECT_EQ(al->colorSchema, 8);
+}
+
+// color <selection> alignment gives each residue its row's colour; the
+// alignment ribbon style does so on every recolouring.
+TEST_F(DsColorAlignmentTest, RibbonByTheLinkedAlignment) {
+  run("set color al \"residue type\"\ncolor a_1ubi.a alignment\n");
+  EXPECT_EQ(reported, "");
+  const std::vector<std::string> byType = expected("residue type");
+  ASSERT_EQ(byType.size(), 76u);
+  EXPECT_EQ(ribbon(), byType);
+  EXPECT_GT(std::set<std::string>(byType.begin(), byType.end()).size(), 3u);
+  run("set color al \"charge\"\nribbonColorStyle = \"alignment\"\ncolor ribbon\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(ribbon(), expected("charge"));
+  EXPECT_NE(expected("charge"), byType);
+  // Residues outside the selection keep their colours.
+  run("set color al \"residue type\"\ncolor a_1ubi.a/1:10 alignment\n");
+  std::vector<std::string> mixed = expected("charge");
+  for (int k = 0; k < 10; k++) mixed[k] = byType[k];
+  EXPECT_EQ(ribbon(), mixed);
+}
+
+// By the entropy score the variant's changed columns (every seventh)
+// take one colour and the identical columns another.
+TEST_F(DsColorAlignmentTest, EntropyRibbon) {
+  run("set color al \"entropy\"\ncolor a_1ubi.a alignment\n");
+  EXPECT_EQ(reported, "");
+  const std::vector<std::string> got = ribbon();
+  ASSERT_EQ(got.size(), 76u);
+  EXPECT_NE(got[0], got[1]);
+  for (size_t k = 0; k < got.size(); k++) EXPECT_EQ(got[k], k % 7 ? got[1] : got[0]) << k;
+}
+
+// A link to an alignment without the molecule's sequence is dropped by the
+// alignment ribbon style, which then colours N to C.
+TEST_F(DsColorAlignmentTest, LinkWithoutTheSequence) {
+  al->se[0] = al->se[1];
+  run("color a_1ubi.a alignment\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(ml->ali, al);
+  run("ribbonColorStyle = \"alignment\"\ncolor ribbon\n");
+  EXPECT_NE(printed.find("assertion failed for linked aligment of a_1ubi.a"), std::string::npos) << printed;
+  EXPECT_EQ(ml->ali, nullptr);
+  EXPECT_EQ(ml->firstRes->ribbonColor, nkr);
 }
 
 }  // namespace dscolor_test
