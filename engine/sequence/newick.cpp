@@ -105,7 +105,7 @@ size_t walk(const S_NJTREE* node, LeafName name, const void* source, bool counti
 // The whole text into s_out: sized by a counting walk, then written.
 int write(const S_NJTREE* tree, LeafName name, const void* source) {
   S_VAST* out = static_cast<S_VAST*>(settingRecord("s_out", WD_STRING));
-  if (!out) return wrer("[2297] vek-absurd: no string variable %s", "s_out");
+  if (!out) return 0;  // the shell always has it
   const size_t n = walk(tree, name, source, true) + 2;  // ";" and the zero
   const bool owned = out->vu && out->vu != sh->emptyText;
   char* buffer = static_cast<char*>(vkRealloc(owned ? out->vu : nullptr, 1, static_cast<long long>(n),
@@ -179,6 +179,38 @@ int mkNewick(const S_NJTREE* tree, const S_VAAL* group) {
 
 int mkNewick_mat(const S_NJTREE* tree, const S_VASTAY* names) {
   return newick::write(tree, newick::elementName, names);
+}
+
+int mkNewickA(S_VAAL* alignment) {
+  if (!alignment) return 0;
+  if (!al2WLdimt(alignment) || !alignment->m1) return 0;
+  // The tree's nodes are scratch above this mark and go with it.
+  void* mark = banew(1);
+  if (!mark) return 0;
+  S_NJTREE* root = nullptr;
+  int r = mknjtree(alignment->m1, alignment->nseq, &root) && root;
+  if (r) r = mkNewick(root, alignment);
+  bfree(mark);
+  // The builder consumed the matrix, also when it failed half way.
+  const int again = al2WLdimt(alignment);
+  return r && again;
+}
+
+int mkNewickMatrix(const S_VAMT* matrix, const S_VASTAY* names) {
+  const int rows = matrix ? matrix->rows : 0, cols = matrix ? matrix->cols : 0;
+  const int n = names ? names->size : 0;
+  if (!matrix || !names || rows != cols || rows != n)
+    return wrer(" Non-matching dimensions of matrix [%dx%d] and/or name array [%d] ", rows, cols, n);
+  if (n < 3 || !matrix->mt) return 0;
+  float** copy = reinterpret_cast<float**>(bmnew(n, n, sizeof(float)));
+  if (!copy) return 0;
+  for (int i = 0; i < n; i++) std::memcpy(copy[i], matrix->mt[i], sizeof(float) * static_cast<size_t>(n));
+  S_NJTREE* root = nullptr;
+  int r = mknjtree(copy, n, &root) && root;
+  if (r) r = mkNewick_mat(root, names);
+  // The copy and the tree's nodes above it.
+  bfree(copy);
+  return r;
 }
 
 S_AT* njmkat(const S_NJTREE* node, S_AT* atoms, int* counter, int parentIndex, unsigned long long flags) {

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +22,8 @@
 #include "engine/objects/objtree.h"
 #include "engine/sequence/modelbuild_services.h"
 #include "engine/sequence/njtree.h"
+#include "engine/sequence/seqdistance.h"
+#include "engine/shell/varcounts.h"
 #include "engine/util/btree.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/shell/exprvalues.h"
@@ -192,6 +199,164 @@ TEST_F(NewickTest, AllocationFailureKeepsSOut) {
   std::string messages = testing::internal::GetCapturedStderr() + testshell::drain(err);
   EXPECT_NE(messages.find("NREALLOC(sh->vast[72].vu,char,"), std::string::npos) << messages;
   EXPECT_EQ(sout(), before);
+}
+
+// The distance matrix of the four-leaf example: A and B, C and D close
+// (2), 6 across.
+// B and A are joined first (row k = B on the left); the root lies in the
+// middle of their branch to the central node, which turns round to hang D
+// where the path came from.
+const char* const FOUR_TEXT = "((B:1.00,A:1.00):2.50,(D:1.00,C:1.00):2.50):0.00;";
+const std::vector<float> kFour = {0, 2, 6, 6, 2, 0, 6, 6, 6, 6, 0, 2, 6, 6, 2, 0};
+
+std::vector<float> values(const S_VAMT* m) {
+  std::vector<float> v;
+  for (int r = 0; r < m->rows; r++)
+    for (int c = 0; c < m->cols; c++) v.push_back(m->mt[r][c]);
+  return v;
+}
+
+// A matrix and a name array that do not fit are refused with the
+// dimensions, s_out and the matrix left alone; a fitting pair gives the
+// tree's text and leaves the matrix unchanged too.
+TEST_F(NewickTest, MatrixFormChecksDimensionsAndKeepsTheMatrix) {
+  ASSERT_EQ(append2sout(nullptr), 1);
+  ASSERT_EQ(append2sout("before"), 1);
+  struct {
+    int rows, cols, names;
+    const char* message;
+  } cases[] = {
+      {3, 3, 2, " Non-matching dimensions of matrix [3x3] and/or name array [2] "},
+      {3, 4, 3, " Non-matching dimensions of matrix [3x4] and/or name array [3] "},
+      {4, 3, 3, " Non-matching dimensions of matrix [4x3] and/or name array [3] "},
+      {2, 2, 5, " Non-matching dimensions of matrix [2x2] and/or name array [5] "},
+  };
+  int k = 0;
+  for (const auto& t : cases) {
+    const std::string suffix = std::to_string(k++);
+    S_VAMT* m = ev::matrix(("m" + suffix).c_str(), t.rows, t.cols);
+    S_VASTAY* names = ev::sarray(("names" + suffix).c_str(), {});
+    std::free(names->pt);
+    names->pt = NNEW0(char*, t.names + 1);
+    names->size = t.names;
+    for (int i = 0; i < t.names; i++) names->pt[i] = msncpy(std::string(1, static_cast<char>('A' + i)).c_str(), -1);
+    const std::vector<float> before = values(m);
+    testshell::drain(err);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mkNewickMatrix(m, names), 0);
+    std::string messages = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    EXPECT_NE(messages.find(t.message), std::string::npos) << messages;
+    EXPECT_EQ(values(m), before);
+    EXPECT_EQ(sout(), "before");
+  }
+  matrix("four", 4, 4, kFour);
+  int type = 0;
+  const S_VAMT* four = static_cast<const S_VAMT*>(fnimnaValue("four", &type));
+  ASSERT_EQ(type, WD_MATRIX);
+  S_VASTAY* names = ev::sarray("abcd", {"A", "B", "C", "D"});
+  ASSERT_EQ(mkNewickMatrix(four, names), 1);
+  EXPECT_EQ(sout(), FOUR_TEXT);
+  EXPECT_EQ(values(four), kFour);
+  // Two rows make no tree: 0 without a message.
+  S_VAMT* two = ev::matrix("two", 2, 2);
+  S_VASTAY* pair = ev::sarray("pair", {"x", "y"});
+  testshell::drain(err);
+  EXPECT_EQ(mkNewickMatrix(two, pair), 0);
+  EXPECT_EQ(testshell::drain(err), "");
+  EXPECT_EQ(sout(), FOUR_TEXT);
+}
+
+// The alignment form: the tree of the members' Dayhoff distances, named
+// by the members; the distance matrix is there afterwards as computed.
+// Two members make no tree.
+TEST_F(NewickTest, AlignmentForm) {
+  S_VASE* a = ev::sequence("sa", "ACDEFGHIKL");
+  S_VASE* b = ev::sequence("sb", "ACDEFGHIKV");
+  S_VASE* c = ev::sequence("sc", "ACDWWWHIKV");
+  S_VASE* d = ev::sequence("sd", "MNPQRSTVWY");
+  std::vector<int> row = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  S_VAAL* al = ev::alignment("al", {a, b, c, d}, {row, row, row, row});
+  ASSERT_EQ(mkNewickA(al), 1);
+  const std::string text = sout();
+  EXPECT_EQ(text.back(), ';');
+  for (const char* name : {"sa:", "sb:", "sc:", "sd:"}) {
+    size_t at = text.find(name);
+    EXPECT_NE(at, std::string::npos) << name << " in " << text;
+    EXPECT_EQ(text.find(name, at + 1), std::string::npos) << name << " in " << text;
+  }
+  ASSERT_NE(al->m1, nullptr);
+  std::vector<float> after;
+  for (int i = 0; i < 4; i++)
+    for (int k = 0; k < 4; k++) after.push_back(al->m1[i][k]);
+  ASSERT_EQ(al2WLdimt(al), 1);
+  for (int i = 0; i < 4; i++)
+    for (int k = 0; k < 4; k++) EXPECT_FLOAT_EQ(after[4 * i + k], al->m1[i][k]) << i << "," << k;
+  S_VAAL* small = ev::alignment("small", {a, b}, {row, row});
+  EXPECT_EQ(mkNewickA(small), 0);
+  EXPECT_EQ(sout(), text);
+}
+
+// A Newick text parsed back: the leaf names in order, every node with a
+// ":%4.2f" branch length, a binary tree ended by ";"; false when it does
+// not parse.
+bool parseNewick(const std::string& text, std::vector<std::string>* leaves) {
+  size_t i = 0;
+  std::function<bool()> node = [&]() -> bool {
+    if (i < text.size() && text[i] == '(') {
+      i++;
+      if (!node() || i >= text.size() || text[i++] != ',' || !node() || i >= text.size() || text[i++] != ')')
+        return false;
+    } else {
+      size_t start = i;
+      while (i < text.size() && text[i] != ':') i++;
+      leaves->push_back(text.substr(start, i - start));
+    }
+    if (i >= text.size() || text[i++] != ':') return false;
+    size_t digits = 0;
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '-')) i++, digits++;
+    if (digits == 0 || text.compare(i, 1, ".") != 0) return false;
+    i++;
+    for (int d = 0; d < 2; d++)
+      if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i++]))) return false;
+    return true;
+  };
+  return node() && i + 1 == text.size() && text[i] == ';';
+}
+
+// Debian's alignment files read by command: the tree of each names every
+// member once; two members make no tree.
+TEST_F(NewickTest, AlignmentFilesNameEveryMemberOnce) {
+  struct {
+    const char* path;
+    const char* package;
+    const char* alignment;
+  } files[] = {
+      {"/usr/share/EMBOSS/test/data/globins.msf", "emboss-test", "globins"},
+      {"/usr/share/EMBOSS/test/data/dna.msf", "emboss-test", "dna"},
+      {"/usr/share/doc/t-coffee/examples/sample_aln1.msf", "t-coffee-examples", "sample_aln1"},
+      {"/usr/share/EMBOSS/test/data/opsd.msf", "emboss-test", "opsd"},
+  };
+  for (const auto& f : files) {
+    ASSERT_EQ(access(f.path, R_OK), 0) << f.path << " is missing: install " << f.package;
+    run(("read alignment \"" + std::string(f.path) + "\"\n").c_str());
+    int type = 0;
+    S_VAAL* al = static_cast<S_VAAL*>(fnimnaValue(f.alignment, &type));
+    ASSERT_EQ(type, WD_ALIGNMENT) << f.path << reported;
+    if (al->nseq < 3) {
+      const std::string before = sout();
+      EXPECT_EQ(mkNewickA(al), 0) << f.path;
+      EXPECT_EQ(sout(), before);
+      continue;
+    }
+    ASSERT_EQ(mkNewickA(al), 1) << f.path;
+    std::vector<std::string> leaves;
+    ASSERT_TRUE(parseNewick(sout(), &leaves)) << sout();
+    std::vector<std::string> members;
+    for (int k = 0; k < al->nseq; k++) members.push_back(al->se[k]->name);
+    std::sort(leaves.begin(), leaves.end());
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(leaves, members) << sout();
+  }
 }
 
 // Atoms prepared as a tree object has them: a record of internal
