@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/projectfile/functions_services.h"
 #include "engine/sequence/aligncodes.h"
 #include "engine/sequence/alignprofiles.h"
 #include "engine/sequence/njtree.h"
@@ -136,6 +138,25 @@ TEST_F(MsaTest, ShorterSequenceScoresFirstAndEqualLengthsGoByNameOnTheProgrammeP
   EXPECT_FLOAT_EQ(sl->m2[1][0], 4e-6f);
 }
 
+// The extreme-value P-value of a score under the statistics of the current
+// matrix and gap penalties (a row of that name and penalties made here).
+double extremeValue(float score, int Lmin) {
+  const double* g = nullptr;
+  int n = gapFunctionValues(&g);
+  S_CMMTPA* row = sh->ncmmtpa > 0 ? &sh->cmmtpa[0] : nullptr;
+  EXPECT_NE(row, nullptr) << "no score statistics loaded";
+  if (!row) return NAN;
+  std::snprintf(row->name, sizeof row->name, "%s", sh->cmmtName);
+  row->open = n > 0 ? g[0] : 0;
+  row->extend = n > 1 ? g[1] : 0;
+  const double a = 3, b = 0.25, c = 2, d = 0.05;
+  row->stat[8] = a;
+  row->stat[9] = b;
+  row->stat[10] = c;
+  row->stat[11] = d;
+  return pXval((score - (Lmin * b + a)) / (Lmin * d + c));
+}
+
 TEST_F(MsaTest, EachOptionGivesItsDistance) {
   sequencesOf({{"s1", "MVLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHF"},
                {"s2", "MVHLTPEEKSAVTALWGKVNVDEVGGEALGRLLVVYPWTQRFFESF"}});
@@ -161,6 +182,7 @@ TEST_F(MsaTest, EachOptionGivesItsDistance) {
       {"reverse", PD_REVERSE, dayhoff_di(idWl), true},
       // identity is checked before fast, and with fragments as the score.
       {"identity fast", PD_IDENTITY | PD_FAST, idWl, true},
+      {"new", PD_NEW, static_cast<float>(extremeValue(dp, Lmin)), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
