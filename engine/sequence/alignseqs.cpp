@@ -297,6 +297,10 @@ int alignGroup(S_VAAL* g, const Request& r) {
     return 0;
   }
   if (!ok) return releaseMembers(), 0;
+  // D1 as D2: n x n whatever size an earlier content of the variable left.
+  free_mt(g->m1);
+  g->m1 = reinterpret_cast<float**>(mnew(n, n, sizeof(float)));
+  if (!g->m1) return releaseMembers(), 0;
   copyMatrix(g->m1, g->m2, n);
   S_NJTREE* root = nullptr;
   if (!mknjtree(g->m1, n, &root) || !root) return releaseMembers(), 0;
