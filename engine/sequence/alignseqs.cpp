@@ -1,15 +1,23 @@
 // The sequence form of the align command: the group (an alignment variable
 // given, or one made from the sequence words, the seed form or all named
-// sequences), its checks, and the alignment of a two-member group by the
-// pairwise driver with its distance matrix and summary line.
+// sequences), its checks, the alignment of a two-member group by the
+// pairwise driver, and the progressive alignment of three or more along a
+// neighbour-joining guide tree with its drawing, Newick text and refinement.
 #include "engine/sequence/alignseqs.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/functions/vekname.h"
+#include "engine/sequence/aligncodes.h"
+#include "engine/sequence/alignrec.h"
+#include "engine/sequence/modelbuild_services.h"
+#include "engine/sequence/msamerge.h"
+#include "engine/sequence/newick.h"
+#include "engine/sequence/njtree.h"
 #include "engine/sequence/pairalign.h"
 #include "engine/sequence/wordcmp.h"
 #include "engine/shell/cmwords.h"
@@ -25,6 +33,8 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/btree.h"
+#include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
 
 namespace alignseqs {
@@ -43,8 +53,10 @@ struct Request {
   S_VAAL* group = nullptr;         // a named alignment given
   std::vector<S_VASE*> sequences;  // sequence words, in argument order
   bool sequenceWord = false, selected = false, deleteFirst = false;
-  bool nucleotide = false;
+  bool nucleotide = false, number = false, minimize = false;
+  unsigned long long distanceFlags = 0;  // fast, identity, similarity, exact
   const char* name = nullptr;
+  const char* drawing = nullptr;         // filename= or tree=
   double threshold = kDefaultThreshold;
 };
 
@@ -76,8 +88,12 @@ Request readRequest() {
   r.name = geopst(cm_name);
   takeSequences(r.sequences);
   if (S_CMWD* t = gecmnu()) r.threshold = t->real > 1 ? t->real / 100 : t->real;
-  gecmop(cm_number);
-  gecmop(cm_minimize);
+  r.number = gecmop(cm_number) != 0;
+  r.minimize = gecmop(cm_minimize) != 0;
+  for (int code : {cm_fast, cm_identity, cm_similarity, cm_exact}) r.distanceFlags |= gecmo_(code);
+  r.drawing = geopst(cm_filename);
+  const char* tree = geopst(cm_tree);
+  if (!r.drawing) r.drawing = tree;
   r.nucleotide = (gecmop(cm_nucleotide) | gecmop(cm_new)) != 0;
   return r;
 }
@@ -197,6 +213,137 @@ int alignPair(S_VAAL* g) {
   return 1;
 }
 
+// The drawing's file name: the default extension ".eps" added when the
+// last path component has none.
+std::string drawingPath(const char* name) {
+  std::string path = name;
+  size_t slash = path.find_last_of('/');
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".eps";
+  return path;
+}
+
+bool freeProfileVisit(void* node) {
+  freeNodeProfile(static_cast<S_NJTREE*>(node));
+  return true;
+}
+
+// The merge profiles of every node of the tree freed.
+void freeTreeProfiles(S_NJTREE* root) {
+  if (root) btree_from_root(root, freeProfileVisit);
+}
+
+void copyMatrix(float** to, float** from, int n) {
+  std::memcpy(to[0], from[0], sizeof(float) * static_cast<size_t>(n) * static_cast<size_t>(n));
+}
+
+bool progressLine() { return settingOn("l_info") && settingOn("l_warn") && !settingOn("l_bug"); }
+
+// The group takes the root's width, maps and member order; D1 is D2 in the
+// new order, and D2 a copy of it.
+bool takeRoot(S_VAAL* g, const S_VAAL* r) {
+  const int n = g->nseq;
+  if (!r || r->nseq != n || r->length < 1) return false;
+  int** maps = reinterpret_cast<int**>(mnew(n, r->length, sizeof(int)));
+  if (!maps) return false;
+  std::vector<int> place(static_cast<size_t>(n), -1);
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < n; k++)
+      if (r->se[k] == g->se[i] && place[static_cast<size_t>(i)] < 0) {
+        bool taken = false;
+        for (int q = 0; q < i; q++) taken = taken || place[static_cast<size_t>(q)] == k;
+        if (!taken) place[static_cast<size_t>(i)] = k;
+      }
+  for (int i = 0; i < n; i++)
+    if (place[static_cast<size_t>(i)] < 0) {
+      free_mt(maps);
+      return false;
+    }
+  for (int k = 0; k < n; k++) std::memcpy(maps[k], r->al[k], sizeof(int) * static_cast<size_t>(r->length));
+  free_mt(g->al);
+  g->al = maps;
+  g->length = r->length;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) g->m1[place[static_cast<size_t>(i)]][place[static_cast<size_t>(j)]] = g->m2[i][j];
+  std::memcpy(g->se, r->se, sizeof(S_VASE*) * static_cast<size_t>(n));
+  copyMatrix(g->m2, g->m1, n);
+  return true;
+}
+
+// Each member realigned to the root's profile; its row replaced when the
+// width stays. 0 when the aligner fails.
+int refine(S_VAAL* g, const S_NJTREE* root) {
+  for (int k = 0; k < g->nseq; k++) {
+    int width = 0;
+    const int* row = nullptr;
+    if (!alignMemberToNode(root, g->se[k], &width, &row)) return 0;
+    if (width == g->length)
+      std::memcpy(g->al[k], row, sizeof(int) * static_cast<size_t>(width));
+    else
+      wrou("%d - no improvement\n", k);
+  }
+  return 1;
+}
+
+// Three or more members along the guide tree.
+int alignGroup(S_VAAL* g, const Request& r) {
+  const int n = g->nseq;
+  unsigned long long flags = r.distanceFlags;
+  if (!settingOn("l_info")) flags |= PD_QUIET;
+  int ok = pairdimt(g, flags);
+  if (sh->interruptRequest) {
+    sh->interruptRequest = 0;
+    releaseMembers();
+    return 0;
+  }
+  if (!ok) return releaseMembers(), 0;
+  // D1 as D2: n x n whatever size an earlier content of the variable left.
+  free_mt(g->m1);
+  g->m1 = reinterpret_cast<float**>(mnew(n, n, sizeof(float)));
+  if (!g->m1) return releaseMembers(), 0;
+  copyMatrix(g->m1, g->m2, n);
+  S_NJTREE* root = nullptr;
+  if (!mknjtree(g->m1, n, &root) || !root) return releaseMembers(), 0;
+  freeNJTree(static_cast<S_NJTREE*>(g->tree));
+  g->tree = nullptr;
+  copyMatrix(g->m1, g->m2, n);
+  std::vector<char*> labels(static_cast<size_t>(n));
+  for (int k = 0; k < n; k++) labels[static_cast<size_t>(k)] = g->se[k]->name;
+  std::string path = r.drawing ? drawingPath(r.drawing) : std::string();
+  drnjtree(root, labels.data(), r.drawing ? path.c_str() : nullptr, r.number ? 0x200000ULL : 0);
+  if (mkNewick(root, g) && settingOn("l_info")) wrou(" Info> the Newick tree is saved in  s_out \n");
+  root->dsum = 0;
+  mergeCount = S_MERGECOUNT{0, 0, 0};
+  btree_from_root(root, sewtVisit);
+  const int merges = mergeCount.seqSeq + mergeCount.profSeq + mergeCount.profProf;
+  setMergeTotal(merges);
+  if (progressLine()) cdots("  Global tree-directed alignment ", merges);
+  if (!btree_to_root(root, alignNodeVisit)) {
+    freeTreeProfiles(root);
+    releaseMembers();
+    return 0;
+  }
+  if (progressLine()) done(" done\n");
+  int result = takeRoot(g, nodeAlignment(root)) ? 1 : 0;
+  if (result && r.minimize) result = refine(g, root);
+  freeTreeProfiles(root);
+  releaseMembers();
+  return result;
+}
+
+// The finished alignment: identity, gap parameters, matrix name, summary.
+int finish(S_VAAL* g) {
+  ID_al(g);
+  const double* v = nullptr;
+  int count = gapFunctionValues(&v);
+  g->gapOpen = count > 0 ? v[0] : 0;
+  g->gapExtension = count > 1 ? v[1] : 0;
+  std::snprintf(g->type, sizeof g->type, "%.10s", sh->cmmtName);
+  if (settingOn("l_info"))
+    wrou(" Info> alignment '%s' (%d sequences, %d res.wide) created\n", g->name, g->nseq, g->length);
+  return 1;
+}
+
 }  // namespace alignseqs
 
 int vkAlignSequences() {
@@ -230,6 +377,6 @@ int vkAlignSequences() {
       return wrer("[3198] sequence #%d in the alignment/group is broken", k);
   if (!distanceMatrix(g)) return 0;
   if (g->nseq == 2) return alignPair(g);
-  // The progressive alignment of three or more is not part of this build.
-  return notSupported();
+  if (!alignGroup(g, r)) return 0;
+  return finish(g);
 }

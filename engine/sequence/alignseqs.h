@@ -8,8 +8,11 @@
 // ones), one seed sequence with an optional similarity threshold, or two
 // or more sequences; name= names the alignment ("aln"), delete deletes an
 // alignment of that name first. Two members are aligned by the pairwise
-// driver under the current alignMethod; three or more, and the nucleotide
-// assembly, are not supported in this build. 1, or 0 after the message.
+// driver under the current alignMethod; three or more progressively along
+// a neighbour-joining guide tree (drawn with tree= or filename=, its
+// Newick text in s_out; minimize realigns each member to the result). The
+// nucleotide assembly is not supported in this build. 1, or 0 after the
+// message.
 int vkAlignSequences();
 
 #endif

@@ -396,10 +396,11 @@ int pairdimt(S_VAAL* g, unsigned long long flags) {
   if (!g || g->nseq < 1 || !g->se || sh->ncmmt < 1 || !sh->cmmt[0]) return 0;
   if (!fillMembers(g)) return 0;
   const int n = g->nseq;
-  if (!g->m2) {
-    g->m2 = reinterpret_cast<float**>(mnew(n, n, sizeof(float)));
-    if (!g->m2) return 0;
-  }
+  // The matrix does not record its size: one left by an earlier group of
+  // fewer members would be written past, so it is made anew.
+  free_mt(g->m2);
+  g->m2 = reinterpret_cast<float**>(mnew(n, n, sizeof(float)));
+  if (!g->m2) return 0;
   std::memset(g->m2[0], 0, sizeof(float) * static_cast<size_t>(n) * static_cast<size_t>(n));
   const bool quiet = (flags & PD_QUIET) != 0;
   const bool bug = settingOn("l_bug");

@@ -215,16 +215,18 @@ TEST_F(AlignSeqsTest, RefusalsAndWarnings) {
       {"align HBA_HUMAN HBA_HUMAN[1:10]\n", "", " Warning> [2127] alignment aln contains only one sequence. Nothing to do\n"},
       {"align sequence selection name=\"empty\"\n", "", empty.c_str()},
       {"align HBA_HUMAN HBB_HUMAN nucleotide\n", "", "[2796] not supported in this configuration"},
-      {"align HBA_HUMAN HBB_HUMAN OPSD_HUMAN\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
+  run("align HBA_HUMAN HBB_HUMAN OPSD_HUMAN\n");
+  EXPECT_NE(printed.find(" Info> alignment 'aln' (3 sequences, "), std::string::npos) << printed << reported;
   const S_VAAL* made = ali("empty");
   ASSERT_NE(made, nullptr);  // made before the refusal, and left
   EXPECT_EQ(made->nseq, 0);
   const S_VAAL* three = ali("aln");
   ASSERT_NE(three, nullptr);
   EXPECT_EQ(three->nseq, 3);
-  EXPECT_EQ(three->al, nullptr);
+  ASSERT_NE(three->al, nullptr);
+  for (int k = 0; k < 3; k++) expectRowValid(three, k);
 }
 
 // Without a comparison matrix nothing is read from the words.
@@ -281,9 +283,9 @@ TEST_F(AlignSeqsTest, SequenceKeyword) {
   EXPECT_EQ(member(g, 1), a < b ? b : a);
   EXPECT_GT(g->length, 0);
   run("align sequence name=\"every\"\n");
-  EXPECT_NE(reported.find("[2796]"), std::string::npos);
-  ASSERT_NE(ali("every"), nullptr);
+  ASSERT_NE(ali("every"), nullptr) << reported;
   EXPECT_EQ(ali("every")->nseq, sequences());
+  EXPECT_GT(ali("every")->length, 0);
 }
 
 // The seed form: members are the seed and the sequences whose fragment

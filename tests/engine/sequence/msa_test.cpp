@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/projectfile/functions_services.h"
 #include "engine/sequence/aligncodes.h"
 #include "engine/sequence/alignprofiles.h"
 #include "engine/sequence/njtree.h"
@@ -136,6 +138,25 @@ TEST_F(MsaTest, ShorterSequenceScoresFirstAndEqualLengthsGoByNameOnTheProgrammeP
   EXPECT_FLOAT_EQ(sl->m2[1][0], 4e-6f);
 }
 
+// The extreme-value P-value of a score under the statistics of the current
+// matrix and gap penalties (a row of that name and penalties made here).
+double extremeValue(float score, int Lmin) {
+  const double* g = nullptr;
+  int n = gapFunctionValues(&g);
+  S_CMMTPA* row = sh->ncmmtpa > 0 ? &sh->cmmtpa[0] : nullptr;
+  EXPECT_NE(row, nullptr) << "no score statistics loaded";
+  if (!row) return NAN;
+  std::snprintf(row->name, sizeof row->name, "%s", sh->cmmtName);
+  row->open = n > 0 ? g[0] : 0;
+  row->extend = n > 1 ? g[1] : 0;
+  const double a = 3, b = 0.25, c = 2, d = 0.05;
+  row->stat[8] = a;
+  row->stat[9] = b;
+  row->stat[10] = c;
+  row->stat[11] = d;
+  return pXval((score - (Lmin * b + a)) / (Lmin * d + c));
+}
+
 TEST_F(MsaTest, EachOptionGivesItsDistance) {
   sequencesOf({{"s1", "MVLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHF"},
                {"s2", "MVHLTPEEKSAVTALWGKVNVDEVGGEALGRLLVVYPWTQRFFESF"}});
@@ -161,6 +182,7 @@ TEST_F(MsaTest, EachOptionGivesItsDistance) {
       {"reverse", PD_REVERSE, dayhoff_di(idWl), true},
       // identity is checked before fast, and with fragments as the score.
       {"identity fast", PD_IDENTITY | PD_FAST, idWl, true},
+      {"new", PD_NEW, static_cast<float>(extremeValue(dp, Lmin)), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,6 +375,147 @@ TEST_F(MsaTest, ALeafLeftOfAnInnerNodeIsRefused) {
   ASSERT_TRUE(align_nodes(bc));
   EXPECT_FALSE(align_nodes(bad));
   freeNodeProfile(bc);
+}
+
+// The FASTA records of a file, letters upper-cased, gaps kept.
+std::map<std::string, std::string> alignedRecords(const std::string& text) {
+  std::map<std::string, std::string> rows;
+  std::string name;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.empty()) continue;
+    if (line[0] == '>') {
+      name = line.substr(1, line.find_first_of(" \t\r") - 1);
+      continue;
+    }
+    for (char c : line)
+      if (c != ' ' && c != '\r') rows[name] += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  return rows;
+}
+
+// The residue pairs (member a position, member b position) in one column,
+// over every pair of members in name order.
+std::set<std::string> residuePairs(const std::map<std::string, std::vector<int>>& columns) {
+  std::set<std::string> pairs;
+  for (auto a = columns.begin(); a != columns.end(); ++a)
+    for (auto b = std::next(a); b != columns.end(); ++b) {
+      size_t w = std::min(a->second.size(), b->second.size());
+      for (size_t c = 0; c < w; c++)
+        if (a->second[c] >= 0 && b->second[c] >= 0)
+          pairs.insert(a->first + ":" + std::to_string(a->second[c]) + "|" + b->first + ":" +
+                       std::to_string(b->second[c]));
+    }
+  return pairs;
+}
+
+// Residue positions per column of gapped rows.
+std::map<std::string, std::vector<int>> positionsOf(const std::map<std::string, std::string>& rows) {
+  std::map<std::string, std::vector<int>> out;
+  for (const auto& r : rows) {
+    int p = 0;
+    for (char c : r.second) out[r.first].push_back(c == '-' || c == '.' ? -1 : p++);
+  }
+  return out;
+}
+
+class MsaCommandTest : public MsaTest {
+protected:
+  void SetUp() override {
+    MsaTest::SetUp();
+    if (HasFatalFailure()) return;
+    REQUIRE_FILE(kGlobins, "hmmer-examples");
+    run(("read sequence \"" + std::string(kGlobins) + "\"\n").c_str());
+    ASSERT_EQ(sequences(), 45) << reported;
+  }
+};
+
+TEST_F(MsaCommandTest, GlobinsAlignAlongTheGuideTreeAndAgreeWithClustalOmega) {
+  run("align sequence name=\"g45\"\n");
+  const S_VAAL* a = ali("g45");
+  ASSERT_NE(a, nullptr) << reported;
+  EXPECT_NE(printed.find("  Calculating all pairwise scores "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("  Global tree-directed alignment "), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> the Newick tree is saved in  s_out \n"), std::string::npos) << printed;
+  char created[120];
+  std::snprintf(created, sizeof created, " Info> alignment 'g45' (45 sequences, %d res.wide) created\n", a->length);
+  EXPECT_NE(printed.find(created), std::string::npos) << printed;
+  ASSERT_EQ(a->nseq, 45);
+  // Every member once, each row its own residues in order.
+  std::set<const S_VASE*> members;
+  std::map<std::string, std::vector<int>> ours;
+  for (int k = 0; k < 45; k++) {
+    members.insert(a->se[k]);
+    EXPECT_EQ(rowLetters(a, k), std::string(a->se[k]->se, static_cast<size_t>(a->se[k]->length))) << k;
+    ours[a->se[k]->name] = std::vector<int>(a->al[k], a->al[k] + a->length);
+  }
+  EXPECT_EQ(members.size(), 45u);
+  // No column is empty.
+  for (int c = 0; c < a->length; c++) {
+    bool any = false;
+    for (int k = 0; k < 45 && !any; k++) any = a->al[k][c] >= 0;
+    EXPECT_TRUE(any) << "column " << c;
+  }
+  EXPECT_EQ(a->m1[0][0], 0);
+  EXPECT_GT(a->m1[1][0], 0);
+  EXPECT_EQ(a->m1[1][0], a->m2[1][0]);
+  EXPECT_EQ(std::string(a->type), std::string(sh->cmmtName).substr(0, 10));
+  const std::string newick = sOut();
+  ASSERT_FALSE(newick.empty());
+  EXPECT_EQ(newick.back(), ';');
+  for (int k = 0; k < 45; k++) EXPECT_NE(newick.find(a->se[k]->name), std::string::npos) << a->se[k]->name;
+  // The peer on the same file: the share of its residue pairs we place in
+  // one column too.
+  std::string errors;
+  testshell::runIn(home, std::string("clustalo -i ") + kGlobins + " -o peer.fa --force --threads=1", &errors);
+  std::map<std::string, std::string> peer = alignedRecords(testshell::readFile(home + "/peer.fa"));
+  ASSERT_EQ(peer.size(), 45u) << "clustalo failed (install clustalo): " << errors;
+  std::set<std::string> theirs = residuePairs(positionsOf(peer)), mine = residuePairs(ours);
+  size_t shared = 0;
+  for (const std::string& p : theirs) shared += mine.count(p);
+  const double agreement = static_cast<double>(shared) / static_cast<double>(theirs.size());
+  std::printf("residue pairs of clustalo reproduced: %.3f of %zu\n", agreement, theirs.size());
+  EXPECT_GT(agreement, 0.9);
+}
+
+TEST_F(MsaCommandTest, RefinementKeepsTheRowOfAMemberThatWouldWidenTheAlignment) {
+  // Cheap gaps, so that some members realigned to the whole profile open
+  // new columns.
+  run("gapFunction = {0.5, 0.1}\n");
+  run("align sequence name=\"plain\"\n");
+  run("align sequence name=\"refined\" minimize\n");
+  const S_VAAL* p = ali("plain");
+  const S_VAAL* r = ali("refined");
+  ASSERT_TRUE(p && r) << reported;
+  ASSERT_EQ(r->nseq, 45);
+  ASSERT_EQ(r->length, p->length);
+  int unchanged = 0;
+  for (int k = 0; k < 45; k++) {
+    ASSERT_EQ(r->se[k], p->se[k]) << k;
+    EXPECT_EQ(rowLetters(r, k), std::string(r->se[k]->se, static_cast<size_t>(r->se[k]->length))) << k;
+    const bool kept = printed.find("\n" + std::to_string(k) + " - no improvement\n") != std::string::npos ||
+                      printed.rfind(std::to_string(k) + " - no improvement\n", 0) == 0;
+    if (!kept) continue;
+    unchanged++;
+    EXPECT_TRUE(std::equal(r->al[k], r->al[k] + r->length, p->al[k])) << k;
+  }
+  EXPECT_GT(unchanged, 0) << printed;
+  EXPECT_NE(printed.find(" Info> alignment 'refined' (45 sequences, "), std::string::npos) << printed;
+}
+
+TEST_F(MsaCommandTest, ThreeMembersWithADrawingAndFastDistances) {
+  run("align MYG_ESCGI MYG_HORSE HBA_AILME name=\"t3\" tree=\"t3\" fast\n");
+  const S_VAAL* a = ali("t3");
+  ASSERT_NE(a, nullptr) << reported;
+  ASSERT_EQ(a->nseq, 3);
+  for (int k = 0; k < 3; k++)
+    EXPECT_EQ(rowLetters(a, k), std::string(a->se[k]->se, static_cast<size_t>(a->se[k]->length))) << k;
+  const std::string eps = testshell::readFile(home + "/t3.eps");
+  EXPECT_EQ(eps.rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u) << eps.substr(0, 80);
 }
 
 }  // namespace msa_test
