@@ -14,8 +14,8 @@
 #include "engine/objects/restype.h"
 #include "engine/sequence/cluster_services.h"
 #include "engine/sequence/msamerge.h"
-#include "engine/shell/scratch.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 
@@ -35,16 +35,19 @@ char letterAt(const S_VAAL* al, int s, int c) {
 // Letter minus 'A'; characters outside 'A' to '[' count as X.
 int codeOf(char letter) { return letter >= 'A' && letter <= '[' ? letter - 'A' : kCodeX; }
 
-// 1 / (1 + H) of 26 letter counts over n rows.
-double entropyScore(const int counts[26], int n) {
+// -sum (k/n) ln(k/n) over the non-zero counts of n rows.
+double entropyOf(const int* counts, int size, int n) {
   double h = 0;
-  for (int k = 0; k < 26; k++) {
+  for (int k = 0; k < size; k++) {
     if (!counts[k]) continue;
     double p = static_cast<double>(counts[k]) / n;
     h -= p * std::log(p);
   }
-  return 1 / (1 + h);
+  return h;
 }
+
+// 1 / (1 + H) of 26 letter counts over n rows.
+double entropyScore(const int counts[26], int n) { return 1 / (1 + entropyOf(counts, 26, n)); }
 
 void countColumn(const S_VAAL* al, int c, int counts[26]) {
   for (int k = 0; k < 26; k++) counts[k] = 0;
@@ -55,17 +58,6 @@ void countColumn(const S_VAAL* al, int c, int counts[26]) {
 }
 
 bool validColumn(const S_VAAL* al, int c) { return al && al->al && al->nseq > 0 && c >= 0 && c < al->length; }
-
-// -sum (k/n) ln(k/n) over the non-zero counts.
-double entropyOf(const NumVector<int>& counts, int n) {
-  double h = 0;
-  for (int k = 0; k < counts.size(); k++) {
-    if (!counts[k]) continue;
-    double p = static_cast<double>(counts[k]) / n;
-    h -= p * std::log(p);
-  }
-  return h;
-}
 
 }  // namespace conservation
 
@@ -88,10 +80,6 @@ float** conservationDistances(S_VAAL* al) {
   for (int i = 0; i < n; i++) std::memcpy(d[i], al->m1[i], sizeof(float) * static_cast<size_t>(n));
   return d;
 }
-
-namespace conservation {
-
-}  // namespace conservation
 
 int vkSimpleConservation(int column, const S_VAAL* al, int ref, double* result, unsigned long long flags) {
   namespace cs = conservation;
@@ -211,7 +199,7 @@ bool vkEvolutionaryTraceConservation(S_VAAL* al, int /*ref*/, double* values) {
     double rho = 1;
     for (int v = 0; v < nodes; v++)
       if (weight[static_cast<size_t>(v)] != 0)
-        rho += weight[static_cast<size_t>(v)] * conservation::entropyOf(counts[v], cluster.record(v).size);
+        rho += weight[static_cast<size_t>(v)] * conservation::entropyOf(counts[v].data(), counts[v].size(), cluster.record(v).size);
     values[c] = 1 / rho;
   }
   return true;
