@@ -22,6 +22,7 @@
 #include "engine/sequence/seqreaders.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"
 #include "engine/shell/seqextras.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varstore.h"
@@ -182,6 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = home + "/f.ali";
   vkbfuzz::writeFile(path, data + 1, size - 1);
   cual = nullptr;
+  // The command loop rewinds the scratch after each command; so does this.
+  void* mark = banew(1);
   if (bmopen(0, path.c_str(), nullptr)) {
     int n = rdVEKalignment(c & 1, true, c & 2 ? "given" : nullptr);
     bclose(n ? 0 : 1ULL << 61, nullptr);
@@ -190,5 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkSequences();
   checkAlignments();
   dropAll();
+  if (mark) bfree(mark);
   return 0;
 }
