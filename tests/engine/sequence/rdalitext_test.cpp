@@ -11,6 +11,7 @@
 #include "engine/projectfile/seqlines.h"
 #include "engine/projectfile/seqwrite.h"
 #include "engine/sequence/seqreaders.h"
+#include "engine/shell/copyvar.h"
 #include "engine/shell/varstore.h"
 #include "tests/engine/sequence/seqfilefixture.h"
 
@@ -208,6 +209,15 @@ TEST_F(OwnTextReaderTest, CommentAndMaskLinesStandInTheColumnsOfTheirBlock) {
   EXPECT_EQ(a->text3, nullptr);
   ASSERT_NE(a->mask, nullptr);
   EXPECT_EQ(std::string(a->mask), "  x*x");
+  // A copy of the alignment owns its own mask line.
+  int index = -1;
+  ASSERT_EQ(mkshva("cp", WD_ALIGNMENT, &index), 1);
+  a = ali("c");
+  ASSERT_EQ(copyVar(WD_ALIGNMENT, &sh->vaal[index], a, 0), 1);
+  const S_VAAL* copy = ali("cp");
+  ASSERT_NE(copy->mask, nullptr);
+  EXPECT_NE(copy->mask, a->mask);
+  EXPECT_EQ(std::string(copy->mask), "  x*x");
   // A comment shorter than its block, and one longer than the width.
   clearSequences();
   text = row("a", "MKV") + row("b", "MKV") + row("# Comment2:", "q") + row("# Comment3:", "12345");
