@@ -352,7 +352,7 @@ void deleteMade(Reading* r) {
     long index = made[i];
     if (index >= 0 && index < sh->nSequences && sh->vase[index].name[0]) dtSequence(static_cast<int>(index));
   }
-  r->members.clear();
+  for (Member& m : r->members) m.s = nullptr;
   npseli = 0;
 }
 
