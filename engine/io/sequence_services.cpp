@@ -1,7 +1,6 @@
 // What the structure readers and the read dispatcher need of sequence
 // readers not built yet: the SWISS-PROT readers, which answer "not
-// supported", and the reader of the engine's own alignment text, which
-// recognises nothing.
+// supported".
 #include "engine/io/sequence_services.h"
 
 #include "engine/shell/interp_pending.h"  // notSupported
@@ -9,5 +8,3 @@
 int rd_swiss() { return notSupported(); }
 
 int rdSwiss(const S_VASTAY*) { return notSupported(); }
-
-int rdVEKalignment(bool, bool, const char*) { return 0; }

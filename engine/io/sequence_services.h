@@ -1,6 +1,5 @@
 // What the structure readers and the read dispatcher need of sequence
-// readers not built yet: the SWISS-PROT readers and the reader of the
-// engine's own alignment text.
+// readers not built yet: the SWISS-PROT readers.
 #ifndef VKB_ENGINE_IO_SEQUENCE_SERVICES_H
 #define VKB_ENGINE_IO_SEQUENCE_SERVICES_H
 
@@ -13,9 +12,5 @@ struct S_VASTAY;
 // and 0 until that reader is built.
 int rd_swiss();
 int rdSwiss(const S_VASTAY* fields);
-// The reader of the engine's own alignment text: the number of sequences
-// read. Until it is built it recognises no text and returns 0 without a
-// message, so the dispatcher reports the format as unrecognised.
-int rdVEKalignment(bool group, bool alignment, const char* alignmentName);
 
 #endif

@@ -69,4 +69,7 @@ char* tralde(const S_VAAL* a, char* buffer, int line, int start, int n) {
   return alignrec::copyRange(text, buffer, start, n);
 }
 
-char* tralms(const S_VAAL*, char*, int, int) { return nullptr; }
+char* tralms(const S_VAAL* a, char* buffer, int start, int n) {
+  if (!a || !a->mask || !buffer) return nullptr;
+  return alignrec::copyRange(a->mask, buffer, start, n);
+}

@@ -20,8 +20,9 @@ double ID_al(S_VAAL* alignment);
 // untouched. Null when the line is absent.
 char* tralde(const S_VAAL* alignment, char* buffer, int line, int start, int n);
 
-// The mask line over n columns from start. The alignment record keeps no
-// mask line, so this is always null.
+// The mask line over n columns from start, in buffer (room for n + 1),
+// terminated and never read past the line's end. Null when the alignment
+// has no mask line.
 char* tralms(const S_VAAL* alignment, char* buffer, int start, int n);
 
 #endif

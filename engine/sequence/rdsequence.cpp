@@ -10,7 +10,7 @@
 #include "engine/functions/fileopen.h"
 #include "engine/io/rdgettable.h"
 #include "engine/io/rdtext.h"
-#include "engine/io/sequence_services.h"  // rdSwiss, rdVEKalignment
+#include "engine/io/sequence_services.h"  // rdSwiss
 #include "engine/objects/autolink.h"
 #include "engine/sequence/seqread.h"
 #include "engine/sequence/seqreaders.h"

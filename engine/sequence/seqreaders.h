@@ -13,6 +13,12 @@ int rd_pirfasta(bool pir, bool alignment, bool group, const char* alignmentName,
 int rd_gb();
 int rd_gcg();
 int rd_msf(bool group, bool alignment, const char* alignmentName);
+// The engine's own alignment text ("#>ali" blocks): sequences of the shell
+// with the file's names are reused when their residues agree and replaced
+// otherwise; group: no distance matrix. The alignment is named
+// alignmentName when given. 0 when the text holds no sequence line (no
+// message) or after the message.
+int rdVEKalignment(bool group, bool alignment, const char* alignmentName);
 
 // Format words of the sniffer.
 enum E_SEQFORMAT { SF_NONE, SF_FASTA, SF_PIR, SF_MSF, SF_GCG, SF_SWISS, SF_GENBANK };

@@ -292,6 +292,7 @@ int copyAlignment(S_VAAL* t, const S_VAAL* s, int index) {
   t->text1 = copyText(s->text1, &failed);
   t->text2 = copyText(s->text2, &failed);
   t->text3 = copyText(s->text3, &failed);
+  t->mask = copyText(s->mask, &failed);
   t->title = copyText(s->title, &failed);
   t->colors = cp_alkr(s->colors);
   if (s->colors && !t->colors) failed = true;

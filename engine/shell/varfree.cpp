@@ -97,6 +97,7 @@ void releaseAlignment(S_VAAL* a, bool storeCompacts) {
   freeNull(a->text1);
   freeNull(a->text2);
   freeNull(a->text3);
+  freeNull(a->mask);
   freeNull(a->title);
   freeNull(a->consensus);
   freeNull(a->columnMarks);

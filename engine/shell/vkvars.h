@@ -133,6 +133,7 @@ struct S_VAAL : S_VAANY {
   char* text1;
   char* text2;
   char* text3;
+  char* mask;                // owned mask line of length characters, or null
   char* consensus;           // length characters
   S_ALKR* colors;            // colour blocks
   int* columnMarks;          // optional, one per column
