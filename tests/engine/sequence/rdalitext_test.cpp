@@ -24,14 +24,6 @@ protected:
   int readAli(const std::string& file, const std::string& text, bool group = false, const char* name = nullptr) {
     return readText(file, text, [&] { return rdVEKalignment(group, true, name); }, "read alignment");
   }
-  // The rows of alignment name as name=row pairs, "-" when it is missing.
-  std::string rows(const char* name) {
-    const S_VAAL* a = ali(name);
-    if (!a) return "-";
-    std::string all;
-    for (int k = 0; k < a->nseq; k++) all += (k ? " " : "") + std::string(a->se[k]->name) + "=" + gapped(a, k);
-    return all;
-  }
   // A shell sequence with those residues and a description.
   static S_VASE* sequence(const char* name, const char* residues) {
     int index = -1;

@@ -21,14 +21,6 @@ protected:
   int readMsf(const std::string& file, const std::string& text, bool group = false, const char* name = nullptr) {
     return readText(file, text, [&] { return rd_msf(group, true, name); }, "read alignment");
   }
-  // The rows of alignment name joined by blanks, "-" when it is missing.
-  std::string rows(const char* name) {
-    const S_VAAL* a = ali(name);
-    if (!a) return "-";
-    std::string all;
-    for (int k = 0; k < a->nseq; k++) all += (k ? " " : "") + std::string(a->se[k]->name) + "=" + gapped(a, k);
-    return all;
-  }
 };
 
 const char kHeader[] = "PileUp\n\n   MSF:  6  Type: N    Check:  1234   ..\n\n";

@@ -98,6 +98,15 @@ protected:
     }
     return row;
   }
+  // The rows of alignment name as name=row pairs joined by blanks, "-"
+  // when it is missing.
+  static std::string rows(const char* name) {
+    const S_VAAL* a = ali(name);
+    if (!a) return "-";
+    std::string all;
+    for (int k = 0; k < a->nseq; k++) all += (k ? " " : "") + std::string(a->se[k]->name) + "=" + gapped(a, k);
+    return all;
+  }
   // The residue kind of sequence name (no extension: the shared default,
   // amino acids); -1 when there is none.
   static int kind(const char* name) {
