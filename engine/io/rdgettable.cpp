@@ -8,6 +8,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"  // PageOwnDataRead
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tables/rdtablecsv.h"
@@ -28,7 +29,13 @@ S_VATB* rdGetTable(const char* dir, const char* file, const char* name, unsigned
   if (!path.empty() && path.back() != '/') path += '/';
   path += file;
   unsigned long long read = CSV_HEADER | ((flags & KF_mute) ? CSV_MUTE : 0ULL);
-  if (!vkRdTableCsv('\t', path.c_str(), name, "#", 0, read)) return nullptr;
+  // A system table is the engine's own data, read also for page input.
+  if (flags & KF_system) {
+    PageOwnDataRead own;
+    if (!vkRdTableCsv('\t', path.c_str(), name, "#", 0, read)) return nullptr;
+  } else if (!vkRdTableCsv('\t', path.c_str(), name, "#", 0, read)) {
+    return nullptr;
+  }
   S_VATB* t = loaded(name);
   if (!t) {
     wrer("table %s could not be read from \"%s\"", name, path.c_str());

@@ -7,7 +7,8 @@ struct S_VATB;
 
 // The shell table name; when none is loaded, it is read from file in dir.
 // Of flags it uses KF_mute (no information lines) and KF_system (the table
-// is kept as a system table). Null after the reader's message.
+// is kept as a system table and, being the engine's own data, is read
+// for page input too). Null after the reader's message.
 S_VATB* rdGetTable(const char* dir, const char* file, const char* name, unsigned long long flags);
 
 #endif

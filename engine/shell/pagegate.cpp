@@ -100,11 +100,26 @@ bool below(const std::string& where, const std::string& dir) {
          where[dir.size()] == '/';
 }
 
+// Open PageOwnDataRead scopes: the engine reads one of its own data files.
+int ownDataReads = 0;
+
+// Whether the resolved location lies below the installation directory
+// s_vekhome (which page input cannot change); never for an empty or root
+// directory.
+bool belowHome(const std::string& where) {
+  const char* home = settingText("s_vekhome");
+  char real[PATH_MAX];
+  if (!home || !*home || !realpath(home, real)) return false;
+  std::string dir = real;
+  return dir != "/" && below(where, dir);
+}
+
 // Whether page input of the current shell may read the path (no message).
 bool readAllowed(const char* path) {
   const GateShell* g = currentEntry();
   std::string where;
   if (!g || !resolvedLocation(path, &where)) return false;
+  if (ownDataReads > 0 && belowHome(where)) return true;
   if (where == g->dir || below(where, g->dir)) return true;
   for (const std::string& r : g->received)
     if (r == where) return true;
@@ -248,6 +263,9 @@ int pageMaySet(const char* name) {
   wrer(PAGE_SETTING_REFUSED, shown(name));
   return 0;
 }
+
+PageOwnDataRead::PageOwnDataRead() { ++ownDataReads; }
+PageOwnDataRead::~PageOwnDataRead() { --ownDataReads; }
 
 int pageMayRead(const char* path) {
   if (!pageInput() || readAllowed(path)) return 1;

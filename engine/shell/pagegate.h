@@ -59,6 +59,15 @@ int pageMaySet(const char* name);
 // received through the browser. The path is judged after resolving "." and
 // ".." and symbolic links.
 int pageMayRead(const char* path);
+// While one is alive, page input may also read below the installation
+// directory s_vekhome: the engine opens a data file of its own under a
+// name fixed in its code (a system table), never a path the page gave.
+struct PageOwnDataRead {
+  PageOwnDataRead();
+  ~PageOwnDataRead();
+  PageOwnDataRead(const PageOwnDataRead&) = delete;
+  PageOwnDataRead& operator=(const PageOwnDataRead&) = delete;
+};
 // pageMayRead's answer without its message, for questions whose refusal
 // must look like a missing file (built-in functions asking of file names).
 int pageMayReadQuietly(const char* path);

@@ -241,6 +241,38 @@ TEST_F(PageGateTest, ThePrivateDirectoryIsTheShellsTemporaryDirectory) {
   sh->autoStartup = 0;
 }
 
+// The engine's own data files below s_vekhome are read for page input only
+// inside a PageOwnDataRead scope, and nothing outside the installation
+// directory (nor anything at all with "/" as that directory).
+TEST_F(PageGateTest, TheEnginesOwnDataIsReadInsideItsScopeOnly) {
+  const std::string install = home + "/install";
+  ASSERT_EQ(mkdir(install.c_str(), 0700), 0);
+  writeFile(install + "/TABLE.tab", "a\tb\n");
+  auto setHome = [](const std::string& dir) {
+    int type = WD_UNKNOWN;
+    S_VAST* var = static_cast<S_VAST*>(fnimnaValue("s_vekhome", &type));
+    ASSERT_NE(var, nullptr);
+    if (var->vu && var->vu != sh->emptyText) free(var->vu);
+    var->vu = msncpy(dir.c_str(), -1);
+  };
+  setHome(install + "/");
+  sh->autoStartup = 1;
+  const std::string table = install + "/TABLE.tab", outside = home + "/outside.txt";
+  std::string refused = errorsOf([&] { EXPECT_EQ(pageMayRead(table.c_str()), 0); });
+  EXPECT_NE(refused.find("[3251]"), std::string::npos) << refused;
+  {
+    PageOwnDataRead own;
+    EXPECT_EQ(pageMayRead(table.c_str()), 1);
+    errorsOf([&] { EXPECT_EQ(pageMayRead(outside.c_str()), 0); });
+    errorsOf([&] { EXPECT_EQ(pageMayRead((install + "/../outside.txt").c_str()), 0); });
+    setHome("/");
+    errorsOf([&] { EXPECT_EQ(pageMayRead(outside.c_str()), 0); });
+    setHome(install + "/");
+  }
+  errorsOf([&] { EXPECT_EQ(pageMayRead(table.c_str()), 0); });
+  sh->autoStartup = 0;
+}
+
 TEST_F(PageGateTest, AShellWhoseTemporaryDirectoryMovedHasNoPrivateDirectory) {
   // What the gate knew of a shell holds only while s_tempDir still names
   // the private directory: a later shell at the same address starts anew.
