@@ -263,7 +263,13 @@ int registerMember(Reading* r, const char* word, size_t n) {
       wrou(" Info> sequence %s occurs again in file %s and is read as %s\n", m.key.c_str(), sh->gbfina, name.c_str());
   }
   int index = -1;
-  if (!repeated && fnimna(name.c_str(), &index) == WD_SEQUENCE && index >= 0 && index < sh->nSequences) {
+  bool reuse = !repeated && fnimna(name.c_str(), &index) == WD_SEQUENCE && index >= 0 && index < sh->nSequences;
+  // A sequence this reading already holds (one it made under a unique
+  // name that a later row names) is not shared by two rows.
+  for (const Member& o : r->members) reuse = reuse && o.s != &sh->vase[index];
+  if (!reuse && !repeated && index >= 0 && fnimna(name.c_str(), nullptr) == WD_SEQUENCE)
+    name = makeVekName(m.key.c_str(), -1, MKNAME_VALID | MKNAME_UNIQUE);
+  if (reuse) {
     m.s = &sh->vase[index];
   } else {
     if (!mkshva(name.c_str(), WD_SEQUENCE, &index) || index < 0 || index >= sh->nSequences) return 0;
