@@ -167,6 +167,9 @@ VKB_FUZZ_SEEDS(out) {
     std::string text = written(&a, l.block, l.width);
     if (!text.empty()) out.add(std::string("writer_") + l.name, std::string(1, static_cast<char>(l.control)) + text);
   }
+  // A row named like the sequence the reading had made under a unique name
+  // for a repeated row once shared that record (maps past its residues).
+  out.add("shared_made_record", std::string("\x02""\n#>ali alb\n# Title:      a title\n# Consensus   .K..\np             MKV-\nq             -KVE\nlong_name_x   MK-E\n#p                        LA-G\nlong_name_x   LAGI\n#p            EEEE\n# Comment1:   comm\x1a""# Mask:       m\n\n# Consensus   W..T\n$             W--T\n@             WRRT\nlong_name_x   WR-T\n#p            E  C   m\n\n# Con\x84""\x9a""nsus   LA_       qI AL \nG            LA-G\nx   MK-E\n#p            HHH \n# Comment0:   ***            E  C\n# Comment1:5\n"));
   std::free(a.text1);
   std::free(a.mask);
   std::free(a.de);
