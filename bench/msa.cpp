@@ -1,6 +1,6 @@
 // The progressive multiple alignment against Clustal Omega in the same run.
 //
-// 100 proteins of about 300 residues: a random seed (fixed generator seed)
+// 100 proteins of about 300 residues: a random ancestor (fixed generator state)
 // mutated along a random binary tree, with substitutions and short
 // insertions and deletions on every branch, written as one FASTA file. Ours:
 // `align sequence` through the command loop on the sequences read from that

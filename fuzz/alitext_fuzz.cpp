@@ -1,13 +1,13 @@
 // Fuzz harness of the reader of the engine's own alignment text: the first
 // byte picks group (bit 0), a given alignment name (bit 1) and whether the
-// shell holds sequences named like the seeds' rows beforehand (bit 2: some
+// shell holds sequences named like the starting inputs' rows beforehand (bit 2: some
 // with the same residues, some not, to be reused or replaced); the rest (at
 // most 256 KB) is the text, loaded as the read command loads it. Afterwards
 // the reading flag is clear, every sequence's residue text holds its length
 // and its secondary structure (when any) one character per residue, and
 // every alignment's members are named slots of the store whose column maps
 // stay within the width and point at their residues or gaps, with comment
-// and mask lines of width characters; then everything is deleted. Seeds are
+// and mask lines of width characters; then everything is deleted. Starting inputs are
 // the writer's texts of an alignment with comment, mask and structure
 // lines, in one block, in blocks and in blank-separated chunks.
 #include <cstdarg>
@@ -107,7 +107,7 @@ S_VASE* sequence(const char* name, const char* residues) {
   return s;
 }
 
-// The shell's sequences before a reading: p as in the seeds, q shorter.
+// The shell's sequences before a reading: p as in the starting inputs, q shorter.
 void priorSequences() {
   sequence("p", "MKVLAGIWT");
   sequence("q", "KVE");

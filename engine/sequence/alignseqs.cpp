@@ -1,5 +1,5 @@
 // The sequence form of the align command: the group (an alignment variable
-// given, or one made from the sequence words, the seed form or all named
+// given, or one made from the sequence words, the leading-sequence form or all named
 // sequences), its checks, the alignment of a two-member group by the
 // pairwise driver, and the progressive alignment of three or more along a
 // neighbour-joining guide tree with its drawing, Newick text and refinement.
@@ -104,20 +104,20 @@ int namedSequences() {
   return n;
 }
 
-// The seed followed by every other named sequence whose fragment
+// The leading sequence followed by every other named sequence whose fragment
 // similarity with it, over the shorter length, is above the threshold;
 // false when the comparison ran out of memory.
-bool seedMembers(S_VASE* seed, double threshold, std::vector<S_VASE*>& members) {
-  members.assign(1, seed);
+bool leadMembers(S_VASE* lead, double threshold, std::vector<S_VASE*>& members) {
+  members.assign(1, lead);
   for (int i = 0; i < sh->nSequences; i++) {
     S_VASE* s = &sh->vase[i];
-    if (s == seed || !s->name[0] || !s->se || !seed->se) continue;
-    int shorter = s->length < seed->length ? s->length : seed->length;
+    if (s == lead || !s->name[0] || !s->se || !lead->se) continue;
+    int shorter = s->length < lead->length ? s->length : lead->length;
     // Without residues there is nothing to be similar to (and no ratio).
     if (shorter <= 0) continue;
     float similarity = 0;
     int count = 0;
-    if (!WL_di(seed->se, s->se, &similarity, &count)) return false;
+    if (!WL_di(lead->se, s->se, &similarity, &count)) return false;
     if (similarity / shorter > threshold) members.push_back(s);
   }
   return true;
@@ -135,7 +135,7 @@ bool gatherMembers(const Request& r, std::vector<S_VASE*>& members, int* result)
   }
   if (r.sequences.size() == 1) {
     *result = 0;
-    if (!seedMembers(r.sequences[0], r.threshold, members)) return false;
+    if (!leadMembers(r.sequences[0], r.threshold, members)) return false;
     if (members.size() > 1) return true;
     if (settingOn("l_warn")) wrwarn(" Warning> insufficient %d similar sequence%c found. Command skipped\n", 1, ' ');
     *result = 1;

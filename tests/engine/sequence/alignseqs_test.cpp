@@ -288,13 +288,13 @@ TEST_F(AlignSeqsTest, SequenceKeyword) {
   EXPECT_GT(ali("every")->length, 0);
 }
 
-// The seed form: members are the seed and the sequences whose fragment
+// The leading-sequence form: members are the leading sequence and those whose fragment
 // similarity over the shorter length exceeds the threshold (a value above
 // 1 is a percentage; 0.3 by default).
-TEST_F(AlignSeqsTest, SeedForm) {
+TEST_F(AlignSeqsTest, LeadingSequenceForm) {
   blosum(10, 0.5);
   clearSequences();
-  // Against the seed: "near" shares three residues on one diagonal (3 of
+  // Against the leading sequence: "near" shares three residues on one diagonal (3 of
   // 11), "far" no residue at all.
   testshell::writeFile(home + "/seed.fa", ">seed\nACDEFGHIKLMN\n>near\nACDWWWWWWWW\n>far\nPQRSTVWY\n");
   run("read sequence \"seed.fa\"\n");
