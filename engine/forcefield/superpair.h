@@ -4,25 +4,27 @@
 #ifndef VKB_ENGINE_FORCEFIELD_SUPERPAIR_H
 #define VKB_ENGINE_FORCEFIELD_SUPERPAIR_H
 
+#include "engine/sequence/align2sel.h"  // the shared keyword bits
+
 struct S_VAAL;
 struct S_VAPTAY;
 struct S_VADBAY;
 
 // Option bits of the pairing (the keyword flag values of the command words).
 enum : unsigned long long {
-  SP_ALIGN = 0x2ULL,
+  SP_ALIGN = A2S_ALIGN,
   SP_ALL = 0x4ULL,
-  SP_AUTO = 0x8ULL,
-  SP_EXACT = 0x400ULL,
+  SP_AUTO = A2S_AUTO,
+  SP_EXACT = A2S_EXACT,
   SP_MUTE = 0x40000ULL,
-  SP_NUMBER = 0x200000ULL,
+  SP_NUMBER = A2S_NUMBER,
   SP_OUTPUT = 0x800000ULL,
   SP_RESIDUE = 0x8000000ULL,
   SP_STATIC = 0x100000000ULL,
   SP_VIRTUAL = 0x20000000000ULL,  // drop leading virtual atoms
   SP_PHARMACOPHORE = 0x200000000000ULL,
   SP_MINIMIZE = 0x2000000000000ULL,
-  SP_NAME = 0x20000000000000ULL,
+  SP_NAME = A2S_NAME,
   SP_CHEMICAL = 0x4000000000000000ULL
 };
 

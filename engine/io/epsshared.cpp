@@ -364,9 +364,17 @@ std::string shellQuoted(const char* text) {
 
 std::string psString(const char* text) {
   std::string out;
-  for (const char* p = text ? text : ""; *p; p++) {
-    if (*p == '(' || *p == ')' || *p == '\\') out += '\\';
-    out += *p;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; p++) {
+    if (*p == '(' || *p == ')' || *p == '\\') {
+      out += '\\';
+      out += static_cast<char>(*p);
+    } else if (*p < 32 || *p >= 127) {
+      char octal[8];
+      snprintf(octal, sizeof octal, "\\%03o", *p);
+      out += octal;
+    } else {
+      out += static_cast<char>(*p);
+    }
   }
   return out;
 }

@@ -56,7 +56,9 @@ int psView(const char* path);
 std::string shellQuoted(const char* text);
 
 // The text as the body of a PostScript string "(...)": "(", ")" and "\"
-// get a backslash. Always pass the result as a "%s" argument, never as
+// get a backslash, control and non-ASCII bytes are written in octal (the
+// same bytes to a PostScript reader; no raw line end or byte of another
+// encoding reaches the file). Always pass the result as a "%s" argument, never as
 // the format. Null gives "".
 std::string psString(const char* text);
 

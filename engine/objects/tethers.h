@@ -5,25 +5,27 @@
 
 #include <cstdint>
 
+#include "engine/sequence/align2sel.h"  // the shared keyword bits
+
 struct S_AT_;
 struct S_VADBAY;
 struct S_VAMT;
 
 // Flags of the tether forms (the keyword flags of the set command).
 enum : unsigned long long {
-  TZ_ALIGN = 0x2ULL,
+  TZ_ALIGN = A2S_ALIGN,
   TZ_ALL = 0x4ULL,
-  TZ_AUTO = 0x8ULL,
+  TZ_AUTO = A2S_AUTO,
   TZ_DELETE = 0x100ULL,
-  TZ_EXACT = 0x400ULL,
+  TZ_EXACT = A2S_EXACT,
   TZ_LOCAL = 0x20000ULL,
   TZ_MUTE = 0x40000ULL,
-  TZ_NUMBER = 0x200000ULL,
+  TZ_NUMBER = A2S_NUMBER,
   TZ_ONLY = 0x400000ULL,
   TZ_CHANGED = 0x4000000ULL,  // object flag: tethers changed
   TZ_RESIDUE = 0x8000000ULL,
   TZ_TETHER = 0x2000000000ULL,
-  TZ_NAME = 0x20000000000000ULL,
+  TZ_NAME = A2S_NAME,
   TZ_HELP = 0x100000000000000ULL
 };
 

@@ -4,6 +4,7 @@
 // node a profile of 29 values per column weighted by the leaf weights.
 #include "engine/sequence/msamerge.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -252,6 +253,7 @@ int mergeLeaves(S_NJTREE* node, float e) {
   S_VAPF* pf = al ? NEW0(S_VAPF) : nullptr;
   float** mx = pf ? newProfileMatrix(width) : nullptr;
   int** maps = mx ? copyMaps(res, 0, 2, width) : nullptr;
+  bfree(res);
   if (!maps) {
     free_mt(mx);
     std::free(pf);
@@ -406,7 +408,10 @@ int pairdimt(S_VAAL* g, unsigned long long flags) {
   const bool bug = settingOn("l_bug");
   const bool progress = !quiet && progressShown();
   if (bug) wrou(" i  j dist Dayhof_di raw_NW_score\n");
-  if (progress) cdots("  Calculating all pairwise scores ", n * (n - 1) / 2);
+  // The dots' total; past the int range the line only shows progress.
+  const long long allPairs = static_cast<long long>(n) * (n - 1) / 2;
+  const int pairs = allPairs > INT_MAX ? INT_MAX : static_cast<int>(allPairs);
+  if (progress) cdots("  Calculating all pairwise scores ", pairs);
   Stats st;
   if ((flags & PD_NEW) && !statistics(&st.a, &st.b, &st.c, &st.d)) return 0;
   float* rows[CM_LETTERS];
@@ -419,7 +424,7 @@ int pairdimt(S_VAAL* g, unsigned long long flags) {
       float v = 0;
       if (!pairDistance(i, j, flags, st, e, rows, &sum, &v)) return 0;
       g->m2[i][j] = g->m2[j][i] = v;
-      if (progress) cdots(".", n * (n - 1) / 2);
+      if (progress) cdots(".", pairs);
     }
   }
   // The tree builder needs a matrix that is not all zero.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/io/epsshared.h"  // setPaperSize
+#include "engine/io/epsshared.h"  // psString, setPaperSize
 #include "engine/sequence/njtree.h"
 #include "engine/shell/interrupt.h"  // sfwna
 #include "engine/shell/messages.h"
@@ -25,26 +25,6 @@ float xs = 1;
 bool lengths = false;
 float widest = 0;  // W0: the farthest leaf from the root
 int nLeaves = 0;
-
-// The text as the body of a PostScript string: "(", ")" and "\" get a
-// backslash and bytes outside the printable range are written in octal, so
-// that no label can end the string early or carry code into the file.
-std::string psText(const char* text) {
-  std::string s;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; p++) {
-    if (*p == '(' || *p == ')' || *p == '\\') {
-      s += '\\';
-      s += static_cast<char>(*p);
-    } else if (*p < 32 || *p >= 127) {
-      char octal[8];
-      snprintf(octal, sizeof octal, "\\%03o", *p);
-      s += octal;
-    } else {
-      s += static_cast<char>(*p);
-    }
-  }
-  return s;
-}
 
 // X pass: dsum holds the distance of each node from the root.
 bool place(void* node) {
@@ -90,7 +70,7 @@ bool draw(void* node) {
   if (!v->left) {
     const char* label = labels && v->index >= 0 ? labels[v->index] : nullptr;
     fprintf(out, "%s%f %f moveto %f 0 rlineto 0 %.3f rmoveto ( %s) show\n", lengths ? "lab " : "", x, y, run, -0.25,
-            psText(label).c_str());
+            psString(label).c_str());
     return true;
   }
   v->left->dsum = v->right->dsum = x + run;
@@ -118,7 +98,7 @@ void ps_title(FILE* file, const char* text, float size, float x, float y) {
   fprintf(file, "gsave\n");
   fprintf(file, "/Times-Roman findfont %f scalefont setfont \n", size);
   fprintf(file, "%f %f moveto\n", x * 0.5, y * 1.1);
-  fprintf(file, "(%s) dup stringwidth pop 2 div neg 0 rmoveto show\n", treedraw::psText(text).c_str());
+  fprintf(file, "(%s) dup stringwidth pop 2 div neg 0 rmoveto show\n", psString(text).c_str());
   fprintf(file, "grestore\n");
 }
 

@@ -306,6 +306,7 @@ int copyAlignment(S_VAAL* t, const S_VAAL* s, int index) {
   t->score = s->score, t->gapScore = s->gapScore, t->pP = s->pP;
   t->Lmin = s->Lmin, t->nOverlap = s->nOverlap;
   t->colorSchema = s->colorSchema;
+  t->tree = nullptr;  // a cache of the distances: the copy builds its own
   t->flags = copiedFlags(s->flags);
   if (failed) return failedTarget(dtAlignment, index);
   if (settingOn("l_autoLink")) autoLink(nullptr, settingOn("l_info") ? 0 : AUTOLINK_QUIET);

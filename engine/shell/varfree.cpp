@@ -9,6 +9,7 @@
 #include "engine/objects/grob.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/stla.h"
+#include "engine/sequence/njtree.h"  // freeNJTree
 #include "engine/shell/fieldcmds.h"  // freeAlignmentFields
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -105,6 +106,8 @@ void releaseAlignment(S_VAAL* a, bool storeCompacts) {
   freeAlkrList(a->colors);
   a->colors = nullptr;
   freeAlignmentFields(a);
+  freeNJTree(static_cast<S_NJTREE*>(a->tree));
+  a->tree = nullptr;
 }
 
 }  // namespace

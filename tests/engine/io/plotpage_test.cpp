@@ -343,7 +343,8 @@ TEST_F(PlotPage, TextFiltersForStringsAndComments) {
   } cases[] = {
       {"plain", "plain", "plain"},
       {"(a)\\b", "\\(a\\)\\\\b", "(a)\\b"},
-      {"line\nnext\r\t%%EOF\x7f", "line\nnext\r\t%%EOF\x7f", "linenext%%EOF"},
+      {"line\nnext\r\t%%EOF\x7f", "line\\012next\\015\\011%%EOF\\177", "linenext%%EOF"},
+      {"caf\xc3\xa9", "caf\\303\\251", "caf\xc3\xa9"},
       {"", "", ""},
       {nullptr, "", ""},
   };
