@@ -33,6 +33,7 @@
 #include "engine/util/vkalloc.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/seqcheck.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }
@@ -49,68 +50,10 @@ void setUp() {
   setSettingLogical("l_warn", 0);
 }
 
-bool inStore(const S_VASE* s) { return s >= sh->vase && s < sh->vase + sh->nSequences; }
-
-void checkSequences() {
-  for (int i = 0; i < sh->nSequences; i++) {
-    const S_VASE* s = &sh->vase[i];
-    if (!s->name[0]) continue;
-    if (s->length < 0) abort();
-    if (s->length > 0 && (!s->se || std::strlen(s->se) != static_cast<size_t>(s->length))) abort();
-    if (s->seex && s->seex->ss && std::strlen(s->seex->ss) != static_cast<size_t>(s->length)) abort();
-  }
-}
-
-void checkLine(const char* text, int width) {
-  if (text && std::strlen(text) != static_cast<size_t>(width)) abort();
-}
-
-void checkAlignments() {
-  for (int i = 0; i < sh->nAlignments; i++) {
-    const S_VAAL* a = &sh->vaal[i];
-    if (!a->name[0]) continue;
-    if (a->nseq < 0 || a->length < 0 || (a->nseq > 0 && !a->se)) abort();
-    for (int k = 0; k < a->nseq; k++) {
-      const S_VASE* s = a->se[k];
-      if (!s || !inStore(s) || !s->name[0]) abort();
-      if (!a->al) continue;
-      if (!a->al[k] && a->length > 0) abort();
-      int last = -1;
-      for (int c = 0; c < a->length; c++) {
-        int p = a->al[k][c];
-        if (p < -1 || p >= s->length) abort();
-        // Residues follow one another along the row.
-        if (p >= 0 && p != last + 1) abort();
-        if (p >= 0) last = p;
-      }
-    }
-    checkLine(a->text1, a->length);
-    checkLine(a->text2, a->length);
-    checkLine(a->text3, a->length);
-    checkLine(a->mask, a->length);
-  }
-}
-
-void dropAll() {
-  vkbfuzz::emptyStore(&sh->nAlignments, &sh->nSysAlignments, dtAlignment);
-  for (int i = sh->nSequences - 1; i >= sh->nSysSequences; i--)
-    if (sh->vase[i].name[0]) dtSequence(i);
-}
-
-S_VASE* sequence(const char* name, const char* residues) {
-  int index = -1;
-  if (!mkshva(name, WD_SEQUENCE, &index)) abort();
-  S_VASE* s = &sh->vase[index];
-  std::free(s->se);
-  s->se = msncpy(residues, -1);
-  s->length = static_cast<int>(std::strlen(residues));
-  return s;
-}
-
 // The shell's sequences before a reading: p as in the starting inputs, q shorter.
 void priorSequences() {
-  sequence("p", "MKVLAGIWT");
-  sequence("q", "KVE");
+  vkbfuzz::storeSequence("p", "MKVLAGIWT");
+  vkbfuzz::storeSequence("q", "KVE");
 }
 
 // What the writer shows of alignment a in blocks of block columns and
@@ -133,9 +76,9 @@ VKB_FUZZ_SEEDS(out) {
   setUp();
   setSettingLogical("l_info", 1);
   setSettingLogical("l_showSstructure", 1);
-  S_VASE* p = sequence("p", "MKVLAGIWT");
-  S_VASE* q = sequence("q", "KVELAGWRRT");
-  S_VASE* r = sequence("long_name_x", "MKELAGIWRT");
+  S_VASE* p = vkbfuzz::storeSequence("p", "MKVLAGIWT");
+  S_VASE* q = vkbfuzz::storeSequence("q", "KVELAGWRRT");
+  S_VASE* r = vkbfuzz::storeSequence("long_name_x", "MKELAGIWRT");
   // The store may have moved: the records by name.
   int type = 0;
   p = static_cast<S_VASE*>(fnimnaValue("p", &type));
@@ -173,7 +116,7 @@ VKB_FUZZ_SEEDS(out) {
   std::free(a.text1);
   std::free(a.mask);
   std::free(a.de);
-  dropAll();
+  vkbfuzz::dropSequencesAndAlignments();
   setSettingLogical("l_showSstructure", 0);
   setSettingLogical("l_info", 0);
 }
@@ -193,9 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bclose(n ? 0 : 1ULL << 61, nullptr);
   }
   if (sh->gbfibf || sh->appendMode) abort();
-  checkSequences();
-  checkAlignments();
-  dropAll();
+  vkbfuzz::checkSequences();
+  vkbfuzz::checkAlignments();
+  vkbfuzz::dropSequencesAndAlignments();
   if (mark) bfree(mark);
   return 0;
 }

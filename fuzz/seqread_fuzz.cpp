@@ -27,6 +27,7 @@
 #include "engine/util/vkalloc.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/seqcheck.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }
@@ -46,53 +47,6 @@ void setUp() {
   setSettingLogical("l_warn", 0);
 }
 
-bool inStore(const S_VASE* s) { return s >= sh->vase && s < sh->vase + sh->nSequences; }
-
-void checkSequences() {
-  for (int i = 0; i < sh->nSequences; i++) {
-    const S_VASE* s = &sh->vase[i];
-    if (!s->name[0]) continue;
-    if (s->length < 0) abort();
-    if (s->length > 0 && (!s->se || std::memchr(s->se, 0, static_cast<size_t>(s->length)))) abort();
-  }
-}
-
-void checkAlignments() {
-  for (int i = 0; i < sh->nAlignments; i++) {
-    const S_VAAL* a = &sh->vaal[i];
-    if (!a->name[0]) continue;
-    if (a->nseq < 0 || a->length < 0 || (a->nseq > 0 && !a->se)) abort();
-    for (int k = 0; k < a->nseq; k++) {
-      const S_VASE* s = a->se[k];
-      if (!s || !inStore(s) || !s->name[0]) abort();
-      if (!a->al) continue;
-      if (!a->al[k] && a->length > 0) abort();
-      for (int c = 0; c < a->length; c++)
-        if (a->al[k][c] < -1 || a->al[k][c] >= s->length) abort();
-    }
-  }
-}
-
-// Deletes the alignments, then the sequences, the reads made.
-void dropRead() {
-  vkbfuzz::emptyStore(&sh->nAlignments, &sh->nSysAlignments, dtAlignment);
-  for (int i = sh->nSequences - 1; i >= sh->nSysSequences; i--)
-    if (sh->vase[i].name[0]) dtSequence(i);
-  int left = 0;
-  for (int i = sh->nSysSequences; i < sh->nSequences; i++) left += sh->vase[i].name[0] != 0;
-  if (left) abort();
-}
-
-// A sequence of the store with those residues.
-void sequence(const char* name, const char* residues) {
-  int index = -1;
-  if (!mkshva(name, WD_SEQUENCE, &index)) abort();
-  S_VASE* s = &sh->vase[index];
-  std::free(s->se);
-  s->se = msncpy(residues, -1);
-  s->length = static_cast<int>(std::strlen(residues));
-}
-
 void addFile(vkbfuzz::Seeds& out, const std::string& seed, int control, const std::string& path) {
   std::string bytes = vkbfuzz::fileBytes(path);
   if (!bytes.empty()) out.add(seed, std::string(1, static_cast<char>(control)) + bytes);
@@ -105,9 +59,9 @@ int control(bool alignment, int option, int extension) { return (alignment ? 1 :
 
 VKB_FUZZ_SEEDS(out) {
   setUp();
-  sequence("s1", "ACDEFGHIKLMNPQRSTVWY");
-  sequence("s2", "MKVLAAGIVGLLLA");
-  sequence("n1", "ACGTACGTTGCA");
+  vkbfuzz::storeSequence("s1", "ACDEFGHIKLMNPQRSTVWY");
+  vkbfuzz::storeSequence("s2", "MKVLAAGIVGLLLA");
+  vkbfuzz::storeSequence("n1", "ACGTACGTTGCA");
   const struct {
     const char* command;
     const char* file;
@@ -142,7 +96,7 @@ VKB_FUZZ_SEEDS(out) {
   a.length = 22;
   if (wrAli(&a, (home + "/a.msf").c_str(), "w", 1)) addFile(out, "writer_ali_msf", control(true, 0, 1), home + "/a.msf");
   if (wrAli(&a, (home + "/a.fa").c_str(), "w", 3)) addFile(out, "writer_ali_fasta", control(true, 1, 0), home + "/a.fa");
-  dropRead();
+  vkbfuzz::dropSequencesAndAlignments();
   // Packaged example files, whole when small, else cut to their first 16 KB
   // and to the half of that (a cut inside a record).
   const struct {
@@ -180,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vkbfuzz::writeFile(path, data + 1, size - 1);
   vkbfuzz::runLine(std::string(command) + " \"" + path + "\"" + kOptions[(c >> 1) & 7] + "\n");
   if (sh->gbfibf || sh->appendMode) abort();
-  checkSequences();
-  checkAlignments();
-  dropRead();
+  vkbfuzz::checkSequences();
+  vkbfuzz::checkAlignments();
+  vkbfuzz::dropSequencesAndAlignments();
   return 0;
 }
