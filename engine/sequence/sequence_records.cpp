@@ -78,8 +78,8 @@ bool readDigits(const KivString& text, int& pos) {
 
 // ---- GenBank ----
 
-// The LOCUS line from just after the keyword: name, length and unit. 1
-// accepted, 0 the record fails.
+// The LOCUS line from just after the keyword: name, length and unit;
+// false when the record fails.
 bool locusLine(Sequence& s, const KivString& text, int p, bool& protein) {
   KivString name, unit;
   if (!text.eatWhite(p) || !text.readUntilWhite(p, &name) || !text.eatWhite(p) ||
