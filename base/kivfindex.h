@@ -1,14 +1,16 @@
 // KivFindex: the byte-offset index of the records of an open text file, so
 // that any record can be read by number without scanning again. So far it
 // indexes delimited text (one record per line, quoted fields may span
-// lines); the other record kinds join it later.
+// lines) and the sequence files whose entries begin with a start marker;
+// the other record kinds join it later.
 #ifndef VKB_BASE_KIVFINDEX_H
 #define VKB_BASE_KIVFINDEX_H
 
 #include <cstdio>  // for FILE
 
-#include "base/kivstring.h"  // for the record text
-#include "base/numvector.h"  // for the offsets
+#include "base/kivfileformat.h"  // for the record kinds
+#include "base/kivstring.h"      // for the record text
+#include "base/numvector.h"      // for the offsets
 
 class KivFindex {
 public:
@@ -24,6 +26,13 @@ public:
   bool begin(int i);
   // Reads record current into record and moves on; false after the last.
   bool readRecord();
+  // Indexes the entries of a file of the start-marker kinds: SWISS-PROT
+  // ("ID   "), GenBank ("LOCUS ") and FASTA (">"). An entry begins at the
+  // file start or after a line end followed by the marker and runs to the
+  // next one (the last to the file end); text before the first is skipped.
+  // maxEntries -1: no limit. Any other kind, or a null file, fails and
+  // leaves the index as it was (kivfindex_services.cpp).
+  bool buildIndex(KivFileFormat format, FILE* f, Progress progress, int maxEntries);
   // Indexes the lines of a delimited file; maxLines -1: all of them.
   bool buildCsvIndex(FILE* f, char separator, Progress progress, int maxLines);
   // The line index alone; either output may be null.

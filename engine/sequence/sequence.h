@@ -2,12 +2,14 @@
 // alphabet, its sites and its texts (name, description, accessions), each
 // shared with copies until written. Declares the counting, naming,
 // comparison, distance, site, editing, structure-string and binary
-// operations; they live in sequence.cpp, sequence_sites.cpp, siteeval.cpp,
-// residuesites.cpp and sequence_binary.cpp.
+// operations and the readers of database records; they live in
+// sequence.cpp, sequence_sites.cpp, siteeval.cpp, residuesites.cpp,
+// sequence_binary.cpp and sequence_records.cpp.
 #ifndef VKB_ENGINE_SEQUENCE_SEQUENCE_H
 #define VKB_ENGINE_SEQUENCE_SEQUENCE_H
 
 #include "base/gvector.h"          // for the site vector
+#include "base/kivfileformat.h"    // for the record kinds and FILE
 #include "base/kivpointer.h"       // for URefPointer
 #include "base/kivstringvector.h"  // for the texts
 #include "base/numvector.h"        // for the codes
@@ -15,6 +17,7 @@
 class Alphabet;
 class ASite;
 class KivBitSet;
+class KivFindex;
 class KivString;
 class OBinStream;
 class IBinStream;
@@ -123,6 +126,26 @@ public:
   // Rebuilds the first structure site in place (earlier copies see it) or
   // adds one; false when the length is not L.
   bool setSStructureString(const KivString& s);
+
+  // ---- database records (sequence_records.cpp) ----
+
+  // Receives one message text; its result is ignored. Null: no messages.
+  typedef int (*RecordMessage)(const char* text);
+  // Switches to the amino-acid alphabet, then parses the record of the
+  // file kind (SWISS-PROT, GenBank or FASTA); false for any other kind.
+  bool fromRecord(KivFileFormat kind, const KivString& record, RecordMessage message);
+  // Each empties the sequence first (the alphabet stays) and fills name,
+  // description and accessions as found; the SWISS-PROT form adds the
+  // feature table as plain sites. False for a malformed record; the
+  // sequence then holds what was read so far.
+  bool fromSwissprotRecord(const KivString& record, RecordMessage message);
+  bool fromNcbiGenbankRecord(const KivString& record, RecordMessage message);
+  bool fromFastaRecord(const KivString& record, RecordMessage message);
+  // Guesses the kind of the open file (stored in *kind when given) and
+  // indexes its entries for a SWISS-PROT, GenBank or FASTA file: the
+  // index's result. Any other kind: *kind 0, result 0.
+  static int buildIndex(KivFindex& index, FILE* f, int (*progress)(const char* text, int value),
+                        KivFileFormat* kind);
 
   // ---- binary form (sequence_binary.cpp) ----
 
