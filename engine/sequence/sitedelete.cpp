@@ -7,26 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/sequence/sitecmds.h"
+
+#include "engine/objects/dsbits.h"  // DS_SITE
 #include "engine/objects/molseq.h"  // mkmlse
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // slotBit, fnFirstMol, isSequenceResidue
 #include "engine/objects/sitecmd.h"   // sitePolymer
 #include "engine/sequence/featurekeys.h"
-#include "engine/sequence/sitecmds.h"
 #include "engine/sequence/sitelist.h"
 #include "engine/shell/cmwords.h"
-#include "engine/shell/coloroptions.h"    // vkKrOptions
+#include "engine/shell/coloroptions.h"  // vkKrOptions
+#include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/gfstate.h"
 #include "engine/shell/seqextras.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/wildcard.h"  // pn_new_match
-#include "engine/objects/dsbits.h"  // DS_SITE
 
 namespace sitedelete {
 
@@ -283,7 +284,8 @@ int dtSite(const int* numbers, int n, const char* pattern, const char* text, int
     unmarkResidues(ml);
     *count = 1;
   } else {
-    if (chain && !ml->seq && !mkmlse(ml, 0, nullptr)) return 0;
+    // A template is checked against the length of the chain's sequence.
+    if (chain && tpl.given && !ml->seq && !mkmlse(ml, 0, nullptr)) return 0;
     t.list = &ml->sites;
     t.ml = ml;
     t.length = chain && ml->seq ? ml->seq->length : 0;
