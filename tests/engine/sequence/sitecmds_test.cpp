@@ -412,6 +412,19 @@ TEST_F(SiteCmdsTest, DeleteSiteOverSeveralMolecules) {
             "removed\n");
   EXPECT_EQ(molecule(0)->sites, nullptr);
   EXPECT_EQ(molecule(1)->sites, nullptr);
+  // The runs lift each molecule's mark in turn; the selection gets them back.
+  append(&molecule(0)->sites, kFour);
+  append(&molecule(2)->sites, {{"SITE", 0, 0, "bound water"}});
+  ASSERT_TRUE(lexline::lexLine("delete site a_1ubi."));
+  const S_CMWD* w = fncmar(WD_ASELCONST, 0);
+  ASSERT_NE(w, nullptr);
+  const uint32_t bit = 1u << (w->code & 31);
+  testshell::drain(out);
+  EXPECT_EQ(vkDtSite(), 1);
+  EXPECT_EQ(testshell::drain(out),
+            " Info> 4 sites removed from a_1ubi.a\n Info> 1 site removed from a_1ubi.wa2\n Info> 5 selected sites "
+            "removed\n");
+  for (int i = 0; i < 3; i++) EXPECT_NE(molecule(i)->selMask & bit, 0u) << i;
 }
 
 }  // namespace sitecmds_test
