@@ -23,6 +23,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/sequence/alicolors.h"
 #include "engine/sequence/alitext.h"  // seqInAli
+#include "engine/sequence/sitecmds.h"  // vkColorSites
 #include "engine/shell/cmwords.h"
 #include "engine/shell/coloroptions.h"
 #include "engine/shell/exprwords.h"  // takeAtomSlot
@@ -544,6 +545,22 @@ int colourByAlignment(int slot, int atomMask, int residueMask, unsigned long lon
   return 1;
 }
 
+// The value of the option index= when it is an integer or an integer
+// array (taken with the option); null otherwise.
+S_CMWD* siteIndexWord() {
+  S_CMWD* w = geopar(cm_index, WD_INTCONST);
+  return w ? w : geopar(cm_index, WD_IARRAYCONST);
+}
+
+int colorSitesBy(const S_CMWD* w) {
+  if (w->type == WD_INTCONST) {
+    const int number = static_cast<int>(w->code);
+    return vkColorSites(1, &number);
+  }
+  const S_VAIIAY* a = static_cast<const S_VAIIAY*>(w->value);
+  return vkColorSites(a ? a->size : 0, a ? a->pt : nullptr);
+}
+
 }  // namespace dscolor
 
 int vkColor() {
@@ -553,9 +570,14 @@ int vkColor() {
     wrou("%s", kColorSyntax);
     return 1;
   }
-  // Chemicals and sites by index belong to families not built here.
+  // Chemicals belong to a family not built here.
   if (fncmop(cm_chemical)) return notSupported();
-  if (fncmop(cm_site) && geopar(cm_index, -1)) return notSupported();
+  if (fncmop(cm_site)) {
+    if (S_CMWD* w = dscolor::siteIndexWord()) {
+      gecmop(cm_site);
+      return dscolor::colorSitesBy(w);
+    }
+  }
   static const int kPairKinds[] = {cm_distance, cm_hbond, cm_angle, cm_torsion, cm_drestraint};
   for (int code : kPairKinds)
     if (fncmop(code)) return vkColorPairDist(nullptr, gecmAdistType());

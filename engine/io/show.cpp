@@ -32,6 +32,7 @@
 #include "engine/projectfile/comments.h"  // vkListBinaryComment
 #include "engine/projectfile/outfile.h"
 #include "engine/projectfile/wrgrob.h"
+#include "engine/sequence/sitecmds.h"  // shSite
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delete.h"  // fuClassMask
 #include "engine/shell/exprwords.h"  // unlinkWord
@@ -215,7 +216,7 @@ int nounListings(const Modes& md, bool* ends) {
   }
   if (given(cm_comp_matrix) && noArguments()) r = sh_aacmmt();
   if (given(cm_drestraint)) r = md.typeGiven ? sh_cnty() : sh_cn();
-  if (given(cm_site)) r = notSupported();
+  if (given(cm_site)) r = shSite();
   if (given(cm_grob) && noArguments()) {
     if (userCount(sh->nGrobs, sh->nSysGrobs) == 1) return end(showGrob(&sh->vagrob[sh->nSysGrobs], md));
     return end(lsKeywordClass(cm_grob));

@@ -107,7 +107,6 @@ __attribute__((weak)) int makeRasterFont(S_FONT* font, int slot) {
 int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
 int chemical_arom2keckule(S_ML_*) { return 0; }
 void splitByConnectivity(int) {}
-int vkDtSite() { return notSupported(); }
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
 int vkDeleteChemical() { return notSupported(); }
 int vkDeletePlot() { return notSupported(); }

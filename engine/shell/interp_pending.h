@@ -158,7 +158,7 @@ int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
 // Splits the molecules of the objects marked in slot by connectivity.
 // Stand-in: nothing happens.
 void splitByConnectivity(int slot);
-int vkDtSite();
+#include "engine/sequence/sitecmds.h"  // vkDtSite
 int deleteAllCompress();
 #include "engine/shell/fieldcmds.h"  // vkDeleteField
 int vkDeleteChemical();
