@@ -1,8 +1,10 @@
 // read sequence of a SWISS-PROT file of 100,000 entries, Debian's seq.dat
 // (emboss-test) repeated 1,000 times, through the command loop, against
-// Biopython's SwissProt.parse of the same file into a list (a
-// /usr/bin/python3 child timing its own parse) in the same run. The
-// repeated names leave 100 sequence variables, as reading the file does.
+// Biopython's SwissProt.parse of the same file, every record parsed and
+// counted (a /usr/bin/python3 child timing its own parse), in the same run.
+// The repeated names leave 100 sequence variables, and the peer keeps no
+// more than one record at a time. The file is about 900 MB, above the
+// default maxFileSizeMb.
 // A file of 10,000 entries beside it shows the time growing with the size.
 // The peer's time over ours is printed; the goal is at least 1.
 #include <benchmark/benchmark.h>
@@ -24,10 +26,12 @@ const char* const kPeer =
     "import sys, time\n"
     "from Bio import SwissProt\n"
     "t = time.perf_counter()\n"
+    "n = 0\n"
     "with open(sys.argv[1]) as f:\n"
-    "    r = list(SwissProt.parse(f))\n"
+    "    for r in SwissProt.parse(f):\n"
+    "        n += 1\n"
     "print('SECONDS %.9f' % (time.perf_counter() - t))\n"
-    "print('COUNT %d' % len(r))\n";
+    "print('COUNT %d' % n)\n";
 
 std::string fileOf(int n) { return home + "/swiss" + std::to_string(n) + ".dat"; }
 
@@ -51,7 +55,7 @@ void Ours(benchmark::State& state) {
   for (auto _ : state)
     if (!readOnce(n)) state.SkipWithError("read sequence failed");
 }
-BENCHMARK(Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void PeerBiopython(benchmark::State& state) {
   const std::string command = "/usr/bin/python3 " + home + "/peer.py " + fileOf(100000);
@@ -60,7 +64,7 @@ void PeerBiopython(benchmark::State& state) {
                      [&](const char* line) { std::sscanf(line, "COUNT %d", &count); });
   if (count != 100000) state.SkipWithError("the peer read another number of entries");
 }
-BENCHMARK(PeerBiopython)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(PeerBiopython)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 bool prepare() {
   FILE* in = std::fopen(kSeqDat, "rb");
@@ -85,14 +89,14 @@ bool prepare() {
 int main(int argc, char** argv) {
   if (!vkbbench::startShell("swissread", &home)) return 1;
   vkbbench::silence(true);
-  if (!prepare()) return 1;
+  if (!prepare() || !vkbbench::run("maxFileSizeMb = 4000")) return 1;
   benchmark::Initialize(&argc, argv);
   vkbbench::RatioReporter rep(false);
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nThe peer's time over ours:\n");
-  vkbbench::ratio(rep, "SwissProt.parse over ours", "PeerBiopython/iterations:2/manual_time", "Ours/100000/real_time",
+  vkbbench::ratio(rep, "SwissProt.parse over ours", "PeerBiopython/iterations:1/manual_time", "Ours/100000/iterations:2/real_time",
                   ">= 1");
   std::printf("Ours, 100,000 over 10,000 entries (linear: about 10):\n");
-  vkbbench::ratio(rep, "100,000 over 10,000", "Ours/100000/real_time", "Ours/10000/real_time", "about 10");
+  vkbbench::ratio(rep, "100,000 over 10,000", "Ours/100000/iterations:2/real_time", "Ours/10000/iterations:2/real_time", "about 10");
   return 0;
 }
