@@ -42,7 +42,8 @@
 #include "graphics/rdgrob.h"                 // rdGrob
 #include "engine/io/indexfiles_services.h"  // vkReadEntryIxMmcif
 #include "engine/maps/rdvariable.h"
-#include "engine/io/sequence_services.h"    // rdSequence, rd_swiss
+#include "engine/sequence/rdswiss.h"         // rd_swiss
+#include "engine/sequence/seqreaders.h"      // rdSequence
 
 namespace rdindex {
 

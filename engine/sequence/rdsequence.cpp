@@ -2,6 +2,7 @@
 // web entry through the WEBLINK table), the group choice, the format by
 // option word, extension or a look at the text (cksefm), one reader, then
 // the optional sequence group, autoLink, i_out and the summary line.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,8 @@
 #include "engine/functions/fileopen.h"
 #include "engine/io/rdgettable.h"
 #include "engine/io/rdtext.h"
-#include "engine/io/sequence_services.h"  // rdSwiss
 #include "engine/objects/autolink.h"
+#include "engine/sequence/rdswiss.h"
 #include "engine/sequence/seqread.h"
 #include "engine/sequence/seqreaders.h"
 #include "engine/sequence/seqstore.h"
@@ -19,6 +20,7 @@
 #include "engine/shell/filenames.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -67,27 +69,20 @@ void showFirstLine(const char* text, long n) {
 }
 
 // The file the command names: the web entry of the SWISS-PROT link or the
-// next string word ("aln" without one). False when there is none; *name
-// holds it.
+// next string word ("aln" without one). False when there is none or the
+// address is refused; *name holds it.
 bool fileName(bool web, std::string* name) {
   if (!web) {
     *name = gecmst("aln");
     return true;
   }
-  S_VATB* table = rdGetTable(settingText("s_vekhome"), "WEBLINK.tab", "WEBLINK", 0);
+  // The link table is the engine's own data, read for page input too.
+  S_VATB* table = rdGetTable(settingText("s_vekhome"), "WEBLINK.tab", "WEBLINK", KF_system | KF_mute);
   if (!table) return false;
   const char* format = name2ValueInTab("SP", table, 0, 2);
   const char* id = gecmst(nullptr);
   if (!format || !id) return false;
-  // The table's text is not a format for printf: only its first "%s" is
-  // replaced, within the two lengths plus 20.
-  std::string f = format;
-  size_t at = f.find("%s");
-  std::string full = at == std::string::npos ? f : f.substr(0, at) + id + f.substr(at + 2);
-  size_t cap = std::strlen(format) + std::strlen(id) + 20;
-  if (full.size() > cap) full.resize(cap);
-  *name = full;
-  return true;
+  return swissWebAddress(format, id, name) && pageMayFetch(name->c_str());
 }
 
 // The command's field list for the SWISS-PROT reader: its field= array,
@@ -121,7 +116,7 @@ int readSniffed(int format, const S_RDSEOPT& o, const S_VASTAY* fields) {
     case SF_MSF: return rd_msf(o.group, o.alignment, groupName);
     case SF_GCG: return rd_gcg();
     case SF_GENBANK: return rd_gb();
-    case SF_SWISS: return o.alignment ? 0 : rdSwiss(fields);
+    case SF_SWISS: return o.alignment ? 0 : rdSwiss(fields ? fields->size : 0, fields ? fields->pt : nullptr);
     default: return 0;
   }
 }
@@ -152,7 +147,7 @@ int dispatch(const std::string& name, const char* ext, const S_RDSEOPT& o, const
   }
   if (!o.alignment && (o.swiss || !std::strcmp(ext, ".dat"))) {
     if (!(*opened = openAs(name, ".dat", "SWISSPROT-file"))) return 0;
-    return rdSwiss(fields);
+    return rdSwiss(fields ? fields->size : 0, fields ? fields->pt : nullptr);
   }
   if (!(*opened = openAs(name, kindExt, o.alignment ? "alignment" : "file"))) return 0;
   int format = SF_NONE;
@@ -255,6 +250,26 @@ const char* name2ValueInTab(const char* key, const S_VATB* table, int keyColumn,
   for (int i = 0; i < rows; i++)
     if (keys->pt[i] && !std::strcmp(keys->pt[i], key)) return i < values->size ? values->pt[i] : nullptr;
   return nullptr;
+}
+
+bool swissWebAddress(const char* format, const char* id, std::string* address) {
+  // The table's text is no printf format: its one "%s" is replaced by the
+  // identifier as it stands, and any other '%' refuses it.
+  const char* at = format ? std::strstr(format, "%s") : nullptr;
+  if (!at || std::strchr(at + 2, '%') || std::strchr(format, '%') != at)
+    return wrer("swiss web: the address \"%s\" of WEBLINK.tab must hold one %%s and no other %%",
+                format ? format : "");
+  bool legal = id && *id;
+  for (const char* p = id; legal && *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    legal = std::isalnum(c) || c == '_' || c == '.' || c == '-';
+  }
+  if (!legal)
+    return wrer("swiss web: illegal entry identifier \"%s\" (letters, digits and _.- only)", id ? id : "");
+  if (std::strncmp(format, "http://", 7) != 0 && std::strncmp(format, "https://", 8) != 0)
+    return wrer("swiss web: the address \"%s\" of WEBLINK.tab is not http or https", format);
+  *address = std::string(format, static_cast<size_t>(at - format)) + id + (at + 2);
+  return true;
 }
 
 int rdSequence(int kind) {

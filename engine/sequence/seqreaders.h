@@ -4,6 +4,8 @@
 #ifndef VKB_ENGINE_SEQUENCE_SEQREADERS_H
 #define VKB_ENGINE_SEQUENCE_SEQREADERS_H
 
+#include <string>
+
 struct S_VAAL;
 
 // FASTA (pir false) or PIR with annotation blocks; flags are the option
@@ -33,5 +35,11 @@ struct S_VATB;
 // whose key-column text equals key; null for a null table or key, no rows,
 // a column outside the table or not of texts, or no match.
 const char* name2ValueInTab(const char* key, const S_VATB* table, int keyColumn, int valueColumn);
+
+// The address of the SWISS-PROT entry id from the WEBLINK.tab text format:
+// its one "%s" replaced by id as it stands. The text must hold no other
+// '%' and begin with http:// or https://; id is letters, digits and
+// "_.-". False after the message.
+bool swissWebAddress(const char* format, const char* id, std::string* address);
 
 #endif

@@ -310,7 +310,8 @@ TEST_F(IndexTest, Mol2IndexTablesNumberTheObjectsOfOneName) {
   run("read mmcif MX\n");
   EXPECT_EQ(printed + reported, "");
   run("read sequence swiss MX\n");
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[2523] this file doesn't look like a SWISSPROT-formatted sequence file"), std::string::npos)
+      << reported;
 }
 
 TEST_F(IndexTest, BrokenMoleculeRecords) {

@@ -100,9 +100,10 @@ TEST_F(RdSequenceTest, FailuresNameTheirCause) {
       {"read alignment", "words.txt", "plain words\nmore\n", "[3424] unrecognized sequence file format"},
       {"read sequence", "tiny.ali", "ml x\n", "[3424] unrecognized sequence file format"},
       // SWISS-PROT text, by content, by extension and by option.
-      {"read sequence", "entry.txt", "ID   X_HUMAN\nSQ   SEQUENCE 4 AA;\n", "[2796] not supported in this configuration"},
-      {"read sequence", "entry.dat", "anything\n", "[2796] not supported in this configuration"},
-      {"read sequence swiss", "entry.txt", "anything\n", "[2796] not supported in this configuration"},
+      {"read sequence", "entry.txt", "ID   X_HUMAN\nID   Y_HUMAN\nSQ   SEQUENCE 4 AA;\n",
+       "[2523] this file doesn't look like a SWISSPROT-formatted sequence file"},
+      {"read sequence", "entry.dat", "anything\n", "[2523] this file doesn't look like a SWISSPROT-formatted"},
+      {"read sequence swiss", "entry.txt", "anything\n", "[2523] this file doesn't look like a SWISSPROT-formatted"},
   };
   for (const FailCase& c : cases) {
     std::string path = file(c.name, c.bytes);
@@ -158,12 +159,13 @@ TEST_F(RdSequenceTest, TheDefaultExtensionOfTheKindIsTried) {
 
 TEST_F(RdSequenceTest, WebEntryNameComesFromTheLinkTable) {
   // The SP row's third column holds the address form; its one "%s" takes
-  // the entry identifier. A "%d" there is text, not a format.
+  // the entry identifier. A "%d" there is refused, never read as a format.
   setString("s_vekhome", home);
-  file("WEBLINK.tab", "key\tname\tform\nEM\tembl\t" + home + "/em_%s.dat\nSP\tswiss\t" + home +
-                          "/sp%d_%s.dat\n");
+  file("WEBLINK.tab", "key\tname\tform\nEM\tembl\thttp://db.example/em_%s.dat\nSP\tswiss\t"
+                      "http://db.example/sp%d_%s.dat\n");
   run("read sequence swiss web \"P12345\"\n");
-  EXPECT_NE(reported.find("SWISSPROT-file \"" + home + "/sp%d_P12345.dat\" not found"), std::string::npos)
+  EXPECT_NE(reported.find("\"http://db.example/sp%d_%s.dat\" of WEBLINK.tab must hold one %s and no other %"),
+            std::string::npos)
       << reported;
 }
 
