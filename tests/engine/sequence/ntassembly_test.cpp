@@ -232,6 +232,49 @@ TEST_F(NtAssemblyTest, AtMostFiveExtensions) {
   EXPECT_EQ(residues("nt_hyb").size(), 100u + 5 * 30);
 }
 
+// A seed is the reference even when a member is longer: the reference's
+// file then goes first, and a reverse-strand match (sim4 turns the shorter
+// first file around) is mapped back onto both.
+TEST_F(NtAssemblyTest, SeedAsReference) {
+  installFake();
+  const std::string gene = nucleotides(100, 14), tail = nucleotides(20, 15);
+  sequence("gene", gene);
+  sequence("long", reverseComplement(gene) + tail);
+  respond("long", "  l 1 1 100 100 100\n", true);
+  run("align sequence gene nucleotide name=\"nt\"\n");
+  const S_VAAL* a = ali("nt");
+  ASSERT_NE(a, nullptr) << reported;
+  EXPECT_EQ(calls(), "gene long A=2\n");
+  ASSERT_EQ(a->nseq, 2) << printed;
+  EXPECT_EQ(std::string(a->se[1]->name), "gene");
+  EXPECT_EQ(residues("long_C"), reverseComplement(tail) + gene);
+  expectRowsValid(a);
+  EXPECT_EQ(a->length, 120);
+  for (int c = 20; c < 120; c++) EXPECT_EQ(a->al[0][c], c) << c;
+}
+
+// strip: the consensus keeps only letters every member shows; it then
+// differs from the reference and joins the group.
+TEST_F(NtAssemblyTest, StrictConsensus) {
+  installFake();
+  const std::string gene = nucleotides(60, 16);
+  std::string part = gene.substr(10, 40);
+  part[5] = part[5] == 'A' ? 'C' : 'A';  // one mismatch at column 15
+  sequence("gene", gene);
+  sequence("part", part);
+  respond("part", "  l 1 11 40 50 97\n");
+  run("align gene part nucleotide strip name=\"nt\"\n");
+  const S_VAAL* a = ali("nt");
+  ASSERT_NE(a, nullptr) << reported;
+  std::string expected = std::string(10, 'N') + gene.substr(10, 40) + std::string(10, 'N');
+  expected[15] = 'N';
+  EXPECT_EQ(residues("nt_cons"), expected);
+  ASSERT_EQ(a->nseq, 3);
+  EXPECT_EQ(std::string(a->se[2]->name), "nt_cons");
+  for (int c = 0; c < a->length; c++) EXPECT_EQ(a->al[2][c], a->al[1][c]) << c;
+  EXPECT_TRUE(said(" Info> 3 sequences aligned in nt , nt_cons consensus sequence created")) << printed;
+}
+
 // Unreadable block lines: reported, the member dropped or the line
 // skipped.
 TEST_F(NtAssemblyTest, ReportsBadSim4Lines) {
