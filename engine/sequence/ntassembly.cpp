@@ -30,6 +30,9 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 
+// A temporary file that cannot be made or written: the file opener's text.
+#define NT_FILE_FAILED "[3180] could not open file  %s  for mode \"%s\""
+
 namespace ntassembly {
 
 const int kMaxExtensions = 5;
@@ -38,6 +41,7 @@ const int kMinOverhang = 21;     // member residues past a reference end
 const int kMaxUncovered = 3;     // reference residues left uncovered at that end
 const int kMergeDistance = 4;    // insertion blocks closer than this may merge
 const char kCandidates[] = "ABCDGHKMNRSTVWY";
+const char kFilePattern[] = "veksim4XXXXXX.seq";
 
 // The vector of a letter in the order T, G, C, A (12 for one nucleotide).
 void nucleotideVector(char letter, int v[4]) {
@@ -268,10 +272,9 @@ int Assembly::layMember(int k, Sim4File& refFile) {
   const bool memberFirst = m->length <= cons->length;
   Sim4File memberFile;
   std::string out;
-  int ran = SIM4_FAILED;
-  if (memberFile.write(m))
-    ran = memberFirst ? runSim4(memberFile.path.c_str(), refFile.path.c_str(), &out)
-                      : runSim4(refFile.path.c_str(), memberFile.path.c_str(), &out);
+  if (!memberFile.write(m)) return wrer(NT_FILE_FAILED, kFilePattern, "w");
+  const int ran = memberFirst ? runSim4(memberFile.path.c_str(), refFile.path.c_str(), &out)
+                              : runSim4(refFile.path.c_str(), memberFile.path.c_str(), &out);
   memberFile.remove();
   if (ran == SIM4_INTERRUPTED) return LAY_DONE;
   if (ran == SIM4_REFUSED) return LAY_FATAL;
@@ -335,7 +338,7 @@ int Assembly::layMember(int k, Sim4File& refFile) {
     if (left || right) return extend(k, c0, s0, c1, s1);
   }
   if (makeNuclConsensus(cons, ref, g, k) && !refFile.write(cons))
-    return wrer("[3180] could not open file  %s  for mode \"%s\"", "veksim4XXXXXX.seq", "w");
+    return wrer(NT_FILE_FAILED, kFilePattern, "w");
   return LAY_DONE;
 }
 
@@ -674,7 +677,7 @@ int ntAssemble(S_VAAL* g, S_VASE* seed, bool strip) {
     if (g->nseq == 1) break;
     Sim4File refFile;
     if (!refFile.write(a.reference()))
-      return wrer("[3180] could not open file  %s  for mode \"%s\"", "veksim4XXXXXX.seq", "w");
+      return wrer(NT_FILE_FAILED, kFilePattern, "w");
     int result = LAY_DONE;
     for (int k = g->nseq - 2; k >= 0 && !sh->interruptRequest; k--) {
       result = a.layMember(k, refFile);

@@ -43,6 +43,7 @@ double now() {
 // The child's side: /dev/null as input and error output, the pipe as
 // output, nothing else open; never returns.
 [[noreturn]] void execChild(const char* const* argv, int out) {
+  alarm(0);  // a pending timer of the engine would outlive the exec
   int null = open("/dev/null", O_RDWR);
   if (null >= 0) {
     dup2(null, 0);
