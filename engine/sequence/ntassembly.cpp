@@ -99,6 +99,65 @@ bool appendMember(S_VAAL* pal, S_VASE* s) {
   return true;
 }
 
+// The sums of the nucleotide vectors of the members' letters in each
+// reference column, with their counts: members are added as they are laid,
+// so that each consensus update costs one pass over the columns.
+struct ColumnSums {
+  int w = 0;
+  std::vector<double> sum;  // 4 per column
+  std::vector<int> count;
+  void reset(int width) {
+    w = width;
+    sum.assign(static_cast<size_t>(w) * 4, 0.0);
+    count.assign(static_cast<size_t>(w), 0);
+  }
+  void add(const S_VASE* s, const int* row) {
+    for (int c = 0; c < w; c++) {
+      const int p = row[c];
+      if (p < 0 || p >= s->length) continue;
+      const char x = static_cast<char>(std::toupper(static_cast<unsigned char>(s->se[p])));
+      if (!std::isalpha(static_cast<unsigned char>(x))) continue;
+      int v[4];
+      nucleotideVector(x, v);
+      for (int i = 0; i < 4; i++) sum[static_cast<size_t>(c) * 4 + i] += v[i];
+      count[static_cast<size_t>(c)]++;
+    }
+  }
+  // The letter nearest the mean in every column written into consensus
+  // where it differs; 1 when one changed.
+  int apply(S_VASE* consensus, const S_VASE* reference) const {
+    const int n = std::min(std::min(reference->length, consensus->length), w);
+    const bool bug = settingOn("l_bug");
+    int changed = 0;
+    for (int c = 0; c < n; c++) {
+      double mean[4];
+      const int k = count[static_cast<size_t>(c)];
+      for (int i = 0; i < 4; i++) mean[i] = k ? sum[static_cast<size_t>(c) * 4 + i] / k : 0;
+      char letter = reference->se[c];
+      double best = 0;
+      if (k > 1) {
+        best = distance2(mean, letter) - 0.01;
+        if (best > 0)
+          for (const char* t = kCandidates; *t; t++) {
+            const double d = distance2(mean, *t);
+            if (d < best) {
+              best = d;
+              letter = *t;
+            }
+            if (d < 1.17549435e-32) break;
+          }
+      }
+      if (letter == consensus->se[c]) continue;
+      if (bug)
+        wrou(".oOo. [%d] %c-->%c    %.0f %.0f %.0f %.0f    %.2f\n", c, consensus->se[c], letter, mean[0] / 0.12,
+             mean[1] / 0.12, mean[2] / 0.12, mean[3] / 0.12, best);
+      consensus->se[c] = letter;
+      changed = 1;
+    }
+    return changed;
+  }
+};
+
 // Outcomes of laying one member.
 enum { LAY_FATAL = 0, LAY_DONE = 1, LAY_EXTENDED = 2, LAY_DELETED = 3 };
 
@@ -117,6 +176,7 @@ struct Assembly {
   S_VASE* hyb = nullptr;
   std::string consName, hybName;
   std::vector<double> divergence;
+  ColumnSums sums;  // the reference and the members laid in this pass
   int extensions = 0;
   bool strip = false;
 
@@ -146,6 +206,8 @@ bool Assembly::startPass() {
   g->al = maps;
   g->length = w;
   divergence.assign(static_cast<size_t>(n) + 3, 0.0);
+  sums.reset(w);
+  sums.add(reference(), maps[n - 1]);
   return setResidues(cons, residues(reference()));
 }
 
@@ -337,7 +399,9 @@ int Assembly::layMember(int k, Sim4File& refFile) {
     const bool right = m->length - 1 - s1 >= kMinOverhang && ref->length - 1 - c1 <= kMaxUncovered;
     if (left || right) return extend(k, c0, s0, c1, s1);
   }
-  if (makeNuclConsensus(cons, ref, g, k) && !refFile.write(cons))
+  // As makeNuclConsensus(cons, ref, g, k): members k to the last.
+  sums.add(m, r);
+  if (sums.apply(cons, ref) && !refFile.write(cons))
     return wrer(NT_FILE_FAILED, kFilePattern, "w");
   return LAY_DONE;
 }
@@ -603,47 +667,10 @@ void orderMembers(S_VASE** se, int n) {
 
 int makeNuclConsensus(S_VASE* consensus, const S_VASE* reference, const S_VAAL* group, int first) {
   if (!consensus || !reference || !group || !group->al) return 0;
-  const int w = std::min(std::min(reference->length, consensus->length), group->length);
-  const bool bug = settingOn("l_bug");
-  int changed = 0;
-  for (int c = 0; c < w; c++) {
-    double sum[4] = {0, 0, 0, 0};
-    int n = 0;
-    for (int k = first < 0 ? 0 : first; k < group->nseq; k++) {
-      const int p = group->al[k][c];
-      const S_VASE* s = group->se[k];
-      if (p < 0 || p >= s->length) continue;
-      const char x = static_cast<char>(std::toupper(static_cast<unsigned char>(s->se[p])));
-      if (!std::isalpha(static_cast<unsigned char>(x))) continue;
-      int v[4];
-      ntassembly::nucleotideVector(x, v);
-      for (int i = 0; i < 4; i++) sum[i] += v[i];
-      n++;
-    }
-    char letter = reference->se[c];
-    double best = 0;
-    if (n > 1) {
-      for (double& x : sum) x /= n;
-      best = ntassembly::distance2(sum, letter) - 0.01;
-      if (best > 0)
-        for (const char* t = ntassembly::kCandidates; *t; t++) {
-          const double d = ntassembly::distance2(sum, *t);
-          if (d < best) {
-            best = d;
-            letter = *t;
-          }
-          if (d < 1.17549435e-32) break;
-        }
-    }
-    if (letter != consensus->se[c]) {
-      if (bug)
-        wrou(".oOo. [%d] %c-->%c    %.0f %.0f %.0f %.0f    %.2f\n", c, consensus->se[c], letter, sum[0] / 0.12,
-             sum[1] / 0.12, sum[2] / 0.12, sum[3] / 0.12, best);
-      consensus->se[c] = letter;
-      changed = 1;
-    }
-  }
-  return changed;
+  ntassembly::ColumnSums sums;
+  sums.reset(group->length);
+  for (int k = first < 0 ? 0 : first; k < group->nseq; k++) sums.add(group->se[k], group->al[k]);
+  return sums.apply(consensus, reference);
 }
 
 int ntAssemble(S_VAAL* g, S_VASE* seed, bool strip) {
