@@ -247,7 +247,7 @@ bool Assembly::readBlock(int k, const std::vector<std::string>& lines, size_t fr
     while (*p == ' ' || *p == '\t') p++;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     // The rest of the line keeps its line end: the messages print it last.
-    const char* after = p + 1;
+    const char* after = *p ? p + 1 : p;
     while (*after == ' ' || *after == '\t') after++;
     const std::string rest = std::string(after) + "\n";
     if (*p == 'e') {
@@ -347,13 +347,7 @@ int Assembly::layMember(int k, Sim4File& refFile) {
   }
   const int len1 = memberFirst ? m->length : cons->length;
   const int len2 = memberFirst ? cons->length : m->length;
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < out.size();) {
-    size_t end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    lines.push_back(out.substr(at, end - at));
-    at = end + 1;
-  }
+  const std::vector<std::string> lines = sim4Lines(out);
   if (lines.empty()) {
     if (info()) wrou(" Info> %s/%s: not aligned, dropping from group, lengths=%d,%d\n", ref->name, m->name, len1, len2);
     divergence[k] = -1;

@@ -70,8 +70,9 @@ const char* skipBlanks(const char* p) {
   return p;
 }
 
-// The output split into lines without their line ends.
-std::vector<std::string> lines(const std::string& text) {
+}  // namespace sim4run
+
+std::vector<std::string> sim4Lines(const std::string& text) {
   std::vector<std::string> all;
   size_t at = 0;
   while (at < text.size()) {
@@ -82,8 +83,6 @@ std::vector<std::string> lines(const std::string& text) {
   }
   return all;
 }
-
-}  // namespace sim4run
 
 int writeFastaTo(const S_VASE* sequence, FILE* f) {
   if (!sequence || !f) return 0;
@@ -209,7 +208,7 @@ int score_sim4(const S_VASE* seq1, const S_VASE* seq2, double result[8]) {
   if (fa.write(a) && fb.write(b)) ran = runSim4(fa.path.c_str(), fb.path.c_str(), &out);
   if (ran == SIM4_REFUSED || ran == SIM4_INTERRUPTED) return 0;
   if (ran != SIM4_RAN) return wrer("[2117] do you have sim4 program? Get and build it from %s", SIM4_SOURCE);
-  std::vector<std::string> text = lines(out);
+  std::vector<std::string> text = sim4Lines(out);
   if (text.empty()) {
     if (settingOn("l_info")) wrou(" Info> sim4 %s %s : did not align\n", seq2->name, seq1->name);
     return 1;

@@ -7,6 +7,7 @@
 
 #include <cstdio>  // for FILE
 #include <string>
+#include <vector>
 
 struct S_VASE;
 
@@ -51,7 +52,10 @@ const int kSim4TimeLimit = 300;
 // or after limitSeconds. One of SIM4_RAN, SIM4_FAILED, SIM4_INTERRUPTED.
 int runProgram(const char* const* argv, int limitSeconds, std::string* output);
 // "sim4 first second A=2" through runProgram after the page gate.
+// SIM4_REFUSED for page input.
 int runSim4(const char* first, const char* second, std::string* output);
+// The program's output as lines without their line ends.
+std::vector<std::string> sim4Lines(const std::string& text);
 
 // The alignment score of seq1 with seq2 from sim4's segment lines, the
 // shorter one's file first: identity fraction, aligned length, segments -

@@ -85,7 +85,7 @@ protected:
   // The block of sim4 output holding these lines ("l x1 y1 x2 y2 p" ...).
   void respond(const std::string& key, const std::string& lines, bool complement = false) {
     testshell::writeFile(fake + "/resp/" + key, std::string("#:lav\n\n") + (complement ? "(complement)\n" : "") +
-                                                    "a {\n  s 0\n" + lines + "}\n");
+                                                    "a {\n  s 0\n" + lines + "}\n\n");
   }
   std::string calls() const { return testshell::readFile(fake + "/calls"); }
   S_VASE* sequence(const char* name, const std::string& text) {
