@@ -135,6 +135,7 @@ void Sim4File::remove() {
 
 int runProgram(const char* const* argv, int limitSeconds, std::string* output) {
   output->clear();
+  if (sh && sh->interruptRequest) return SIM4_INTERRUPTED;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return SIM4_FAILED;
   std::fflush(nullptr);  // the child must not repeat buffered output
