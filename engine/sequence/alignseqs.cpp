@@ -18,11 +18,11 @@
 #include "engine/sequence/msamerge.h"
 #include "engine/sequence/newick.h"
 #include "engine/sequence/njtree.h"
+#include "engine/sequence/ntassembly.h"
 #include "engine/sequence/pairalign.h"
 #include "engine/sequence/wordcmp.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/exprwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
@@ -53,7 +53,7 @@ struct Request {
   S_VAAL* group = nullptr;         // a named alignment given
   std::vector<S_VASE*> sequences;  // sequence words, in argument order
   bool sequenceWord = false, selected = false, deleteFirst = false;
-  bool nucleotide = false, number = false, minimize = false;
+  bool nucleotide = false, number = false, minimize = false, strip = false;
   unsigned long long distanceFlags = 0;  // fast, identity, similarity, exact
   const char* name = nullptr;
   const char* drawing = nullptr;         // filename= or tree=
@@ -95,6 +95,7 @@ Request readRequest() {
   const char* tree = geopst(cm_tree);
   if (!r.drawing) r.drawing = tree;
   r.nucleotide = (gecmop(cm_nucleotide) | gecmop(cm_new)) != 0;
+  r.strip = gecmop(cm_strip) != 0;
   return r;
 }
 
@@ -366,8 +367,13 @@ int vkAlignSequences() {
     if (!(g = makeGroup(name, members))) return 0;
   }
   if (g->nseq < 1 || !g->se) return wrer("[2120] alignment %s contains no sequences. %s", g->name, kSyntax);
-  // The nucleotide assembly is not part of this build.
-  if (r.nucleotide) return notSupported();
+  if (r.nucleotide) {
+    // A sequence word beside a group, the sequence keyword or alone is the
+    // reference the others are laid on.
+    S_VASE* seed = !r.sequences.empty() && (r.group || r.sequenceWord || r.sequences.size() == 1) ? r.sequences[0] : nullptr;
+    if (!ntAssemble(g, seed, r.strip)) return 0;
+    return finish(g);
+  }
   if (g->nseq == 1) {
     if (settingOn("l_warn")) wrwarn(" Warning> [2127] alignment %s contains only one sequence. Nothing to do\n", g->name);
     return 1;

@@ -10,8 +10,9 @@
 // alignment of that name first. Two members are aligned by the pairwise
 // driver under the current alignMethod; three or more progressively along
 // a neighbour-joining guide tree (drawn with tree= or filename=, its
-// Newick text in s_out; minimize realigns each member to the result). The
-// nucleotide assembly is not supported in this build. 1, or 0 after the
+// Newick text in s_out; minimize realigns each member to the result).
+// With nucleotide (or new) the members are assembled on a reference
+// through sim4 instead (engine/sequence/ntassembly.h). 1, or 0 after the
 // message.
 int vkAlignSequences();
 

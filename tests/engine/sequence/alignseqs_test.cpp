@@ -214,7 +214,12 @@ TEST_F(AlignSeqsTest, RefusalsAndWarnings) {
       {"align\n", "", illegal.c_str()},
       {"align HBA_HUMAN HBA_HUMAN[1:10]\n", "", " Warning> [2127] alignment aln contains only one sequence. Nothing to do\n"},
       {"align sequence selection name=\"empty\"\n", "", empty.c_str()},
-      {"align HBA_HUMAN HBB_HUMAN nucleotide\n", "", "[2796] not supported in this configuration"},
+      // Proteins given to the nucleotide assembly: sim4 matches nothing.
+      {"align HBA_HUMAN HBB_HUMAN nucleotide\n",
+       " Info> HBB_HUMAN/HBA_HUMAN: not aligned, dropping from group, lengths=142,147\n"
+       " Info> 1 sequence aligned in aln , aln_cons consensus sequence created\n"
+       " Info> alignment 'aln' (1 sequences, 147 res.wide) created\n",
+       nullptr},
   };
   CHECK_SCRIPTS(scripts);
   run("align HBA_HUMAN HBB_HUMAN OPSD_HUMAN\n");
