@@ -15,6 +15,7 @@
 #include "engine/objects/confstack.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
+#include "engine/sequence/sitelist.h"  // siteCount, siteFirst
 #include "engine/shell/exprwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/cmwords.h"  // KF_mute
@@ -253,9 +254,10 @@ int nofSelectedSites(S_CMWD* w, long long* slot) {
   return countResult(w, n);
 }
 
-int nofSequenceSites(S_CMWD*, long long*) {
-  // The site list of a sequence variable belongs to the sequence subsystem.
-  return notSupported();
+int nofSequenceSites(S_CMWD* w, long long* slot) {
+  using namespace fnofsel;
+  const S_VASE* s = fnSlotPointer<const S_VASE*>(slot[1]);
+  return countResult(w, s ? siteCount(siteFirst(s)) : 0);
 }
 
 int nofClassKeyword(S_CMWD* w, long long* slot) {
