@@ -17,9 +17,11 @@
 
 #include "engine/objects/sortcmd.h"
 #include "engine/sequence/grobsort.h"
+#include "engine/shell/nametable.h"  // fnimnaValue
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 
 namespace alihelpers_test {
@@ -208,6 +210,25 @@ TEST_F(GnayceTest, FirstKeyThatDecidesAndTiesAsZero) {
   Nfuli = 0;
   int i = 0, j = 1;
   EXPECT_EQ(gnayce(&i, &j), 0);
+}
+
+// Three keys (more than the sort's record form takes, so gnayce decides):
+// rows equal in every key keep their order through the row numbers the
+// sort adds as the last key.
+class TableSortTest : public testscript::ScriptTest {};
+
+TEST_F(TableSortTest, RowsEqualInEveryKeyKeepTheirOrder) {
+  S_VATB* t = csvTable("T", "k,r,s,id\n2,0.5,b,1\n1,0.5,z,2\n2,0.5,b,3\n1,0.25,z,4\n2,0.5,b,5\n1,0.5,z,6\n");
+  ASSERT_NE(t, nullptr);
+  run("sort T.k T.r reverse T.s\n");
+  EXPECT_EQ(reported, "");
+  int type = 0;
+  const S_VAIIAY* id = static_cast<const S_VAIIAY*>(fnimnaValue("T.id", &type));
+  ASSERT_EQ(type, WD_IARRAY);
+  EXPECT_EQ(std::vector<int>(id->pt, id->pt + id->size), (std::vector<int>{4, 2, 6, 1, 3, 5}));
+  run("sort reverse T.k T.r T.s\n");
+  EXPECT_EQ(std::vector<int>(id->pt, id->pt + id->size), (std::vector<int>{1, 3, 5, 4, 2, 6}));
+  EXPECT_EQ(Nfuli, 0);  // the keys are gone after the sort
 }
 
 // ---- graphics-object sort keys and the triangle search
