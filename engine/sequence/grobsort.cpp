@@ -26,6 +26,7 @@ int ceclass(const void* a, const void* b) {
 }
 
 int fnsotr(const int* list, int count, int t) {
+  if (count <= 0) return 0;  // an empty list has no position to read
   const float a = pltr[t];
   // Halving for a position of value a; p ends where the search ended.
   int lo = 0, hi = count - 1, p = 0;

@@ -21,9 +21,10 @@ int trsort12(const void* a, const void* b);
 int trsortpl(const void* a, const void* b);
 int ceclass(const void* a, const void* b);
 
-// The position of triangle t in list, count (> 0) triangle numbers sorted
+// The position of triangle t in list, count triangle numbers sorted
 // ascending by pltr. When t is not there it reports "[1062]" with the
-// search state and the list's values, and returns 0.
+// search state and the list's values, and returns 0 (also for an empty
+// list, without a report).
 int fnsotr(const int* list, int count, int t);
 
 #endif

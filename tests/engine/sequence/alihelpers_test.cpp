@@ -309,6 +309,10 @@ TEST_F(GrobSortTest, ATriangleNotInTheListIsReported) {
   EXPECT_EQ(position, 0);
   EXPECT_NE(e.find("[1062] vek-absurd in fnsotr for 3 2 2 2 2 2.500000 3.000000\n"), std::string::npos) << e;
   EXPECT_EQ(drain(out), "\n>>>\n 1.000000 2.000000 3.000000");
+  // An empty list is not read at all.
+  e = testshell::errorsOf([&] { position = fnsotr(nullptr, 0, 3); });
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(e, "");
 }
 
 // ---- key bindings
