@@ -44,7 +44,7 @@
 #include "graphics/glwindow.h"
 #include "graphics/grobedit.h"  // vxGrobEdit
 #include "graphics/keymap.h"
-#include "graphics/keymap_services.h"  // vkBindKeyExec
+#include "engine/sequence/alihelpers.h"  // vkBindKeyExec
 #include "graphics/labels.h"           // dtStringLabel
 #include "graphics/mousebind.h"
 #include "graphics/pick.h"

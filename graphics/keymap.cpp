@@ -16,7 +16,7 @@
 #include "graphics/connect.h"         // vxAltConnect
 #include "graphics/glwindow.h"        // VKControlMask, VKMod1Mask
 #include "graphics/grobedit.h"
-#include "graphics/keymap_services.h"
+#include "engine/sequence/alihelpers.h"  // vkBindKeyExec
 #include "graphics/stereo.h"
 #include "graphics/labeltoggle.h"  // selectInGlWindow
 #include "graphics/lights.h"       // vkFog, vkPerspective, vxFog, vxPerspect

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/sequence/document_services.h"
+#include "engine/sequence/alihelpers.h"  // dsTxdocOpen
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"

@@ -25,6 +25,7 @@
 #include "engine/objects/specialsel.h"  // for vdwRadius
 #include "engine/objects/stackfix.h"    // for addAtomsStack
 #include "engine/objects/topology.h"    // for mkhali
+#include "engine/sequence/molhelpers.h"  // ARE_BONDED, IC_NTERM, check_range_overlap, appendRety, freeMol
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -47,15 +48,6 @@ std::unordered_map<const S_ML*, LinkList>& links() {
   return table;
 }
 
-// The residue number recorded in a's list for b; 0: not linked.
-int linkValue(const S_ML* a, const S_ML* b) {
-  auto it = links().find(a);
-  if (it == links().end()) return 0;
-  for (auto& p : it->second.pairs)
-    if (p.first == b) return p.second;
-  return 0;
-}
-
 bool record(int nMol, const S_ML* a, const S_ML* b, int number) {
   LinkList& l = links()[a];
   if (!l.capacity) l.capacity = nMol;
@@ -76,23 +68,24 @@ void project(const S_AT* at, double* p) {
   std::memcpy(p, v, sizeof v);
 }
 
-struct Extent {
-  double lo[DIRECTIONS], hi[DIRECTIONS];
-  Extent() {
-    for (int d = 0; d < DIRECTIONS; d++) lo[d] = 3.4028234663852886e38, hi[d] = -3.4028234663852886e38;
-  }
-  void add(const S_AT* at) {
+// The directional extents of the molecules, box k at entries k *
+// DIRECTIONS on, as check_range_overlap reads them.
+struct Extents {
+  std::vector<double> lo, hi;
+  explicit Extents(size_t n)
+      : lo(n * DIRECTIONS, 3.4028234663852886e38), hi(n * DIRECTIONS, -3.4028234663852886e38) {}
+  void add(size_t k, const S_AT* at) {
     double p[DIRECTIONS];
     project(at, p);
     for (int d = 0; d < DIRECTIONS; d++) {
-      if (p[d] < lo[d]) lo[d] = p[d];
-      if (p[d] > hi[d]) hi[d] = p[d];
+      double& l = lo[k * DIRECTIONS + static_cast<size_t>(d)];
+      double& h = hi[k * DIRECTIONS + static_cast<size_t>(d)];
+      if (p[d] < l) l = p[d];
+      if (p[d] > h) h = p[d];
     }
   }
-  bool overlaps(const Extent& o) const {
-    for (int d = 0; d < DIRECTIONS; d++)
-      if (lo[d] - 0.96 > o.hi[d] + 0.96 || o.lo[d] - 0.96 > hi[d] + 0.96) return false;
-    return true;
+  bool overlap(size_t i, size_t j) const {
+    return check_range_overlap(static_cast<int>(i), static_cast<int>(j), lo.data(), hi.data(), DIRECTIONS, 0.96);
   }
 };
 
@@ -147,19 +140,11 @@ void absorb(S_OB* ob, S_ML* m, S_ML* x) {
   *tail = x->firstRes;
   for (S_RE* re = x->firstRes; re; re = re->next) re->ml = m;
   m->nRes = static_cast<int16_t>(m->nRes + x->nRes);
-  S_RETY** types = &m->ownTypes;
-  while (*types) types = &(*types)->next;
-  *types = x->ownTypes;
+  appendRety(m, x);
   S_ML** link = &ob->firstMol;
   while (*link && *link != x) link = &(*link)->next;
   if (*link) *link = x->next;
-  for (S_SWFT* s = x->sites; s;) {
-    S_SWFT* next = s->next;
-    free(s->de);
-    free(s);
-    s = next;
-  }
-  free(x->linkG);
+  freeMol(x);
   delete_ml_extra(x);
   dtMemoryPool(x->extraPool);
   links().erase(x);
@@ -208,24 +193,24 @@ void findBonds(S_OB* ob, const std::vector<S_ML*>& parts, int slot, int* counter
   clearMolLinks();
   uint32_t bit = slot >= 0 ? slotBit(slot) : 0;
   std::vector<std::vector<S_AT*>> atoms(parts.size());
-  std::vector<Extent> ext(parts.size());
+  Extents ext(parts.size());
   for (size_t i = 0; i < parts.size(); i++) {
     for (S_AT* at : atomsOf(parts[i])) {
       if (!counted(at)) continue;
       atoms[i].push_back(at);
-      if (!bit || (at->selMask & bit)) ext[i].add(at);
+      if (!bit || (at->selMask & bit)) ext.add(i, at);
     }
   }
   bool warn = settingOn("l_warn"), info = settingOn("l_info") && !(flags & MM_QUIET);
   for (size_t i = 0; i < parts.size(); i++)
     for (size_t j = i + 1; j < parts.size(); j++) {
-      if (!ext[i].overlaps(ext[j])) continue;
+      if (!ext.overlap(i, j)) continue;
       S_AT* a = nullptr;
       S_AT* b = nullptr;
       double best = 0;
       for (S_AT* x : atoms[i])
         for (S_AT* y : atoms[j]) {
-          if (linkValue(x->re->ml, y->re->ml)) continue;
+          if (ARE_BONDED(x->re->ml, y->re->ml)) continue;
           if (!(x->altLoc == y->altLoc || x->altLoc == ' ' || y->altLoc == ' ')) continue;
           double dx = x->x - y->x, dy = x->y - y->y, dz = x->z - y->z;
           double d2 = dx * dx + dy * dy + dz * dz;
@@ -243,12 +228,6 @@ void findBonds(S_OB* ob, const std::vector<S_ML*>& parts, int slot, int* counter
       linkTwoMols(ob->nMol > 0 ? ob->nMol : static_cast<int>(parts.size()), a, b, counter);
       if (info) wrou(" Info> making a bond %s <-> %s at %.2f\n", atst(a), atst(b), std::sqrt(best));
     }
-}
-
-bool bondedTo(const S_AT* at, const S_ML* ml) {
-  for (int k = 0; at && at->nb && at->nb[k]; k++)
-    if (at->nb[k]->re && at->nb[k]->re->ml == ml) return true;
-  return false;
 }
 
 void moveTo(std::vector<S_ML*>& order, size_t from, size_t to) {
@@ -272,11 +251,11 @@ void orderMolecules(S_OB* ob) {
       size_t m = n;
       int best = 0;
       for (size_t i = j; i < n; i++) {
-        int v = linkValue(order[k], order[i]);
+        int v = ARE_BONDED(order[k], order[i]);
         if (v && (!best || v < best)) best = v, m = i;
       }
       if (m == n) break;
-      bool nterm = bondedTo(order[k]->firstRes ? residueAtoms(order[k]->firstRes) : nullptr, order[m]);
+      bool nterm = order[k]->firstRes && residueAtoms(order[k]->firstRes) && IC_NTERM(order[k], order[m]);
       if (m == j) {
         if (nterm && j != k + 1) moveTo(order, m, k);
       } else {
@@ -315,6 +294,18 @@ void orderMolecules(S_OB* ob) {
 }  // namespace movemol
 
 void clearMolLinks() { movemol::links().clear(); }
+
+int molLinkCount(const S_ML* ml) {
+  auto it = movemol::links().find(ml);
+  return it == movemol::links().end() ? 0 : static_cast<int>(it->second.pairs.size());
+}
+
+const S_ML* molLinkAt(const S_ML* ml, int k, int* value) {
+  auto it = movemol::links().find(ml);
+  if (it == movemol::links().end() || k < 0 || k >= static_cast<int>(it->second.pairs.size())) return nullptr;
+  *value = it->second.pairs[static_cast<size_t>(k)].second;
+  return it->second.pairs[static_cast<size_t>(k)].first;
+}
 
 int linkTwoMols(int nMol, S_AT* a, S_AT* b, int* counter) {
   mkDtBond(a, b, 1, counter, BF_MAKE | BF_MUTE);

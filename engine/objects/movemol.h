@@ -18,6 +18,10 @@ enum : unsigned long long {
 int linkTwoMols(int nMol, S_AT* a, S_AT* b, int* counter);
 // Forgets every recorded link between molecules.
 void clearMolLinks();
+// The number of links recorded for ml (0 without a list), and link k's
+// partner with its value (the residue number recorded) in *value.
+int molLinkCount(const S_ML* ml);
+const S_ML* molLinkAt(const S_ML* ml, int k, int* value);
 // Merges (or with MM_SEPARATE keeps apart) the molecules of slot (-1: the
 // current object), bonds them by distance with MM_FIND_BONDS and puts
 // linked molecules next to each other. 1, or 0 after an error.

@@ -24,7 +24,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/objects/stackfix.h"
 #include "engine/objects/vekmolob.h"
-#include "engine/sequence/sitelist.h"  // siteDeleteAll
+#include "engine/sequence/molhelpers.h"  // freeMol
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
@@ -90,15 +90,6 @@ void unlinkObject(S_OB* object) {
   object->next = nullptr;
 }
 
-void freeOwnTypes(S_RETY* type) {
-  while (type) {
-    S_RETY* next = type->next;
-    free(type->description);
-    free(type);
-    type = next;
-  }
-}
-
 void freeSymmetry(S_SY* symmetry) {
   if (!symmetry) return;
   if (S_BIOSY* bio = symmetry->bio) {
@@ -113,12 +104,7 @@ void freeSymmetry(S_SY* symmetry) {
 
 // What a molecule owns besides its residues; the record goes too.
 void freeMoleculeRecord(S_ML* molecule) {
-  free(molecule->linkG);
-  free(molecule->bsat);
-  free(molecule->gfStore);
-  free(molecule->segments);
-  freeOwnTypes(molecule->ownTypes);
-  siteDeleteAll(&molecule->sites);
+  freeMol(molecule);
   // The extras of its atoms and residues came from its pool.
   delete_ml_extra(molecule);
   dtMemoryPool(molecule->extraPool);

@@ -49,8 +49,10 @@ template <class T>
 int order(T a, T b) {
   return a < b ? -1 : a > b ? 1 : 0;
 }
+// The first position minus the second (positions are not negative, so
+// the difference does not overflow).
 int byPos(const void* a, const void* b) {
-  return order(static_cast<const SortPair*>(a)->pos, static_cast<const SortPair*>(b)->pos);
+  return static_cast<const SortPair*>(a)->pos - static_cast<const SortPair*>(b)->pos;
 }
 const void* elem(const void* pair) { return static_cast<const SortPair*>(pair)->e; }
 
@@ -60,6 +62,12 @@ int reals(const void* a, const void* b) {
   double x = *static_cast<const double*>(a), y = *static_cast<const double*>(b);
   return std::isnan(x) || std::isnan(y) ? 0 : order(x, y);
 }
+// Whether two reals have no order (a not-a-number on either side): their
+// pair forms tie without looking at the positions.
+bool unorderedReals(const void* a, const void* b) {
+  return std::isnan(*static_cast<const double*>(a)) || std::isnan(*static_cast<const double*>(b));
+}
+bool ordered(const void*, const void*) { return false; }
 const char* textOf(const void* a) {
   const char* s = *static_cast<char* const*>(a);
   return s ? s : "";
@@ -74,6 +82,9 @@ double numberOf(const char* s) {
 int numbers(const void* a, const void* b) {
   double x = numberOf(textOf(a)), y = numberOf(textOf(b));
   return reals(&x, &y);
+}
+bool unorderedNumbers(const void* a, const void* b) {
+  return std::isnan(numberOf(textOf(a))) || std::isnan(numberOf(textOf(b)));
 }
 ChemicalData* chemOf(const void* a) { return static_cast<ChemicalData*>(*static_cast<void* const*>(a)); }
 int atomsOf(const void* a) {
@@ -98,25 +109,26 @@ int variants(const void* a, const void* b) {
 }  // namespace sortcmd
 
 // The comparator families: a1 on elements, ay on pairs, _stbl with ties
-// by position; the descending forms swap their arguments.
-#define SORT_FAMILY(a1, ay, cmp)                                                               \
+// by position (an unordered pair ties without them); the descending forms
+// swap their arguments.
+#define SORT_FAMILY(a1, ay, cmp, unordered)                                                    \
   int a1##x(const void* a, const void* b) { return sortcmd::cmp(a, b); }                      \
   int a1##v(const void* a, const void* b) { return sortcmd::cmp(b, a); }                      \
   int ay##x(const void* a, const void* b) { return sortcmd::cmp(sortcmd::elem(a), sortcmd::elem(b)); } \
   int ay##v(const void* a, const void* b) { return ay##x(b, a); }                             \
   int ay##x_stbl(const void* a, const void* b) {                                              \
-    int r = ay##x(a, b);                                                                      \
-    return r ? r : sortcmd::byPos(a, b);                                                      \
+    if (int r = ay##x(a, b)) return r;                                                        \
+    return sortcmd::unordered(sortcmd::elem(a), sortcmd::elem(b)) ? 0 : sortcmd::byPos(a, b); \
   }                                                                                           \
   int ay##v_stbl(const void* a, const void* b) { return ay##x_stbl(b, a); }
 
-SORT_FAMILY(iia1i, iiayi, ints)
-SORT_FAMILY(dba1i, dbayi, reals)
-SORT_FAMILY(sta1i, stayi, texts)
-SORT_FAMILY(sta1n, stayn, numbers)
-SORT_FAMILY(chemical_a1i, chemical_ayi, chemAtoms)
-SORT_FAMILY(datea1i, dateayi, dates)
-SORT_FAMILY(varianta1i, variantayi, variants)
+SORT_FAMILY(iia1i, iiayi, ints, ordered)
+SORT_FAMILY(dba1i, dbayi, reals, unorderedReals)
+SORT_FAMILY(sta1i, stayi, texts, ordered)
+SORT_FAMILY(sta1n, stayn, numbers, unorderedNumbers)
+SORT_FAMILY(chemical_a1i, chemical_ayi, chemAtoms, ordered)
+SORT_FAMILY(datea1i, dateayi, dates, ordered)
+SORT_FAMILY(varianta1i, variantayi, variants, ordered)
 #undef SORT_FAMILY
 
 int chemical_a1ix_sm(const void* a, const void* b) { return sortcmd::chemSmiles(a, b); }
@@ -129,27 +141,41 @@ int chemical_ayix_sm_stbl(const void* a, const void* b) {
 }
 int chemical_ayiv_sm_stbl(const void* a, const void* b) { return chemical_ayix_sm_stbl(b, a); }
 
-namespace sortcmd {
-
-// The multi-key state that gnayce reads: per key the element array, the
-// element size and the comparison function.
-struct Key {
-  const char* base;
-  size_t size;
-  Cmp cmp;
-};
-std::vector<Key> keys;
-
-}  // namespace sortcmd
+int Nfuli = 0;
+int (**cefuli)(const void*, const void*) = nullptr;
+const char** ayli = nullptr;
+size_t* szayli = nullptr;
 
 int gnayce(const void* a, const void* b) {
-  int i = *static_cast<const int*>(a), j = *static_cast<const int*>(b);
-  for (const sortcmd::Key& k : sortcmd::keys) {
-    int r = k.cmp(k.base + k.size * static_cast<size_t>(i), k.base + k.size * static_cast<size_t>(j));
-    if (r) return r;
-  }
-  return sortcmd::order(i, j);  // the former row index, ascending
+  const size_t i = static_cast<size_t>(*static_cast<const int*>(a)), j = static_cast<size_t>(*static_cast<const int*>(b));
+  for (int k = 0; k < Nfuli; k++)
+    if (int r = cefuli[k](ayli[k] + szayli[k] * i, ayli[k] + szayli[k] * j)) return r;
+  return 0;
 }
+
+namespace sortcmd {
+
+// The multi-key state behind Nfuli, cefuli, ayli and szayli while a table
+// sort runs.
+struct Keys {
+  std::vector<Cmp> cmp;
+  std::vector<const char*> base;
+  std::vector<size_t> size;
+  void clear() {
+    cmp.clear(), base.clear(), size.clear();
+    Nfuli = 0;
+    cefuli = nullptr, ayli = nullptr, szayli = nullptr;
+  }
+  void push(const char* b, size_t sz, Cmp c) { base.push_back(b), size.push_back(sz), cmp.push_back(c); }
+  // Publishes the keys to gnayce.
+  void publish() {
+    Nfuli = static_cast<int>(cmp.size());
+    cefuli = cmp.data(), ayli = base.data(), szayli = size.data();
+  }
+};
+Keys keys;
+
+}  // namespace sortcmd
 
 namespace sortcmd {
 
@@ -552,8 +578,8 @@ int multiKeySort(S_VATB* table, bool history) {
     } else {
       used.push_back(a);
       down.push_back(reverse);
-      keys.push_back({elements(a), elementSize(a.type), reverse ? f.a1v : f.a1x});
-      fast.push_back(fastKey(a, number, reverse, keys.back().cmp));
+      keys.push(elements(a), elementSize(a.type), reverse ? f.a1v : f.a1x);
+      fast.push_back(fastKey(a, number, reverse, keys.cmp.back()));
     }
     number = reverse = false;
   }
@@ -566,6 +592,11 @@ int multiKeySort(S_VATB* table, bool history) {
   } else {
     p.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; i++) p[static_cast<size_t>(i)] = i;
+    // The row numbers themselves end the keys: rows equal in every key
+    // keep their order.
+    std::vector<int> rows(p);
+    keys.push(reinterpret_cast<const char*>(rows.data()), sizeof(int), iia1ix);
+    keys.publish();
     sortTyped(p.data(), n, gnayce);
   }
   for (const Array& a : used)

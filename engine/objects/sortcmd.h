@@ -4,6 +4,8 @@
 #ifndef VKB_ENGINE_OBJECTS_SORTCMD_H
 #define VKB_ENGINE_OBJECTS_SORTCMD_H
 
+#include <cstddef>  // size_t
+
 // sort <arrays|table|objects> ...: 1, or 0 after the error.
 int vkSort();
 
@@ -65,8 +67,17 @@ int variantayix(const void* a, const void* b);
 int variantayiv(const void* a, const void* b);
 int variantayix_stbl(const void* a, const void* b);
 int variantayiv_stbl(const void* a, const void* b);
-// The multi-key comparator over row indices (int) of the keys set up by
-// the table sort: each key's comparator in turn, the first non-zero wins.
+// The multi-key list that gnayce reads, filled by the table sort: Nfuli
+// keys; key k compares elements of szayli[k] bytes of the array at ayli[k]
+// with cefuli[k].
+extern int Nfuli;
+extern int (**cefuli)(const void*, const void*);
+extern const char** ayli;
+extern size_t* szayli;
+// The multi-key comparator over row numbers (int): each key's comparator
+// on the rows' elements in turn, the first non-zero result; 0 when every
+// key ties or there is none (the table sort adds the row numbers as the
+// last key).
 int gnayce(const void* a, const void* b);
 
 #endif

@@ -17,7 +17,7 @@
 #include "base/kivstringvector.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/sequence_services.h"  // fiexty
+#include "engine/sequence/alihelpers.h"  // fiexty
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -1,7 +1,6 @@
 // What the interpreter needs of the sequence subsystem: the identity of an
-// alignment's members (engine/sequence/alignrec.h), the alignment colour
-// blocks (engine/sequence/alicolors.h) and the file-name wildcards of the
-// file kinds.
+// alignment's members (engine/sequence/alignrec.h) and the alignment colour
+// blocks (engine/sequence/alicolors.h).
 #ifndef VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
 #define VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
 
@@ -14,10 +13,5 @@ struct S_VAAL;
 // The sequence's extension record S_SEEX and its ownership are in
 // seqextras.h; the alignment's colour blocks S_ALKR and freeAlkrList in
 // engine/sequence/alicolors.h.
-
-// The file-name wildcard of a file kind given as a keyword code ("*.pdb|*.ent"
-// for pdb), for the completion of file names; null when the kind has none.
-// Least form: the kinds whose readers exist.
-const char* fiexty(int kind, int flag);
 
 #endif
