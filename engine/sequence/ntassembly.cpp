@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/alihelpers.h"  // cesele
+#include "engine/sequence/alihelpers.h"  // ceseleOrder
 #include "engine/sequence/njtree.h"      // freeNJTree
 #include "engine/sequence/seqcomplement.h"
 #include "engine/sequence/sim4run.h"
@@ -646,15 +646,9 @@ bool renameClashes(S_VAAL* g, const std::string& consName, const std::string& hy
   return true;
 }
 
-// Shorter first, then by residue text; equal texts keep their order
-// (cesele breaks ties by address, so the pair is handed over with the
-// first argument at the higher address: equal texts then never compare
-// less).
+// Shorter first, then by residue text; equal texts keep their order.
 void orderMembers(S_VASE** se, int n) {
-  std::stable_sort(se, se + n, [](S_VASE* x, S_VASE* y) {
-    S_VASE* pair[2] = {y, x};
-    return cesele(&pair[1], &pair[0]) < 0;
-  });
+  std::stable_sort(se, se + n, [](const S_VASE* x, const S_VASE* y) { return ceseleOrder(x, y) < 0; });
 }
 
 }  // namespace ntassembly
