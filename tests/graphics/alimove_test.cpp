@@ -12,7 +12,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
-#include "graphics/sequence_services.h"
+#include "engine/sequence/mcali.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testshell.h"
 
@@ -271,24 +271,30 @@ TEST_F(AliMoveTest, CursorMovesOverDisplayedResidues) {
   }
 }
 
-TEST_F(AliMoveTest, AlignmentStringFollowsTheLinks) {
-  build(4, "1 2 . 3");
+// The alignment string is the tether window of the cursor's molecule:
+// its second and third lines are the molecule and the template.
+TEST_F(AliMoveTest, AlignmentStringShowsTheTetherWindow) {
+  build(4, "1 2 . 3", 0);
+  const int tethers[][2] = {{1, 1}, {2, 2}, {4, 3}};
+  for (const auto& t : tethers) setTzTwoRe(res(model, t[0]), res(templ, t[1]));
   setCursor(1);
-  EXPECT_EQ(stTzAlignment(0), "ACDE-\nAC-DE\n");
+  const char* window = stTzAlignment(0);
+  ASSERT_NE(window, nullptr);
+  const std::string expected = window;
+  EXPECT_EQ(expected.substr(100, 6), "ACDE- ");
+  EXPECT_EQ(expected.substr(200, 6), "AC-DE ");
   S_STLA& s = sh->ext->strings[64];
   tagMove(ALI_STRING_ON, 0, 0);
   ASSERT_NE(s.text, nullptr);
-  EXPECT_STREQ(s.text, "ACDE-\nAC-DE\n");
+  EXPECT_EQ(s.text, expected);
   EXPECT_EQ(s.dsw[0] & 1, 1u);
   EXPECT_FLOAT_EQ(s.y, 0.9f);
-  tagMove(ALI_KEY_DELETE, 0, 0);
-  EXPECT_STREQ(s.text, "A-CDE-\n-AC-DE\n");
   tagMove(ALI_STRING_OFF, 0, 0);
   EXPECT_EQ(s.dsw[0] & 1, 0u);
   EXPECT_EQ(sh->ext->aliStringOn, 0);
-  // Without links there is no text.
-  setLinks(". . . .");
-  EXPECT_EQ(stTzAlignment(0), "");
+  // Without tethers there is no window.
+  for (S_RE* r = model->firstMol->firstRes; r; r = r->next) clearTzRes(r);
+  EXPECT_EQ(stTzAlignment(0), nullptr);
 }
 
 // Tethers: the model is an internal-coordinate object.
