@@ -307,7 +307,7 @@ bool mcAliFrame(S_ML* ml, S_ML*, int slot) {
   if (settingOn("l_info")) {
     const S_RE* c = sh->ext ? sh->ext->cursorResidue : nullptr;
     wrou(" %2s %c %6d %3d%c %4s %3d - - - %9.2f %9.2f - - %d\n", status, kMoveLetters[kind >= 1 && kind <= 4 ? kind : 0],
-         static_cast<int>(kT / kBoltzmann), c ? c->number : 0, c && c->ins ? c->ins : ' ', c ? c->name : "", 0,
+         static_cast<int>(std::fmin(std::fmax(kT / kBoltzmann, -2e9), 2e9)), c ? c->number : 0, c && c->ins ? c->ins : ' ', c ? c->name : "", 0,
          shown(e0), shown(e1), 0);
   }
   // An accepted move that did not lower the energy is undone here.
