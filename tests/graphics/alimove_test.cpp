@@ -369,7 +369,7 @@ TEST_F(McAliCommandTest, TrialsOnAConvertedTetheredUbiquitin) {
   ASSERT_TRUE(n && !std::strcmp(n->name, "n")) << reported;
   S_ML* ml = n->firstMol;
   // Residues 20 to 40 lose their tethers: there is an alignment to mend.
-  run("set tether a_n.a/20:40 delete\n");
+  run("delete tether a_n.a/20:40\n");
   char label[16];
   double e = aliScore(ml, label);
   const std::string first = tethers(ml);
