@@ -121,22 +121,17 @@ protected:
       a->vk->tetherTo = partners[k] < 0 ? nullptr : res(t, partners[k])->firstAtom;
     }
   }
+  // The template residue (from 0) of each model residue's tether, -1 none.
   std::vector<int> tethers() {
     std::vector<int> v;
     for (S_RE* r = m->firstMol->firstRes; r; r = r->next) {
       const S_AT* to = r->firstAtom->vk->tetherTo;
-      int k = -1;
-      if (to)
-        for (S_RE* q = t->firstMol->firstRes, *p = q; p; p = p->next)
-          if (p == to->re) k = static_cast<int>(seltreeIndex(q, p));
-      v.push_back(k);
+      int k = 0;
+      S_RE* q = t->firstMol->firstRes;
+      for (; to && q && q != to->re; q = q->next) k++;
+      v.push_back(to && q ? k : -1);
     }
     return v;
-  }
-  static long seltreeIndex(S_RE* first, S_RE* r) {
-    long k = 0;
-    for (; first && first != r; first = first->next) k++;
-    return k;
   }
   // Template residues with a reference area of 100 and the given areas.
   void areas(const std::vector<double>& values) {
