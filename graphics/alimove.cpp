@@ -12,6 +12,7 @@
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/sequence/mcali.h"  // stTzAlignment
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
@@ -20,7 +21,6 @@
 #include "engine/util/vkalloc.h"
 #include "graphics/dscolor.h"
 #include "graphics/dscommand_services.h"
-#include "graphics/sequence_services.h"
 #include "graphics/strings.h"
 
 namespace {
@@ -320,8 +320,8 @@ void refresh(int edited) {
     return;
   }
   S_STLA& s = g->strings[STRING_SLOT];
-  std::string text;
-  if (g->aliStringOn && cursor() && hasPartner(cursor())) text = stTzAlignment(edited);
+  const char* window = g->aliStringOn && cursor() && hasPartner(cursor()) ? stTzAlignment(edited) : nullptr;
+  const std::string text = window ? window : "";
   if (!text.empty()) {
     if (char* copy = msncpy(text.c_str(), -1)) {
       free(s.text);

@@ -152,7 +152,6 @@ __attribute__((weak)) int vkConnect() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
 int vkModifyTable() { return notSupported(); }
-int vkMcAli() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }

@@ -216,7 +216,7 @@ int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
 int vkModifyTable();
 #include "engine/objects/modifycmd.h"  // vkModify
-int vkMcAli();
+#include "engine/sequence/mcali.h"  // vkMcAli
 int vkMonteCarlo();
 int vkQueryDravex();
 int vkRandomize();

@@ -1,19 +1,24 @@
 // The key editor of residue links and the Monte-Carlo tether moves: shifts,
 // deletes, inserts, undo and redo through their rings, cursor moves and the
-// alignment string, on molecules built in code.
+// alignment string, on molecules built in code; montecarlo align through
+// these tether moves on ubiquitin (python3-prody-tests).
 #include "graphics/alimove.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "engine/objects/objtree.h"
+#include "engine/sequence/mcali.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
-#include "graphics/sequence_services.h"
+#include "engine/util/random.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 
 using seltree::Mol;
@@ -271,24 +276,30 @@ TEST_F(AliMoveTest, CursorMovesOverDisplayedResidues) {
   }
 }
 
-TEST_F(AliMoveTest, AlignmentStringFollowsTheLinks) {
-  build(4, "1 2 . 3");
+// The alignment string is the tether window of the cursor's molecule:
+// its second and third lines are the molecule and the template.
+TEST_F(AliMoveTest, AlignmentStringShowsTheTetherWindow) {
+  build(4, "1 2 . 3", 0);
+  const int tethers[][2] = {{1, 1}, {2, 2}, {4, 3}};
+  for (const auto& t : tethers) setTzTwoRe(res(model, t[0]), res(templ, t[1]));
   setCursor(1);
-  EXPECT_EQ(stTzAlignment(0), "ACDE-\nAC-DE\n");
+  const char* window = stTzAlignment(0);
+  ASSERT_NE(window, nullptr);
+  const std::string expected = window;
+  EXPECT_EQ(expected.substr(100, 6), "ACDE- ");
+  EXPECT_EQ(expected.substr(200, 6), "AC-DE ");
   S_STLA& s = sh->ext->strings[64];
   tagMove(ALI_STRING_ON, 0, 0);
   ASSERT_NE(s.text, nullptr);
-  EXPECT_STREQ(s.text, "ACDE-\nAC-DE\n");
+  EXPECT_EQ(s.text, expected);
   EXPECT_EQ(s.dsw[0] & 1, 1u);
   EXPECT_FLOAT_EQ(s.y, 0.9f);
-  tagMove(ALI_KEY_DELETE, 0, 0);
-  EXPECT_STREQ(s.text, "A-CDE-\n-AC-DE\n");
   tagMove(ALI_STRING_OFF, 0, 0);
   EXPECT_EQ(s.dsw[0] & 1, 0u);
   EXPECT_EQ(sh->ext->aliStringOn, 0);
-  // Without links there is no text.
-  setLinks(". . . .");
-  EXPECT_EQ(stTzAlignment(0), "");
+  // Without tethers there is no window.
+  for (S_RE* r = model->firstMol->firstRes; r; r = r->next) clearTzRes(r);
+  EXPECT_EQ(stTzAlignment(0), nullptr);
 }
 
 // Tethers: the model is an internal-coordinate object.
@@ -324,3 +335,61 @@ TEST_F(AliMoveTest, MonteCarloMovesNeedAnInternalCoordinateObject) {
 }
 
 }  // namespace
+
+namespace alimove_test {
+
+const char k1ubi[] = "/usr/lib/python3/dist-packages/prody/tests/datafiles/pdb1ubi.pdb";
+
+class McAliCommandTest : public testscript::ScriptTest {
+protected:
+  void TearDown() override {
+    if (sh && sh->ext) sh->ext->cursorResidue = nullptr;
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    ScriptTest::TearDown();
+  }
+  // The number of the template residue of each tethered residue of ml.
+  static std::string tethers(const S_ML* ml) {
+    std::string s;
+    for (const S_RE* r = ml->firstRes; r; r = r->next) {
+      if (const S_RE* p = mcali::partner(r)) s += std::to_string(r->number) + ":" + std::to_string(p->number) + " ";
+    }
+    return s;
+  }
+};
+
+// Trials on ubiquitin converted from its entry and tethered to it, through
+// the display's tether edits: each trial reports its steps and best energy
+// and leaves the tethers of the lower energy.
+TEST_F(McAliCommandTest, TrialsOnAConvertedTetheredUbiquitin) {
+  ASSERT_TRUE(std::ifstream(k1ubi).good()) << k1ubi << " is missing: install python3-prody-tests";
+  setLogical("l_warn", 0);
+  run((std::string("read pdb \"") + k1ubi + "\" name=\"u\" mute\n").c_str());
+  run("convert a_u.a tether \"n\"\n");
+  S_OB* n = sh->cuob;
+  ASSERT_TRUE(n && !std::strcmp(n->name, "n")) << reported;
+  S_ML* ml = n->firstMol;
+  // Residues 20 to 40 lose their tethers: there is an alignment to mend.
+  run("delete tether a_n.a/20:40\n");
+  char label[16];
+  double e = aliScore(ml, label);
+  const std::string first = tethers(ml);
+  ASSERT_FALSE(first.empty());
+  seedRandom(11);
+  int lower = 0;
+  for (int trial = 0; trial < 300; trial++) {
+    const std::string before = tethers(ml);
+    run("montecarlo align\n");
+    EXPECT_NE(printed.find(" MC> nSteps= "), std::string::npos) << printed << reported;
+    EXPECT_NE(printed.find(" MC> BestEnergy= "), std::string::npos) << printed;
+    const double after = aliScore(ml, label);
+    EXPECT_LE(after, e) << trial;
+    // Only a lower energy changes the tethers.
+    if (after < e) lower++;
+    else EXPECT_EQ(tethers(ml), before) << trial;
+    e = after;
+  }
+  // Some trials mend the gap (the draws are the same on every run).
+  EXPECT_GT(lower, 0);
+}
+
+}  // namespace alimove_test

@@ -22,6 +22,7 @@
 #include "engine/shell/rename_services.h"
 #include "engine/shell/stereo_services.h"
 #include "engine/shell/undo.h"
+#include "graphics/alimove.h"  // mcAliMoveTz
 #include "graphics/rdgrob.h"
 #include "graphics/wavefront.h"  // vkReadMaterial
 #include "graphics/readtexture.h"  // rdTexture
@@ -78,6 +79,7 @@ int mkStringList(int index);
   X(int, vkSetForeground, (), ())                                                                    \
   X(int, vkAddGrobLines, (), ())                                                                     \
   X(int, vkConnect, (), ())                                                                          \
+  X(int, mcAliMoveTz, (int code), (code))                                                            \
   X(int, vkSetBackgroundColor, (int index), (index))                                                 \
   X(void, vkFog, (int on), (on))                                                                     \
   X(int, vkAddSlide, (const char* syntax), (syntax))                                                 \
