@@ -7,7 +7,9 @@
 // (when any) one character per residue, its sites are ranges of a first
 // residue from 1 and a last not below it, of no secondary-structure class,
 // and its extra records have two-letter codes and texts; then everything is
-// deleted. Starting inputs are cuts of Debian's seq.dat (emboss-test):
+// deleted, and the same bytes go through the record parser of the kind
+// bits 5-6 pick, which must keep no site outside its residues when it
+// succeeds. Starting inputs are cuts of Debian's seq.dat (emboss-test):
 // single entries, runs of entries and cuts inside an entry.
 #include <cstdarg>
 #include <cstdint>
@@ -17,7 +19,10 @@
 #include <vector>
 
 #include "engine/objects/objtree.h"
+#include "base/kivfileformat.h"
+#include "base/kivstring.h"
 #include "engine/sequence/rdswiss.h"
+#include "engine/sequence/sequence.h"
 #include "engine/sequence/seqread.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -29,6 +34,7 @@
 #include "engine/util/inbuffer.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/seqcheck.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }
@@ -58,27 +64,31 @@ void setUp() {
   setSettingLogical("l_bug", 0);
 }
 
-bool ofLength(const char* text, int n) { return !text || std::strlen(text) == static_cast<size_t>(n); }
-
-void checkSequences() {
+// What the shared store checks leave: the reader's sites and extra records.
+void checkSwissRecords() {
   for (int i = 0; i < sh->nSequences; i++) {
     const S_VASE* s = &sh->vase[i];
-    if (!s->name[0]) continue;
-    if (s->length < 0) abort();
-    if (s->length > 0 && (!s->se || std::strlen(s->se) != static_cast<size_t>(s->length))) abort();
-    const S_SEEX* x = s->seex;
-    if (!x) continue;
-    if (!ofLength(x->ftmask, s->length) || !ofLength(x->ss, s->length)) abort();
-    for (const S_SWFT* f = x->sites; f; f = f->next)
+    if (!s->name[0] || !s->seex) continue;
+    for (const S_SWFT* f = s->seex->sites; f; f = f->next)
       if (f->from < 1 || f->to < f->from || (f->ftclass & 15) == 0 || f->key[8]) abort();
-    for (const S_SEFD* e = x->extra; e; e = e->next)
+    for (const S_SEFD* e = s->seex->extra; e; e = e->next)
       if (!e->text || !e->code[0] || !e->code[1] || e->code[2]) abort();
   }
 }
 
-void dropAll() {
-  for (int i = sh->nSequences - 1; i >= sh->nSysSequences; i--)
-    if (sh->vase[i].name[0]) dtSequence(i);
+// The record parsers of the database import on the same bytes: the kind
+// by bits 5-6 (SWISS-PROT, GenBank, FASTA); a parse keeps no site outside
+// its residues when it succeeds, and the sites print.
+int recordMessage(const char*) { return 0; }
+void parseRecord(int c, const uint8_t* data, size_t size) {
+  static const KivFileFormat kinds[] = {FileFormatSwissProt, FileFormatGenBank, FileFormatFasta, FileFormatSwissProt};
+  Sequence q;
+  std::string text(reinterpret_cast<const char*>(data), size);
+  // A failed parse keeps what it had filled in, sites included.
+  if (q.fromRecord(kinds[(c >> 5) & 3], KivString(text.c_str()), c & 8 ? recordMessage : nullptr) &&
+      q.removeIncorrectSites() != 0)
+    abort();
+  q.sitesAll();
 }
 
 // The control byte of a field list, warnings and the echo.
@@ -110,6 +120,15 @@ VKB_FUZZ_SEEDS(out) {
     out.add("cut" + std::to_string(k), control(r.list, true, k == 2) + text.substr(0, text.size() * 2 / 3));
     k++;
   }
+  // Records of the other two kinds for the record parser.
+  const struct {
+    const char* path;
+    int kind;
+  } records[] = {{"/usr/share/EMBOSS/test/data/acn78416.genpept", 1}, {"/usr/share/EMBOSS/test/data/globins.fasta", 2}};
+  for (const auto& r : records) {
+    std::string text = vkbfuzz::fileBytes(r.path);
+    if (!text.empty()) out.add(std::string("record") + std::to_string(r.kind), std::string(1, static_cast<char>(r.kind << 5)) + text.substr(0, 16384));
+  }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -129,8 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bclose(n ? 0 : 1ULL << 61, nullptr);
   }
   if (sh->gbfibf || sh->appendMode) abort();
-  checkSequences();
-  dropAll();
+  vkbfuzz::checkSequences();
+  checkSwissRecords();
+  vkbfuzz::dropSequencesAndAlignments();
+  parseRecord(c, data + 1, size - 1);
   if (mark) bfree(mark);
   return 0;
 }
