@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace heapthresholds_test {
@@ -52,35 +53,47 @@ TEST(HeapThresholds, BlocksOfMegabytesStayOnTheHeap) {
 // own even after a larger mapped block was freed (which raises glibc's
 // own threshold past it), and it comes from the heap again once the
 // program's thresholds replace the start-up one. The blocks are of
-// megabytes, and the child first gives back the free top its heap
-// inherits (tests before this one may have kept one of many megabytes),
-// so that no free space can hold them.
+// megabytes. A forked child would inherit the holes earlier tests left in
+// the heap, where the block could be served whatever the threshold, so
+// the check runs in a fresh run of this program filtered to this test.
+constexpr char kFreshHeap[] = "VKB_HEAPTHRESHOLD_FRESH";
+
+int startupThresholdStatus() {
+  const size_t text = 8u << 20, store = 4u << 20;
+  setStartupHeapThresholds();
+  std::free(std::malloc(text));
+  int status = 0;
+  size_t before = mallinfo2().hblks;
+  void* p = std::calloc(1, store);
+  if (!p || mallinfo2().hblks != before + 1) status |= 1;
+  std::free(p);
+  setProgramHeapThresholds();
+  before = mallinfo2().hblks;
+  p = std::calloc(1, store);
+  if (!p || mallinfo2().hblks != before) status |= 2;
+  std::free(p);
+  return status;
+}
+
 TEST(HeapThresholds, StartupBlocksAreMappingsTillTheProgramThresholds) {
 #ifdef VKB_OWN_ALLOCATOR
   GTEST_SKIP() << "the sanitizer's allocator ignores the thresholds";
 #endif
-  const size_t text = 8u << 20, store = 4u << 20;
+  // 64 marks that the check itself ran in the fresh program.
+  if (std::getenv(kFreshHeap)) ::_exit(64 | startupThresholdStatus());
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    malloc_trim(0);
-    setStartupHeapThresholds();
-    std::free(std::malloc(text));
-    int status = 0;
-    size_t before = mallinfo2().hblks;
-    void* p = std::calloc(1, store);
-    if (!p || mallinfo2().hblks != before + 1) status |= 1;
-    std::free(p);
-    setProgramHeapThresholds();
-    before = mallinfo2().hblks;
-    p = std::calloc(1, store);
-    if (!p || mallinfo2().hblks != before) status |= 2;
-    std::free(p);
-    ::_exit(status);
+    ::setenv(kFreshHeap, "1", 1);
+    if (FILE* null = std::freopen("/dev/null", "w", stdout)) (void)null;
+    const char* filter = "--gtest_filter=HeapThresholds.StartupBlocksAreMappingsTillTheProgramThresholds";
+    ::execl("/proc/self/exe", "/proc/self/exe", filter, static_cast<char*>(nullptr));
+    ::_exit(127);
   }
   int status = -1;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status) & ~3, 64) << "the check did not run in a fresh run of the test program";
   EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the block came from the heap under the start-up threshold";
   EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the block was mapped under the program's thresholds";
 }
