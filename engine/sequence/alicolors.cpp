@@ -238,7 +238,10 @@ bool load_ali_colors(unsigned long long flags) {
     append(t.color, color, i);
     append(t.symbols, symbols, i);
   }
-  std::string path = std::string(home ? home : "") + "CONSENSUSCOLOR.tab";
+  // The file as the table reader named it, for the warning.
+  std::string path = home ? home : "";
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += "CONSENSUSCOLOR.tab";
   makeSchemes(t, path.c_str());
   return true;
 }
