@@ -175,17 +175,7 @@ void scoreRange(const S_VAAL* a, unsigned long long kind, double* lo, double* hi
 // The consensus character of every column from its letter counts.
 std::vector<char> consensusLine(const S_VAAL* a) {
   std::vector<char> line(static_cast<size_t>(a->length), ' ');
-  for (int c = 0; c < a->length; c++) {
-    int counts[27] = {};
-    for (int k = 0; k < a->nseq; k++) {
-      const S_VASE* s = a->se[k];
-      const int p = a->al[k] ? a->al[k][c] : -1;
-      if (!s || !s->se || p < 0 || p >= s->length) continue;
-      const char r = s->se[p];
-      if (r >= 'A' && r <= '[') counts[r - 'A']++;
-    }
-    line[c] = consensusChar(counts, a->nseq);
-  }
+  for (int c = 0; c < a->length; c++) line[c] = consensusCharOfColumn(a, c);
   return line;
 }
 
@@ -248,7 +238,10 @@ bool load_ali_colors(unsigned long long flags) {
     append(t.color, color, i);
     append(t.symbols, symbols, i);
   }
-  std::string path = std::string(home ? home : "") + "CONSENSUSCOLOR.tab";
+  // The file as the table reader named it, for the warning.
+  std::string path = home ? home : "";
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += "CONSENSUSCOLOR.tab";
   makeSchemes(t, path.c_str());
   return true;
 }

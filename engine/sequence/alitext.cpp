@@ -112,15 +112,7 @@ void consensusRow(S_VAAL* a, Out* o, int index, int first, int end, int useCount
   for (int c = first; c < end; c++) {
     char x;
     if (useCounts) {
-      int counts[27] = {};
-      for (int k = 0; k < a->nseq; k++) {
-        const S_VASE* s = a->se ? a->se[k] : nullptr;
-        int p = positionAt(a, k, c);
-        if (!s || !s->se || p < 0 || p >= s->length) continue;
-        char r = s->se[p];
-        if (r >= 'A' && r <= 'Z') counts[r - 'A']++;
-      }
-      x = consensusChar(counts, a->nseq);
+      x = consensusCharOfColumn(a, c);
     } else {
       x = consensusCharOf(table, a, nullptr, c, index == -100, -1, nullptr);
     }

@@ -3,6 +3,7 @@
 // records and the cut into k groups.
 #include "engine/sequence/cluster_services.h"
 
+#include <climits>
 #include <cstddef>
 
 namespace cluster_services {
@@ -20,6 +21,10 @@ void freeTree(ClusterTree* root) {
     delete node;
   }
 }
+
+// A pair count for the progress display, which takes an int: past its
+// range the display only shows that work goes on.
+int clipped(long long pairs) { return pairs > INT_MAX ? INT_MAX : static_cast<int>(pairs); }
 
 }  // namespace cluster_services
 
@@ -93,7 +98,7 @@ bool DMatrixCluster::clusterize(MergeType mergeType, Progress progress) {
     haveMatrix_ = false;
     return false;
   }
-  if (progress) progress("Clustering", static_cast<int>(static_cast<long long>(n) * (n - 1) / 2));
+  if (progress) progress("Clustering", cluster_services::clipped(static_cast<long long>(n) * (n - 1) / 2));
   std::vector<ClusterTree*> tree(n);
   std::vector<int> size(n, 1), active(n), nearest(n, -1);
   nodes_.assign(2 * static_cast<size_t>(n) - 1, nullptr);
@@ -105,7 +110,7 @@ bool DMatrixCluster::clusterize(MergeType mergeType, Progress progress) {
   }
   for (int p = 0; p + 1 < n; p++) nearest[p] = nearestAfter(p, active, p);
   for (int s = 0; active.size() > 1; s++) {
-    if (progress && progress(".", ((2 * n - 1 - s) * s) / 2)) {
+    if (progress && progress(".", cluster_services::clipped((2LL * n - 1 - s) * s / 2))) {
       for (int r : active) cluster_services::freeTree(tree[r]);
       nodes_.clear();
       records_.clear();

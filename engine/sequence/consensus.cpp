@@ -79,6 +79,18 @@ char consensusChar(const int* counts, int nseq) {
   return '.';
 }
 
+char consensusCharOfColumn(const S_VAAL* a, int column) {
+  int counts[consensus::kLetters] = {};
+  for (int k = 0; k < a->nseq; k++) {
+    const S_VASE* s = a->se ? a->se[k] : nullptr;
+    const int p = a->al && a->al[k] && column >= 0 && column < a->length ? a->al[k][column] : -1;
+    if (!s || !s->se || p < 0 || p >= s->length) continue;
+    const char r = s->se[p];
+    if (r >= 'A' && r <= 'Z') counts[r - 'A']++;
+  }
+  return consensusChar(counts, a->nseq);
+}
+
 char consensusCharOld(const int* counts, int nseq) {
   unsigned present = 0;
   long long sum = 0;

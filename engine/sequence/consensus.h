@@ -14,6 +14,9 @@ struct S_VASTAY;
 // occurs, else the symbol of the first residue group holding every letter
 // present, '.' for none.
 char consensusChar(const int* counts, int nseq);
+// consensusChar of the column's counts: the letters A to Z of the members
+// that have a residue there (other characters are not counted).
+char consensusCharOfColumn(const S_VAAL* alignment, int column);
 // The same decision computed with group bit sets; kept for comparison.
 char consensusCharOld(const int* counts, int nseq);
 

@@ -63,8 +63,10 @@ size_t walk(const S_NJTREE* node, LeafName name, const void* source, bool counti
   auto put = [&](const char* s, size_t k) {
     n += k;
     if (counting) return;
+    // Outside write() there is no text (pos and end are null): nothing goes out.
     size_t room = static_cast<size_t>(end - pos);
     if (k > room) k = room;
+    if (!k) return;
     std::memcpy(pos, s, k);
     pos += k;
   };

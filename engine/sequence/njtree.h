@@ -44,7 +44,8 @@ int build_al_tree(float** matrix, S_NJTREE** nodes, int n);
 int merge_nodes(S_NJTREE** nodes, float** matrix, int k, int l, int size);
 // Writes the tree (at least 3 leaves) as EPS into path with labels by leaf
 // number; flag 0x200000 prints branch lengths. 1 after writing (and 1 with
-// nothing written for a null path), 0 when the file cannot be opened.
+// nothing written for a null path), 0 when the file cannot be opened. The
+// tree's records come back as they were.
 int drnjtree(S_NJTREE* root, char** labels, const char* path, unsigned long long flags);
 // Releases a tree that outlives its command; null is ignored.
 void freeNJTree(S_NJTREE* tree);

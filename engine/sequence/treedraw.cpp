@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/io/epsshared.h"  // psString, setPaperSize
 #include "engine/sequence/njtree.h"
@@ -92,6 +94,27 @@ FILE* openQuietly(const char* path, double* w, double* h) {
   return f;
 }
 
+// Every node of the tree with its record as it is now: the passes use the
+// records' fields as working space, and the caller's tree (the guide tree
+// of an alignment, whose distance sums become leaf weights) must come back
+// as it was.
+std::vector<std::pair<S_NJTREE*, S_NJTREE>> saved(S_NJTREE* root) {
+  std::vector<std::pair<S_NJTREE*, S_NJTREE>> nodes;
+  std::vector<S_NJTREE*> stack{root};
+  while (!stack.empty()) {
+    S_NJTREE* v = stack.back();
+    stack.pop_back();
+    nodes.push_back({v, *v});
+    if (v->left) stack.push_back(v->left);
+    if (v->right) stack.push_back(v->right);
+  }
+  return nodes;
+}
+
+void restore(const std::vector<std::pair<S_NJTREE*, S_NJTREE>>& nodes) {
+  for (const auto& n : nodes) *n.first = n.second;
+}
+
 }  // namespace treedraw
 
 void ps_title(FILE* file, const char* text, float size, float x, float y) {
@@ -140,6 +163,7 @@ int drnjtree(S_NJTREE* root, char** labels, const char* path, unsigned long long
     fprintf(f, "/Times-Roman findfont %f scalefont setfont\n", font);
   }
   fprintf(f, "/label { moveto show }def\n");
+  const auto before = treedraw::saved(root);
   root->dsum = 0;
   treedraw::widest = 0;
   int ok = btree_from_root(root, treedraw::place) && btree_to_root(root, treedraw::space);
@@ -160,6 +184,7 @@ int drnjtree(S_NJTREE* root, char** labels, const char* path, unsigned long long
     }
   }
   fclose(f);
+  treedraw::restore(before);
   treedraw::out = nullptr;
   treedraw::labels = nullptr;
   if (!ok) return 0;

@@ -193,9 +193,14 @@ TEST_F(AliColorsTest, MissingFileOrColumnsLoadNothing) {
 TEST_F(AliColorsTest, ThirtySchemesAndLongNames) {
   std::string text = "residue\tcolor\tsymbols\n" + std::string(200, 'n') + "\t*\t\nA\tred\t\n";
   for (int k = 1; k < 30; k++) text += "s" + std::to_string(k) + "\t*\t\nA\tblue\t\n";
+  // The home directory without its closing '/': the warning names the file
+  // where the reader found it.
+  setString("s_vekhome", home);
   ASSERT_TRUE(load(text));
   EXPECT_EQ(aliColorSchemaCount(), 30);
-  EXPECT_NE(reported.find(" Warning> only 30 color schemes are kept"), std::string::npos) << reported;
+  EXPECT_NE(reported.find(" Warning> only 30 color schemes are kept; " + home + "/CONSENSUSCOLOR.tab is cut at row 49\n"),
+            std::string::npos)
+      << reported;
   EXPECT_EQ(std::string(alignmentColorSchema.schemes[6].name), std::string(127, 'n'));
   EXPECT_STREQ(alignmentColorSchema.schemes[29].name, "s23");
   EXPECT_EQ(alignmentColorSchema.schemes[29].rows, 1);

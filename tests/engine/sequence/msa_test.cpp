@@ -519,3 +519,30 @@ TEST_F(MsaCommandTest, ThreeMembersWithADrawingAndFastDistances) {
 }
 
 }  // namespace msa_test
+
+namespace msa_test {
+
+// The guide tree's drawing works in the fields whose values become the
+// merges' leaf weights: asking for the drawing must not move a residue.
+TEST_F(MsaTest, ADrawingOfTheGuideTreeLeavesTheAlignmentAsItIs) {
+  sequencesOf({{"s0", "MFCPDFCDGVFEEDMYDINQDGVHTYAMRVSSNDA"},
+               {"s1", "CGCPIDRQCGVGFEEDGHILETIKVGVTTYARYEHSRA"},
+               {"s2", "EGCPEDNQDYVFESDGLETINQKAGVTTYKRVECHASR"},
+               {"s3", "EHCHDNQDGVFEMEDGWLKDTILQFAGMTTYWMRNEHNSINRA"},
+               {"s4", "EGEPAQDGVFHEEDEHLTNQKAGVTTTAMKLNSTRY"},
+               {"s5", "GCVPDNQGGEFEQDGHENWIRMKLGVTTSYAMRVEHNPNL"}});
+  run("align s0 s1 s2 s3 s4 s5 name=\"plain\"\n");
+  run("align s0 s1 s2 s3 s4 s5 name=\"drawn\" tree=\"guide\"\n");
+  const S_VAAL* p = ali("plain");
+  const S_VAAL* d = ali("drawn");
+  ASSERT_TRUE(p && d) << reported;
+  EXPECT_EQ(testshell::readFile(home + "/guide.eps").rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u);
+  ASSERT_EQ(d->nseq, 6);
+  ASSERT_EQ(d->length, p->length);
+  for (int k = 0; k < 6; k++) {
+    ASSERT_EQ(d->se[k], p->se[k]) << k;
+    EXPECT_TRUE(std::equal(d->al[k], d->al[k] + d->length, p->al[k])) << d->se[k]->name;
+  }
+}
+
+}  // namespace msa_test

@@ -148,6 +148,19 @@ TEST_F(NewickTest, NamesUnquotedAndFromStringArrays) {
   EXPECT_EQ(sout(), "(:1.00,:2.00):0.00;");
 }
 
+// The walkers append at the output position of a text being written;
+// called on their own there is none, and they write nothing (the
+// sanitizer build watches for copies to a null position).
+TEST_F(NewickTest, WalkersOutsideATextWriteNothing) {
+  S_VASTAY* names = ev::sarray("names", {"p", "q"});
+  S_NJTREE* root = trees.join(trees.leaf(0, 1), trees.leaf(1, 2), 0);
+  ASSERT_EQ(mkNewick_mat(root, names), 1);
+  njwrnewick(root);
+  njwrnewick_mat(root, names);
+  EXPECT_EQ(sout(), "(p:1.00,q:2.00):0.00;");
+  EXPECT_EQ(reported, "");
+}
+
 // A degenerate tree of many leaves: every member once, every node with
 // ":%4.2f", the text ended by ";".
 TEST_F(NewickTest, DeepTreeNamesEveryMemberOnce) {

@@ -196,6 +196,36 @@ TEST_F(TreeDrawTest, PageScriptsMayNotWriteTheDrawing) {
   pageRemovePrivateDir();
 }
 
+// The passes work in the records' fields; the caller gets its tree back
+// with every value as it was (the alignment weighs its leaves by them).
+TEST_F(TreeDrawTest, DrawingLeavesTheTreeAsItWas) {
+  S_NJTREE* root = fourLeaves();
+  ASSERT_NE(root, nullptr);
+  std::vector<S_NJTREE*> nodes{root};
+  for (size_t i = 0; i < nodes.size(); i++)
+    for (S_NJTREE* c : {nodes[i]->left, nodes[i]->right})
+      if (c) nodes.push_back(c);
+  ASSERT_EQ(nodes.size(), 7u);
+  std::vector<S_NJTREE> before;
+  for (const S_NJTREE* v : nodes) before.push_back(*v);
+  ASSERT_EQ(draw(root, {"A", "B", "C", "D"}, home + "/kept.eps", 0x200000), 1) << reported;
+  for (size_t i = 0; i < nodes.size(); i++) {
+    const S_NJTREE &v = *nodes[i], &w = before[i];
+    EXPECT_EQ(v.left, w.left) << i;
+    EXPECT_EQ(v.right, w.right) << i;
+    EXPECT_EQ(v.leaves, w.leaves) << i;
+    EXPECT_EQ(v.length, w.length) << i;
+    EXPECT_EQ(v.height, w.height) << i;
+    EXPECT_EQ(v.dsum, w.dsum) << i;
+    EXPECT_EQ(v.lLength, w.lLength) << i;
+    EXPECT_EQ(v.lHeight, w.lHeight) << i;
+    EXPECT_EQ(v.lDsum, w.lDsum) << i;
+    EXPECT_EQ(v.rLength, w.rLength) << i;
+    EXPECT_EQ(v.rHeight, w.rHeight) << i;
+    EXPECT_EQ(v.rDsum, w.rDsum) << i;
+  }
+}
+
 TEST_F(TreeDrawTest, TitleAndLogo) {
   const std::string path = home + "/parts.ps";
   FILE* f = fopen(path.c_str(), "w");
