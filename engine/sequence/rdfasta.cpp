@@ -231,6 +231,31 @@ int dropAlignment(int index) {
   return 0;
 }
 
+// Gap positions leave the residues. The texts of one character per
+// residue (structure, feature mask, accessibility) that the annotation
+// blocks laid under the letters alone already run in residue order, padded
+// to the gapped length: they end where the residues now end, so that every
+// text keeps one character per residue. step(c, kept) moves position c of
+// the residues to kept.
+struct GapRemoval {
+  S_VASE* s;
+  char* texts[3] = {nullptr, nullptr, nullptr};
+  explicit GapRemoval(S_VASE* seq) : s(seq) {
+    if (S_SEEX* x = s->seex) {
+      char* t[3] = {x->ss, x->ftmask, x->ac};
+      for (int k = 0; k < 3; k++)
+        if (t[k] && std::strlen(t[k]) == static_cast<size_t>(s->length)) texts[k] = t[k];
+    }
+  }
+  void step(int c, int kept) { s->se[kept] = s->se[c]; }
+  void end(int kept) {
+    s->se[kept] = 0;
+    for (char* t : texts)
+      if (t) t[kept] = 0;
+    s->length = kept;
+  }
+};
+
 // The alignment of the sequences read: gaps leave the residue texts and go
 // to the column maps. 1, or 0 after the message (the alignment deleted).
 int formAlignment(const char* asked, S_VAAL** out) {
@@ -248,18 +273,18 @@ int formAlignment(const char* asked, S_VAAL** out) {
   for (int k = 0; k < n; k++) {
     S_VASE* s = pseli[k];
     int* row = a->al[k];
+    GapRemoval gaps(s);
     int kept = 0, c = 0;
     for (; c < width && c < s->length; c++) {
       if (s->se[c] == '-') {
         row[c] = -1;
       } else {
-        s->se[kept] = s->se[c];
+        gaps.step(c, kept);
         row[c] = kept++;
       }
     }
     for (; c < width; c++) row[c] = -1;
-    s->se[kept] = 0;
-    s->length = kept;
+    gaps.end(kept);
     if (!kept) {
       wrer("[2552] sequence %s has zero length in alignment file %s", s->name, sh->gbfina);
       return dropAlignment(index);
@@ -277,11 +302,11 @@ int formAlignment(const char* asked, S_VAAL** out) {
 int removeGaps() {
   for (int k = 0; k < npseli; k++) {
     S_VASE* s = pseli[k];
+    GapRemoval gaps(s);
     int kept = 0;
     for (int c = 0; c < s->length; c++)
-      if (s->se[c] != '-') s->se[kept++] = s->se[c];
-    s->se[kept] = 0;
-    s->length = kept;
+      if (s->se[c] != '-') gaps.step(c, kept++);
+    gaps.end(kept);
     if (!kept) return wrer("[2553] sequence %s has zero length in alignment file %s", s->name, sh->gbfina);
   }
   return 1;

@@ -193,8 +193,10 @@ TEST_F(RdFastaTest, AnnotationBlocks) {
        " Warning> [300] format misalignment in annotation for sequence  a\n"},
       {">a\nACD\nEF\n>#\n\nEE\n", 1, nullptr, nullptr, "EE   ",
        " Warning> [302] format misalignment in accessibility annotation for sequence  a\n"},
-      // Only letters of the sequence line take a character.
-      {">a\nA-CD\nEF\n>\nH-HH\nEE\n", 1, "HHHEE ", nullptr, nullptr, ""},
+      // Only letters of the sequence line take a character; the text ends
+      // with the residues once the gap is gone (one character per residue).
+      {">a\nA-CD\nEF\n>\nH-HH\nEE\n", 1, "HHHEE", nullptr, nullptr, ""},
+      {">a\nA-C-D\nEF\n>>\n1-2-3\n45\n", 1, nullptr, "12345", nullptr, ""},
       // A sixth character for five residues: block line 4 lies beside the
       // line HHH after the entry.
       {">a\nACD\nEF\n>\nHHH\nEE\n\nX\n", 0, nullptr, nullptr, nullptr, ""},
@@ -224,6 +226,17 @@ TEST_F(RdFastaTest, AnnotationBlocks) {
       EXPECT_EQ(reported, "") << c.text;
     }
   }
+}
+
+// An aligned entry's annotation ends with its residues once the gaps have
+// gone to the column map.
+TEST_F(RdFastaTest, AnnotationOfAnAlignedEntryKeepsOneCharacterPerResidue) {
+  clear();
+  ASSERT_EQ(readText(">a\nAC-GT\n>\nHH-EE\n>b\nACGTT\n", ALI), 2) << reported;
+  S_VASE* a = named("a");
+  ASSERT_TRUE(a && a->seex && a->seex->ss) << reported;
+  EXPECT_EQ(a->length, 4);
+  EXPECT_STREQ(a->seex->ss, "HHEE");
 }
 
 TEST_F(RdFastaTest, FullTextBufferIgnoresLines) {
