@@ -1,9 +1,10 @@
 // Residue-library entries written from Cartesian atoms: the HIV protease
 // inhibitor of tests/data/mol2/LIG_1HPV.mol2 written as a private type and
 // built again by rdResidue (geometry after superposition, the records and
-// their slots), the entry kept in the shell's store for residues built
-// after other library reads, inside a library hold and next to a second
-// entry; small molecules written as MOL2 or made in code for ring marks,
+// their slots), so too other ligands, and from the crystal structure of
+// 1hpv the inhibitor, the inhibitor with waters and a run of residues; the
+// entry kept in the shell's store for residues built after other library
+// reads, inside a library hold and next to a second entry; small molecules written as MOL2 or made in code for ring marks,
 // the rename counter, pieces joined by tree links or hinge atoms, the moved
 // dummy atom, errors, the command's options, the class rules and the entry
 // atom; the torsion, angle and phase types of the chemical rules on
@@ -22,6 +23,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>  // access
 
 #include "tests/engine/libraryfiles.h"
 #include "engine/forcefield/atomcodes.h"  // MMFFtoCD
@@ -221,6 +224,23 @@ protected:
     vkcoat();
     return ob;
   }
+  // The largest distance of the first points to the second ones after the
+  // least-squares fit of the second onto the first.
+  static double worstAfterFit(std::vector<double*>& first, std::vector<double*>& second) {
+    const int n = static_cast<int>(first.size());
+    double rm[16], msd = 0;
+    if (!superd(first.data(), second.data(), nullptr, n, rm, &msd)) return 1e9;
+    double worst = 0;
+    for (size_t i = 0; i < first.size(); i++) {
+      const double* q = second[i];
+      double m[3];
+      for (int r = 0; r < 3; r++) m[r] = rm[4 * r] * q[0] + rm[4 * r + 1] * q[1] + rm[4 * r + 2] * q[2] + rm[4 * r + 3];
+      double d = std::sqrt((m[0] - first[i][0]) * (m[0] - first[i][0]) + (m[1] - first[i][1]) * (m[1] - first[i][1]) +
+                           (m[2] - first[i][2]) * (m[2] - first[i][2]));
+      if (d > worst) worst = d;
+    }
+    return worst;
+  }
   // The largest distance of the source atoms to the rebuilt atoms of the
   // same name after the least-squares fit; pairs through *count.
   static double deviation(S_RE* source, const std::vector<S_AT*>& rebuilt, int* count) {
@@ -235,18 +255,7 @@ protected:
       second.push_back(&b->x);
     }
     *count = static_cast<int>(first.size());
-    double rm[16], msd = 0;
-    if (!superd(first.data(), second.data(), nullptr, *count, rm, &msd)) return 1e9;
-    double worst = 0;
-    for (size_t i = 0; i < first.size(); i++) {
-      const double* q = second[i];
-      double m[3];
-      for (int r = 0; r < 3; r++) m[r] = rm[4 * r] * q[0] + rm[4 * r + 1] * q[1] + rm[4 * r + 2] * q[2] + rm[4 * r + 3];
-      double d = std::sqrt((m[0] - first[i][0]) * (m[0] - first[i][0]) + (m[1] - first[i][1]) * (m[1] - first[i][1]) +
-                           (m[2] - first[i][2]) * (m[2] - first[i][2]));
-      if (d > worst) worst = d;
-    }
-    return worst;
+    return worstAfterFit(first, second);
   }
   // An internal-coordinate object of one empty residue "ala".
   static S_OB* seltreeResidue() { return seltree::addObject("lib", 0, {seltree::Mol{"a", {seltree::Res{"ala", 1, {}}}}}); }
@@ -410,6 +419,105 @@ TEST_F(WrLibTest, TwoEntriesFollowEachOtherInTheStore) {
   ASSERT_NE(rebuild(a->rety, &atoms), nullptr);
   EXPECT_LT(deviation(a, atoms, &pairs), 0.02);
   EXPECT_EQ(pairs, 70);
+}
+
+// Entries written from real structures and rebuilt: ligands of other
+// complexes, and from the crystal structure of 1hpv (heavy atoms, bonds
+// from CONECT records and distances) the inhibitor alone, the inhibitor
+// with two waters of their own molecules (joined by hinge atoms), and the
+// first twenty residues of chain A (one entry over many residues, its
+// repeated names renamed).
+struct RealCase {
+  const char* label;
+  const char* file;             // a MOL2 file, or the PDB file of 1hpv
+  const char* package;
+  std::vector<int> residues;    // indices of the residues written, in chain order
+  int atoms;                    // atoms of the entry
+  int rings;                    // ring closures: bonds - atoms + 1 of a ligand
+  int hinges;                   // [352] warnings
+};
+
+TEST_F(WrLibTest, EntriesOfRealStructuresRebuildTheirGeometry) {
+  const char* kLigands = "/usr/share/doc/pdb2pqr/examples/ligands/";
+  const char* kHpv = "/usr/share/pymol/data/tut/1hpv.pdb";
+  std::vector<int> first20;
+  for (int i = 0; i < 20; i++) first20.push_back(i);
+  const RealCase cases[] = {
+      {"1abf ligand", "LIG_1ABF.mol2", "pdb2pqr-doc", {0}, 23, 1, 0},
+      {"1hpx ligand", "LIG_1HPX.mol2", "pdb2pqr-doc", {0}, 87, 4, 0},
+      {"1qbs ligand", "LIG_1QBS.mol2", "pdb2pqr-doc", {0}, 80, 5, 0},
+      {"1xl5 ligand", "LIG_1XL5.mol2", "pdb2pqr-doc", {0}, 76, 3, 0},
+      // Chains A and B have 99 residues each, the inhibitor follows.
+      {"inhibitor", nullptr, "pymol-data", {198}, 35, 3, 0},
+      {"inhibitor and two waters", nullptr, "pymol-data", {198, 199, 200}, 39, 3, 2},
+      {"twenty residues", nullptr, "pymol-data", first20, 0, 0, 0},
+  };
+  for (const RealCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string path = c.file ? std::string(kLigands) + c.file : kHpv;
+    ASSERT_EQ(access(path.c_str(), R_OK), 0) << path << " is missing: scripts/setup installs it with " << c.package;
+    S_OB* ob = nullptr;
+    if (c.file) {
+      ob = readMol2(path);
+    } else {
+      run(("read pdb \"" + path + "\" mute\n").c_str());
+      ob = sh->lastObject;
+    }
+    ASSERT_NE(ob, nullptr) << reported;
+    std::vector<S_RE*> all;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      for (S_RE* r = ml->firstRes; r; r = r->next) all.push_back(r);
+    std::vector<S_RE*> chosen;
+    int atoms = 0;
+    for (int i : c.residues) {
+      ASSERT_LT(static_cast<size_t>(i), all.size());
+      chosen.push_back(all[static_cast<size_t>(i)]);
+      select(chosen.back());
+      atoms += atomCount(chosen.back());
+    }
+    if (c.atoms) {
+      EXPECT_EQ(atoms + c.hinges, c.atoms);
+    }
+    setLogical("l_warn", 1);
+    int r = -1;
+    reported = testshell::errorsOf([&] { r = vkWrLib(kSlot, 0, nullptr, 0); });
+    reported += testshell::drain(err);
+    testshell::drain(out);
+    setLogical("l_warn", 0);
+    ASSERT_EQ(r, 1) << reported;
+    int hinges = 0;
+    for (size_t p = reported.find("[352]"); p != std::string::npos; p = reported.find("[352]", p + 1)) hinges++;
+    EXPECT_EQ(hinges, c.hinges) << reported;
+    // The entry hangs on the residue of its entry atom: the one whose type
+    // got an entry last.
+    S_RETY* t = nullptr;
+    for (S_RE* re : chosen)
+      if (re->rety && re->rety->stored > 0 && (!t || re->rety->stored > t->stored)) t = re->rety;
+    ASSERT_NE(t, nullptr);
+    RecordCounts n = countRecords(records(t));
+    EXPECT_EQ(n.atre, atoms + c.hinges);
+    if (c.atoms) {
+      EXPECT_EQ(n.exbo, c.rings);
+    }
+    EXPECT_EQ(t->length, 93 * n.atre + 46 + 20 * n.exbo);
+    // Names are unique in the entry, so they pair the atoms.
+    std::map<std::string, S_AT*> byName;
+    for (S_RE* re : chosen)
+      for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) EXPECT_TRUE(byName.emplace(a->name, a).second) << a->name;
+    std::vector<S_AT*> rebuilt;
+    ASSERT_NE(rebuild(t, &rebuilt), nullptr);
+    EXPECT_EQ(static_cast<int>(rebuilt.size()), 2 + atoms + c.hinges);
+    std::vector<double*> source, built;
+    for (S_AT* b : rebuilt) {
+      auto it = isVirtual(b) ? byName.end() : byName.find(b->name);
+      if (it == byName.end()) continue;
+      source.push_back(&it->second->x);
+      built.push_back(&b->x);
+    }
+    ASSERT_EQ(static_cast<int>(source.size()), atoms);
+    EXPECT_LT(worstAfterFit(source, built), 0.02);
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  }
 }
 
 }  // namespace wrlib_test
