@@ -90,6 +90,9 @@ int fnHeader(S_CMWD* w);
 int fnValue(S_CMWD* w);
 int fnXyz(S_CMWD* w);
 
+// The weighted position profile of an alignment (fprofile.cpp).
+int f_pROFILE(S_CMWD* w);
+
 // Parrays of typed items, under the names Parray and Chemical (fparray.cpp).
 int f_pARRAY(S_CMWD* w);
 

@@ -147,7 +147,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_pOWER,       // 113 Power
     later,         // 114 Predict
     later,         // 115 Probability
-    later,         // 116 Profile
+    f_pROFILE,     // 116 Profile
     f_pROPERTY,    // 117 Property
     later,         // 118 Putenv
     later,         // 119 Putarg

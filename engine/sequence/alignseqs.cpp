@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/functions/vekname.h"
+#include "engine/objects/profweights.h"
 #include "engine/sequence/aligncodes.h"
 #include "engine/sequence/alignrec.h"
-#include "engine/sequence/modelbuild_services.h"
 #include "engine/sequence/msamerge.h"
 #include "engine/sequence/newick.h"
 #include "engine/sequence/njtree.h"
@@ -224,10 +224,7 @@ std::string drawingPath(const char* name) {
   return path;
 }
 
-bool freeProfileVisit(void* node) {
-  freeNodeProfile(static_cast<S_NJTREE*>(node));
-  return true;
-}
+bool freeProfileVisit(void* node) { return free_node(static_cast<S_NJTREE*>(node)) == 1; }
 
 // The merge profiles of every node of the tree freed.
 void freeTreeProfiles(S_NJTREE* root) {
@@ -314,9 +311,9 @@ int alignGroup(S_VAAL* g, const Request& r) {
   drnjtree(root, labels.data(), r.drawing ? path.c_str() : nullptr, r.number ? 0x200000ULL : 0);
   if (mkNewick(root, g) && settingOn("l_info")) wrou(" Info> the Newick tree is saved in  s_out \n");
   root->dsum = 0;
-  mergeCount = S_MERGECOUNT{0, 0, 0};
+  nsese = nsepf = npfpf = 0;
   btree_from_root(root, sewtVisit);
-  const int merges = mergeCount.seqSeq + mergeCount.profSeq + mergeCount.profProf;
+  const int merges = nsese + nsepf + npfpf;
   setMergeTotal(merges);
   if (progressLine()) cdots("  Global tree-directed alignment ", merges);
   if (!btree_to_root(root, alignNodeVisit)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/objects/profweights.h"
 #include "engine/projectfile/functions_services.h"
 #include "engine/sequence/aligncodes.h"
 #include "engine/sequence/alignprofiles.h"
@@ -382,7 +383,7 @@ int mergeProfiles(S_NJTREE* node, float e) {
   free_mt(P1->mx);
   P1->mx = mx;
   P1->length = width;
-  freeNodeProfile(node->right);
+  free_node(node->right);
   node->left->profile = nullptr;
   node->profile = P1;
   node->height = s;
@@ -459,15 +460,6 @@ void setMergeTotal(int n) { msamerge::m.mergeTotal = n; }
 S_VAAL* nodeAlignment(const S_NJTREE* node) {
   const S_VAPF* p = msamerge::profileOf(node);
   return p ? static_cast<S_VAAL*>(p->shared) : nullptr;
-}
-
-void freeNodeProfile(S_NJTREE* node) {
-  S_VAPF* p = msamerge::profileOf(node);
-  if (!p) return;
-  msamerge::freeNodeAlignment(static_cast<S_VAAL*>(p->shared));
-  free_mt(p->mx);
-  std::free(p);
-  node->profile = nullptr;
 }
 
 int alignMemberToNode(const S_NJTREE* root, const S_VASE* s, int* width, const int** row) {

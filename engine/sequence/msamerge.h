@@ -36,8 +36,6 @@ bool alignNodeVisit(void* node);
 void setMergeTotal(int n);
 // The alignment held by a merged node's profile, or null.
 S_VAAL* nodeAlignment(const S_NJTREE* node);
-// Frees a node's profile and its alignment, and clears the link.
-void freeNodeProfile(S_NJTREE* node);
 // Aligns the sequence to the node's profile (fresh codes and opening
 // penalties): 1 with the new width in *width and the sequence's row in
 // *row (valid until the next call or releaseMembers), or 0.

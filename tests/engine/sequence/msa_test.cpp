@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/objects/profweights.h"
 #include "engine/projectfile/functions_services.h"
 #include "engine/sequence/aligncodes.h"
 #include "engine/sequence/alignprofiles.h"
@@ -298,7 +299,7 @@ TEST_F(MsaTest, ThreeSequencesMergeLeavesThenAProfileAndALeaf) {
     EXPECT_FLOAT_EQ(pr->mx[c4]['Y' - 'A'], 0.5f);
     EXPECT_FLOAT_EQ(pr->mx[c4]['W' - 'A'], 0.5f);
     EXPECT_FLOAT_EQ(residueWeight(pr, a3->length - 1), 2.0f / 6);
-    freeNodeProfile(root);
+    free_node(root);
   }
 }
 
@@ -340,7 +341,7 @@ TEST_F(MsaTest, FiveSequencesMergeEveryKind) {
       EXPECT_NEAR(p->mx[c][27], gapOpenPenalty(), 1e-3f) << c;
     }
     EXPECT_GE(full, 30);
-    freeNodeProfile(root);
+    free_node(root);
   }
 }
 
@@ -361,7 +362,7 @@ TEST_F(MsaTest, ZeroOrNegativeLeafWeightsShareEqually) {
   // Column 4: Y of a and W of b at a quarter each, Y of c at a half.
   EXPECT_FLOAT_EQ(p->mx[4]['Y' - 'A'], 0.75f);
   EXPECT_FLOAT_EQ(p->mx[4]['W' - 'A'], 0.25f);
-  freeNodeProfile(root);
+  free_node(root);
 }
 
 TEST_F(MsaTest, ALeafLeftOfAnInnerNodeIsRefused) {
@@ -374,7 +375,7 @@ TEST_F(MsaTest, ALeafLeftOfAnInnerNodeIsRefused) {
   EXPECT_TRUE(align_nodes(bad->left));  // a leaf: nothing to do
   ASSERT_TRUE(align_nodes(bc));
   EXPECT_FALSE(align_nodes(bad));
-  freeNodeProfile(bc);
+  free_node(bc);
 }
 
 // The FASTA records of a file, letters upper-cased, gaps kept.

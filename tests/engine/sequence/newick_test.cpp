@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/objects/objtree.h"
-#include "engine/sequence/modelbuild_services.h"
+#include "engine/objects/profweights.h"
 #include "engine/sequence/njtree.h"
 #include "engine/sequence/seqdistance.h"
 #include "engine/shell/varcounts.h"
@@ -495,11 +495,11 @@ TEST(TreeWeighting, LeafWeightsAndMergeCounts) {
   for (S_NJTREE* v : {a, b, c, d, e, ab, abc, de, root}) v->profile = &dummy;
   b->dsum = 10;  // a previous leaf weight is kept and added to
   root->dsum = 0;
-  mergeCount = {0, 0, 0};
+  nsese = nsepf = npfpf = 0;
   ASSERT_EQ(btree_from_root(root, sewtVisit), 1);
-  EXPECT_EQ(mergeCount.seqSeq, 2);
-  EXPECT_EQ(mergeCount.profSeq, 1);
-  EXPECT_EQ(mergeCount.profProf, 1);
+  EXPECT_EQ(nsese, 2);
+  EXPECT_EQ(nsepf, 1);
+  EXPECT_EQ(npfpf, 1);
   struct {
     const S_NJTREE* node;
     float t;
@@ -511,7 +511,7 @@ TEST(TreeWeighting, LeafWeightsAndMergeCounts) {
   for (S_NJTREE* v : {a, b, c, d, e, ab, abc, de, root}) EXPECT_EQ(v->profile, nullptr);
   // A second pass counts on from where the caller left the counters.
   ASSERT_EQ(sewt_zepf(ab), 1);
-  EXPECT_EQ(mergeCount.seqSeq, 3);
+  EXPECT_EQ(nsese, 3);
   EXPECT_EQ(sewt_zepf(nullptr), 1);
 }
 
