@@ -217,4 +217,62 @@ TEST(LoopGeometry, PointLineDistanceAndMatrixVector) {
   free(w);
 }
 
+// The refinement through the minimize command's loop form: a loop number
+// outside the table names the count; three residues give too few moves
+// and leave the term switches as they were; a refinement of a ubiquitin
+// loop keeps it closed, its anchors in place, and gives back the switches
+// and the free variables.
+struct Refinement {
+  int cin, cout;
+  const char* printed;  // expected in the output
+  bool refined;
+};
+
+const Refinement kRefinements[] = {
+    {0, 0, " Number of Loops: 1 Select 1...1\n", false},
+    {6, 9, "not enough angles for closure!\n", false},
+    {6, 11, "AcceptRat", true},
+};
+
+TEST_F(LoopCloseTest, RefinementThroughMinimize) {
+  convertUbiquitin();
+  if (HasFatalFailure()) return;
+  setLogical("l_info", 1);
+  for (const Refinement& c : kRefinements) {
+    SCOPED_TRACE(c.printed);
+    clLoops();
+    S_LOOP* lp = &loopArray()[0];
+    const int cin = c.cin ? c.cin : 6, cout = c.cout ? c.cout : 9;
+    lp->atin = atom(cin, "c");
+    lp->atout = atom(cout, "c");
+    lp->nres = cout - cin;
+    NumberOfLoops() = 1;
+    std::vector<unsigned> active, masks;
+    for (int i = 0; i < 26; i++) active.push_back(sh->terms[i].active);
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) masks.push_back(a->vk->tMask);
+    const double cin0[3] = {lp->atin->x, lp->atin->y, lp->atin->z};
+    const double cout0[3] = {lp->atout->x, lp->atout->y, lp->atout->z};
+    run(c.cin ? "minimize loop 1\n" : "minimize loop 2\n");
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << printed.substr(0, 2000) << reported;
+    for (int i = 0; i < 26; i++) EXPECT_EQ(sh->terms[i].active, active[static_cast<size_t>(i)]) << i;
+    size_t i = 0;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next, i++) {
+      if (a != obFirstAtom(ob) && a->next) {
+        EXPECT_EQ(a->vk->tMask, masks[i]) << a->name << a->re->number;
+      }
+    }
+    if (!c.refined) continue;
+    EXPECT_NE(printed.find("MinEn"), std::string::npos);
+    EXPECT_NE(printed.find(" Accepted \n"), std::string::npos);
+    const S_AT* in = lp->atin;
+    const S_AT* out = lp->atout;
+    EXPECT_LT(std::sqrt(std::pow(in->x - cin0[0], 2) + std::pow(in->y - cin0[1], 2) + std::pow(in->z - cin0[2], 2)), 0.5);
+    EXPECT_LT(std::sqrt(std::pow(out->x - cout0[0], 2) + std::pow(out->y - cout0[1], 2) + std::pow(out->z - cout0[2], 2)),
+              0.5);
+    vkcoat();
+    for (int r = cin - 1; r <= cout; r++) EXPECT_NEAR(distance(atom(r, "ca"), atom(r + 1, "ca")), 3.8, 0.3) << r;
+  }
+  clLoops();
+}
+
 }  // namespace loopclose_test
