@@ -445,7 +445,7 @@ double LoEn() {
 double LoopEnEst(S_AT* end, S_AT* atin) {
   const int k = RecognizeLoop(end, atin);
   if (k < 0) return 100.0;
-  S_LOOP* lp = &loopArray()[k];
+  S_VAMP* box = loopMap(k);
   S_GRTERM* gt = grTermTable();
   const int slot = LoopAtomSel(end, atin);
   if (!gt || slot < 0) return 100.0;
@@ -455,8 +455,8 @@ double LoopEnEst(S_AT* end, S_AT* atin) {
   S_VAMP* map = gt[GR_GC].maps[0];
   sh->slat1 = slot;
   sh->terms[TM_GC].active = 1;
-  gt[GR_GC].maps[0] = lp->map;
-  const double e = lp->map ? fugdGrid(0) : 100.0;
+  gt[GR_GC].maps[0] = box;
+  const double e = box ? fugdGrid(0) : 100.0;
   gt[GR_GC].maps[0] = map;
   sh->slat1 = slat1;
   popTerms(sh->terms);
@@ -477,13 +477,16 @@ int ShakeLoop(int loop, int steps) {
   sh->slat1 = sh->slat2 = slot;
   pushTerms(sh->terms);
   for (int i = 0; i < TERMS_SWITCHED; i++) sh->terms[i].active = 0;
-  gt[GR_GC].maps[0] = lp->map;
+  S_VAMP* box = loopMap(loop);
+  S_VAMP* gcMap = gt[GR_GC].maps[0];
+  gt[GR_GC].maps[0] = box;
   sh->terms[TM_VW].active = sh->terms[TM_14].active = 1;
   if (!mksfli(slot, slot, KF_mute)) {
     popTerms(sh->terms);
+    gt[GR_GC].maps[0] = gcMap;
     return rrolfx(saved), 0;
   }
-  sh->terms[TM_GC].active = lp->map != nullptr;
+  sh->terms[TM_GC].active = box != nullptr;
   // A last residue of proline ends the loop at the atom before it.
   S_AT* end = cout;
   if (cout->re->rety && std::strncmp(cout->re->rety->name, "pro", 3) == 0 && cout->re->firstAtom)
@@ -501,6 +504,7 @@ int ShakeLoop(int loop, int steps) {
   if (moves.size() < 8) {
     wrou("not enough angles for closure!\n");
     popTerms(sh->terms);
+    gt[GR_GC].maps[0] = gcMap;
     return rrolfx(saved), 0;
   }
   // Moves are drawn from entries 1 to size - 7; "phip" torsions are drawn
@@ -513,6 +517,7 @@ int ShakeLoop(int loop, int steps) {
     std::free(cur);
     std::free(best);
     popTerms(sh->terms);
+    gt[GR_GC].maps[0] = gcMap;
     return rrolfx(saved), 0;
   }
   int ok = SaveAtoms(cin, end, cur->v) >= 0 && SaveAtoms(cin, end, best->v) >= 0;
@@ -586,6 +591,7 @@ int ShakeLoop(int loop, int steps) {
   std::free(cur);
   std::free(best);
   popTerms(sh->terms);
+  gt[GR_GC].maps[0] = gcMap;
   rrolfx(saved);
   return ok;
 }

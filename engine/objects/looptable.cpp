@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/forcefield/energy.h"
+#include "engine/objects/gridpotential.h"
+#include "engine/objects/mapcmds.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
@@ -20,7 +23,9 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/matrix.h"
 #include "engine/util/vkalloc.h"
+#include "engine/shell/vocabulary.h"
 
 namespace looptable {
 
@@ -409,4 +414,70 @@ void WriTemTab(unsigned int mask) {
     a->pt[1] = name;
     return;
   }
+}
+
+S_VAMP* loopMap(int k) {
+  if (k < 0 || k >= NumberOfLoops()) return nullptr;
+  const std::string name = "LOOPMAP" + std::to_string(k + 1);
+  int type = 0;
+  void* v = fnimnaValue(name.c_str(), &type);
+  // Map records move when maps are deleted: the record follows the name.
+  S_VAMP* m = type == WD_MAP ? static_cast<S_VAMP*>(v) : nullptr;
+  loopArray()[k].map = m;
+  return m;
+}
+
+int MakeBox(S_AT* atout, S_AT* atin, int residues) {
+  using namespace looptable;
+  const int k = RecognizeLoop(atout, atin);
+  if (k < 0) return 1;
+  S_LOOPTAB* lt = loopTable();
+  S_LOOP* lp = &lt->loops[k];
+  const double l = 1.82 * residues;
+  const double c[3] = {(atin->x + atout->x) / 2, (atin->y + atout->y) / 2, (atin->z + atout->z) / 2};
+  for (int i = 0; i < 3; i++) lt->rmx[i] = c[i] - l, lt->rmx[3 + i] = c[i] + l;
+  S_MAPBOX b{};
+  b.step = 2.0;
+  long long nodes = 1;
+  for (int i = 0; i < 3; i++) {
+    b.first[i] = static_cast<int>(std::floor(lt->rmx[i] / 2));
+    b.n[i] = static_cast<int>(std::ceil(lt->rmx[3 + i] / 2)) - b.first[i] + 1;
+    nodes *= b.n[i];
+  }
+  b.bytes = nodes * 4;
+  const std::string name = "LOOPMAP" + std::to_string(k + 1);
+  bool other = false;
+  const int old = findVariable(name.c_str(), WD_MAP, &other);
+  if (other) return wrer("[3841] name '%s' is busy", name.c_str());
+  if (old >= 0) dtMap(old);
+  lp->map = nullptr;
+  void* fi = std::calloc(1, static_cast<size_t>(1024 + b.bytes));
+  if (!fi) return wrer("[1906] can not allocate memory to make map (size %dKb)", static_cast<int>(b.bytes / 1024));
+  int index = -1;
+  if (!mkshva(name.c_str(), WD_MAP, &index) || index < 0) {
+    std::free(fi);
+    return 0;
+  }
+  mapBoxHeader(fi, &b);
+  S_VAMP* m = &sh->vamp[index];
+  std::free(m->fi);
+  m->fi = fi;
+  m->grid = reinterpret_cast<float*>(static_cast<char*>(fi) + 1024);
+  m->bytes = 1024 + b.bytes;
+  m->layers = 1;
+  const int slot = BoxAtomSel(atout, atin);
+  if (slot < 0) return dtMap(index), 0;
+  const int slat1 = sh->slat1;
+  sh->slat1 = slot;
+  const int made = mkGridPotential(TM_GC, m, 0);
+  sh->slat1 = slat1;
+  if (!made) return dtMap(index), 0;
+  lp->map = m;
+  clpamp(m);
+  if (settingOn("l_info")) {
+    const float* h = static_cast<const float*>(m->fi);
+    wrou(" Info> Map m_%s created. {Min,Max,Mean,Rmsd}={%.2f %.2f   %.2f %.2f}\n", sh->terms[TM_GC].code,
+         h[MAP_HEADER_MIN], h[MAP_HEADER_MAX], h[MAP_HEADER_MEAN], h[MAP_HEADER_RMS]);
+  }
+  return 1;
 }

@@ -5,6 +5,8 @@
 // table's life in its shell.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -307,6 +309,48 @@ TEST_F(LoopTableTest, BoxAndEnvironment) {
   EXPECT_EQ(marked, 2) << which;
   EXPECT_TRUE(in(10, "ca"));
   EXPECT_TRUE(in(10, "cb"));
+}
+
+// The box map: a cube of half side 1.82 A per residue around the anchors'
+// midpoint on a 2 A grid, the "gc" potential of the environment in it;
+// made again it replaces the map of the name; a loop not in the table
+// gets none; a name taken by another kind is refused.
+TEST_F(LoopTableTest, BoxMap) {
+  clLoops();
+  S_LOOP* lp = addLoop(5, 7, 0);
+  setLogical("l_info", 1);
+  std::string shownText = messagesOf([&] { EXPECT_EQ(MakeBox(lp->atout, lp->atin, 3), 1); });
+  EXPECT_NE(shownText.find(" Info> Map m_gc created. {Min,Max,Mean,Rmsd}={"), std::string::npos) << shownText;
+  const double* rmx = loopTable()->rmx;
+  EXPECT_NEAR(rmx[3] - rmx[0], 2 * 1.82 * 3, 1e-9);
+  EXPECT_NEAR((rmx[1] + rmx[4]) / 2, (lp->atin->y + lp->atout->y) / 2, 1e-9);
+  S_VAMP* m = var<S_VAMP>("LOOPMAP1", WD_MAP);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(loopMap(0), m);
+  const int32_t* h = static_cast<const int32_t*>(m->fi);
+  long long nodes = 1;
+  for (int k = 0; k < 3; k++) {
+    EXPECT_EQ(h[4 + k], static_cast<int>(std::floor(rmx[k] / 2))) << k;
+    EXPECT_EQ(h[k], static_cast<int>(std::ceil(rmx[3 + k] / 2)) - h[4 + k] + 1) << k;
+    nodes *= h[k];
+  }
+  EXPECT_EQ(h[3], 2);
+  EXPECT_EQ(m->bytes, 1024 + 4 * nodes);
+  int nonzero = 0;
+  for (long long i = 0; i < nodes; i++) nonzero += m->grid[i] != 0;
+  EXPECT_GT(nonzero, 0);
+  // Again: still one map of the name.
+  EXPECT_EQ(MakeBox(lp->atout, lp->atin, 3), 1);
+  int maps = 0;
+  for (int i = 0; i < sh->nMaps; i++) maps += std::strcmp(sh->vamp[i].name, "LOOPMAP1") == 0;
+  EXPECT_EQ(maps, 1);
+  // Not in the table.
+  EXPECT_EQ(MakeBox(atom(9, "c"), atom(8, "c"), 1), 1);
+  EXPECT_EQ(fnimnaValue("LOOPMAP2", nullptr), nullptr);
+  run("delete LOOPMAP1\nLOOPMAP1 = \"x\"\n");
+  shownText = messagesOf([&] { EXPECT_EQ(MakeBox(lp->atout, lp->atin, 3), 0); });
+  EXPECT_NE(shownText.find("[3841] name 'LOOPMAP1' is busy"), std::string::npos) << shownText;
+  clLoops();
 }
 
 // The conformation code and torsions walked from C-in over the loop.
