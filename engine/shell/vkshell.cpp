@@ -28,6 +28,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/objects/grob.h"               // freeBufferGrobData
 #include "engine/objects/restype.h"            // freeHistidineTemplates
+#include "engine/objects/looptable.h"          // freeLoopTable
 #include "engine/objects/reslib.h"             // freeGeneratedEntries
 #include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/eqvars.h"             // freeEqCouplings
@@ -336,6 +337,9 @@ int deleteShell() {
   deleteAll(KF_virtual);
   // The histidine templates point into the atom codes and the library.
   freeHistidineTemplates();
+  // ==== loop table (engine/objects/looptable.cpp) ====
+  freeLoopTable();
+  // ==== end loop table ====
   // ==== generated library entries (engine/objects/wrlib.cpp) ====
   freeGeneratedEntries();
   // ==== end generated library entries ====

@@ -609,6 +609,10 @@ struct S_VKSHELL_ {
   unsigned char vrestraintTypesDeferred;
   // ==== end deferred libraries ====
 
+  // ==== loop table (engine/objects/looptable.cpp) ====
+  struct S_LOOPTAB* loopTab;   // loops of the modelling job (owned), null until used
+  // ==== end loop table ====
+
   // ==== sequence alignment (engine/sequence/seqalign.cpp) ====
   int alignAccMode;  // non-zero: the pairwise driver weights rows by accessibility
   // ==== end sequence alignment ====
