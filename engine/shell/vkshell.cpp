@@ -35,6 +35,7 @@
 #include "engine/objects/fixvars.h"            // freeFeVa
 #include "engine/objects/keys.h"               // freeBoundKeys
 #include "engine/objects/bondlists.h"          // freeCifIndex
+#include "engine/objects/loopdb.h"            // freeLoopIndex
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/forcefield/pairlists.h"  // releaseInteractionLists
 #include "engine/objects/objtree.h"
@@ -342,6 +343,7 @@ int deleteShell() {
   // ==== generated library entries (engine/objects/wrlib.cpp) ====
   freeGeneratedEntries();
   // ==== end generated library entries ====
+  freeLoopIndex();
   freeExt();
   // ==== graphics objects (engine/objects/grob.cpp) ====
   // Libraries and hierarchies of this shell's temporaries.

@@ -589,6 +589,10 @@ struct S_VKSHELL_ {
   // the table records move when tables are deleted.
   char factorTable[127];
   // ==== end tables ====
+  // ==== loop database index (engine/objects/loopindex.cpp) ====
+  struct S_LPIXET* loopIndex;  // LPIX_MAX entries, allocated on first use (owned)
+  int nLoopIndex;              // entries in use, all of one loop length
+  // ==== end loop database index ====
   // ==== skin graphics objects (engine/objects/grobmake.cpp) ====
   // The skin surface builder's result: a triangle soup (vertices 3k to
   // 3k+2 form triangle k) of heap arrays that make grob skin hands to the
