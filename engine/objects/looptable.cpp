@@ -115,7 +115,8 @@ bool named(const S_AT* a, const char* name) { return a && std::strcmp(a->name, n
 // previous atom of the chain.
 S_AT* upTree(S_AT* a) {
   S_AT* p = a->vk ? a->vk->parent : nullptr;
-  if (p && p->vk && p->vk->parent == p) p = nullptr;
+  for (int i = 0; p && sh->originAtoms && i < 3; i++)
+    if (p == &sh->originAtoms[i]) p = nullptr;
   return p ? p : a->prev;
 }
 
