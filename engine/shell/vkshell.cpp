@@ -28,12 +28,14 @@
 #include "engine/shell/vkwords.h"
 #include "engine/objects/grob.h"               // freeBufferGrobData
 #include "engine/objects/restype.h"            // freeHistidineTemplates
+#include "engine/objects/looptable.h"          // freeLoopTable
 #include "engine/objects/reslib.h"             // freeGeneratedEntries
 #include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/eqvars.h"             // freeEqCouplings
 #include "engine/objects/fixvars.h"            // freeFeVa
 #include "engine/objects/keys.h"               // freeBoundKeys
 #include "engine/objects/bondlists.h"          // freeCifIndex
+#include "engine/objects/loopdb.h"            // freeLoopIndex
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/forcefield/pairlists.h"  // releaseInteractionLists
 #include "engine/objects/objtree.h"
@@ -335,9 +337,13 @@ int deleteShell() {
   deleteAll(KF_virtual);
   // The histidine templates point into the atom codes and the library.
   freeHistidineTemplates();
+  // ==== loop table (engine/objects/looptable.cpp) ====
+  freeLoopTable();
+  // ==== end loop table ====
   // ==== generated library entries (engine/objects/wrlib.cpp) ====
   freeGeneratedEntries();
   // ==== end generated library entries ====
+  freeLoopIndex();
   freeExt();
   // ==== graphics objects (engine/objects/grob.cpp) ====
   // Libraries and hierarchies of this shell's temporaries.

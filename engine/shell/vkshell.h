@@ -589,6 +589,10 @@ struct S_VKSHELL_ {
   // the table records move when tables are deleted.
   char factorTable[127];
   // ==== end tables ====
+  // ==== loop database index (engine/objects/loopindex.cpp) ====
+  struct S_LPIXET* loopIndex;  // LPIX_MAX entries, allocated on first use (owned)
+  int nLoopIndex;              // entries in use, all of one loop length
+  // ==== end loop database index ====
   // ==== skin graphics objects (engine/objects/grobmake.cpp) ====
   // The skin surface builder's result: a triangle soup (vertices 3k to
   // 3k+2 form triangle k) of heap arrays that make grob skin hands to the
@@ -604,6 +608,10 @@ struct S_VKSHELL_ {
   unsigned char chargeIncrementsDeferred;
   unsigned char vrestraintTypesDeferred;
   // ==== end deferred libraries ====
+
+  // ==== loop table (engine/objects/looptable.cpp) ====
+  struct S_LOOPTAB* loopTab;   // loops of the modelling job (owned), null until used
+  // ==== end loop table ====
 
   // ==== sequence alignment (engine/sequence/seqalign.cpp) ====
   int alignAccMode;  // non-zero: the pairwise driver weights rows by accessibility
