@@ -11,6 +11,8 @@
 
 #include "engine/forcefield/energy.h"
 #include "engine/objects/gridpotential.h"
+#include "engine/objects/loopclose.h"
+#include "engine/objects/loopdb.h"
 #include "engine/objects/mapcmds.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
@@ -480,4 +482,106 @@ int MakeBox(S_AT* atout, S_AT* atin, int residues) {
          h[MAP_HEADER_MIN], h[MAP_HEADER_MAX], h[MAP_HEADER_MEAN], h[MAP_HEADER_RMS]);
   }
   return 1;
+}
+
+namespace looptable {
+
+// Applies the database window at off to the loop (its grid energy into
+// the "gc" term). 1, or 0 after an error.
+int applyWindow(const S_LOOP& lp, int off) {
+  double best = 0;
+  return searchOneLoop(lp.atin, lp.atout, off, LPSM_APPLY, nullptr, &best, 0) > 0;
+}
+
+// Row k of "LoopTable" gets the code, the count and the rmsd of a repeat.
+void updateRow(int k, const char* code, int count, double rmsd) {
+  bool other = false;
+  const int c = findVariable("LoopTable.2_Conf", WD_SARRAY, &other);
+  const int r = findVariable("LoopTable.3_Rmsd", WD_RARRAY, &other);
+  const int f = findVariable("LoopTable.4_Nof", WD_IARRAY, &other);
+  if (c >= 0 && k < sh->vastay[c].size) {
+    if (char* t = msncpy(code ? code : "", -1)) {
+      std::free(sh->vastay[c].pt[k]);
+      sh->vastay[c].pt[k] = t;
+    }
+  }
+  if (r >= 0 && k < sh->vadbay[r].size) sh->vadbay[r].pt[k] = rmsd;
+  if (f >= 0 && k < sh->vaiiay[f].size) sh->vaiiay[f].pt[k] = count;
+}
+
+}  // namespace looptable
+
+int MakeLoopTable() {
+  using namespace looptable;
+  S_LOOPTAB* lt = loopTable();
+  if (!lt || lt->nloops < 1) return 0;
+  if (!loadLoopDatabase()) return 0;
+  const int li = lt->nloops - 1;
+  S_LOOP* L = &lt->loops[li];
+  const int ri = RecognizeLoop(L->atout, L->atin);
+  const bool repeat = ri >= 0 && ri != li;
+  S_LOOP* R = repeat ? &lt->loops[ri] : L;
+  const std::string name = "LOOP" + std::to_string((repeat ? ri : li) + 1);
+  int ok = 1;
+  if (repeat) R->rmsd = L->rmsd;
+  else ok = MakeBox(L->atout, L->atin, L->nres);
+  const int n = L->cand ? L->ncand : 0;
+  if (ok && n > 0) {
+    const int size = L->nres + 2;
+    S_LPCAND* c = L->cand;
+    for (int i = 0; ok && i < n; i++) {
+      if (!applyWindow(*L, c[i].off)) {
+        ok = 0;
+        break;
+      }
+      c[i].ener = sh->terms[TM_GC].val;
+      c[i].clash = static_cast<int>(settingReal("r_2out", 0));
+      std::free(c[i].tors);
+      std::free(c[i].conf);
+      c[i].tors = NNEW0(double, 2 * size);
+      c[i].conf = NNEW0(char, size);
+      char* seq = NNEW0(char, size);
+      if (!c[i].tors || !c[i].conf || !seq) ok = 0;
+      else loopWalk(L->atin, L->atout, seq, c[i].conf, c[i].tors, size);
+      std::free(seq);
+    }
+    int f = 0, bestOff = 0;
+    if (ok) {
+      std::qsort(c, static_cast<size_t>(n), sizeof(S_LPCAND), cmp);
+      for (int k = 1; k < n; k++)
+        for (int j = 0; j < k; j++)
+          if (c[k].ener < 99 && Similar(&c[k], &c[j], 2 * L->nres)) c[k].ener = 100;
+      std::qsort(c, static_cast<size_t>(n), sizeof(S_LPCAND), cmp);
+      while (f < n && c[f].ener < c[0].ener + 10) f++;
+      if (f < 1) f = 1;
+      bestOff = c[0].off;
+      R->tb = makeTable(f, name.c_str(), c);
+      R->ncand = f;
+      ok = R->tb != nullptr;
+    }
+    if (ok) {
+      bool other = false;
+      if (findVariable(kSummary, WD_TABLE, &other) >= 0) {
+        if (repeat) updateRow(ri, c[0].conf, f, R->rmsd);
+        else AddRow2Table(loopLabel(*R).c_str(), c[0].conf, f, R->rmsd);
+      }
+    }
+    // The list is dropped; the table keeps what was ranked.
+    L->ncand = n;
+    freeCandidates(L);
+    if (R != L) freeCandidates(R);
+    R->ncand = f;
+    if (ok) {
+      ok = applyWindow(*R, bestOff);
+      if (named(R->atin->next, "o")) AdjustO(R->atin->next);
+      if (settingOn("l_info"))
+        wrou(" Loop (%d) : %s:%d%c \n", R->nres, rest(R->atin->re), R->atout->re->number,
+             R->atout->re->ins ? R->atout->re->ins : ' ');
+    }
+  }
+  if (repeat) {
+    freeCandidates(L);
+    lt->nloops--;
+  }
+  return ok;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/loopdb.h"
 #include "engine/objects/looptable.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
@@ -21,6 +22,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/loopdbwriter.h"
 
 namespace looptable_test {
 
@@ -374,6 +376,83 @@ TEST_F(LoopTableTest, WalkCodes) {
   EXPECT_NEAR(tors[0], -60, 1e-9);
   EXPECT_NEAR(tors[1], -45, 1e-9);
   EXPECT_NEAR(tors[4], 60, 1e-9);
+}
+
+// Ranking a loop's database candidates: ubiquitin's loop 7..10 against a
+// database holding ubiquitin itself. The candidate table is ranked by
+// grid energy from 0 up and cut 10 above the first; the best candidate is
+// applied; "LoopTable" gets a row for the new loop; a repeat of the loop
+// (a newer record with the same anchors) updates that row and is dropped.
+TEST_F(LoopTableTest, RankingCandidates) {
+  const std::string ubi = testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb";
+  const std::vector<loopdbwriter::Chain> chains = loopdbwriter::readPdb(ubi, "1ubi");
+  ASSERT_FALSE(chains.empty()) << ubi;
+  const std::string path = home + "/rank.lps";
+  const loopdbwriter::Encoded db = loopdbwriter::encode(chains);
+  ASSERT_TRUE(loopdbwriter::writeFile(path, db.bytes));
+  setString("LIBRARY.lps", path);
+  readUbiquitin();
+  run("convert a_1ubi. \"u1\"\n");
+  for (S_OB* o = sh->firstObject; o; o = o->next)
+    if (!std::strcmp(o->name, "u1")) sh->cuob = ob = o;
+  ASSERT_STREQ(ob->name, "u1") << reported;
+  clLoops();
+  run("delete LoopTable\n");
+  ASSERT_EQ(mkLtable(), 1);
+  S_AT* cin = atom(6, "c");
+  S_AT* cout = atom(10, "c");
+  // The loop's own window and windows from elsewhere in the chain (the
+  // offset of a window is the record after its entry anchor's).
+  const int windows[] = {6, 20, 30, 45, 60};
+  const int found = 5;
+  S_LOOP* rec = &loopArray()[NumberOfLoops()++];
+  *rec = S_LOOP{};
+  rec->atin = cin, rec->atout = cout, rec->nres = 4, rec->rmsd = 0.5;
+  rec->oxyz[0] = cin->next->x, rec->oxyz[1] = cin->next->y, rec->oxyz[2] = cin->next->z;
+  rec->cand = static_cast<S_LPCAND*>(std::calloc(found, sizeof(S_LPCAND)));
+  for (int k = 0; k < found; k++) rec->cand[k].off = static_cast<int>(db.offset[static_cast<size_t>(windows[k])]);
+  rec->ncand = found;
+  int made = 0;
+  const std::string m = messagesOf([&] { made = MakeLoopTable(); });
+  ASSERT_EQ(made, 1) << m;
+  S_LOOP* lp = &loopArray()[0];
+  EXPECT_EQ(lp->cand, nullptr);
+  ASSERT_GE(lp->ncand, 1);
+  EXPECT_LE(lp->ncand, found);
+  S_VATB* t = var<S_VATB>("LOOP1", WD_TABLE);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->nRow, lp->ncand);
+  S_VADBAY* energy = var<S_VADBAY>("LOOP1.energy", WD_RARRAY);
+  S_VASTAY* conf = var<S_VASTAY>("LOOP1.Conf", WD_SARRAY);
+  ASSERT_TRUE(energy && conf);
+  EXPECT_DOUBLE_EQ(energy->pt[0], 0);
+  for (int i = 1; i < energy->size; i++) {
+    EXPECT_GE(energy->pt[i], energy->pt[i - 1]);
+    EXPECT_LT(energy->pt[i], 10);
+  }
+  EXPECT_EQ(std::strlen(conf->pt[0]), 5u);  // residues 6 to 10
+  EXPECT_NE(var<S_VAMP>("LOOPMAP1", WD_MAP), nullptr);
+  S_VASTAY* label = var<S_VASTAY>("LoopTable.1_Loop", WD_SARRAY);
+  ASSERT_EQ(label->size, 1);
+  EXPECT_EQ(std::string(label->pt[0]), std::string(rest(cin->re)) + ":10");
+  EXPECT_STREQ(var<S_VASTAY>("LoopTable.2_Conf", WD_SARRAY)->pt[0], conf->pt[0]);
+  EXPECT_EQ(var<S_VAIIAY>("LoopTable.5_Type", WD_IARRAY)->pt[0], 2);
+
+  // A repeat: a newer record of the same anchors with candidates.
+  S_LOOP* again = &loopArray()[NumberOfLoops()++];
+  *again = S_LOOP{};
+  again->atin = cin, again->atout = cout, again->nres = lp->nres, again->rmsd = 0.75;
+  again->cand = static_cast<S_LPCAND*>(std::calloc(2, sizeof(S_LPCAND)));
+  again->cand[0].off = static_cast<int>(db.offset[6]);
+  again->cand[1].off = static_cast<int>(db.offset[30]);
+  again->ncand = 2;
+  ASSERT_EQ(MakeLoopTable(), 1) << reported;
+  EXPECT_EQ(NumberOfLoops(), 1);
+  EXPECT_DOUBLE_EQ(loopArray()[0].rmsd, 0.75);
+  EXPECT_EQ(var<S_VASTAY>("LoopTable.1_Loop", WD_SARRAY)->size, 1);
+  EXPECT_DOUBLE_EQ(var<S_VADBAY>("LoopTable.3_Rmsd", WD_RARRAY)->pt[0], 0.75);
+  EXPECT_EQ(var<S_VAIIAY>("LoopTable.4_Nof", WD_IARRAY)->pt[0], loopArray()[0].ncand);
+  clLoops();
 }
 
 // Each shell has its own loop table.
