@@ -56,6 +56,12 @@ int loadLoopDatabase() {
   return 1;
 }
 
+int ensureLoopDatabase() {
+  const char* name = loopindex::databaseName();
+  if (sh->gbfibf && !std::strcmp(sh->gbfina, s_lib1(name))) return 1;
+  return loadLoopDatabase();
+}
+
 void lpdbStart(S_LPWALK* w, long long pos, int n) {
   w->buf = reinterpret_cast<const unsigned char*>(sh->gbfibf);
   w->len = sh->gbfibf ? sh->gbfiln : 0;
