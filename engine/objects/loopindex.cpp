@@ -32,6 +32,7 @@ V3 unit(V3 a) {
 }
 // floor(x + 1.5) of a cosine: 0 below -0.5, 1 from -0.5 to below 0.5, 2 from 0.5.
 int code3(double x) {
+  if (std::isnan(x)) return 1;
   int c = static_cast<int>(std::floor(x + 1.5));
   return c < 0 ? 0 : c > 2 ? 2 : c;
 }
