@@ -251,6 +251,20 @@ TEST_F(LoopDbTest, MissingDatabaseAndOverlongLoops) {
   EXPECT_EQ(loopIndexCount(), 0);
 }
 
+// An interrupt stops the walk: what was indexed stays, the flag is cleared.
+TEST_F(LoopDbTest, InterruptKeepsWhatWasIndexed) {
+  useDatabase(loopdbwriter::encode(ubiquitin()).bytes);
+  setLogical("l_info", 1);
+  std::string printedText = shown([] { return mkLoopIndex(5); });
+  int all = loopIndexCount();
+  EXPECT_NE(printedText.find(" Info> " + std::to_string(all) + " loops of length 5 were indexed\n"), std::string::npos)
+      << printedText;
+  sh->userInterrupt = 1;
+  EXPECT_EQ(mkLoopIndex(5), 1);
+  EXPECT_EQ(sh->userInterrupt, 0);
+  EXPECT_LT(loopIndexCount(), all);
+}
+
 // Page input cannot name another file as the loop database.
 TEST_F(LoopDbTest, PageInputCannotChangeTheDatabaseName) {
   EXPECT_EQ(isProgramSetting("LIBRARY.lps"), 1);
@@ -548,6 +562,29 @@ TEST_F(LoopScanTest, RefusesBadAnchorsAndOffsets) {
     }
     free(list);
   }
+}
+
+// The Monte Carlo loop move: matches of the loop's fingerprint, one applied
+// with the residue after the loop kept; missing anchors are refused.
+TEST_F(LoopScanTest, LoopMoveAppliesAMatch) {
+  buildPeptide("AVLSKDTIEVLAGKFNATW");
+  if (HasFatalFailure()) return;
+  std::vector<S_RE*> res = backbone();
+  useDatabase(loopdbwriter::encode({chainOf(res)}).bytes);
+  ASSERT_EQ(indexed(4), 1);
+  setLogical("l_info", 1);
+  int r = 0;
+  std::string text = shown([&] { return r = mcLoopStep(res[6], res[10]); });
+  EXPECT_EQ(r, 1);
+  EXPECT_NE(text.find(">>>>> Found "), std::string::npos) << text;
+  EXPECT_NE(text.find("fingerprint> "), std::string::npos) << text;
+  // A last residue without its O is refused.
+  S_AT* o = atomOf(res[10], "o");
+  std::strcpy(o->name, "ox");
+  reported = testshell::errorsOf([&] { r = mcLoopStep(res[6], res[10]); });
+  std::strcpy(o->name, "o");
+  EXPECT_EQ(r, 0);
+  EXPECT_NE(reported.find("[1881] vek-absurd in mcLoopStep O ou"), std::string::npos) << reported;
 }
 
 // searchLoops registers the loop with its candidates cut at the larger of
