@@ -6,19 +6,31 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "engine/forcefield/energy.h"
+#include "engine/forcefield/gridterms.h"
+#include "engine/forcefield/pairlists.h"
+#include "engine/forcefield/termstack.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/looptable.h"
+#include "engine/objects/minimizecmd.h"
 #include "engine/objects/objgeom.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/unfixall.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
 #include "engine/util/matrix.h"
+#include "engine/util/random.h"
 #include "engine/util/vkalloc.h"
 
 namespace loopclose {
@@ -346,4 +358,250 @@ int PsiAtomSel(S_AT* a) {
   if (A) A->selMask |= bit;
   if (S_AT* b = after(A, 3)) b->selMask |= bit;
   return slot;
+}
+
+// ---- measurement, energies and the Monte Carlo refinement
+
+namespace loopclose {
+
+// Flag pops of unfixAll's push over the current object's atoms; bit 0 of
+// the selection mask set (ReStGeom's first half).
+void popFlags() {
+  S_AT* last = nullptr;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    last = a;
+    if (!a->vk) continue;
+    a->vk->tMask >>= 1;
+    a->vk->aMask >>= 1;
+    a->vk->bMask >>= 1;
+    a->selMask |= 1u;
+  }
+  // The terminal O's torsion stays free.
+  if (last && last->vk && named(last, "o")) last->vk->tMask |= 1u;
+}
+
+// The loop's save buffer of LOOP_MAX_ATOMS entries.
+struct Buffer {
+  double v[LOOP_MAX_ATOMS][6];
+};
+
+bool verbose() { return settingOn("l_info"); }
+
+void redraw() {
+  if (!sh->graphicsActive) return;
+  compileLists(0x20000, 0);
+  vkRedraw(0);
+}
+
+}  // namespace loopclose
+
+double Tors(S_AT* a) {
+  using namespace loopclose;
+  S_AT *p, *g, *gg;
+  if (!a || !a->vk || !ancestors(a, &p, &g, &gg)) return 0;
+  double bond = a->vk->bond, ang = a->vk->angle, tor = a->vk->torsion;
+  cotoad(gg, g, p, a, &bond, &ang, &tor);
+  if (std::fabs(bond - a->vk->bond) > 0.01) {
+    a->vk->bond = bond;
+    if (verbose()) wrou("bl--- %2d %3s %2s \n", a->re->number, a->re->rety ? a->re->rety->name : "", a->name);
+  }
+  if (std::fabs(ang - a->vk->angle) > 0.01) {
+    a->vk->angle = ang;
+    if (verbose()) wrou("ap-- %2d %3s %2s \n", a->re->number, a->re->rety ? a->re->rety->name : "", a->name);
+  }
+  return tor * 57.29577951308232;
+}
+
+void AllTors() {
+  using namespace loopclose;
+  if (!sh->cuob) return;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (!a->vk) continue;
+    const double stored = a->vk->torsion * 57.29577951308232;
+    const double measured = rTors(a) * 57.29577951308232;
+    const double d = std::fabs(stored - measured);
+    if (!(d > 0.1 && d < 359.9)) continue;
+    if (verbose()) {
+      wrou(" %2d %3s %2s | %4s  %d ", a->re->number, a->re->rety ? a->re->rety->name : "", a->name, a->vk->tName,
+           static_cast<int>(a->vk->tMask));
+      wrou(" %-5.0f   %-5.0f \n", stored, measured);
+    }
+    a->vk->torsion = rTors(a);
+  }
+}
+
+int ReStGeom() {
+  using namespace loopclose;
+  if (!sh->cuob) return 0;
+  popFlags();
+  return vkge();
+}
+
+double LoEn() {
+  fugd();
+  return sh->terms[TM_VW].val + sh->terms[TM_14].val + sh->terms[TM_GC].val;
+}
+
+double LoopEnEst(S_AT* end, S_AT* atin) {
+  const int k = RecognizeLoop(end, atin);
+  if (k < 0) return 100.0;
+  S_VAMP* box = loopMap(k);
+  S_GRTERM* gt = grTermTable();
+  const int slot = LoopAtomSel(end, atin);
+  if (!gt || slot < 0) return 100.0;
+  pushTerms(sh->terms);
+  for (int i = 0; i < TERMS_SWITCHED; i++) sh->terms[i].active = 0;
+  const int slat1 = sh->slat1;
+  S_VAMP* map = gt[GR_GC].maps[0];
+  sh->slat1 = slot;
+  sh->terms[TM_GC].active = 1;
+  gt[GR_GC].maps[0] = box;
+  const double e = box ? fugdGrid(0) : 100.0;
+  gt[GR_GC].maps[0] = map;
+  sh->slat1 = slat1;
+  popTerms(sh->terms);
+  return e;
+}
+
+int ShakeLoop(int loop, int steps) {
+  using namespace loopclose;
+  if (!sh->cuob || loop < 0 || loop >= NumberOfLoops()) return 0;
+  S_LOOP* lp = &loopArray()[loop];
+  S_AT* cin = lp->atin;
+  S_AT* cout = lp->atout;
+  int saved = 0;
+  if (!ppslfx(&saved, 0)) return 0;
+  S_GRTERM* gt = grTermTable();
+  const int slot = LoopAtomSel(cout, cin);
+  if (!gt || slot < 0) return rrolfx(saved), 0;
+  sh->slat1 = sh->slat2 = slot;
+  pushTerms(sh->terms);
+  for (int i = 0; i < TERMS_SWITCHED; i++) sh->terms[i].active = 0;
+  S_VAMP* box = loopMap(loop);
+  S_VAMP* gcMap = gt[GR_GC].maps[0];
+  gt[GR_GC].maps[0] = box;
+  sh->terms[TM_VW].active = sh->terms[TM_14].active = 1;
+  if (!mksfli(slot, slot, KF_mute)) {
+    popTerms(sh->terms);
+    gt[GR_GC].maps[0] = gcMap;
+    return rrolfx(saved), 0;
+  }
+  sh->terms[TM_GC].active = box != nullptr;
+  // A last residue of proline ends the loop at the atom before it.
+  S_AT* end = cout;
+  if (cout->re->rety && std::strncmp(cout->re->rety->name, "pro", 3) == 0 && cout->re->firstAtom)
+    end = up(cout->re->firstAtom);
+  // Moves: the first atom of each residue after C-in's and its bond atom.
+  std::vector<S_AT*> moves;
+  for (S_RE* r = cin->re->next; r && r->firstAtom; r = r->next) {
+    S_AT* A = r->firstAtom;
+    S_AT* P = up(A);
+    if (!P || P == end) break;
+    moves.push_back(P);
+    moves.push_back(A);
+    if (r == cout->re) break;
+  }
+  if (moves.size() < 8) {
+    wrou("not enough angles for closure!\n");
+    popTerms(sh->terms);
+    gt[GR_GC].maps[0] = gcMap;
+    return rrolfx(saved), 0;
+  }
+  // Moves are drawn from entries 1 to size - 7; "phip" torsions are drawn
+  // again, so at least one other must be there.
+  bool drawable = false;
+  for (size_t i = 1; i + 7 <= moves.size(); i++) drawable = drawable || std::strcmp(moves[i]->vk->tName, "phip") != 0;
+  Buffer* cur = NEW(Buffer);
+  Buffer* best = NEW(Buffer);
+  if (!cur || !best) {
+    std::free(cur);
+    std::free(best);
+    popTerms(sh->terms);
+    gt[GR_GC].maps[0] = gcMap;
+    return rrolfx(saved), 0;
+  }
+  int ok = SaveAtoms(cin, end, cur->v) >= 0 && SaveAtoms(cin, end, best->v) >= 0;
+  double ecur = LoEn(), emin = ecur;
+  redraw();
+  if (ok && verbose()) wrou(" %5.1f   En %8.2f\n", end->vk->torsion * 57.29577951308232, ecur);
+  const int entries = static_cast<int>(moves.size());
+  int accepted = 0;
+  for (int step = 0; ok && drawable && step < steps && !sh->interruptRequest; step++) {
+    S_AT* m = moves[static_cast<size_t>(1 + static_cast<int>(std::floor(dbrnnu(0, 1) * (entries - 7))))];
+    if (std::strcmp(m->vk->tName, "phip") == 0) {
+      step--;
+      continue;
+    }
+    const double old = m->vk->torsion;
+    m->vk->torsion += dbrnnu(-6, 6) / 57.29577951308232;
+    vkcoatl(up(up(end)));
+    unfixAll(sh->cuob);
+    vkge();
+    S_RE* next = m->re->next;
+    S_AT* stop = next && next->firstAtom ? up(next->firstAtom) : nullptr;
+    const int closed = StickLoop(stop, end);
+    if (closed != 1) {
+      m->vk->torsion = old;
+      RestAtoms(cin, end, cur->v);
+      ReStGeom();
+      ecur = LoEn();
+      if (verbose()) wrou(" Rejected because of wrong closure\n");
+      continue;
+    }
+    AddAtoms(cin, end);
+    ReStGeom();
+    const double enew = LoEn();
+    if (verbose()) {
+      wrou("%3d%c/%s(%s) ", m->re->number, m->re->ins ? m->re->ins : ' ', m->name, m->vk->tName);
+      wrou(" %8.1f En %8.2f  Old %8.2f) (Min %8.2f)", m->vk->torsion * 57.29577951308232, enew, ecur, emin);
+    }
+    bool take = enew < ecur;
+    if (take && enew < emin) {
+      SaveAtoms(cin, end, best->v);
+      emin = enew;
+    }
+    if (!take) take = std::exp((ecur - enew) * 1.678) >= dbrnnu(0, 1);
+    if (take) {
+      SaveAtoms(cin, end, cur->v);
+      if (verbose()) wrou(" Accepted \n");
+      accepted++;
+      redraw();
+      ecur = enew;
+    } else {
+      m->vk->torsion = old;
+      RestAtoms(cin, end, cur->v);
+      ecur = LoEn();
+      if (verbose()) wrou(" Rejected \n");
+    }
+  }
+  if (ok) {
+    unfixAll(sh->cuob);
+    vkge();
+    RestAtoms(cin, end, best->v);
+    placementFromPositions(end);
+    if (S_AT* two = after(end, 2)) placementFromPositions(two);
+    AddAtoms(cin, end);
+    ReStGeom();
+    if (verbose()) {
+      wrou("MinEn %8.2f   \n", emin);
+      wrou("AcceptRat %8.5f   \n", steps > 0 ? static_cast<double>(accepted) / steps : 0.0);
+    }
+    redraw();
+  }
+  std::free(cur);
+  std::free(best);
+  popTerms(sh->terms);
+  gt[GR_GC].maps[0] = gcMap;
+  rrolfx(saved);
+  return ok;
+}
+
+int LoopEnergy_MC() {
+  const int k = gecmii(0);
+  const int n = NumberOfLoops();
+  if (k < 1 || k > n) {
+    wrou(" Number of Loops: %d Select 1...%d\n", n, n);
+    return 1;
+  }
+  return ShakeLoop(k - 1, 30 * loopArray()[k - 1].nres);
 }

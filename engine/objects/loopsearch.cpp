@@ -26,10 +26,6 @@
 #include "engine/util/random.h"
 #include "engine/util/vkalloc.h"
 
-// The loop's grid-energy estimate after an applied window; the loop
-// closure code gives the real one, this form leaves the energy unset.
-__attribute__((weak)) double LoopEnEst(S_AT*, S_AT*) { return 0; }
-
 namespace loopsearch {
 
 const double kDeg = 57.29577951308232;

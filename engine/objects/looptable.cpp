@@ -9,6 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "engine/forcefield/energy.h"
+#include "engine/objects/gridpotential.h"
+#include "engine/objects/loopclose.h"
+#include "engine/objects/loopdb.h"
+#include "engine/objects/mapcmds.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
@@ -20,7 +25,9 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/matrix.h"
 #include "engine/util/vkalloc.h"
+#include "engine/shell/vocabulary.h"
 
 namespace looptable {
 
@@ -409,4 +416,172 @@ void WriTemTab(unsigned int mask) {
     a->pt[1] = name;
     return;
   }
+}
+
+S_VAMP* loopMap(int k) {
+  if (k < 0 || k >= NumberOfLoops()) return nullptr;
+  const std::string name = "LOOPMAP" + std::to_string(k + 1);
+  int type = 0;
+  void* v = fnimnaValue(name.c_str(), &type);
+  // Map records move when maps are deleted: the record follows the name.
+  S_VAMP* m = type == WD_MAP ? static_cast<S_VAMP*>(v) : nullptr;
+  loopArray()[k].map = m;
+  return m;
+}
+
+int MakeBox(S_AT* atout, S_AT* atin, int residues) {
+  using namespace looptable;
+  const int k = RecognizeLoop(atout, atin);
+  if (k < 0) return 1;
+  S_LOOPTAB* lt = loopTable();
+  S_LOOP* lp = &lt->loops[k];
+  const double l = 1.82 * residues;
+  const double c[3] = {(atin->x + atout->x) / 2, (atin->y + atout->y) / 2, (atin->z + atout->z) / 2};
+  for (int i = 0; i < 3; i++) lt->rmx[i] = c[i] - l, lt->rmx[3 + i] = c[i] + l;
+  S_MAPBOX b{};
+  b.step = 2.0;
+  long long nodes = 1;
+  for (int i = 0; i < 3; i++) {
+    b.first[i] = static_cast<int>(std::floor(lt->rmx[i] / 2));
+    b.n[i] = static_cast<int>(std::ceil(lt->rmx[3 + i] / 2)) - b.first[i] + 1;
+    nodes *= b.n[i];
+  }
+  b.bytes = nodes * 4;
+  const std::string name = "LOOPMAP" + std::to_string(k + 1);
+  bool other = false;
+  const int old = findVariable(name.c_str(), WD_MAP, &other);
+  if (other) return wrer("[3841] name '%s' is busy", name.c_str());
+  if (old >= 0) dtMap(old);
+  lp->map = nullptr;
+  void* fi = std::calloc(1, static_cast<size_t>(1024 + b.bytes));
+  if (!fi) return wrer("[1906] can not allocate memory to make map (size %dKb)", static_cast<int>(b.bytes / 1024));
+  int index = -1;
+  if (!mkshva(name.c_str(), WD_MAP, &index) || index < 0) {
+    std::free(fi);
+    return 0;
+  }
+  mapBoxHeader(fi, &b);
+  S_VAMP* m = &sh->vamp[index];
+  std::free(m->fi);
+  m->fi = fi;
+  m->grid = reinterpret_cast<float*>(static_cast<char*>(fi) + 1024);
+  m->bytes = 1024 + b.bytes;
+  m->layers = 1;
+  const int slot = BoxAtomSel(atout, atin);
+  if (slot < 0) return dtMap(index), 0;
+  const int slat1 = sh->slat1;
+  sh->slat1 = slot;
+  const int made = mkGridPotential(TM_GC, m, 0);
+  sh->slat1 = slat1;
+  if (!made) return dtMap(index), 0;
+  lp->map = m;
+  clpamp(m);
+  if (settingOn("l_info")) {
+    const float* h = static_cast<const float*>(m->fi);
+    wrou(" Info> Map m_%s created. {Min,Max,Mean,Rmsd}={%.2f %.2f   %.2f %.2f}\n", sh->terms[TM_GC].code,
+         h[MAP_HEADER_MIN], h[MAP_HEADER_MAX], h[MAP_HEADER_MEAN], h[MAP_HEADER_RMS]);
+  }
+  return 1;
+}
+
+namespace looptable {
+
+// Applies the database window at off to the loop (its grid energy into
+// the "gc" term). 1, or 0 after an error.
+int applyWindow(const S_LOOP& lp, int off) {
+  double best = 0;
+  return searchOneLoop(lp.atin, lp.atout, off, LPSM_APPLY, nullptr, &best, 0) > 0;
+}
+
+// Row k of "LoopTable" gets the code, the count and the rmsd of a repeat.
+void updateRow(int k, const char* code, int count, double rmsd) {
+  bool other = false;
+  const int c = findVariable("LoopTable.2_Conf", WD_SARRAY, &other);
+  const int r = findVariable("LoopTable.3_Rmsd", WD_RARRAY, &other);
+  const int f = findVariable("LoopTable.4_Nof", WD_IARRAY, &other);
+  if (c >= 0 && k < sh->vastay[c].size) {
+    if (char* t = msncpy(code ? code : "", -1)) {
+      std::free(sh->vastay[c].pt[k]);
+      sh->vastay[c].pt[k] = t;
+    }
+  }
+  if (r >= 0 && k < sh->vadbay[r].size) sh->vadbay[r].pt[k] = rmsd;
+  if (f >= 0 && k < sh->vaiiay[f].size) sh->vaiiay[f].pt[k] = count;
+}
+
+}  // namespace looptable
+
+int MakeLoopTable() {
+  using namespace looptable;
+  S_LOOPTAB* lt = loopTable();
+  if (!lt || lt->nloops < 1) return 0;
+  if (!loadLoopDatabase()) return 0;
+  const int li = lt->nloops - 1;
+  S_LOOP* L = &lt->loops[li];
+  const int ri = RecognizeLoop(L->atout, L->atin);
+  const bool repeat = ri >= 0 && ri != li;
+  S_LOOP* R = repeat ? &lt->loops[ri] : L;
+  const std::string name = "LOOP" + std::to_string((repeat ? ri : li) + 1);
+  int ok = 1;
+  if (repeat) R->rmsd = L->rmsd;
+  else ok = MakeBox(L->atout, L->atin, L->nres);
+  const int n = L->cand ? L->ncand : 0;
+  if (ok && n > 0) {
+    const int size = L->nres + 2;
+    S_LPCAND* c = L->cand;
+    for (int i = 0; ok && i < n; i++) {
+      if (!applyWindow(*L, c[i].off)) {
+        ok = 0;
+        break;
+      }
+      c[i].ener = sh->terms[TM_GC].val;
+      c[i].clash = static_cast<int>(settingReal("r_2out", 0));
+      std::free(c[i].tors);
+      std::free(c[i].conf);
+      c[i].tors = NNEW0(double, 2 * size);
+      c[i].conf = NNEW0(char, size);
+      char* seq = NNEW0(char, size);
+      if (!c[i].tors || !c[i].conf || !seq) ok = 0;
+      else loopWalk(L->atin, L->atout, seq, c[i].conf, c[i].tors, size);
+      std::free(seq);
+    }
+    int f = 0, bestOff = 0;
+    if (ok) {
+      std::qsort(c, static_cast<size_t>(n), sizeof(S_LPCAND), cmp);
+      for (int k = 1; k < n; k++)
+        for (int j = 0; j < k; j++)
+          if (c[k].ener < 99 && Similar(&c[k], &c[j], 2 * L->nres)) c[k].ener = 100;
+      std::qsort(c, static_cast<size_t>(n), sizeof(S_LPCAND), cmp);
+      while (f < n && c[f].ener < c[0].ener + 10) f++;
+      if (f < 1) f = 1;
+      bestOff = c[0].off;
+      R->tb = makeTable(f, name.c_str(), c);
+      R->ncand = f;
+      ok = R->tb != nullptr;
+    }
+    if (ok) {
+      bool other = false;
+      if (findVariable(kSummary, WD_TABLE, &other) >= 0) {
+        if (repeat) updateRow(ri, c[0].conf, f, R->rmsd);
+        else AddRow2Table(loopLabel(*R).c_str(), c[0].conf, f, R->rmsd);
+      }
+    }
+    // The list is dropped; the table keeps what was ranked.
+    L->ncand = n;
+    freeCandidates(L);
+    if (R != L) freeCandidates(R);
+    R->ncand = f;
+    if (ok) {
+      ok = applyWindow(*R, bestOff);
+      if (named(R->atin->next, "o")) AdjustO(R->atin->next);
+      if (settingOn("l_info"))
+        wrou(" Loop (%d) : %s:%d%c \n", R->nres, rest(R->atin->re), R->atout->re->number,
+             R->atout->re->ins ? R->atout->re->ins : ' ');
+    }
+  }
+  if (repeat) {
+    freeCandidates(L);
+    lt->nloops--;
+  }
+  return ok;
 }

@@ -69,6 +69,10 @@ int BoxAtomSel(S_AT_* atout, S_AT_* atin);
 // Makes the box map "LOOPMAP<n>" of a registered loop; 1, or 0 after an
 // error (nothing is done for a loop not in the table: 1).
 int MakeBox(S_AT_* atout, S_AT_* atin, int residues);
+// The box map of loop k (0-based) looked up by its name "LOOPMAP<k+1>"
+// (map records move when maps are deleted); also refreshes the record's
+// map. Null when there is none.
+S_VAMP* loopMap(int k);
 
 // Region letter of a phi/psi pair in degrees.
 char MapRegion(double phi, double psi);

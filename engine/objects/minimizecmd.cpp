@@ -11,6 +11,7 @@
 
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/libframe.h"   // FF_SIMPLE
+#include "engine/objects/loopclose.h"      // LoopEnergy_MC
 #include "engine/forcefield/libraries.h"  // rdLibrary
 #include "engine/forcefield/mmfftypes.h"  // setMMFFtypes, setChargeMMFF
 #include "engine/forcefield/termstack.h"
@@ -385,9 +386,8 @@ int vkMinimize() {
   using minimizecmd::Run;
   sh->svob = nullptr;
   if (vknoob() || vknoVEK(sh->cuob)) return 0;
-  // Loop modelling, whose Monte Carlo refinement this form runs, is not
-  // built.
-  if (fncmop(cm_loop)) return notSupported();
+  // The Monte Carlo refinement of one loop of the loop table.
+  if (gecmop(cm_loop)) return LoopEnergy_MC();
   Run r;
   r.ffMethod = settingChoice("ffMethod", 0);
   const char* terms = minimizecmd::termList();

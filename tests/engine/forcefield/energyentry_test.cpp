@@ -347,15 +347,16 @@ TEST_F(EnergyEntryTest, SelfTetherPointsOfTheMinimisation) {
   EXPECT_EQ(other->vk->tetherPoint[0], 0.0f);
 }
 
-// The forms not built are refused; a preparation that cannot get its
+// The loop form without loops; a preparation that cannot get its
 // temporary slots fails with [1997] and gives back the terms; an object
 // that is not an internal-coordinate one is refused before anything.
 TEST_F(EnergyEntryTest, MinimizeRefusals) {
   buildPeptide();
   const std::string before = activeTerms();
-  // Loop modelling is not built.
+  // The loop form without loops names the count and does nothing else.
   run("minimize loop\n");
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  EXPECT_NE(printed.find(" Number of Loops: 0 Select 1...0\n"), std::string::npos) << printed;
+  EXPECT_EQ(activeTerms(), before);
   // The selection store full of named selections leaves eight temporary
   // slots; a first selection made of eight leaves none for the second.
   std::string names;
