@@ -32,6 +32,7 @@ V3 unit(V3 a) {
 }
 // floor(x + 1.5) of a cosine: 0 below -0.5, 1 from -0.5 to below 0.5, 2 from 0.5.
 int code3(double x) {
+  if (std::isnan(x)) return 1;
   int c = static_cast<int>(std::floor(x + 1.5));
   return c < 0 ? 0 : c > 2 ? 2 : c;
 }
@@ -54,6 +55,12 @@ int loadLoopDatabase() {
   if (!bmopen(1, s_lib1(name), nullptr)) return wrer("[804] loop database (default= LIBRARY.lps=\"%s\") not found", name);
   brewind();
   return 1;
+}
+
+int ensureLoopDatabase() {
+  const char* name = loopindex::databaseName();
+  if (sh->gbfibf && !std::strcmp(sh->gbfina, s_lib1(name))) return 1;
+  return loadLoopDatabase();
 }
 
 void lpdbStart(S_LPWALK* w, long long pos, int n) {

@@ -270,6 +270,10 @@ int searchOneLoop(S_AT* cin, S_AT* cout, int count, unsigned long long mode, S_L
   S_LPCAND* list = nullptr;
   int nlist = 0, size = 0;
   if ((mode & LPSM_COLLECT) && !growList(&list, &size, "[1888] Not enough memory in searchOneLoop")) return -1;
+  if (!ensureLoopDatabase()) {
+    free(list);
+    return -1;
+  }
   double weights[6];
   for (int i = 0; i < np; i++) weights[i] = (use[i] % 3 == 2) ? 1 : 50;
 
