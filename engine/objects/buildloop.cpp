@@ -76,7 +76,7 @@ int buildStacked(const Words& w, S_AT* cin, S_AT* cout, S_RE* last) {
   if (!storeConf(sh->ak, -1, 0)) return 0;
   const int p = sh->ak->current;
   freeVariables();
-  const unsigned long long mode = w.flags | (w.exact ? 0 : LPSM_REFINE);
+  const unsigned long long mode = w.flags | (w.exact ? 0ULL : static_cast<unsigned long long>(LPSM_REFINE));
   double best = 0;
   searchOneLoop(cin, cout, w.count == -1 ? 10000 : w.count, mode, nullptr, &best, w.threshold);
   vkcoat();
