@@ -29,6 +29,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"         // settingOn, settingReal
 #include "engine/shell/vardelete.h"         // dtTable
+#include "engine/shell/vkvars.h"            // S_VASTAY
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"           // WD_TABLE
 #include "engine/shell/vocabulary.h"
@@ -363,6 +364,7 @@ void LoopCheck() {
     ReStGeom();
   }
   const int n = NumberOfLoops();
+  int type = 0;
   std::qsort(lp, static_cast<size_t>(n), sizeof(S_LOOP), cmpL);
   freeVariables();
   for (int i = 1; dropTable(("LOOP" + std::to_string(i)).c_str()); i++) {
@@ -383,7 +385,17 @@ void LoopCheck() {
       wrou(" Info>  %s:%d  Conf: %s  rmsd: %.2f Nof: %d\n", rest(lp[k].atin->re), lp[k].atout->re->number,
            code[i].c_str(), lp[k].rmsd, lp[k].ncand);
   }
-  mkLtable();
+  // The summary's codes: the candidate lists that mkLtable reads them from
+  // are gone, the first rows' codes are kept here.
+  if (mkLtable()) {
+    S_VASTAY* codes = static_cast<S_VASTAY*>(fnimnaValue("LoopTable.2_Conf", &type));
+    for (int k = 0; codes && type == WD_SARRAY && k < n && k < codes->size; k++) {
+      char* c = msncpy(code[static_cast<size_t>(k)].c_str(), -1);
+      if (!c) break;
+      std::free(codes->pt[k]);
+      codes->pt[k] = c;
+    }
+  }
   ReStGeom();
 }
 

@@ -287,4 +287,44 @@ TEST_F(BuildLoopTest, ReviseMergesAndWidensRegisteredLoops) {
   EXPECT_GE(loopArray()[0].atout->re->number, 30);
 }
 
+// Building all registered loops: each gets its table, numbered longest
+// first, the summary holds one row per loop with its code, and every loop
+// is closed with its best candidate.
+TEST_F(BuildLoopTest, LoopCheckBuildsEveryRegisteredLoop) {
+  useDatabase();
+  convertUbiquitin();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(vkge(), 1);
+  const int loops[2][2] = {{45, 49}, {8, 14}};
+  double anchors[2][2][3];
+  for (int k = 0; k < 2; k++)
+    for (int e = 0; e < 2; e++) {
+      S_AT* a = atom(loops[k][e], "c");
+      anchors[k][e][0] = a->x, anchors[k][e][1] = a->y, anchors[k][e][2] = a->z;
+    }
+  clLoops();
+  for (const auto& l : loops) ASSERT_EQ(searchLoops(atom(l[0], "c"), atom(l[1], "c"), 1, 0.1), 1) << reported;
+  ASSERT_EQ(NumberOfLoops(), 2);
+  LoopCheck();
+  ASSERT_EQ(NumberOfLoops(), 2);
+  // Longest first: the loop of 6 residues is LOOP1.
+  EXPECT_EQ(loopArray()[0].nres, 6);
+  EXPECT_EQ(loopArray()[1].nres, 4);
+  for (const char* name : {"LOOP1", "LOOP2", "LoopTable"}) EXPECT_NE(var<S_VATB>(name, WD_TABLE), nullptr) << name;
+  S_VASTAY* label = var<S_VASTAY>("LoopTable.1_Loop", WD_SARRAY);
+  S_VASTAY* code = var<S_VASTAY>("LoopTable.2_Conf", WD_SARRAY);
+  S_VAIIAY* nof = var<S_VAIIAY>("LoopTable.4_Nof", WD_IARRAY);
+  ASSERT_TRUE(label && code && nof);
+  ASSERT_EQ(label->size, 2);
+  EXPECT_EQ(std::string(label->pt[0]), "a_u1.a/^L8:14");
+  EXPECT_EQ(std::string(label->pt[1]), "a_u1.a/^F45:49");
+  for (int k = 0; k < 2; k++) {
+    EXPECT_GE(std::strlen(code->pt[k]), static_cast<size_t>(loopArray()[k].nres)) << k;
+    EXPECT_EQ(nof->pt[k], loopArray()[k].ncand);
+    EXPECT_EQ(loopArray()[k].cand, nullptr);
+  }
+  expectClosed(8, 14, anchors[1][0], anchors[1][1]);
+  expectClosed(45, 49, anchors[0][0], anchors[0][1]);
+}
+
 }  // namespace buildloop_test
