@@ -287,6 +287,32 @@ TEST_F(BuildLoopTest, ReviseMergesAndWidensRegisteredLoops) {
   EXPECT_GE(loopArray()[0].atout->re->number, 30);
 }
 
+// An extended chain never brings the ratio below 3.1 A per residue: the
+// record keeps its anchors after 10 residues and says so.
+TEST_F(BuildLoopTest, WideningGivesUpAfterTenResidues) {
+  run(("build string \"" + std::string(40, 'A') + "\" name=\"ext\"\n").c_str());
+  ob = sh->cuob;
+  ASSERT_NE(ob, nullptr) << reported;
+  // phi and psi 180 degrees: the fully extended chain.
+  ASSERT_EQ(vkge(), 1);
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (a->vk && a->vk->tKind == 1 && (!std::strcmp(a->name, "c") || !std::strcmp(a->name, "n"))) a->vk->torsion = M_PI;
+  vkcoat();
+  clLoops();
+  S_LOOP* l = addLoop(15, 25, 10);
+  ASSERT_TRUE(l->atin && l->atout);
+  ASSERT_GT(distance(l->atin, l->atout) / 10, 3.5) << "the built chain is not extended";
+  setLogical("l_info", 1);
+  testshell::drain(out);
+  ReviseLoops();
+  const std::string shown = testshell::drain(out);
+  EXPECT_NE(shown.find("Loop adjustment faileded a_ext.a/^A15:25  \n"), std::string::npos) << shown;
+  ASSERT_EQ(NumberOfLoops(), 1);
+  EXPECT_EQ(loopArray()[0].atin, atom(15, "c"));
+  EXPECT_EQ(loopArray()[0].atout, atom(25, "c"));
+  EXPECT_EQ(loopArray()[0].nres, 10);
+}
+
 // Building all registered loops: each gets its table, numbered longest
 // first, the summary holds one row per loop with its code, and every loop
 // is closed with its best candidate.
