@@ -387,6 +387,14 @@ struct Buffer {
 
 bool verbose() { return settingOn("l_info"); }
 
+// The atom that hangs from the loop's end beyond it (the N two places
+// after the end atom) measured again after the loop was restored: its
+// torsion was taken against the rejected loop and would move the chain
+// beyond at the next rebuild.
+void remeasureAfter(S_AT* end) {
+  if (S_AT* two = after(end, 2)) placementFromPositions(two);
+}
+
 void redraw() {
   if (!sh->graphicsActive) return;
   compileLists(0x20000, 0);
@@ -543,6 +551,7 @@ int ShakeLoop(int loop, int steps) {
     if (closed != 1) {
       m->vk->torsion = old;
       RestAtoms(cin, end, cur->v);
+      remeasureAfter(end);
       ReStGeom();
       ecur = LoEn();
       if (verbose()) wrou(" Rejected because of wrong closure\n");
@@ -570,6 +579,7 @@ int ShakeLoop(int loop, int steps) {
     } else {
       m->vk->torsion = old;
       RestAtoms(cin, end, cur->v);
+      remeasureAfter(end);
       ecur = LoEn();
       if (verbose()) wrou(" Rejected \n");
     }

@@ -52,6 +52,11 @@ int malformed() {
 
 int loadLoopDatabase() {
   const char* name = loopindex::databaseName();
+  // The buffer of an earlier load goes first: bmopen puts the new one in
+  // its place without freeing it.
+  std::free(sh->gbfibf);
+  sh->gbfibf = sh->gbfipo = nullptr;
+  sh->gbfiln = sh->gbfinl = 0;
   if (!bmopen(1, s_lib1(name), nullptr)) return wrer("[804] loop database (default= LIBRARY.lps=\"%s\") not found", name);
   brewind();
   return 1;

@@ -49,6 +49,15 @@ int findVariable(const char* name, int type, bool* other) {
 // A new shell array of n elements (zero-filled); its record through *index.
 void* newArray(const std::string& name, int type, int n, int* index) {
   *index = -1;
+  // A column left by an earlier table goes first: its values are not
+  // reused.
+  bool other = false;
+  const int old = findVariable(name.c_str(), type, &other);
+  if (old >= 0) {
+    if (type == WD_IARRAY) dtIarray(old);
+    else if (type == WD_RARRAY) dtRarray(old);
+    else dtSarray(old);
+  }
   if (!mkshva(name.c_str(), type, index) || *index < 0) return nullptr;
   const int count = n > 0 ? n : 1;
   if (type == WD_IARRAY) {
@@ -115,7 +124,8 @@ bool named(const S_AT* a, const char* name) { return a && std::strcmp(a->name, n
 // previous atom of the chain.
 S_AT* upTree(S_AT* a) {
   S_AT* p = a->vk ? a->vk->parent : nullptr;
-  if (p && p->vk && p->vk->parent == p) p = nullptr;
+  for (int i = 0; p && sh->originAtoms && i < 3; i++)
+    if (p == &sh->originAtoms[i]) p = nullptr;
   return p ? p : a->prev;
 }
 
