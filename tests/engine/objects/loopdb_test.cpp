@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/fixvars.h"  // freeFeVa
 #include "engine/objects/ictree.h"
 #include "engine/objects/looptable.h"
@@ -528,6 +529,36 @@ TEST_F(LoopScanTest, FindsAndReappliesItsOwnBackbone) {
         }
       }
   }
+}
+
+// Stack mode stores every window within the threshold as a conformation;
+// the tag names the chain count, the loop length and the window's place.
+TEST_F(LoopScanTest, StackModeStoresTaggedConformations) {
+  buildPeptide("AVLSKDTIEVLAGKFNATW");
+  if (HasFatalFailure()) return;
+  std::vector<S_RE*> res = backbone();
+  std::vector<Chain> ub = ubiquitin();
+  ASSERT_FALSE(ub.empty());
+  // ubiquitin first, then the peptide split in two chains of one code: the
+  // window's place counts from the first of them.
+  Chain self = chainOf(res), head = self, tail = self;
+  head.res.resize(3);
+  tail.res.erase(tail.res.begin(), tail.res.begin() + 3);
+  useDatabase(loopdbwriter::encode({ub[0], head, tail}).bytes);
+  ASSERT_NE(sh->ak, nullptr);
+  const int before = sh->ak->count;
+  const size_t first = 4, last = 10;
+  double best = 0;
+  int stored = 0;
+  reported = testshell::errorsOf([&] {
+    stored = searchOneLoop(atomOf(res[first], "c"), atomOf(res[last], "c"), 100, LPSM_STACK | LPSM_TAG, nullptr, &best, 0.02);
+  });
+  ASSERT_GE(stored, 1) << reported;
+  EXPECT_EQ(sh->ak->count - before, stored);
+  EXPECT_LT(best, 0.02);
+  // The last stored window is the peptide's own: three chains read, loop
+  // length 6, entry anchor at place 5 of the two chains of code "self".
+  EXPECT_EQ(integer("grid4Dlayer"), 3 + (6LL << 27) + (5LL << 16));
 }
 
 TEST_F(LoopScanTest, RefusesBadAnchorsAndOffsets) {
