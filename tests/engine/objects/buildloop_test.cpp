@@ -161,6 +161,31 @@ TEST_F(BuildLoopTest, RanksAndClosesAUbiquitinLoop) {
   EXPECT_NE(var<S_VATB>("LOOP2", WD_TABLE), nullptr);
 }
 
+// The loops a selection stands for: a run of residues or its two ends give
+// one loop, four residues two loops, a lone residue none.
+TEST_F(BuildLoopTest, SelectionsGiveTheirLoops) {
+  useDatabase();
+  convertUbiquitin();
+  if (HasFatalFailure()) return;
+  struct Case {
+    const char* selection;
+    const char* loops;  // C-in and C-out residues of the registered loops
+  } cases[] = {
+      {"a_u1.a/10:20", "10-20 "},
+      {"a_u1.a/10,20", "10-20 "},
+      {"a_u1.a/10,20,30,40", "10-20 30-40 "},
+      {"a_u1.a/33", ""},
+  };
+  for (const Case& c : cases) {
+    clLoops();
+    run((std::string("build loop ") + c.selection + "\n").c_str());
+    std::string loops;
+    for (int k = 0; k < NumberOfLoops(); k++)
+      loops += std::to_string(loopArray()[k].atin->re->number) + "-" + std::to_string(loopArray()[k].atout->re->number) + " ";
+    EXPECT_EQ(loops, c.loops) << c.selection << reported;
+  }
+}
+
 // One offset applies that window: the loop of the ranked form's best row
 // is built again from the original geometry (not to the last digit: the
 // ranked form fitted it after other candidates had moved C-in).
