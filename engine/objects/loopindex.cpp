@@ -45,6 +45,7 @@ int16_t le16(const unsigned char* p) { return static_cast<int16_t>(p[0] | (p[1] 
 // Ends a walk of mkLoopIndex with an empty index after a malformed file.
 int malformed() {
   sh->nLoopIndex = 0;
+  bclose(0, nullptr);
   return wrer("[1893] in mkLoopIndex (loop-file %s)", databaseName());
 }
 
@@ -52,6 +53,8 @@ int malformed() {
 
 int loadLoopDatabase() {
   const char* name = loopindex::databaseName();
+  // The buffer is replaced, not freed, by a new load: release it first.
+  if (sh->gbfibf) bclose(0, nullptr);
   if (!bmopen(1, s_lib1(name), nullptr)) return wrer("[804] loop database (default= LIBRARY.lps=\"%s\") not found", name);
   brewind();
   return 1;
@@ -224,6 +227,8 @@ int mkLoopIndex(int n) {
     e->fp = loopFingerprint(w->res[s] + 3, w->res[s + n] + 3, w->seq + s, n + 1);
     e->trace = trace;
   }
+  // The index keeps offsets only; a scan loads the file again when needed.
+  bclose(0, nullptr);
   if (settingOn("l_info")) wrou(" Info> %d loops of length %d were indexed\n", sh->nLoopIndex, n);
   return 1;
 }

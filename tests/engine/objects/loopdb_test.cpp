@@ -91,6 +91,9 @@ TEST_F(LoopDbTest, WindowsAtTheirOffsetsDecodeToTheInputBackbone) {
     useDatabase(e.bytes);
     ASSERT_EQ(indexed(n), 1) << reported;
     ASSERT_GT(loopIndexCount(), 100);
+    // The index leaves the buffer closed: walk the file again.
+    EXPECT_EQ(sh->gbfibf, nullptr);
+    ASSERT_EQ(loadLoopDatabase(), 1);
     // Map offsets back to input residues: an entry's offset is the record
     // of the window's second residue.
     std::unique_ptr<S_LPWALK> w(new S_LPWALK);
