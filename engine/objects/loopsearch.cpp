@@ -181,7 +181,7 @@ int setUp(Scan* sc, S_AT* cin, S_AT* cout) {
   S_AT* cain = up(cin);
   if (!named(cain, "ca") && !named(cain, "vtca")) return wrer("[1882] can't find first Calpha in searchOneLoop");
   if (!named(cout, "c") && !named(cout, "vtc")) {
-    wrwarn(" Warning> strange C out: %s\n", atst(cout));
+    if (settingOn("l_warn")) wrwarn(" Warning> strange C out: %s\n", atst(cout));
     S_AT* a = cout->next;
     while (a && a->re == cout->re && !named(a, "c")) a = a->next;
     if (!a || a->re != cout->re) return wrer("[1898] vek-absurd in searchOneLoop C out");
@@ -379,7 +379,7 @@ int searchOneLoop(S_AT* cin, S_AT* cout, int count, unsigned long long mode, S_L
         break;
       }
       if (++stored > count) {
-        wrwarn(" Warning> more than %d loops found, search interrupted\n", count);
+        if (settingOn("l_warn")) wrwarn(" Warning> more than %d loops found, search interrupted\n", count);
         break;
       }
     }
@@ -403,7 +403,8 @@ int searchOneLoop(S_AT* cin, S_AT* cout, int count, unsigned long long mode, S_L
 int searchLoops(S_AT* cin, S_AT* cout, int registerOnly, double threshold) {
   using namespace loopsearch;
   if (sh->userInterrupt) {
-    wrwarn(" Warning> [196] (interrupted) skipping searchLoops for %s:%d\n", rest(cin->re), cout->re->number);
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> [196] (interrupted) skipping searchLoops for %s:%d\n", rest(cin->re), cout->re->number);
     sh->userInterrupt = 0;
     return 1;
   }
