@@ -91,6 +91,9 @@ TEST_F(LoopDbTest, WindowsAtTheirOffsetsDecodeToTheInputBackbone) {
     useDatabase(e.bytes);
     ASSERT_EQ(indexed(n), 1) << reported;
     ASSERT_GT(loopIndexCount(), 100);
+    // The index leaves the buffer closed: walk the file again.
+    EXPECT_EQ(sh->gbfibf, nullptr);
+    ASSERT_EQ(loadLoopDatabase(), 1);
     // Map offsets back to input residues: an entry's offset is the record
     // of the window's second residue.
     std::unique_ptr<S_LPWALK> w(new S_LPWALK);
@@ -559,6 +562,14 @@ TEST_F(LoopScanTest, StackModeStoresTaggedConformations) {
   // The last stored window is the peptide's own: three chains read, loop
   // length 6, entry anchor at place 5 of the two chains of code "self".
   EXPECT_EQ(integer("grid4Dlayer"), 3 + (6LL << 27) + (5LL << 16));
+  // A count of 0 stops the walk at the first stored loop.
+  setLogical("l_warn", 1);
+  reported = testshell::errorsOf([&] {
+    stored = searchOneLoop(atomOf(res[first], "c"), atomOf(res[last], "c"), 0, LPSM_STACK, nullptr, &best, 5.0);
+  });
+  reported += testshell::drain(err);
+  EXPECT_EQ(stored, 1);
+  EXPECT_NE(reported.find(" Warning> more than 0 loops found, search interrupted"), std::string::npos) << reported;
 }
 
 TEST_F(LoopScanTest, RefusesBadAnchorsAndOffsets) {
