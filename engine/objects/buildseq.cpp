@@ -14,6 +14,7 @@
 #include "engine/forcefield/restypes.h"    // rd_rety
 #include "engine/objects/bondlists.h"      // mkboli
 #include "engine/objects/buildcmd.h"       // vkBuildAtomRows, buildSyntax
+#include "engine/objects/buildloop.h"      // vkBuildLoop
 #include "engine/objects/convertcmd.h"     // buildLinked
 #include "engine/objects/fixvars.h"        // fix6Virtuals
 #include "engine/objects/grob.h"           // vkBuildGrob
@@ -655,7 +656,9 @@ int vkBuild() {
   bool handled = false;
   const int r = vkBuildAtomRows(&handled);
   if (handled) return r;
-  if (gecmop(cm_model) || gecmop(cm_loop) || gecmop(cm_chemical)) return notSupported();
+  if (gecmop(cm_model)) return notSupported();
+  if (gecmop(cm_loop)) return vkBuildLoop();
+  if (gecmop(cm_chemical)) return notSupported();
   if (gecmop(cm_grob)) return vkBuildGrob();
   if (gecmop(cm_tautomer) || gecmop(cm_column)) return notSupported();
   if (gecmop(cm_smiles)) return vkBuildSmiles(0);

@@ -66,6 +66,9 @@ int lpdbLocate(const unsigned char* buf, long long len, long long off, int* R);
 
 // Loads the database into the input buffer; 1, or 0 after [804].
 int loadLoopDatabase();
+// The same unless the input buffer still holds the database: other readers
+// refill the buffer between a load and a scan.
+int ensureLoopDatabase();
 
 // Fingerprint of a window: a = CA, C, O of the entry anchor s, b = those of
 // the last residue e (9 doubles each), seq the letters from s on (len of

@@ -20,18 +20,19 @@ namespace loopindex {
 struct V3 {
   double x, y, z;
 };
-V3 at(const double* p) { return {p[0], p[1], p[2]}; }
-V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline V3 at(const double* p) { return {p[0], p[1], p[2]}; }
+inline V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V3 add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 // The unit vector of a; zero stays zero (its cosines read as 0).
-V3 unit(V3 a) {
+inline V3 unit(V3 a) {
   double l = std::sqrt(dot(a, a));
   return l > 0 ? V3{a.x / l, a.y / l, a.z / l} : V3{0, 0, 0};
 }
 // floor(x + 1.5) of a cosine: 0 below -0.5, 1 from -0.5 to below 0.5, 2 from 0.5.
-int code3(double x) {
+inline int code3(double x) {
+  if (std::isnan(x)) return 1;
   int c = static_cast<int>(std::floor(x + 1.5));
   return c < 0 ? 0 : c > 2 ? 2 : c;
 }
@@ -39,11 +40,10 @@ int code3(double x) {
 // The name shown in messages and used to load.
 const char* databaseName() { return settingText("LIBRARY.lps"); }
 
-int16_t le16(const unsigned char* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-
 // Ends a walk of mkLoopIndex with an empty index after a malformed file.
-int malformed() {
+inline int malformed() {
   sh->nLoopIndex = 0;
+  bclose(0, nullptr);
   return wrer("[1893] in mkLoopIndex (loop-file %s)", databaseName());
 }
 
@@ -51,14 +51,17 @@ int malformed() {
 
 int loadLoopDatabase() {
   const char* name = loopindex::databaseName();
-  // The buffer of an earlier load goes first: bmopen puts the new one in
-  // its place without freeing it.
-  std::free(sh->gbfibf);
-  sh->gbfibf = sh->gbfipo = nullptr;
-  sh->gbfiln = sh->gbfinl = 0;
+  // The buffer is replaced, not freed, by a new load: release it first.
+  if (sh->gbfibf) bclose(0, nullptr);
   if (!bmopen(1, s_lib1(name), nullptr)) return wrer("[804] loop database (default= LIBRARY.lps=\"%s\") not found", name);
   brewind();
   return 1;
+}
+
+int ensureLoopDatabase() {
+  const char* name = loopindex::databaseName();
+  if (sh->gbfibf && !std::strcmp(sh->gbfina, s_lib1(name))) return 1;
+  return loadLoopDatabase();
 }
 
 void lpdbStart(S_LPWALK* w, long long pos, int n) {
@@ -222,6 +225,8 @@ int mkLoopIndex(int n) {
     e->fp = loopFingerprint(w->res[s] + 3, w->res[s + n] + 3, w->seq + s, n + 1);
     e->trace = trace;
   }
+  // The index keeps offsets only; a scan loads the file again when needed.
+  bclose(0, nullptr);
   if (settingOn("l_info")) wrou(" Info> %d loops of length %d were indexed\n", sh->nLoopIndex, n);
   return 1;
 }

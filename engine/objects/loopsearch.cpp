@@ -30,12 +30,12 @@ namespace loopsearch {
 
 const double kDeg = 57.29577951308232;
 
-bool named(const S_AT* a, const char* name) { return a && !std::strcmp(a->name, name); }
-S_AT* up(const S_AT* a) { return a && a->vk ? a->vk->parent : nullptr; }
+inline bool named(const S_AT* a, const char* name) { return a && !std::strcmp(a->name, name); }
+inline S_AT* up(const S_AT* a) { return a && a->vk ? a->vk->parent : nullptr; }
 
 // Tree steps from C-out back to C-in (3 per loop residue), or -1 when C-in
 // is not reached.
-int loopSteps(const S_AT* cout, const S_AT* cin) {
+inline int loopSteps(const S_AT* cout, const S_AT* cin) {
   int steps = 0;
   for (const S_AT* a = cout; a; a = up(a), steps++)
     if (a == cin) return steps;
@@ -43,7 +43,7 @@ int loopSteps(const S_AT* cout, const S_AT* cin) {
 }
 
 // The letters of the residues from C-in's to C-out's, at most size - 1.
-void loopSequence(const S_AT* cin, const S_AT* cout, char* seq, int size) {
+inline void loopSequence(const S_AT* cin, const S_AT* cout, char* seq, int size) {
   int k = 0;
   for (const S_RE* r = cin->re; r && k < size - 1; r = r->next) {
     char c = r->rety ? r->rety->code : 'X';
@@ -53,22 +53,22 @@ void loopSequence(const S_AT* cin, const S_AT* cout, char* seq, int size) {
   seq[k] = 0;
 }
 
-void move(const double* rm, const double* p, double* q) {
+inline void move(const double* rm, const double* p, double* q) {
   for (int i = 0; i < 3; i++) q[i] = rm[4 * i] * p[0] + rm[4 * i + 1] * p[1] + rm[4 * i + 2] * p[2] + rm[4 * i + 3];
 }
-void setPos(S_AT* a, const double* p) { a->x = p[0], a->y = p[1], a->z = p[2]; }
-double sq(const double* a, const double* b) {
+inline void setPos(S_AT* a, const double* p) { a->x = p[0], a->y = p[1], a->z = p[2]; }
+inline double sq(const double* a, const double* b) {
   double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
   return x * x + y * y + z * z;
 }
 
 // The dihedral a-b-c-d in degrees, -1001 when it cannot be computed.
-double dihedral(const double* a, const double* b, const double* c, const double* d) {
+inline double dihedral(const double* a, const double* b, const double* c, const double* d) {
   double bond, angle, torsion;
   if (!xyztoad(a, b, c, d, &bond, &angle, &torsion)) return -1001;
   return torsion * kDeg;
 }
-void atomPos(const S_AT* a, double* p) { p[0] = a->x, p[1] = a->y, p[2] = a->z; }
+inline void atomPos(const S_AT* a, double* p) { p[0] = a->x, p[1] = a->y, p[2] = a->z; }
 
 // What one scan works with.
 struct Scan {
@@ -81,7 +81,7 @@ struct Scan {
 };
 
 // The angle screen of step c: 1 when every position passes.
-bool anglesPass(const Scan& sc, const S_LPWALK& w, int s, const double* rm) {
+inline bool anglesPass(const Scan& sc, const S_LPWALK& w, int s, const double* rm) {
   for (int k = 0; k <= sc.n; k++) {
     char letter = sc.seq[k];
     if (letter == 'G') continue;
@@ -111,7 +111,7 @@ bool anglesPass(const Scan& sc, const S_LPWALK& w, int s, const double* rm) {
 
 // Measures the internal coordinates of a from its positions; only the free
 // values when onlyFree.
-void measure(S_AT* a, bool onlyFree) {
+inline void measure(S_AT* a, bool onlyFree) {
   S_AT* p = up(a);
   S_AT* g = up(p);
   S_AT* gg = up(g);
@@ -133,7 +133,7 @@ void measure(S_AT* a, bool onlyFree) {
 }
 
 // Step e and f: the window's fitted backbone onto the loop.
-void applyWindow(const Scan& sc, const S_LPWALK& w, int s, const double* rm) {
+inline void applyWindow(const Scan& sc, const S_LPWALK& w, int s, const double* rm) {
   bool bug = settingOn("l_bug");
   if (bug) wrou(" >>> xi's = ");
   double p[3];
@@ -174,14 +174,14 @@ void applyWindow(const Scan& sc, const S_LPWALK& w, int s, const double* rm) {
 }
 
 // The checks of step 1; 1 when the loop is sound.
-int setUp(Scan* sc, S_AT* cin, S_AT* cout) {
+inline int setUp(Scan* sc, S_AT* cin, S_AT* cout) {
   sc->cin = cin;
   sc->oin = cin ? cin->next : nullptr;
   if (!named(sc->oin, "o")) return wrer("[1881] vek-absurd in searchOneLoop O in");
   S_AT* cain = up(cin);
   if (!named(cain, "ca") && !named(cain, "vtca")) return wrer("[1882] can't find first Calpha in searchOneLoop");
   if (!named(cout, "c") && !named(cout, "vtc")) {
-    wrwarn(" Warning> strange C out: %s\n", atst(cout));
+    if (settingOn("l_warn")) wrwarn(" Warning> strange C out: %s\n", atst(cout));
     S_AT* a = cout->next;
     while (a && a->re == cout->re && !named(a, "c")) a = a->next;
     if (!a || a->re != cout->re) return wrer("[1898] vek-absurd in searchOneLoop C out");
@@ -201,7 +201,7 @@ int setUp(Scan* sc, S_AT* cin, S_AT* cout) {
 }
 
 // Grows the candidate list by 10,000 entries; 1, or 0 after the message.
-int growList(S_LPCAND** list, int* size, const char* message) {
+inline int growList(S_LPCAND** list, int* size, const char* message) {
   S_LPCAND* grown = static_cast<S_LPCAND*>(std::realloc(*list, sizeof(S_LPCAND) * static_cast<size_t>(*size + 10000)));
   if (!grown) return wrer("%s", message);
   *list = grown;
@@ -270,6 +270,10 @@ int searchOneLoop(S_AT* cin, S_AT* cout, int count, unsigned long long mode, S_L
   S_LPCAND* list = nullptr;
   int nlist = 0, size = 0;
   if ((mode & LPSM_COLLECT) && !growList(&list, &size, "[1888] Not enough memory in searchOneLoop")) return -1;
+  if (!ensureLoopDatabase()) {
+    free(list);
+    return -1;
+  }
   double weights[6];
   for (int i = 0; i < np; i++) weights[i] = (use[i] % 3 == 2) ? 1 : 50;
 
@@ -375,7 +379,7 @@ int searchOneLoop(S_AT* cin, S_AT* cout, int count, unsigned long long mode, S_L
         break;
       }
       if (++stored > count) {
-        wrwarn(" Warning> more than %d loops found, search interrupted\n", count);
+        if (settingOn("l_warn")) wrwarn(" Warning> more than %d loops found, search interrupted\n", count);
         break;
       }
     }
@@ -399,7 +403,8 @@ int searchOneLoop(S_AT* cin, S_AT* cout, int count, unsigned long long mode, S_L
 int searchLoops(S_AT* cin, S_AT* cout, int registerOnly, double threshold) {
   using namespace loopsearch;
   if (sh->userInterrupt) {
-    wrwarn(" Warning> [196] (interrupted) skipping searchLoops for %s:%d\n", rest(cin->re), cout->re->number);
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> [196] (interrupted) skipping searchLoops for %s:%d\n", rest(cin->re), cout->re->number);
     sh->userInterrupt = 0;
     return 1;
   }

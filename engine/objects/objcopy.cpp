@@ -283,6 +283,7 @@ bool copyRecord(Copy& c, const char* name, unsigned char cartesian) {
   t->exto = nullptr;
   t->exop = nullptr;
   t->nwtoty = nullptr;  // the copy types itself when it needs to
+  t->frag = nullptr;
   t->preview = nullptr;
   t->extra = nullptr;
   t->selMask = maskOf(s->selMask, c);

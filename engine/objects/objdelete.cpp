@@ -424,6 +424,8 @@ int dtObject(S_OB* object, unsigned long long options) {
   freeVali(object);
   free(object->nwtoty);  // its atoms, the only referrers, are gone
   object->nwtoty = nullptr;
+  free(object->frag);
+  object->frag = nullptr;
   free_object_preview(object);
   delete_ob_extra(object);
   // Nothing refers to a stored stack once its object is gone.

@@ -47,6 +47,7 @@ struct S_EXAP;
 struct S_EXTO;
 struct S_EXOP;
 struct S_NWTOTY;
+struct S_FRAG;
 class KivString;
 class AtomExtra;
 class AtomExtraPool;
@@ -196,6 +197,7 @@ struct S_OB_ {
   // Owned (malloc) Fourier torsion types mkvaty made for the object, null:
   // none; reached through the variables' nwty (engine/objects/vartypes.h).
   S_NWTOTY* nwtoty;
+  S_FRAG* frag;             // owned (malloc) loop-building record, null: none
 };
 
 struct S_ML_ {

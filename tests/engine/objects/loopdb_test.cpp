@@ -14,7 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/confstack.h"  // S_AK
+#include "engine/objects/fixvars.h"  // freeFeVa
+#include "engine/objects/ictree.h"
 #include "engine/objects/looptable.h"
+#include "engine/objects/objgeom.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmwords.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
@@ -46,6 +52,8 @@ protected:
     std::string path = home + "/test.lps";
     ASSERT_TRUE(loopdbwriter::writeFile(path, bytes));
     setString("LIBRARY.lps", path);
+    // A file rewritten under the same name is read again.
+    loadLoopDatabase();
   }
   std::vector<Chain> pdb(const std::string& path, const char* code, const char* package) {
     std::vector<Chain> c = loopdbwriter::readPdb(path, code);
@@ -83,6 +91,9 @@ TEST_F(LoopDbTest, WindowsAtTheirOffsetsDecodeToTheInputBackbone) {
     useDatabase(e.bytes);
     ASSERT_EQ(indexed(n), 1) << reported;
     ASSERT_GT(loopIndexCount(), 100);
+    // The index leaves the buffer closed: walk the file again.
+    EXPECT_EQ(sh->gbfibf, nullptr);
+    ASSERT_EQ(loadLoopDatabase(), 1);
     // Map offsets back to input residues: an entry's offset is the record
     // of the window's second residue.
     std::unique_ptr<S_LPWALK> w(new S_LPWALK);
@@ -244,6 +255,20 @@ TEST_F(LoopDbTest, MissingDatabaseAndOverlongLoops) {
   EXPECT_EQ(loopIndexCount(), 0);
 }
 
+// An interrupt stops the walk: what was indexed stays, the flag is cleared.
+TEST_F(LoopDbTest, InterruptKeepsWhatWasIndexed) {
+  useDatabase(loopdbwriter::encode(ubiquitin()).bytes);
+  setLogical("l_info", 1);
+  std::string printedText = shown([] { return mkLoopIndex(5); });
+  int all = loopIndexCount();
+  EXPECT_NE(printedText.find(" Info> " + std::to_string(all) + " loops of length 5 were indexed\n"), std::string::npos)
+      << printedText;
+  sh->userInterrupt = 1;
+  EXPECT_EQ(mkLoopIndex(5), 1);
+  EXPECT_EQ(sh->userInterrupt, 0);
+  EXPECT_LT(loopIndexCount(), all);
+}
+
 // Page input cannot name another file as the loop database.
 TEST_F(LoopDbTest, PageInputCannotChangeTheDatabaseName) {
   EXPECT_EQ(isProgramSetting("LIBRARY.lps"), 1);
@@ -394,6 +419,240 @@ TEST_F(LoopDbTest, MatchesByFingerprintSequenceAndTrace) {
   free(both);
   EXPECT_GT(m1, 0);
   EXPECT_EQ(m2, m1);
+}
+
+// A built peptide whose own backbone is written into the database among
+// other chains: the scan finds its window at the right offset with the
+// rmsd of rounding, and applying that offset puts a displaced loop back.
+class LoopScanTest : public LoopDbTest {
+protected:
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    if (sh) {
+      free(sh->rbli);
+      sh->rbli = nullptr;
+      sh->nrb = 0;
+      freeFeVa();
+      freeLoopTable();
+    }
+    LoopDbTest::TearDown();
+  }
+  static S_AT* atomOf(const S_RE* re, const char* name) {
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
+      if (!std::strcmp(a->name, name)) return a;
+    return nullptr;
+  }
+  // Builds the peptide and gives every residue its own phi and psi (phi
+  // with the "c" atom, psi with the next residue's "n"), so that no two
+  // windows share a shape.
+  void buildPeptide(const char* seq) {
+    run((std::string("build string \"") + seq + "\" name=\"pep\"\n").c_str());
+    ASSERT_NE(sh->firstObject, nullptr) << reported;
+    int k = 0;
+    for (S_RE* re : backbone()) {
+      atomOf(re, "c")->vk->torsion = (-70 - 4 * k) / 57.29577951308232;
+      if (re->next && atomOf(re->next, "n")) atomOf(re->next, "n")->vk->torsion = (100 + 3 * k) / 57.29577951308232;
+      k++;
+    }
+    vkcoat();
+  }
+  // The peptide's residues with all four backbone atoms.
+  std::vector<S_RE*> backbone() {
+    std::vector<S_RE*> out;
+    for (S_RE* re = sh->firstObject->firstMol->firstRes; re; re = re->next)
+      if (atomOf(re, "n") && atomOf(re, "ca") && atomOf(re, "c") && atomOf(re, "o")) out.push_back(re);
+    return out;
+  }
+  Chain chainOf(const std::vector<S_RE*>& res) {
+    Chain c{"self", 'A', 1, {}};
+    static const char* const names[4] = {"n", "ca", "c", "o"};
+    for (S_RE* re : res) {
+      loopdbwriter::Residue r{re->rety ? re->rety->code : 'X', {}, NAN};
+      for (int a = 0; a < 4; a++) {
+        S_AT* x = atomOf(re, names[a]);
+        r.at[a][0] = x->x, r.at[a][1] = x->y, r.at[a][2] = x->z;
+      }
+      c.res.push_back(r);
+    }
+    return c;
+  }
+};
+
+TEST_F(LoopScanTest, FindsAndReappliesItsOwnBackbone) {
+  buildPeptide("AVLSKDTIEVLAGKFNATW");
+  if (HasFatalFailure()) return;
+  std::vector<S_RE*> res = backbone();
+  ASSERT_GE(res.size(), 15u);
+  const size_t first = 4, last = 10;  // C-in in res[4], C-out in res[10]: six residues
+  S_AT* cin = atomOf(res[first], "c");
+  S_AT* cout = atomOf(res[last], "c");
+  std::vector<Chain> ub = ubiquitin();
+  ASSERT_FALSE(ub.empty());
+  for (int R : {14, 12}) {
+    std::vector<Chain> chains = {ub[0], chainOf(res)};
+    Encoded e = loopdbwriter::encode(chains, R, R == 12 ? 7 : 8);
+    useDatabase(e.bytes);
+    const long long own = e.offset[ub[0].res.size() + first + 1];
+    S_LPCAND* list = nullptr;
+    double best = 0;
+    int m = 0;
+    reported = testshell::errorsOf([&] { m = searchOneLoop(cin, cout, 0, LPSM_COLLECT, &list, &best, 0.1); });
+    ASSERT_GT(m, 0) << reported;
+    EXPECT_LT(best, 0.02);
+    // Largest rmsd first: the best window is the last.
+    EXPECT_EQ(list[m - 1].off, own) << "R " << R;
+    for (int i = 1; i < m; i++) EXPECT_GE(list[i - 1].rmsd, list[i].rmsd);
+    free(list);
+    // Displace the loop's backbone, then apply the window by its offset.
+    std::vector<std::vector<double>> before;
+    for (size_t k = first; k <= last; k++)
+      for (const char* name : {"n", "ca", "c", "o"}) {
+        S_AT* a = atomOf(res[k], name);
+        before.push_back({a->x, a->y, a->z});
+        if (k > first && k < last) a->x += 1.0, a->y -= 0.7;
+      }
+    int applied = 0;
+    reported = testshell::errorsOf([&] { applied = searchOneLoop(cin, cout, static_cast<int>(own), LPSM_APPLY, nullptr, &best, 0); });
+    ASSERT_EQ(applied, 1) << "R " << R << reported;
+    size_t i = 0;
+    for (size_t k = first; k <= last; k++)
+      for (const char* name : {"n", "ca", "c", "o"}) {
+        S_AT* a = atomOf(res[k], name);
+        double p[3] = {a->x, a->y, a->z};
+        EXPECT_LT(dist(p, before[i].data()), 0.03) << "R " << R << " residue " << k << " " << name;
+        i++;
+        // The internal coordinates follow the applied positions.
+        S_AT* b = a->vk->parent;
+        double bond = 0, angle = 0, torsion = 0;
+        ASSERT_EQ(cotoad(b->vk->parent->vk->parent, b->vk->parent, b, a, &bond, &angle, &torsion), 1);
+        EXPECT_NEAR(a->vk->bond, bond, 1e-9) << k << " " << name;
+        EXPECT_NEAR(a->vk->angle, angle, 1e-9) << k << " " << name;
+        if (a->vk->tKind == 1) {
+          EXPECT_NEAR(std::remainder(a->vk->torsion - torsion, 2 * M_PI), 0, 1e-9) << k << " " << name;
+        }
+      }
+  }
+}
+
+// Stack mode stores every window within the threshold as a conformation;
+// the tag names the chain count, the loop length and the window's place.
+TEST_F(LoopScanTest, StackModeStoresTaggedConformations) {
+  buildPeptide("AVLSKDTIEVLAGKFNATW");
+  if (HasFatalFailure()) return;
+  std::vector<S_RE*> res = backbone();
+  std::vector<Chain> ub = ubiquitin();
+  ASSERT_FALSE(ub.empty());
+  // ubiquitin first, then the peptide split in two chains of one code: the
+  // window's place counts from the first of them.
+  Chain self = chainOf(res), head = self, tail = self;
+  head.res.resize(3);
+  tail.res.erase(tail.res.begin(), tail.res.begin() + 3);
+  useDatabase(loopdbwriter::encode({ub[0], head, tail}).bytes);
+  ASSERT_NE(sh->ak, nullptr);
+  const int before = sh->ak->count;
+  const size_t first = 4, last = 10;
+  double best = 0;
+  int stored = 0;
+  reported = testshell::errorsOf([&] {
+    stored = searchOneLoop(atomOf(res[first], "c"), atomOf(res[last], "c"), 100, LPSM_STACK | LPSM_TAG, nullptr, &best, 0.02);
+  });
+  ASSERT_GE(stored, 1) << reported;
+  EXPECT_EQ(sh->ak->count - before, stored);
+  EXPECT_LT(best, 0.02);
+  // The last stored window is the peptide's own: three chains read, loop
+  // length 6, entry anchor at place 5 of the two chains of code "self".
+  EXPECT_EQ(integer("grid4Dlayer"), 3 + (6LL << 27) + (5LL << 16));
+  // A count of 0 stops the walk at the first stored loop.
+  setLogical("l_warn", 1);
+  reported = testshell::errorsOf([&] {
+    stored = searchOneLoop(atomOf(res[first], "c"), atomOf(res[last], "c"), 0, LPSM_STACK, nullptr, &best, 5.0);
+  });
+  reported += testshell::drain(err);
+  EXPECT_EQ(stored, 1);
+  EXPECT_NE(reported.find(" Warning> more than 0 loops found, search interrupted"), std::string::npos) << reported;
+}
+
+TEST_F(LoopScanTest, RefusesBadAnchorsAndOffsets) {
+  buildPeptide("AVLSKDTIEVLAGK");
+  if (HasFatalFailure()) return;
+  std::vector<S_RE*> res = backbone();
+  useDatabase(loopdbwriter::encode({chainOf(res)}).bytes);
+  S_AT* cin = atomOf(res[3], "c");
+  S_AT* cout = atomOf(res[8], "c");
+  double best = 0;
+  struct Case {
+    const char* what;
+    S_AT* cin;
+    S_AT* cout;
+    unsigned long long mode;
+    int offset;
+    const char* message;
+  } cases[] = {
+      {"entry anchor without its O", atomOf(res[3], "ca"), cout, LPSM_COLLECT, 0, "[1881] vek-absurd in searchOneLoop O in"},
+      {"C-out before C-in", cout, cin, LPSM_COLLECT, 0, "[1886] vek-absurd in searchOneLoop backbone corrupted"},
+      {"offset past the end", cin, cout, LPSM_APPLY, 1 << 30, nullptr},
+      {"offset inside a record", cin, cout, LPSM_APPLY, 40, nullptr},
+      {"offset of a chain's first record", cin, cout, LPSM_APPLY, 10, nullptr},
+  };
+  for (const Case& c : cases) {
+    int r = 0;
+    S_LPCAND* list = nullptr;
+    reported = testshell::errorsOf([&] { r = searchOneLoop(c.cin, c.cout, c.offset, c.mode, &list, &best, 0.1); });
+    EXPECT_EQ(r, -1) << c.what;
+    if (c.message) {
+      EXPECT_NE(reported.find(c.message), std::string::npos) << c.what << reported;
+    }
+    free(list);
+  }
+}
+
+// The Monte Carlo loop move: matches of the loop's fingerprint, one applied
+// with the residue after the loop kept; missing anchors are refused.
+TEST_F(LoopScanTest, LoopMoveAppliesAMatch) {
+  buildPeptide("AVLSKDTIEVLAGKFNATW");
+  if (HasFatalFailure()) return;
+  std::vector<S_RE*> res = backbone();
+  useDatabase(loopdbwriter::encode({chainOf(res)}).bytes);
+  ASSERT_EQ(indexed(4), 1);
+  setLogical("l_info", 1);
+  int r = 0;
+  std::string text = shown([&] { return r = mcLoopStep(res[6], res[10]); });
+  EXPECT_EQ(r, 1);
+  EXPECT_NE(text.find(">>>>> Found "), std::string::npos) << text;
+  EXPECT_NE(text.find("fingerprint> "), std::string::npos) << text;
+  // A last residue without its O is refused.
+  S_AT* o = atomOf(res[10], "o");
+  std::strcpy(o->name, "ox");
+  reported = testshell::errorsOf([&] { r = mcLoopStep(res[6], res[10]); });
+  std::strcpy(o->name, "o");
+  EXPECT_EQ(r, 0);
+  EXPECT_NE(reported.find("[1881] vek-absurd in mcLoopStep O ou"), std::string::npos) << reported;
+}
+
+// searchLoops registers the loop with its candidates cut at the larger of
+// twice the best rmsd and the threshold.
+TEST_F(LoopScanTest, RegistersLoopsWithTheirCandidates) {
+  buildPeptide("AVLSKDTIEVLAGKFNATW");
+  if (HasFatalFailure()) return;
+  std::vector<S_RE*> res = backbone();
+  std::vector<Chain> ub = ubiquitin();
+  ASSERT_FALSE(ub.empty());
+  useDatabase(loopdbwriter::encode({ub[0], chainOf(res)}).bytes);
+  clLoops();
+  S_AT* cin = atomOf(res[4], "c");
+  S_AT* cout = atomOf(res[9], "c");
+  ASSERT_EQ(searchLoops(cin, cout, 1, 0.1), 1);
+  ASSERT_EQ(NumberOfLoops(), 1);
+  S_LOOP& lp = loopArray()[0];
+  EXPECT_EQ(lp.nres, 5);
+  ASSERT_EQ(lp.ncand, 1);
+  EXPECT_EQ(lp.cand[0].rmsd, 100);
+  ASSERT_EQ(searchLoops(cin, cout, 0, 0.1), 1);
+  EXPECT_EQ(NumberOfLoops(), 1) << "the same anchors are one loop";
+  ASSERT_GE(lp.ncand, 1);
+  EXPECT_GE(lp.rmsd, 0.1);
+  for (int i = 0; i < lp.ncand; i++) EXPECT_LE(lp.cand[i].rmsd, lp.rmsd);
+  EXPECT_LT(lp.cand[lp.ncand - 1].rmsd, 0.02);
 }
 
 }  // namespace loopdb_test
