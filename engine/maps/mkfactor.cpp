@@ -221,13 +221,7 @@ int makeTable(const std::string& name, const char* re, const char* im, const Lim
   for (int i = 0; i < 3; i++) max[i] = lim.max[i];
   S_VATB* t = &sh->vatb[index];
   const char* const columns[] = {"h", "k", "l", "fc", re, im};
-  if (!mkTable(t, 6, columns, kFactorTable)) return 0;
-  int* mask = NNEW(int, rows > 0 ? rows : 1);
-  if (!mask) return 0;
-  for (int i = 0; i < rows; i++) mask[i] = -1;
-  std::free(t->ms);
-  t->ms = mask;
-  t->nRow = rows;
+  if (!mkTable(t, 6, columns, kFactorTable) || !selectAllTableRows(t, rows)) return 0;
   out.t = t;
   return 1;
 }

@@ -78,17 +78,6 @@ void* newArray(const std::string& name, int type, int n, int* index) {
   return a->pt;
 }
 
-// Selects every row of the table.
-int selectAllRows(S_VATB* t, int rows) {
-  int* mask = NNEW(int, rows > 0 ? rows : 1);
-  if (!mask) return 0;
-  for (int i = 0; i < rows; i++) mask[i] = -1;
-  std::free(t->ms);
-  t->ms = mask;
-  t->nRow = rows;
-  return 1;
-}
-
 // Deletes the table name when it exists; 0 when the name is taken by
 // another kind of variable (not reported).
 int clearTable(const char* name) {
@@ -323,7 +312,7 @@ S_VATB* makeTable(int count, const char* name, const S_LPCAND* cand) {
   int index = -1;
   ok = ok && mkshva(name, WD_TABLE, &index) && index >= 0;
   S_VATB* t = ok ? &sh->vatb[index] : nullptr;
-  ok = t && mkTable(t, 4, kColumns, 0) && selectAllRows(t, count);
+  ok = t && mkTable(t, 4, kColumns, 0) && selectAllTableRows(t, count);
   if (ok) return t;
   if (t) dtTable(index, 0);
   dropArrays(base, kColumns, kTypes, 4);
@@ -365,7 +354,7 @@ int mkLtable() {
   int index = -1;
   ok = ok && mkshva(kSummary, WD_TABLE, &index) && index >= 0;
   S_VATB* t = ok ? &sh->vatb[index] : nullptr;
-  ok = t && mkTable(t, 5, kColumns, 0) && selectAllRows(t, n);
+  ok = t && mkTable(t, 5, kColumns, 0) && selectAllTableRows(t, n);
   if (ok) return 1;
   if (t) dtTable(index, 0);
   dropArrays(base, kColumns, kTypes, 6);
@@ -408,7 +397,7 @@ int AddRow2Table(const char* label, const char* code, int count, double rmsd) {
   ty->pt[n] = 2;
   l->size = c->size = r->size = f->size = ty->size = n + 1;
   S_VATB* t = &sh->vatb[ti];
-  return selectAllRows(t, n + 1);
+  return selectAllTableRows(t, n + 1);
 }
 
 void WriTemTab(unsigned int mask) {

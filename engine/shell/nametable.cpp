@@ -735,3 +735,13 @@ int mkTable(S_VATB* table, int nColumns, const char* const* columnSuffixes,
       wrou(" TB> %s\n", static_cast<const char*>(columns[k]));
   return 1;
 }
+
+int selectAllTableRows(S_VATB* t, int rows) {
+  int* mask = NNEW(int, rows > 0 ? rows : 1);
+  if (!mask) return 0;
+  for (int i = 0; i < rows; i++) mask[i] = -1;
+  std::free(t->ms);
+  t->ms = mask;
+  t->nRow = rows;
+  return 1;
+}

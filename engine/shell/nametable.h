@@ -100,5 +100,8 @@ int fnPrefItem(const S_VAPREF* preference, const char* word);
 // after an error.
 int mkTable(S_VATB* table, int nColumns, const char* const* columnSuffixes,
             unsigned int flags);
+// The table's row count becomes rows, every row selected in a new row
+// mask. 1, or 0 after the allocation message (the table unchanged).
+int selectAllTableRows(S_VATB* table, int rows);
 
 #endif
