@@ -2,6 +2,7 @@
 // a molecule removed by an FT line template, a description pattern, site
 // numbers or a residue selection; numbered molecule sites coloured.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,12 +81,13 @@ int parseTemplate(const char* text, Template* t) {
   const char* keyStart = p;
   while (*p && *p != ' ' && *p != '\t') p++;
   std::string key(keyStart, static_cast<size_t>(p - keyStart));
-  int from = 0, to = 0;
-  if (std::sscanf(p, "%d %d", &from, &to) != 2 || from < 0 || from > to)
+  // Read as long and range-checked: a number past int must not wrap.
+  long from = -1, to = -1;
+  if (std::sscanf(p, "%ld %ld", &from, &to) != 2 || from < 0 || from > to || to > INT_MAX)
     return wrer("[1117] bad s_SiteString \"%s\"", text);
-  t->from = from;
-  t->to = to;
-  t->kind = trSwissTo1(key.c_str(), &t->klass, to - from);
+  t->from = static_cast<int>(from);
+  t->to = static_cast<int>(to);
+  t->kind = trSwissTo1(key.c_str(), &t->klass, t->to - t->from);
   return 1;
 }
 

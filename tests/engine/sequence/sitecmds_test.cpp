@@ -317,6 +317,7 @@ TEST_F(SiteCmdsTest, DeleteSiteOfASequence) {
       {"delete site \"FT HELIX 10 5\" CRU4_ARATH\n", "", {"[1117] bad s_SiteString \"FT HELIX 10 5\"", usage}, all},
       {"delete site \"FT HELIX -1 5\" CRU4_ARATH\n", "", {"[1117]", usage}, all},
       {"delete site \"FT HELIX 10\" CRU4_ARATH\n", "", {"[1117]", usage}, all},
+      {"delete site \"FT MOD_RES 4294967348 4294967348\" CRU4_ARATH\n", "", {"[1117]", usage}, all},
       {"delete site \"zinc\" CRU4_ARATH\n", "", {"[1120] Syntax: delete site s_simpleString rs_ , NOT seq_", usage}, all},
       {"delete site \"FT MOD_RES 52 52\" CRU4_ARATH\n", " Info> 1 site removed from CRU4_ARATH\n", {}, without({3})},
       {"delete site \"FT DISULFID 36 69 any text\" CRU4_ARATH\n", " Info> 1 site removed from CRU4_ARATH\n", {},
