@@ -357,7 +357,7 @@ int vkColorSites(int n, const int* numbers) {
   S_ML* ml = fnFirstMol(slot);
   if (!ml) return wrer("no molecules specified. %s", kColorSyntax);
   S_VAIIAY* colours = nullptr;
-  if (!vkKrOptions(&colours, 0)) return wrer("wrong color specification. %s", kColorSyntax);
+  if (!vkKrOptions(&colours, 0)) return wrer("wrong color given. %s", kColorSyntax);
   if (!colours || colours->size < 1 || colours->pt[0] == -1) return 1;
   const int sites = siteCount(ml->sites);
   if (outOfRange(list, sites)) return rangeError(sites);

@@ -56,7 +56,7 @@ TEST_F(SiteColorTest, NumberedSitesTakeTheFirstColour) {
       {"color site a_1ubi.a index=2\n", {0, 0, 0, 0}, ""},
       {"color site a_1ubi.a index=5 red\n", {0, 0, 0, 0}, "some of the requested indices were out of the [1,4] range"},
       {"color site a_1ubi.a index={0,2} red\n", {0, 0, 0, 0}, "out of the [1,4] range"},
-      {"color site a_1ubi.a index=2 nosuchcolour\n", {0, 0, 0, 0}, std::string("wrong color specification. ") + syntax},
+      {"color site a_1ubi.a index=2 nosuchcolour\n", {0, 0, 0, 0}, std::string("wrong color given. ") + syntax},
       {"color site a_1ubi.a/10 index=2 red\n", {0, 0, 0, 0},
        std::string("this command is only applicable at molecule level. ") + syntax},
       {"color site index=2 red\n", {0, 0, 0, 0}, syntax},
