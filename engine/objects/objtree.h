@@ -212,6 +212,7 @@ struct S_ML_ {
   float props[16];
   uint32_t selMask;
   int32_t markD;
+  int32_t tmpl;             // model building: -1 available template, -2 unusable, k >= 0 template of target k
   int16_t number;           // position in the object from 1
   int16_t nRes;
   char chain;
