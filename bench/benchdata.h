@@ -1,16 +1,25 @@
 // The real entries the benchmarks read, from the Debian packages that
 // scripts/setup installs; a benchmark whose entry is missing stops at once,
-// naming the package, instead of timing nothing.
+// naming the package, instead of timing nothing. Beside them, the two ways
+// the benchmarks time a peer program: a command whose own clock prints the
+// seconds of the call compared, and a child process whose CPU time comes
+// from the kernel's account of it.
 #ifndef VKB_BENCH_BENCHDATA_H
 #define VKB_BENCH_BENCHDATA_H
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace vkbbench {
 
@@ -42,22 +51,37 @@ inline bool withoutWaters(const char* from, const std::string& to) {
   return static_cast<bool>(out);
 }
 
-// Times a peer run as a whole command: each iteration runs command and
-// takes the seconds of its "SECONDS %lf" line, the peer's own clock around
-// the call being compared (interpreter start and file loading excluded).
-// Every line goes to onLine as well (further figures such as "ROWS %d").
-// A run without that line stops the benchmark with failure.
+// Runs command once and returns the seconds of its last line that key
+// reads (a scanf format whose first conversion is those seconds), or -1
+// when no line does or the command does not start. Every line goes to
+// onLine as well (the peer's further figures).
 template <class OnLine>
-void timePeer(benchmark::State& state, const std::string& command, const char* failure, OnLine onLine) {
+double peerSeconds(const std::string& command, const char* key, OnLine&& onLine) {
+  FILE* p = popen(command.c_str(), "r");
+  double seconds = -1;
+  char line[512];
+  while (p && std::fgets(line, sizeof line, p)) {
+    std::sscanf(line, key, &seconds);
+    onLine(line);
+  }
+  if (p) pclose(p);
+  return seconds;
+}
+inline double peerSeconds(const std::string& command, const char* key) {
+  return peerSeconds(command, key, [](const char*) {});
+}
+
+// Times a peer run as a whole command: each iteration runs command and
+// takes the seconds of its key line ("SECONDS %lf" unless given), the
+// peer's own clock around the call being compared (interpreter start and
+// file loading excluded). Every line goes to onLine as well (further
+// figures such as "ROWS %d"). A run without that line stops the benchmark
+// with failure.
+template <class OnLine>
+void timePeer(benchmark::State& state, const std::string& command, const char* failure, OnLine&& onLine,
+              const char* key = "SECONDS %lf") {
   for (auto _ : state) {
-    FILE* p = popen(command.c_str(), "r");
-    double seconds = -1;
-    char line[512];
-    while (p && std::fgets(line, sizeof line, p)) {
-      std::sscanf(line, "SECONDS %lf", &seconds);
-      onLine(line);
-    }
-    if (p) pclose(p);
+    const double seconds = peerSeconds(command, key, onLine);
     if (seconds < 0) {
       state.SkipWithError(failure);
       return;
@@ -67,6 +91,40 @@ void timePeer(benchmark::State& state, const std::string& command, const char* f
 }
 inline void timePeer(benchmark::State& state, const std::string& command, const char* failure) {
   timePeer(state, command, failure, [](const char*) {});
+}
+
+// What a peer child used by the kernel's account (wait4): its user and
+// system CPU seconds, its start and file reading included, and its largest
+// resident size in kilobytes. ok is false when it could not be started or
+// waited for, or did not exit with status 0.
+struct PeerChild {
+  bool ok = false;
+  double seconds = 0;
+  long maxKb = 0;
+};
+
+// Waits for the child pid (a failed fork's -1 gives a failed run).
+inline PeerChild waitPeer(pid_t pid) {
+  PeerChild c;
+  int status = 0;
+  rusage ru{};
+  if (pid < 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return c;
+  c.ok = true;
+  c.seconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec * 1e-6;
+  c.maxKb = ru.ru_maxrss;
+  return c;
+}
+
+// Runs argv (its program found on PATH) as a child sharing this process's
+// output, started by posix_spawnp so that no copy of this process's memory
+// is made for it, and waits for it.
+inline PeerChild spawnPeer(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return PeerChild();
+  return waitPeer(pid);
 }
 
 }  // namespace vkbbench

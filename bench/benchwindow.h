@@ -81,13 +81,7 @@ inline double pymolRaySeconds(const std::string& folder, const char* entry, cons
                entry, representation, width, height);
   std::fclose(f);
   const std::string command = "env PATH=/usr/bin:/bin HOME='" + folder + "' pymol -cq '" + script + "' 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char line[512];
-  double seconds = -1;
-  while (std::fgets(line, sizeof line, p)) std::sscanf(line, "peer-ray %lf", &seconds);
-  pclose(p);
-  return seconds;
+  return peerSeconds(command, "peer-ray %lf");
 }
 
 // Starts a benchmark that draws: its shell in a private home, silenced, and

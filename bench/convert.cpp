@@ -186,12 +186,10 @@ void peerPerEvaluation(benchmark::State& state, const char* method, int n, PeerO
                               testsource::sourceDir() + "/tools/forcefield/peer_rosenbrock.py' " + method + " " +
                               std::to_string(n) + " 3 2>&1";
   for (auto _ : state) {
-    FILE* p = popen(command.c_str(), "r");
     PeerOutcome o;
-    char line[512];
-    while (p && std::fgets(line, sizeof line, p))
-      std::sscanf(line, "peer-rosenbrock %lf %d %d %lf", &o.seconds, &o.nit, &o.nfev, &o.f);
-    if (p) pclose(p);
+    o.seconds = vkbbench::peerSeconds(command, "peer-rosenbrock %lf", [&](const char* line) {
+      std::sscanf(line, "peer-rosenbrock %*f %d %d %lf", &o.nit, &o.nfev, &o.f);
+    });
     if (o.seconds < 0 || o.nfev < 1) {
       state.SkipWithError("no scipy peer (python3-scipy)");
       return;

@@ -8,8 +8,6 @@
 // tiffcp's time over ours (goal: at least 1) and the load average. The
 // argument sets the runs of each (default 5).
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -76,10 +74,8 @@ double tiffcp(const std::string& plain, const std::string& packed) {
     execl(kTiffcp, "tiffcp", "-c", "packbits", plain.c_str(), packed.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  int status = 0;
-  rusage u;
-  if (pid < 0 || wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  const vkbbench::PeerChild run = vkbbench::waitPeer(pid);
+  return run.ok ? run.seconds : -1;
 }
 
 long fileSize(const std::string& path) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/forcefield/energy.h"
@@ -111,17 +112,14 @@ bool peer(const char* mode, const std::string& file, int count, PeerOutcome* o) 
   const std::string command = "env PATH=/usr/bin:/bin OMP_NUM_THREADS=1 /usr/bin/python3 '" + testsource::sourceDir() +
                               "/tools/forcefield/peer_mmff_minimize.py' " + mode + " '" + file + "' " +
                               std::to_string(count) + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  char line[512];
-  const std::string key = std::string("peer-") + mode + " %lf %d %lf %lf";
-  const std::string keyEnergy = std::string("peer-") + mode + " %lf %lf %d";
-  while (p && std::fgets(line, sizeof line, p)) {
-    if (std::string(mode) == "minimize") std::sscanf(line, key.c_str(), &o->seconds, &o->n, &o->a, &o->b);
-    else std::sscanf(line, keyEnergy.c_str(), &o->seconds, &o->a, &o->n);
+  const bool minimize = std::string(mode) == "minimize";
+  const char* key = minimize ? "peer-minimize %lf" : "peer-energy %lf";
+  o->seconds = vkbbench::peerSeconds(command, key, [&](const char* line) {
+    if (minimize) std::sscanf(line, "peer-minimize %*f %d %lf %lf", &o->n, &o->a, &o->b);
+    else std::sscanf(line, "peer-energy %*f %lf %d", &o->a, &o->n);
     std::sscanf(line, "peer-terms %lf %lf %lf %lf %lf %d", &peerTerms[0], &peerTerms[1], &peerTerms[2], &peerTerms[3],
                 &peerTerms[4], &peerImplicit);
-  }
-  if (p) pclose(p);
+  });
   return o->seconds > 0;
 }
 

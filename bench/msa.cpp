@@ -9,10 +9,6 @@
 // clustalo: the same file, one thread, timed from the rusage of its process
 // (wait4), which includes its start and file reading.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -21,10 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-
-extern char** environ;
 
 namespace msa_bench {
 
@@ -110,22 +105,15 @@ void OursAlign(benchmark::State& state) { align(state, ""); }
 void OursAlignFast(benchmark::State& state) { align(state, "fast"); }
 
 void PeerClustalo(benchmark::State& state) {
-  std::string out = home + "/clustalo.aln";
-  std::vector<std::string> args = {"clustalo", "-i", fasta, "-o", out, "--force", "--threads=1"};
-  std::vector<char*> argv;
-  for (std::string& s : args) argv.push_back(&s[0]);
-  argv.push_back(nullptr);
+  const std::string out = home + "/clustalo.aln";
+  const std::vector<std::string> args = {"clustalo", "-i", fasta, "-o", out, "--force", "--threads=1"};
   for (auto _ : state) {
-    pid_t pid;
-    int status = 0;
-    rusage ru{};
-    if (posix_spawnp(&pid, "clustalo", nullptr, nullptr, argv.data(), environ) != 0 ||
-        wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const vkbbench::PeerChild run = vkbbench::spawnPeer(args);
+    if (!run.ok) {
       state.SkipWithError("clustalo failed (install clustalo)");
       return;
     }
-    state.SetIterationTime(ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6 + ru.ru_stime.tv_sec +
-                           ru.ru_stime.tv_usec * 1e-6);
+    state.SetIterationTime(run.seconds);
   }
 }
 

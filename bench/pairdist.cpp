@@ -124,13 +124,7 @@ double peerPolarContacts(const char* entry, int rounds) {
                entry, rounds);
   std::fclose(f);
   const std::string command = "env PATH=/usr/bin:/bin HOME='" + home + "' pymol -cq '" + script + "' 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char line[512];
-  double seconds = -1;
-  while (std::fgets(line, sizeof line, p)) std::sscanf(line, "peer-dist %lf", &seconds);
-  pclose(p);
-  return seconds;
+  return vkbbench::peerSeconds(command, "peer-dist %lf");
 }
 
 void peerRow(benchmark::State& state, const char* entry) {

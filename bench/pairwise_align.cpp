@@ -23,7 +23,6 @@
 // each short pair is two 300-residue windows at spread offsets.
 #include <benchmark/benchmark.h>
 #include <parasail.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,8 +43,6 @@
 #include "engine/sequence/aligncodes.h"
 #include "engine/sequence/alignprofiles.h"
 #include "engine/sequence/seqalign.h"
-
-extern char** environ;
 
 namespace pairwise_align {
 
@@ -175,18 +172,12 @@ struct NeedleRun {
 NeedleRun needle(const std::string& fa, const std::string& fb) {
   NeedleRun r;
   std::string out = home + "/needle.out";
-  std::vector<std::string> args = {"needle", "-asequence", fa, "-bsequence", fb, "-gapopen", "10", "-gapextend",
-                                   "0.5", "-datafile", "EBLOSUM62", "-outfile", out, "-auto"};
-  std::vector<char*> argv;
-  for (std::string& s : args) argv.push_back(&s[0]);
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, "needle", nullptr, nullptr, argv.data(), environ) != 0) return r;
-  int status = 0;
-  rusage ru{};
-  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
-  r.seconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec * 1e-6;
-  r.maxKb = ru.ru_maxrss;
+  const vkbbench::PeerChild run = vkbbench::spawnPeer({"needle", "-asequence", fa, "-bsequence", fb, "-gapopen", "10",
+                                                       "-gapextend", "0.5", "-datafile", "EBLOSUM62", "-outfile", out,
+                                                       "-auto"});
+  if (!run.ok) return r;
+  r.seconds = run.seconds;
+  r.maxKb = run.maxKb;
   std::ifstream in(out);
   std::string line;
   while (std::getline(in, line))

@@ -14,7 +14,6 @@
 // twice under one name shows what replacing the object adds.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -178,11 +177,10 @@ Child spawnChild(const std::vector<std::string>& argv) {
     execv(args[0], args.data());
     _exit(127);
   }
-  int status = 0;
-  struct rusage use;
-  if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return c;
-  c.cpu = use.ru_utime.tv_sec + use.ru_stime.tv_sec + 1e-6 * (use.ru_utime.tv_usec + use.ru_stime.tv_usec);
-  c.peakMb = use.ru_maxrss / 1024.0;  // kilobytes on Linux
+  const vkbbench::PeerChild run = vkbbench::waitPeer(pid);
+  if (!run.ok) return c;
+  c.cpu = run.seconds;
+  c.peakMb = run.maxKb / 1024.0;
   return c;
 }
 

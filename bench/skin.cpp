@@ -121,19 +121,9 @@ void PeerSes2hhb(benchmark::State& state) {
   const std::string command = "cd '" + home + "' && env PATH=/usr/bin:/bin HOME='" + home +
                               "' OMP_NUM_THREADS=1 pymol -cq '" + testsource::sourceDir() +
                               "/tools/forcefield/peer_ses.py' -- '" + spheres + "' 1 1.4 2>&1";
-  for (auto _ : state) {
-    double seconds = -1;
-    FILE* p = popen(command.c_str(), "r");
-    char line[512];
-    while (p && std::fgets(line, sizeof line, p))
-      std::sscanf(line, "peer-ses %lf %lf %d", &seconds, &peerArea, &peerTriangles);
-    if (p) pclose(p);
-    if (seconds <= 0) {
-      state.SkipWithError("no peer (pymol)");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
+  vkbbench::timePeer(
+      state, command, "no peer (pymol)",
+      [](const char* line) { std::sscanf(line, "peer-ses %*f %lf %d", &peerArea, &peerTriangles); }, "peer-ses %lf");
   state.counters["area"] = peerArea;
   state.counters["triangles"] = peerTriangles;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/shell/varstore.h"
@@ -136,21 +137,14 @@ void PeerLexsort(benchmark::State& state) {
   std::fprintf(f, kPeer, kLetters);
   std::fclose(f);
   const std::string command = "env PATH=/usr/bin:/bin /usr/bin/python3 '" + py + "' '" + intFile + "' '" + textFile + "' 2>&1";
-  for (auto _ : state) {
-    FILE* p = popen(command.c_str(), "r");
-    double seconds = -1;
-    char line[512];
-    while (p && std::fgets(line, sizeof line, p)) {
-      char first[400] = "";
-      if (std::sscanf(line, "peer-sort %lf %399[^\n]", &seconds, first) >= 1) peerFirst = first;
-    }
-    if (p) pclose(p);
-    if (seconds < 0) {
-      state.SkipWithError("no numpy peer (python3-numpy)");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
+  vkbbench::timePeer(
+      state, command, "no numpy peer (python3-numpy)",
+      [](const char* line) {
+        double seconds = 0;
+        char first[400] = "";
+        if (std::sscanf(line, "peer-sort %lf %399[^\n]", &seconds, first) >= 1) peerFirst = first;
+      },
+      "peer-sort %lf");
 }
 BENCHMARK(PeerLexsort)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/forcefield/energy.h"
@@ -114,18 +115,9 @@ void PeerCompress(benchmark::State& state) {
   const std::string command = "env PATH=/usr/bin:/bin /usr/bin/python3 '" + testsource::sourceDir() +
                               "/tools/forcefield/peer_stack_vicinity.py' '" + dataFile + "' " + std::to_string(kConfs) +
                               " " + std::to_string(compared) + " " + std::to_string(kVicinity) + " 3 2>&1";
-  for (auto _ : state) {
-    FILE* p = popen(command.c_str(), "r");
-    double seconds = -1;
-    char line[512];
-    while (p && std::fgets(line, sizeof line, p)) std::sscanf(line, "peer-compress %lf %d", &seconds, &peerKept);
-    if (p) pclose(p);
-    if (seconds < 0) {
-      state.SkipWithError("no numpy/scipy peer (scripts/setup --bench)");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
+  vkbbench::timePeer(
+      state, command, "no numpy/scipy peer (scripts/setup --bench)",
+      [](const char* line) { std::sscanf(line, "peer-compress %*f %d", &peerKept); }, "peer-compress %lf");
   state.counters["kept"] = peerKept;
 }
 BENCHMARK(PeerCompress)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

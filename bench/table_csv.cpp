@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/benchdata.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/nametable.h"
@@ -87,10 +88,8 @@ double sqlitePeak(const std::string& script) {
     execlp("sqlite3", "sqlite3", ":memory:", static_cast<char*>(nullptr));
     _exit(127);
   }
-  int status = 0;
-  struct rusage u {};
-  if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return static_cast<double>(u.ru_maxrss) * 1024.0;
+  const vkbbench::PeerChild run = vkbbench::waitPeer(pid);
+  return run.ok ? static_cast<double>(run.maxKb) * 1024.0 : -1;
 }
 
 double residentBytes() {
