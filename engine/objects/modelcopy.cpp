@@ -1,9 +1,9 @@
 // Model building's copy of a template onto a model molecule: the aligned
 // residue pairs, the fit of the model onto the first aligned template
 // residue, the atom-by-atom copy with its tethers and side-chain torsions
-// carried between residue types, gaps placed from the internal coordinates
-// and registered as loops with their kind (WriteSeq), and the model's
-// residue numbers taken from the template.
+// carried between residue types, gaps placed from the internal
+// coordinates, gaps and deletions registered as loops with their kind
+// (WriteSeq), and the model's residue numbers taken from the template.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,6 +107,7 @@ struct Walk {
   bool closed = false;  // the gap has closed and waits for its residue's O
   S_AT* lastC = nullptr;
   const S_RE* lastTemplate = nullptr;  // last template residue paired
+  const S_RE* lastPaired = nullptr;    // and its model residue
   int database = 0;                    // 0 not looked for, 1 there, -1 missing
 };
 
@@ -259,6 +260,18 @@ int copyResidue(Walk& w, S_RE* mr, const S_RE* tr) {
   return 1;
 }
 
+// Template residues left out between two model residues that follow each
+// other: a deletion with no model residue in it. The residue after it
+// becomes the loop that closes it, registered at its O like a gap.
+void deletionBefore(Walk& w, S_RE* re, const S_RE* tr) {
+  if (w.inGap || w.closed || !w.lastTemplate || tr->tmpIndex <= w.lastTemplate->tmpIndex + 1) return;
+  w.gapStart = residueAtoms(re);
+  w.templateGapStart = w.lastTemplate->next ? residueAtoms(w.lastTemplate->next) : nullptr;
+  w.cin = w.lastC;
+  w.unplaced = 0;
+  w.closed = true;
+}
+
 // A model residue without template partner behind the first aligned one:
 // inside a gap. It is numbered after the residue before it and its
 // backbone opens or widens the gap.
@@ -315,10 +328,12 @@ int modelCopyTemplate(S_MODTARG* item, int k, S_ML* m, int targetSlot, int templ
     }
     while (tr && !(tr->selMask & w.bitB)) tr = tr->next;
     if (!tr) break;
+    if (previous && previous == w.lastPaired) deletionBefore(w, re, tr);
     re->number = tr->number;
     re->ins = tr->ins;
     if (!copyResidue(w, re, tr)) return 0;
     w.lastTemplate = tr;
+    w.lastPaired = re;
     tr = tr->next;
   }
   // Unaligned residues in front: the number before the first aligned one,
