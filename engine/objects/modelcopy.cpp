@@ -179,7 +179,7 @@ void copyAtom(Walk& w, S_AT* a, S_AT* t, bool differ) {
   a->bfac = t->bfac;
   a->selMask |= kPlaced;
   if (a->vk) a->vk->tetherTo = t;
-  ++*w.tethers;
+  if (w.tethers) ++*w.tethers;
   if (w.bug) wrou(" a_/%d/%-5s \"tethering\" to %s\n", a->re->number, a->name, atst(t));
 }
 
