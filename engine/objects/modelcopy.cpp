@@ -74,14 +74,18 @@ int residuesBetween(const S_AT* first, const S_AT* last, std::string* letters) {
   return n;
 }
 
-// Whether the loop database is there, loaded into the input buffer;
-// warning [48] when it is not.
+// Whether the loop database is there and loads; warning [48] when it is
+// not. The input buffer is closed again: registering loops reads nothing
+// of it, and a later load elsewhere would replace it without freeing it.
 bool loopDatabaseThere() {
   const char* name = settingText("LIBRARY.lps");
   std::FILE* f = *name ? std::fopen(s_lib1(name), "rb") : nullptr;
   if (f) {
     std::fclose(f);
-    if (ensureLoopDatabase()) return true;
+    if (ensureLoopDatabase()) {
+      bclose(0, nullptr);
+      return true;
+    }
   }
   if (settingOn("l_warn"))
     wrwarn(" Warning> [48] loop database (default= LIBRARY.lps=\"%s\") not found, loops will not be searched for\n",
