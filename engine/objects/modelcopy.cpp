@@ -1,9 +1,9 @@
 // Model building's copy of a template onto a model molecule: the aligned
 // residue pairs, the fit of the model onto the first aligned template
 // residue, the atom-by-atom copy with its tethers and side-chain torsions
-// carried between residue types, gaps placed from the internal coordinates
-// and registered as loops with their kind (WriteSeq), and the model's
-// residue numbers taken from the template.
+// carried between residue types, gaps placed from the internal
+// coordinates, gaps and deletions registered as loops with their kind
+// (WriteSeq), and the model's residue numbers taken from the template.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -74,14 +74,18 @@ int residuesBetween(const S_AT* first, const S_AT* last, std::string* letters) {
   return n;
 }
 
-// Whether the loop database is there, loaded into the input buffer;
-// warning [48] when it is not.
+// Whether the loop database is there and loads; warning [48] when it is
+// not. The input buffer is closed again: registering loops reads nothing
+// of it, and a later load elsewhere would replace it without freeing it.
 bool loopDatabaseThere() {
   const char* name = settingText("LIBRARY.lps");
   std::FILE* f = *name ? std::fopen(s_lib1(name), "rb") : nullptr;
   if (f) {
     std::fclose(f);
-    if (ensureLoopDatabase()) return true;
+    if (ensureLoopDatabase()) {
+      bclose(0, nullptr);
+      return true;
+    }
   }
   if (settingOn("l_warn"))
     wrwarn(" Warning> [48] loop database (default= LIBRARY.lps=\"%s\") not found, loops will not be searched for\n",
@@ -107,6 +111,7 @@ struct Walk {
   bool closed = false;  // the gap has closed and waits for its residue's O
   S_AT* lastC = nullptr;
   const S_RE* lastTemplate = nullptr;  // last template residue paired
+  const S_RE* lastPaired = nullptr;    // and its model residue
   int database = 0;                    // 0 not looked for, 1 there, -1 missing
 };
 
@@ -178,7 +183,7 @@ void copyAtom(Walk& w, S_AT* a, S_AT* t, bool differ) {
   a->bfac = t->bfac;
   a->selMask |= kPlaced;
   if (a->vk) a->vk->tetherTo = t;
-  ++*w.tethers;
+  if (w.tethers) ++*w.tethers;
   if (w.bug) wrou(" a_/%d/%-5s \"tethering\" to %s\n", a->re->number, a->name, atst(t));
 }
 
@@ -259,6 +264,18 @@ int copyResidue(Walk& w, S_RE* mr, const S_RE* tr) {
   return 1;
 }
 
+// Template residues left out between two model residues that follow each
+// other: a deletion with no model residue in it. The residue after it
+// becomes the loop that closes it, registered at its O like a gap.
+void deletionBefore(Walk& w, S_RE* re, const S_RE* tr) {
+  if (w.inGap || w.closed || !w.lastTemplate || tr->tmpIndex <= w.lastTemplate->tmpIndex + 1) return;
+  w.gapStart = residueAtoms(re);
+  w.templateGapStart = w.lastTemplate->next ? residueAtoms(w.lastTemplate->next) : nullptr;
+  w.cin = w.lastC;
+  w.unplaced = 0;
+  w.closed = true;
+}
+
 // A model residue without template partner behind the first aligned one:
 // inside a gap. It is numbered after the residue before it and its
 // backbone opens or widens the gap.
@@ -315,10 +332,12 @@ int modelCopyTemplate(S_MODTARG* item, int k, S_ML* m, int targetSlot, int templ
     }
     while (tr && !(tr->selMask & w.bitB)) tr = tr->next;
     if (!tr) break;
+    if (previous && previous == w.lastPaired) deletionBefore(w, re, tr);
     re->number = tr->number;
     re->ins = tr->ins;
     if (!copyResidue(w, re, tr)) return 0;
     w.lastTemplate = tr;
+    w.lastPaired = re;
     tr = tr->next;
   }
   // Unaligned residues in front: the number before the first aligned one,

@@ -5,7 +5,8 @@
 // atoms copied and tethered, coordinates that survive the rebuild from the
 // variables, substituted residues (side-chain torsions carried over from
 // an internal-coordinate template), an insertion of three residues numbered
-// 57a-57c and registered as a loop, leading unaligned residues numbered
+// 57a-57c and registered as a loop, a deletion closed by the residue after
+// it, leading unaligned residues numbered
 // in front of the first aligned one.
 #include "engine/objects/buildmodel.h"
 
@@ -528,6 +529,28 @@ TEST_F(ModelCopyTest, InsertionIsNumberedAndRegistered) {
     // The inserted residues' backbone follows the tree from residue 57.
     EXPECT_NEAR(distance(atomOf(residue(ml, 57), "c"), atomOf(residue(ml, 57, 'a'), "n")), 1.33, 0.02);
   }
+}
+
+// Three residues of 1ubi left out of the model: no model residue is
+// unaligned, the residue after the deletion becomes a loop of one residue
+// registered as a deletion.
+TEST_F(ModelCopyTest, DeletionBecomesALoopOfTheResidueAfterIt) {
+  useDatabase();
+  std::string letters = kUbiquitinSequence;
+  ASSERT_EQ(letters.substr(31, 3), "DKE");
+  letters.erase(31, 3);
+  ASSERT_EQ(copyOnto(letters), 1) << reported;
+  S_RE* before = nullptr;
+  for (S_RE* re = model->firstMol->firstRes; re && re->next && !before; re = re->next)
+    if (re->next->number > re->number + 1) before = re;
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->next->number - before->number, 4);
+  ASSERT_EQ(NumberOfLoops(), 1);
+  const S_LOOP& lp = loopArray()[0];
+  EXPECT_EQ(lp.atin, atomOf(before, "c"));
+  EXPECT_EQ(lp.atout, atomOf(before->next, "c"));
+  EXPECT_EQ(lp.nres, 1);
+  EXPECT_EQ(lp.type, -1);
 }
 
 // Three residues in front of the first aligned one: numbered 0a, 0b, 0c.
