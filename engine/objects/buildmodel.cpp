@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/forcefield/compmatrix.h"      // rd_aacmmt, CM_LETTERS
+#include "engine/forcefield/restypes.h"        // rd_rety
 #include "engine/functions/vekname.h"          // makeVekName
 #include "engine/objects/bondlists.h"          // mkboli
 #include "engine/objects/buildloop.h"          // LoopCheck
@@ -295,15 +296,15 @@ void keepOccupied(const Job& j) {
 // column maps and the score. False after the aligner's message.
 bool alignPair(S_VASE* s1, S_VASE* s2, std::vector<int>* m1, std::vector<int>* m2, float* score) {
   const int n1 = s1->length, n2 = s2->length;
-  if (n1 < 1 || n2 < 1 || !s1->se || !s2->se) return false;
+  if (n1 < 1 || n2 < 1 || !s1->se || !s2->se || sh->ncmmt < 1 || !sh->cmmt[0]) return false;
   std::vector<char> c1(static_cast<size_t>(n1) + 1, 0), c2(static_cast<size_t>(n2) + 1, 0);
   const std::string t1(s1->se, static_cast<size_t>(n1)), t2(s2->se, static_cast<size_t>(n2));
   futrse(t1.c_str(), c1.data());
   futrse(t2.c_str(), c2.data());
   std::vector<float> g1(static_cast<size_t>(n1) + 1), g2(static_cast<size_t>(n2) + 1),
       weights(static_cast<size_t>(n1) + 1, 1.0f);
-  pdgpoe(nullptr, g1.data(), n1, s1);
-  pdgpoe(nullptr, g2.data(), n2, s2);
+  pdgpoe(nullptr, g1.data(), n1 + 1, s1);
+  pdgpoe(nullptr, g2.data(), n2 + 1, s2);
   float* rows[CM_LETTERS];
   for (int k = 0; k < CM_LETTERS; k++) rows[k] = sh->cmmt[0]->m[k];
   int** block = nullptr;
@@ -510,7 +511,9 @@ int trimEnd(const Job& j, S_MODTARG& t, Rows& r) {
   return 1;
 }
 
-// Step 8 for one target.
+// Step 8 for one target. In input mode the target molecule's residues are
+// modelled as they stand: a cut of its sequence would pair the alignment's
+// columns with residues further on, so only the smoothing applies.
 int applyMargins(Job& j, S_MODTARG& t) {
   if (j.g > 0 && !smoothCopy(j, t)) return 0;
   Rows r;
@@ -518,6 +521,7 @@ int applyMargins(Job& j, S_MODTARG& t) {
   if (r.t < 0) return wrer("[816] assertion failed in buildModel(): corrupt alignment for %s , no numt1", t.se->name);
   r.m = rowOf(t.al, t.tmpl->seq);
   if (r.m < 0) return wrer("[817] assertion failed in buildModel(): corrupt alignment for %s , no numt2", t.se->name);
+  if (j.input) return 1;
   return trimStart(j, t, r) && trimLoops(j, t, r) && trimEnd(j, t, r);
 }
 
@@ -565,6 +569,7 @@ std::string objectName(const S_VASE* s) {
 // Step 9 outside input mode: the new object of the targets' residues with
 // its atoms occupancy 0, B-factor maxBfactor, all in the target slot.
 S_OB* buildObject(const Job& j, std::string* source, S_OB** made) {
+  if (!rd_rety(0, KF_simple)) return nullptr;  // the names of the letters
   const std::string text = sequenceText(j);
   if (settingOn("l_bug")) wrou("---VekSequence---%s\n\n", text.c_str());
   const S_MODTARG& first = j.items[0];

@@ -381,6 +381,29 @@ TEST_F(BuildModelTest, SelfModelInInputMode) {
   EXPECT_TRUE(saw(line)) << printed;
 }
 
+// In input mode the target molecule keeps all its residues: the unaligned
+// start is not cut, the aligned residues land on the template's.
+TEST_F(BuildModelTest, InputModeKeepsTheMoleculesResidues) {
+  ubiquitinWith(std::string(10, 'W') + kUbi);
+  if (HasFatalFailure()) return;
+  run("build tgt name=\"wub\"\nset occupancy a_wub. 0.\n");
+  ASSERT_NE(object("wub"), nullptr) << reported;
+  run("build model input=a_wub.a a_1ubi.a margin={999 1 1 0}\n");
+  EXPECT_TRUE(saw(" Info> model object  a_wub.  has been successfully built\n")) << printed << reported;
+  EXPECT_EQ(printed.find("unaligned"), std::string::npos) << printed;
+  const S_ML* ubi = object("1ubi")->firstMol;
+  int placed = 0;
+  for (S_AT* ca : alphaCarbons(object("wub")->firstMol)) {
+    if (ca->re->ins && ca->re->ins != ' ') continue;
+    S_AT* ref = atomOf(ubi, ca->re->number, "ca");
+    ASSERT_NE(ref, nullptr) << ca->re->number;
+    EXPECT_LT(distance(ca, ref), 0.2) << "residue " << ca->re->number;
+    placed++;
+  }
+  EXPECT_EQ(placed, 76);
+  EXPECT_EQ(residues(object("wub")->firstMol), 86);
+}
+
 // A given alignment pairs the target with the template whose sequence it
 // holds.
 TEST_F(BuildModelTest, GivenAlignment) {
