@@ -183,7 +183,9 @@ protected:
       }
     }
     EXPECT_GE(virtuals, 2);
-    if (reset) EXPECT_GT(hydrogens, 100);
+    if (reset) {
+      EXPECT_GT(hydrogens, 100);
+    }
     return tethered;
   }
   void useDatabase() {
