@@ -15,6 +15,7 @@
 #include "engine/objects/bondlists.h"      // mkboli
 #include "engine/objects/buildcmd.h"       // vkBuildAtomRows, buildSyntax
 #include "engine/objects/buildloop.h"      // vkBuildLoop
+#include "engine/objects/buildmodel.h"     // vkBuildModel
 #include "engine/objects/convertcmd.h"     // buildLinked
 #include "engine/objects/fixvars.h"        // fix6Virtuals
 #include "engine/objects/grob.h"           // vkBuildGrob
@@ -656,7 +657,7 @@ int vkBuild() {
   bool handled = false;
   const int r = vkBuildAtomRows(&handled);
   if (handled) return r;
-  if (gecmop(cm_model)) return notSupported();
+  if (gecmop(cm_model)) return vkBuildModel();
   if (gecmop(cm_loop)) return vkBuildLoop();
   if (gecmop(cm_chemical)) return notSupported();
   if (gecmop(cm_grob)) return vkBuildGrob();

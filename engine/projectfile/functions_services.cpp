@@ -4,17 +4,22 @@
 // score statistics with the extreme-value significance, the accessibility
 // weight, and the translation under the standard code of frame 1 or codon
 // by position (no other frames, no open-reading-frame search, no start
-// codons).
+// codons), and the column splitting next to an alignment's gaps.
 #include "engine/projectfile/functions_services.h"
 
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/sequence/alignrec.h"    // ID_al
+#include "engine/sequence/seqdistance.h" // al2WLdimt
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"  // bmnew
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -197,4 +202,99 @@ int DnaTranslate2(const S_VASE* s, char* out, int frame, const char*) {
   for (int i = 0; i + 2 < s->length; i += 3) out[n++] = aminoAt(s->se + i, 3);
   out[n] = 0;
   return 1;
+}
+
+namespace functions_services {
+
+// The distance of every column to the nearest inner gap along its run of
+// gap-free columns (1 next to the gap); 0 for a gapped column between the
+// first and the last gap-free one; far (above any stretch) for the gapped
+// ends and the distances toward the alignment's ends.
+std::vector<int> gapDistances(const S_VAAL* s) {
+  const int far = 1 << 30;
+  const int n = s->length;
+  std::vector<int> v(static_cast<size_t>(n), far);
+  std::vector<char> full(static_cast<size_t>(n), 1);
+  int first = -1, last = -1;
+  for (int c = 0; c < n; c++) {
+    for (int k = 0; k < s->nseq; k++)
+      if (!s->al[k] || s->al[k][c] < 0) full[c] = 0;
+    if (full[c]) {
+      if (first < 0) first = c;
+      last = c;
+    }
+  }
+  for (int c = first; first >= 0 && c <= last;) {
+    if (!full[c]) {
+      v[c++] = 0;
+      continue;
+    }
+    int e = c;
+    while (e + 1 <= last && full[e + 1]) e++;
+    for (int k = c; k <= e; k++) {
+      const int left = c == first ? far : k - c + 1;
+      const int right = e == last ? far : e - k + 1;
+      v[k] = left < right ? left : right;
+    }
+    c = e + 1;
+  }
+  return v;
+}
+
+int residuesIn(const S_VAAL* s, int c) {
+  int r = 0;
+  for (int k = 0; k < s->nseq; k++) r += s->al[k] && s->al[k][c] >= 0;
+  return r;
+}
+
+void setRealOut(double value) {
+  int type = 0;
+  S_VADB* r = static_cast<S_VADB*>(fnimnaValue("r_out", &type));
+  if (!r || type != WD_REAL) return;
+  r->value = value;
+  r->qualifier = DB_PLAIN;
+}
+
+}  // namespace functions_services
+
+int smoothAli(S_VAAL* t, const S_VAAL* s, int a) {
+  using namespace functions_services;
+  if (!t || !s || t->nseq < s->nseq) return 0;
+  const int nseq = s->nseq;
+  const std::vector<int> v = gapDistances(s);
+  if (settingOn("l_bug")) {
+    std::string marks;
+    for (int d : v) marks += d > 9 ? '#' : d > 0 ? static_cast<char>('0' + d) : '.';
+    wrou("%s <= stretch\n", marks.c_str());
+  }
+  int width = 0;
+  for (int c = 0; c < s->length; c++) width += v[c] <= a ? residuesIn(s, c) : 1;
+  for (int k = 0; k < nseq; k++) t->se[k] = s->se[k];
+  int** rows = reinterpret_cast<int**>(bmnew(nseq > 0 ? nseq : 1, width > 0 ? width : 1, sizeof(int)));
+  if (!rows) return 0;
+  for (int k = 0; k < nseq; k++) t->al[k] = rows[k];
+  int out = 0;
+  for (int c = 0; c < s->length;) {
+    if (v[c] > a) {
+      for (int k = 0; k < nseq; k++) rows[k][out] = s->al[k] ? s->al[k][c] : -1;
+      out++, c++;
+      continue;
+    }
+    // A block of near-gap columns: each member's residues in turn, one
+    // column apiece.
+    int e = c;
+    while (e + 1 < s->length && v[e + 1] <= a) e++;
+    for (int k = 0; k < nseq; k++)
+      for (int j = c; j <= e; j++) {
+        if (!s->al[k] || s->al[k][j] < 0) continue;
+        for (int m = 0; m < nseq; m++) rows[m][out] = m == k ? s->al[k][j] : -1;
+        out++;
+      }
+    c = e + 1;
+  }
+  t->length = width;
+  ID_al(t);
+  pP(t);
+  setRealOut(t->pP);
+  return al2WLdimt(t);
 }

@@ -1,7 +1,8 @@
 // What the alignment writer and the aligners need of the built-in functions
 // until their owner lands: the pairwise score of a two-member alignment,
 // the score statistics lookup with the extreme-value significance, the
-// accessibility weight and the translation of a nucleotide sequence.
+// accessibility weight, the translation of a nucleotide sequence and the
+// splitting of an alignment's columns next to its gaps.
 #ifndef VKB_ENGINE_PROJECTFILE_FUNCTIONS_SERVICES_H
 #define VKB_ENGINE_PROJECTFILE_FUNCTIONS_SERVICES_H
 
@@ -31,6 +32,14 @@ double pXval(double z);
 // not quiet), pP to pXval of the score standardised by the row's
 // c9 + c10 Lmin and c11 + c12 Lmin: 1; otherwise pP 0 and 0.
 int pP(S_VAAL* alignment);
+
+// Rebuilds the columns of source into target, a scratch alignment with
+// room for source's members: columns within a of an inner gap (counted
+// along their run of gap-free columns) are split, block by block, into one
+// column per residue, members in order; the other columns are copied.
+// Identity, pP (also to r_out) and the distance matrix are computed; the
+// result of al2WLdimt, or 0 when scratch memory runs out.
+int smoothAli(S_VAAL* target, const S_VAAL* source, int a);
 
 // The accessibility weight of relative accessibility r under accFunction
 // {A, B, C, E} (defaults 0.33, 2.35, 0.211, -15): 1 for r <= 0, A for r >= 1,

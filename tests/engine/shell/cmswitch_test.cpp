@@ -87,7 +87,7 @@ TEST_F(SwitchTest, UnknownAndInvalidFirstWords) {
 }
 
 TEST_F(SwitchTest, HandlersOfLaterSubsystemsReportNotSupported) {
-  const char* lines[] = {"display", "write", "build model", "learn", "predict"};
+  const char* lines[] = {"display", "write", "learn", "predict"};
   for (const char* line : lines) {
     EXPECT_EQ(run(line), 0) << line;
     EXPECT_NE(errors().find(kNotSupported), std::string::npos) << line;
