@@ -351,7 +351,8 @@ void ReviseLoops() {
 void LoopCheck() {
   using namespace buildloop;
   ReviseLoops();
-  if (!sh->cuob || !loadLoopDatabase()) return;
+  // Nothing to build: the database is not needed (a model without gaps).
+  if (!sh->cuob || NumberOfLoops() == 0 || !loadLoopDatabase()) return;
   const bool info = settingOn("l_info");
   if (info) wrou("\nBuilding loops: \n");
   S_LOOP* lp = loopArray();

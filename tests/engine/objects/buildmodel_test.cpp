@@ -381,6 +381,8 @@ TEST_F(BuildModelTest, SelfModelInInputMode) {
   char line[64];
   std::snprintf(line, sizeof line, " Info> %d tethers imposed\n", tethered);
   EXPECT_TRUE(saw(line)) << printed;
+  // No gap, no loop: the missing loop database is neither needed nor named.
+  for (const char* number : {"[804]", "[48]"}) EXPECT_EQ((printed + reported).find(number), std::string::npos) << number;
 }
 
 // In input mode the target molecule keeps all its residues: the unaligned
