@@ -1,7 +1,8 @@
 // Closing a loop copied from the loop database onto its anchors: C-in and
 // the alpha carbon and carbonyl carbon of the loop's last residue are
-// tethered where they belong and the tether energy alone is minimised over
-// the loop's torsions (refineLoop).
+// tethered where they belong and, every term switched off, the tether
+// energy (with the torsion energy that loop tethers bring along) is
+// minimised over the loop's torsions (refineLoop).
 #include "engine/objects/looprefine.h"
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "engine/objects/loopclose.h"     // vkcoatl
 #include "engine/objects/objgeom.h"       // placementFromPositions
 #include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"      // obFirstAtom
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"  // S_TERM

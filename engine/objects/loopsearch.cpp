@@ -138,7 +138,7 @@ inline void measure(S_AT* a, Measured what) {
     // A loop to be closed gets planar peptide bonds, cis or trans as the
     // window has them: at the loop's ends omega is measured across atoms
     // of the model and of the window, and the closure keeps omega fixed.
-    if (what == MEASURE_TORSIONS && !std::strncmp(a->vk->tName, "omg", 3))
+    if (what == MEASURE_TORSIONS && a->vk->tKind != 0 && !std::strncmp(a->vk->tName, "omg", 3))
       torsion = std::fabs(torsion) > 1.5707963267948966 ? 3.141592653589793 : 0;
     a->vk->torsion = torsion;
   }
