@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/forcefield/energy.h"
@@ -334,31 +335,28 @@ int LoopAtomSel(S_AT* end, S_AT* atin) {
   return slot;
 }
 
-int PhiAtomSel(S_AT* a) {
-  using namespace loopclose;
+namespace loopclose {
+
+// The private slot *slot of the loop table, cleared, with a and the atoms
+// `first` and `second` places after a's bond atom in the atom chain
+// marked (0: no atom). The slot, or -1.
+int markTorsionAtoms(int S_LOOPTAB::*slot, S_AT* a, int first, int second) {
   S_LOOPTAB* t = loopTable();
   if (!t || !a) return -1;
-  const int slot = privateSlot(&t->slPhi);
-  if (slot < 0) return -1;
-  const uint32_t bit = 1u << slot;
+  const int k = privateSlot(&(t->*slot));
+  if (k < 0) return -1;
+  const uint32_t bit = 1u << k;
   a->selMask |= bit;
-  if (S_AT* b = after(up(a), 2)) b->selMask |= bit;
-  return slot;
+  for (int n : {first, second})
+    if (S_AT* b = n > 0 ? after(up(a), n) : nullptr) b->selMask |= bit;
+  return k;
 }
 
-int PsiAtomSel(S_AT* a) {
-  using namespace loopclose;
-  S_LOOPTAB* t = loopTable();
-  if (!t || !a) return -1;
-  const int slot = privateSlot(&t->slPsi);
-  if (slot < 0) return -1;
-  const uint32_t bit = 1u << slot;
-  a->selMask |= bit;
-  S_AT* A = after(up(a), 1);
-  if (A) A->selMask |= bit;
-  if (S_AT* b = after(A, 3)) b->selMask |= bit;
-  return slot;
-}
+}  // namespace loopclose
+
+int PhiAtomSel(S_AT* a) { return loopclose::markTorsionAtoms(&S_LOOPTAB::slPhi, a, 2, 0); }
+
+int PsiAtomSel(S_AT* a) { return loopclose::markTorsionAtoms(&S_LOOPTAB::slPsi, a, 1, 4); }
 
 // ---- measurement, energies and the Monte Carlo refinement
 

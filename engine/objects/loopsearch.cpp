@@ -1,7 +1,8 @@
 // The loop-database scan of a loop of the current object (searchOneLoop):
 // screening windows by anchor distances, the weighted anchor fit, the
 // backbone-angle screen, applying a window to the model, candidate lists
-// and conformations; registering a loop with its candidates (searchLoops),
+// and conformations (closed onto their anchors by looprefine.cpp);
+// registering a loop with its candidates (searchLoops),
 // the random loop move of the Monte Carlo search (mcLoopStep) and the
 // backbone angles of decoded residues.
 #include <cctype>
@@ -15,6 +16,7 @@
 #include "engine/objects/ictree.h"
 #include "engine/objects/loopclose.h"
 #include "engine/objects/loopdb.h"
+#include "engine/objects/looprefine.h"
 #include "engine/objects/looptable.h"
 #include "engine/objects/objgeom.h"
 #include "engine/objects/objnames.h"
@@ -77,6 +79,7 @@ struct Scan {
   char seq[LPDB_BUFFER + 2];
   double q[9];               // reference squared distances
   double qp[6][3];           // query points
+  double anchor[3][3];       // C-in, CA-out and C-out where the scan found them
   unsigned long long mode;
 };
 
@@ -109,18 +112,22 @@ inline bool anglesPass(const Scan& sc, const S_LPWALK& w, int s, const double* r
   return true;
 }
 
-// Measures the internal coordinates of a from its positions; only the free
-// values when onlyFree.
-inline void measure(S_AT* a, bool onlyFree) {
+// Which internal coordinates measure takes from the positions.
+enum Measured { MEASURE_ALL, MEASURE_FREE, MEASURE_TORSIONS };
+
+// Measures the internal coordinates of a from its positions: all of them,
+// the free ones, or only a free torsion.
+inline void measure(S_AT* a, Measured what) {
   S_AT* p = up(a);
   S_AT* g = up(p);
   S_AT* gg = up(g);
   if (!a->vk || !p || !g || !gg) return;
   double bond = a->vk->bond, angle = a->vk->angle, torsion = a->vk->torsion;
   if (!cotoad(gg, g, p, a, &bond, &angle, &torsion)) return;
-  if (!onlyFree || (a->vk->bMask & 1)) a->vk->bond = bond;
-  if (!onlyFree || (a->vk->aMask & 1)) a->vk->angle = angle;
-  if (!onlyFree || (a->vk->tMask & 1)) {
+  const bool all = what == MEASURE_ALL, lengths = what != MEASURE_TORSIONS;
+  if (lengths && (all || (a->vk->bMask & 1))) a->vk->bond = bond;
+  if (lengths && (all || (a->vk->aMask & 1))) a->vk->angle = angle;
+  if (all || (a->vk->tMask & 1)) {
     // A phase angle stays relative to its torsion master.
     S_AT* m = a->vk->phaseBase;
     if (a->vk->tKind == 0 && m && m != a && m->vk) {
@@ -128,6 +135,11 @@ inline void measure(S_AT* a, bool onlyFree) {
       if (up(m) && up(up(m)) && up(up(up(m))) && cotoad(up(up(up(m))), up(up(m)), up(m), m, &mb, &ma, &mt))
         torsion -= mt;
     }
+    // A loop to be closed gets planar peptide bonds, cis or trans as the
+    // window has them: at the loop's ends omega is measured across atoms
+    // of the model and of the window, and the closure keeps omega fixed.
+    if (what == MEASURE_TORSIONS && a->vk->tKind != 0 && !std::strncmp(a->vk->tName, "omg", 3))
+      torsion = std::fabs(torsion) > 1.5707963267948966 ? 3.141592653589793 : 0;
     a->vk->torsion = torsion;
   }
 }
@@ -165,10 +177,13 @@ inline void applyWindow(const Scan& sc, const S_LPWALK& w, int s, const double* 
     if (a == sc.cin) break;
   }
   if (bug) wrou(" <<<<\n");
-  bool onlyFree = (sc.mode & (LPSM_REFINE | LPSM_KEEPNEXT)) != 0;
+  // A loop to be closed (refineLoop) takes only the window's torsions: its
+  // bond lengths and angles stay the model's, where the fitted window's
+  // would stretch the bonds that join it to the anchors.
+  const Measured what = sc.mode & LPSM_REFINE ? MEASURE_TORSIONS : sc.mode & LPSM_KEEPNEXT ? MEASURE_FREE : MEASURE_ALL;
   for (S_AT* a = sc.cout; a; a = up(a)) {
-    measure(a, onlyFree);
-    if ((named(a, "c") || named(a, "vtc")) && named(a->next, "o")) measure(a->next, onlyFree);
+    measure(a, what);
+    if ((named(a, "c") || named(a, "vtc")) && named(a->next, "o")) measure(a->next, what);
     if (a == sc.cin) break;
   }
 }
@@ -262,6 +277,8 @@ int searchOneLoop(S_AT* cin, S_AT* cout, int count, unsigned long long mode, S_L
   const int* use = sc->six ? order : order4;
   double* qptr[6];
   for (int i = 0; i < np; i++) atomPos(qa[use[i]], sc->qp[i]), qptr[i] = sc->qp[i];
+  S_AT* anchors[3] = {cin, sc->caout, cout};
+  for (int i = 0; i < 3; i++) atomPos(anchors[i], sc->anchor[i]);
   for (int i = 0; i < half; i++)
     for (int j = 0; j < half; j++) {
       double d = sq(sc->qp[i], sc->qp[half + j]);
@@ -356,7 +373,7 @@ int searchOneLoop(S_AT* cin, S_AT* cout, int count, unsigned long long mode, S_L
       if (mode & LPSM_KEEPNEXT) {
         S_AT* m = sc->oout && sc->oout->vk && sc->oout->vk->tKind == 0 ? sc->oout->vk->phaseBase : nullptr;
         if (m && m != sc->oout && m->vk) {
-          measure(m, false);
+          measure(m, MEASURE_ALL);
           m->vk->torsion -= sc->oout->vk->torsion;
         }
       } else {
@@ -368,8 +385,13 @@ int searchOneLoop(S_AT* cin, S_AT* cout, int count, unsigned long long mode, S_L
     }
     *best = rmsd;
     if (mode & LPSM_STACK) {
-      AddAtoms(cin, cout);
-      AdjustO(sc->oin);
+      if (!(mode & LPSM_REFINE)) {
+        AddAtoms(cin, cout);
+        AdjustO(sc->oin);
+      } else if (!refineLoop(cin, cout, sc->anchor)) {
+        result = 0;
+        break;
+      }
       if (mode & LPSM_TAG) {
         long long p = groupBase + (w->total - 1 - n) + 1;
         setSettingInteger("grid4Dlayer", w->chains + (static_cast<long long>(n) << 27) + (p << 16));

@@ -557,6 +557,8 @@ bool Assembly::finishMaps() {
   countInsertions(rows, lengths, w, &s);
   long long total = totalInsertion(s);
   if (settingOn("l_bug")) wrou("... %lld insertions\n", total);
+  // Merging only moves residues into room a wider block already has: the
+  // total recounted after it is never larger than the one checked here.
   if (w + total >= INT_MAX)
     return wrer("[2126] alignment is longer than %d positions, use 64-bit VEK (with 32-bit numt_t)", INT_MAX);
   mergeInsertions(rows, names, s);

@@ -335,6 +335,70 @@ TEST_F(NtAssemblyTest, MergesCloseInsertions) {
   }
 }
 
+// Merging insertion blocks only moves residues into room a wider block
+// already has, so the layout never grows past the total that the length
+// check before the merge read: blocks merging forward, in a chain, into
+// the leading block, and members whose blocks cannot merge.
+TEST_F(NtAssemblyTest, MergingNeverWidensTheLayout) {
+  installFake();
+  const std::string gene = nucleotides(100, 11);
+  struct Insert {
+    int column, count;  // count residues before gene column (0: leading)
+  };
+  struct Member {
+    const char* name;
+    std::vector<Insert> inserts;
+  };
+  const struct {
+    std::vector<Member> members;
+    int width;
+  } cases[] = {
+      {{{"ia", {{20, 1}}}, {"ib", {{22, 2}}}}, 102},
+      {{{"ia", {{20, 1}}}, {"ib", {{22, 2}}}, {"ic", {{24, 3}}}}, 103},
+      {{{"ia", {{20, 1}, {22, 1}}}, {"ib", {{22, 2}}}}, 103},
+      {{{"ia", {{0, 3}}}, {"ib", {{2, 1}}}}, 103},
+  };
+  for (const auto& t : cases) {
+    clearSequences();
+    sequence("gene", gene);
+    std::string command = "align gene";
+    // The width before any merge: every column's widest block.
+    std::vector<int> widest(gene.size(), 0);
+    for (const Member& m : t.members) {
+      // Each member: gene 1..60 with its insertions, one sim4 segment per
+      // stretch between them (member coordinates first).
+      std::string text, lines;
+      int from = 0, at = 1;
+      std::vector<Insert> cuts = m.inserts;
+      cuts.push_back(Insert{60, 0});
+      for (const Insert& c : cuts) {
+        if (c.column > from) {
+          text += gene.substr(static_cast<size_t>(from), static_cast<size_t>(c.column - from));
+          lines += "  l " + std::to_string(at) + " " + std::to_string(from + 1) + " " +
+                   std::to_string(at + c.column - from - 1) + " " + std::to_string(c.column) + " 100\n";
+          at += c.column - from;
+          from = c.column;
+        }
+        text += std::string(static_cast<size_t>(c.count), 'T');
+        at += c.count;
+        if (c.count) widest[static_cast<size_t>(c.column)] = std::max(widest[static_cast<size_t>(c.column)], c.count);
+      }
+      sequence(m.name, text);
+      respond(m.name, lines);
+      command += std::string(" ") + m.name;
+    }
+    int unmerged = static_cast<int>(gene.size());
+    for (int w : widest) unmerged += w;
+    run((command + " nucleotide name=\"nt\"\n").c_str());
+    const S_VAAL* a = ali("nt");
+    ASSERT_NE(a, nullptr) << reported;
+    ASSERT_EQ(a->nseq, static_cast<int>(t.members.size()) + 1) << printed;
+    EXPECT_LE(a->length, unmerged) << command;
+    EXPECT_EQ(a->length, t.width) << command;
+    expectRowsValid(a);
+  }
+}
+
 // Without a runnable sim4 the group is deleted; page input starts none.
 TEST_F(NtAssemblyTest, MissingOrFailingSim4) {
   const std::string gene = nucleotides(100, 10);
