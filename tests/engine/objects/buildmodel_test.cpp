@@ -433,7 +433,9 @@ TEST_F(BuildModelTest, HaemoglobinBetaOnAlpha) {
   std::strcpy(sh->firstObject->name, "hb");
   run("make sequence a_hb.a\nmake sequence a_hb.b\n");
   ASSERT_NE(sequence("hb_b"), nullptr) << printed << reported;
-  run("build model hb_b a_hb.a\n");
+  // The six residues beta has over alpha at the D helix need a gap widened
+  // by two to find a fragment that closes in a database of 17 entries.
+  run("build model hb_b a_hb.a margin={999 1 1 2}\n");
   ASSERT_TRUE(saw(" Info> model object  a_hb_b.  has been successfully built\n")) << printed << reported;
   EXPECT_GT(NumberOfLoops(), 0);
   S_OB* model = object("hb_b");
