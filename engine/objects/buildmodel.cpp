@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"      // rd_aacmmt, CM_LETTERS
+#include "engine/forcefield/compmatrix.h"      // rd_aacmmt
 #include "engine/forcefield/restypes.h"        // rd_rety
 #include "engine/functions/vekname.h"          // makeVekName
 #include "engine/objects/bondlists.h"          // mkboli
@@ -35,9 +35,8 @@
 #include "engine/objects/topology.h"           // vkzzob
 #include "engine/objects/unfixall.h"           // unfixAll
 #include "engine/projectfile/functions_services.h"  // pP, smoothAli
-#include "engine/sequence/aligncodes.h"        // futrse, pdgpoe
+#include "engine/sequence/align2sel.h"         // alignTexts
 #include "engine/sequence/alignrec.h"          // ID_al
-#include "engine/sequence/seqalign.h"          // NW_alsese
 #include "engine/sequence/seqdistance.h"       // al2WLdimt
 #include "engine/shell/cmwords.h"
 #include "engine/shell/copyvar.h"
@@ -69,12 +68,6 @@ struct Margins {
 
 bool info() { return settingOn("l_info"); }
 
-void setIntegerOut(const char* name, long long value) {
-  int type = 0;
-  S_VAII* r = static_cast<S_VAII*>(fnimnaValue(name, &type));
-  if (r && type == WD_INTEGER) r->value = value;
-}
-
 const char* aliName(const S_VAAL* a) { return a->name[0] ? a->name : "ali_"; }
 
 // The row of sequence s in the alignment; -1 when it is not a member.
@@ -85,10 +78,11 @@ int rowOf(const S_VAAL* a, const S_VASE* s) {
   return -1;
 }
 
-// A name is free when the name table does not know it.
+// A name is free when the name table does not know it (a number reads as
+// a constant).
 bool nameFree(const char* name) {
   const int type = fnimna(name, nullptr);
-  return type == 42 || type == 6 || type == 8;
+  return type == WD_UNKNOWN || type == WD_INTCONST || type == WD_REALCONST;
 }
 
 template <class F>
@@ -294,26 +288,12 @@ void keepOccupied(const Job& j) {
 // A global alignment of the two sequences with the loaded matrix; the two
 // column maps and the score. False after the aligner's message.
 bool alignPair(S_VASE* s1, S_VASE* s2, std::vector<int>* m1, std::vector<int>* m2, float* score) {
-  const int n1 = s1->length, n2 = s2->length;
-  if (n1 < 1 || n2 < 1 || !s1->se || !s2->se || sh->ncmmt < 1 || !sh->cmmt[0]) return false;
-  std::vector<char> c1(static_cast<size_t>(n1) + 1, 0), c2(static_cast<size_t>(n2) + 1, 0);
-  const std::string t1(s1->se, static_cast<size_t>(n1)), t2(s2->se, static_cast<size_t>(n2));
-  futrse(t1.c_str(), c1.data());
-  futrse(t2.c_str(), c2.data());
-  std::vector<float> g1(static_cast<size_t>(n1) + 1), g2(static_cast<size_t>(n2) + 1),
-      weights(static_cast<size_t>(n1) + 1, 1.0f);
-  pdgpoe(nullptr, g1.data(), n1 + 1, s1);
-  pdgpoe(nullptr, g2.data(), n2 + 1, s2);
-  float* rows[CM_LETTERS];
-  for (int k = 0; k < CM_LETTERS; k++) rows[k] = sh->cmmt[0]->m[k];
+  if (!s1->se || !s2->se) return false;
   int** block = nullptr;
   int width = 0;
-  if (!NW_alsese(c1.data(), c2.data(), n1, n2, rows, g1.data(), gapExtensionPenalty(), g2.data(), &block, &width,
-                 weights.data()))
-    return false;
+  if (!alignTexts(s1->se, s1->length, s1, s2->se, s2->length, s2, &block, &width, score)) return false;
   m1->assign(block[0], block[0] + width);
   m2->assign(block[1], block[1] + width);
-  *score = weights[0];
   return true;
 }
 
@@ -657,7 +637,7 @@ int finish(const Job& j, S_OB* ob, int tethers, const AutoLinkOff& autoLink) {
   LoopCheck();
   WriTemTab(slotBit(j.templateSlot));
   deleteNameless();
-  setIntegerOut("i_out", tethers);
+  setSettingInteger("i_out", tethers);
   if (info()) wrou(" Info> %d tether%s imposed\n", tethers, tethers == 1 ? "" : "s");
   setSettingLogical("l_autoLink", autoLink.saved());
   const int slot = newSlot();

@@ -173,23 +173,12 @@ int alignNew(S_ML* m1, S_ML* m2, int slotA, int slotB) {
   if (!sequenceOf(m1, slotA, &t1, &off1, &s1)) return wrer("[1596] no sequence can be made based on the 1st selection");
   if (!sequenceOf(m2, slotB, &t2, &off2, &s2)) return wrer("[1597] no sequence can be made based on the 2nd selection");
   if (sh->ncmmt < 1 || !sh->cmmt[0]) return wrer("[1598] compMatrix is not loaded. command skipped");
-  const int len1 = static_cast<int>(t1.size()), len2 = static_cast<int>(t2.size());
-  std::vector<char> c1(t1.size() + 1, 0), c2(t2.size() + 1, 0);
-  futrse(t1.c_str(), c1.data());
-  futrse(t2.c_str(), c2.data());
-  std::vector<float> g1(t1.size() + 1), g2(t2.size() + 1), weights(t1.size() + 1, 1.0f);
-  pdgpoe(nullptr, g1.data(), len1 + 1, s1);
-  pdgpoe(nullptr, g2.data(), len2 + 1, s2);
-  float* rows[CM_LETTERS];
-  for (int k = 0; k < CM_LETTERS; k++) rows[k] = sh->cmmt[0]->m[k];
   int** block = nullptr;
   int width = 0;
-  if (!NW_alsese(c1.data(), c2.data(), len1, len2, rows, g1.data(), gapExtensionPenalty(), g2.data(), &block, &width,
-                 weights.data()))
+  float score = 0;
+  if (!alignTexts(t1.c_str(), static_cast<int>(t1.size()), s1, t2.c_str(), static_cast<int>(t2.size()), s2, &block,
+                  &width, &score))
     return 0;
-  // Keep the block: sync_alre and the caller may take scratch space.
-  char* end = reinterpret_cast<char*>(block) + 16 + 8 * static_cast<long long>(width);
-  if (end > sh->scratchTop) sh->scratchTop = end;
   return sync_alre(m1, m2, block[0], block[1], off1, off2, slotA, slotB, width);
 }
 
@@ -331,4 +320,27 @@ int vkAlign2selections(int slotA, int slotB, void** out1, void** out2, S_VAAL** 
   if (first.empty() || second.empty()) return wrer("[1589] empty selection(s)");
   if (!(flags & A2S_NUMBER)) return alignMode(first, second, alignments, slotA, slotB);
   return numberMode(first, second, slotA, slotB);
+}
+
+int alignTexts(const char* t1, int n1, const S_VASE* s1, const char* t2, int n2, const S_VASE* s2, int*** block,
+               int* width, float* score) {
+  if (n1 < 1 || n2 < 1 || sh->ncmmt < 1 || !sh->cmmt[0]) return 0;
+  std::vector<char> c1(static_cast<size_t>(n1) + 1, 0), c2(static_cast<size_t>(n2) + 1, 0);
+  const std::string a(t1, static_cast<size_t>(n1)), b(t2, static_cast<size_t>(n2));
+  futrse(a.c_str(), c1.data());
+  futrse(b.c_str(), c2.data());
+  std::vector<float> g1(static_cast<size_t>(n1) + 1), g2(static_cast<size_t>(n2) + 1),
+      weights(static_cast<size_t>(n1) + 1, 1.0f);
+  pdgpoe(nullptr, g1.data(), n1 + 1, s1);
+  pdgpoe(nullptr, g2.data(), n2 + 1, s2);
+  float* rows[CM_LETTERS];
+  for (int k = 0; k < CM_LETTERS; k++) rows[k] = sh->cmmt[0]->m[k];
+  if (!NW_alsese(c1.data(), c2.data(), n1, n2, rows, g1.data(), gapExtensionPenalty(), g2.data(), block, width,
+                 weights.data()))
+    return 0;
+  // Keep the block: the caller may take scratch space before it is done.
+  char* end = reinterpret_cast<char*>(*block) + 16 + 8 * static_cast<long long>(*width);
+  if (end > sh->scratchTop) sh->scratchTop = end;
+  *score = weights[0];
+  return 1;
 }

@@ -7,6 +7,7 @@
 
 struct S_ML_;
 struct S_VAAL;
+struct S_VASE;
 
 // Mode flags: the keyword flag words of the calling commands.
 enum : unsigned long long {
@@ -38,6 +39,14 @@ int vkAlign2selections(int slotA, int slotB, void** out1, void** out2, S_VAAL** 
 // to give tmpIndex values. With l_info prints the residues kept. Returns 1.
 int sync_alre(S_ML_* m1, S_ML_* m2, const int* map1, const int* map2, int offset1, int offset2, int slotA,
               int slotB, int width);
+
+// A global alignment of two residue texts of n1 and n2 letters with the
+// loaded comparison matrix and the position-dependent gap openings of their
+// sequences s1 and s2 (NW_alsese): the two column maps in *block (kept
+// reserved at the scratch top), their width and the score. 1, or 0 without
+// a matrix or after the aligner's message.
+int alignTexts(const char* t1, int n1, const S_VASE* s1, const char* t2, int n2, const S_VASE* s2, int*** block,
+               int* width, float* score);
 
 // Whether two one-letter residue codes are alike for pairing and tethers:
 // equal, or one of D/N, B/N, B/D, E/Q, E/Z, Q/Z, F/Y.
