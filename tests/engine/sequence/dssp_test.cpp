@@ -302,6 +302,42 @@ TEST_F(DsspTest, ProlineDonatesNoBond) {
   EXPECT_EQ(codes(pro->firstMol), "______");
 }
 
+// Removes the atom of that PDB name from the residue.
+void drop(Residue& r, const char* name) {
+  for (size_t i = 0; i < r.atoms.size(); i++)
+    if (std::string(r.atoms[i].name) == name) r.atoms.erase(r.atoms.begin() + static_cast<long>(i--));
+}
+Vec& atomAt(Residue& r, const char* name) {
+  for (Atom& a : r.atoms)
+    if (std::string(a.name) == name) return a.p;
+  return r.atoms.front().p;
+}
+
+TEST_F(DsspTest, ResiduesMissingAtomsAndCoincidentAtoms) {
+  // Residue 7 without its C, residue 9 without its N (so residue 8's N
+  // has no C beside it either): they are coded; the 4-turns that needed
+  // them are gone, so the helix stops after residue 6.
+  std::vector<Residue> gaps = uniform(kAlpha, 12);
+  drop(gaps[6], " C  ");
+  drop(gaps[8], " N  ");
+  // Extended: the N of residues 6 and 7 moved onto the C of residues 2
+  // and 3, with their hydrogens given, would give two 4-turns of infinite
+  // energy, a helix.
+  std::vector<Residue> onTop = uniform(kStrand, 8);
+  for (int k = 0; k < 2; k++) {
+    Vec& n = atomAt(onTop[static_cast<size_t>(5 + k)], " N  ");
+    n = atomAt(onTop[static_cast<size_t>(1 + k)], " C  ");
+    onTop[static_cast<size_t>(5 + k)].atoms.push_back({" H  ", n + Vec{0, 0, 1}});
+  }
+  S_OB* a = readChains("gaps", {{'A', gaps}});
+  S_OB* b = readChains("ontop", {{'A', onTop}});
+  ASSERT_TRUE(a && b);
+  run("assign sstructure a_gaps.\nassign sstructure a_ontop.\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(codes(a->firstMol), "_HHHHH______");
+  EXPECT_EQ(codes(b->firstMol), "________");
+}
+
 TEST_F(DsspTest, SheetsLaddersAndALoneBridge) {
   const std::vector<Residue> a = strand(7), b = partner(a);
   // The third strand pairs with the second on its far side.
