@@ -400,7 +400,12 @@ void torsionFilter(Work* w) {
   }
 }
 
-void setLabel(S_RE* re, const char* label) { std::memcpy(re->ssid, label, 4); }
+// The label's first three characters (fewer when it is shorter) and a NUL.
+void setLabel(S_RE* re, const char* label) {
+  size_t i = 0;
+  for (; i < 3 && label[i]; i++) re->ssid[i] = label[i];
+  for (; i < 4; i++) re->ssid[i] = 0;
+}
 
 // Sheet numbers on the strands, helix numbers on the helices, two blanks
 // elsewhere; the last residue is not visited.
