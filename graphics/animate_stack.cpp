@@ -18,7 +18,7 @@
 #include "engine/objects/ictree.h"     // vkge
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
-#include "engine/objects/seqanalysis_services.h"  // mkdssp
+#include "engine/sequence/dssp.h"  // mkdssp
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delparts.h"  // dtStack
 #include "engine/shell/gfstate.h"

@@ -25,7 +25,7 @@
 #include "engine/objects/objgeom.h"           // placementFromPositions
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"          // obFirstAtom, slotBit
-#include "engine/objects/seqanalysis_services.h"  // mkdssp
+#include "engine/sequence/dssp.h"  // mkdssp
 #include "engine/projectfile/display_services.h"  // centerStatic
 #include "engine/projectfile/imagefiles.h"    // wrImage
 #include "engine/projectfile/trajectory.h"    // trajectory::path

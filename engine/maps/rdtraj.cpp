@@ -15,7 +15,7 @@
 #include "engine/maps/trajfile.h"
 #include "engine/objects/ictree.h"  // vkge, vkcoat
 #include "engine/objects/objtree.h"
-#include "engine/objects/seqanalysis_services.h"  // mkdssp
+#include "engine/sequence/dssp.h"  // mkdssp
 #include "engine/projectfile/outfile.h"           // gewrmo
 #include "engine/projectfile/trajectory.h"
 #include "engine/shell/cmwords.h"

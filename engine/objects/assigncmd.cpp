@@ -10,7 +10,7 @@
 #include "engine/objects/geomsegments.h"           // dsspSegment
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
-#include "engine/objects/seqanalysis_services.h"   // mkdssp
+#include "engine/sequence/dssp.h"   // mkdssp
 #include "engine/objects/seqsstruct.h"             // vkSetSeqSstructure
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"           // notSupported

@@ -28,7 +28,7 @@
 #include "engine/objects/objnames.h"           // mlst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
-#include "engine/objects/seqanalysis_services.h"  // mkdssp
+#include "engine/sequence/dssp.h"  // mkdssp
 #include "engine/objects/seqread.h"            // rdimse3
 #include "engine/objects/setvarpos.h"          // setAtomsToXyz
 #include "engine/objects/ssbonds.h"            // mkssbo

@@ -12,7 +12,7 @@
 
 #include "engine/objects/confstack.h"
 #include "engine/objects/ictree.h"
-#include "engine/objects/seqanalysis_services.h"
+#include "engine/sequence/dssp.h"
 #include "engine/shell/objloops.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/messages.h"

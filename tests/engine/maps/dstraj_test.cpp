@@ -281,9 +281,15 @@ TEST_F(DsTrajTest, SstructureRefusedOnceThenPlays) {
   writeFrames(t, 3, [&](int) {});
   run(("display trajectory \"" + t + "\" sstructure\n").c_str());
   EXPECT_EQ(played(), "1:1 2:1 3:1");
-  const size_t first = reported.find("[2796]");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sh->cuob->firstMol->firstRes->ss, '_');
+  // With nothing in selection slot 0 the assignment fails ([1197]).
+  zcslat(0);
+  run(("display trajectory \"" + t + "\" sstructure\n").c_str());
+  EXPECT_EQ(played(), "1:1 2:1 3:1");
+  const size_t first = reported.find("[1197]");
   EXPECT_NE(first, std::string::npos) << reported;
-  EXPECT_EQ(reported.find("[2796]", first + 1), std::string::npos) << reported;
+  EXPECT_EQ(reported.find("[1197]", first + 1), std::string::npos) << reported;
 }
 
 TEST_F(DsTrajTest, ImagesOfEveryStep) {

@@ -45,11 +45,12 @@ TEST_F(AssignTest, SymbolsAndStrings) {
        "Syntax:\n  assign sstructure <os> | <ms> [molecule]   # derives SS from hbonds\n  assign sstructure [<rs>] "
        "<s_ss_symbol>|<s_ss_string>\n  assign chiral <chem>     # 2D sets R/S/RS flags\n  \n",
        nullptr},
-      {"assign sstructure a_1ubi.\n", "", "[2796] not supported in this configuration"},
+      {"assign sstructure a_1ubi.\n", "_EEEEE_____EEEEE_____BHHHHHHHHHHHH___GGGEEEEE__EE_____BGGGG______EEEEEE_____\n",
+       nullptr},
       {"assign chiral\n", "", nullptr},
   };
   CHECK_SCRIPTS(scripts);
-  EXPECT_EQ(codes(6).substr(0, 5), "HHHHH");
+  EXPECT_EQ(codes(6).substr(0, 5), "_EEEE");
   // A string sets the selected residues in order until it is used up.
   run("assign sstructure a_1ubi.a/1:5 \"_\"\nassign sstructure a_1ubi.a/1:5 \"HHE\"\n");
   EXPECT_EQ(reported, "");

@@ -325,9 +325,9 @@ TEST_F(ConfLoadTest, StackCommands) {
 }
 
 // load conf ... sstructure: the secondary structure is assigned after a
-// variable conformation only (the assignment is a least form that reports
-// not supported, so its report shows that it ran), with l_info off during
-// it when asked, and the load stands either way.
+// variable conformation only (the object's molecule lies outside selection
+// slot 0, so the assignment's [1197] shows that it ran), with l_info off
+// during it when asked, and the load stands either way.
 TEST_F(ConfLoadTest, SstructureAfterVariableConformations) {
   using seltree::Mol;
   using seltree::Res;
@@ -350,7 +350,8 @@ TEST_F(ConfLoadTest, SstructureAfterVariableConformations) {
   for (const auto& c : cases) {
     info->value = 1;
     EXPECT_EQ(call(loadConf, 0, c.flags), 1) << c.flags << errors;
-    EXPECT_EQ(errors.find("[2796] not supported") != std::string::npos, c.assigned) << c.flags << errors;
+    EXPECT_EQ(errors.find("[1197] no proteins in molecular selection") != std::string::npos, c.assigned)
+        << c.flags << errors;
     EXPECT_EQ(info->value, 1) << c.flags;
   }
 }
