@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -206,12 +207,18 @@ int DnaTranslate2(const S_VASE* s, char* out, int frame, const char*) {
 
 namespace functions_services {
 
+// The distance of a column that no stretch length makes near a gap.
+const int kFar = std::numeric_limits<int>::max();
+
+// Whether column distance d lies within a stretch of length a.
+inline bool nearGap(int d, int a) { return d != kFar && d <= a; }
+
 // The distance of every column to the nearest inner gap along its run of
 // gap-free columns (1 next to the gap); 0 for a gapped column between the
 // first and the last gap-free one; far (above any stretch) for the gapped
 // ends and the distances toward the alignment's ends.
 std::vector<int> gapDistances(const S_VAAL* s) {
-  const int far = 1 << 30;
+  const int far = kFar;
   const int n = s->length;
   std::vector<int> v(static_cast<size_t>(n), far);
   std::vector<char> full(static_cast<size_t>(n), 1);
@@ -268,14 +275,14 @@ int smoothAli(S_VAAL* t, const S_VAAL* s, int a) {
     wrou("%s <= stretch\n", marks.c_str());
   }
   int width = 0;
-  for (int c = 0; c < s->length; c++) width += v[c] <= a ? residuesIn(s, c) : 1;
+  for (int c = 0; c < s->length; c++) width += nearGap(v[c], a) ? residuesIn(s, c) : 1;
   for (int k = 0; k < nseq; k++) t->se[k] = s->se[k];
   int** rows = reinterpret_cast<int**>(bmnew(nseq > 0 ? nseq : 1, width > 0 ? width : 1, sizeof(int)));
   if (!rows) return 0;
   for (int k = 0; k < nseq; k++) t->al[k] = rows[k];
   int out = 0;
   for (int c = 0; c < s->length;) {
-    if (v[c] > a) {
+    if (!nearGap(v[c], a)) {
       for (int k = 0; k < nseq; k++) rows[k][out] = s->al[k] ? s->al[k][c] : -1;
       out++, c++;
       continue;
@@ -283,7 +290,7 @@ int smoothAli(S_VAAL* t, const S_VAAL* s, int a) {
     // A block of near-gap columns: each member's residues in turn, one
     // column apiece.
     int e = c;
-    while (e + 1 < s->length && v[e + 1] <= a) e++;
+    while (e + 1 < s->length && nearGap(v[e + 1], a)) e++;
     for (int k = 0; k < nseq; k++)
       for (int j = c; j <= e; j++) {
         if (!s->al[k] || s->al[k][j] < 0) continue;

@@ -525,6 +525,9 @@ TEST_F(SmoothAliTest, SplitsColumnsNearInnerGaps) {
       {{"--ABCD--", "xyabcdzw"}, 1, {"--ABCD--", "xyabcdzw"}},
       // a = 1: the gap-free columns next to the gap join the block.
       {{"ABCD-EFG", "abcdxefg"}, 1, {"ABCDE---FG", "abc--dxefg"}},
+      // The largest stretch a margin can give still leaves the ends alone.
+      {{"ABCDEF", "abcdef"}, 2000000000, {"ABCDEF", "abcdef"}},
+      {{"--ABCD--", "xyabcdzw"}, 2147483647, {"--ABCD--", "xyabcdzw"}},
   };
   for (const auto& c : cases) EXPECT_EQ(smooth(c.in, c.a), c.out) << c.in[0] << " a=" << c.a;
 }
