@@ -163,6 +163,15 @@ void clLoops() {
   t->nloops = 0;
 }
 
+void clLoopsOf(const S_OB* object) {
+  if (!sh || !sh->loopTab) return;
+  const S_LOOPTAB* t = sh->loopTab;
+  for (int i = 0; i < t->nloops; i++) {
+    const S_AT* a = t->loops[i].atin;
+    if (a && a->re && a->re->ml && a->re->ml->ob == object) return clLoops();
+  }
+}
+
 int RecognizeLoop(S_AT* atout, S_AT* atin) {
   S_LOOPTAB* t = loopTable();
   if (!t) return -1;

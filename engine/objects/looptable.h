@@ -7,6 +7,7 @@
 #define VKB_ENGINE_OBJECTS_LOOPTABLE_H
 
 struct S_AT_;
+struct S_OB_;
 struct S_VAMP;
 struct S_VATB;
 
@@ -56,6 +57,9 @@ void freeLoopTable();
 
 // Empties the loop table: no loops, every candidate list forgotten.
 void clLoops();
+// Empties the loop table when its loops lie in object, which is going: its
+// records would point at freed atoms (and match new atoms at their addresses).
+void clLoopsOf(const S_OB_* object);
 // Index of the record with anchors C-in and C-out, or -1.
 int RecognizeLoop(S_AT_* atout, S_AT_* atin);
 // Frees a loop's candidate list with its torsions and codes.

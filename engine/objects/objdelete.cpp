@@ -17,6 +17,7 @@
 #include "engine/objects/ictree.h"  // dropVariableTree
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
+#include "engine/objects/looptable.h"  // clLoopsOf
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/bondlists.h"
 #include "engine/objects/bondtype.h"
@@ -395,6 +396,7 @@ int dtObject(S_OB* object, unsigned long long options) {
   if (sh) {
     forgetObject(object);
     dropVariableTree(object);
+    clLoopsOf(object);
   }
   bool wasCurrent = active && sh->cuob == object;
   // Asked before the molecules go: the ligand test looks at them.

@@ -378,4 +378,20 @@ TEST_F(BuildLoopTest, LoopCheckBuildsEveryRegisteredLoop) {
   expectClosed(45, 49, anchors[0][0], anchors[0][1]);
 }
 
+// Deleting the object the loops lie in empties the loop table: its records
+// would point at freed atoms. Deleting another object leaves it.
+TEST_F(BuildLoopTest, DeletingTheObjectEmptiesItsLoops) {
+  useDatabase();
+  convertUbiquitin();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(vkge(), 1);
+  clLoops();
+  ASSERT_EQ(searchLoops(atom(45, "c"), atom(49, "c"), 1, 0.1), 1) << reported;
+  ASSERT_EQ(NumberOfLoops(), 1);
+  run("delete object a_1ubi.\n");
+  EXPECT_EQ(NumberOfLoops(), 1);
+  run("delete object a_u1.\n");
+  EXPECT_EQ(NumberOfLoops(), 0);
+}
+
 }  // namespace buildloop_test
