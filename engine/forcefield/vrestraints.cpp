@@ -36,6 +36,8 @@ int fail(S_OB* ob, int lineNo) {
 
 int restraintLine(const char* line, S_RS* r) {
   double w;
+  // "rs" alone: the kind letter and the fields after it are missing.
+  if (!line[2]) return 0;
   if (ffScan(line + 3, "%31s%lf%lf%lf", r->name, &r->e, &w, &r->prob) != 4) return 0;
   if (r->prob < 0) return wrer("[2375]  bad probability in vrestraint :\n%s", line);
   r->kind = line[2] == 'e' ? 0 : line[2] == 'r' ? 2 : 1;

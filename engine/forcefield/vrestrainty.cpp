@@ -26,6 +26,8 @@ int fail(int lineNo) {
 }
 
 int typeLine(const char* line, S_RSTY* t) {
+  // "rs" alone: the kind letter and the fields after it are missing.
+  if (!line[2]) return 0;
   t->kind = line[2] == 'e' ? 0 : line[2] == 'r' ? 2 : 1;
   double width;
   if (ffScan(line + 3, "%31s%lf%lf%lf", t->name, &t->energy, &width, &t->prob) != 4) return 0;

@@ -89,6 +89,8 @@ TEST_F(RsTest, ErrorsFreeAllTheObjectsRestraints) {
       {"va a 1 phi 0 10\n", "[3601] while reading restraint from line 1"},
       {"rs aa -1 1.0 0.3\n", "[3601]"},
       {"rs aa -1 0.5 0.3\nva a 1 phi 0 0\n", "[3601]"},
+      // The keyword alone at the end of the file: nothing read past it.
+      {"rs", "[3601] while reading restraint from line 1"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(read(kOne), 1);

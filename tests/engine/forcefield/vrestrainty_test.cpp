@@ -67,6 +67,8 @@ TEST_F(RstyTest, ErrorsFreeBothTables) {
       {"rs aa -1 0.5 0.1\nva ala 1 phi x 1\n", "[3600] while reading restraint from line 2, file built-in vekrst"},
       {"va ala 1 phi 1 1\n", "[3600] while reading restraint from line 1"},
       {"rs aa -1 0.5\n", "[3600]"},
+      // The keyword alone at the end of the file: nothing read past it.
+      {"rs", "[3600] while reading restraint from line 1"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(read("rs ok 1 1 1\n"), 1);
