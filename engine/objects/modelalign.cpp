@@ -9,6 +9,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/sequence/align2sel.h"  // sync_alre
+#include "engine/sequence/alignrec.h"   // alignmentRow
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
@@ -34,14 +35,6 @@ bool fixedName(const char* n) {
 
 // Name length up to four characters.
 size_t nameLength(const char* n) { return strnlen(n, 4); }
-
-// The row of the sequence in the alignment; -1 when it is not a member.
-int rowOf(const S_VAAL* a, const S_VASE* s) {
-  if (!s || !a->se || !a->al) return -1;
-  for (int k = 0; k < a->nseq; k++)
-    if (a->se[k] == s && a->al[k]) return k;
-  return -1;
-}
 
 // Residues outside the sequence leave the slot; the others get their
 // sequence index in tmpIndex.
@@ -102,7 +95,7 @@ int vkAlign2mol(S_ML* a, S_ML* b, S_VAAL* alignment, int slotA, int slotB, S_AT*
   if (firstB) *firstB = nullptr;
   if (!a || !b || !alignment) return wrer("[798] external alignment needs sequences, linked to molecules");
   if (!a->seq || !b->seq) return wrer("[798] external alignment needs sequences, linked to molecules");
-  const int ra = rowOf(alignment, a->seq), rb = rowOf(alignment, b->seq);
+  const int ra = alignmentRow(alignment, a->seq), rb = alignmentRow(alignment, b->seq);
   if (ra < 0 || rb < 0)
     return wrer("[799] alignment %s doesn't contain sequence %s", alignment->name, (ra < 0 ? a : b)->seq->name);
   const uint32_t bitA = slotBit(slotA), bitB = slotBit(slotB);

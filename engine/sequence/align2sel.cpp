@@ -15,6 +15,7 @@
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/sequence/aligncodes.h"
+#include "engine/sequence/alignrec.h"    // alignmentRow
 #include "engine/sequence/seqalign.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -86,18 +87,10 @@ std::vector<S_ML*> selectedMolecules(const S_OB* ob, uint32_t bit) {
   return list;
 }
 
-// The row of the sequence in the alignment; -1 when it is not a member.
-int rowOf(const S_VAAL* a, const S_VASE* s) {
-  if (!s || !a->se || !a->al) return -1;
-  for (int k = 0; k < a->nseq; k++)
-    if (a->se[k] == s && a->al[k]) return k;
-  return -1;
-}
-
 // sync_alre along the rows of the two molecules' linked sequences in
 // alignment a; 0 after "[1595]".
 int syncThrough(const S_VAAL* a, S_ML* m1, S_ML* m2, int slotA, int slotB) {
-  const int r1 = rowOf(a, m1->seq), r2 = rowOf(a, m2->seq);
+  const int r1 = alignmentRow(a, m1->seq), r2 = alignmentRow(a, m2->seq);
   if (r1 < 0 || r2 < 0) {
     const S_ML* missing = r1 < 0 ? m1 : m2;
     return wrer("[1595] alignment %s doesn't contain sequence %s", a->name,

@@ -73,3 +73,10 @@ char* tralms(const S_VAAL* a, char* buffer, int start, int n) {
   if (!a || !a->mask || !buffer) return nullptr;
   return alignrec::copyRange(a->mask, buffer, start, n);
 }
+
+int alignmentRow(const S_VAAL* a, const S_VASE* s) {
+  if (!a || !s || !a->se || !a->al) return -1;
+  for (int k = 0; k < a->nseq; k++)
+    if (a->se[k] == s && a->al[k]) return k;
+  return -1;
+}

@@ -1,10 +1,11 @@
 // What is read off a finished alignment record: the identity count of its
-// members and its annotation lines (comment lines, mask line) over a
-// column range, for the writers.
+// members, its annotation lines (comment lines, mask line) over a column
+// range for the writers, and the row of a member sequence.
 #ifndef VKB_ENGINE_SEQUENCE_ALIGNREC_H
 #define VKB_ENGINE_SEQUENCE_ALIGNREC_H
 
 struct S_VAAL;
+struct S_VASE;
 
 // The identity of the alignment: nID, the columns in which every member has
 // a residue and all are the same byte (with one member, the columns in
@@ -24,5 +25,9 @@ char* tralde(const S_VAAL* alignment, char* buffer, int line, int start, int n);
 // terminated and never read past the line's end. Null when the alignment
 // has no mask line.
 char* tralms(const S_VAAL* alignment, char* buffer, int start, int n);
+
+// The row of the sequence in the alignment (a member with its column map);
+// -1 when it is not a member.
+int alignmentRow(const S_VAAL* alignment, const S_VASE* sequence);
 
 #endif
