@@ -23,6 +23,7 @@
 #include "engine/objects/objnames.h"        // rest, atst
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"         // S_RETY
+#include "engine/objects/selslots.h"        // obFirstAtom
 #include "engine/objects/unfixall.h"        // unfixAll
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"    // compileLists, vkRedraw
@@ -331,6 +332,38 @@ int widen(int k) {
   return k + 1;
 }
 
+// The object's positions and internal coordinates, to go back to.
+struct Snapshot {
+  std::vector<S_AT*> atoms;
+  std::vector<double> values;  // x, y, z, bond, angle, torsion per atom
+
+  void take(S_OB* ob) {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      if (!a->vk) continue;
+      atoms.push_back(a);
+      values.insert(values.end(), {a->x, a->y, a->z, a->vk->bond, a->vk->angle, a->vk->torsion});
+    }
+  }
+  void restore() const {
+    for (size_t i = 0; i < atoms.size(); i++) {
+      const double* v = &values[6 * i];
+      S_AT* a = atoms[i];
+      a->x = v[0], a->y = v[1], a->z = v[2];
+      a->vk->bond = v[3], a->vk->angle = v[4], a->vk->torsion = v[5];
+    }
+  }
+};
+
+// The atoms a built loop places (the residues between its anchors' and
+// the N of C-out's residue with its hydrogen) lose their tethers: pulled
+// back onto the template they would tear the loop from its anchors.
+void releaseTethers(const S_LOOP& lp) {
+  S_AT* caout = up(lp.atout);
+  S_RE* after = lp.atin && lp.atin->re ? lp.atin->re->next : nullptr;
+  for (S_AT* a = after ? after->firstAtom : nullptr; a && a != caout; a = a->next)
+    if (a->vk) a->vk->tetherTo = nullptr;
+}
+
 }  // namespace buildloop
 
 void ReviseLoops() {
@@ -356,6 +389,10 @@ void LoopCheck() {
   const bool info = settingOn("l_info");
   if (info) wrou("\nBuilding loops: \n");
   S_LOOP* lp = loopArray();
+  // Searching and ranking apply windows as they go; the chosen ones are
+  // applied to the model as it came.
+  Snapshot before;
+  before.take(sh->cuob);
   for (int k = 0; k < NumberOfLoops(); k++) {
     freeVariables();
     searchLoops(lp[k].atin, lp[k].atout, 0, 0.1);
@@ -375,12 +412,16 @@ void LoopCheck() {
   std::vector<std::string> code(static_cast<size_t>(n));
   for (int k = 0; k < n; k++) tabulateLoop(k, &first[static_cast<size_t>(k)], &code[static_cast<size_t>(k)]);
   if (info) wrou(" Info> Summary: %d loops built in a_%s.\n", n, sh->cuob->name);
+  before.restore();
   for (int k = 0; k < n; k++) {
     const size_t i = static_cast<size_t>(k);
     if (first[i] > 0) {
+      // The window's shape on the model, closed onto the anchors where
+      // the template put them.
       double best = 0;
-      searchOneLoop(lp[k].atin, lp[k].atout, first[i], LPSM_APPLY, nullptr, &best, 0);
+      searchOneLoop(lp[k].atin, lp[k].atout, first[i], LPSM_APPLY | LPSM_REFINE, nullptr, &best, 0);
       AdjustO(lp[k].atin->next);
+      releaseTethers(lp[k]);
     }
     if (info)
       wrou(" Info>  %s:%d  Conf: %s  rmsd: %.2f Nof: %d\n", rest(lp[k].atin->re), lp[k].atout->re->number,

@@ -11,7 +11,7 @@
 #include "engine/forcefield/minimize.h"   // vekminimize
 #include "engine/forcefield/termstack.h"  // pushTerms, popTerms
 #include "engine/objects/ictree.h"        // vkge
-#include "engine/objects/loopclose.h"     // vkcoatl
+#include "engine/objects/loopclose.h"     // vkcoatl, StickLoop
 #include "engine/objects/objgeom.h"       // placementFromPositions
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"      // obFirstAtom
@@ -149,6 +149,7 @@ int refineLoop(S_AT* cin, S_AT* cout, const double anchor[3][3]) {
     targets[i].prev = tethered[i];
     sh->lptz[i] = &targets[i];
   }
+  const double cinTorsion = cin->vk->torsion;
   vkcoatl(top);
   pushFixed();
   freeLoopTorsions(top, cin);
@@ -157,10 +158,25 @@ int refineLoop(S_AT* cin, S_AT* cout, const double anchor[3][3]) {
   for (int i = 0; i < 3; i++) sh->lptz[i] = saved[i];
   popMasks();
   if (!vkge()) ok = 0;
+  // The anchors go back through the variables, so that a rebuild from
+  // them keeps the loop joined: C-in by its own torsion (its tree
+  // ancestors never moved), then the loop's end is closed exactly onto
+  // CA-out and C-out in their places, which the minimisation only brings
+  // near when the torsion energy pulls against the tethers.
+  cin->vk->torsion = cinTorsion;
+  S_AT* nout = up(up(cout));
+  vkcoatl(nout);
+  for (int i = 1; i < 3; i++) place(tethered[i], anchor[i]);
   for (int i = 0; i < 2; i++)
     if (end[i]) place(end[i], endAt[i]);
+  if (StickLoop(cin, cout) < 0) ok = 0;
+  // What the closure leaves: the mean squared deviation of its distances
+  // at the loop's end from their targets.
+  int nc = 0;
+  const S_LPCON* con = loopConstraints(&nc);
+  double left = 0;
+  for (int i = 0; i < nc; i++) left += (con[i].dist - con[i].targ) * (con[i].dist - con[i].targ);
+  if (nc > 0) sh->terms[TM_TZ].val = left / nc;
   measureHanging(cout);
-  for (int i = 0; i < 3; i++)
-    if (tethered[i]) place(tethered[i], anchor[i]);
   return ok;
 }

@@ -144,10 +144,38 @@ inline void measure(S_AT* a, Measured what) {
   }
 }
 
+// A loop to be closed takes the bond lengths and angles that the window
+// has between its own atoms: those of the model may join a gap's far end
+// across the gap. Bonds and angles that reach C-in stay the model's, and
+// CA-out takes them from the window's alpha carbon in its place.
+inline void windowShape(const Scan& sc, S_AT* a, const double* caWindow) {
+  if (a == sc.cout || !a->vk) return;
+  S_AT* p = up(a);
+  S_AT* g = up(p);
+  S_AT* gg = up(g);
+  if (!p || !g || !gg || p == sc.cin) return;
+  double at[3], pp[3], gp[3], ggp[3];
+  if (a == sc.caout) std::memcpy(at, caWindow, sizeof at);
+  else atomPos(a, at);
+  atomPos(p, pp), atomPos(g, gp), atomPos(gg, ggp);
+  double bond, angle, torsion;
+  if (!xyztoad(ggp, gp, pp, at, &bond, &angle, &torsion)) return;
+  a->vk->bond = bond;
+  if (g != sc.cin) a->vk->angle = angle;
+}
+
 // Step e and f: the window's fitted backbone onto the loop.
 inline void applyWindow(const Scan& sc, const S_LPWALK& w, int s, const double* rm) {
   bool bug = settingOn("l_bug");
   if (bug) wrou(" >>> xi's = ");
+  // A loop to be closed (refineLoop) keeps C-in and its O where they are:
+  // C-in is an anchor, and the window's own place for it carries the error
+  // of the fit. They take the window's places only while the loop's
+  // torsions are measured, so that the peptide bond after C-in is measured
+  // within the window.
+  const bool refine = sc.mode & LPSM_REFINE;
+  double cinAt[3], oinAt[3];
+  atomPos(sc.cin, cinAt), atomPos(sc.oin, oinAt);
   double p[3];
   int k = sc.n;
   for (S_AT* a = up(sc.caout); a; a = up(a)) {
@@ -180,12 +208,17 @@ inline void applyWindow(const Scan& sc, const S_LPWALK& w, int s, const double* 
   // A loop to be closed (refineLoop) takes only the window's torsions: its
   // bond lengths and angles stay the model's, where the fitted window's
   // would stretch the bonds that join it to the anchors.
-  const Measured what = sc.mode & LPSM_REFINE ? MEASURE_TORSIONS : sc.mode & LPSM_KEEPNEXT ? MEASURE_FREE : MEASURE_ALL;
+  const Measured what = refine ? MEASURE_TORSIONS : sc.mode & LPSM_KEEPNEXT ? MEASURE_FREE : MEASURE_ALL;
+  double caWindow[3];
+  move(rm, w.res[s + sc.n] + 3, caWindow);
   for (S_AT* a = sc.cout; a; a = up(a)) {
+    if (refine && a == sc.cin) break;
     measure(a, what);
+    if (refine) windowShape(sc, a, caWindow);
     if ((named(a, "c") || named(a, "vtc")) && named(a->next, "o")) measure(a->next, what);
     if (a == sc.cin) break;
   }
+  if (refine) setPos(sc.cin, cinAt), setPos(sc.oin, oinAt);
 }
 
 // The checks of step 1; 1 when the loop is sound.
@@ -377,6 +410,9 @@ int searchOneLoop(S_AT* cin, S_AT* cout, int count, unsigned long long mode, S_L
           m->vk->torsion -= sc->oout->vk->torsion;
         }
       } else {
+        // A window applied for good is closed onto the anchors as the
+        // stored loops are.
+        if ((mode & LPSM_REFINE) && !refineLoop(cin, cout, sc->anchor)) break;
         AddAtoms(cin, cout);
         LoopEnEst(cout, cin);
       }

@@ -118,12 +118,16 @@ struct Walk {
 // Moves the model molecule by the fit of its first aligned residue's
 // backbone onto the template's, then measures anew the variables that
 // place the molecule (its leading virtual atoms and first real atom).
+// The fit takes N, CA and C: where the O of the model residue lies
+// depends on its psi, still the library's, and an O in the fit would
+// tilt the residue and tear the unaligned residues in front of it from
+// the copied N.
 int fitFirstResidue(const Walk& w, const S_RE* mr, const S_RE* tr) {
-  double model[4][3], templ[4][3];
-  double* mp[4];
-  double* tp[4];
+  double model[3][3], templ[3][3];
+  double* mp[3];
+  double* tp[3];
   int n = 0, present = 0;
-  for (const char* name : {"c", "n", "o", "ca"}) {
+  for (const char* name : {"c", "n", "ca"}) {
     const S_AT* a = atomIn(mr, name);
     if (!a) continue;
     present++;
@@ -135,7 +139,7 @@ int fitFirstResidue(const Walk& w, const S_RE* mr, const S_RE* tr) {
     tp[n] = templ[n];
     n++;
   }
-  if (n < 4 && (n < 3 || n < present)) return 1;
+  if (n < 3 || n < present) return 1;
   double rm[16], deviation = 0;
   if (!superd(tp, mp, nullptr, n, rm, &deviation)) return 0;
   // The whole molecule moves: the atoms not copied later keep their

@@ -156,6 +156,28 @@ protected:
           if (!std::strcmp(a->name, name)) return a;
     return nullptr;
   }
+  static S_AT* named(const S_RE* re, const char* name) {
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
+      if (!std::strcmp(a->name, name)) return a;
+    return nullptr;
+  }
+  // Every N-CA bond 1.46 and every peptide bond C-N 1.33 Angstrom long,
+  // within 0.1.
+  static void expectPeptideBonds(const S_ML* ml) {
+    const S_RE* previous = nullptr;
+    for (const S_RE* re = ml->firstRes; re; re = re->next) {
+      if (!isSequenceResidue(re)) continue;
+      S_AT* n = named(re, "n");
+      S_AT* ca = named(re, "ca");
+      ASSERT_TRUE(n && ca) << re->number << re->ins;
+      EXPECT_NEAR(distance(n, ca), 1.46, 0.1) << "N-CA of " << re->number << re->ins;
+      S_AT* c = previous ? named(previous, "c") : nullptr;
+      if (c) {
+        EXPECT_NEAR(distance(c, n), 1.33, 0.1) << "C-N before " << re->number << re->ins;
+      }
+      previous = re;
+    }
+  }
   // Every alpha carbon of the model lies within tolerance of the same
   // residue number's in 1ubi.
   void expectOnUbiquitin(const S_ML* model, double tolerance) {
@@ -461,6 +483,9 @@ TEST_F(BuildModelTest, HaemoglobinBetaOnAlpha) {
     b.push_back({real[offset + i]->x, real[offset + i]->y, real[offset + i]->z});
   }
   EXPECT_LT(fittedRmsd(a, b), 3.0);
+  // The loops are joined to the copied chain by sound bonds, and so is
+  // the unaligned residue in front.
+  expectPeptideBonds(model->firstMol);
 }
 
 // smoothAli on small alignments of three-letter members.

@@ -111,7 +111,7 @@ protected:
   S_OB* ob = nullptr;
 };
 
-// Every stored loop is closed: the peptide bond after it and the alpha
+// Every stored loop is closed: the bonds at both its ends and the alpha
 // carbons along it at their lengths, its anchors and every atom outside
 // the loop where they were, the closure in the conformation's "tz"; the
 // loops are the database's, not the model's. A loop with a proline and
@@ -130,6 +130,10 @@ TEST_F(LoopRefineTest, StoredLoopsAreClosed) {
     double moved = 0;
     for (int k = 1; k < sh->ak->count; k++) {
       ASSERT_EQ(loadConf(sh->ak, k, CONF_NO_REDRAW), 1);
+      // The bonds at both of the loop's ends.
+      EXPECT_NEAR(distance(atom(l[0], "c"), atom(l[0] + 1, "n")), 1.33, 0.1) << k;
+      EXPECT_NEAR(distance(atom(l[1], "n"), atom(l[1], "ca")), 1.46, 0.1) << k;
+      EXPECT_NEAR(distance(atom(l[1] - 1, "c"), atom(l[1], "n")), 1.33, 0.1) << k;
       EXPECT_NEAR(distance(atom(l[1], "c"), atom(l[1] + 1, "n")), 1.33, 0.1) << k;
       for (int r = l[0]; r <= l[1]; r++) EXPECT_NEAR(distance(atom(r, "ca"), atom(r + 1, "ca")), 3.8, 0.3) << k << " " << r;
       EXPECT_LT(sh->terms[TM_TZ].val, 0.01) << k;
@@ -140,7 +144,7 @@ TEST_F(LoopRefineTest, StoredLoopsAreClosed) {
         if (a->re->number > l[0] && a->re->number <= l[1]) {
           moved = std::fmax(moved, d);
         } else if (anchor) {
-          EXPECT_LT(d, 0.5) << k << " " << a->name;
+          EXPECT_LT(d, 0.05) << k << " " << a->name;
         } else if (a->re->number < l[0] || a->re->number > l[1]) {
           EXPECT_LT(d, 0.05) << k << " " << a->re->number << a->name;
         }
