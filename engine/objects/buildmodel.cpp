@@ -36,7 +36,8 @@
 #include "engine/objects/unfixall.h"           // unfixAll
 #include "engine/projectfile/functions_services.h"  // pP, smoothAli
 #include "engine/sequence/align2sel.h"         // alignTexts
-#include "engine/sequence/alignrec.h"          // ID_al
+#include "engine/sequence/alignrec.h"          // ID_al, alignmentRow
+#include "engine/sequence/mcali.h"             // residueCount
 #include "engine/sequence/seqdistance.h"       // al2WLdimt
 #include "engine/shell/cmwords.h"
 #include "engine/shell/copyvar.h"
@@ -70,13 +71,6 @@ bool info() { return settingOn("l_info"); }
 
 const char* aliName(const S_VAAL* a) { return a->name[0] ? a->name : "ali_"; }
 
-// The row of sequence s in the alignment; -1 when it is not a member.
-int rowOf(const S_VAAL* a, const S_VASE* s) {
-  if (!a || !s || !a->se || !a->al) return -1;
-  for (int k = 0; k < a->nseq; k++)
-    if (a->se[k] == s && a->al[k]) return k;
-  return -1;
-}
 
 // A name is free when the name table does not know it (a number reads as
 // a constant).
@@ -173,12 +167,6 @@ int readTemplates(Job& j, bool exact) {
   return 1;
 }
 
-int residueCount(const S_ML* ml) {
-  int n = 0;
-  for (const S_RE* re = ml->firstRes; re; re = re->next) n++;
-  return n;
-}
-
 // Step 4: the targets, molecules of input= or sequence arguments.
 int readTargets(Job& j, int inputSlot) {
   if (j.input) {
@@ -186,7 +174,7 @@ int readTargets(Job& j, int inputSlot) {
     const uint32_t bit = slotBit(j.targetSlot);
     forMolecules([&](S_OB* ob, S_ML* ml) {
       if (!(ob->selMask & bit) || !(ml->selMask & bit)) return;
-      if (!ml->seq && (residueCount(ml) < 2 || !mkmlse(ml, 0, nullptr))) {
+      if (!ml->seq && (mcali::residueCount(ml) < 2 || !mkmlse(ml, 0, nullptr))) {
         ml->tmpl = TMPL_UNUSABLE;
         return;
       }
@@ -222,10 +210,10 @@ void pairByAlignments(Job& j) {
   for (size_t k = 0; k < j.items.size(); k++) {
     for (size_t i = 0; i < j.alignments.size() && !j.items[k].al; i++) {
       S_VAAL* a = j.alignments[i];
-      if (!a || rowOf(a, j.items[k].se) < 0) continue;
+      if (!a || alignmentRow(a, j.items[k].se) < 0) continue;
       S_ML* found = nullptr;
       forMolecules([&](S_OB*, S_ML* ml) {
-        if (!found && ml->tmpl == TMPL_AVAILABLE && rowOf(a, ml->seq) >= 0) found = ml;
+        if (!found && ml->tmpl == TMPL_AVAILABLE && alignmentRow(a, ml->seq) >= 0) found = ml;
       });
       if (found) take(j, static_cast<int>(k), i, found);
     }
@@ -248,7 +236,7 @@ void pairByRelinking(Job& j) {
   for (size_t k = 0; k < j.items.size(); k++) {
     for (size_t i = 0; i < j.alignments.size() && !j.items[k].al; i++) {
       S_VAAL* a = j.alignments[i];
-      if (!a || rowOf(a, j.items[k].se) < 0) continue;
+      if (!a || alignmentRow(a, j.items[k].se) < 0) continue;
       for (int r = 0; r < a->nseq && !j.items[k].al; r++) {
         S_VASE* member = a->se[r];
         if (!member || member == j.items[k].se) continue;
@@ -413,7 +401,7 @@ int beforeCut(S_MODTARG& t, Rows& r) {
   int row = -1;
   if (!saveSe(&t, &se, &al, &row)) return 0;
   r.t = row;
-  r.m = rowOf(al, t.tmpl->seq);
+  r.m = alignmentRow(al, t.tmpl->seq);
   if (r.m < 0) return wrer("[817] assertion failed in buildModel(): corrupt alignment for %s , no numt2", t.se->name);
   return 1;
 }
@@ -496,9 +484,9 @@ int trimEnd(const Job& j, S_MODTARG& t, Rows& r) {
 int applyMargins(Job& j, S_MODTARG& t) {
   if (j.g > 0 && !smoothCopy(j, t)) return 0;
   Rows r;
-  r.t = rowOf(t.al, t.se);
+  r.t = alignmentRow(t.al, t.se);
   if (r.t < 0) return wrer("[816] assertion failed in buildModel(): corrupt alignment for %s , no numt1", t.se->name);
-  r.m = rowOf(t.al, t.tmpl->seq);
+  r.m = alignmentRow(t.al, t.tmpl->seq);
   if (r.m < 0) return wrer("[817] assertion failed in buildModel(): corrupt alignment for %s , no numt2", t.se->name);
   if (j.input) return 1;
   return trimStart(j, t, r) && trimLoops(j, t, r) && trimEnd(j, t, r);
@@ -700,7 +688,7 @@ int saveSe(S_MODTARG* t, S_VASE** newSequence, S_VAAL** newAlignment, int* row) 
   if (t->inse) {
     *newSequence = t->se;
     *newAlignment = t->al;
-    *row = rowOf(t->al, t->se);
+    *row = alignmentRow(t->al, t->se);
     return *row >= 0 ? 1 : wrer("[801] vek-absurd in saveSe()");
   }
   char name[128];
@@ -724,7 +712,7 @@ int saveSe(S_MODTARG* t, S_VASE** newSequence, S_VAAL** newAlignment, int* row) 
     t->inal = t->al;
     t->al = a;
   }
-  const int r = rowOf(t->al, t->se);
+  const int r = alignmentRow(t->al, t->se);
   if (r < 0) return wrer("[801] vek-absurd in saveSe()");
   t->al->se[r] = s;
   t->inse = t->se;
