@@ -177,6 +177,31 @@ inline bool writeFile(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(f);
 }
 
+// An entry a test database is written from, with the Debian package that
+// ships it.
+struct Source {
+  std::string path;
+  const char* code;
+  const char* package;
+};
+
+// Writes the backbones of the sources into the database file path; false
+// with *missing naming the first source that could not be read and its
+// package.
+inline bool writeDatabase(const std::vector<Source>& sources, const std::string& path, std::string* missing) {
+  std::vector<Chain> chains;
+  for (const Source& s : sources) {
+    std::vector<Chain> c = readPdb(s.path, s.code);
+    if (c.empty()) {
+      *missing = s.path + " missing: install the Debian package " + s.package;
+      return false;
+    }
+    chains.insert(chains.end(), c.begin(), c.end());
+  }
+  *missing = path + " cannot be written";
+  return writeFile(path, encode(chains).bytes);
+}
+
 }  // namespace loopdbwriter
 
 #endif
