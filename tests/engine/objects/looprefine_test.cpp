@@ -55,13 +55,9 @@ protected:
   }
   // A loop database of structures other than ubiquitin, named in LIBRARY.lps.
   void useDatabase() {
-    const std::vector<loopdbwriter::Source> sources = {{"/usr/share/pymol/data/tut/1hpv.pdb", "1hpv", "pymol-data"},
-                              {"/usr/share/EMBOSS/test/data/structure/2hhb.ent", "2hhb", "emboss-test"},
-                              {std::string(kProdyDir) + "pdb3o21.pdb", "3o21", "python3-prody-tests"},
-                              {std::string(kProdyDir) + "pdb3mht.pdb", "3mht", "python3-prody-tests"}};
     const std::string path = home + "/loops.lps";
     std::string missing;
-    ASSERT_TRUE(loopdbwriter::writeDatabase(sources, path, &missing)) << missing;
+    ASSERT_TRUE(loopdbwriter::writeDatabase(loopdbwriter::otherThanUbiquitin(), path, &missing)) << missing;
     setString("LIBRARY.lps", path);
   }
   // 1ubi of python3-prody-tests converted to the internal-coordinate
