@@ -37,6 +37,13 @@ inline void requireData(const char* path, const char* package) {
   std::exit(1);
 }
 
+// Stops the benchmark when the peer program at path is not installed.
+inline void requireProgram(const char* path, const char* package) {
+  if (access(path, X_OK) == 0) return;
+  std::fprintf(stderr, "%s is missing: scripts/setup installs it with %s\n", path, package);
+  std::exit(1);
+}
+
 // Writes a copy of the PDB file from without its water records to to.
 inline bool withoutWaters(const char* from, const std::string& to) {
   std::ifstream in(from);

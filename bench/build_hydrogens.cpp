@@ -67,10 +67,7 @@ BENCHMARK(PeerObabel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   vkbbench::requireData(kEntry, vkbbench::k4jsvPackage);
-  if (access("/usr/bin/obabel", X_OK) != 0) {
-    std::fprintf(stderr, "/usr/bin/obabel is missing: scripts/setup installs it with openbabel\n");
-    return 1;
-  }
+  vkbbench::requireProgram("/usr/bin/obabel", "openbabel");
   std::string home;
   if (!vkbbench::startShell("build_hydrogens", &home)) return 1;
   vkbbench::silence(true);

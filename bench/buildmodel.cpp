@@ -25,20 +25,16 @@ bool setUp() {
   if (!vkbbench::startShell("buildmodel", &home)) return false;
   vkbbench::silence(true);
   vkbbench::quiet("l_confirm");
-  std::vector<loopdbwriter::Chain> db;
-  for (auto [path, code] :
-       {std::pair<std::string, const char*>{testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb", "1ubi"},
-        {"/usr/share/pymol/data/tut/1hpv.pdb", "1hpv"},
-        {"/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb", "4jsv"}}) {
-    std::vector<loopdbwriter::Chain> c = loopdbwriter::readPdb(path, code);
-    if (c.empty()) {
-      std::fprintf(stderr, "%s missing (packages pymol-data, python3-pdbfixer)\n", path.c_str());
-      return false;
-    }
-    db.insert(db.end(), c.begin(), c.end());
-  }
   const std::string path = home + "/bench.lps";
-  if (!loopdbwriter::writeFile(path, loopdbwriter::encode(db).bytes)) return false;
+  std::string missing;
+  if (!loopdbwriter::writeDatabase({{testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb", "1ubi", "vkb sources"},
+                                    {"/usr/share/pymol/data/tut/1hpv.pdb", "1hpv", "pymol-data"},
+                                    {"/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb", "4jsv",
+                                     "python3-pdbfixer"}},
+                                   path, &missing)) {
+    std::fprintf(stderr, "%s\n", missing.c_str());
+    return false;
+  }
   const char* hb = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
   ok = vkbbench::run("LIBRARY.lps = \"" + path + "\"\n") &&
        vkbbench::run(std::string("read pdb \"") + hb + "\" mute\n") && sh->firstObject;

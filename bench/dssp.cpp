@@ -87,10 +87,7 @@ BENCHMARK(Peer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   vkbbench::requireData(k4jsv, vkbbench::k4jsvPackage);
-  if (access("/usr/bin/mkdssp", X_OK) != 0) {
-    std::fprintf(stderr, "/usr/bin/mkdssp is missing: scripts/setup installs it with dssp\n");
-    return 1;
-  }
+  vkbbench::requireProgram("/usr/bin/mkdssp", "dssp");
   if (!vkbbench::startShell("dssp", &home)) return 1;
   vkbbench::silence(false);
   // The residue library loads once per shell: not part of any read.

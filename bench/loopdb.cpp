@@ -42,15 +42,13 @@ bool setUp() {
   if (!vkbbench::startShell("loopdb", &home)) return false;
   vkbbench::silence(true);
   std::vector<loopdbwriter::Chain> pool;
-  for (auto [path, code] : {std::pair<std::string, const char*>{testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb", "1ubi"},
-                            {"/usr/share/pymol/data/tut/1hpv.pdb", "1hpv"},
-                            {"/usr/share/EMBOSS/test/data/structure/2hhb.ent", "2hhb"}}) {
-    std::vector<loopdbwriter::Chain> c = loopdbwriter::readPdb(path, code);
-    if (c.empty()) {
-      std::fprintf(stderr, "%s missing (packages pymol-data, emboss-test)\n", path.c_str());
-      return false;
-    }
-    pool.insert(pool.end(), c.begin(), c.end());
+  std::string missing;
+  if (!loopdbwriter::readEntries({{testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb", "1ubi", "vkb sources"},
+                                  {"/usr/share/pymol/data/tut/1hpv.pdb", "1hpv", "pymol-data"},
+                                  {"/usr/share/EMBOSS/test/data/structure/2hhb.ent", "2hhb", "emboss-test"}},
+                                 &pool, &missing)) {
+    std::fprintf(stderr, "%s\n", missing.c_str());
+    return false;
   }
   std::vector<loopdbwriter::Chain> db;
   size_t residues = 0;

@@ -237,10 +237,7 @@ bool otherMaps() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (access("/usr/bin/pymol", X_OK) != 0) {
-    std::fprintf(stderr, "/usr/bin/pymol is missing: install the pymol package\n");
-    return 1;
-  }
+  vkbbench::requireProgram("/usr/bin/pymol", "pymol");
   if (!vkbbench::startShell("mapcontour", &home)) return 1;
   vkbbench::silence(true);
   generate();

@@ -24,7 +24,7 @@
 #include "engine/objects/loopclose.h"          // ReStGeom
 #include "engine/objects/looptable.h"          // clLoops, WriTemTab
 #include "engine/objects/molseq.h"             // mkmlse
-#include "engine/objects/objgeom.h"            // cotoad
+#include "engine/objects/objgeom.h"            // placementFromPositions
 #include "engine/objects/objnames.h"           // mlst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -584,18 +584,15 @@ void autoLinkModel(const S_MODTARG& t, S_ML* m) {
 S_AT* parentOf(const S_AT* a) { return a && a->vk ? a->vk->parent : nullptr; }
 
 // Step 11's first part: the tethered atoms' variables from their places.
+// The torsion masters first: a phase angle is measured against its
+// master's new torsion.
 void measureTethered(S_OB* ob) {
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-    if (!a->vk || !a->vk->tetherTo) continue;
-    S_AT* p = parentOf(a);
-    S_AT* g = parentOf(p);
-    S_AT* h = parentOf(g);
-    if (h) cotoad(h, g, p, a, &a->vk->bond, &a->vk->angle, &a->vk->torsion);
-  }
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
-    if (a->vk && a->vk->tetherTo && a->vk->tKind == 0 && a->vk->phaseBase && a->vk->phaseBase != a &&
-        a->vk->phaseBase->vk)
-      a->vk->torsion -= a->vk->phaseBase->vk->torsion;
+  for (int phase = 0; phase < 2; phase++)
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      if (!a->vk || !a->vk->tetherTo) continue;
+      const bool phaseAngle = a->vk->tKind == 0 && a->vk->phaseBase && a->vk->phaseBase != a && a->vk->phaseBase->vk;
+      if (phaseAngle == (phase == 1)) placementFromPositions(a);
+    }
 }
 
 // Hydrogens left at maxBfactor take 1.2 times their bond atom's; virtual

@@ -95,6 +95,22 @@ S_AT* after(S_AT* a, int n) {
   return a;
 }
 
+
+// The backbone and beta atoms of the loop after C-in's residue up to end,
+// each with its save slot of buf (position, torsion, angle, bond): the
+// number of atoms, or -1 after the message when they overrun the slots.
+template <class F>
+int eachSavedAtom(S_AT* atin, S_AT* end, double (*buf)[6], F f) {
+  if (!atin || !atin->re || !atin->re->next) return 0;
+  int n = 0;
+  for (S_AT* a = atin->re->next->firstAtom; a && a != end; a = a->next) {
+    if (!a->vk || !(named(a, "c") || named(a, "o") || named(a, "ca") || named(a, "cb") || named(a, "n"))) continue;
+    if (n >= LOOP_MAX_ATOMS) return wrer("loop too long to save (more than %d atoms)", LOOP_MAX_ATOMS), -1;
+    f(a, buf[n++]);
+  }
+  return n;
+}
+
 }  // namespace loopclose
 
 S_LPCON* loopConstraints(int* n) {
@@ -262,31 +278,18 @@ int StickLoop(S_AT* stop, S_AT* end) {
 }
 
 int SaveAtoms(S_AT* atin, S_AT* end, double (*buf)[6]) {
-  using namespace loopclose;
-  if (!atin || !atin->re || !atin->re->next) return 0;
-  int n = 0;
-  for (S_AT* a = atin->re->next->firstAtom; a && a != end; a = a->next) {
-    if (!a->vk || !(named(a, "c") || named(a, "o") || named(a, "ca") || named(a, "cb") || named(a, "n"))) continue;
-    if (n >= LOOP_MAX_ATOMS) return wrer("loop too long to save (more than %d atoms)", LOOP_MAX_ATOMS), -1;
-    double* e = buf[n++];
+  return loopclose::eachSavedAtom(atin, end, buf, [](S_AT* a, double* e) {
     e[0] = a->x, e[1] = a->y, e[2] = a->z;
     e[3] = a->vk->torsion, e[4] = a->vk->angle, e[5] = a->vk->bond;
-  }
-  return n;
+  });
 }
 
 int RestAtoms(S_AT* atin, S_AT* end, double (*buf)[6]) {
-  using namespace loopclose;
-  if (!atin || !atin->re || !atin->re->next) return 0;
-  int n = 0;
-  for (S_AT* a = atin->re->next->firstAtom; a && a != end; a = a->next) {
-    if (!a->vk || !(named(a, "c") || named(a, "o") || named(a, "ca") || named(a, "cb") || named(a, "n"))) continue;
-    if (n >= LOOP_MAX_ATOMS) return wrer("loop too long to save (more than %d atoms)", LOOP_MAX_ATOMS), -1;
-    const double* e = buf[n++];
+  const int n = loopclose::eachSavedAtom(atin, end, buf, [](S_AT* a, const double* e) {
     a->x = e[0], a->y = e[1], a->z = e[2];
     a->vk->torsion = e[3], a->vk->angle = e[4], a->vk->bond = e[5];
-  }
-  if (named(atin->next, "o")) AdjustO(atin->next);
+  });
+  if (n >= 0 && atin && atin->re && atin->re->next && loopclose::named(atin->next, "o")) AdjustO(atin->next);
   return n;
 }
 

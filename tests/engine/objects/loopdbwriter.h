@@ -185,19 +185,25 @@ struct Source {
   const char* package;
 };
 
-// Writes the backbones of the sources into the database file path; false
-// with *missing naming the first source that could not be read and its
-// package.
-inline bool writeDatabase(const std::vector<Source>& sources, const std::string& path, std::string* missing) {
-  std::vector<Chain> chains;
+// The backbones of the sources, appended to *chains; false with *missing
+// naming the first source that could not be read and its package.
+inline bool readEntries(const std::vector<Source>& sources, std::vector<Chain>* chains, std::string* missing) {
   for (const Source& s : sources) {
     std::vector<Chain> c = readPdb(s.path, s.code);
     if (c.empty()) {
       *missing = s.path + " missing: install the Debian package " + s.package;
       return false;
     }
-    chains.insert(chains.end(), c.begin(), c.end());
+    chains->insert(chains->end(), c.begin(), c.end());
   }
+  return true;
+}
+
+// Writes the backbones of the sources into the database file path; false
+// with *missing saying what failed.
+inline bool writeDatabase(const std::vector<Source>& sources, const std::string& path, std::string* missing) {
+  std::vector<Chain> chains;
+  if (!readEntries(sources, &chains, missing)) return false;
   *missing = path + " cannot be written";
   return writeFile(path, encode(chains).bytes);
 }
