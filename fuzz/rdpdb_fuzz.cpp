@@ -5,10 +5,12 @@
 // input buffer is released. The first byte picks the mode: bit 0 exact,
 // bit 1 charges in the occupancy column. Seeds are small texts built here
 // and two small entries of python3-prody-tests when installed.
+#include <cctype>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -84,12 +86,28 @@ std::string fileText(const char* path) {
   return s.str();
 }
 
+// HELIX and SHEET records bring their own codes; the assignment writes
+// only these.
+bool hasHelixOrSheet(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text.rfind("helix", 0) == 0 || text.rfind("sheet", 0) == 0 || text.find("\nhelix") != std::string::npos ||
+         text.find("\nsheet") != std::string::npos;
+}
+
+void checkCodes() {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next)
+        if (!re->ss || !std::strchr("?_BEGHI", re->ss)) abort();
+}
+
 }  // namespace
 
 VKB_FUZZ_SEEDS(out) {
   setUp();
   out.add("small", std::string(1, '\0') + kSmall);
   out.add("small_exact_charge", std::string(1, '\3') + kSmall);
+  out.add("small_sstructure", std::string(1, '\4') + kSmall);
   out.add("models", std::string(1, '\0') + kModels);
   out.add("records", std::string(1, '\0') + kRecords);
   out.add("records_exact", std::string(1, '\1') + kRecords);
@@ -97,6 +115,7 @@ VKB_FUZZ_SEEDS(out) {
   for (const char* name : {"pdbRTER.pdb", "pdb2k39_truncated.pdb"}) {
     std::string text = fileText((std::string(dir) + name).c_str());
     if (!text.empty()) out.add(name, std::string(1, '\0') + text);
+    if (!text.empty()) out.add(std::string(name) + "_sstructure", std::string(1, '\4') + text);
   }
 }
 
@@ -104,13 +123,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   setUp();
   int mode = data[0] & 1;
-  unsigned long long flags = PDB_MEMORY | ((data[0] & 2) ? PDB_CHARGE : 0);
+  // Half the inputs also get the secondary-structure assignment, as every
+  // page streamed into the viewer does.
+  const bool sstruct = (data[0] & 4) != 0;
+  unsigned long long flags = PDB_MEMORY | ((data[0] & 2) ? PDB_CHARGE : 0) | (sstruct ? PDB_SSTRUCT : 0);
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   if (!bstropen(text.c_str())) return 0;
   bftolw();
   int ok = rd_pdb("", mode, "f", flags, nullptr);
   if (sh->gbfibf) abort();
   if (!ok && sh->firstObject) abort();
+  if (sstruct && !hasHelixOrSheet(text)) checkCodes();
   while (sh->firstObject) dtObject(sh->firstObject, 0);
   if (sh->firstObject || sh->lastObject || sh->cuob) abort();
   return 0;

@@ -48,6 +48,7 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/io/showlines.h"  // shObj
 #include "engine/objects/selslots.h"  // prefetchAhead
+#include "engine/sequence/dssp.h"     // mkdssp
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/strhelp.h"
@@ -427,8 +428,13 @@ int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bon
   return finishObject(r, flags, bonds);
 }
 
-// The remark, resolution and charges of an object of this call.
+// The secondary structure (when asked and no HELIX/SHEET record gave
+// one), remark, resolution and charges of an object of this call.
 void objectTexts(S_PDBRD& r, S_OB* ob) {
+  if (r.sstruct) {
+    if (settingOn("l_info")) wrou(" Info> assigning sstructure to the object a_%s. :\n", ob->name);
+    mkdssp(ob, 1, 0);
+  }
   if (!ob->remark) ob->remark = msncpy("", -1);
   if (ob->remark) {
     if (const char* m = std::strstr(ob->remark, "molecule:")) {
@@ -758,7 +764,8 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
       r.all = gecmop(cm_all) != 0 || models != 0;
       r.stack = r.all && (gecmop(cm_stack) != 0 || models == 2);
       r.charge = gecmop(cm_charge) != 0;
-      if (r.part) r.all = r.stack = r.charge = false;
+      r.sstruct = gecmop(cm_sstructure) != 0;
+      if (r.part) r.all = r.stack = r.charge = r.sstruct = false;
       if (!openText(r, file, r.spec)) return 0;
     }
   }

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -537,6 +538,36 @@ TEST_F(StreamTest, OneChunkAndAThousandChunksGiveTheSameObjects) {
     else
       EXPECT_EQ(objects, first) << c.what;
   }
+}
+
+// A streamed entry without HELIX/SHEET records gets its helices and
+// strands from the backbone's hydrogen bonds, so its ribbons show them.
+TEST_F(StreamTest, AnEntryWithoutSecondaryStructureRecordsGetsItAssigned) {
+  std::string bytes;
+  {
+    std::istringstream in(readFile(std::string(VKB_SOURCE_DIR) + "/tests/data/pdb/1ubi.pdb"));
+    for (std::string line; std::getline(in, line);)
+      if (line.compare(0, 5, "HELIX") && line.compare(0, 5, "SHEET")) bytes += line + "\n";
+  }
+  ASSERT_NE(bytes.find("\nATOM"), std::string::npos);
+  pretendWindow();
+  stream.url = "http://example.org/bare.pdb";
+  stream.end = static_cast<uint32_t>(bytes.size());
+  uint16_t stype = 0;
+  ASSERT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR);
+  writeInChunks(bytes, 4096);
+  std::string file = makeFile("bare", bytes);
+  testing::internal::CaptureStderr();
+  viewer->StreamAsFile(&stream, file.c_str());
+  testing::internal::GetCapturedStderr();
+  viewer->DestroyStream(&stream, 0);
+  ASSERT_TRUE(viewer->projectRead);
+  ASSERT_NE(viewer->shell->firstObject, nullptr);
+  std::string codes;
+  for (const S_RE_* re = viewer->shell->firstObject->firstMol->firstRes; re; re = re->next) codes += re->ss;
+  // Ubiquitin: the helix of residues 23-34 and the strands of its sheet.
+  EXPECT_NE(codes.find("HHHHHHHHHH"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("EEEEE"), std::string::npos) << codes;
 }
 
 // A browser copy shorter than what arrived is not rewritten: the project is

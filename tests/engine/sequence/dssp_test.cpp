@@ -21,10 +21,13 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"  // KF_simple
 #include "engine/shell/scratch.h"
+#include "engine/util/inbuffer.h"
+#include "engine/util/strhelp.h"  // bftolw
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -432,6 +435,52 @@ TEST_F(DsspTest, SelectionsWithoutProteins) {
   EXPECT_EQ(reported, "");
   EXPECT_EQ(codes(water).find_first_not_of('W'), std::string::npos);
   EXPECT_FALSE(ob->flags & NODE_CHANGED);
+}
+
+// The reader's sstructure word (and the viewer's flag on a streamed text)
+// assigns the codes of an entry without HELIX/SHEET records; an entry
+// with them keeps its own.
+TEST_F(DsspTest, TheReaderAssignsWhenAsked) {
+  const std::string entry = testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb";
+  S_OB* plain = readFile(entry);
+  ASSERT_NE(plain, nullptr);
+  const std::string recorded = codes(plain->firstMol);
+  run("assign sstructure a_1ubi.\n");
+  const std::string assigned = codes(plain->firstMol);
+  ASSERT_NE(assigned, recorded);
+  ASSERT_EQ(assigned.find_first_not_of("_BEGHI"), std::string::npos) << assigned;
+
+  std::string bare;
+  {
+    std::ifstream in(entry);
+    for (std::string line; std::getline(in, line);)
+      if (line.compare(0, 5, "HELIX") && line.compare(0, 5, "SHEET")) bare += line + "\n";
+  }
+  testshell::writeFile(home + "/bare.pdb", bare);
+  setLogical("l_info", 1);
+  setLogical("l_warn", 0);
+  run(("read pdb \"" + home + "/bare.pdb\" sstructure\n").c_str());
+  S_OB* ob = sh->lastObject;
+  ASSERT_NE(ob, plain) << reported;
+  EXPECT_EQ(codes(ob->firstMol), assigned);
+  EXPECT_NE(printed.find(" Info> assigning sstructure to the object a_bare. :\n" + assigned + "\n"), std::string::npos)
+      << printed;
+  setLogical("l_info", 0);
+
+  // The records turn the word off.
+  run(("read pdb \"" + entry + "\" sstructure\n").c_str());
+  ASSERT_NE(sh->lastObject, ob);
+  EXPECT_EQ(codes(sh->lastObject->firstMol), recorded);
+
+  // Text already in the input buffer, as the viewer streams it.
+  ASSERT_TRUE(bstropen(bare.c_str()));
+  bftolw();
+  ASSERT_EQ(rd_pdb("", 0, "streamed", PDB_MEMORY | PDB_SSTRUCT, nullptr), 1);
+  EXPECT_EQ(codes(sh->lastObject->firstMol), assigned);
+  ASSERT_TRUE(bstropen(bare.c_str()));
+  bftolw();
+  ASSERT_EQ(rd_pdb("", 0, "unasked", PDB_MEMORY, nullptr), 1);
+  EXPECT_EQ(codes(sh->lastObject->firstMol).find_first_not_of('_'), std::string::npos);
 }
 
 TEST_F(DsspTest, ExtraScratchChunkWarns) {
