@@ -102,4 +102,10 @@ int f_sYMGROUP(S_CMWD* w);
 int f_tRANSFORM(S_CMWD* w);
 // ==== end space groups ====
 
+// Melting temperature of an oligonucleotide, computed inline (fseqtext.cpp).
+int fnTemperature(S_CMWD* w);
+// Secondary-structure texts of selections, sequences and plain texts
+// (fsstructure.cpp).
+int f_sSTRUCTURE(S_CMWD* w);
+
 #endif

@@ -11,6 +11,7 @@
 #include "engine/functions/objmodel_services.h"
 #include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/objtree.h"
+#include "engine/sequence/seqfnroutines.h"  // nobj
 #include "engine/sequence/seqstore.h"  // n_vase
 #include "engine/shell/collections.h"
 #include "engine/shell/environ.h"
@@ -98,12 +99,6 @@ const S_NOFLINE kLines[] = {
 
 int wrongArguments() { return wrer("[4051] wrong arguments. %s", kSyntax); }
 
-int objectCount() {
-  int n = 0;
-  for (const S_OB* o = sh->firstObject; o; o = o->next) n++;
-  return n;
-}
-
 // Atoms of a residue: its run of the atom chain.
 int residueAtomCount(const S_RE* r) {
   int n = 0;
@@ -168,7 +163,7 @@ bool classCount(long code, long long* n) {
     case cm_function: *n = VK_N_FUNCTIONS; return true;
     case cm_aselection: *n = sh->nAtomSelections - sh->nSysAtomSelections; return true;
     case cm_vselection: *n = sh->nVarSelections - sh->nSysVarSelections; return true;
-    case cm_object: *n = objectCount(); return true;
+    case cm_object: *n = nobj(); return true;
     case cm_atom: *n = atomCount(o); return true;
     case cm_molecule: *n = moleculeCount(o); return true;
     case cm_residue: *n = residueCount(o); return true;

@@ -8,6 +8,7 @@
 #include "engine/functions/fgrobgraph.h"
 #include "engine/functions/fmatrix.h"
 #include "engine/functions/fnhandlers.h"
+#include "engine/sequence/seqfnroutines.h"  // f_aSKG
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
@@ -42,7 +43,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnAsin,        //   8 Asin
     fnAsinh,       //   9 Asinh
     later,         //  10 Ask
-    later,         //  11 Askg
+    f_aSKG,        //  11 Askg
     fnAtan,        //  12 Atan
     fnAtanh,       //  13 Atanh
     fnAtan2,       //  14 Atan2
@@ -189,13 +190,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnSqrt,        // 155 Sqrt
     later,         // 156 Srmsd
     fnString,      // 157 String
-    later,         // 158 Sstructure
+    f_sSTRUCTURE,  // 158 Sstructure
     later,         // 159 Sum
     f_sYMGROUP,    // 160 Symgroup
     later,         // 161 Table
     fnTan,         // 162 Tan
     fnTanh,        // 163 Tanh
-    later,         // 164 Temperature
+    fnTemperature, // 164 Temperature
     later,         // 165 Tensor
     fnTime,        // 166 Time
     deprecated,    // 167 To

@@ -14,6 +14,7 @@
 #include "engine/objects/selslots.h"           // for obFirstAtom, V_*, atomCode
 #include "engine/projectfile/fixindex.h"
 #include "engine/projectfile/projlist.h"              // for vkFixVersionVek_3_4
+#include "engine/sequence/seqfnroutines.h"  // nobj
 #include "engine/shell/cmwords.h"
 #include "engine/objects/grob.h"            // fixGrobNormals
 #include "engine/shell/interp_pending.h"  // declares vkFix, vkUnfix; compileLists
@@ -197,9 +198,7 @@ int vkUnfix() {
 }
 
 int vkCurrent(int keywordCode, int slot) {
-  int objects = 0;
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) objects++;
-  if (objects <= 1) return 1;
+  if (nobj() <= 1) return 1;
   if (keywordCode == cm_vselection) {
     for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
       if (ob == sh->cuob || !objectHasSlotVariables(ob, slot)) continue;

@@ -12,6 +12,7 @@
 #include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/sequence/alitext.h"
+#include "engine/sequence/seqfnroutines.h"  // rebynum
 #include "engine/objects/selparse.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/messages.h"
@@ -89,12 +90,7 @@ void eachMarkedMolecule(const S_SELPARSE& p, Visit visit) {
 }
 
 // The residue at sequence position pos (from 1) of the molecule.
-S_RE* atSequencePosition(S_ML* ml, int pos) {
-  int k = 0;
-  for (S_RE* re = ml->firstRes; re; re = re->next)
-    if (isSequenceResidue(re) && ++k == pos) return re;
-  return nullptr;
-}
+S_RE* atSequencePosition(S_ML* ml, int pos) { return rebynum(ml, pos - 1); }
 
 // ---- sequence patterns
 

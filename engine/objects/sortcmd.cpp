@@ -18,6 +18,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/unique.h"
+#include "engine/sequence/seqfnroutines.h"  // nobj
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
@@ -645,12 +646,6 @@ int sortArrays(bool history) {
 
 // ---- the object forms
 
-int countObjects() {
-  int n = 0;
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) n++;
-  return n;
-}
-
 // Reorders the objects by the keys, one per object in chain order:
 // ascending (descending with reverse), keys that are no number last in
 // their order. The objects' key field is integer, so it receives each
@@ -671,7 +666,7 @@ void reorderByKeys(const std::vector<double>& key, bool reverse) {
 
 // The marked objects move, in their order, in front of the object at p.
 void byPosition(int slot, int p, bool reverse) {
-  int n = countObjects(), k = 0, j = 0;
+  int n = nobj(), k = 0, j = 0;
   std::vector<double> key;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     k++;
@@ -683,7 +678,7 @@ void byPosition(int slot, int p, bool reverse) {
 
 // Ranks of the strings; objects beyond them follow in their order.
 void byStrings(const S_VASTAY* s, bool number, bool reverse) {
-  int n = countObjects(), m = s->size > 0 ? s->size : 0;
+  int n = nobj(), m = s->size > 0 ? s->size : 0;
   Cmp cmp = number ? (reverse ? staynv : staynx) : (reverse ? stayiv : stayix);
   std::vector<SortPair> pairs(static_cast<size_t>(m));
   for (int i = 0; i < m; i++) pairs[static_cast<size_t>(i)] = {&s->pt[i], i};
@@ -697,7 +692,7 @@ void byStrings(const S_VASTAY* s, bool number, bool reverse) {
 
 // The i-th object gets v[i]; objects beyond v[n-1] + n, v[n-1] + n + 1 ...
 void byNumbers(const S_CMWD* w, bool reverse) {
-  int objects = countObjects(), n = lengthOf(w->value);
+  int objects = nobj(), n = lengthOf(w->value);
   if (n < 0) n = 0;
   std::vector<double> key(static_cast<size_t>(objects));
   for (int i = 0; i < objects; i++) {

@@ -18,6 +18,7 @@
 #include "engine/forcefield/compmatrix.h"
 #include "engine/sequence/alignrec.h"    // ID_al
 #include "engine/sequence/seqdistance.h" // al2WLdimt
+#include "engine/sequence/seqfnroutines.h"  // gapCost
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"  // bmnew
@@ -50,9 +51,6 @@ void accParameters(double* A, double* B, double* C, double* E) {
   for (int k = 0; f && type == WD_RARRAY && f->pt && k < f->size && k < 4; k++) v[k] = f->pt[k];
   *A = v[0], *B = v[1], *C = v[2], *E = v[3];
 }
-
-// A gap of n residues in one member: the opening and n - 1 extensions.
-double gapCost(int n, double open, double extension) { return n > 0 ? open + extension * (n - 1) : 0; }
 
 int codeOf(char c) {
   switch (std::toupper(static_cast<unsigned char>(c))) {
@@ -102,7 +100,9 @@ int pairAliScore(S_VAAL* a) {
   for (int col = 0; col < a->length; col++) {
     int i1 = a->al[0][col], i2 = a->al[1][col];
     if (i1 < 0 || i2 < 0 || i1 >= s1->length || i2 >= s2->length) continue;
-    if (last1 >= 0) gaps += gapCost(i1 - last1 - 1, open, extension) + gapCost(i2 - last2 - 1, open, extension);
+    // A step of more than one residue in either member is a gap; columns
+    // that both members skip are none.
+    if (last1 >= 0 && (i1 - last1 > 1 || i2 - last2 > 1)) gaps += gapCost(i1 - last1, i2 - last2);
     int c1 = static_cast<unsigned char>(s1->se[i1]), c2 = static_cast<unsigned char>(s2->se[i2]);
     total += pairValue(c1, c2);
     a->nOverlap++;

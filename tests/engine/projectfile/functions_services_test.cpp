@@ -283,4 +283,34 @@ TEST_F(FunctionsServicesTest, AccessibilityWeight) {
   EXPECT_DOUBLE_EQ(Faccx(0.25), 1 - 0.25 * (1 - 0.33));
 }
 
+// Between two aligned pairs both members may skip residues: that is one
+// gap charged by both steps (ZEGA: opening plus (3 + 2 - 3) extensions),
+// and a column that both members leave empty is no gap.
+TEST_F(FunctionsServicesTest, PairwiseGapsCountStepsOfBothMembers) {
+  testseq::Seq a("a", "AGGWC"), b("b", "AKWC");
+  // a: A G G - - W C     b: A - K - - W C  (columns 3 and 4 empty in both)
+  int ra[7] = {0, 1, 2, -1, -1, 3, 4}, rb[7] = {0, -1, 1, -1, -1, 2, 3};
+  int* rows[2] = {ra, rb};
+  S_VASE* members[2] = {&a.se, &b.se};
+  S_VAAL ali = {};
+  ali.se = members;
+  ali.al = rows;
+  ali.nseq = 2;
+  ali.length = 7;
+  run("alignMethod = \"ZEGA\"\ngapFunction = {3., 0.5}\n");
+  ASSERT_EQ(reported, "");
+  pairAliScore(&ali);
+  EXPECT_EQ(ali.nOverlap, 4);  // A-A, G-K, W-W, C-C
+  // A-A to G-K: steps 2 and 1, 3 + 0 x 0.5; G-K to W-W across the empty
+  // columns: steps 1 and 1, no gap.
+  EXPECT_DOUBLE_EQ(ali.gapScore, 3);  // no matrix loaded: identity factor 1
+  // Steps 3 and 2 in one go: one opening.
+  int ra2[4] = {0, -1, -1, 3}, rb2[4] = {0, -1, -1, 2};
+  rows[0] = ra2;
+  rows[1] = rb2;
+  ali.length = 4;
+  pairAliScore(&ali);
+  EXPECT_DOUBLE_EQ(ali.gapScore, 3 + 2 * 0.5);
+}
+
 }  // namespace functions_services_test
