@@ -30,7 +30,8 @@ namespace fragsearch {
 
 int usage() {
   return wrer("[1234] Usage:\nfind pdb <rs_patternFragment> <os_searchSel> <s_alignMask> [<s_sequence> [<s_sstruct>]] "
-              "[<r_toler>],e.g.\nfind pdb a_1.b1/27:32,38:43 a_2. \"xxxxxx----xxxxxx\" \"KIKIS[RK]????FWYGAA\" \"*\" 2.5");
+              "[<r_toler>],e.g.\nfind pdb a_1.b1/27:32,38:43 a_2. \"xxxxxx----xxxxxx\" \"KIKIS[RK]????FWYGAA\" "
+              "\"*\" 2.5");
 }
 
 // s_out becomes the text (the shared empty text for none); false after the

@@ -213,6 +213,11 @@ TEST_F(FragSearchTest, ArgumentErrorsAreFollowedByTheUsage) {
       {"find pdb a_x.a/23:34 a_x. \"xxxxxxxxxxxx\" \"*\" \"HHH\"\n",
        "[1233] sstructure pattern \"HHH\" length(=3) differs from residue/align pattern length(=12)\n"},
       {"find pdb a_x.a/23:34 a_x. \"xxxxxxxxxxxx\" \"*\" \"H[\"\n", "[1232] invalid pattern of \"sstructure\"\n"},
+      // Selections that hold no object.
+      {"find pdb a_x.a/500:600 a_x.\n",
+       "[1223] pattern object not found\n\tCommand was: find pdb a_x.a/500:600 a_x.\n"},
+      {"find pdb a_x.a/23:34 a_x.zz\n",
+       "[1224] object for search not found\n\tCommand was: find pdb a_x.a/23:34 a_x.zz\n"},
       // No residue-level selection at all.
       {"find pdb a_x.\n", ""},
       {"find pdb\n", ""},
