@@ -1,0 +1,107 @@
+// The find command: vkFind hands the command to the search its first word
+// names, and scores a sequence against a profile variable inline
+// (pfseScore) for the best-scoring fragment. Searches not built in this
+// configuration answer that they are not supported.
+#include <cstddef>
+
+#include "chem/objsearch.h"
+#include "engine/sequence/fragsearch.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+
+namespace vkfind {
+
+// The six parameters of the fragment score, in the order of the real array.
+struct ScoreParams {
+  double lWeight = 10, l1 = 15, l2 = 20, l3 = 27, l4 = 42, krWeight = 10;
+};
+
+// Profile column of a letter of the scored text: A to Z by letter, every
+// other character (gaps, stops, lower case, digits) takes the X column, so
+// no character indexes outside the row.
+int column(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' : 'X' - 'A'; }
+
+// Weight of the position term at h: rises from L1 to L2, holds to L3 and
+// falls to 0 at L4.
+double positionWeight(const ScoreParams& p, double h) {
+  if (h > p.l1 && h <= p.l2) return (h - p.l1) / (p.l2 - p.l1);
+  if (h > p.l2 && h <= p.l3) return 1;
+  if (h > p.l3 && h <= p.l4) return (p.l4 - h) / (p.l4 - p.l3);
+  return 0;
+}
+
+S_CMWD* takeEither(int constant, int variable) {
+  S_CMWD* w = gecmar(constant);
+  return w ? w : gecmar(variable);
+}
+
+// User alignment variables (the system ones not counted).
+int userAlignments() { return sh->nAlignments - sh->nSysAlignments; }
+
+}  // namespace vkfind
+
+// find <profile> <sequence> [R_params]: the best window of the sequence
+// against the profile, plus the position term and the term of the first
+// lysine or arginine, into r_out.
+int pfseScore(const S_VAPF* profile) {
+  using namespace vkfind;
+  const S_CMWD* sw = takeEither(WD_SEQCONST, WD_SEQUENCE);
+  const S_VASE* se = sw ? static_cast<const S_VASE*>(sw->value) : nullptr;
+  if (!se) return wrer("[1218] No sequence specified");
+  const int n = se->se ? se->length : 0;
+  if (n < 1 || se->se[0] != 'M') return wrer("[1219] Sequence should start with M");
+  ScoreParams par;
+  const S_CMWD* aw = takeEither(WD_RARRAYCONST, WD_RARRAY);
+  if (aw) {
+    const S_VADBAY* a = static_cast<const S_VADBAY*>(aw->value);
+    if (!a || a->size != 6 || !a->pt)
+      return wrer("[1220] Real array should contain 6 parameters:\n L_WEIGHT L1 L2 L3 L4 KR_WEIGHT");
+    par = {a->pt[0], a->pt[1], a->pt[2], a->pt[3], a->pt[4], a->pt[5]};
+  }
+  const int positions = profile->mx ? profile->length : 0;
+  double best = -999999;
+  int start = -1;
+  for (int s = 0; s + positions <= n; s++) {
+    double sum = 0;
+    for (int j = 0; j < positions; j++) sum += profile->mx[j][column(se->se[s + j])];
+    sum += par.lWeight * positionWeight(par, s + positions - 3);
+    if (sum > best) best = sum, start = s;
+  }
+  int k = 0;
+  while (k < n && se->se[k] != 'K' && se->se[k] != 'R') k++;
+  const double result = best + par.krWeight / k;
+  setSettingReal("r_out", result);
+  if (settingOn("l_info")) wrou(" Info> Best score %f, fragment %d:%d\n", result, start, start + positions);
+  return 1;
+}
+
+int vkFind() {
+  S_CMWD* w = gecmar(-1);
+  if (!w) return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
+  switch (w->type) {
+    case WD_ALIGNCONST: case WD_ALIGNMENT: return notSupported();
+    case WD_PROFCONST: case WD_PROFILE:
+      return w->value ? pfseScore(static_cast<const S_VAPF*>(w->value)) : 0;
+    case WD_TABLECONST: case WD_TABLE: return notSupported();
+    case WD_COMMAND: break;
+    default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
+  }
+  switch (w->code) {
+    case cm_pdb: return vkFindFragment() ? 1 : 0;
+    case cm_group: return vkFindGroup() ? 1 : 0;
+    case cm_molecule: return vkChemSuper() ? 1 : 0;
+    case cm_alignment:
+      if (vkfind::userAlignments() != 1) return wrer("[1217] Use: find ali_name");
+      return notSupported();
+    case cm_database: case cm_pattern: case cm_prosite: case cm_profile: case cm_segment: case cm_table:
+    case cm_chemical: case cm_pharmacophore: case cm_selection: case cm_sstructure: case cm_zdb: case cm_dravex:
+      return notSupported();
+    default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
+  }
+}
