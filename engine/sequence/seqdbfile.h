@@ -89,6 +89,13 @@ int sqdbHeader(S_SQDB& db, int i, std::string* id, std::string* de);
 // The residues of entry i as letters of the layout's alphabet (a code
 // outside it is 'X'; a separator ends the entry early). 1, or 0.
 int sqdbResidues(S_SQDB& db, int i, std::string* letters);
+// The write option of the database search: every entry of the opened
+// database (offsets read) as FASTA text in output + ".seq" through the
+// output-file service: the header record as stored (a version 4 record as
+// its BER text, with '>'), the residues in lines of 60. 1; 0 after
+// [1327], [1328] or [1330] with the search's general error, code 1, or
+// when the output file cannot be opened (its message given).
+int sqdbDump(S_SQDB& db, const char* output);
 // The accessibility file of the database when its size equals the
 // sequence file's (formatdb: .psa, else .bsa; own: .bsa); "" otherwise.
 std::string sqdbAccessFile(const S_SQDB& db);

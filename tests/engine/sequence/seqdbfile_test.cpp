@@ -315,6 +315,47 @@ TEST_F(SeqdbFileTest, AccessibilityFileMustMatchTheSequenceFile) {
   }
 }
 
+// ---- the FASTA dump
+
+TEST_F(SeqdbFileTest, DumpWritesEveryEntryInLinesOf60) {
+  const std::string r61 = std::string(60, 'A') + "W", r60(60, 'K');
+  std::vector<Entry> two = {{"P61", "first entry", r61}, {"P60", "", r60}};
+  struct Case {
+    bool own;
+    int version;
+    const char* head61;
+    const char* head60;
+  } cases[] = {
+      {true, 3, ">P61 first entry", ">P60"},
+      {false, 3, "P61 first entry", "P60"},  // formatdb text headers carry no '>'
+      {false, 4, ">P61 first entry", ">P60 "},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.own = c.own;
+    o.version = c.version;
+    for (const char* ext : {".pin", ".psq", ".phr", ".atb", ".bsq", ".ahd"}) unlink(at(std::string("dump") + ext).c_str());
+    ASSERT_TRUE(seqdbwriter::write(at("dump"), seqdbwriter::build(two, o), c.own));
+    S_SQDB db;
+    ASSERT_EQ(open(db, at("dump")), 1) << said;
+    testshell::drain(out);
+    ASSERT_EQ(sqdbDump(db, at("all").c_str()), 1);
+    EXPECT_EQ(testshell::readFile(at("all.seq")), std::string(c.head61) + "\n" + std::string(60, 'A') + "\nW\n" + c.head60 +
+                                                   "\n" + r60 + "\n")
+        << c.own << c.version;
+    EXPECT_NE(testshell::drain(out).find("2 database fasta sequences"), std::string::npos);
+  }
+  // The sequence file gone since the database was opened.
+  S_SQDB db;
+  ASSERT_EQ(open(db, at("dump")), 1) << said;
+  ASSERT_EQ(unlink(at("dump.psq").c_str()), 0);
+  std::string errors = testshell::errorsOf([&] { EXPECT_EQ(sqdbDump(db, at("none").c_str()), 0); });
+  errors += testshell::drain(err);
+  EXPECT_NE(errors.find("[1327] can not open file " + at("dump.psq") + " for mode \"rb\""), std::string::npos) << errors;
+  EXPECT_NE(errors.find("(code 1)"), std::string::npos) << errors;
+  EXPECT_NE(access(at("none.seq").c_str(), F_OK), 0);
+}
+
 // ---- real databases
 
 // Debian's emboss-test carries swsmall.fasta's database (version 4, BER).
