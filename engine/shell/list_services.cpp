@@ -10,4 +10,3 @@ __attribute__((weak)) int listFonts(unsigned long long) { return notSupported();
 int lsMolecules() { return showMolecules(); }
 int lsResidues() { return showResidues(); }
 int vkListDravex() { return notSupported(); }
-int lsDatabase(int) { return 1; }

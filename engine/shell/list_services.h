@@ -1,9 +1,11 @@
 // What the list command calls in other subsystems: the molecule and
 // residue listings, and least forms of what is not built yet: graphic
-// string labels and fonts, binary project contents, the chemical database
-// and the sequence databases.
+// string labels and fonts, binary project contents and the chemical
+// database.
 #ifndef VKB_ENGINE_SHELL_LIST_SERVICES_H
 #define VKB_ENGINE_SHELL_LIST_SERVICES_H
+
+#include "engine/sequence/seqdblist.h"  // lsDatabase, the sequence database listing
 
 // No graphic string labels exist yet: nothing to list; 1.
 int lsStringLabels();
@@ -16,8 +18,4 @@ int lsMolecules();
 int lsResidues();
 // The chemical database listing: [2796], 0.
 int vkListDravex();
-// The sequence databases found (0 and 1: the two kinds); none are known
-// yet: nothing to list; 1.
-int lsDatabase(int kind);
-
 #endif
