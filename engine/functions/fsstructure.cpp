@@ -49,8 +49,10 @@ bool selectedCodes(int slot, std::string* ss) {
 }
 
 // The prediction for text (and seq, whose alignment the predictor may
-// use) as the word's value; the predictor's result.
+// use) as the word's value; the predictor's result. An empty text gives
+// the empty string.
 int predicted(S_CMWD* w, S_VASE* seq, const char* text) {
+  if (!*text) return fnStringResult(w, "");  // nothing to predict
   std::string out(std::strlen(text) + 1, '\0');
   if (!vkPredator(seq, text, &out[0])) return 0;
   return fnStringResult(w, out.c_str());

@@ -4,6 +4,7 @@
 // the GC-content formula of long sequences and duplex free energies.
 #include "engine/sequence/oligotm.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -37,8 +38,9 @@ int base(char c) {
   }
 }
 
-// Sums of the pairs of seq; false for an empty or invalid sequence.
-bool sums(const char* seq, int* dh, int* ds, int* dg) {
+// Sums of the pairs of seq; false for an empty or invalid sequence. Page
+// texts can be long: 64 bits hold the sums of any text in memory.
+bool sums(const char* seq, long long* dh, long long* ds, long long* dg) {
   *dh = *ds = *dg = 0;
   if (!seq || !*seq) return false;
   int prev = base(seq[0]);
@@ -59,11 +61,11 @@ double saltTerm(double salt) { return 16.6 * std::log10(salt / 1000.0); }
 }  // namespace oligotm_cpp
 
 double oligotm(const char* seq, double dna, double salt) {
-  int dh = 0, ds = 0, dg = 0;
+  long long dh = 0, ds = 0, dg = 0;
   // A concentration <= 0 has no logarithm.
   if (!(dna > 0) || !(salt > 0) || !oligotm_cpp::sums(seq, &dh, &ds, &dg)) return OLIGOTM_ERROR;
   ds += 108;  // initiation, 10.8 cal/(K mol)
-  double deltaH = -100.0 * dh, deltaS = -0.1 * ds;
+  double deltaH = -100.0 * static_cast<double>(dh), deltaS = -0.1 * static_cast<double>(ds);
   // DNA in nM: dna / 4e9 is a quarter of the molar concentration.
   return deltaH / (deltaS + 1.987 * std::log(dna / 4000000000.0)) - 273.15 + oligotm_cpp::saltTerm(salt);
 }
@@ -85,10 +87,12 @@ double seqtm(const char* seq, int limit, double dna, double salt) {
 }
 
 double oligodg(const char* seq, int* sum) {
-  int dh = 0, ds = 0, dg = 0;
+  long long dh = 0, ds = 0, dg = 0;
   if (!oligotm_cpp::sums(seq, &dh, &ds, &dg)) return OLIGOTM_ERROR;
-  if (sum) *sum = dg;
-  return dg / 1000.0;
+  // The integer sum of a text of some 700,000 bases no longer fits.
+  if (dg > INT_MAX) return OLIGOTM_ERROR;
+  if (sum) *sum = static_cast<int>(dg);
+  return static_cast<double>(dg) / 1000.0;
 }
 
 double end_oligodg(const char* seq, int n, int* sum) {

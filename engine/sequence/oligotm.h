@@ -23,7 +23,8 @@ double long_seq_tm(const char* seq, int start, int n, double salt);
 double seqtm(const char* seq, int limit, double dna, double salt);
 // Nearest-neighbour free energy of the duplex of seq in kcal/mol (positive
 // for a stable duplex); the sum in cal/mol in *sum when sum is given.
-// OLIGOTM_ERROR (and *sum untouched) for an invalid or empty sequence.
+// OLIGOTM_ERROR (and *sum untouched) for an invalid or empty sequence,
+// or when the sum does not fit an int.
 double oligodg(const char* seq, int* sum = nullptr);
 // oligodg of the last n characters of seq, or of all when it has fewer.
 double end_oligodg(const char* seq, int n, int* sum = nullptr);

@@ -26,8 +26,9 @@ int failed(const S_SQDB& db) {
 }
 
 // The header line of entry i: a text record up to its first NUL; a BER
-// record (version 4) becomes its "identifier title" text with unprintable
-// bytes as '_', after the '>' of a FASTA header.
+// record (version 4) becomes its "identifier title" text (or its bytes when
+// it does not parse) with unprintable bytes as '_', after the '>' of a
+// FASTA header.
 int header(const S_SQDB& db, int i, std::string* line) {
   size_t from = static_cast<size_t>(db.hoff[static_cast<size_t>(i)]);
   long long n = db.hoff[static_cast<size_t>(i) + 1] - db.hoff[static_cast<size_t>(i)];
@@ -35,7 +36,9 @@ int header(const S_SQDB& db, int i, std::string* line) {
   std::string rec(static_cast<size_t>(n) + 1, '\0');
   if (n && readAt(db.fdHeader, &rec[0], n, static_cast<long long>(from)) != n) return 0;
   if (db.version == 4) {
-    if (!parse_ASN_naively(&rec[0], static_cast<int>(n))) rec.assign(1, '\0');
+    // A record that does not parse ([1216]) is written as it stands, its
+    // unprintable bytes as '_', rather than lost.
+    parse_ASN_naively(&rec[0], static_cast<int>(n));
     line->assign(">");
     for (const char* c = rec.c_str(); *c; c++) line->push_back(std::isprint(static_cast<unsigned char>(*c)) ? *c : '_');
   } else {

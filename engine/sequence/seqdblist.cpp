@@ -19,6 +19,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
+#include "engine/shell/varfree.h"  // freeSarray
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -95,9 +96,7 @@ int keep(const std::vector<std::string>& lines) {
   int type = 0;
   S_VASTAY* a = static_cast<S_VASTAY*>(fnimnaValue("S_out", &type));
   if (!a || type != WD_SARRAY) return 1;
-  for (int i = 0; i < a->size; i++)
-    if (a->pt[i] != sh->emptyText) std::free(a->pt[i]);
-  a->size = 0;
+  freeSarray(a);
   long long n = lines.empty() ? 1 : static_cast<long long>(lines.size());
   void* p = vkRealloc(a->pt, sizeof(char*), n, "sh->vastay[ 2].pt", "char*", __FILE__, __LINE__);
   if (!p) return 0;

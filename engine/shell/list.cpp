@@ -512,7 +512,11 @@ int vkList() {
   fuClassMask(&any, &all);
   sh->pageRequest = 1;
   if (classGiven(cm_binary)) return classGiven(cm_comment) ? vkListBinaryComment() : vkListBinary(0x1000000);
-  if (classGiven(cm_database)) return lsDatabase(0) && lsDatabase(1);
+  if (classGiven(cm_database)) {
+    // Both directories are listed even when the shared one fails.
+    const int shared = lsDatabase(0), own = lsDatabase(1);
+    return shared && own;
+  }
   ListMode m = modeOf(options);
   int n = n_cmar(-1);
   if (n == 0) return lsSvariable(options);

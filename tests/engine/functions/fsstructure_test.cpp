@@ -100,6 +100,7 @@ TEST_F(SstructureTest, SequencesAndTexts) {
       // plain text; it is not built here.
       {"print Sstructure(bare)\n", "", "[2796] not supported in this configuration"},
       {"print Sstructure(\"MKVLAAGIVG\")\n", "", "[2796] not supported in this configuration"},
+      {"s_e = Sstructure(\"\")\nprint Length(s_e)\n", "0 \n", nullptr},
       {"print Sstructure(1)\n", "", kWrong},
       {"print Sstructure(\"HH\" sequence)\n", "", kWrong},
       {"print Sstructure(stored compress)\n", "", kWrong},

@@ -82,6 +82,21 @@ TEST(Oligotm, ErrorValue) {
   EXPECT_EQ(sum, 77);
 }
 
+// A text from a page may be long: 700,000 G sum to more free energy than
+// an int holds (3100 cal/mol a pair), which the integer sum cannot report;
+// the temperature tends to that of the GG pair alone.
+TEST(Oligotm, LongTextsSumWithoutOverflow) {
+  const std::string g(700000, 'G');
+  int sum = 77;
+  EXPECT_EQ(oligodg(g.c_str(), &sum), OLIGOTM_ERROR);
+  EXPECT_EQ(sum, 77);
+  // dH / dS of the GG pair (110 x 100 and 266 x 0.1) minus 273.15, plus the salt term.
+  const double limit = 11000.0 / 26.6 - 273.15 + 16.6 * std::log10(0.05);
+  EXPECT_NEAR(oligotm(g.c_str(), 0.25, 50), limit, 0.5);
+  EXPECT_DOUBLE_EQ(oligodg(std::string(1000, 'G').c_str(), &sum), 3096.9);
+  EXPECT_EQ(sum, 3096900);
+}
+
 TEST(Oligotm, LongSequenceFormula) {
   const double salt = 16.6 * std::log10(0.05);
   const struct {

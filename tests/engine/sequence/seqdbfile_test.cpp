@@ -345,6 +345,25 @@ TEST_F(SeqdbFileTest, DumpWritesEveryEntryInLinesOf60) {
         << c.own << c.version;
     EXPECT_NE(testshell::drain(out).find("2 database fasta sequences"), std::string::npos);
   }
+  // BER headers that do not parse are written as they stand, not lost.
+  {
+    Options o;
+    o.version = 4;
+    ASSERT_TRUE(seqdbwriter::write(at("broken"), seqdbwriter::build(two, o), false));
+    std::string phr = testshell::readFile(at("broken.phr"));
+    for (char& c : phr)
+      if (static_cast<unsigned char>(c) == 0x1A) c = 'Q';
+    ASSERT_TRUE(seqdbwriter::writeBytes(at("broken.phr"), phr));
+    S_SQDB db;
+    ASSERT_EQ(open(db, at("broken")), 1) << said;
+    std::string errors = testshell::errorsOf([&] { ASSERT_EQ(sqdbDump(db, at("broken").c_str()), 1); });
+    errors += testshell::drain(err);
+    EXPECT_NE(errors.find("[1216]"), std::string::npos) << errors;
+    const std::string dumped = testshell::readFile(at("broken.seq"));
+    const std::string first = dumped.substr(0, dumped.find('\n'));
+    EXPECT_EQ(first[0], '>') << dumped;
+    EXPECT_NE(first.find("first entry"), std::string::npos) << dumped;
+  }
   // The sequence file gone since the database was opened.
   S_SQDB db;
   ASSERT_EQ(open(db, at("dump")), 1) << said;

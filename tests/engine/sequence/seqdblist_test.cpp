@@ -108,11 +108,16 @@ TEST_F(SeqdbListTest, AnEmptyUserDirectoryKeepsTheSharedLines) {
   run("list database\n");
   EXPECT_NE(reported.find("[1341] no databases found in " + user + "/blastdb/"), std::string::npos) << reported;
   EXPECT_EQ(sout(), std::vector<std::string>{line("2", shared + "/fdb3", "Dec 21, 2026  8:26 PM", "test database")});
-  // No shared databases: the listing stops there.
+  // No shared databases: the user's are listed all the same.
   setString("s_blastdbDir", home + "/nowhere/");
   run("list database\n");
   EXPECT_NE(reported.find("[1341] no databases found in " + home + "/nowhere/"), std::string::npos) << reported;
   EXPECT_EQ(printed, "");
+  database(user + "/blastdb", "mine", Options());
+  run("list database\n");
+  EXPECT_NE(reported.find("[1341] no databases found in " + home + "/nowhere/"), std::string::npos) << reported;
+  EXPECT_EQ(printed, std::string(kHeading) + line("2", user + "/blastdb/mine", "Dec 21, 2026  8:26 PM", "test database") +
+                         "\n");
 }
 
 TEST_F(SeqdbListTest, WithoutSharedDirectoryOnlyTheUsersIsListed) {
