@@ -388,7 +388,8 @@ TEST_F(FrameTest, AShortReadComparesOnlyTheEntriesRead) {
   char want[256];
   std::snprintf(want, sizeof want, "[1298] could only read %d/%d bytes from file %s (proc.#0)",
                 static_cast<int>(keep - bfix[0]), static_cast<int>(total()), fbsq);
-  EXPECT_NE(said.find(want), std::string::npos) << said;
+  // Nothing else: the piece of entry 10 is neither compared nor checked.
+  EXPECT_EQ(said, std::string(" Error> ") + want + "\n");
   EXPECT_EQ(r.seen.size(), 10u);
 }
 
