@@ -412,9 +412,10 @@ int twoHits(const unsigned char*, int, int j, void* q) {
 TEST_F(FrameTest, NewHitsAreEchoedWithTheRoutinesColumns) {
   const std::string heading =
       "\r#> NA1          NU2       QMI   QMX    MI    MX  LMIN    LN     H      Ident  SC      pP   Rank \n";
-  const std::string lines = heading +
-                            "query           0           1     3     2     4     3  0.500  0.250  100.0    1.50    1.50 1\n"
-                            "\rquery           2           1     3     2     4     3  0.500  0.250  100.0    2.50    2.50 1\n";
+  const std::string lines =
+      heading +
+      "query           0           1     3     2     4     3  0.500  0.250  100.0    1.50    1.50 1\n"
+      "\rquery           2           1     3     2     4     3  0.500  0.250  100.0    2.50    2.50 1\n";
   const struct {
     int routine;
     unsigned char echoCheck;
