@@ -57,6 +57,7 @@ TEST_F(ExactScanTest, PlacementsAndOverhangs) {
       {"entry inside the query", "ZABCZ", "ABC", 2, 1, 3, 100},
       {"entry hangs over the query's start", "ABCDE", "XABC", 3, 2, 4, 75},
       {"query longer than entry plus distance", "ABCDE", "ABC", 1, 0, 0, 0},
+      {"an empty entry aligns nothing", "AB", "", 2, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -283,6 +283,16 @@ TEST_F(FrameTest, MaxMemoryIsMultipliedIn64Bits) {
   }
 }
 
+TEST_F(FrameTest, APartHoldsAWholeEntryWhenMaxMemoryIsBelowIt) {
+  // The command keeps maxMemory at twice the longest entry; below that
+  // every part still holds one entry, so none is lost.
+  setReal("maxMemory", 100.0 / 1048576.0);
+  Recorder r;
+  EXPECT_EQ(run(DBSCAN_EXACT, r), 1);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(r.seen.size(), 188u);
+}
+
 TEST_F(FrameTest, EachRoutineSeesItsTranslationAndSeparator) {
   // Profiles get letter indexes with the separator as 23; patterns get
   // letters ending in NUL; the exact scan raw codes.
