@@ -1,12 +1,15 @@
 // Wildcard patterns as queries of the protein database search: the chance
 // score of a pattern (pn_probability), the searched form of a query, the
-// comparison of a pattern with one entry.
+// comparison of a pattern with one entry and the pattern scan pafidapn.
 #include "engine/sequence/dbpattern.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
-#include "engine/sequence/profscan.h"
+#include "engine/sequence/dbscan.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"  // settingOn
 #include "engine/shell/vkshell.h"
 #include "engine/util/wildcard.h"
 
@@ -33,6 +36,48 @@ long repeats(const char* s) {
   for (; *s >= '0' && *s <= '9'; s++)
     if (n < kMostRepeats) n = n * 10 + (*s - '0');
   return n < kMostRepeats ? n : kMostRepeats;
+}
+
+// What the pattern scan keeps for its comparison: each pattern's score, and
+// whether it is still searched (a pattern the matcher failed on is
+// reported once and left out of the rest of the scan).
+struct S_PNSCAN {
+  float* probability;
+  unsigned char* active;
+  int ci;
+};
+
+// The entry's letters from MI to MX as a new text; null when out of memory
+// (the hit is kept without them).
+char* region(const unsigned char* entry, const S_DBHIT& h) {
+  size_t n = static_cast<size_t>(h.MX - h.MI + 1);
+  char* t = static_cast<char*>(std::malloc(n + 1));
+  if (!t) return nullptr;
+  std::memcpy(t, entry + h.MI - 1, n);
+  t[n] = 0;
+  return t;
+}
+
+// The frame's comparison: entry j against every pattern, hits inserted by
+// cehi. Always goes on.
+int compare(const unsigned char* entry, int len, int j, void* data) {
+  S_PNSCAN* scan = static_cast<S_PNSCAN*>(data);
+  // The matcher reads up to a NUL: the translated separator ends the entry.
+  if (entry[len] != 0) return 1;
+  const char* text = reinterpret_cast<const char*>(entry);
+  for (int i = 0; i < pafida_nse; i++) {
+    if (!scan->active[i]) continue;
+    S_DBHIT h{};
+    int r = dbpnHit(pafida_se1[i], pafida_l1[i], scan->probability[i], text, len, scan->ci, marginFiDa,
+                    hits[mnhits - 1].pP, &h);
+    if (r < 0) scan->active[i] = 0;
+    if (r != 1) continue;
+    h.query = seli[i];
+    h.entry = j;
+    h.subsequence = region(entry, h);
+    dbhitInsert(h, cehi);
+  }
+  return 1;
 }
 
 }  // namespace dbpattern
@@ -123,4 +168,30 @@ int dbpnHit(const char* searched, int length, double probability, const char* en
   hit->H = static_cast<float>(static_cast<double>(matched) / len);
   hit->LN = static_cast<float>(std::log(static_cast<double>(length)) / std::log(static_cast<double>(len)));
   return 1;
+}
+
+int pafidapn() {
+  if (!hits || mnhits < 1 || pafida_nse < 1) return 1;
+  dbpattern::S_PNSCAN scan;
+  size_t n = static_cast<size_t>(pafida_nse);
+  scan.probability = static_cast<float*>(std::malloc(n * sizeof(float)));
+  scan.active = static_cast<unsigned char*>(std::malloc(n));
+  if (!scan.probability || !scan.active) {
+    std::free(scan.probability);
+    std::free(scan.active);
+    return wrer("[1302] can not allocate memory to load file %s, part #%d", fbsq, 0);
+  }
+  for (int i = 0; i < pafida_nse; i++) {
+    // Queries come from page scripts: a missing or malformed text, or one
+    // of no fixed length, is not searched.
+    const char* p = pafida_se1[i];
+    scan.active[i] = p && pafida_l1[i] > 0 && pn_len(p) >= 0;
+    scan.probability[i] = scan.active[i] ? static_cast<float>(pn_probability(p)) : 0;
+  }
+  scan.ci = !settingOn("l_caseSensitivity");
+  S_DBSCANNER scanner{DBSCAN_PATTERN, dbpattern::compare, &scan, 0};
+  int r = dbscanRun(scanner);
+  std::free(scan.probability);
+  std::free(scan.active);
+  return r;
 }

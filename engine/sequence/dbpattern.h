@@ -34,4 +34,11 @@ int dbpnCompare(const char* searched, int length, const char* entry, int len, in
 int dbpnHit(const char* searched, int length, double probability, const char* entry, int len, int ci,
             int margin, double threshold, S_DBHIT* hit);
 
+// The pattern scan of the database search on the scan frame: the queries
+// are the frame's (pafida_se1 the searched texts, pafida_l1 the fixed
+// lengths, 0 skipped), the first match of each in each entry a hit when
+// its pP is above the last record of the hit list; hits ordered by cehi.
+// 1 when every entry was compared, 0 when the scan stopped early.
+int pafidapn();
+
 #endif

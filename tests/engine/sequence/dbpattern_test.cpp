@@ -1,45 +1,31 @@
 // Wildcard patterns as database queries: the chance score of patterns
 // against the shell's background frequencies, the searched form of a
-// query, and the first match of a pattern in one entry, also over the
-// entries of swsmall.fasta (emboss-test) and globins45.fa (hmmer-examples).
+// query, the first match and hit of a pattern in one entry, and the pattern
+// scan over databases the test writer makes from swsmall.fasta
+// (emboss-test) and globins45.fa (hmmer-examples), and from small entries.
 #include "engine/sequence/dbpattern.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/sequence/profscan.h"
+#include "engine/sequence/dbscan.h"
 #include "engine/shell/vkshell.h"
-#include "tests/engine/sequence/seqdbwriter.h"
-#include "tests/engine/testshell.h"
+#include "engine/shell/vkvars.h"
+#include "tests/engine/sequence/dbscanfixture.h"
 
 namespace dbpattern_test {
 
 using seqdbwriter::Entry;
 
-// swsmall's and globins45's entries, read once.
-const std::vector<Entry>& entries() {
-  static std::vector<Entry> all = [] {
-    std::vector<Entry> a = seqdbwriter::readFasta(seqdbwriter::kSwsmall);
-    std::vector<Entry> b = seqdbwriter::readFasta(seqdbwriter::kGlobins);
-    if (a.empty() || b.empty()) return std::vector<Entry>();
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  }();
-  return all;
-}
+using dbscanfixture::realEntries;
 
-#define REQUIRE_ENTRIES()                                                                                    \
-  ASSERT_EQ(access(seqdbwriter::kSwsmall, R_OK), 0) << seqdbwriter::kSwsmall << " is missing: install "     \
-                                                    << seqdbwriter::kSwsmallPackage;                         \
-  ASSERT_EQ(access(seqdbwriter::kGlobins, R_OK), 0) << seqdbwriter::kGlobins << " is missing: install "     \
-                                                    << seqdbwriter::kGlobinsPackage;                         \
-  ASSERT_EQ(entries().size(), 188u)
-
-class DbPatternTest : public testshell::ShellOutputTest {
+class DbPatternTest : public dbscanfixture::ScanTest {
 protected:
   // The first match of pattern (as the user writes it) in entry: start and
   // matched length, or the comparison's result when it is not 1.
@@ -205,23 +191,210 @@ TEST_F(DbPatternTest, HitRecordOfAPattern) {
 }
 
 TEST_F(DbPatternTest, HgkkvIsFoundInTheEntriesHoldingIt) {
-  REQUIRE_ENTRIES();
+  REQUIRE_REAL_ENTRIES();
   std::vector<size_t> found, holding;
-  for (size_t i = 0; i < entries().size(); i++) {
-    const std::string& r = entries()[i].residues;
+  for (size_t i = 0; i < realEntries().size(); i++) {
+    const std::string& r = realEntries()[i].residues;
     size_t at = r.find("HGKKV");
     if (at != std::string::npos) holding.push_back(i);
     int start = -1, matched = -1;
     int k = dbpnCompare("HGKKV*", 5, r.c_str(), static_cast<int>(r.size()), 0, &start, &matched);
-    ASSERT_GE(k, 0) << entries()[i].id;
+    ASSERT_GE(k, 0) << realEntries()[i].id;
     if (k == 1) {
       found.push_back(i);
-      EXPECT_EQ(static_cast<size_t>(start), at) << entries()[i].id;
-      EXPECT_EQ(matched, 5) << entries()[i].id;
+      EXPECT_EQ(static_cast<size_t>(start), at) << realEntries()[i].id;
+      EXPECT_EQ(matched, 5) << realEntries()[i].id;
     }
   }
   EXPECT_EQ(found, holding);
   EXPECT_EQ(found.size(), 29u);
+}
+
+// ---- the pattern scan over databases
+
+// One pattern query of a scan: its record, searched text and length.
+struct Query {
+  S_VAANY record{};
+  std::vector<char> searched;
+  int length = 0;
+};
+
+class DbPatternScanTest : public DbPatternTest {
+protected:
+  // The database of the entries, read as letters as the pattern search
+  // reads it: codes to the alphabet's letters, the separator to 0, any
+  // other byte to X.
+  void database(const std::vector<Entry>& es) {
+    DbPatternTest::database(es);
+    if (HasFatalFailure()) return;
+    std::memset(aa_btoa, 'X', sizeof aa_btoa);
+    aa_btoa[0] = 0;
+    for (int k = 0; db->alphabet[k]; k++) aa_btoa[k + 1] = static_cast<unsigned char>(db->alphabet[k]);
+  }
+  // The queries for the patterns as the user writes them, named pat1,
+  // pat2, ...; invalid ones get their pn_len (-1).
+  void patterns(const std::vector<const char*>& ps) {
+    queries.assign(ps.size(), Query());
+    records.clear();
+    texts.clear();
+    lengths.clear();
+    for (size_t i = 0; i < ps.size(); i++) {
+      Query& q = queries[i];
+      std::snprintf(q.record.name, sizeof q.record.name, "pat%zu", i + 1);
+      q.searched.assign(std::strlen(ps[i]) + 2, 0);
+      q.length = dbpnSearched(ps[i], q.searched.data());
+    }
+    for (Query& q : queries) {
+      records.push_back(&q.record);
+      texts.push_back(q.searched.data());
+      lengths.push_back(q.length);
+    }
+    seli = records.data();
+    pafida_se1 = texts.data();
+    pafida_l1 = lengths.data();
+    pafida_nse = static_cast<int>(queries.size());
+  }
+  // Runs the scan with a new list of capacity records, the entry threshold
+  // and the margin.
+  int scan(int capacity = 50, float threshold = 0, int margin = 0) {
+    dbhitsFree();
+    nnhits = 0;
+    list(capacity, threshold);
+    marginFiDa = margin;
+    return ScanTest::scan(pafidapn);
+  }
+  // The hits as "query:entry:MI-MX:subsequence" in list order.
+  std::vector<std::string> found() const {
+    std::vector<std::string> v;
+    for (int k = 0; k < nnhits; k++) {
+      const S_DBHIT& h = hits[k];
+      v.push_back(std::string(h.query->name) + ":" + std::to_string(h.entry) + ":" + std::to_string(h.MI) + "-" +
+                  std::to_string(h.MX) + ":" + (h.subsequence ? h.subsequence : "(none)"));
+    }
+    return v;
+  }
+  std::vector<Query> queries;
+  std::vector<char*> texts;
+};
+
+
+TEST_F(DbPatternScanTest, HgkkvFindsTheEntriesHoldingItBestFirst) {
+  REQUIRE_REAL_ENTRIES();
+  database(realEntries());
+  patterns({"HGKKV"});
+  ASSERT_EQ(scan(), 1) << said;
+  // The entries holding it and their pP, best first (shorter entries).
+  const double score = pn_probability("HGKKV");
+  std::vector<std::pair<float, int>> want;
+  for (size_t i = 0; i < realEntries().size(); i++) {
+    const std::string& r = realEntries()[i].residues;
+    if (r.find("HGKKV") != std::string::npos)
+      want.push_back({static_cast<float>(static_cast<float>(score) - std::log10(double(r.size()))), int(i)});
+  }
+  ASSERT_EQ(want.size(), 29u);
+  ASSERT_EQ(nnhits, 29);
+  std::vector<int> got;
+  for (int k = 0; k < nnhits; k++) {
+    const S_DBHIT& h = hits[k];
+    const std::string& r = realEntries()[static_cast<size_t>(h.entry)].residues;
+    got.push_back(h.entry);
+    EXPECT_STREQ(h.subsequence, "HGKKV");
+    EXPECT_EQ(static_cast<size_t>(h.MI), r.find("HGKKV") + 1);
+    EXPECT_EQ(h.MX, h.MI + 4);
+    EXPECT_EQ(h.query, seli[0]);
+    if (k > 0) {
+      EXPECT_GE(hits[k - 1].pP, h.pP);
+    }
+  }
+  std::vector<int> holding;
+  for (auto& w : want) holding.push_back(w.second);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, holding);
+  // A shorter list keeps the best; its last record is the threshold.
+  std::sort(want.begin(), want.end(), [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+    return a.first > b.first;
+  });
+  for (int capacity : {5, 1}) {
+    ASSERT_EQ(scan(capacity), 1) << said;
+    ASSERT_EQ(nnhits, capacity);
+    for (int k = 0; k < capacity; k++) EXPECT_FLOAT_EQ(hits[k].pP, want[static_cast<size_t>(k)].first) << k;
+  }
+}
+
+TEST_F(DbPatternScanTest, ThresholdsEndsAndShortEntries) {
+  const std::string w50 = std::string(20, 'G') + "W" + std::string(29, 'G');
+  database(dbscanfixture::entriesOf({w50, std::string(13, 'A'), "GGGGGGGGABC", "GGGGGGGGGABC", "ABCGGGGGGGGGGG"}));
+  patterns({"W", "A", "ABC$", "ABC"});
+  ASSERT_EQ(scan(), 1) << said;
+  // ABC: 4.0103 - log10(12 or 14); A in 12 letters: 0.0259; W in 50: 0.1367.
+  // The 11 letters of entry 2 are never searched; A in 13 or 14 is below 0.
+  EXPECT_EQ(found(), (std::vector<std::string>{"pat4:3:10-12:ABC", "pat3:3:10-12:ABC", "pat4:4:1-3:ABC",
+                                               "pat1:0:21-21:W", "pat2:3:10-10:A"}));
+  EXPECT_NEAR(hits[3].pP, 0.1367, 5e-5);
+  EXPECT_NEAR(hits[4].pP, 0.0259, 5e-5);
+  // Above a higher threshold only the ABC hits are left.
+  ASSERT_EQ(scan(50, 2.0f), 1) << said;
+  EXPECT_EQ(nnhits, 3);
+}
+
+TEST_F(DbPatternScanTest, LetterCaseFollowsTheSetting) {
+  REQUIRE_REAL_ENTRIES();
+  database(realEntries());
+  patterns({"hgKKV"});
+  setLogical("l_caseSensitivity", 0);
+  ASSERT_EQ(scan(), 1) << said;
+  EXPECT_EQ(nnhits, 29);
+  setLogical("l_caseSensitivity", 1);
+  ASSERT_EQ(scan(), 1) << said;
+  EXPECT_EQ(nnhits, 0);
+}
+
+TEST_F(DbPatternScanTest, MarginsStayInsideTheEntry) {
+  database(dbscanfixture::entriesOf({"GGWGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGAA"}));
+  patterns({"W"});
+  struct Case {
+    int margin;
+    const char* hit;
+  } cases[] = {
+      {0, "pat1:0:3-3:W"},
+      {1, "pat1:0:2-4:GWG"},
+      {4, "pat1:0:1-7:GGWGGGG"},
+  };
+  for (const Case& k : cases) {
+    ASSERT_EQ(scan(50, 0, k.margin), 1) << said;
+    EXPECT_EQ(found(), std::vector<std::string>{k.hit}) << k.margin;
+  }
+  ASSERT_EQ(scan(50, 0, 999999), 1) << said;
+  ASSERT_EQ(nnhits, 1);
+  EXPECT_EQ(hits[0].MI, 1);
+  EXPECT_EQ(hits[0].MX, 50);
+  EXPECT_EQ(std::strlen(hits[0].subsequence), 50u);
+}
+
+TEST_F(DbPatternScanTest, InvalidAndEmptyPatternsAreSkipped) {
+  REQUIRE_REAL_ENTRIES();
+  database(realEntries());
+  // A malformed class, a pattern of no fixed length, and a query whose
+  // text was never made: the valid one still finds its hits.
+  patterns({"[HG", "*", "HGKKV", "W"});
+  texts[3] = nullptr;
+  lengths[3] = 1;
+  ASSERT_EQ(scan(), 1) << said;
+  EXPECT_EQ(nnhits, 29);
+  for (int k = 0; k < nnhits; k++) EXPECT_EQ(hits[k].query, seli[2]);
+}
+
+TEST_F(DbPatternScanTest, APatternTheMatcherRejectsIsReportedOnceAndDropped) {
+  REQUIRE_REAL_ENTRIES();
+  database(realEntries());
+  // Its fixed length is 1, but the matcher finds no class before the ']'.
+  patterns({"A]\\{0\\}", "HGKKV"});
+  ASSERT_EQ(lengths[0], 1);
+  ASSERT_EQ(scan(), 1) << said;
+  size_t first = said.find("[3185]");
+  ASSERT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find("[3185]", first + 1), std::string::npos) << said;
+  EXPECT_EQ(nnhits, 29);
 }
 
 }  // namespace dbpattern_test
