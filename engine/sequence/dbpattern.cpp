@@ -21,7 +21,7 @@ const double kNever = -999.0;
 const int kShortest = 11;
 // A repeat count beyond this adds no more (the score is already far past
 // any threshold); it keeps the number finite however many digits come.
-const long kMostRepeats = 1000000000L;
+const long long kMostRepeats = 1000000000LL;
 
 bool upper(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -31,8 +31,8 @@ double frequency(char c) { return sh->fqaa[c - 'A']; }
 double score(double p) { return p > 0 ? -std::log10(p) : kNever; }
 
 // The count after "\{": its leading digits, capped.
-long repeats(const char* s) {
-  long n = 0;
+long long repeats(const char* s) {
+  long long n = 0;
   for (; *s >= '0' && *s <= '9'; s++)
     if (n < kMostRepeats) n = n * 10 + (*s - '0');
   return n < kMostRepeats ? n : kMostRepeats;
@@ -110,7 +110,7 @@ double pn_probability(const char* pattern) {
       if (c > pattern && dbpattern::upper(c[-1]) && dbpattern::upper(c[1]))
         for (char l = static_cast<char>(c[-1] + 1); l < c[1]; l++) p += dbpattern::frequency(l);
     } else if (*c == '\\' && c[1] == '{') {
-      long n = dbpattern::repeats(c + 2);
+      long long n = dbpattern::repeats(c + 2);
       if (n > 1) s += static_cast<double>(n - 1) * e;
       const char* close = std::strchr(c + 2, '}');
       if (!close) return s;

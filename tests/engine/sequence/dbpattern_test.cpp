@@ -397,4 +397,19 @@ TEST_F(DbPatternScanTest, APatternTheMatcherRejectsIsReportedOnceAndDropped) {
   EXPECT_EQ(nnhits, 29);
 }
 
+TEST_F(DbPatternScanTest, NewHitsAreEchoedWithTheScoreColumns) {
+  const std::string w50 = std::string(20, 'G') + "W" + std::string(29, 'G');
+  const std::string w40 = std::string(39, 'G') + "W";
+  database(dbscanfixture::entriesOf({w50, std::string(50, 'G'), w40}));
+  patterns({"W"});
+  setLogical("l_info", 1);
+  sh->isTerminal = 1;
+  ASSERT_EQ(scan(), 1) << said;
+  // The heading with the first hit; W in 40 letters (pP 0.2336) then ranks first.
+  EXPECT_EQ(said,
+            "\r#> NA1          NU2       QMI   QMX    MI    MX  LMIN    LN     H      Ident  SC      pP   Rank \n"
+            "pat1            0           1     1    21    21     1  0.000  0.020  100.0    0.14    0.14 1\n"
+            "\rpat1            2           1     1    40    40     1  0.000  0.025  100.0    0.23    0.23 1\n");
+}
+
 }  // namespace dbpattern_test
