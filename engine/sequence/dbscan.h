@@ -27,6 +27,7 @@ struct S_DBHIT {
   float H;            // fraction of the entry covered
   float LN;           // ln(query length) / ln(entry length)
 };
+static_assert(sizeof(S_DBHIT) == 72, "the search's hit record is 72 bytes");
 
 // ---- search state, set by the command before a scan
 

@@ -11,6 +11,7 @@
 #include "engine/forcefield/compmatrix.h"
 #include "engine/projectfile/functions_services.h"  // pXval
 #include "engine/sequence/aligncodes.h"
+#include "engine/sequence/dbscan.h"  // S_DBHIT
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct S_CMMTPA;
+struct S_DBHIT;  // engine/sequence/dbscan.h
 
 // Where a path started and what it holds: one per state of a tracked cell.
 struct numt_t {
@@ -17,25 +18,7 @@ struct numt_t {
   int32_t ident;     // identical pairs among them
 };
 
-// A hit of the database search (72 bytes). The kernels write QMI ... LN;
-// query, subsequence, header and entry are the search's.
-struct S_DBHIT {
-  const void* query;  // query record: sequence, profile or pattern
-  char* subsequence;  // the entry's letters of the hit region, owned
-  char* header;       // the entry's cleaned header, owned
-  int32_t entry;      // database entry number, from 0
-  int32_t QMI, QMX;   // first and last matched query position, from 1
-  int32_t MI, MX;     // first and last matched entry position, from 1
-  int32_t LMIN;       // the shorter of the two lengths
-  float Ident;        // identities x 100 / LMIN
-  float SC;           // score
-  float pP;           // significance: -log10 of the probability
-  float H;            // (pairs + 1) / entry length
-  float LN;           // ln(query length) / ln(entry length)
-};
-
 static_assert(sizeof(numt_t) == 16, "numt_t is four 32-bit integers");
-static_assert(sizeof(S_DBHIT) == 72, "the search's hit record is 72 bytes");
 
 // The search's current score-statistics row (the fnStat row of the
 // matrix and gap costs), or null when none applies; the pointer is kept,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/sequence/dbscan.h"  // S_DBHIT
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
