@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/sequence/seqdbhead.h"
+#include "tests/engine/sequence/dbscanfixture.h"  // realEntries
 #include "tests/engine/sequence/seqdbwriter.h"
 #include "tests/engine/testscript.h"
 
@@ -23,24 +24,7 @@ using seqdbwriter::Db;
 using seqdbwriter::Entry;
 using seqdbwriter::Options;
 
-// swsmall's and globins45's entries, read once.
-const std::vector<Entry>& entries() {
-  static std::vector<Entry> all = [] {
-    std::vector<Entry> a = seqdbwriter::readFasta(seqdbwriter::kSwsmall);
-    std::vector<Entry> b = seqdbwriter::readFasta(seqdbwriter::kGlobins);
-    if (a.empty() || b.empty()) return std::vector<Entry>();
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  }();
-  return all;
-}
-
-#define REQUIRE_ENTRIES()                                                                                    \
-  ASSERT_EQ(access(seqdbwriter::kSwsmall, R_OK), 0) << seqdbwriter::kSwsmall << " is missing: install "     \
-                                                    << seqdbwriter::kSwsmallPackage;                         \
-  ASSERT_EQ(access(seqdbwriter::kGlobins, R_OK), 0) << seqdbwriter::kGlobins << " is missing: install "     \
-                                                    << seqdbwriter::kGlobinsPackage;                         \
-  ASSERT_EQ(entries().size(), 188u)
+using dbscanfixture::realEntries;
 
 class SeqdbFileTest : public testscript::ScriptTest {
 protected:
@@ -66,14 +50,14 @@ protected:
 // ---- both layouts and versions read back
 
 TEST_F(SeqdbFileTest, EveryLayoutAndVersionReadsBackItsEntries) {
-  REQUIRE_ENTRIES();
+  REQUIRE_REAL_ENTRIES();
   for (bool own : {false, true})
     for (int version : {3, 4}) {
       Options o;
       o.own = own;
       o.version = version;
       std::string path = at(std::string(own ? "own" : "fdb") + std::to_string(version));
-      ASSERT_TRUE(seqdbwriter::write(path, seqdbwriter::build(entries(), o), own));
+      ASSERT_TRUE(seqdbwriter::write(path, seqdbwriter::build(realEntries(), o), own));
       S_SQDB db;
       ASSERT_EQ(open(db, path), 1) << path << said;
       EXPECT_EQ(db.own, own ? 1 : 0);
@@ -87,7 +71,7 @@ TEST_F(SeqdbFileTest, EveryLayoutAndVersionReadsBackItsEntries) {
       EXPECT_EQ(said.find("[143]"), std::string::npos) << said;
       int wrong = 0;
       for (int i = 0; i < db.nse; i++) {
-        const Entry& e = entries()[static_cast<size_t>(i)];
+        const Entry& e = realEntries()[static_cast<size_t>(i)];
         std::string id, de, letters;
         ASSERT_EQ(sqdbHeader(db, i, &id, &de), 1);
         ASSERT_EQ(sqdbResidues(db, i, &letters), 1);
@@ -105,7 +89,7 @@ TEST_F(SeqdbFileTest, EveryLayoutAndVersionReadsBackItsEntries) {
 }
 
 TEST_F(SeqdbFileTest, TitlesAndDatesAreShownAsTheLayoutStoresThem) {
-  REQUIRE_ENTRIES();
+  REQUIRE_REAL_ENTRIES();
   struct Case {
     bool own;
     std::string title;
@@ -124,7 +108,7 @@ TEST_F(SeqdbFileTest, TitlesAndDatesAreShownAsTheLayoutStoresThem) {
     o.own = c.own;
     o.title = c.title;
     std::string path = at("titles");
-    ASSERT_TRUE(seqdbwriter::write(path, seqdbwriter::build(entries(), o), c.own));
+    ASSERT_TRUE(seqdbwriter::write(path, seqdbwriter::build(realEntries(), o), c.own));
     S_SQDB db;
     ASSERT_EQ(open(db, path), 1) << c.title.c_str() << said;
     EXPECT_EQ(db.nse, 188) << c.title.c_str();
@@ -156,7 +140,7 @@ struct Damage {
 std::string general(int code) { return "(code " + std::to_string(code) + ")"; }
 
 TEST_F(SeqdbFileTest, DamagedIndexesAreReportedOrRefused) {
-  REQUIRE_ENTRIES();
+  REQUIRE_REAL_ENTRIES();
   const std::string hdr = at("bad.ahd"), phr = at("bad.phr");
   auto word = [](size_t Db::*field, uint32_t v) {
     return [field, v](Db& d) { seqdbwriter::putBe32(d.index, d.*field, v); };
@@ -203,7 +187,7 @@ TEST_F(SeqdbFileTest, DamagedIndexesAreReportedOrRefused) {
     Options o;
     o.own = c.own;
     o.version = c.version;
-    Db d = seqdbwriter::build(entries(), o);
+    Db d = seqdbwriter::build(realEntries(), o);
     c.edit(d);
     std::string path = at("bad");
     for (const char* ext : {".pin", ".psq", ".phr", ".atb", ".bsq", ".ahd"}) unlink((path + ext).c_str());
@@ -231,12 +215,12 @@ TEST_F(SeqdbFileTest, DamagedIndexesAreReportedOrRefused) {
 }
 
 TEST_F(SeqdbFileTest, MissingFilesAreNamed) {
-  REQUIRE_ENTRIES();
+  REQUIRE_REAL_ENTRIES();
   S_SQDB db;
   EXPECT_EQ(open(db, at("none")), SQDB_MISSING);
   EXPECT_EQ(said, "");
   EXPECT_EQ(db.sequences, at("none.bsq"));
-  Db d = seqdbwriter::build(entries(), Options());
+  Db d = seqdbwriter::build(realEntries(), Options());
   ASSERT_TRUE(seqdbwriter::writeBytes(at("part.psq"), d.sequences));
   EXPECT_EQ(open(db, at("part")), 0);
   EXPECT_NE(said.find("[1318] index-file " + at("part.pin") + " not found"), std::string::npos) << said;
@@ -246,8 +230,8 @@ TEST_F(SeqdbFileTest, MissingFilesAreNamed) {
 }
 
 TEST_F(SeqdbFileTest, PageInputReadsNoDatabaseOutsideItsFolder) {
-  REQUIRE_ENTRIES();
-  ASSERT_TRUE(seqdbwriter::write(at("page"), seqdbwriter::build(entries(), Options()), false));
+  REQUIRE_REAL_ENTRIES();
+  ASSERT_TRUE(seqdbwriter::write(at("page"), seqdbwriter::build(realEntries(), Options()), false));
   sh->autoStartup = 1;
   S_SQDB db;
   int r = open(db, at("page"));
@@ -381,7 +365,7 @@ TEST_F(SeqdbFileTest, DumpWritesEveryEntryInLinesOf60) {
 TEST_F(SeqdbFileTest, DebiansSwsmallDatabaseReadsBack) {
   const std::string path = "/usr/share/EMBOSS/test/data/structure/swsmall";
   ASSERT_EQ(access((path + ".pin").c_str(), R_OK), 0) << path << ".pin is missing: install emboss-test";
-  REQUIRE_ENTRIES();
+  REQUIRE_REAL_ENTRIES();
   S_SQDB db;
   ASSERT_EQ(open(db, path), 1) << said;
   EXPECT_EQ(db.version, 4);
@@ -392,7 +376,7 @@ TEST_F(SeqdbFileTest, DebiansSwsmallDatabaseReadsBack) {
   for (int i = 0; i < db.nse; i++) {
     std::string letters;
     ASSERT_EQ(sqdbResidues(db, i, &letters), 1);
-    EXPECT_EQ(letters, entries()[static_cast<size_t>(i)].residues) << i;
+    EXPECT_EQ(letters, realEntries()[static_cast<size_t>(i)].residues) << i;
   }
   std::string id, de;
   ASSERT_EQ(sqdbHeader(db, 0, &id, &de), 1);
@@ -402,7 +386,7 @@ TEST_F(SeqdbFileTest, DebiansSwsmallDatabaseReadsBack) {
 
 // makeblastdb's version 4 database of swsmall.fasta: the same residues.
 TEST_F(SeqdbFileTest, MakeblastdbDatabaseReadsBack) {
-  REQUIRE_ENTRIES();
+  REQUIRE_REAL_ENTRIES();
   if (access("/usr/bin/makeblastdb", X_OK) != 0)
     GTEST_SKIP() << "makeblastdb is missing (scripts/setup installs it with ncbi-blast+)";
   std::string errors;
@@ -417,7 +401,7 @@ TEST_F(SeqdbFileTest, MakeblastdbDatabaseReadsBack) {
     std::string letters, id, de;
     ASSERT_EQ(sqdbResidues(db, i, &letters), 1);
     ASSERT_EQ(sqdbHeader(db, i, &id, &de), 1);
-    const Entry& e = entries()[static_cast<size_t>(i)];
+    const Entry& e = realEntries()[static_cast<size_t>(i)];
     EXPECT_EQ(letters, e.residues) << i;
     // The identifiers are ordinal ones, so the title alone is left; it
     // keeps the blank after the FASTA line's '>', so no identifier precedes it.
