@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/sequence/dbscan.h"  // S_DBHIT
+
 struct S_CMMTPA;
 
 // Where a path started and what it holds: one per state of a tracked cell.
@@ -15,23 +17,6 @@ struct numt_t {
   int32_t row, col;  // start cell (0-based database row, query column)
   int32_t pairs;     // aligned pairs (diagonal steps) on the path
   int32_t ident;     // identical pairs among them
-};
-
-// A hit of the database search (72 bytes). The kernels write QMI ... LN;
-// query, subsequence, header and entry are the search's.
-struct S_DBHIT {
-  const void* query;  // query record: sequence, profile or pattern
-  char* subsequence;  // the entry's letters of the hit region, owned
-  char* header;       // the entry's cleaned header, owned
-  int32_t entry;      // database entry number, from 0
-  int32_t QMI, QMX;   // first and last matched query position, from 1
-  int32_t MI, MX;     // first and last matched entry position, from 1
-  int32_t LMIN;       // the shorter of the two lengths
-  float Ident;        // identities x 100 / LMIN
-  float SC;           // score
-  float pP;           // significance: -log10 of the probability
-  float H;            // (pairs + 1) / entry length
-  float LN;           // ln(query length) / ln(entry length)
 };
 
 static_assert(sizeof(numt_t) == 16, "numt_t is four 32-bit integers");
