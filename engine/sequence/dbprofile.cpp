@@ -46,6 +46,7 @@ struct Scan {
   int minLength = 12;
   int method = 2;  // alignMinMethod: query, database, min.length, both
   double coverage = 0.5;
+  int width = 1;  // the longest query: the work areas' width
   numt_t* trk = nullptr;
   float* dp = nullptr;  // the last pafida_nse values: the fast thresholds
   unsigned char* dictionary = nullptr;
@@ -139,7 +140,7 @@ int word(const unsigned char* c) {
 // The dictionary of the queries' words, one bit per query modulo 8, and
 // each query's threshold W x speed / 100 from its W classed windows.
 void buildDictionary(Scan& s) {
-  float* threshold = s.dp + 3L * lemx1;
+  float* threshold = s.dp + 3L * s.width;
   for (int q = 0; q < pafida_nse; q++) {
     const int lq = pafida_l1[q];
     const unsigned char* c = reinterpret_cast<const unsigned char*>(pafida_se1[q]);
@@ -183,9 +184,14 @@ int setUp(Scan& s) {
   s.method = settingChoice("alignMinMethod", 2);
   s.coverage = settingReal("alignMinCoverage", 0.5);
   if (fbsa && *fbsa && !openAccessibility(s)) return 0;
-  s.trk = NNEW(numt_t, 3LL * lemx1 + 12);
+  // The aligner writes 3 x Lq cells: a lemx1 below a query's length must
+  // not make the areas too small.
+  s.width = lemx1 > 1 ? lemx1 : 1;
+  for (int q = 0; q < pafida_nse; q++)
+    if (pafida_l1[q] > s.width) s.width = pafida_l1[q];
+  s.trk = NNEW(numt_t, 3LL * s.width + 12);
   if (!s.trk) return wrer("[1291] could not allocate tmp.memory in file %s", fbsq);
-  s.dp = NNEW(float, 3LL * lemx1 + pafida_nse);
+  s.dp = NNEW(float, 3LL * s.width + pafida_nse);
   if (!s.dp) return wrer("[1292] could not allocate tmp.memory in file %s", fbsq);
   if (!vxFaFiDa) return 1;
   s.dictionary = static_cast<unsigned char*>(std::calloc(65536, 1));
@@ -263,7 +269,7 @@ int compare(const unsigned char* e, int len, int j, void* data) {
   if (len < s.minLength) return 1;
   int counts[8];
   bool counted = false;
-  const float* thresholds = s.dp + 3L * lemx1;
+  const float* thresholds = s.dp + 3L * s.width;
   const float* rows[kLetters];
   for (int q = 0; q < pafida_nse; q++) {
     const int lq = pafida_l1[q];

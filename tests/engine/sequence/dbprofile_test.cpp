@@ -357,6 +357,19 @@ TEST_F(ProfileScanTest, TheListKeepsTheBestAndTheThresholdRises) {
   EXPECT_GT(hits[0].pP, hits[1].pP);
 }
 
+TEST_F(ProfileScanTest, AQueryLongerThanLemx1StillFitsTheWorkAreas) {
+  // The aligner writes 3 x Lq cells of both areas (a sanitizer build sees
+  // any write past them).
+  profileDatabase(entriesOf({kCore}));
+  sequenceQueries({"ACDEFGHIKLMN", kCore});
+  lemx1 = 12;
+  list();
+  EXPECT_EQ(scan(pafida), 1) << said;
+  ASSERT_GE(nnhits, 1);
+  EXPECT_EQ(hits[0].query, records[1]);
+  EXPECT_FLOAT_EQ(hits[0].Ident, 100);
+}
+
 TEST_F(ProfileScanTest, WorkAreasThatCannotBeAllocatedEndTheScan) {
   const struct {
     int failAt;
