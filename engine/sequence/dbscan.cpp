@@ -105,7 +105,8 @@ int readShort(int routine, long long got, long long wanted) {
 
 int formatViolated(int routine, int j) {
   if (routine == DBSCAN_PATTERN) return wrer("[1304] .bsq/.ahd discrepancy!");
-  return wrer("BLASTDB format violated. Rerun setdb (or formatdb)! (files %s and index do not correspond, sequence #%d)",
+  return wrer("BLASTDB format violated. Rerun setdb (or formatdb)! "
+              "(files %s and index do not correspond, sequence #%d)",
               fbsq, j);
 }
 
@@ -358,7 +359,8 @@ int dbscanRun(const S_DBSCANNER& s) {
     vkflush();
   }
   if (interrupted) {
-    double percent = static_cast<double>(static_cast<long long>(bfix[at]) - bfix[0]) * 100.0 / static_cast<double>(lgross);
+    double percent =
+        static_cast<double>(static_cast<long long>(bfix[at]) - bfix[0]) * 100.0 / static_cast<double>(lgross);
     wrou("Interrupted: %d hit%s after %.1f%% done (%d entries)        \n", nnhits, dbscan::plural(nnhits), percent, at);
     vkflush();
     sh->userInterrupt = 0;

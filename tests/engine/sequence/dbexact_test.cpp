@@ -57,6 +57,7 @@ TEST_F(ExactScanTest, PlacementsAndOverhangs) {
       {"entry inside the query", "ZABCZ", "ABC", 2, 1, 3, 100},
       {"entry hangs over the query's start", "ABCDE", "XABC", 3, 2, 4, 75},
       {"query longer than entry plus distance", "ABCDE", "ABC", 1, 0, 0, 0},
+      {"an empty entry aligns nothing", "AB", "", 2, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,27 +125,31 @@ TEST_F(ExactScanTest, RealStretchesAreFoundWhereATextSearchFindsThem) {
   std::vector<std::string> letters = {all[50].residues.substr(10, 20), all[120].residues.substr(0, 15),
                                       all[187].residues.substr(all[187].residues.size() - 12), "HHHHHHHHHHHH",
                                       all[3].residues + "W"};
-  database(all);
-  queries(letters);
-  list(500);
-  EXPECT_EQ(scan(pafidaex), 1);
-  EXPECT_EQ(said, "");
-  std::set<std::tuple<int, int, int>> want, got;
+  std::set<std::tuple<int, int, int>> want;
   for (size_t q = 0; q < letters.size(); q++)
     for (size_t j = 0; j < all.size(); j++) {
       size_t p = all[j].residues.find(letters[q]);
       if (p != std::string::npos) want.insert({static_cast<int>(q), static_cast<int>(j), static_cast<int>(p) + 1});
     }
-  for (int k = 0; k < nnhits; k++) {
-    int q = static_cast<int>(std::find(records.begin(), records.end(), hits[k].query) - records.begin());
-    got.insert({q, hits[k].entry, hits[k].MI});
-    EXPECT_EQ(hits[k].MX - hits[k].MI + 1, static_cast<int>(letters[q].size()));
-    if (k > 0) {
-      EXPECT_LE(cehi1(&hits[k - 1], &hits[k]), 0) << k;
-    }
-  }
-  EXPECT_EQ(got, want);
   EXPECT_GE(want.size(), 3u);
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "own layout" : "formatdb layout");
+    database(all, own);
+    queries(letters);
+    list(500);
+    EXPECT_EQ(scan(pafidaex), 1);
+    EXPECT_EQ(said, "");
+    std::set<std::tuple<int, int, int>> got;
+    for (int k = 0; k < nnhits; k++) {
+      int q = static_cast<int>(std::find(records.begin(), records.end(), hits[k].query) - records.begin());
+      got.insert({q, hits[k].entry, hits[k].MI});
+      EXPECT_EQ(hits[k].MX - hits[k].MI + 1, static_cast<int>(letters[q].size()));
+      if (k > 0) {
+        EXPECT_LE(cehi1(&hits[k - 1], &hits[k]), 0) << k;
+      }
+    }
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST_F(ExactScanTest, ARealStretchWithTwoChangesIsFoundWithDistanceTwo) {

@@ -283,6 +283,16 @@ TEST_F(FrameTest, MaxMemoryIsMultipliedIn64Bits) {
   }
 }
 
+TEST_F(FrameTest, APartHoldsAWholeEntryWhenMaxMemoryIsBelowIt) {
+  // The command keeps maxMemory at twice the longest entry; below that
+  // every part still holds one entry, so none is lost.
+  setReal("maxMemory", 100.0 / 1048576.0);
+  Recorder r;
+  EXPECT_EQ(run(DBSCAN_EXACT, r), 1);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(r.seen.size(), 188u);
+}
+
 TEST_F(FrameTest, EachRoutineSeesItsTranslationAndSeparator) {
   // Profiles get letter indexes with the separator as 23; patterns get
   // letters ending in NUL; the exact scan raw codes.
@@ -393,6 +403,60 @@ TEST_F(FrameTest, AShortReadComparesOnlyTheEntriesRead) {
   EXPECT_EQ(r.seen.size(), 10u);
 }
 
+// A comparison that inserts one pattern-like hit for entries 0 and 2 of
+// query q, the second better than the first.
+int twoHits(const unsigned char*, int, int j, void* q) {
+  if (j != 0 && j != 2) return 1;
+  S_DBHIT h = hit(j == 0 ? 1.5f : 2.5f, j == 0 ? 1.5f : 2.5f, 100, 0.5f, j);
+  h.query = static_cast<S_VAANY*>(q);
+  h.QMI = 1;
+  h.QMX = 3;
+  h.MI = 2;
+  h.MX = 4;
+  h.LMIN = 3;
+  h.H = 0.25f;
+  dbhitInsert(h, cehi);
+  return 1;
+}
+
+TEST_F(FrameTest, NewHitsAreEchoedWithTheRoutinesColumns) {
+  const std::string heading =
+      "\r#> NA1          NU2       QMI   QMX    MI    MX  LMIN    LN     H      Ident  SC      pP   Rank \n";
+  const std::string lines =
+      heading +
+      "query           0           1     3     2     4     3  0.500  0.250  100.0    1.50    1.50 1\n"
+      "\rquery           2           1     3     2     4     3  0.500  0.250  100.0    2.50    2.50 1\n";
+  const struct {
+    int routine;
+    unsigned char echoCheck;
+    double weight;
+    bool terminal;
+    std::string printed;
+  } cases[] = {
+      {DBSCAN_PATTERN, 0, 0.5, true, lines},
+      {DBSCAN_PROFILE, 1, 0.9, true, lines},
+      {DBSCAN_PROFILE, 1, 0.89, true, ""},
+      {DBSCAN_PATTERN, 0, 1.0, false, ""},
+  };
+  setLogical("l_info", 1);
+  S_VAANY query{};
+  std::strcpy(query.name, "query");
+  for (const auto& c : cases) {
+    setReal("alignOldStatWeight", c.weight);
+    sh->isTerminal = c.terminal ? 1 : 0;
+    list(10, -1.0f);
+    S_DBSCANNER s{};
+    s.routine = c.routine;
+    s.compare = twoHits;
+    s.data = &query;
+    s.echoCheck = c.echoCheck;
+    EXPECT_EQ(scan([&] { return dbscanRun(s); }), 1);
+    sh->isTerminal = 0;
+    EXPECT_EQ(said, c.printed) << c.routine << " " << c.weight;
+    EXPECT_EQ(nnhits, 2);
+  }
+}
+
 TEST(ProgressTest, FirstReportComesAfterAHundredthOrAt3000Bytes) {
   const struct {
     long long gross, rep;
@@ -403,6 +467,27 @@ TEST(ProgressTest, FirstReportComesAfterAHundredthOrAt3000Bytes) {
     progressReport(0);
     EXPECT_EQ(pafida_rep, c.rep) << c.gross;
   }
+}
+
+class ProgressLineTest : public dbscanfixture::ScanTest {};
+
+TEST_F(ProgressLineTest, ReportsWaitHalfASecondThenOverwriteOneLine) {
+  lgross = 1000;
+  progressReport(0);
+  EXPECT_EQ(pafida_rep, 10);
+  EXPECT_EQ(shown([] {
+              progressReport(10);
+              return 1;
+            }),
+            "");
+  EXPECT_EQ(pafida_rep, 12);  // 10 x 1.25, truncated
+  usleep(600000);
+  EXPECT_EQ(shown([] {
+              progressReport(999);
+              return 1;
+            }),
+            "\r Searching : 0 hits after 99.9% done (00:00:00 left)    ");
+  EXPECT_GT(pafida_rep, 12);  // the bytes of about a second further on
 }
 
 }  // namespace dbscan_test

@@ -108,7 +108,8 @@ protected:
     int x = static_cast<int>(std::strchr(letters, 'X') - letters) + 1;
     std::memset(aa_btoa, x, sizeof aa_btoa);
     aa_btoa[0] = 0;
-    for (int k = 0; letters[k]; k++) aa_btoa[static_cast<unsigned char>(letters[k])] = static_cast<unsigned char>(k + 1);
+    for (int k = 0; letters[k]; k++)
+      aa_btoa[static_cast<unsigned char>(letters[k])] = static_cast<unsigned char>(k + 1);
   }
   // A hit list of capacity records in the scratch buffer, which the
   // command loop rewinds: made after the last command a test runs.
