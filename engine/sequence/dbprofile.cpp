@@ -84,7 +84,8 @@ int openAccessibility(Scan& s) {
     return wrer("[1288] can not allocate %.3fMb memory to load file %s, part #%d",
                 static_cast<double>(s.accSize) / 1048576.0, fbsa, 0);
   wrou(" INFO> using accesibility-correction (file %s)\n", fbsa);
-  if (lseek(s.fd, bfix[0], SEEK_SET) != static_cast<off_t>(bfix[0])) return wrer("[1290] could not lseek in file %s", fbsa);
+  if (lseek(s.fd, bfix[0], SEEK_SET) != static_cast<off_t>(bfix[0]))
+    return wrer("[1290] could not lseek in file %s", fbsa);
   s.position = bfix[0];
   return 1;
 }
@@ -116,7 +117,8 @@ const unsigned char* accessibility(Scan& s, int j) {
   }
   s.position = bfix[j] + got;
   if (got < bytes) {
-    wrer("[1294] could only read %d/%d bytes from file %s (proc.#%d)", static_cast<int>(got), static_cast<int>(bytes), fbsa, 0);
+    wrer("[1294] could only read %d/%d bytes from file %s (proc.#%d)", static_cast<int>(got), static_cast<int>(bytes),
+         fbsa, 0);
     if (got <= 0) return nullptr;
     std::memset(s.acc + got, 0, static_cast<size_t>(bytes - got));
   }
@@ -200,7 +202,8 @@ int setUp(Scan& s) {
     return 1;
   }
   if (pafida_nse > 8 && settingOn("l_warn"))
-    wrwarn(" Warning> [199] fast search is most effective with up to eight query sequences (%d selected)\n", pafida_nse);
+    wrwarn(" Warning> [199] fast search is most effective with up to eight query sequences (%d selected)\n",
+           pafida_nse);
   buildDictionary(s);
   return 1;
 }
