@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/sequence/dbscan.h"  // S_DBHIT
+
 struct S_CMMTPA;
 struct S_DBHIT;  // engine/sequence/dbscan.h
 
