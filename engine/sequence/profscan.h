@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-#include "engine/sequence/dbscan.h"  // S_DBHIT
-
 struct S_CMMTPA;
 struct S_DBHIT;  // engine/sequence/dbscan.h
 
