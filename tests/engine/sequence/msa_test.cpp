@@ -24,6 +24,7 @@
 #include "engine/sequence/seqdistance.h"
 #include "engine/sequence/wordcmp.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/varfree.h"  // free_mt
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "tests/engine/sequence/seqfilefixture.h"
