@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,10 +63,9 @@ struct Scan {
   }
 };
 
-// The frame's part limit: maxMemory megabytes, at least one whole entry.
+// The frame's part limit, at least one whole entry.
 long long partLimit() {
-  double bytes = settingReal("maxMemory", 8.0) * 1048576.0;
-  long long limit = !(bytes >= 1) ? 0 : bytes >= 9e18 ? static_cast<long long>(9e18) : static_cast<long long>(bytes);
+  long long limit = dbscanPartLimit();
   if (limit < static_cast<long long>(lemx) + 1) limit = static_cast<long long>(lemx) + 1;
   return limit;
 }
@@ -108,13 +106,7 @@ const unsigned char* accessibility(Scan& s, int j) {
     wrer("[1290] could not lseek in file %s", fbsa);
     return nullptr;
   }
-  long long got = 0;
-  while (got < bytes) {
-    ssize_t r = read(s.fd, s.acc + got, static_cast<size_t>(bytes - got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += r;
-  }
+  long long got = dbscanRead(s.fd, s.acc, bytes);
   s.position = bfix[j] + got;
   if (got < bytes) {
     wrer("[1294] could only read %d/%d bytes from file %s (proc.#%d)", static_cast<int>(got), static_cast<int>(bytes),

@@ -110,30 +110,6 @@ int formatViolated(int routine, int j) {
               fbsq, j);
 }
 
-// The part limit in bytes: maxMemory megabytes in 64 bits (the product of
-// 2048 and 1048576 does not fit 32), truncated; 0 for a setting that is
-// not a positive number.
-long long partLimit() {
-  double bytes = settingReal("maxMemory", 8.0) * 1048576.0;
-  if (!(bytes >= 1)) return 0;
-  if (bytes >= 9e18) return static_cast<long long>(9e18);
-  return static_cast<long long>(bytes);
-}
-
-// Reads up to n bytes into buffer: a read of a regular file returns less
-// only at its end or above the kernel's per-call cap (2 GiB), which a
-// large maxMemory reaches, so the rest is asked for again.
-long long readPart(int fd, unsigned char* buffer, long long n) {
-  long long got = 0;
-  while (got < n) {
-    ssize_t r = read(fd, buffer + got, static_cast<size_t>(n - got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += r;
-  }
-  return got;
-}
-
 // One line of the echo for hit k.
 void echoLine(int routine, int k) {
   const S_DBHIT& h = hits[k];
@@ -188,6 +164,30 @@ int scanPart(const S_DBSCANNER& s, const unsigned char* buffer, long long got, i
 }
 
 }  // namespace dbscan
+
+// The part limit in bytes: maxMemory megabytes in 64 bits (the product of
+// 2048 and 1048576 does not fit 32), truncated; 0 for a setting that is
+// not a positive number.
+long long dbscanPartLimit() {
+  double bytes = settingReal("maxMemory", 8.0) * 1048576.0;
+  if (!(bytes >= 1)) return 0;
+  if (bytes >= 9e18) return static_cast<long long>(9e18);
+  return static_cast<long long>(bytes);
+}
+
+// Reads up to n bytes into buffer: a read of a regular file returns less
+// only at its end or above the kernel's per-call cap (2 GiB), which a
+// large maxMemory reaches, so the rest is asked for again.
+long long dbscanRead(int fd, unsigned char* buffer, long long n) {
+  long long got = 0;
+  while (got < n) {
+    ssize_t r = read(fd, buffer + got, static_cast<size_t>(n - got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += r;
+  }
+  return got;
+}
 
 int dbhitsNew(int capacity, float threshold) {
   if (capacity < 1) return 0;
@@ -310,7 +310,7 @@ void progressReport(long long done) {
 
 int dbscanRun(const S_DBSCANNER& s) {
   lgross = static_cast<long long>(bfix[ndbse]) - bfix[0];
-  long long limit = dbscan::partLimit();
+  long long limit = dbscanPartLimit();
   if (limit < 1 || lgross < 1) return lgross < 1;
   // The command keeps the limit at twice the longest entry; should it not,
   // a part still holds one whole entry.
@@ -336,7 +336,7 @@ int dbscanRun(const S_DBSCANNER& s) {
       if (bytes > size) bytes = size;
     }
     if (settingOn("l_bug")) wrou(" debug> reading %9d:%9d\n", bfix[i], bfix[end] - 1);
-    long long got = dbscan::readPart(part.fd, part.buffer, bytes);
+    long long got = dbscanRead(part.fd, part.buffer, bytes);
     if (got < bytes) dbscan::readShort(s.routine, got, bytes);
     if (got <= 0) {
       whole = 0;

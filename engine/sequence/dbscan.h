@@ -114,6 +114,14 @@ struct S_DBSCANNER {
 // reaches within limit bytes: the largest k with bfix[k] <= bfix[first] +
 // limit; first when first equals last.
 int fnix(int first, int last, long long limit);
+// The part limit in bytes: maxMemory megabytes in 64 bits (the product of
+// 2048 and 1048576 does not fit 32), truncated; 0 for a setting that is
+// not a positive number.
+long long dbscanPartLimit();
+// Reads up to n bytes of fd into buffer, asking again after a short read
+// (a regular file's read stops short only at its end or above the
+// kernel's per-call cap); the bytes read.
+long long dbscanRead(int fd, unsigned char* buffer, long long n);
 // The progress line for done bytes of residue data (bfix[j] - bfix[0]
 // for the entry j about to be compared); done = 0 starts a search.
 void progressReport(long long done);
