@@ -193,7 +193,13 @@ struct Best {
   }
 };
 
-inline numt_t stepped(const numt_t& from, bool same) {
+// The record of a floored cell (local methods): its path is empty, so
+// a diagonal step from it starts at the cell stepped into.
+const int32_t kEmptyPath = -1;
+
+// The record of the diagonal step into cell (i, j) from the record from.
+inline numt_t stepped(const numt_t& from, bool same, int i, int j) {
+  if (from.pairs == kEmptyPath) return {i, j, 0, same ? 1 : 0};
   numt_t r = from;
   r.pairs += 1;
   r.ident += same ? 1 : 0;
@@ -282,10 +288,10 @@ Best trackRegion(const Scan& c, float* d, numt_t* trk) {
       else if (V == ONE && g1 > dg)
         m = r1;
       else
-        m = stepped(FRAME ? (j >= 3 ? P[static_cast<long>(C) * (j - 3)] : kNone) : *D, ai == c.b[j]);
+        m = stepped(FRAME ? (j >= 3 ? P[static_cast<long>(C) * (j - 3)] : kNone) : *D, ai == c.b[j], i, j);
       if (LOCAL && h < 0) {
         h = 0;
-        m = {i, j, 0, 0};
+        m = {i, j, kEmptyPath, 0};
       } else {
         best.take(h, m, i, j);
       }
@@ -355,10 +361,10 @@ Best trackAffine(const Scan& c, float* d, numt_t* trk) {
       else if (f > dg)
         m = rf;
       else
-        m = stepped(FRAME ? (j >= 3 ? P[3L * (j - 3)] : kNone) : U[-3], ai == c.b[j]);
+        m = stepped(FRAME ? (j >= 3 ? P[3L * (j - 3)] : kNone) : U[-3], ai == c.b[j], i, j);
       if (LOCAL && h < 0) {
         h = 0;
-        m = {i, j, 0, 0};
+        m = {i, j, kEmptyPath, 0};
       } else {
         best.take(h, m, i, j);
       }

@@ -101,8 +101,11 @@ Reference reference(const std::string& a, const std::string& b, const Profile& p
       }
       const double dg = (frame ? (j >= 3 ? H[i - 1][j - 3] : kInf) : H[i - 1][j - 1]) + s(i, j);
       Rec dr = frame ? (j >= 3 ? RH[i - 1][j - 3] : Rec()) : RH[i - 1][j - 1];
-      dr.pairs++;
-      dr.ident += same(i, j);
+      // A floored cell holds no path: the step starts a new one here.
+      if (dr.pairs < 0)
+        dr = {i, j, 0, same(i, j)};
+      else
+        dr.pairs++, dr.ident += same(i, j);
       double h;
       Rec m;
       if (family == 0) {
@@ -141,7 +144,7 @@ Reference reference(const std::string& a, const std::string& b, const Profile& p
       }
       if (local && h < 0) {
         h = 0;
-        m = {i, j, 0, 0};
+        m = {i, j, -1, 0};
       } else if (h >= out.best) {
         out.best = h, out.start = m, out.endRow = i, out.endCol = j;
       }
@@ -281,6 +284,11 @@ TEST_F(ProfScanTest, HandCasesPerFamily) {
       // Three skipped residues: 3 + 2 as one piece, 4 on the flat second.
       {"one piece, long gap", 1, {3, 1}, "ACDE", "ACGGGDE", 11, 1, 7, 1, 4, 100},
       {"two pieces, long gap", 6, {3, 1, 2, 0}, "ACDE", "ACGGGDE", 12, 1, 7, 1, 4, 100},
+      // A local path that starts inside the matrix starts at its first
+      // pair, not at the floored cell before it.
+      {"affine, inner start", 0, {3, 1}, "DDDDDDDDDACEFDDD", "WWACEFWW", 16, 3, 6, 10, 13, 50},
+      {"one piece, inner start", 1, {3, 1}, "DDDDDDDDDACEFDDD", "WWACEFWW", 16, 3, 6, 10, 13, 50},
+      {"two pieces, inner start", 6, {3, 1, 2, 0}, "DDDDDDDDDACEFDDD", "WWACEFWW", 16, 3, 6, 10, 13, 50},
   };
   for (const Case& k : cases) {
     gaps(k.gaps);
