@@ -121,9 +121,10 @@ int cut(double R) {
   return fallback;
 }
 
-// Steps 5 and 6: every hit's cleaned header, and the hits of the wrong
-// molecule type dropped (Ident 0). Exact searches test the description.
-int headers(S_SQDB& db, int routine, int filter, std::vector<Row>* rows) {
+// Steps 5 to 7: every hit's cleaned header, the hits of the wrong molecule
+// type dropped (Ident 0; exact searches test the description) and the
+// longest identifier of the hits into *iw (at least 1).
+int headers(S_SQDB& db, int routine, int filter, std::vector<Row>* rows, int* iw) {
   const char* unwanted = filter == DBRES_PROTEIN ? "mol:n" : filter == DBRES_NUCLEIC ? "mol:protein" : nullptr;
   for (int k = 0; k < nnhits; k++) {
     S_DBHIT& h = hits[k];
@@ -131,6 +132,7 @@ int headers(S_SQDB& db, int routine, int filter, std::vector<Row>* rows) {
     if (!sqdbHeader(db, h.entry, &id, &de)) return failed(db, 100 * k + 104);
     std::string whole = de.empty() ? id : id + " " + de;
     h.header = msncpy(whole.c_str(), -1);
+    if (static_cast<int>(id.size()) > *iw) *iw = static_cast<int>(id.size());
     const std::string& tested = routine == DBSCAN_EXACT ? de : whole;
     if (unwanted && tested.find(unwanted) != std::string::npos) h.Ident = 0;
     if (h.Ident == 0) continue;
@@ -362,17 +364,14 @@ void screen(const char* name, const std::vector<Row>& rows, int nw, int iw) {
   }
 }
 
-// The widths of the listings: the longest query name (at least 6) and the
-// longest identifier (at least 1).
-void widths(const std::vector<Row>& rows, int* nw, int* iw) {
-  *nw = 6;
+// The name width of the listings: the longest query name, at least 6.
+int nameWidth() {
+  int nw = 6;
   for (int q = 0; q < pafida_nse; q++) {
     int n = static_cast<int>(std::strlen(seli[q]->name));
-    if (n > *nw) *nw = n;
+    if (n > nw) nw = n;
   }
-  *iw = 1;
-  for (const Row& r : rows)
-    if (static_cast<int>(r.id.size()) > *iw) *iw = static_cast<int>(r.id.size());
+  return nw;
 }
 
 }  // namespace dbresults
@@ -387,10 +386,10 @@ int dbsearchResults(S_SQDB& db, int routine, double R, const char* output, const
       fallback = cut(R);
     }
     std::vector<Row> rows;
+    int iw = 1;
     if (db.hoff.empty()) ok = failed(db, 3);
-    else ok = headers(db, routine, filter, &rows);
-    int nw = 6, iw = 1;
-    widths(rows, &nw, &iw);
+    else ok = headers(db, routine, filter, &rows, &iw);
+    const int nw = nameWidth();
     const bool write = output && output[0];
     if (ok && routine == DBSCAN_EXACT) ok = dbresults::table(db, table, rows) > 0;
     if (ok && write && !rows.empty()) files(db, routine, output, table, rows, nw, iw);
