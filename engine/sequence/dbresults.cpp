@@ -271,9 +271,10 @@ bool storedSequence(const S_VAANY* q) {
   return sh->vase && s >= sh->vase && s < sh->vase + sh->MnSequences;
 }
 
-// The query's letters: a stored sequence's residues; a pattern's searched
-// text; a profile's letters from its codes (0 ... 25 for A ... Z).
-std::string queryLetters(int q, int routine) {
+// The query's letters: a stored sequence's residues; else from the scan's
+// query text: a pattern's searched text, exact codes through the
+// database's alphabet, letter indices (0 ... 25 for A ... Z) otherwise.
+std::string queryLetters(const S_SQDB& db, int q, int routine) {
   const S_VAANY* r = seli[q];
   if (storedSequence(r)) {
     const S_VASE* s = static_cast<const S_VASE*>(r);
@@ -284,9 +285,11 @@ std::string queryLetters(int q, int routine) {
   if (!codes) return std::string();
   if (routine == DBSCAN_PATTERN) return std::string(codes);
   std::string out;
+  const size_t letters = std::strlen(db.alphabet);
   for (int k = 0; k < n; k++) {
-    int c = static_cast<unsigned char>(codes[k]);
-    out.push_back(c < 26 ? static_cast<char>('A' + c) : c == 26 ? '-' : 'X');
+    size_t c = static_cast<unsigned char>(codes[k]);
+    if (routine == DBSCAN_EXACT) out.push_back(c >= 1 && c <= letters ? db.alphabet[c - 1] : 'X');
+    else out.push_back(c < 26 ? static_cast<char>('A' + c) : c == 26 ? '-' : 'X');
   }
   return out;
 }
@@ -329,7 +332,7 @@ void files(S_SQDB& db, int routine, const char* output, const char* name, const 
     for (int q = 0; q < pafida_nse; q++) {
       if (storedSequence(seli[q])) wrsehd(static_cast<const S_VASE*>(seli[q]));
       else wrou(">%s\n", seli[q]->name);
-      std::string letters = queryLetters(q, routine);
+      std::string letters = queryLetters(db, q, routine);
       lines60(letters.c_str(), letters.size());
     }
     std::string n = std::to_string(pafida_nse);
