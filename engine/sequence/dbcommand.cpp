@@ -125,6 +125,30 @@ int intOption(int code, int bare, int absent, bool* given) {
   return absent;
 }
 
+// keyword=value as text: a string's text, a keyword's word, or the name
+// of whatever else follows (a new word, a table or sequence of that name);
+// a bare keyword gives ""; null when absent.
+const char* textOption(int code) {
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
+    if (w->type != WD_OPTION || w->code != code || !w->next) continue;
+    S_CMWD* v = w->next;
+    const char* text = nullptr;
+    if (v->type == WD_STRCONST || v->type == WD_STRING) {
+      const S_VAST* st = static_cast<const S_VAST*>(v->value);
+      text = st && st->vu ? st->vu : "";
+    } else if (v->type == WD_COMMAND && v->code >= 0 && v->code < VK_N_COMMANDS) {
+      text = commands_[v->code];
+    } else {
+      text = operandName(v);
+    }
+    if (!text) continue;
+    unlinkWord(v);
+    unlinkWord(w);
+    return text;
+  }
+  return gecmop(code) ? "" : nullptr;
+}
+
 void readFlags(Search& s) {
   s.write = gecmop(cm_write);
   vxUqFiDa = gecmop(cm_unique);
@@ -155,8 +179,9 @@ void readPath(Search& s) {
 }
 
 void readOutput(Search& s) {
-  const char* o = gecmopst(cm_output, "");
-  const char* name = geopst(cm_name);
+  const char* o = textOption(cm_output);
+  const char* name = textOption(cm_name);
+  if (name && !*name) name = nullptr;
   std::string base = baseName(s.path);
   if (o && *o) {
     s.output = o;
@@ -403,9 +428,11 @@ int readQueries(Search& s) {
 
 // The result table's name freed: 1, or 0 after [1316].
 int freeTableName(const Search& s) {
-  int index = -1;
+  int index = -1, type = 0;
+  // Only a variable makes the name busy; vocabulary words and new names
+  // are free.
+  if (!fnimnaValue(s.table.c_str(), &type)) return 1;
   int t = fnimna(s.table.c_str(), &index);
-  if (t == WD_UNKNOWN || t == WD_STRCONST) return 1;
   if (t == WD_TABLE && index >= sh->nSysTables) return dtTable(index, 0) ? 1 : 0;
   return wrer("[1316] cannot create project table: name '%s' is busy", s.table.c_str());
 }
