@@ -565,15 +565,6 @@ int search(Search& s) {
 
 }  // namespace dbcommand
 
-// Stand-in for the results stage until its definition is linked: i_out
-// takes the number of hits and the hits' texts are freed. Weak, so that the
-// results stage's own definition replaces it; remove once it is merged.
-__attribute__((weak)) int dbsearchResults(S_SQDB&, int, double, const char*, const char*, int) {
-  setSettingInteger("i_out", nnhits);
-  dbhitsFree();
-  return 1;
-}
-
 int vkFindDatabase() {
   dbcommand::Search s;
   return dbcommand::search(s);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,25 +70,56 @@ protected:
     setLogical("l_info", 0);
   }
   long long iOut() { return integer("i_out"); }
+  // A column of the result table ({} when it is missing).
+  std::vector<std::string> strings(const std::string& name) {
+    const S_VASTAY* a = static_cast<const S_VASTAY*>(settingRecord(name.c_str(), WD_SARRAY));
+    if (!a) return {};
+    return std::vector<std::string>(a->pt, a->pt + a->size);
+  }
+  std::vector<int> integers(const std::string& name) {
+    const S_VAIIAY* a = static_cast<const S_VAIIAY*>(settingRecord(name.c_str(), WD_IARRAY));
+    if (!a) return {};
+    return std::vector<int>(a->pt, a->pt + a->size);
+  }
+  std::vector<double> reals(const std::string& name) {
+    const S_VADBAY* a = static_cast<const S_VADBAY*>(settingRecord(name.c_str(), WD_RARRAY));
+    if (!a) return {};
+    return std::vector<double>(a->pt, a->pt + a->size);
+  }
 };
 
 TEST_F(DbCommandTest, BetaGlobinFindsGlobinsInBothLayouts) {
   readMatrix();
   readHuman();
+  std::vector<std::string> globins;
+  for (const Entry& e : seqdbwriter::readFasta(seqdbwriter::kGlobins)) globins.push_back(e.id);
   setInteger("i_out", -1);
   find("find database HBB_HUMAN \"db/mix\" output=res");
-  EXPECT_NE(printed.find(" Info> 188 sequences and 0.025M characters in database "), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> 188 sequences and 0.025M characters in database db/mix.ahd\n"), std::string::npos)
+      << printed;
   EXPECT_NE(printed.find(" Info> 1 sequence selected for search through database with prob.threshold=1e-05\n"),
             std::string::npos)
       << printed;
   EXPECT_NE(printed.find("db=db/mix file=res table=res\n"), std::string::npos) << printed;
-  const long long own = iOut();
-  EXPECT_GT(own, 20) << printed << reported;  // the globins of globins45
-  EXPECT_LE(own, 50);                          // mnSolutions
-  setInteger("i_out", -1);
+  ASSERT_NE(settingRecord("res", WD_TABLE), nullptr) << reported;
+  const std::vector<std::string> ids = strings("res.NA2");
+  EXPECT_EQ(iOut(), static_cast<long long>(ids.size()));
+  ASSERT_GT(ids.size(), 20u) << printed << reported;  // most of globins45
+  EXPECT_EQ(ids[0].compare(0, 4, "HBB_"), 0) << ids[0];
+  for (const std::string& id : ids)
+    EXPECT_NE(std::find(globins.begin(), globins.end(), id), globins.end()) << id << " is no globin";
+  for (const char* file : {"res.seq", "res_.seq", "res.tab"})
+    EXPECT_EQ(access((home + "/" + file).c_str(), R_OK), 0) << file;
+  EXPECT_EQ(testshell::readFile(home + "/res_.seq").compare(0, 10, ">HBB_HUMAN"), 0);
+  const std::vector<double> pP = reals("res.pP");
+
+  // The formatdb copy, its name given with an extension, gives the same rows.
   find("find database HBB_HUMAN \"db/fmt.pin\" output=res");
-  EXPECT_NE(printed.find("188 sequences and 0.025M characters in database db/fmt.phr"), std::string::npos) << printed;
-  EXPECT_EQ(iOut(), own) << printed << reported;
+  EXPECT_NE(printed.find(" Info> 188 sequences and 0.025M characters in database db/fmt.phr\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(strings("res.NA2"), ids) << reported;
+  EXPECT_EQ(reals("res.pP"), pP);
+  EXPECT_EQ(iOut(), static_cast<long long>(ids.size()));
 }
 
 TEST_F(DbCommandTest, PatternExactAndThresholds) {
@@ -108,6 +140,10 @@ TEST_F(DbCommandTest, PatternExactAndThresholds) {
   EXPECT_NE(printed.find(" Info> 1 sequence selected for subsequence search through database\n"), std::string::npos)
       << printed;
   EXPECT_EQ(iOut(), 1) << printed << reported;
+  EXPECT_EQ(strings("fmt.NA2"), std::vector<std::string>{"HBB_MANSP"}) << reported;
+  EXPECT_EQ(integers("fmt.MI"), std::vector<int>{10});
+  EXPECT_EQ(integers("fmt.MX"), std::vector<int>{29});
+  EXPECT_EQ(reals("fmt.Ident"), std::vector<double>{100.0});
 
   // A threshold above 3 is -log10 of the probability; 2 stays 2.
   const struct {
@@ -118,6 +154,43 @@ TEST_F(DbCommandTest, PatternExactAndThresholds) {
     find(std::string("find database pattern=s_p \"db/mix\" ") + c.threshold);
     EXPECT_NE(printed.find(c.shown), std::string::npos) << c.threshold << ": " << printed;
   }
+}
+
+TEST_F(DbCommandTest, OutputAndTableNames) {
+  readMatrix();
+  readHuman();
+  const struct {
+    const char* options;
+    const char* table;
+    const char* files;  // the hit-sequence file, or "" for none
+  } cases[] = {
+      {"output=res name=T", "T", "res.seq"},
+      {"output", "mix", "mix.seq"},
+      {"", "mix", ""},
+  };
+  for (const auto& c : cases) {
+    unlink((home + "/res.seq").c_str());
+    unlink((home + "/mix.seq").c_str());
+    find(std::string("find database HBB_HUMAN \"db/mix\" ") + c.options);
+    EXPECT_NE(settingRecord(c.table, WD_TABLE), nullptr) << c.options << ": " << reported;
+    if (*c.files) EXPECT_EQ(access((home + "/" + c.files).c_str(), R_OK), 0) << c.options;
+    else EXPECT_NE(access((home + "/mix.seq").c_str(), R_OK), 0) << c.options;
+    if (std::string(c.options) == "output")
+      EXPECT_NE(printed.find(" Info> default file output=\"mix\" is used\n"), std::string::npos) << printed;
+  }
+}
+
+TEST_F(DbCommandTest, ShortQueryRaisesTheThreshold) {
+  readMatrix();
+  readQuery("short", "HGKKVLGA");
+  setLogical("l_warn", 1);
+  find("find database short \"db/mix\"");
+  setLogical("l_warn", 0);
+  EXPECT_NE(reported.find(" Warning> [139] short will not produce hits (prob.threshold 1e-05 < direct hit probability "),
+            std::string::npos)
+      << reported;
+  EXPECT_NE(reported.find(" Warning> [140] prob.threshold increased to "), std::string::npos) << reported;
+  EXPECT_EQ(printed.find("prob.threshold=1e-05"), std::string::npos) << printed;
 }
 
 TEST_F(DbCommandTest, WriteDumpsTheDatabaseInLinesOf60) {
