@@ -172,7 +172,8 @@ void readPath(Search& s) {
     s.path = withoutExtension(p);
     return;
   }
-  if (!s.protein && !s.nucleotide) s.filter = s.protein = true;
+  // The user's pdbseq holds both kinds: the query's type picks the filter.
+  if (!s.protein && !s.nucleotide) s.type = true;
   const char* user = settingText("s_userDir");
   if (settingOn("l_warn")) wrwarn(" Warning> [134] database not specified. Trying: \"%s/blastdb/pdbseq\"\n", user);
   s.path = std::string(user) + '/' + "blastdb" + '/' + "pdbseq";

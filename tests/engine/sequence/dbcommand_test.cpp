@@ -173,10 +173,44 @@ TEST_F(DbCommandTest, OutputAndTableNames) {
     unlink((home + "/mix.seq").c_str());
     find(std::string("find database HBB_HUMAN \"db/mix\" ") + c.options);
     EXPECT_NE(settingRecord(c.table, WD_TABLE), nullptr) << c.options << ": " << reported;
-    if (*c.files) EXPECT_EQ(access((home + "/" + c.files).c_str(), R_OK), 0) << c.options;
-    else EXPECT_NE(access((home + "/mix.seq").c_str(), R_OK), 0) << c.options;
-    if (std::string(c.options) == "output")
+    if (*c.files) {
+      EXPECT_EQ(access((home + "/" + c.files).c_str(), R_OK), 0) << c.options;
+    } else {
+      EXPECT_NE(access((home + "/mix.seq").c_str(), R_OK), 0) << c.options;
+    }
+    if (std::string(c.options) == "output") {
       EXPECT_NE(printed.find(" Info> default file output=\"mix\" is used\n"), std::string::npos) << printed;
+    }
+  }
+}
+
+TEST_F(DbCommandTest, MoleculeTypeOptionsFilterTheHits) {
+  readMatrix();
+  readHuman();
+  std::vector<Entry> e = seqdbwriter::readFasta(kHbbHuman);
+  ASSERT_EQ(e.size(), 1u);
+  std::vector<Entry> two = {{"PROT1", "mol:protein beta globin", e[0].residues},
+                            {"NUCL1", "mol:na beta globin", e[0].residues}};
+  seqdbwriter::Options own;
+  own.own = true;
+  ASSERT_TRUE(seqdbwriter::write(home + "/db/two", seqdbwriter::build(two, own), true));
+  const struct {
+    const char* option;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"", {"PROT1", "NUCL1"}},
+      {"protein", {"PROT1"}},
+      {"type", {"PROT1"}},  // the query is a protein
+      {"nucleotide", {"NUCL1"}},
+  };
+  for (const auto& c : cases) {
+    find(std::string("find database HBB_HUMAN \"db/two\" ") + c.option);
+    std::vector<std::string> ids = strings("two.NA2");
+    std::sort(ids.begin(), ids.end());
+    std::vector<std::string> want = c.ids;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ids, want) << c.option << ": " << reported;
+    EXPECT_EQ(iOut(), static_cast<long long>(want.size())) << c.option;
   }
 }
 
@@ -232,8 +266,11 @@ TEST_F(DbCommandTest, PartLimitAndItsReset) {
     setReal("maxMemory", c.mm);
     run("find database HBB_HUMAN \"db/mix\"\n");
     EXPECT_EQ(reported.find("[1326] system variable  maxMemory=") != std::string::npos, c.reset) << c.mm << reported;
-    if (c.reset) EXPECT_GT(settingReal("maxMemory", 0), c.mm);
-    else EXPECT_EQ(settingReal("maxMemory", 0), c.mm);
+    if (c.reset) {
+      EXPECT_GT(settingReal("maxMemory", 0), c.mm);
+    } else {
+      EXPECT_EQ(settingReal("maxMemory", 0), c.mm);
+    }
   }
 }
 
