@@ -368,6 +368,13 @@ int readQueries(Search& s) {
     for (const S_VAPF* p : profiles) s.records.push_back(const_cast<S_VAPF*>(p));
   } else {
     if (!getseli(&s.sequences, &n, nullptr, s.selection ? 1 : 0)) return -1;
+    // getseli reads the sequence and alignment words and leaves them.
+    for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w;) {
+      S_CMWD* next = w->next;
+      if (w->type == WD_SEQCONST || w->type == WD_SEQUENCE || w->type == WD_ALIGNCONST || w->type == WD_ALIGNMENT)
+        unlinkWord(w);
+      w = next;
+    }
     for (int i = 0; i < n; i++) {
       S_VASE* se = s.sequences[i];
       if (!se || se->length < 1 || !se->se) {
@@ -388,6 +395,7 @@ int readQueries(Search& s) {
   s.matrices.assign(nq, std::vector<float>());
   const bool frame = !s.profiles && std::strcmp(settingWord("alignMethod", ""), "frame-H-align") == 0;
   double Pmin = 0.999;
+  bool anyScored = false;
   for (size_t q = 0; q < nq; q++) {
     S_VAANY* r = s.records[q];
     const int Lq = s.profiles ? static_cast<const S_VAPF*>(r)->length : static_cast<const S_VASE*>(r)->length;
@@ -415,9 +423,11 @@ int readQueries(Search& s) {
         sequenceQuery(s, se, q, &S);
       }
     }
-    if (scored) directHit(s, r->name, S, Lq, &Pmin);
+    if (scored) directHit(s, r->name, S, Lq, &Pmin), anyScored = true;
   }
-  if (Pmin > s.R) {
+  // Only queries with a direct-hit score can raise the threshold: exact and
+  // translated queries have none.
+  if (anyScored && Pmin > s.R) {
     s.R = Pmin * 1.001;
     if (s.profiles || settingOn("l_warn"))
       wrwarn(" Warning> [%d] prob.threshold increased to %.2g\n", s.profiles ? 142 : 140, s.R);

@@ -94,7 +94,10 @@ TEST_F(DbCommandTest, BetaGlobinFindsGlobinsInBothLayouts) {
   std::vector<std::string> globins;
   for (const Entry& e : seqdbwriter::readFasta(seqdbwriter::kGlobins)) globins.push_back(e.id);
   setInteger("i_out", -1);
+  setLogical("l_warn", 1);
   find("find database HBB_HUMAN \"db/mix\" output=res");
+  setLogical("l_warn", 0);
+  EXPECT_EQ(reported.find("[97] redundant"), std::string::npos) << reported;  // every word used
   EXPECT_NE(printed.find(" Info> 188 sequences and 0.025M characters in database db/mix.ahd\n"), std::string::npos)
       << printed;
   EXPECT_NE(printed.find(" Info> 1 sequence selected for search through database with prob.threshold=1e-05\n"),
@@ -212,6 +215,29 @@ TEST_F(DbCommandTest, MoleculeTypeOptionsFilterTheHits) {
     EXPECT_EQ(ids, want) << c.option << ": " << reported;
     EXPECT_EQ(iOut(), static_cast<long long>(want.size())) << c.option;
   }
+}
+
+TEST_F(DbCommandTest, FrameMethodWarnsAboutProteinQueries) {
+  readMatrix();
+  readHuman();
+  // The start of the human beta globin coding sequence (31 codons).
+  readQuery("hbbdna",
+            "GTGCACCTGACTCCTGAGGAGAAGTCTGCCGTTACTGCCCTGTGGGGCAAGGTGAACGTGGATGAAGTTGGTGGTGAGGCCCTGGGCAGG");
+  S_VAPREF* method = static_cast<S_VAPREF*>(settingRecord("alignMethod", WD_PREFERENCE));
+  ASSERT_NE(method, nullptr);
+  method->current = 3;  // frame-H-align
+  ASSERT_STREQ(settingWord("alignMethod", ""), "frame-H-align");
+  setLogical("l_warn", 1);
+  find("find database HBB_HUMAN \"db/mix\"");
+  EXPECT_NE(reported.find(" Warning> [138] method is frame-Halign, but sequence HBB_HUMAN type is not nucl.\n"),
+            std::string::npos)
+      << reported;
+  find("find database hbbdna \"db/mix\" 0.001");
+  setLogical("l_warn", 0);
+  EXPECT_EQ(reported.find("[138]"), std::string::npos) << reported;
+  // A translated query has no direct-hit score, so the threshold stays.
+  EXPECT_EQ(reported.find("[140]"), std::string::npos) << reported;
+  EXPECT_NE(printed.find("with prob.threshold=0.001\n"), std::string::npos) << printed;
 }
 
 TEST_F(DbCommandTest, ShortQueryRaisesTheThreshold) {
