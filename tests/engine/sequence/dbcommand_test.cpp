@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sequence/dbprofile.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -251,6 +252,38 @@ TEST_F(DbCommandTest, ShortQueryRaisesTheThreshold) {
       << reported;
   EXPECT_NE(reported.find(" Warning> [140] prob.threshold increased to "), std::string::npos) << reported;
   EXPECT_EQ(printed.find("prob.threshold=1e-05"), std::string::npos) << printed;
+}
+
+TEST_F(DbCommandTest, BareMarginWidensHitsToWholeQueryAndEntry) {
+  readMatrix();
+  readHuman();
+  find("find database HBB_HUMAN \"db/mix\" margin");
+  const std::vector<std::string> ids = strings("mix.NA2");
+  ASSERT_GT(ids.size(), 20u) << reported;
+  const std::vector<int> qmi = integers("mix.QMI"), qmx = integers("mix.QMX"), mi = integers("mix.MI"),
+                         mx = integers("mix.MX");
+  for (size_t k = 0; k < ids.size(); k++) {
+    EXPECT_EQ(qmi[k], 1) << ids[k];
+    EXPECT_EQ(qmx[k], 146) << ids[k];
+    EXPECT_EQ(mi[k], 1) << ids[k];
+    EXPECT_EQ(mx[k], static_cast<int>(entry(ids[k]).residues.size())) << ids[k];
+  }
+}
+
+TEST_F(DbCommandTest, FastOptionSpeeds) {
+  readMatrix();
+  readHuman();
+  const struct {
+    const char* option;
+    int fast, speed;
+  } cases[] = {{"", 0, 20}, {"fast", 1, 20}, {"fast=50", 1, 40}, {"fast=100", 1, 79}, {"fast=200", 1, 79}};
+  for (const auto& c : cases) {
+    find(std::string("find database HBB_HUMAN \"db/mix\" ") + c.option);
+    EXPECT_EQ(vxFaFiDa, c.fast) << c.option;
+    EXPECT_EQ(speedFiDa, c.speed) << c.option;
+    EXPECT_EQ(printed.find(" *fast* search") != std::string::npos, c.fast == 1) << c.option << printed;
+    EXPECT_GT(iOut(), 0) << c.option << reported;
+  }
 }
 
 TEST_F(DbCommandTest, WriteDumpsTheDatabaseInLinesOf60) {
