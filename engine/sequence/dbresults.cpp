@@ -121,9 +121,10 @@ int cut(double R) {
   return fallback;
 }
 
-// Steps 5 and 6: every hit's cleaned header, and the hits of the wrong
-// molecule type dropped (Ident 0). Exact searches test the description.
-int headers(S_SQDB& db, int routine, int filter, std::vector<Row>* rows) {
+// Steps 5 to 7: every hit's cleaned header, the hits of the wrong molecule
+// type dropped (Ident 0; exact searches test the description) and the
+// longest identifier of the hits into *iw (at least 1).
+int headers(S_SQDB& db, int routine, int filter, std::vector<Row>* rows, int* iw) {
   const char* unwanted = filter == DBRES_PROTEIN ? "mol:n" : filter == DBRES_NUCLEIC ? "mol:protein" : nullptr;
   for (int k = 0; k < nnhits; k++) {
     S_DBHIT& h = hits[k];
@@ -131,6 +132,7 @@ int headers(S_SQDB& db, int routine, int filter, std::vector<Row>* rows) {
     if (!sqdbHeader(db, h.entry, &id, &de)) return failed(db, 100 * k + 104);
     std::string whole = de.empty() ? id : id + " " + de;
     h.header = msncpy(whole.c_str(), -1);
+    if (static_cast<int>(id.size()) > *iw) *iw = static_cast<int>(id.size());
     const std::string& tested = routine == DBSCAN_EXACT ? de : whole;
     if (unwanted && tested.find(unwanted) != std::string::npos) h.Ident = 0;
     if (h.Ident == 0) continue;
@@ -269,9 +271,10 @@ bool storedSequence(const S_VAANY* q) {
   return sh->vase && s >= sh->vase && s < sh->vase + sh->MnSequences;
 }
 
-// The query's letters: a stored sequence's residues; a pattern's searched
-// text; a profile's letters from its codes (0 ... 25 for A ... Z).
-std::string queryLetters(int q, int routine) {
+// The query's letters: a stored sequence's residues; else from the scan's
+// query text: a pattern's searched text, exact codes through the
+// database's alphabet, letter indices (0 ... 25 for A ... Z) otherwise.
+std::string queryLetters(const S_SQDB& db, int q, int routine) {
   const S_VAANY* r = seli[q];
   if (storedSequence(r)) {
     const S_VASE* s = static_cast<const S_VASE*>(r);
@@ -282,9 +285,11 @@ std::string queryLetters(int q, int routine) {
   if (!codes) return std::string();
   if (routine == DBSCAN_PATTERN) return std::string(codes);
   std::string out;
+  const size_t letters = std::strlen(db.alphabet);
   for (int k = 0; k < n; k++) {
-    int c = static_cast<unsigned char>(codes[k]);
-    out.push_back(c < 26 ? static_cast<char>('A' + c) : c == 26 ? '-' : 'X');
+    size_t c = static_cast<unsigned char>(codes[k]);
+    if (routine == DBSCAN_EXACT) out.push_back(c >= 1 && c <= letters ? db.alphabet[c - 1] : 'X');
+    else out.push_back(c < 26 ? static_cast<char>('A' + c) : c == 26 ? '-' : 'X');
   }
   return out;
 }
@@ -327,7 +332,7 @@ void files(S_SQDB& db, int routine, const char* output, const char* name, const 
     for (int q = 0; q < pafida_nse; q++) {
       if (storedSequence(seli[q])) wrsehd(static_cast<const S_VASE*>(seli[q]));
       else wrou(">%s\n", seli[q]->name);
-      std::string letters = queryLetters(q, routine);
+      std::string letters = queryLetters(db, q, routine);
       lines60(letters.c_str(), letters.size());
     }
     std::string n = std::to_string(pafida_nse);
@@ -362,17 +367,14 @@ void screen(const char* name, const std::vector<Row>& rows, int nw, int iw) {
   }
 }
 
-// The widths of the listings: the longest query name (at least 6) and the
-// longest identifier (at least 1).
-void widths(const std::vector<Row>& rows, int* nw, int* iw) {
-  *nw = 6;
+// The name width of the listings: the longest query name, at least 6.
+int nameWidth() {
+  int nw = 6;
   for (int q = 0; q < pafida_nse; q++) {
     int n = static_cast<int>(std::strlen(seli[q]->name));
-    if (n > *nw) *nw = n;
+    if (n > nw) nw = n;
   }
-  *iw = 1;
-  for (const Row& r : rows)
-    if (static_cast<int>(r.id.size()) > *iw) *iw = static_cast<int>(r.id.size());
+  return nw;
 }
 
 }  // namespace dbresults
@@ -387,10 +389,10 @@ int dbsearchResults(S_SQDB& db, int routine, double R, const char* output, const
       fallback = cut(R);
     }
     std::vector<Row> rows;
+    int iw = 1;
     if (db.hoff.empty()) ok = failed(db, 3);
-    else ok = headers(db, routine, filter, &rows);
-    int nw = 6, iw = 1;
-    widths(rows, &nw, &iw);
+    else ok = headers(db, routine, filter, &rows, &iw);
+    const int nw = nameWidth();
     const bool write = output && output[0];
     if (ok && routine == DBSCAN_EXACT) ok = dbresults::table(db, table, rows) > 0;
     if (ok && write && !rows.empty()) files(db, routine, output, table, rows, nw, iw);

@@ -396,6 +396,19 @@ TEST_F(ResultsTest, HitHeaderLinesQuotesAndLinesOf60) {
   EXPECT_EQ(de, (std::vector<std::string>{"", "say 'hi'"}));
 }
 
+TEST_F(ResultsTest, PatternQueriesInTheSourceFile) {
+  // A pattern query is no stored sequence: its searched text is written.
+  patternSearch({{"P1", "a globin", std::string("MK") + kCore}}, "VHLTPEEKSAVTALWGK");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(nnhits, 1);
+  ASSERT_EQ(results(DBSCAN_PATTERN, 1.0, "res", "res"), 1) << said;
+  EXPECT_EQ(linesOf(home + "/res_.seq"), (std::vector<std::string>{">pat1", "VHLTPEEKSAVTALWGK*"}));
+  std::vector<std::string> seq = linesOf(home + "/res.seq");
+  ASSERT_EQ(seq.size(), 2u);
+  EXPECT_EQ(seq[0], ">P1_3 a globin");
+  EXPECT_EQ(seq[1], std::string(kCore).substr(0, seq[1].size()));
+}
+
 TEST_F(ResultsTest, ReestimationCutsAtTheThresholdOrKeepsTheBestHit) {
   REQUIRE_REAL_ENTRIES();
   ASSERT_EQ(access(kHbbHuman, R_OK), 0) << kHbbHuman << " is missing: install hmmer-examples";
