@@ -270,6 +270,52 @@ TEST_F(DbCommandTest, BareMarginWidensHitsToWholeQueryAndEntry) {
   }
 }
 
+// A profile whose columns are the comparison matrix's rows of the query's
+// letters scores every entry as the sequence does: the same hits.
+TEST_F(DbCommandTest, ProfileOfTheQueryFindsTheSequencesHits) {
+  readMatrix();
+  readHuman();
+  std::vector<Entry> e = seqdbwriter::readFasta(kHbbHuman);
+  ASSERT_EQ(e.size(), 1u);
+  const std::string& q = e[0].residues;
+  std::string text = "Length: " + std::to_string(q.size()) + "\nCons";
+  for (char a = 'A'; a <= 'Z'; a++) text += std::string(" ") + a;
+  text += "\n";
+  for (char c : q) {
+    text += std::string(" ") + c;
+    char value[32];
+    for (int a = 0; a < 26; a++) {
+      std::snprintf(value, sizeof value, " %.4f", sh->cmmt[0]->m[c - 'A'][a]);
+      text += value;
+    }
+    text += "\n";
+  }
+  text += "*\n";
+  testshell::writeFile(home + "/hbb.prf", text);
+  run("read profile \"hbb.prf\"\n");
+  ASSERT_NE(settingRecord("hbb", WD_PROFILE), nullptr) << reported;
+  find("find database HBB_HUMAN \"db/mix\"");
+  const std::vector<std::string> bySequence = strings("mix.NA2");
+  const std::vector<double> pP = reals("mix.pP");
+  ASSERT_GT(bySequence.size(), 20u) << reported;
+  find("find database hbb \"db/mix\"");
+  // The profile file holds four decimals: scores agree to rounding, and
+  // hits of equal score may change places.
+  std::vector<std::string> byProfile = strings("mix.NA2");
+  const std::vector<double> pP2 = reals("mix.pP");
+  ASSERT_EQ(byProfile.size(), bySequence.size()) << reported;
+  EXPECT_EQ(byProfile[0], bySequence[0]);
+  for (size_t k = 0; k < pP.size(); k++) EXPECT_NEAR(pP2[k], pP[k], 1e-3) << k;
+  std::vector<std::string> sorted = bySequence;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(byProfile.begin(), byProfile.end());
+  EXPECT_EQ(byProfile, sorted);
+  EXPECT_EQ(strings("mix.NA1")[0], "hbb");
+  find("find database hbb exact \"db/mix\"");
+  EXPECT_NE(reported.find("[1314] option exact is incompatible with profile search"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("(code 2)"), std::string::npos) << reported;
+}
+
 TEST_F(DbCommandTest, FastOptionSpeeds) {
   readMatrix();
   readHuman();
