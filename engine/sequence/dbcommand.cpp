@@ -7,6 +7,9 @@
 #include "engine/sequence/dbcommand.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -467,7 +470,8 @@ int makeHits(Search& s) {
   const int n = static_cast<int>(settingInteger("mnSolutions", 50));
   const float threshold = static_cast<float>(-settingReal("alignOldStatWeight", 1.0) * std::log10(s.R));
   if (dbhitsNew(n, threshold)) return 1;
-  long long room = sh->scratch ? (sh->scratch + sh->BufferSpace - sh->scratchTop) / static_cast<long long>(sizeof(S_DBHIT)) : 0;
+  long long left = sh->scratch ? sh->scratch + sh->BufferSpace - sh->scratchTop : 0;
+  long long room = left / static_cast<long long>(sizeof(S_DBHIT));
   wrer("[1333] mnSolutions  is too big (>%d)", static_cast<int>(room));
   return 0;
 }
@@ -531,10 +535,10 @@ int search(Search& s) {
          mn == 1 ? "" : "s", s.path.c_str(), s.output.c_str(), s.table.c_str());
   if (!freeTableName(s)) return general(s, s.write && !s.patterns ? 0 : 2);
   fbsa = "";
-  std::string access;
+  std::string accessFile;
   if (s.area) {
-    access = sqdbAccessFile(s.db);
-    if (access.empty()) {
+    accessFile = sqdbAccessFile(s.db);
+    if (accessFile.empty()) {
       std::string name = s.db.path + (s.db.own ? ".bsa" : ".psa");
       wrer("[1317] VEK/BLASTDB-file \"%s\" not found. Accessibility will not be used in search", name.c_str());
     } else {
@@ -556,7 +560,7 @@ int search(Search& s) {
   bfix = s.db.soff.data();
   lemx = s.db.lemx;
   fbsq = s.db.sequences.c_str();
-  fbsa = access.c_str();
+  fbsa = accessFile.c_str();
   seli = s.records.data();
   pafida_nse = nq;
   pafida_se1 = s.codePointers.data();

@@ -1,7 +1,8 @@
 // The database search command through the command loop, on databases the
 // test writer makes from the 188 entries of swsmall.fasta (emboss-test)
-// and globins45.fa (hmmer-examples), in both layouts: a sequence search
-// with HUMAN beta globin, a pattern, an exact stretch, the dump of the
+// and globins45.fa (hmmer-examples), in both layouts: sequence and profile
+// searches with HUMAN beta globin, a pattern, an exact stretch, names of
+// the outputs, options, the molecule-type filter, the dump of the
 // database, the part limit, and the errors with the usage path.
 #include "engine/sequence/dbcommand.h"
 
@@ -247,7 +248,9 @@ TEST_F(DbCommandTest, ShortQueryRaisesTheThreshold) {
   setLogical("l_warn", 1);
   find("find database short \"db/mix\"");
   setLogical("l_warn", 0);
-  EXPECT_NE(reported.find(" Warning> [139] short will not produce hits (prob.threshold 1e-05 < direct hit probability "),
+  const char* const warning139 =
+      " Warning> [139] short will not produce hits (prob.threshold 1e-05 < direct hit probability ";
+  EXPECT_NE(reported.find(warning139),
             std::string::npos)
       << reported;
   EXPECT_NE(reported.find(" Warning> [140] prob.threshold increased to "), std::string::npos) << reported;
@@ -354,8 +357,8 @@ TEST_F(DbCommandTest, PartLimitAndItsReset) {
   setReal("maxMemory", 0.01);
   run("find database HBB_HUMAN \"db/mix\"\n");
   size_t parts = 0;
-  for (size_t at = printed.find(" debug> reading"); at != std::string::npos; at = printed.find(" debug> reading", at + 1))
-    parts++;
+  const char* const reading = " debug> reading";
+  for (size_t at = printed.find(reading); at != std::string::npos; at = printed.find(reading, at + 1)) parts++;
   // 0.025M characters in parts of at most 10485 bytes.
   EXPECT_GE(parts, 3u) << printed;
   setLogical("l_bug", 0);
@@ -395,7 +398,8 @@ TEST_F(DbCommandTest, ErrorsTakeTheUsagePath) {
   } cases[] = {
       {"find database HBB_HUMAN \"db/none\"", "[1311] BLASTDB-file \"db/none.bsq\" (or *.psq) not found", true},
       {"find database HBB_HUMAN \"db/mix\" 0.", "[1308] set the probability threshold (0.0 < r_prob < 1.0)", true},
-      {"find database HBB_HUMAN \"db/mix\" name=HBB_HUMAN", "[1316] cannot create project table: name 'HBB_HUMAN' is busy",
+      {"find database HBB_HUMAN \"db/mix\" name=HBB_HUMAN",
+       "[1316] cannot create project table: name 'HBB_HUMAN' is busy",
        false},
       {"find database HBB_HUMAN \"db/mix\" pattern=\"A[\"", "[1307] no valid patterns selected", true},
   };
@@ -412,7 +416,8 @@ TEST_F(DbCommandTest, ErrorsTakeTheUsagePath) {
   EXPECT_NE(reported.find(" Warning> [134] database not specified. Trying: \"" + home + "/user/blastdb/pdbseq\""),
             std::string::npos)
       << reported;
-  EXPECT_NE(reported.find("[1311] BLASTDB-file \"" + home + "/user/blastdb/pdbseq.bsq\""), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[1311] BLASTDB-file \"" + home + "/user/blastdb/pdbseq.bsq\""), std::string::npos)
+      << reported;
 }
 
 TEST_F(DbCommandTest, NoSequencesEndTheCommand) {
