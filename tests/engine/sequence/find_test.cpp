@@ -53,13 +53,18 @@ TEST_F(FindTest, FirstWordsOutsideTheTableGiveTheSyntax) {
 }
 
 TEST_F(FindTest, SearchesNotBuiltHereAnswerNotSupported) {
-  const char* words[] = {"database", "pattern", "prosite", "profile", "segment", "table",
-                         "chemical", "pharmacophore", "selection", "sstructure", "zdb", "dravex"};
+  const char* words[] = {"pattern", "prosite", "profile", "segment", "table", "chemical", "pharmacophore", "selection", "sstructure", "zdb", "dravex"};
   for (const char* w : words) {
     run((std::string("find ") + w + "\n").c_str());
     EXPECT_NE(reported.find(kNotSupported), std::string::npos) << w << ": " << reported;
     EXPECT_EQ(reported.find("[1221]"), std::string::npos) << w;
   }
+}
+
+TEST_F(FindTest, DatabaseKeywordReachesTheDatabaseSearch) {
+  run("find database\n");
+  EXPECT_NE(reported.find("[1338] Use: find database"), std::string::npos) << reported;
+  EXPECT_EQ(reported.find(kNotSupported), std::string::npos) << reported;
 }
 
 TEST_F(FindTest, AlignmentKeywordNeedsExactlyOneAlignment) {
