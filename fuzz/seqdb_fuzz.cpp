@@ -3,7 +3,8 @@
 // the header file, then the index, header and sequence bytes (lengths
 // clipped to what is there). The three files are opened as a search opens
 // them and, once opened, every entry's header and residues must stay inside
-// the checked offsets; the listing reads the same index; the header
+// the checked offsets; the search's scans read them by command; the
+// listing reads the same index; the header
 // cleaning, parse_ASN_naively and fixUglySeqName run on the header bytes
 // alone.
 #include <sys/stat.h>
@@ -44,6 +45,23 @@ void start() {
   s->vu = strdup(dir().c_str());
   setSettingLogical("l_info", 1);
   setSettingLogical("l_warn", 1);
+  // The searches' queries and matrix, made once: a short sequence (the
+  // profile scan's cost grows with its length) and a pattern.
+  static bool queries = false;
+  if (queries) return;
+  queries = true;
+  if (!seqdbwriter::writeBytes(dir() + "q.fa", ">q\nKVFGRCELAA\n")) abort();
+  vkbfuzz::runLine("read comp_matrix\nread sequence \"" + dir() + "q.fa\"\ns_p = \"G?[DE]\"\n");
+}
+
+// The three scans of the search over the opened files: their frame reads
+// the sequence file in parts by the checked offsets.
+void searchAll(const std::string& path) {
+  setSettingLogical("l_info", 0);
+  for (const char* form : {"find database q", "find database q exact", "find database q fast",
+                           "find database pattern=s_p"})
+    vkbfuzz::runLine(std::string(form) + " \"" + path + "\" delete\n");
+  setSettingLogical("l_info", 1);
 }
 
 // One input from the three files.
@@ -132,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     S_SQDB db;
     if (sqdbOpen(db, path.c_str()) == 1) readAll(db);
   }
+  searchAll(path);
   lsDatabase(0);
   headerAlone(headers);
   return 0;
