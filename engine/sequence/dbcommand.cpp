@@ -61,8 +61,12 @@ struct Search {
   S_VASE** sequences = nullptr;  // getseli's list (malloc)
 };
 
-// The module state a search leaves behind must not point into it.
+// The module state a search leaves behind must not point into it: the
+// hit list lives in the command's scratch space.
 void clearState() {
+  dbhitsFree();
+  hits = nullptr;
+  mnhits = nnhits = 0;
   seli = nullptr;
   pafida_se1 = nullptr;
   pafida_l1 = nullptr;
