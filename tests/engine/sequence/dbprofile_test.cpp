@@ -42,16 +42,8 @@ protected:
   void SetUp() override {
     ScanTest::SetUp();
     if (HasFatalFailure()) return;
-    run("read comp_matrix\n");
-    ASSERT_GE(sh->ncmmt, 1) << reported;
-    double open = 0, extension = 0;
-    const S_VADBAY* g = static_cast<const S_VADBAY*>(settingRecord("gapFunction", WD_RARRAY));
-    if (g && g->size > 0) open = g->pt[0];
-    if (g && g->size > 1) extension = g->pt[1];
-    const S_CMMTPA* row = fnStat(1, sh->cmmtName, open, extension);
-    if (!row && sh->ncmmtpa > 0) row = &sh->cmmtpa[0];
-    ASSERT_NE(row, nullptr) << "no score statistics for " << sh->cmmtName;
-    setScanStatistics(row);
+    readMatrixAndStatistics();
+    if (HasFatalFailure()) return;
     vxFaFiDa = vxUqFiDa = 0;
     speedFiDa = 20;
     std::memset(pafida_stat, 0, sizeof pafida_stat);

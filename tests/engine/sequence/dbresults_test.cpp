@@ -74,16 +74,8 @@ protected:
   // The profile scan of the sequence queries over the entries, with the
   // comparison matrix of read comp_matrix and its score statistics.
   void profileSearch(const std::vector<Entry>& entries, const std::vector<std::string>& letters) {
-    run("read comp_matrix\n");
-    ASSERT_GE(sh->ncmmt, 1) << reported;
-    double open = 0, extension = 0;
-    const S_VADBAY* g = static_cast<const S_VADBAY*>(settingRecord("gapFunction", WD_RARRAY));
-    if (g && g->size > 0) open = g->pt[0];
-    if (g && g->size > 1) extension = g->pt[1];
-    const S_CMMTPA* row = fnStat(1, sh->cmmtName, open, extension);
-    if (!row && sh->ncmmtpa > 0) row = &sh->cmmtpa[0];
-    ASSERT_NE(row, nullptr) << "no score statistics for " << sh->cmmtName;
-    setScanStatistics(row);
+    readMatrixAndStatistics();
+    if (HasFatalFailure()) return;
     vxFaFiDa = vxUqFiDa = 0;
     database(entries);
     if (HasFatalFailure()) return;

@@ -15,8 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/compmatrix.h"  // S_CMMTPA
+#include "engine/projectfile/functions_services.h"  // fnStat
 #include "engine/sequence/dbscan.h"
+#include "engine/sequence/profscan.h"  // setScanStatistics
 #include "engine/sequence/seqdbfile.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "tests/engine/sequence/seqdbwriter.h"
 #include "tests/engine/testscript.h"
 
@@ -52,6 +59,21 @@ inline std::vector<Entry> entriesOf(const std::vector<std::string>& residues) {
 
 class ScanTest : public testscript::ScriptTest {
 protected:
+  // The comparison matrix of read comp_matrix and the score statistics of
+  // it and the current gap costs (the first row when none matches), as a
+  // profile search takes them.
+  void readMatrixAndStatistics() {
+    run("read comp_matrix\n");
+    ASSERT_GE(sh->ncmmt, 1) << reported;
+    double open = 0, extension = 0;
+    const S_VADBAY* g = static_cast<const S_VADBAY*>(settingRecord("gapFunction", WD_RARRAY));
+    if (g && g->size > 0) open = g->pt[0];
+    if (g && g->size > 1) extension = g->pt[1];
+    const S_CMMTPA* row = fnStat(1, sh->cmmtName, open, extension);
+    if (!row && sh->ncmmtpa > 0) row = &sh->cmmtpa[0];
+    ASSERT_NE(row, nullptr) << "no score statistics for " << sh->cmmtName;
+    setScanStatistics(row);
+  }
   void SetUp() override {
     ScriptTest::SetUp();
     if (HasFatalFailure()) return;
