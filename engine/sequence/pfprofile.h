@@ -25,7 +25,7 @@ enum {
 };
 // Score indices of a match position: 0 outside the alphabet (M0),
 // 1 .. 26 the letters (M), 27 the deletion (D).
-enum { M0 = 0, MD_DELETE = 27 };
+enum { M0 = 0, D = 27 };
 
 enum { LINEAR = 1, GLE_ZSCORE = 2, GLE_ZSCAVE = 3 };  // normalisation functions
 enum { UNIQUE = 1, PROTECT = 2 };                     // disjointness
