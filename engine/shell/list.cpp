@@ -18,6 +18,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/projectfile/comments.h"  // vkListBinaryComment
 #include "engine/projectfile/projlist.h"  // vkListBinary
+#include "engine/sequence/seqdblist.h"  // lsDatabase
 #include "engine/shell/list_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"

@@ -5,8 +5,6 @@
 #ifndef VKB_ENGINE_SHELL_LIST_SERVICES_H
 #define VKB_ENGINE_SHELL_LIST_SERVICES_H
 
-#include "engine/sequence/seqdblist.h"  // lsDatabase, the sequence database listing
-
 // No graphic string labels exist yet: nothing to list; 1.
 int lsStringLabels();
 // The font listing of the display (graphics/fontreg.cpp; a weak stand-in

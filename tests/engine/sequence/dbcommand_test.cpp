@@ -350,6 +350,47 @@ TEST_F(DbCommandTest, WriteDumpsTheDatabaseInLinesOf60) {
   EXPECT_EQ(settingRecord("all", WD_TABLE), nullptr);
 }
 
+// The option area weighs every database residue by the accessibility byte
+// beside it: bytes up to a blank weigh 1, so such a file changes no score;
+// exposed residues (byte '~') weigh less and lower every hit's score; a
+// file of another size is not used ([1317]) and the search goes on.
+TEST_F(DbCommandTest, AreaWeighsResiduesByTheAccessibilityFile) {
+  readMatrix();
+  readHuman();
+  const long long size = static_cast<long long>(testshell::readFile(home + "/db/mix.bsq").size());
+  ASSERT_GT(size, 0);
+  find("find database HBB_HUMAN \"db/mix\" output=res");
+  const std::vector<std::string> ids = strings("res.NA2");
+  const std::vector<double> sc = reals("res.SC");
+  ASSERT_GT(ids.size(), 20u) << reported;
+
+  testshell::writeFile(home + "/db/mix.bsa", std::string(static_cast<size_t>(size), ' '));
+  find("find database HBB_HUMAN \"db/mix\" output=res area");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(strings("res.NA2"), ids);
+  EXPECT_EQ(reals("res.SC"), sc);
+
+  testshell::writeFile(home + "/db/mix.bsa", std::string(static_cast<size_t>(size), '~'));
+  find("find database HBB_HUMAN \"db/mix\" output=res area");
+  EXPECT_EQ(reported, "");
+  const std::vector<std::string> weighed = strings("res.NA2");
+  const std::vector<double> lower = reals("res.SC");
+  ASSERT_FALSE(weighed.empty());
+  for (size_t k = 0; k < weighed.size(); k++) {
+    auto at = std::find(ids.begin(), ids.end(), weighed[k]);
+    ASSERT_NE(at, ids.end()) << weighed[k];
+    EXPECT_LT(lower[k], sc[static_cast<size_t>(at - ids.begin())]) << weighed[k];
+  }
+
+  testshell::writeFile(home + "/db/mix.bsa", std::string(static_cast<size_t>(size - 1), ' '));
+  find("find database HBB_HUMAN \"db/mix\" output=res area");
+  EXPECT_NE(reported.find("[1317] VEK/BLASTDB-file \"db/mix.bsa\" not found. Accessibility will not be used in search"),
+            std::string::npos)
+      << reported;
+  EXPECT_EQ(strings("res.NA2"), ids);
+  EXPECT_EQ(reals("res.SC"), sc);
+}
+
 TEST_F(DbCommandTest, PartLimitAndItsReset) {
   readMatrix();
   readHuman();
