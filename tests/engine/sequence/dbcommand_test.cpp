@@ -242,6 +242,33 @@ TEST_F(DbCommandTest, FrameMethodWarnsAboutProteinQueries) {
   EXPECT_NE(printed.find("with prob.threshold=0.001\n"), std::string::npos) << printed;
 }
 
+// Under frame-H-align a coding sequence is scanned codon by codon: HUMAN
+// beta globin written back as DNA finds the beta chains over their whole
+// length, the query's ends in nucleotides. (The 31 codons above cover too
+// few residues for alignMinCoverage, whose lengths count nucleotides.)
+TEST_F(DbCommandTest, FrameMethodScansACodingSequence) {
+  readMatrix();
+  ASSERT_EQ(access(kHbbHuman, R_OK), 0) << kHbbHuman << " is missing: install hmmer-examples";
+  const std::string protein = seqdbwriter::readFasta(kHbbHuman)[0].residues;
+  const std::string letters = "ARNDCQEGHILKMFPSTWYV";
+  const char* const codons[] = {"GCT", "CGT", "AAT", "GAT", "TGT", "CAA", "GAA", "GGT", "CAT", "ATT",
+                                "CTG", "AAA", "ATG", "TTT", "CCG", "TCT", "ACC", "TGG", "TAT", "GTG"};
+  std::string dna;
+  for (char c : protein) dna += codons[letters.find(c)];
+  readQuery("hbbcds", dna);
+  S_VAPREF* method = static_cast<S_VAPREF*>(settingRecord("alignMethod", WD_PREFERENCE));
+  ASSERT_NE(method, nullptr);
+  method->current = 3;  // frame-H-align
+  find("find database hbbcds \"db/mix\" output=res");
+  const std::vector<std::string> ids = strings("res.NA2");
+  ASSERT_GT(ids.size(), 20u) << reported;
+  EXPECT_EQ(ids[0].compare(0, 4, "HBB_"), 0) << ids[0];
+  EXPECT_EQ(integers("res.QMI")[0], 1);
+  EXPECT_GE(integers("res.QMX")[0], static_cast<int>(dna.size()) - 5);
+  EXPECT_EQ(integers("res.MI")[0], 1);
+  EXPECT_GT(reals("res.Ident")[0], 80.0);
+}
+
 TEST_F(DbCommandTest, ShortQueryRaisesTheThreshold) {
   readMatrix();
   readQuery("short", "HGKKVLGA");
