@@ -63,17 +63,10 @@ struct Scan {
   }
 };
 
-// The frame's part limit, at least one whole entry.
-long long partLimit() {
-  long long limit = dbscanPartLimit();
-  if (limit < static_cast<long long>(lemx) + 1) limit = static_cast<long long>(lemx) + 1;
-  return limit;
-}
-
 // Opens the accessibility file beside the sequence file with a part
 // buffer as large as the frame's. 1, or 0 after the message.
 int openAccessibility(Scan& s) {
-  s.limit = partLimit();
+  s.limit = dbscanPartLimit();
   s.accSize = s.limit < lgross ? s.limit : lgross;
   s.fd = sqdbOpenFile(fbsa);
   if (s.fd < 0) return wrer("[1287] can not open file %s for mode \"rb\"", fbsa);

@@ -166,13 +166,14 @@ int scanPart(const S_DBSCANNER& s, const unsigned char* buffer, long long got, i
 }  // namespace dbscan
 
 // The part limit in bytes: maxMemory megabytes in 64 bits (the product of
-// 2048 and 1048576 does not fit 32), truncated; 0 for a setting that is
-// not a positive number.
+// 2048 and 1048576 does not fit 32), truncated, and at least one whole
+// entry (the command keeps it at twice the longest; should it not, a part
+// still holds one); 0 for a setting that is not a positive number.
 long long dbscanPartLimit() {
   double bytes = settingReal("maxMemory", 8.0) * 1048576.0;
   if (!(bytes >= 1)) return 0;
-  if (bytes >= 9e18) return static_cast<long long>(9e18);
-  return static_cast<long long>(bytes);
+  long long limit = bytes >= 9e18 ? static_cast<long long>(9e18) : static_cast<long long>(bytes);
+  return limit < static_cast<long long>(lemx) + 1 ? static_cast<long long>(lemx) + 1 : limit;
 }
 
 // Reads up to n bytes into buffer: a read of a regular file returns less
@@ -312,9 +313,6 @@ int dbscanRun(const S_DBSCANNER& s) {
   lgross = static_cast<long long>(bfix[ndbse]) - bfix[0];
   long long limit = dbscanPartLimit();
   if (limit < 1 || lgross < 1) return lgross < 1;
-  // The command keeps the limit at twice the longest entry; should it not,
-  // a part still holds one whole entry.
-  if (limit < static_cast<long long>(lemx) + 1) limit = static_cast<long long>(lemx) + 1;
   long long size = limit < lgross ? limit : lgross;
 
   dbscan::Part part;

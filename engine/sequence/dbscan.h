@@ -115,8 +115,8 @@ struct S_DBSCANNER {
 // limit; first when first equals last.
 int fnix(int first, int last, long long limit);
 // The part limit in bytes: maxMemory megabytes in 64 bits (the product of
-// 2048 and 1048576 does not fit 32), truncated; 0 for a setting that is
-// not a positive number.
+// 2048 and 1048576 does not fit 32), truncated, at least the longest entry
+// (lemx) plus one; 0 for a setting that is not a positive number.
 long long dbscanPartLimit();
 // Reads up to n bytes of fd into buffer, asking again after a short read
 // (a regular file's read stops short only at its end or above the
