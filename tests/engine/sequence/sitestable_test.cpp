@@ -50,7 +50,9 @@ protected:
     const size_t columns = static_cast<size_t>(std::count(header.begin(), header.end(), ',')) + 1;
     // A table read under a name in use goes elsewhere: the old one first.
     int index = -1;
-    if (fnimna("SITES", &index) == WD_TABLE) ASSERT_EQ(dtTable(index, 1), 1);
+    if (fnimna("SITES", &index) == WD_TABLE) {
+      ASSERT_EQ(dtTable(index, 1), 1);
+    }
     std::string csv = header + "\n";
     for (int i = 0; i < rows; i++) {
       const std::string cells[] = {"user", "PS" + std::to_string(i), "old", from, "9", "1.5", "x"};
@@ -155,6 +157,23 @@ TEST_F(SitesTableTest, UserTablesOfTheName) {
     EXPECT_EQ(after->nCol, columns) << c.header;
     EXPECT_EQ(after->nRow, rowCount) << c.header;
   }
+}
+
+// Columns whose length was changed behind the table's back: a longer one
+// is cut to the rows before the new ones follow, a shorter one refused.
+TEST_F(SitesTableTest, ColumnsChangedByHand) {
+  scan("w");
+  S_VASTAY* ac = static_cast<S_VASTAY*>(sitesTable()->tb[1]);
+  ASSERT_NE(NREALLOC(ac->pt, char*, 9), nullptr);
+  for (int i = 2; i < 9; i++) ac->pt[i] = msncpy("extra", -1);
+  ac->size = 9;
+  scan("a", "append");
+  EXPECT_EQ(sitesRows(), (std::vector<std::string>{kTwoW[0], kTwoW[1], "site|PS90002|One A.|3|3|1.1"}));
+  S_VAIIAY* to = static_cast<S_VAIIAY*>(sitesTable()->tb[4]);
+  to->size = 2;
+  scan("a", "append");
+  EXPECT_NE(reported.find("[1265]  Bad SITES table, remove it"), std::string::npos) << reported;
+  EXPECT_EQ(sitesTable()->nRow, 3);
 }
 
 TEST_F(SitesTableTest, ColumnNameOfAnotherKind) {
