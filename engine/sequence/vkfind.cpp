@@ -6,6 +6,8 @@
 
 #include "chem/objsearch.h"
 #include "engine/sequence/dbcommand.h"
+#include "engine/sequence/findpattern.h"
+#include "engine/sequence/findprosite.h"
 #include "engine/sequence/fragsearch.h"
 #include "engine/sequence/pfscan.h"
 #include "engine/shell/cmwords.h"
@@ -102,8 +104,10 @@ int vkFind() {
       if (vkfind::userAlignments() != 1) return wrer("[1217] Use: find ali_name");
       return notSupported();
     case cm_database: return vkFindDatabase() ? 1 : 0;
+    case cm_pattern: return vkFindPattern() ? 1 : 0;
+    case cm_prosite: return vkFindProsite() ? 1 : 0;
     case cm_profile: return vkFindProfile() ? 1 : 0;
-    case cm_pattern: case cm_prosite: case cm_segment: case cm_table:
+    case cm_segment: case cm_table:
     case cm_chemical: case cm_pharmacophore: case cm_selection: case cm_sstructure: case cm_zdb: case cm_dravex:
       return notSupported();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");

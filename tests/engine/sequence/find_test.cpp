@@ -53,7 +53,7 @@ TEST_F(FindTest, FirstWordsOutsideTheTableGiveTheSyntax) {
 }
 
 TEST_F(FindTest, SearchesNotBuiltHereAnswerNotSupported) {
-  const char* words[] = {"pattern", "prosite", "segment", "table", "chemical", "pharmacophore", "selection", "sstructure", "zdb", "dravex"};
+  const char* words[] = {"segment", "table", "chemical", "pharmacophore", "selection", "sstructure", "zdb", "dravex"};
   for (const char* w : words) {
     run((std::string("find ") + w + "\n").c_str());
     EXPECT_NE(reported.find(kNotSupported), std::string::npos) << w << ": " << reported;
@@ -65,6 +65,14 @@ TEST_F(FindTest, DatabaseKeywordReachesTheDatabaseSearch) {
   run("find database\n");
   EXPECT_NE(reported.find("[1338] Use: find database"), std::string::npos) << reported;
   EXPECT_EQ(reported.find(kNotSupported), std::string::npos) << reported;
+}
+
+TEST_F(FindTest, PatternAndPrositeKeywordsReachTheirSearches) {
+  const testscript::Script scripts[] = {
+      {"find pattern\n", "", "[1235] use: find pattern s_pattern"},
+      {"find prosite\n", "", "[1260] specify sequence to scan against prosite patterns"},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 TEST_F(FindTest, AlignmentKeywordNeedsExactlyOneAlignment) {

@@ -1,0 +1,242 @@
+// find prosite: one sequence scanned against every pattern of a PROSITE
+// data file. Each pattern record (one or more PA lines up to its '.') is
+// translated by the PROSITE reader's translator into the wildcard syntax
+// and tried at every start position; the matches of patterns whose
+// chance score passes the threshold become rows of the table SITES.
+#include "engine/sequence/findprosite.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/functions/fileopen.h"
+#include "engine/io/rdprosite.h"
+#include "engine/io/rdtext.h"
+#include "engine/sequence/dbpattern.h"
+#include "engine/sequence/findpattern.h"
+#include "engine/sequence/sitestable.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/names.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/inbuffer.h"
+#include "engine/util/wildcard.h"
+
+namespace findprosite {
+
+// Room of the translated pattern: 1022 characters and the NUL, and the
+// one character the searched form may add.
+constexpr size_t kPatternMax = 1022;
+constexpr int kShown = 29;
+const char kScanFailed[] = "[3448] while scanning prosite file  %s";
+
+struct Scan {
+  const S_VASE* seq = nullptr;
+  double threshold = 0.6;
+  long long maxRows = 50;
+  int mute = 0, number = 0, shown = 0;
+  std::string file;
+  int line = 0;         // lines read, from 1
+  int entries = 0;      // ID lines
+  std::string ac, de;   // of the current entry
+  long long counted = 0;
+  bool full = false;    // the maximal number of rows was reached
+  // The rows.
+  std::vector<std::string> acs, des;
+  std::vector<int> from, to;
+  std::vector<double> score;
+};
+
+bool hasCode(const char* line, const char* code) { return line[0] == code[0] && line[1] == code[1]; }
+
+// The text from column 6, or "" for a shorter line.
+const char* column6(const char* line) {
+  size_t n = std::strlen(line);
+  return n > 5 ? line + 5 : line + n;
+}
+
+// The accession without the trailing characters that are neither letters
+// nor digits (the ';' of an AC line).
+std::string accession(const char* text) {
+  std::string a = text;
+  while (!a.empty() && !std::isalnum(static_cast<unsigned char>(a.back()))) a.pop_back();
+  return a;
+}
+
+// The first sequence of the shell that has a name.
+const S_VASE* firstNamed() {
+  for (int i = 0; i < sh->nSequences; i++)
+    if (sh->vase[i].name[0]) return &sh->vase[i];
+  return nullptr;
+}
+
+const S_VASE* takeSequence() {
+  for (;;) {
+    S_CMWD* w = gecmar(WD_SEQCONST);
+    if (!w) w = gecmar(WD_SEQUENCE);
+    if (!w) return nullptr;
+    if (w->value) return static_cast<const S_VASE*>(w->value);
+  }
+}
+
+// Reads the pattern record that begins on line into *pattern: 1, or 0
+// after the reported error.
+int readRecord(Scan* s, char* line, std::string* pattern) {
+  using namespace rdprosite;
+  for (;;) {
+    int state = convertPattern(column6(line), pattern, kPatternMax);
+    if (state == PA_END) return 1;
+    if (state == PA_BAD) return wrer(" no closing parenthesis in line %d", s->line);
+    if (state == PA_LONG) {
+      wrer("[1262] pattern  %s  is too long, truncated", pattern->c_str());
+      break;
+    }
+    const int last = s->line;
+    line = bgets();
+    if (line) s->line++;
+    if (!line || !hasCode(line, "PA")) {
+      s->line = last;
+      break;
+    }
+  }
+  return wrer(" unterminated PA record in line %d. Edit the prosite.dat file and add dot [.]", s->line);
+}
+
+// One match of the record at residues p .. e.
+void record(Scan* s, double pP, int p, int e) {
+  const double score = std::floor(10 * pP) / 10;
+  s->acs.push_back(s->ac);
+  s->des.push_back(s->de);
+  s->from.push_back(p);
+  s->to.push_back(e);
+  s->score.push_back(score);
+  if (s->shown) {
+    std::string matched(s->seq->se + p - 1, static_cast<size_t>(e - p + 1));
+    char cut[kShown + 3];
+    s_trim(cut, matched.c_str(), kShown);
+    wrou(" %s %s [%d:%d] %s %.1f\n", s->de.c_str(), s->seq->name, p, e, cut, score);
+  }
+  if (static_cast<long long>(s->acs.size()) >= s->maxRows) {
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> [130] maximal number of solutions exceeded. Increase mnSolutions and resubmit the "
+             "command\n");
+    s->full = true;
+  }
+}
+
+// Tries the translated pattern at every start position of the sequence.
+// 1, or 0 after the reported error.
+int scanPattern(Scan* s, const std::string& translated) {
+  std::vector<char> searched(translated.size() + 2);
+  int anchored = 0;
+  const int length = pnSearchForm(translated.c_str(), searched.data(), &anchored);
+  if (length < 0) return wrer("[1263] invalid pattern  %s", translated.c_str());
+  const int starts = pnStarts(s->seq->se ? s->seq->length : 0, length, anchored);
+  if (starts < 1) return 1;
+  const char* pattern = searched.data();
+  // The score only matters for matches that are recorded.
+  double pP = 0;
+  bool scored = false;
+  sh->pnopen = 0;
+  for (int p = 1; p <= starts && !s->full; p++) {
+    const int v = pn_new_match(pattern, s->seq->se + p - 1);
+    if (!v) continue;
+    if (s->number) {
+      s->counted++;
+      continue;
+    }
+    if (!scored) pP = pn_probability(pattern), scored = true;
+    if (pP > s->threshold) record(s, pP, p, p + v - 2);
+  }
+  return 1;
+}
+
+// Reads the lines of the loaded file; 1, or 0 after the reported error.
+int scanLines(Scan* s) {
+  for (char* line = bgets(); line && !s->full; line = bgets()) {
+    s->line++;
+    if (line[0] && std::strchr("#!*>", line[0])) continue;
+    if (hasCode(line, "ID")) {
+      s->entries++;
+      s->ac.clear();
+      s->de.clear();
+    } else if (hasCode(line, "AC")) {
+      s->ac = accession(column6(line));
+    } else if (hasCode(line, "DE")) {
+      s->de = column6(line);
+    } else if (hasCode(line, "PA")) {
+      std::string translated;
+      if (!readRecord(s, line, &translated) || !scanPattern(s, translated)) return 0;
+    }
+  }
+  return 1;
+}
+
+// The rows into SITES, or the count with number; 1, or 0 after an error.
+int finish(Scan* s) {
+  if (s->number) {
+    setSettingInteger("i_out", s->counted);
+    if (!s->counted && settingOn("l_info")) wrou(" Info> nothing has been found\n");
+    return 1;
+  }
+  const int n = static_cast<int>(s->acs.size());
+  if (!n) {
+    setSettingInteger("i_out", 0);
+    if (settingOn("l_info")) wrou(" Info> nothing has been found\n");
+    return 1;
+  }
+  std::vector<const char*> ac, de;
+  for (int i = 0; i < n; i++) {
+    ac.push_back(s->acs[static_cast<size_t>(i)].c_str());
+    de.push_back(s->des[static_cast<size_t>(i)].c_str());
+  }
+  if (mkSitesTable(n, ac.data(), de.data(), s->from.data(), s->to.data(), s->score.data(), "site", s->mute))
+    return 1;
+  return wrer("cannot make the site table");
+}
+
+// The arguments; 0 after [1260] or [1261].
+int takeArguments(Scan* s) {
+  s->seq = takeSequence();
+  if (!s->seq) s->seq = firstNamed();
+  if (const S_CMWD* w = gecmnu()) s->threshold = w->type == WD_INTCONST ? static_cast<double>(w->code) : w->real;
+  if (settingOn("l_bug")) wrou(" find prosite> thres. score =%f\n", s->threshold);
+  s->maxRows = gecmii(static_cast<int>(settingInteger("mnSolutions", 50)));
+  s->mute = gecmop(cm_mute);
+  s->number = gecmop(cm_number);
+  s->shown = !s->mute && settingOn("l_warn");
+  const char* file = gecmst(nullptr);
+  s->file = file ? file : settingText("s_prositeDat");
+  if (!s->seq) return wrer("[1260] specify sequence to scan against prosite patterns");
+  if (s->maxRows < 1) return wrer("[1261] Maximal number of solutions should be at least 1");
+  return 1;
+}
+
+}  // namespace findprosite
+
+int vkFindProsite() {
+  using namespace findprosite;
+  Scan s;
+  if (!takeArguments(&s)) return 0;
+  const bool named = std::strcmp(s.file.c_str(), settingText("s_prositeDat")) != 0;
+  bool opened;
+  if (named) {
+    opened = vkuopen(0, s.file.c_str(), nullptr, nullptr, nullptr, "prosite file") != nullptr;
+  } else {
+    // The setting names the engine's own data file, which page input
+    // cannot change.
+    PageOwnDataRead own;
+    opened = vkuopen(0, s.file.c_str(), nullptr, nullptr, nullptr, "prosite file") != nullptr;
+  }
+  if (!opened) return 0;
+  const std::string shown = rdtext::shownFile(s.file.c_str());
+  if (!scanLines(&s) || !finish(&s)) return bclose(rdtext::kCloseError, kScanFailed, shown.c_str());
+  return bclose(0, " Info> %d prosite patterns scanned from %s", s.entries, shown.c_str());
+}
