@@ -183,10 +183,10 @@ int scanProfile(S_PFPROF& p, Coded& s, int level) {
   comb.resize(static_cast<size_t>(p.length + 1) * pf::kCombined);
   pfcomb(&p, comb.data());
   const bool zscave = cut.norm && cut.norm->function == pf::GLE_ZSCAVE;
-  if (!sameAlphabet(s, p)) {
-    recode(s, p.abc, p.nabc);
-    if (zscave) composition(s);
-  }
+  if (!sameAlphabet(s, p)) recode(s, p.abc, p.nabc);
+  // The composition in the current coding (an earlier recoding may have
+  // left it behind).
+  if (zscave) composition(s);
   double ave = 0;
   int raw = cut.raw;
   if (cut.norm) {
@@ -277,8 +277,7 @@ int pfscan(const S_VASE* sequence) {
   for (;;) {
     int irc = 0;
     reprf_(&unit, par.library.c_str(), &prf, &irc);
-    if (irc != 0) break;
-    if (!scanProfile(prf, coded, par.level)) break;
+    if (irc != 0 || !scanProfile(prf, coded, par.level) || sh->interruptRequest) break;
   }
   pfCloseUnit(kUnit);
   return 0;

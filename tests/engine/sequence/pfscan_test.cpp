@@ -161,6 +161,11 @@ TEST_F(PfscanTest, AverageScoreOfTheCompositionUnderZscave) {
             std::vector<std::string>{"site|PS90001|Motif PS90001.|1|4|15.0"});
   // 15.2 needs the raw 12.2, rounded up to 13.
   EXPECT_EQ(scan(entry("PS90001", kProtect + norm + cut("15.2"))), kNone);
+  // After a profile that recoded the sequence into the same alphabet, the
+  // composition is that of the new coding.
+  const std::string plain = std::string(kProtect) + kIdentity + cut("12");
+  EXPECT_EQ(scan(entry("PS90001", plain, "WCH") + entry("PS90002", kProtect + norm + cut("15"), "WCH")),
+            (std::vector<std::string>{"site|PS90001|Motif PS90001.|1|4|12.0", "site|PS90002|Motif PS90002.|1|4|15.0"}));
   // GLE_ZSCORE has no AVE: 12.
   const std::string zscore = "MA   /NORMALIZATION: MODE=1; FUNCTION=GLE_ZSCORE; R1=1; R2=0; R3=1000; R4=0; R5=1;\n";
   EXPECT_EQ(scan(entry("PS90001", kProtect + zscore + cut("12"))),
