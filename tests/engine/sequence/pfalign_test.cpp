@@ -9,6 +9,7 @@
 
 #include "engine/sequence/pfalign.h"
 #include "engine/sequence/pfprofile.h"
+#include "tests/engine/sequence/allocwatch.h"
 #include "tests/engine/testscript.h"
 
 namespace pfalign_test {
@@ -246,6 +247,29 @@ TEST_F(PfalignTest, FullListStopsWithTheWarningAndKeepsIt) {
   EXPECT_EQ(printed, "Warning: Too many alingments found - list may be imcomplete.\n");
   EXPECT_EQ(f.list[0].first, 1);
   EXPECT_EQ(f.list[1999].last, 2000);
+}
+
+TEST_F(PfalignTest, RowsAreReusedAcrossSearches) {
+  S_PFPROF p = motifProfile("WCHW", 2, 3);
+  protect(p);
+  std::string text(3000, 'A');
+  for (size_t at : {100u, 1500u, 2990u}) text.replace(at, 4, "WCHW");
+  std::vector<int32_t> comb(static_cast<size_t>(p.length + 1) * pf::kCombined);
+  pfcomb(&p, comb.data());
+  std::vector<int> seq = codes(p, text);
+  std::vector<S_PFALI> list(pf::kMaxAlignments);
+  int n = 0, irc = 0;
+  const int len = static_cast<int>(text.size());
+  xali1_(&p, comb.data(), seq.data(), len, 40, 1);
+  xalip_(&p, comb.data(), seq.data(), len, 40, list.data(), &n, &irc);
+  ASSERT_EQ(n, 3);
+  // Once the rows have grown to this size, neither pass asks for memory.
+  allocwatch::reset();
+  EXPECT_EQ(xali1_(&p, comb.data(), seq.data(), len, 40, 1), 40);
+  xalip_(&p, comb.data(), seq.data(), len, 40, list.data(), &n, &irc);
+  EXPECT_EQ(allocwatch::largest(), 0u);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(list[2].first, 2991);
 }
 
 }  // namespace pfalign_test
