@@ -131,6 +131,35 @@ void record(Scan* s, double pP, int p, int e) {
   }
 }
 
+// Most start positions fail at the pattern's first residue. When that is
+// one residue (a letter or a class, not repeated), the matcher is asked
+// once per residue letter whether the element alone takes it, and start
+// positions whose letter it refuses are not tried.
+struct FirstResidue {
+  std::string element;  // empty: no such first element
+  signed char takes[256];
+  explicit FirstResidue(const char* pattern) {
+    std::memset(takes, -1, sizeof takes);
+    const char* end = nullptr;
+    if (pattern[0] == '[') {
+      const char* close = std::strchr(pattern + 1, ']');
+      if (close) end = close + 1;
+    } else if (std::isupper(static_cast<unsigned char>(pattern[0]))) {
+      end = pattern + 1;
+    }
+    if (end && !(end[0] == '\\' && end[1] == '{')) element.assign(pattern, static_cast<size_t>(end - pattern));
+  }
+  bool mayStart(char c) {
+    if (element.empty()) return true;
+    signed char& t = takes[static_cast<unsigned char>(c)];
+    if (t < 0) {
+      const char text[2] = {c, 0};
+      t = pn_new_match(element.c_str(), text) > 0;
+    }
+    return t != 0;
+  }
+};
+
 // Tries the translated pattern at every start position of the sequence.
 // 1, or 0 after the reported error.
 int scanPattern(Scan* s, const std::string& translated) {
@@ -138,14 +167,17 @@ int scanPattern(Scan* s, const std::string& translated) {
   int anchored = 0;
   const int length = pnSearchForm(translated.c_str(), searched.data(), &anchored);
   if (length < 0) return wrer("[1263] invalid pattern  %s", translated.c_str());
-  const int starts = pnStarts(s->seq->se ? s->seq->length : 0, length, anchored);
+  if (!s->seq->se) return 1;
+  const int starts = pnStarts(s->seq->length, length, anchored);
   if (starts < 1) return 1;
   const char* pattern = searched.data();
   // The score only matters for matches that are recorded.
   double pP = 0;
   bool scored = false;
+  FirstResidue first(pattern);
   sh->pnopen = 0;
   for (int p = 1; p <= starts && !s->full; p++) {
+    if (!first.mayStart(s->seq->se[p - 1])) continue;
     const int v = pn_new_match(pattern, s->seq->se + p - 1);
     if (!v) continue;
     if (s->number) {

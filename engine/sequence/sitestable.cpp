@@ -117,6 +117,7 @@ int append(S_VATB* t, const Matches& m) {
   for (int k = 0; k < NCOL; k++)
     if (*sizes[k] < old || (old > 0 && !filled[k])) return wrer("[1265]  Bad SITES table, remove it");
   for (S_VASTAY* a : {type, ac, de}) freeTexts(a->pt, old, a->size);
+  for (int* size : sizes) *size = old;
   if (!grow(t->ms, &score->pt, &from->pt, &to->pt, &de->pt, &ac->pt, &type->pt, old + m.n)) return 0;
   // Qualifiers, when the scores have them, grow with the scores (plain).
   if (score->spec) {

@@ -176,6 +176,22 @@ TEST_F(FindPatternTest, ArgumentErrors) {
   CHECK_SCRIPTS(scripts);
 }
 
+// A pattern the matcher finds malformed at each start position: under
+// errorAction break the first report ends the scan over every target.
+TEST_F(FindPatternTest, MatcherErrorsAndErrorAction) {
+  sequences(">s1\nAAAAB\n>s2\nAAB\n");
+  const std::string error = " Error> [3185] illegal [...] construction\n";
+  run("find pattern \"A]\\{0,1\\}B\"\n");
+  EXPECT_EQ(reported, error);
+  EXPECT_EQ(integer("i_out"), 0);
+  run("errorAction = \"none\"\n");
+  ASSERT_EQ(reported, "");
+  run("find pattern \"A]\\{0,1\\}B\"\n");
+  std::string six;
+  for (int i = 0; i < 6; i++) six += error;
+  EXPECT_EQ(reported, six);
+}
+
 TEST_F(FindPatternTest, NothingToSearch) {
   run("find pattern \"A\"\n");
   EXPECT_NE(reported.find("[1237] find where? (no sequences, no objects selected)"), std::string::npos)

@@ -186,6 +186,30 @@ TEST_F(FindPrositeTest, ThresholdNumberAndDefaults) {
   EXPECT_EQ(reported, " Info> 2 prosite patterns scanned from " + home + "/p.dat\n");
 }
 
+// Matches counted with number: every start position, whatever the first
+// element is (an excluded set, an optional repeat, any residue).
+TEST_F(FindPrositeTest, StartPositionsOfEveryKindOfFirstElement) {
+  sequences(">s\nPWAGWAW\n");
+  struct Case {
+    const char* pattern;
+    long long matches;
+  } cases[] = {
+      {"{P}-W.", 2},        // GW at 4, AW at 6; PW refused
+      {"[AG](0,2)-W.", 6},  // at every W and before it: from 2 to 7
+      {"A.", 2},
+      {"x-W.", 3},
+      {"<P-W.", 1},
+      {"<W.", 0},
+      {"A-W>.", 1},
+  };
+  for (const Case& c : cases) {
+    file(std::string("ID   A; PATTERN.\nAC   PS1;\nPA   ") + c.pattern + "\n");
+    run("find prosite s number \"p.dat\"\n");
+    EXPECT_EQ(reported, "") << c.pattern;
+    EXPECT_EQ(integer("i_out"), c.matches) << c.pattern;
+  }
+}
+
 TEST_F(FindPrositeTest, MaximalNumberStopsTheScan) {
   sequences(">seqA\nMWAAWAAWCGHKC\n");
   file(kFile);
