@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -804,6 +805,14 @@ void pfCloseUnit(int lunit) {
   c.cunit = lunit;
   c.csta = nullptr;
   f2c::f_clos(&c);
+}
+
+// libf2c carries a weak main that runs MAIN__: should a link ever take it
+// in place of the program's own main (a shared libf2c before a static one
+// in the link line), stop loudly rather than run nothing and succeed.
+extern "C" int MAIN__() {
+  std::fputs("libf2c's main ran in place of the program's\n", stderr);
+  std::abort();
 }
 
 namespace pfreader {
