@@ -17,6 +17,10 @@ constexpr int kMaxBlocks = 8;           // normalisation or cut-off blocks, valu
 constexpr int32_t kImpossible = -536870912;
 constexpr int kInsertScores = 47;       // scores of one insert position
 constexpr int kMatchScores = 28;        // scores of one match position
+constexpr int kRecord = 132;            // characters of a library record
+constexpr int kName = 32;               // characters of a parameter name
+constexpr int kValue = 1024;            // characters of a parameter value
+constexpr int kMaxName = 255;           // characters of a library file name
 
 // Score indices of an insert position: 0 outside the alphabet (I0),
 // 1 .. 26 the letters (I), then the begin, end and transition scores.
@@ -29,6 +33,8 @@ enum { M0 = 0, D = 27 };
 
 enum { LINEAR = 1, GLE_ZSCORE = 2, GLE_ZSCAVE = 3 };  // normalisation functions
 enum { UNIQUE = 1, PROTECT = 2 };                     // disjointness
+// The blocks of the "MA" records.
+enum { BLK_NONE = 0, BLK_GENERAL, BLK_DISJOINT, BLK_NORMALIZATION, BLK_CUT_OFF, BLK_DEFAULT, BLK_I, BLK_M };
 
 }  // namespace pf
 
@@ -79,11 +85,54 @@ struct S_PFPROF {
 // Reads the next profile of the library fprf on unit *lunit into *prf.
 // *irc: 0 a profile was read, -1 the end of the library, 1 a format error
 // (its line "Profile format error, last record read: ..." is on standard
-// output). The unit is opened on the first call and stays open.
+// output; an entry cut before its AC or DE line leaves -1 after the line).
+// The unit is opened with status "OLD" on every call, so that an open unit
+// goes on where it stopped; the name "-" on unit 5 reads standard input.
+// Files are refused on the preconnected units 0, 5 and 6 and outside
+// 1 .. 99, and names of more than pf::kMaxName characters. A PROTECT
+// profile holds 1 <= n1, n2 <= length.
 void reprf_(int* lunit, const char* fprf, S_PFPROF* prf, int* irc);
 
-// Closes the unit reprf_ opened (nothing when it is not open).
+// Closes the unit reprf_ opened (nothing when it is not open, nor for the
+// preconnected units).
 void pfCloseUnit(int lunit);
+
+// The helpers of the reader, in the shape of the published profile tools.
+// Texts are fixed-length and blank-padded: a record of pf::kRecord
+// characters, a parameter name of pf::kName, a value of pf::kValue.
+
+// Position (1-based) of the last non-blank character of text[0 .. len), 0
+// for an all-blank text.
+int lblnk_(const char* text, int len);
+
+// One integer of a list: a blank item is 0, an item holding '*' is dflt.
+// *irc becomes 1 when the item is no 32-bit integer (it is left otherwise).
+int32_t pintr_(const char* text, int32_t dflt, int len, int* irc);
+
+// The comma-separated integers of text[0 .. len) into vals, their number
+// into *nval. Returns 0, or 1 when an item is no integer or there are more
+// than maxval items.
+int pints_(int* nval, int32_t* vals, int maxval, const char* text, int32_t dflt, int len);
+
+// The next parameter of the "MA" records on *lunit. rcin holds the current
+// record (*lr its length without trailing blanks), *ix the read position
+// (0-based; column 6 is 5). *iblk is the block code (pf::BLK_...), *nblk 1
+// when the parameter opens its block; pname is the blank-padded name (all
+// blank for a block without parameters), pval[0 .. *lval) the value.
+// *irc: 0 a parameter, 2 the profile ended at the record now in rcin, -1 it
+// ended at the end of the file, 1 a format error (an unknown block, a value
+// longer than pf::kValue, a read error).
+void nextp_(int* lunit, char* rcin, int* lr, int* ix, int* iblk, int* nblk, char* pname, char* pval,
+            int* lval, int* irc);
+
+// Map a match-position (getpm_) or insert-position (getpi_) parameter to
+// its score index *ind and read its value into scores; a value below low is
+// raised to it. *irc: 0 done, -1 not a name of that position, 1 a value
+// that is no integer list or has more values than letters.
+void getpm_(const char* pname, const char* pval, int lval, int* ind, int32_t* scores, int nabc, int32_t low,
+            int* irc);
+void getpi_(const char* pname, const char* pval, int lval, int* ind, int32_t* scores, int nabc, int32_t low,
+            int* irc);
 
 // Held by one scan from its first read to its close: the runtime's unit
 // table is shared by the whole process.

@@ -9,6 +9,7 @@
 #include "engine/sequence/findpattern.h"
 #include "engine/sequence/findprosite.h"
 #include "engine/sequence/fragsearch.h"
+#include "engine/sequence/pfscan.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -105,7 +106,8 @@ int vkFind() {
     case cm_database: return vkFindDatabase() ? 1 : 0;
     case cm_pattern: return vkFindPattern() ? 1 : 0;
     case cm_prosite: return vkFindProsite() ? 1 : 0;
-    case cm_profile: case cm_segment: case cm_table:
+    case cm_profile: return vkFindProfile() ? 1 : 0;
+    case cm_segment: case cm_table:
     case cm_chemical: case cm_pharmacophore: case cm_selection: case cm_sstructure: case cm_zdb: case cm_dravex:
       return notSupported();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");

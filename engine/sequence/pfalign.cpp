@@ -1,0 +1,292 @@
+// Generalized-profile alignment: the combined begin and end scores
+// (pfcomb), the best-score pass (xali1_) and the search for disjoint
+// alignments above a cut-off (xalip_ with its row steps initr_, nextr_,
+// nstep_ and the checkpoint helper ifirst_). One row per residue over the
+// insert positions 0 .. L; the rows live in process-wide vectors that only
+// grow, so no row allocates.
+#include "engine/sequence/pfalign.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "engine/sequence/pfprofile.h"
+#include "engine/shell/messages.h"
+
+namespace pfalign {
+
+using pf::kImpossible;
+
+// Entries of the combined table, 0-based.
+enum { C_B1M, C_B1I, C_B1D, C_B0M, C_B0I, C_B0D, C_ME1, C_IE1, C_DE1, C_ME0, C_IE0, C_DE0 };
+
+// A state of the disjoint search: score and the path's first residue,
+// the residue that entered the protected region and the last one aligned
+// inside it (0 while unset).
+struct Cell {
+  int32_t s;
+  int b, p, q;
+};
+
+// Rows of the score-only pass: M, I, D per insert position.
+std::vector<int32_t> sm, si, sd;
+
+// Rows of the disjoint search: old and new, M, I, D.
+std::vector<Cell> om, oi, od, nm, ni, nd;
+std::vector<char> marks;
+
+inline int32_t mx(int32_t a, int32_t b) { return a > b ? a : b; }
+
+// Scores of the current search.
+struct Search {
+  const S_PFPROF* prf;
+  const int32_t* comb;
+  const int* seq;
+  int n, L, n1, n2;
+  S_PFALI best;
+  int have;         // a best alignment is set
+};
+
+void grow(int L, int n) {
+  size_t w = static_cast<size_t>(L) + 1;
+  if (om.size() < w) {
+    om.resize(w), oi.resize(w), od.resize(w), nm.resize(w), ni.resize(w), nd.resize(w);
+  }
+  if (marks.size() < static_cast<size_t>(n) + 2) marks.resize(static_cast<size_t>(n) + 2);
+}
+
+// The best of the four candidates and its triple; on equal values the
+// earlier candidate (begin, from D, from M, from I) wins.
+inline void nstep_(Cell* out, int32_t begin, const Cell& bt, int32_t fromD, const Cell& dt, int32_t fromM,
+                   const Cell& mt, int32_t fromI, const Cell& it) {
+  int32_t v = begin;
+  const Cell* t = &bt;
+  if (fromD > v) v = fromD, t = &dt;
+  if (fromM > v) v = fromM, t = &mt;
+  if (fromI > v) v = fromI, t = &it;
+  out->s = v;
+  out->b = t->b, out->p = t->p, out->q = t->q;
+}
+
+// Start row s into the new row (then swapped to old by the caller).
+void initr_(Search& z, int s) {
+  const int32_t* c = z.comb;
+  const int eM = s == 0 ? C_B0M : C_B1M, eI = s == 0 ? C_B0I : C_B1I, eD = s == 0 ? C_B0D : C_B1D;
+  nm[0].s = c[eM], ni[0].s = c[eI], nd[0].s = c[eD];
+  for (int k = 1; k <= z.L; k++) {
+    const int32_t* ins = z.prf->insertAt(k);
+    const int32_t* e = c + static_cast<size_t>(k) * pf::kCombined;
+    int32_t d = nd[k - 1].s + z.prf->matchAt(k)[pf::D];
+    nm[k].s = mx(e[eM], d + ins[pf::DM]);
+    ni[k].s = mx(e[eI], d + ins[pf::DI]);
+    nd[k].s = mx(e[eD], d + ins[pf::DD]);
+  }
+  for (int k = 0; k <= z.L; k++) {
+    int p = k >= z.n1 ? s + 1 : 0;
+    nm[k].b = ni[k].b = nd[k].b = s + 1;
+    nm[k].p = ni[k].p = nd[k].p = p;
+    nm[k].q = ni[k].q = nd[k].q = 0;
+  }
+  nm[z.n1 - 1].p = nd[z.n1 - 1].p = s + 1;
+  nm[z.n2 - 1].q = nd[z.n2 - 1].q = s;
+}
+
+// Takes an exit at position k when it beats the best alignment so far.
+inline void endAt(Search& z, int r, int32_t v, const Cell& t) {
+  if (z.have && v <= z.best.score) return;
+  if (!z.have && v <= kImpossible) return;
+  z.have = 1;
+  z.best = {v, t.b, t.p ? t.p : t.b, t.q ? t.q : r, r};
+}
+
+// Row r (residue r) from the old row into the new one.
+void nextr_(Search& z, int r) {
+  const int L = z.L, n1 = z.n1, n2 = z.n2, next = r + 1;
+  const int c = z.seq[r];
+  const bool last = r == z.n;
+  const int xM = last ? C_ME0 : C_ME1, xI = last ? C_IE0 : C_IE1, xD = last ? C_DE0 : C_DE1;
+  if (marks[r]) {
+    for (int k = n1 - 1; k <= n2 - 1; k++) om[k].s = kImpossible;
+    for (int k = n1; k <= n2 - 1; k++) oi[k].s = kImpossible;
+  }
+  const int32_t* e = z.comb;
+  const int32_t* ins = z.prf->insertAt(0);
+  int32_t i = oi[0].s + ins[c];
+  Cell fromI = {0, oi[0].b, 0, 0};
+  Cell begin = {0, next, 0, 0};
+  nstep_(&nm[0], e[C_B1M], begin, kImpossible, begin, kImpossible, begin, i + ins[pf::IM], fromI);
+  nstep_(&ni[0], e[C_B1I], begin, kImpossible, begin, kImpossible, begin, i + ins[pf::II], fromI);
+  nstep_(&nd[0], e[C_B1D], begin, kImpossible, begin, kImpossible, begin, i + ins[pf::ID], fromI);
+  endAt(z, r, i + e[xI], oi[0]);
+  if (n1 - 1 == 0) nd[0].p = next;
+  for (int k = 1; k <= L; k++) {
+    ins = z.prf->insertAt(k);
+    const int32_t* mat = z.prf->matchAt(k);
+    e = z.comb + static_cast<size_t>(k) * pf::kCombined;
+    i = oi[k].s + ins[c];
+    int32_t d = nd[k - 1].s + mat[pf::D];
+    int32_t m = om[k - 1].s + mat[c];
+    begin.p = k >= n1 ? next : 0;
+    nstep_(&nm[k], e[C_B1M], begin, d + ins[pf::DM], nd[k - 1], m + ins[pf::MM], om[k - 1], i + ins[pf::IM], oi[k]);
+    nstep_(&ni[k], e[C_B1I], begin, d + ins[pf::DI], nd[k - 1], m + ins[pf::MI], om[k - 1], i + ins[pf::II], oi[k]);
+    nstep_(&nd[k], e[C_B1D], begin, d + ins[pf::DD], nd[k - 1], m + ins[pf::MD], om[k - 1], i + ins[pf::ID], oi[k]);
+    if (k == n1 - 1) nd[k].p = next;
+    // Exits: on equal values delete, then match, then insert.
+    int32_t vd = d + e[xD], vm = m + e[xM], vi = i + e[xI];
+    if (vd >= vm && vd >= vi) endAt(z, r, vd, nd[k - 1]);
+    else if (vm >= vi) endAt(z, r, vm, om[k - 1]);
+    else endAt(z, r, vi, oi[k]);
+  }
+  nm[n1 - 1].p = next;
+  nm[n2 - 1].q = next;
+  nd[n2 - 1].q = r;
+}
+
+// Smallest first residue of all states of the current row.
+int ifirst_(const Search& z) {
+  int f = om[0].b;
+  for (int k = 0; k <= z.L; k++) f = std::min({f, om[k].b, oi[k].b, od[k].b});
+  return f;
+}
+
+// Smallest of r and the p of every state of the current row at positions
+// from .. L.
+int entered(const Search& z, int r, int from) {
+  int f = r;
+  for (int k = from; k <= z.L; k++) f = std::min({f, om[k].p, oi[k].p, od[k].p});
+  return f;
+}
+
+void swapRows() {
+  std::swap(om, nm);
+  std::swap(oi, ni);
+  std::swap(od, nd);
+}
+
+}  // namespace pfalign
+
+void pfcomb(const S_PFPROF* prf, int32_t* comb) {
+  for (int k = 0; k <= prf->length; k++) {
+    const int32_t* s = prf->insertAt(k);
+    int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
+    const int32_t sums[pf::kCombined] = {
+        s[pf::B1] + s[pf::BM], s[pf::B1] + s[pf::BI], s[pf::B1] + s[pf::BD], s[pf::B0] + s[pf::BM],
+        s[pf::B0] + s[pf::BI], s[pf::B0] + s[pf::BD], s[pf::ME] + s[pf::E1], s[pf::IE] + s[pf::E1],
+        s[pf::DE] + s[pf::E1], s[pf::ME] + s[pf::E0], s[pf::IE] + s[pf::E0], s[pf::DE] + s[pf::E0]};
+    for (int j = 0; j < pf::kCombined; j++) e[j] = sums[j] < pf::kCombinedFloor ? pf::kCombinedFloor : sums[j];
+  }
+}
+
+int xali1_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, int unique) {
+  using namespace pfalign;
+  const int L = prf->length;
+  const size_t w = static_cast<size_t>(L) + 1;
+  if (sm.size() < w) sm.resize(w), si.resize(w), sd.resize(w);
+  int32_t* M = sm.data();
+  int32_t* I = si.data();
+  int32_t* D = sd.data();
+  M[0] = comb[C_B0M], I[0] = comb[C_B0I], D[0] = comb[C_B0D];
+  for (int k = 1; k <= L; k++) {
+    const int32_t* ins = prf->insertAt(k);
+    const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
+    int32_t d = D[k - 1] + prf->matchAt(k)[pf::D];
+    M[k] = mx(e[C_B0M], d + ins[pf::DM]);
+    I[k] = mx(e[C_B0I], d + ins[pf::DI]);
+    D[k] = mx(e[C_B0D], d + ins[pf::DD]);
+  }
+  int32_t best = kImpossible;
+  // Rows 1 .. n - 1 update M, I, D in place: M and I of position k are
+  // read as the old row's before being written, M(k - 1) is kept aside.
+  for (int r = 1; r < n; r++) {
+    const int c = seq[r];
+    const int32_t* ins = prf->insertAt(0);
+    int32_t i = I[0] + ins[c];
+    int32_t oldM = M[0];
+    best = mx(best, i + comb[C_IE1]);
+    M[0] = mx(comb[C_B1M], i + ins[pf::IM]);
+    I[0] = mx(comb[C_B1I], i + ins[pf::II]);
+    D[0] = mx(comb[C_B1D], i + ins[pf::ID]);
+    for (int k = 1; k <= L; k++) {
+      ins = prf->insertAt(k);
+      const int32_t* mat = prf->matchAt(k);
+      const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
+      i = I[k] + ins[c];
+      int32_t d = D[k - 1] + mat[pf::D];
+      int32_t m = oldM + mat[c];
+      oldM = M[k];
+      best = mx(best, mx(m + e[C_ME1], mx(i + e[C_IE1], d + e[C_DE1])));
+      M[k] = mx(mx(e[C_B1M], i + ins[pf::IM]), mx(d + ins[pf::DM], m + ins[pf::MM]));
+      I[k] = mx(mx(e[C_B1I], i + ins[pf::II]), mx(d + ins[pf::DI], m + ins[pf::MI]));
+      D[k] = mx(mx(e[C_B1D], i + ins[pf::ID]), mx(d + ins[pf::DD], m + ins[pf::MD]));
+    }
+    if (!unique && best >= cutoff) return best;
+  }
+  // The last residue: only the delete row and the end exits.
+  const int c = seq[n];
+  const int32_t* ins = prf->insertAt(0);
+  int32_t i = I[0] + ins[c];
+  int32_t oldM = M[0];
+  best = mx(best, i + comb[C_IE0]);
+  D[0] = mx(comb[C_B1D], i + ins[pf::ID]);
+  for (int k = 1; k <= L; k++) {
+    ins = prf->insertAt(k);
+    const int32_t* mat = prf->matchAt(k);
+    const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
+    i = I[k] + ins[c];
+    int32_t d = D[k - 1] + mat[pf::D];
+    int32_t m = oldM + mat[c];
+    oldM = M[k];
+    best = mx(best, mx(m + e[C_ME0], mx(i + e[C_IE0], d + e[C_DE0])));
+    D[k] = mx(mx(e[C_B1D], i + ins[pf::ID]), mx(d + ins[pf::DD], m + ins[pf::MD]));
+  }
+  return best;
+}
+
+void xalip_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, S_PFALI* ali, int* nali,
+            int* irc) {
+  using namespace pfalign;
+  Search z{prf, comb, seq, n, prf->length, prf->n1, prf->n2, {}, 0};
+  *nali = 0;
+  *irc = 0;
+  grow(z.L, n);
+  std::fill(marks.begin(), marks.begin() + n + 2, 0);
+  const int h = std::max(1, z.L / 2);
+  int start = 0, restart = 0;
+  for (;;) {
+    initr_(z, start);
+    swapRows();
+    int lastCheck = start, earliest = start + 1, nextCheck = start + h;
+    z.have = 0;
+    int final = 0;
+    for (int r = start + 1; r <= n && !final; r++) {
+      nextr_(z, r);
+      swapRows();
+      if (!z.have || z.best.score < cutoff) {
+        if (r == nextCheck) {
+          if (entered(z, r, z.n1 + 1) >= lastCheck) {
+            restart = earliest - 1;
+            earliest = ifirst_(z);
+            lastCheck = r;
+          }
+          nextCheck += h;
+        }
+      } else if (z.best.pout < entered(z, r, z.n1) || r == n) {
+        final = 1;
+      }
+    }
+    if (!final) return;
+    ali[(*nali)++] = z.best;
+    if (z.best.pout < z.best.pin) {
+      wrou("Error: Illegal alignment found - no list produced.\n");
+      *irc = 1;
+      return;
+    }
+    if (*nali == pf::kMaxAlignments) {
+      wrou("Warning: Too many alingments found - list may be imcomplete.\n");
+      *irc = -1;
+      return;
+    }
+    for (int j = z.best.pin; j <= z.best.pout; j++) marks[j] = 1;
+    start = restart;
+  }
+}

@@ -1,0 +1,50 @@
+// Alignment of one generalized profile with one sequence by dynamic
+// programming: xali1_ gives the best score (or stops at the cut-off),
+// xalip_ lists the disjoint alignments that reach the cut-off under the
+// profile's protected region N1 .. N2. Residue codes are seq[1 .. n], the
+// index of each residue's letter in the profile alphabet, 0 outside it.
+#ifndef VKB_ENGINE_SEQUENCE_PFALIGN_H
+#define VKB_ENGINE_SEQUENCE_PFALIGN_H
+
+#include <cstdint>
+
+struct S_PFPROF;
+
+namespace pf {
+
+constexpr int kCombined = 12;      // combined begin and end entries per insert position
+constexpr int kMaxAlignments = 2000;
+constexpr int32_t kCombinedFloor = -402653184;
+constexpr int kMaxSequence = 100000;
+
+}  // namespace pf
+
+// One alignment of xalip_: score, first residue, first and last residue
+// aligned within the protected region, last residue.
+struct S_PFALI {
+  int score;
+  int first;
+  int pin;
+  int pout;
+  int last;
+};
+
+// The combined begin and end scores of every insert position k = 0 .. L
+// into comb[12 k .. 12 k + 11]: B1+BM, B1+BI, B1+BD, B0+BM, B0+BI, B0+BD,
+// ME+E1, IE+E1, DE+E1, ME+E0, IE+E0, DE+E0, each raised to -402653184.
+// comb holds 12 (L + 1) entries.
+void pfcomb(const S_PFPROF* prf, int32_t* comb);
+
+// The best alignment score of the profile with seq[1 .. n] (n >= 1). Unless
+// unique is set, stops at the first row whose best score reaches cutoff;
+// the score returned then only tells that the cut-off is reached.
+int xali1_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, int unique);
+
+// Every disjoint alignment reaching cutoff, in the order found, into
+// ali[0 .. *nali - 1] (room for pf::kMaxAlignments). *irc: 0 done, 1 an
+// illegal alignment (message written, no list), -1 the list is full
+// (warning written, the list kept).
+void xalip_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, S_PFALI* ali,
+            int* nali, int* irc);
+
+#endif
