@@ -35,17 +35,6 @@ void listActive() {
   wrou(" %s currently active\n", tail);
 }
 
-void setOut(const char* text) {
-  S_VAST* out = static_cast<S_VAST*>(settingRecord("s_out", WD_STRING));
-  if (!out) return;
-  size_t n = std::strlen(text);
-  char* copy = static_cast<char*>(vkNNew(1, static_cast<long long>(n) + 1, "sh->vast[72].vu", __FILE__, __LINE__));
-  if (!copy) return;
-  std::memcpy(copy, text, n + 1);
-  std::free(out->vu);
-  out->vu = copy;
-}
-
 }  // namespace trajterms
 
 int checkTrajectoryTerms(const char* file, const char* list) {
@@ -71,7 +60,7 @@ int checkTrajectoryTerms(const char* file, const char* list) {
   if (same) return words + 1;
   if (settingOn("l_info")) trajterms::listActive();
   for (int k = 0; k < CF_TERMS; k++) sh->terms[k].active = named[k];
-  trajterms::setOut(text.c_str());
+  setSettingText("s_out", text.c_str());
   if (settingOn("l_warn")) wrwarn(" Warning> [273] Energy terms changed to \"%s\"\n", text.c_str());
   return words + 1;
 }

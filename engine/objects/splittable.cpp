@@ -36,18 +36,6 @@ bool newNames(const S_VATB* t, std::vector<std::string>* names) {
   return true;
 }
 
-// Sets the shell string s_out; false after the allocation report.
-bool setOut(const std::string& text) {
-  S_VAST* out = static_cast<S_VAST*>(settingRecord("s_out", WD_STRING));
-  if (!out) return true;
-  char* copy = static_cast<char*>(vkNNew(1, static_cast<long long>(text.size()) + 1, "sh->vast[72].vu", __FILE__, __LINE__));
-  if (!copy) return false;
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  free(out->vu);
-  out->vu = copy;
-  return true;
-}
-
 }  // namespace splittable
 
 int splitTable(S_VATB* t) {
@@ -58,7 +46,7 @@ int splitTable(S_VATB* t) {
   if (!splittable::newNames(t, &names)) return 0;
   std::string out;
   for (size_t i = 0; i < names.size(); i++) out += (i ? " " : "") + names[i];
-  if (!splittable::setOut(out)) return 0;
+  if (!setSettingText("s_out", out.c_str())) return 0;
   for (size_t i = 0; i < names.size(); i++)
     if (!mvimshob(static_cast<S_VAANY*>(t->tb[i])->name, names[i].c_str())) return 0;
   const std::string name = t->name;

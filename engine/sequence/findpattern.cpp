@@ -64,21 +64,6 @@ char letterOf(const S_RE* re) {
 
 bool breakOnError() { return std::strcmp(settingWord("errorAction", "break"), "break") == 0; }
 
-// s_out becomes the text; false after the allocation message.
-bool setOut(const std::string& text) {
-  S_VAST* out = static_cast<S_VAST*>(settingRecord("s_out", WD_STRING));
-  if (!out) return true;
-  char* copy = nullptr;
-  if (!text.empty()) {
-    copy = NNEW(char, static_cast<long long>(text.size()) + 1);
-    if (!copy) return false;
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-  }
-  if (out->vu && out->vu != sh->emptyText) std::free(out->vu);
-  out->vu = copy ? copy : const_cast<char*>(sh->emptyText);
-  return true;
-}
-
 // The hit at p (from 1) over `count` residues: its line, and in a molecule
 // the marks of its residues.
 void listHit(Search* s, const Target& t, int p, int count) {
@@ -196,7 +181,7 @@ int vkFindPattern() {
   s.maxHits = gecmii(static_cast<int>(settingInteger("mnSolutions", 50)));
   if (s.maxHits < 1) s.maxHits = 1;
   setSettingInteger("i_out", s.maxHits);
-  if (!setOut("")) return 0;
+  if (!setSettingText("s_out", "")) return 0;
   std::vector<char> searched(std::strlen(given) + 2);
   s.length = pnSearchForm(given, searched.data(), &s.anchored);
   if (s.length < 0) return wrer("[1236] invalid pattern in  find pattern");
@@ -224,7 +209,7 @@ int vkFindPattern() {
     a_ascend_lv(LEVEL_RESIDUE, kOutSlot);
     a_propagate(LEVEL_RESIDUE, kOutSlot);
   }
-  if (!s.number && !setOut(s.out)) return 0;
+  if (!s.number && !setSettingText("s_out", s.out.c_str())) return 0;
   if (!s.searched) return wrer("[1237] find where? (no sequences, no objects selected)");
   if (!s.hits) {
     setSettingReal("r_out", 0);

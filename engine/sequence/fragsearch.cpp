@@ -34,22 +34,6 @@ int usage() {
               "\"*\" 2.5");
 }
 
-// s_out becomes the text (the shared empty text for none); false after the
-// allocation message, s_out unchanged.
-bool setOut(const std::string& text) {
-  S_VAST* out = static_cast<S_VAST*>(settingRecord("s_out", WD_STRING));
-  if (!out) return true;
-  char* copy = nullptr;
-  if (!text.empty()) {
-    copy = NNEW(char, static_cast<long long>(text.size()) + 1);
-    if (!copy) return false;
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-  }
-  if (out->vu && out->vu != sh->emptyText) std::free(out->vu);
-  out->vu = copy ? copy : const_cast<char*>(sh->emptyText);
-  return true;
-}
-
 bool inSlot(uint32_t mask, uint32_t bit) { return (mask & bit) != 0; }
 bool selected(const S_RE* re, uint32_t bit) { return inSlot(re->selMask, bit) && inSlot(re->ml->selMask, bit); }
 bool selected(const S_AT* a, uint32_t bit) { return inSlot(a->selMask, bit) && selected(a->re, bit); }
@@ -406,7 +390,7 @@ int vkFindFragmentSeSs(int slot) {
 
 int vkFindFragment() {
   using namespace fragsearch;
-  setOut("");
+  setSettingText("s_out", "");
   setSettingInteger("i_out", 0);
   if (vknoob()) return 0;
   Args a;
@@ -434,7 +418,7 @@ int vkFindFragment() {
   std::string out;
   long hits = 0;
   const int ok = search(t, a, &out, &hits);
-  if (!setOut(out)) return 0;
+  if (!setSettingText("s_out", out.c_str())) return 0;
   setSettingInteger("i_out", hits);
   if (sh->graphicsActive) rdgfll();
   return ok;

@@ -434,6 +434,19 @@ void setSettingLogical(const char* name, int value) {
   if (S_VALO* v = static_cast<S_VALO*>(settingRecord(name, WD_LOGICAL))) v->value = value ? 1 : 0;
 }
 
+int setSettingText(const char* name, const char* text) {
+  S_VAST* s = static_cast<S_VAST*>(settingRecord(name, WD_STRING));
+  if (!s) return 1;
+  if (!text) text = "";
+  const size_t n = std::strlen(text);
+  char* copy = static_cast<char*>(vkNNew(1, static_cast<long long>(n) + 1, name, __FILE__, __LINE__));
+  if (!copy) return 0;
+  std::memcpy(copy, text, n + 1);
+  if (s->vu && s->vu != sh->emptyText) std::free(s->vu);
+  s->vu = copy;
+  return 1;
+}
+
 void* getVarByType(int index, int type, int* isSystem) {
   if (isSystem) *isSystem = 0;
   if (type < WD_INTCONST || type > WD_PARRAY) return nullptr;

@@ -45,6 +45,10 @@ const char* settingText(const char* name);
 void setSettingInteger(const char* name, long long value);
 void setSettingReal(const char* name, double value);
 void setSettingLogical(const char* name, int value);
+// Gives the string variable name its own copy of text (the old value is
+// freed unless it is the shared empty text): 1, 1 when there is no such
+// variable, 0 after the allocator's report with the value unchanged.
+int setSettingText(const char* name, const char* text);
 // The record of index in the store of word type 6-41 (constants and
 // variables of a kind share the store); *isSystem becomes 1 below the
 // kind's system count. Null (and *isSystem 0) outside the store.

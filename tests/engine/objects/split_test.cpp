@@ -300,6 +300,13 @@ TEST_F(SplitCommandTest, ATableBecomesItsColumns) {
   const S_VAST* out = static_cast<const S_VAST*>(settingRecord("s_out", WD_STRING));
   ASSERT_NE(out, nullptr);
   EXPECT_STREQ(out->vu, "A B");
+
+  // s_out may hold the shell's shared empty text (a command that found
+  // nothing leaves it so); the new text must not free that.
+  const_cast<S_VAST*>(out)->vu = const_cast<char*>(sh->emptyText);
+  ASSERT_NE(csvTable("u", "C\n1\n"), nullptr);
+  run("split u\n");
+  EXPECT_STREQ(out->vu, "C");
 }
 
 TEST_F(SplitCommandTest, ATableWithABadOrTakenNameStaysWhole) {
