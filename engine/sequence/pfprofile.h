@@ -1,8 +1,8 @@
 // The generalized-profile record and the library reader: reprf_ reads the
 // next profile ("ID ...; MATRIX." entries of a PROSITE file) into S_PFPROF.
-// The routines keep the shape of the published profile tools: arguments by
-// pointer, a result code instead of exceptions; formatted reads go through
-// the libf2c runtime, whose unit table is process-wide (PfUnitLock).
+// The routines take their arguments by pointer and give a result code
+// instead of exceptions; formatted reads go through the libf2c runtime,
+// whose unit table is process-wide (PfUnitLock).
 #ifndef VKB_ENGINE_SEQUENCE_PFPROFILE_H
 #define VKB_ENGINE_SEQUENCE_PFPROFILE_H
 
@@ -97,7 +97,7 @@ void reprf_(int* lunit, const char* fprf, S_PFPROF* prf, int* irc);
 // preconnected units).
 void pfCloseUnit(int lunit);
 
-// The helpers of the reader, in the shape of the published profile tools.
+// The helpers of the reader.
 // Texts are fixed-length and blank-padded: a record of pf::kRecord
 // characters, a parameter name of pf::kName, a value of pf::kValue.
 
