@@ -142,8 +142,13 @@ void readScores(bool list, const char* pval, int lval, int ind, int32_t* scores,
     *irc = 1;
     return;
   }
-  for (int k = 0; k < n; k++)
+  for (int k = 0; k < n; k++) {
+    if (vals[k] > pf::kMaxScore) {
+      *irc = 1;
+      return;
+    }
     if (vals[k] < low) vals[k] = low;
+  }
   if (!list)
     scores[ind] = vals[0];
   else if (n == 1)

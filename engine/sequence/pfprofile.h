@@ -15,6 +15,10 @@ constexpr int kMaxLength = 9999;        // match positions of one profile
 constexpr int kMaxAlphabet = 26;        // letters of the profile alphabet
 constexpr int kMaxBlocks = 8;           // normalisation or cut-off blocks, values in one list
 constexpr int32_t kImpossible = -536870912;
+// The largest score a profile may give: a path over the longest sequence
+// (100000 residues) and profile adds at most two scores per step, so state
+// sums stay inside 32 bits. Published profiles keep within a few hundred.
+constexpr int32_t kMaxScore = 8191;
 constexpr int kInsertScores = 47;       // scores of one insert position
 constexpr int kMatchScores = 28;        // scores of one match position
 constexpr int kRecord = 132;            // characters of a library record

@@ -460,6 +460,9 @@ TEST_F(PfReaderTest, FormatErrors) {
   } cases[] = {
       {entry("MA   /M: M=1,x,3;\n"), "MA   /M: M=1,x,3;", 1, false},
       {entry("MA   /M: M=3000000000;\n"), "MA   /M: M=3000000000;", 1, false},
+      // Scores above the largest a sum over a long path keeps in 32 bits.
+      {entry("MA   /M: M=8192;\n"), "MA   /M: M=8192;", 1, false},
+      {entry("MA   /I: MM=2000000000;\n"), "MA   /I: MM=2000000000;", 1, false},
       {entry("MA   /M: D=--1;\n"), "MA   /M: D=--1;", 1, false},
       {entry("MA   /NORMALIZATION: R1=1.2.3;\n"), "MA   /NORMALIZATION: R1=1.2.3;", 1, false},
       {entry("MA   /NORMALIZATION: R2=1e999;\n"), "MA   /NORMALIZATION: R2=1e999;", 1, false},
@@ -496,6 +499,7 @@ TEST_F(PfReaderTest, FormatErrors) {
   // passed over.
   S_PFPROF p = one("MA   /GENERAL_SPEC: X=1; /DISJOINT: Y=q; /NORMALIZATION: Z=3; /CUT_OFF: W=*;\nMA   /M:\n");
   EXPECT_EQ(p.length, 1);
+  EXPECT_EQ(one("MA   /M: M=8191;\n").matchAt(1)[1], pf::kMaxScore);
 }
 
 TEST_F(PfReaderTest, LibrariesThatCannotBeOpened) {
