@@ -165,9 +165,8 @@ int fail(const Reading& r, const std::string& shown) {
 
 }  // namespace rdprosite
 
-using namespace rdprosite;
-
 int rdProsite() {
+  using namespace rdprosite;
   const char* file = gecmst(settingText("s_prositeDat"));
   if (!vkuopen(0, file, nullptr, nullptr, nullptr, "prosite file")) return 0;
   std::string shown = rdtext::shownFile(file);

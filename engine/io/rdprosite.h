@@ -14,6 +14,11 @@ namespace rdprosite {
 // What converting one PA line's text did.
 enum { PA_OPEN = 0, PA_END = 1, PA_BAD = -1, PA_LONG = -2 };
 
+// Whether the line begins with the two-letter code.
+bool hasCode(const char* line, const char* code);
+// The text from column 6, or "" for a shorter line.
+const char* column6(const char* line);
+
 // Appends the engine form of the PROSITE text (from column 6 of a PA line)
 // to out, never beyond limit characters: PA_END at the closing '.',
 // PA_OPEN at the line's end, PA_BAD for a '(' without ')', PA_LONG when

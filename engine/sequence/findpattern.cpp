@@ -138,16 +138,6 @@ void searchSelection(Search* s, int slot) {
   }
 }
 
-// The next sequence word's record, or null.
-const S_VASE* takeSequence() {
-  for (;;) {
-    S_CMWD* w = gecmar(WD_SEQCONST);
-    if (!w) w = gecmar(WD_SEQUENCE);
-    if (!w) return nullptr;
-    if (w->value) return static_cast<const S_VASE*>(w->value);
-  }
-}
-
 int usage() {
   return wrer("[1235] use: %s %s s_pattern [mute|number] [i_mnhits] "
               "[{a_search|seq_name|\"seq_names_pattern\"}...]",
@@ -171,6 +161,21 @@ int pnStarts(int n, int length, int anchored) {
   return anchored ? 1 : n - length + 1;
 }
 
+const S_VASE* findSequenceWord() {
+  for (;;) {
+    S_CMWD* w = gecmar(WD_SEQCONST);
+    if (!w) w = gecmar(WD_SEQUENCE);
+    if (!w) return nullptr;
+    if (w->value) return static_cast<const S_VASE*>(w->value);
+  }
+}
+
+const S_VASE* firstNamedSequence() {
+  for (int i = 0; i < sh->nSequences; i++)
+    if (sh->vase[i].name[0]) return &sh->vase[i];
+  return nullptr;
+}
+
 int vkFindPattern() {
   using namespace findpattern;
   const char* given = gecmst(nullptr);
@@ -190,7 +195,7 @@ int vkFindPattern() {
   std::vector<std::string> names;
   for (const char* t = gecmst(nullptr); t; t = gecmst(nullptr)) names.push_back(t);
   std::vector<const S_VASE*> seqs;
-  for (const S_VASE* q = takeSequence(); q; q = takeSequence()) seqs.push_back(q);
+  for (const S_VASE* q = findSequenceWord(); q; q = findSequenceWord()) seqs.push_back(q);
   std::vector<int> slots;
   for (int slot = gecmsl(-1); slot >= 0; slot = gecmsl(-1)) slots.push_back(slot);
   if (names.empty() && seqs.empty() && slots.empty()) names.push_back("*");

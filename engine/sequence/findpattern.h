@@ -15,6 +15,14 @@ int pnSearchForm(const char* pattern, char* out, int* anchored);
 // 0 when the text is shorter than the pattern.
 int pnStarts(int n, int length, int anchored);
 
+struct S_VASE;
+
+// The record of the current command's next sequence word (constants
+// before variables), or null.
+const S_VASE* findSequenceWord();
+// The first sequence of the shell that has a name, or null.
+const S_VASE* firstNamedSequence();
+
 // find pattern s_pattern [mute|number] [i_mnhits] [targets...] on the
 // current command: hit lines in s_out, residues hit in as_out, the hit
 // count in i_out and the score of the hits in r_out. 1, or 0 after an

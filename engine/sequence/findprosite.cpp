@@ -54,13 +54,8 @@ struct Scan {
   std::vector<double> score;
 };
 
-bool hasCode(const char* line, const char* code) { return line[0] == code[0] && line[1] == code[1]; }
-
-// The text from column 6, or "" for a shorter line.
-const char* column6(const char* line) {
-  size_t n = std::strlen(line);
-  return n > 5 ? line + 5 : line + n;
-}
+using rdprosite::column6;
+using rdprosite::hasCode;
 
 // The accession without the trailing characters that are neither letters
 // nor digits (the ';' of an AC line).
@@ -68,22 +63,6 @@ std::string accession(const char* text) {
   std::string a = text;
   while (!a.empty() && !std::isalnum(static_cast<unsigned char>(a.back()))) a.pop_back();
   return a;
-}
-
-// The first sequence of the shell that has a name.
-const S_VASE* firstNamed() {
-  for (int i = 0; i < sh->nSequences; i++)
-    if (sh->vase[i].name[0]) return &sh->vase[i];
-  return nullptr;
-}
-
-const S_VASE* takeSequence() {
-  for (;;) {
-    S_CMWD* w = gecmar(WD_SEQCONST);
-    if (!w) w = gecmar(WD_SEQUENCE);
-    if (!w) return nullptr;
-    if (w->value) return static_cast<const S_VASE*>(w->value);
-  }
 }
 
 // Reads the pattern record that begins on line into *pattern: 1, or 0
@@ -236,8 +215,8 @@ int finish(Scan* s) {
 
 // The arguments; 0 after [1260] or [1261].
 int takeArguments(Scan* s) {
-  s->seq = takeSequence();
-  if (!s->seq) s->seq = firstNamed();
+  s->seq = findSequenceWord();
+  if (!s->seq) s->seq = firstNamedSequence();
   if (const S_CMWD* w = gecmnu()) s->threshold = w->type == WD_INTCONST ? static_cast<double>(w->code) : w->real;
   if (settingOn("l_bug")) wrou(" find prosite> thres. score =%f\n", s->threshold);
   s->maxRows = gecmii(static_cast<int>(settingInteger("mnSolutions", 50)));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sequence/findpattern.h"  // findSequenceWord, firstNamedSequence
 #include "engine/sequence/pfalign.h"
 #include "engine/sequence/pfprofile.h"
 #include "engine/sequence/sitestable.h"
@@ -209,17 +210,6 @@ int scanProfile(S_PFPROF& p, Coded& s, int level) {
   return 1;
 }
 
-S_CMWD* takeEither(int constant, int variable) {
-  S_CMWD* w = gecmar(constant);
-  return w ? w : gecmar(variable);
-}
-
-const S_VASE* firstNamed() {
-  for (int j = 0; j < sh->nSequences; j++)
-    if (sh->vase[j].name[0]) return &sh->vase[j];
-  return nullptr;
-}
-
 }  // namespace pfscanner
 
 double pfnormal(const S_PFNORM* norm, double r, int n, double ave) {
@@ -285,8 +275,8 @@ int pfscan(const S_VASE* sequence) {
 
 int vkFindProfile() {
   using namespace pfscanner;
-  const S_CMWD* sw = takeEither(WD_SEQCONST, WD_SEQUENCE);
-  const S_VASE* se = sw ? static_cast<const S_VASE*>(sw->value) : firstNamed();
+  const S_VASE* se = findSequenceWord();
+  if (!se) se = firstNamedSequence();
   if (!se) return wrer("[1259] specify sequence to scan against prosite patterns");
   const S_CMWD* number = gecmnu();
   const double threshold = number ? number->real : 0.6;
