@@ -8,6 +8,7 @@
 // before an element: such a match never backtracks.
 #include "engine/util/wildcardscan.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 #include <string>
@@ -19,7 +20,8 @@ struct S_PNCODE {
   int anchored;                     // a leading '^': only the first start
   std::vector<int> items;           // element tables by index, kStar for a star
   std::vector<unsigned char> sets;  // 256 bytes an element: 1 where it takes the character
-  int literal;                      // the one character the first element takes, or -1
+  int firsts;                       // 1 or 2: the first element takes only the letters
+  unsigned char first[2];           // in first (one letter, or a letter in both cases)
 };
 
 namespace wildcardscan {
@@ -85,15 +87,15 @@ void fill(unsigned char* set, const char* s, const char* next, int ci) {
   }
 }
 
-// The one character a set takes, or -1.
-int single(const unsigned char* set) {
-  int found = -1;
+// The characters of a set that takes one or two: their number, else 0.
+int fewest(const unsigned char* set, unsigned char* first) {
+  int n = 0;
   for (int c = 1; c < 256; c++) {
     if (!set[c]) continue;
-    if (found >= 0) return -1;
-    found = c;
+    if (n == 2) return 0;
+    first[n++] = static_cast<unsigned char>(c);
   }
-  return found;
+  return n;
 }
 
 // Fills code from the pattern after its '^'; false for a pattern left to
@@ -135,7 +137,7 @@ bool compile(S_PNCODE* code, const char* p, int ci) {
     code->items.insert(code->items.end(), static_cast<size_t>(count), index);
     s = after;
   }
-  code->literal = !code->items.empty() && code->items[0] != kStar ? single(&code->sets[0]) : -1;
+  code->firsts = !code->items.empty() && code->items[0] != kStar ? fewest(&code->sets[0], code->first) : 0;
   return true;
 }
 
@@ -174,11 +176,22 @@ int match(const S_PNCODE* code, const unsigned char* start, int* exhausted) {
   }
 }
 
-// The next start from i to last the first element takes, or -1.
-long long nextStart(const S_PNCODE* code, const unsigned char* text, long long i, long long last) {
-  if (code->literal >= 0) {
-    const void* at = std::memchr(text + i, code->literal, static_cast<size_t>(last - i + 1));
-    return at ? static_cast<const unsigned char*>(at) - text : -1;
+// The next start from i to last the first element takes, or -1. For one
+// or two letters, memchr finds each; next[k] keeps where letter k is next
+// (below i: not looked for yet, LLONG_MAX: no more), so that each is
+// looked for once over the text.
+long long nextStart(const S_PNCODE* code, const unsigned char* text, long long i, long long last,
+                    long long* next) {
+  if (code->firsts > 0) {
+    long long best = LLONG_MAX;
+    for (int k = 0; k < code->firsts; k++) {
+      if (next[k] < i) {
+        const void* at = std::memchr(text + i, code->first[k], static_cast<size_t>(last - i + 1));
+        next[k] = at ? static_cast<const unsigned char*>(at) - text : LLONG_MAX;
+      }
+      if (next[k] < best) best = next[k];
+    }
+    return best == LLONG_MAX ? -1 : best;
   }
   const unsigned char* set = code->sets.data();
   for (; i <= last; i++)
@@ -213,8 +226,9 @@ void pn_first(const S_PNCODE* code, const char* text, int minimum, int* result, 
   if (code->anchored && last > 0) last = 0;
   // A start the first element refuses fails at once, without a star's run.
   const bool sift = !code->items.empty() && code->items[0] != wildcardscan::kStar;
+  long long next[2] = {-1, -1};
   for (long long i = 0; i <= last; i++) {
-    if (sift && (i = wildcardscan::nextStart(code, t, i, last)) < 0) return;
+    if (sift && (i = wildcardscan::nextStart(code, t, i, last, next)) < 0) return;
     int exhausted = 0;
     int r = wildcardscan::match(code, t + i, &exhausted);
     if (r) {
