@@ -12,6 +12,7 @@
 #include "engine/shell/nametable.h"  // settingOn
 #include "engine/shell/vkshell.h"
 #include "engine/util/wildcard.h"
+#include "engine/util/wildcardscan.h"
 
 namespace dbpattern {
 
@@ -38,14 +39,69 @@ long long repeats(const char* s) {
   return n < kMostRepeats ? n : kMostRepeats;
 }
 
-// What the pattern scan keeps for its comparison: each pattern's score, and
+// What the pattern scan keeps for its comparison: each pattern's score,
 // whether it is still searched (a pattern the matcher failed on is
-// reported once and left out of the rest of the scan).
+// reported once and left out of the rest of the scan) and its compiled
+// form (null: searched by the matcher).
 struct S_PNSCAN {
   float* probability;
   unsigned char* active;
+  S_PNCODE** code;
   int ci;
 };
+
+// Frees the scan's records, with the compiled forms of the first n
+// patterns.
+void release(S_PNSCAN* scan, int n) {
+  for (int i = 0; i < n; i++) pn_release(scan->code[i]);
+  std::free(scan->probability);
+  std::free(scan->active);
+  std::free(scan->code);
+}
+
+// The first match as dbpnCompare gives it, by the compiled form when there
+// is one.
+int first(const char* searched, const S_PNCODE* code, int length, const char* entry, int len, int ci,
+          int* start, int* matched) {
+  if (len <= kShortest || length > len) return 0;
+  int end = 0, at = -1;
+  if (code && length >= 0) {
+    pn_first(code, entry, length, &end, &at);
+  } else {
+    // A pattern without a final '*' must then use up the entry.
+    sh->pnopen = 0;
+    if (!pn_ends2(searched, entry, ci ? pn_ci_new_match : pn_new_match, length, &end, &at)) return -1;
+  }
+  if (at < 0 || end < 1) return 0;
+  *start = at;
+  *matched = end - 1;
+  return 1;
+}
+
+// dbpnHit by the compiled form when there is one.
+int hit(const char* searched, const S_PNCODE* code, int length, double probability, const char* entry, int len,
+        int ci, int margin, double threshold, S_DBHIT* record) {
+  int start = 0, matched = 0;
+  int r = first(searched, code, length, entry, len, ci, &start, &matched);
+  if (r != 1) return r;
+  float pP = static_cast<float>(probability - std::log10(static_cast<double>(len)));
+  if (!(pP > threshold)) return 0;
+  if (margin < 0) margin = 0;
+  record->QMI = 1;
+  record->QMX = length;
+  // In 64 bits: the bare margin option is 999999 and len may be near 2^31.
+  long long mi = static_cast<long long>(start) + 1 - margin;
+  long long mx = static_cast<long long>(start) + matched + margin;
+  record->MI = static_cast<int>(mi < 1 ? 1 : mi);
+  record->MX = static_cast<int>(mx > len ? len : mx);
+  record->LMIN = len < length ? len : length;
+  record->Ident = 100;
+  record->SC = pP;
+  record->pP = pP;
+  record->H = static_cast<float>(static_cast<double>(matched) / len);
+  record->LN = static_cast<float>(std::log(static_cast<double>(length)) / std::log(static_cast<double>(len)));
+  return 1;
+}
 
 // The entry's letters from MI to MX as a new text; null when out of memory
 // (the hit is kept without them).
@@ -68,8 +124,8 @@ int compare(const unsigned char* entry, int len, int j, void* data) {
   for (int i = 0; i < pafida_nse; i++) {
     if (!scan->active[i]) continue;
     S_DBHIT h{};
-    int r = dbpnHit(pafida_se1[i], pafida_l1[i], scan->probability[i], text, len, scan->ci, marginFiDa,
-                    hits[mnhits - 1].pP, &h);
+    int r = hit(pafida_se1[i], scan->code[i], pafida_l1[i], scan->probability[i], text, len, scan->ci, marginFiDa,
+                hits[mnhits - 1].pP, &h);
     if (r < 0) scan->active[i] = 0;
     if (r != 1) continue;
     h.query = seli[i];
@@ -135,39 +191,12 @@ int dbpnSearched(const char* pattern, char* searched) {
 
 int dbpnCompare(const char* searched, int length, const char* entry, int len, int ci, int* start,
                 int* matched) {
-  if (len <= dbpattern::kShortest || length > len) return 0;
-  // A pattern without a final '*' must then use up the entry.
-  sh->pnopen = 0;
-  int end = 0, at = -1;
-  if (!pn_ends2(searched, entry, ci ? pn_ci_new_match : pn_new_match, length, &end, &at)) return -1;
-  if (at < 0 || end < 1) return 0;
-  *start = at;
-  *matched = end - 1;
-  return 1;
+  return dbpattern::first(searched, nullptr, length, entry, len, ci, start, matched);
 }
 
 int dbpnHit(const char* searched, int length, double probability, const char* entry, int len, int ci,
             int margin, double threshold, S_DBHIT* hit) {
-  int start = 0, matched = 0;
-  int r = dbpnCompare(searched, length, entry, len, ci, &start, &matched);
-  if (r != 1) return r;
-  float pP = static_cast<float>(probability - std::log10(static_cast<double>(len)));
-  if (!(pP > threshold)) return 0;
-  if (margin < 0) margin = 0;
-  hit->QMI = 1;
-  hit->QMX = length;
-  // In 64 bits: the bare margin option is 999999 and len may be near 2^31.
-  long long mi = static_cast<long long>(start) + 1 - margin;
-  long long mx = static_cast<long long>(start) + matched + margin;
-  hit->MI = static_cast<int>(mi < 1 ? 1 : mi);
-  hit->MX = static_cast<int>(mx > len ? len : mx);
-  hit->LMIN = len < length ? len : length;
-  hit->Ident = 100;
-  hit->SC = pP;
-  hit->pP = pP;
-  hit->H = static_cast<float>(static_cast<double>(matched) / len);
-  hit->LN = static_cast<float>(std::log(static_cast<double>(length)) / std::log(static_cast<double>(len)));
-  return 1;
+  return dbpattern::hit(searched, nullptr, length, probability, entry, len, ci, margin, threshold, hit);
 }
 
 int pafidapn() {
@@ -176,22 +205,24 @@ int pafidapn() {
   size_t n = static_cast<size_t>(pafida_nse);
   scan.probability = static_cast<float*>(std::malloc(n * sizeof(float)));
   scan.active = static_cast<unsigned char*>(std::malloc(n));
-  if (!scan.probability || !scan.active) {
-    std::free(scan.probability);
-    std::free(scan.active);
+  scan.code = static_cast<S_PNCODE**>(std::calloc(n, sizeof(S_PNCODE*)));
+  if (!scan.probability || !scan.active || !scan.code) {
+    dbpattern::release(&scan, 0);
     return wrer("[1302] can not allocate memory to load file %s, part #%d", fbsq, 0);
   }
+  scan.ci = !settingOn("l_caseSensitivity");
   for (int i = 0; i < pafida_nse; i++) {
     // Queries come from page scripts: a missing or malformed text, or one
     // of no fixed length, is not searched.
     const char* p = pafida_se1[i];
     scan.active[i] = p && pafida_l1[i] > 0 && pn_len(p) >= 0;
     scan.probability[i] = scan.active[i] ? static_cast<float>(pn_probability(p)) : 0;
+    // Compiled once for the whole scan; a pattern it does not take (or no
+    // memory for it) is searched by the matcher.
+    if (scan.active[i]) scan.code[i] = pn_compile(p, scan.ci);
   }
-  scan.ci = !settingOn("l_caseSensitivity");
   S_DBSCANNER scanner{DBSCAN_PATTERN, dbpattern::compare, &scan, 0};
   int r = dbscanRun(scanner);
-  std::free(scan.probability);
-  std::free(scan.active);
+  dbpattern::release(&scan, pafida_nse);
   return r;
 }

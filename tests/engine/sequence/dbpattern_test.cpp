@@ -397,6 +397,51 @@ TEST_F(DbPatternScanTest, APatternTheMatcherRejectsIsReportedOnceAndDropped) {
   EXPECT_EQ(nnhits, 29);
 }
 
+TEST_F(DbPatternScanTest, EveryFirstMatchIsTheMatchersOwn) {
+  REQUIRE_REAL_ENTRIES();
+  database(realEntries());
+  // Patterns the scan compiles and patterns it leaves to the matcher
+  // (variable and zero counts, a star before a repeat), with letter case
+  // both ways; a threshold no match misses keeps every first match.
+  const std::vector<const char*> ps = {"H[GA]K\\{2\\}V", "C*C", "[DE]\\{2\\}?K", "^M?\\{3\\}L", "W$",
+                                       "G\\{1,2\\}H",  "A\\{0\\}W", "P*P\\{2\\}", "[!ACDEFGHIKLMNPQRSTVWY]", "kk?y"};
+  for (int ci = 0; ci <= 1; ci++) {
+    patterns(ps);
+    setLogical("l_caseSensitivity", !ci);
+    ASSERT_EQ(scan(5000, -1e9f), 1) << said;
+    std::vector<std::string> want;
+    for (size_t q = 0; q < queries.size(); q++)
+      for (size_t i = 0; i < realEntries().size(); i++) {
+        const std::string& r = realEntries()[i].residues;
+        int start = -1, matched = -1;
+        int k = dbpnCompare(queries[q].searched.data(), queries[q].length, r.c_str(), static_cast<int>(r.size()),
+                            ci, &start, &matched);
+        ASSERT_GE(k, 0) << ps[q];
+        if (k == 1)
+          want.push_back(std::string(queries[q].record.name) + ":" + std::to_string(i) + ":" +
+                         std::to_string(start + 1) + "-" + std::to_string(start + matched) + ":" +
+                         r.substr(static_cast<size_t>(start), static_cast<size_t>(matched)));
+      }
+    std::vector<std::string> got = found();
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << "ci " << ci;
+    EXPECT_GT(want.size(), 200u);
+  }
+}
+
+TEST_F(DbPatternScanTest, APatternTooCostlyForTheMatcherIsStillReportedAsTooComplex) {
+  // 500 occurrences of a ten-letter class before a W at each of 20,000
+  // starts: more steps than the matcher allows, which it says once.
+  database(dbscanfixture::entriesOf({std::string(20000, 'A'), "GGGGGHGKKVGGGG"}));
+  patterns({"[AAAAAAAAAA]\\{500\\}W", "HGKKV"});
+  ASSERT_EQ(scan(50, -99), 1) << said;
+  size_t first = said.find("[3183]");
+  ASSERT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find("[3183]", first + 1), std::string::npos) << said;
+  EXPECT_EQ(found(), std::vector<std::string>{"pat2:1:6-10:HGKKV"});
+}
+
 TEST_F(DbPatternScanTest, NewHitsAreEchoedWithTheScoreColumns) {
   const std::string w50 = std::string(20, 'G') + "W" + std::string(29, 'G');
   const std::string w40 = std::string(39, 'G') + "W";
