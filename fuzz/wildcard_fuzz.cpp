@@ -6,7 +6,8 @@
 // checked against what must hold whatever the input: results within the
 // text, scratch given back, pnopen cleared and the caller's pattern put
 // back; small inputs are also compared with plain reference versions that
-// have no memo, no early stop and no one-pass replacement.
+// have no memo, no early stop and no one-pass replacement, and the
+// compiled first-match scan with the matchers' search.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "engine/util/wildcard.h"
+#include "engine/util/wildcardscan.h"
 
 namespace {
 
@@ -416,6 +418,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(sh->scratchTop == top, "second search kept scratch", pattern, text);
       check(ok == 1 || reports > 0, "second search failed silently", pattern, text);
       check(sh->pnopen == (mode & 8 ? 1 : 0), "second search changed pnopen", pattern, text);
+      // The compiled scan gives the repetition matchers' first match.
+      if (ok == 1 && !(mode & 8) && which >= 2 && length >= 0) {
+        if (S_PNCODE* code = pn_compile(pattern.c_str(), which & 1)) {
+          int compiledResult = 0, compiledPosition = 0;
+          pn_first(code, text.c_str(), length, &compiledResult, &compiledPosition);
+          pn_release(code);
+          check(compiledResult == result && compiledPosition == position, "compiled scan differs", pattern, text);
+        }
+      }
+      sh->pnopen = 0;
       break;
     }
     case 6:

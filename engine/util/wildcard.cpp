@@ -24,10 +24,10 @@ enum { PLAIN = 0, PLAIN_CI = 1, REPEAT = 2, REPEAT_CI = 3 };
 
 enum { MAX_DEPTH = 400 };                      // nested stars and repetitions
 const long long WORK_BASE = 20000000;          // steps of one repetition search,
-const long long WORK_PER_CHAR = 256;           // plus this many per text character
+const long long WORK_PER_CHAR = kPnStepsPerChar;  // plus this many per text character
 const long long MEMO_AFTER = 4096;             // steps before the memo is taken
 const long long MEMO_BYTES = 4 * 1024 * 1024;  // largest memo
-const long long COUNT_CAP = 1000000000;        // larger repetition counts are this
+const long long COUNT_CAP = kPnMostCount;      // larger repetition counts are this
 
 // Set whenever a matcher reports an error, so that a search stops at once
 // instead of reporting it again at every position.

@@ -18,6 +18,12 @@
 // number of text characters the pattern consumed.
 typedef int (*pn_matcher)(const char* pattern, const char* text);
 
+// The repetition matchers' step allowance per text character (beyond a
+// fixed base), and the largest repetition count they read: larger counts
+// are read as this. The compiled scan (wildcardscan.h) keeps within both.
+constexpr long long kPnStepsPerChar = 256;
+constexpr long long kPnMostCount = 1000000000LL;
+
 // Wildcards and classes; "[3195] missing ]" for an unclosed class.
 int pn_match(const char* pattern, const char* text);
 // The same ignoring ASCII case; "[3196] missing ]".

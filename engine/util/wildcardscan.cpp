@@ -27,12 +27,11 @@ struct S_PNCODE {
 namespace wildcardscan {
 
 const int kStar = -1;
-// The repetition matcher's step allowance per text character
-// (wildcard.cpp): a pattern whose attempt at one start costs no more
-// never runs out of steps, whatever the text.
-const long long kStepsPerChar = 256;
-// Repetition counts above this are read as this (as the matcher does).
-const long long kMostCount = 1000000000LL;
+// The repetition matcher's step allowance per text character: a pattern
+// whose attempt at one start costs no more never runs out of steps,
+// whatever the text. Repetition counts above kMostCount are read as it.
+const long long kStepsPerChar = kPnStepsPerChar;
+const long long kMostCount = kPnMostCount;
 
 bool isModifier(const char* s) { return s[0] == '\\' && s[1] == '{'; }
 
