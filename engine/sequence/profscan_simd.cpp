@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,15 +19,15 @@ namespace profscan_simd {
 inline float mx(float a, float b) { return a > b ? a : b; }
 
 // The work areas, kept from call to call: the profile rows the call's
-// codes use, padded with zeros on both sides so that the skewed strip
+// codes use, padded with minus infinity on both sides so that the skewed strip
 // reads past the query's ends; the strip; two bands' rings of last
 // vectors (H and two gap states each).
 struct Work {
-  std::vector<float> pool, stripArea, ringArea, zeroArea;
+  std::vector<float> pool, stripArea, ringArea, noneArea;
   float* rows = nullptr;
   float* strip = nullptr;
   float* ring = nullptr;
-  float* zeros = nullptr;
+  float* none = nullptr;  // a row of minus infinity
   int pad = 0, stride = 0;  // floats before a row's scores; between rows
   int used = 0;             // rows copied in this call
   unsigned call = 0;
@@ -43,9 +44,9 @@ struct Work {
   void reserve(int lj, int R, int W, int steps, long slots) {
     pad = R;
     stride = (R + lj + R + W + 15) / 16 * 16;
-    zeros = aligned(zeroArea, static_cast<size_t>(stride)) ;
-    std::memset(zeros, 0, sizeof(float) * static_cast<size_t>(stride));
-    zeros += pad;
+    none = aligned(noneArea, static_cast<size_t>(stride));
+    std::fill(none, none + stride, kAlignMinusInf);
+    none += pad;
     strip = aligned(stripArea, static_cast<size_t>(steps) * R);
     ring = aligned(ringArea, 6 * static_cast<size_t>(slots));
     rows = aligned(pool, static_cast<size_t>(stride) * 256);
@@ -62,9 +63,9 @@ struct Work {
       stamp[a] = call;
       slot[a] = used++;
       float* o = rows + static_cast<long>(slot[a]) * stride;
-      std::memset(o, 0, sizeof(float) * static_cast<size_t>(pad));
+      std::fill(o, o + pad, kAlignMinusInf);
       std::memcpy(o + pad, c.pf[a], sizeof(float) * static_cast<size_t>(c.lj));
-      std::memset(o + pad + c.lj, 0, sizeof(float) * static_cast<size_t>(stride - pad - c.lj));
+      std::fill(o + pad + c.lj, o + stride, kAlignMinusInf);
     }
     return rows + static_cast<long>(slot[a]) * stride + pad;
   }
