@@ -117,7 +117,11 @@ struct Ops {
     const V t = _mm_shuffle_ps(d, v, _MM_SHUFFLE(0, 0, 3, 3));
     return _mm_shuffle_ps(t, v, _MM_SHUFFLE(2, 1, 2, 0));
   }
-  OPS_INLINE void transpose(V* x) { _MM_TRANSPOSE4_PS(x[0], x[1], x[2], x[3]); }
+  // x[m], lane q: r[q][base - q + m].
+  OPS_INLINE void skew(const float* const* r, int base, V* x) {
+    for (int q = 0; q < 4; q++) x[q] = _mm_loadu_ps(r[q] + base - q);
+    _MM_TRANSPOSE4_PS(x[0], x[1], x[2], x[3]);
+  }
   OPS_INLINE float hmax(V v) {
     alignas(16) float o[4];
     _mm_store_ps(o, v);
@@ -163,19 +167,19 @@ struct Ops {
     const __m256 t = _mm256_permute2f128_ps(d, v, 0x21);
     return _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(v), _mm256_castps_si256(t), 12));
   }
-  OPS_INLINE void transpose(V* x) {
-    const V t0 = _mm256_unpacklo_ps(x[0], x[1]), t1 = _mm256_unpackhi_ps(x[0], x[1]);
-    const V t2 = _mm256_unpacklo_ps(x[2], x[3]), t3 = _mm256_unpackhi_ps(x[2], x[3]);
-    const V t4 = _mm256_unpacklo_ps(x[4], x[5]), t5 = _mm256_unpackhi_ps(x[4], x[5]);
-    const V t6 = _mm256_unpacklo_ps(x[6], x[7]), t7 = _mm256_unpackhi_ps(x[6], x[7]);
-    const V s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-    const V s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-    const V s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-    const V s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-    x[0] = _mm256_permute2f128_ps(s0, s4, 0x20), x[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
-    x[2] = _mm256_permute2f128_ps(s2, s6, 0x20), x[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
-    x[4] = _mm256_permute2f128_ps(s0, s4, 0x31), x[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
-    x[6] = _mm256_permute2f128_ps(s2, s6, 0x31), x[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+  // x[m], lane q: r[q][base - q + m]. Rows q and q + 4 share a vector
+  // (lower and upper half), then a 4 x 4 transpose within the halves.
+  OPS_INLINE void skew(const float* const* r, int base, V* x) {
+    for (int half = 0; half < 8; half += 4) {
+      V y[4];
+      for (int q = 0; q < 4; q++)
+        y[q] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(r[q] + base + half - q)),
+                                    _mm_loadu_ps(r[q + 4] + base + half - q - 4), 1);
+      const V t0 = _mm256_unpacklo_ps(y[0], y[1]), t1 = _mm256_unpackhi_ps(y[0], y[1]);
+      const V t2 = _mm256_unpacklo_ps(y[2], y[3]), t3 = _mm256_unpackhi_ps(y[2], y[3]);
+      x[half] = _mm256_shuffle_ps(t0, t2, 0x44), x[half + 1] = _mm256_shuffle_ps(t0, t2, 0xEE);
+      x[half + 2] = _mm256_shuffle_ps(t1, t3, 0x44), x[half + 3] = _mm256_shuffle_ps(t1, t3, 0xEE);
+    }
   }
   OPS_INLINE float hmax(V v) {
     alignas(32) float o[8];
