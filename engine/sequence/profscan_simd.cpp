@@ -96,6 +96,7 @@ struct Ops {
   typedef __m128 V;
   enum { W = 4 };
   OPS_INLINE V set1(float x) { return _mm_set1_ps(x); }
+  OPS_INLINE V zero() { return _mm_setzero_ps(); }  // +0
   OPS_INLINE V iota() { return _mm_setr_ps(0, 1, 2, 3); }
   OPS_INLINE V load(const float* p) { return _mm_load_ps(p); }
   OPS_INLINE V loadu(const float* p) { return _mm_loadu_ps(p); }
@@ -144,6 +145,7 @@ struct Ops {
   typedef __m256 V;
   enum { W = 8 };
   OPS_INLINE V set1(float x) { return _mm256_set1_ps(x); }
+  OPS_INLINE V zero() { return _mm256_setzero_ps(); }  // +0
   OPS_INLINE V iota() { return _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7); }
   OPS_INLINE V load(const float* p) { return _mm256_load_ps(p); }
   OPS_INLINE V loadu(const float* p) { return _mm256_loadu_ps(p); }
