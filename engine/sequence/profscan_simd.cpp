@@ -23,16 +23,15 @@ inline float mx(float a, float b) { return a > b ? a : b; }
 // reads past the query's ends; the strip; two bands' rings of last
 // vectors (H and two gap states each).
 struct Work {
-  std::vector<float> pool, stripArea, ringArea, noneArea;
-  float* rows = nullptr;
+  std::vector<float> rowArea[256], stripArea, ringArea, noneArea;
   float* strip = nullptr;
   float* ring = nullptr;
   float* none = nullptr;  // a row of minus infinity
-  int pad = 0, stride = 0;  // floats before a row's scores; between rows
+  int pad = 0, stride = 0;  // floats before a row's scores; of a row
   int used = 0;             // rows copied in this call
   unsigned call = 0;
   unsigned stamp[256] = {};
-  int slot[256] = {};
+  float* copy[256] = {};
 
   // 64-byte aligned start of at least n floats in v.
   static float* aligned(std::vector<float>& v, size_t n) {
@@ -49,7 +48,6 @@ struct Work {
     none += pad;
     strip = aligned(stripArea, static_cast<size_t>(steps) * R);
     ring = aligned(ringArea, 6 * static_cast<size_t>(slots));
-    rows = aligned(pool, static_cast<size_t>(stride) * 256);
     used = 0;
     if (++call == 0) {  // the stamps wrapped: forget them all
       std::memset(stamp, 0, sizeof stamp);
@@ -57,17 +55,18 @@ struct Work {
     }
   }
 
-  // The padded copy of the profile row of code a.
+  // The padded copy of the profile row of code a, each in its own area
+  // so that a new one moves none of the others.
   const float* row(const profscan::Scan& c, unsigned char a) {
     if (stamp[a] != call) {
       stamp[a] = call;
-      slot[a] = used++;
-      float* o = rows + static_cast<long>(slot[a]) * stride;
+      float* o = aligned(rowArea[used++], static_cast<size_t>(stride));
       std::fill(o, o + pad, kAlignMinusInf);
       std::memcpy(o + pad, c.pf[a], sizeof(float) * static_cast<size_t>(c.lj));
       std::fill(o + pad + c.lj, o + stride, kAlignMinusInf);
+      copy[a] = o + pad;
     }
-    return rows + static_cast<long>(slot[a]) * stride + pad;
+    return copy[a];
   }
 };
 
