@@ -1,7 +1,7 @@
 // The call record of the scan kernels and the score-only pass in vector
 // lanes: bands of database rows swept along the query as a wavefront, one
-// row per lane, each cell computed with the same operations in the same
-// order as the scalar pass, so that scores are bit-identical.
+// row per lane, each cell from the same sums and the maxima of the same
+// candidates as in the scalar pass, so that scores are bit-identical.
 #ifndef VKB_ENGINE_SEQUENCE_PROFSCAN_SIMD_H
 #define VKB_ENGINE_SEQUENCE_PROFSCAN_SIMD_H
 
