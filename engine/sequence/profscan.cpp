@@ -1,5 +1,6 @@
 // Sequence-to-profile scan kernels: the score-only first pass (plain
-// maxima, two database rows per sweep for affine gaps), the tracking pass
+// maxima, two database rows per sweep for affine gaps; the vector lanes of
+// profscan_simd.cpp serve it where they can), the tracking pass
 // that carries start cell, pair and identity counts per state in one
 // buffer holding two rows 192 bytes apart, and the significance, coverage
 // and statistics around them.
@@ -12,6 +13,7 @@
 #include "engine/projectfile/functions_services.h"  // pXval
 #include "engine/sequence/aligncodes.h"
 #include "engine/sequence/dbscan.h"  // S_DBHIT
+#include "engine/sequence/profscan_simd.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -28,9 +30,6 @@ const int kShift = 12;
 
 const S_CMMTPA* currentStatistics = nullptr;
 
-// Recurrence families: affine gaps, gap regions of one or of two pieces.
-enum { AFFINE, ONE, TWO };
-
 // Maximum without a branch (one max instruction).
 inline float mx(float a, float b) { return a > b ? a : b; }
 
@@ -40,26 +39,6 @@ template <bool LOCAL>
 inline float floor0(float x, float zero) {
   return LOCAL ? mx(x, zero) : x;
 }
-
-// One call: sequences, profile, optional row weights and the gap costs.
-struct Scan {
-  const unsigned char* a;  // database codes, rows
-  const unsigned char* b;  // query codes, columns
-  int li, lj;
-  const float* const* pf;
-  const unsigned char* wc;  // weight codes, null without weights
-  const float* fac;
-  float open, ext;    // first piece (and affine): opening cost, slope
-  float open2, ext2;  // second piece
-  bool local;         // gap states start from minus infinity
-  float zero;         // 0, the local floor
-
-  const float* row(int i) const { return pf[a[i]]; }
-  float weight(int i) const { return wc ? fac[wc[i]] : 1.0f; }
-  // Gap state of a row-0 or column-0 cell at position k.
-  float edge1(int k) const { return local ? kMinusInf : -(open - ext) - static_cast<float>(k) * ext; }
-  float edge2(int k) const { return local ? kMinusInf : -(open2 - ext2) - static_cast<float>(k) * ext2; }
-};
 
 // ---- First pass: the best score of the cells from row 1 and column 1 on.
 
@@ -384,11 +363,6 @@ Best trackAffine(const Scan& c, float* d, numt_t* trk) {
 
 // ---- Dispatch, settings and the hit.
 
-struct Choice {
-  int family;
-  bool local, frame;
-};
-
 float firstPass(const Choice& k, const Scan& c, float* d) {
   if (k.family == AFFINE)
     return !k.local ? scoreAffine<false, false>(c, d)
@@ -470,7 +444,8 @@ int scan(Scan& c, S_DBHIT* hit, float* dp, double threshold, numt_t* trk, double
   if (li <= 0 || lj <= 0) return 0;
   const Choice k = setUp(&c);
   const int L = li < lj ? li : lj;
-  const float first = firstPass(k, c, dp);
+  float first = 0;
+  if (!profscan_simd::firstPass(k, c, &first)) first = firstPass(k, c, dp);
   stat[0] += 1.0 / L;
   stat[1] += 1;
   stat[3] += L;

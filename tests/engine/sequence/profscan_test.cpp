@@ -1,8 +1,9 @@
 // Tests of the scan kernels of the database search: hit records against a
 // full-matrix reference of the recurrences on random inputs for every
 // alignment method and gap setting, hand cases per recurrence family, the
-// frame diagonal, ties, statistics sums, significance, coverage and the
-// weighted kernel.
+// frame diagonal, ties, statistics sums, significance, coverage, the
+// weighted kernel, and the vector lanes of the first pass against the
+// scalar pass, bit for bit.
 #include "engine/sequence/profscan.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,12 @@
 
 #include "engine/forcefield/compmatrix.h"
 #include "engine/sequence/dbscan.h"  // S_DBHIT
+#include "engine/sequence/profscan_simd.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/sequence/dbscanfixture.h"  // realEntries
 #include "tests/engine/testscript.h"
 
 namespace profscan_test {
@@ -169,8 +172,10 @@ protected:
     savedIdentity = sh->cmIdentity;
     sh->cmIdentity = 1;
     setScanStatistics(nullptr);
+    savedLanes = profscan_simd::useLanes(-1);
   }
   void TearDown() override {
+    profscan_simd::useLanes(savedLanes);
     setScanStatistics(nullptr);
     if (sh) sh->cmIdentity = savedIdentity;
     testscript::ScriptTest::TearDown();
@@ -206,8 +211,31 @@ protected:
     c.printed = testshell::drain(out);
     return c;
   }
+  // The same call through the scalar pass and through the given lanes:
+  // hit, decision, statistics sums and printed text must be identical.
+  void sameAsScalar(int lanes, const std::string& db, const std::string& query, const Profile& p,
+                    const std::string& what, const std::string* weightCodes = nullptr, const float* factor = nullptr,
+                    double threshold = -1e30) {
+    double sums[2][6];
+    Call c[2];
+    for (int k = 0; k < 2; k++) {
+      profscan_simd::useLanes(k ? lanes : 0);
+      std::fill(stat, stat + 6, 0.0);
+      c[k] = scan(db, query, p, threshold, weightCodes, factor);
+      std::memcpy(sums[k], stat, sizeof stat);
+    }
+    const std::string at = what + " lanes " + std::to_string(lanes) + " " + std::to_string(db.size()) + "x" +
+                           std::to_string(query.size());
+    ASSERT_EQ(c[1].ok, c[0].ok) << at;
+    EXPECT_EQ(std::memcmp(&c[1].hit, &c[0].hit, sizeof c[0].hit), 0) << at << " SC " << c[1].hit.SC << " vs "
+                                                                       << c[0].hit.SC;
+    EXPECT_EQ(std::memcmp(sums[1], sums[0], sizeof sums[0]), 0) << at << " first " << sums[1][4] << " vs "
+                                                                << sums[0][4];
+    EXPECT_EQ(c[1].printed, c[0].printed) << at;
+  }
   double stat[6] = {0, 0, 0, 0, 0, 0};
   double savedIdentity = 0;
+  int savedLanes = 0;
 };
 
 // Random sequences and profiles: the hit equals the reference's best cell
@@ -541,6 +569,91 @@ TEST_F(ProfScanTest, WeightedKernel) {
         EXPECT_EQ(weighted.printed.find("ATTENTION") != std::string::npos, r.best != r.first);
       }
     }
+}
+
+// The lanes the processor has: AVX2 (2) where it has it, SSE2 (1).
+std::vector<int> laneSettings() {
+  const int widest = profscan_simd::useLanes(-1);
+  std::vector<int> out;
+  for (int k = widest; k >= 1; k--) out.push_back(k);
+  return out;
+}
+
+// Random entries and scores of no simple form (fractions, some -0) under
+// every method and gap setting: negative costs and an opening below the
+// slope take the masked lanes; lengths from 1 to 90 cover the scalar
+// fallback, partial bands and queries shorter than a band's skew.
+TEST_F(ProfScanTest, VectorLanesGiveTheScalarResultsOnRandomEntries) {
+  permissive();
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> len(1, 90), code(0, 19), score(-40, 50), zero(0, 30);
+  const std::vector<std::vector<double>> settings = {{3},           {2.4, 0.15},       {3, 1},       {1, 2},
+                                                     {-0.5, 0.2},   {3, 1, 3},         {3, 1, 2, 0.5},
+                                                     {2, 0.5, 4, 1.5}};
+  for (int lanes : laneSettings())
+    for (const auto& g : settings) {
+      gaps(g);
+      for (int method = 0; method < 8; method++) {
+        choose("alignMethod", method);
+        for (int round = 0; round < 6; round++) {
+          std::string a(len(rng), 0), b(len(rng), 0);
+          for (auto& ch : a) ch = static_cast<char>(code(rng));
+          for (auto& ch : b) ch = static_cast<char>(code(rng));
+          Profile p(static_cast<int>(b.size()));
+          for (auto& row : p.v)
+            for (auto& v : row) v = zero(rng) == 0 ? -0.0f : static_cast<float>(score(rng)) * 0.137f;
+          sameAsScalar(lanes, a, b, p,
+                       "gaps " + std::to_string(g.size()) + " " + std::to_string(g[0]) + " method " +
+                           std::to_string(method) + " round " + std::to_string(round));
+          if (HasFailure()) return;
+        }
+      }
+    }
+}
+
+// The 188 real entries against a globin scored by the comparison
+// matrix, under the default gap costs and two-piece gaps, and with rows
+// weighted by accessibility-like factors. Past the default method the
+// threshold stops each call after the first pass (the score and sums
+// still compared), which keeps the test short.
+TEST_F(ProfScanTest, VectorLanesGiveTheScalarResultsOnRealEntries) {
+  REQUIRE_REAL_ENTRIES();
+  permissive();
+  run("read comp_matrix\n");
+  ASSERT_GE(sh->ncmmt, 1);
+  const std::vector<dbscanfixture::Entry>& entries = dbscanfixture::realEntries();
+  auto codesOf = [](const std::string& letters) {
+    std::string c;
+    for (char ch : letters) c.push_back(static_cast<char>(residueCode(static_cast<unsigned char>(ch))));
+    return c;
+  };
+  std::string query;
+  for (const auto& e : entries)
+    if (e.id.find("HBB") != std::string::npos) query = codesOf(e.residues);
+  ASSERT_FALSE(query.empty());
+  Profile p(static_cast<int>(query.size()));
+  for (int c = 0; c < 26; c++)
+    for (size_t j = 0; j < query.size(); j++) p.v[c][j] = sh->cmmt[0]->m[static_cast<int>(query[j])][c];
+  std::vector<float> factor(256);
+  for (int k = 0; k < 256; k++) factor[k] = 0.55f + 0.0123f * static_cast<float>(k % 97);
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> acc(33, 127);
+  for (int lanes : laneSettings())
+    for (const std::vector<double>& g : {std::vector<double>{2.4, 0.15}, std::vector<double>{3, 1, 2, 0.5}})
+      for (int method : {0, 1, 3, 4, 6}) {
+        gaps(g);
+        choose("alignMethod", method);
+        for (const auto& e : entries) {
+          const std::string a = codesOf(e.residues);
+          const std::string what = e.id + " gaps " + std::to_string(g.size()) + " method " + std::to_string(method);
+          std::string w(a.size(), 0);
+          for (auto& ch : w) ch = static_cast<char>(acc(rng));
+          const double threshold = method == 0 ? -1e30 : 1e30;
+          sameAsScalar(lanes, a, query, p, what, nullptr, nullptr, threshold);
+          sameAsScalar(lanes, a, query, p, what + " weighted", &w, factor.data(), threshold);
+          if (HasFailure()) return;
+        }
+      }
 }
 
 }  // namespace profscan_test
