@@ -467,7 +467,10 @@ int scan(Scan& c, S_DBHIT* hit, float* dp, double threshold, numt_t* trk, double
     wrou("ATTENTION: li=%d lj=%d [%d %d over=%d] bescO=%g besc=%g d=%g\n", li, lj, b.start.row + 1, b.endRow + 1,
          over, first, b.score, diff);
   }
-  if (over < settingReal("alignMinCoverage", 0.5) * coverageReference(li, lj, L)) return 0;
+  // A translated query's aligned pairs are codons: its length counts in
+  // codons here, else a coding stretch shorter than the entry never hits.
+  const int codons = k.frame ? lj / 3 : lj;
+  if (over < settingReal("alignMinCoverage", 0.5) * coverageReference(li, codons, li < codons ? li : codons)) return 0;
   hit->QMI = b.start.col + 1;
   hit->QMX = b.endCol + 1;
   hit->MI = b.start.row + 1;

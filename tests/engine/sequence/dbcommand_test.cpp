@@ -234,18 +234,22 @@ TEST_F(DbCommandTest, FrameMethodWarnsAboutProteinQueries) {
   EXPECT_NE(reported.find(" Warning> [138] method is frame-Halign, but sequence HBB_HUMAN type is not nucl.\n"),
             std::string::npos)
       << reported;
-  find("find database hbbdna \"db/mix\" 0.001");
+  find("find database hbbdna \"db/mix\" 0.001 output=res");
   setLogical("l_warn", 0);
   EXPECT_EQ(reported.find("[138]"), std::string::npos) << reported;
   // A translated query has no direct-hit score, so the threshold stays.
   EXPECT_EQ(reported.find("[140]"), std::string::npos) << reported;
   EXPECT_NE(printed.find("with prob.threshold=0.001\n"), std::string::npos) << printed;
+  // Its 31 codons cover more than half of their length in the beta chains
+  // (coverage counts the query in codons): they are found.
+  const std::vector<std::string> ids = strings("res.NA2");
+  ASSERT_FALSE(ids.empty()) << printed;
+  EXPECT_EQ(ids[0].compare(0, 4, "HBB_"), 0) << ids[0];
 }
 
 // Under frame-H-align a coding sequence is scanned codon by codon: HUMAN
 // beta globin written back as DNA finds the beta chains over their whole
-// length, the query's ends in nucleotides. (The 31 codons above cover too
-// few residues for alignMinCoverage, whose lengths count nucleotides.)
+// length, the query's ends in nucleotides.
 TEST_F(DbCommandTest, FrameMethodScansACodingSequence) {
   readMatrix();
   ASSERT_EQ(access(kHbbHuman, R_OK), 0) << kHbbHuman << " is missing: install hmmer-examples";
