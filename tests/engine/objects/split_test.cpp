@@ -303,6 +303,7 @@ TEST_F(SplitCommandTest, ATableBecomesItsColumns) {
 
   // s_out may hold the shell's shared empty text (a command that found
   // nothing leaves it so); the new text must not free that.
+  std::free(out->vu);
   const_cast<S_VAST*>(out)->vu = const_cast<char*>(sh->emptyText);
   ASSERT_NE(csvTable("u", "C\n1\n"), nullptr);
   run("split u\n");
