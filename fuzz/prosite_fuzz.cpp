@@ -5,7 +5,8 @@
 // generalized-profile library, read profile by profile to its end or first
 // error: every profile read keeps inside its record (length, alphabet,
 // blocks, lists, texts, score rows, the protected region, no score below
-// the impossible one). Seeds: entries with patterns over two lines,
+// the impossible one). Then both scans run the file against a fixed
+// sequence: find prosite and find profile. Seeds: entries with patterns over two lines,
 // repeats, ranges and rule entries, and the entries of prosite.dat
 // (emboss-test), four of them profiles.
 #include <cstdarg>
@@ -31,7 +32,22 @@ int winErrorMessagePopup(const char*, va_list) { return 1; }
 
 namespace {
 
-void setUp() { vkbfuzz::startQuietShell(); }
+// The library every input becomes, and the fixed sequence the two scans
+// read it against: a visual pigment's stretch holding both of its family
+// signatures, long enough for profiles to find a match.
+std::string libraryPath() { return vkbfuzz::homeDir() + "fz.prf"; }
+
+void setUp() {
+  if (!vkbfuzz::startQuietShell()) return;
+  const std::string seq =
+      ">fzq\nMNGTEGPNFYVPFSNATGVVRSPFEYPQYYLAEPWQFSMLAAYMFLLIVLGFPINFLTLYVTVQHKKLRTPLNYILLN"
+      "LAVADLFMVLGGFTSTLYTSLHGYFVFGPTGCNLEGFFATLGGEIALWSLVVLAIERYVVVCKPMSNFRFGENHAIMGVAFTW"
+      "VMALACAAPPLAGWSRYIPEGLQCSCGIDYYTLKPEVNNESFVIYMFVVHFTIPMIIIFFCYGQLVFTVKEAAAQQQESATTQK"
+      "AEKEVTRMVIIMVIAFLICWVPYASVAFYIFTHQGSNFGPIFMTIPAFFAKSAAIYNPVIYIMMNKQFRNCMLTTICCGKNPL\n";
+  const std::string fasta = vkbfuzz::homeDir() + "fzq.fa";
+  vkbfuzz::writeFile(fasta, reinterpret_cast<const uint8_t*>(seq.data()), seq.size());
+  vkbfuzz::runLine("read sequence \"" + fasta + "\"\ns_prositeDat = \"" + libraryPath() + "\"\n");
+}
 
 const S_VASTAY* array(const char* name) {
   int type = 0;
@@ -84,7 +100,7 @@ void checkProfile(const S_PFPROF& p) {
 
 // The bytes as a profile library, to its end or first error.
 void readProfiles(const uint8_t* data, size_t size) {
-  const std::string path = vkbfuzz::homeDir() + "fz.prf";
+  const std::string path = libraryPath();
   vkbfuzz::writeFile(path, data, size);
   PfUnitLock lock;
   int unit = 31, irc = 0;
@@ -119,6 +135,9 @@ VKB_FUZZ_SEEDS(out) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
   readProfiles(data, size);
+  // The same file scanned: its patterns translated and matched, its
+  // profiles aligned, normalised and their matches made into SITES.
+  vkbfuzz::runLine("find prosite fzq \"" + libraryPath() + "\" mute\nfind profile fzq mute\n");
   std::string text(reinterpret_cast<const char*>(data), size);
   if (text.find('\0') != std::string::npos) return 0;  // sections hold no NULs
   vkbfuzz::readAsSection(text, "fz", [&] { rdProsite(); });
