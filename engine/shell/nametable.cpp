@@ -4,12 +4,14 @@
 // [buckets[c], buckets[c+1]) and every lookup is a binary search in there.
 #include "engine/shell/nametable.h"
 
-#include <algorithm>  // for std::is_sorted, std::stable_sort
+#include <algorithm>  // for std::is_sorted, std::sort, std::stable_sort
 #include <cerrno>     // for errno, ERANGE
 #include <climits>    // for INT_MAX, LONG_MAX, LONG_MIN
 #include <cstddef>    // for offsetof
+#include <cstdint>    // for uint64_t
 #include <cstdlib>    // for free, strtol, strtod
 #include <cstring>    // for memmove, memcpy, strcmp, strncmp, strlen
+#include <new>        // for std::nothrow
 
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
@@ -338,6 +340,59 @@ bool amongSuffixes(const char* suffix, int n, const char* const* suffixes) {
   return false;
 }
 
+// ---- sorting
+
+// An entry's sort key: the first eight bytes of its name packed big-endian,
+// so that comparing the numbers compares those bytes as strcmp does, then
+// the rest of the name when both fill all eight, its level and its place
+// before the sort (equal entries keep their order, as a stable sort keeps
+// them). Most comparisons end at the packed bytes.
+struct SortKey {
+  uint64_t prefix;
+  const char* name;
+  bool tail;  // the name has eight bytes before its end
+  int level;
+  int position;
+};
+
+SortKey sortKey(const S_VKSHOB& e, int position) {
+  uint64_t p = 0;
+  int k = 0;
+  for (; k < 8 && e.name[k]; k++) p = p << 8 | static_cast<unsigned char>(e.name[k]);
+  if (k > 0 && k < 8) p <<= 8 * (8 - k);
+  return {p, e.name, k == 8, levelOf(e), position};
+}
+
+bool keyBefore(const SortKey& a, const SortKey& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  if (a.tail && b.tail) {
+    int c = strcmp(a.name + 8, b.name + 8);
+    if (c) return c < 0;
+  }
+  if (a.level != b.level) return a.level > b.level;
+  return a.position < b.position;
+}
+
+// The order of ceimshob with equal entries in their order; false when the
+// work space could not be had (the table is then as it was).
+bool sortByKeys() {
+  int n = sh->nNames;
+  SortKey* keys = new (std::nothrow) SortKey[n];
+  S_VKSHOB* was = new (std::nothrow) S_VKSHOB[n];
+  bool ok = keys && was;
+  if (ok) {
+    for (int i = 0; i < n; i++) {
+      was[i] = sh->vkshob[i];
+      keys[i] = sortKey(was[i], i);
+    }
+    std::sort(keys, keys + n, [](const SortKey& a, const SortKey& b) { return keyBefore(a, b); });
+    for (int i = 0; i < n; i++) sh->vkshob[i] = was[keys[i].position];
+  }
+  delete[] keys;
+  delete[] was;
+  return ok;
+}
+
 }  // namespace
 
 
@@ -539,7 +594,7 @@ int soimshob() {
   auto before = [](const S_VKSHOB& a, const S_VKSHOB& b) { return ceimshob(&a, &b) < 0; };
   // A table still in order (removals keep it so) is left as it is: the
   // merge sort would compare its whole length again in every pass.
-  if (sh->nNames > 0 && !std::is_sorted(sh->vkshob, sh->vkshob + sh->nNames, before))
+  if (sh->nNames > 0 && !std::is_sorted(sh->vkshob, sh->vkshob + sh->nNames, before) && !sortByKeys())
     std::stable_sort(sh->vkshob, sh->vkshob + sh->nNames, before);
   rebuildBuckets();
   if (logicalOn("l_bug")) printTable();

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>  // for mkdir
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -394,6 +395,39 @@ TEST_F(NameTableTest, SortOrdersEqualNamesByLevelAndTellsUnderDebug) {
   EXPECT_THAT(out, HasSubstr("\n Info> 5 VEK-shell entities sorted in hash-table\n"));
   // 256 buckets, 16 to a line.
   EXPECT_THAT(out, HasSubstr("   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"));
+}
+
+// Names about eight bytes long, sharing eight bytes and more, bytes above
+// 127, equal names at equal and different levels: the sort gives the
+// order of a stable sort by ceimshob, equal entries in their first order.
+TEST_F(NameTableTest, SortMatchesAStableSortOnLongSharedAndHighBytes) {
+  sh->appendMode = 1;
+  const struct {
+    const char* name;
+    int level;
+  } vars[] = {{"GRAPHICS.zoom", 0}, {"GRAPHICS", 0}, {"GRAPHICS.a", 3}, {"GRAPHICS.a", 0},
+              {"GRAPHIC", 0},       {"GRAPHICSX", 0}, {"abcdefgh", 0},  {"abcdefg", 0},
+              {"abcdefghi", 0},     {"\xe9t\xe9", 0}, {"\xe9", 0},      {"zz", 0},
+              {"GRAPHICS.a", 3},    {"abcdefgh", 0},  {"a", 1},         {"a", 0},
+              {"GRAPHICS.zoom", 2}, {"\x7f", 0},      {"abcdefgh", 2},  {"GRAPHICS.a", 0},
+              {"a\xe9", 0},         {"az", 0},        {"abcdefgh\xe9", 0}, {"abcdefghz", 0}};
+  for (const auto& v : vars) {
+    int index = sh->nIntegers++;
+    strcpy(sh->vaii[index].name, v.name);
+    sh->vaii[index].level = static_cast<signed char>(v.level);
+    ASSERT_EQ(ieimshob(sh->nNames, sh->vaii[index].name, WD_INTEGER, index), 1);
+  }
+  sh->appendMode = 0;
+  std::vector<S_VKSHOB> expected(sh->vkshob, sh->vkshob + sh->nNames);
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const S_VKSHOB& a, const S_VKSHOB& b) { return ceimshob(&a, &b) < 0; });
+  ASSERT_EQ(soimshob(), 1);
+  ASSERT_EQ(sh->nNames, static_cast<int>(expected.size()));
+  for (int i = 0; i < sh->nNames; i++) {
+    EXPECT_EQ(sh->vkshob[i].index, expected[i].index) << "entry " << i << " " << sh->vkshob[i].name;
+    EXPECT_EQ(sh->vkshob[i].name, expected[i].name) << "entry " << i;
+  }
+  expectConsistent();
 }
 
 // ---- deletion and renumbering
