@@ -5,11 +5,16 @@
 // never frees its caller's.
 #include "engine/forcefield/libframe.h"
 
+#include <sys/mman.h>  // for madvise
+
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>  // for malloc, free
 #include <cstring>
 #include <string>
+
+#include "base/heapthresholds.h"  // for pagesResident
 
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -54,6 +59,23 @@ void pop() {
   sh->ffLabel = b.label;
 }
 
+// A copy of a large text is written over its whole length at once: its
+// pages are mapped in one call instead of faulting in one by one (the
+// residue text of start-up is some sixty pages, each fault a few
+// microseconds).
+void populate(char* p, size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t page = 4096;
+  if (n < 16 * page) return;
+  uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+  if (to > from && !pagesResident(from, to)) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 }  // namespace libframe
 
 int ffOpenText(const char* text, const char* label) {
@@ -64,6 +86,7 @@ int ffOpenText(const char* text, const char* label) {
     libframe::pop();
     return wrer("[1816] %s in ffOpenText", NOMORE_MESSAGE[0]);
   }
+  libframe::populate(copy, static_cast<size_t>(n) + 1);
   std::memcpy(copy, text, n + 1);
   long long lines = countLines(copy, &n, label);
   if (lines < 0) {
