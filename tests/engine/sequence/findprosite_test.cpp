@@ -239,9 +239,9 @@ TEST_F(FindPrositeTest, ErrorsInTheFileLeaveNoTable) {
        " Error>  unterminated PA record in line 7. Edit the prosite.dat file and add dot [.]\n"},
       {entry + "PA   W-x(2-W.\n", " Error>  no closing parenthesis in line 7\n"},
       {entry + "PA   W-x(2)-\nPA   x(3-W.\n", " Error>  no closing parenthesis in line 8\n"},
-      // A repeat beyond the room is not written; a long line is cut.
+      // The pattern shown is cut at the room, in a repeat as in a line.
       {entry + "PA   A-x(2000).\n",
-       " Error> [1262] pattern  A?  is too long, truncated\n"
+       " Error> [1262] pattern  A" + std::string(1021, '?') + "  is too long, truncated\n"
        " Error>  unterminated PA record in line 7. Edit the prosite.dat file and add dot [.]\n"},
       {entry + "PA   " + many + ".\n",
        " Error> [1262] pattern  " + many.substr(0, 1022) + "  is too long, truncated\n"
