@@ -65,14 +65,20 @@ int convertPattern(const char* text, std::string* out, size_t limit) {
         }
         long n = std::strtol(inner.c_str(), nullptr, 10);
         if (n <= 1) continue;
-        // The repeat is checked against the room before it is written.
-        if (static_cast<unsigned long>(n - 1) > limit - std::min(limit, out->size())) return PA_LONG;
-        out->append(static_cast<size_t>(n - 1), out->back());
+        // Written up to the room only: the count may be any number.
+        const size_t room = limit - std::min(limit, out->size());
+        const bool fits = static_cast<unsigned long>(n - 1) <= room;
+        out->append(fits ? static_cast<size_t>(n - 1) : room, out->back());
+        if (!fits) return PA_LONG;
         continue;
       }
       default: add.assign(1, *p);
     }
-    if (out->size() + add.size() > limit) return PA_LONG;
+    if (out->size() + add.size() > limit) {
+      // The pattern is left cut at the limit.
+      out->append(add, 0, limit - std::min(limit, out->size()));
+      return PA_LONG;
+    }
     *out += add;
   }
   return PA_OPEN;

@@ -22,7 +22,7 @@ const char* column6(const char* line);
 // Appends the engine form of the PROSITE text (from column 6 of a PA line)
 // to out, never beyond limit characters: PA_END at the closing '.',
 // PA_OPEN at the line's end, PA_BAD for a '(' without ')', PA_LONG when
-// the pattern would grow beyond limit.
+// the pattern would grow beyond limit (out then holds it cut at limit).
 int convertPattern(const char* text, std::string* out, size_t limit);
 
 }  // namespace rdprosite

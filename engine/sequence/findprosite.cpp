@@ -139,7 +139,27 @@ struct FirstResidue {
   }
 };
 
+// Watches the matcher calls of one pattern for a reported error. Every
+// error sets the last error code, whatever errorAction says, so the code
+// is cleared for the watch; without an error it gets its old value back.
+class MatcherErrors {
+public:
+  MatcherErrors() : saved_(sh->lastErrorCode) { sh->lastErrorCode = 0; }
+  ~MatcherErrors() {
+    if (!seen()) sh->lastErrorCode = saved_;
+  }
+  MatcherErrors(const MatcherErrors&) = delete;
+  MatcherErrors& operator=(const MatcherErrors&) = delete;
+  bool seen() const { return sh->lastErrorCode != 0; }
+
+private:
+  int saved_;
+};
+
 // Tries the translated pattern at every start position of the sequence.
+// A malformed or too complex pattern fails the matcher at position after
+// position, so its first error ends this pattern's scan: one report, no
+// rows after it; the file's next pattern is scanned as usual.
 // 1, or 0 after the reported error.
 int scanPattern(Scan* s, const std::string& translated) {
   std::vector<char> searched(translated.size() + 2);
@@ -154,8 +174,10 @@ int scanPattern(Scan* s, const std::string& translated) {
   double pP = 0;
   bool scored = false;
   FirstResidue first(pattern);
+  MatcherErrors errors;
   sh->pnopen = 0;
-  for (int p = 1; p <= starts && !s->full; p++) {
+  // After an error the matcher gives 0, so the loop test sees it next.
+  for (int p = 1; p <= starts && !s->full && !errors.seen(); p++) {
     if (!first.mayStart(s->seq->se[p - 1])) continue;
     const int v = pn_new_match(pattern, s->seq->se + p - 1);
     if (!v) continue;

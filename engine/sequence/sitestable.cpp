@@ -84,6 +84,12 @@ bool fill(Blocks* b, int at, const Matches& m) {
   return true;
 }
 
+// Moves n rows of a block from row `from` down to row `to`.
+template <class T>
+void moveRows(T* block, int from, int to, int n) {
+  std::memmove(block + to, block + from, static_cast<size_t>(n) * sizeof *block);
+}
+
 // The column of the table with that name and kind, or null.
 void* column(const S_VATB* t, const char* suffix, int kind) {
   const size_t prefix = sizeof kTable - 1;
@@ -96,7 +102,10 @@ void* column(const S_VATB* t, const char* suffix, int kind) {
   return nullptr;
 }
 
-// Adds the matches to the table of m old rows.
+// Adds the matches to the table of m old rows. Until all the new rows are
+// in place the table keeps what it had: a column longer than the table
+// (changed by hand) keeps its extra elements, the new rows go after them
+// first and move down over them only once nothing can fail any more.
 int append(S_VATB* t, const Matches& m) {
   if (t->nCol != NCOL) return wrer("[1264]  Bad SITES table, remove it");
   void* c[NCOL];
@@ -114,20 +123,29 @@ int append(S_VATB* t, const Matches& m) {
   const int old = t->nRow;
   // A column shorter than the table (changed by hand) has no rows to
   // append to; the elements of a longer one beyond the rows give way.
-  for (int k = 0; k < NCOL; k++)
+  int at = old;
+  for (int k = 0; k < NCOL; k++) {
     if (*sizes[k] < old || (old > 0 && !filled[k])) return wrer("[1265]  Bad SITES table, remove it");
-  for (S_VASTAY* a : {type, ac, de}) freeTexts(a->pt, old, a->size);
-  for (int* size : sizes) *size = old;
-  if (!grow(t->ms, &score->pt, &from->pt, &to->pt, &de->pt, &ac->pt, &type->pt, old + m.n)) return 0;
-  // Qualifiers, when the scores have them, grow with the scores (plain).
-  if (score->spec) {
-    if (!NREALLOC(score->spec, unsigned char, old + m.n)) return 0;
-    std::memset(score->spec + old, 0, static_cast<size_t>(m.n));
+    if (*sizes[k] > at) at = *sizes[k];
   }
+  if (!grow(t->ms, &score->pt, &from->pt, &to->pt, &de->pt, &ac->pt, &type->pt, at + m.n)) return 0;
+  // Qualifiers, when the scores have them, grow with the scores (plain).
+  if (score->spec && !NREALLOC(score->spec, unsigned char, at + m.n)) return 0;
   Blocks b;
   b.mask = t->ms, b.score = score->pt, b.from = from->pt, b.to = to->pt;
   b.de = de->pt, b.ac = ac->pt, b.type = type->pt;
-  if (!fill(&b, old, m)) return 0;
+  if (!fill(&b, at, m)) return 0;
+  if (at > old) {
+    for (S_VASTAY* a : {type, ac, de}) {
+      freeTexts(a->pt, old, a->size);
+      moveRows(a->pt, at, old, m.n);
+      for (int r = old + m.n; r < at + m.n; r++) a->pt[r] = nullptr;
+    }
+    moveRows(from->pt, at, old, m.n);
+    moveRows(to->pt, at, old, m.n);
+    moveRows(score->pt, at, old, m.n);
+  }
+  if (score->spec) std::memset(score->spec + old, 0, static_cast<size_t>(m.n));
   for (int* size : sizes) *size = old + m.n;
   t->nRow = old + m.n;
   return 1;

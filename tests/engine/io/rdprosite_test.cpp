@@ -1,5 +1,5 @@
 // Tests of the PROSITE reader: the pattern conversion (anchors, excluded
-// sets, repeats, ranges, the room checked before a repeat is written),
+// sets, repeats, ranges, a pattern cut where it passes the room),
 // emboss-test's prosite.dat, the defaults of entries without DE or PA
 // lines (the last one too), lines that begin no entry, and failures that
 // leave neither array.
@@ -37,7 +37,7 @@ TEST(PrositeConversion, Items) {
   struct {
     const char* text;
     int state;
-    const char* pattern;
+    std::string pattern;
     size_t limit = 50;
   } cases[] = {
       {"C-x(2,4)-C-x(3)-[LIVMFYWC].", PA_END, "C?\\{2,4\\}C???[LIVMFYWC]"},
@@ -50,12 +50,15 @@ TEST(PrositeConversion, Items) {
       {"A-B-", PA_OPEN, "AB"},
       {"A-x(2", PA_BAD, "A?"},
       {"", PA_OPEN, ""},
-      // The repeat that would pass the limit is not written.
-      {"A-x(100).", PA_LONG, "A?"},
-      {"A-x(2000000000).", PA_LONG, "A?"},
+      // What passes the limit is cut at it: a repeat, a letter, a piece of
+      // more than one character.
+      {"A-x(100).", PA_LONG, "A" + std::string(49, '?')},
+      {"A-x(2000000000).", PA_LONG, "A" + std::string(49, '?')},
       {"A-x(4).", PA_END, "A????", 5},
-      {"A-x(5).", PA_LONG, "A?", 5},
+      {"A-x(5).", PA_LONG, "A????", 5},
       {"A-B-C-D-E-F.", PA_LONG, "ABCDE", 5},
+      {"A-B-C-D-{P}.", PA_LONG, "ABCD[", 5},
+      {"[ST](2,3).", PA_LONG, "[ST]\\{2", 7},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -120,7 +123,7 @@ TEST_F(ReaderTest, PrositeFailuresLeaveNeitherArray) {
       {"ID   A; PATTERN.\nPA   A-C-\nDE   d\n", " Error> [3635] while reading line 3 from file  p.dat\n"},
       {"ID   A; PATTERN.\nDE   d\nPA   A-C-\n", " Error> [3635] while reading line 3 from file  p.dat\n"},
       {"ID   A; PATTERN.\nPA   A-x(3.\n", " Error> [3635] while reading line 2 from file  p.dat\n"},
-      // A repeat beyond the buffer's room fails before it is written.
+      // A repeat beyond the buffer's room fails.
       {"ID   A; PATTERN.\nDE   big\nPA   A-x(2000000000).\n",
        " Error> [2470] pattern  big  is too long, truncated\n Error> [3635] while reading line 3 from file  p.dat\n"},
   };

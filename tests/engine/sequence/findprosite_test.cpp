@@ -1,12 +1,13 @@
 // Tests of find prosite: the translated and searched form of PROSITE
 // patterns, scans of small files through the command loop (rows, lines,
 // anchors, joined PA lines, accessions, threshold, number, the maximal
-// number, the errors of the file and of the arguments, the page gate), and
-// the 100 entries of emboss-test's seq.dat against emboss-test's
-// prosite.dat compared with the rows EMBOSS fuzzpro gives.
+// number, the errors of the file, of the matcher and of the arguments, the
+// page gate), and the 100 entries of emboss-test's seq.dat against
+// emboss-test's prosite.dat compared with the rows EMBOSS fuzzpro gives.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -238,9 +239,9 @@ TEST_F(FindPrositeTest, ErrorsInTheFileLeaveNoTable) {
        " Error>  unterminated PA record in line 7. Edit the prosite.dat file and add dot [.]\n"},
       {entry + "PA   W-x(2-W.\n", " Error>  no closing parenthesis in line 7\n"},
       {entry + "PA   W-x(2)-\nPA   x(3-W.\n", " Error>  no closing parenthesis in line 8\n"},
-      // A repeat beyond the room is not written; a long line is cut.
+      // The pattern shown is cut at the room, in a repeat as in a line.
       {entry + "PA   A-x(2000).\n",
-       " Error> [1262] pattern  A?  is too long, truncated\n"
+       " Error> [1262] pattern  A" + std::string(1021, '?') + "  is too long, truncated\n"
        " Error>  unterminated PA record in line 7. Edit the prosite.dat file and add dot [.]\n"},
       {entry + "PA   " + many + ".\n",
        " Error> [1262] pattern  " + many.substr(0, 1022) + "  is too long, truncated\n"
@@ -256,6 +257,49 @@ TEST_F(FindPrositeTest, ErrorsInTheFileLeaveNoTable) {
     run("find prosite seqA \"p.dat\"\n");
     EXPECT_EQ(reported, c.reported + kScanFailed) << c.text;
     EXPECT_EQ(sitesRows().size(), 3u) << c.text;
+  }
+}
+
+// A pattern the matcher fails on, malformed or too complex to match, is
+// reported once and left at its first error, whatever errorAction says;
+// the next pattern is scanned as usual and the command succeeds.
+TEST_F(FindPrositeTest, MatcherErrorEndsThePattern) {
+  sequences(">seqA\nMWAAWAAWCGHKC" + std::string(10000, 'A') + "\n");
+  std::string complex;
+  for (int i = 0; i < 100; i++) complex += "x(0,30)-";
+  complex += "B.";
+  const std::string malformed = " Error> [3185] illegal [...] construction\n";
+  const std::string tooComplex = " Error> [3183] wildcard pattern \"?\\{0,30\\}?\\{0,30\\}";
+  struct Case {
+    const char* action;
+    std::string pattern;
+    std::string options;
+  } cases[] = {
+      {"break", complex, ""},
+      {"none", complex, ""},
+      {"break", "A](0,1)-B.", ""},
+      {"none", "A](0,1)-B.", ""},
+      {"none", "A](0,1)-B.", "number"},
+  };
+  for (const Case& c : cases) {
+    run((std::string("errorAction = \"") + c.action + "\"\n").c_str());
+    ASSERT_EQ(reported, "");
+    file("ID   A; PATTERN.\nAC   PS1;\nPA   " + c.pattern + "\nID   B; PATTERN.\nAC   PS2;\nDE   W.\nPA   W-x(2)-W.\n");
+    run(("find prosite seqA \"p.dat\" " + c.options + "\n").c_str());
+    const std::string what = c.pattern.substr(0, 12) + " " + c.action + " " + c.options;
+    if (c.pattern == complex) {
+      // One report, of the pattern in its searched form.
+      EXPECT_EQ(reported.rfind(tooComplex), 0u) << what << reported.substr(0, 300);
+      EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << what;
+    } else {
+      EXPECT_EQ(reported, malformed) << what;
+    }
+    EXPECT_EQ(sh->lastErrorCode, c.pattern == complex ? 3183 : 3185) << what;
+    if (c.options.empty()) {
+      EXPECT_EQ(sitesRows(), (std::vector<std::string>{"site|PS2|W.|2|5|3.6", "site|PS2|W.|5|8|3.6"})) << what;
+    } else {
+      EXPECT_EQ(integer("i_out"), 2) << what;
+    }
   }
 }
 

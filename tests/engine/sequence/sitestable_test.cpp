@@ -1,8 +1,8 @@
 // Tests of the SITES table: made anew and appended to by find prosite
 // scans, user tables of the name that are replaced, grown or refused
 // ([1264], [1265]), the summary line, a column name taken by another kind
-// of variable, and allocation failures that leave the old table or none,
-// never a part of one.
+// of variable, and allocation failures that leave the old table (a column
+// changed by hand too) or none, never a part of one.
 #include "engine/sequence/sitestable.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +174,40 @@ TEST_F(SitesTableTest, ColumnsChangedByHand) {
   scan("a", "append");
   EXPECT_NE(reported.find("[1265]  Bad SITES table, remove it"), std::string::npos) << reported;
   EXPECT_EQ(sitesTable()->nRow, 3);
+}
+
+// An append that runs out of memory leaves a column changed by hand as it
+// was, with its elements beyond the rows; once the append succeeds they
+// give way to the new row.
+TEST_F(SitesTableTest, AllocationFailuresKeepAColumnChangedByHand) {
+  bool outlasted = false, sawOwn = false;
+  for (int k = 1; k < 2000 && !outlasted; k++) {
+    scan("w");
+    S_VASTAY* ac = static_cast<S_VASTAY*>(sitesTable()->tb[1]);
+    ASSERT_NE(NREALLOC(ac->pt, char*, 9), nullptr);
+    for (int i = 2; i < 9; i++) ac->pt[i] = msncpy("extra", -1);
+    ac->size = 9;
+    failingScan("find prosite a \"p.dat\" append\n", k);
+    outlasted = reported.find("NO MORE MEMORY") == std::string::npos;
+    sawOwn = sawOwn || reported.find("*pp_") != std::string::npos;
+    const S_VATB* t = sitesTable();
+    ASSERT_NE(t, nullptr) << k;
+    // A failure after the table was made leaves it appended to.
+    if (outlasted || t->nRow == 3) {
+      EXPECT_EQ(sitesRows(), (std::vector<std::string>{kTwoW[0], kTwoW[1], "site|PS90002|One A.|3|3|1.1"})) << k;
+      continue;
+    }
+    ASSERT_EQ(t->nRow, 2) << k;
+    ac = static_cast<S_VASTAY*>(t->tb[1]);
+    const std::vector<int> sizes = {
+        static_cast<const S_VASTAY*>(t->tb[0])->size, ac->size, static_cast<const S_VASTAY*>(t->tb[2])->size,
+        static_cast<const S_VAIIAY*>(t->tb[3])->size, static_cast<const S_VAIIAY*>(t->tb[4])->size,
+        static_cast<const S_VADBAY*>(t->tb[5])->size};
+    ASSERT_EQ(sizes, (std::vector<int>{2, 9, 2, 2, 2, 2})) << k << reported;
+    for (int i = 0; i < 9; i++) EXPECT_STREQ(ac->pt[i], i < 2 ? "PS90001" : "extra") << k << " " << i;
+  }
+  EXPECT_TRUE(outlasted);
+  EXPECT_TRUE(sawOwn);
 }
 
 TEST_F(SitesTableTest, ColumnNameOfAnotherKind) {
