@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -53,29 +52,6 @@ struct Work {
     if (++call == 0) {  // the stamps wrapped: forget them all
       std::memset(stamp, 0, sizeof stamp);
       call = 1;
-    }
-  }
-
-  // The striped kernel's areas: per code the striped profile row (seg
-  // vectors, null when its scores are out of range), the row being
-  // striped, two rows of H and one of vertical gaps.
-  std::vector<float> sRowArea[256], sTmpArea, sHArea, sEArea;
-  float *sTmp = nullptr, *sH = nullptr, *sE = nullptr;
-  int sSeg = 0, sUsed = 0;
-  unsigned sCall = 0;
-  unsigned sStamp[256] = {};
-  const float* sCopy[256] = {};
-
-  void reserveStriped(int seg, int W) {
-    sSeg = seg;
-    const size_t row = static_cast<size_t>(seg) * W;
-    sTmp = aligned(sTmpArea, row + W);
-    sH = aligned(sHArea, 2 * row);
-    sE = aligned(sEArea, row);
-    sUsed = 0;
-    if (++sCall == 0) {
-      std::memset(sStamp, 0, sizeof sStamp);
-      sCall = 1;
     }
   }
 
@@ -146,11 +122,6 @@ struct Ops {
     for (int q = 0; q < 4; q++) x[q] = _mm_loadu_ps(r[q] + base - q);
     _MM_TRANSPOSE4_PS(x[0], x[1], x[2], x[3]);
   }
-  OPS_INLINE V gt(V a, V b) { return _mm_cmpgt_ps(a, b); }
-  OPS_INLINE V abs(V a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
-  // One bit per lane: its sign bit (all bits of a compare's true).
-  OPS_INLINE int bits(V m) { return _mm_movemask_ps(m); }
-  OPS_INLINE void transpose(V* x) { _MM_TRANSPOSE4_PS(x[0], x[1], x[2], x[3]); }
   OPS_INLINE float hmax(V v) {
     alignas(16) float o[4];
     _mm_store_ps(o, v);
@@ -160,7 +131,6 @@ struct Ops {
 
 #undef OPS_INLINE
 #include "engine/sequence/profscan_simd.inc"
-#include "engine/sequence/profscan_striped.inc"
 #undef LANES_TARGET
 
 }  // namespace sse2
@@ -212,20 +182,6 @@ struct Ops {
       x[half + 2] = _mm256_shuffle_ps(t1, t3, 0x44), x[half + 3] = _mm256_shuffle_ps(t1, t3, 0xEE);
     }
   }
-  OPS_INLINE V gt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
-  OPS_INLINE V abs(V a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
-  OPS_INLINE int bits(V m) { return _mm256_movemask_ps(m); }
-  // x[m] lane k becomes x[k] lane m.
-  OPS_INLINE void transpose(V* x) {
-    V t[8], u[8];
-    for (int k = 0; k < 8; k += 2) t[k] = _mm256_unpacklo_ps(x[k], x[k + 1]), t[k + 1] = _mm256_unpackhi_ps(x[k], x[k + 1]);
-    for (int k = 0; k < 8; k += 4) {
-      u[k] = _mm256_shuffle_ps(t[k], t[k + 2], 0x44), u[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], 0xEE);
-      u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44), u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xEE);
-    }
-    for (int k = 0; k < 4; k++)
-      x[k] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x20), x[k + 4] = _mm256_permute2f128_ps(u[k], u[k + 4], 0x31);
-  }
   OPS_INLINE float hmax(V v) {
     alignas(32) float o[8];
     _mm256_store_ps(o, v);
@@ -237,7 +193,6 @@ struct Ops {
 
 #undef OPS_INLINE
 #include "engine/sequence/profscan_simd.inc"
-#include "engine/sequence/profscan_striped.inc"
 #undef LANES_TARGET
 
 }  // namespace avx2
@@ -249,13 +204,7 @@ int firstPass(const profscan::Choice& k, const profscan::Scan& c, float* best) {
   if (lanes < 0) lanes = widest();
   // Fewer rows than half a band leave most lanes idle: the scalar pass
   // is quicker there.
-  if (lanes == 0 || c.li < 2 || c.lj < 2) return 0;
-  // Affine gaps, local, plain diagonal: the striped kernel where its
-  // bounds hold.
-  if (k.family == profscan::AFFINE && k.local && !k.frame &&
-      (lanes == 2 ? avx2::striped(c, work, best) : sse2::striped(c, work, best)))
-    return 1;
-  if (c.li - 1 < 8) return 0;
+  if (lanes == 0 || c.li - 1 < 8 || c.lj < 2) return 0;
   const float b = lanes == 2 ? avx2::score<2>(k, c, work) : sse2::score<4>(k, c, work);
   // Unfloored methods: a best of 0 may be +0 or -0, and a NaN may have
   // been passed over, by the scalar pass's order; it decides.
