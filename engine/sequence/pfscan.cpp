@@ -155,10 +155,17 @@ double average(const S_PFPROF& prf, const Coded& s) {
   return ave;
 }
 
-int ceilToInt(double v) {
-  if (!(v > INT_MIN)) return INT_MIN;
-  if (!(v < INT_MAX)) return INT_MAX;
-  return static_cast<int>(std::ceil(v));
+// No path through an impossible step scores this much, so a cut-off is
+// raised to it.
+constexpr int kLowestCutoff = pf::kImpossible / 2;
+
+// The raw cut-off of a normalised one, rounded up. 0 when it has no raw
+// equivalent (a flat normalisation gives 0/0 or x/0): such a profile cannot
+// match.
+int rawCutoff(double v, int* raw) {
+  if (!std::isfinite(v)) return 0;
+  *raw = v < kLowestCutoff ? kLowestCutoff : v >= INT_MAX ? INT_MAX : static_cast<int>(std::ceil(v));
+  return 1;
 }
 
 // One match of the profile: its row, with the normalised score when the
@@ -192,8 +199,9 @@ int scanProfile(S_PFPROF& p, Coded& s, int level) {
   int raw = cut.raw;
   if (cut.norm) {
     if (zscave) ave = average(p, s);
-    raw = ceilToInt(pfraw(cut.norm, cut.nscore, s.n, ave));
+    if (!rawCutoff(pfraw(cut.norm, cut.nscore, s.n, ave), &raw)) return 1;
   }
+  if (raw < kLowestCutoff) raw = kLowestCutoff;
   if (xali1_(&p, comb.data(), s.seq.data(), s.n, raw, 0) < raw) return 1;
   alis.resize(pf::kMaxAlignments);
   int nali = 0, irc = 0;

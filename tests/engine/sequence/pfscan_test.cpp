@@ -152,6 +152,39 @@ TEST_F(PfscanTest, ScoresAreCutTowardZero) {
   }
 }
 
+TEST_F(PfscanTest, CutOffWithoutRawEquivalentMatchesNothing) {
+  // R2 = 0 has no raw equivalent: 0/0, 1/0 and -1/0. Such a profile matches
+  // nothing and the scan goes on to the next one.
+  sequences(">seqA\nAAAAWCHWAAAA\n");
+  setLogical("l_warn", 1);
+  const std::string flat = "MA   /NORMALIZATION: MODE=1; FUNCTION=LINEAR; R1=0; R2=0;\n";
+  const std::string next = entry("PS90002", std::string(kProtect) + kIdentity + cut("12"));
+  for (const char* nscore : {"0", "1", "-1"}) {
+    EXPECT_EQ(scan(entry("PS90001", kProtect + flat + cut(nscore)) + next),
+              std::vector<std::string>{"site|PS90002|Motif PS90002.|5|8|12.0"})
+        << nscore;
+    EXPECT_EQ(printed, "") << nscore;
+    EXPECT_EQ(reported, "") << nscore;
+  }
+}
+
+TEST_F(PfscanTest, LowCutOffIsNotReachedThroughImpossibleSteps) {
+  // A raw cut-off below the impossible score itself, from a normalised
+  // cut-off or the raw SCORE: every real alignment reaches it, none that
+  // takes a forbidden step. WCHW alone gives its 12 once; the protected
+  // region over the whole 4-residue sequence leaves room for no other.
+  sequences(">seqA\nWCHW\n");
+  const std::string specs[] = {
+      std::string(kIdentity) + cut("-1000000000"),
+      "MA   /CUT_OFF: LEVEL=0; SCORE=-1000000000;\n",
+  };
+  for (const std::string& spec : specs) {
+    EXPECT_EQ(scan(entry("PS90001", kProtect + spec)), std::vector<std::string>{"site|PS90001|Motif PS90001.|1|4|12.0"})
+        << spec;
+    EXPECT_EQ(printed, "") << spec;
+  }
+}
+
 TEST_F(PfscanTest, AverageScoreOfTheCompositionUnderZscave) {
   // seqA is half W, a quarter C and H: AVE = 0.5 (3-3-3+3) + 0.25 (-6)
   // + 0.25 (-6) = -3, so x = r + 3 = 15 with the factor 1 (R2 = 0, R3 large).
