@@ -18,6 +18,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -293,6 +294,12 @@ int vkFindProfile() {
   const int mute = gecmop(cm_mute);
   if (room < 1) return wrer("[1261] Maximal number of solutions should be at least 1");
   if (!withinLimit(se)) return 0;
+  {
+    // The setting names the engine's own library, which page input cannot
+    // change: a page script reads it where find prosite would.
+    PageOwnDataRead own;
+    if (!pageMayRead(settingText("s_prositeDat"))) return 0;
+  }
   S_PFMATCHES& t = matchTable;
   const size_t n = static_cast<size_t>(room);
   t.ac = static_cast<const char**>(banew(n * sizeof(char*)));

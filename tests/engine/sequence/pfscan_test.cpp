@@ -16,6 +16,8 @@
 
 #include "engine/sequence/pfprofile.h"
 #include "engine/sequence/pfscan.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/sequence/prosite/sitesrows.h"
 #include "tests/engine/testscript.h"
@@ -287,6 +289,38 @@ TEST_F(PfscanTest, LibraryErrorsStopTheScanAndKeepTheRows) {
   EXPECT_NE(printed.find("Profile format error, last record read: "), std::string::npos) << printed;
   EXPECT_NE(printed.find(" Info> nothing has been found\n"), std::string::npos) << printed;
   EXPECT_EQ(sitesRows(), kNone);
+}
+
+TEST_F(PfscanTest, PageScriptReadsOnlyTheEnginesOwnLibrary) {
+  sequences(">seqA\nAAAAWCHWAAAA\n");
+  library(entry("PS90001", std::string(kProtect) + kIdentity + cut("12")));
+  const std::string vekhome = home + "/vekhome";
+  ASSERT_EQ(system(("mkdir -p '" + vekhome + "'").c_str()), 0);
+  setString("s_vekhome", vekhome);
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  // A library outside the installation directory is refused to a page
+  // script, whether the file is there or not.
+  for (const std::string& file : {home + "/p.dat", home + "/absent.dat"}) {
+    setString("s_prositeDat", file);
+    run("delete SITES\n");
+    run("find profile seqA\n", CMFI_AUTO_STARTUP);
+    EXPECT_NE(reported.find("[3251] " + file + ": a script from a web page cannot read this file"), std::string::npos)
+        << reported;
+    EXPECT_EQ(printed.find("Profile format error"), std::string::npos) << printed;
+    EXPECT_EQ(sitesRows(), kNone) << file;
+  }
+  // The console reads it; a page script reads the one below s_vekhome.
+  setString("s_prositeDat", home + "/p.dat");
+  run("find profile seqA\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sitesRows(), std::vector<std::string>{"site|PS90001|Motif PS90001.|5|8|12.0"});
+  run("delete SITES\n");
+  ASSERT_EQ(system(("cp '" + home + "/p.dat' '" + vekhome + "/prosite.dat'").c_str()), 0);
+  setString("s_prositeDat", vekhome + "/prosite.dat");
+  run("find profile seqA\n", CMFI_AUTO_STARTUP);
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sitesRows(), std::vector<std::string>{"site|PS90001|Motif PS90001.|5|8|12.0"});
+  pageRemovePrivateDir();
 }
 
 TEST(PfscanNormal, FormulasAndTheirInverses) {
