@@ -187,6 +187,23 @@ TEST_F(PfscanTest, LowCutOffIsNotReachedThroughImpossibleSteps) {
   }
 }
 
+TEST_F(PfscanTest, IllegalAlignmentGivesNoRowForItsProfile) {
+  // W, then the protected H deleted for free and the end: 3 with no
+  // residue inside the region. The scan goes on to the next profile.
+  sequences(">seqA\nAWAAWCHW\n");
+  std::string del = "ID   DELETED; MATRIX.\nAC   PS90003;\nDE   Deleted.\n";
+  del += std::string("MA   /GENERAL_SPEC: ALPHABET='") + kAlphabet + "'; LENGTH=2;\n";
+  del += "MA   /DISJOINT: DEFINITION=PROTECT; N1=2; N2=2;\n";
+  del += std::string(kIdentity) + cut("3");
+  del += "MA   /DEFAULT: D=-10; I=-10;\n";
+  del += "MA   /M: SY='W'; " + matchScores('W', kAlphabet) + ";\nMA   /I: MD=0;\n";
+  del += "MA   /M: SY='H'; " + matchScores('H', kAlphabet) + "; D=0;\nMA   /I: DE=0;\n//\n";
+  EXPECT_EQ(scan(del + entry("PS90002", std::string(kProtect) + kIdentity + cut("12"))),
+            std::vector<std::string>{"site|PS90002|Motif PS90002.|5|8|12.0"});
+  EXPECT_EQ(printed, "Error: Illegal alignment found - no list produced.\n");
+  EXPECT_EQ(reported, "");
+}
+
 TEST_F(PfscanTest, AverageScoreOfTheCompositionUnderZscave) {
   // seqA is half W, a quarter C and H: AVE = 0.5 (3-3-3+3) + 0.25 (-6)
   // + 0.25 (-6) = -3, so x = r + 3 = 15 with the factor 1 (R2 = 0, R3 large).
