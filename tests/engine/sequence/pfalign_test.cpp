@@ -1,7 +1,8 @@
 // Tests of the generalized-profile alignment on small profiles built here:
 // the best score and its early stop at the cut-off, the disjoint
-// alignments around the protected region, the one-residue sequence and
-// the floor of the combined begin and end scores.
+// alignments around the protected region, insert paths with the restart
+// row after a match, the illegal alignment that deletes the region, the
+// one-residue sequence and the floor of the combined begin and end scores.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,10 +1,11 @@
 // Tests of find profile through the command loop: small libraries written
 // here (the level-0 cut-off, modes and priorities, the raw cut-off rounded
 // up, AVE of GLE_ZSCAVE, recoding for another alphabet, scores cut toward
-// zero, UNIQUE profiles, the maximal number, library errors, the argument
-// errors and the sequence limit), the normalisation formulas, and the 100
-// entries of emboss-test's seq.dat against emboss-test's prosite.dat
-// compared with the rows pftools' ps_scan.pl gives.
+// zero, cut-offs without a raw equivalent or below every real score, an
+// illegal alignment, UNIQUE profiles, the maximal number, library errors,
+// the page gate, the argument errors and the sequence limit), the
+// normalisation formulas, and the 100 entries of emboss-test's seq.dat
+// against emboss-test's prosite.dat compared with the rows pftools' ps_scan.pl gives.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -310,7 +311,8 @@ TEST_F(PfscanTest, LibraryErrorsStopTheScanAndKeepTheRows) {
 
 TEST_F(PfscanTest, PageScriptReadsOnlyTheEnginesOwnLibrary) {
   sequences(">seqA\nAAAAWCHWAAAA\n");
-  library(entry("PS90001", std::string(kProtect) + kIdentity + cut("12")));
+  const std::string text = entry("PS90001", std::string(kProtect) + kIdentity + cut("12"));
+  library(text);
   const std::string vekhome = home + "/vekhome";
   ASSERT_EQ(system(("mkdir -p '" + vekhome + "'").c_str()), 0);
   setString("s_vekhome", vekhome);
@@ -332,7 +334,7 @@ TEST_F(PfscanTest, PageScriptReadsOnlyTheEnginesOwnLibrary) {
   EXPECT_EQ(reported, "");
   EXPECT_EQ(sitesRows(), std::vector<std::string>{"site|PS90001|Motif PS90001.|5|8|12.0"});
   run("delete SITES\n");
-  ASSERT_EQ(system(("cp '" + home + "/p.dat' '" + vekhome + "/prosite.dat'").c_str()), 0);
+  testshell::writeFile(vekhome + "/prosite.dat", text);
   setString("s_prositeDat", vekhome + "/prosite.dat");
   run("find profile seqA\n", CMFI_AUTO_STARTUP);
   EXPECT_EQ(reported, "");
