@@ -88,7 +88,10 @@ void initr_(Search& z, int s) {
     nm[k].q = ni[k].q = nd[k].q = 0;
   }
   nm[z.n1 - 1].p = nd[z.n1 - 1].p = s + 1;
-  nm[z.n2 - 1].q = nd[z.n2 - 1].q = s;
+  // A path standing in M(N2 - 1) matches residue s + 1 at N2 next, the
+  // last residue of its region, as nextr_ records for later rows.
+  nm[z.n2 - 1].q = s + 1;
+  nd[z.n2 - 1].q = s;
 }
 
 // Takes an exit at position k when it beats the best alignment so far.

@@ -18,6 +18,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -155,10 +156,17 @@ double average(const S_PFPROF& prf, const Coded& s) {
   return ave;
 }
 
-int ceilToInt(double v) {
-  if (!(v > INT_MIN)) return INT_MIN;
-  if (!(v < INT_MAX)) return INT_MAX;
-  return static_cast<int>(std::ceil(v));
+// No path through an impossible step scores this much, so a cut-off is
+// raised to it.
+constexpr int kLowestCutoff = pf::kImpossible / 2;
+
+// The raw cut-off of a normalised one, rounded up. 0 when it has no raw
+// equivalent (a flat normalisation gives 0/0 or x/0): such a profile cannot
+// match.
+int rawCutoff(double v, int* raw) {
+  if (!std::isfinite(v)) return 0;
+  *raw = v < kLowestCutoff ? kLowestCutoff : v >= INT_MAX ? INT_MAX : static_cast<int>(std::ceil(v));
+  return 1;
 }
 
 // One match of the profile: its row, with the normalised score when the
@@ -192,8 +200,9 @@ int scanProfile(S_PFPROF& p, Coded& s, int level) {
   int raw = cut.raw;
   if (cut.norm) {
     if (zscave) ave = average(p, s);
-    raw = ceilToInt(pfraw(cut.norm, cut.nscore, s.n, ave));
+    if (!rawCutoff(pfraw(cut.norm, cut.nscore, s.n, ave), &raw)) return 1;
   }
+  if (raw < kLowestCutoff) raw = kLowestCutoff;
   if (xali1_(&p, comb.data(), s.seq.data(), s.n, raw, 0) < raw) return 1;
   alis.resize(pf::kMaxAlignments);
   int nali = 0, irc = 0;
@@ -285,6 +294,12 @@ int vkFindProfile() {
   const int mute = gecmop(cm_mute);
   if (room < 1) return wrer("[1261] Maximal number of solutions should be at least 1");
   if (!withinLimit(se)) return 0;
+  {
+    // The setting names the engine's own library, which page input cannot
+    // change: a page script reads it where find prosite would.
+    PageOwnDataRead own;
+    if (!pageMayRead(settingText("s_prositeDat"))) return 0;
+  }
   S_PFMATCHES& t = matchTable;
   const size_t n = static_cast<size_t>(room);
   t.ac = static_cast<const char**>(banew(n * sizeof(char*)));

@@ -1,7 +1,8 @@
 // Tests of the generalized-profile alignment on small profiles built here:
 // the best score and its early stop at the cut-off, the disjoint
-// alignments around the protected region, the one-residue sequence and
-// the floor of the combined begin and end scores.
+// alignments around the protected region, insert paths with the restart
+// row after a match, the illegal alignment that deletes the region, the
+// one-residue sequence and the floor of the combined begin and end scores.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +100,80 @@ std::string bounds(const Found& f) {
   for (const S_PFALI& a : f.list)
     s += std::to_string(a.score) + ":" + std::to_string(a.first) + "-" + std::to_string(a.last) + " ";
   return s;
+}
+
+// Every field of every alignment: "score:first,pin,pout,last ".
+std::string fields(const Found& f) {
+  std::string s;
+  for (const S_PFALI& a : f.list)
+    s += std::to_string(a.score) + ":" + std::to_string(a.first) + "," + std::to_string(a.pin) + "," +
+         std::to_string(a.pout) + "," + std::to_string(a.last) + " ";
+  return s;
+}
+
+// WC with the protected region at the W and the gap between W and C open:
+// M to I and I to M free, each inserted residue -1.
+S_PFPROF gappedProfile() {
+  S_PFPROF p = motifProfile("WC", 1, 1);
+  protect(p);
+  int32_t* gap = p.insertAt(1);
+  for (int c = 0; c <= p.nabc; c++) gap[c] = -1;
+  gap[pf::MI] = gap[pf::IM] = 0;
+  return p;
+}
+
+TEST_F(PfalignTest, SearchAfterAMatchStartsAtTheRestartRow) {
+  // The checkpoints fall on every row (L / 2 = 1). W1 with four residues
+  // inserted reaches C6 for 16, but at residue 3 the W there takes over
+  // every state (10 against 8), so the rows from 3 on hold no path from
+  // residue 1: at the checkpoint of row 5 the restart row becomes 2 (the
+  // earliest first residue recorded at row 4 was 3). The first match,
+  // W3..C6 (18), is final at residue 11 where the W there leaves no path
+  // that entered the region at 3; residue 3 is marked and the search goes
+  // on from row 2, so the path from W1, which W3 no longer beats, is not
+  // reported; W11..C14 is. Searching again from row 0 would add 16:1-6.
+  S_PFPROF p = gappedProfile();
+  p.insertAt(2)[pf::MM] = kImpossible;  // nothing follows the C: the last states are all begins
+  Found f = all(p, "WAWAACAAAAWAAC", 16);
+  EXPECT_EQ(f.irc, 0);
+  EXPECT_EQ(fields(f), "18:3,3,3,6 18:11,11,11,14 ");
+  EXPECT_EQ(printed, "");
+}
+
+TEST_F(PfalignTest, AMatchFromTheStartRowEndsItsRegionAtItsFirstResidue) {
+  // A second match whose W is the first residue after the start row: its
+  // region is that one residue. From row 0 (WWAAC) and from the restart
+  // row 1 (AWWAAC: the W at 2 was beaten by the W at 3 until the first
+  // match marked residue 3).
+  S_PFPROF p = gappedProfile();
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"WWAAC", "18:2,2,2,5 17:1,1,1,5 "},
+      {"AWWAAC", "18:3,3,3,6 17:2,2,2,6 "},
+  };
+  for (const auto& c : cases) {
+    Found f = all(p, c.text, 15);
+    EXPECT_EQ(f.irc, 0) << c.text;
+    EXPECT_EQ(fields(f), c.expected) << c.text;
+    EXPECT_EQ(printed, "") << c.text;
+  }
+}
+
+TEST_F(PfalignTest, AlignmentDeletingTheWholeRegionIsIllegal) {
+  // WH with the region at the H: W, then H deleted for free and the end
+  // right after it scores 10, aligning no residue inside the region (it
+  // would enter at 3 and leave at 2).
+  S_PFPROF p = motifProfile("WH", 2, 2);
+  protect(p);
+  p.insertAt(1)[pf::MD] = 0;
+  p.matchAt(2)[pf::D] = 0;
+  p.insertAt(2)[pf::DE] = 0;
+  Found f = all(p, "AWA", 10);
+  EXPECT_EQ(f.irc, 1);
+  EXPECT_EQ(printed, "Error: Illegal alignment found - no list produced.\n");
+  EXPECT_EQ(fields(f), "10:2,3,2,2 ");
 }
 
 TEST_F(PfalignTest, BestScoreIsTheWholeMotifAndStopsEarlyAtTheCutOff) {

@@ -1,10 +1,11 @@
 // Tests of find profile through the command loop: small libraries written
 // here (the level-0 cut-off, modes and priorities, the raw cut-off rounded
 // up, AVE of GLE_ZSCAVE, recoding for another alphabet, scores cut toward
-// zero, UNIQUE profiles, the maximal number, library errors, the argument
-// errors and the sequence limit), the normalisation formulas, and the 100
-// entries of emboss-test's seq.dat against emboss-test's prosite.dat
-// compared with the rows pftools' ps_scan.pl gives.
+// zero, cut-offs without a raw equivalent or below every real score, an
+// illegal alignment, UNIQUE profiles, the maximal number, library errors,
+// the page gate, the argument errors and the sequence limit), the
+// normalisation formulas, and the 100 entries of emboss-test's seq.dat
+// against emboss-test's prosite.dat compared with the rows pftools' ps_scan.pl gives.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 
 #include "engine/sequence/pfprofile.h"
 #include "engine/sequence/pfscan.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/sequence/prosite/sitesrows.h"
 #include "tests/engine/testscript.h"
@@ -152,6 +155,56 @@ TEST_F(PfscanTest, ScoresAreCutTowardZero) {
   }
 }
 
+TEST_F(PfscanTest, CutOffWithoutRawEquivalentMatchesNothing) {
+  // R2 = 0 has no raw equivalent: 0/0, 1/0 and -1/0. Such a profile matches
+  // nothing and the scan goes on to the next one.
+  sequences(">seqA\nAAAAWCHWAAAA\n");
+  setLogical("l_warn", 1);
+  const std::string flat = "MA   /NORMALIZATION: MODE=1; FUNCTION=LINEAR; R1=0; R2=0;\n";
+  const std::string next = entry("PS90002", std::string(kProtect) + kIdentity + cut("12"));
+  for (const char* nscore : {"0", "1", "-1"}) {
+    EXPECT_EQ(scan(entry("PS90001", kProtect + flat + cut(nscore)) + next),
+              std::vector<std::string>{"site|PS90002|Motif PS90002.|5|8|12.0"})
+        << nscore;
+    EXPECT_EQ(printed, "") << nscore;
+    EXPECT_EQ(reported, "") << nscore;
+  }
+}
+
+TEST_F(PfscanTest, LowCutOffIsNotReachedThroughImpossibleSteps) {
+  // A raw cut-off below the impossible score itself, from a normalised
+  // cut-off or the raw SCORE: every real alignment reaches it, none that
+  // takes a forbidden step. WCHW alone gives its 12 once; the protected
+  // region over the whole 4-residue sequence leaves room for no other.
+  sequences(">seqA\nWCHW\n");
+  const std::string specs[] = {
+      std::string(kIdentity) + cut("-1000000000"),
+      "MA   /CUT_OFF: LEVEL=0; SCORE=-1000000000;\n",
+  };
+  for (const std::string& spec : specs) {
+    EXPECT_EQ(scan(entry("PS90001", kProtect + spec)), std::vector<std::string>{"site|PS90001|Motif PS90001.|1|4|12.0"})
+        << spec;
+    EXPECT_EQ(printed, "") << spec;
+  }
+}
+
+TEST_F(PfscanTest, IllegalAlignmentGivesNoRowForItsProfile) {
+  // W, then the protected H deleted for free and the end: 3 with no
+  // residue inside the region. The scan goes on to the next profile.
+  sequences(">seqA\nAWAAWCHW\n");
+  std::string del = "ID   DELETED; MATRIX.\nAC   PS90003;\nDE   Deleted.\n";
+  del += std::string("MA   /GENERAL_SPEC: ALPHABET='") + kAlphabet + "'; LENGTH=2;\n";
+  del += "MA   /DISJOINT: DEFINITION=PROTECT; N1=2; N2=2;\n";
+  del += std::string(kIdentity) + cut("3");
+  del += "MA   /DEFAULT: D=-10; I=-10;\n";
+  del += "MA   /M: SY='W'; " + matchScores('W', kAlphabet) + ";\nMA   /I: MD=0;\n";
+  del += "MA   /M: SY='H'; " + matchScores('H', kAlphabet) + "; D=0;\nMA   /I: DE=0;\n//\n";
+  EXPECT_EQ(scan(del + entry("PS90002", std::string(kProtect) + kIdentity + cut("12"))),
+            std::vector<std::string>{"site|PS90002|Motif PS90002.|5|8|12.0"});
+  EXPECT_EQ(printed, "Error: Illegal alignment found - no list produced.\n");
+  EXPECT_EQ(reported, "");
+}
+
 TEST_F(PfscanTest, AverageScoreOfTheCompositionUnderZscave) {
   // seqA is half W, a quarter C and H: AVE = 0.5 (3-3-3+3) + 0.25 (-6)
   // + 0.25 (-6) = -3, so x = r + 3 = 15 with the factor 1 (R2 = 0, R3 large).
@@ -254,6 +307,39 @@ TEST_F(PfscanTest, LibraryErrorsStopTheScanAndKeepTheRows) {
   EXPECT_NE(printed.find("Profile format error, last record read: "), std::string::npos) << printed;
   EXPECT_NE(printed.find(" Info> nothing has been found\n"), std::string::npos) << printed;
   EXPECT_EQ(sitesRows(), kNone);
+}
+
+TEST_F(PfscanTest, PageScriptReadsOnlyTheEnginesOwnLibrary) {
+  sequences(">seqA\nAAAAWCHWAAAA\n");
+  const std::string text = entry("PS90001", std::string(kProtect) + kIdentity + cut("12"));
+  library(text);
+  const std::string vekhome = home + "/vekhome";
+  ASSERT_EQ(system(("mkdir -p '" + vekhome + "'").c_str()), 0);
+  setString("s_vekhome", vekhome);
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  // A library outside the installation directory is refused to a page
+  // script, whether the file is there or not.
+  for (const std::string& file : {home + "/p.dat", home + "/absent.dat"}) {
+    setString("s_prositeDat", file);
+    run("delete SITES\n");
+    run("find profile seqA\n", CMFI_AUTO_STARTUP);
+    EXPECT_NE(reported.find("[3251] " + file + ": a script from a web page cannot read this file"), std::string::npos)
+        << reported;
+    EXPECT_EQ(printed.find("Profile format error"), std::string::npos) << printed;
+    EXPECT_EQ(sitesRows(), kNone) << file;
+  }
+  // The console reads it; a page script reads the one below s_vekhome.
+  setString("s_prositeDat", home + "/p.dat");
+  run("find profile seqA\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sitesRows(), std::vector<std::string>{"site|PS90001|Motif PS90001.|5|8|12.0"});
+  run("delete SITES\n");
+  testshell::writeFile(vekhome + "/prosite.dat", text);
+  setString("s_prositeDat", vekhome + "/prosite.dat");
+  run("find profile seqA\n", CMFI_AUTO_STARTUP);
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sitesRows(), std::vector<std::string>{"site|PS90001|Motif PS90001.|5|8|12.0"});
+  pageRemovePrivateDir();
 }
 
 TEST(PfscanNormal, FormulasAndTheirInverses) {
