@@ -27,7 +27,6 @@ const long long WORK_BASE = 20000000;          // steps of one repetition search
 const long long WORK_PER_CHAR = kPnStepsPerChar;  // plus this many per text character
 const long long MEMO_AFTER = 4096;             // steps before the memo is taken
 const long long MEMO_BYTES = 4 * 1024 * 1024;  // largest memo
-const long long COUNT_CAP = kPnMostCount;      // larger repetition counts are this
 
 // Set whenever a matcher reports an error, so that a search stops at once
 // instead of reporting it again at every position.
@@ -96,21 +95,8 @@ struct S_PNMOD {
   const char* end;  // after the closing "\}"
 };
 
-bool isModifier(const char* p) { return p[0] == '\\' && p[1] == '{'; }
-
-// Reads a decimal count at *s (capped at COUNT_CAP); false for no digit.
-bool readCount(const char** s, long long* v) {
-  const char* d = *s;
-  if (*d < '0' || *d > '9') return false;
-  long long n = 0;
-  for (; *d >= '0' && *d <= '9'; d++) {
-    n = n * 10 + (*d - '0');
-    if (n > COUNT_CAP) n = COUNT_CAP;
-  }
-  *s = d;
-  *v = n;
-  return true;
-}
+bool isModifier(const char* p) { return pn_is_modifier(p); }
+bool readCount(const char** s, long long* v) { return pn_read_count(s, v); }
 
 // The modifier at p: the numbers must run exactly up to the closing
 // backslash and n must not be below m; a sign is a stray character.
@@ -539,6 +525,21 @@ int search(const char* pattern, const char* text, pn_matcher match, long long mi
 }
 
 }  // namespace wildcard
+
+bool pn_is_modifier(const char* p) { return p[0] == '\\' && p[1] == '{'; }
+
+bool pn_read_count(const char** s, long long* v) {
+  const char* d = *s;
+  if (*d < '0' || *d > '9') return false;
+  long long n = 0;
+  for (; *d >= '0' && *d <= '9'; d++) {
+    n = n * 10 + (*d - '0');
+    if (n > kPnMostCount) n = kPnMostCount;
+  }
+  *s = d;
+  *v = n;
+  return true;
+}
 
 int pn_match(const char* pattern, const char* text) {
   return wildcard::globMatch(pattern, text, wildcard::PLAIN, nullptr);

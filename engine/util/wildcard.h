@@ -23,6 +23,11 @@ typedef int (*pn_matcher)(const char* pattern, const char* text);
 // are read as this. The compiled scan (wildcardscan.h) keeps within both.
 constexpr long long kPnStepsPerChar = 256;
 constexpr long long kPnMostCount = 1000000000LL;
+// Whether a repetition "\{" begins at p.
+bool pn_is_modifier(const char* p);
+// Reads the decimal count at *s (capped at kPnMostCount) and moves *s past
+// it; false when no digit is there.
+bool pn_read_count(const char** s, long long* v);
 
 // Wildcards and classes; "[3195] missing ]" for an unclosed class.
 int pn_match(const char* pattern, const char* text);

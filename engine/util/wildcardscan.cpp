@@ -29,24 +29,11 @@ namespace wildcardscan {
 const int kStar = -1;
 // The repetition matcher's step allowance per text character: a pattern
 // whose attempt at one start costs no more never runs out of steps,
-// whatever the text. Repetition counts above kMostCount are read as it.
+// whatever the text.
 const long long kStepsPerChar = kPnStepsPerChar;
-const long long kMostCount = kPnMostCount;
 
-bool isModifier(const char* s) { return s[0] == '\\' && s[1] == '{'; }
-
-bool readCount(const char** s, long long* v) {
-  const char* d = *s;
-  if (*d < '0' || *d > '9') return false;
-  long long n = 0;
-  for (; *d >= '0' && *d <= '9'; d++) {
-    n = n * 10 + (*d - '0');
-    if (n > kMostCount) n = kMostCount;
-  }
-  *s = d;
-  *v = n;
-  return true;
-}
+bool isModifier(const char* s) { return pn_is_modifier(s); }
+bool readCount(const char** s, long long* v) { return pn_read_count(s, v); }
 
 // The count of the modifier at q when it is well formed and fixed
 // ("\{m\}" or "\{m,m\}", m >= 1), with *after behind its "\}".
