@@ -469,7 +469,7 @@ int scan(Scan& c, S_DBHIT* hit, float* dp, double threshold, numt_t* trk, double
   }
   // A translated query's aligned pairs are codons: its length counts in
   // codons here, else a coding stretch shorter than the entry never hits.
-  const int codons = k.frame ? lj / 3 : lj;
+  const int codons = k.frame ? (lj < 3 ? 1 : lj / 3) : lj;
   if (over < settingReal("alignMinCoverage", 0.5) * coverageReference(li, codons, li < codons ? li : codons)) return 0;
   hit->QMI = b.start.col + 1;
   hit->QMX = b.endCol + 1;

@@ -582,11 +582,17 @@ std::vector<int> laneSettings() {
 // Random entries and scores of no simple form (fractions, some -0) under
 // every method and gap setting: negative costs and an opening below the
 // slope take the masked lanes; lengths from 1 to 90 cover the scalar
-// fallback, partial bands and queries shorter than a band's skew.
+// fallback, partial bands and queries shorter than a band's skew. Each
+// entry is also weighted by factors that include zero and negative ones
+// (an accessibility function may give them), which must not lift the
+// lanes outside the matrix.
 TEST_F(ProfScanTest, VectorLanesGiveTheScalarResultsOnRandomEntries) {
   permissive();
   std::mt19937 rng(17);
-  std::uniform_int_distribution<int> len(1, 90), code(0, 19), score(-40, 50), zero(0, 30);
+  std::uniform_int_distribution<int> len(1, 90), code(0, 19), score(-40, 50), zero(0, 30), byte(0, 255);
+  std::vector<float> factor(256);
+  const float factors[6] = {-1, -0.25f, 0, 0.5f, 1, 1.75f};
+  for (int k = 0; k < 256; k++) factor[k] = factors[k % 6];
   const std::vector<std::vector<double>> settings = {{3},           {2.4, 0.15},       {3, 1},       {1, 2},
                                                      {-0.5, 0.2},   {3, 1, 3},         {3, 1, 2, 0.5},
                                                      {2, 0.5, 4, 1.5}};
@@ -602,9 +608,12 @@ TEST_F(ProfScanTest, VectorLanesGiveTheScalarResultsOnRandomEntries) {
           Profile p(static_cast<int>(b.size()));
           for (auto& row : p.v)
             for (auto& v : row) v = zero(rng) == 0 ? -0.0f : static_cast<float>(score(rng)) * 0.137f;
-          sameAsScalar(lanes, a, b, p,
-                       "gaps " + std::to_string(g.size()) + " " + std::to_string(g[0]) + " method " +
-                           std::to_string(method) + " round " + std::to_string(round));
+          const std::string what = "gaps " + std::to_string(g.size()) + " " + std::to_string(g[0]) + " method " +
+                                   std::to_string(method) + " round " + std::to_string(round);
+          sameAsScalar(lanes, a, b, p, what);
+          std::string w(a.size(), 0);
+          for (auto& ch : w) ch = static_cast<char>(byte(rng));
+          sameAsScalar(lanes, a, b, p, what + " weighted", &w, factor.data());
           if (HasFailure()) return;
         }
       }
