@@ -166,6 +166,42 @@ void swapRows() {
   std::swap(od, nd);
 }
 
+// One row of the score recurrence for the residue code c, in place over
+// M, I and D (M and I of position k are read as the old row's before being
+// written, M(k - 1) is kept aside); the best end so far, raised by this
+// row's exits. The last
+// residue's row (LAST) ends with the exits past the sequence and needs only
+// its delete states.
+template <bool LAST>
+int32_t scoreRow(const S_PFPROF* prf, const int32_t* comb, int c, int32_t* M, int32_t* I, int32_t* D, int32_t best) {
+  const int CME = LAST ? C_ME0 : C_ME1, CIE = LAST ? C_IE0 : C_IE1, CDE = LAST ? C_DE0 : C_DE1;
+  const int32_t* ins = prf->insertAt(0);
+  int32_t i = I[0] + ins[c];
+  int32_t oldM = M[0];
+  best = mx(best, i + comb[CIE]);
+  if (!LAST) {
+    M[0] = mx(comb[C_B1M], i + ins[pf::IM]);
+    I[0] = mx(comb[C_B1I], i + ins[pf::II]);
+  }
+  D[0] = mx(comb[C_B1D], i + ins[pf::ID]);
+  for (int k = 1; k <= prf->length; k++) {
+    ins = prf->insertAt(k);
+    const int32_t* mat = prf->matchAt(k);
+    const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
+    i = I[k] + ins[c];
+    int32_t d = D[k - 1] + mat[pf::D];
+    int32_t m = oldM + mat[c];
+    oldM = M[k];
+    best = mx(best, mx(m + e[CME], mx(i + e[CIE], d + e[CDE])));
+    if (!LAST) {
+      M[k] = mx(mx(e[C_B1M], i + ins[pf::IM]), mx(d + ins[pf::DM], m + ins[pf::MM]));
+      I[k] = mx(mx(e[C_B1I], i + ins[pf::II]), mx(d + ins[pf::DI], m + ins[pf::MI]));
+    }
+    D[k] = mx(mx(e[C_B1D], i + ins[pf::ID]), mx(d + ins[pf::DD], m + ins[pf::MD]));
+  }
+  return best;
+}
+
 }  // namespace pfalign
 
 void pfcomb(const S_PFPROF* prf, int32_t* comb) {
@@ -198,51 +234,12 @@ int xali1_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int 
     D[k] = mx(e[C_B0D], d + ins[pf::DD]);
   }
   int32_t best = kImpossible;
-  // Rows 1 .. n - 1 update M, I, D in place: M and I of position k are
-  // read as the old row's before being written, M(k - 1) is kept aside.
   for (int r = 1; r < n; r++) {
-    const int c = seq[r];
-    const int32_t* ins = prf->insertAt(0);
-    int32_t i = I[0] + ins[c];
-    int32_t oldM = M[0];
-    best = mx(best, i + comb[C_IE1]);
-    M[0] = mx(comb[C_B1M], i + ins[pf::IM]);
-    I[0] = mx(comb[C_B1I], i + ins[pf::II]);
-    D[0] = mx(comb[C_B1D], i + ins[pf::ID]);
-    for (int k = 1; k <= L; k++) {
-      ins = prf->insertAt(k);
-      const int32_t* mat = prf->matchAt(k);
-      const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
-      i = I[k] + ins[c];
-      int32_t d = D[k - 1] + mat[pf::D];
-      int32_t m = oldM + mat[c];
-      oldM = M[k];
-      best = mx(best, mx(m + e[C_ME1], mx(i + e[C_IE1], d + e[C_DE1])));
-      M[k] = mx(mx(e[C_B1M], i + ins[pf::IM]), mx(d + ins[pf::DM], m + ins[pf::MM]));
-      I[k] = mx(mx(e[C_B1I], i + ins[pf::II]), mx(d + ins[pf::DI], m + ins[pf::MI]));
-      D[k] = mx(mx(e[C_B1D], i + ins[pf::ID]), mx(d + ins[pf::DD], m + ins[pf::MD]));
-    }
+    best = scoreRow<false>(prf, comb, seq[r], M, I, D, best);
     if (!unique && best >= cutoff) return best;
   }
   // The last residue: only the delete row and the end exits.
-  const int c = seq[n];
-  const int32_t* ins = prf->insertAt(0);
-  int32_t i = I[0] + ins[c];
-  int32_t oldM = M[0];
-  best = mx(best, i + comb[C_IE0]);
-  D[0] = mx(comb[C_B1D], i + ins[pf::ID]);
-  for (int k = 1; k <= L; k++) {
-    ins = prf->insertAt(k);
-    const int32_t* mat = prf->matchAt(k);
-    const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
-    i = I[k] + ins[c];
-    int32_t d = D[k - 1] + mat[pf::D];
-    int32_t m = oldM + mat[c];
-    oldM = M[k];
-    best = mx(best, mx(m + e[C_ME0], mx(i + e[C_IE0], d + e[C_DE0])));
-    D[k] = mx(mx(e[C_B1D], i + ins[pf::ID]), mx(d + ins[pf::DD], m + ins[pf::MD]));
-  }
-  return best;
+  return scoreRow<true>(prf, comb, seq[n], M, I, D, best);
 }
 
 void xalip_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, S_PFALI* ali, int* nali,
