@@ -32,11 +32,11 @@ void check() {
   int at = 0;
   for (int k = 0; k < b->count; k++) {
     if (at >= b->records) abort();
-    const S_VEBR* h = b->ve + at;
-    if (h->kind != '_' || h->length < 2 || at + h->length > b->records) abort();
+    const S_VE* h = b->ve + at;
+    if (h->code != '_' || h->length < 2 || at + h->length > b->records) abort();
     for (int i = 1; i < h->length - 1; i++)
-      if (!h[i].kind) abort();
-    if (h[h->length - 1].kind != 0) abort();
+      if (!h[i].code) abort();
+    if (h[h->length - 1].code != 0) abort();
     if (!std::memchr(b->mlna[k], 0, VEBA_NAME) || !std::memchr(b->nalr[k], 0, VEBA_DESCRIPTION)) abort();
     at += h->length;
   }

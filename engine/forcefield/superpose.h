@@ -9,6 +9,8 @@
 #ifndef VKB_ENGINE_FORCEFIELD_SUPERPOSE_H
 #define VKB_ENGINE_FORCEFIELD_SUPERPOSE_H
 
+#include "engine/objects/vetrace.h"
+
 // Fits second onto first (n pointers to x, y, z each; weights null: all
 // 1). *deviation gets the weighted mean square deviation (not its root).
 // 1, or 0 after [3675]-[3678] or a failed or interrupted eigen solver.
@@ -24,19 +26,15 @@ int calc_super_sqdev(double* sqdev, double** first, double** second, int n, cons
 // Replaces the rigid motion in rows 0-2 of rm by its inverse.
 void invert_rm_34(double* rm);
 
-// One residue position of an aligned chain (superve.cpp): a run of len > 1
-// records forms one position, represented by its first and last records.
-struct S_SUPVE {
-  int residue;  // residue number, printed only
-  float x, y, z;
-  short len;
-};
+// Chains of aligned positions are trace entries (engine/objects/vetrace.h):
+// an entry whose step L is above 1 starts a run of L entries that forms one
+// position, represented by its first and last entries.
 // Fits chain q onto chain p (positions 0..n; the end positions weigh one
 // half); rm null asks for the deviation only. 1, or 0 after [1131]-[1133]
 // or a failed eigen solver.
-int superVe(const S_SUPVE* p, const S_SUPVE* q, int n, double* rm, double* deviation);
+int superVe(const S_VE* p, const S_VE* q, int n, double* rm, double* deviation);
 // The mean square difference of the distances within the two chains, no
 // fit; a run below position n falls back to the fit without matrix.
-int superVeDistances(const S_SUPVE* p, const S_SUPVE* q, int n, double* deviation);
+int superVeDistances(const S_VE* p, const S_VE* q, int n, double* deviation);
 
 #endif

@@ -13,26 +13,28 @@ namespace {
 
 // The first and last record of one position.
 struct VePos {
-  const S_SUPVE* first;
-  const S_SUPVE* last;
+  const S_VE* first;
+  const S_VE* last;
 };
 
 // The position starting at record *at; *at moves past its run.
-VePos vePosition(const S_SUPVE* chain, int* at) {
-  const S_SUPVE* r = chain + *at;
-  int len = r->len > 1 ? r->len : 1;
-  *at += len;
-  return {r, r + len - 1};
+VePos vePosition(const S_VE* chain, int* at) {
+  // A walk follows every step as it is: 0 stays on the entry and a negative
+  // one goes back (the merging of solutions jumps back onto another
+  // diagonal); only a step above 1 makes a run.
+  const S_VE* r = chain + *at;
+  *at += r->step;
+  return {r, r->step > 1 ? r + r->step - 1 : r};
 }
 
-void veAdd(float u[3][3], const S_SUPVE* p, const S_SUPVE* q, const float c1[3], const float c2[3], float w) {
-  float x[3] = {p->x - c1[0], p->y - c1[1], p->z - c1[2]};
-  float y[3] = {q->x - c2[0], q->y - c2[1], q->z - c2[2]};
+void veAdd(float u[3][3], const S_VE* p, const S_VE* q, const float c1[3], const float c2[3], float w) {
+  float x[3] = {p->p[0] - c1[0], p->p[1] - c1[1], p->p[2] - c1[2]};
+  float y[3] = {q->p[0] - c2[0], q->p[1] - c2[1], q->p[2] - c2[2]};
   for (int r = 0; r < 3; r++)
     for (int c = 0; c < 3; c++) u[r][c] += w * x[c] * y[r];
 }
 
-float veSquare(const S_SUPVE* r) { return r->x * r->x + r->y * r->y + r->z * r->z; }
+float veSquare(const S_VE* r) { return r->p[0] * r->p[0] + r->p[1] * r->p[1] + r->p[2] * r->p[2]; }
 
 double veDet(const float u[3][3]) {
   return u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) - u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
@@ -58,11 +60,11 @@ int veFinish(double* deviation, bool bug) {
 
 }  // namespace
 
-int superVe(const S_SUPVE* p, const S_SUPVE* q, int n, double* rm, double* deviation) {
+int superVe(const S_VE* p, const S_VE* q, int n, double* rm, double* deviation) {
   if (n < 2 || (rm && n == 2)) return wrer("[1131] number of superposition points (%d) too small", n + 1);
   *deviation = 0;
   bool bug = settingOn("l_bug");
-  if (bug) wrou("%%%% %3d:%3d %5d:%5d", p[0].len, q[0].len, p[0].residue, q[0].residue);
+  if (bug) wrou("%%%% %3d:%3d %5d:%5d", p[0].step, q[0].step, veResidueNumber(p), veResidueNumber(q));
   // Centres: inner positions by the midpoints of their runs, the ends by
   // half their points.
   float c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
@@ -74,17 +76,17 @@ int superVe(const S_SUPVE* p, const S_SUPVE* q, int n, double* rm, double* devia
       pn = a, qn = b;
       break;
     }
-    c1[0] += (a.first->x + a.last->x) / 2, c1[1] += (a.first->y + a.last->y) / 2, c1[2] += (a.first->z + a.last->z) / 2;
-    c2[0] += (b.first->x + b.last->x) / 2, c2[1] += (b.first->y + b.last->y) / 2, c2[2] += (b.first->z + b.last->z) / 2;
-    if (bug && (a.first->len > 1 || b.first->len > 1))
-      wrou(" %% %3d:%3d %d,%d:%d,%d", a.first->len, b.first->len, a.first->residue, a.last->residue, b.first->residue,
-           b.last->residue);
+    c1[0] += (a.first->p[0] + a.last->p[0]) / 2, c1[1] += (a.first->p[1] + a.last->p[1]) / 2, c1[2] += (a.first->p[2] + a.last->p[2]) / 2;
+    c2[0] += (b.first->p[0] + b.last->p[0]) / 2, c2[1] += (b.first->p[1] + b.last->p[1]) / 2, c2[2] += (b.first->p[2] + b.last->p[2]) / 2;
+    if (bug && (a.first->step > 1 || b.first->step > 1))
+      wrou(" %% %3d:%3d %d,%d:%d,%d", a.first->step, b.first->step, veResidueNumber(a.first),
+           veResidueNumber(a.last), veResidueNumber(b.first), veResidueNumber(b.last));
   }
-  if (bug) wrou(" %% %5d:%5d", pn.first->residue, qn.first->residue);
-  c1[0] += (pn.first->x + p0.first->x) / 2, c1[1] += (pn.first->y + p0.first->y) / 2;
-  c1[2] += (pn.first->z + p0.first->z) / 2;
-  c2[0] += (qn.first->x + q0.first->x) / 2, c2[1] += (qn.first->y + q0.first->y) / 2;
-  c2[2] += (qn.first->z + q0.first->z) / 2;
+  if (bug) wrou(" %% %5d:%5d", veResidueNumber(pn.first), veResidueNumber(qn.first));
+  c1[0] += (pn.first->p[0] + p0.first->p[0]) / 2, c1[1] += (pn.first->p[1] + p0.first->p[1]) / 2;
+  c1[2] += (pn.first->p[2] + p0.first->p[2]) / 2;
+  c2[0] += (qn.first->p[0] + q0.first->p[0]) / 2, c2[1] += (qn.first->p[1] + q0.first->p[1]) / 2;
+  c2[2] += (qn.first->p[2] + q0.first->p[2]) / 2;
   for (int k = 0; k < 3; k++) c1[k] /= n, c2[k] /= n;
   // Correlation and second moment with the same weights.
   float u[3][3] = {};
@@ -148,15 +150,15 @@ int superVe(const S_SUPVE* p, const S_SUPVE* q, int n, double* rm, double* devia
   return veFinish(deviation, bug);
 }
 
-int superVeDistances(const S_SUPVE* p, const S_SUPVE* q, int n, double* deviation) {
+int superVeDistances(const S_VE* p, const S_VE* q, int n, double* deviation) {
   if (n < 2) return wrer("[1131] number of superposition points (%d) too small", n + 1);
   for (int i = 0; i < n; i++)
-    if (p[i].len != 1 || q[i].len != 1) return superVe(p, q, n, nullptr, deviation);
+    if (p[i].step != 1 || q[i].step != 1) return superVe(p, q, n, nullptr, deviation);
   double sum = 0;
   for (int i = 0; i <= n; i++)
     for (int k = i + 1; k <= n; k++) {
-      double dp[3] = {p[i].x - p[k].x, p[i].y - p[k].y, p[i].z - p[k].z};
-      double dq[3] = {q[i].x - q[k].x, q[i].y - q[k].y, q[i].z - q[k].z};
+      double dp[3] = {p[i].p[0] - p[k].p[0], p[i].p[1] - p[k].p[1], p[i].p[2] - p[k].p[2]};
+      double dq[3] = {q[i].p[0] - q[k].p[0], q[i].p[1] - q[k].p[1], q[i].p[2] - q[k].p[2]};
       double a = dp[0] * dp[0] + dp[1] * dp[1] + dp[2] * dp[2];
       double b = dq[0] * dq[0] + dq[1] * dq[1] + dq[2] * dq[2];
       sum += a + b - 2 * std::sqrt(a * b);

@@ -124,33 +124,35 @@ void setNames(S_VEBA* b, int k, const char* line, size_t start) {
 
 // Reads one representation from line into the records at r (its string
 // found at start, n elements); false when a number cannot be read.
-bool readRepresentation(S_VEBR* r, const char* line, size_t start, size_t n, int lineNumber) {
-  std::memset(r, 0, sizeof(S_VEBR) * (n + 2));
-  r[0].kind = '_';
-  for (size_t i = 0; i < n; i++) r[1 + i].kind = line[start + i];
+bool readRepresentation(S_VE* r, const char* line, size_t start, size_t n, int lineNumber) {
+  std::memset(r, 0, sizeof(S_VE) * (n + 2));
+  r[0].code = '_';
+  for (size_t i = 0; i < n; i++) r[1 + i].code = line[start + i];
   const char* p = line + start + n;
   int mode = 0, first = 0;
   if (!nextInt(&p, &mode) || !nextInt(&p, &first)) return false;
   long long residue = static_cast<long long>(first) - 1;
-  r[0].residue = static_cast<int32_t>(residue);
+  r[0].number = static_cast<intptr_t>(residue);
   if (mode == 0) r[0].ins = glued(&p);
   for (size_t i = 1; i <= n; i++) {
     if (!nextShort(&p, &r[i].length)) return false;
     if (mode == 0) {
-      if (!nextInt(&p, &r[i].residue)) return false;
+      int number = 0;
+      if (!nextInt(&p, &number)) return false;
+      r[i].number = number;
       r[i].ins = glued(&p);
     } else {
       residue += r[i].length;
       if (residue < INT_MIN || residue > INT_MAX) return false;
-      r[i].residue = static_cast<int32_t>(residue);
+      r[i].number = static_cast<intptr_t>(residue);
     }
   }
-  if (!nextShort(&p, &r[0].flag)) return false;
-  if (r[0].flag < 0) {
-    for (size_t i = 0; i <= n; i++) r[i].flag = 1;
+  if (!nextShort(&p, &r[0].step)) return false;
+  if (r[0].step < 0) {
+    for (size_t i = 0; i <= n; i++) r[i].step = 1;
   } else {
     for (size_t i = 1; i <= n; i++)
-      if (!nextShort(&p, &r[i].flag)) return false;
+      if (!nextShort(&p, &r[i].step)) return false;
   }
   for (size_t i = 0; i <= n; i++)
     for (float& c : r[i].p)
@@ -160,7 +162,7 @@ bool readRepresentation(S_VEBR* r, const char* line, size_t start, size_t n, int
   r[0].length = static_cast<int16_t>(n + 2);
   if (settingOn("l_bug"))
     for (size_t i = 0; i <= n; i++)
-      wrou(" %c %d %.2f %.2f %.2f\n", r[i].kind, r[i].length, r[i].p[0], r[i].p[1], r[i].p[2]);
+      wrou(" %c %d %.2f %.2f %.2f\n", r[i].code, r[i].length, r[i].p[0], r[i].p[1], r[i].p[2]);
   return true;
 }
 
@@ -179,8 +181,8 @@ void emptyBank(S_VEBA* b) {
 // Sizes the bank for count representations of records records, reusing
 // its arrays; false after the allocation message (the bank is then empty).
 bool sizeBank(S_VEBA* b, int count, long long records) {
-  void* ve = vkRenew(b->ve, sizeof(S_VEBR), records, "sh->veba->ve", "S_VE", __FILE__, __LINE__);
-  if (ve) b->ve = static_cast<S_VEBR*>(ve);
+  void* ve = vkRenew(b->ve, sizeof(S_VE), records, "sh->veba->ve", "S_VE", __FILE__, __LINE__);
+  if (ve) b->ve = static_cast<S_VE*>(ve);
   void* na = ve ? vkRenew(b->mlna, VEBA_NAME, count, "sh->veba->mlna", "char", __FILE__, __LINE__) : nullptr;
   if (na) b->mlna = static_cast<char(*)[VEBA_NAME]>(na);
   void* de = na ? vkRenew(b->nalr, VEBA_DESCRIPTION, count, "sh->veba->nalr", "char", __FILE__, __LINE__)

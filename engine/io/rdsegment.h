@@ -4,27 +4,18 @@
 #ifndef VKB_ENGINE_IO_RDSEGMENT_H
 #define VKB_ENGINE_IO_RDSEGMENT_H
 
-#include <cstdint>
-
-// One record of the bank. A representation is a header (kind '_',
-// residue the first residue number minus 1, length its record count with
-// header and end record), one record per element (residue the element's
-// last residue, length its residues) and an end record of kind 0.
-struct S_VEBR {
-  int32_t residue;
-  float p[3];
-  int16_t flag;    // per-record value of the file; 1 in all when the header's is negative
-  int16_t length;
-  char ins;        // insertion code, 0 for none
-  char kind;       // 'E', 'H', '_'; 0 ends a representation
-};
+#include "engine/objects/vetrace.h"
 
 enum { VEBA_NAME = 96, VEBA_DESCRIPTION = 48 };
 
 struct S_VEBA {
   int count;                          // representations
   int records;                        // records of ve
-  S_VEBR* ve;                         // all representations one after another
+  // All representations one after another. A representation is a header
+  // (code '_', number the first residue number minus 1, length its entry
+  // count with header and end entry), one entry per element (number the
+  // element's last residue, length its residues) and an end entry of code 0.
+  S_VE* ve;
   char (*mlna)[VEBA_NAME];            // per representation its name
   char (*nalr)[VEBA_DESCRIPTION];     // per representation its description
 };

@@ -8,6 +8,8 @@
 #include <cstddef>  // for size_t
 #include <cstdint>  // for the fixed-width fields
 
+#include "engine/objects/vetrace.h"  // S_VE
+
 struct S_OB_;
 struct S_ML_;
 struct S_RE_;
@@ -149,20 +151,6 @@ inline void setSitePoints(S_SWFT* s, int n) {
 // records and the display command store SITE_OFFSET_ANEW there.
 const float SITE_OFFSET_UNSET = 3.0625411e38f;
 const float SITE_OFFSET_ANEW = 3.2326822e38f;
-
-// One element of a molecule's segment array: a secondary-structure
-// segment, the residue that ends it, its end point, its length in residues
-// and its class 'H', 'E' or '_'. Element 0 is the molecule's first residue
-// (class '_', length the number of elements plus one); an element whose
-// code is 0 ends the array. zero is residues from the previous element as
-// the segment files count them, 0 as the segment builder leaves it.
-struct S_VE {
-  S_RE_* re;
-  float p[3];
-  int16_t zero;
-  int16_t length;
-  char code;
-};
 
 struct S_OB_ {
   S_ML_* firstMol;

@@ -205,7 +205,7 @@ std::string segmentLine(const S_OB* ob, const S_ML* ml) {
   bool consecutive = blank(first->ins);
   int previous = first->number - 1;
   for (int i = 1; i < n && consecutive; i++) {
-    int expected = previous + e[i].zero;
+    int expected = previous + e[i].step;
     if (!e[i].re || !blank(e[i].re->ins) || e[i].re->number != expected) consecutive = false;
     previous = expected;
   }
@@ -215,10 +215,10 @@ std::string segmentLine(const S_OB* ob, const S_ML* ml) {
   if (!consecutive) line += insertion(first);
   for (int i = 1; i < n; i++) {
     if (consecutive) {
-      snprintf(buf, sizeof buf, " %d", e[i].zero);
+      snprintf(buf, sizeof buf, " %d", e[i].step);
       line += buf;
     } else {
-      snprintf(buf, sizeof buf, " %d %d", e[i].zero, e[i].re ? e[i].re->number : 0);
+      snprintf(buf, sizeof buf, " %d %d", e[i].step, e[i].re ? e[i].re->number : 0);
       line += buf;
       if (e[i].re) line += insertion(e[i].re);
     }

@@ -526,18 +526,23 @@ TEST_F(SuperposeTest, EmbeddingOfTheUnitSquare) {
 
 // ---- aligned chains ----
 
-std::vector<S_SUPVE> chain(const Points& p) {
-  std::vector<S_SUPVE> c;
+std::vector<S_VE> chain(const Points& p) {
+  std::vector<S_VE> c;
   int r = 1;
-  for (const auto& a : p)
-    c.push_back({r++, static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]), 1});
+  for (const auto& a : p) {
+    S_VE e{};
+    e.number = r++;
+    e.p[0] = static_cast<float>(a[0]), e.p[1] = static_cast<float>(a[1]), e.p[2] = static_cast<float>(a[2]);
+    e.step = 1;
+    c.push_back(e);
+  }
   return c;
 }
 
 TEST_F(SuperposeTest, ChainsFitAsTrapezoidalWeights) {
   Points moved = rotated(kTetra, 0.6, {0, 1, 1}, {1, -1, 2});
   moved[2][0] += 0.1;
-  std::vector<S_SUPVE> p = chain(moved), q = chain(kTetra);
+  std::vector<S_VE> p = chain(moved), q = chain(kTetra);
   int n = static_cast<int>(p.size()) - 1;
   double rm[16], dev = -1;
   ASSERT_EQ(superVe(p.data(), q.data(), n, rm, &dev), 1);
@@ -559,18 +564,18 @@ TEST_F(SuperposeTest, ChainsFitAsTrapezoidalWeights) {
 }
 
 TEST_F(SuperposeTest, ChainDistanceDifferences) {
-  std::vector<S_SUPVE> q = chain(kTetra), p = chain(rotated(kTetra, 1.3, {1, 0, 0}, {3, 3, 3}));
+  std::vector<S_VE> q = chain(kTetra), p = chain(rotated(kTetra, 1.3, {1, 0, 0}, {3, 3, 3}));
   int n = static_cast<int>(q.size()) - 1;
   double dev = -1;
   ASSERT_EQ(superVeDistances(p.data(), q.data(), n, &dev), 1);
   EXPECT_EQ(dev, 0);
-  p[2].x += 1;
+  p[2].p[0] += 1;
   ASSERT_EQ(superVeDistances(p.data(), q.data(), n, &dev), 1);
   EXPECT_GT(dev, 0.01);
   // A run switches to the fit: its deviation, not the distance form's.
   double fitted = -1;
-  p[1].len = 2;
-  q[1].len = 2;
+  p[1].step = 2;
+  q[1].step = 2;
   ASSERT_EQ(superVeDistances(p.data(), q.data(), n - 1, &dev), 1);
   ASSERT_EQ(superVe(p.data(), q.data(), n - 1, nullptr, &fitted), 1);
   EXPECT_EQ(dev, fitted);

@@ -29,11 +29,11 @@ std::vector<std::string> records() {
   std::vector<std::string> v;
   if (!sh->veba) return v;
   for (int i = 0; i < sh->veba->records; i++) {
-    const S_VEBR& r = sh->veba->ve[i];
+    const S_VE& r = sh->veba->ve[i];
     char b[128];
     std::string ins(r.ins ? 1 : 0, r.ins);
-    std::snprintf(b, sizeof b, "%c %d%s %d %d %g,%g,%g", r.kind ? r.kind : '0', r.residue, ins.c_str(), r.length,
-                  r.flag, r.p[0], r.p[1], r.p[2]);
+    std::snprintf(b, sizeof b, "%c %d%s %d %d %g,%g,%g", r.code ? r.code : '0', static_cast<int>(r.number), ins.c_str(), r.length,
+                  r.step, r.p[0], r.p[1], r.p[2]);
     v.push_back(b);
   }
   return v;
@@ -87,9 +87,9 @@ TEST_F(ReaderTest, SegmentNamesCountAndExtraData) {
   // the 47 characters before, which fill the slot.
   EXPECT_EQ(std::string(sh->veba->nalr[2]), std::string(47, 'y'));
   EXPECT_EQ(sh->veba->records, 9);
-  EXPECT_EQ(sh->veba->ve[3].kind, '_');
-  EXPECT_EQ(sh->veba->ve[4].kind, 'H');
-  EXPECT_EQ(sh->veba->ve[4].residue, 7);
+  EXPECT_EQ(sh->veba->ve[3].code, '_');
+  EXPECT_EQ(sh->veba->ve[4].code, 'H');
+  EXPECT_EQ(sh->veba->ve[4].number, 7);
 
   // Names are cut to 95 characters, descriptions to 47.
   std::string wide = longName + " " + std::string(47, 'w') + "E 1 1 2 0 0 1 2 3 4 5 6\n" +
