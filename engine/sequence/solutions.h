@@ -105,6 +105,15 @@ const char* report1sv(int index, const S_ML_* mol1, const char* name2, const cha
 // their entry 0), or null when k lies beyond the bank's entries.
 const S_VE* bankTrace(const S_VEBA* bank, int k);
 
+// Moves every atom of ob by the transformation rm (16 doubles, rotation in
+// rows 0-2, translation in 3, 7, 11) with ob as the current object (its
+// internal coordinates built first when it has none), refreshes its
+// internal variables, makes the previous object current again and redraws
+// while the graphics window is open. floatFirst rounds each coordinate to
+// single precision before. 1, or 0 after a reported failure.
+struct S_OB_;
+int moveObjectBy(S_OB_* ob, const double* rm, bool floatFirst);
+
 // The listing pager: after line number (1-based) with remaining lines still
 // to come, when l_bufferedOutput is on, the shell reads a terminal and
 // number is a multiple of every, shows "%d more>" and waits for a key.
