@@ -67,8 +67,7 @@ std::vector<std::string> listed(const std::string& printed) {
   return out;
 }
 
-// A pseudo-terminal of the given size for the shell's output channel; what
-// it received comes back without the carriage returns of its line ends.
+// A pseudo-terminal of the given size for the shell's output channel.
 struct Terminal {
   int master = -1;
   FILE* fp = nullptr;
@@ -85,6 +84,7 @@ struct Terminal {
     fcntl(master, F_SETFL, O_NONBLOCK);
     return fp != nullptr;
   }
+  // What arrived; line ends come back as "\n", lone carriage returns stay.
   std::string take() {
     std::string text;
     if (fp) std::fflush(fp);
@@ -92,14 +92,14 @@ struct Terminal {
     for (int idle = 0; idle < 20;) {
       ssize_t n = read(master, buffer, sizeof buffer);
       if (n > 0) {
-        for (ssize_t i = 0; i < n; i++)
-          if (buffer[i] != '\r') text += buffer[i];
+        text.append(buffer, static_cast<size_t>(n));
         idle = 0;
       } else {
         usleep(2000);
         idle++;
       }
     }
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
     return text;
   }
   ~Terminal() {
@@ -356,6 +356,50 @@ TEST_F(FindSegmentTest, SoutKeepsEveryLineWhenTheListingStops) {
   EXPECT_NE(text.find(std::to_string(all.size() - 5) + " more>"), std::string::npos) << text;
   ASSERT_LE(list.size(), all.size());
   for (size_t i = 0; i < list.size(); i++) EXPECT_EQ(asSout({list[i]})[0], all[i]);
+}
+
+TEST_F(FindSegmentTest, ProgressLineWithTheBankOnATerminal) {
+  const std::string bank = bankLine("p1", "beta chain", molecule("h1", "b")) +
+                           bankLine("p2", "alpha chain", molecule("h1", "a")) +
+                           bankLine("p3", "alpha again", molecule("h1", "a"));
+  testshell::writeFile(home + "/three.seg", bank);
+  run("read segment \"three.seg\"\n");
+  ASSERT_EQ(sh->veba ? sh->veba->count : 0, 3) << reported;
+  Terminal term;
+  ASSERT_TRUE(term.open(100, 150));
+  setLogical("l_info", 1);
+  sh->isTerminal = 1;
+  FILE* saved = sh->fpou;
+  sh->fpou = term.fp;
+  ASSERT_EQ(findDirect("a_h1.a"), 1) << reported;
+  const std::string text = term.take();
+  sh->fpou = saved;
+  // After each protein the best solution so far with its protein's
+  // description, then the line cleared with the header's and the
+  // description's width of blanks.
+  for (const char* percent : {"\r33% > ", "\r66% > ", "\r100% > "})
+    EXPECT_NE(text.find(percent), std::string::npos) << percent << "\n" << text;
+  const size_t last = text.find("\r100% > ");
+  ASSERT_NE(last, std::string::npos);
+  const std::string line = text.substr(last + 1, text.find('\r', last + 1) - last - 1);
+  EXPECT_EQ(line.substr(line.size() - 31), std::string("alpha chain") + std::string(20, ' ')) << line;
+  const std::string cleared = "\r        " + std::string(sizeof kHeader - 1 + 31, ' ') + "\r";
+  EXPECT_NE(text.find(cleared + "   1> "), std::string::npos) << text;
+}
+
+TEST_F(FindSegmentTest, FullStoreEndsTheSearchAndTheListingFollows) {
+  // Copies of chain a, each giving several solutions with a loose rmsd.
+  const std::string line = bankLine("p", "alpha", molecule("h1", "a"));
+  std::string bank;
+  for (int i = 0; i < 1100; i++) bank += line;
+  testshell::writeFile(home + "/many.seg", bank);
+  run("read segment \"many.seg\"\n");
+  ASSERT_EQ(sh->veba ? sh->veba->count : 0, 1100) << reported;
+  setInteger("mnSolutions", 4);
+  run("find segment a_h1.a 50.0 20 1\n");
+  EXPECT_NE(reported.find("[1243] too many solutions. Tighten restrictions       "), std::string::npos) << reported;
+  EXPECT_EQ(listed(printed).size(), 4u) << printed;
+  EXPECT_EQ(lines(sOut()).size(), 4u);
 }
 
 }  // namespace findsegment_test
