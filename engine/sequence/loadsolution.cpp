@@ -5,6 +5,7 @@
 // walk.
 #include "engine/sequence/loadsolution.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -243,12 +244,15 @@ int loadSolution(int index, S_ML* mol1, S_ML* mol2) {
   S_VESV& head = st->sv[index];
   // A failed fit leaves the second object where it is and keeps the
   // head's rmsd.
-  double rm[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double rm[16];
   double deviation = 0;
-  if (superVe(trace1 + head.start1, trace2 + head.start2, walk, rm, &deviation))
+  if (superVe(trace1 + head.start1, trace2 + head.start2, walk, rm, &deviation)) {
     head.rmsd = static_cast<float>(std::sqrt(deviation));
-  else
+  } else {
     wrou("5;\n");
+    std::copy(identity, identity + 16, rm);
+  }
   markWalk(trace1 + head.start1, walk, slot1);
   markWalk(trace2 + head.start2, walk, slot2);
   resetSteps(trace1), resetSteps(trace2);
