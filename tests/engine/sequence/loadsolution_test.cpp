@@ -356,6 +356,15 @@ TEST_F(LoadSolutionTest, MoleculesEditedAfterTheComparison) {
   }
 }
 
+TEST_F(LoadSolutionTest, EntriesOutOfOrderAreSoughtAgainFromTheHead) {
+  for (S_ML* ml : {ml1, ml2}) std::swap(ml->segments[5].re, ml->segments[6].re);
+  put(4, 4, 20);
+  run("load solution\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, ".:");
+  EXPECT_EQ(ml1->segments[5].p[0], static_cast<float>(labelOf(ml1, 6)->x));
+}
+
 TEST_F(LoadSolutionTest, GivenMoleculesNeedNoMemory) {
   st->ml1 = st->ml2 = nullptr;
   put(4, 4, 20);
