@@ -209,7 +209,7 @@ struct Scan {
   const Args& a;
   const Pair& pr;
   float thsc;
-  int lastStart = 1 << 30, lastEnd = -1;  // the match printed last, in first-trace positions
+  int lastStart = 1 << 30, lastEnd = -1;  // the match printed last, in positions along its diagonal
 };
 
 float squaredDistance(const float* u, const float* v) {
@@ -282,11 +282,10 @@ void scanDiagonal(Scan& s, int d) {
       sum = next, summed += m, residues += e1[p].length, last = p;
     }
     if (residues < s.a.minResidues) continue;
-    const int start = o1 + q, end = o1 + last;
-    if (!(end > s.lastEnd || start < s.lastStart)) continue;
+    if (!(last > s.lastEnd || q < s.lastStart)) continue;
     const double v = sum / summed + s.thsc;
     printMatch(s, o1 + 1 + q, o2 + 1 + q, o1 + 1 + last, o2 + 1 + last, residues, v > 0 ? std::sqrt(v) : 0);
-    s.lastStart = start, s.lastEnd = end;
+    s.lastStart = q, s.lastEnd = last;
   }
 }
 
