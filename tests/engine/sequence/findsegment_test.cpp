@@ -2,8 +2,10 @@
 // objects h1 and h2 with their segment traces: the listing under the
 // header and s_out, the move of the second object with the trace points
 // of all its molecules, a bank of three proteins written in the segment
-// file format, the fast scan's found lines, the errors, the wide layout on
-// a terminal and s_out when the listing is stopped at the pager.
+// file format, the fast scan's found lines and its score on synthetic
+// traces, the runs kept per diagonal, the errors, the full store, and on a
+// pseudo-terminal the wide layout, the progress line and s_out when the
+// listing is stopped at the pager.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -170,6 +172,27 @@ std::string bankLine(const std::string& name, const std::string& description, co
     numbers += point;
   }
   return head + codes + numbers + "\n";
+}
+
+// Replaces the trace of ml by entries at the points given (entry 0 first),
+// 10 residues each with the codes given, entry i naming residue 10 i
+// (entry 0 the first residue), and the end entry.
+void syntheticTrace(S_ML* ml, const std::vector<std::vector<float>>& points, const std::string& codes) {
+  const int n = static_cast<int>(codes.size());
+  S_VE* t = static_cast<S_VE*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(S_VE)));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(points.size(), codes.size() + 1);
+  for (int i = 0; i <= n; i++) {
+    for (int k = 0; k < 3; k++) t[i].p[k] = points[static_cast<size_t>(i)][static_cast<size_t>(k)];
+    t[i].length = 10;
+    t[i].code = i ? codes[static_cast<size_t>(i - 1)] : '_';
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      if (re->number == (i ? 10 * i : 1)) t[i].re = re;
+    ASSERT_NE(t[i].re, nullptr) << i;
+  }
+  t[0].length = static_cast<int16_t>(n + 2);
+  std::free(ml->segments);
+  ml->segments = t;
 }
 
 TEST_F(FindSegmentTest, TwoMoleculesListFillAndMove) {
@@ -400,6 +423,68 @@ TEST_F(FindSegmentTest, FullStoreEndsTheSearchAndTheListingFollows) {
   EXPECT_NE(reported.find("[1243] too many solutions. Tighten restrictions       "), std::string::npos) << reported;
   EXPECT_EQ(listed(printed).size(), 4u) << printed;
   EXPECT_EQ(lines(sOut()).size(), 4u);
+}
+
+TEST_F(FindSegmentTest, FastScanScoresSegmentVectorLengths) {
+  // Four helices 5 apart on a line; the bank copy has its last end point
+  // 1 further on, so the vectors ending there are 1 longer.
+  syntheticTrace(molecule("h1", "a"), {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {15, 0, 0}, {20, 0, 0}}, "HHHH");
+  S_ML* copy = molecule("h2", "a");
+  syntheticTrace(copy, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {15, 0, 0}, {21, 0, 0}}, "HHHH");
+  testshell::writeFile(home + "/q.seg", bankLine("q", "synthetic", copy));
+  run("read segment \"q.seg\"\n");
+  ASSERT_EQ(sh->veba ? sh->veba->count : 0, 1) << reported;
+  // thsc 16, K 3: the first three positions sum 1 + 2 + 3 scores of -16,
+  // the fourth three of (1)^2 - 16; sqrt(-141 / 9 + 16) = 0.577.
+  run("find segment a_h1.a heavy\n");
+  EXPECT_NE(printed.find(" found> 40 0.577 a_h1.a/1:40    \tq/1:40      \t 4 HHHH    \tsynthetic\n"),
+            std::string::npos)
+      << printed;
+  // Against the molecule itself the last position's scores are -16 too.
+  syntheticTrace(copy, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {15, 0, 0}, {20, 0, 0}}, "HHHH");
+  run("find segment a_h1.a a_h2.a heavy\n");
+  EXPECT_NE(printed.find(" found> 40 0.000 a_h1.a/1:40    \ta_h2.a/1:40    \t 4 HHHH    \t2hhb\n"),
+            std::string::npos)
+      << printed;
+  // A different kind at the third position breaks every run through it.
+  syntheticTrace(copy, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {15, 0, 0}, {20, 0, 0}}, "HHEH");
+  run("find segment a_h1.a a_h2.a 4.0 20 heavy\n");
+  EXPECT_NE(printed.find(" found> 20 0.000 a_h1.a/1:20    \ta_h2.a/1:20    \t 2 HH    \t2hhb\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find(" found> 40 "), std::string::npos) << printed;
+}
+
+TEST_F(FindSegmentTest, RunsOnADiagonalKeepTheLongest) {
+  // A regular helix of segment points: every shift along it is a rigid
+  // motion, so every run of equal kinds fits exactly.
+  std::vector<std::vector<float>> helix;
+  for (int i = 0; i <= 4; i++)
+    helix.push_back({8 * std::cos(1.7f * i), 8 * std::sin(1.7f * i), 4.5f * i});
+  syntheticTrace(molecule("h1", "a"), helix, "HHHH");
+  syntheticTrace(molecule("h2", "a"), helix, "HHHH");
+  run("find segment a_h1.a a_h2.a 4.0 20\n");
+  EXPECT_EQ(reported, "");
+  const std::vector<std::string> list = listed(printed);
+  ASSERT_FALSE(list.empty()) << printed;
+  // The run from the first entry grew to the whole diagonal, replacing its
+  // shorter records, and the runs inside it were dropped (the fit of
+  // single-precision points leaves a few thousandths).
+  EXPECT_EQ(list[0].substr(0, 13), "   1> 40 0.00") << list[0];
+  EXPECT_NE(list[0].find(" a_h1.a/1:40 "), std::string::npos) << list[0];
+  const S_VESTORE* st = solutionStore();
+  int whole = 0, shifted = 0;
+  for (int i = 0; i < st->count; i++) {
+    const S_VESV& v = st->sv[i];
+    // Below thNN = (3 x 20 - 1) / 2 = 29 residues nothing stays.
+    EXPECT_GE(v.count, 29) << i;
+    if (v.next) continue;
+    whole += v.start1 == 0 && v.start2 == 0 && v.length == 4;
+    shifted += v.length == 3 && ((v.start1 == 1 && v.start2 == 0) || (v.start1 == 0 && v.start2 == 1));
+    EXPECT_FALSE(v.start1 == v.start2 && v.length < 4) << i;
+  }
+  EXPECT_EQ(whole, 1);
+  EXPECT_EQ(shifted, 2);
 }
 
 }  // namespace findsegment_test
