@@ -250,6 +250,8 @@ TEST_F(FindSegmentTest, Errors) {
   } cases[] = {
       {"find segment\n",
        "[1238] Syntax:  find segment a_mol1 [a_mol2] [r_maxRMSD] [i_(minNumberOfAlignedResidues [i_accuracyParam]]"},
+      {"find segment a_h1.a a_h1.zz\n", "[1239] empty selection"},
+      {"find segment a_h1.a/1000:2000\n", "[1239] empty selection"},
       {"find segment a_h3.\n", "[1240] apply \"assign sstructure segment\"  to the 1st molecule"},
       {"find segment a_h1.a a_h3.\n", "[1241] apply  \"assign sstructure segment\"  to the 2nd mol."},
       {"find segment a_h1.a\n", "[1242] segment _bank_ is not loaded"},
@@ -485,6 +487,12 @@ TEST_F(FindSegmentTest, RunsOnADiagonalKeepTheLongest) {
   }
   EXPECT_EQ(whole, 1);
   EXPECT_EQ(shifted, 2);
+  // The distance comparison finds the same runs.
+  run("find segment a_h1.a a_h2.a 4.0 20 distance\n");
+  const std::vector<std::string> byDistance = listed(printed);
+  ASSERT_FALSE(byDistance.empty()) << printed;
+  EXPECT_EQ(byDistance[0].substr(0, 13), "   1> 40 0.00") << byDistance[0];
+  EXPECT_EQ(byDistance.size(), list.size()) << printed;
 }
 
 }  // namespace findsegment_test
