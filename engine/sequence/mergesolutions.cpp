@@ -36,14 +36,16 @@ const MergeKind kWindowMerge = {
     false,
     3,
     false,
-    {" Warning> [122] too many solutions, skipping...(  %.3f)\n", " Warning> [123] too many solutions, skipping...(j,%.3f)\n",
+    {" Warning> [122] too many solutions, skipping...(  %.3f)\n",
+     " Warning> [123] too many solutions, skipping...(j,%.3f)\n",
      " Warning> [124] too many solutions, skipping...(i,%.3f)\n"}};
 
 const MergeKind kSegmentMerge = {
     false,
     2,
     true,
-    {" Warning> [119] too many solutions, skipping...(  %.3f)\n", " Warning> [120] too many solutions, skipping...(j,%.3f)\n",
+    {" Warning> [119] too many solutions, skipping...(  %.3f)\n",
+     " Warning> [120] too many solutions, skipping...(j,%.3f)\n",
      " Warning> [121] too many solutions, skipping...(i,%.3f)\n"}};
 
 struct Merge {
@@ -51,7 +53,7 @@ struct Merge {
   S_VE* trace[2];
   MergeKind kind;
   int first;  // first simple solution
-  int simple; // simple solutions end here (N); composites follow
+  int simple;  // simple solutions end here (N); composites follow
   bool bug;
 };
 
@@ -228,7 +230,7 @@ int grow(Merge& m, int c, int s) {
     const S_VESV& f = st->sv[next];
     if (!cutFree(cut, f, 0) || !cutFree(cut, f, 1)) return 1;
     next = f.next;
-    if (!next) break;
+    if (next <= 0 || next >= VESV_STORE) break;
   }
   if (m.bug && (cut.start1 != simple.start1 || cut.start2 != simple.start2 || cut.length != simple.length))
     wrou(" MyNew> ijl=%d %d %d, new=%d %d %d\n", simple.start1, simple.start2, simple.length, cut.start1,

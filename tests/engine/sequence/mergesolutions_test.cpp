@@ -178,6 +178,16 @@ TEST_F(MergeTest, SameDiagonalOverlapGivesNothing) {
   expectStepsOne(t2);
 }
 
+// One array cannot carry two walks: a molecule compared with itself keeps
+// its simple solutions only.
+TEST_F(MergeTest, OneTraceForBothChainsMergesNothing) {
+  std::vector<S_VE> t = trace(chain(40));
+  store({{2, 2, 10}, {20, 20, 10}});
+  EXPECT_EQ(mergeSolutions(t.data(), t.data(), 0, false, false), 1);
+  EXPECT_EQ(st->count, 2);
+  expectStepsOne(t);
+}
+
 // A chain of 30 and its moved copy with four residues inserted after
 // residue 15 of one of them. The simple solutions overlap by one entry in
 // the chain without the insertion. A walk jumping from entry c takes the
