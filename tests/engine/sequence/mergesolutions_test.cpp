@@ -1,11 +1,13 @@
 // Tests of merging simple window solutions into composites on traces made
 // here from points: an irregular chain and its rigidly moved copy, with a
 // loop of four residues inserted into one of them where a crossover is
-// wanted. Disjoint pairs, same-diagonal overlaps, crossovers, cuts and
+// wanted. Disjoint pairs, same-diagonal overlaps, crossovers (their
+// margins, the range ends or every position with its skips), cuts and
 // duplicate fragment sets of the growing phase, the exhaustion margins,
 // segment weights and the interrupt; the walk steps are 1 after each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -223,6 +225,58 @@ TEST_F(MergeTest, InsertionIsBridgedAtTheCrossover) {
     ASSERT_EQ(r, 1);
     EXPECT_EQ(composites(2), c.composites) << c.insertionInFirst << c.segmentMerge;
     for (int i = 2; i < st->count; i++) EXPECT_LT(st->sv[i].rmsd, 0.2) << i;
+    expectStepsOne(t1);
+    expectStepsOne(t2);
+  }
+}
+
+// The same insertion with solutions overlapping by four entries: the
+// crossover range is 13 ... 17 and only 15 (or a skip past the loop) fits.
+// The window alignment tries the two ends only.
+TEST_F(MergeTest, WindowAlignmentTriesTheRangeEnds) {
+  std::vector<Point> p = chain(30);
+  std::vector<S_VE> t1 = trace(p), t2 = trace(inserted(moved(p), 15));
+  for (bool segmentMerge : {false, true}) {
+    resetSolutions();
+    st->th0 = 0.5f;
+    st->thsc = 0.25f;
+    st->knut = 0;
+    st->thNN = 10;
+    store({{0, 0, 17}, {13, 17, 17}});
+    int r = segmentMerge ? mergeSolutions(t1.data(), t2.data(), 0, false, false)
+                         : mergeSolutions2(t1.data(), t2.data());
+    ASSERT_EQ(r, 1);
+    std::vector<std::string> made = composites(2);
+    bool exact = std::find(made.begin(), made.end(), "0,0,15;15,19,15 n=30") != made.end();
+    EXPECT_EQ(exact, segmentMerge);
+    if (!segmentMerge) {
+      EXPECT_TRUE(made.empty());
+    }
+    expectStepsOne(t1);
+    expectStepsOne(t2);
+  }
+}
+
+// Four residues inserted after residue 2 of the first chain: the only
+// fitting crossovers lie 2 entries into the first solution, inside find
+// segment's margin of 2 but not the window alignment's 3.
+TEST_F(MergeTest, CrossoverMarginForAnInsertionInTheFirstChain) {
+  std::vector<Point> p = chain(30);
+  std::vector<S_VE> t1 = trace(inserted(p, 2)), t2 = trace(moved(p));
+  struct Case {
+    bool segmentMerge;
+    std::vector<std::string> composites;
+  } cases[] = {{false, {}}, {true, {"0,0,2;6,2,28 n=30", "0,0,2;7,3,27 n=29"}}};
+  for (const Case& c : cases) {
+    resetSolutions();
+    st->th0 = 0.5f;
+    st->thsc = 0.25f;
+    st->knut = 0;
+    store({{0, 0, 3}, {5, 1, 29}});
+    int r = c.segmentMerge ? mergeSolutions(t1.data(), t2.data(), 0, false, false)
+                           : mergeSolutions2(t1.data(), t2.data());
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(composites(2), c.composites) << c.segmentMerge;
     expectStepsOne(t1);
     expectStepsOne(t2);
   }
