@@ -495,4 +495,24 @@ TEST_F(FindSegmentTest, RunsOnADiagonalKeepTheLongest) {
   EXPECT_EQ(byDistance.size(), list.size()) << printed;
 }
 
+TEST_F(FindSegmentTest, InterruptStopsAfterTheFirstDiagonal) {
+  // The first diagonal pairs the query's first segment with the other's
+  // end: nothing is found before the search stops. The solution search
+  // still lists (an empty s_out); the fast scan leaves s_out alone.
+  struct {
+    const char* args;
+    const char* sOut;
+  } cases[] = {{"a_h1.a a_h2.a", ""}, {"a_h1.a a_h2.a heavy", "before"}};
+  for (const auto& c : cases) {
+    setString("s_out", "before");
+    sh->interruptRequest = 1;
+    EXPECT_EQ(findDirect(c.args), 1) << c.args << reported;
+    EXPECT_EQ(sh->interruptRequest, 0) << c.args;
+    const std::string text = testshell::drain(out);
+    EXPECT_TRUE(listed(text).empty()) << c.args << text;
+    EXPECT_TRUE(linesWith(text, " found> ").empty()) << c.args << text;
+    EXPECT_EQ(sOut(), c.sOut) << c.args;
+  }
+}
+
 }  // namespace findsegment_test
