@@ -193,14 +193,14 @@ bool searchPair(S_VESTORE* st, const Args& a, const Pair& pr, int done, int tota
   bool full = false;
   for (int d = 2 - pr.w2; d <= pr.w1 - 2 && !full; d++) {
     if (!searchDiagonal(st, a, pr, d)) full = true;
-    if (sh->interruptRequest) break;
+    if (solutionInterrupted()) break;
   }
   if (!full) finishProtein(st, a, pr, first);
   if (st->count > first) {
     std::qsort(st->sv, static_cast<size_t>(st->count), sizeof(S_VESV), cevesv);
     if (progressShown(pr)) showProgress(pr.ml1, done, total);
   }
-  return !full && !sh->interruptRequest;
+  return !full && !solutionInterrupted();
 }
 
 // ---- fast scan
@@ -294,7 +294,7 @@ bool scanPair(const S_VESTORE* st, const Args& a, const Pair& pr) {
   Scan s{a, pr, st->thsc};
   for (int d = 2 - pr.w2; d <= pr.w1 - 2; d++) {
     scanDiagonal(s, d);
-    if (sh->interruptRequest) return false;
+    if (solutionInterrupted()) return false;
   }
   return true;
 }
@@ -358,7 +358,7 @@ void moveSecond(S_VESTORE* st, const Pair& pr) {
 
 // s_out and the listing of the ranked solutions.
 int listSolutions(S_VESTORE* st, const Pair& pr) {
-  sh->interruptRequest = 0;
+  clearSolutionInterrupt();
   fnwwsz();
   const long long most = settingInteger("mnSolutions", 50);
   if (most >= 0 && st->count > most) st->count = static_cast<int>(most);
@@ -459,7 +459,7 @@ int vkFindSegment() {
     } else {
       forBank(pr, [&](const Pair& p, int, int) { return scanPair(st, a, p); });
     }
-    sh->interruptRequest = 0;
+    clearSolutionInterrupt();
     return 1;
   }
 

@@ -57,7 +57,7 @@ struct Merge {
   bool bug;
 };
 
-bool interrupted() { return sh->userInterrupt != 0; }
+bool interrupted() { return solutionInterrupted(); }
 
 int16_t& at(S_VESV& s, int chain) { return chain ? s.start2 : s.start1; }
 int at(const S_VESV& s, int chain) { return chain ? s.start2 : s.start1; }
