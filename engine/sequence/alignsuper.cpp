@@ -45,7 +45,8 @@ const double kSentinel = 3.4028234663852886e38;
 const double kNoQ = -1e300;  // Q of an unused stack slot
 enum { STACK_SLOTS = 8, MAX_STEPS = 99 };
 
-const char kUsage[] = "[1284] in find ali_ . Usage: find {ali_name|alignment} [%s] [r_threshold=3.0 [r_retainRatio=0.5]]";
+const char kUsage[] =
+    "[1284] in find ali_ . Usage: find {ali_name|alignment} [%s] [r_threshold=3.0 [r_retainRatio=0.5]]";
 
 // One state of the iteration kept on the stack.
 struct Slot {
@@ -120,8 +121,9 @@ void moveBy(const double* rm, const double* p, double* q) {
 }
 
 // Fits the second molecule's points of the pairs onto the first's, moves
-// all second points and sets msd, rmsd and Q. 1; -1 for fewer than 3
-// pairs (the caller's message); 0 after a failed fit.
+// all second points and sets msd, rmsd and Q. The fit starts from the
+// points as read, so rm is the whole motion of the second molecule. 1;
+// -1 for fewer than 3 pairs (the caller's message); 0 after a failed fit.
 int fit(Work& w) {
   std::vector<double*> a, b;
   for (int i = 0; i < w.n1; i++)
@@ -132,13 +134,17 @@ int fit(Work& w) {
   w.n = static_cast<int>(a.size());
   if (w.n < 3) return -1;
   if (!superd(a.data(), b.data(), nullptr, w.n, w.rm, &w.msd)) return 0;
-  for (int j = 0; j < w.n2; j++) moveBy(w.rm, &w.orig2[3 * static_cast<size_t>(j)], &w.moved2[3 * static_cast<size_t>(j)]);
+  for (size_t j = 0; j < static_cast<size_t>(w.n2); j++) moveBy(w.rm, &w.orig2[3 * j], &w.moved2[3 * j]);
   w.rmsd = std::sqrt(w.msd > 0 ? w.msd : 0);
   w.q = 4 * std::log(static_cast<double>(w.n)) - w.rmsd;
   return 1;
 }
 
-double d2(const Work& w, int i, int j) { return disq(w.x1[static_cast<size_t>(i) + 1], w.x2[static_cast<size_t>(j) + 1]); }
+// Squared distance of residue i of the first molecule to the moved
+// residue j of the second (-1 and n: the sentinels).
+double d2(const Work& w, int i, int j) {
+  return disq(w.x1[static_cast<size_t>(i + 1)], w.x2[static_cast<size_t>(j + 1)]);
+}
 
 S_REALIGN passState(Work& w) {
   S_REALIGN r;
@@ -443,7 +449,8 @@ int storeOutputs(const Work& w) {
 // count. false after an error.
 bool setup(Work& w, bool exact, double retainRatio, int* keep) {
   S_VAAL* al = w.al;
-  w.ml1 = linkedMolecule(al->se[0], nullptr);
+  // A missing member would match every unlinked molecule.
+  w.ml1 = al->se[0] && al->se[1] ? linkedMolecule(al->se[0], nullptr) : nullptr;
   w.ml2 = w.ml1 ? linkedMolecule(al->se[1], w.ml1) : nullptr;
   if (!w.ml1 || !w.ml2) return wrer("[1268] this command needs an alignment with 2 sequences linked to molecules");
   if (!collectResidues(w.ml1, &w.res1, true) || !collectResidues(w.ml2, &w.res2, false)) return false;
@@ -575,7 +582,8 @@ int alignSuper(S_VAAL* alignment, bool exact, bool superimpose, double threshold
   if (!(threshold >= 0 && threshold <= 99)) threshold = 3.0;
   if (!(retainRatio >= 0 && retainRatio <= 1)) retainRatio = 0.5;
   if (!(cutoff >= 0 && cutoff <= 99)) cutoff = 0;
-  if (isbfcm(alignment)) return wrer("[1266] cannot use a constant alignment (Hint: assign this expression to a variable)");
+  if (isbfcm(alignment))
+    return wrer("[1266] cannot use a constant alignment (Hint: assign this expression to a variable)");
   std::free(alignment->columnMarks);
   alignment->columnMarks = nullptr;
   if (alignment->nseq != 2 || !alignment->se)

@@ -24,6 +24,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"  // vkAllocFailAfter
 #include "tests/engine/testscript.h"
 
 namespace alignsuper_test {
@@ -165,6 +166,8 @@ TEST_F(AlignSuperTest, ShiftedAlignmentOfIdenticalCopiesBecomesTheDiagonal) {
   EXPECT_EQ(marked(a2, sh->vaslat[0].slot), 0);
   EXPECT_EQ(marked(chain(h1, "b"), sh->vaslat[0].slot), 0);
   EXPECT_EQ(sh->slotLevel[sh->vaslat[0].slot], LEVEL_RESIDUE);
+  EXPECT_TRUE(label(a1, 0)->selMask & slotBit(sh->vaslat[0].slot)) << "the atoms follow their residues";
+  EXPECT_TRUE(a2->selMask & slotBit(sh->vaslat[1].slot));
   const std::vector<double> r = realArray("R_out");
   ASSERT_EQ(r.size(), 12u);
   for (int k = 0; k < 12; k++) EXPECT_NEAR(r[static_cast<size_t>(k)], k % 5 == 0 ? 1 : 0, 1e-5) << k;
@@ -257,6 +260,12 @@ TEST_F(AlignSuperTest, ThresholdAndCleanupOfIsolatedPairs) {
     EXPECT_EQ(pairs(al), c.expected);
     EXPECT_EQ(printed.find(" Info> cleanup :") != std::string::npos, c.wrapLine);
   }
+  // The clean-up names what it tears: glycine 51 of chain a.
+  ASSERT_NE(alignment("debug", identical(), a1, a2), nullptr);
+  setLogical("l_bug", 1);
+  run("find debug\n");
+  setLogical("l_bug", 0);
+  EXPECT_NE(printed.find(" tearing> g51 from 50\n"), std::string::npos);
 }
 
 TEST_F(AlignSuperTest, ArgumentAndLinkErrors) {
@@ -307,6 +316,27 @@ TEST_F(AlignSuperTest, ArgumentAndLinkErrors) {
                           "[r_threshold=3.0 [r_retainRatio=0.5]]"),
             std::string::npos)
       << reported;
+  // No memory for the new rows: the alignment keeps its own.
+  al = alignment("nomemory", shifted(3), a1, a2);
+  ASSERT_NE(al, nullptr);
+  testing::internal::CaptureStderr();
+  vkAllocFailAfter(1);
+  EXPECT_EQ(alignSuper(al, false, false, 3, 0.5, 0), 0);
+  vkAllocFailAfter(0);
+  reported = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_NE(reported.find("while NNEW(numt_t,"), std::string::npos) << reported;
+  EXPECT_EQ(al->length, kAlpha + 3);
+  EXPECT_EQ(al->al[1][3], 0);
+  // A column of two gaps: the length is not what the pairs say, which is
+  // only a warning.
+  al = alignment("gapcolumn", ">s1\n-" + alpha + "\n>s2\n-" + alpha + "\n", a1, a2);
+  ASSERT_NE(al, nullptr);
+  setLogical("l_warn", 1);
+  run("find gapcolumn\n");
+  setLogical("l_warn", 0);
+  EXPECT_NE(reported.find(" Warning> [133] alignment length is not right for gapcolumn\n"), std::string::npos)
+      << reported;
+  EXPECT_EQ(al->length, kAlpha);
   // An alignment computed in the command's scratch space.
   testing::internal::CaptureStderr();
   EXPECT_EQ(alignSuper(mkbfal(2), false, false, 3, 0.5, 0), 0);

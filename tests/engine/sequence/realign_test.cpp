@@ -118,8 +118,8 @@ TEST_F(RealignTest, GapsFilledOrBridgedByTheBestPair) {
       {"nothing within 2 t2", 10, 10, {0, 1, 2, U, U, U, 6, 7, 8, 9}, {{3, 0, 0, 7}, {4, 0, 0, 7}, {5, 0, 0, 7}},
        {0, 0, 0}, false, {0, 1, 2, U, U, U, 6, 7, 8, 9}, ""},
       // The second chain lacks the first one's residue 4.
-      {"unequal gaps", 9, 8, {0, 1, 2, U, U, U, 5, 6, 7}, {{4, 3.8, 0, 0}, {5, 3.8, 0, 0}, {6, 3.8, 0, 0}, {7, 3.8, 0, 0}},
-       {0, 0, 0}, true, {0, 1, 2, 3, U, 4, 5, 6, 7}, " 2:3/2:3 5:6/4:5"},
+      {"unequal gaps", 9, 8, {0, 1, 2, U, U, U, 5, 6, 7},
+       {{4, 3.8, 0, 0}, {5, 3.8, 0, 0}, {6, 3.8, 0, 0}, {7, 3.8, 0, 0}}, {0, 0, 0}, true, {0, 1, 2, 3, U, 4, 5, 6, 7}, " 2:3/2:3 5:6/4:5"},
       // No pair at all: the low sentinel pair starts the walk.
       {"an empty map along the sentinels", 4, 4, {U, U, U, U}, {}, {0, 0, 0}, true, {0, 1, 2, 3},
        " -1:0/-1:0 0:1/0:1 1:2/1:2 2:3/2:3"},
