@@ -9,6 +9,7 @@
 #include "engine/sequence/dbcommand.h"
 #include "engine/sequence/findpattern.h"
 #include "engine/sequence/findprosite.h"
+#include "engine/sequence/findsegment.h"
 #include "engine/sequence/fragsearch.h"
 #include "engine/sequence/pfscan.h"
 #include "engine/shell/cmwords.h"
@@ -109,7 +110,7 @@ int vkFind() {
     case cm_pattern: return vkFindPattern() ? 1 : 0;
     case cm_prosite: return vkFindProsite() ? 1 : 0;
     case cm_profile: return vkFindProfile() ? 1 : 0;
-    case cm_segment: case cm_table:
+    case cm_segment: return vkFindSegment() ? 1 : 0; case cm_table:
     case cm_chemical: case cm_pharmacophore: case cm_selection: case cm_sstructure: case cm_zdb: case cm_dravex:
       return notSupported();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
