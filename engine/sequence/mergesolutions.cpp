@@ -78,6 +78,9 @@ int walkedWeight(const S_VE* e, int n) {
 // The mean square deviation of the walk of n entries from a in the first
 // trace and b in the second; false after the superposition's failure.
 bool superpose(const Merge& m, int a, int b, int n, double* msd) {
+  // Steps set for one case can lead a walk off its trace (a stretch that
+  // starts on another fragment's last entry): such a case is not tried.
+  if (!walkInside(m.trace[0], a, n) || !walkInside(m.trace[1], b, n)) return false;
   const S_VE* p = m.trace[0] + a;
   const S_VE* q = m.trace[1] + b;
   return m.kind.distance ? superVeDistances(p, q, n, msd) : superVe(p, q, n, nullptr, msd);
@@ -220,6 +223,20 @@ int chainGrown(Merge& m, const S_VESV& s, int c) {
   return s.length + chainSolution(m.st, c, m.trace[0], m.trace[1]);
 }
 
+// The walk over cut and then c's fragments starts on the entry before cut's
+// first. When that entry is the last entry of one of c's fragments but the
+// final one, its step has to lead on to the next fragment, so the walk
+// would skip cut (and could run off the trace): such a set is not tried.
+bool walkable(const S_VESTORE* st, const S_VESV& cut, int c) {
+  for (int k = c, guard = 0; guard < VESV_STORE; guard++) {
+    const S_VESV& f = st->sv[k];
+    if (f.next <= 0 || f.next >= VESV_STORE) break;
+    if (cut.start1 == f.start1 + f.length || cut.start2 == f.start2 + f.length) return false;
+    k = f.next;
+  }
+  return true;
+}
+
 // Grows composite c by simple solution s; 0 when the store is exhausted.
 int grow(Merge& m, int c, int s) {
   S_VESTORE* st = m.st;
@@ -235,6 +252,7 @@ int grow(Merge& m, int c, int s) {
   if (m.bug && (cut.start1 != simple.start1 || cut.start2 != simple.start2 || cut.length != simple.length))
     wrou(" MyNew> ijl=%d %d %d, new=%d %d %d\n", simple.start1, simple.start2, simple.length, cut.start1,
          cut.start2, cut.length);
+  if (!walkable(st, cut, c)) return 1;
   // Unsigned: the product wraps instead of overflowing.
   uint32_t signature = static_cast<uint32_t>(6 * cut.start1 - 1) * static_cast<uint32_t>(6 * cut.start2 + 1) *
                            static_cast<uint32_t>(6 * cut.length - 1) +

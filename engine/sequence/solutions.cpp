@@ -222,6 +222,20 @@ int chainSolution(const S_VESTORE* st, int index, S_VE* trace1, S_VE* trace2) {
   return length;
 }
 
+bool walkInside(const S_VE* trace, int start, int n) {
+  int end = 1;
+  while (end < VE_MOST && trace[end].code) end++;
+  long long at = start;
+  if (at < 0 || at > end) return false;
+  for (int i = 0; i < n; i++) {
+    int step = trace[at].step;
+    if (step > 1 && at + step - 1 > end) return false;
+    at += step;
+    if (at < 0 || at > end) return false;
+  }
+  return trace[at].step <= 1 || at + trace[at].step - 1 <= end;
+}
+
 void resetSteps(S_VE* trace) {
   if (!trace) return;
   trace[0].step = 1;

@@ -300,10 +300,10 @@ TEST_F(MergeTest, GrowingCutsTheSimpleSolutionFreeOfTheFragments) {
   } cases[] = {
       // C lies inside A: paired with B, never added to A + B.
       {{{2, 2, 10}, {30, 30, 10}, {4, 4, 5}}, {"2,2,10;30,30,10 n=20", "4,4,5;30,30,10 n=15"}},
-      // C overlaps A's end: A + B takes C's tail, C + B takes A's head.
+      // C overlaps A's end: C + B takes A's head. C's tail cannot grow A + B:
+      // its walk would start on A's last entry, whose step leads on to B.
       {{{2, 2, 10}, {30, 30, 10}, {8, 8, 10}},
-       {"2,2,10;30,30,10 n=20", "8,8,10;30,30,10 n=20", "12,12,6;2,2,10;30,30,10 n=26",
-        "2,2,6;8,8,10;30,30,10 n=26"}},
+       {"2,2,10;30,30,10 n=20", "8,8,10;30,30,10 n=20", "2,2,6;8,8,10;30,30,10 n=26"}},
       // Fewer than four entries would be left of C (behind A) or of A (before C).
       {{{2, 2, 10}, {30, 30, 10}, {5, 5, 9}}, {"2,2,10;30,30,10 n=20", "5,5,9;30,30,10 n=19"}},
   };
