@@ -127,10 +127,6 @@ void countError() {
   if (sh->errorCount++ < sh->beepLimit) beep();
 }
 
-void prhigh(const char* text) {
-  std::fprintf(outStream(), "\033[7m%s\033[m", text);
-  flushOut();
-}
 
 // The descriptor keys are read from: the editor's, or standard input when
 // commands do not come from the terminal.
@@ -515,6 +511,11 @@ int writeDirect(const char* format, va_list args) {
 }
 
 }  // namespace
+
+void prhigh(const char* text) {
+  std::fprintf(outStream(), "\033[7m%s\033[m", text);
+  flushOut();
+}
 
 // ---- output ----
 

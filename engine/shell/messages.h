@@ -35,6 +35,9 @@ int wrer_v(int mode, const char* format, va_list args);
 int wrwarn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int wrwarnv(const char* format, va_list args);
 
+// Text in reverse video on the output stream, flushed.
+void prhigh(const char* text);
+
 // 1 when the text holds no "%" or exactly one, followed by "s"; else 0.
 int parseErrorFormat(const char* text);
 

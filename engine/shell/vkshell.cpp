@@ -44,6 +44,7 @@
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
 #include "engine/io/rdcmsx.h"  // the command syntax table: freeCmsx
 #include "engine/io/rdsegment.h"  // the fold segment bank: freeSegmentBank
+#include "engine/sequence/solutions.h"  // freeSolutionStore
 #include "engine/util/filehelp.h"  // for enterShellDirectory
 #include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
@@ -368,6 +369,9 @@ int deleteShell() {
   // ==== fold segment bank (engine/io/rdsegment.cpp) ====
   freeSegmentBank();
   // ==== end fold segment bank ====
+  // ==== structure-comparison solutions (engine/sequence/solutions.cpp) ====
+  freeSolutionStore();
+  // ==== end structure-comparison solutions ====
   // ==== command sources (engine/shell/cmfile.cpp) ====
   freeInputStack();
   // ==== end command sources ====

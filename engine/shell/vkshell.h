@@ -288,6 +288,9 @@ struct S_VKSHELL_ {
   // ==== fold segment bank (engine/io/rdsegment.cpp) ====
   struct S_VEBA* veba;          // owned, null until read segment
   // ==== end fold segment bank ====
+  // ==== structure-comparison solutions (engine/sequence/solutions.cpp) ====
+  struct S_VESTORE* vesv;       // owned, null until a comparison or a load
+  // ==== end structure-comparison solutions ====
   // ==== atom naming (engine/io/atomnames.cpp) ====
   int renamedAtoms;             // atoms atna2vk renamed in the current file
   // ==== end atom naming ====
