@@ -20,6 +20,7 @@
 #include "engine/objects/vartypes.h"  // storeTorsionType
 #include "engine/projectfile/objarray.h"
 #include "engine/projectfile/trajectory.h"
+#include "engine/sequence/loadsolution.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delparts.h"
 #include "engine/shell/interp_pending.h"
@@ -217,6 +218,7 @@ int vkLoad() {
     int k = gecmii(1);
     return loadFrame(k, flags & CONF_SSTRUCTURE ? static_cast<unsigned long long>(FRAME_SSTRUCTURE) : 0ULL, gecmst(nullptr));
   }
+  if (gecmop(cm_solution)) return vkLoadSolution();
   // "load stack object <array>" only names the stack form's argument: the
   // object form is the one whose first word is "object".
   const S_CMWD* first = sh->command ? sh->command->next : nullptr;
