@@ -189,8 +189,8 @@ void Sweep::diagonal(int d) {
   }
 }
 
-// The four-selection checks and the molecules; 0 after an error, 1 with
-// *same set when both lie in one molecule.
+// The molecules of the two slots; 0 after the no-object or empty-selection
+// error.
 int molecules(int s1, int s2, S_ML** ml1, S_ML** ml2) {
   if (vknoob()) return 0;
   *ml1 = slotMolecule(s1);

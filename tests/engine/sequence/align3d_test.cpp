@@ -434,8 +434,16 @@ const Peer kTrypsinThrombin = {"1C1N_A on 1ID5_H", 222, 1.30};
 // These run the whole default method and the heavy listing, so they need
 // the merge of window solutions and the alignment-guided superposition
 // built: run with --gtest_also_run_disabled_tests once both are merged.
+// Sequences are linked to the molecules they were made from only: with
+// autoLink every copy of a chain would share its sequence, and the 3D
+// alignment takes the last molecule linked to a sequence.
 class Align3dMergedTest : public Align3dTest {
 protected:
+  void SetUp() override {
+    Align3dTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_autoLink", 0);
+  }
   void expectNear(const Peer& peer, const S_ML* ml1, const S_ML* ml2) {
     double rmsd = 0;
     int n = alignedRmsd(ml1, ml2, &rmsd);
