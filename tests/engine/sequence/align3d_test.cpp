@@ -66,17 +66,20 @@ std::vector<const double*> pointers(const Points& p) {
   return r;
 }
 
-// A PDB text of one alanine chain A with N, CA and C at each point.
-std::string pdbText(const Points& ca) {
+// A PDB text of one chain A with N, CA and C at each point; residue k is
+// tryptophan where names has a W, tyrosine for Y, else alanine.
+std::string pdbText(const Points& ca, const char* names = "") {
   std::string text;
   char line[96];
   int serial = 1;
   for (size_t k = 0; k < ca.size(); k++) {
-    const char* names[3] = {" N  ", " CA ", " C  "};
+    const char* atoms[3] = {" N  ", " CA ", " C  "};
     const double shift[3] = {-1.0, 0.0, 1.0};
+    const char letter = k < std::strlen(names) ? names[k] : 'A';
+    const char* residue = letter == 'W' ? "TRP" : letter == 'Y' ? "TYR" : "ALA";
     for (int a = 0; a < 3; a++) {
-      std::snprintf(line, sizeof line, "ATOM  %5d %s ALA A%4d    %8.3f%8.3f%8.3f  1.00 10.00\n", serial++, names[a],
-                    static_cast<int>(k) + 1, ca[k][0] + shift[a] * 0.5, ca[k][1] + shift[a] * 1.2, ca[k][2]);
+      std::snprintf(line, sizeof line, "ATOM  %5d %s %s A%4d    %8.3f%8.3f%8.3f  1.00 10.00\n", serial++, atoms[a],
+                    residue, static_cast<int>(k) + 1, ca[k][0] + shift[a] * 0.5, ca[k][1] + shift[a] * 1.2, ca[k][2]);
       text += line;
     }
   }
@@ -93,9 +96,9 @@ protected:
     setLogical("l_warn", 1);
   }
   // Objects p and q from the two chains.
-  void readPair(const Points& one, const Points& two) {
-    testshell::writeFile(home + "/p.pdb", pdbText(one));
-    testshell::writeFile(home + "/q.pdb", pdbText(two));
+  void readPair(const Points& one, const Points& two, const char* names1 = "", const char* names2 = "") {
+    testshell::writeFile(home + "/p.pdb", pdbText(one, names1));
+    testshell::writeFile(home + "/q.pdb", pdbText(two, names2));
     run("read pdb \"p.pdb\" mute\nread pdb \"q.pdb\" mute\n");
     ASSERT_TRUE(sh->firstObject && sh->firstObject->next) << reported;
   }
@@ -378,6 +381,27 @@ TEST_F(Align3dTest, AlignDidiShortChainsAndContactDistance) {
   M = matrixNamed("M_out");
   EXPECT_NEAR(M->mt[1][1], 0, 1e-4);
   EXPECT_LT(M->mt[2][0], 0);
+}
+
+TEST_F(Align3dTest, AlignDidiSequenceWeightPairsSimilarLetters) {
+  // Two stretches of one ideal helix fit every shift alike; with a weight
+  // the letters decide, and W and Y pair with their own kind.
+  Points helix;
+  for (int k = 0; k < 16; k++) helix.push_back({2.3 * std::cos(k * 1.745), 2.3 * std::sin(k * 1.745), 1.5 * k});
+  readPair(helix, helix, "AAAAWAAAAAYAAAAA", "AAAAAAAWAAAAAAYA");
+  S_ML* p = molecule("p", "a");
+  S_ML* q = molecule("q", "a");
+  ASSERT_TRUE(p && q && link(p, "sp") && link(q, "sq"));
+  ASSERT_STREQ(p->seq->se, "AAAAWAAAAAYAAAAA");
+  S_VAAL* al = nullptr;
+  ASSERT_EQ(NW_al_didi(p->seq, q->seq, "superimpose", 7, &al, 1.0), 1) << reported;
+  int w = -1, y = -1;
+  for (int k = 0; k < al->length; k++) {
+    if (al->al[0][k] == 4) w = al->al[1][k];
+    if (al->al[0][k] == 10) y = al->al[1][k];
+  }
+  EXPECT_EQ(w, 7);
+  EXPECT_EQ(y, 14);
 }
 
 TEST_F(Align3dTest, AlignDidiRefusals) {
