@@ -250,7 +250,8 @@ int NW_al_didi(S_VASE* seq1, S_VASE* seq2, const char* mode, int w, S_VAAL** res
   if (!superimpose && !(mode && !std::strcmp(mode, "distance")))
     return wrer("[1386] wrong arguments in function %s", "Align");
   if (w != 0 && w < 5)
-    return wrer("[1378] i_window parameter must be >=5 in Align(seq_ seq_ {superimpose|distance} i_window [r_seqWeight])");
+    return wrer(
+        "[1378] i_window parameter must be >=5 in Align(seq_ seq_ {superimpose|distance} i_window [r_seqWeight])");
   if (!seq1 || !seq2 || !result) return wrer("[1386] wrong arguments in function %s", "Align");
   if (isbfcm(seq1) || isbfcm(seq2)) return wrer("[1379] can not create alignment for sequence fragments");
   if (seq1->length <= 0) return wrer("[1380] 1st sequence ( %s ) has zero length in Align()", seq1->name);

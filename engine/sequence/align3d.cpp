@@ -322,7 +322,8 @@ int vkAlign3D(int s1, int s2) {
   S_ML* ml2 = nullptr;
   if (!molecules(s1, s2, &ml1, &ml2)) return 0;
   if (ml1 == ml2) {
-    if (settingOn("l_warn")) wrwarn(" Warning> [1246] skipping the alignment of a molecule to itself (Hint: copy object)\n");
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> [1246] skipping the alignment of a molecule to itself (Hint: copy object)\n");
     return 1;
   }
   if (!gecmop(cm_heavy)) return vkAlign3D_new(ml1, ml2, gecmop(cm_distance) ? "distance" : "superimpose");
