@@ -1,8 +1,9 @@
 // Alignment-guided iterative superposition: the second molecule fitted on
 // the first through the aligned pairs, badly fitting pairs torn, residues
-// close in space re-aligned, until the alignment stops changing; the
-// result rewrites the alignment, fills as_out, as2_out, M_out, R_out and
-// r_out and may move the second molecule's object.
+// close in space re-aligned (engine/sequence/realign.h), until the
+// alignment stops changing; the result rewrites the alignment, fills
+// as_out, as2_out, M_out, R_out and r_out and may move the second
+// molecule's object.
 #ifndef VKB_ENGINE_SEQUENCE_ALIGNSUPER_H
 #define VKB_ENGINE_SEQUENCE_ALIGNSUPER_H
 
@@ -19,12 +20,5 @@ struct S_TEAR {
   float d2;
 };
 int cetear(const void* a, const void* b);
-
-// The re-alignment passes over the pair map of the superposition. x1 and x2
-// point at the first molecule's n1 and the second's n2 points; x1[-1],
-// x2[-1] and x1[n1], x2[n2] are the sentinel points. map[-1] = -1 and
-// map[n1] = n2 must be set. True when passes 1 or 2 changed the map.
-bool realignPasses(const double* const* x1, const double* const* x2, int* map, int n1, int n2, double t2,
-                   const char* const* typeChars, const int* residueNumbers);
 
 #endif

@@ -373,3 +373,7 @@ bool solutionPager(int number, int remaining, int every) {
   wrou("          \n");
   return false;
 }
+
+bool solutionInterrupted() { return sh->interruptRequest || sh->userInterrupt; }
+
+void clearSolutionInterrupt() { sh->interruptRequest = 0, sh->userInterrupt = 0; }

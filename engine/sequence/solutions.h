@@ -114,6 +114,11 @@ const S_VE* bankTrace(const S_VEBA* bank, int k);
 struct S_OB_;
 int moveObjectBy(S_OB_* ob, const double* rm, bool floatFirst);
 
+// The shell's interrupt as the comparisons poll it (the request of the
+// command loop or the flag the eigen solvers stop on), and its clearing.
+bool solutionInterrupted();
+void clearSolutionInterrupt();
+
 // The listing pager: after line number (1-based) with remaining lines still
 // to come, when l_bufferedOutput is on, the shell reads a terminal and
 // number is a multiple of every, shows "%d more>" and waits for a key.

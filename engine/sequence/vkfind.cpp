@@ -5,9 +5,11 @@
 #include <cstddef>
 
 #include "chem/objsearch.h"
+#include "engine/sequence/alignsuper.h"
 #include "engine/sequence/dbcommand.h"
 #include "engine/sequence/findpattern.h"
 #include "engine/sequence/findprosite.h"
+#include "engine/sequence/findsegment.h"
 #include "engine/sequence/fragsearch.h"
 #include "engine/sequence/pfscan.h"
 #include "engine/shell/cmwords.h"
@@ -89,7 +91,8 @@ int vkFind() {
   S_CMWD* w = gecmar(-1);
   if (!w) return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
   switch (w->type) {
-    case WD_ALIGNCONST: case WD_ALIGNMENT: return notSupported();
+    case WD_ALIGNCONST: case WD_ALIGNMENT:
+      return vkAlignSuper(static_cast<S_VAAL*>(w->value)) ? 1 : 0;
     case WD_PROFCONST: case WD_PROFILE:
       return w->value ? pfseScore(static_cast<const S_VAPF*>(w->value)) : 0;
     case WD_TABLECONST: case WD_TABLE: return notSupported();
@@ -102,12 +105,12 @@ int vkFind() {
     case cm_molecule: return vkChemSuper() ? 1 : 0;
     case cm_alignment:
       if (vkfind::userAlignments() != 1) return wrer("[1217] Use: find ali_name");
-      return notSupported();
+      return vkAlignSuper(&sh->vaal[sh->nSysAlignments]) ? 1 : 0;
     case cm_database: return vkFindDatabase() ? 1 : 0;
     case cm_pattern: return vkFindPattern() ? 1 : 0;
     case cm_prosite: return vkFindProsite() ? 1 : 0;
     case cm_profile: return vkFindProfile() ? 1 : 0;
-    case cm_segment: case cm_table:
+    case cm_segment: return vkFindSegment() ? 1 : 0; case cm_table:
     case cm_chemical: case cm_pharmacophore: case cm_selection: case cm_sstructure: case cm_zdb: case cm_dravex:
       return notSupported();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");

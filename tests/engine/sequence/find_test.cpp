@@ -1,7 +1,7 @@
 // Tests of the find command through the command loop: the dispatch on the
-// first word (syntax text, searches not in this configuration, the
-// alignment keyword's count check) and the inline scoring of a sequence
-// against a profile read from a profile file.
+// first word (syntax text, searches not in this configuration, alignments
+// and the alignment keyword's count check) and the inline scoring of a
+// sequence against a profile read from a profile file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +17,7 @@ namespace find_test {
 
 const char kSyntax[] = "[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...";
 const char kNotSupported[] = "[2796] not supported in this configuration";
+const char kUnlinked[] = "[1268] this command needs an alignment with 2 sequences linked to molecules";
 
 class FindTest : public testscript::ScriptTest {
 protected:
@@ -53,7 +54,7 @@ TEST_F(FindTest, FirstWordsOutsideTheTableGiveTheSyntax) {
 }
 
 TEST_F(FindTest, SearchesNotBuiltHereAnswerNotSupported) {
-  const char* words[] = {"segment", "table", "chemical", "pharmacophore", "selection", "sstructure", "zdb", "dravex"};
+  const char* words[] = {"table", "chemical", "pharmacophore", "selection", "sstructure", "zdb", "dravex"};
   for (const char* w : words) {
     run((std::string("find ") + w + "\n").c_str());
     EXPECT_NE(reported.find(kNotSupported), std::string::npos) << w << ": " << reported;
@@ -82,19 +83,20 @@ TEST_F(FindTest, AlignmentKeywordNeedsExactlyOneAlignment) {
   sequences(">p1\nMKVLAAGIVG\n>p2\nMKVLSAGIVG\n>p3\nMRVLAAGLVG\n");
   run("align p1 p2 name=\"one\"\n");
   ASSERT_NE(settingRecord("one", WD_ALIGNMENT), nullptr) << reported;
-  // One alignment: the superposition, not in this configuration.
+  // One alignment: the superposition, which needs molecules linked to
+  // its sequences.
   run("find alignment\n");
-  EXPECT_NE(reported.find(kNotSupported), std::string::npos) << reported;
+  EXPECT_NE(reported.find(kUnlinked), std::string::npos) << reported;
   EXPECT_EQ(reported.find("[1217]"), std::string::npos) << reported;
   run("find one\n");
-  EXPECT_NE(reported.find(kNotSupported), std::string::npos) << reported;
+  EXPECT_NE(reported.find(kUnlinked), std::string::npos) << reported;
   run("align p1 p3 name=\"two\"\n");
   ASSERT_NE(settingRecord("two", WD_ALIGNMENT), nullptr) << reported;
   run("find alignment\n");
   EXPECT_NE(reported.find("[1217] Use: find ali_name"), std::string::npos) << reported;
   // An alignment variable first is taken as it is, whatever the count.
   run("find two\n");
-  EXPECT_NE(reported.find(kNotSupported), std::string::npos) << reported;
+  EXPECT_NE(reported.find(kUnlinked), std::string::npos) << reported;
 }
 
 // ---- profile scoring
