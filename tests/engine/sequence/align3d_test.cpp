@@ -455,9 +455,7 @@ const Peer kHbAC = {"2hhb A on C", 141, 0.23};
 const Peer kHbAB = {"2hhb A on B", 139, 1.41};
 const Peer kTrypsinThrombin = {"1C1N_A on 1ID5_H", 222, 1.30};
 
-// These run the whole default method and the heavy listing, so they need
-// the merge of window solutions and the alignment-guided superposition
-// built: run with --gtest_also_run_disabled_tests once both are merged.
+// The whole default method and the heavy listing on real entries.
 // Sequences are linked to the molecules they were made from only: with
 // autoLink every copy of a chain would share its sequence, and the 3D
 // alignment takes the last molecule linked to a sequence.
@@ -478,7 +476,7 @@ protected:
   }
 };
 
-TEST_F(Align3dMergedTest, DISABLED_HaemoglobinChainsLikeThePeer) {
+TEST_F(Align3dMergedTest, HaemoglobinChainsLikeThePeer) {
   readFile(kHaemoglobin, "h1", "emboss-test");
   readFile(kHaemoglobin, "h2", "emboss-test");
   setLogical("l_info", 0);
@@ -492,7 +490,7 @@ TEST_F(Align3dMergedTest, DISABLED_HaemoglobinChainsLikeThePeer) {
   expectNear(kHbAB, molecule("h1", "a"), molecule("h2", "b"));
 }
 
-TEST_F(Align3dMergedTest, DISABLED_TrypsinOnThrombinLikeThePeer) {
+TEST_F(Align3dMergedTest, TrypsinOnThrombinLikeThePeer) {
   readGz("1C1N_A", "t1");
   readGz("1ID5_H", "t2");
   setLogical("l_info", 0);
@@ -502,7 +500,7 @@ TEST_F(Align3dMergedTest, DISABLED_TrypsinOnThrombinLikeThePeer) {
   expectNear(kTrypsinThrombin, ml1, ml2);
 }
 
-TEST_F(Align3dMergedTest, DISABLED_HeavyHaemoglobinListing) {
+TEST_F(Align3dMergedTest, HeavyHaemoglobinListing) {
   readFile(kHaemoglobin, "h1", "emboss-test");
   readFile(kHaemoglobin, "h2", "emboss-test");
   run("align a_h1.a a_h2.c heavy\n");
