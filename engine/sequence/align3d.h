@@ -14,7 +14,7 @@ int vkAlign3D(int s1, int s2);
 // The default method; mode "superimpose" or "distance".
 int vkAlign3D_new(S_ML_* mol1, S_ML_* mol2, const char* mode);
 
-// The window method's pieces, callable on their own.
+// The window method's steps, callable on their own.
 //
 // Distance table of n points (x, y, z each) for windows of w residues:
 // n rows of w - 3 columns, row r column k the distance of point r to point

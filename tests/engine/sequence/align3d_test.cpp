@@ -34,9 +34,9 @@ using Points = std::vector<std::vector<double>>;
 
 // A chain of n C-alpha points 3.8 A apart in directions drawn from a
 // fixed generator: no two stretches of it have the same shape.
-Points walk(int n, unsigned seed = 12345) {
+Points walk(int n, unsigned start = 12345) {
   Points p;
-  unsigned state = seed;
+  unsigned state = start;
   auto next = [&state]() {
     state = state * 1103515245u + 12345u;
     return ((state >> 8) & 0xffff) / 65536.0 - 0.5;
