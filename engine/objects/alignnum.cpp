@@ -10,6 +10,7 @@
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
+#include "engine/sequence/align3d.h"
 #include "engine/sequence/alignseqs.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"

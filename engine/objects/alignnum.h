@@ -10,7 +10,7 @@ struct S_VASE;
 struct S_VAAL;
 
 // The align command: align number (vkAlignNumber), two atom selections
-// (vkAlign3D) or the alignment of sequences (vkAlignSequences of
+// (vkAlign3D of engine/sequence/align3d.h) or the alignment of sequences (vkAlignSequences of
 // engine/sequence/alignseqs.h, run with alignMethod set to its first
 // choice and put back after).
 // The result of the chosen job, or 0 after "[1054] wrong align command".
@@ -54,9 +54,8 @@ int pdbNameOrder(const S_VASE* a, const S_VASE* b);
 int setAliSel(S_VAAL* alignment, int firstSeq, int lastSeq, int firstCol, int lastCol);
 enum : unsigned { ALISEL_DISPLAY_BIT = 0x100000u };
 
-// Owners not built in this configuration: each reports "[2796] not
+// The predictor, not built in this configuration: it reports "[2796] not
 // supported in this configuration" and returns 0.
-int vkAlign3D(int slotA, int slotB);
 int PredatorEXT(char** texts, S_VASE** sequences, char** outs, float** row1, float** row2, float** row3,
                 float** row4, int* lengths, int n, int target, int verbose);
 

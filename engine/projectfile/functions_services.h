@@ -62,4 +62,15 @@ constexpr int kTranslateByPosition = 2147483647;
 // startCodons is not used. 1, or 0 without a sequence or for another frame.
 int DnaTranslate2(const S_VASE* sequence, char* out, int frame, const char* startCodons);
 
+// Aligns the chains of the molecules linked to seq1 and seq2 in 3D: mode
+// "superimpose" (the rmsd of the fitted windows of w residues), "distance"
+// (the mean square difference of their intramolecular distances) or, with
+// w 0, the contacts within weight (4 when not above 0) of the chains in
+// place. The score matrix (also M_out) goes to NW_aldidi with the gap
+// penalties of gapFunction; with a window, weight times the mean
+// comparison-matrix value of the window's letters favours similar letters.
+// 1 with a new scratch alignment in *result (pP also to r_out), or 0 after
+// [1378]-[1386].
+int NW_al_didi(S_VASE* seq1, S_VASE* seq2, const char* mode, int w, S_VAAL** result, double weight);
+
 #endif

@@ -116,7 +116,9 @@ TEST_F(AlignNumberTest, TheCommandsForms) {
       {"align number a_1ubi.a/1/ca 5\n", "", "[1051] residue, molecule or object selection is expected"},
       {"align a_1ubi.a\n", "", "[1054] wrong align command"},
       {"make alignment a_1ubi.a\n", "", "[1054] wrong align command"},
-      {"align a_1ubi.a/1 a_1ubi.a/2\n", "", "[2796] not supported in this configuration"},
+      // Two selections reach the 3D alignment; residue 1 is 101 by now.
+      {"align a_1ubi.a/1 a_1ubi.a/2\n", "", "[1244] empty 1st molecule selection"},
+      {"align a_1ubi.a/101 a_1ubi.a/102\n", "", nullptr},
       {"align number\n",
        " Syntax:\n  align number <ms>|{<rs> [molecule]} <s>|<i_start>|<I>|<S>\n"
        "  align number <ms_linked_to_seq_in_ali> <seqMaster> [<i_start>] \n\n",
