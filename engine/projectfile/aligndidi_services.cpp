@@ -12,6 +12,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/projectfile/functions_services.h"
+#include "engine/sequence/seqfnroutines.h"  // lastLinkedMolecule
 #include "engine/sequence/aligncodes.h"
 #include "engine/sequence/alignprofiles.h"
 #include "engine/sequence/alignrec.h"     // ID_al
@@ -33,15 +34,6 @@ constexpr float kUnscored = 999.9f;
 constexpr double kTinyWeight = 1.1754943508222875e-32;
 
 int kindOf(const S_VASE* s) { return s->seex ? s->seex->reso : 0; }
-
-// The last molecule in object order whose linked sequence is s.
-S_ML* linkedMolecule(const S_VASE* s) {
-  S_ML* found = nullptr;
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-      if (ml->seq == s) found = ml;
-  return found;
-}
 
 const S_AT* referenceAtom(const S_RE* re) {
   if (re->labelAtom) return re->labelAtom;
@@ -244,7 +236,8 @@ int alignment(S_VASE* s1, S_VASE* s2, float** M, S_VAAL** result) {
 
 }  // namespace aligndidi
 
-int NW_al_didi(S_VASE* seq1, S_VASE* seq2, const char* mode, int w, S_VAAL** result, double weight) {
+int NW_al_didi(S_VASE* seq1, S_VASE* seq2, const char* mode, int w, S_VAAL** result, double weight,
+               const S_ML_* mol1, const S_ML_* mol2) {
   using namespace aligndidi;
   bool superimpose = mode && !std::strcmp(mode, "superimpose");
   if (!superimpose && !(mode && !std::strcmp(mode, "distance")))
@@ -256,9 +249,10 @@ int NW_al_didi(S_VASE* seq1, S_VASE* seq2, const char* mode, int w, S_VAAL** res
   if (isbfcm(seq1) || isbfcm(seq2)) return wrer("[1379] can not create alignment for sequence fragments");
   if (seq1->length <= 0) return wrer("[1380] 1st sequence ( %s ) has zero length in Align()", seq1->name);
   if (seq2->length <= 0) return wrer("[1381] 2nd sequence ( %s ) has zero length in Align()", seq2->name);
-  const S_ML* ml1 = linkedMolecule(seq1);
+  const bool named = mol1 && mol2 && mol1 != mol2 && mol1->seq == seq1 && mol2->seq == seq2;
+  const S_ML* ml1 = named ? mol1 : lastLinkedMolecule(seq1, nullptr);
   if (!ml1) return wrer("[1382] 1st sequence ( %s ) is not linked to a molecule in Align()", seq1->name);
-  const S_ML* ml2 = linkedMolecule(seq2);
+  const S_ML* ml2 = named ? mol2 : lastLinkedMolecule(seq2, ml1);
   if (!ml2) return wrer("[1383] 2nd sequence ( %s ) is not linked to a molecule in Align()", seq2->name);
   int n = seq1->length, m = seq2->length;
   float** M = scoreMatrix(n, m);

@@ -70,7 +70,11 @@ int DnaTranslate2(const S_VASE* sequence, char* out, int frame, const char* star
 // penalties of gapFunction; with a window, weight times the mean
 // comparison-matrix value of the window's letters favours similar letters.
 // 1 with a new scratch alignment in *result (pP also to r_out), or 0 after
-// [1378]-[1386].
-int NW_al_didi(S_VASE* seq1, S_VASE* seq2, const char* mode, int w, S_VAAL** result, double weight);
+// [1378]-[1386]. The chains are the last molecules linked to the
+// sequences (the second other than the first), or mol1 and mol2 when given
+// and linked to them: copies of a chain can share one sequence.
+struct S_ML_;
+int NW_al_didi(S_VASE* seq1, S_VASE* seq2, const char* mode, int w, S_VAAL** result, double weight,
+               const S_ML_* mol1 = nullptr, const S_ML_* mol2 = nullptr);
 
 #endif

@@ -309,11 +309,11 @@ int vkAlign3D_new(S_ML* mol1, S_ML* mol2, const char* mode) {
   if (!mol1->seq && !mkmlse(mol1, 0, nullptr)) return 0;
   if (!mol2->seq && !mkmlse(mol2, 0, nullptr)) return 0;
   S_VAAL* result = nullptr;
-  if (!NW_al_didi(mol1->seq, mol2->seq, mode, window, &result, weight)) return 0;
+  if (!NW_al_didi(mol1->seq, mol2->seq, mode, window, &result, weight, mol1, mol2)) return 0;
   int index = -1;
   if (!mkshva("ali_out", WD_ALIGNMENT, &index) || index < 0) return 0;
   if (!copyVar(WD_ALIGNMENT, &sh->vaal[index], result, 0)) return 0;
-  return alignSuper(&sh->vaal[index], false, true, 4.0, 0.5, 0.0);
+  return alignSuper(&sh->vaal[index], false, true, 4.0, 0.5, 0.0, mol1, mol2);
 }
 
 int vkAlign3D(int s1, int s2) {

@@ -21,6 +21,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/sequence/realign.h"
 #include "engine/sequence/seqdistance.h"  // al2WLdimt
+#include "engine/sequence/seqfnroutines.h"  // lastLinkedMolecule
 #include "engine/sequence/solutions.h"    // moveObjectBy
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
@@ -75,16 +76,6 @@ struct Work {
   int n = 0;
   Slot stack[STACK_SLOTS];
 };
-
-// The last molecule, objects and molecules in order, linked to se and
-// other than not.
-S_ML* linkedMolecule(const S_VASE* se, const S_ML* not_) {
-  S_ML* found = nullptr;
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-      if (ml->seq == se && ml != not_) found = ml;
-  return found;
-}
 
 bool takesPart(const S_RE* re) { return re->rety && re->rety->classIndex == 0; }
 
@@ -450,8 +441,13 @@ int storeOutputs(const Work& w) {
 bool setup(Work& w, bool exact, double retainRatio, int* keep) {
   S_VAAL* al = w.al;
   // A missing member would match every unlinked molecule.
-  w.ml1 = al->se[0] && al->se[1] ? linkedMolecule(al->se[0], nullptr) : nullptr;
-  w.ml2 = w.ml1 ? linkedMolecule(al->se[1], w.ml1) : nullptr;
+  // Molecules the caller names stand for the members they are linked to;
+  // otherwise the last linked ones (chains with equal letters can share a
+  // sequence, so only the caller knows which copy it means).
+  if (!(w.ml1 && w.ml2 && w.ml1 != w.ml2 && w.ml1->seq == al->se[0] && w.ml2->seq == al->se[1])) {
+    w.ml1 = al->se[0] && al->se[1] ? lastLinkedMolecule(al->se[0], nullptr) : nullptr;
+    w.ml2 = w.ml1 ? lastLinkedMolecule(al->se[1], w.ml1) : nullptr;
+  }
   if (!w.ml1 || !w.ml2) return wrer("[1268] this command needs an alignment with 2 sequences linked to molecules");
   if (!collectResidues(w.ml1, &w.res1, true) || !collectResidues(w.ml2, &w.res2, false)) return false;
   w.n1 = static_cast<int>(w.res1.size());
@@ -572,7 +568,7 @@ int cetear(const void* a, const void* b) {
 }
 
 int alignSuper(S_VAAL* alignment, bool exact, bool superimpose, double threshold, double retainRatio,
-               double cutoff) {
+               double cutoff, S_ML_* mol1, S_ML_* mol2) {
   using namespace alignsuper;
   if (!alignment) return 0;
   if (settingOn("l_info"))
@@ -590,6 +586,7 @@ int alignSuper(S_VAAL* alignment, bool exact, bool superimpose, double threshold
     return wrer("[1267] alignment %s has %s than 2 sequences", alignment->name, alignment->nseq > 2 ? "more" : "less");
   Work w;
   w.al = alignment;
+  w.ml1 = mol1, w.ml2 = mol2;
   w.t2 = threshold * threshold;
   w.c2 = cutoff * cutoff;
   int keep = 0;

@@ -8,12 +8,13 @@
 #define VKB_ENGINE_SEQUENCE_ALIGNSUPER_H
 
 struct S_VAAL;
+struct S_ML_;
 
 // find <ali> [exact] [superimpose] [r_threshold [r_retainRatio [r_cutoff]]].
 int vkAlignSuper(S_VAAL* alignment);
 // 1, or 0 after an error.
 int alignSuper(S_VAAL* alignment, bool exact, bool superimpose, double threshold, double retainRatio,
-               double cutoff);
+               double cutoff, S_ML_* mol1 = nullptr, S_ML_* mol2 = nullptr);
 // qsort order of tearing candidates by squared distance, largest first.
 struct S_TEAR {
   int index;

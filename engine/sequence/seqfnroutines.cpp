@@ -57,6 +57,14 @@ S_ML* fnseml(const S_VASE* sequence) {
   return nullptr;
 }
 
+S_ML* lastLinkedMolecule(const S_VASE* sequence, const S_ML* other) {
+  S_ML* found = nullptr;
+  for (S_OB* ob = sh->firstObject; sequence && ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (ml->seq == sequence && ml != other) found = ml;
+  return found;
+}
+
 S_RE* rebynum(const S_ML* ml, int k) {
   if (!ml || k < 0) return nullptr;
   int count = 0;

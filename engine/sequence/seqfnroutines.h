@@ -22,6 +22,9 @@ int nobj();
 // The first molecule, in object and molecule order, whose linked sequence
 // is sequence; null when none is.
 S_ML_* fnseml(const S_VASE* sequence);
+// The last molecule (objects and molecules in order) whose linked sequence is
+// sequence, other than other (null: any); null when none.
+S_ML_* lastLinkedMolecule(const S_VASE* sequence, const S_ML_* other);
 // The residue at index k (from 0) of ml counted over its amino-acid and
 // nucleotide residues; null for a null molecule or k out of range.
 S_RE_* rebynum(const S_ML_* ml, int k);

@@ -490,6 +490,29 @@ TEST_F(Align3dMergedTest, HaemoglobinChainsLikeThePeer) {
   expectNear(kHbAB, molecule("h1", "a"), molecule("h2", "b"));
 }
 
+// With autoLink the copies of a chain share one sequence (h2.c links to
+// the sequence of h1.a): the command still compares and moves the chains it
+// was given, not the last ones linked to the sequences.
+TEST_F(Align3dTest, SharedSequencesStillCompareTheNamedChains) {
+  readFile(kHaemoglobin, "h1", "emboss-test");
+  readFile(kHaemoglobin, "h2", "emboss-test");
+  setLogical("l_info", 0);
+  S_ML* a1 = molecule("h1", "a");
+  S_ML* c2 = molecule("h2", "c");
+  ASSERT_TRUE(a1 && c2);
+  ASSERT_EQ(a1->seq, c2->seq) << "the copies were expected to share a sequence";
+  const S_AT* fixed = a1->firstRes->labelAtom;
+  const double before[3] = {fixed->x, fixed->y, fixed->z};
+  run("align a_h1.a a_h2.c\n");
+  EXPECT_EQ(fixed->x, before[0]);
+  EXPECT_EQ(fixed->y, before[1]);
+  EXPECT_EQ(fixed->z, before[2]);
+  double rmsd = 0;
+  int n = alignedRmsd(a1, c2, &rmsd);
+  EXPECT_GE(n, 135);
+  EXPECT_LT(rmsd, 0.8);
+}
+
 TEST_F(Align3dMergedTest, TrypsinOnThrombinLikeThePeer) {
   readGz("1C1N_A", "t1");
   readGz("1ID5_H", "t2");
