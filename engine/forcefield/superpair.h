@@ -42,6 +42,9 @@ namespace superpair {
 // The real array variable name resized to n elements (its format text
 // dropped); null when it is no real array or after the allocation message.
 S_VADBAY* sizedArray(const char* name, int n);
+// M_out (the 3 x 3 rotation of rm, single precision, reshaped when needed)
+// and R_out (rm's rows 0-2). 0 when M_out could not be had.
+int storeMatrix(const double* rm);
 }  // namespace superpair
 
 #endif

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/superpair.h"  // superpair::sizedArray
+#include "engine/forcefield/superpair.h"  // superpair::storeMatrix
 #include "engine/forcefield/superpose.h"
 #include "engine/objects/objnames.h"  // rest
 #include "engine/objects/objtree.h"
@@ -414,24 +414,9 @@ int superimposeObject(Work& w) {
   return moveObjectBy(w.ml2->ob, w.rm, false);
 }
 
-// M_out (3 x 3, reshaped when needed), R_out (12 values) and r_out.
+// M_out, R_out and r_out.
 int storeOutputs(const Work& w) {
-  int type = 0;
-  S_VAMT* m = static_cast<S_VAMT*>(fnimnaValue("M_out", &type));
-  if (m && type == WD_MATRIX) {
-    if (!m->mt || m->rows != 3 || m->cols != 3) {
-      float** mt = reinterpret_cast<float**>(new_mt(3, 3, sizeof(float)));
-      if (!mt) return 0;
-      free_mt(m->mt);
-      m->mt = mt;
-      m->rows = m->cols = 3;
-    }
-    for (int r = 0; r < 3; r++)
-      for (int c = 0; c < 3; c++) m->mt[r][c] = static_cast<float>(w.rm[4 * r + c]);
-  }
-  S_VADBAY* r = superpair::sizedArray("R_out", 12);
-  if (!r && sh->noMemory) return 0;
-  if (r) std::memcpy(r->pt, w.rm, 12 * sizeof(double));
+  if (!superpair::storeMatrix(w.rm)) return 0;
   setSettingReal("r_out", w.q);
   return 1;
 }

@@ -77,6 +77,16 @@ bool refreshTrace(S_ML* ml, const char* restart, int* entries) {
     if (!trace[e + 1].code) break;
   }
   *entries = e + 1;
+  // A residue trace (its end entry names the last residue; a segment trace's
+  // is empty) carries the end entry and two more copies of its last entry:
+  // window solutions at the chain's end reach into them, so they follow it.
+  if (trace[e + 1].re) {
+    for (int k = 1; k <= 3; k++) {
+      std::copy(trace[e].p, trace[e].p + 3, trace[e + k].p);
+      trace[e + k].step = 1;
+    }
+    *entries = e + 4;
+  }
   return true;
 }
 

@@ -79,7 +79,8 @@ int solutionFragments(const S_VESTORE* st, int index, S_VESV* out, bool sortJoin
 // and returns the walk length, the sum of the fragment lengths.
 int chainSolution(const S_VESTORE* st, int index, S_VE* trace1, S_VE* trace2);
 // Whether a walk of n entries from entry start stays on the trace's
-// entries 0 ... its end entry, runs included.
+// entries 0 ... its end entry (in a residue trace the two copies after it),
+// runs included.
 bool walkInside(const S_VE* trace, int start, int n);
 // Sets every step of a trace back to 1, up to and with its end entry.
 void resetSteps(S_VE* trace);

@@ -25,27 +25,18 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"  // vkAllocFailAfter
+#include "tests/engine/sequence/hbpair.h"
 #include "tests/engine/testscript.h"
 
 namespace alignsuper_test {
 
-const char kHaemoglobin[] = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
 const int kAlpha = 141;  // residues of chain a
 
-class AlignSuperTest : public testscript::ScriptTest {
+class AlignSuperTest : public hbpair::HaemoglobinPairTest {
 protected:
   void SetUp() override {
-    ScriptTest::SetUp();
+    HaemoglobinPairTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(access(kHaemoglobin, R_OK), 0) << kHaemoglobin << " is missing: install emboss-test";
-    enterHome();
-    setLogical("l_warn", 0);
-    setLogical("l_info", 0);
-    const std::string text = testshell::readFile(kHaemoglobin);
-    testshell::writeFile(home + "/h1.pdb", text);
-    testshell::writeFile(home + "/h2.pdb", text);
-    run("read pdb \"h1.pdb\" mute\nread pdb \"h2.pdb\" mute\n");
-    ASSERT_TRUE(sh->firstObject && sh->firstObject->next) << reported;
     h1 = sh->firstObject;
     h2 = h1->next;
     a1 = chain(h1, "a");
@@ -54,10 +45,6 @@ protected:
     for (S_RE* re = a1->firstRes; re; re = re->next)
       if (re->rety && re->rety->classIndex == 0) alpha += re->rety->code;
     ASSERT_EQ(alpha.size(), static_cast<size_t>(kAlpha));
-  }
-  void TearDown() override {
-    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
-    ScriptTest::TearDown();
   }
   static S_ML* chain(S_OB* ob, const char* name) {
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)

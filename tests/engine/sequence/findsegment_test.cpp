@@ -28,11 +28,11 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/lexline.h"
+#include "tests/engine/sequence/hbpair.h"
 #include "tests/engine/testscript.h"
 
 namespace findsegment_test {
 
-const char kHaemoglobin[] = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
 const char kHint[] = "Hint> Your window is a bit narrow to see all the information\n";
 const char kHeader[] =
     "___#_Nre_rmsd__pattern selection____________solution selection________Nseg_segments____";
@@ -110,35 +110,15 @@ struct Terminal {
   }
 };
 
-class FindSegmentTest : public testscript::ScriptTest {
+class FindSegmentTest : public hbpair::HaemoglobinPairTest {
 protected:
   void SetUp() override {
-    ScriptTest::SetUp();
+    HaemoglobinPairTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(access(kHaemoglobin, R_OK), 0) << kHaemoglobin << " is missing: install emboss-test";
-    enterHome();
-    setLogical("l_warn", 0);
-    setLogical("l_info", 0);
-    const std::string text = testshell::readFile(kHaemoglobin);
-    testshell::writeFile(home + "/h1.pdb", text);
-    testshell::writeFile(home + "/h2.pdb", text);
-    run("read pdb \"h1.pdb\" mute\nread pdb \"h2.pdb\" mute\n");
     run("assign sstructure segment a_h1.\nassign sstructure segment a_h2.\n");
     ASSERT_NE(molecule("h1", "a"), nullptr);
     ASSERT_NE(molecule("h2", "b"), nullptr);
     ASSERT_NE(molecule("h1", "a")->segments, nullptr) << reported;
-  }
-  void TearDown() override {
-    if (sh) sh->isTerminal = 0;
-    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
-    ScriptTest::TearDown();
-  }
-  static S_ML* molecule(const char* object, const char* name) {
-    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-      if (!std::strcmp(ob->name, object))
-        for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-          if (!std::strcmp(ml->name, name)) return ml;
-    return nullptr;
   }
   std::string sOut() { return settingText("s_out"); }
   // Runs the find segment command line directly (for the terminal tests,
@@ -256,7 +236,7 @@ TEST_F(FindSegmentTest, Errors) {
       {"find segment a_h1.a a_h3.\n", "[1241] apply  \"assign sstructure segment\"  to the 2nd mol."},
       {"find segment a_h1.a\n", "[1242] segment _bank_ is not loaded"},
   };
-  testshell::writeFile(home + "/h3.pdb", testshell::readFile(kHaemoglobin));
+  testshell::writeFile(home + "/h3.pdb", testshell::readFile(hbpair::kHaemoglobin));
   run("read pdb \"h3.pdb\" mute\n");
   for (const auto& c : cases) {
     run(c.command);

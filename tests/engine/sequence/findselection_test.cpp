@@ -17,32 +17,15 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "tests/engine/lexline.h"
+#include "tests/engine/sequence/hbpair.h"
 #include "tests/engine/testscript.h"
 
 namespace findselection_test {
 
-const char kHaemoglobin[] = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
 const char kSyntax[] = " Syntax: \n  find selection <as_up_to_18_atoms> <as_target> [<r_tolerance>(0.2)]\n";
 
-class FindSelectionTest : public testscript::ScriptTest {
+class FindSelectionTest : public hbpair::HaemoglobinPairTest {
 protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(access(kHaemoglobin, R_OK), 0) << kHaemoglobin << " is missing: install emboss-test";
-    enterHome();
-    setLogical("l_warn", 0);
-    setLogical("l_info", 0);
-    const std::string text = testshell::readFile(kHaemoglobin);
-    testshell::writeFile(home + "/h1.pdb", text);
-    testshell::writeFile(home + "/h2.pdb", text);
-    run("read pdb \"h1.pdb\" mute\nread pdb \"h2.pdb\" mute\n");
-    ASSERT_TRUE(sh->firstObject && sh->firstObject->next) << reported;
-  }
-  void TearDown() override {
-    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
-    ScriptTest::TearDown();
-  }
   // Runs vkFindSelection on "find selection <args>"; the slot of the second
   // selection in *target (-1 when there is none).
   int find(const std::string& args, int* target = nullptr) {

@@ -231,6 +231,24 @@ TEST_F(LoadSolutionTest, TheSecondObjectLiesOnTheFirstAfterwards) {
   for (const S_VE* e = ml1->segments; e->code; e++) EXPECT_EQ(e->step, 1);
 }
 
+// A window begun by a slid window at the chain's end reaches into the end
+// entry and the copy after it: it loads, pairs what lies within the
+// sequences, and a second load after the move reads those copies again.
+TEST_F(LoadSolutionTest, SolutionsReachingTheCopiesAfterTheEnd) {
+  put(56, 56, 22);
+  for (int round = 0; round < 2; round++) {
+    run("load solution\n");
+    EXPECT_EQ(reported, "") << round;
+    EXPECT_EQ(marked(ml1, outSlot(0)), "57-76") << round;
+    EXPECT_LT(largestGap(), 2e-3) << round;
+    S_VAAL* a = aliOut();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(ml1->seq->length, 76);
+    EXPECT_EQ(pairs(a).size(), 20u);
+    EXPECT_EQ(ml2->segments[78].p[0], ml2->segments[76].p[0]);
+  }
+}
+
 TEST_F(LoadSolutionTest, InformationLine) {
   setLogical("l_info", 1);
   put(4, 4, 20);
