@@ -47,6 +47,42 @@ void veCross(const float a[3], const float b[3], float out[3]) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
+// The sum of the singular values of u: the roots of the eigenvalues of
+// the symmetric u'u, by the trigonometric solution of its cubic.
+double singularSum(const float u[3][3]) {
+  double a[3][3];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) {
+      double v = 0;
+      for (int k = 0; k < 3; k++) v += static_cast<double>(u[k][i]) * u[k][j];
+      a[i][j] = v;
+    }
+  const double p1 = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+  const double q = (a[0][0] + a[1][1] + a[2][2]) / 3;
+  double l[3];
+  if (p1 <= 1e-30 * (q * q + 1e-300)) {
+    l[0] = a[0][0], l[1] = a[1][1], l[2] = a[2][2];
+  } else {
+    const double p2 = (a[0][0] - q) * (a[0][0] - q) + (a[1][1] - q) * (a[1][1] - q) + (a[2][2] - q) * (a[2][2] - q) +
+                      2 * p1;
+    const double p = std::sqrt(p2 / 6);
+    double b[3][3];
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) b[i][j] = (a[i][j] - (i == j ? q : 0)) / p;
+    const double det = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) -
+                       b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                       b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+    const double r = det / 2;
+    const double phi = r <= -1 ? M_PI / 3 : r >= 1 ? 0 : std::acos(r) / 3;
+    l[0] = q + 2 * p * std::cos(phi);
+    l[2] = q + 2 * p * std::cos(phi + 2 * M_PI / 3);
+    l[1] = 3 * q - l[0] - l[2];
+  }
+  double sum = 0;
+  for (double v : l) sum += v > 0 ? std::sqrt(v) : 0;
+  return sum;
+}
+
 int veFinish(double* deviation, bool bug) {
   if (*deviation < -0.0075000000000000015) {
     double bad = *deviation;
@@ -108,6 +144,14 @@ int superVe(const S_VE* p, const S_VE* q, int n, double* rm, double* deviation) 
   veAdd(u, p0.first, q0.first, c1, c2, 0.5f);
   e0 += 0.5 * (veSquare(pn.first) + veSquare(p0.first) + veSquare(qn.first) + veSquare(q0.first));
   e0 -= n * (c1[0] * c1[0] + c1[1] * c1[1] + c1[2] * c1[2] + c2[0] * c2[0] + c2[1] * c2[1] + c2[2] * c2[2]);
+  if (!rm) {
+    // Without a matrix only the sum of the three largest eigenvalues of the
+    // 6 x 6 matrix is needed: they are U's singular values, the roots of
+    // the eigenvalues of U'U, had in closed form (the merging of solutions
+    // asks for millions of such fits).
+    *deviation = (e0 - 2.0 * singularSum(u)) / n;
+    return veFinish(deviation, bug);
+  }
   // The 6 x 6 matrix with the fixed shift pi.
   const float shift = 3.1415927f;
   float m[6][6] = {}, ev[6], off[6];

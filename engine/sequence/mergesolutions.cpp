@@ -51,6 +51,7 @@ const MergeKind kSegmentMerge = {
 struct Merge {
   S_VESTORE* st;
   S_VE* trace[2];
+  int limit[2];  // the last entries the walks may reach
   MergeKind kind;
   int first;  // first simple solution
   int simple;  // simple solutions end here (N); composites follow
@@ -80,7 +81,7 @@ int walkedWeight(const S_VE* e, int n) {
 bool superpose(const Merge& m, int a, int b, int n, double* msd) {
   // Steps set for one case can lead a walk off its trace (a stretch that
   // starts on another fragment's last entry): such a case is not tried.
-  if (!walkInside(m.trace[0], a, n) || !walkInside(m.trace[1], b, n)) return false;
+  if (!walkInside(m.trace[0], m.limit[0], a, n) || !walkInside(m.trace[1], m.limit[1], b, n)) return false;
   const S_VE* p = m.trace[0] + a;
   const S_VE* q = m.trace[1] + b;
   return m.kind.distance ? superVeDistances(p, q, n, msd) : superVe(p, q, n, nullptr, msd);
@@ -286,7 +287,7 @@ int merge(S_VE* trace1, S_VE* trace2, int first, const MergeKind& kind) {
   S_VESTORE* st = solutionStore();
   // One array cannot carry the walks of two chains.
   if (!st || !trace1 || !trace2 || trace1 == trace2 || first < 0 || first >= st->count) return 1;
-  Merge m{st, {trace1, trace2}, kind, first, st->count, settingOn("l_bug")};
+  Merge m{st, {trace1, trace2}, {walkLimit(trace1), walkLimit(trace2)}, kind, first, st->count, settingOn("l_bug")};
   if (m.bug) {
     wrou(".");
     vkflush();

@@ -222,12 +222,15 @@ int chainSolution(const S_VESTORE* st, int index, S_VE* trace1, S_VE* trace2) {
   return length;
 }
 
-bool walkInside(const S_VE* trace, int start, int n) {
+int walkLimit(const S_VE* trace) {
   int end = 1;
   while (end < VE_MOST && trace[end].code) end++;
   // A residue trace's end entry (it names the last residue) is followed by
   // two more copies of the last entry, which window solutions reach.
-  if (trace[end].re) end += 2;
+  return trace[end].re ? end + 2 : end;
+}
+
+bool walkInside(const S_VE* trace, int end, int start, int n) {
   long long at = start;
   if (at < 0 || at > end) return false;
   for (int i = 0; i < n; i++) {

@@ -78,10 +78,12 @@ int solutionFragments(const S_VESTORE* st, int index, S_VESV* out, bool sortJoin
 // step of each fragment's last entry leads to the next fragment's first)
 // and returns the walk length, the sum of the fragment lengths.
 int chainSolution(const S_VESTORE* st, int index, S_VE* trace1, S_VE* trace2);
-// Whether a walk of n entries from entry start stays on the trace's
-// entries 0 ... its end entry (in a residue trace the two copies after it),
-// runs included.
-bool walkInside(const S_VE* trace, int start, int n);
+// The last entry a walk may reach: the trace's end entry, in a residue
+// trace the second copy after it.
+int walkLimit(const S_VE* trace);
+// Whether a walk of n entries from entry start stays on the entries 0 ...
+// limit (walkLimit), runs included.
+bool walkInside(const S_VE* trace, int limit, int start, int n);
 // Sets every step of a trace back to 1, up to and with its end entry.
 void resetSteps(S_VE* trace);
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,34 @@ TEST_F(SuperposeTest, ChainsFitAsTrapezoidalWeights) {
   EXPECT_EQ(superVe(p.data(), q.data(), 2, nullptr, &dev), 1);
   std::string r = testshell::errorsOf([&] { EXPECT_EQ(superVe(p.data(), q.data(), 2, rm, &dev), 0); });
   EXPECT_NE((r + drain(err)).find("[1131] number of superposition points (3) too small"), std::string::npos) << r;
+}
+
+// The deviation alone (closed-form singular values) equals the deviation
+// of the fit with its matrix (the eigen solver) on chains with noise, a
+// mirror image, collinear points, runs and repeated positions.
+TEST_F(SuperposeTest, ChainDeviationAloneEqualsTheFittedOne) {
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> coord(-12, 12), noise(-0.8, 0.8);
+  for (int round = 0; round < 200; round++) {
+    const int n = 3 + round % 40;
+    Points a;
+    for (int i = 0; i <= n + 3; i++) {
+      if (round % 7 == 3) a.push_back({1.5 * i, 0, 0});  // collinear
+      else a.push_back({coord(gen), coord(gen), coord(gen)});
+    }
+    Points b = rotated(a, 0.3 * round, {1, 2, -1}, {4, -2, 7});
+    for (auto& v : b)
+      for (double& c : v) c += round % 5 ? noise(gen) : 0;
+    if (round % 11 == 4)
+      for (auto& v : b) v[2] = -v[2];  // mirror image
+    std::vector<S_VE> p = chain(a), q = chain(b);
+    if (round % 3 == 1) p[1].step = q[1].step = 3, p[n - 1].step = 2;  // runs
+    if (round % 13 == 6) p[2].step = 0;  // a walk that stays on an entry
+    double alone = -1, fitted = -2, rm[16];
+    ASSERT_EQ(superVe(p.data(), q.data(), n, nullptr, &alone), 1) << round;
+    ASSERT_EQ(superVe(p.data(), q.data(), n, rm, &fitted), 1) << round;
+    EXPECT_NEAR(alone, fitted, 1e-4 * (1 + fitted)) << round;
+  }
 }
 
 TEST_F(SuperposeTest, ChainDistanceDifferences) {
