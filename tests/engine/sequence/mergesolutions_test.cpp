@@ -421,8 +421,8 @@ TEST_F(MergeTest, SegmentMergeFromFirstCountsResidues) {
   }
 }
 
-// The eigen solver also stops at the interrupt: the first pair's
-// superposition fails with its marker, and no other pair is tried.
+// The interrupt is polled after each pair: the first pair is merged, no
+// other pair is tried and the second phase does not run.
 TEST_F(MergeTest, InterruptStopsAfterThePair) {
   std::vector<Point> p = chain(60);
   std::vector<S_VE> t1 = trace(p), t2 = trace(moved(p));
@@ -432,8 +432,8 @@ TEST_F(MergeTest, InterruptStopsAfterThePair) {
   std::string said = shown([&] { return mergeSolutions2(t1.data(), t2.data()); }, &r);
   sh->userInterrupt = 0;
   EXPECT_EQ(r, 1);
-  EXPECT_EQ(said, "2;");
-  EXPECT_EQ(st->count, 3);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(st->count, 4);
   expectStepsOne(t1);
   expectStepsOne(t2);
 }
