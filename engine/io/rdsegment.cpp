@@ -122,6 +122,11 @@ void setNames(S_VEBA* b, int k, const char* line, size_t start) {
   copyCut(b->nalr[k], VEBA_DESCRIPTION, rest.data(), rest.size());
 }
 
+// Bank entries hold residue numbers where other traces hold residues, and
+// a number of five digits could not be told from an address
+// (veResidueNumber): such a line is refused.
+bool residueNumber(long long n) { return n > -10000 && n < 10000; }
+
 // Reads one representation from line into the records at r (its string
 // found at start, n elements); false when a number cannot be read.
 bool readRepresentation(S_VE* r, const char* line, size_t start, size_t n, int lineNumber) {
@@ -132,18 +137,19 @@ bool readRepresentation(S_VE* r, const char* line, size_t start, size_t n, int l
   int mode = 0, first = 0;
   if (!nextInt(&p, &mode) || !nextInt(&p, &first)) return false;
   long long residue = static_cast<long long>(first) - 1;
+  if (!residueNumber(residue)) return false;
   r[0].number = static_cast<intptr_t>(residue);
   if (mode == 0) r[0].ins = glued(&p);
   for (size_t i = 1; i <= n; i++) {
     if (!nextShort(&p, &r[i].length)) return false;
     if (mode == 0) {
       int number = 0;
-      if (!nextInt(&p, &number)) return false;
+      if (!nextInt(&p, &number) || !residueNumber(number)) return false;
       r[i].number = number;
       r[i].ins = glued(&p);
     } else {
       residue += r[i].length;
-      if (residue < INT_MIN || residue > INT_MAX) return false;
+      if (!residueNumber(residue)) return false;
       r[i].number = static_cast<intptr_t>(residue);
     }
   }

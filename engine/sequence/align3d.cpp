@@ -43,18 +43,6 @@ const char* commandWord() {
   return sh->command && sh->command->value ? static_cast<const char*>(sh->command->value) : "align";
 }
 
-// The first object with the slot's bit, in it the first molecule with it.
-S_ML* slotMolecule(int slot) {
-  uint32_t bit = 1u << (slot & 31);
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
-    if (!(ob->selMask & bit)) continue;
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-      if (ml->selMask & bit) return ml;
-    return nullptr;
-  }
-  return nullptr;
-}
-
 // The label-atom points of the residues marked in the slot, in chain order,
 // into a scratch array; their count in *n. Null after [1250].
 const double** labelPoints(S_ML* ml, int slot, int* n) {
@@ -142,7 +130,8 @@ struct Sweep {
     return s;
   }
   double record(int i, int j, double S, int c) {
-    double deviation = S / (c * (c + 1) / 2.0);
+    // The running sum of squares can end a little below 0 by rounding.
+    double deviation = S > 0 ? S / (c * (c + 1) / 2.0) : 0;
     if (matrix) matrix[i][j] = static_cast<float>(deviation);
     return deviation;
   }
@@ -249,7 +238,7 @@ int windowMethod(S_ML* ml1, S_ML* ml2, int s1, int s2) {
   st->th0 = th0, st->thsc = thsc, st->knut = knut, st->thNN = thNN;
   st->count = 0;
   st->k1 = VESV_K1;
-  if (!sh->userInterrupt) windowSweep(d1, n1, d2, n2, W, matrix, st);
+  if (!solutionInterrupted()) windowSweep(d1, n1, d2, n2, W, matrix, st);
   if (st->count == 0) {
     if (settingOn("l_info")) wrou(" Info> no matches found within specified window and rmsd\n");
     return 1;
@@ -269,7 +258,7 @@ int windowMethod(S_ML* ml1, S_ML* ml2, int s1, int s2) {
   if (bug) wrou(" Nof composite solutions = %d\n", st->count);
   wrou("___#_Nre_rmsd__selection1___________________selection2\n");
   std::qsort(st->sv, static_cast<size_t>(st->count), sizeof(S_VESV), cevesv_AG);
-  sh->userInterrupt = 0;
+  clearSolutionInterrupt();
   fnwwsz();
   int most = static_cast<int>(settingInteger("mnSolutions", 50));
   if (most >= 0 && st->count > most) st->count = most;
@@ -297,7 +286,7 @@ int windowSweep(const float* d1, int n1, const float* d2, int n2, int w, float**
   align3d::Sweep s{d1, d2, n1, n2, w - 3, matrix, st, 0};
   if (s.K < 1) return st->count;
   for (int d = w - n2; d <= n1 - w - 1; d++) {
-    if (sh->userInterrupt) break;
+    if (solutionInterrupted()) break;
     s.diagonal(d);
   }
   return st->count;
@@ -313,6 +302,7 @@ int vkAlign3D_new(S_ML* mol1, S_ML* mol2, const char* mode) {
   int index = -1;
   if (!mkshva("ali_out", WD_ALIGNMENT, &index) || index < 0) return 0;
   if (!copyVar(WD_ALIGNMENT, &sh->vaal[index], result, 0)) return 0;
+  rememberAlignment(&sh->vaal[index], mol1, mol2);
   return alignSuper(&sh->vaal[index], false, true, 4.0, 0.5, 0.0, mol1, mol2);
 }
 

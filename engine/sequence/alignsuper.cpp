@@ -72,7 +72,7 @@ struct Work {
   int* map = nullptr;             // mapStore + 1: map[-1] .. map[n1]
   double t2 = 9, c2 = 0;
   double rm[16];
-  double msd = 0, rmsd = 0, q = 0;
+  double msd = 0, rmsd = 0, q = -99.99;  // the quality before any fit
   int n = 0;
   Slot stack[STACK_SLOTS];
 };
@@ -107,9 +107,7 @@ void pointTable(std::vector<const double*>* x, const std::vector<const double*>&
   x->push_back(high);
 }
 
-void moveBy(const double* rm, const double* p, double* q) {
-  for (int r = 0; r < 3; r++) q[r] = rm[4 * r] * p[0] + rm[4 * r + 1] * p[1] + rm[4 * r + 2] * p[2] + rm[4 * r + 3];
-}
+void moveBy(const double* rm, const double* p, double* q) { moveByRm(rm, p, q); }
 
 // Fits the second molecule's points of the pairs onto the first's, moves
 // all second points and sets msd, rmsd and Q. The fit starts from the
@@ -237,7 +235,7 @@ bool tear(Work& w, int keep) {
   return !torn.empty();
 }
 
-char typeChar(const S_RE* re) { return re->rety && re->rety->name[0] ? re->rety->name[0] : '?'; }
+char typeChar(const S_RE* re) { return residueTypeChar(re); }
 
 // Clean-up 1: isolated pairs and pairs of two that continue neither way.
 void tearIsolated(Work& w) {
@@ -594,5 +592,13 @@ int vkAlignSuper(S_VAAL* alignment) {
     if (!w) break;
     x = w->real;
   }
-  return alignSuper(alignment, exact, superimpose, v[0], v[1], v[2]);
+  // The alignment the last comparison wrote stands for the molecules it
+  // compared (copies of a chain can share the sequences it holds).
+  S_ML* mol1 = nullptr;
+  S_ML* mol2 = nullptr;
+  if (sh->vesv && sh->vesv->ali == alignment) {
+    mol1 = liveMolecule(sh->vesv->aliMl1);
+    mol2 = liveMolecule(sh->vesv->aliMl2);
+  }
+  return alignSuper(alignment, exact, superimpose, v[0], v[1], v[2], mol1, mol2);
 }

@@ -61,16 +61,6 @@ int syntax() {
               "[i_(minNumberOfAlignedResidues [i_accuracyParam]]");
 }
 
-// The first molecule with the slot's bit in the first object with the bit.
-S_ML* firstMolecule(int slot) {
-  const uint32_t bit = slotBit(slot);
-  S_OB* ob = fsslob(slot);
-  if (!ob) return nullptr;
-  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-    if (ml->selMask & bit) return ml;
-  return nullptr;
-}
-
 // Index of the end entry (marker 0) of a trace of at most room entries
 // from entry 1 on; -1 when there is none within them.
 int traceEnd(const S_VE* t, long long room) {
@@ -217,10 +207,9 @@ float squaredDistance(const float* u, const float* v) {
   return x * x + y * y + z * z;
 }
 
-// The residue after the one of entry s (entry 0's own at the start).
 int firstResidueNumber(const S_VE* t, int s) {
-  if (s == 0) return t[0].re ? t[0].re->number : 0;
-  return t[s].re && t[s].re->next ? t[s].re->next->number : 0;
+  const S_RE* re = fragmentFirstResidue(t, s);
+  return re ? re->number : 0;
 }
 
 int weightSum(const S_VE* t, int from, int to) {
@@ -347,10 +336,9 @@ void moveSecond(S_VESTORE* st, const Pair& pr) {
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
     if (!ml->segments) continue;
     for (S_VE* e = ml->segments;; e++) {
-      const double x = e->p[0], y = e->p[1], z = e->p[2];
-      e->p[0] = static_cast<float>(rm[0] * x + rm[1] * y + rm[2] * z + rm[3]);
-      e->p[1] = static_cast<float>(rm[4] * x + rm[5] * y + rm[6] * z + rm[7]);
-      e->p[2] = static_cast<float>(rm[8] * x + rm[9] * y + rm[10] * z + rm[11]);
+      double v[3] = {e->p[0], e->p[1], e->p[2]};
+      moveByRm(rm, v, v);
+      for (int c = 0; c < 3; c++) e->p[c] = static_cast<float>(v[c]);
       if (e != ml->segments && !e->code) break;
     }
   }
@@ -413,12 +401,12 @@ int findTraces(const Args& a, Pair* pr) {
   if (!n1 || !n2) return wrer("[1239] empty selection");
   if (n1 + n2 != 2 && settingOn("l_warn"))
     wrwarn(" Warning> [125] vkSegmentFind is currently working in 1-to-1 molecule mode only\n");
-  pr->ml1 = firstMolecule(a.slot1);
+  pr->ml1 = slotMolecule(a.slot1);
   if (!pr->ml1 || !pr->ml1->segments) return wrer("[1240] apply \"assign sstructure segment\"  to the 1st molecule");
   pr->t1 = pr->ml1->segments;
   pr->w1 = boundedWeight(pr->t1, traceEnd(pr->t1, VE_MOST));
   if (a.slot2 >= 0) {
-    pr->ml2 = firstMolecule(a.slot2);
+    pr->ml2 = slotMolecule(a.slot2);
     if (!pr->ml2 || !pr->ml2->segments) return wrer("[1241] apply  \"assign sstructure segment\"  to the 2nd mol.");
     pr->t2 = pr->ml2->segments;
     pr->w2 = boundedWeight(pr->t2, traceEnd(pr->t2, VE_MOST));

@@ -160,10 +160,11 @@ int fillColumns(const Maps& m, int** rows, int length) {
 
 // ali_out made or emptied and filled from the maps; 0 after an allocation
 // failure, 1 otherwise (also when the pairs cross and ali_out is deleted).
-int writeAlignment(const Maps& m, int length, S_VASE* seq1, S_VASE* seq2) {
+int writeAlignment(const Maps& m, int length, S_VASE* seq1, S_VASE* seq2, S_ML* ml1, S_ML* ml2) {
   int index = -1;
   if (!mkshva("ali_out", WD_ALIGNMENT, &index) || index < 0) return 0;
   S_VAAL* a = &sh->vaal[index];
+  rememberAlignment(a, ml1, ml2);
   S_VASE** members = NNEW(S_VASE *, 2);
   if (!members) return dtAlignment(index), 0;
   members[0] = seq1, members[1] = seq2;
@@ -246,7 +247,7 @@ int loadSolution(int index, S_ML* mol1, S_ML* mol2) {
   maps.two[maps.l2] = -2;
   int length = pairFragments(maps, frags, n);
   int walk = chainSolution(st, index, trace1, trace2);
-  if (!writeAlignment(maps, length, ml[0]->seq, ml[1]->seq)) {
+  if (!writeAlignment(maps, length, ml[0]->seq, ml[1]->seq, ml[0], ml[1])) {
     resetSteps(trace1), resetSteps(trace2);
     return 0;
   }

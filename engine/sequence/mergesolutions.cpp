@@ -51,7 +51,7 @@ const MergeKind kSegmentMerge = {
 struct Merge {
   S_VESTORE* st;
   S_VE* trace[2];
-  int limit[2];  // the last entries the walks may reach
+  int limit[2];  // the last entries a walk may reach
   MergeKind kind;
   int first;  // first simple solution
   int simple;  // simple solutions end here (N); composites follow
@@ -59,6 +59,9 @@ struct Merge {
 };
 
 bool interrupted() { return solutionInterrupted(); }
+
+// A residue count in the 16-bit field: segment weights can sum past it.
+int16_t countOf(int n) { return static_cast<int16_t>(n < INT16_MAX ? n : INT16_MAX); }
 
 int16_t& at(S_VESV& s, int chain) { return chain ? s.start2 : s.start1; }
 int at(const S_VESV& s, int chain) { return chain ? s.start2 : s.start1; }
@@ -79,9 +82,6 @@ int walkedWeight(const S_VE* e, int n) {
 // The mean square deviation of the walk of n entries from a in the first
 // trace and b in the second; false after the superposition's failure.
 bool superpose(const Merge& m, int a, int b, int n, double* msd) {
-  // Steps set for one case can lead a walk off its trace (a stretch that
-  // starts on another fragment's last entry): such a case is not tried.
-  if (!walkInside(m.trace[0], m.limit[0], a, n) || !walkInside(m.trace[1], m.limit[1], b, n)) return false;
   const S_VE* p = m.trace[0] + a;
   const S_VE* q = m.trace[1] + b;
   return m.kind.distance ? superVeDistances(p, q, n, msd) : superVe(p, q, n, nullptr, msd);
@@ -117,7 +117,7 @@ void mergeDisjoint(Merge& m, const S_VESV& si, const S_VESV& sj) {
   if (!(msd < m.st->thsc)) return;
   bool iFirst = si.start1 + si.length < sj.start1 + sj.length;
   S_VESV head = iFirst ? si : sj;
-  head.count = static_cast<int16_t>(si.count + sj.count);
+  head.count = countOf(si.count + sj.count);
   addPair(m, head, iFirst ? sj : si, msd, m.kind.full[0]);
 }
 
@@ -146,7 +146,7 @@ void trySplice(Merge& m, const S_VESV& F, const S_VESV& O, int straight, int c, 
   if (!(msd < allowed * allowed)) return;
   S_VESV head = F, cont = O;
   head.length = static_cast<int16_t>(h);
-  head.count = static_cast<int16_t>(weight);
+  head.count = countOf(weight);
   at(cont, jump) = static_cast<int16_t>(c + g + k);
   at(cont, straight) = static_cast<int16_t>(cs + k);
   cont.length = static_cast<int16_t>(n - h);
@@ -275,7 +275,7 @@ int grow(Merge& m, int c, int s) {
   if (!(msd < 1.44 * allowed * allowed)) return 1;
   if (st->count + 9 >= st->k1) return 0;
   st->sv[--st->k1] = st->sv[c];
-  cut.count = static_cast<int16_t>(st->sv[c].count + added);
+  cut.count = countOf(st->sv[c].count + added);
   cut.next = static_cast<int16_t>(st->k1);
   cut.signature = static_cast<int32_t>(signature);
   cut.rmsd = static_cast<float>(std::sqrt(msd));
@@ -288,6 +288,15 @@ int merge(S_VE* trace1, S_VE* trace2, int first, const MergeKind& kind) {
   // One array cannot carry the walks of two chains.
   if (!st || !trace1 || !trace2 || trace1 == trace2 || first < 0 || first >= st->count) return 1;
   Merge m{st, {trace1, trace2}, {walkLimit(trace1), walkLimit(trace2)}, kind, first, st->count, settingOn("l_bug")};
+  // Every walk below stays within the stretches of the simple solutions
+  // (a grown set that could not is not tried), so they must lie on the
+  // traces.
+  for (int i = first; i < m.simple; i++) {
+    const S_VESV& s = st->sv[i];
+    if (s.length < 1 || s.start1 < 0 || s.start2 < 0 || s.start1 + s.length > m.limit[0] ||
+        s.start2 + s.length > m.limit[1])
+      return 1;
+  }
   if (m.bug) {
     wrou(".");
     vkflush();

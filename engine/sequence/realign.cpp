@@ -23,10 +23,7 @@ int pairedAtOrBefore(const int* map, int k) {
 
 // First character of a residue's type name, and its number, for the
 // debug lines; without residues '?' and the position from 1.
-char typeChar(const S_REALIGN& r, int i) {
-  const S_RE* re = r.res1 ? r.res1[i] : nullptr;
-  return re && re->rety && re->rety->name[0] ? re->rety->name[0] : '?';
-}
+char typeChar(const S_REALIGN& r, int i) { return residueTypeChar(r.res1 ? r.res1[i] : nullptr); }
 int number(const S_REALIGN& r, int i) { return r.res1 && r.res1[i] ? r.res1[i]->number : i + 1; }
 
 // Whether the gap between the pairs prev and i (g residues on both sides)
@@ -303,3 +300,5 @@ bool realignPasses(S_REALIGN& r) {
   shiftRuns(r);
   return changed;
 }
+
+char residueTypeChar(const S_RE* re) { return re && re->rety && re->rety->name[0] ? re->rety->name[0] : '?'; }

@@ -41,5 +41,7 @@ void stitchDouble(S_REALIGN& r);
 void shiftRuns(S_REALIGN& r);
 // Passes 1 to 5 in order; true when pass 1 or 2 changed the map.
 bool realignPasses(S_REALIGN& r);
+// First character of a residue's type name for debug lines, '?' without one.
+char residueTypeChar(const S_RE_* re);
 
 #endif

@@ -67,18 +67,11 @@ void addResidue(Line& line, const S_RE* re) {
   line.add("%d%c", re->number, re->ins);
 }
 
-// The first residue of a fragment from entry s: the residue after entry
-// s's in the residue list, or entry 0's own at the start of the trace.
-const S_RE* firstResidue(const S_VE* trace, int s) {
-  if (s == 0) return trace[0].re;
-  return trace[s].re ? trace[s].re->next : nullptr;
-}
-
 void addFragments(Line& line, const S_VE* trace, const S_VESV* f, int n, bool second) {
   for (int i = 0; i < n; i++) {
     int s = second ? f[i].start2 : f[i].start1;
     if (i) line.add(",");
-    addResidue(line, firstResidue(trace, s));
+    addResidue(line, fragmentFirstResidue(trace, s));
     line.add(":");
     addResidue(line, trace[s + f[i].length].re);
   }
@@ -113,6 +106,33 @@ void markResidue(const S_VE* e, uint32_t bit) {
 
 }  // namespace solutions
 
+const S_RE* fragmentFirstResidue(const S_VE* trace, int s) {
+  if (s == 0) return trace[0].re;
+  return trace[s].re ? trace[s].re->next : nullptr;
+}
+
+void rememberAlignment(const void* a, S_ML* ml1, S_ML* ml2) {
+  if (S_VESTORE* st = solutionStore()) st->ali = a, st->aliMl1 = ml1, st->aliMl2 = ml2;
+}
+
+S_ML* slotMolecule(int slot) {
+  const uint32_t bit = slotBit(slot);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & bit)) continue;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (ml->selMask & bit) return ml;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+S_ML* liveMolecule(const S_ML* wanted) {
+  for (S_OB* ob = sh->firstObject; ob && wanted; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (ml == wanted) return ml;
+  return nullptr;
+}
+
 S_VESTORE* solutionStore() {
   if (!sh->vesv) {
     sh->vesv = static_cast<S_VESTORE*>(std::calloc(1, sizeof(S_VESTORE)));
@@ -128,7 +148,7 @@ S_VESTORE* solutionStore() {
 
 S_VESTORE* resetSolutions() {
   S_VESTORE* st = solutionStore();
-  if (st) st->count = 0, st->k1 = VESV_K1;
+  if (st) st->count = 0, st->k1 = VESV_K1, st->ml1 = st->ml2 = nullptr;
   return st;
 }
 
@@ -228,18 +248,6 @@ int walkLimit(const S_VE* trace) {
   // A residue trace's end entry (it names the last residue) is followed by
   // two more copies of the last entry, which window solutions reach.
   return trace[end].re ? end + 2 : end;
-}
-
-bool walkInside(const S_VE* trace, int end, int start, int n) {
-  long long at = start;
-  if (at < 0 || at > end) return false;
-  for (int i = 0; i < n; i++) {
-    int step = trace[at].step;
-    if (step > 1 && at + step - 1 > end) return false;
-    at += step;
-    if (at < 0 || at > end) return false;
-  }
-  return trace[at].step <= 1 || at + trace[at].step - 1 <= end;
 }
 
 void resetSteps(S_VE* trace) {
@@ -359,6 +367,11 @@ const S_VE* bankTrace(const S_VEBA* bank, int k) {
   return at < bank->records ? bank->ve + at : nullptr;
 }
 
+void moveByRm(const double* rm, const double* p, double* q) {
+  const double x = p[0], y = p[1], z = p[2];
+  for (int r = 0; r < 3; r++) q[r] = rm[4 * r] * x + rm[4 * r + 1] * y + rm[4 * r + 2] * z + rm[4 * r + 3];
+}
+
 int moveObjectBy(S_OB* ob, const double* rm, bool floatFirst) {
   if (!ob) return 0;
   S_OB* before = sh->cuob;
@@ -369,11 +382,11 @@ int moveObjectBy(S_OB* ob, const double* rm, bool floatFirst) {
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
     for (S_RE* re = ml->firstRes; re; re = re->next)
       for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
-        double x = a->x, y = a->y, z = a->z;
-        if (floatFirst) x = static_cast<float>(x), y = static_cast<float>(y), z = static_cast<float>(z);
-        a->x = rm[0] * x + rm[1] * y + rm[2] * z + rm[3];
-        a->y = rm[4] * x + rm[5] * y + rm[6] * z + rm[7];
-        a->z = rm[8] * x + rm[9] * y + rm[10] * z + rm[11];
+        double v[3] = {a->x, a->y, a->z};
+        if (floatFirst)
+          for (double& c : v) c = static_cast<float>(c);
+        moveByRm(rm, v, v);
+        a->x = v[0], a->y = v[1], a->z = v[2];
       }
   if (ob->type == 0) vtUpdate(0xffffffffu);
   int ok = geommove::makeCurrent(before);

@@ -40,6 +40,9 @@ struct S_VESTORE {
   int k1;              // lowest index used by continuation records (taken from the top)
   S_ML_* ml1;          // molecules of the last window-method alignment
   S_ML_* ml2;
+  const void* ali;     // the alignment the last comparison wrote (ali_out) ...
+  S_ML_* aliMl1;       // ... and the molecules it stands for
+  S_ML_* aliMl2;
   float th0;           // rmsd threshold of a window pair or run
   float thsc;          // th0 squared
   float knut;          // rmsd allowance per residue
@@ -49,7 +52,8 @@ struct S_VESTORE {
 
 // The store, made on first use; null after the out-of-memory message.
 S_VESTORE* solutionStore();
-// Empties it (count 0, k1 9999); null after the out-of-memory message.
+// Empties it (count 0, k1 9999, no remembered molecules); null after the
+// out-of-memory message.
 S_VESTORE* resetSolutions();
 // Releases the shell's store; deleteShell calls it.
 void freeSolutionStore();
@@ -81,11 +85,21 @@ int chainSolution(const S_VESTORE* st, int index, S_VE* trace1, S_VE* trace2);
 // The last entry a walk may reach: the trace's end entry, in a residue
 // trace the second copy after it.
 int walkLimit(const S_VE* trace);
-// Whether a walk of n entries from entry start stays on the entries 0 ...
-// limit (walkLimit), runs included.
-bool walkInside(const S_VE* trace, int limit, int start, int n);
 // Sets every step of a trace back to 1, up to and with its end entry.
 void resetSteps(S_VE* trace);
+
+// Remembers that the alignment a (ali_out) pairs the chains of ml1 and ml2,
+// for find <a> to take them rather than the last molecules linked to its
+// sequences.
+void rememberAlignment(const void* a, S_ML_* ml1, S_ML_* ml2);
+
+// The first molecule with the slot's bit in the first object with it.
+S_ML_* slotMolecule(int slot);
+// A molecule pointer that some object still holds, else null.
+S_ML_* liveMolecule(const S_ML_* ml);
+// The first residue of a fragment that starts after entry s: the residue
+// after entry s's in the residue list, entry 0's own at the trace's start.
+const struct S_RE_* fragmentFirstResidue(const S_VE* trace, int s);
 
 // Residue trace of a molecule (align heavy): entries 1 ... m for the
 // residues with a label atom marked in slot, in chain order, with the label
@@ -119,6 +133,8 @@ const S_VE* bankTrace(const S_VEBA* bank, int k);
 // single precision before. 1, or 0 after a reported failure.
 struct S_OB_;
 int moveObjectBy(S_OB_* ob, const double* rm, bool floatFirst);
+// q = R p + t for the transformation rm (q may be p).
+void moveByRm(const double* rm, const double* p, double* q);
 
 // The shell's interrupt as the comparisons poll it (the request of the
 // command loop or the flag the eigen solvers stop on), and its clearing.

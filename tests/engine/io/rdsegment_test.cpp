@@ -124,6 +124,13 @@ TEST_F(ReaderTest, SegmentFailures) {
       // A length beyond 16 bits is no number of the bank.
       {line57("wide", "E 1 1 70000 0 0 1 2 3 4 5 6"), " Error> [3620] while reading line 1 from file  b.seg\n",
        0},
+      // Residue numbers of five digits: from the first residue, written
+      // with an element, or reached by the lengths.
+      {line57("far", "E 1 10001 2 0 0 1 2 3 4 5 6"), " Error> [3620] while reading line 1 from file  b.seg\n", 0},
+      {line57("far", "E 0 10 5 10000 0 0 0 1 2 3 4 5 6"), " Error> [3620] while reading line 1 from file  b.seg\n",
+       0},
+      {line57("far", "E 1 9990 20 0 0 1 2 3 4 5 6"), " Error> [3620] while reading line 1 from file  b.seg\n", 0},
+      {line57("near", "E 1 9990 9 0 0 1 2 3 4 5 6"), " Info> 1 segment representation read from b.seg\n", 1},
   };
   for (const auto& c : cases) {
     readFile("segment", "b.seg", good);

@@ -511,6 +511,12 @@ TEST_F(Align3dTest, SharedSequencesStillCompareTheNamedChains) {
   int n = alignedRmsd(a1, c2, &rmsd);
   EXPECT_GE(n, 135);
   EXPECT_LT(rmsd, 0.8);
+  // find on the alignment the command wrote takes the same chains again.
+  run("find ali_out superimpose\n");
+  EXPECT_EQ(fixed->x, before[0]);
+  n = alignedRmsd(a1, c2, &rmsd);
+  EXPECT_GE(n, 135);
+  EXPECT_LT(rmsd, 0.8);
 }
 
 TEST_F(Align3dMergedTest, TrypsinOnThrombinLikeThePeer) {

@@ -495,4 +495,16 @@ TEST_F(FindSegmentTest, InterruptStopsAfterTheFirstDiagonal) {
   }
 }
 
+// load solution applies solutions of the window alignment only: after a
+// find segment the store holds segment solutions and no molecules.
+TEST_F(FindSegmentTest, LoadSolutionAfterFindSegmentIsRefused) {
+  run("align a_h1.a a_h2.c heavy\n");
+  run("assign sstructure segment a_h1.\nassign sstructure segment a_h2.\n");
+  run("find segment a_h1.a a_h2.b\n");
+  ASSERT_GT(sh->vesv ? sh->vesv->count : 0, 0) << printed;
+  run("load solution 1\n");
+  EXPECT_NE(reported.find("[1254] 1st molecule has been modified after  align  command"), std::string::npos)
+      << reported;
+}
+
 }  // namespace findsegment_test
