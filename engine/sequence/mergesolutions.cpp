@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/forcefield/superpose.h"
 #include "engine/sequence/solutions.h"
@@ -48,10 +49,27 @@ const MergeKind kSegmentMerge = {
      " Warning> [120] too many solutions, skipping...(j,%.3f)\n",
      " Warning> [121] too many solutions, skipping...(i,%.3f)\n"}};
 
+// Prefix sums of a trace's points, for the centroids of walked stretches.
+struct Prefix {
+  std::vector<double> sum;  // 3 per entry: the points of entries 0 ... e - 1
+  void build(const S_VE* t, int limit) {
+    sum.assign(3 * static_cast<size_t>(limit + 2), 0.0);
+    for (int e = 0; e <= limit; e++)
+      for (int c = 0; c < 3; c++) sum[3 * static_cast<size_t>(e + 1) + c] = sum[3 * static_cast<size_t>(e) + c] + t[e].p[c];
+  }
+  // Adds w times the points of entries from ... to (inclusive) to out.
+  void add(int from, int to, double w, double* out) const {
+    if (to < from) return;
+    for (int c = 0; c < 3; c++)
+      out[c] += w * (sum[3 * static_cast<size_t>(to + 1) + c] - sum[3 * static_cast<size_t>(from) + c]);
+  }
+};
+
 struct Merge {
   S_VESTORE* st;
   S_VE* trace[2];
   int limit[2];  // the last entries a walk may reach
+  Prefix prefix[2];
   MergeKind kind;
   int first;  // first simple solution
   int simple;  // simple solutions end here (N); composites follow
@@ -102,8 +120,44 @@ void addPair(Merge& m, S_VESV head, S_VESV cont, double msd, const char* full) {
   st->sv[st->count++] = head;
 }
 
+// The weighted centroids of the two parts of the walk over i then j in one
+// chain (i's start entry and entries, weights as the trace superposition
+// gives them: 1/2 at the walk's ends and on both ends of the jump's run).
+void partCentres(const Merge& m, int chain, const S_VESV& si, const S_VESV& sj, double* ca, double* cb) {
+  const S_VE* t = m.trace[chain];
+  const Prefix& pre = m.prefix[chain];
+  const int a = at(si, chain), l = si.length, a2 = at(sj, chain), l2 = sj.length;
+  const int e = a + l, step = a2 + 1 - e, last = step > 1 ? e + step - 1 : e;
+  double sa[3] = {0, 0, 0}, sb[3] = {0, 0, 0};
+  pre.add(a, a, 0.5, sa);
+  pre.add(a + 1, a + l - 1, 1, sa);
+  for (int c = 0; c < 3; c++) sb[c] = 0.5 * (t[e].p[c] + t[last].p[c]);
+  pre.add(a2 + 1, a2 + l2 - 1, 1, sb);
+  pre.add(a2 + l2, a2 + l2, 0.5, sb);
+  for (int c = 0; c < 3; c++) ca[c] = sa[c] / (l - 0.5), cb[c] = sb[c] / (l2 + 0.5);
+}
+
+// A rigid motion keeps the distance between the centroids of the two parts,
+// so the fit's mean square deviation is at least D^2 WA WB / W^2, D the
+// change of that distance between the chains (Jensen within each part).
+// True when that bound already fails the threshold, with room for the
+// single-precision fit's rounding: the pair need not be fitted.
+bool surelyApart(const Merge& m, const S_VESV& si, const S_VESV& sj) {
+  double a1[3], b1[3], a2[3], b2[3];
+  partCentres(m, 0, si, sj, a1, b1);
+  partCentres(m, 1, si, sj, a2, b2);
+  auto dist = [](const double* u, const double* v) {
+    return std::sqrt((u[0] - v[0]) * (u[0] - v[0]) + (u[1] - v[1]) * (u[1] - v[1]) + (u[2] - v[2]) * (u[2] - v[2]));
+  };
+  const double d = dist(a1, b1) - dist(a2, b2);
+  const double wa = si.length - 0.5, wb = sj.length + 0.5, w = si.length + sj.length;
+  const double bound = d * d * wa * wb / (w * w);
+  return bound > 1.01 * m.st->thsc + 0.01;
+}
+
 // Two solutions apart in both chains: superimposed together (i, then j).
 void mergeDisjoint(Merge& m, const S_VESV& si, const S_VESV& sj) {
+  if (!m.bug && !m.kind.distance && surelyApart(m, si, sj)) return;
   int e1 = si.start1 + si.length, e2 = si.start2 + si.length;
   link(m.trace[0], e1, sj.start1);
   link(m.trace[1], e2, sj.start2);
@@ -287,7 +341,9 @@ int merge(S_VE* trace1, S_VE* trace2, int first, const MergeKind& kind) {
   S_VESTORE* st = solutionStore();
   // One array cannot carry the walks of two chains.
   if (!st || !trace1 || !trace2 || trace1 == trace2 || first < 0 || first >= st->count) return 1;
-  Merge m{st, {trace1, trace2}, {walkLimit(trace1), walkLimit(trace2)}, kind, first, st->count, settingOn("l_bug")};
+  Merge m{st, {trace1, trace2}, {walkLimit(trace1), walkLimit(trace2)}, {}, kind, first, st->count, settingOn("l_bug")};
+  m.prefix[0].build(trace1, m.limit[0]);
+  m.prefix[1].build(trace2, m.limit[1]);
   // Every walk below stays within the stretches of the simple solutions
   // (a grown set that could not is not tried), so they must lie on the
   // traces.

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "engine/objects/molseq.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/functions_services.h"
+#include "engine/sequence/mergesolutions.h"
 #include "engine/sequence/solutions.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -442,6 +445,75 @@ TEST_F(Align3dTest, AlignDidiRefusals) {
   EXPECT_EQ(NW_al_didi(seq, loose, "distance", 14, &al, 0), 0);
   std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
   EXPECT_NE(said.find("[1385] 2nd sequence ("), std::string::npos) << said;
+}
+
+// The merge skips disjoint pairs whose fit surely fails the threshold (a
+// bound from the distances between the parts' centroids). Under l_bug it
+// fits every pair: both runs must give the same composites, on alpha against
+// beta and on alpha against alpha.
+TEST_F(Align3dTest, MergeGivesTheSameCompositesWithAndWithoutTheBound) {
+  readFile(kHaemoglobin, "h1", "emboss-test");
+  readFile(kHaemoglobin, "h2", "emboss-test");
+  const int slot = 9;
+  struct Case {
+    const char* second;
+    float th0;
+    int w;  // each fills the store in the second phase: both runs stop at the same composite
+  } cases[] = {{"b", 1.0f, 20}, {"c", 1.0f, 20}, {"b", 1.5f, 14}};
+  for (const Case& c : cases) {
+    const char* second = c.second;
+    const float th0 = c.th0;
+    S_ML* ml1 = molecule("h1", "a");
+    S_ML* ml2 = molecule("h2", second);
+    ASSERT_TRUE(ml1 && ml2);
+    Points p1, p2;
+    for (S_ML* ml : {ml1, ml2})
+      for (S_RE* re = ml->firstRes; re; re = re->next) {
+        if (!re->labelAtom) continue;
+        re->selMask |= 1u << slot;
+        (ml == ml1 ? p1 : p2).push_back({re->labelAtom->x, re->labelAtom->y, re->labelAtom->z});
+      }
+    ASSERT_EQ(residueTrace(ml1, slot), 1);
+    ASSERT_EQ(residueTrace(ml2, slot), 1);
+    auto a = pointers(p1), b = pointers(p2);
+    const int n1 = static_cast<int>(p1.size()), n2 = static_cast<int>(p2.size());
+    const float* d1 = windowTable(a.data(), n1, c.w);
+    const float* d2 = windowTable(b.data(), n2, c.w);
+    ASSERT_TRUE(d1 && d2);
+    S_VESTORE* st = resetSolutions();
+    st->th0 = th0, st->thsc = th0 * th0, st->knut = 0.1f, st->thNN = 21;
+    windowSweep(d1, n1, d2, n2, c.w, nullptr, st);
+    ASSERT_GT(st->count, 3) << second;
+    std::qsort(st->sv, static_cast<size_t>(st->count), sizeof(S_VESV), cevesv_l);
+    const std::vector<S_VESV> simple(st->sv, st->sv + st->count);
+    auto composites = [&](bool bug) {
+      S_VESTORE* s = resetSolutions();
+      s->th0 = th0, s->thsc = th0 * th0, s->knut = 0.1f, s->thNN = 21;
+      std::copy(simple.begin(), simple.end(), s->sv);
+      s->count = static_cast<int>(simple.size());
+      setLogical("l_bug", bug ? 1 : 0);
+      testing::internal::CaptureStdout();
+      const int r = mergeSolutions2(ml1->segments, ml2->segments);
+      testing::internal::GetCapturedStdout();
+      testshell::drain(out);
+      setLogical("l_bug", 0);
+      std::vector<std::string> v{"result " + std::to_string(r)};
+      for (int i = static_cast<int>(simple.size()); i < s->count; i++) {
+        std::string t;
+        for (int k = i, g = 0; g < VESV_FRAGMENTS; g++) {
+          const S_VESV& f = s->sv[k];
+          t += std::to_string(f.start1) + "," + std::to_string(f.start2) + "," + std::to_string(f.length) + ";";
+          if (!f.next) break;
+          k = f.next;
+        }
+        v.push_back(t + " " + std::to_string(s->sv[i].count));
+      }
+      return v;
+    };
+    const std::vector<std::string> bounded = composites(false);
+    EXPECT_GT(bounded.size(), 1u) << second;
+    EXPECT_EQ(bounded, composites(true)) << second;
+  }
 }
 
 // What Debian's TMalign 20170708 (tm-align) prints for the same chains,
