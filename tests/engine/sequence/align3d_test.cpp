@@ -27,10 +27,11 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/sequence/hbpair.h"
 
 namespace align3d_test {
 
-const char kHaemoglobin[] = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
+using hbpair::kHaemoglobin;
 const char kTrypsins[] = "/usr/share/doc/theseus/examples/trypsins/";
 
 using Points = std::vector<std::vector<double>>;
@@ -120,13 +121,7 @@ protected:
     run(("read pdb \"" + as + ".pdb\" mute\n").c_str());
     ASSERT_NE(sh->lastObject, nullptr) << reported;
   }
-  static S_ML* molecule(const char* object, const char* name) {
-    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-      if (!std::strcmp(ob->name, object))
-        for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-          if (!std::strcmp(ml->name, name)) return ml;
-    return nullptr;
-  }
+  static S_ML* molecule(const char* object, const char* name) { return hbpair::molecule(object, name); }
   // A sequence of its own for the molecule (reading links molecules of
   // equal letters to one sequence).
   static bool link(S_ML* ml, const char* name) {

@@ -20,6 +20,15 @@ namespace hbpair {
 
 const char kHaemoglobin[] = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
 
+// Molecule name of the object named object, or null.
+inline S_ML* molecule(const char* object, const char* name) {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if (!std::strcmp(ob->name, object))
+      for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+        if (!std::strcmp(ml->name, name)) return ml;
+  return nullptr;
+}
+
 class HaemoglobinPairTest : public testscript::ScriptTest {
 protected:
   void SetUp() override {
@@ -40,14 +49,7 @@ protected:
     while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
     ScriptTest::TearDown();
   }
-  // Molecule name of the object named object, or null.
-  static S_ML* molecule(const char* object, const char* name) {
-    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-      if (!std::strcmp(ob->name, object))
-        for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-          if (!std::strcmp(ml->name, name)) return ml;
-    return nullptr;
-  }
+  static S_ML* molecule(const char* object, const char* name) { return hbpair::molecule(object, name); }
 };
 
 }  // namespace hbpair
