@@ -78,6 +78,27 @@ struct PrdSequence {
   int32_t kind;           // 10: given by the caller
 };
 
+enum {
+  PRD_MAX_ENTRIES = 1000,    // database entries of the training file
+  PRD_MAX_REL = 78125,       // reliability entries
+  PRD_THRESHOLDS = 14,       // values of one threshold set
+  PRD_REL_VALUES = 18        // floats of one reliability entry
+};
+
+// The training file's database, thresholds and reliability table, read at
+// the start of a call (the pair matrices and the window cube are PrdCall's).
+struct PrdTrain {
+  int nStr;                          // NStr, database entries read
+  char* NmDb[PRD_MAX_ENTRIES];       // entry names
+  int* SeqDb[PRD_MAX_ENTRIES];       // residue codes 0 ... 19
+  int* StrDb[PRD_MAX_ENTRIES];       // state codes 0 H, 1 E, 2 C
+  int lenDb[PRD_MAX_ENTRIES];
+  float ThresholdsM[PRD_THRESHOLDS]; // with homologues
+  float ThresholdsS[PRD_THRESHOLDS]; // a single sequence
+  float (*Rel)[PRD_REL_VALUES];      // NRel entries in file order
+  int nRel;
+};
+
 // The tables of one call: the four pair matrices and the window distance
 // cube of the training file, the options and the sequence table.
 struct PrdCall {
@@ -89,6 +110,7 @@ struct PrdCall {
   PrdOptions* cmd;
   PrdSequence** seqs;     // PRD_MAX_SEQUENCES slots
   int nseq;
+  PrdTrain* train;        // the training file's other tables, or null
 };
 
 #endif
