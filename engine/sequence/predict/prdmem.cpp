@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/sequence/predict/prdtrain.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 
@@ -141,6 +142,8 @@ void MainAlloc(PrdCall* call) {
   std::memset(call->cmd, 0, sizeof(PrdOptions));
   call->seqs = static_cast<PrdSequence**>(ckalloc(sizeof(PrdSequence*) * PRD_MAX_SEQUENCES));
   for (int i = 0; i < PRD_MAX_SEQUENCES; i++) call->seqs[i] = nullptr;
+  call->train = static_cast<PrdTrain*>(ckalloc(sizeof(PrdTrain)));
+  std::memset(call->train, 0, sizeof(PrdTrain));
 }
 
 void FreeSeq(PrdSequence* s) {
@@ -165,5 +168,7 @@ void MainDealloc(PrdCall* call) {
     for (int i = 0; i < PRD_MAX_SEQUENCES; i++) FreeSeq(call->seqs[i]);
   prdFree(call->seqs);
   prdFree(call->cmd);
+  if (call->train) prdFreeTrainTables(call->train);
+  prdFree(call->train);
   std::memset(call, 0, sizeof *call);
 }
