@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/sequence/predict/prdmem.h"
 #include "engine/sequence/predict/prdrecords.h"
