@@ -169,6 +169,11 @@ TEST_F(PrdTrainTest, FailuresReportTheirPhase) {
   } cases[] = {
       {"states before residues in a later entry",
        [](TrainFile& f) { f.database = trainwriter::entry("a", "AC", "HE") + "NM b\nSS HE\nSQ AC\n\n"; }, 8, "[3098]", 0},
+      {"residues before the name in a later entry",
+       [](TrainFile& f) { f.database = trainwriter::entry("a", "AC", "HE") + "SQ AC\nNM b\nSS HE\n\n"; }, 8, "[3098]", 0},
+      {"two names in a later entry",
+       [](TrainFile& f) { f.database = trainwriter::entry("a", "AC", "HE") + "NM b\n" + trainwriter::entry("c", "W", "E"); },
+       8, "[3098]", 0},
       {"two state lines", [](TrainFile& f) { f.database = trainwriter::entry("a", "AC", "HE") + "SS HE\n\n"; }, 8,
        "[3098]", 0},
       {"states shorter than residues", [](TrainFile& f) { f.database = trainwriter::entry("a", "ACD", "HE") + "\n"; },
