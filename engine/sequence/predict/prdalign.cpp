@@ -197,71 +197,158 @@ SimNode findmax(Sim& s) {
   return z;
 }
 
-// The path from the candidate's start to its end: a global alignment of the
-// two segments (pairs already used excluded), written as columns of codes,
-// -1 for a gap, in text order; its matched pairs are marked used. Returns
-// the number of columns.
+// Linear-space path recovery by divide and conquer (costs: the negated
+// scores, a gap of k residues g + h k); the columns are written in order.
+struct Diff {
+  Sim* s;
+  int *cc, *dd, *rr, *ss;  // forward and reverse rows
+  int *col1, *col2;
+  int nc;                  // columns written
+  int g, h;
+};
+
+const int kBlocked = 1 << 28;  // cost of matching a pair already used
+
+int gapCost(const Diff& d, int k) { return k <= 0 ? 0 : d.g + d.h * k; }
+
+// Cost of aligning query residue i with other residue j (absolute indices).
+int matchCost(const Diff& d, int i, int j) {
+  if (pairUsed(*d.s, i, j)) return kBlocked;
+  return -g_score[d.s->a[i]][d.s->b[j]];
+}
+
+void emitDel(Diff& d, int i, int k) {
+  for (int t = 0; t < k; t++) d.col1[d.nc] = d.s->a[i + t], d.col2[d.nc++] = -1;
+}
+void emitIns(Diff& d, int j, int k) {
+  for (int t = 0; t < k; t++) d.col1[d.nc] = -1, d.col2[d.nc++] = d.s->b[j + t];
+}
+void emitRep(Diff& d, int i, int j) {
+  d.col1[d.nc] = d.s->a[i], d.col2[d.nc++] = d.s->b[j];
+  markUsed(*d.s, i, j);
+}
+
+// Aligns query residues a0 ... a0 + m - 1 with other residues b0 ... b0 + n
+// - 1; tb and te are the opening costs of a deletion at the top and the
+// bottom (0 when it continues one outside).
+int diffRec(Diff& d, int a0, int b0, int m, int n, int tb, int te) {
+  const int g = d.g, h = d.h;
+  if (n <= 0) {
+    emitDel(d, a0, m);
+    return gapCost(d, m);
+  }
+  if (m <= 1) {
+    if (m <= 0) {
+      emitIns(d, b0, n);
+      return gapCost(d, n);
+    }
+    int midc = (tb < te ? tb : te) + h + gapCost(d, n), midj = 0;
+    for (int j = 1; j <= n; j++) {
+      const int c = gapCost(d, j - 1) + matchCost(d, a0, b0 + j - 1) + gapCost(d, n - j);
+      if (c < midc) midc = c, midj = j;
+    }
+    if (midj == 0) {
+      emitDel(d, a0, 1);
+      emitIns(d, b0, n);
+    } else {
+      emitIns(d, b0, midj - 1);
+      emitRep(d, a0, b0 + midj - 1);
+      emitIns(d, b0 + midj, n - midj);
+    }
+    return midc;
+  }
+  const int midi = m / 2;
+  int* cc = d.cc;
+  int* dd = d.dd;
+  cc[0] = 0;
+  int t = g;
+  for (int j = 1; j <= n; j++) {
+    t += h;
+    cc[j] = t;
+    dd[j] = t + g;
+  }
+  t = tb;
+  for (int i = 1; i <= midi; i++) {
+    int s = cc[0], c, e;
+    t += h;
+    cc[0] = c = t;
+    e = t + g;
+    for (int j = 1; j <= n; j++) {
+      e = (e < c + g ? e : c + g) + h;
+      const int del = dd[j] = (dd[j] < cc[j] + g ? dd[j] : cc[j] + g) + h;
+      c = s + matchCost(d, a0 + i - 1, b0 + j - 1);
+      if (del < c) c = del;
+      if (e < c) c = e;
+      s = cc[j];
+      cc[j] = c;
+    }
+  }
+  dd[0] = cc[0];
+  // reverse: rr[j] aligns rows midi + 1 ... m with columns j + 1 ... n
+  int* rr = d.rr;
+  int* ss = d.ss;
+  rr[n] = 0;
+  t = g;
+  for (int j = n - 1; j >= 0; j--) {
+    t += h;
+    rr[j] = t;
+    ss[j] = t + g;
+  }
+  t = te;
+  for (int i = m; i > midi; i--) {
+    int s = rr[n], c, f;
+    t += h;
+    rr[n] = c = t;
+    f = t + g;
+    for (int j = n - 1; j >= 0; j--) {
+      f = (f < c + g ? f : c + g) + h;
+      const int del = ss[j] = (ss[j] < rr[j] + g ? ss[j] : rr[j] + g) + h;
+      c = s + matchCost(d, a0 + i - 1, b0 + j);
+      if (del < c) c = del;
+      if (f < c) c = f;
+      s = rr[j];
+      rr[j] = c;
+    }
+  }
+  ss[n] = rr[n];
+  int midc = cc[0] + rr[0], midj = 0, type = 1;
+  for (int j = 0; j <= n; j++) {
+    int c = cc[j] + rr[j];
+    if (c < midc) midc = c, midj = j, type = 1;
+    c = dd[j] + ss[j] - g;
+    if (c < midc) midc = c, midj = j, type = 2;
+  }
+  if (type == 1) {
+    diffRec(d, a0, b0, midi, midj, tb, g);
+    diffRec(d, a0 + midi, b0 + midj, m - midi, n - midj, g, te);
+  } else {
+    diffRec(d, a0, b0, midi - 1, midj, tb, 0);
+    emitDel(d, a0 + midi - 1, 2);
+    diffRec(d, a0 + midi + 1, b0 + midj, m - midi - 1, n - midj, 0, te);
+  }
+  return midc;
+}
+
+// The path from the candidate's start to its end as columns of codes (-1 a
+// gap) in text order; its matched pairs are marked used. Returns the number
+// of columns.
 int diff(Sim& s, const SimNode& z, int* col1, int* col2) {
   const int m = z.endi - z.starti + 1, n = z.endj - z.startj + 1;
-  const size_t w = static_cast<size_t>(n + 1);
-  const size_t cells = static_cast<size_t>(m + 1) * w;
-  int* vv = static_cast<int*>(ckalloc(sizeof(int) * cells));
-  int* ee = static_cast<int*>(ckalloc(sizeof(int) * cells));
-  int* ff = static_cast<int*>(ckalloc(sizeof(int) * cells));
-  const int* a = s.a + z.starti;
-  const int* b = s.b + z.startj;
-  auto at = [w](int i, int j) { return static_cast<size_t>(i) * w + static_cast<size_t>(j); };
-  auto matchOk = [&](int i, int j) { return !pairUsed(s, z.starti + i - 1, z.startj + j - 1); };
-  vv[0] = 0;
-  ee[0] = ff[0] = kMinusInf;
-  for (int j = 1; j <= n; j++) vv[at(0, j)] = ee[at(0, j)] = -(s.q + s.r * j), ff[at(0, j)] = kMinusInf;
-  for (int i = 1; i <= m; i++) {
-    vv[at(i, 0)] = ff[at(i, 0)] = -(s.q + s.r * i), ee[at(i, 0)] = kMinusInf;
-    for (int j = 1; j <= n; j++) {
-      int e = ee[at(i, j - 1)] - s.r, oe = vv[at(i, j - 1)] - s.q - s.r;
-      int f = ff[at(i - 1, j)] - s.r, of = vv[at(i - 1, j)] - s.q - s.r;
-      ee[at(i, j)] = e = e > oe ? e : oe;
-      ff[at(i, j)] = f = f > of ? f : of;
-      int v = e > f ? e : f;
-      if (matchOk(i, j)) {
-        int d = vv[at(i - 1, j - 1)] + g_score[a[i - 1]][b[j - 1]];
-        if (d > v) v = d;
-      }
-      vv[at(i, j)] = v;
-    }
-  }
-  int i = m, j = n, state = 0, nc = 0;  // state 0: V, 1: E, 2: F
-  while (i > 0 || j > 0) {
-    if (i == 0) state = 1;
-    else if (j == 0) state = 2;
-    if (state == 0) {
-      const int v = vv[at(i, j)];
-      if (matchOk(i, j) && v == vv[at(i - 1, j - 1)] + g_score[a[i - 1]][b[j - 1]]) {
-        col1[nc] = a[i - 1], col2[nc++] = b[j - 1];
-        markUsed(s, z.starti + i - 1, z.startj + j - 1);
-        i--, j--;
-        continue;
-      }
-      state = v == ee[at(i, j)] ? 1 : 2;
-    }
-    if (state == 1) {
-      col1[nc] = -1, col2[nc++] = b[j - 1];
-      if (i == 0 || ee[at(i, j)] != ee[at(i, j - 1)] - s.r) state = 0;
-      j--;
-    } else {
-      col1[nc] = a[i - 1], col2[nc++] = -1;
-      if (j == 0 || ff[at(i, j)] != ff[at(i - 1, j)] - s.r) state = 0;
-      i--;
-    }
-  }
-  for (int t = 0; t < nc / 2; t++) {
-    int x = col1[t]; col1[t] = col1[nc - 1 - t]; col1[nc - 1 - t] = x;
-    x = col2[t]; col2[t] = col2[nc - 1 - t]; col2[nc - 1 - t] = x;
-  }
-  prdFree(vv);
-  prdFree(ee);
-  prdFree(ff);
-  return nc;
+  const size_t row = sizeof(int) * static_cast<size_t>(n + 1);
+  Diff d;
+  d.s = &s;
+  d.cc = static_cast<int*>(ckalloc(row));
+  d.dd = static_cast<int*>(ckalloc(row));
+  d.rr = static_cast<int*>(ckalloc(row));
+  d.ss = static_cast<int*>(ckalloc(row));
+  d.col1 = col1;
+  d.col2 = col2;
+  d.nc = 0;
+  d.g = s.q;
+  d.h = s.r;
+  diffRec(d, z.starti, z.startj, m, n, s.q, s.q);
+  for (int* p : {d.cc, d.dd, d.rr, d.ss}) prdFree(p);
+  return d.nc;
 }
 
 // The share of identical columns passes the entropy test.
