@@ -178,20 +178,32 @@ TEST_F(PrdAlignTest, EveryBlockIsReleased) {
   EXPECT_EQ(prdLiveBlocks(), before);
 }
 
-// Too few candidates for K alignments is fatal; the unwinding releases what
-// the aligner held.
-TEST_F(PrdAlignTest, TooFewCandidatesIsFatal) {
-  bool caught = false;
-  try {
-    PrdAlignments* a = align("AAAA", "WWWW", 2);
-    DeallocAln(a);
-  } catch (const PrdFatal&) {
-    caught = true;
+// Too few candidates for K alignments and a pair that cannot be held are
+// fatal; the unwinding releases what the aligner held.
+TEST_F(PrdAlignTest, FatalConditions) {
+  struct Case {
+    const char *q, *o;
+    int len1, len2, k;
+    const char* message;
+  } cases[] = {
+      {"AAAA", "WWWW", 4, 4, 2, "[3092] The number of alignments computed is too large\n"},
+      // the only positive pair is used by the first alignment
+      {"W", "W", 1, 1, 2, "[3092] The number of alignments computed is too large\n"},
+      {"AAAA", "AAAA", -1, 4, 1, "[3091] cannot allocate consensus arrays 4\n"},
+  };
+  for (const Case& c : cases) {
+    bool caught = false;
+    PrdAlignments* a = AllocAln(c.k, 4, 4);
+    try {
+      Align(c.q, c.len1, c.o, c.len2, a, -14, -5.0f, -4, c.k, 10);
+    } catch (const PrdFatal&) {
+      caught = true;
+    }
+    EXPECT_TRUE(caught) << c.message;
+    EXPECT_EQ(testshell::drain(err), c.message);
+    prdReleaseAll();
+    EXPECT_EQ(prdLiveBlocks(), 0u);
   }
-  EXPECT_TRUE(caught);
-  EXPECT_EQ(testshell::drain(err), "[3092] The number of alignments computed is too large\n");
-  prdReleaseAll();
-  EXPECT_EQ(prdLiveBlocks(), 0u);
 }
 
 }  // namespace prdalign_test
