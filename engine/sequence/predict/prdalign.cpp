@@ -11,7 +11,7 @@
 
 #include "engine/sequence/predict/prdmem.h"
 
-namespace {
+namespace prdalign {
 
 const char kLetters[] = "ARNDCQEGHILKMFPSTWYVBZX";
 const int kCodes = 23;
@@ -405,7 +405,7 @@ void SIM(Sim& s, PrdAlignments* a, char* cons1, char* cons2, float margin, int k
   prdFree(col2);
 }
 
-}  // namespace
+}  // namespace prdalign
 
 PrdAlignments* AllocAln(int k, int len1, int len2) {
   if (k < 1) k = 1;
@@ -451,15 +451,15 @@ void Align(const char* seq1, int len1, const char* seq2, int len2, PrdAlignments
     die("[3091] cannot allocate consensus arrays %lld\n", sum + 1);
   // the sequences as codes in one buffer, the other two after the query
   int* work = static_cast<int*>(ckalloc(sizeof(int) * static_cast<size_t>(sum + 3)));
-  for (int i = 0; i < len1; i++) work[i] = code(seq1[i]);
-  work[len1] = work[len1 + 1] = kUnknown;
-  for (int j = 0; j < len2; j++) work[len1 + 2 + j] = code(seq2[j]);
+  for (int i = 0; i < len1; i++) work[i] = prdalign::code(seq1[i]);
+  work[len1] = work[len1 + 1] = prdalign::kUnknown;
+  for (int j = 0; j < len2; j++) work[len1 + 2 + j] = prdalign::code(seq2[j]);
   const size_t consSize = static_cast<size_t>(sum) + 1;
   char* cons1 = static_cast<char*>(ckalloc(consSize));
   char* cons2 = static_cast<char*>(ckalloc(consSize));
-  if (!g_scoreBuilt) initpam2();
+  if (!prdalign::g_scoreBuilt) prdalign::initpam2();
 
-  Sim s;
+  prdalign::Sim s;
   s.a = work;
   s.b = work + len1 + 2;
   s.m = len1;
@@ -468,14 +468,14 @@ void Align(const char* seq1, int len1, const char* seq2, int len2, PrdAlignments
   s.r = -gapExt;            // 4
   s.k = k;
   s.used = 0;
-  s.list = static_cast<SimNode*>(ckalloc(sizeof(SimNode) * static_cast<size_t>(k)));
+  s.list = static_cast<prdalign::SimNode*>(ckalloc(sizeof(prdalign::SimNode) * static_cast<size_t>(k)));
   s.usedHead = static_cast<int*>(ckalloc(sizeof(int) * static_cast<size_t>(len1 + 1)));
   for (int i = 0; i <= len1; i++) s.usedHead[i] = -1;
   s.usedCap = k * (len1 < len2 ? len1 : len2) + 1;  // each pair is used at most once
   s.usedNext = static_cast<int*>(ckalloc(sizeof(int) * static_cast<size_t>(s.usedCap)));
   s.usedCol = static_cast<int*>(ckalloc(sizeof(int) * static_cast<size_t>(s.usedCap)));
   s.nUsed = 0;
-  SIM(s, a, cons1, cons2, margin, k, minLength);
+  prdalign::SIM(s, a, cons1, cons2, margin, k, minLength);
   if (a->count > 0) Unlink(a->start1, a->end1, a->start2, a->end2, a->length, a->count, a->keep);
   for (void* p : {static_cast<void*>(s.list), static_cast<void*>(s.usedHead), static_cast<void*>(s.usedNext),
                   static_cast<void*>(s.usedCol), static_cast<void*>(work), static_cast<void*>(cons1),
