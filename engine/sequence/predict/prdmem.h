@@ -43,7 +43,7 @@ void prdReleaseAll();
 
 // The options' defaults; the training path is s_vekhome + "vekdssp.dat".
 void DefaultCmd(PrdOptions* cmd, int verbose);
-// The call's matrices, cube, options and sequence table.
+// The call's matrices, cube, options, sequence table and training tables.
 void MainAlloc(PrdCall* call);
 // Releases what MainAlloc made and every sequence of the table.
 void MainDealloc(PrdCall* call);
