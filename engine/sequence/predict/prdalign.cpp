@@ -446,6 +446,7 @@ void Align(const char* seq1, int len1, const char* seq2, int len2, PrdAlignments
            int gapExt, int k, int minLength) {
   a->count = 0;
   if (k > a->slots) k = a->slots;
+  if (k < 1) return;
   const long long sum = static_cast<long long>(len1) + len2;
   if (len1 < 0 || len2 < 0 || sum + 3 > INT_MAX / static_cast<long long>(sizeof(int)))
     die("[3091] cannot allocate consensus arrays %lld\n", sum + 1);
@@ -471,7 +472,10 @@ void Align(const char* seq1, int len1, const char* seq2, int len2, PrdAlignments
   s.list = static_cast<prdalign::SimNode*>(ckalloc(sizeof(prdalign::SimNode) * static_cast<size_t>(k)));
   s.usedHead = static_cast<int*>(ckalloc(sizeof(int) * static_cast<size_t>(len1 + 1)));
   for (int i = 0; i <= len1; i++) s.usedHead[i] = -1;
-  s.usedCap = k * (len1 < len2 ? len1 : len2) + 1;  // each pair is used at most once
+  // Each pair is used at most once.
+  const long long cap = static_cast<long long>(k) * (len1 < len2 ? len1 : len2) + 1;
+  if (cap > INT_MAX / static_cast<long long>(sizeof(int))) die("[3091] cannot allocate consensus arrays %lld\n", cap);
+  s.usedCap = static_cast<int>(cap);
   s.usedNext = static_cast<int*>(ckalloc(sizeof(int) * static_cast<size_t>(s.usedCap)));
   s.usedCol = static_cast<int*>(ckalloc(sizeof(int) * static_cast<size_t>(s.usedCap)));
   s.nUsed = 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_set>
 
 #include "engine/sequence/predict/prdtrain.h"
@@ -38,7 +39,12 @@ void die(const char* format, ...) {
 void* ckalloc(size_t n) {
   void* p = std::malloc(n ? n : 1);
   if (!p) die("Out of  memory\n");
-  prdmem::live().insert(p);
+  try {
+    prdmem::live().insert(p);
+  } catch (const std::bad_alloc&) {
+    std::free(p);
+    die("Out of  memory\n");
+  }
   return p;
 }
 
@@ -48,7 +54,12 @@ void* myrealloc(void* p, size_t n) {
   if (!q) die("Out of  memory\n");
   if (q != p) {
     prdmem::live().erase(p);
-    prdmem::live().insert(q);
+    try {
+      prdmem::live().insert(q);
+    } catch (const std::bad_alloc&) {
+      std::free(q);
+      die("Out of  memory\n");
+    }
   }
   return q;
 }

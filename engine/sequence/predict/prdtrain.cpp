@@ -286,15 +286,20 @@ int ReadMbr(FILE* f, const char* path, float*** cube) {
 int ReadThresholds(FILE* f, const char* path, PrdTrain* train) {
   char line[prdtrain::SHORT_LINE];
   char* fields[prdtrain::MAX_FIELDS];
+  // The threshold values stay from call to call: a set the file does not
+  // give keeps the values it had (0 at first use).
+  static float kept[2][PRD_THRESHOLDS];
   float* sets[2] = {train->ThresholdsM, train->ThresholdsS};
-  for (float* set : sets) {
+  for (int k = 0; k < 2; k++) std::memcpy(sets[k], kept[k], sizeof kept[k]);
+  for (int k = 0; k < 2; k++) {
     int n = prdtrain::nextDataLine(f, line, fields, prdtrain::MAX_FIELDS);
-    if (n < 0) return 1;  // the set not read keeps its values
+    if (n < 0) return 1;
     if (n != PRD_THRESHOLDS) {
       prdtrain::report("[3099] reading %s\n", path);
       return 0;
     }
-    for (int i = 0; i < PRD_THRESHOLDS; i++) set[i] = static_cast<float>(std::strtod(fields[i], nullptr));
+    for (int i = 0; i < PRD_THRESHOLDS; i++) sets[k][i] = static_cast<float>(std::strtod(fields[i], nullptr));
+    std::memcpy(kept[k], sets[k], sizeof kept[k]);
   }
   return 1;
 }
@@ -329,7 +334,7 @@ int ReadRel(FILE* f, const char* path, PrdTrain* train, int singleSeq) {
 
 void LnMat(float** m) {
   for (int r = 0; r < PRD_RESIDUES; r++)
-    for (int c = 0; c < PRD_RESIDUES; c++) m[r][c] = std::log(m[r][c] < 0.0005f ? 0.0005f : m[r][c]);
+    for (int c = 0; c < PRD_RESIDUES; c++) m[r][c] = std::log(m[r][c] >= 0.0005f ? m[r][c] : 0.0005f);  // NaN too
 }
 
 void NormalizeMatrixArtif(float** m, float low, float high) {

@@ -206,4 +206,16 @@ TEST_F(PrdAlignTest, FatalConditions) {
   }
 }
 
+// No alignment asked for: nothing is computed, nothing is left.
+TEST_F(PrdAlignTest, NoAlignmentsAskedFor) {
+  const size_t before = prdLiveBlocks();
+  PrdAlignments* a = AllocAln(3, 8, 8);
+  for (int k : {0, -2}) {
+    Align("ACDEFGHI", 8, "ACDEFGHI", 8, a, -14, -5.0f, -4, k, 4);
+    EXPECT_EQ(a->count, 0) << k;
+  }
+  DeallocAln(a);
+  EXPECT_EQ(prdLiveBlocks(), before);
+}
+
 }  // namespace prdalign_test

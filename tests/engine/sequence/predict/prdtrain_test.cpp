@@ -137,19 +137,27 @@ TEST_F(PrdTrainTest, AcceptedVariants) {
   EXPECT_EQ(call.MbrMat[12][19][19], 121919.0f);
 }
 
-// Without a thresholds section the sets keep what they had; one line
-// replaces the first set only.
+// The threshold values stay from call to call: without a thresholds
+// section a new call has the sets of the last read; one line replaces the
+// first set only.
 TEST_F(PrdTrainTest, MissingThresholdsKeepTheirValues) {
   TrainFile file;
+  ASSERT_EQ(read(file.text()), 1);
+  EXPECT_EQ(call.train->ThresholdsM[4], 4.5f);
+  EXPECT_EQ(call.train->ThresholdsS[4], -4.0f);
+  MainDealloc(&call);
+  MainAlloc(&call);
+  DefaultCmd(call.cmd, 0);
+  std::snprintf(call.cmd->trainPath, PRD_PATH, "%s", path.c_str());
   file.thresholds = "";
   file.rel = "";
   ASSERT_EQ(read(file.text()), 1);
-  EXPECT_EQ(call.train->ThresholdsM[4], 0.0f);
-  call.train->ThresholdsS[4] = 7.0f;
+  EXPECT_EQ(call.train->ThresholdsM[4], 4.5f);
+  EXPECT_EQ(call.train->ThresholdsS[4], -4.0f);
   file.thresholds = trainwriter::numbers(14, [](int i) { return i * 2; });
   ASSERT_EQ(read(file.text()), 1);
   EXPECT_EQ(call.train->ThresholdsM[4], 8.0f);
-  EXPECT_EQ(call.train->ThresholdsS[4], 7.0f);
+  EXPECT_EQ(call.train->ThresholdsS[4], -4.0f);
 }
 
 // n lines of 20 numbers.
@@ -264,6 +272,8 @@ TEST_F(PrdTrainTest, Normalisation) {
       {&PrdCall::Bridge3, e25, 1.0},                           {&PrdCall::Bridge1, 0.5, 1.0},
       {&PrdCall::Alpha, 1.0, 1.0},                             {&PrdCall::Alpha, 7.0, 1.0},
       {&PrdCall::Alpha, 0.0, (std::log(0.0005) + 8) / 8},     {&PrdCall::Bridge2, std::exp(-5.25), 0.5},
+      // A field read as "nan" ends at the floor like any value below it.
+      {&PrdCall::Bridge1, std::nan(""), (std::log(0.0005) + 8) / 5.5},
   };
   EXPECT_NEAR(cases[0].want, 0.0726, 5e-5);
   for (const Case& c : cases) {
