@@ -243,17 +243,24 @@ S_VADBAY* sizedArray(const char* name, int n) {
 
 // M_out (3 x 3 rotation, single precision) and R_out (rows 0-2). 0 when
 // M_out could not be had.
-int storeMatrix(const double* rm) {
+S_VAMT* sizedMatrix(const char* name, int rows, int cols) {
   int type = 0;
-  auto* m = static_cast<S_VAMT*>(fnimnaValue("M_out", &type));
-  if (!m || type != WD_MATRIX) return 0;
-  if (!m->mt || m->rows != 3 || m->cols != 3) {
-    float** mt = reinterpret_cast<float**>(new_mt(3, 3, sizeof(float)));
-    if (!mt) return 0;
+  auto* m = static_cast<S_VAMT*>(fnimnaValue(name, &type));
+  if (!m || type != WD_MATRIX) return nullptr;
+  if (!m->mt || m->rows != rows || m->cols != cols) {
+    float** mt = reinterpret_cast<float**>(new_mt(rows, cols, sizeof(float)));
+    if (!mt) return nullptr;
     free_mt(m->mt);
     m->mt = mt;
-    m->rows = m->cols = 3;
+    m->rows = rows;
+    m->cols = cols;
   }
+  return m;
+}
+
+int storeMatrix(const double* rm) {
+  S_VAMT* m = sizedMatrix("M_out", 3, 3);
+  if (!m) return 0;
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) m->mt[i][j] = static_cast<float>(rm[4 * i + j]);
   if (S_VADBAY* r = sizedArray("R_out", 12)) std::memcpy(r->pt, rm, 12 * sizeof(double));

@@ -9,6 +9,7 @@
 struct S_VAAL;
 struct S_VAPTAY;
 struct S_VADBAY;
+struct S_VAMT;
 
 // Option bits of the pairing (the keyword flag values of the command words).
 enum : unsigned long long {
@@ -42,6 +43,10 @@ namespace superpair {
 // The real array variable name resized to n elements (its format text
 // dropped); null when it is no real array or after the allocation message.
 S_VADBAY* sizedArray(const char* name, int n);
+// The matrix variable name reshaped to rows x cols (its values kept only
+// when the shape is already right); null when it is no matrix or after the
+// allocation message.
+S_VAMT* sizedMatrix(const char* name, int rows, int cols);
 // M_out (the 3 x 3 rotation of rm, single precision, reshaped when needed)
 // and R_out (rm's rows 0-2). 0 when M_out could not be had.
 int storeMatrix(const double* rm);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/superpair.h"  // superpair::sizedMatrix
 #include "engine/forcefield/superpose.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
@@ -68,17 +69,9 @@ double distance(const double* a, const double* b) {
 // matrix when the shell has no M_out. Null after the allocator's message.
 float** scoreMatrix(int n, int m) {
   int type = 0;
-  S_VAMT* v = static_cast<S_VAMT*>(fnimnaValue("M_out", &type));
-  if (!v || type != WD_MATRIX) return reinterpret_cast<float**>(bmnew(n, m, sizeof(float)));
-  if (!v->mt || v->rows != n || v->cols != m) {
-    float** mt = reinterpret_cast<float**>(new_mt(n, m, sizeof(float)));
-    if (!mt) return nullptr;
-    free_mt(v->mt);
-    v->mt = mt;
-    v->rows = n;
-    v->cols = m;
-  }
-  return v->mt;
+  if (!fnimnaValue("M_out", &type) || type != WD_MATRIX) return reinterpret_cast<float**>(bmnew(n, m, sizeof(float)));
+  S_VAMT* v = superpair::sizedMatrix("M_out", n, m);
+  return v ? v->mt : nullptr;
 }
 
 // Distances from each point k to k + 2 ... k + w - 1: n rows of w - 2.

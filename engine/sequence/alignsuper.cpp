@@ -107,8 +107,6 @@ void pointTable(std::vector<const double*>* x, const std::vector<const double*>&
   x->push_back(high);
 }
 
-void moveBy(const double* rm, const double* p, double* q) { moveByRm(rm, p, q); }
-
 // Fits the second molecule's points of the pairs onto the first's, moves
 // all second points and sets msd, rmsd and Q. The fit starts from the
 // points as read, so rm is the whole motion of the second molecule. 1;
@@ -123,7 +121,7 @@ int fit(Work& w) {
   w.n = static_cast<int>(a.size());
   if (w.n < 3) return -1;
   if (!superd(a.data(), b.data(), nullptr, w.n, w.rm, &w.msd)) return 0;
-  for (size_t j = 0; j < static_cast<size_t>(w.n2); j++) moveBy(w.rm, &w.orig2[3 * j], &w.moved2[3 * j]);
+  for (size_t j = 0; j < static_cast<size_t>(w.n2); j++) moveByRm(w.rm, &w.orig2[3 * j], &w.moved2[3 * j]);
   w.rmsd = std::sqrt(w.msd > 0 ? w.msd : 0);
   w.q = 4 * std::log(static_cast<double>(w.n)) - w.rmsd;
   return 1;

@@ -36,14 +36,6 @@ const char* const kModified[2][2] = {
 
 int modified(int stage, int which) { return wrer("%s", kModified[stage][which]); }
 
-// The molecule when some object still holds it with a trace, else null.
-S_ML* stillThere(const S_ML* wanted) {
-  for (S_OB* ob = sh->firstObject; ob && wanted; ob = ob->next)
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-      if (ml == wanted) return ml->segments ? ml : nullptr;
-  return nullptr;
-}
-
 // The residue re in the molecule's list from `from` on, else null.
 S_RE* findFrom(S_RE* from, const S_RE* re) {
   while (from && from != re) from = from->next;
@@ -222,7 +214,7 @@ int loadSolution(int index, S_ML* mol1, S_ML* mol2) {
   S_ML* ml[2] = {mol1, mol2};
   const S_ML* remembered[2] = {st->ml1, st->ml2};
   for (int k = 0; k < 2; k++) {
-    if (!ml[k]) ml[k] = stillThere(remembered[k]);
+    if (!ml[k]) ml[k] = liveMolecule(remembered[k]);
     if (!ml[k] || !ml[k]->segments) return modified(0, k);
   }
   int entries[2];

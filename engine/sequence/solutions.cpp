@@ -303,16 +303,28 @@ void markVe(const S_VE* e, int count, int slot) {
   solutions::markResidue(p, bit);
 }
 
+namespace solutions {
+
+// The part both report lines share: the head's count and rmsd, the first
+// molecule's fragments, blanks up to position 37. *n gets the fragments.
+Line beginReport(S_VESTORE* st, int index, const S_ML* mol1, S_VESV* f, int* n, bool sortJoin) {
+  Line line{st->line, sizeof st->line};
+  st->line[0] = 0;
+  *n = solutionFragments(st, index, f, sortJoin);
+  addHead(line, st->sv[index], mol1);
+  addFragments(line, mol1->segments, f, *n, false);
+  line.padTo(37);
+  return line;
+}
+
+}  // namespace solutions
+
 const char* report1sv2(int index, const S_ML* mol1, const S_ML* mol2) {
   S_VESTORE* st = solutionStore();
   if (!st) return "";
-  solutions::Line line{st->line, sizeof st->line};
-  st->line[0] = 0;
   S_VESV f[VESV_FRAGMENTS];
-  int n = solutionFragments(st, index, f, true);
-  solutions::addHead(line, st->sv[index], mol1);
-  solutions::addFragments(line, mol1->segments, f, n, false);
-  line.padTo(37);
+  int n = 0;
+  solutions::Line line = solutions::beginReport(st, index, mol1, f, &n, true);
   line.add(" a_%s.%s/", mol2->ob ? mol2->ob->name : "", mol2->name);
   solutions::addFragments(line, mol2->segments, f, n, true);
   line.padTo(65);
@@ -324,13 +336,9 @@ const char* report1sv(int index, const S_ML* mol1, const char* name2, const char
                       bool bank) {
   S_VESTORE* st = solutionStore();
   if (!st) return "";
-  solutions::Line line{st->line, sizeof st->line};
-  st->line[0] = 0;
   S_VESV f[VESV_FRAGMENTS];
-  int n = solutionFragments(st, index, f, false);
-  solutions::addHead(line, st->sv[index], mol1);
-  solutions::addFragments(line, mol1->segments, f, n, false);
-  line.padTo(37);
+  int n = 0;
+  solutions::Line line = solutions::beginReport(st, index, mol1, f, &n, false);
   line.add(" a_%s", name2 ? name2 : "");
   if (name3) line.add(".%s", name3);
   line.add("/");
