@@ -1,0 +1,209 @@
+// The predictor's nearest-neighbour profiles: the homology test of
+// database entries, the search for the 25 closest database windows of
+// every segment window, their vote (Reason), the fragment states of
+// homologous entries (LookUp) and the progress dots.
+#include "engine/sequence/predict/prdnn.h"
+
+#include <cstdio>
+
+#include "engine/sequence/predict/prdtrain.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+
+unsigned char Hml[PRD_MAX_ENTRIES];
+
+namespace prdnn {
+
+enum {
+  HOMOLOGY_WORD = 6,     // residues of a word of the homology test
+  HOMOLOGY_COUNT = 12,   // an entry sharing more words is homologous
+  FRAGMENT = 7,          // residues of an identical fragment
+  CENTRE = 6,            // the voting residue of a window
+  DOTS = 49              // dots of a progress line
+};
+
+const float NO_DISTANCE = 1000.0f;  // distance of a slot without a window
+
+bool same(const int* a, const int* b, int n) {
+  for (int i = 0; i < n; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+FILE* output() { return sh && sh->fpou ? sh->fpou : stdout; }
+
+// The progress dots of one search over W windows (verbose only).
+struct Dots {
+  bool on;
+  float step = 1.0f;
+  int per = 1;      // dots of one print
+  int written = 0;
+  int last = 0;     // window of the last print
+  Dots(int W, bool verbose) : on(verbose) {
+    if (W <= 0) return;
+    step = static_cast<float>(W) / 50.0f;
+    if (step < 0.5f) {
+      per = static_cast<int>(1.0f / step);
+      step = 1.0f;
+    }
+  }
+  void put(int k) {
+    FILE* f = output();
+    for (int i = 0; i < k; i++) std::fputc('.', f);
+    written += k;
+    std::fflush(f);
+  }
+  void at(int w) {
+    if (!on || written > DOTS - 1) return;
+    if (w != 0 && w - last < static_cast<int>(step)) return;
+    put(per);
+    last = w;
+  }
+  void finish() {
+    if (!on) return;
+    if (written < DOTS) put(DOTS - written);
+    FILE* f = output();
+    std::fputs("!\n", f);
+    std::fflush(f);
+  }
+};
+
+// The 25 closest database windows of the segment window at q (codes 0 to
+// 19) over the entries that are not homologous. Every slot starts without
+// a window at distance 1000; a window strictly closer than the worst slot
+// replaces it, and the worst slot is then the first of the largest
+// distance. A sum is abandoned after seven terms, and after each further
+// one, once it is not below the worst distance.
+void nearest(const int* q, const PrdTrain* train, int nStr, const unsigned char* homologous, float*** mbr,
+             float* dist, int* entry, int* start) {
+  for (int i = 0; i < PRD_NEIGHBOURS; i++) {
+    dist[i] = NO_DISTANCE;
+    entry[i] = -1;
+    start[i] = -1;
+  }
+  int worst = 0;
+  float limit = NO_DISTANCE;
+  const float *r0 = mbr[0][q[0]], *r1 = mbr[1][q[1]], *r2 = mbr[2][q[2]], *r3 = mbr[3][q[3]];
+  const float *r4 = mbr[4][q[4]], *r5 = mbr[5][q[5]], *r6 = mbr[6][q[6]], *r7 = mbr[7][q[7]];
+  const float *r8 = mbr[8][q[8]], *r9 = mbr[9][q[9]], *r10 = mbr[10][q[10]], *r11 = mbr[11][q[11]];
+  const float* r12 = mbr[12][q[12]];
+  for (int k = 0; k < nStr; k++) {
+    if (homologous[k]) continue;
+    const int* e = train->SeqDb[k];
+    const int windows = train->lenDb[k] - PRD_WINDOW;
+    for (int t = 0; t <= windows; t++) {
+      const int* x = e + t;
+      float d = r0[x[0]];
+      d += r1[x[1]];
+      d += r2[x[2]];
+      d += r3[x[3]];
+      d += r4[x[4]];
+      d += r5[x[5]];
+      d += r6[x[6]];
+      if (!(d < limit)) continue;
+      d += r7[x[7]];
+      if (!(d < limit)) continue;
+      d += r8[x[8]];
+      if (!(d < limit)) continue;
+      d += r9[x[9]];
+      if (!(d < limit)) continue;
+      d += r10[x[10]];
+      if (!(d < limit)) continue;
+      d += r11[x[11]];
+      if (!(d < limit)) continue;
+      d += r12[x[12]];
+      if (!(d < limit)) continue;
+      dist[worst] = d;
+      entry[worst] = k;
+      start[worst] = t;
+      worst = 0;
+      for (int i = 1; i < PRD_NEIGHBOURS; i++)
+        if (dist[i] > dist[worst]) worst = i;
+      limit = dist[worst];
+    }
+  }
+}
+
+}  // namespace prdnn
+
+bool Homologous(const int* q, int n, const int* e, int m) {
+  int count = 0;
+  // Words from positions 0 ... n - 7: none reaches the last residue.
+  for (int i = 0; i + prdnn::HOMOLOGY_WORD < n; i++) {
+    for (int l = 0; l <= m - prdnn::HOMOLOGY_WORD; l++) {
+      if (e[l] != q[i] || !prdnn::same(q + i, e + l, prdnn::HOMOLOGY_WORD)) continue;
+      if (++count > prdnn::HOMOLOGY_COUNT) return true;
+      break;
+    }
+  }
+  return false;
+}
+
+bool LookUp(char* fragments, const int* q, int n, const int* e, const int* st, int m) {
+  bool found = false;
+  for (int i = 0; i <= n - prdnn::FRAGMENT; i++) {
+    for (int l = 0; l <= m - prdnn::FRAGMENT; l++) {
+      if (e[l] != q[i] || !prdnn::same(q + i, e + l, prdnn::FRAGMENT)) continue;
+      for (int j = 0; j < prdnn::FRAGMENT; j++) {
+        int state = st[l + j];
+        fragments[i + j] = state >= 0 && state < 3 ? STRUCTURES[state] : '?';
+      }
+      found = true;
+      break;
+    }
+  }
+  return found;
+}
+
+void Reason(const float* dist, const int* entry, const int* start, float* helix, float* strand, float* coil,
+            const PrdTrain* train) {
+  const bool debug = settingOn("l_bug");
+  float sum[3] = {0.0f, 0.0f, 0.0f};
+  int count[3] = {0, 0, 0};
+  for (int i = 0; i < PRD_NEIGHBOURS; i++) {
+    if (debug) wrou(" debug Reason> i=%d Structure[i]=%d Position[i]=%d\n", i, entry[i], start[i] + 1);
+    if (entry[i] < 0) continue;  // no database window: no vote
+    int state = train->StrDb[entry[i]][start[i] + prdnn::CENTRE];
+    if (state < 0 || state > 2) continue;
+    sum[state] += dist[i];
+    count[state]++;
+  }
+  float* cells[3] = {helix, strand, coil};
+  for (int k = 0; k < 3; k++) {
+    if (!(sum[k] > 1e-6f)) continue;
+    float mean = sum[k] / static_cast<float>(count[k]);
+    *cells[k] = static_cast<float>(count[k]) / (static_cast<float>(PRD_NEIGHBOURS) * mean);
+  }
+}
+
+void PredictNN(const int* q, int n, float* helix, float* strand, float* coil, char* fragments, const PrdCall* call) {
+  const PrdTrain* train = call->train;
+  int nStr = train ? train->nStr : 0;
+  if (nStr < 0) nStr = 0;
+  if (nStr > PRD_MAX_ENTRIES) nStr = PRD_MAX_ENTRIES;
+  unsigned char homologous[PRD_MAX_ENTRIES];
+  for (int k = 0; k < PRD_MAX_ENTRIES; k++) Hml[k] = 0;
+  for (int k = 0; k < nStr; k++) homologous[k] = Homologous(q, n, train->SeqDb[k], train->lenDb[k]) ? 1 : 0;
+
+  const bool debug = settingOn("l_bug");
+  prdnn::Dots dots(n - PRD_WINDOW, call->cmd && call->cmd->verbose);
+  float dist[PRD_NEIGHBOURS];
+  int entry[PRD_NEIGHBOURS], start[PRD_NEIGHBOURS];
+  for (int w = 0; w <= n - PRD_WINDOW - 1; w++) {
+    if (debug) wrou(" debug PredictNN> i=%d\n", w);
+    dots.at(w);
+    // A window holding a line feed code has no distances: its cells stay 0.
+    bool codes = true;
+    for (int c = 0; c < PRD_WINDOW; c++)
+      if (static_cast<unsigned>(q[w + c]) >= PRD_RESIDUES) codes = false;
+    if (!codes) continue;
+    prdnn::nearest(q + w, train, nStr, homologous, call->MbrMat, dist, entry, start);
+    const int at = w + prdnn::CENTRE;
+    Reason(dist, entry, start, helix + at, strand + at, coil + at, train);
+  }
+  dots.finish();
+
+  for (int k = 0; k < nStr; k++)
+    if (homologous[k]) Hml[k] = LookUp(fragments, q, n, train->SeqDb[k], train->StrDb[k], train->lenDb[k]) ? 1 : 0;
+}
