@@ -125,6 +125,30 @@ TEST_F(PredictorDriverTest, FailedReadsReportTheirPhaseAndTheNextCallWorks) {
   check(after, 1);
 }
 
+// A member of a shell alignment is predicted with the other members as
+// homologues: only the homologue threshold set's supported helix threshold
+// is 0, so helix marks exactly the residues a homologue supported, while
+// the same residues alone (single-sequence set, all 99) stay coil.
+TEST_F(PredictorDriverTest, AlignmentMembersServeAsHomologues) {
+  trainwriter::TrainFile t;
+  t.thresholds = trainwriter::numbers(14, [](int i) { return i == 2 ? 0 : 99; }) +
+                 trainwriter::numbers(14, [](int) { return 99; });
+  train(t);
+  const std::string query = "MKTAYIAKQRQISFVKSHFSRQLEERLGLIEVQAPILSRV";
+  std::string other = query;
+  for (size_t i = 0; i < other.size(); i += 3) other[i] = other[i] == 'W' ? 'F' : 'W';
+  testshell::writeFile(home + "/pair.fa", ">q\n" + query + "\n>h\n" + other + "\n");
+  run("read alignment \"pair.fa\" mute\n");
+  ASSERT_EQ(reported, "");
+  run("print Sstructure(q)\n");
+  ASSERT_EQ(reported, "");
+  ASSERT_EQ(printed.size(), query.size() + 2) << printed;
+  EXPECT_EQ(printed.substr(0, 3), "___");
+  EXPECT_NE(printed.find("HHHHHHHHHH"), std::string::npos) << printed;
+  run(("print Sstructure(\"" + query + "\")\n").c_str());
+  EXPECT_EQ(printed, std::string(query.size(), '_') + " \n");
+}
+
 TEST_F(PredictorDriverTest, IllegalLetterFailsTheCall) {
   trainwriter::TrainFile t;
   train(t);
