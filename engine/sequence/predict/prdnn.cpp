@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
+#include "engine/sequence/predict/prdmem.h"
 #include "engine/sequence/predict/prdtrain.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
 
 unsigned char Hml[PRD_MAX_ENTRIES];
 
@@ -31,8 +31,6 @@ bool same(const int* a, const int* b, int n) {
   return true;
 }
 
-FILE* output() { return sh && sh->fpou ? sh->fpou : stdout; }
-
 // The progress dots of one search over W windows (verbose only).
 struct Dots {
   bool on;
@@ -49,7 +47,7 @@ struct Dots {
     }
   }
   void put(int k) {
-    FILE* f = output();
+    FILE* f = prdOutput();
     for (int i = 0; i < k; i++) std::fputc('.', f);
     written += k;
     std::fflush(f);
@@ -63,18 +61,43 @@ struct Dots {
   void finish() {
     if (!on) return;
     if (written < DOTS) put(DOTS - written);
-    FILE* f = output();
+    FILE* f = prdOutput();
     std::fputs("!\n", f);
     std::fflush(f);
   }
 };
 
+// The neighbour list of one segment window: 25 slots, the worst of them
+// and its distance.
+struct Neighbours {
+  float* dist;
+  int* entry;
+  int* start;
+  int worst = 0;
+  float limit = NO_DISTANCE;
+  // A window strictly closer than the worst slot replaces it; the worst
+  // slot is then the first of the largest distance.
+  void take(float d, int k, int t) {
+    dist[worst] = d;
+    entry[worst] = k;
+    start[worst] = t;
+    worst = 0;
+    for (int i = 1; i < PRD_NEIGHBOURS; i++)
+      if (dist[i] > dist[worst]) worst = i;
+    limit = dist[worst];
+  }
+};
+
+enum { BLOCK = 8 };  // database windows whose first seven terms are summed together
+
 // The 25 closest database windows of the segment window at q (codes 0 to
-// 19) over the entries that are not homologous. Every slot starts without
-// a window at distance 1000; a window strictly closer than the worst slot
-// replaces it, and the worst slot is then the first of the largest
-// distance. A sum is abandoned after seven terms, and after each further
-// one, once it is not below the worst distance.
+// 19) over the entries that are not homologous; every slot starts without
+// a window at distance 1000. A sum is abandoned after seven terms, and
+// after each further one, once it is not below the worst distance. The
+// seven-term sums of a block of windows are made side by side against the
+// worst distance at the block's start: the worst distance only falls, so a
+// window dropped then is dropped in order too, and the others are taken
+// in order against the current one.
 void nearest(const int* q, const PrdTrain* train, int nStr, const unsigned char* homologous, float*** mbr,
              float* dist, int* entry, int* start) {
   for (int i = 0; i < PRD_NEIGHBOURS; i++) {
@@ -82,46 +105,54 @@ void nearest(const int* q, const PrdTrain* train, int nStr, const unsigned char*
     entry[i] = -1;
     start[i] = -1;
   }
-  int worst = 0;
-  float limit = NO_DISTANCE;
+  Neighbours nb{dist, entry, start};
   const float *r0 = mbr[0][q[0]], *r1 = mbr[1][q[1]], *r2 = mbr[2][q[2]], *r3 = mbr[3][q[3]];
   const float *r4 = mbr[4][q[4]], *r5 = mbr[5][q[5]], *r6 = mbr[6][q[6]], *r7 = mbr[7][q[7]];
   const float *r8 = mbr[8][q[8]], *r9 = mbr[9][q[9]], *r10 = mbr[10][q[10]], *r11 = mbr[11][q[11]];
   const float* r12 = mbr[12][q[12]];
+  auto seven = [&](const int* x) {
+    float d = r0[x[0]];
+    d += r1[x[1]];
+    d += r2[x[2]];
+    d += r3[x[3]];
+    d += r4[x[4]];
+    d += r5[x[5]];
+    d += r6[x[6]];
+    return d;
+  };
+  // Terms 8 to 13 of a window whose seven-term sum d is below the worst.
+  auto rest = [&](float d, const int* x, int k, int t) {
+    if (!(d < nb.limit)) return;
+    d += r7[x[7]];
+    if (!(d < nb.limit)) return;
+    d += r8[x[8]];
+    if (!(d < nb.limit)) return;
+    d += r9[x[9]];
+    if (!(d < nb.limit)) return;
+    d += r10[x[10]];
+    if (!(d < nb.limit)) return;
+    d += r11[x[11]];
+    if (!(d < nb.limit)) return;
+    d += r12[x[12]];
+    if (!(d < nb.limit)) return;
+    nb.take(d, k, t);
+  };
   for (int k = 0; k < nStr; k++) {
     if (homologous[k]) continue;
     const int* e = train->SeqDb[k];
-    const int windows = train->lenDb[k] - PRD_WINDOW;
-    for (int t = 0; t <= windows; t++) {
-      const int* x = e + t;
-      float d = r0[x[0]];
-      d += r1[x[1]];
-      d += r2[x[2]];
-      d += r3[x[3]];
-      d += r4[x[4]];
-      d += r5[x[5]];
-      d += r6[x[6]];
-      if (!(d < limit)) continue;
-      d += r7[x[7]];
-      if (!(d < limit)) continue;
-      d += r8[x[8]];
-      if (!(d < limit)) continue;
-      d += r9[x[9]];
-      if (!(d < limit)) continue;
-      d += r10[x[10]];
-      if (!(d < limit)) continue;
-      d += r11[x[11]];
-      if (!(d < limit)) continue;
-      d += r12[x[12]];
-      if (!(d < limit)) continue;
-      dist[worst] = d;
-      entry[worst] = k;
-      start[worst] = t;
-      worst = 0;
-      for (int i = 1; i < PRD_NEIGHBOURS; i++)
-        if (dist[i] > dist[worst]) worst = i;
-      limit = dist[worst];
+    const int windows = train->lenDb[k] - PRD_WINDOW + 1;
+    int t = 0;
+    for (; t + BLOCK <= windows; t += BLOCK) {
+      float d[BLOCK];
+      int below = 0;
+      for (int j = 0; j < BLOCK; j++) {
+        d[j] = seven(e + t + j);
+        below |= d[j] < nb.limit;
+      }
+      if (!below) continue;
+      for (int j = 0; j < BLOCK; j++) rest(d[j], e + t + j, k, t + j);
     }
+    for (; t < windows; t++) rest(seven(e + t), e + t, k, t);
   }
 }
 

@@ -12,7 +12,6 @@
 #include "engine/sequence/predict/prdnn.h"
 #include "engine/sequence/predict/prdrecords.h"
 #include "engine/sequence/predict/prdtrain.h"
-#include "engine/shell/vkshell.h"
 
 namespace prdprofile {
 
@@ -74,8 +73,6 @@ float parScore(const int* s, int p, int q, float* const* b3) {
   X0 += b3[P[3]][Q[3]];
   return (X0 > X1 ? X0 : X1) / 4.0f;
 }
-
-FILE* output() { return sh && sh->fpou ? sh->fpou : stdout; }
 
 }  // namespace prdprofile
 
@@ -182,7 +179,7 @@ void PredictTurn(const int* s, int n, float* row) {
 }
 
 void prdProgressHead(const char* name) {
-  FILE* f = prdprofile::output();
+  FILE* f = prdOutput();
   std::fprintf(f, " Info>  %-*s : ", MaxNameLength, name ? name : "");
   std::fflush(f);
 }

@@ -159,6 +159,33 @@ TEST_F(PrdNNTest, VoteOfTheClosestWindows) {
   }
 }
 
+// Long entries are searched a run of windows at a time: ties and the slot
+// replaced follow the window order there too. A run of R is at distance
+// 13 from the window of A everywhere.
+TEST_F(PrdNNTest, WindowsOfLongEntriesInOrder) {
+  auto states = [](int n, int from, int to, char state) {
+    std::string s(static_cast<size_t>(n), 'C');
+    for (int i = from; i <= to; i++) s[static_cast<size_t>(i)] = state;
+    return s;
+  };
+  // 33 windows of one entry: the 25 first fill the slots, the ties after
+  // them (centres 31 ... 38, helix) stay out.
+  entry(std::string(45, 'R'), states(45, 31, 38, 'H'));
+  Result r = run(std::string(14, 'A'));
+  EXPECT_EQ(r.h[6], 0.0f);
+  EXPECT_NEAR(r.c[6], 1.0f / 13, 1e-6);
+
+  // Slot 0 holds the strand centre; a closer window of a second entry
+  // replaces it, the ties after that window do not.
+  again();
+  entry(std::string(45, 'R'), states(45, 6, 6, 'E'));
+  entry("A" + std::string(20, 'R'), states(21, 6, 6, 'H').replace(7, 14, 14, 'E'));
+  r = run(std::string(14, 'A'));
+  EXPECT_NEAR(r.h[6], 1.0f / (25 * 12), 1e-7);
+  EXPECT_EQ(r.e[6], 0.0f);
+  EXPECT_NEAR(r.c[6], 24.0f / (25 * 13), 1e-6);
+}
+
 // With negative contributions a sum may fall again: a window is dropped
 // only by its partial sum after seven terms and after each later term.
 TEST_F(PrdNNTest, SumsAbandonedAfterSevenTerms) {
@@ -171,6 +198,7 @@ TEST_F(PrdNNTest, SumsAbandonedAfterSevenTerms) {
   } cases[] = {
       {"2 after six terms, 1 after seven: kept", "RRAAAAWWWWWWW", 24.0f / 50},
       {"3 after seven terms: dropped", "RRRAAAAWWWWWW", 0.5f},
+      {"2 after seven terms, 1 after eight: dropped", "RRAAAAAWWWWWW", 0.5f},
       {"2 after eight terms: dropped", "RAAAAAARWWWWW", 0.5f},
   };
   for (const Case& c : cases) {
