@@ -6,6 +6,10 @@
 
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/sequence/predict/prdmem.h"
 #include "engine/sequence/predict/prdtrain.h"
 #include "engine/shell/messages.h"
@@ -90,6 +94,33 @@ struct Neighbours {
 
 enum { BLOCK = 8 };  // database windows whose first seven terms are summed together
 
+#if defined(__SSE2__)
+// The full sums of the windows of one entry (codes e, m residues) against
+// the window whose rows are columns, in window order, each taken when it
+// is below the worst distance. Lane c of the accumulators holds the first
+// c terms of the window starting c residues back; at each residue every
+// lane moves up one and adds its term, so each window is summed in
+// position order, and lane 12 then holds the complete sum of the window
+// ending there.
+void slide(const float (*columns)[16], const int* e, int m, int k, Neighbours* nb) {
+  __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+  auto up = [](__m128 v, __m128 below) {
+    return _mm_castsi128_ps(_mm_or_si128(_mm_slli_si128(_mm_castps_si128(v), 4),
+                                         _mm_srli_si128(_mm_castps_si128(below), 12)));
+  };
+  for (int p = 0; p < m; p++) {
+    const float* col = columns[e[p]];
+    a3 = _mm_add_ps(up(a3, a2), _mm_load_ps(col + 12));
+    a2 = _mm_add_ps(up(a2, a1), _mm_load_ps(col + 8));
+    a1 = _mm_add_ps(up(a1, a0), _mm_load_ps(col + 4));
+    a0 = _mm_add_ps(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(a0), 4)), _mm_load_ps(col));
+    if (p < PRD_WINDOW - 1) continue;
+    float d = _mm_cvtss_f32(a3);
+    if (d < nb->limit) nb->take(d, k, p - (PRD_WINDOW - 1));
+  }
+}
+#endif
+
 // The 25 closest database windows of the segment window at q (codes 0 to
 // 19) over the entries that are not homologous; every slot starts without
 // a window at distance 1000. A sum is abandoned after seven terms, and
@@ -97,15 +128,24 @@ enum { BLOCK = 8 };  // database windows whose first seven terms are summed toge
 // seven-term sums of a block of windows are made side by side against the
 // worst distance at the block's start: the worst distance only falls, so a
 // window dropped then is dropped in order too, and the others are taken
-// in order against the current one.
+// in order against the current one. When no distance of the cube is
+// negative (rising), partial sums never fall, so a window is dropped at
+// some check exactly when its full sum is not below the worst distance:
+// the sums are then made whole without the checks between terms (slide).
 void nearest(const int* q, const PrdTrain* train, int nStr, const unsigned char* homologous, float*** mbr,
-             float* dist, int* entry, int* start) {
+             bool rising, float* dist, int* entry, int* start) {
   for (int i = 0; i < PRD_NEIGHBOURS; i++) {
     dist[i] = NO_DISTANCE;
     entry[i] = -1;
     start[i] = -1;
   }
   Neighbours nb{dist, entry, start};
+#if defined(__SSE2__)
+  // The window's 13 rows turned into one 16-lane column per database code.
+  alignas(16) float columns[PRD_RESIDUES][16];
+  for (int b = 0; b < PRD_RESIDUES; b++)
+    for (int c = 0; c < 16; c++) columns[b][c] = c < PRD_WINDOW ? mbr[c][q[c]][b] : 0.0f;
+#endif
   const float *r0 = mbr[0][q[0]], *r1 = mbr[1][q[1]], *r2 = mbr[2][q[2]], *r3 = mbr[3][q[3]];
   const float *r4 = mbr[4][q[4]], *r5 = mbr[5][q[5]], *r6 = mbr[6][q[6]], *r7 = mbr[7][q[7]];
   const float *r8 = mbr[8][q[8]], *r9 = mbr[9][q[9]], *r10 = mbr[10][q[10]], *r11 = mbr[11][q[11]];
@@ -142,6 +182,12 @@ void nearest(const int* q, const PrdTrain* train, int nStr, const unsigned char*
     const int* e = train->SeqDb[k];
     const int windows = train->lenDb[k] - PRD_WINDOW + 1;
     int t = 0;
+#if defined(__SSE2__)
+    if (rising) {
+      slide(columns, e, train->lenDb[k], k, &nb);
+      continue;
+    }
+#endif
     for (; t + BLOCK <= windows; t += BLOCK) {
       float d[BLOCK];
       int below = 0;
@@ -217,6 +263,11 @@ void PredictNN(const int* q, int n, float* helix, float* strand, float* coil, ch
   for (int k = 0; k < PRD_MAX_ENTRIES; k++) Hml[k] = 0;
   for (int k = 0; k < nStr; k++) homologous[k] = Homologous(q, n, train->SeqDb[k], train->lenDb[k]) ? 1 : 0;
 
+  bool rising = true;
+  for (int p = 0; p < PRD_WINDOW; p++)
+    for (int r = 0; r < PRD_RESIDUES; r++)
+      for (int c = 0; c < PRD_RESIDUES; c++)
+        if (!(call->MbrMat[p][r][c] >= 0.0f)) rising = false;
   const bool debug = settingOn("l_bug");
   prdnn::Dots dots(n - PRD_WINDOW, call->cmd && call->cmd->verbose);
   float dist[PRD_NEIGHBOURS];
@@ -229,7 +280,7 @@ void PredictNN(const int* q, int n, float* helix, float* strand, float* coil, ch
     for (int c = 0; c < PRD_WINDOW; c++)
       if (static_cast<unsigned>(q[w + c]) >= PRD_RESIDUES) codes = false;
     if (!codes) continue;
-    prdnn::nearest(q + w, train, nStr, homologous, call->MbrMat, dist, entry, start);
+    prdnn::nearest(q + w, train, nStr, homologous, call->MbrMat, rising, dist, entry, start);
     const int at = w + prdnn::CENTRE;
     Reason(dist, entry, start, helix + at, strand + at, coil + at, train);
   }

@@ -200,6 +200,8 @@ TEST_F(PrdNNTest, SumsAbandonedAfterSevenTerms) {
       {"3 after seven terms: dropped", "RRRAAAAWWWWWW", 0.5f},
       {"2 after seven terms, 1 after eight: dropped", "RRAAAAAWWWWWW", 0.5f},
       {"2 after eight terms: dropped", "RAAAAAARWWWWW", 0.5f},
+      {"1 until the last term makes 2, a tie: dropped", "RAAAAAAAAAAAR", 0.5f},
+      {"0 in the end: kept", "AAAAAAAAAAAAA", 24.0f / 50},
   };
   for (const Case& c : cases) {
     again();
