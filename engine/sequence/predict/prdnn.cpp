@@ -29,6 +29,13 @@ enum {
 
 const float NO_DISTANCE = 1000.0f;  // distance of a slot without a window
 
+// True when the n codes from s are all residue codes (a line feed is not).
+bool residues(const int* s, int n) {
+  for (int i = 0; i < n; i++)
+    if (static_cast<unsigned>(s[i]) >= PRD_RESIDUES) return false;
+  return true;
+}
+
 bool same(const int* a, const int* b, int n) {
   for (int i = 0; i < n; i++)
     if (a[i] != b[i]) return false;
@@ -71,14 +78,24 @@ struct Dots {
   }
 };
 
-// The neighbour list of one segment window: 25 slots, the worst of them
-// and its distance.
+// The neighbour list of one segment window: 25 slots (distance, database
+// entry, window start; entry -1 without a window), the worst of them and
+// its distance.
 struct Neighbours {
-  float* dist;
-  int* entry;
-  int* start;
-  int worst = 0;
-  float limit = NO_DISTANCE;
+  float dist[PRD_NEIGHBOURS];
+  int entry[PRD_NEIGHBOURS];
+  int start[PRD_NEIGHBOURS];
+  int worst;
+  float limit;
+  void clear() {
+    for (int i = 0; i < PRD_NEIGHBOURS; i++) {
+      dist[i] = NO_DISTANCE;
+      entry[i] = -1;
+      start[i] = -1;
+    }
+    worst = 0;
+    limit = NO_DISTANCE;
+  }
   // A window strictly closer than the worst slot replaces it; the worst
   // slot is then the first of the largest distance.
   void take(float d, int k, int t) {
@@ -95,57 +112,66 @@ struct Neighbours {
 enum { BLOCK = 8 };  // database windows whose first seven terms are summed together
 
 #if defined(__SSE2__)
-// The full sums of the windows of one entry (codes e, m residues) against
-// the window whose rows are columns, in window order, each taken when it
-// is below the worst distance. Lane c of the accumulators holds the first
-// c terms of the window starting c residues back; at each residue every
-// lane moves up one and adds its term, so each window is summed in
-// position order, and lane 12 then holds the complete sum of the window
-// ending there.
-void slide(const float (*columns)[16], const int* e, int m, int k, Neighbours* nb) {
+// The window's 13 rows as one 16-lane column per database code.
+struct Columns {
+  alignas(16) float v[PRD_RESIDUES][16];
+  void set(const int* q, float*** mbr) {
+    for (int b = 0; b < PRD_RESIDUES; b++)
+      for (int c = 0; c < 16; c++) v[b][c] = c < PRD_WINDOW ? mbr[c][q[c]][b] : 0.0f;
+  }
+};
+
+// 16 lanes of running sums: lane c holds the first c terms of the window
+// starting c residues back. At each residue every lane moves up one and
+// adds its term, so each window is summed in position order, and lane 12
+// then holds the complete sum of the window ending there.
+struct Lanes {
   __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-  auto up = [](__m128 v, __m128 below) {
-    return _mm_castsi128_ps(_mm_or_si128(_mm_slli_si128(_mm_castps_si128(v), 4),
-                                         _mm_srli_si128(_mm_castps_si128(below), 12)));
-  };
-  for (int p = 0; p < m; p++) {
-    const float* col = columns[e[p]];
+  static __m128 up(__m128 v, __m128 below) {
+    return _mm_castsi128_ps(
+        _mm_or_si128(_mm_slli_si128(_mm_castps_si128(v), 4), _mm_srli_si128(_mm_castps_si128(below), 12)));
+  }
+  float add(const float* col) {
     a3 = _mm_add_ps(up(a3, a2), _mm_load_ps(col + 12));
     a2 = _mm_add_ps(up(a2, a1), _mm_load_ps(col + 8));
     a1 = _mm_add_ps(up(a1, a0), _mm_load_ps(col + 4));
     a0 = _mm_add_ps(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(a0), 4)), _mm_load_ps(col));
+    return _mm_cvtss_f32(a3);
+  }
+};
+
+// The full sums of the windows of entry k (codes e, m residues) against n
+// (1 or 2) segment windows side by side, in window order, each taken when
+// it is below that list's worst distance.
+void slide(const Columns* const* cols, Neighbours* const* nb, int n, const int* e, int m, int k) {
+  Lanes x, y;
+  if (n == 2) {
+    for (int p = 0; p < m; p++) {
+      float d = x.add(cols[0]->v[e[p]]);
+      float f = y.add(cols[1]->v[e[p]]);
+      if (p < PRD_WINDOW - 1) continue;
+      if (d < nb[0]->limit) nb[0]->take(d, k, p - (PRD_WINDOW - 1));
+      if (f < nb[1]->limit) nb[1]->take(f, k, p - (PRD_WINDOW - 1));
+    }
+    return;
+  }
+  for (int p = 0; p < m; p++) {
+    float d = x.add(cols[0]->v[e[p]]);
     if (p < PRD_WINDOW - 1) continue;
-    float d = _mm_cvtss_f32(a3);
-    if (d < nb->limit) nb->take(d, k, p - (PRD_WINDOW - 1));
+    if (d < nb[0]->limit) nb[0]->take(d, k, p - (PRD_WINDOW - 1));
   }
 }
 #endif
 
 // The 25 closest database windows of the segment window at q (codes 0 to
-// 19) over the entries that are not homologous; every slot starts without
-// a window at distance 1000. A sum is abandoned after seven terms, and
-// after each further one, once it is not below the worst distance. The
-// seven-term sums of a block of windows are made side by side against the
-// worst distance at the block's start: the worst distance only falls, so a
-// window dropped then is dropped in order too, and the others are taken
-// in order against the current one. When no distance of the cube is
-// negative (rising), partial sums never fall, so a window is dropped at
-// some check exactly when its full sum is not below the worst distance:
-// the sums are then made whole without the checks between terms (slide).
-void nearest(const int* q, const PrdTrain* train, int nStr, const unsigned char* homologous, float*** mbr,
-             bool rising, float* dist, int* entry, int* start) {
-  for (int i = 0; i < PRD_NEIGHBOURS; i++) {
-    dist[i] = NO_DISTANCE;
-    entry[i] = -1;
-    start[i] = -1;
-  }
-  Neighbours nb{dist, entry, start};
-#if defined(__SSE2__)
-  // The window's 13 rows turned into one 16-lane column per database code.
-  alignas(16) float columns[PRD_RESIDUES][16];
-  for (int b = 0; b < PRD_RESIDUES; b++)
-    for (int c = 0; c < 16; c++) columns[b][c] = c < PRD_WINDOW ? mbr[c][q[c]][b] : 0.0f;
-#endif
+// 19) over the entries that are not homologous. A sum is abandoned after
+// seven terms, and after each further one, once it is not below the worst
+// distance. The seven-term sums of a block of windows are made side by
+// side against the worst distance at the block's start: the worst
+// distance only falls, so a window dropped then is dropped in order too,
+// and the others are taken in order against the current one.
+void staged(const int* q, const PrdTrain* train, int nStr, const unsigned char* homologous, float*** mbr,
+            Neighbours* nb) {
   const float *r0 = mbr[0][q[0]], *r1 = mbr[1][q[1]], *r2 = mbr[2][q[2]], *r3 = mbr[3][q[3]];
   const float *r4 = mbr[4][q[4]], *r5 = mbr[5][q[5]], *r6 = mbr[6][q[6]], *r7 = mbr[7][q[7]];
   const float *r8 = mbr[8][q[8]], *r9 = mbr[9][q[9]], *r10 = mbr[10][q[10]], *r11 = mbr[11][q[11]];
@@ -162,44 +188,60 @@ void nearest(const int* q, const PrdTrain* train, int nStr, const unsigned char*
   };
   // Terms 8 to 13 of a window whose seven-term sum d is below the worst.
   auto rest = [&](float d, const int* x, int k, int t) {
-    if (!(d < nb.limit)) return;
+    if (!(d < nb->limit)) return;
     d += r7[x[7]];
-    if (!(d < nb.limit)) return;
+    if (!(d < nb->limit)) return;
     d += r8[x[8]];
-    if (!(d < nb.limit)) return;
+    if (!(d < nb->limit)) return;
     d += r9[x[9]];
-    if (!(d < nb.limit)) return;
+    if (!(d < nb->limit)) return;
     d += r10[x[10]];
-    if (!(d < nb.limit)) return;
+    if (!(d < nb->limit)) return;
     d += r11[x[11]];
-    if (!(d < nb.limit)) return;
+    if (!(d < nb->limit)) return;
     d += r12[x[12]];
-    if (!(d < nb.limit)) return;
-    nb.take(d, k, t);
+    if (!(d < nb->limit)) return;
+    nb->take(d, k, t);
   };
   for (int k = 0; k < nStr; k++) {
     if (homologous[k]) continue;
     const int* e = train->SeqDb[k];
     const int windows = train->lenDb[k] - PRD_WINDOW + 1;
     int t = 0;
-#if defined(__SSE2__)
-    if (rising) {
-      slide(columns, e, train->lenDb[k], k, &nb);
-      continue;
-    }
-#endif
     for (; t + BLOCK <= windows; t += BLOCK) {
       float d[BLOCK];
       int below = 0;
       for (int j = 0; j < BLOCK; j++) {
         d[j] = seven(e + t + j);
-        below |= d[j] < nb.limit;
+        below |= d[j] < nb->limit;
       }
       if (!below) continue;
       for (int j = 0; j < BLOCK; j++) rest(d[j], e + t + j, k, t + j);
     }
     for (; t < windows; t++) rest(seven(e + t), e + t, k, t);
   }
+}
+
+// The neighbours of n (1 or 2) segment windows qs, each list searched on
+// its own and in the same order. When no distance of the cube is negative
+// (rising), partial sums never fall, so a window is dropped at some check
+// exactly when its full sum is not below the worst distance: the sums are
+// then made whole without the checks between terms, both windows in one
+// pass over the database.
+void nearest(const int* const* qs, Neighbours* const* nb, int n, const PrdTrain* train, int nStr,
+             const unsigned char* homologous, float*** mbr, bool rising) {
+  for (int j = 0; j < n; j++) nb[j]->clear();
+#if defined(__SSE2__)
+  if (rising) {
+    Columns cols[2];
+    const Columns* at[2] = {&cols[0], &cols[1]};
+    for (int j = 0; j < n; j++) cols[j].set(qs[j], mbr);
+    for (int k = 0; k < nStr; k++)
+      if (!homologous[k]) slide(at, nb, n, train->SeqDb[k], train->lenDb[k], k);
+    return;
+  }
+#endif
+  for (int j = 0; j < n; j++) staged(qs[j], train, nStr, homologous, mbr, nb[j]);
 }
 
 }  // namespace prdnn
@@ -269,20 +311,33 @@ void PredictNN(const int* q, int n, float* helix, float* strand, float* coil, ch
       for (int c = 0; c < PRD_RESIDUES; c++)
         if (!(call->MbrMat[p][r][c] >= 0.0f)) rising = false;
   const bool debug = settingOn("l_bug");
-  prdnn::Dots dots(n - PRD_WINDOW, call->cmd && call->cmd->verbose);
-  float dist[PRD_NEIGHBOURS];
-  int entry[PRD_NEIGHBOURS], start[PRD_NEIGHBOURS];
-  for (int w = 0; w <= n - PRD_WINDOW - 1; w++) {
-    if (debug) wrou(" debug PredictNN> i=%d\n", w);
-    dots.at(w);
-    // A window holding a line feed code has no distances: its cells stay 0.
-    bool codes = true;
-    for (int c = 0; c < PRD_WINDOW; c++)
-      if (static_cast<unsigned>(q[w + c]) >= PRD_RESIDUES) codes = false;
-    if (!codes) continue;
-    prdnn::nearest(q + w, train, nStr, homologous, call->MbrMat, rising, dist, entry, start);
-    const int at = w + prdnn::CENTRE;
-    Reason(dist, entry, start, helix + at, strand + at, coil + at, train);
+  const int windows = n - PRD_WINDOW;  // the last residue ends no window
+  prdnn::Dots dots(windows, call->cmd && call->cmd->verbose);
+  prdnn::Neighbours lists[2];
+  // Windows are searched two at a time; what a window prints and writes
+  // follows in window order.
+  for (int w = 0; w < windows; w += 2) {
+    const int g = w + 1 < windows ? 2 : 1;
+    bool valid[2] = {false, false};
+    const int* qs[2];
+    prdnn::Neighbours* nb[2];
+    int nv = 0;
+    for (int j = 0; j < g; j++) {
+      // A window holding a line feed code has no distances: its cells stay 0.
+      valid[j] = prdnn::residues(q + w + j, PRD_WINDOW);
+      if (!valid[j]) continue;
+      qs[nv] = q + w + j;
+      nb[nv++] = &lists[j];
+    }
+    prdnn::nearest(qs, nb, nv, train, nStr, homologous, call->MbrMat, rising);
+    for (int j = 0; j < g; j++) {
+      if (debug) wrou(" debug PredictNN> i=%d\n", w + j);
+      dots.at(w + j);
+      if (!valid[j]) continue;
+      const int at = w + j + prdnn::CENTRE;
+      const prdnn::Neighbours& l = lists[j];
+      Reason(l.dist, l.entry, l.start, helix + at, strand + at, coil + at, train);
+    }
   }
   dots.finish();
 
