@@ -112,7 +112,8 @@ protected:
   size_t before = 0;
 };
 
-// A query of 14 A has one window; its cells are at position 6.
+// A query of 14 A has one window; its cells are at position 6. One of 15
+// has two equal windows.
 TEST_F(PrdNNTest, VoteOfTheClosestWindows) {
   struct Win {
     int count, distance;
@@ -156,6 +157,13 @@ TEST_F(PrdNNTest, VoteOfTheClosestWindows) {
       if (i != 6) {
         EXPECT_EQ(r.h[i] + r.e[i] + r.c[i], 0.0f) << c.what << " at " << i;
       }
+    // Two windows searched side by side vote alike.
+    r = run(std::string(15, 'A'));
+    for (int i : {6, 7}) {
+      EXPECT_NEAR(r.h[i], c.h, 1e-6) << c.what << " at " << i;
+      EXPECT_NEAR(r.e[i], c.e, 1e-6) << c.what << " at " << i;
+      EXPECT_NEAR(r.c[i], c.c, 1e-6) << c.what << " at " << i;
+    }
   }
 }
 
