@@ -4,6 +4,8 @@
 // homologous entries (LookUp) and the progress dots.
 #include "engine/sequence/predict/prdnn.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #if defined(__SSE2__)
@@ -244,19 +246,73 @@ void nearest(const int* const* qs, Neighbours* const* nb, int n, const PrdTrain*
   for (int j = 0; j < n; j++) staged(qs[j], train, nStr, homologous, mbr, nb[j]);
 }
 
+// The six-residue words of a segment for the homology test of every
+// database entry: word values (base 20) with their positions 0 ... n - 7,
+// sorted, and per position the last test that found its word.
+struct Words {
+  enum : uint32_t { SPAN = 64000000 };  // 20 to the 6th: the number of words
+  uint64_t* sorted = nullptr;  // word << 32 | position
+  int count = 0;
+  int* seen = nullptr;
+  int test = 0;
+
+  void make(const int* q, int n) {
+    int positions = n - HOMOLOGY_WORD;  // the last word never reaches the last residue
+    if (positions < 0) positions = 0;
+    sorted = static_cast<uint64_t*>(ckalloc(sizeof(uint64_t) * static_cast<size_t>(positions + 1)));
+    seen = static_cast<int*>(ckalloc(sizeof(int) * static_cast<size_t>(positions + 1)));
+    for (int i = 0; i < positions; i++) {
+      seen[i] = 0;
+      if (!residues(q + i, HOMOLOGY_WORD)) continue;  // a line feed code matches no entry
+      uint32_t word = 0;
+      for (int j = 0; j < HOMOLOGY_WORD; j++) word = word * PRD_RESIDUES + static_cast<uint32_t>(q[i + j]);
+      sorted[count++] = static_cast<uint64_t>(word) << 32 | static_cast<uint32_t>(i);
+    }
+    std::sort(sorted, sorted + count);
+  }
+  void release() {
+    prdFree(sorted);
+    prdFree(seen);
+    sorted = nullptr;
+    seen = nullptr;
+    count = 0;
+  }
+  // True when more than 12 positions have their word in the entry e of m
+  // codes.
+  bool shared(const int* e, int m) {
+    ++test;
+    int found = 0;
+    uint32_t word = 0;
+    int bad = -1;  // the last entry position whose code is outside 0 ... 19
+    for (int p = 0; p < m; p++) {
+      uint32_t c = static_cast<uint32_t>(e[p]);
+      if (c >= PRD_RESIDUES) {
+        bad = p;
+        c = 0;
+      }
+      word = (word * PRD_RESIDUES + c) % SPAN;
+      if (p < HOMOLOGY_WORD - 1 || p - (HOMOLOGY_WORD - 1) <= bad) continue;
+      const uint64_t key = static_cast<uint64_t>(word) << 32;
+      for (const uint64_t* at = std::lower_bound(sorted, sorted + count, key);
+           at < sorted + count && (*at >> 32) == word; at++) {
+        int i = static_cast<int>(*at & 0xffffffffu);
+        if (seen[i] == test) continue;
+        seen[i] = test;
+        if (++found > HOMOLOGY_COUNT) return true;
+      }
+    }
+    return false;
+  }
+};
+
 }  // namespace prdnn
 
 bool Homologous(const int* q, int n, const int* e, int m) {
-  int count = 0;
-  // Words from positions 0 ... n - 7: none reaches the last residue.
-  for (int i = 0; i + prdnn::HOMOLOGY_WORD < n; i++) {
-    for (int l = 0; l <= m - prdnn::HOMOLOGY_WORD; l++) {
-      if (e[l] != q[i] || !prdnn::same(q + i, e + l, prdnn::HOMOLOGY_WORD)) continue;
-      if (++count > prdnn::HOMOLOGY_COUNT) return true;
-      break;
-    }
-  }
-  return false;
+  prdnn::Words words;
+  words.make(q, n);
+  bool found = words.shared(e, m);
+  words.release();
+  return found;
 }
 
 bool LookUp(char* fragments, const int* q, int n, const int* e, const int* st, int m) {
@@ -303,7 +359,10 @@ void PredictNN(const int* q, int n, float* helix, float* strand, float* coil, ch
   if (nStr > PRD_MAX_ENTRIES) nStr = PRD_MAX_ENTRIES;
   unsigned char homologous[PRD_MAX_ENTRIES];
   for (int k = 0; k < PRD_MAX_ENTRIES; k++) Hml[k] = 0;
-  for (int k = 0; k < nStr; k++) homologous[k] = Homologous(q, n, train->SeqDb[k], train->lenDb[k]) ? 1 : 0;
+  prdnn::Words words;
+  words.make(q, n);
+  for (int k = 0; k < nStr; k++) homologous[k] = words.shared(train->SeqDb[k], train->lenDb[k]) ? 1 : 0;
+  words.release();
 
   bool rising = true;
   for (int p = 0; p < PRD_WINDOW; p++)

@@ -244,6 +244,17 @@ TEST_F(PrdNNTest, HomologousEntries) {
     e.push_back(0);
     EXPECT_EQ(Homologous(qc.data(), n, e.data(), static_cast<int>(c.entry.size())), c.homologous) << c.what;
   }
+  // A word repeated in the segment counts at each of its positions: the
+  // four words of a block at four places make 16.
+  const std::string block = "MKTAYIAKQ";
+  std::vector<int> rep = codes(block + block + block + block + "GG");
+  std::vector<int> b = codes(block);
+  EXPECT_TRUE(Homologous(rep.data(), static_cast<int>(rep.size()), b.data(), 9));
+  EXPECT_FALSE(Homologous(rep.data(), 30, b.data(), 9));  // three places: 12
+  // The entry's words start at its first residue: "AKTAYI" is not in it.
+  std::vector<int> front = codes("A" + q.substr(1, 17) + q.substr(18));
+  std::vector<int> e = codes(q.substr(1, 17));
+  EXPECT_FALSE(Homologous(front.data(), static_cast<int>(front.size()), e.data(), 17));
 }
 
 // Homologous entries give fragment states instead of votes; later
