@@ -19,6 +19,12 @@
 
 unsigned char Hml[PRD_MAX_ENTRIES];
 
+bool prdResidueCodes(const int* s, int n) {
+  for (int i = 0; i < n; i++)
+    if (static_cast<unsigned>(s[i]) >= PRD_RESIDUES) return false;
+  return true;
+}
+
 namespace prdnn {
 
 enum {
@@ -30,13 +36,6 @@ enum {
 };
 
 const float NO_DISTANCE = 1000.0f;  // distance of a slot without a window
-
-// True when the n codes from s are all residue codes (a line feed is not).
-bool residues(const int* s, int n) {
-  for (int i = 0; i < n; i++)
-    if (static_cast<unsigned>(s[i]) >= PRD_RESIDUES) return false;
-  return true;
-}
 
 bool same(const int* a, const int* b, int n) {
   for (int i = 0; i < n; i++)
@@ -263,7 +262,7 @@ struct Words {
     seen = static_cast<int*>(ckalloc(sizeof(int) * static_cast<size_t>(positions + 1)));
     for (int i = 0; i < positions; i++) {
       seen[i] = 0;
-      if (!residues(q + i, HOMOLOGY_WORD)) continue;  // a line feed code matches no entry
+      if (!prdResidueCodes(q + i, HOMOLOGY_WORD)) continue;  // a line feed code matches no entry
       uint32_t word = 0;
       for (int j = 0; j < HOMOLOGY_WORD; j++) word = word * PRD_RESIDUES + static_cast<uint32_t>(q[i + j]);
       sorted[count++] = static_cast<uint64_t>(word) << 32 | static_cast<uint32_t>(i);
@@ -383,7 +382,7 @@ void PredictNN(const int* q, int n, float* helix, float* strand, float* coil, ch
     int nv = 0;
     for (int j = 0; j < g; j++) {
       // A window holding a line feed code has no distances: its cells stay 0.
-      valid[j] = prdnn::residues(q + w + j, PRD_WINDOW);
+      valid[j] = prdResidueCodes(q + w + j, PRD_WINDOW);
       if (!valid[j]) continue;
       qs[nv] = q + w + j;
       nb[nv++] = &lists[j];

@@ -14,6 +14,10 @@ enum { PRD_NEIGHBOURS = 25 };  // database windows voting for one position
 // fragment states (read by the driver's fragment report).
 extern unsigned char Hml[PRD_MAX_ENTRIES];
 
+// True when the n codes from s are all residue codes 0 ... 19 (the code
+// of a line feed is not).
+bool prdResidueCodes(const int* s, int n);
+
 // Rows 3, 4, 5 (helix, strand, coil) and the fragment states of a segment
 // of n residue codes q; the pointers are at the segment start.
 void PredictNN(const int* q, int n, float* helix, float* strand, float* coil, char* fragments, const PrdCall* call);

@@ -27,13 +27,6 @@ const float turnTable[PRD_RESIDUES][4] = {
     {1.04f, 0.75f, 0.83f, 1.07f}, {0.72f, 0.70f, 0.54f, 0.84f},
 };
 
-// True when the n codes from s are all residue codes (a line feed is not).
-bool residues(const int* s, int n) {
-  for (int i = 0; i < n; i++)
-    if (static_cast<unsigned>(s[i]) >= PRD_RESIDUES) return false;
-  return true;
-}
-
 // A cleared temporary row of n values.
 float* tempRow(int n) {
   float* t = static_cast<float*>(ckalloc(sizeof(float) * static_cast<size_t>(n > 0 ? n : 1)));
@@ -44,7 +37,7 @@ float* tempRow(int n) {
 // Antiparallel pairing of the descending segment s[d], s[d-1], s[d-2],
 // s[d-3] with the ascending s[a ... a+3]: the better register over 4.
 float antiScore(const int* s, int d, int a, float* const* b1, float* const* b2) {
-  if (!residues(s + d - 3, 4) || !residues(s + a, 4)) return 0.0f;
+  if (!prdResidueCodes(s + d - 3, 4) || !prdResidueCodes(s + a, 4)) return 0.0f;
   int x0 = s[d], x1 = s[d - 1], x2 = s[d - 2], x3 = s[d - 3];
   int y0 = s[a], y1 = s[a + 1], y2 = s[a + 2], y3 = s[a + 3];
   float X1 = b1[x0][y0];
@@ -60,7 +53,7 @@ float antiScore(const int* s, int d, int a, float* const* b1, float* const* b2) 
 
 // Parallel pairing of the ascending segments s[p ... p+3] and s[q ... q+3].
 float parScore(const int* s, int p, int q, float* const* b3) {
-  if (!residues(s + p, 4) || !residues(s + q, 4)) return 0.0f;
+  if (!prdResidueCodes(s + p, 4) || !prdResidueCodes(s + q, 4)) return 0.0f;
   const int* P = s + p;
   const int* Q = s + q;
   float X1 = b3[P[0]][Q[0]];
@@ -154,7 +147,7 @@ void PredictAlp(const int* s, int L, float* row, const PrdCall* call) {
   float* const* alpha = call->Alpha;
   for (int p = 0; p <= L - 12; p++) {
     float sum = 0.0f;
-    if (prdprofile::residues(s + p, 11))
+    if (prdResidueCodes(s + p, 11))
       for (int c = 0; c < 7; c++) sum += alpha[s[p + c]][s[p + c + 4]];
     row[p] = sum / 7.0f;
   }
@@ -164,7 +157,7 @@ void PredictAlp(const int* s, int L, float* row, const PrdCall* call) {
 void PredictTurn(const int* s, int n, float* row) {
   float* t = prdprofile::tempRow(n);
   for (int i = 0; i <= n - 5; i++) {
-    if (!prdprofile::residues(s + i, 4)) continue;  // scores 0
+    if (!prdResidueCodes(s + i, 4)) continue;  // scores 0
     float sum = prdprofile::turnTable[s[i]][0];
     for (int k = 1; k < 4; k++) sum += prdprofile::turnTable[s[i + k]][k];
     t[i] = sum / 4.0f;
