@@ -170,8 +170,8 @@ void bandFree(Band& b) {
 }
 
 // Row i of the band, the first limit used pairs barred from matching.
-// Returns whether a state of the row (a score or either gap) has its path
-// start at (zi, zj).
+// Returns whether a positive state of the row (a score or either gap) has
+// its path start at (zi, zj); a state at 0 or below leads nowhere.
 bool bandRow(const Sim& s, Band& b, int i, int limit, int zi, int zj) {
   int* hh = b.hh;
   int* hi = b.hi;
@@ -205,7 +205,8 @@ bool bandRow(const Sim& s, Band& b, int i, int limit, int zi, int zj) {
     if (c <= 0 || ci < 0) c = 0, ci = cj = -1;
     diag = hh[t], di = hi[t], dj = hj[t];
     hh[t] = h = c, hi[t] = hsi = ci, hj[t] = hsj = cj;
-    fromZ = fromZ || (ci == zi && cj == zj) || (ei == zi && ej == zj) || (nfi == zi && nfj == zj);
+    fromZ = fromZ || (c > 0 && ci == zi && cj == zj) || (e > 0 && ei == zi && ej == zj) ||
+            (nf > 0 && nfi == zi && nfj == zj);
   }
   return fromZ;
 }

@@ -16,11 +16,11 @@
 
 namespace prdcombine {
 
-const int kWiden = 13;            // residues around an aligned homologue segment
-const float kOwnWeight = 0.8f;    // weight of the query's own value
-const float kMinWeight = 0.1f;    // a homologue counts above this weight
-const float kMinQuery = 1e-5f;    // query values at or below stay
-const float kMinHomologue = 1e-4f;// homologue values at or below are skipped
+const int kWiden = 13;              // residues around an aligned homologue segment
+const float kOwnWeight = 0.8f;      // weight of the query's own value
+const float kMinWeight = 0.1f;      // a homologue counts above this weight
+const float kMinQuery = 1e-5f;      // query values at or below stay
+const float kMinHomologue = 1e-4f;  // homologue values at or below are skipped
 
 // Weight of a homologue of the given percent identity: -p ln p, largest at
 // p = 1/e.

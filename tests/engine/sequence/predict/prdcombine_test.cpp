@@ -149,7 +149,8 @@ TEST_F(CombineOne, IdentityNearOneOverEWeighsMost) {
     EXPECT_GT(value, 0.2f) << identity;
     EXPECT_LT(value, best) << identity;
   }
-  for (float identity : {2.0f, 90.0f, 100.0f, 0.0f}) EXPECT_FLOAT_EQ(combine(0.2f, {{identity, 0.9f, 0}}, &support), 0.2f);
+  for (float identity : {2.0f, 90.0f, 100.0f, 0.0f})
+    EXPECT_FLOAT_EQ(combine(0.2f, {{identity, 0.9f, 0}}, &support), 0.2f) << identity;
 }
 
 // A homologue value at or below 1e-4 is skipped in its row only; the
