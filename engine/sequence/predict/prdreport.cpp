@@ -3,11 +3,13 @@
 #include "engine/sequence/predict/prdreport.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
 
 #include "engine/sequence/predict/prdalign.h"
+#include "engine/sequence/predict/prdcombine.h"
 #include "engine/sequence/predict/prddecide.h"
 #include "engine/sequence/predict/prdmem.h"
 #include "engine/sequence/predict/prdrecords.h"
@@ -173,6 +175,40 @@ void PrintAln(const PrdAlignments* a, int i, int j, int slot) {
                a->score[slot]);
   prdreport::alignedLine(f, i, j, slot, a->start1[slot], a->text1[slot], a->end1[slot]);
   prdreport::alignedLine(f, i, j, slot, a->start2[slot], a->text2[slot], a->end2[slot]);
+  std::fprintf(f, "\n");
+  std::fflush(f);
+}
+
+namespace prdreport {
+
+// Weight of an alignment of percent identity id: -p ln p with p = id / 100.
+double weightOf(float identity) {
+  double p = identity / 100.0;
+  return p > 0 ? -p * std::log(p) : 0.0;
+}
+
+}  // namespace prdreport
+
+void PrintProp(const PrdSequence* s, const PrdProjection* proj) {
+  FILE* f = prdreport::shellStream();
+  const char* name = s->name ? s->name : "";
+  std::fprintf(f, "NAME %s\n", name);
+  for (int i = 0; i < s->length; i++) {
+    std::fprintf(f, "PRED %4d %c %c  %s > ", i, s->residues[i], prdreport::at(s->observed, i, '?'), name);
+    for (const float* row : s->profile) std::fprintf(f, "%7.5f ", row ? row[i] : 0.0f);
+    for (int k = 0; proj && k < proj[i].n; k++) {
+      const PrdProjEntry& e = proj[i].e[k];
+      const PrdSequence* h = e.seq;
+      if (!h || e.pos < 0 || e.pos >= h->length) {
+        std::fprintf(f, "000.000 - | ");
+        continue;
+      }
+      std::fprintf(f, " | %7.5f %7.5f %7.5f %7.5f %c %2d ", e.score, e.identity, prdreport::weightOf(e.identity),
+                   e.hssp, h->residues[e.pos], e.pos);
+      for (const float* row : h->profile) std::fprintf(f, "%7.5f ", row ? row[e.pos] : 0.0f);
+    }
+    std::fprintf(f, "\n");
+  }
   std::fprintf(f, "\n");
   std::fflush(f);
 }

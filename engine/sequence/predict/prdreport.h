@@ -9,6 +9,7 @@
 
 struct PrdAlignments;
 struct PrdOptions;
+struct PrdProjection;
 struct PrdSequence;
 
 // The reports' stream: sh->fpou (stdout without one) when the options have
@@ -39,6 +40,9 @@ const char* OneToThree(char c);
 // Debug dumps to the shell's output stream. PrintAln: the alignment in
 // slot of the pair (query i, other j) of a.
 void PrintAln(const PrdAlignments* a, int i, int j, int slot);
+// One line per residue of s: its profile values, then per entry of its
+// projection the alignment's values and the homologue residue's profile.
+void PrintProp(const PrdSequence* s, const PrdProjection* proj);
 // One line per row: the label and the cols values.
 void PrintMatrix(float** m, int rows, int cols, const char* label);
 

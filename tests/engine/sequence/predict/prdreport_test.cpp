@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/sequence/predict/prdalign.h"
+#include "engine/sequence/predict/prdcombine.h"
 #include "engine/sequence/predict/prddriver.h"
 #include "engine/sequence/predict/prdmem.h"
 #include "engine/sequence/predict/prdrecords.h"
@@ -218,6 +219,33 @@ TEST_F(PrdReportTest, PrintAlnLines) {
   PrintAln(a, 0, 12, 2);  // no such slot
   EXPECT_EQ(testshell::drain(out), "");
   DeallocAln(a);
+}
+
+// Residue 0 of the query has the homologue's residue 2 and an entry
+// without a residue; residue 1 has no entry.
+TEST_F(PrdReportTest, PrintPropLines) {
+  PrdSequence* q = sequence("q", "AC", "ch", "HE");
+  PrdSequence* h = sequence("h", "KLW", "ccc");
+  for (int k = 0; k < PRD_PROFILES; k++) {
+    q->profile[k][0] = 0.1f * static_cast<float>(k);
+    q->profile[k][1] = 0.5f;
+    h->profile[k][2] = 0.01f * static_cast<float>(k + 1);
+  }
+  PrdProjection* proj = AllocProj(2, 2);
+  proj[0].n = 2;
+  proj[0].e[0] = PrdProjEntry{12.5f, 30.25f, 50.0f, 2, 3, h};
+  proj[0].e[1] = PrdProjEntry{1.0f, 2.0f, 3.0f, -1, 0, h};
+  proj[1].n = 0;
+  PrintProp(q, proj);
+  EXPECT_EQ(testshell::drain(out),
+            "NAME q\n"
+            "PRED    0 A H  q > 0.00000 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000 "
+            " | 12.50000 50.00000 0.34657 30.25000 W  2 "
+            "0.01000 0.02000 0.03000 0.04000 0.05000 0.06000 0.07000 "
+            "000.000 - | \n"
+            "PRED    1 C E  q > 0.50000 0.50000 0.50000 0.50000 0.50000 0.50000 0.50000 \n"
+            "\n");
+  DeallocProj(proj, 2);
 }
 
 TEST_F(PrdReportTest, PrintMatrixRows) {
