@@ -132,6 +132,8 @@ TEST_F(PrdReadTest, KindOfAFile) {
       {"x clustal x\nsander in line two\n", PRD_DSSP},
       {"PileUp\n\n   x.msf  MSF: 10  Type: P  Check: 1 ..\n", PRD_MSF},
       {msfAtTen + "MSF: 3 ..\n", PRD_MSF},
+      // The rest of a line longer than 1023 characters is no line of its own.
+      {std::string(1500, 'x') + "\nsander\n", PRD_DSSP},
   };
   for (const Case& c : cases) {
     std::string path = write(c.text);
@@ -212,6 +214,7 @@ TEST_F(PrdReadTest, FastaRecords) {
       {">empty\n", "empty", "", ""},
       {">s d\nAC", "s", "d", "AC"},  // the last line without a line end
       {many + "\nA\n", "a", kept, "A"},  // at most 100 fields
+      {">long\n" + std::string(30000, 'w') + "\n", "long", "", std::string(30000, 'W')},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(read(c.text), 1) << c.text;
