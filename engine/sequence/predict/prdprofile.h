@@ -13,7 +13,8 @@ struct PrdSequence;
 int PredictSS(PrdSequence* s, int start, int end, const char* name, const PrdCall* call);
 
 // Rows over the residue codes s[0 ... L-1] (0 to 19; a pairing or window
-// holding another code scores 0). The row must be cleared by the caller.
+// holding another code scores 0), every value written except by
+// PredictAlp for L <= 11, which leaves the cleared row as it is.
 // Antiparallel bridges from Bridge1 and Bridge2.
 void PredictAnti(const int* s, int L, float* row, const PrdCall* call);
 // Parallel bridges from Bridge3.
