@@ -24,10 +24,10 @@ std::string thresholdsWithZeroAt(int k) {
          trainwriter::numbers(14, [k](int i) { return i == k ? 0 : 99; });
 }
 
-// An RS entry whose seven ranges hold every profile value in [-1, 1].
+// An RS entry whose seven ranges hold every profile value in [-1, 100].
 std::string relAroundZero(double reliability) {
   return "RS " + trainwriter::number(reliability) + " 1 2 3" +
-         trainwriter::numbers(14, [](int i) { return i % 2 ? 1 : -1; }).insert(0, " ");
+         trainwriter::numbers(14, [](int i) { return i % 2 ? 100 : -1; }).insert(0, " ");
 }
 
 class PredictorDriverTest : public testscript::ScriptTest {
