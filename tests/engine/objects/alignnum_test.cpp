@@ -496,8 +496,11 @@ TEST_F(AlignNumberTest, PredatorShapesMout) {
   S_VAMT* mout = &sh->vamt[0];
   ASSERT_STREQ(mout->name, "M_out");
   char ss[8] = "";
+  // Without a training file the predictor fails after shaping M_out.
+  setString("s_vekhome", home + "/none/");
   std::string e = testshell::errorsOf([&] { EXPECT_EQ(vkPredator(nullptr, "AGSKW", ss), 0); });
-  EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << e;
+  e += testshell::drain(err);
+  EXPECT_NE(e.find("[3093] Can not open " + home + "/none/vekdssp.dat"), std::string::npos) << e;
   EXPECT_EQ(mout->rows, 4);
   EXPECT_EQ(mout->cols, 5);
   float** kept = mout->mt;
