@@ -54,9 +54,12 @@ int pdbNameOrder(const S_VASE* a, const S_VASE* b);
 int setAliSel(S_VAAL* alignment, int firstSeq, int lastSeq, int firstCol, int lastCol);
 enum : unsigned { ALISEL_DISPLAY_BIT = 0x100000u };
 
-// The predictor, not built in this configuration: it reports "[2796] not
-// supported in this configuration" and returns 0.
-int PredatorEXT(char** texts, S_VASE** sequences, char** outs, float** row1, float** row2, float** row3,
-                float** row4, int* lengths, int n, int target, int verbose);
+// The secondary-structure predictor (engine/sequence/predict/prddriver.cpp):
+// the n sequences' residue texts, their variables (for the names), the
+// state buffers, the first, second and third value buffers and the
+// reliability buffers (null for sequences not predicted), the lengths, the
+// query's index (-1: all) and the verbose flag; 1, or 0 after its message.
+int PredatorEXT(char** texts, S_VASE** names, char** outs, float** first, float** second, float** third,
+                float** rel, int* lengths, int n, int query, int verbose);
 
 #endif

@@ -23,4 +23,22 @@ PrdSequence* Init1Seq(const char* name);
 // kept 1, selected 0.
 void Init2Seq(PrdSequence* s);
 
+struct PrdOptions;
+struct PrdTrain;
+struct S_VASE;
+
+// Records for the caller's n sequences (at most the table's 5000): names
+// from the variables, residues upper-cased, source kind 10; selected is
+// the query's (all when query is -1). The number of records.
+int ReadSeqEXT(char** texts, S_VASE** names, const int* lengths, int n, int query, PrdSequence** table);
+// Appends the names of the database entries that the last neighbour search
+// took fragment states from.
+void StoreHomol(PrdSequence* s, const PrdTrain* train);
+// The fragment report: the output path when set, else the shell's stream.
+void PrintRel(const PrdSequence* s, const PrdOptions* cmd);
+// A state letter upper-cased, coil as '_'.
+char C2_(char state);
+// The results of s into the caller's buffers (null ones are skipped).
+void OutputEXT(const PrdSequence* s, char* states, float* first, float* second, float* third, float* rel);
+
 #endif

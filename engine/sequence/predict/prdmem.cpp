@@ -26,6 +26,8 @@ FILE* errorStream() { return sh && sh->fper ? sh->fper : stderr; }
 
 }  // namespace prdmem
 
+FILE* prdOutput() { return sh && sh->fpou ? sh->fpou : stdout; }
+
 void die(const char* format, ...) {
   va_list args;
   va_start(args, format);

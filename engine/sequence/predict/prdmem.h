@@ -6,6 +6,7 @@
 #define VKB_ENGINE_SEQUENCE_PREDICT_PRDMEM_H
 
 #include <cstddef>
+#include <cstdio>
 
 #include "engine/sequence/predict/prdrecords.h"
 
@@ -24,6 +25,9 @@ void prdFree(void* p);
 char* prdStrdup(const char* text, int n);
 // Writes the message to the error stream and unwinds the call.
 [[noreturn]] void die(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The shell's output stream (standard output when it has none).
+FILE* prdOutput();
 
 // Row-pointer arrays, each row allocated on its own and not cleared; the
 // cube's values are cleared.

@@ -114,7 +114,7 @@ int Char2Int(const char* text, int* codes, int n) {
       continue;
     }
     if (!at) {
-      FILE* f = sh && sh->fpou ? sh->fpou : stdout;
+      FILE* f = prdOutput();
       std::fprintf(f, "\n\a Error> illegal aminoacid symbol \"%c\" in \"%.*s\"\n", text[i], n, text);
       std::fflush(f);
       return 0;
