@@ -137,15 +137,19 @@ def marked(lines, mark):
     return out
 
 
-def console_chains(vkb, path, work):
+def console_chains(vkb, path, text, traces, work):
     """The protein molecules of one entry as (molecule, sequence, codes),
-    read and assigned by the console."""
+    read and assigned by the console. Only molecules named after a chain of
+    at least MIN_LENGTH amino acids are asked for (the first ten molecules
+    when such a chain has a blank identifier), not the waters and ligands."""
     local = os.path.join(work, "entry.pdb")
     with open(local, "w") as f:
-        f.write(read_text(path))
+        f.write(text)
     head = 'set l_warn off\nread pdb "entry.pdb" mute\n'
     names = marked(run_console(vkb, head + 'print "@@"\nprint Name(a_entry.*)\n', work), "@@")
-    molecules = names[0].split() if names else []
+    long_chains = {c for c, r in traces.items() if len(r) >= MIN_LENGTH}
+    molecules = [m for k, m in enumerate(names[0].split() if names else [])
+                 if m.upper() in long_chains or (" " in long_chains and k < 10)]
     script = head + "assign sstructure a_entry.\n"
     for m in molecules:
         script += f'print "@@"\nprint Name(a_entry.{m}/*)\nprint "@@"\nprint Sstructure(a_entry.{m})\n'
@@ -156,9 +160,16 @@ def console_chains(vkb, path, work):
             break
         residues = got[2 * k].split()
         codes = got[2 * k + 1]
+        # Other groups (caps such as ace, ligands) may stand at the ends of a
+        # molecule and have no code; between the ends every residue must be a
+        # standard amino acid, one code each.
+        first, last = 0, len(residues)
+        while first < last and residues[first] not in THREE:
+            first += 1
+        while last > first and residues[last - 1] not in THREE:
+            last -= 1
+        residues = residues[first:last]
         letters = "".join(THREE.get(r, "") for r in residues)
-        # Only plain protein chains: every residue a standard amino acid whose
-        # code the assignment gave.
         if len(letters) < MIN_LENGTH or len(letters) != len(residues) or len(codes) != len(letters):
             continue
         out.append((m, letters, codes))
@@ -355,10 +366,11 @@ def main():
     tests, candidates = [], []
     for path in files:
         base = os.path.basename(path)
-        stem = base.split(".")[0].lower()
-        ident = stem[3:] if stem.startswith("pdb") and len(stem) > 3 else stem
-        traces = ca_traces(read_text(path))
-        for m, seq, codes in console_chains(vkb, path, work):
+        stem = base.split(".")[0]
+        ident = stem[3:] if stem.lower().startswith("pdb") and len(stem) > 3 else stem
+        text = read_text(path)
+        traces = ca_traces(text)
+        for m, seq, codes in console_chains(vkb, path, text, traces, work):
             states = "".join(state3(c) for c in codes)
             # The trace of the chain named like the molecule, else any chain of
             # the same residues (a blank chain identifier).
@@ -368,7 +380,9 @@ def main():
                 if "".join(a for a, _ in trace) == seq:
                     cas = [p for _, p in trace]
                     break
-            chain = {"name": f"{ident}_{m.upper()}" if "_" not in ident else ident, "seq": seq,
+            suffix = "_" + m.upper()
+            name = ident if ident.upper().endswith(suffix) else ident + suffix
+            chain = {"name": name, "seq": seq,
                      "states": states, "cas": cas, "words": words(seq)}
             if (base, m) in TEST_CHAINS:
                 tests.append(chain)
