@@ -40,7 +40,9 @@ The file, section by section:
 - thresholds and the RS/RM reliability table: `prdtune` profiles every
   database chain with the predictor's own routines, in five folds whose
   candidate files leave the fold's chains out of the database and the
-  pair counts, then searches the thresholds and bins the reliability.
+  pair counts (whole families of chains sharing two or more six-residue
+  words go into one fold), then searches the thresholds, each chain
+  weighted by 1 / its family's size, and bins the reliability.
 """
 
 import argparse
@@ -65,6 +67,8 @@ TEST_CHAINS = [("2hhb.ent", "a"), ("pdb1ubi.pdb", "a"), ("1hpv.pdb", "a"), ("3ld
 MAX_ENTRIES = 1000
 MIN_LENGTH = 30
 FOLDS = 5
+BRIDGE_SPREAD = 2.75  # half of the bridge matrices' ln range taken by the 95th percentile of |ln r|
+ALPHA_SPREAD = 4.0    # the same for Alpha
 
 
 def state3(code):
@@ -297,11 +301,15 @@ def blosum():
     return rows
 
 
+WINDOW_FALLOFF = 3.0  # window position weights 1 / (1 + |c - 6| / WINDOW_FALLOFF)
+PAIR_OFFSET = 1.0     # distance of identical residues
+
+
 def window_cube(b):
     planes = []
     for c in range(13):
-        w = 1.0 / (1.0 + abs(c - 6) / 3.0)
-        planes.append([[w * ((b[x][x] + b[y][y]) / 2.0 - b[x][y] + 1.0) / 10.0 for y in AA] for x in AA])
+        w = 1.0 / (1.0 + abs(c - 6) / WINDOW_FALLOFF)
+        planes.append([[w * ((b[x][x] + b[y][y]) / 2.0 - b[x][y] + PAIR_OFFSET) / 10.0 for y in AA] for x in AA])
     return planes
 
 
@@ -326,7 +334,7 @@ def tables_text(chains, cube):
               "parallel bridges", "helix pairs i, i + 4"]
     out = ""
     for t, title in enumerate(titles):
-        mid, half = (-5.25, 2.75) if t < 3 else (-4.0, 4.0)
+        mid, half = (-5.25, BRIDGE_SPREAD) if t < 3 else (-4.0, ALPHA_SPREAD)
         out += matrix_text(title, propensity_matrix(tables[t], composition, mid, half))
     out += "# window distances: 13 positions of 20 rows\n"
     for plane in cube:
@@ -340,7 +348,44 @@ def train_text(chains, cube, tuned=""):
 
 
 def chains_text(chains):
-    return "".join(f"{c['name']} {c['seq']} {c['states']}\n" for c in chains)
+    return "".join(f"{c['name']} {c['seq']} {c['states']} {c['weight']:.6g}\n" for c in chains)
+
+
+def families(chains):
+    """Family number per chain: chains sharing two or more six-residue words,
+    directly or through others, are one family."""
+    parent = list(range(len(chains)))
+
+    def root(k):
+        while parent[k] != k:
+            k = parent[k]
+        return k
+
+    for i, a in enumerate(chains):
+        for j in range(i):
+            b = chains[j]
+            if shared_words(a["seq"], b["words"]) >= 2 or shared_words(b["seq"], a["words"]) >= 2:
+                parent[root(i)] = root(j)
+    return [root(k) for k in range(len(chains))]
+
+
+def folds(chains):
+    """Fold per chain: whole families, the largest first, each into the fold
+    that holds the fewest chains, so that no chain is profiled with its
+    relatives in the database. Each chain weighs 1 / its family's size in the
+    tuning, so that one large family does not decide the thresholds."""
+    family = families(chains)
+    members = {}
+    for k, f in enumerate(family):
+        members.setdefault(f, []).append(k)
+    fold_of, sizes = [0] * len(chains), [0] * FOLDS
+    for f in sorted(members, key=lambda f: (-len(members[f]), f)):
+        target = min(range(FOLDS), key=lambda k: (sizes[k], k))
+        for k in members[f]:
+            fold_of[k] = target
+            chains[k]["weight"] = 1.0 / len(members[f])
+        sizes[target] += len(members[f])
+    return fold_of, len(members)
 
 
 def main():
@@ -404,20 +449,19 @@ def main():
           f"{sum(1 for c in kept if c['cas'] is None)} without C-alpha trace", file=sys.stderr)
 
     cube = window_cube(blosum())
-    # Folds: chain k belongs to fold k mod FOLDS; each fold is profiled with a
-    # file made of the other folds' chains.
+    # Each fold is profiled with a file made of the other folds' chains.
+    fold_of, nfamilies = folds(kept)
+    print(f"families: {nfamilies}", file=sys.stderr)
     tune_args = [tune]
     for f in range(FOLDS):
-        rest = [c for k, c in enumerate(kept) if k % FOLDS != f]
-        own = [c for k, c in enumerate(kept) if k % FOLDS == f]
+        rest = [c for k, c in enumerate(kept) if fold_of[k] != f]
+        own = [c for k, c in enumerate(kept) if fold_of[k] == f]
         tpath, cpath = os.path.join(work, f"fold{f}.dat"), os.path.join(work, f"fold{f}.chains")
         with open(tpath, "w") as fh:
             fh.write(train_text(rest, cube))
         with open(cpath, "w") as fh:
             fh.write(chains_text(own))
         tune_args += [tpath, cpath]
-    with open(os.path.join(work, "tests.chains"), "w") as fh:
-        fh.write(chains_text(tests))
     done = subprocess.run(tune_args, capture_output=True, text=True)
     sys.stderr.write(done.stderr)
     if done.returncode != 0:

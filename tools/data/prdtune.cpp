@@ -11,7 +11,8 @@
 //   prdtune --check TRAIN CHAINS
 //     the agreement of each chain with the file's own thresholds.
 //
-// A CHAINS file has one chain a line: name, residues, states (H, E, C).
+// A CHAINS file has one chain a line: name, residues, states (H, E, C) and
+// optionally the chain's weight in the mean agreement (default 1).
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ namespace prdtune {
 
 struct Chain {
   std::string name, residues, states;
+  double weight = 1;           // share in the mean agreement
   PrdSequence* seq = nullptr;  // profiled record, or null after a failure
 };
 
@@ -54,6 +56,7 @@ bool readChains(const char* path, std::vector<Chain>* out) {
     std::istringstream s(line);
     Chain c;
     if (!(s >> c.name >> c.residues >> c.states)) continue;
+    if (!(s >> c.weight) || c.weight <= 0) c.weight = 1;
     if (c.residues.size() != c.states.size()) return std::fprintf(stderr, "prdtune: %s: lengths differ\n", path), false;
     out->push_back(c);
   }
@@ -90,11 +93,10 @@ void profile(const PrdCall* call, std::vector<Chain>* chains) {
   }
 }
 
-// Mean over chains of the fraction of residues whose decided state is the
-// known one.
+// Weighted mean over chains of the fraction of residues whose decided
+// state is the known one.
 double agreement(std::vector<Chain>& chains, const PrdOptions* cmd, const PrdTrain* train, bool print = false) {
-  double sum = 0;
-  int n = 0;
+  double sum = 0, n = 0;
   for (Chain& c : chains) {
     if (!c.seq) continue;
     Decide(c.seq, cmd, train);
@@ -102,8 +104,8 @@ double agreement(std::vector<Chain>& chains, const PrdOptions* cmd, const PrdTra
     for (int i = 0; i < c.seq->length; i++) same += std::toupper(c.seq->predicted[i]) == c.states[static_cast<size_t>(i)];
     const double q = static_cast<double>(same) / c.seq->length;
     if (print) std::printf("%s %d %.4f %.*s\n", c.name.c_str(), c.seq->length, q, c.seq->length, c.seq->predicted);
-    sum += q;
-    n++;
+    sum += c.weight * q;
+    n += c.weight;
   }
   return n ? sum / n : 0;
 }
@@ -159,7 +161,7 @@ std::vector<float> edges(const std::vector<Chain>& chains, int row) {
 // The reliability entries: tertile bins of the helix profile and of the
 // three nearest-neighbour profiles (81 entries). Values: the smoothed
 // fraction of residues decided right, then of helix, strand and coil
-// residues, in the bin. Adjacent bins share their edge; the first entry
+// residues, in the bin (residues weighted as their chains). Adjacent bins share their edge; the first entry
 // holding a value wins, as the lookup reads them in order.
 std::vector<std::vector<float>> reliability(std::vector<Chain>& chains, const PrdOptions* cmd, const PrdTrain* train) {
   const int rows[4] = {PRD_HELIX, PRD_NN_HELIX, PRD_NN_STRAND, PRD_NN_COIL};
@@ -183,9 +185,10 @@ std::vector<std::vector<float>> reliability(std::vector<Chain>& chains, const Pr
       const char known = c.states[static_cast<size_t>(i)];
       const bool ok = std::toupper(c.seq->predicted[i]) == known;
       const int k = known == 'H' ? 0 : known == 'E' ? 1 : 2;
-      right[static_cast<size_t>(bin)] += ok, count[static_cast<size_t>(bin)]++;
-      state[k][static_cast<size_t>(bin)]++;
-      allRight += ok, all++, allState[k]++;
+      const double w = c.weight;
+      right[static_cast<size_t>(bin)] += ok * w, count[static_cast<size_t>(bin)] += w;
+      state[k][static_cast<size_t>(bin)] += w;
+      allRight += ok * w, all += w, allState[k] += w;
     }
   }
   std::vector<std::vector<float>> out;
@@ -246,11 +249,14 @@ int tune(int n, char** args) {
   call.cmd->singleSeq = 1;
   float best[7], t[7];
   double q = -1;
-  // Two starts: every rule off, and every rule at its row's median.
-  for (int start = 0; start < 2; start++) {
+  // Starts: every rule off, every rule at its row's median, then rules at
+  // quantiles of a fixed pseudo-random sequence.
+  unsigned state = 12345;
+  for (int start = 0; start < 10; start++) {
     for (int k = 0; k < 7; k++) {
       std::vector<float> c = candidates(chains, kRowOfThreshold[k]);
-      t[k] = start == 0 ? kNever : c[c.size() / 2];
+      state = state * 1103515245u + 12345u;
+      t[k] = start == 0 ? kNever : start == 1 ? c[c.size() / 2] : c[(state >> 16) % c.size()];
     }
     double got = search(chains, call.cmd, call.train, t);
     std::fprintf(stderr, "prdtune: start %d: mean agreement %.4f over %zu chains\n", start, got, chains.size());
