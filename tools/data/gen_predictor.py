@@ -25,9 +25,11 @@ The file, section by section:
   residues of different strand runs (at least 3 apart in sequence) pair
   when the second is the residue of its run closest to the first and lies
   within 6 A; the pair is antiparallel when the runs' local directions
-  (CA(i+1) - CA(i-1)) point against each other. An antiparallel pair closer
-  than 5 A is a non-hydrogen-bonded pair (Bridge2), a farther one a
-  hydrogen-bonded pair (Bridge1). Bridge pairs are counted in both orders;
+  (CA(i+1) - CA(i-1)) point against each other. Along an antiparallel
+  ladder hydrogen-bonded pairs (Bridge1) and non-hydrogen-bonded pairs
+  (Bridge2) alternate; the phase of each ladder follows the majority of
+  its pairs' C-alpha distances (the non-bonded pair is the closer one,
+  below 5 A). Bridge pairs are counted in both orders;
   Alpha counts residue i before i + 4 when i ... i + 4 are helix. Each
   matrix holds log-odds against the database composition, r = (n + 5) /
   (e + 5) with e the expected count, written as exp(mid + k ln r): the
@@ -220,7 +222,7 @@ def bridge_pairs(states, cas):
             return None
         return tuple(b - a for a, b in zip(cas[k - 1], cas[k + 1]))
 
-    anti, par = set(), set()
+    anti, par = {}, set()
     for i in range(n):
         if run_of[i] < 0 or cas[i] is None:
             continue
@@ -240,10 +242,31 @@ def bridge_pairs(states, cas):
                 continue
             key = (min(i, best), max(i, best))
             if sum(x * y for x, y in zip(di, dj)) < 0:
-                anti.add(key + (best_d < 5.0,))
+                anti[key] = best_d
             else:
                 par.add(key)
-    return anti, par
+    return ladder_registers(anti), par
+
+
+def ladder_registers(anti):
+    """The antiparallel pairs (i, j, wide): along a ladder (i, j), (i + 1,
+    j - 1), ... the hydrogen-bonded and the other pairs alternate, so one
+    phase per ladder is chosen by the majority of its pairs' C-alpha
+    distances (below 5 A: a pair without hydrogen bonds)."""
+    out, seen = set(), set()
+    for start in sorted(anti):
+        if start in seen:
+            continue
+        ladder = []
+        i, j = start
+        while (i, j) in anti and (i, j) not in seen:
+            seen.add((i, j))
+            ladder.append((i, j))
+            i, j = i + 1, j - 1
+        votes = sum(1 if (anti[p] < 5.0) == (k % 2 == 0) else -1 for k, p in enumerate(ladder))
+        for k, (i, j) in enumerate(ladder):
+            out.add((i, j, (k % 2 == 0) == (votes >= 0)))
+    return out
 
 
 def pair_counts(chains):
