@@ -1,7 +1,9 @@
 // The predictor's local alignment of a sequence pair (PrdAlignments, Align,
 // HsspCrit, Unlink). The forward pass keeps one row per column and a list
 // of the K best candidates, one per start point; each reported alignment
-// marks its residue pairs as used, so later alignments never share a pair.
+// marks its residue pairs as used, so later alignments never share a pair,
+// and only the region whose cells could have used those pairs is computed
+// again before the next one.
 #include "engine/sequence/predict/prdalign.h"
 
 #include <climits>
@@ -83,11 +85,14 @@ struct Sim {
   int nUsed, usedCap;
 };
 
-bool pairUsed(const Sim& s, int i, int j) {
+// Pair (i, j) is among the first limit pairs marked used.
+bool pairUsed(const Sim& s, int i, int j, int limit) {
   for (int u = s.usedHead[i]; u >= 0; u = s.usedNext[u])
-    if (s.usedCol[u] == j) return true;
+    if (u < limit && s.usedCol[u] == j) return true;
   return false;
 }
+
+bool pairUsed(const Sim& s, int i, int j) { return pairUsed(s, i, j, s.nUsed); }
 
 void markUsed(Sim& s, int i, int j) {
   if (s.nUsed >= s.usedCap) return;  // cannot happen: pairs never repeat
@@ -137,53 +142,137 @@ void addnode(Sim& s, int c, int si, int sj, int ei, int ej) {
   s.list[slot] = SimNode{c, si, sj, ei, ej, ei, ei, ej, ej};
 }
 
-// Forward pass over the whole matrix with one row of scores, gap states and
-// start points per column; pairs already used cannot be matched.
+// The forward recurrences over columns c0 ... c1 of a region outside of
+// which nothing scores: per column t = j - c0 + 1 (0 the left boundary) the
+// best score of a path ending in row i, its start, and the best score of a
+// path ending there with a gap along the query, with its start.
+struct Band {
+  int c0, c1;
+  int *hh, *hi, *hj, *ff, *fi, *fj;
+};
+
+Band bandNew(int c0, int c1) {
+  Band b;
+  b.c0 = c0;
+  b.c1 = c1;
+  const size_t row = sizeof(int) * static_cast<size_t>(c1 - c0 + 2);
+  for (int** p : {&b.hh, &b.hi, &b.hj, &b.ff, &b.fi, &b.fj}) *p = static_cast<int*>(ckalloc(row));
+  for (int t = 0; t <= c1 - c0 + 1; t++) {
+    b.hh[t] = 0;
+    b.ff[t] = kMinusInf;
+    b.hi[t] = b.hj[t] = b.fi[t] = b.fj[t] = -1;
+  }
+  return b;
+}
+
+void bandFree(Band& b) {
+  for (int* p : {b.hh, b.hi, b.hj, b.ff, b.fi, b.fj}) prdFree(p);
+}
+
+// Row i of the band, the first limit used pairs barred from matching.
+// Returns whether a positive state of the row (a score or either gap) has
+// its path start at (zi, zj); a state at 0 or below leads nowhere.
+bool bandRow(const Sim& s, Band& b, int i, int limit, int zi, int zj) {
+  int* hh = b.hh;
+  int* hi = b.hi;
+  int* hj = b.hj;
+  int* ff = b.ff;
+  int* fi = b.fi;
+  int* fj = b.fj;
+  bool fromZ = false;
+  int diag = 0, di = -1, dj = -1;  // H(i-1, j-1)
+  int h = 0, hsi = -1, hsj = -1;   // H(i, j-1)
+  int e = kMinusInf, ei = -1, ej = -1;
+  const int* sc = g_score[s.a[i]];
+  for (int t = 1, j = b.c0; j <= b.c1; t++, j++) {
+    // gap along the other sequence (E) and along the query (F)
+    int ne = e - s.r, nei = ei, nej = ej;
+    int oe = h - s.q - s.r;
+    if (h > 0 && better(oe, hsi, hsj, ne, nei, nej)) ne = oe, nei = hsi, nej = hsj;
+    e = ne, ei = nei, ej = nej;
+    int nf = ff[t] - s.r, nfi = fi[t], nfj = fj[t];
+    int of = hh[t] - s.q - s.r;
+    if (hh[t] > 0 && better(of, hi[t], hj[t], nf, nfi, nfj)) nf = of, nfi = hi[t], nfj = hj[t];
+    ff[t] = nf, fi[t] = nfi, fj[t] = nfj;
+    int c = 0, ci = -1, cj = -1;
+    if (!pairUsed(s, i, j, limit)) {
+      c = diag + sc[s.b[j]];
+      if (diag > 0) ci = di, cj = dj;
+      else ci = i, cj = j;
+    }
+    if (e > 0 && (ci < 0 || better(e, ei, ej, c, ci, cj))) c = e, ci = ei, cj = ej;
+    if (nf > 0 && (ci < 0 || better(nf, nfi, nfj, c, ci, cj))) c = nf, ci = nfi, cj = nfj;
+    if (c <= 0 || ci < 0) c = 0, ci = cj = -1;
+    diag = hh[t], di = hi[t], dj = hj[t];
+    hh[t] = h = c, hi[t] = hsi = ci, hj[t] = hsj = cj;
+    fromZ = fromZ || (c > 0 && ci == zi && cj == zj) || (e > 0 && ei == zi && ej == zj) ||
+            (nf > 0 && nfi == zi && nfj == zj);
+  }
+  return fromZ;
+}
+
+// Enters the cells of row i of the band, or only those whose start in old
+// was (zi, zj), into the candidate list.
+void enterRow(Sim& s, const Band& b, int i, const Band* old, int zi, int zj) {
+  for (int t = 1, j = b.c0; j <= b.c1; t++, j++) {
+    if (old && (old->hi[t] != zi || old->hj[t] != zj)) continue;
+    const int c = b.hh[t];
+    if (c > 0 && c > lowest(s)) addnode(s, c, b.hi[t], b.hj[t], i, j);
+  }
+}
+
+// Forward pass over the whole matrix, one band row at a time; pairs
+// already used cannot be matched.
 void big_pass(Sim& s) {
   s.used = 0;
-  const int n = s.n;
-  const size_t row = sizeof(int) * static_cast<size_t>(n + 1);
-  int* hh = static_cast<int*>(ckalloc(row));
-  int* hi = static_cast<int*>(ckalloc(row));
-  int* hj = static_cast<int*>(ckalloc(row));
-  int* ff = static_cast<int*>(ckalloc(row));
-  int* fi = static_cast<int*>(ckalloc(row));
-  int* fj = static_cast<int*>(ckalloc(row));
-  for (int j = 0; j <= n; j++) {
-    hh[j] = 0;
-    ff[j] = kMinusInf;
-    hi[j] = hj[j] = fi[j] = fj[j] = -1;
+  if (s.n < 1) return;
+  Band b = bandNew(0, s.n - 1);
+  for (int i = 0; i < s.m; i++) {
+    bandRow(s, b, i, s.nUsed, -1, -1);
+    enterRow(s, b, i, nullptr, -1, -1);
   }
-  for (int i = 1; i <= s.m; i++) {
-    int diag = 0, di = -1, dj = -1;  // H(i-1, j-1)
-    int h = 0, hsi = -1, hsj = -1;   // H(i, j-1)
-    int e = kMinusInf, ei = -1, ej = -1;
-    const int* sc = g_score[s.a[i - 1]];
-    for (int j = 1; j <= n; j++) {
-      // gap along the other sequence (E) and along the query (F)
-      int ne = e - s.r, nei = ei, nej = ej;
-      int oe = h - s.q - s.r;
-      if (h > 0 && better(oe, hsi, hsj, ne, nei, nej)) ne = oe, nei = hsi, nej = hsj;
-      e = ne, ei = nei, ej = nej;
-      int nf = ff[j] - s.r, nfi = fi[j], nfj = fj[j];
-      int of = hh[j] - s.q - s.r;
-      if (hh[j] > 0 && better(of, hi[j], hj[j], nf, nfi, nfj)) nf = of, nfi = hi[j], nfj = hj[j];
-      ff[j] = nf, fi[j] = nfi, fj[j] = nfj;
-      int c = 0, ci = -1, cj = -1;
-      if (!pairUsed(s, i - 1, j - 1)) {
-        c = diag + sc[s.b[j - 1]];
-        if (diag > 0) ci = di, cj = dj;
-        else ci = i - 1, cj = j - 1;
-      }
-      if (e > 0 && (ci < 0 || better(e, ei, ej, c, ci, cj))) c = e, ci = ei, cj = ej;
-      if (nf > 0 && (ci < 0 || better(nf, nfi, nfj, c, ci, cj))) c = nf, ci = nfi, cj = nfj;
-      if (c <= 0 || ci < 0) c = 0, ci = cj = -1;
-      diag = hh[j], di = hi[j], dj = hj[j];
-      hh[j] = h = c, hi[j] = hsi = ci, hj[j] = hsj = cj;
-      if (c > 0 && c > lowest(s)) addnode(s, c, ci, cj, i - 1, j - 1);
+  bandFree(b);
+}
+
+// The region recomputed after alignment z: the cells that could have used
+// its pairs lie below and right of its start; the region's top-left corner
+// moves up and left to the start of every candidate whose ends reach into
+// z's rectangle from further up or left, so that those paths are followed
+// from their start when the region is recomputed.
+void locate(const Sim& s, const SimNode& z, int* r0, int* c0) {
+  *r0 = z.starti;
+  *c0 = z.startj;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (int t = 0; t < s.used; t++) {
+      const SimNode& y = s.list[t];
+      const bool crosses = y.starti <= z.bottom && y.startj <= z.right && y.bottom >= z.starti && y.right >= z.startj;
+      if (!crosses || (y.starti >= *r0 && y.startj >= *c0)) continue;
+      if (y.starti < *r0) *r0 = y.starti;
+      if (y.startj < *c0) *c0 = y.startj;
+      moved = true;
     }
   }
-  for (int* p : {hh, hi, hj, ff, fi, fj}) prdFree(p);
+}
+
+// Recomputes the region from (r0, c0) after alignment z, whose pairs are
+// the used ones from before on: the region's scores with and without them
+// are computed side by side, and the cells whose best path started at z's
+// start (the only ones that can change) enter the candidate list with
+// their new score. Rows below the last one holding a path from z's start
+// are unchanged and are not computed.
+void small_pass(Sim& s, const SimNode& z, int r0, int c0, int before) {
+  if (c0 >= s.n) return;
+  Band old = bandNew(c0, s.n - 1);
+  Band now = bandNew(c0, s.n - 1);
+  for (int i = r0; i < s.m; i++) {
+    const bool fromZ = bandRow(s, old, i, before, z.starti, z.startj);
+    bandRow(s, now, i, s.nUsed, -1, -1);
+    enterRow(s, now, i, &old, z.starti, z.startj);
+    if (i >= z.starti && !fromZ) break;
+  }
+  bandFree(old);
+  bandFree(now);
 }
 
 // The best candidate (the first of equal highest), removed from the list.
@@ -248,8 +337,8 @@ int diffRec(Diff& d, int a0, int b0, int m, int n, int tb, int te) {
       if (c < midc) midc = c, midj = j;
     }
     if (midj == 0) {
-      emitDel(d, a0, 1);
       emitIns(d, b0, n);
+      emitDel(d, a0, 1);
     } else {
       emitIns(d, b0, midj - 1);
       emitRep(d, a0, b0 + midj - 1);
@@ -311,11 +400,17 @@ int diffRec(Diff& d, int a0, int b0, int m, int n, int tb, int te) {
     }
   }
   ss[n] = rr[n];
+  // the midpoint: among equal costs of type 1 a column where the forward
+  // path does not end in a deletion and the reverse one does; type 2 (a
+  // deletion across the middle rows) only when strictly cheaper, scanned
+  // from the last column down
   int midc = cc[0] + rr[0], midj = 0, type = 1;
   for (int j = 0; j <= n; j++) {
-    int c = cc[j] + rr[j];
-    if (c < midc) midc = c, midj = j, type = 1;
-    c = dd[j] + ss[j] - g;
+    const int c = cc[j] + rr[j];
+    if (c < midc || (c == midc && cc[j] != dd[j] && rr[j] == ss[j])) midc = c, midj = j;
+  }
+  for (int j = n; j >= 0; j--) {
+    const int c = dd[j] + ss[j] - g;
     if (c < midc) midc = c, midj = j, type = 2;
   }
   if (type == 1) {
@@ -397,9 +492,14 @@ void SIM(Sim& s, PrdAlignments* a, char* cons1, char* cons2, float margin, int k
   for (int count = 0; count < k; count++) {
     if (s.used == 0) die("[3092] The number of alignments computed is too large\n");
     const SimNode z = findmax(s);
+    const int before = s.nUsed;
     const int nc = diff(s, z, col1, col2);
     calcons(a, z, col1, col2, nc, cons1, cons2, margin, minLength);
-    if (count + 1 < k) big_pass(s);
+    if (count + 1 < k) {
+      int r0, c0;
+      locate(s, z, &r0, &c0);
+      small_pass(s, z, r0, c0, before);
+    }
   }
   prdFree(col1);
   prdFree(col2);

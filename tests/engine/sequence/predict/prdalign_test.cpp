@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/sequence/predict/prdmem.h"
 #include "tests/engine/testshell.h"
@@ -203,6 +207,191 @@ TEST_F(PrdAlignTest, FatalConditions) {
     EXPECT_EQ(testshell::drain(err), c.message);
     prdReleaseAll();
     EXPECT_EQ(prdLiveBlocks(), 0u);
+  }
+}
+
+// A reference of the K best alignments that share no residue pair, by a
+// full score matrix recomputed after each one, over an alphabet whose
+// BLOSUM50 values it knows: motif letters W C H P, and G and D, which score
+// below 0 against every other letter.
+namespace reference {
+
+int score(char x, char y) {
+  const std::string letters = "WCHPGD";
+  static const int table[6][6] = {
+      {15, -5, -3, -4, -3, -5}, {-5, 13, -3, -4, -3, -4}, {-3, -3, 10, -2, -2, -1},
+      {-4, -4, -2, 10, -2, -1}, {-3, -3, -2, -2, 8, -1},  {-5, -4, -1, -1, -1, 8},
+  };
+  return table[letters.find(x)][letters.find(y)];
+}
+
+struct Alignment {
+  int score, start1, start2, end1, end2, columns, same;
+};
+
+const int kNone = -1000000;
+
+// The best local alignment of a and b using no pair of used (gap of k
+// residues 10 + 4k): the highest score, ties to the larger start row, then
+// column; the end is the first cell in row order that reaches it. Every
+// maximum must be unique, so that the fixture leaves no choice.
+Alignment best(const std::string& a, const std::string& b, const std::set<std::pair<int, int>>& used) {
+  const int m = static_cast<int>(a.size()), n = static_cast<int>(b.size());
+  struct Cell {
+    int h = 0, hi = -1, hj = -1, e = kNone, ei = -1, ej = -1, f = kNone, fi = -1, fj = -1;
+  };
+  std::vector<std::vector<Cell>> c(static_cast<size_t>(m + 1), std::vector<Cell>(static_cast<size_t>(n + 1)));
+  auto better = [](int s, int i, int j, int t, int k, int l) {
+    return s != t ? s > t : i != k ? i > k : j > l;
+  };
+  Alignment top{0, -1, -1, -1, -1, 0, 0};
+  for (int i = 1; i <= m; i++)
+    for (int j = 1; j <= n; j++) {
+      Cell& x = c[static_cast<size_t>(i)][static_cast<size_t>(j)];
+      const Cell& left = c[static_cast<size_t>(i)][static_cast<size_t>(j - 1)];
+      const Cell& up = c[static_cast<size_t>(i - 1)][static_cast<size_t>(j)];
+      const Cell& diag = c[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)];
+      x.e = left.e - 4, x.ei = left.ei, x.ej = left.ej;
+      if (left.h > 0 && better(left.h - 14, left.hi, left.hj, x.e, x.ei, x.ej))
+        x.e = left.h - 14, x.ei = left.hi, x.ej = left.hj;
+      x.f = up.f - 4, x.fi = up.fi, x.fj = up.fj;
+      if (up.h > 0 && better(up.h - 14, up.hi, up.hj, x.f, x.fi, x.fj)) x.f = up.h - 14, x.fi = up.hi, x.fj = up.hj;
+      int h = kNone, hi = -1, hj = -1;
+      if (!used.count({i - 1, j - 1})) {
+        h = diag.h + score(a[static_cast<size_t>(i - 1)], b[static_cast<size_t>(j - 1)]);
+        hi = diag.h > 0 ? diag.hi : i - 1;
+        hj = diag.h > 0 ? diag.hj : j - 1;
+      }
+      if (x.e > 0 && better(x.e, x.ei, x.ej, h, hi, hj)) h = x.e, hi = x.ei, hj = x.ej;
+      if (x.f > 0 && better(x.f, x.fi, x.fj, h, hi, hj)) h = x.f, hi = x.fi, hj = x.fj;
+      if (h <= 0) h = 0, hi = hj = -1;
+      x.h = h, x.hi = hi, x.hj = hj;
+      if (h > 0 && better(h, hi, hj, top.score, top.start1, top.start2))
+        top = Alignment{h, hi, hj, i, j, 0, 0};
+    }
+  // a second path of the top score from another start would be a tie
+  for (int i = 1; i <= m; i++)
+    for (int j = 1; j <= n; j++) {
+      const Cell& x = c[static_cast<size_t>(i)][static_cast<size_t>(j)];
+      if (x.h == top.score && (x.hi != top.start1 || x.hj != top.start2)) ADD_FAILURE() << "tie at " << i << "," << j;
+    }
+  return top;
+}
+
+// The optimal path from the start to the end of t (affine gaps, used pairs
+// barred), recorded as pairs; columns and identical pairs counted.
+void path(const std::string& a, const std::string& b, std::set<std::pair<int, int>>& used, Alignment& t) {
+  const int m = t.end1 - t.start1, n = t.end2 - t.start2;
+  const int W = n + 1;
+  std::vector<int> H(static_cast<size_t>((m + 1) * W), kNone), E(H), F(H);
+  auto at = [W](int i, int j) { return static_cast<size_t>(i * W + j); };
+  H[at(0, 0)] = 0;
+  for (int i = 0; i <= m; i++)
+    for (int j = 0; j <= n; j++) {
+      if (i == 0 && j == 0) continue;
+      if (j > 0) E[at(i, j)] = std::max(E[at(i, j - 1)] - 4, H[at(i, j - 1)] - 14);
+      if (i > 0) F[at(i, j)] = std::max(F[at(i - 1, j)] - 4, H[at(i - 1, j)] - 14);
+      int h = std::max(E[at(i, j)], F[at(i, j)]);
+      if (i > 0 && j > 0 && !used.count({t.start1 + i - 1, t.start2 + j - 1}))
+        h = std::max(h, H[at(i - 1, j - 1)] +
+                            score(a[static_cast<size_t>(t.start1 + i - 1)], b[static_cast<size_t>(t.start2 + j - 1)]));
+      H[at(i, j)] = h;
+    }
+  EXPECT_EQ(H[at(m, n)], t.score);
+  int i = m, j = n, state = 0;  // 0 H, 1 E, 2 F
+  while (i > 0 || j > 0) {
+    t.columns++;
+    if (state == 0 && i > 0 && j > 0 && !used.count({t.start1 + i - 1, t.start2 + j - 1}) &&
+        H[at(i, j)] == H[at(i - 1, j - 1)] + score(a[static_cast<size_t>(t.start1 + i - 1)],
+                                                   b[static_cast<size_t>(t.start2 + j - 1)])) {
+      t.same += a[static_cast<size_t>(t.start1 + i - 1)] == b[static_cast<size_t>(t.start2 + j - 1)];
+      used.insert({t.start1 + i - 1, t.start2 + j - 1});
+      i--, j--;
+      continue;
+    }
+    if (state == 0) state = H[at(i, j)] == E[at(i, j)] ? 1 : 2;
+    if (state == 1) {
+      state = E[at(i, j)] == H[at(i, j - 1)] - 14 ? 0 : 1;
+      j--;
+    } else {
+      state = F[at(i, j)] == H[at(i - 1, j)] - 14 ? 0 : 2;
+      i--;
+    }
+  }
+}
+
+// The accepted ones of the first k alignments (no curve, minimum length 1).
+std::vector<Alignment> accepted(const std::string& a, const std::string& b, int k) {
+  std::set<std::pair<int, int>> used;
+  std::vector<Alignment> out;
+  for (int t = 0; t < k; t++) {
+    Alignment x = best(a, b, used);
+    path(a, b, used, x);
+    const double p = static_cast<double>(static_cast<float>(100.0f * x.same / x.columns)) / 100.0;
+    const double h = p > 0 ? -p * std::log(p) : 0;
+    if (p <= 0.5 ? h > 0.1 : h > 0) out.push_back(x);
+  }
+  return out;
+}
+
+}  // namespace reference
+
+// Motifs repeated in both sequences, spaced by letters that score below 0:
+// after each alignment its region is recomputed, and the following ones are
+// those of a full recomputation of the matrix.
+TEST_F(PrdAlignTest, LaterAlignmentsFollowTheRecomputedRegion) {
+  const std::string m1 = "WCHWPCWH", m2 = "CPHWCCPW", m3 = "HWPHCW";
+  std::string m1b = m1, m2b = m2, m3b = m3, m1c = m1;
+  m1b[3] = 'C', m2b[5] = 'H', m3b[2] = 'W', m1c[1] = 'P', m1c[6] = 'H';
+  struct Case {
+    std::string q, o;
+  } cases[] = {
+      {"GGG" + m1 + "GGGG" + m1c + "GG" + m2 + "GGG", "DD" + m1b + "DDDDD" + m2b + "DD"},
+      {"G" + m1 + "GG" + m2 + "GGGGG" + m3 + "G" + m1, "DDD" + m3b + "D" + m1b + "DDDD" + m2b + m1b + "D"},
+      {m1 + "G" + m1 + "G" + m1, m1b + "DD" + m2b + "DDD" + m1},
+  };
+  const int k = 4;
+  for (const Case& c : cases) {
+    const std::vector<reference::Alignment> want = reference::accepted(c.q, c.o, k);
+    PrdAlignments* a = AllocAln(k, static_cast<int>(c.q.size()), static_cast<int>(c.o.size()));
+    Align(c.q.data(), static_cast<int>(c.q.size()), c.o.data(), static_cast<int>(c.o.size()), a, -14, -1000.0f, -4,
+          k, 1);
+    ASSERT_EQ(a->count, static_cast<int>(want.size())) << c.q << " " << c.o;
+    for (int t = 0; t < a->count; t++) {
+      const reference::Alignment& w = want[static_cast<size_t>(t)];
+      EXPECT_EQ(a->score[t], w.score) << t << " " << c.q;
+      EXPECT_EQ(a->start1[t], w.start1) << t << " " << c.q;
+      EXPECT_EQ(a->start2[t], w.start2) << t << " " << c.q;
+      EXPECT_EQ(a->end1[t], w.end1) << t << " " << c.q;
+      EXPECT_EQ(a->end2[t], w.end2) << t << " " << c.q;
+    }
+    DeallocAln(a);
+  }
+}
+
+// Among paths of equal score the middle row is crossed where the upper
+// half does not end in a deletion and the lower half begins with one, so a
+// deletion lands after the run of residues it could be placed in.
+TEST_F(PrdAlignTest, DeletionsAmongEqualPathsFollowTheRun) {
+  struct Case {
+    const char *q, *o, *text2;
+    int score;
+  } cases[] = {
+      {"WCCW", "WCW", "WC-W", 29},
+      {"PWCCWP", "PWCWP", "PWC-WP", 49},
+      {"WCHHHHCW", "WCHHCW", "WCHH--CW", 58},
+      {"WWCCCCWW", "WWCCWW", "WWCC--WW", 68},
+      {"WCWHHHWCW", "WCWHWCW", "WCWH--WCW", 78},
+  };
+  for (const Case& c : cases) {
+    PrdAlignments* a = AllocAln(1, static_cast<int>(std::strlen(c.q)), static_cast<int>(std::strlen(c.o)));
+    Align(c.q, static_cast<int>(std::strlen(c.q)), c.o, static_cast<int>(std::strlen(c.o)), a, -14, -1000.0f, -4, 1,
+          1);
+    ASSERT_EQ(a->count, 1) << c.q;
+    EXPECT_EQ(a->score[0], c.score) << c.q;
+    EXPECT_STREQ(a->text1[0], c.q);
+    EXPECT_STREQ(a->text2[0], c.text2) << c.q;
+    DeallocAln(a);
   }
 }
 

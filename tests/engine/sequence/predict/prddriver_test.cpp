@@ -115,7 +115,9 @@ TEST_F(PredictorDriverTest, FailedReadsReportTheirPhaseAndTheNextCallWorks) {
     EXPECT_EQ(printed, "") << c.first;
     size_t at = reported.find(c.first);
     EXPECT_NE(at, std::string::npos) << reported;
-    if (!c.second.empty()) EXPECT_NE(reported.find(c.second, at), std::string::npos) << reported;
+    if (!c.second.empty()) {
+      EXPECT_NE(reported.find(c.second, at), std::string::npos) << reported;
+    }
     while (sh->inputDepth > 0) czcmfi();
   }
   trainwriter::TrainFile ok;
