@@ -344,8 +344,20 @@ def matrix_text(title, m):
     return f"# {title}\n" + "".join(" ".join(fmt(v) for v in row) + "\n" for row in m)
 
 
+def versions():
+    try:
+        return subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Version}\\n"] + PACKAGES + ["emboss-data"],
+                              capture_output=True, text=True, check=True).stdout.split("\n")[:-1]
+    except (OSError, subprocess.CalledProcessError):
+        return []
+
+
 def database_text(chains):
-    out = "# database of known structures: name, residues, states\n"
+    out = ("# The secondary-structure predictor's training file, written by tools/data/gen_predictor.py\n"
+           "# from the PDB entries of these Debian packages (states of this program's assign sstructure)\n"
+           "# and BLOSUM62 of emboss-data:\n")
+    out += "".join(f"#   {v}\n" for v in versions())
+    out += "# database of known structures: name, residues, states\n"
     for c in chains:
         out += f"NM {c['name']}\nSQ {c['seq']}\nSS {c['states']}\n"
     return out + "# end of the database\n"
