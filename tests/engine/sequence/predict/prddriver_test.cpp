@@ -24,10 +24,10 @@ std::string thresholdsWithZeroAt(int k) {
          trainwriter::numbers(14, [k](int i) { return i == k ? 0 : 99; });
 }
 
-// An RS entry whose seven ranges hold every profile value in [-1, 1].
+// An RS entry whose seven ranges hold every profile value in [-1, 100].
 std::string relAroundZero(double reliability) {
   return "RS " + trainwriter::number(reliability) + " 1 2 3" +
-         trainwriter::numbers(14, [](int i) { return i % 2 ? 1 : -1; }).insert(0, " ");
+         trainwriter::numbers(14, [](int i) { return i % 2 ? 100 : -1; }).insert(0, " ");
 }
 
 class PredictorDriverTest : public testscript::ScriptTest {
@@ -149,6 +149,28 @@ TEST_F(PredictorDriverTest, AlignmentMembersServeAsHomologues) {
   EXPECT_NE(printed.find("HHHHHHHHHH"), std::string::npos) << printed;
   run(("print Sstructure(\"" + query + "\")\n").c_str());
   EXPECT_EQ(printed, std::string(query.size(), '_') + " \n");
+}
+
+// With l_info the call shows its progress line and names the database
+// entries that gave identical fragments: the query is itself an entry.
+TEST_F(PredictorDriverTest, VerboseCallShowsProgressAndFragmentSources) {
+  const std::string query = "MKTAYIAKQRQISFVKSHFSRQLEERLGLIEVQAPILSRV";
+  trainwriter::TrainFile t;
+  t.database = trainwriter::entry("twin", query, std::string(query.size(), 'H')) +
+               trainwriter::entry("other", "GGGGGGGGGGGGGGGGGGGG", "CCCCCCCCCCCCCCCCCCCC") + "END\n";
+  train(t);
+  testshell::writeFile(home + "/one.fa", ">solo\n" + query + "\n");
+  run("read sequence \"one.fa\" mute\n");
+  ASSERT_EQ(reported, "");
+  setLogical("l_info", 1);
+  run("x = Sstructure(solo)\n");
+  setLogical("l_info", 0);
+  std::string name = "solo";
+  name.resize(static_cast<size_t>(MaxNameLength > 4 ? MaxNameLength : 4), ' ');
+  const std::string expected = " Info>  " + name + " : " + std::string(49, '.') + "!\n" +
+                               " Info>  Identical 7-residue fragments found in:\n Info>  twin\n";
+  EXPECT_EQ(printed, expected);
+  EXPECT_EQ(reported, "");
 }
 
 TEST_F(PredictorDriverTest, IllegalLetterFailsTheCall) {
