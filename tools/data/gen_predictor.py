@@ -31,13 +31,14 @@ The file, section by section:
   its pairs' C-alpha distances (the non-bonded pair is the closer one,
   below 5 A). Bridge pairs are counted in both orders;
   Alpha counts residue i before i + 4 when i ... i + 4 are helix. Each
-  matrix holds log-odds against the database composition, r = (n + 5) /
-  (e + 5) with e the expected count, written as exp(mid + k ln r): the
+  matrix holds log-odds against the database composition, r = (n + 20) /
+  (e + 20) with e the expected count (the pseudo-counts shrink the rare
+  pairs toward the composition), written as exp(mid + k ln r): the
   reader's ln then centres the values in its range ([-8, -2.5] bridges,
   [-8, 0] Alpha) and k spreads the 95th percentile of |ln r| over half of
   it.
 - MbrMat: per window position c (0 ... 12) the BLOSUM62 distance
-  (B(a,a) + B(b,b)) / 2 - B(a,b) + 1 (emboss-data's EBLOSUM62) divided by
+  (B(a,a) + B(b,b)) / 2 - B(a,b) + 0.01 (emboss-data's EBLOSUM62) divided by
   10 and weighted by 1 / (1 + |c - 6| / 3), the centre heaviest.
 - thresholds and the RS/RM reliability table: `prdtune` profiles every
   database chain with the predictor's own routines, in five folds whose
@@ -69,8 +70,9 @@ TEST_CHAINS = [("2hhb.ent", "a"), ("pdb1ubi.pdb", "a"), ("1hpv.pdb", "a"), ("3ld
 MAX_ENTRIES = 1000
 MIN_LENGTH = 30
 FOLDS = 5
-BRIDGE_SPREAD = 2.75  # half of the bridge matrices' ln range taken by the 95th percentile of |ln r|
+BRIDGE_SPREAD = 1.75  # half of the bridge matrices' ln range taken by the 95th percentile of |ln r|
 ALPHA_SPREAD = 4.0    # the same for Alpha
+PSEUDO = 20.0         # pseudo-count of the log-odds: shrinks rare pairs toward the composition
 
 
 def state3(code):
@@ -303,7 +305,7 @@ def propensity_matrix(counts, composition, mid, half):
         row = []
         for b in range(20):
             expected = total * composition[a] * composition[b] / (residues * residues)
-            row.append(math.log((counts[a][b] + 5.0) / (expected + 5.0)))
+            row.append(math.log((counts[a][b] + PSEUDO) / (expected + PSEUDO)))
         logs.append(row)
     spread = sorted(abs(v) for row in logs for v in row)[int(0.95 * 399)] or 1.0
     k = half / spread
@@ -325,7 +327,7 @@ def blosum():
 
 
 WINDOW_FALLOFF = 3.0  # window position weights 1 / (1 + |c - 6| / WINDOW_FALLOFF)
-PAIR_OFFSET = 1.0     # distance of identical residues
+PAIR_OFFSET = 0.01    # distance of identical residues
 
 
 def window_cube(b):

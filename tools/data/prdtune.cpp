@@ -47,6 +47,8 @@ struct Chain {
 const int kRowOfThreshold[7] = {PRD_ANTIPARALLEL, PRD_PARALLEL, PRD_HELIX, PRD_TURN,
                                 PRD_NN_HELIX, PRD_NN_STRAND, PRD_NN_COIL};
 const float kNever = 1e6f;
+const int kQuantiles = 120;  // candidate values of a threshold
+const int kStarts = 40;     // starts of the threshold search
 
 bool readChains(const char* path, std::vector<Chain>* out) {
   std::ifstream in(path);
@@ -118,7 +120,8 @@ std::vector<float> candidates(const std::vector<Chain>& chains, int row) {
     if (c.seq) values.insert(values.end(), c.seq->profile[row], c.seq->profile[row] + c.seq->length);
   std::sort(values.begin(), values.end());
   std::vector<float> out;
-  for (int q = 0; q < 60 && !values.empty(); q++) out.push_back(values[values.size() * static_cast<size_t>(q) / 60]);
+  for (int q = 0; q < kQuantiles && !values.empty(); q++)
+    out.push_back(values[values.size() * static_cast<size_t>(q) / kQuantiles]);
   out.push_back(kNever);
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
@@ -252,7 +255,7 @@ int tune(int n, char** args) {
   // Starts: every rule off, every rule at its row's median, then rules at
   // quantiles of a fixed pseudo-random sequence.
   unsigned state = 12345;
-  for (int start = 0; start < 10; start++) {
+  for (int start = 0; start < kStarts; start++) {
     for (int k = 0; k < 7; k++) {
       std::vector<float> c = candidates(chains, kRowOfThreshold[k]);
       state = state * 1103515245u + 12345u;
