@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/sequence/predict/prdcombine.h"
 #include "engine/sequence/predict/prdmem.h"
 
 namespace prdalign {
@@ -234,38 +235,18 @@ void big_pass(Sim& s) {
   bandFree(b);
 }
 
-// The region recomputed after alignment z: the cells that could have used
-// its pairs lie below and right of its start; the region's top-left corner
-// moves up and left to the start of every candidate whose ends reach into
-// z's rectangle from further up or left, so that those paths are followed
-// from their start when the region is recomputed.
-void locate(const Sim& s, const SimNode& z, int* r0, int* c0) {
-  *r0 = z.starti;
-  *c0 = z.startj;
-  for (bool moved = true; moved;) {
-    moved = false;
-    for (int t = 0; t < s.used; t++) {
-      const SimNode& y = s.list[t];
-      const bool crosses = y.starti <= z.bottom && y.startj <= z.right && y.bottom >= z.starti && y.right >= z.startj;
-      if (!crosses || (y.starti >= *r0 && y.startj >= *c0)) continue;
-      if (y.starti < *r0) *r0 = y.starti;
-      if (y.startj < *c0) *c0 = y.startj;
-      moved = true;
-    }
-  }
-}
-
-// Recomputes the region from (r0, c0) after alignment z, whose pairs are
-// the used ones from before on: the region's scores with and without them
-// are computed side by side, and the cells whose best path started at z's
-// start (the only ones that can change) enter the candidate list with
-// their new score. Rows below the last one holding a path from z's start
-// are unchanged and are not computed.
-void small_pass(Sim& s, const SimNode& z, int r0, int c0, int before) {
-  if (c0 >= s.n) return;
-  Band old = bandNew(c0, s.n - 1);
-  Band now = bandNew(c0, s.n - 1);
-  for (int i = r0; i < s.m; i++) {
+// Recomputes the cells that alignment z's pairs (the used ones from before
+// on) could have changed: the scores with and without them are computed
+// side by side from the first row and column, since a path through z's
+// pairs may start anywhere above or left of them, and the cells whose best
+// path started at z's start (the only ones that can change) enter the
+// candidate list with their new score. Rows below the last one holding a
+// path from z's start are unchanged and are not computed.
+void small_pass(Sim& s, const SimNode& z, int before) {
+  if (s.n < 1) return;
+  Band old = bandNew(0, s.n - 1);
+  Band now = bandNew(0, s.n - 1);
+  for (int i = 0; i < s.m; i++) {
     const bool fromZ = bandRow(s, old, i, before, z.starti, z.startj);
     bandRow(s, now, i, s.nUsed, -1, -1);
     enterRow(s, now, i, &old, z.starti, z.startj);
@@ -448,9 +429,8 @@ int diff(Sim& s, const SimNode& z, int* col1, int* col2) {
 
 // The share of identical columns passes the entropy test.
 bool entropyOk(float percent) {
-  const double p = percent / 100.0;
-  if (p <= 0) return false;
-  const double h = -p * std::log(p);
+  if (!(percent > 0)) return false;
+  const double h = prdIdentityWeight(percent);
   return percent <= 50 ? h > 0.1 : h > 0;
 }
 
@@ -495,11 +475,7 @@ void SIM(Sim& s, PrdAlignments* a, char* cons1, char* cons2, float margin, int k
     const int before = s.nUsed;
     const int nc = diff(s, z, col1, col2);
     calcons(a, z, col1, col2, nc, cons1, cons2, margin, minLength);
-    if (count + 1 < k) {
-      int r0, c0;
-      locate(s, z, &r0, &c0);
-      small_pass(s, z, r0, c0, before);
-    }
+    if (count + 1 < k) small_pass(s, z, before);
   }
   prdFree(col1);
   prdFree(col2);

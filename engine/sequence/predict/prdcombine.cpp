@@ -22,14 +22,6 @@ const float kMinWeight = 0.1f;      // a homologue counts above this weight
 const float kMinQuery = 1e-5f;      // query values at or below stay
 const float kMinHomologue = 1e-4f;  // homologue values at or below are skipped
 
-// Weight of a homologue of the given percent identity: -p ln p, largest at
-// p = 1/e.
-float weight(float identity) {
-  const double p = identity / 100.0;
-  if (!(p > 0)) return 0.0f;
-  return static_cast<float>(-p * std::log(p));
-}
-
 bool isGap(char c) { return c == '-' || c == '.'; }
 
 // The source kinds of aligned input files whose columns are taken as given.
@@ -74,6 +66,11 @@ void alignAll(PrdCall* call, int i, PrdProjection* proj) {
 
 }  // namespace prdcombine
 
+double prdIdentityWeight(float identity) {
+  const double p = identity / 100.0;
+  return p > 0 ? -p * std::log(p) : 0.0;
+}
+
 PrdProjection* AllocProj(int len, int nseq) {
   const size_t n = static_cast<size_t>(len > 0 ? len : 0);
   const int cap = nseq > 0 ? nseq : 1;
@@ -115,7 +112,11 @@ void Project(PrdProjection* proj, const PrdAlignments* a, PrdSequence* query, Pr
   int from = a->start2[t] - prdcombine::kWiden, to = a->end2[t] + prdcombine::kWiden;
   if (from < 0) from = 0;
   if (to > other->length) to = other->length;
-  PredictSS(other, from, to, other->name, call);
+  // A homologue whose letters the profiles cannot take contributes nothing
+  // rather than rows of an earlier segment.
+  if (!PredictSS(other, from, to, other->name, call))
+    for (float* row : other->profile)
+      for (int i = 0; i < other->length; i++) row[i] = 0.0f;
 }
 
 void Combine(PrdSequence** seqs, int q, const PrdProjection* proj, const PrdOptions* cmd) {
@@ -129,7 +130,7 @@ void Combine(PrdSequence** seqs, int q, const PrdProjection* proj, const PrdOpti
         for (int t = 0; t < proj[r].n; t++) {
           const PrdProjEntry& e = proj[r].e[t];
           if (e.pos < 0 || !e.seq || e.pos >= e.seq->length) continue;
-          const float w = prdcombine::weight(e.identity);
+          const float w = static_cast<float>(prdIdentityWeight(e.identity));
           const float u = e.seq->profile[k][e.pos];
           if (!(w > prdcombine::kMinWeight) || !(u > prdcombine::kMinHomologue)) continue;
           W += w;

@@ -28,6 +28,10 @@ struct PrdProjection {
   PrdProjEntry* e;
 };
 
+// Weight of a homologue of percent identity id: -p ln p with p = id / 100
+// (0 for p <= 0), largest at p = 1/e.
+double prdIdentityWeight(float identity);
+
 // One projection per residue of a query of len residues, each with room
 // for nseq entries; DeallocProj releases them.
 PrdProjection* AllocProj(int len, int nseq);

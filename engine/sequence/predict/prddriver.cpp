@@ -13,6 +13,7 @@
 #include "engine/sequence/predict/prdnn.h"
 #include "engine/sequence/predict/prdprofile.h"
 #include "engine/sequence/predict/prdrecords.h"
+#include "engine/sequence/predict/prdreport.h"
 #include "engine/sequence/predict/prdtrain.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkvars.h"
@@ -89,17 +90,10 @@ void StoreHomol(PrdSequence* s, const PrdTrain* train) {
 
 void PrintRel(const PrdSequence* s, const PrdOptions* cmd) {
   if (s->nHomologues < 1) return;
-  FILE* f = prdOutput();
-  if (cmd->outputPath[0]) {
-    f = std::fopen(cmd->outputPath, "w");
-    if (!f) die("Can not open output file %s\n", cmd->outputPath);
-  }
+  FILE* f = prdReportStream(cmd);
   std::fprintf(f, " Info>  Identical 7-residue fragments found in:\n");
   for (int i = 0; i < s->nHomologues; i++) std::fprintf(f, " Info>  %s\n", s->homologues[i]);
-  if (cmd->outputPath[0])
-    std::fclose(f);
-  else
-    std::fflush(f);
+  std::fflush(f);
 }
 
 char C2_(char state) {
@@ -166,7 +160,8 @@ int PredatorEXT(char** texts, S_VASE** names, char** outs, float** first, float*
   } catch (const PrdFatal&) {
     // The message is out; every block of the call goes at once.
     prdReleaseAll();
-    return 0;
+    ok = 0;
   }
+  prdReportClose();
   return ok;
 }

@@ -47,7 +47,6 @@ const int kWord = 6;  // residues of a VeryClose word
 // without aligning.
 const float kCloseThreshold = 40.0f;
 
-FILE* outputStream() { return sh && sh->fpou ? sh->fpou : stdout; }
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -132,7 +131,7 @@ void AAChar2Bin(const char* text, int n, int* codes) {
     char c = prdglobal::upper(text[i]);
     const char* at = c ? std::strchr(letters, c) : nullptr;
     if (!at) {
-      FILE* f = prdglobal::outputStream();
+      FILE* f = prdOutput();
       std::fprintf(f, "Error in Sequence: Wrong Character: %d=|%c|\n", static_cast<unsigned char>(text[i]), text[i]);
       std::fflush(f);
       // The message belongs on the output stream: unwind as die does.
@@ -285,7 +284,7 @@ void writeSequence(FILE* f, const PrdSequence* s) {
 
 void OutSeq(PrdSequence** seqs, int n, const PrdOptions* cmd) {
   if (!cmd->writeSeqs) return;
-  FILE* f = prdglobal::outputStream();
+  FILE* f = prdOutput();
   if (cmd->seqOutPath[0]) {
     f = std::fopen(cmd->seqOutPath, "w");
     if (!f) die("Can not open output sequence file\n");

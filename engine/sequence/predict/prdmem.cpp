@@ -22,16 +22,16 @@ std::unordered_set<void*>& live() {
   return blocks;
 }
 
-FILE* errorStream() { return sh && sh->fper ? sh->fper : stderr; }
 
 }  // namespace prdmem
 
 FILE* prdOutput() { return sh && sh->fpou ? sh->fpou : stdout; }
+FILE* prdErrorStream() { return sh && sh->fper ? sh->fper : stderr; }
 
 void die(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  FILE* f = prdmem::errorStream();
+  FILE* f = prdErrorStream();
   std::vfprintf(f, format, args);
   va_end(args);
   std::fflush(f);

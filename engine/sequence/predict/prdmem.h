@@ -26,8 +26,10 @@ char* prdStrdup(const char* text, int n);
 // Writes the message to the error stream and unwinds the call.
 [[noreturn]] void die(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The shell's output stream (standard output when it has none).
+// The shell's output and error streams (standard output and standard
+// error when it has none).
 FILE* prdOutput();
+FILE* prdErrorStream();
 
 // Row-pointer arrays, each row allocated on its own and not cleared; the
 // cube's values are cleared.

@@ -91,21 +91,6 @@ void addText(char** text, const char* source) {
   Add(text, copy, "");
 }
 
-// Cuts line at white space in place; at most max fields, the number found.
-int splitInPlace(char* line, char** fields, int max) {
-  int count = 0;
-  char* p = line;
-  while (count < max) {
-    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
-    if (!*p) break;
-    fields[count++] = p;
-    while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
-    if (!*p) break;
-    *p++ = 0;
-  }
-  return count;
-}
-
 // Fields of line up to max, the line unchanged.
 int countFields(const char* line, int max) {
   int count = 0;
@@ -235,7 +220,7 @@ int ReadClustal(FILE* f, PrdSequence** seqs) {
     in.buf[in.textLength()] = 0;
     if (prdread::countFields(in.buf, 3) != 2) die("Strange line %s in input file\n", in.buf);
     char* fields[2];
-    prdread::splitInPlace(in.buf, fields, 2);
+    prdSplitInPlace(in.buf, fields, 2);
     PrdSequence* s = blocks.line(seqs, &n, fields[0]);
     Add(&s->residues, fields[1], ALNSYMBOLS);
   }
@@ -333,7 +318,6 @@ struct DsspChain {
   }
 };
 
-FILE* errorStream() { return sh && sh->fper ? sh->fper : stderr; }
 
 }  // namespace prdread
 
@@ -362,8 +346,8 @@ int ReadDssp(FILE* f, PrdSequence** seqs) {
       chain.store(s);
       if (used[static_cast<unsigned char>(id)]) {
         s = nullptr;
-        std::fputs("# Duplicate chain(s) in DSSP file\n", prdread::errorStream());
-        std::fflush(prdread::errorStream());
+        std::fputs("# Duplicate chain(s) in DSSP file\n", prdErrorStream());
+        std::fflush(prdErrorStream());
         break;
       }
       used[static_cast<unsigned char>(id)] = true;

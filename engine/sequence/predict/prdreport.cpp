@@ -25,8 +25,6 @@ const int kBlock = 50;  // residues of a block of the block report
 FILE* g_file = nullptr;
 std::string g_path;
 
-FILE* shellStream() { return sh && sh->fpou ? sh->fpou : stdout; }
-
 int observedGiven(const PrdOptions* cmd) { return cmd->dsspPath[0] || cmd->stridePath[0]; }
 
 // The character at i of a text that may be absent.
@@ -58,7 +56,7 @@ void blockOf(FILE* f, const PrdSequence* s, const PrdOptions* cmd, int from, int
 }  // namespace prdreport
 
 FILE* prdReportStream(const PrdOptions* cmd) {
-  if (!cmd->outputPath[0]) return prdreport::shellStream();
+  if (!cmd->outputPath[0]) return prdOutput();
   if (prdreport::g_file && prdreport::g_path == cmd->outputPath) return prdreport::g_file;
   prdReportClose();
   prdreport::g_file = std::fopen(cmd->outputPath, "w");
@@ -170,7 +168,7 @@ void alignedLine(FILE* f, int i, int j, int slot, int start, const char* text, i
 
 void PrintAln(const PrdAlignments* a, int i, int j, int slot) {
   if (slot < 0 || slot >= a->slots) return;
-  FILE* f = prdreport::shellStream();
+  FILE* f = prdOutput();
   std::fprintf(f, "ALN %3d <-> %3d %3d %7.5f %d %d\n", i, j, slot, a->identity[slot], a->columns[slot],
                a->score[slot]);
   prdreport::alignedLine(f, i, j, slot, a->start1[slot], a->text1[slot], a->end1[slot]);
@@ -181,16 +179,10 @@ void PrintAln(const PrdAlignments* a, int i, int j, int slot) {
 
 namespace prdreport {
 
-// Weight of an alignment of percent identity id: -p ln p with p = id / 100.
-double weightOf(float identity) {
-  double p = identity / 100.0;
-  return p > 0 ? -p * std::log(p) : 0.0;
-}
-
 }  // namespace prdreport
 
 void PrintProp(const PrdSequence* s, const PrdProjection* proj) {
-  FILE* f = prdreport::shellStream();
+  FILE* f = prdOutput();
   const char* name = s->name ? s->name : "";
   std::fprintf(f, "NAME %s\n", name);
   for (int i = 0; i < s->length; i++) {
@@ -203,7 +195,7 @@ void PrintProp(const PrdSequence* s, const PrdProjection* proj) {
         std::fprintf(f, "000.000 - | ");
         continue;
       }
-      std::fprintf(f, " | %7.5f %7.5f %7.5f %7.5f %c %2d ", e.score, e.identity, prdreport::weightOf(e.identity),
+      std::fprintf(f, " | %7.5f %7.5f %7.5f %7.5f %c %2d ", e.score, e.identity, prdIdentityWeight(e.identity),
                    e.hssp, h->residues[e.pos], e.pos);
       for (const float* row : h->profile) std::fprintf(f, "%7.5f ", row ? row[e.pos] : 0.0f);
     }
@@ -214,7 +206,7 @@ void PrintProp(const PrdSequence* s, const PrdProjection* proj) {
 }
 
 void PrintMatrix(float** m, int rows, int cols, const char* label) {
-  FILE* f = prdreport::shellStream();
+  FILE* f = prdOutput();
   for (int r = 0; r < rows; r++) {
     std::fprintf(f, "%s ", label);
     for (int c = 0; c < cols; c++) std::fprintf(f, "%7.3f ", m[r][c]);

@@ -28,7 +28,7 @@ enum {
 
 void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void report(const char* format, ...) {
-  FILE* f = sh && sh->fper ? sh->fper : stderr;
+  FILE* f = prdErrorStream();
   va_list args;
   va_start(args, format);
   std::vfprintf(f, format, args);
@@ -146,8 +146,12 @@ int SplitString(const char* text, char** fields, int max) {
   if (n > prdtrain::LONG_LINE) n = prdtrain::LONG_LINE;
   std::memcpy(buffer, text, n);
   buffer[n] = 0;
+  return prdSplitInPlace(buffer, fields, max);
+}
+
+int prdSplitInPlace(char* line, char** fields, int max) {
   int count = 0;
-  char* p = buffer;
+  char* p = line;
   while (count < max) {
     while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
     if (!*p) break;

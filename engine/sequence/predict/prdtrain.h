@@ -41,6 +41,8 @@ int Str2Int(const char* text, int* codes, int n);
 // Fields of a line cut at white space, its last character (the line end)
 // dropped; at most max fields, valid until the next call.
 int SplitString(const char* text, char** fields, int max);
+// The same cut of a writable line in place (its last character kept).
+int prdSplitInPlace(char* line, char** fields, int max);
 
 // The pair matrices as ln values mapped into [0, 1].
 void Normalize(PrdCall* call);

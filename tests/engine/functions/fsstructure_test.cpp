@@ -1,8 +1,9 @@
 // Sstructure through the command loop: the codes of selected residues of
 // ubiquitin as its HELIX and SHEET records give them, compressed to one
 // letter per element, plain texts compressed, a sequence's stored text,
-// the answers for sequences of another type and for texts the predictor
-// is to read, and the messages of empty selections and wrong arguments.
+// the answers for sequences of another type, the predictor's states for a
+// sequence without a stored text and for a plain text (and its failure
+// without a training file), and the messages of empty selections and wrong arguments.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -96,16 +97,24 @@ TEST_F(SstructureTest, SequencesAndTexts) {
   const Script scripts[] = {
       {"print Sstructure(stored)\n", "_HHHH__EE_ \n", nullptr},
       {"print Sstructure(dna)\n", "", "[3420] the sequence type is not \"protein\" . "},
-      // Without a stored text a protein goes to the predictor, as does a
-      // plain text; it is not built here.
-      {"print Sstructure(bare)\n", "", "[2796] not supported in this configuration"},
-      {"print Sstructure(\"MKVLAAGIVG\")\n", "", "[2796] not supported in this configuration"},
       {"s_e = Sstructure(\"\")\nprint Length(s_e)\n", "0 \n", nullptr},
       {"print Sstructure(1)\n", "", kWrong},
       {"print Sstructure(\"HH\" sequence)\n", "", kWrong},
       {"print Sstructure(stored compress)\n", "", kWrong},
   };
   CHECK_SCRIPTS(scripts);
+  // Without a stored text a protein goes to the predictor, as does a plain
+  // text: the same letters give the same states, one per residue.
+  run("s_p = Sstructure(bare)\ns_q = Sstructure(\"MKVLAAGIVG\")\n");
+  ASSERT_EQ(reported, "");
+  EXPECT_EQ(std::strlen(settingText("s_p")), 10u);
+  EXPECT_STREQ(settingText("s_p"), settingText("s_q"));
+  EXPECT_EQ(std::strspn(settingText("s_p"), "HE_"), 10u) << settingText("s_p");
+  // Without its training file the predictor fails, and so does the function.
+  setString("s_vekhome", home + "/none/");
+  run("print Sstructure(bare)\n");
+  EXPECT_EQ(printed, "");
+  EXPECT_NE(reported.find("[3093] Can not open " + home + "/none/vekdssp.dat"), std::string::npos) << reported;
   // A stored text longer than the sequence is cut to its length.
   free(stored->seex->ss);
   stored->seex->ss = strdup("HHHHHHHHHHEEEE");

@@ -369,6 +369,21 @@ TEST_F(PrdAlignTest, LaterAlignmentsFollowTheRecomputedRegion) {
   }
 }
 
+// A path that starts above and left of an earlier alignment and once merged
+// into it is found again when that alignment's region is recomputed: the
+// tenth alignment of this pair is TTWV against TWYV (9), which a
+// recomputation from the alignment's own corner misses.
+TEST_F(PrdAlignTest, RecomputedRegionFollowsPathsFromAboveAndLeft) {
+  const std::string q = "CTTWVAYIIGFD", o = "HWHQPPFMWGFRWMENHPTWYVQTPAYYSCLRYC";
+  PrdAlignments* a = AllocAln(10, static_cast<int>(q.size()), static_cast<int>(o.size()));
+  Align(q.data(), static_cast<int>(q.size()), o.data(), static_cast<int>(o.size()), a, -14, -1000.0f, -4, 10, 1);
+  bool found = false;
+  for (int t = 0; t < a->count; t++)
+    found = found || (a->score[t] == 9 && a->start1[t] == 1 && a->end1[t] == 5 && a->start2[t] == 18 && a->end2[t] == 22);
+  EXPECT_TRUE(found);
+  DeallocAln(a);
+}
+
 // Among paths of equal score the middle row is crossed where the upper
 // half does not end in a deletion and the lower half begins with one, so a
 // deletion lands after the run of residues it could be placed in.

@@ -15,6 +15,7 @@
 #include "engine/sequence/predict/prddriver.h"
 #include "engine/sequence/predict/prdmem.h"
 #include "engine/sequence/predict/prdrecords.h"
+#include "tests/engine/sequence/predict/callfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace prdcombine_test {
@@ -25,23 +26,14 @@ float weight(float identity) {
   return static_cast<float>(-p * std::log(p));
 }
 
-class PrdCombineTest : public testshell::ShellOutputTest {
+class PrdCombineTest : public callfixture::PrdCallTest {
 protected:
   void SetUp() override {
-    ShellOutputTest::SetUp();
+    PrdCallTest::SetUp();
     if (HasFatalFailure()) return;
-    blocks = prdLiveBlocks();
-    MainAlloc(&call);
-    DefaultCmd(call.cmd, 0);
     for (float** m : {call.Bridge1, call.Bridge2, call.Bridge3, call.Alpha})
       for (int r = 0; r < PRD_RESIDUES; r++)
         for (int c = 0; c < PRD_RESIDUES; c++) m[r][c] = 0.01f;
-  }
-  void TearDown() override {
-    MainDealloc(&call);
-    EXPECT_EQ(prdLiveBlocks(), blocks);
-    prdReleaseAll();
-    ShellOutputTest::TearDown();
   }
 
   // A sequence of the call with every profile value at value.
@@ -77,9 +69,6 @@ protected:
     std::snprintf(a->text2[0], static_cast<size_t>(a->textSize), "%s", t2.c_str());
     return a;
   }
-
-  PrdCall call;
-  size_t blocks = 0;
 };
 
 // One query residue with entries of the given identities and homologue
@@ -381,7 +370,7 @@ TEST_F(PrdCombineTest, MultipleUnwindsOnAFatalBorrow) {
   EXPECT_EQ(testshell::drain(err), "Aligned sequences have different length\n");
   prdReleaseAll();
   EXPECT_EQ(prdLiveBlocks(), 0u);
-  blocks = 0;
+  before = 0;
   MainAlloc(&call);  // the fixture releases a call
 }
 

@@ -17,6 +17,7 @@
 #include "engine/sequence/predict/prdrecords.h"
 #include "engine/sequence/predict/prdtrain.h"
 #include "engine/shell/nametable.h"
+#include "tests/engine/sequence/predict/callfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace prdnn_test {
@@ -42,50 +43,24 @@ struct Result {
   std::string fragments;
 };
 
-class PrdNNTest : public testshell::ShellOutputTest {
+class PrdNNTest : public callfixture::PrdCallTest {
 protected:
   void SetUp() override {
-    ShellOutputTest::SetUp();
+    PrdCallTest::SetUp();
     if (HasFatalFailure()) return;
-    before = prdLiveBlocks();
-    fresh();
+    distances();
   }
-  // A new call without database entries whose window distance is the
-  // number of positions that differ.
-  void fresh() {
-    MainAlloc(&call);
-    DefaultCmd(call.cmd, 0);
+  // Window distances of the number of positions that differ.
+  void distances() {
     for (int p = 0; p < PRD_WINDOW; p++)
       for (int r = 0; r < PRD_RESIDUES; r++)
         for (int c = 0; c < PRD_RESIDUES; c++) call.MbrMat[p][r][c] = r == c ? 0.0f : 1.0f;
   }
+  // A new call without database entries.
   void again() {
     MainDealloc(&call);
-    fresh();
-  }
-  void TearDown() override {
-    MainDealloc(&call);
-    EXPECT_EQ(prdLiveBlocks(), before);
-    prdReleaseAll();
-    ShellOutputTest::TearDown();
-  }
-
-  static std::vector<int> codes(const std::string& text) {
-    std::vector<int> c(text.size() + 1);
-    EXPECT_EQ(Char2Int(text.c_str(), c.data(), static_cast<int>(text.size())), 1);
-    c.resize(text.size());
-    return c;
-  }
-  void entry(const std::string& residues, const std::string& states) {
-    PrdTrain* t = call.train;
-    int k = t->nStr++;
-    int n = static_cast<int>(residues.size());
-    t->NmDb[k] = prdStrdup("entry", -1);
-    t->SeqDb[k] = static_cast<int*>(ckalloc(sizeof(int) * (residues.size() + 1)));
-    t->StrDb[k] = static_cast<int*>(ckalloc(sizeof(int) * (residues.size() + 1)));
-    ASSERT_EQ(Char2Int(residues.c_str(), t->SeqDb[k], n), 1);
-    ASSERT_EQ(Str2Int(states.c_str(), t->StrDb[k], n), 1);
-    t->lenDb[k] = n;
+    open();
+    distances();
   }
   // A 13-residue entry at distance d from a window of A (its last d
   // residues R, so that only the full sum reaches d) whose centre has the
@@ -107,9 +82,6 @@ protected:
     for (auto* v : {&r.h, &r.e, &r.c}) v->resize(n);
     return r;
   }
-
-  PrdCall call;
-  size_t before = 0;
 };
 
 // A query of 14 A has one window; its cells are at position 6. One of 15

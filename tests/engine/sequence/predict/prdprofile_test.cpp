@@ -17,6 +17,7 @@
 #include "engine/sequence/predict/prdmem.h"
 #include "engine/sequence/predict/prdrecords.h"
 #include "engine/sequence/predict/prdtrain.h"
+#include "tests/engine/sequence/predict/callfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace prdprofile_test {
@@ -38,27 +39,17 @@ struct Lcg {
 
 using Row = std::vector<float>;
 
-class PrdProfileTest : public testshell::ShellOutputTest {
+class PrdProfileTest : public callfixture::PrdCallTest {
 protected:
   void SetUp() override {
-    ShellOutputTest::SetUp();
+    PrdCallTest::SetUp();
     if (HasFatalFailure()) return;
-    before = prdLiveBlocks();
-    MainAlloc(&call);
-    DefaultCmd(call.cmd, 0);
     // Asymmetric matrices, so that a swapped index or register shows.
     Lcg g{7};
     for (float** m : {call.Bridge1, call.Bridge2, call.Bridge3, call.Alpha})
       for (int r = 0; r < PRD_RESIDUES; r++)
         for (int c = 0; c < PRD_RESIDUES; c++) m[r][c] = g.next();
   }
-  void TearDown() override {
-    MainDealloc(&call);
-    EXPECT_EQ(prdLiveBlocks(), before);
-    prdReleaseAll();
-    ShellOutputTest::TearDown();
-  }
-
   PrdSequence* sequence(const std::string& residues) {
     PrdSequence* s = Init1Seq("query");
     s->residues = prdStrdup(residues.c_str(), static_cast<int>(residues.size()));
@@ -68,24 +59,6 @@ protected:
     return s;
   }
   static Row row(const PrdSequence* s, int k) { return Row(s->profile[k], s->profile[k] + s->length); }
-  static std::vector<int> codes(const std::string& text) {
-    std::vector<int> c(text.size() + 1);
-    EXPECT_EQ(Char2Int(text.c_str(), c.data(), static_cast<int>(text.size())), 1);
-    c.resize(text.size());
-    return c;
-  }
-  // A database entry made of residue text and state letters.
-  void entry(const std::string& residues, const std::string& states) {
-    PrdTrain* t = call.train;
-    int k = t->nStr++;
-    int n = static_cast<int>(residues.size());
-    t->NmDb[k] = prdStrdup("entry", -1);
-    t->SeqDb[k] = static_cast<int*>(ckalloc(sizeof(int) * residues.size()));
-    t->StrDb[k] = static_cast<int*>(ckalloc(sizeof(int) * residues.size()));
-    ASSERT_EQ(Char2Int(residues.c_str(), t->SeqDb[k], n), 1);
-    ASSERT_EQ(Str2Int(states.c_str(), t->StrDb[k], n), 1);
-    t->lenDb[k] = n;
-  }
 
   // The formulas as written, over every pairing or window.
   // Codes above 19 (a line feed) make a pairing or window score 0.
@@ -173,9 +146,6 @@ protected:
   static bool allZero(const Row& r) {
     return std::all_of(r.begin(), r.end(), [](float v) { return v == 0.0f; });
   }
-
-  PrdCall call;
-  size_t before = 0;
 };
 
 TEST_F(PrdProfileTest, RowsFollowTheFormulasAtEveryLength) {

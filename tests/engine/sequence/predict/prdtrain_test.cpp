@@ -15,36 +15,26 @@
 #include "engine/sequence/predict/prdmem.h"
 #include "engine/sequence/predict/prdrecords.h"
 #include "tests/engine/sequence/predict/trainwriter.h"
+#include "tests/engine/sequence/predict/callfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace prdtrain_test {
 
 using trainwriter::TrainFile;
 
-class PrdTrainTest : public testshell::ShellOutputTest {
+class PrdTrainTest : public callfixture::PrdCallTest {
 protected:
   void SetUp() override {
-    ShellOutputTest::SetUp();
+    PrdCallTest::SetUp();
     if (HasFatalFailure()) return;
-    before = prdLiveBlocks();
-    MainAlloc(&call);
-    DefaultCmd(call.cmd, 0);
     path = home + "/train.dat";
     std::snprintf(call.cmd->trainPath, PRD_PATH, "%s", path.c_str());
-  }
-  void TearDown() override {
-    MainDealloc(&call);
-    EXPECT_EQ(prdLiveBlocks(), before);
-    prdReleaseAll();
-    ShellOutputTest::TearDown();
   }
   int read(const std::string& text) {
     EXPECT_TRUE(trainwriter::writeText(path, text));
     return ReadTrainData(&call);
   }
   std::string failure(int phase) { return "[3094] reading " + path + ", phase " + std::to_string(phase) + "\n"; }
-  PrdCall call;
-  size_t before = 0;
   std::string path;
 };
 
