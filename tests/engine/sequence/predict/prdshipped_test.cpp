@@ -154,7 +154,7 @@ TEST_F(ShippedTrainingTest, AgreesWithMkdsspOnTheTestChains) {
     ASSERT_TRUE(m && m->mt && m->rows == 4 && m->cols == static_cast<int>(want.size())) << c.name;
     for (size_t i = 0; i < want.size(); i++) EXPECT_GT(m->mt[3][i], 0.0f) << c.name << " " << i;
   }
-  EXPECT_GE(sum / 4, 0.50);
+  EXPECT_GE(sum / 4, 0.55);  // the file reaches 0.592
 }
 
 }  // namespace prdshipped_test
