@@ -83,7 +83,7 @@ void profile(const PrdCall* call, std::vector<Chain>* chains) {
     PrdSequence* s = Init1Seq(c.name.c_str());
     s->length = static_cast<int32_t>(c.residues.size());
     s->residues = prdStrdup(c.residues.c_str(), s->length);
-    s->kind = 10;
+    s->kind = PRD_GIVEN;
     Init2Seq(s);
     s->selected = 1;
     if (PredictSS(s, 0, s->length, c.name.c_str(), call)) {

@@ -143,22 +143,21 @@ void addnode(Sim& s, int c, int si, int sj, int ei, int ej) {
   s.list[slot] = SimNode{c, si, sj, ei, ej, ei, ei, ej, ej};
 }
 
-// The forward recurrences over columns c0 ... c1 of a region outside of
-// which nothing scores: per column t = j - c0 + 1 (0 the left boundary) the
-// best score of a path ending in row i, its start, and the best score of a
-// path ending there with a gap along the query, with its start.
+// The forward recurrences of one row over the n columns of the other
+// sequence: per column t = j + 1 (0 the left boundary) the best score of a
+// path ending in row i, its start, and the best score of a path ending
+// there with a gap along the query, with its start.
 struct Band {
-  int c0, c1;
+  int n;
   int *hh, *hi, *hj, *ff, *fi, *fj;
 };
 
-Band bandNew(int c0, int c1) {
+Band bandNew(int n) {
   Band b;
-  b.c0 = c0;
-  b.c1 = c1;
-  const size_t row = sizeof(int) * static_cast<size_t>(c1 - c0 + 2);
+  b.n = n;
+  const size_t row = sizeof(int) * static_cast<size_t>(n + 1);
   for (int** p : {&b.hh, &b.hi, &b.hj, &b.ff, &b.fi, &b.fj}) *p = static_cast<int*>(ckalloc(row));
-  for (int t = 0; t <= c1 - c0 + 1; t++) {
+  for (int t = 0; t <= n; t++) {
     b.hh[t] = 0;
     b.ff[t] = kMinusInf;
     b.hi[t] = b.hj[t] = b.fi[t] = b.fj[t] = -1;
@@ -185,7 +184,7 @@ bool bandRow(const Sim& s, Band& b, int i, int limit, int zi, int zj) {
   int h = 0, hsi = -1, hsj = -1;   // H(i, j-1)
   int e = kMinusInf, ei = -1, ej = -1;
   const int* sc = g_score[s.a[i]];
-  for (int t = 1, j = b.c0; j <= b.c1; t++, j++) {
+  for (int t = 1, j = 0; j < b.n; t++, j++) {
     // gap along the other sequence (E) and along the query (F)
     int ne = e - s.r, nei = ei, nej = ej;
     int oe = h - s.q - s.r;
@@ -215,7 +214,7 @@ bool bandRow(const Sim& s, Band& b, int i, int limit, int zi, int zj) {
 // Enters the cells of row i of the band, or only those whose start in old
 // was (zi, zj), into the candidate list.
 void enterRow(Sim& s, const Band& b, int i, const Band* old, int zi, int zj) {
-  for (int t = 1, j = b.c0; j <= b.c1; t++, j++) {
+  for (int t = 1, j = 0; j < b.n; t++, j++) {
     if (old && (old->hi[t] != zi || old->hj[t] != zj)) continue;
     const int c = b.hh[t];
     if (c > 0 && c > lowest(s)) addnode(s, c, b.hi[t], b.hj[t], i, j);
@@ -227,7 +226,7 @@ void enterRow(Sim& s, const Band& b, int i, const Band* old, int zi, int zj) {
 void big_pass(Sim& s) {
   s.used = 0;
   if (s.n < 1) return;
-  Band b = bandNew(0, s.n - 1);
+  Band b = bandNew(s.n);
   for (int i = 0; i < s.m; i++) {
     bandRow(s, b, i, s.nUsed, -1, -1);
     enterRow(s, b, i, nullptr, -1, -1);
@@ -244,8 +243,8 @@ void big_pass(Sim& s) {
 // path from z's start are unchanged and are not computed.
 void small_pass(Sim& s, const SimNode& z, int before) {
   if (s.n < 1) return;
-  Band old = bandNew(0, s.n - 1);
-  Band now = bandNew(0, s.n - 1);
+  Band old = bandNew(s.n);
+  Band now = bandNew(s.n);
   for (int i = 0; i < s.m; i++) {
     const bool fromZ = bandRow(s, old, i, before, z.starti, z.startj);
     bandRow(s, now, i, s.nUsed, -1, -1);

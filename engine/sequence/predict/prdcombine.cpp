@@ -25,11 +25,11 @@ const float kMinHomologue = 1e-4f;  // homologue values at or below are skipped
 bool isGap(char c) { return c == '-' || c == '.'; }
 
 // The source kinds of aligned input files whose columns are taken as given.
-bool alignedKind(int kind) { return kind == 4 || kind == 5 || kind == 6; }
+bool alignedKind(int kind) { return kind == PRD_GDE || kind == PRD_CLUSTAL || kind == PRD_MSF; }
 
 bool borrows(const PrdCall* call) {
   const int kind = call->seqs[0]->kind;
-  return (call->cmd->takeGivenAli == 1 && kind == 6) || kind == 4 || kind == 5;
+  return (call->cmd->takeGivenAli == 1 && kind == PRD_MSF) || kind == PRD_GDE || kind == PRD_CLUSTAL;
 }
 
 void trace(const PrdSequence* s, const PrdOptions* cmd) {

@@ -74,7 +74,7 @@ int ReadSeqEXT(char** texts, S_VASE** names, const int* lengths, int n, int quer
     for (int k = 0; k < L; k++) s->residues[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(texts[i][k])));
     s->residues[L] = 0;
     s->length = L;
-    s->kind = 10;
+    s->kind = PRD_GIVEN;
     Init2Seq(s);
     s->selected = i == query || query == -1;
   }

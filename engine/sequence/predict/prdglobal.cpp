@@ -10,6 +10,7 @@
 #include "engine/sequence/predict/prdmem.h"
 #include "engine/sequence/predict/prdrecords.h"
 #include "engine/sequence/predict/prdreport.h"
+#include "engine/sequence/predict/prdtrain.h"
 #include "engine/shell/vkshell.h"
 
 // Rows and columns in the order of AMINOACIDS.
@@ -126,10 +127,9 @@ int VeryClose(const char* a, int la, const char* b, int lb) {
 }
 
 void AAChar2Bin(const char* text, int n, int* codes) {
-  static const char letters[] = "ARNDCQEGHILKMFPSTWYVXZB";
   for (int i = 0; i < n; i++) {
     char c = prdglobal::upper(text[i]);
-    const char* at = c ? std::strchr(letters, c) : nullptr;
+    const char* at = c ? std::strchr(AMINOACIDS, c) : nullptr;
     if (!at) {
       FILE* f = prdOutput();
       std::fprintf(f, "Error in Sequence: Wrong Character: %d=|%c|\n", static_cast<unsigned char>(text[i]), text[i]);
@@ -137,7 +137,7 @@ void AAChar2Bin(const char* text, int n, int* codes) {
       // The message belongs on the output stream: unwind as die does.
       throw PrdFatal();
     }
-    codes[i] = c == 'X' ? 0 : c == 'B' ? 2 : c == 'Z' ? 5 : static_cast<int>(at - letters);
+    codes[i] = c == 'X' ? 0 : c == 'B' ? 2 : c == 'Z' ? 5 : static_cast<int>(at - AMINOACIDS);
   }
 }
 

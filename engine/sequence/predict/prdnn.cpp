@@ -141,25 +141,18 @@ struct Lanes {
   }
 };
 
-// The full sums of the windows of entry k (codes e, m residues) against n
-// (1 or 2) segment windows side by side, in window order, each taken when
-// it is below that list's worst distance.
-void slide(const Columns* const* cols, Neighbours* const* nb, int n, const int* e, int m, int k) {
-  Lanes x, y;
-  if (n == 2) {
-    for (int p = 0; p < m; p++) {
-      float d = x.add(cols[0]->v[e[p]]);
-      float f = y.add(cols[1]->v[e[p]]);
-      if (p < PRD_WINDOW - 1) continue;
-      if (d < nb[0]->limit) nb[0]->take(d, k, p - (PRD_WINDOW - 1));
-      if (f < nb[1]->limit) nb[1]->take(f, k, p - (PRD_WINDOW - 1));
-    }
-    return;
-  }
+// The full sums of the windows of entry k (codes e, m residues) against N
+// segment windows side by side, in window order, each taken when it is
+// below that list's worst distance.
+template <int N>
+void slide(const Columns* const* cols, Neighbours* const* nb, const int* e, int m, int k) {
+  Lanes x[N];
   for (int p = 0; p < m; p++) {
-    float d = x.add(cols[0]->v[e[p]]);
+    float d[N];
+    for (int j = 0; j < N; j++) d[j] = x[j].add(cols[j]->v[e[p]]);
     if (p < PRD_WINDOW - 1) continue;
-    if (d < nb[0]->limit) nb[0]->take(d, k, p - (PRD_WINDOW - 1));
+    for (int j = 0; j < N; j++)
+      if (d[j] < nb[j]->limit) nb[j]->take(d[j], k, p - (PRD_WINDOW - 1));
   }
 }
 #endif
@@ -237,8 +230,13 @@ void nearest(const int* const* qs, Neighbours* const* nb, int n, const PrdTrain*
     Columns cols[2];
     const Columns* at[2] = {&cols[0], &cols[1]};
     for (int j = 0; j < n; j++) cols[j].set(qs[j], mbr);
-    for (int k = 0; k < nStr; k++)
-      if (!homologous[k]) slide(at, nb, n, train->SeqDb[k], train->lenDb[k], k);
+    for (int k = 0; k < nStr; k++) {
+      if (homologous[k]) continue;
+      if (n == 2)
+        slide<2>(at, nb, train->SeqDb[k], train->lenDb[k], k);
+      else
+        slide<1>(at, nb, train->SeqDb[k], train->lenDb[k], k);
+    }
     return;
   }
 #endif
@@ -387,7 +385,7 @@ void PredictNN(const int* q, int n, float* helix, float* strand, float* coil, ch
       qs[nv] = q + w + j;
       nb[nv++] = &lists[j];
     }
-    prdnn::nearest(qs, nb, nv, train, nStr, homologous, call->MbrMat, rising);
+    if (nv > 0) prdnn::nearest(qs, nb, nv, train, nStr, homologous, call->MbrMat, rising);
     for (int j = 0; j < g; j++) {
       if (debug) wrou(" debug PredictNN> i=%d\n", w + j);
       dots.at(w + j);

@@ -8,23 +8,10 @@
 
 #include <cstdio>
 
+#include "engine/sequence/predict/prdrecords.h"
+
 struct PrdOptions;
 struct PrdSequence;
-
-// Source kinds of a record (10: given by the caller).
-enum {
-  PRD_FASTA = 0,
-  PRD_GCG = 1,
-  PRD_EMBL = 2,
-  PRD_PIR = 3,
-  PRD_GDE = 4,
-  PRD_CLUSTAL = 5,
-  PRD_MSF = 6,
-  PRD_HSSP = 7,
-  PRD_STRIDE = 8,
-  PRD_DSSP = 9,
-  PRD_GIVEN = 10
-};
 
 // The 23 residue letters with the gap letters '-' and '.'.
 extern const char ALNSYMBOLS[];

@@ -26,6 +26,22 @@ enum {
   PRD_TURN = 6
 };
 
+// Source kinds of a sequence record: the file format it was read from, or
+// PRD_GIVEN for the caller's sequences.
+enum {
+  PRD_FASTA = 0,
+  PRD_GCG = 1,
+  PRD_EMBL = 2,
+  PRD_PIR = 3,
+  PRD_GDE = 4,
+  PRD_CLUSTAL = 5,
+  PRD_MSF = 6,
+  PRD_HSSP = 7,
+  PRD_STRIDE = 8,
+  PRD_DSSP = 9,
+  PRD_GIVEN = 10
+};
+
 // The options of one call. DefaultCmd fills them; afterwards only verbose
 // and singleSeq change; the other fields serve the file-based mode.
 struct PrdOptions {
@@ -75,7 +91,7 @@ struct PrdSequence {
   float* rel[4];          // the four leading values of the matched reliability entry
   unsigned char selected;
   unsigned char kept;
-  int32_t kind;           // 10: given by the caller
+  int32_t kind;           // PRD_FASTA ... PRD_GIVEN
 };
 
 enum {

@@ -177,10 +177,6 @@ void PrintAln(const PrdAlignments* a, int i, int j, int slot) {
   std::fflush(f);
 }
 
-namespace prdreport {
-
-}  // namespace prdreport
-
 void PrintProp(const PrdSequence* s, const PrdProjection* proj) {
   FILE* f = prdOutput();
   const char* name = s->name ? s->name : "";

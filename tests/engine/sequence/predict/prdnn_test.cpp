@@ -139,6 +139,23 @@ TEST_F(PrdNNTest, VoteOfTheClosestWindows) {
   }
 }
 
+// A window holding a line feed has no neighbours and its cells stay 0,
+// also where both windows of a pair searched together hold it; the other
+// windows vote as usual.
+TEST_F(PrdNNTest, WindowsOverALineFeedStayEmpty) {
+  // Entries that share no word with the query, so they all vote.
+  for (int i = 0; i < 3; i++) entry(std::string(13, 'W'), "CCCCCCHCCCCCC");
+  const std::string q = "ACDEFGHIKLMNPQR\nSTVYACDEFGHIKL";
+  ASSERT_EQ(q.size(), 30u);
+  Result r = run(q);
+  for (int i = 0; i < 30; i++) {
+    // Windows 0 ... 16 end before the last residue; 3 ... 15 hold the line feed.
+    const bool voted = (i >= 6 && i <= 8) || i == 22;
+    EXPECT_EQ(r.h[i] > 0.0f, voted) << i;
+    EXPECT_EQ(r.e[i] + r.c[i], 0.0f) << i;
+  }
+}
+
 // Long entries are searched a run of windows at a time: ties and the slot
 // replaced follow the window order there too. A run of R is at distance
 // 13 from the window of A everywhere.
