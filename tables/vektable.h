@@ -6,6 +6,7 @@
 #ifndef VKB_TABLES_VEKTABLE_H
 #define VKB_TABLES_VEKTABLE_H
 
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +30,7 @@ struct S_VATB;
 class Chemical;
 class ChemicalData;
 class KivTable;
+class OBinStream;
 template <class T> class UMatrix;
 class KivVariant;
 class KivVariantVector;
@@ -306,6 +308,36 @@ public:
                            const NumVector<int>& map, NumVector<int>* unconverted);
   bool assignValuesFromTable(const VekTable& source, int first, const NumVector<int>& rows,
                              const NumVector<int>& map, NumVector<int>* unconverted);
+
+  // All rows of a generic table inserted before row position (-1: at the
+  // end), columns matched by position (mode 0) or by name (mode 1); a table
+  // without columns takes the source's columns.
+  bool addTableRows(const KivTable& source, int mode, int position);
+
+  // ---- text forms (tables/tabletext.cpp)
+  // HTML table markup and a TeX tabular of the columns, with the heading
+  // row of the columns' short names when heading.
+  KivString showAsHtml(bool heading) const;
+  KivString showAsTex(bool heading) const;
+  // " %d rows of itb-stream: %s\n": the rows carrying selection bit rowBit
+  // (every row for 0) and the column names; 1.
+  int showBinaryInfo(int rowBit) const;
+
+  // ---- distinct values (tables/sarraytable.cpp)
+  // The distinct values of column col, each flagged 1 once a row without
+  // the hidden bit 28 holds it; with maxCount (not -1) the scan stops one
+  // key past it and *truncated tells whether it did. The null map for a
+  // column of another kind.
+  KivMap<KivVariant, unsigned int> uniqueValuesFor(int col, int maxCount, bool* truncated) const;
+
+  // ---- the binary row pipe (tables/rowpipe.cpp)
+  // The record of row row (magic, length, names, values) appended to s;
+  // false when a write failed.
+  bool writeRowBinary(int row, const KivStringVector& names, OBinStream* s) const;
+  // The records of the rows carrying selection bit rowBit to f, or the
+  // summary line of showBinaryInfo when f is a terminal; true when all
+  // were written and f flushed.
+  bool writeBinaryPipe(FILE* f, int rowBit) const;
 
   // ---- cells, ranges and groups (tables/tablecells.cpp)
   double elementAsReal(int col, int row) const;
