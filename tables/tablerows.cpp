@@ -1,7 +1,8 @@
 // Rows of a table: row extras made on demand, rows picked by mask bits,
 // rows inserted, deleted and moved across every column, the row masks and
-// the row extras at once, and rows copied from another table with each cell
-// converted to the destination column's kind.
+// the row extras at once, rows copied from another table with each cell
+// converted to the destination column's kind, and the rows of a generic
+// table added.
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,8 +11,11 @@
 
 #include "base/extreal.h"
 #include "base/kivbitset.h"
+#include "base/kivmap.h"
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
+#include "base/kivtable.h"
+#include "base/kivvariant.h"
 #include "tables/tablevariant.h"
 #include "tables/parray.h"
 #include "tables/pitem.h"
@@ -86,7 +90,7 @@ size_t cellSize(int type) {
   }
 }
 
-const char* cellName(int type) {
+const char* rowCellKind(int type) {
   switch (type | 1) {
     case WD_IARRAY: return "int";
     case WD_RARRAY: return "double";
@@ -247,7 +251,7 @@ bool VekTable::insertRows(int start, int count, bool undefinedReals) {
     // Parray items sit in heap slots even in the buffer (the temporary
     // parray list frees them).
     bool scratch = inBuffer && type != WD_PARRAYCONST;
-    void* block = withGap(a->pt, cellSize(type), a->size, start, count, scratch, cellName(type));
+    void* block = withGap(a->pt, cellSize(type), a->size, start, count, scratch, rowCellKind(type));
     if (!block) return false;
     a->pt = block;
     int old = a->size;
@@ -482,4 +486,35 @@ KivStringVector VekTable::columnNamesForSqlUpdate() const {
       if (rx[i].updatedCols & (1ULL << c)) names.append(all[c]);
   }
   return names.size() ? names : all;
+}
+
+// ---- rows of a generic table
+
+bool VekTable::addTableRows(const KivTable& source, int mode, int position) {
+  if (!t) return false;
+  int n = source.rowCount();
+  if (n == 0) return true;
+  if (t->nCol == 0) return setFromTable(source);
+  if (mode == 0 && source.columnCount() != t->nCol) return false;
+  if (position == -1) position = t->nRow;
+  if (!insertRows(position, n, false)) return false;
+  const KivMap<KivString, int> byName = mode == 1 ? columnNameSearch() : KivMap<KivString, int>();
+  bool inBuffer = isInBuffer();
+  for (int h = 0; h < source.columnCount(); h++) {
+    int d = -1;
+    if (mode == 0) {
+      d = h;
+    } else if (mode == 1 && h < source.names.size()) {
+      KivMap<KivString, int>::ConstIterator it = byName.find(source.names[h]);
+      if (it != byName.end()) d = it.value();
+    }
+    if (!isColumn(d) || isProtected(t, d)) continue;
+    const KivVariant& cells = source.columns[h].values;
+    for (int i = 0; i < n; i++) {
+      if (!setVariantElement(t->tbty[d], t->tb[d], position + i, cells.elementAt(i), inBuffer))
+        return false;
+      markRowUpdated(position + i, -1);
+    }
+  }
+  return true;
 }

@@ -25,6 +25,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"  // cm_keep
 #include "engine/util/vkalloc.h"
+#include "tables/rowpipe.h"
 
 namespace rdsdtable {
 
@@ -344,10 +345,6 @@ int rdTableMol(const char* file, const char* name, bool inMemory, unsigned long 
   char* text = vkuopen(open, file, nullptr, ".sdf", nullptr, mute ? nullptr : "table");
   if (text == UOPEN_END) return 1;
   if (!text) return 0;
-  if (sh->rowPipe) {
-    bclose(0x40000000ULL, nullptr);
-    return rdTableMolBinPipe(name, nullptr, flags);
-  }
   std::string source = sh->gbfina;
   std::string stem = sh->fina.base ? sh->fina.base : "chem";
   std::string ext = sh->fina.ext ? sh->fina.ext : "";
@@ -358,6 +355,8 @@ int rdTableMol(const char* file, const char* name, bool inMemory, unsigned long 
     E_MKNAME o = MKNAME_VALID | ((flags & kDelete) ? 0ULL : static_cast<unsigned long long>(MKNAME_UNIQUE));
     table = makeVekName(stem.c_str(), -1, o);
   }
+  // Row pipe records become the table of the same name as SD text would.
+  if (sh->rowPipe) return rdTableMolBinPipe(table.c_str(), nullptr, flags) ? 1 : 0;
   // The made name, not name itself: without name= the table is named
   // after the file as on the SD road.
   if (endsWithRdf(ext.c_str()) || endsWithRdf(source.c_str())) {

@@ -3,7 +3,7 @@
 // the table (integer, real with its qualifiers, string, the chemicals of
 // column 0 and the index column). The molecule-name column and the display
 // extras of renamed columns come with the tables subsystem's own builder;
-// its pipe reader and a table's display property answer "not supported".
+// a table's display property answers "not supported".
 #include "engine/io/tables_services.h"
 
 #include "engine/shell/interp_pending.h"  // notSupported
@@ -219,7 +219,5 @@ int mkShellTable(const char* name, int rows, int cols, char** names, const int* 
   if (!ok) VekTable::killInShell(t);
   return ok;
 }
-
-int rdTableMolBinPipe(const char*, const char*, unsigned long long) { return notSupported(); }
 
 int setDisplayTableProperty(S_VATB*, int, int) { return notSupported(); }

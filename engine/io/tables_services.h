@@ -9,10 +9,8 @@
 struct S_TBMOLRD;
 struct S_VATB;
 
-// The table pipe reader and the display property of a table: "[2796] not
-// supported in this configuration" and 0 until the tables subsystem's own
-// land.
-int rdTableMolBinPipe(const char* name, const char* command, unsigned long long flags);
+// The display property of a table: "[2796] not supported in this
+// configuration" and 0 until the tables subsystem's own lands.
 int setDisplayTableProperty(S_VATB* table, int property, int value);
 
 // True when text holds one of the characters of set; false for a null

@@ -7,11 +7,14 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <string>
 
 #include "engine/forcefield/compmatrix.h"
+#include "engine/functions/fileopen.h"  // vkuopen, kRowPipeMagic
+#include "engine/functions/vekname.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/libraries.h"
@@ -47,6 +50,7 @@
 #include "graphics/readtexture.h"  // rdTexture
 #include "graphics/wavefront.h"  // vkReadMaterial
 #include "tables/rdtablecsv.h"
+#include "tables/rowpipe.h"
 #include "engine/objects/pipes.h"
 #include "engine/shell/objloops.h"
 #include "engine/projectfile/objfiles.h"
@@ -58,6 +62,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/tablecols.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -355,9 +360,10 @@ const S_READKIND kKinds[] = {
     {cm_xml, xml},                 {cm_logical, logical},
 };
 
-// read table: delimited text by the separator option or the file name
-// (its ending in any case), else an all-file of tables; the other table
-// sources are later readers'.
+// read table: without a separator option a row pipe file by its first
+// bytes; delimited text by the separator option or the file name (its
+// ending in any case), else an all-file of tables; the other table sources
+// are later readers'.
 bool endsWith(const char* text, const char* suffix) {
   size_t n = std::strlen(text), m = std::strlen(suffix);
   return n >= m && strcasecmp(text + n - m, suffix) == 0;
@@ -375,6 +381,29 @@ int sdTable(const char* file, bool withDelete, bool mute) {
   return rdTableMol(file, name, false, flags, nullptr, columns);
 }
 
+// Whether the file begins with the row pipe's magic (bytes EA 48 F2 04).
+bool startsAsRowPipe(const char* file) {
+  if (!file || !pageMayReadQuietly(file)) return false;
+  FILE* f = std::fopen(file, "rb");
+  if (!f) return false;
+  unsigned char b[4] = {0, 0, 0, 0};
+  size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  unsigned int magic = b[0] | b[1] << 8 | b[2] << 16 | static_cast<unsigned int>(b[3]) << 24;
+  return n == sizeof b && magic == kRowPipeMagic;
+}
+
+// The records of a row pipe file as the table of the name option, else
+// of the file's base name made valid and free.
+int rowPipeTable(const char* file) {
+  const char* option = geopst(cm_name);
+  if (!vkuopen(UOPEN_BINARY | UOPEN_NO_OPTIONS, file, nullptr, nullptr, nullptr, "table")) return 0;
+  std::string name = option ? option
+                            : makeVekName(sh->fina.base && *sh->fina.base ? sh->fina.base : "table", -1,
+                                          static_cast<E_MKNAME>(MKNAME_VALID | MKNAME_UNIQUE));
+  return rdTableMolBinPipe(name.c_str(), nullptr, 0) ? 1 : 0;
+}
+
 int table(const S_READCTX& c) {
   if (gecmop(cm_html) || gecmop(cm_mmcif)) return notSupported();
   if (gecmop(cm_mol)) return sdTable(gecmst("def"), true, c.muteGiven);
@@ -388,6 +417,7 @@ int table(const S_READCTX& c) {
   if (c.muteGiven) flags |= CSV_MUTE;
   const char* file = gecmst(nullptr);
   if (!file) return wrer("[4094] file or index not specified");
+  if (!separator && startsAsRowPipe(file)) return rowPipeTable(file);
   char sep = 0;
   if (separator && *separator) sep = separator[0];
   else if (!separator && (endsWith(file, ".csv") || endsWith(file, ".csv.gz"))) sep = ',';

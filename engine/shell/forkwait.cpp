@@ -2,7 +2,7 @@
 // write where they like; "output" children write their shell output to
 // "vektmp<pid>.OUT", which the parent prints and removes; "pipe" children
 // write to a socket pair whose bytes the parent turns into a project,
-// objects or a string variable. The SIGCHLD handler (engine/util/
+// objects, table rows or a string variable. The SIGCHLD handler (engine/util/
 // childproc.cpp) only reaps the watched pids; everything else (counts,
 // messages, I_out) happens here, in the waiting code.
 #include "engine/shell/forkwait.h"
@@ -26,7 +26,6 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/projectfile/projread.h"  // rdBinaryAll
-#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/util/lineedit.h"        // vkflush
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -39,6 +38,8 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/childproc.h"
 #include "engine/util/vkalloc.h"
+#include "tables/rowpipe.h"
+#include "tables/vektable.h"
 
 namespace {
 
@@ -277,14 +278,17 @@ int collectFinishedPiped(const char* name) {
   }
 }
 
-// The input buffer pointed at bytes, and put back afterwards.
+// The input buffer pointed at bytes, and put back afterwards. Without a
+// start (withStart false) only the read position points at them, so that a
+// reader closing the buffer frees nothing of the child's output.
 struct BufferView {
   char* base;
   char* pos;
   long long length;
-  BufferView(const char* bytes, int n) : base(sh->gbfibf), pos(sh->gbfipo), length(sh->gbfiln) {
-    sh->gbfibf = const_cast<char*>(bytes);
-    sh->gbfipo = sh->gbfibf;
+  BufferView(const char* bytes, int n, bool withStart = true)
+      : base(sh->gbfibf), pos(sh->gbfipo), length(sh->gbfiln) {
+    sh->gbfipo = const_cast<char*>(bytes);
+    sh->gbfibf = withStart ? sh->gbfipo : nullptr;
     sh->gbfiln = n;
   }
   ~BufferView() {
@@ -324,6 +328,29 @@ int readObjects(const char* bytes, int n, int pid) {
     }
   }
   if (settingOn("l_info")) wrou(" Info> %d objects read from process %d\n", count, pid);
+  return 1;
+}
+
+// The child's table stream: appended to the table name; without a name a
+// terminal gets the row summary and anything else the bytes unchanged.
+int readTableStream(const char* bytes, int n, const char* name, int pid) {
+  if (!name && !isatty(fileno(stdout))) {
+    std::fwrite(bytes, 1, static_cast<size_t>(n), stdout);
+    return 1;
+  }
+  BufferView view(bytes, n, false);
+  if (name) {
+    int rows = 0;
+    S_VATB* t = rdTableMolBinPipe(name, &rows, 1);
+    if (!t) return 0;
+    if (settingOn("l_info"))
+      wrou(" Info> %d (%d) rows appended to the table '%s' from process %d\n", rows, t->nRow, name, pid);
+    return 1;
+  }
+  VekTable table(rdTableMolBinPipe(nullptr, nullptr, 0));
+  if (table.isNull()) return 0;
+  table.showBinaryInfo(0);
+  table.kill();
   return 1;
 }
 
@@ -403,8 +430,7 @@ int S_FORK_CHILD::processOutput() {
     unsigned little = n >= 4 ? (u[0] | u[1] << 8 | u[2] << 16 | static_cast<unsigned>(u[3]) << 24) : 0;
     unsigned big = bigEndian4(u, n);
     if (n >= 4 && little == kTableStream) {
-      // The binary table stream has no reader in this system yet.
-      result = notSupported();
+      result = readTableStream(bytes, n, outputName.isNull() ? nullptr : outputName.c_str(), pid);
     } else if (n >= 4 && big == kProjectHeader) {
       BufferView view(bytes, n);
       if (!rdBinaryAll(nullptr, RA_NAME_GIVEN, nullptr, nullptr)) result = 0;
