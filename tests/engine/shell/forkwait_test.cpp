@@ -1,7 +1,7 @@
 // Tests of fork and wait through the console program: plain, output and
-// pipe children, fork add keeping at most n children, the limit of 99, a
-// child that tries to fork, a busy output name, binary output of a child,
-// and the refusal for page input.
+// pipe children, table rows piped by children, fork add keeping at most n
+// children, the limit of 99, a child that tries to fork, a busy output
+// name, binary output of a child, and the refusal for page input.
 #include "engine/shell/forkwait.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,12 @@
 #include <iterator>
 #include <string>
 
+#include "base/kivstring.h"
+#include "base/kivvariant.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "tables/vektable.h"
 #include "tests/engine/testshell.h"
 
 namespace forkwait_test {
@@ -103,6 +109,50 @@ TEST_F(ForkTest, PipedTextGoesIntoAString) {
       "endif\n"
       "wait pipe\n");
   EXPECT_EQ(r.out, "12 \nbinary output 3 bytes\n") << r.err;
+}
+
+// Children that cat a row pipe file: with output= their rows are appended
+// to that table, without it the bytes pass through unchanged.
+TEST_F(ForkTest, PipedTableRowsGoIntoATable) {
+  VekTable source;
+  source.makeInShell(KivString("source"), 2, false);
+  ASSERT_FALSE(source.isNull());
+  S_VAIIAY* a = source.addIarrayColumn(KivString("a"), -1);
+  S_VASTAY* b = source.addSarrayColumn(KivString("b"), -1);
+  ASSERT_TRUE(a && b);
+  a->pt[0] = 4;
+  a->pt[1] = 5;
+  VekTable::setVariantElement(WD_SARRAYCONST, b, 0, KivVariant(KivString("x")), false);
+  VekTable::setVariantElement(WD_SARRAYCONST, b, 1, KivVariant(KivString("y")), false);
+  FILE* f = std::fopen((home + "/rows.bin").c_str(), "wb");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(source.writeBinaryPipe(f, 0));
+  std::fclose(f);
+  Outcome r = run(
+      "l_info = no\n"
+      "fork 2 pipe\n"
+      "if (Iproc > 0) then\n"
+      "  unix cat rows.bin\n"
+      "  quit\n"
+      "endif\n"
+      "l_info = yes\n"
+      "wait pipe output=T\n"
+      "l_info = no\n"
+      "print T.a\n"
+      "print T.b\n"
+      "fork 1 pipe\n"
+      "if (Iproc > 0) then\n"
+      "  unix cat rows.bin\n"
+      "  quit\n"
+      "endif\n"
+      "wait pipe\n");
+  EXPECT_EQ(count(r.out, " Info> 2 (2) rows appended to the table 'T' from process "), 1) << r.out << r.err;
+  EXPECT_EQ(count(r.out, " Info> 2 (4) rows appended to the table 'T' from process "), 1) << r.out;
+  EXPECT_NE(r.out.find("4 5 4 5 \n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("x y x y \n"), std::string::npos) << r.out;
+  std::string bytes = testshell::readFile(home + "/rows.bin");
+  EXPECT_EQ(count(r.out, bytes), 1) << "the bytes without a table";
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(ForkTest, BusyOutputName) {
