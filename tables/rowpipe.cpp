@@ -154,7 +154,12 @@ int vkWriteTablePipe(S_VATB* table, int rowBit) {
 KivVariantVector readRowBinary(IBinStream* s, KivStringVector& names) {
   unsigned int magic = 0;
   unsigned long length = 0;
-  if (!s || !s->read4(magic) || !s->read8(length)) return KivVariantVector::null;
+  if (!s) return KivVariantVector::null;
+  if (!s->read4(magic) || !s->read8(length)) {
+    // A failed read moves past the end: the stream stops at its end.
+    if (s->position() > s->size) s->next = s->first + s->size;
+    return KivVariantVector::null;
+  }
   int64_t start = s->position();
   uint64_t left = static_cast<uint64_t>(s->bytesLeft());
   // A length counts only when the stream holds it; the record is read
