@@ -9,10 +9,11 @@ class KivStringVector;
 class KivVariantVector;
 struct S_VATB;
 
-// The rows carrying selection bit rowBit written to the file named by the
-// command's string argument, or to standard output with the keyword
-// stdout; SD text while the shell's SD-pipe switch is on. 1, or 0 after
-// "cannot open %s for writing".
+// The records of the rows carrying selection bit rowBit written to the
+// file named by the command's string argument, or to standard output
+// (the keyword stdout is taken when given). 1, or 0 after the file could
+// not be opened ("cannot open %s for writing" when the opener said
+// nothing) or a write failed.
 int vkWriteTablePipe(S_VATB* table, int rowBit);
 // One record from s: its column names into names and its values, or the
 // null vector for an incomplete or malformed record.

@@ -5,10 +5,14 @@
 #include "engine/shell/forkwait.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -111,9 +115,8 @@ TEST_F(ForkTest, PipedTextGoesIntoAString) {
   EXPECT_EQ(r.out, "12 \nbinary output 3 bytes\n") << r.err;
 }
 
-// Children that cat a row pipe file: with output= their rows are appended
-// to that table, without it the bytes pass through unchanged.
-TEST_F(ForkTest, PipedTableRowsGoIntoATable) {
+// The rows 4, x and 5, y of the columns a and b as a row pipe file.
+void writeRowPipe(const std::string& path) {
   VekTable source;
   source.makeInShell(KivString("source"), 2, false);
   ASSERT_FALSE(source.isNull());
@@ -124,10 +127,17 @@ TEST_F(ForkTest, PipedTableRowsGoIntoATable) {
   a->pt[1] = 5;
   VekTable::setVariantElement(WD_SARRAYCONST, b, 0, KivVariant(KivString("x")), false);
   VekTable::setVariantElement(WD_SARRAYCONST, b, 1, KivVariant(KivString("y")), false);
-  FILE* f = std::fopen((home + "/rows.bin").c_str(), "wb");
+  FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_TRUE(f);
-  ASSERT_TRUE(source.writeBinaryPipe(f, 0));
+  EXPECT_TRUE(source.writeBinaryPipe(f, 0));
   std::fclose(f);
+}
+
+// Children that cat a row pipe file: with output= their rows are appended
+// to that table, without it the bytes pass through unchanged.
+TEST_F(ForkTest, PipedTableRowsGoIntoATable) {
+  writeRowPipe(home + "/rows.bin");
+  if (HasFatalFailure()) return;
   Outcome r = run(
       "l_info = no\n"
       "fork 2 pipe\n"
@@ -153,6 +163,38 @@ TEST_F(ForkTest, PipedTableRowsGoIntoATable) {
   std::string bytes = testshell::readFile(home + "/rows.bin");
   EXPECT_EQ(count(r.out, bytes), 1) << "the bytes without a table";
   EXPECT_EQ(r.err, "");
+}
+
+// Without output= a terminal gets the rows' summary, never their bytes.
+TEST_F(ForkTest, PipedTableRowsAreNoBytesForATerminal) {
+  writeRowPipe(home + "/rows.bin");
+  if (HasFatalFailure()) return;
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    GTEST_SKIP() << "no pseudo-terminal for the console's output";
+  std::ofstream(home + "/s.vek") << "l_info = no\n"
+                                    "fork 1 pipe\n"
+                                    "if (Iproc > 0) then\n"
+                                    "  unix cat rows.bin\n"
+                                    "  quit\n"
+                                    "endif\n"
+                                    "wait pipe\n"
+                                    "print \"done\"\n";
+  std::string command = "cd '" + home + "' && '" + VKB_CONSOLE + "' s.vek < /dev/null > " + ptsname(master) +
+                        " 2>err.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::string out;
+  char buffer[4096];
+  struct pollfd p = {master, POLLIN, 0};
+  while (poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  close(master);
+  EXPECT_EQ(out.find("\xEA\x48\xF2\x04"), std::string::npos) << "row pipe bytes on the terminal";
+  EXPECT_NE(out.find("done"), std::string::npos) << out;
+  EXPECT_EQ(testshell::readFile(home + "/err.txt"), "");
 }
 
 TEST_F(ForkTest, BusyOutputName) {
