@@ -105,10 +105,7 @@ S_VATB* splitSarrayTable(const S_VASTAY* array, const KivString& sep1, const Kiv
   seps.literal = (options & SPLIT_LITERAL) != 0;
   seps.text1 = sep1;
   seps.text2 = sep2;
-  // Field names never split a field: the (empty) second separator of the
-  // binary form is not compiled.
-  if (!seps.literal &&
-      (!compileOrReport(seps.re1, sep1) || (!fieldNames && !compileOrReport(seps.re2, sep2))))
+  if (!seps.literal && (!compileOrReport(seps.re1, sep1) || !compileOrReport(seps.re2, sep2)))
     return nullptr;
   KivMap<KivString, UInitialized<int, -1>> columns;
   S_VATB* r = t.record();
