@@ -88,12 +88,12 @@ int tableRows(const char* name) {
 
 void OursReadHtml(benchmark::State& state) {
   for (auto _ : state) {
-    if (!vkbbench::run("read table html \"" + page + "\" name=\"page\"")) {
+    if (!vkbbench::run("read table html \"" + page + "\" name=\"pg\"")) {
       state.SkipWithError("read table html failed");
       return;
     }
   }
-  state.counters["rows"] = tableRows("page");
+  state.counters["rows"] = tableRows("pg");
 }
 BENCHMARK(OursReadHtml)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
