@@ -103,7 +103,9 @@ VKB_FUZZ_SEEDS(out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
-  if (size == 0 || size > (1u << 20)) return 0;
+  // A table takes memory for every row of every column: short rows after a
+  // long first row cost columns times rows.
+  if (size == 0 || size > (1u << 16)) return 0;
   const int mode = (data[0] & 3) == 3 ? 0 : data[0] & 3;
   const bool simple = (data[0] & 0x04) != 0;
   const bool all = (data[0] & 0x08) != 0;

@@ -84,6 +84,8 @@ public:
     while (column.size() < rows) column.append(empty_);
     return column;
   }
+  // Column c's texts let go once the table holds them.
+  void release(int c) { columns_[static_cast<size_t>(c)] = KivStringVector(0); }
 
 private:
   std::vector<KivStringVector> columns_;
@@ -206,6 +208,7 @@ bool readTableFromHtml(VekTable& table, const char* text, int length, int header
                          ? table.validNewColumnName(heads[static_cast<size_t>(c)], WD_UNKNOWN, nullptr)
                          : KivString::stdColumnName(c, 'A', 26);
     if (!table.addColumnGuessType(name, columns.padded(c, row), -1, 0)) return false;
+    columns.release(c);
   }
   return true;
 }
