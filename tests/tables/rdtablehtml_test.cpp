@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,71 @@ TEST_F(ReadHtmlTest, PageScriptsReadOnlyWhatTheGateAllows) {
   sh->inputSource.lineMode &= ~CMFI_AUTO_STARTUP;
   EXPECT_NE(reported.find("a script from a web page cannot read this file"), std::string::npos) << said();
   EXPECT_NE(fnimna("pw", nullptr), WD_TABLE);
+}
+
+// A real page of 22 innermost tables (asciidoc's ccache manual) read with
+// all, each cell against lxml's text of the same cell. The peer's page has
+// its numeric character references removed, which simple does not decode.
+TEST_F(ReadHtmlTest, EveryTableOfARealPageMatchesTheLxmlPeer) {
+  const char* manual = "/usr/share/doc/ccache/manual.html";
+  ASSERT_EQ(access(manual, R_OK), 0) << manual << " is missing: install ccache";
+  ASSERT_EQ(access("/usr/bin/python3", X_OK), 0) << "python3 is missing: install python3";
+  testshell::writeFile(path("peer.py"),
+                       "import re, sys\n"
+                       "from lxml import html\n"
+                       "data = re.sub(rb'&#[0-9]+;', b'', open(sys.argv[1], 'rb').read())\n"
+                       "for t in html.fromstring(data).iter('table'):\n"
+                       "    if t.find('.//table') is not None: continue\n"
+                       "    print('T')\n"
+                       "    for tr in t.iter('tr'):\n"
+                       "        print('R')\n"
+                       "        for c in tr:\n"
+                       "            if c.tag in ('td', 'th'):\n"
+                       "                print('C ' + re.sub(r'[ \\t\\n\\v\\f\\r]+', ' ', c.text_content()).strip())\n");
+  std::string errors;
+  std::string lines = testshell::runIn(home, std::string("/usr/bin/python3 peer.py ") + manual, &errors);
+  ASSERT_EQ(errors, "") << "the peer needs python3-lxml";
+  // The peer's tables, rows of cells.
+  std::vector<std::vector<std::vector<std::string>>> peer;
+  for (size_t at = 0; at < lines.size();) {
+    size_t e = lines.find('\n', at);
+    if (e == std::string::npos) e = lines.size();
+    std::string line = lines.substr(at, e - at);
+    at = e + 1;
+    if (line == "T") peer.emplace_back();
+    else if (line == "R" && !peer.empty()) peer.back().emplace_back();
+    else if (line.compare(0, 2, "C ") == 0 && !peer.empty() && !peer.back().empty())
+      peer.back().back().push_back(line.substr(2));
+  }
+  ASSERT_EQ(peer.size(), 22u);
+  run((std::string("read table html \"") + manual + "\" all simple header=no name=\"M\"\n").c_str());
+  EXPECT_NE(said().find(" Info> 22 tables with prefix M loaded"), std::string::npos) << said();
+  for (size_t k = 0; k < peer.size(); k++) {
+    std::string name = k ? "M_" + std::to_string(k) : "M";
+    int index = -1;
+    ASSERT_EQ(fnimna(name.c_str(), &index), WD_TABLE) << name;
+    const S_VATB* r = &sh->vatb[index];
+    size_t widest = 0;
+    for (const auto& row : peer[k]) widest = std::max(widest, row.size());
+    ASSERT_EQ(r->nRow, static_cast<int>(peer[k].size())) << name;
+    ASSERT_EQ(r->nCol, static_cast<int>(widest)) << name;
+    for (int c = 0; c < r->nCol; c++)
+      for (int row = 0; row < r->nRow; row++) {
+        const auto& cells = peer[k][static_cast<size_t>(row)];
+        std::string want = static_cast<size_t>(c) < cells.size() ? cells[static_cast<size_t>(c)] : "";
+        EXPECT_EQ(VekTable::elementAsString(r->tbty[c], r->tb[c], row, "%.12g").c_str(), want)
+            << name << " row " << row << " column " << c;
+      }
+  }
+  // Alone, the table of most rows is read.
+  run((std::string("read table html \"") + manual + "\" simple header=no name=\"B\"\n").c_str());
+  size_t most = 0;
+  for (size_t k = 1; k < peer.size(); k++)
+    if (peer[k].size() > peer[most].size()) most = k;
+  EXPECT_NE(said().find(" Info> table B (" + std::to_string(peer[most].size()) + " rows, 2 columns, " +
+                        std::to_string(most + 1) + " of 22 in the file)"),
+            std::string::npos)
+      << said();
 }
 
 // A page of many rows keeps every cell, in one pass over the page.
