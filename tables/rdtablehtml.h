@@ -9,8 +9,8 @@ class VekTable;
 
 // The spans (text after the opening tag's '>' up to the closing tag's '<')
 // of the innermost tables of text, and in *best the one with most rows
-// (-1 for none). False for a text of at most 9 characters or a table tag
-// without its '>'.
+// (-1 for none). False for a null text, one of at most 9 characters or of
+// 2 GB or more (past int offsets), or a table tag without its '>'.
 bool findTablesInHtml(const char* text, NumVector<int>& starts, NumVector<int>& lengths, int* best);
 // The empty shell table filled from the table text text[0, length):
 // headerMode 0 decides from the first row, 1 takes it as header, 2 reads

@@ -50,6 +50,7 @@
 #include "graphics/readtexture.h"  // rdTexture
 #include "graphics/wavefront.h"  // vkReadMaterial
 #include "tables/rdtablecsv.h"
+#include "tables/rdtablehtml.h"
 #include "tables/rowpipe.h"
 #include "engine/objects/pipes.h"
 #include "engine/shell/objloops.h"
@@ -191,9 +192,16 @@ int matrix(const S_READCTX&) { return rdMatrix(nullptr); }
 int profile(const S_READCTX&) { return rdProfile(); }
 int variable(const S_READCTX&) { return rdVariable(); }
 
-// read html: the table form is a later reader's.
+// read table html and read html table: the HTML table reader, the file
+// name asked for here where the command's syntax text is.
+int htmlTable() {
+  if (!fncmst(nullptr)) return wrer(" filename not specified. %s", kSyntax);
+  return vkReadHtmlTable();
+}
+
+// read html: a page into a string, or its tables with table.
 int html(const S_READCTX&) {
-  if (gecmop(cm_table)) return notSupported();
+  if (gecmop(cm_table)) return htmlTable();
   unsigned long long flags = gecmo_(cm_display) | gecmo_(cm_auto) | gecmo_(cm_simple);
   const char* name = geopst(cm_name);
   return rdHtml(gecmst(nullptr), name, flags);
@@ -405,7 +413,8 @@ int rowPipeTable(const char* file) {
 }
 
 int table(const S_READCTX& c) {
-  if (gecmop(cm_html) || gecmop(cm_mmcif)) return notSupported();
+  if (gecmop(cm_html)) return htmlTable();
+  if (gecmop(cm_mmcif)) return notSupported();
   if (gecmop(cm_mol)) return sdTable(gecmst("def"), true, c.muteGiven);
   if (gecmop(cm_mol2)) return notSupported();
   const char* separator = geopst(cm_separator);
