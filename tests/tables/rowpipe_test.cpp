@@ -246,9 +246,14 @@ TEST_F(RowPipeTest, NoRecordsToATerminal) {
     GTEST_SKIP() << "no pseudo-terminal to write to";
   FILE* terminal = std::fopen(ptsname(master), "w");
   ASSERT_NE(terminal, nullptr);
-  table("T", "a\n1\n");
-  EXPECT_TRUE(VekTable(shellTable("T")).writeBinaryPipe(terminal, 0));
+  table("T", "a,b\n1,x\n2,y\n");
+  S_VATB* t = shellTable("T");
+  ASSERT_NE(t, nullptr);
+  t->ms[1] |= 1 << 3;
+  testshell::drain(out);
+  EXPECT_TRUE(VekTable(t).writeBinaryPipe(terminal, 3));
   std::fclose(terminal);
+  EXPECT_EQ(testshell::drain(out), " 1 rows of itb-stream: a,b\n");
   struct pollfd p = {master, POLLIN, 0};
   char b[64];
   ssize_t n = poll(&p, 1, 100) > 0 && (p.revents & POLLIN) ? read(master, b, sizeof b) : 0;

@@ -193,6 +193,7 @@ TEST_F(ForkTest, PipedTableRowsAreNoBytesForATerminal) {
   }
   close(master);
   EXPECT_EQ(out.find("\xEA\x48\xF2\x04"), std::string::npos) << "row pipe bytes on the terminal";
+  EXPECT_NE(out.find(" 2 rows of itb-stream: a,b"), std::string::npos) << out;
   EXPECT_NE(out.find("done"), std::string::npos) << out;
   EXPECT_EQ(testshell::readFile(home + "/err.txt"), "");
 }
