@@ -195,10 +195,13 @@ S_VATB* rdTableMolBinPipe(const char* name, int* rows, unsigned long long flags)
   VekTable t(record);
   // A table that has columns or rows takes the rows by name; an empty one
   // takes the generic table's columns as well.
-  bool ok = record->nRow > 0 || record->nCol > 0 ? t.addTableRows(generic, 1, -1) : t.setFromTable(generic);
+  bool filling = record->nRow == 0 && record->nCol == 0;
+  bool ok = filling ? t.setFromTable(generic) : t.addTableRows(generic, 1, -1);
   if (!ok) {
+    // A refused fill leaves the columns added before it, not all filled.
     if (made && !name) t.kill();
     else if (made) VekTable::killInShell(t);
+    else if (filling) t.deleteAllColumns();
     bclose(kErrorBit, nullptr);
     return nullptr;
   }

@@ -218,6 +218,27 @@ TEST_F(RowPipeTest, TruncatedAndHostileRecordsKeepEarlierRows) {
   EXPECT_EQ(columns("R"), (Columns{{"a", "i=1|2|3"}, {"b", "s=x|y|z"}}));
 }
 
+// A record of a reaction the table cannot hold, then two empty values: no
+// table is left half made.
+TEST_F(RowPipeTest, RefusedCellsLeaveNoHalfMadeTable) {
+  const std::string record(
+      "\xEA\x48\xF2\x04\x26\x00\x00\x00\x00\x00\x00\x00\x83\x81\x6E\x84\x6D\x6A\x73\x73\x84\x6E\x61"
+      "\x6D\x65\x01\x00\x0F\x00\x00\x00\x00\x00\x00\x00\x83\xF1\x07\x31\x00\x41\x42\xF9\x00\xC6\xC6"
+      "\xC6\xC6\xC6\xC6",
+      50);
+  int rows = -1;
+  EXPECT_FALSE(readInto(record, nullptr, 0, &rows));
+  EXPECT_FALSE(readInto(record, "N", 0, &rows));
+  EXPECT_FALSE(exists("N"));
+  VekTable e;
+  e.makeInShell(KivString("E"), 0, false);
+  ASSERT_FALSE(e.isNull());
+  EXPECT_FALSE(readInto(record, "E", 1, &rows));
+  ASSERT_TRUE(exists("E"));
+  EXPECT_EQ(shellTable("E")->nCol, 0);
+  EXPECT_EQ(rows, 1);
+}
+
 TEST_F(RowPipeTest, WriterUnderACommandLine) {
   enterHomeForWriting();
   table("T", "a,b\n1,x\n2,y\n");
