@@ -292,6 +292,11 @@ TEST_F(RowPipeTest, ReadTableOfARowPipeFile) {
   EXPECT_EQ(columns("R"), (Columns{{"a", "i=1|2"}, {"b", "s=x|y"}})) << reported;
   run(("read table \"" + path("plain") + "\"\n").c_str());
   EXPECT_EQ(columns("plain"), (Columns{{"a", "i=1|2"}, {"b", "s=x|y"}})) << reported;
+  // The molecule-table reader's record stream hands over whole records.
+  run(("read table mol \"" + path("rows.dat") + "\" limit=1 name=\"M\"\n").c_str());
+  EXPECT_EQ(columns("M"), (Columns{{"a", "i=1"}, {"b", "s=x"}})) << reported;
+  run(("read table mol \"" + path("rows.dat") + "\" limit=5 name=\"M\"\n").c_str());
+  EXPECT_EQ(columns("M"), (Columns{{"a", "i=1|2"}, {"b", "s=x|y"}})) << reported;
 }
 
 // ---- rows of a generic table
