@@ -273,7 +273,8 @@ bool nameColumn(S_VATB* t, const Build& b) {
       return true;
     }
     S_VAANY* old = static_cast<S_VAANY*>(t->tb[col]);
-    KivString moved = table.validNewColumnName(KivString(internal), t->tbty[col] + 1, nullptr);
+    // No kind of variable may hold the new name: the item keeps its cells.
+    KivString moved = table.validNewColumnName(KivString(internal), WD_UNKNOWN, nullptr);
     std::string full = std::string(t->name) + "." + moved.c_str();
     if (!mvimshob(old->name, full.c_str())) return false;
   }
