@@ -1,6 +1,116 @@
-// HTML and TeX text of tables and the row pipe's summary line.
+// HTML and TeX text of tables and the row pipe's summary line. Names and
+// cells are escaped for the page or document they go into, so that a cell
+// read from a file can neither add markup nor break the TeX source.
+#include "engine/shell/messages.h"  // wrou
+#include "engine/shell/vkvars.h"
 #include "tables/vektable.h"
 
-KivString VekTable::showAsHtml(bool) const { return KivString(); }
-KivString VekTable::showAsTex(bool) const { return KivString(); }
-int VekTable::showBinaryInfo(int) const { return 1; }
+namespace {
+
+void appendHtml(KivString& out, const char* text) {
+  for (const char* p = text ? text : ""; *p; p++) {
+    switch (*p) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.append(*p); break;
+    }
+  }
+}
+
+// Every character TeX would read as a command, a group, a comment, math,
+// an alignment tab, a parameter, a sub- or superscript or a tie is written
+// as its text.
+void appendTex(KivString& out, const char* text) {
+  for (const char* p = text ? text : ""; *p; p++) {
+    switch (*p) {
+      case '\\': out += "\\textbackslash{}"; break;
+      case '^': out += "\\textasciicircum{}"; break;
+      case '~': out += "\\~{}"; break;
+      case '&': case '#': case '}': case '{': case '%': case '$': case '_':
+        out.append('\\');
+        out.append(*p);
+        break;
+      default: out.append(*p); break;
+    }
+  }
+}
+
+KivString cellText(const S_VATB* t, int col, int row) {
+  return VekTable::elementAsString(t->tbty[col], t->tb[col], row, "");
+}
+
+}  // namespace
+
+KivString VekTable::showAsHtml(bool heading) const {
+  int nCol = t && t->tb ? t->nCol : 0;
+  int nRow = t ? t->nRow : 0;
+  KivString out("<table>\n");
+  if (heading) {
+    out += "<tr>\n";
+    for (int c = 0; c < nCol; c++) {
+      out += "<td>";
+      appendHtml(out, getColumnName(c, true));
+      out += "</td>";
+    }
+    out += "\n</tr>\n";
+  }
+  for (int r = 0; r < nRow; r++) {
+    out += "<tr>\n";
+    for (int c = 0; c < nCol; c++) {
+      out += "<td>";
+      appendHtml(out, cellText(t, c, r).c_str());
+      out += "</td>";
+    }
+    out += "\n</tr>\n";
+  }
+  out += "\n</table>\n";
+  return out;
+}
+
+KivString VekTable::showAsTex(bool heading) const {
+  int nCol = t && t->tb ? t->nCol : 0;
+  int nRow = t ? t->nRow : 0;
+  KivString out("    \\begin{tabular}{");
+  for (int c = 0; c < nCol; c++) out.append('c');
+  out += "} \\hline\n";
+  if (heading) {
+    out += "      ";
+    for (int c = 0; c < nCol; c++) {
+      if (c) out += " & ";
+      appendTex(out, getColumnName(c, true));
+    }
+    out += " \\\\ \\hline\n";
+  }
+  for (int r = 0; r < nRow; r++) {
+    out += "      ";
+    for (int c = 0; c < nCol; c++) {
+      if (c) out += " & ";
+      appendTex(out, cellText(t, c, r).c_str());
+    }
+    out += r == nRow - 1 ? " \\\\ \\hline\n" : " \\\\ \n";
+  }
+  out += "    \\end{tabular}\n";
+  return out;
+}
+
+int VekTable::showBinaryInfo(int rowBit) const {
+  int nCol = t && t->tb ? t->nCol : 0;
+  int nRow = t ? t->nRow : 0;
+  KivString names("");
+  for (int c = 0; c < nCol; c++) {
+    if (c) names.append(',');
+    const char* name = getColumnName(c, true);
+    names += name ? name : "";
+  }
+  unsigned int m = 1u << (((rowBit % 32) + 32) % 32);
+  int count = nRow;
+  if (m != 1) {
+    count = 0;
+    for (int r = 0; t && t->ms && r < nRow; r++)
+      if (static_cast<unsigned int>(t->ms[r]) & m) count++;
+  }
+  wrou(" %d rows of itb-stream: %s\n", count, names.c_str());
+  return 1;
+}

@@ -31,7 +31,7 @@ size_t cellBytes(int type) {
   }
 }
 
-const char* cellRecordName(int type) {
+const char* entryCellName(int type) {
   switch (type) {
     case WD_IARRAYCONST: return "int";
     case WD_RARRAYCONST: return "double";
@@ -106,7 +106,7 @@ bool fillArray(VKTableEntry* e, S_VAAY* a, int n, const NumVector<int>& rows, bo
     e->capacity = 0;
     return true;
   }
-  if (!block) block = vkNNew0(cellBytes(e->type), n > 0 ? n : 1, cellRecordName(e->type), kWriteModule, __LINE__);
+  if (!block) block = vkNNew0(cellBytes(e->type), n > 0 ? n : 1, entryCellName(e->type), kWriteModule, __LINE__);
   if (!block) return false;
   a->pt = block;
   a->size = n;
@@ -143,7 +143,7 @@ bool VKTable::create(const NumVector<int>& rows) {
     const VKTableEntry* e = columns[static_cast<size_t>(i)];
     if (!useRows && e->data) continue;
     blocks[static_cast<size_t>(i)] =
-        vkNNew0(cellBytes(e->type), nRow > 0 ? nRow : 1, cellRecordName(e->type), kWriteModule, __LINE__);
+        vkNNew0(cellBytes(e->type), nRow > 0 ? nRow : 1, entryCellName(e->type), kWriteModule, __LINE__);
     if (!blocks[static_cast<size_t>(i)]) {
       release();
       return false;
@@ -234,7 +234,7 @@ bool VKTable::append(const NumVector<int>& rows) {
     S_VAAY* a = static_cast<S_VAAY*>(t->tb[i]);
     int which = e->type == WD_IARRAYCONST ? 0 : e->type == WD_RARRAYCONST ? 1 : e->type == WD_SARRAYCONST ? 2 : 3;
     int old = a->size > 0 ? a->size : 0;
-    void* block = vkRenew(a->pt, cellBytes(e->type), old + nRow, pointers[which], cellRecordName(e->type),
+    void* block = vkRenew(a->pt, cellBytes(e->type), old + nRow, pointers[which], entryCellName(e->type),
                           kWriteModule, __LINE__);
     if (!block) return false;
     a->pt = block;

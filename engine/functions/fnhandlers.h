@@ -67,6 +67,10 @@ int fnExistenv(S_CMWD* w);
 int fnFind(S_CMWD* w);
 // String: the line notations of a selection (engine/functions/string_services.cpp).
 int fnString(S_CMWD* w);
+// Split, Sum and Transpose: their table forms (engine/functions/tablefn_services.cpp).
+int f_sPLIT(S_CMWD* w);
+int f_sUM(S_CMWD* w);
+int fnTranspose(S_CMWD* w);
 int fnNewer(S_CMWD* w);
 int fnUnix(S_CMWD* w);
 int fnInteger(S_CMWD* w);

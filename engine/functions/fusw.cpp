@@ -185,13 +185,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 150 Sort
     refused,       // 151 SoapMessage
     later,         // 152 Sphere
-    later,         // 153 Split
+    f_sPLIT,       // 153 Split
     later,         // 154 Sql
     fnSqrt,        // 155 Sqrt
     later,         // 156 Srmsd
     fnString,      // 157 String
     f_sSTRUCTURE,  // 158 Sstructure
-    later,         // 159 Sum
+    f_sUM,         // 159 Sum
     f_sYMGROUP,    // 160 Symgroup
     later,         // 161 Table
     fnTan,         // 162 Tan
@@ -211,7 +211,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 176 Trace
     later,         // 177 Trans
     f_tRANSFORM,   // 178 Transform
-    later,         // 179 Transpose
+    fnTranspose,   // 179 Transpose
     later,         // 180 Trim
     later,         // 181 Turn
     f_tYPE,        // 182 Type
