@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/io/rdsdtable.h"
-#include "engine/io/tables_services.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "tables/rdtablemol.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

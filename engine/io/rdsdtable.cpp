@@ -15,7 +15,7 @@
 #include "engine/functions/vekname.h"
 #include "engine/io/chemshell_services.h"
 #include "engine/io/rdall.h"
-#include "engine/io/tables_services.h"
+#include "engine/io/tables_services.h"  // setDisplayTableProperty
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
@@ -25,6 +25,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"  // cm_keep
 #include "engine/util/vkalloc.h"
+#include "tables/rdtablemol.h"
 #include "tables/rowpipe.h"
 
 namespace rdsdtable {

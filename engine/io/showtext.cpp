@@ -30,6 +30,7 @@
 #include "engine/util/vkalloc.h"
 #include "base/kivstring.h"
 #include "tables/pitem.h"
+#include "tables/sdtext.h"
 
 namespace showtext {
 
@@ -361,12 +362,15 @@ int shMacro(int index, unsigned long long) {
 
 int shTable(const S_VATB* t, int rowBit, char separator, unsigned long long options) {
   if (!t || hidden(t)) return 1;
-  // The chemical exports belong to writers not built here; an index table
-  // lists its database entries, the word database asks for the record form.
-  if (options & (KF_molecule | KF_reaction)) return notSupported();
+  // molecule writes the rows as SD records (the word header puts the
+  // headers into the first); the reaction export belongs to a writer not
+  // built here; an index table lists its database entries, the word
+  // database asks for the record form.
+  bool headerGiven = wordGiven(cm_header);
+  if (options & KF_molecule) return shTableMol(t, rowBit, headerGiven ? options | KF_header : options);
+  if (options & KF_reaction) return notSupported();
   if (hasIndexEntries(t)) return getIndexEntries(t, rowBit);
   if (wordGiven(cm_database)) return shTableDatabase(t, rowBit);
-  bool headerGiven = wordGiven(cm_header);
   if (settingOn("l_bug")) wrou(" debug> classMask[W_HEADER=%d]=%d\n", cm_header, headerGiven ? 1 : 0);
   separator = tableSeparator(separator);
   if (!separator && !(options & KF_simple))

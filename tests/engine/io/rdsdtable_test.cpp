@@ -56,7 +56,7 @@ TEST_F(SdTableTest, RealFilesGiveOneRowPerRecordWithTheirItems) {
     ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing: scripts/setup installs it with rdkit-data";
   // The table is named after the file.
   run((std::string("read table \"") + kBzr + "\"\n").c_str());
-  EXPECT_EQ(shape("bzr"), "163: mol:P ACTIVITY:R") << reported;
+  EXPECT_EQ(shape("bzr"), "163: mol:P NAME_:S ACTIVITY:R") << reported;
   std::string activity = cells("bzr", "ACTIVITY");
   EXPECT_EQ(activity.substr(0, 9), "6.87|7.7|");
   EXPECT_EQ(activity.substr(activity.size() - 5), "|8.38");
@@ -67,7 +67,7 @@ TEST_F(SdTableTest, RealFilesGiveOneRowPerRecordWithTheirItems) {
 
   run((std::string("read table mol \"") + kNciProps + "\" name=\"nci\"\n").c_str());
   std::string s = shape("nci");
-  EXPECT_EQ(s.substr(0, 20), "200: mol:P AMW:R CLO") << s;
+  EXPECT_EQ(s.substr(0, 28), "200: mol:P NAME_:S AMW:R CLO") << s;
   for (const char* col : {" NUM_RINGS:I", " SMILES:S", " CP:S", " P1:", " DAYLIGHT_FPG:S"})
     EXPECT_NE(s.find(col), std::string::npos) << col << " in " << s;
   EXPECT_EQ(cells("nci", "AMW").substr(0, 24), "122.123|332.495|218.553|");
@@ -80,7 +80,7 @@ TEST_F(SdTableTest, RealFilesGiveOneRowPerRecordWithTheirItems) {
 TEST_F(SdTableTest, ReadMolTableIsTheTableRoad) {
   ASSERT_TRUE(std::filesystem::exists(kBzr)) << kBzr << " is missing: scripts/setup installs it with rdkit-data";
   run((std::string("read mol table \"") + kBzr + "\" name=\"viamol\"\n").c_str());
-  EXPECT_EQ(shape("viamol"), "163: mol:P ACTIVITY:R") << reported;
+  EXPECT_EQ(shape("viamol"), "163: mol:P NAME_:S ACTIVITY:R") << reported;
   // A chemical cell shows as its unique SMILES (TOOLS.smilesExportAsUnique
   // is on by default); adinazolam comes first.
   run("show viamol[1:1]\n");
@@ -113,43 +113,43 @@ TEST_F(SdTableTest, RecordsItemsAndKindsMakeTheColumns) {
     return s;
   };
   const Case cases[] = {
-      {"items of three records", mwName, "", "3: mol:P MW:R NAME:S", "NAME", "methane|ethane|propane gas"},
-      {"chemicals of the molfile part", mwName, "", "3: mol:P MW:R NAME:S", "mol", "#2|#3|#1"},
-      {"CR LF line ends", crlf(mwName), "", "3: mol:P MW:R NAME:S", "MW", "16|30|44.1"},
-      {"lone CR line ends", cr(mwName), "", "3: mol:P MW:R NAME:S", "NAME", "methane|ethane|propane gas"},
-      {"lone CR line ends in the molfile part", cr(mwName), "", "3: mol:P MW:R NAME:S", "mol", "#2|#3|#1"},
-      {"CR LF line ends in the molfile part", crlf(mwName), "", "3: mol:P MW:R NAME:S", "mol", "#2|#3|#1"},
+      {"items of three records", mwName, "", "3: mol:P NAME_:S MW:R NAME:S", "NAME", "methane|ethane|propane gas"},
+      {"chemicals of the molfile part", mwName, "", "3: mol:P NAME_:S MW:R NAME:S", "mol", "#2|#3|#1"},
+      {"CR LF line ends", crlf(mwName), "", "3: mol:P NAME_:S MW:R NAME:S", "MW", "16|30|44.1"},
+      {"lone CR line ends", cr(mwName), "", "3: mol:P NAME_:S MW:R NAME:S", "NAME", "methane|ethane|propane gas"},
+      {"lone CR line ends in the molfile part", cr(mwName), "", "3: mol:P NAME_:S MW:R NAME:S", "mol", "#2|#3|#1"},
+      {"CR LF line ends in the molfile part", crlf(mwName), "", "3: mol:P NAME_:S MW:R NAME:S", "mol", "#2|#3|#1"},
       {"items without M  END", record("a", 1, {{"X", "7"}}, "$$$$", false) + record("b", 1, {{"X", "8"}}),
-       "", "2: mol:P X:I", "X", "7|8"},
+       "", "2: mol:P NAME_:S X:I", "X", "7|8"},
       {"names in any case, first spelling kept", record("a", 1, {{"Mw", "1"}}) + record("b", 1, {{"MW", "2"}}),
-       "", "2: mol:P Mw:I", "Mw", "1|2"},
+       "", "2: mol:P NAME_:S Mw:I", "Mw", "1|2"},
       {"an item of the fifth record only",
        record("a", 1, {{"A", "1"}}) + record("b", 1, {{"A", "2"}}) + record("c", 1, {{"A", "3"}}) +
            record("d", 1, {{"A", "4"}}) + record("e", 1, {{"A", "5"}, {"LATE", "x"}}),
-       "", "5: mol:P A:I LATE:S", "LATE", "||||x"},
+       "", "5: mol:P NAME_:S A:I LATE:S", "LATE", "||||x"},
       {"a last record without $$$$", record("a", 1, {{"A", "1"}}) + record("b", 1, {{"A", "2"}}, ""), "",
-       "2: mol:P A:I", "A", "1|2"},
-      {"a record without items", record("a", 1, {}) + record("b", 1, {{"A", "2.5"}}), "", "2: mol:P A:R", "A",
+       "2: mol:P NAME_:S A:I", "A", "1|2"},
+      {"a record without items", record("a", 1, {}) + record("b", 1, {{"A", "2.5"}}), "", "2: mol:P NAME_:S A:R", "A",
        "ND|2.5"},
-      {"the first value line is value", record("a", 1, {{"A", "> <B>"}, {"C", "$$$$"}}), "", "1: mol:P A:S C:S",
+      {"the first value line is value", record("a", 1, {{"A", "> <B>"}, {"C", "$$$$"}}), "", "1: mol:P NAME_:S A:S C:S",
        "A", "> <B>"},
       {"a repeated item keeps its first value", record("a", 1, {{"A", "first"}, {"A", "second"}}), "",
-       "1: mol:P A:S", "A", "first"},
-      {"values of several lines", record("a", 1, {{"A", "one\ntwo"}}), "", "1: mol:P A:S", "A", "one\ntwo"},
+       "1: mol:P NAME_:S A:S", "A", "first"},
+      {"values of several lines", record("a", 1, {{"A", "one\ntwo"}}), "", "1: mol:P NAME_:S A:S", "A", "one\ntwo"},
       {"integer, then real, then string",
        record("a", 1, {{"I", "1"}, {"R", "1"}, {"S", "1"}}) + record("b", 1, {{"I", "2"}, {"R", "2.5"}, {"S", "abc"}}),
-       "", "2: mol:P I:I R:R S:S", "S", "1|abc"},
+       "", "2: mol:P NAME_:S I:I R:R S:S", "S", "1|abc"},
       {"a value with a blank decides nothing",
-       record("a", 1, {{"A", "a b"}}) + record("b", 1, {{"A", "5"}}), "", "2: mol:P A:I", "A", "0|5"},
+       record("a", 1, {{"A", "a b"}}) + record("b", 1, {{"A", "5"}}), "", "2: mol:P NAME_:S A:I", "A", "0|5"},
       {"empty values leave numbers",
-       record("a", 1, {{"A", ""}}) + record("b", 1, {{"A", "5"}}), "", "2: mol:P A:I", "A", "0|5"},
+       record("a", 1, {{"A", ""}}) + record("b", 1, {{"A", "5"}}), "", "2: mol:P NAME_:S A:I", "A", "0|5"},
       {"exact makes an empty value a string",
-       record("a", 1, {{"A", ""}}) + record("b", 1, {{"A", "5"}}), "exact", "2: mol:P A:S", "A", "|5"},
-      {"column= keeps the named items", mwName, "column={\"MW\"}", "3: mol:P MW:R", "MW", "16|30|44.1"},
-      {"index adds the row numbers", mwName, "index", "3: mol:P MW:R NAME:S IX:I", "IX", "1|2|3"},
+       record("a", 1, {{"A", ""}}) + record("b", 1, {{"A", "5"}}), "exact", "2: mol:P NAME_:S A:S", "A", "|5"},
+      {"column= keeps the named items", mwName, "column={\"MW\"}", "3: mol:P NAME_:S MW:R", "MW", "16|30|44.1"},
+      {"index adds the row numbers", mwName, "index", "3: mol:P NAME_:S MW:R NAME:S IX:I", "IX", "1|2|3"},
       {"index leaves out an item IX",
        record("a", 1, {{"IX", "9"}, {"B", "1"}}) + record("b", 1, {{"IX", "8"}, {"B", "2"}}), "index",
-       "2: mol:P B:I IX:I", "IX", "1|2"},
+       "2: mol:P NAME_:S B:I IX:I", "IX", "1|2"},
   };
   for (const Case& c : cases) {
     file("t.sdf", c.text);
@@ -166,18 +166,18 @@ TEST_F(SdTableTest, ColumnsFollowTheItemsPositions) {
   // (2 each, kept in the order they were seen).
   file("o.sdf", record("a", 1, {{"B", "1"}, {"A", "1"}}) + record("b", 1, {{"A", "2"}, {"X", "2"}, {"B", "2"}}));
   run("read table \"o.sdf\"\n");
-  EXPECT_EQ(shape("o"), "2: mol:P A:I X:I B:I") << reported;
+  EXPECT_EQ(shape("o"), "2: mol:P NAME_:S A:I X:I B:I") << reported;
 }
 
 TEST_F(SdTableTest, TheFileNameNamesTheTableUniqueUnlessDelete) {
   file("same.sdf", record("a", 1, {{"A", "1"}}));
   run("read table \"same.sdf\"\n");
-  EXPECT_EQ(shape("same"), "1: mol:P A:I") << reported;
+  EXPECT_EQ(shape("same"), "1: mol:P NAME_:S A:I") << reported;
   run("read table \"same.sdf\"\n");
-  EXPECT_EQ(shape("same_1"), "1: mol:P A:I") << reported;
+  EXPECT_EQ(shape("same_1"), "1: mol:P NAME_:S A:I") << reported;
   run("read table mol \"same.sdf\" delete\n");
   EXPECT_EQ(table("same_2"), nullptr);
-  EXPECT_EQ(shape("same"), "1: mol:P A:I");
+  EXPECT_EQ(shape("same"), "1: mol:P NAME_:S A:I");
 }
 
 TEST_F(SdTableTest, InputsThatMakeNoTable) {
@@ -216,7 +216,7 @@ TEST_F(SdTableTest, HeaderItemSectionsFollowTheNewTableName) {
   std::string header = "> <ORVANTA_TABLE_HEADER>\n#>s old.comment\nsaved text\n\n";
   file("h.sdf", record("a", 1, {{"A", "1"}}, "") + header + "$$$$\n" + record("b", 1, {{"A", "2"}}));
   run("read table mol \"h.sdf\" name=\"fresh\"\n");
-  EXPECT_EQ(shape("fresh"), "2: mol:P A:I") << reported;
+  EXPECT_EQ(shape("fresh"), "2: mol:P NAME_:S A:I") << reported;
   EXPECT_EQ(value("fresh.comment"), "s saved text") << reported;
   EXPECT_EQ(value("old.comment"), "none");
 }
