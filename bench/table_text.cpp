@@ -166,7 +166,9 @@ int main(int argc, char** argv) {
   vkbbench::RatioReporter rep(false);
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nPeer time / ours:\n");
-  vkbbench::ratio(rep, "read table html (pandas read_html, lxml)", "PeerReadHtml", "OursReadHtml", ">= 1");
-  vkbbench::ratio(rep, "show T molecule (SDWriter)", "PeerSdWriter", "OursShowMolecule", ">= 1");
+  vkbbench::ratio(rep, "read table html (pandas read_html, lxml)", "PeerReadHtml/iterations:3/manual_time",
+                  "OursReadHtml/iterations:3/real_time", ">= 1");
+  vkbbench::ratio(rep, "show T molecule (SDWriter)", "PeerSdWriter/iterations:3/real_time",
+                  "OursShowMolecule/iterations:3/real_time", ">= 1");
   return 0;
 }

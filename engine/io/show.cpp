@@ -464,6 +464,28 @@ int argumentLoop(const Modes& md) {
   return 1;
 }
 
+// show T molecule (or mol), with or without the word table: every table
+// argument written as SD records. True when the command is of that form.
+// The class words are read from the marks the class scan left.
+bool tableRecords(Modes md, int* result) {
+  bool any = false;
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w && !any; w = w->next)
+    any = (w->type | 1) == WD_TABLE && w->value;
+  if (!any || (!given(cm_molecule) && !given(cm_mol))) return false;
+  md.options |= KF_molecule;
+  if (given(cm_none)) md.options |= KF_none;
+  *result = 1;
+  for (S_CMWD* w = sh->command->next; w && *result;) {
+    S_CMWD* next = w->next;
+    if ((w->type | 1) == WD_TABLE && w->value) {
+      *result = shTable(static_cast<S_VATB*>(w->value), static_cast<int>(w->code), 0, md.options);
+      unlinkWord(w);
+    }
+    w = next;
+  }
+  return true;
+}
+
 int dispatch() {
   int result = 0;
   if (endingWord(&result)) return result;
@@ -485,6 +507,7 @@ int dispatch() {
   unsigned char any = 0, all = 0;
   fuClassMask(&any, &all);
   md.all = all != 0;
+  if (tableRecords(md, &result)) return result;
   if (noArguments() && !any && !md.numberGiven && !md.typeGiven) return wrer("[2693] Usage: %s arg1 arg2 ...", "show");
   if (!any) return argumentLoop(md);
   bool ends = false;

@@ -117,6 +117,30 @@ TEST_F(SdTextTest, ColumnsBecomeDataItems) {
   }
 }
 
+TEST_F(SdTextTest, ShowFormsOfTheRecords) {
+  read(kTwoRows);
+  std::vector<std::string> expected = records("show table t mol");
+  ASSERT_EQ(expected.size(), 2u) << reported;
+  struct Case {
+    const char* command;
+    bool itemsKept;
+  } cases[] = {
+      {"show t molecule", true}, {"show t mol", true}, {"show table t molecule", true}, {"show t molecule none", false},
+  };
+  for (const Case& c : cases) {
+    read(kTwoRows);
+    reported.clear();
+    std::vector<std::string> got = records(c.command);
+    ASSERT_EQ(got.size(), 2u) << c.command << "\n" << printed << reported;
+    // Every word is taken by the SD form: no warning of a word left over.
+    EXPECT_EQ(reported.find("redundant"), std::string::npos) << c.command << ": " << reported;
+    for (size_t i = 0; i < got.size(); i++) {
+      if (c.itemsKept) EXPECT_EQ(got[i], expected[i]) << c.command << " record " << i;
+      else EXPECT_EQ(items(got[i]), "$$$$\n") << c.command << " record " << i;
+    }
+  }
+}
+
 TEST_F(SdTextTest, RealsByTheColumnFormatAndQualifiers) {
   read(record("x", "> <R>\n2.5\n\n") + record("y", "> <R>\n>7.25\n\n") + record("z", "> <R>\nND\n\n"));
   S_VADBAY* r = VekTable(tableRecord("t")).findRarrayColumnByName("R");
