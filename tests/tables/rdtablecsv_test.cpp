@@ -20,6 +20,7 @@
 #include "tables/vektable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
+#include "tests/tables/tablescript.h"
 
 namespace rdtablecsv_test {
 
@@ -28,29 +29,7 @@ using Columns = std::vector<std::string>;
 class ReadTableTest : public testscript::ScriptTest {
 protected:
   std::string path(const std::string& file) const { return home + "/" + file; }
-  // Each column of table name as "name:kind=cell|cell", kinds i, r, s, p;
-  // reals with "%.12g" and their qualifiers.
-  Columns columns(const char* name) {
-    int index = -1;
-    if (fnimna(name, &index) != WD_TABLE) return Columns{"no table"};
-    VekTable t(&sh->vatb[index]);
-    const S_VATB* r = t.record();
-    Columns out;
-    for (int c = 0; c < r->nCol; c++) {
-      int type = r->tbty[c];
-      std::string s = std::string(t.getColumnName(c, true)) + ":" +
-                      (type == WD_IARRAYCONST   ? "i"
-                       : type == WD_RARRAYCONST ? "r"
-                       : type == WD_PARRAYCONST ? "p"
-                                                : "s") + "=";
-      for (int row = 0; row < r->nRow; row++) {
-        if (row) s += "|";
-        s += VekTable::elementAsString(type, r->tb[c], row, "%.12g").c_str();
-      }
-      out.push_back(s);
-    }
-    return out;
-  }
+  Columns columns(const char* name) { return tablescript::listed(name); }
   void read(const std::string& file, const std::string& bytes, const std::string& options) {
     testshell::writeFile(path(file), bytes);
     run(("read table \"" + path(file) + "\" name=\"T\" " + options + "\n").c_str());

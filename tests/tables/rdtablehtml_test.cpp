@@ -23,6 +23,7 @@
 #include "tables/vektable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
+#include "tests/tables/tablescript.h"
 #include "tests/engine/util/netserver.h"
 
 namespace rdtablehtml_test {
@@ -41,25 +42,7 @@ protected:
     setLogical("l_warn", 1);
   }
   std::string path(const std::string& file) const { return home + "/" + file; }
-  // Each column of table name as "name:kind=cell|cell", kinds i, r, s.
-  Columns columns(const char* name) {
-    int index = -1;
-    if (fnimna(name, &index) != WD_TABLE) return Columns{"no table"};
-    VekTable t(&sh->vatb[index]);
-    const S_VATB* r = t.record();
-    Columns out;
-    for (int c = 0; c < r->nCol; c++) {
-      int type = r->tbty[c];
-      std::string s = std::string(t.getColumnName(c, true)) + ":" +
-                      (type == WD_IARRAYCONST ? "i" : type == WD_RARRAYCONST ? "r" : "s") + "=";
-      for (int row = 0; row < r->nRow; row++) {
-        if (row) s += "|";
-        s += VekTable::elementAsString(type, r->tb[c], row, "%.12g").c_str();
-      }
-      out.push_back(s);
-    }
-    return out;
-  }
+  Columns columns(const char* name) { return tablescript::listed(name); }
   // The page as file, read with the options.
   void read(const std::string& file, const std::string& page, const std::string& options) {
     testshell::writeFile(path(file), page);
