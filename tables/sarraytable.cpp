@@ -108,6 +108,10 @@ S_VATB* splitSarrayTable(const S_VASTAY* array, const KivString& sep1, const Kiv
   if (!seps.literal && (!compileOrReport(seps.re1, sep1) || !compileOrReport(seps.re2, sep2)))
     return nullptr;
   KivMap<KivString, UInitialized<int, -1>> columns;
+  // Column names made valid and unique here: fields such as "a b" and
+  // "a_b" would otherwise name one column twice in the result buffer.
+  KivStringVector made;
+  VekTable::ColumnNameIndex madeIndex;
   S_VATB* r = t.record();
   for (int row = 0; row < nRow; row++) {
     const char* element = array->pt[row];
@@ -119,7 +123,7 @@ S_VATB* splitSarrayTable(const S_VASTAY* array, const KivString& sep1, const Kiv
       if (fieldNames) {
         int& col = columns[fields[f]];
         if (col < 0) {
-          S_VAIIAY* a = t.addIarrayColumn(fields[f], -1);
+          S_VAIIAY* a = t.addIarrayColumn(VekTable::addValidColumnName(0, made, fields[f], madeIndex), -1);
           if (!a) return nullptr;
           for (int k = 0; k < a->size; k++) a->pt[k] = 0;
           a->flags |= kLogicalArray;
@@ -133,7 +137,7 @@ S_VATB* splitSarrayTable(const S_VASTAY* array, const KivString& sep1, const Kiv
       KivString value = pieces.size() > 1 ? pieces[1] : KivString("");
       int& col = columns[name];
       if (col < 0) {
-        if (!t.addSarrayColumn(name, -1)) return nullptr;
+        if (!t.addSarrayColumn(VekTable::addValidColumnName(0, made, name, madeIndex), -1)) return nullptr;
         col = r->nCol - 1;
       }
       char* copy = bstrdup(value.c_str());

@@ -91,6 +91,9 @@ TEST_F(SarrayTableTest, SplitMakesOneColumnPerFieldName) {
       {{"x,y", "y"}, ",", "", 222, "x:iL=1|0 y:iL=1|1"},
       {{"x , y", "", "x"}, " *, *", "", 222, "x:iL=1|0|1 y:iL=1|0|0"},
       {{}, ";", "=", SPLIT_LITERAL, ""},
+      // Fields whose names are made alike still give columns of their own.
+      {{"a b=5;a_b=1", "x"}, ";", "=", SPLIT_LITERAL, "a_b:s=5| a_b1:s=1| x:s=|"},
+      {{"x y,x_y"}, ",", "", 222, "x_y:iL=1 x_y1:iL=1"},
   };
   for (const auto& c : cases) {
     S_VATB* t = splitSarrayTable(strings(c.elements), KivString(c.sep1), KivString(c.sep2), c.options);
