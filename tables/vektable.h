@@ -339,6 +339,18 @@ public:
   // were written and f flushed.
   bool writeBinaryPipe(FILE* f, int rowBit) const;
 
+  // ---- views (tables/tableviews.cpp)
+
+  // ---- plots (tables/tableplots.cpp)
+
+  // ---- generated columns (tables/tableeval.cpp)
+
+  // ---- the add command's forms (tables/tableadd.cpp)
+
+  // ---- display, format and label commands (tables/tableformat.cpp)
+
+  // ---- find, move and result names (tables/tablefind.cpp)
+
   // ---- cells, ranges and groups (tables/tablecells.cpp)
   double elementAsReal(int col, int row) const;
   bool isNullValue(int col, int row) const;

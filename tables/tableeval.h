@@ -1,0 +1,46 @@
+// The row evaluator of column expressions: an expression over the cells of
+// one row (column short names, LABEL, ROW, SHELLVAR) evaluated for every
+// row of a table; generated columns recomputed in dependency order; the
+// build column command.
+#ifndef VKB_TABLES_TABLEEVAL_H
+#define VKB_TABLES_TABLEEVAL_H
+
+#include "base/kiveval.h"
+#include "base/subset.h"
+#include "tables/vektable.h"
+
+template <class T> class NumVector;
+
+class VekTableEval : public KivEval {
+public:
+  explicit VekTableEval(const VekTable& table);
+  VekTableEval(const VekTable& table, unsigned int rowMask);
+  ~VekTableEval() override;
+
+  KivStringVector supportedFunctions() const override;
+  KivVariant funcI(int index, const KivVariantVector& args) const override;
+  int funcHash(const KivString& name, int nofArgs, KivVariantType& type) override;
+
+  // The value for every row as a collection; rows outside the mask hold a
+  // copy of row 0's value.
+  KivVariant evalEachRow();
+
+  SubSet dependencies;  // the columns the parsed expression names
+  VekTable table;
+  unsigned int rowMask;
+  int currentRow;
+  int selfColumn;
+};
+
+// Column col recomputed from its generating expression for the rows of
+// rowMask, its inputs as they stand; 1, or 0 after a message (0 without one
+// for col -1 or a null table).
+int recalculateColumnValues(S_VATB* table, int col, unsigned int rowMask);
+// Column col recomputed after the columns it depends on; state holds one
+// byte per column (0 not visited, 2 being computed, 1 done).
+bool recalculateColumnValuesInBatch(VekTable& table, NumVector<unsigned char>& state, int col,
+                                    unsigned int rowMask);
+// build column: the handler; syntax is the build command's whole text.
+int vkBuildColumn(const char* syntax);
+
+#endif
