@@ -14,11 +14,13 @@
 #include "base/kivstring.h"
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
+#include "base/numvector.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/pitem.h"
 #include "tables/tablefind.h"
 #include "tables/vektable.h"
 #include "tests/engine/lexline.h"
@@ -102,6 +104,24 @@ TEST_F(FindTest, HeadersStayBehindAndTheFoundLineFollowsLInfo) {
   EXPECT_NE(messagesOf([&] { result = vkCopyFoundRows(nullptr, truths({true})); }).find("table not specified."),
             std::string::npos);
   EXPECT_EQ(result, 0);
+}
+
+// Parray cells keep their item kind and values in the copy.
+TEST_F(FindTest, ParrayCellsAreCopied) {
+  S_VATB* t = record("t");
+  VekTable v(t);
+  S_VAPTAY* p = v.addParrayColumn(KivString("v"), PT_RVECTOR, -1);
+  ASSERT_NE(p, nullptr);
+  const std::vector<NumVector<double>> items{NumVector<double>(2, 1.5), NumVector<double>(), NumVector<double>(1, -2.0)};
+  for (int row = 0; row < 3; row++)
+    ASSERT_TRUE(VekTable::setVariantElement(WD_PARRAYCONST, p, row, KivVariant(items[static_cast<size_t>(row)]), false));
+  ASSERT_EQ(tablescript::listed("t")[3], "v:p=1.5,1.5||-2");
+  ASSERT_EQ(vkCopyFoundRows(t, truths({true, false, true})), 1);
+  const S_VATB* r = record("t_s");
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->tbty[3], WD_PARRAYCONST);
+  EXPECT_EQ(static_cast<const S_VAPTAY*>(r->tb[3])->itemKind, PT_RVECTOR);
+  EXPECT_EQ(tablescript::listed("t_s"), (Listed{"a:i=1|3", "b:s=x|z", "c:r=0.5|2.5", "v:p=1.5,1.5|-2"}));
 }
 
 TEST_F(FindTest, ResultNames) {
