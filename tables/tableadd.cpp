@@ -608,11 +608,12 @@ bool vkAddHeader(const char* syntax) {
     GVector<void*> made = addNewColHdr(t, types, one, pos, true, &kept);
     if (made.size() != 1 || !made[0]) return wrer("[3974] wrong argument found.") != 0;
     S_VAANY* header = static_cast<S_VAANY*>(made[0]);
-    header->flags |= VA_MODIFIED | (hidden ? 1u : 0u);
     const char* given = checkcolname(header->name);
     if (!kept && settingOn("l_warn"))
       wrwarn(" Warning> header name changed from '%s' to '%s'\n", name.c_str(), given);
     if (!storeHeader(header, v, inBuffer)) return wrer("[3973] something wrong.") != 0;
+    // After the value: a copied value brings the flags of its source.
+    header->flags |= VA_MODIFIED | (hidden ? 1u : 0u);
     added.append(KivString(given));
   }
   reportAdded(t, added, mute, true);
