@@ -307,7 +307,8 @@ bool fillColumn(void* column, const Value& v, int nRow, bool inBuffer) {
 bool addArgumentColumn(VekTable& table, const S_CMWD* w, const Names& names, int index, bool overwrite,
                        bool append, const char* format, KivStringVector& added) {
   S_VATB* t = table.record();
-  if (w->type == WD_TABLECONST) return addTableColumns(table, static_cast<const S_VATB*>(w->value), added);
+  if (w->type == WD_TABLECONST && w->value)
+    return addTableColumns(table, static_cast<const S_VATB*>(w->value), added);
   int columnType = columnTypeFor(w->type);
   if (!columnType || (isArrayWord(w->type) && !w->value))
     return wrer(" unsupported type for appending column.") != 0;
@@ -359,6 +360,8 @@ bool addArgumentColumn(VekTable& table, const S_CMWD* w, const Names& names, int
 bool storeHeader(S_VAANY* header, const Value& v, bool inBuffer) {
   switch (v.type) {
     case WD_INTCONST: static_cast<S_VAII*>(header)->value = v.integer; return true;
+    // A logical word holds its value itself, as numbers do.
+    case WD_LOGCONST: static_cast<S_VALO*>(header)->value = v.integer != 0; return true;
     case WD_REALCONST: {
       S_VADB* r = static_cast<S_VADB*>(header);
       r->value = v.real;
@@ -587,7 +590,7 @@ bool vkAddHeader(const char* syntax) {
       continue;
     }
     const int kind = w->type | 1;
-    if (!isHeaderKind(kind) || (kind != WD_INTEGER && kind != WD_REAL && !w->value))
+    if (!isHeaderKind(kind) || (kind != WD_INTEGER && kind != WD_REAL && kind != WD_LOGICAL && !w->value))
       return wrer("[3974] wrong argument found.") != 0;
     Value v = takeValue(w);
     int k = added.size();

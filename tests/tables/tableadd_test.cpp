@@ -66,6 +66,7 @@ protected:
       if (r->tbty[i] == WD_INTCONST) s += "=" + std::to_string(static_cast<const S_VAII*>(h)->value);
       if (r->tbty[i] == WD_REALCONST) s += "=" + std::to_string(static_cast<const S_VADB*>(h)->value);
       if (r->tbty[i] == WD_STRCONST) s += std::string("=") + static_cast<const S_VAST*>(h)->vu;
+      if (r->tbty[i] == WD_LOGCONST) s += "=" + std::to_string(static_cast<const S_VALO*>(h)->value);
       out.push_back(s);
     }
     return out;
@@ -333,8 +334,10 @@ TEST_F(AddTest, HeadersOfEveryKind) {
       {"add header t 7 name=\"r\" delete\n", {"r:6=7", "s:10=x"}, nullptr},
       {"add header t 4 ball\n", {"r:6=7", "s:10=x", "D:6=4"}, " Warning> skipping wrong option 'ball'"},
       {"add header t {1 2 3 4} name=\"v\"\n", {"r:6=7", "s:10=x", "D:6=4", "v:12"}, nullptr},
-      {"add header t u\n", {"r:6=7", "s:10=x", "D:6=4", "v:12"}, "[3974] wrong argument found."},
-      {"add header 5\n", {"r:6=7", "s:10=x", "D:6=4", "v:12"}, "[3971] no table specified Syntax:\n add slide"},
+      {"add header t yes name=\"l\"\n", {"r:6=7", "s:10=x", "D:6=4", "v:12", "l:18=1"}, nullptr},
+      {"add header t u\n", {"r:6=7", "s:10=x", "D:6=4", "v:12", "l:18=1"}, "[3974] wrong argument found."},
+      {"add header 5\n", {"r:6=7", "s:10=x", "D:6=4", "v:12", "l:18=1"},
+       "[3971] no table specified Syntax:\n add slide"},
   };
   for (const auto& c : cases) {
     run(c.command);
