@@ -257,7 +257,8 @@ TEST_F(AddTest, ColumnRefusalsLeaveTheTable) {
       {"add column t 2.5 name=\"a\"\n", "Unable to overwrite shell object 't.a'."},
       // The size is checked before the column of the name goes.
       {"add column t {1 2} name=\"a\"\n", "[3932] size of array a (2) does not match the size of the table t (3)"},
-      {"add column t {1 2} name=\"a\" delete\n", "[3932] size of array a (2) does not match the size of the table t (3)"},
+      {"add column t {1 2} name=\"a\" delete\n",
+       "[3932] size of array a (2) does not match the size of the table t (3)"},
       {"add column t {1 2}\n", "[3932] size of array C (2) does not match the size of the table t (3)"},
       {"add column t u2\n", "[3932] size of table u2 (2) does not match the size of the table t (3)"},
       {"add column t M\n", " unsupported type for appending column."},
