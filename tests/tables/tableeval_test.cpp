@@ -5,6 +5,8 @@
 // loop, also for input from a page.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
 
 #include "base/kivstring.h"
@@ -24,6 +26,26 @@
 namespace tableeval_test {
 
 using tablescript::Columns;
+
+// Runs f on a thread of a small stack (256 KiB).
+void onSmallStack(void (*f)(void*), void* arg) {
+  struct Call {
+    void (*f)(void*);
+    void* arg;
+  } call{f, arg};
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+  pthread_t thread;
+  auto body = [](void* p) -> void* {
+    Call* c = static_cast<Call*>(p);
+    c->f(c->arg);
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &call), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
 
 class TableEvalTest : public tablescript::TableScriptTest {
 protected:
@@ -313,6 +335,35 @@ TEST_F(TableEvalTest, PageInputReadsNoSystemVariable) {
     run("build column t\n", c.mode);
     EXPECT_EQ(columns("t")["v"], c.cells) << c.mode << " " << c.name;
   }
+}
+
+// A chain of expressions as long as a wide table (a project may hold any)
+// is computed without one call frame per link: on a small stack, each of
+// 4000 columns names the next.
+TEST_F(TableEvalTest, ALongChainOfColumnsNeedsNoDeepStack) {
+  const int n = 4000;
+  VekTable t;
+  t.make(1);
+  GVector<int> types(n, WD_IARRAYCONST);
+  KivStringVector names(0);
+  for (int i = 0; i < n; i++) names.append(KivString(("c" + std::to_string(i)).c_str()));
+  ASSERT_TRUE(t.addColumns(types, names, -1));
+  ASSERT_EQ(t.record()->nCol, n);
+  for (int i = 0; i + 1 < n; i++) {
+    ArrayExtra* x = demandArrayExtraField(static_cast<S_VAAY*>(t.record()->tb[i])->extra);
+    x->expressions.r(ArrayExtra::GENERATING_EXPRESSION) = KivString(("c" + std::to_string(i + 1) + "+1").c_str());
+  }
+  struct Run {
+    VekTable* t;
+    bool ok;
+  } run{&t, false};
+  onSmallStack([](void* p) {
+    Run* r = static_cast<Run*>(p);
+    r->ok = r->t->recalculateRows(1u);
+  }, &run);
+  EXPECT_TRUE(run.ok);
+  EXPECT_EQ(static_cast<S_VAIIAY*>(t.record()->tb[0])->pt[0], n - 1);
+  t.kill();
 }
 
 }  // namespace tableeval_test
