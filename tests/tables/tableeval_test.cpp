@@ -13,11 +13,16 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
-#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/projectfile/projwrite.h"  // vkWriteBinary
+#include "engine/shell/cmfile.h"            // CMFI_AUTO_STARTUP
+#include "engine/shell/cmwords.h"
+#include "engine/shell/lexer.h"             // azcmll
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/vkalloc.h"  // msncpy
 #include "tables/arrayextra.h"
 #include "tables/tableeval.h"
 #include "tables/vektable.h"
@@ -364,6 +369,34 @@ TEST_F(TableEvalTest, ALongChainOfColumnsNeedsNoDeepStack) {
   EXPECT_TRUE(run.ok);
   EXPECT_EQ(static_cast<S_VAIIAY*>(t.record()->tb[0])->pt[0], n - 1);
   t.kill();
+}
+
+// A project keeps a column's expression and its cells as they were:
+// reading it evaluates nothing, a build column does.
+TEST_F(TableEvalTest, AProjectIsReadWithoutEvaluating) {
+  enterHome();
+  table("t", "a,d\n1,0\n2,0\n");
+  expression("t", "d", "a*2");
+  // The write command is not in this configuration: its writer on the
+  // words of a fresh line, as the command would call it.
+  freeTokenCache(sh->historyCurrent->tokens);
+  sh->historyCurrent->tokens = nullptr;
+  free(sh->rawLine);
+  sh->rawLine = msncpy("write binary all \"p.vkb\"", -1);
+  ASSERT_TRUE(azcmll());
+  sh->command = sh->wordCount ? sh->wordPool : nullptr;
+  gecmop(cm_binary);
+  EXPECT_EQ(vkWriteBinary(0, 0), 1);
+  sh->command = nullptr;
+  EXPECT_EQ(testshell::drain(err), "");
+  run("delete t\n");
+  ASSERT_FALSE(exists("t"));
+  run("read binary \"p.vkb\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(columns("t"), (Columns{{"a", "i=1|2"}, {"d", "i=0|0"}}));
+  EXPECT_EQ(VekTable(record("t")).columnGeneratingEval(1), KivString("a*2"));
+  run("build column t\n");
+  EXPECT_EQ(columns("t")["d"], "i=2|4");
 }
 
 }  // namespace tableeval_test
