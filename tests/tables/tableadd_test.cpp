@@ -422,7 +422,7 @@ TEST_F(AddTest, FormsOfOtherSubsystems) {
 }
 
 // The column expression's values come from the row evaluator.
-TEST_F(AddTest, DISABLED_ColumnsFromAnExpression) {
+TEST_F(AddTest, ColumnsFromAnExpression) {
   struct {
     const char* command;
     Listing table;

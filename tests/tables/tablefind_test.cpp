@@ -226,7 +226,6 @@ TEST_F(FindTest, FindCommandErrors) {
 }
 
 TEST_F(FindTest, FiltersOverColumns) {
-  GTEST_SKIP() << "row evaluator pending";
   const struct {
     const char* filter;
     Listed cells;
