@@ -151,3 +151,5 @@ int vkMoveTableRow(S_VATB* t, int rowSlot, const char* syntax) {
   if (VekTable(t).moveRow(row, place - 1)) t->flags |= VA_MODIFIED;
   return 1;
 }
+
+int vkModifyTable() { return 0; }

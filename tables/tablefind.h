@@ -18,6 +18,8 @@ KivString vkGetResultTableName(const KivString& base, const KivString& requested
 // filter holds copied into a new shell table (see vkCopyFoundRows).
 // 1, or 0 after the message.
 int vkFindInTable(S_VATB* table);
+// modify table: the table form of the modify verb does nothing; 0.
+int vkModifyTable();
 // The rows of table whose element of found (one logical per row, as a
 // collection or a logical vector) is true, copied in order into a new
 // shell table of the same columns named by vkGetResultTableName of the

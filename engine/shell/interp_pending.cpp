@@ -143,7 +143,6 @@ int vkConnectDravex() { return notSupported(); }
 __attribute__((weak)) int vkConnect() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
-int vkModifyTable() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }

@@ -219,7 +219,6 @@ int vkConnectDravex();
 int vkConnect();  // graphics/connectcmd.cpp
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
-int vkModifyTable();
 #include "engine/objects/modifycmd.h"  // vkModify
 #include "engine/sequence/mcali.h"  // vkMcAli
 int vkMonteCarlo();
