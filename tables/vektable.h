@@ -361,6 +361,19 @@ public:
   // ---- the add command's forms (tables/tableadd.cpp)
 
   // ---- display, format and label commands (tables/tableformat.cpp)
+  // The 3D browse mode. On: the lock column "L" (flag 0x4000) right after
+  // the chemical column "mol", the order column "O" last (flags 0x8000 and
+  // 0x2000, cells 1 to nRow), and the headers "lockAction" and "cursor" made
+  // from the non-empty actions with "yes" (notSimple) or "no"; a column of
+  // either name and another type first moves to a free name. False after
+  // "Table %s has no 'mol' column", or when a column cannot be moved or
+  // added. Off: both integer columns deleted, both headers emptied.
+  bool setBrowseMode(bool off, bool notSimple, const KivString& lockAction, const KivString& cursorAction);
+  // The integer column of the browse mode named name, made at pos when
+  // absent; null when it cannot be had.
+  S_VAIIAY* browseColumn(const char* name, int pos);
+  // Bit 26 (fixed row) of the rows selected in rowMask set, or cleared.
+  void setFixedRows(unsigned int rowMask, bool on);
 
   // ---- find, move and result names (tables/tablefind.cpp)
 

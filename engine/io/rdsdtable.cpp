@@ -15,7 +15,6 @@
 #include "engine/functions/vekname.h"
 #include "engine/io/chemshell_services.h"
 #include "engine/io/rdall.h"
-#include "engine/io/tables_services.h"  // setDisplayTableProperty
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
@@ -27,6 +26,7 @@
 #include "engine/util/vkalloc.h"
 #include "tables/rdtablemol.h"
 #include "tables/rowpipe.h"
+#include "tables/tablecmds.h"  // setDisplayTableProperty
 
 namespace rdsdtable {
 

@@ -277,6 +277,7 @@ bool copyRecord(Copy& c, const char* name, unsigned char cartesian) {
   t->rs = nullptr;
   t->remark = t->extText = nullptr;
   t->menu = nullptr;
+  t->tableName = nullptr;
   t->storedStack = nullptr;
   t->exbl = nullptr;  // the copy's lists are built for it when needed
   t->exap = nullptr;
@@ -293,6 +294,7 @@ bool copyRecord(Copy& c, const char* name, unsigned char cartesian) {
   if (s->remark && !(t->remark = msncpy(s->remark, -1))) return false;
   if (s->extText && !(t->extText = msncpy(s->extText, -1))) return false;
   if (s->menu && !(t->menu = msncpy(s->menu, -1))) return false;
+  if (s->tableName && !(t->tableName = msncpy(s->tableName, -1))) return false;
   if (s->symmetry && !(t->symmetry = cpObSy(s->symmetry))) return false;
   copy_ob_extra(t, s);
   if ((c.flags & KF_stack) && s->storedStack && !storeCompstackInOb(t, s->storedStack))

@@ -423,6 +423,8 @@ int dtObject(S_OB* object, unsigned long long options) {
   object->remark = object->extText = nullptr;
   free(object->menu);
   object->menu = nullptr;
+  free(object->tableName);
+  object->tableName = nullptr;
   freeVali(object);
   free(object->nwtoty);  // its atoms, the only referrers, are gone
   object->nwtoty = nullptr;

@@ -186,6 +186,10 @@ struct S_OB_ {
   // none; reached through the variables' nwty (engine/objects/vartypes.h).
   S_NWTOTY* nwtoty;
   S_FRAG* frag;             // owned (malloc) loop-building record, null: none
+  // The table row the object stands for (set link): the table's name, owned
+  // (malloc), null when unlinked, and the row number.
+  char* tableName;
+  int32_t tableRow;
 };
 
 struct S_ML_ {

@@ -42,6 +42,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/tablecmds.h"  // vkSetFormat, vkSetGroupColumn, vkLinkTableObject
 
 namespace {
 
@@ -213,6 +214,9 @@ int vkSet() {
     case cm_topology: return wrer(" use: set bond topology <as> <s_smiles>|{<chem1> [label]} .. ");
     case cm_torsion: return vkSetTorsion();
     case cm_tautomer: return vkSetTautomerForm();
+    case cm_format: return vkSetFormat();
+    case cm_group: return vkSetGroupColumn();
+    case cm_link: return vkLinkTableObject();
     default: return notSupported();
   }
 }

@@ -11,7 +11,7 @@
 #include "engine/objects/selslots.h"  // slotBit
 #include "engine/objects/settypes.h"  // vkSetType
 #include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported, vkRedraw
+#include "engine/shell/interp_pending.h"  // vkRedraw
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // ic2name
 #include "engine/shell/nametable.h"  // settingOn, vkfntb
@@ -22,6 +22,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tables/arrayextra.h"  // clearColumnWidth
+#include "tables/tablecmds.h"   // vkSetDisplayTable, vkFreezeRowCol
 
 namespace setproperty {
 
@@ -333,8 +334,8 @@ void handleWord(const S_CMWD* w, const Masks& m) {
 }
 
 int setPropertyForm() {
-  if (fncmop(cm_display)) return notSupported();
-  if (fncmop(cm_fix)) return notSupported();
+  if (gecmop(cm_display)) return vkSetDisplayTable();
+  if (gecmop(cm_fix)) return vkFreezeRowCol();
   // The type form reads only and show itself, so it gets the words whole.
   if (gecmop(cm_type)) {
     pucmop(cm_property);

@@ -165,10 +165,11 @@ TEST_F(SetPropertyTest, SyntaxWithoutWords) {
   CHECK_SCRIPTS(scripts);
 }
 
+// display and fix are the table forms (tables/tableformat.cpp).
 TEST_F(SetPropertyTest, DisplayAndFixHandOver) {
   const Script scripts[] = {
-      {"set property display\n", "", "[2796] not supported in this configuration"},
-      {"set property fix off\n", "", "[2796] not supported in this configuration"},
+      {"set property display\n", "", " the table name was not specified. \n set property display T_table"},
+      {"set property fix off\n", "", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
