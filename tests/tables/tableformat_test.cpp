@@ -217,7 +217,7 @@ TEST_F(TableFormatTest, FormatErrorsStopAtTheirArgument) {
 
 // Column names in colour expressions need the row evaluator; the lead
 // enables this once it is merged.
-TEST_F(TableFormatTest, DISABLED_ColorExpressionOverTheColumns) {
+TEST_F(TableFormatTest, ColorExpressionOverTheColumns) {
   table("t", kAbc);
   run("set format t.a t.b color=\"a > 1 && s != 'y'\"\n");
   EXPECT_EQ(reported, "");
