@@ -20,7 +20,9 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/numtext.h"  // demandArraySpec
 #include "tables/tableeval.h"
+#include "tables/tablevariant.h"  // cellTextCopy, releaseCellText
 #include "tables/vektable.h"
 
 namespace tablefind {
@@ -46,6 +48,106 @@ KivBitSet foundRows(const KivVariant& found, int nRow) {
   for (int i = -1; ok && bits.nextSetBit(&i) && i < nRow;) rows.setBit(i);
   return rows;
 }
+
+// One column's found cells between the source and the result: integers,
+// reals with their qualifiers and texts (heap copies, as a shell table
+// holds them) directly, other kinds as variants.
+class FoundColumn {
+public:
+  FoundColumn() = default;
+  FoundColumn(const FoundColumn&) = delete;
+  FoundColumn& operator=(const FoundColumn&) = delete;
+  ~FoundColumn() {
+    for (char* t : texts_) releaseCellText(t);
+  }
+
+  void take(int type, const void* array, const KivBitSet& rows, int n) {
+    type_ = type | 1;
+    switch (type_) {
+      case WD_IARRAY: {
+        const int* pt = static_cast<const S_VAIIAY*>(array)->pt;
+        ints_.reserve(static_cast<size_t>(n));
+        for (int row = -1; rows.nextSetBit(&row);) ints_.push_back(pt[row]);
+        return;
+      }
+      case WD_RARRAY: {
+        const S_VADBAY* a = static_cast<const S_VADBAY*>(array);
+        reals_.reserve(static_cast<size_t>(n));
+        if (a->spec) specs_.reserve(static_cast<size_t>(n));
+        for (int row = -1; rows.nextSetBit(&row);) {
+          reals_.push_back(a->pt[row]);
+          if (a->spec) specs_.push_back(a->spec[row]);
+        }
+        return;
+      }
+      case WD_SARRAY: {
+        char* const* pt = static_cast<const S_VASTAY*>(array)->pt;
+        texts_.reserve(static_cast<size_t>(n));
+        for (int row = -1; rows.nextSetBit(&row);) {
+          char* copy = cellTextCopy(pt[row] ? pt[row] : "", false, "find");
+          if (!copy) {
+            failed_ = true;
+            return;
+          }
+          texts_.push_back(copy);
+        }
+        return;
+      }
+      default:
+        variants_.reserve(static_cast<size_t>(n));
+        for (int row = -1; rows.nextSetBit(&row);) variants_.push_back(VekTable::elementAsVariant(type, array, row));
+    }
+  }
+
+  // The cells into the result's column of the same kind; false when a cell
+  // cannot be stored.
+  bool give(int type, void* array, int n) {
+    if (failed_ || (type | 1) != type_) return false;
+    switch (type_) {
+      case WD_IARRAY: {
+        S_VAIIAY* a = static_cast<S_VAIIAY*>(array);
+        if (a->size < n) return false;
+        for (int i = 0; i < n; i++) a->pt[i] = ints_[static_cast<size_t>(i)];
+        return true;
+      }
+      case WD_RARRAY: {
+        S_VADBAY* a = static_cast<S_VADBAY*>(array);
+        if (a->size < n) return false;
+        for (int i = 0; i < n; i++) a->pt[i] = reals_[static_cast<size_t>(i)];
+        bool qualified = false;
+        for (unsigned char q : specs_) qualified = qualified || q != 0;
+        if (qualified) {
+          if (!demandArraySpec(a, false)) return false;
+          for (int i = 0; i < n; i++) a->spec[i] = specs_[static_cast<size_t>(i)];
+        }
+        return true;
+      }
+      case WD_SARRAY: {
+        S_VASTAY* a = static_cast<S_VASTAY*>(array);
+        if (a->size < n) return false;
+        for (int i = 0; i < n; i++) {
+          releaseCellText(a->pt[i]);
+          a->pt[i] = texts_[static_cast<size_t>(i)];
+          texts_[static_cast<size_t>(i)] = nullptr;
+        }
+        return true;
+      }
+      default:
+        for (int i = 0; i < n; i++)
+          if (!VekTable::setVariantElement(type, array, i, variants_[static_cast<size_t>(i)], false)) return false;
+        return true;
+    }
+  }
+
+private:
+  int type_ = 0;
+  bool failed_ = false;
+  std::vector<int> ints_;
+  std::vector<double> reals_;
+  std::vector<unsigned char> specs_;
+  std::vector<char*> texts_;
+  std::vector<KivVariant> variants_;
+};
 
 }  // namespace tablefind
 
@@ -81,23 +183,17 @@ int vkCopyFoundRows(S_VATB* table, const KivVariant& found) {
   // table (the source itself with name= of its own name), and making the
   // result may move the table store, so the source is not read after.
   const TableSignature columns = source.signature();
-  std::vector<KivVariant> cells;
-  cells.reserve(static_cast<size_t>(n) * static_cast<size_t>(nCol));
-  for (int row = -1; rows.nextSetBit(&row);)
-    for (int c = 0; c < nCol; c++) cells.push_back(VekTable::elementAsVariant(table->tbty[c], table->tb[c], row));
+  std::vector<FoundColumn> cells(static_cast<size_t>(nCol));
+  for (int c = 0; c < nCol; c++) cells[static_cast<size_t>(c)].take(table->tbty[c], table->tb[c], rows, n);
   const KivString name = vkGetResultTableName(KivString(table->name) + "_s", KivString());
   if (name.isNull()) return 0;
   VekTable result;
   result.makeInShell(name, n, false);
   if (result.isNull() || !result.addColumns(columns, -1) || result.record()->nCol != nCol) return 0;
   S_VATB* r = result.record();
-  const bool inBuffer = result.isInBuffer();
-  for (int i = 0; i < n; i++)
-    for (int c = 0; c < nCol; c++) {
-      if (!VekTable::setVariantElement(r->tbty[c], r->tb[c], i, cells[static_cast<size_t>(i) * nCol + c], inBuffer))
-        return 0;
-      result.markRowUpdated(i, -1);
-    }
+  for (int c = 0; c < nCol; c++)
+    if (!cells[static_cast<size_t>(c)].give(r->tbty[c], r->tb[c], n)) return 0;
+  for (int i = 0; i < n; i++) result.markRowUpdated(i, -1);
   if (settingOn("l_info")) wrou(" Info> %d record%s found.\n", n, n == 1 ? "" : "s");
   return 1;
 }
