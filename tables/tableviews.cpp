@@ -6,6 +6,8 @@
 // View texts travel in project files, so they are read as literals only:
 // strings, numbers, braces and commas. A text holding a name or a call is
 // refused like one that does not parse, before the evaluator sees it.
+#include <cmath>
+
 #include "base/kiveval.h"
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
@@ -39,24 +41,47 @@ KivStringVector views(const S_VATB* t) {
 }
 
 // Whether every token of text is a string or number literal, a brace, a
-// comma or a minus before a number.
+// comma, or a minus that opens an element before a number (a minus after
+// a value would subtract).
 bool literalsOnly(const char* text) {
   Scaner scan(text, true, ExpressionStyle);
+  bool opening = true;  // at the start, after '{' or ','
   for (;;) {
     Lexem lx = scan.getLexem(false);
     if (lx.kind == LexemKind::End) return scan.pos >= scan.length;
     if (lx.kind == LexemKind::Value) {
       int type = lx.value.type();
       if (type != KV_String && type != KV_Int && type != KV_Real) return false;
+      opening = false;
     } else if (lx.kind == LexemKind::Char) {
       if (lx.op != '{' && lx.op != '}' && lx.op != ',') return false;
-    } else if (lx.kind == LexemKind::Operator && lx.op == OpMinus) {
+      opening = lx.op != '}';
+    } else if (lx.kind == LexemKind::Operator && lx.op == OpMinus && opening) {
       Lexem number = scan.getLexem(false);
       if (number.kind != LexemKind::Value || (number.value.type() != KV_Int && number.value.type() != KV_Real))
         return false;
+      opening = false;
     } else {
       return false;
     }
+  }
+}
+
+// Whether a value is made of strings, integers, finite plain reals and
+// collections of them: the values whose evaluator text reads back as
+// literals.
+bool literalValue(const KivVariant& v) {
+  switch (v.type()) {
+    case KV_String:
+    case KV_Int: return true;
+    case KV_Real: return v.qualifier() == 0 && std::isfinite(v.toReal());
+    case KV_Collection: {
+      const KivVariantVector& list = v.collectionRef();
+      for (int k = 0; k < list.size(); k++)
+        if (!literalValue(list[k])) return false;
+      return true;
+    }
+    default: return false;
   }
 }
 
@@ -67,7 +92,7 @@ KivVariant readView(const KivString& text) {
   KivEval eval(0);
   if (!eval.setExpression(text.c_str())) return KivVariant();
   KivVariant value;
-  if (!eval.eval(value, nullptr)) return KivVariant();
+  if (!eval.eval(value, nullptr) || !literalValue(value)) return KivVariant();
   return value;
 }
 
@@ -80,6 +105,20 @@ bool readViewCollection(const KivString& text, KivVariantVector* out) {
 }
 
 KivString quoted(const char* text) { return KivString::dress(text ? text : "", true); }
+
+// A literal value as text with its strings quoted as currentView quotes
+// them, which reads back whatever the strings hold.
+KivString dressedText(const KivVariant& v) {
+  if (v.type() == KV_String) return quoted(v.stringRef().c_str());
+  if (v.type() != KV_Collection) return v.toEvalString();
+  const KivVariantVector& list = v.collectionRef();
+  KivString out("{");
+  for (int k = 0; k < list.size(); k++) {
+    if (k) out += ",";
+    out += dressedText(list[k]);
+  }
+  return out + "}";
+}
 
 // The filter text of a column, empty without one.
 const char* filterOf(const S_VAANY* column) {
@@ -201,7 +240,11 @@ void VekTable::renameView(int index, const KivString& name) {
   KivVariantVector view;
   if (!tableviews::readViewCollection(all[index], &view)) return;
   view.r(0) = KivVariant(name);
-  all.r(index) = view.toEvalString();
+  // The evaluator's text cannot hold a line feed inside single quotes: a
+  // view whose texts have one keeps the double-quoted form.
+  KivString renamed = view.toEvalString();
+  if (tableviews::readView(renamed).type() != KV_Collection) renamed = tableviews::dressedText(KivVariant(view));
+  all.r(index) = renamed;
   setHeader(tableviews::kViews, KivVariant(all));
 }
 

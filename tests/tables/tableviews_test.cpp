@@ -162,6 +162,9 @@ TEST_F(ViewTest, ViewTextsApplied) {
       {"{\"x\",(\"b\"),{},\"\"}", false, nullptr},
       {"{\"x\",{true},{},\"\"}", false, nullptr},
       {"{\"x\",{},{},\"\"} @", false, nullptr},
+      {"{\"x\",{},{\"a\",-1},\"\"}", true, "id:|,a:|-1,b:|,c:|"},
+      {"{\"x\",{},{\"a\" -1},\"\"}", false, nullptr},
+      {"{\"x\",{1e999},{},\"\"}", false, nullptr},
   };
   for (const auto& c : cases) {
     VekTable t = fresh();
@@ -190,6 +193,16 @@ TEST_F(ViewTest, RenameAndRemove) {
     t.removeView(i);
   }
   EXPECT_STREQ(t.viewAt(0).c_str(), "{'next',{'b','c'},{'a','>5'},'id'}");
+  // A line feed cannot stand inside single quotes: such a view keeps the
+  // double-quoted form, and reads back.
+  filter(t, "b", "1\n2");
+  t.storeCurrentView(KivString("lf"));
+  t.renameView(1, KivString("it's"));
+  EXPECT_STREQ(t.viewAt(1).c_str(), "{\"it's\",{\"b\",\"c\"},{\"a\",\">5\",\"b\",\"1\\n2\"},\"id\"}");
+  EXPECT_TRUE(t.setCurrentView(KivString("{\"x\"}")));
+  EXPECT_TRUE(t.setCurrentView(t.viewAt(1)));
+  EXPECT_EQ(state(t), "id:f|,a:|>5,b:h|1\n2,c:h|");
+  t.removeView(1);
   t.removeView(0);
   KivStringVector all = t.getViews(nullptr);
   EXPECT_FALSE(all.isNull());
