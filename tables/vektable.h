@@ -357,7 +357,9 @@ public:
   // All views (the null vector when there are none); names entry i gets
   // the name of view i (null when it does not read).
   KivStringVector getViews(KivStringVector* names) const;
-  // View index under another name, in the evaluator's text form.
+  // View index under another name, in the evaluator's text form (the
+  // double-quoted form when a text holds a line feed, which single quotes
+  // cannot).
   void renameView(int index, const KivString& name);
   void removeView(int index);
   // Matrix headers of nRow by nRow, with the distance flag 0x1000 unless
