@@ -98,9 +98,9 @@ std::string formOf(const KivVariantVector& values) {
   return std::string(s.data(), static_cast<size_t>(s.length()));
 }
 
-// Row 0 of table t as one record: no proper prefix reads, and a planted
-// length either fails or leaves the values as they were.
-void checkRecord(S_VATB* t, unsigned long long planted) {
+// Row 0 of table t as one record: no proper prefix reads (when prefixes),
+// and a planted length either fails or leaves the values as they were.
+void checkRecord(S_VATB* t, unsigned long long planted, bool prefixes) {
   if (!t || t->nRow < 1) return;
   OBinStream out;
   KivStringVector names = VekTable(t).columnNames(true);
@@ -111,7 +111,7 @@ void checkRecord(S_VATB* t, unsigned long long planted) {
   KivVariantVector values = readRowBinary(&whole, got);
   if (values.isNull() || whole.bytesLeft() != 0 || got.size() != names.size()) abort();
   std::string form = formOf(values);
-  for (size_t n = 0; n < record.size(); n++) {
+  for (size_t n = 0; prefixes && n < record.size(); n++) {
     IBinStream prefix(record.data(), static_cast<int64_t>(n));
     KivStringVector ignored;
     if (!readRowBinary(&prefix, ignored).isNull()) abort();
@@ -164,8 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (t && rows < 0) abort();
   if (t && !VekTable(t).assertCorrectness()) abort();
   vkbfuzz::checkTables();
-  checkRecord(shellTable("S"), planted);
-  checkRecord(t, planted);
+  // The sample's prefixes are the same for every input: read them once.
+  static bool samplePrefixesRead = false;
+  checkRecord(shellTable("S"), planted, !samplePrefixesRead);
+  samplePrefixesRead = true;
+  checkRecord(t, planted, true);
   if (t && mode == 0) {
     VekTable loose(t);
     loose.kill();
