@@ -37,7 +37,8 @@ void setUp() {
 std::string otherFlags() {
   const S_VATB* r = table.record();
   std::string s;
-  for (int c = 0; c < r->nCol; c++) s += std::to_string(static_cast<const S_VAANY*>(r->tb[c])->flags & ~kViewFlags) + ",";
+  for (int c = 0; c < r->nCol; c++)
+    s += std::to_string(static_cast<const S_VAANY*>(r->tb[c])->flags & ~kViewFlags) + ",";
   return s;
 }
 

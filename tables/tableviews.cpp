@@ -5,7 +5,9 @@
 //
 // View texts travel in project files, so they are read as literals only:
 // strings, numbers, braces and commas. A text holding a name or a call is
-// refused like one that does not parse, before the evaluator sees it.
+// refused like one that does not parse, before the evaluator sees it. A
+// renamed view is written in the evaluator's text form, or double-quoted
+// when that form would not read back (a line feed inside single quotes).
 #include <cmath>
 
 #include "base/kiveval.h"
@@ -58,8 +60,8 @@ bool literalsOnly(const char* text) {
       opening = lx.op != '}';
     } else if (lx.kind == LexemKind::Operator && lx.op == OpMinus && opening) {
       Lexem number = scan.getLexem(false);
-      if (number.kind != LexemKind::Value || (number.value.type() != KV_Int && number.value.type() != KV_Real))
-        return false;
+      int type = number.value.type();
+      if (number.kind != LexemKind::Value || (type != KV_Int && type != KV_Real)) return false;
       opening = false;
     } else {
       return false;
@@ -160,7 +162,8 @@ KivString VekTable::currentView(const KivString& name) const {
     if ((column->flags & tableviews::kFixed) && fixed.isNull()) fixed = tableviews::quoted(shortName);
   }
   if (fixed.isNull()) fixed = tableviews::quoted("");
-  return KivString("{") + tableviews::quoted(name.c_str()) + ",{" + hidden + "},{" + filters + "}," + fixed + "}";
+  return KivString("{") + tableviews::quoted(name.c_str()) + ",{" + hidden + "},{" + filters + "}," + fixed +
+         "}";
 }
 
 bool VekTable::storeCurrentView(const KivString& name) {
@@ -243,7 +246,8 @@ void VekTable::renameView(int index, const KivString& name) {
   // The evaluator's text cannot hold a line feed inside single quotes: a
   // view whose texts have one keeps the double-quoted form.
   KivString renamed = view.toEvalString();
-  if (tableviews::readView(renamed).type() != KV_Collection) renamed = tableviews::dressedText(KivVariant(view));
+  if (tableviews::readView(renamed).type() != KV_Collection)
+    renamed = tableviews::dressedText(KivVariant(view));
   all.r(index) = renamed;
   setHeader(tableviews::kViews, KivVariant(all));
 }
