@@ -193,9 +193,13 @@ bool VekTable::setCurrentView(const KivString& text) {
       if (c >= 0) static_cast<S_VAANY*>(t->tb[c])->flags |= tableviews::kHidden;
     }
   }
+  // Extras are heap records that nothing frees with the result buffer: a
+  // table there keeps filters only on columns that have extras already.
+  const bool inBuffer = isInBuffer();
   for (int c = 0; t->tb && c < t->nCol; c++) {
     if (!t->tb[c]) continue;
-    ArrayExtra* x = demandArrayExtra(static_cast<S_VAAY*>(t->tb[c]));
+    S_VAAY* a = static_cast<S_VAAY*>(t->tb[c]);
+    ArrayExtra* x = inBuffer ? static_cast<ArrayExtra*>(a->extra) : demandArrayExtra(a);
     if (!x) continue;
     if (x->expressions.size() <= ArrayExtra::FILTER_EXPRESSION)
       x->expressions.resize(ArrayExtra::FILTER_EXPRESSION + 1, KivString(""));

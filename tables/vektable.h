@@ -350,7 +350,8 @@ public:
   bool storeCurrentView(const KivString& name);
   // The hidden and fixed flags and the filter texts of the columns from a
   // view text; false (nothing changed) for a text that does not read as a
-  // collection.
+  // collection. Columns of a result-buffer table that have no display
+  // extras get none (nothing would free them), and so no filter.
   bool setCurrentView(const KivString& text);
   // View index; the null string outside the views.
   KivString viewAt(int index) const;

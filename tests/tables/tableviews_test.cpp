@@ -247,15 +247,20 @@ TEST_F(ViewTest, ViewsInEveryHome) {
     ASSERT_NE(t.addIarrayColumn(KivString("a"), -1), nullptr);
     ASSERT_NE(t.addSarrayColumn(KivString("b"), -1), nullptr);
     flag(t, "b", kHidden);
-    filter(t, "a", "<3");
+    // Nothing frees extras with the result buffer: its columns get none
+    // from a view, and so no filter.
+    const bool buffer = home == 1;
+    if (!buffer) filter(t, "a", "<3");
     EXPECT_TRUE(t.storeCurrentView(KivString("one"))) << home;
     EXPECT_TRUE(t.storeCurrentView(KivString("two"))) << home;
     t.removeView(0);
     t.renameView(0, KivString("last"));
-    EXPECT_STREQ(t.viewAt(0).c_str(), "{'last',{'b'},{'a','<3'},''}") << home;
-    EXPECT_TRUE(t.setCurrentView(KivString("{\"x\"}"))) << home;
+    EXPECT_STREQ(t.viewAt(0).c_str(), buffer ? "{'last',{'b'},{},''}" : "{'last',{'b'},{'a','<3'},''}") << home;
+    EXPECT_TRUE(t.setCurrentView(KivString("{\"x\",{},{\"a\" \"<3\"},\"b\"}"))) << home;
+    EXPECT_EQ(state(t), buffer ? "a:|,b:f|" : "a:|<3,b:f|") << home;
     EXPECT_TRUE(t.setCurrentView(t.viewAt(0))) << home;
-    EXPECT_EQ(state(t), "a:|<3,b:h|") << home;
+    EXPECT_EQ(state(t), buffer ? "a:|,b:h|" : "a:|<3,b:h|") << home;
+    if (buffer) EXPECT_EQ(static_cast<const S_VAAY*>(t.record()->tb[0])->extra, nullptr);
     if (home == 2) t.kill();
   }
 }
