@@ -1,18 +1,266 @@
-// The row evaluator of column expressions and the generated columns.
+// The row evaluator of column expressions (VekTableEval: the columns' short
+// names, LABEL, ROW and SHELLVAR, evaluated row by row), generated columns
+// recomputed from their stored expressions one at a time or all of a table
+// in dependency order, and the build column command.
 #include "tables/tableeval.h"
 
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/kivstringvector.h"
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "tables/arrayextra.h"
+#include "tables/tablecmds.h"
+#include "tables/tablevariant.h"
+
+namespace tableeval {
+
+// Row bit 30: the rows chosen for recomputation.
+const unsigned int kChosenRows = 0x40000000u;
+// funcHash gives indices below this; the registry's start here.
+const int kIndexLimit = 0x100000;
+
+int columnCount(const VekTable& t) { return t.record() ? t.record()->nCol : 0; }
+
+// The shell variable name as SHELLVAR gives it: null when there is none.
+// Page input reads no system variable: settings may hold passwords and
+// private paths, and cells leave with a saved project.
+KivVariant shellVariable(const KivString& name) {
+  int index = -1;
+  const int type = fnimna(name.c_str(), &index);
+  if (type < WD_INTEGER || type > WD_PARRAY || !(type & 1)) return KivVariant();
+  int isSystem = 0;
+  const S_VAANY* record = static_cast<const S_VAANY*>(getVarByType(index, type, &isSystem));
+  if (!record) return KivVariant();
+  if (pageInput() && (isSystem || (record->flags & VA_PROTECTED))) return KivVariant();
+  // Arrays as collections; a text stays a text.
+  KivVariant v = var2variant(type - 1, record);
+  if (v.type() == KV_String || v.type() == KV_Collection || !KivVariant::isVectorType(v.type())) return v;
+  return KivVariant(v.toVVector());
+}
+
+// The values into column col for the rows of mask, the records marked
+// changed; false after the message.
+bool storeValues(VekTable& t, int col, const KivVariant& values, unsigned int mask) {
+  S_VATB* r = t.record();
+  if (r->nRow <= 0) return true;  // nothing to write
+  const bool stored = t.setVariantColumn(col, values, mask);
+  r->flags |= VA_MODIFIED;
+  static_cast<S_VAANY*>(r->tb[col])->flags |= VA_MODIFIED;
+  if (!stored) wrer("unable to generate values for column '%s'", t.descFullName(col).c_str());
+  return stored;
+}
+
+// A generated column whose dependencies are being computed.
+struct Pending {
+  int col;
+  KivString expression;
+  std::unique_ptr<VekTableEval> eval;
+  int next;  // the next entry of its dependency list
+};
+
+// Column col entered into a run: done at once when it was visited or has
+// no expression, else parsed, marked as being computed and pushed. False
+// after the parse message.
+bool enter(VekTable& t, NumVector<unsigned char>& state, int col, unsigned int mask,
+           std::vector<Pending>& stack) {
+  if (state[col] != 0) return true;
+  KivString expression = t.columnGeneratingEval(col);
+  if (expression.isNull()) {
+    state.r(col) = 1;
+    return true;
+  }
+  std::unique_ptr<VekTableEval> eval(new VekTableEval(t, mask));
+  if (!eval->setExpression(expression.c_str())) {
+    wrer("in function expression for column '%s': %s", t.descFullName(col).c_str(), eval->errorText.c_str());
+    return false;
+  }
+  state.r(col) = 2;
+  stack.push_back(Pending{col, expression, std::move(eval), 0});
+  return true;
+}
+
+// Every column of the run in index order, stopping at the first failure.
+bool allColumns(VekTable& t, unsigned int mask) {
+  const int n = columnCount(t);
+  NumVector<unsigned char> state(n, 0);
+  for (int c = 0; c < n; c++)
+    if (!recalculateColumnValuesInBatch(t, state, c, mask)) return false;
+  return true;
+}
+
+}  // namespace tableeval
+
+// ---- the evaluator
 
 VekTableEval::VekTableEval(const VekTable& t) : VekTableEval(t, 1) {}
+
 VekTableEval::VekTableEval(const VekTable& t, unsigned int mask)
-    : table(t), rowMask(mask), currentRow(-1), selfColumn(-1) {}
+    : table(t), rowMask(mask), currentRow(-1), selfColumn(-1) {
+  dependencies.bits = KivBitSet(tableeval::columnCount(t), 0);
+  dependencies.indexes = GVector<int>(0);
+}
+
 VekTableEval::~VekTableEval() {}
-KivStringVector VekTableEval::supportedFunctions() const { return KivStringVector(); }
-KivVariant VekTableEval::funcI(int, const KivVariantVector&) const { return KivVariant(); }
-int VekTableEval::funcHash(const KivString&, int, KivVariantType&) { return UnknownName; }
-KivVariant VekTableEval::evalEachRow() { return KivVariant(); }
-int recalculateColumnValues(S_VATB*, int, unsigned int) { return 0; }
-bool recalculateColumnValuesInBatch(VekTable&, NumVector<unsigned char>&, int, unsigned int) { return false; }
-int vkBuildColumn(const char*) { return 0; }
+
+KivStringVector VekTableEval::supportedFunctions() const { return table.columnNames(true); }
+
+int VekTableEval::funcHash(const KivString& name, int, KivVariantType& type) {
+  const int nCol = tableeval::columnCount(table);
+  const char* text = name.c_str();
+  int index;
+  if (!strcmp(text, "LABEL")) index = nCol;
+  else if (!strcmp(text, "ROW")) index = nCol + 2;
+  else if (!strcmp(text, "_")) index = selfColumn;
+  else if (!strcmp(text, "SHELLVAR")) index = nCol + 1;
+  else index = table.columnIndex(name);
+  if (index < 0) return UnknownName;
+  if (index < nCol) {
+    if (index < dependencies.bits.size() && !dependencies.bits[index]) {
+      dependencies.bits.setBit(index);
+      dependencies.indexes.append(index);
+    }
+    type = static_cast<KivVariantType>(table.columnElementVariantType(index));
+  }
+  return index < tableeval::kIndexLimit ? index : IndexTooLarge;
+}
+
+KivVariant VekTableEval::funcI(int index, const KivVariantVector& args) const {
+  const S_VATB* t = table.record();
+  const int nCol = t ? t->nCol : 0;
+  // SHELLVAR of a constant name folds when the expression is parsed.
+  if (index == nCol + 1) {
+    if (args.size() != 1 || args[0].type() != KV_String) return KivVariant();
+    return tableeval::shellVariable(args[0].toString());
+  }
+  // While parsing, per-row names must not fold into constants.
+  if ((flags & ParsingFlag) || !t) return KivVariant();
+  if (index == nCol + 2) return KivVariant(currentRow + 1);
+  if (index == nCol) {
+    const S_ROW_EX* rx = static_cast<const S_ROW_EX*>(t->rowex);
+    if (!rx || currentRow < 0 || currentRow >= t->nRow) return KivVariant(0);
+    return KivVariant(static_cast<int>(rx[currentRow].label));
+  }
+  if (index < 0 || index >= nCol || !t->tb || !t->tbty) return KivVariant();
+  if (currentRow < 0) return item2variant(t->tbty[index], static_cast<const S_VAANY*>(t->tb[index]));
+  return VekTable::elementAsVariant(t->tbty[index], t->tb[index], currentRow);
+}
+
+KivVariant VekTableEval::evalEachRow() {
+  const S_VATB* t = table.record();
+  if (!t || t->nRow <= 0) return KivVariant(KivStringVector());
+  currentRow = 0;
+  KivVariantVector values(t->nRow, eval());
+  for (int i = 0; i < t->nRow; i++) {
+    if (!t->ms || !(static_cast<unsigned int>(t->ms[i]) & rowMask)) continue;
+    currentRow = i;
+    values.r(i) = eval();
+  }
+  currentRow = -1;
+  return KivVariant(values);
+}
+
+// ---- one column, a run in dependency order
+
+int recalculateColumnValues(S_VATB* record, int col, unsigned int rowMask) {
+  if (!record || col < 0 || col >= record->nCol) return 0;
+  VekTable t(record);
+  KivString expression = t.columnGeneratingEval(col);
+  if (expression.isNull())
+    return wrer("table column '%s' does not store its generating expression", t.descFullName(col).c_str());
+  VekTableEval eval(t, rowMask);
+  if (!eval.setExpression(expression.c_str()))
+    return wrer("in function expression for column '%s': %s", t.descFullName(col).c_str(), eval.errorText.c_str());
+  return tableeval::storeValues(t, col, eval.evalEachRow(), rowMask) ? 1 : 0;
+}
+
+// Depth first over the dependency lists, with the pending columns on a
+// stack of their own: a chain of expressions as long as the table is wide
+// (a project can hold any) must not exhaust the call stack.
+bool recalculateColumnValuesInBatch(VekTable& t, NumVector<unsigned char>& state, int col,
+                                    unsigned int rowMask) {
+  using namespace tableeval;
+  const int n = columnCount(t);
+  if (col < 0 || col >= n || state.size() < n) return false;
+  std::vector<Pending> stack;
+  if (!enter(t, state, col, rowMask, stack)) return false;
+  while (!stack.empty()) {
+    Pending& p = stack.back();
+    const GVector<int>& deps = p.eval->dependencies.indexes;
+    if (p.next < deps.size()) {
+      const int d = deps[p.next++];
+      if (state[d] == 2)
+        return wrer("cyclical dependence detected: %s = %s and %s = %s", t.descName(d).c_str(),
+                    t.columnGeneratingEval(d).c_str(), t.descName(p.col).c_str(), p.expression.c_str());
+      if (!enter(t, state, d, rowMask, stack)) return false;
+      continue;
+    }
+    if (settingOn("l_info")) wrou(" Info> calculating %s = %s\n", t.descName(p.col).c_str(), p.expression.c_str());
+    if (!storeValues(t, p.col, p.eval->evalEachRow(), rowMask)) return false;
+    state.r(p.col) = 1;
+    stack.pop_back();
+  }
+  return true;
+}
+
+// ---- the table's members
+
+KivString VekTable::columnGeneratingEval(int col) const {
+  if (!isColumn(col)) return KivString();
+  const ArrayExtra* x = static_cast<const ArrayExtra*>(static_cast<const S_VAAY*>(t->tb[col])->extra);
+  if (!x || x->expressions.size() <= ArrayExtra::GENERATING_EXPRESSION) return KivString();
+  const KivString& e = x->expressions[ArrayExtra::GENERATING_EXPRESSION];
+  return e.isEmpty() ? KivString() : e;
+}
+
+bool VekTable::hasColumnGeneratingEvals() const {
+  for (int c = 0; t && c < t->nCol; c++)
+    if (!columnGeneratingEval(c).isNull()) return true;
+  return false;
+}
+
+bool VekTable::recalculateRows(unsigned int rowMask) {
+  const bool info = settingOn("l_info");
+  setSettingLogical("l_info", 0);
+  const bool ok = tableeval::allColumns(*this, rowMask);
+  setSettingLogical("l_info", info);
+  return ok;
+}
+
+bool VekTable::recalculateRow(int row) { return recalculateRows(NumVector<int>(1, row)); }
+
+bool VekTable::recalculateRows(const NumVector<int>& rows) {
+  const unsigned int chosen = tableeval::kChosenRows;
+  for (int i = 0; t && t->ms && i < t->nRow; i++) t->ms[i] &= ~static_cast<int>(chosen);
+  for (int k = 0; t && t->ms && k < rows.size(); k++)
+    if (rows[k] >= 0 && rows[k] < t->nRow) t->ms[rows[k]] |= static_cast<int>(chosen);
+  return recalculateRows(chosen);
+}
+
+// ---- build column <T.col>|<T>
+
+int vkBuildColumn(const char* syntax) {
+  if (!syntax) syntax = "";
+  unsigned int mask = 0;
+  if (S_VATB* record = gecmtb(&mask)) {
+    VekTable t(record);
+    return tableeval::allColumns(t, mask) ? 1 : 0;
+  }
+  S_CMWD* word = gecmay();
+  if (!word) return wrer("wrong arguments. %s", syntax);
+  int col = -1;
+  const int table = tableColumnOfWord(word, &col);
+  if (table < 0) return wrer("table array required. %s", syntax);
+  return recalculateColumnValues(&sh->vatb[table], col, 1);
+}

@@ -374,6 +374,19 @@ public:
   static KivString plotGetName(const KivString& description);
 
   // ---- generated columns (tables/tableeval.cpp)
+  // Entry 0 of column col's expressions, or the null string when it has
+  // none (an empty text counts as none).
+  KivString columnGeneratingEval(int col) const;
+  bool hasColumnGeneratingEvals() const;
+  // Every generated column recomputed in dependency order for the rows
+  // whose mask word shares a bit with rowMask, l_info off meanwhile; false
+  // after the first column that failed (its message printed).
+  bool recalculateRows(unsigned int rowMask);
+  // The same for one row or a list of rows: they alone carry row bit 30
+  // (which stays set) and are recomputed under that mask. Indices outside
+  // the table are skipped.
+  bool recalculateRow(int row);
+  bool recalculateRows(const NumVector<int>& rows);
 
   // ---- the add command's forms (tables/tableadd.cpp)
 

@@ -40,6 +40,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+#include "tables/tableeval.h"             // vkBuildColumn
 
 namespace buildseq {
 
@@ -661,7 +662,8 @@ int vkBuild() {
   if (gecmop(cm_loop)) return vkBuildLoop();
   if (gecmop(cm_chemical)) return notSupported();
   if (gecmop(cm_grob)) return vkBuildGrob();
-  if (gecmop(cm_tautomer) || gecmop(cm_column)) return notSupported();
+  if (gecmop(cm_tautomer)) return notSupported();
+  if (gecmop(cm_column)) return vkBuildColumn(buildSyntax());
   if (gecmop(cm_smiles)) return vkBuildSmiles(0);
   if (gecmop(cm_sln)) return vkBuildSmiles(1);
   return vkBuildSequence();

@@ -1,6 +1,6 @@
 // The find command: vkFind hands the command to the search its first word
-// names, and scores a sequence against a profile variable inline
-// (pfseScore) for the best-scoring fragment. Searches not built in this
+// names (a table to its filter form), and scores a sequence against a
+// profile variable inline (pfseScore) for the best-scoring fragment. Searches not built in this
 // configuration answer that they are not supported.
 #include <cstddef>
 
@@ -20,6 +20,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/tablefind.h"
 
 namespace vkfind {
 
@@ -95,7 +96,7 @@ int vkFind() {
       return vkAlignSuper(static_cast<S_VAAL*>(w->value)) ? 1 : 0;
     case WD_PROFCONST: case WD_PROFILE:
       return w->value ? pfseScore(static_cast<const S_VAPF*>(w->value)) : 0;
-    case WD_TABLECONST: case WD_TABLE: return notSupported();
+    case WD_TABLECONST: case WD_TABLE: return vkFindInTable(static_cast<S_VATB*>(w->value)) ? 1 : 0;
     case WD_COMMAND: break;
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
   }

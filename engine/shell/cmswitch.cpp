@@ -39,6 +39,7 @@
 #include "engine/projectfile/writecmd.h"      // vkWrite
 #include "engine/projectfile/editcmd.h"       // vkEdit
 #include "engine/shell/interp_pending.h"
+#include "tables/tablefind.h"  // vkModifyTable
 #include "engine/shell/crypt.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/redefine.h"

@@ -129,19 +129,11 @@ int vkPredict() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
 int vkInfo() { return notSupported(); }
-// The add command: its slide and wire forms so far. The wire form prints
-// the syntax when it fails or leaves words.
-int vkAdd() {
-  static const char kAddSyntax[] =
-      "Syntax:\n add slide [gui] [i_posInSlideshow] [[name=]s_title] [comment=s_text]\n add <T> [T2] [<iRow>] "
-      "[number=<i_emptyRows>]  # insert matching table T2 at position iRow\n add matrix <M> <R>|<M2>    # add row "
-      "or matrix at the bottom\n add column <T> <IRSPirs> [<IRSPirs> ..] [name=s|S] [index=i_pos] "
-      "[delete|append]\n add column <T> function=<s_expr> [name=s] [index=i_pos] [delete|append]\n add header <T> "
-      "<anything> [<anything> ..] [name=s|S] [delete|append]\n add wire <grob> #build lines from triangles\n add "
-      "dravex ...\n add molecule ms_model ms_ml1\n";
-  if (gecmop(cm_wire)) return vkAddGrobLines() && n_cmar(-1) == 0 ? 1 : wrer("%s", kAddSyntax);
-  return gecmop(cm_slide) ? vkAddSlide(kAddSyntax) : notSupported();
-}
+// The add command is the tables' (tables/tableadd.cpp). What it hands on
+// to the chemical database (add dravex) and to the chemistry in the shell
+// (the link of add molecule) is not built yet.
+int vkAddDravex() { return notSupported(); }
+int tzview_addLinked(S_ML_*, S_ML_*) { return notSupported(); }
 int vkBuildDravex() { return notSupported(); }
 // The build verb is engine/objects/buildseq.cpp's.
 int vkCompareDravex() { return notSupported(); }
@@ -150,7 +142,6 @@ int vkConnectDravex() { return notSupported(); }
 __attribute__((weak)) int vkConnect() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
-int vkModifyTable() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }

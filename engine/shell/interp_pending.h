@@ -205,7 +205,12 @@ int vkCenter();
 int vkColor();
 #include "engine/objects/keycmds.h"  // vkHistory, vkLabel
 int vkInfo();
-int vkAdd();
+int vkAdd();  // tables/tableadd.cpp
+// add dravex (the chemical database) and the link of a molecule to a
+// model molecule (the chemistry in the shell) that add molecule makes.
+int vkAddDravex();
+struct S_ML_;
+int tzview_addLinked(S_ML_* molecule, S_ML_* other);
 int vkBuildDravex();
 int vkBuild();
 int vkCompareDravex();
@@ -214,7 +219,6 @@ int vkConnectDravex();
 int vkConnect();  // graphics/connectcmd.cpp
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
-int vkModifyTable();
 #include "engine/objects/modifycmd.h"  // vkModify
 #include "engine/sequence/mcali.h"  // vkMcAli
 int vkMonteCarlo();

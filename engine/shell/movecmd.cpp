@@ -21,6 +21,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tables/parray.h"  // moveParrayItem
+#include "tables/tablefind.h"  // vkMoveTableRow, vkMoveTableCol
 
 namespace movecmd {
 

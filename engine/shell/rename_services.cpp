@@ -1,6 +1,6 @@
 // Least forms of the services the rename, move and select commands call in
-// subsystems not built yet (chemistry in the shell, display, clustering
-// and tables). Each is replaced when its owner lands.
+// subsystems not built yet (chemistry in the shell, display and
+// clustering). Each is replaced when its owner lands.
 #include "engine/shell/rename_services.h"
 
 #include <cstdio>
@@ -10,9 +10,6 @@
 
 #include "engine/objects/atomextra.h"  // set_obj_tag
 #include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -80,71 +77,6 @@ bool alignment_reorder(S_VAAL* a, int count, const int* order, void*, int) {
   }
   a->flags |= VA_MODIFIED;
   return true;
-}
-
-// ---- tables
-
-namespace renamesvc {
-
-template <class T>
-void rotate(T* p, int from, int to) {
-  if (!p) return;
-  T item = p[from];
-  if (from < to) std::memmove(p + from, p + from + 1, sizeof(T) * static_cast<size_t>(to - from));
-  else if (to < from) std::memmove(p + to + 1, p + to, sizeof(T) * static_cast<size_t>(from - to));
-  p[to] = item;
-}
-
-}  // namespace renamesvc
-
-int vkMoveTableRow(S_VATB* t, int rowSlot, const char* syntax) {
-  using namespace renamesvc;
-  const unsigned int bit = 1u << (rowSlot & 31);
-  int row = -1, marked = 0;
-  for (int i = 0; t->ms && i < t->nRow; i++)
-    if (t->ms[i] & bit) marked++, row = row < 0 ? i : row;
-  if (marked != 1) return wrer("%s", syntax);
-  const int place = gecmii(0);
-  if (place < 1 || place > t->nRow) return wrer("[3958] new position %d outside range [1,%d]. %s", place, t->nRow, syntax);
-  if (t->rowex) return notSupported();
-  // Every column is checked before any moves: a short one would be read past.
-  for (int c = 0; c < t->nCol; c++) {
-    const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[c]);
-    if (!a || a->size != t->nRow) return wrer("[3959] column %d of table %s is not a full column", c + 1, t->name);
-  }
-  for (int c = 0; c < t->nCol; c++) {
-    switch (t->tbty[c]) {
-      case WD_IARRAYCONST: rotate(static_cast<S_VAIIAY*>(t->tb[c])->pt, row, place - 1); break;
-      case WD_RARRAYCONST: {
-        S_VADBAY* r = static_cast<S_VADBAY*>(t->tb[c]);
-        rotate(r->pt, row, place - 1);
-        rotate(r->spec, row, place - 1);
-        break;
-      }
-      case WD_SARRAYCONST: rotate(static_cast<S_VASTAY*>(t->tb[c])->pt, row, place - 1); break;
-      case WD_PARRAYCONST: rotate(static_cast<S_VAPTAY*>(t->tb[c])->pt, row, place - 1); break;
-      default: break;
-    }
-  }
-  rotate(t->ms, row, place - 1);
-  t->flags |= VA_MODIFIED;
-  return 1;
-}
-
-int vkMoveTableCol(void* column, int newIndex) {
-  using namespace renamesvc;
-  const char* name = static_cast<const S_VAANY*>(column)->name;
-  int col = -1;
-  const int index = vkfntbel(name, &col);
-  if (index < 0 || col < 0) return wrer("[3960] %s is not a column of a table", name);
-  S_VATB* t = &sh->vatb[index];
-  if (col >= t->nCol) return wrer("[3960] %s is not a column of a table", name);
-  if (newIndex < 0 || newIndex >= t->nCol)
-    return wrer("[3958] new position %d outside range [1,%d]. %s", newIndex + 1, t->nCol, "");
-  rotate(t->tb, col, newIndex);
-  rotate(t->tbty, col, newIndex);
-  t->flags |= VA_MODIFIED;
-  return 1;
 }
 
 // ---- rendering core

@@ -1,7 +1,7 @@
 // Least forms of what the rename, move and select commands need of
 // subsystems built later: automatic table objects, unique atom names, the
-// alignment reorder, the table row and column moves, the editing of
-// graphics objects. Each goes when its owner lands.
+// alignment reorder, the editing of graphics objects. Each goes when its
+// owner lands.
 #ifndef VKB_ENGINE_SHELL_RENAME_SERVICES_H
 #define VKB_ENGINE_SHELL_RENAME_SERVICES_H
 
@@ -25,13 +25,6 @@ const char* atomUniqueName(const S_AT* atom, const char* prefix);
 // permutation of 0..count-1 with count the number of sequences. True on
 // success.
 bool alignment_reorder(S_VAAL* alignment, int count, const int* order, void* unused, int flags);
-
-// Tables: the one row marked in the table's row slot `rowSlot` goes to the
-// place given by the next integer argument (1-based); the column record
-// `column` of its table goes to the 0-based column place newIndex.
-// 1, or 0 after the message.
-int vkMoveTableRow(S_VATB* table, int rowSlot, const char* syntax);
-int vkMoveTableCol(void* column, int newIndex);
 
 // Rendering core (graphics/grobedit.cpp, which replaces this least form
 // wherever the display is linked): marks graphics objects for editing,

@@ -141,9 +141,9 @@ TEST_F(MoveTest, TableRowsAndColumns) {
   } cases[] = {
       {"move T[3] 1\n", "31245", ""},
       {"move T[1] 5\n", "12453", ""},
-      {"move T[2] 0\n", "12453", "[3958] new position 0 outside range [1,5]."},
-      {"move T[2] 6\n", "12453", "[3958] new position 6 outside range [1,5]."},
-      {"move T 2\n", "12453", "Syntax:\n  move a_molecule"},
+      {"move T[2] 0\n", "12453", "[3958] new row position 0 for 1 row outside range [1,5]."},
+      {"move T[2] 6\n", "12453", "[3958] new row position 6 for 1 row outside range [1,5]."},
+      {"move T 2\n", "12453", "[3960] cannot move 5 rows. Select one row. Syntax:\n  move a_molecule"},
   };
   for (const auto& c : cases) {
     run(c.command);
@@ -161,10 +161,14 @@ TEST_F(MoveTest, TableRowsAndColumns) {
   EXPECT_EQ(t->tb[0], s);
   EXPECT_EQ(t->tb[1], n);
   EXPECT_EQ(t->tbty[0], WD_SARRAYCONST);
-  for (const char* bad : {"move T.x 0\n", "move T.x 4\n"}) {
-    run(bad);
-    EXPECT_NE(reported, "") << bad;
-  }
+  // A place past the last column puts the column last.
+  run("move T.s 4\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(t->tb[2], s);
+  EXPECT_EQ(t->tbty[2], WD_SARRAYCONST);
+  run("move T.s 1\n");
+  run("move T.x 0\n");
+  EXPECT_NE(reported, "");
   EXPECT_EQ(t->tb[0], s);
 }
 

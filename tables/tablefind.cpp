@@ -1,0 +1,155 @@
+// The table forms of the find and move commands: rows found by a filter
+// expression copied into a result table, a column or one selected row
+// moved; and vkGetResultTableName, the naming rule of result tables.
+#include "tables/tablefind.h"
+
+#include <string>
+#include <vector>
+
+#include "base/kivbitset.h"
+#include "base/kivstring.h"
+#include "base/kivvariant.h"
+#include "base/kivvariantvector.h"
+#include "base/typedesc.h"
+#include "engine/functions/vekname.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vardelete.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "tables/tableeval.h"
+#include "tables/vektable.h"
+
+namespace tablefind {
+
+const char kFindSyntax[] = "\n find <T_> filter=<s_expression> [name=<s_tablename>]\n";
+
+// The evaluator's message sink while a filter runs: the engine's errors.
+int evalError(const char* text) { return wrer("%s", text); }
+
+// The rows 0..nRow-1 whose element of found is true: a logical vector as
+// it is, a collection (one value per row, as the row evaluator gives it)
+// by each element's truth. Elements past the table's rows are ignored.
+KivBitSet foundRows(const KivVariant& found, int nRow) {
+  KivBitSet rows(nRow);
+  if (found.type() == KV_Collection) {
+    const KivVariantVector& values = found.collectionRef();
+    for (int i = 0; i < nRow && i < values.size(); i++)
+      if (values[i].toBool()) rows.setBit(i);
+    return rows;
+  }
+  bool ok = false;
+  KivBitSet bits = found.toBitVector(&ok);
+  for (int i = -1; ok && bits.nextSetBit(&i) && i < nRow;) rows.setBit(i);
+  return rows;
+}
+
+}  // namespace tablefind
+
+KivString vkGetResultTableName(const KivString& base, const KivString& requested) {
+  KivString name = requested;
+  if (name.isEmpty()) {
+    const char* option = geopst(cm_name);
+    if (option) name = KivString(option);
+  }
+  if (name.isEmpty()) return KivString(makeVekName(base.c_str(), -1, static_cast<E_MKNAME>(MKNAME_VALID | MKNAME_UNIQUE)));
+  int index = -1;
+  switch (fnimna(name.c_str(), &index)) {
+    case WD_TABLE:
+      dtTable(index, 1);
+      if (settingOn("l_warn")) wrwarn(" Warning> overwriting table %s.\n", name.c_str());
+      return name;
+    // Unknown names (digits alone read as numbers) name nothing.
+    case WD_UNKNOWN: case WD_INTCONST: case WD_REALCONST: return name;
+    default:
+      wrer("name '%s' is already used.", name.c_str());
+      return KivString();
+  }
+}
+
+int vkCopyFoundRows(S_VATB* table, const KivVariant& found) {
+  using namespace tablefind;
+  if (!table) return wrer("table not specified. %s", kFindSyntax);
+  VekTable source(table);
+  const KivBitSet rows = foundRows(found, table->nRow);
+  const int n = rows.weight();
+  const int nCol = table->tb ? table->nCol : 0;
+  // The cells are taken before the result is named: naming may delete a
+  // table (the source itself with name= of its own name), and making the
+  // result may move the table store, so the source is not read after.
+  const TableSignature columns = source.signature();
+  std::vector<KivVariant> cells;
+  cells.reserve(static_cast<size_t>(n) * static_cast<size_t>(nCol));
+  for (int row = -1; rows.nextSetBit(&row);)
+    for (int c = 0; c < nCol; c++) cells.push_back(VekTable::elementAsVariant(table->tbty[c], table->tb[c], row));
+  const KivString name = vkGetResultTableName(KivString(table->name) + "_s", KivString());
+  if (name.isNull()) return 0;
+  VekTable result;
+  result.makeInShell(name, n, false);
+  if (result.isNull() || !result.addColumns(columns, -1) || result.record()->nCol != nCol) return 0;
+  S_VATB* r = result.record();
+  const bool inBuffer = result.isInBuffer();
+  for (int i = 0; i < n; i++)
+    for (int c = 0; c < nCol; c++) {
+      if (!VekTable::setVariantElement(r->tbty[c], r->tb[c], i, cells[static_cast<size_t>(i) * nCol + c], inBuffer))
+        return 0;
+      result.markRowUpdated(i, -1);
+    }
+  if (settingOn("l_info")) wrou(" Info> %d record%s found.\n", n, n == 1 ? "" : "s");
+  return 1;
+}
+
+int vkFindInTable(S_VATB* table) {
+  using namespace tablefind;
+  const char* filter = geopst(cm_filter);
+  if (!filter || !*filter) return wrer("query not specified. %s", kFindSyntax);
+  if (!table) return wrer("table not specified. %s", kFindSyntax);
+  VekTableEval eval(VekTable(table), 1);
+  if (!eval.setExpression(filter)) return wrer("in expression: %s", eval.errorText.c_str());
+  KivEval::resetErrorCount(evalError);
+  if (!eval.errorText.isEmpty()) {
+    KivEval::resetErrorCount(nullptr);
+    return wrer("in filter expression: %s.", eval.errorText.c_str());
+  }
+  const KivVariant found = eval.evalEachRow();
+  // The built-ins' sink is shared: later evaluations choose their own.
+  KivEval::resetErrorCount(nullptr);
+  return vkCopyFoundRows(table, found);
+}
+
+int vkMoveTableCol(void* column, int newIndex) {
+  if (!column) return 0;
+  int col = -1;
+  const int index = vkfntbel(static_cast<const S_VAANY*>(column)->name, &col);
+  if (index < 0 || col < 0) return 0;
+  S_VATB* t = &sh->vatb[index];
+  if (newIndex > t->nCol - 1) newIndex = t->nCol - 1;
+  if (newIndex < 0) newIndex = 0;
+  if (!VekTable(t).moveColumn(col, newIndex)) return 0;
+  t->flags |= VA_MODIFIED;
+  return 1;
+}
+
+int vkMoveTableRow(S_VATB* t, int rowSlot, const char* syntax) {
+  if (!t) return 0;
+  // A slot outside the 32 bits of a row word marks no row.
+  const unsigned int bit = rowSlot >= 0 && rowSlot < 32 ? 1u << rowSlot : 0;
+  int row = -1, marked = 0;
+  for (int i = 0; bit && t->ms && i < t->nRow; i++)
+    if (static_cast<unsigned int>(t->ms[i]) & bit) {
+      if (row < 0) row = i;
+      marked++;
+    }
+  if (marked == 0) return wrer("[3959] no rows selected in table %s. %s", t->name, syntax);
+  if (marked > 1) return wrer("[3960] cannot move %d rows. Select one row. %s", marked, syntax);
+  const int place = gecmii(0);
+  if (place < 1 || place > t->nRow)
+    return wrer("[3958] new row position %d for %d row%s outside range [1,%d]. %s", place, 1, "", t->nRow, syntax);
+  if (VekTable(t).moveRow(row, place - 1)) t->flags |= VA_MODIFIED;
+  return 1;
+}
+
+int vkModifyTable() { return 0; }
