@@ -340,8 +340,38 @@ public:
   bool writeBinaryPipe(FILE* f, int rowBit) const;
 
   // ---- views (tables/tableviews.cpp)
+  // Views are texts {name,{hidden..},{column filter ..},fixed} kept in the
+  // string-array header "VIEWS", index i its string i. Texts are read as
+  // literals only (strings, numbers, braces, commas); a text with a name or
+  // a call counts as unreadable.
+  // The view text of the present display state of the columns.
+  KivString currentView(const KivString& name) const;
+  // Appends currentView (name) to the views; true.
+  bool storeCurrentView(const KivString& name);
+  // The hidden and fixed flags and the filter texts of the columns from a
+  // view text; false (nothing changed) for a text that does not read as a
+  // collection. Columns of a result-buffer table that have no display
+  // extras get none (nothing would free them), and so no filter.
+  bool setCurrentView(const KivString& text);
+  // View index; the null string outside the views.
+  KivString viewAt(int index) const;
+  // All views (the null vector when there are none); names entry i gets
+  // the name of view i (null when it does not read).
+  KivStringVector getViews(KivStringVector* names) const;
+  // View index under another name, in the evaluator's text form (the
+  // double-quoted form when a text holds a line feed, which single quotes
+  // cannot).
+  void renameView(int index, const KivString& name);
+  void removeView(int index);
+  // Matrix headers of nRow by nRow, with the distance flag 0x1000 unless
+  // all; and those of nRow rows whatever their columns.
+  GVector<S_VAMT*> listDistanceMatrices(bool all) const;
+  GVector<S_VAMT*> listParallelMatrices() const;
 
   // ---- plots (tables/tableplots.cpp)
+  // The handle of a plot description: the first "name=" field's value, or
+  // the null string.
+  static KivString plotGetName(const KivString& description);
 
   // ---- generated columns (tables/tableeval.cpp)
   // Entry 0 of column col's expressions, or the null string when it has

@@ -32,6 +32,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/tableplots.h"  // vkMakePlot
 
 namespace makecmd {
 
@@ -200,6 +201,7 @@ int vkMake() {
     case cm_index: return wrer("[1912] use the  write index  command");
     case cm_number: return makecmd::protectVariables();
     case cm_pseudo: return mkPseudoObject();
+    case cm_plot: return vkMakePlot();
     case cm_merit: {
       // The zone count (default 20), then the table, else the current one.
       const S_CMWD* zones = gecmar(WD_INTCONST);

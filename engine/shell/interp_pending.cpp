@@ -109,7 +109,6 @@ int chemical_arom2keckule(S_ML_*) { return 0; }
 void splitByConnectivity(int) {}
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
 int vkDeleteChemical() { return notSupported(); }
-int vkDeletePlot() { return notSupported(); }
 int vkDeleteSalt() { return wrer(" You probably mean: modify <X> delete salt ?"); }
 int vkDeleteDravex(unsigned long long) { return notSupported(); }
 __attribute__((weak)) int markStringLabel(int) { return 1; }

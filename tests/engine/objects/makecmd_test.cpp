@@ -29,7 +29,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"enumerate", "[2796] not supported"},
       {"library", "[2796] not supported"},
       {"group", "[2796] not supported"},
-      {"plot", "[2796] not supported"},
+      {"plot", " [3911] table required. Syntax: \n make plot <T>"},
       {"print", "[2796] not supported"},
       {"transform", "[3058] no map loaded"},
       {"alignment", "[2118] compMatrix is not loaded"},
