@@ -85,6 +85,20 @@ int64_t rangePosition(const KivVariant& v, bool* ok) {
   return n > 2147483647 ? 2147483647 : n;
 }
 
+// A constant leaf whose copy would be bit for bit the same value (an Int
+// or Logical copy drops the qualifier): an operand read in place.
+bool exactInPlace(const KivEvalNode* node) {
+  if (!node || !node->isConstantLeaf()) return false;
+  switch (node->value.type()) {
+    case KV_Null:
+    case KV_Real:
+    case KV_String: return true;
+    case KV_Int:
+    case KV_Logical: return node->value.qualifier() == 0;
+    default: return false;
+  }
+}
+
 }  // namespace kiveval_eval_h
 
 // ---- entry points ----
@@ -207,8 +221,13 @@ KivVariant KivEval::evalLeaf(const KivEvalNode* node, const KivVariant* context)
 // ---- arithmetic and comparison: the right operand first ----
 
 KivVariant KivEval::evalArithmetic(const KivEvalNode* node, const KivVariant* context) {
-  KivVariant r = evalNode(node->child(1), context);
-  KivVariant l = evalNode(node->child(0), context);
+  const KivEvalNode* rn = node->child(1);
+  const KivEvalNode* ln = node->child(0);
+  const bool rc = kiveval_eval_h::exactInPlace(rn), lc = kiveval_eval_h::exactInPlace(ln);
+  const KivVariant rv = rc ? KivVariant() : evalNode(rn, context);
+  const KivVariant lv = lc ? KivVariant() : evalNode(ln, context);
+  const KivVariant& r = rc ? rn->value : rv;
+  const KivVariant& l = lc ? ln->value : lv;
   switch (node->op) {
     case OpPower: return l.toPower(r);
     case OpMod: {
@@ -231,8 +250,13 @@ KivVariant KivEval::evalArithmetic(const KivEvalNode* node, const KivVariant* co
 }
 
 KivVariant KivEval::evalComparison(const KivEvalNode* node, const KivVariant* context) {
-  KivVariant r = evalNode(node->child(1), context);
-  KivVariant l = evalNode(node->child(0), context);
+  const KivEvalNode* rn = node->child(1);
+  const KivEvalNode* ln = node->child(0);
+  const bool rc = kiveval_eval_h::exactInPlace(rn), lc = kiveval_eval_h::exactInPlace(ln);
+  const KivVariant rv = rc ? KivVariant() : evalNode(rn, context);
+  const KivVariant lv = lc ? KivVariant() : evalNode(ln, context);
+  const KivVariant& r = rc ? rn->value : rv;
+  const KivVariant& l = lc ? ln->value : lv;
   int c = l.compareTo(r);
   // A qualified real whose order is open passes no comparison of order.
   bool ordered = l.ordered(c);

@@ -406,6 +406,15 @@ void KivVariant::copyToEmptyFrom(const KivVariant& o) {
 }
 
 void KivVariant::destroy() {
+  switch (type_) {
+    case KV_Null:
+    case KV_Int:
+    case KV_Real:
+    case KV_Logical:
+      u_.i = 0;  // the common scalars hold nothing
+      return;
+    default: break;
+  }
   if (type_ == KV_String) {
     placeDestroy<KivString>(u_.bytes);
   } else if (isOwnedType(type_)) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/kivbitset.h"
 #include "base/kivstringvector.h"
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
@@ -100,6 +101,104 @@ bool allColumns(VekTable& t, unsigned int mask) {
   return true;
 }
 
+// ---- a column compared with a constant, straight from the cells
+
+// An expression "column op constant" or "constant op column" of one of the
+// six comparisons, on an integer or real column. The row's value is what
+// KivEval::evalComparison gives for the cell and the constant.
+struct SimpleComparison {
+  int op = -1;  // -1: the expression has another shape
+  bool columnLeft = false;
+  int type = 0;                     // the column's word type
+  const void* column = nullptr;     // its descriptor
+  const KivVariant* constant = nullptr;
+  // Integer cells against a constant read as an integer: compareTo of an
+  // Int on the left compares o.toInt (), as does an Int or Logical constant
+  // on the left with the cell's integer; an Int is always ordered.
+  bool direct = false;
+  int64_t k = 0;
+};
+
+bool isComparison(int op) {
+  return op == OpEq || op == OpLs || op == OpGt || op == OpLse || op == OpGte || op == OpNeq;
+}
+
+// A leaf that funcI answers with a cell of an integer or real column.
+bool isNumberColumn(const KivEvalNode* node, const S_VATB* t) {
+  if (!node || !node->isLeaf() || node->children.size() != 0) return false;
+  if (node->index < 0 || node->index >= t->nCol || !t->tb[node->index]) return false;
+  const int element = VekTable::columnElementVariantType(t->tbty[node->index], 0);
+  return element == KV_Int || element == KV_Real;
+}
+
+// A constant whose copy (what the tree walk compares) is bit for bit the
+// same value: an Int or Logical copy drops the qualifier.
+bool isScalarConstant(const KivEvalNode* node) {
+  if (!node || !node->isConstantLeaf() || node->children.size() != 0) return false;
+  switch (node->value.type()) {
+    case KV_Null:
+    case KV_Real:
+    case KV_String: return true;
+    case KV_Int:
+    case KV_Logical: return node->value.qualifier() == 0;
+    default: return false;
+  }
+}
+
+SimpleComparison simpleComparison(const KivEvalNode* root, const S_VATB* t) {
+  SimpleComparison s;
+  if (!t || !t->tb || !t->tbty || !root || root->isLeaf() || !isComparison(root->op) ||
+      root->children.size() != 2)
+    return s;
+  const KivEvalNode* left = root->child(0);
+  const KivEvalNode* right = root->child(1);
+  s.columnLeft = isNumberColumn(left, t) && isScalarConstant(right);
+  if (!s.columnLeft && !(isNumberColumn(right, t) && isScalarConstant(left))) return s;
+  const KivEvalNode* cell = s.columnLeft ? left : right;
+  s.op = root->op;
+  s.type = t->tbty[cell->index];
+  s.column = t->tb[cell->index];
+  s.constant = s.columnLeft ? &right->value : &left->value;
+  const int constantType = s.constant->type();
+  s.direct = VekTable::columnElementVariantType(s.type, 0) == KV_Int &&
+             static_cast<const S_VAIIAY*>(s.column)->pt &&
+             (s.columnLeft || constantType == KV_Int || constantType == KV_Logical);
+  if (s.direct) s.k = s.constant->toInt();
+  return s;
+}
+
+int threeWay(int64_t a, int64_t b) { return a > b ? 1 : a < b ? -1 : 0; }
+
+// The comparison's value at the row.
+bool holds(const SimpleComparison& s, int row) {
+  int c;
+  bool ordered = true;
+  const S_VAIIAY* ints = static_cast<const S_VAIIAY*>(s.column);
+  if (s.direct && row < ints->size) {
+    const int64_t x = ints->pt[row];
+    c = s.columnLeft ? threeWay(x, s.k) : threeWay(s.k, x);
+  } else {
+    const KivVariant cell = VekTable::elementAsVariant(s.type, s.column, row);
+    const KivVariant& l = s.columnLeft ? cell : *s.constant;
+    const KivVariant& r = s.columnLeft ? *s.constant : cell;
+    c = l.compareTo(r);
+    ordered = l.ordered(c);
+  }
+  switch (s.op) {
+    case OpEq: return c == 0;
+    case OpLs: return ordered && c < 0;
+    case OpGt: return ordered && c > 0;
+    case OpLse: return ordered && c <= 0;
+    case OpGte: return ordered && c >= 0;
+    default: return c != 0;
+  }
+}
+
+// Whether row i is evaluated: its row word shares a bit with the mask.
+bool inMask(const S_VATB* t, unsigned int mask, int i) {
+  return t->ms && (static_cast<unsigned int>(t->ms[i]) & mask);
+}
+
 }  // namespace tableeval
 
 // ---- the evaluator
@@ -107,7 +206,7 @@ bool allColumns(VekTable& t, unsigned int mask) {
 VekTableEval::VekTableEval(const VekTable& t) : VekTableEval(t, 1) {}
 
 VekTableEval::VekTableEval(const VekTable& t, unsigned int mask)
-    : table(t), rowMask(mask), currentRow(-1), selfColumn(-1) {
+    : table(t), rowMask(mask), currentRow(-1), selfColumn(-1), simpleShapes(true) {
   dependencies.bits = KivBitSet(tableeval::columnCount(t), 0);
   dependencies.indexes = GVector<int>(0);
 }
@@ -158,17 +257,44 @@ KivVariant VekTableEval::funcI(int index, const KivVariantVector& args) const {
 }
 
 KivVariant VekTableEval::evalEachRow() {
+  using namespace tableeval;
   const S_VATB* t = table.record();
   if (!t || t->nRow <= 0) return KivVariant(KivStringVector());
+  const SimpleComparison s = simpleShapes ? simpleComparison(root.get(), t) : SimpleComparison();
+  if (s.op >= 0) {
+    flags = 0;  // as eval () leaves them
+    const bool first = holds(s, 0);
+    KivVariantVector values(t->nRow, KivVariant(first));
+    KivVariant* v = values.refData();
+    for (int i = 0; i < t->nRow; i++)
+      if (inMask(t, rowMask, i) && holds(s, i) != first) v[i] = KivVariant(!first);
+    return KivVariant(values);
+  }
   currentRow = 0;
   KivVariantVector values(t->nRow, eval());
+  KivVariant* v = values.refData();
   for (int i = 0; i < t->nRow; i++) {
-    if (!t->ms || !(static_cast<unsigned int>(t->ms[i]) & rowMask)) continue;
+    if (!inMask(t, rowMask, i)) continue;
     currentRow = i;
-    values.r(i) = eval();
+    v[i] = eval();
   }
   currentRow = -1;
   return KivVariant(values);
+}
+
+bool VekTableEval::simpleRowTruths(KivBitSet& rows) {
+  using namespace tableeval;
+  const S_VATB* t = table.record();
+  const SimpleComparison s = simpleShapes && t && t->nRow > 0 ? simpleComparison(root.get(), t) : SimpleComparison();
+  if (s.op < 0) return false;
+  flags = 0;
+  const int n = t->nRow;
+  std::vector<uint32_t> words(static_cast<size_t>(n / 32 + 1), 0);
+  const bool first = holds(s, 0);
+  for (int i = 0; i < n; i++)
+    if (inMask(t, rowMask, i) ? holds(s, i) : first) words[static_cast<size_t>(i >> 5)] |= 1u << (i & 31);
+  rows = KivBitSet(n, static_cast<int>(words.size()), words.data());
+  return true;
 }
 
 // ---- one column, a run in dependency order

@@ -9,6 +9,7 @@
 #include "base/subset.h"
 #include "tables/vektable.h"
 
+class KivBitSet;
 template <class T> class NumVector;
 
 class VekTableEval : public KivEval {
@@ -24,12 +25,19 @@ public:
   // The value for every row as a collection; rows outside the mask hold a
   // copy of row 0's value.
   KivVariant evalEachRow();
+  // The rows whose value of evalEachRow is true, read straight from the
+  // cells when the expression compares an integer or real column with a
+  // constant; false, with rows untouched, for any other expression.
+  bool simpleRowTruths(KivBitSet& rows);
 
   SubSet dependencies;  // the columns the parsed expression names
   VekTable table;
   unsigned int rowMask;
   int currentRow;
   int selfColumn;
+  // Off: the simple shapes go through the tree walk like any other
+  // expression (their results are the same).
+  bool simpleShapes;
 };
 
 // Column col recomputed from its generating expression for the rows of

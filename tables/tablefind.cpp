@@ -172,11 +172,11 @@ KivString vkGetResultTableName(const KivString& base, const KivString& requested
   }
 }
 
-int vkCopyFoundRows(S_VATB* table, const KivVariant& found) {
-  using namespace tablefind;
-  if (!table) return wrer("table not specified. %s", kFindSyntax);
+namespace tablefind {
+
+// The rows of the table in a new shell table named by the find rule.
+int copyRows(S_VATB* table, const KivBitSet& rows) {
   VekTable source(table);
-  const KivBitSet rows = foundRows(found, table->nRow);
   const int n = rows.weight();
   const int nCol = table->tb ? table->nCol : 0;
   // The cells are taken before the result is named: naming may delete a
@@ -198,6 +198,14 @@ int vkCopyFoundRows(S_VATB* table, const KivVariant& found) {
   return 1;
 }
 
+}  // namespace tablefind
+
+int vkCopyFoundRows(S_VATB* table, const KivVariant& found) {
+  using namespace tablefind;
+  if (!table) return wrer("table not specified. %s", kFindSyntax);
+  return copyRows(table, foundRows(found, table->nRow));
+}
+
 int vkFindInTable(S_VATB* table) {
   using namespace tablefind;
   const char* filter = geopst(cm_filter);
@@ -210,10 +218,12 @@ int vkFindInTable(S_VATB* table) {
     KivEval::resetErrorCount(nullptr);
     return wrer("in filter expression: %s.", eval.errorText.c_str());
   }
-  const KivVariant found = eval.evalEachRow();
+  // A simple comparison gives its rows without a value per row.
+  KivBitSet rows;
+  if (!eval.simpleRowTruths(rows)) rows = foundRows(eval.evalEachRow(), table->nRow);
   // The built-ins' sink is shared: later evaluations choose their own.
   KivEval::resetErrorCount(nullptr);
-  return vkCopyFoundRows(table, found);
+  return copyRows(table, rows);
 }
 
 int vkMoveTableCol(void* column, int newIndex) {
