@@ -111,7 +111,7 @@ struct SimpleComparison {
   bool columnLeft = false;
   int type = 0;                     // the column's word type
   const void* column = nullptr;     // its descriptor
-  const KivVariant* constant = nullptr;
+  KivVariant constant;  // the operand's value, as the tree walk makes it
   // Integer cells against a constant read as an integer: compareTo of an
   // Int on the left compares o.toInt (), as does an Int or Logical constant
   // on the left with the cell's integer; an Int is always ordered.
@@ -145,6 +145,17 @@ bool isScalarConstant(const KivEvalNode* node) {
   }
 }
 
+// A scalar constant, or one negated (a literal "-3" is the minus of 3).
+bool isConstantOperand(const KivEvalNode* node) {
+  if (node && !node->isLeaf() && node->op == OpMinus && node->children.size() == 1)
+    return isScalarConstant(node->child(0));
+  return isScalarConstant(node);
+}
+
+KivVariant constantOperand(const KivEvalNode* node) {
+  return node->isLeaf() ? node->value : -node->child(0)->value;
+}
+
 SimpleComparison simpleComparison(const KivEvalNode* root, const S_VATB* t) {
   SimpleComparison s;
   if (!t || !t->tb || !t->tbty || !root || root->isLeaf() || !isComparison(root->op) ||
@@ -152,18 +163,18 @@ SimpleComparison simpleComparison(const KivEvalNode* root, const S_VATB* t) {
     return s;
   const KivEvalNode* left = root->child(0);
   const KivEvalNode* right = root->child(1);
-  s.columnLeft = isNumberColumn(left, t) && isScalarConstant(right);
-  if (!s.columnLeft && !(isNumberColumn(right, t) && isScalarConstant(left))) return s;
+  s.columnLeft = isNumberColumn(left, t) && isConstantOperand(right);
+  if (!s.columnLeft && !(isNumberColumn(right, t) && isConstantOperand(left))) return s;
   const KivEvalNode* cell = s.columnLeft ? left : right;
   s.op = root->op;
   s.type = t->tbty[cell->index];
   s.column = t->tb[cell->index];
-  s.constant = s.columnLeft ? &right->value : &left->value;
-  const int constantType = s.constant->type();
+  s.constant = constantOperand(s.columnLeft ? right : left);
+  const int constantType = s.constant.type();
   s.direct = VekTable::columnElementVariantType(s.type, 0) == KV_Int &&
              static_cast<const S_VAIIAY*>(s.column)->pt &&
              (s.columnLeft || constantType == KV_Int || constantType == KV_Logical);
-  if (s.direct) s.k = s.constant->toInt();
+  if (s.direct) s.k = s.constant.toInt();
   return s;
 }
 
@@ -179,8 +190,8 @@ bool holds(const SimpleComparison& s, int row) {
     c = s.columnLeft ? threeWay(x, s.k) : threeWay(s.k, x);
   } else {
     const KivVariant cell = VekTable::elementAsVariant(s.type, s.column, row);
-    const KivVariant& l = s.columnLeft ? cell : *s.constant;
-    const KivVariant& r = s.columnLeft ? *s.constant : cell;
+    const KivVariant& l = s.columnLeft ? cell : s.constant;
+    const KivVariant& r = s.columnLeft ? s.constant : cell;
     c = l.compareTo(r);
     ordered = l.ordered(c);
   }

@@ -7,8 +7,10 @@
 
 #include <pthread.h>
 
+#include <cmath>
 #include <string>
 
+#include "base/kivbitset.h"
 #include "base/kivstring.h"
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
@@ -22,6 +24,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/numtext.h"  // demandArraySpec
 #include "engine/util/vkalloc.h"  // msncpy
 #include "tables/arrayextra.h"
 #include "tables/tableeval.h"
@@ -175,6 +178,88 @@ TEST_F(TableEvalTest, TheRowMaskChoosesTheRowsEvaluated) {
   EXPECT_EQ(v.type(), KV_SVector);
   EXPECT_EQ(v.vectorSize(), 0);
   empty.kill();
+}
+
+// A comparison of an integer or real column with a constant is read
+// straight from the cells: the values, and the rows found true, are those
+// of the tree walk for every operator, side, kind of constant, qualified or
+// NaN cell and row mask. Other shapes take the tree walk.
+TEST_F(TableEvalTest, SimpleComparisonsGiveTheTreeWalksValues) {
+  table("t", "i,r,s\n1,0.5,x\n2,0.5,y\n3,0.5,z\n-3,0.5,2\n0,0.5,\n2147483647,0.5,x\n-2147483648,0.5,y\n"
+             "2,0.5,z\n7,0.5,x\n5,0.5,y\n");
+  S_VATB* t = record("t");
+  ASSERT_EQ(t->nRow, 10);
+  S_VADBAY* r = static_cast<S_VADBAY*>(t->tb[1]);
+  ASSERT_EQ(t->tbty[1] | 1, WD_RARRAY);
+  ASSERT_NE(demandArraySpec(r, false), nullptr);
+  const struct {
+    double value;
+    int qualifier;
+  } cells[] = {{1.5, DB_PLAIN},   {2.0, DB_PLAIN},   {2.0 + 1e-15, DB_PLAIN}, {-0.0, DB_PLAIN},
+               {std::nan(""), DB_PLAIN}, {0.0, DB_ND}, {2.0, DB_BELOW}, {2.0, DB_ABOVE},
+               {-1.0, DB_MINF}, {1.0, DB_PINF}};
+  for (int k = 0; k < 10; k++) {
+    r->pt[k] = cells[k].value;
+    r->spec[k] = static_cast<unsigned char>(cells[k].qualifier);
+  }
+  // Constants of a shell variable carry a qualifier or NaN into the tree.
+  const struct {
+    const char* name;
+    double value;
+    int qualifier;
+  } variables[] = {{"below", 2.0, DB_BELOW}, {"nd", 0.0, DB_ND}, {"nan", std::nan(""), DB_PLAIN}, {"inf", 1.0, DB_PINF}};
+  for (const auto& v : variables) {
+    run((std::string(v.name) + " = 1.5\n").c_str());
+    int index = -1, isSystem = 0;
+    const int type = fnimna(v.name, &index);
+    S_VADB* var = static_cast<S_VADB*>(getVarByType(index, type, &isSystem));
+    ASSERT_NE(var, nullptr) << v.name;
+    var->value = v.value;
+    var->qualifier = v.qualifier;
+  }
+  // Row 0 inside every mask but 4; row 1 inside mask 2.
+  const int words[] = {1, 3, 1, 3, 1, 1, 3, 3, 1, 3};
+  for (int k = 0; k < 10; k++) t->ms[k] = words[k];
+
+  // The values as "type:text" by the tree walk and by the cells, and the
+  // rows found true by the cells against the truths of the tree walk's.
+  auto bothWays = [&](const std::string& text, unsigned int mask, bool simple) {
+    SCOPED_TRACE(text + " mask " + std::to_string(mask));
+    VekTableEval walk(VekTable(t), mask), cellwise(VekTable(t), mask);
+    walk.simpleShapes = false;
+    ASSERT_TRUE(walk.setExpression(text.c_str())) << walk.errorText.c_str();
+    ASSERT_TRUE(cellwise.setExpression(text.c_str()));
+    const KivVariant expected = walk.evalEachRow(), got = cellwise.evalEachRow();
+    ASSERT_EQ(got.type(), KV_Collection);
+    ASSERT_EQ(got.vectorSize(), expected.vectorSize());
+    KivBitSet truths;
+    EXPECT_EQ(cellwise.simpleRowTruths(truths), simple);
+    if (simple) ASSERT_EQ(truths.size(), 10);
+    for (int k = 0; k < expected.vectorSize(); k++) {
+      const KivVariant& e = expected.collectionRef()[k];
+      const KivVariant& g = got.collectionRef()[k];
+      EXPECT_EQ(KivVariant::typeName(g.type()), KivVariant::typeName(e.type())) << "row " << k;
+      EXPECT_EQ(g.toString(), e.toString()) << "row " << k;
+      if (simple) EXPECT_EQ(truths[k], e.toBool()) << "row " << k;
+    }
+    EXPECT_EQ(cellwise.currentRow, -1);
+  };
+
+  const char* ops[] = {"==", "!=", "<", ">", "<=", ">="};
+  const char* constants[] = {"2",    "-3",     "0",   "2.0",  "2.000000000000001", "2.5", "-2.5", "\"2\"",
+                             "\"abc\"", "\"\"", "yes", "no", "null",  "SHELLVAR(\"below\")",
+                             "SHELLVAR(\"nd\")", "SHELLVAR(\"nan\")", "SHELLVAR(\"inf\")", "2147483647"};
+  for (const char* column : {"i", "r"})
+    for (const char* op : ops)
+      for (const char* constant : constants)
+        for (unsigned int mask : {1u, 2u, 4u}) {
+          bothWays(std::string(column) + " " + op + " " + constant, mask, true);
+          bothWays(std::string(constant) + " " + op + " " + column, mask, true);
+        }
+  // Shapes that are not a number column against a scalar constant.
+  const char* others[] = {"i > r", "i + 1 > 2", "s > \"m\"", "s == \"x\"", "!(i > 2)", "ROW > 2",
+                          "i > 2 & r > 1", "i > {1, 2}", "i", "i * 2"};
+  for (const char* text : others) bothWays(text, 1, false);
 }
 
 // build column T: every generated column once, after the columns it names,
