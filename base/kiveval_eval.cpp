@@ -87,7 +87,7 @@ int64_t rangePosition(const KivVariant& v, bool* ok) {
 
 // A constant leaf whose copy would be bit for bit the same value (an Int
 // or Logical copy drops the qualifier): an operand read in place.
-bool exactInPlace(const KivEvalNode* node) {
+inline bool exactInPlace(const KivEvalNode* node) {
   if (!node || !node->isConstantLeaf()) return false;
   switch (node->value.type()) {
     case KV_Null:

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -206,7 +207,7 @@ bool holds(const SimpleComparison& s, int row) {
 }
 
 // Whether row i is evaluated: its row word shares a bit with the mask.
-bool inMask(const S_VATB* t, unsigned int mask, int i) {
+inline bool inMask(const S_VATB* t, unsigned int mask, int i) {
   return t->ms && (static_cast<unsigned int>(t->ms[i]) & mask);
 }
 
@@ -264,6 +265,20 @@ KivVariant VekTableEval::funcI(int index, const KivVariantVector& args) const {
   }
   if (index < 0 || index >= nCol || !t->tb || !t->tbty) return KivVariant();
   if (currentRow < 0) return item2variant(t->tbty[index], static_cast<const S_VAANY*>(t->tb[index]));
+  // Integer and real cells as elementAsVariant gives them, read here.
+  const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[index]);
+  if (a && a->pt && currentRow < a->size) {
+    switch (t->tbty[index] | 1) {
+      case WD_IARRAY: return KivVariant(static_cast<int64_t>(static_cast<const S_VAIIAY*>(t->tb[index])->pt[currentRow]));
+      case WD_RARRAY: {
+        const S_VADBAY* r = static_cast<const S_VADBAY*>(t->tb[index]);
+        KivVariant v(r->pt[currentRow]);
+        v.setQualifier(r->spec ? r->spec[currentRow] : 0);
+        return v;
+      }
+      default: break;
+    }
+  }
   return VekTable::elementAsVariant(t->tbty[index], t->tb[index], currentRow);
 }
 
@@ -287,7 +302,15 @@ KivVariant VekTableEval::evalEachRow() {
   for (int i = 0; i < t->nRow; i++) {
     if (!inMask(t, rowMask, i)) continue;
     currentRow = i;
-    v[i] = eval();
+    // The value is made in its slot, not copied there.
+    KivVariant* slot = v + i;
+    slot->~KivVariant();
+    try {
+      new (slot) KivVariant(eval());
+    } catch (...) {
+      new (slot) KivVariant();
+      throw;
+    }
   }
   currentRow = -1;
   return KivVariant(values);
