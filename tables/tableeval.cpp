@@ -1,5 +1,6 @@
 // The row evaluator of column expressions (VekTableEval: the columns' short
-// names, LABEL, ROW and SHELLVAR, evaluated row by row), generated columns
+// names, LABEL, ROW and SHELLVAR, evaluated row by row; a number column
+// compared with a constant read straight from the cells), generated columns
 // recomputed from their stored expressions one at a time or all of a table
 // in dependency order, and the build column command.
 #include "tables/tableeval.h"
