@@ -184,6 +184,7 @@ void checkEvalTable(const EvalInput& e, const std::vector<int>& words) {
 }
 
 void fuzzExpressions(const std::string& bytes) {
+  KivEval::resetErrorCount(nullptr);  // fresh message counters: each input alike
   vkbfuzz::Reader in{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   EvalInput e;
   e.nRow = in.byte() % 5;
@@ -302,6 +303,8 @@ VKB_FUZZ_SEEDS(out) {
   out.add("eval_cycle", evalSeed(2, 4, {"_", "", "", "", "v", "u", ""}));
   out.add("eval_self", evalSeed(3, 0, {"ROW == 2 ? \"no\" : 1", "i+1", "", "", "", "", "w"}));
   out.add("eval_types", evalSeed(2, 1, {"{i, r, s}", "s", "\"q\"", "i", "{1,2}", "(r", "ROW"}));
+  out.add("eval_funcs", evalSeed(3, 2, {"Max(i, u) + Sqrt(r)", "", "", "Split(w, \"1\")", "Sum({i, u})",
+                                          "Power(r, 2)", "String(v)"}));
   out.add("eval_empty", evalSeed(0, 2, {"ROW", "", "", "", "i*2"}));
 }
 
