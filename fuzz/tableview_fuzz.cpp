@@ -16,7 +16,8 @@
 // which are recomputed for a row mask, for a list of rows, one column
 // alone, and through build column on the table and on one column. Every
 // column keeps the table's row count, l_info stays as it was and the row
-// words change in bit 30 alone.
+// words change in bit 30 alone (and bit 0, which the table word of a
+// command line sets).
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -170,7 +171,8 @@ std::vector<int> rowWords(const S_VATB* r) {
 }
 
 // After each step: the table's shape, every column of nRow cells with its
-// text cells set, l_info and the row words (bit 30 aside) as they were.
+// text cells set, l_info as it was and the row words, bit 30 aside, as
+// words gives them.
 void checkEvalTable(const EvalInput& e, const std::vector<int>& words) {
   int index = -1;
   if (fnimna(kEvalTable, &index) != WD_TABLE) abort();
@@ -197,7 +199,7 @@ void fuzzExpressions(const std::string& bytes) {
   for (int n = in.byte() % 4; n > 0; n--) e.rows.push_back(static_cast<signed char>(in.byte()));
   VekTable t = makeEvalTable(in, e);
   S_VATB* r = t.record();
-  const std::vector<int> words = rowWords(r);
+  std::vector<int> words = rowWords(r);
   // The rest: NUL-separated expressions, the first for the evaluator, the
   // next ones generating columns 0, 1, ...
   std::vector<std::string> texts;
@@ -241,6 +243,8 @@ void fuzzExpressions(const std::string& bytes) {
   recalculateColumnValues(r, e.column, e.rowMask);
   checkEvalTable(e, words);
   vkbfuzz::runLine(std::string("build column ") + kEvalTable + "\n");
+  // A table word of a command line selects every row: bit 0 of each word.
+  for (int& w : words) w |= 1;
   checkEvalTable(e, words);
   const int col = e.column < 0 ? 0 : e.column;
   vkbfuzz::runLine(std::string("build column ") + kEvalTable + "." + kEvalColumns[col] + "\n");
