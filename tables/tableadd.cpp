@@ -333,6 +333,13 @@ bool addArgumentColumn(VekTable& table, const S_CMWD* w, const Names& names, int
       return wrer("[3932] size of array %s (%d) does not match the size of the table %s (%d)", name.c_str(),
                   length, t->name, t->nRow) != 0;
   }
+  // A column replaced by itself keeps its cells: deleting it first would
+  // leave only the empty new column to copy from.
+  if (replacing && isArrayWord(w->type) &&
+      std::string(static_cast<const S_VAANY*>(w->value)->name) == std::string(t->name) + "." + name.c_str()) {
+    added.append(name);
+    return true;
+  }
   int replaced = -1;
   if (replacing && !deleteByName(table, name, static_cast<E_VKWDTY>(columnType), overwrite, replaced))
     return false;

@@ -44,6 +44,16 @@ const unsigned int kFixedColumn = 0x40000000;
 // Row word bit of a fixed row.
 const int kFixedRow = 0x4000000;
 
+// Whether record is a header descriptor of one of the shell's tables.
+bool isTableHeader(const void* record) {
+  for (int i = 0; i < sh->nTables; i++) {
+    const S_VATB& t = sh->vatb[i];
+    for (int k = t.nCol; t.tb && k < t.nCol + t.nHeader; k++)
+      if (t.tb[k] == record) return true;
+  }
+  return false;
+}
+
 bool isArrayWord(int type) {
   switch (type | 1) {
     case WD_IARRAY: case WD_RARRAY: case WD_SARRAY: case WD_PARRAY: return true;
@@ -275,6 +285,11 @@ int vkFreezeRowCol() {
   }
   while (S_CMWD* w = gecmar(-1)) {
     if (w->type < WD_INTCONST || w->type >= WD_UNKNOWN || !w->value) break;
+    // A scalar word holds a header's record or its own literal text: only
+    // a header of some table is read as a record; a literal ends the list.
+    const bool scalar = w->type == WD_INTCONST || w->type == WD_REALCONST || w->type == WD_STRCONST ||
+                        w->type == WD_LOGCONST;
+    if (scalar && !isTableHeader(w->value)) break;
     S_VAANY* part = static_cast<S_VAANY*>(w->value);
     const int table = part->name[0] ? vkfntb(part->name) : -1;
     if (table < 0) break;

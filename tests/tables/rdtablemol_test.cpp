@@ -20,6 +20,7 @@
 #include "tables/arrayextra.h"
 #include "tables/rdtablemol.h"
 #include "tables/vektable.h"
+#include "tests/engine/sdrecord.h"
 #include "tests/tables/tablescript.h"
 
 namespace rdtablemol_test {
@@ -31,22 +32,7 @@ using Items = std::vector<std::pair<std::string, std::string>>;
 // One SD record: a chain of n carbons titled title, flat unless z, with
 // its data items.
 std::string record(const char* title, const Items& items, int n = 2, double z = 0) {
-  char l[128];
-  std::string s = std::string(title) + "\n  test\n\n";
-  std::snprintf(l, sizeof l, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", n, n - 1);
-  s += l;
-  for (int i = 0; i < n; i++) {
-    std::snprintf(l, sizeof l, "%10.4f%10.4f%10.4f C   0  0  0  0  0  0  0  0  0  0  0  0\n", 1.5 * i, 0.0,
-                  i ? z : 0.0);
-    s += l;
-  }
-  for (int i = 1; i < n; i++) {
-    std::snprintf(l, sizeof l, "%3d%3d  1  0\n", i, i + 1);
-    s += l;
-  }
-  s += "M  END\n";
-  for (const auto& it : items) s += "> <" + it.first + ">\n" + it.second + "\n\n";
-  return s + "$$$$\n";
+  return sdrecord::record(title, n, items, "$$$$", true, z);
 }
 
 class TableMolTest : public tablescript::TableScriptTest {

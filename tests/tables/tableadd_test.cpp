@@ -293,6 +293,10 @@ TEST_F(AddTest, ReplacementsKeepRowsPlacesAndArguments) {
   run("x = {7 8 9}\nadd column t x name=\"a\"\n");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(listed("t"), (Listing{"a:i=7|8|9", "b:s=x|y|z"}));
+  // A column replaced by itself keeps its cells.
+  run("add column t t.a name=\"a\"\nadd column t t.b name=\"b\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(listed("t"), (Listing{"a:i=7|8|9", "b:s=x|y|z"}));
 }
 
 TEST_F(AddTest, ColumnsCarryTheArraysExtrasAndFlags) {

@@ -19,6 +19,7 @@
 #include "engine/shell/vkwords.h"
 #include "tables/arrayextra.h"
 #include "tables/vektable.h"
+#include "tests/engine/sdrecord.h"
 #include "tests/tables/tablescript.h"
 
 namespace tableformat_test {
@@ -26,24 +27,7 @@ namespace tableformat_test {
 const char kFormatSyntax[] = "Syntax:\n set format <IRS_column>|<T_table> [i_width] [s_format]";
 const char kAbc[] = "a,b,s\n1,2.5,x\n2,3.5,y\n3,4.5,z\n";
 
-// A record of n carbon atoms in a chain with its data items.
-std::string record(const char* title, int n, const std::vector<std::pair<std::string, std::string>>& items) {
-  char l[128];
-  std::string s = std::string(title) + "\n  test\n\n";
-  std::snprintf(l, sizeof l, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", n, n > 1 ? n - 1 : 0);
-  s += l;
-  for (int i = 0; i < n; i++) {
-    std::snprintf(l, sizeof l, "%10.4f%10.4f%10.4f C   0  0  0  0  0  0  0  0  0  0  0  0\n", 1.5 * i, 0.0, 0.0);
-    s += l;
-  }
-  for (int i = 1; i < n; i++) {
-    std::snprintf(l, sizeof l, "%3d%3d  1  0\n", i, i + 1);
-    s += l;
-  }
-  s += "M  END\n";
-  for (const auto& it : items) s += "> <" + it.first + ">\n" + it.second + "\n\n";
-  return s + "$$$$\n";
-}
+using sdrecord::record;
 
 class TableFormatTest : public tablescript::TableScriptTest {
 protected:

@@ -21,33 +21,14 @@
 #include "tests/engine/io/chemtablefixture.h"
 #include "tests/engine/io/rdtextfixture.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/sdrecord.h"
 
 namespace rdsdtable_test {
 
 const char kBzr[] = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
 const char kNciProps[] = "/usr/share/RDKit/Data/NCI/first_200.props.sdf";
 
-// A record of n carbon atoms in a chain, its items (name, value) after
-// M  END; end is the record's last line ("" for none).
-std::string record(const char* title, int n, const std::vector<std::pair<std::string, std::string>>& items,
-                   const char* end = "$$$$", bool mEnd = true) {
-  char l[128];
-  std::string s = std::string(title) + "\n  test\n\n";
-  std::snprintf(l, sizeof l, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", n, n > 1 ? n - 1 : 0);
-  s += l;
-  for (int i = 0; i < n; i++) {
-    std::snprintf(l, sizeof l, "%10.4f%10.4f%10.4f C   0  0  0  0  0  0  0  0  0  0  0  0\n", 1.5 * i, 0.0, 0.0);
-    s += l;
-  }
-  for (int i = 1; i < n; i++) {
-    std::snprintf(l, sizeof l, "%3d%3d  1  0\n", i, i + 1);
-    s += l;
-  }
-  if (mEnd) s += "M  END\n";
-  for (const auto& it : items) s += "> <" + it.first + ">\n" + it.second + "\n\n";
-  if (*end) s += std::string(end) + "\n";
-  return s;
-}
+using sdrecord::record;
 
 class SdTableTest : public chemtablefixture::ChemTableReaderTest {};
 
