@@ -214,6 +214,9 @@ public:
   bool isLeaf() const { return op < 0; }
   // A literal, folded value or named constant (index -1 or -10).
   bool isConstantLeaf() const { return op < 0 && (index == -1 || index == -10); }
+  // A constant leaf whose evaluated copy is bit for bit its value (a copy
+  // of an Int or Logical drops the qualifier): it may be read in place.
+  bool isExactConstant() const;
   const KivEvalNode* child(int i) const {
     return i < children.size() ? children[i].get() : nullptr;
   }

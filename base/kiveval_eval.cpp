@@ -85,19 +85,22 @@ int64_t rangePosition(const KivVariant& v, bool* ok) {
   return n > 2147483647 ? 2147483647 : n;
 }
 
-// A constant leaf whose copy would be bit for bit the same value (an Int
-// or Logical copy drops the qualifier): an operand read in place.
-inline bool exactInPlace(const KivEvalNode* node) {
-  if (!node || !node->isConstantLeaf()) return false;
-  switch (node->value.type()) {
-    case KV_Null:
-    case KV_Real:
-    case KV_String: return true;
-    case KV_Int:
-    case KV_Logical: return node->value.qualifier() == 0;
-    default: return false;
-  }
-}
+bool exact(const KivEvalNode* n) { return n && n->isExactConstant(); }
+
+// The two operands of a binary node, the right one evaluated first (the
+// members are made in their order); an exact constant is read in place
+// rather than copied.
+struct Operands {
+  const KivEvalNode* rn;
+  const KivEvalNode* ln;
+  const KivVariant rv, lv;
+  Operands(KivEval& eval, const KivEvalNode* node, const KivVariant* context)
+      : rn(node->child(1)), ln(node->child(0)),
+        rv(exact(rn) ? KivVariant() : eval.evalNode(rn, context)),
+        lv(exact(ln) ? KivVariant() : eval.evalNode(ln, context)) {}
+  const KivVariant& r() const { return exact(rn) ? rn->value : rv; }
+  const KivVariant& l() const { return exact(ln) ? ln->value : lv; }
+};
 
 }  // namespace kiveval_eval_h
 
@@ -221,13 +224,9 @@ KivVariant KivEval::evalLeaf(const KivEvalNode* node, const KivVariant* context)
 // ---- arithmetic and comparison: the right operand first ----
 
 KivVariant KivEval::evalArithmetic(const KivEvalNode* node, const KivVariant* context) {
-  const KivEvalNode* rn = node->child(1);
-  const KivEvalNode* ln = node->child(0);
-  const bool rc = kiveval_eval_h::exactInPlace(rn), lc = kiveval_eval_h::exactInPlace(ln);
-  const KivVariant rv = rc ? KivVariant() : evalNode(rn, context);
-  const KivVariant lv = lc ? KivVariant() : evalNode(ln, context);
-  const KivVariant& r = rc ? rn->value : rv;
-  const KivVariant& l = lc ? ln->value : lv;
+  const kiveval_eval_h::Operands operands(*this, node, context);
+  const KivVariant& r = operands.r();
+  const KivVariant& l = operands.l();
   switch (node->op) {
     case OpPower: return l.toPower(r);
     case OpMod: {
@@ -250,13 +249,9 @@ KivVariant KivEval::evalArithmetic(const KivEvalNode* node, const KivVariant* co
 }
 
 KivVariant KivEval::evalComparison(const KivEvalNode* node, const KivVariant* context) {
-  const KivEvalNode* rn = node->child(1);
-  const KivEvalNode* ln = node->child(0);
-  const bool rc = kiveval_eval_h::exactInPlace(rn), lc = kiveval_eval_h::exactInPlace(ln);
-  const KivVariant rv = rc ? KivVariant() : evalNode(rn, context);
-  const KivVariant lv = lc ? KivVariant() : evalNode(ln, context);
-  const KivVariant& r = rc ? rn->value : rv;
-  const KivVariant& l = lc ? ln->value : lv;
+  const kiveval_eval_h::Operands operands(*this, node, context);
+  const KivVariant& r = operands.r();
+  const KivVariant& l = operands.l();
   int c = l.compareTo(r);
   // A qualified real whose order is open passes no comparison of order.
   bool ordered = l.ordered(c);

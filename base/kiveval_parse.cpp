@@ -92,6 +92,18 @@ KivEvalNode::KivEvalNode(int op_, KivEvalNode* first, KivEvalNode* second, KivEv
   append(third);
 }
 
+bool KivEvalNode::isExactConstant() const {
+  if (!isConstantLeaf()) return false;
+  switch (value.type()) {
+    case KV_Null:
+    case KV_Real:
+    case KV_String: return true;
+    case KV_Int:
+    case KV_Logical: return value.qualifier() == 0;
+    default: return false;
+  }
+}
+
 void KivEvalNode::append(KivEvalNode* child) {
   children.append(URefPointer<KivEvalNode>(child));
   if (child && child->height >= height) height = child->height + 1;

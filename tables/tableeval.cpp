@@ -133,18 +133,9 @@ bool isNumberColumn(const KivEvalNode* node, const S_VATB* t) {
   return element == KV_Int || element == KV_Real;
 }
 
-// A constant whose copy (what the tree walk compares) is bit for bit the
-// same value: an Int or Logical copy drops the qualifier.
+// A constant the tree walk compares as it stands (KivEvalNode::isExactConstant).
 bool isScalarConstant(const KivEvalNode* node) {
-  if (!node || !node->isConstantLeaf() || node->children.size() != 0) return false;
-  switch (node->value.type()) {
-    case KV_Null:
-    case KV_Real:
-    case KV_String: return true;
-    case KV_Int:
-    case KV_Logical: return node->value.qualifier() == 0;
-    default: return false;
-  }
+  return node && node->children.size() == 0 && node->isExactConstant();
 }
 
 // A scalar constant, or one negated (a literal "-3" is the minus of 3).

@@ -41,30 +41,36 @@ KivString cellText(const S_VATB* t, int col, int row) {
   return VekTable::elementAsString(t->tbty[col], t->tb[col], row, "");
 }
 
+// One HTML row of nCol cells, text(c) the text of cell c.
+template <class Text>
+void htmlRow(KivString& out, int nCol, Text text) {
+  out += "<tr>\n";
+  for (int c = 0; c < nCol; c++) {
+    out += "<td>";
+    appendHtml(out, KivString(text(c)).c_str());
+    out += "</td>";
+  }
+  out += "\n</tr>\n";
+}
+
+// One TeX row of nCol cells joined by " & ", without its ending.
+template <class Text>
+void texRow(KivString& out, int nCol, Text text) {
+  out += "      ";
+  for (int c = 0; c < nCol; c++) {
+    if (c) out += " & ";
+    appendTex(out, KivString(text(c)).c_str());
+  }
+}
+
 }  // namespace
 
 KivString VekTable::showAsHtml(bool heading) const {
   int nCol = t && t->tb ? t->nCol : 0;
   int nRow = t ? t->nRow : 0;
   KivString out("<table>\n");
-  if (heading) {
-    out += "<tr>\n";
-    for (int c = 0; c < nCol; c++) {
-      out += "<td>";
-      appendHtml(out, getColumnName(c, true));
-      out += "</td>";
-    }
-    out += "\n</tr>\n";
-  }
-  for (int r = 0; r < nRow; r++) {
-    out += "<tr>\n";
-    for (int c = 0; c < nCol; c++) {
-      out += "<td>";
-      appendHtml(out, cellText(t, c, r).c_str());
-      out += "</td>";
-    }
-    out += "\n</tr>\n";
-  }
+  if (heading) htmlRow(out, nCol, [&](int c) { return getColumnName(c, true); });
+  for (int r = 0; r < nRow; r++) htmlRow(out, nCol, [&](int c) { return cellText(t, c, r); });
   out += "\n</table>\n";
   return out;
 }
@@ -76,19 +82,11 @@ KivString VekTable::showAsTex(bool heading) const {
   for (int c = 0; c < nCol; c++) out.append('c');
   out += "} \\hline\n";
   if (heading) {
-    out += "      ";
-    for (int c = 0; c < nCol; c++) {
-      if (c) out += " & ";
-      appendTex(out, getColumnName(c, true));
-    }
+    texRow(out, nCol, [&](int c) { return getColumnName(c, true); });
     out += " \\\\ \\hline\n";
   }
   for (int r = 0; r < nRow; r++) {
-    out += "      ";
-    for (int c = 0; c < nCol; c++) {
-      if (c) out += " & ";
-      appendTex(out, cellText(t, c, r).c_str());
-    }
+    texRow(out, nCol, [&](int c) { return cellText(t, c, r); });
     out += r == nRow - 1 ? " \\\\ \\hline\n" : " \\\\ \n";
   }
   out += "    \\end{tabular}\n";
@@ -98,12 +96,7 @@ KivString VekTable::showAsTex(bool heading) const {
 int VekTable::showBinaryInfo(int rowBit) const {
   int nCol = t && t->tb ? t->nCol : 0;
   int nRow = t ? t->nRow : 0;
-  KivString names("");
-  for (int c = 0; c < nCol; c++) {
-    if (c) names.append(',');
-    const char* name = getColumnName(c, true);
-    names += name ? name : "";
-  }
+  KivString names = nCol > 0 ? columnNames(true).join(",") : KivString("");
   unsigned int m = 1u << (((rowBit % 32) + 32) % 32);
   int count = nRow;
   if (m != 1) {

@@ -98,7 +98,7 @@ TEST_F(SarrayTableTest, SplitMakesOneColumnPerFieldName) {
   for (const auto& c : cases) {
     S_VATB* t = splitSarrayTable(strings(c.elements), KivString(c.sep1), KivString(c.sep2), c.options);
     EXPECT_EQ(layout(t), c.table) << c.sep1 << " " << c.sep2;
-    if (t) EXPECT_EQ(t->nRow, static_cast<int>(c.elements.size()));
+    if (t) { EXPECT_EQ(t->nRow, static_cast<int>(c.elements.size())); }
   }
   EXPECT_EQ(splitSarrayTable(nullptr, KivString(";"), KivString("="), SPLIT_LITERAL), nullptr);
 }
@@ -188,7 +188,7 @@ TEST_F(SarrayTableTest, TransposeTypesAndNames) {
     ASSERT_NE(t, nullptr);
     S_VATB* r = transposeTable(t, c.nameColumn);
     EXPECT_EQ(layout(r), c.table) << c.csv;
-    if (r) EXPECT_EQ(r->nRow, t->nCol - (c.nameColumn >= 0 && c.nameColumn < t->nCol ? 1 : 0)) << c.csv;
+    if (r) { EXPECT_EQ(r->nRow, t->nCol - (c.nameColumn >= 0 && c.nameColumn < t->nCol ? 1 : 0)) << c.csv; }
   }
   EXPECT_EQ(transposeTable(nullptr, -1), nullptr);
   VekTable bare;
@@ -240,8 +240,8 @@ TEST_F(SarrayTableTest, UniqueValuesWithVisibilityAndCutOff) {
     bool truncated = !c.truncated;
     KivMap<KivVariant, unsigned int> m = v.uniqueValuesFor(c.col, c.maxCount, &truncated);
     EXPECT_FALSE(m.isNull());
-    if (c.col != 1) EXPECT_EQ(keys(m), c.keys) << c.col << " " << c.maxCount;
-    if (c.maxCount != -1) EXPECT_EQ(truncated, c.truncated) << c.col << " " << c.maxCount;
+    if (c.col != 1) { EXPECT_EQ(keys(m), c.keys) << c.col << " " << c.maxCount; }
+    if (c.maxCount != -1) { EXPECT_EQ(truncated, c.truncated) << c.col << " " << c.maxCount; }
   }
   KivMap<KivVariant, unsigned int> reals = v.uniqueValuesFor(1, -1, nullptr);
   EXPECT_EQ(reals.count(), 3);

@@ -234,13 +234,13 @@ TEST_F(TableEvalTest, SimpleComparisonsGiveTheTreeWalksValues) {
     ASSERT_EQ(got.vectorSize(), expected.vectorSize());
     KivBitSet truths;
     EXPECT_EQ(cellwise.simpleRowTruths(truths), simple);
-    if (simple) ASSERT_EQ(truths.size(), 10);
+    if (simple) { ASSERT_EQ(truths.size(), 10); }
     for (int k = 0; k < expected.vectorSize(); k++) {
       const KivVariant& e = expected.collectionRef()[k];
       const KivVariant& g = got.collectionRef()[k];
       EXPECT_EQ(KivVariant::typeName(g.type()), KivVariant::typeName(e.type())) << "row " << k;
       EXPECT_EQ(g.toString(), e.toString()) << "row " << k;
-      if (simple) EXPECT_EQ(truths[k], e.toBool()) << "row " << k;
+      if (simple) { EXPECT_EQ(truths[k], e.toBool()) << "row " << k; }
     }
     EXPECT_EQ(cellwise.currentRow, -1);
   };

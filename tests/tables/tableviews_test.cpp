@@ -260,7 +260,7 @@ TEST_F(ViewTest, ViewsInEveryHome) {
     EXPECT_EQ(state(t), buffer ? "a:|,b:f|" : "a:|<3,b:f|") << home;
     EXPECT_TRUE(t.setCurrentView(t.viewAt(0))) << home;
     EXPECT_EQ(state(t), buffer ? "a:|,b:h|" : "a:|<3,b:h|") << home;
-    if (buffer) EXPECT_EQ(static_cast<const S_VAAY*>(t.record()->tb[0])->extra, nullptr);
+    if (buffer) { EXPECT_EQ(static_cast<const S_VAAY*>(t.record()->tb[0])->extra, nullptr); }
     if (home == 2) t.kill();
   }
 }
