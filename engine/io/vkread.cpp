@@ -52,6 +52,7 @@
 #include "tables/rdtablecsv.h"
 #include "tables/rdtablehtml.h"
 #include "tables/rowpipe.h"
+#include "tables/zdbcmds.h"  // vkReadZdb
 #include "engine/objects/pipes.h"
 #include "engine/shell/objloops.h"
 #include "engine/projectfile/objfiles.h"
@@ -334,6 +335,9 @@ int smiles(const S_READCTX&) {
   return rdTableSmiles(gecmst("def"), name, 0, flags, separator ? separator : " ");
 }
 
+// read zdb: rows of a ZDB file into a new table.
+int zdb(const S_READCTX&) { return vkReadZdb(); }
+
 int readMaterial(const S_READCTX&) { return vkReadMaterial() ? 1 : 0; }
 
 int texture(const S_READCTX&) { return rdTexture(nullptr, nullptr); }
@@ -353,7 +357,7 @@ const S_READKIND kKinds[] = {
     {cm_conf, conformation},       {cm_csd, csd},                {cm_database, database},
     {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, factor},
     {cm_gamess, gamess},           {cm_grob, grob},              {cm_html, html},
-    {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
+    {cm_iarray, iarray},           {cm_zdb, zdb},                {cm_image, image},
     {cm_index, index},             {cm_integer, integer},        {cm_json, json},
     {cm_library, library},         {cm_material, readMaterial},   {cm_map, map}        ,
     {cm_matrix, matrix},           {cm_mol, mol},                {cm_mol2, mol2}      ,

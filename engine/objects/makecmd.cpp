@@ -33,6 +33,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tables/tableplots.h"  // vkMakePlot
+#include "tables/zdbcmds.h"     // vkMakeZdb
 
 namespace makecmd {
 
@@ -199,6 +200,7 @@ int vkMake() {
     case cm_background: return vkMkJobBg();
     case cm_alignment: return vkAlign();
     case cm_index: return wrer("[1912] use the  write index  command");
+    case cm_zdb: return vkMakeZdb();
     case cm_number: return makecmd::protectVariables();
     case cm_pseudo: return mkPseudoObject();
     case cm_plot: return vkMakePlot();

@@ -21,6 +21,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tables/tablefind.h"
+#include "tables/zdbcmds.h"  // vkFindZdb
 
 namespace vkfind {
 
@@ -111,8 +112,9 @@ int vkFind() {
     case cm_pattern: return vkFindPattern() ? 1 : 0;
     case cm_prosite: return vkFindProsite() ? 1 : 0;
     case cm_profile: return vkFindProfile() ? 1 : 0;
-    case cm_segment: return vkFindSegment() ? 1 : 0; case cm_table:
-    case cm_chemical: case cm_pharmacophore: case cm_selection: case cm_sstructure: case cm_zdb: case cm_dravex:
+    case cm_segment: return vkFindSegment() ? 1 : 0;
+    case cm_zdb: return vkFindZdb(); case cm_table:
+    case cm_chemical: case cm_pharmacophore: case cm_selection: case cm_sstructure: case cm_dravex:
       return notSupported();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
   }
