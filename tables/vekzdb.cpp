@@ -20,6 +20,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "tables/parray.h"  // freeParrayItem
+#include "tables/pitem.h"   // sequence items
 #include "tables/tablevariant.h"
 #include "tables/vektable.h"
 
@@ -95,6 +96,25 @@ char* newCellText(size_t n, bool inBuffer) {
 
 void freeCellText(char* p, bool inBuffer) {
   if (p && !inBuffer) std::free(p);
+}
+
+// Sequence cells are their owner's objects, which the table's variant forms
+// of cells leave out: they are taken and made here.
+KivVariant cellAsVariant(const S_VAPTAY* a, int row) {
+  if (a->itemKind != PT_SEQUENCE) return VekTable::elementAsVariant(WD_PARRAYCONST, a, row);
+  const void* item = a->pt && row < a->size ? a->pt[row] : nullptr;
+  return item ? KivVariant(*static_cast<const Sequence*>(item)) : KivVariant();
+}
+
+bool setCell(S_VAPTAY* a, int row, const KivVariant& v, bool inBuffer) {
+  if (a->itemKind != PT_SEQUENCE) return VekTable::setVariantElement(WD_PARRAYCONST, a, row, v, inBuffer);
+  const S_PITEM_OWNER* owner = pitem_owner(PT_SEQUENCE);
+  if (v.type() != KV_Sequence || !owner || !owner->makeCopy) return false;
+  void* item = owner->makeCopy(v.sequencePtr());
+  if (!item) return false;
+  freeParrayItem(a, row);
+  a->pt[row] = item;
+  return true;
 }
 
 }  // namespace vekzdb
@@ -195,7 +215,7 @@ bool VekTableEssence::createColumns(VekTable& table) const {
 
 bool VekTableEssence::writeRow(OBinStream& s, const VekTable& table, int row) {
   const S_VATB* t = table.record();
-  if (!t || !t->tb || t->nRow <= 0 || row < 0 || row >= t->nRow) return false;
+  if (!t || (!t->tb && t->nCol > 0) || t->nRow <= 0 || row < 0 || row >= t->nRow) return false;
   if (columns.size() != t->nCol + 1 || raw.types.size() != columns.size()) return false;
   raw.newRow();
   for (int c = 0; c < t->nCol; c++) {
@@ -209,8 +229,14 @@ bool VekTableEssence::writeRow(OBinStream& s, const VekTable& table, int row) {
       sp->source = KivString(text, static_cast<int>(sp->length));
       sp->hasValue = true;
     } else if (type == WD_PARRAYCONST && p->kind == ColumnPack::ObjectKind) {
-      if (!static_cast<ColumnPack_Object*>(p)->setValue(VekTable::elementAsVariant(type, t->tb[c], row)))
-        return false;
+      // An empty cell is an absent field: nothing to encode, read back empty.
+      const KivVariant v = vekzdb::cellAsVariant(static_cast<const S_VAPTAY*>(t->tb[c]), row);
+      if (v.isNull()) {
+        p->hasValue = false;
+        raw.setNull(c + 1);
+        continue;
+      }
+      if (!static_cast<ColumnPack_Object*>(p)->setValue(v)) return false;
     } else if (!((type == WD_IARRAYCONST && p->type == RESS_INT4) ||
                  (type == WD_RARRAYCONST && p->type == RESS_FLOAT8))) {
       return false;  // the table changed since the layout was made
@@ -235,7 +261,7 @@ bool VekTableEssence::writeRow(OBinStream& s, const VekTable& table, int row) {
         ok = s.write8(a->pt && row < a->size ? a->pt[row] : 0.0);
         break;
       }
-      default: ok = columns[c + 1]->writeValue_v(s);
+      default: ok = !columns[c + 1]->hasValue || columns[c + 1]->writeValue_v(s);
     }
     if (!ok) return false;
   }
@@ -314,7 +340,7 @@ bool VekTableEssence::readRow(IBinStream& s, VekTable& table, int row) {
           if (present) {
             if (!p->readValue(length, s)) return false;
             KivVariant v = p->hasValue ? p->getAsVariant_v() : KivVariant();
-            if (!VekTable::setVariantElement(type, array, row, v, inBuffer)) return false;
+            if (!setCell(a, row, v, inBuffer)) return false;
             table.markRowUpdated(row, -1);
           } else {
             freeParrayItem(a, row);
