@@ -207,7 +207,7 @@ int copyFound(ZdbSource& z, const KivBitSet& found, double seconds) {
   VekTable table(t);
   rdots("Reading selected entries", n);
   int into = 0;
-  for (int bit = 0; found.nextSetBit(&bit); bit++) {
+  for (int bit = -1; found.nextSetBit(&bit);) {
     if (!ix.begin(bit)) {
       rdots("\n", -1);
       return wrer("error accessing record %d", bit + 1);
