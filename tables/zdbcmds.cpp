@@ -172,7 +172,10 @@ int readRun(ZdbSource& z) {
   if (gecmop(cm_all)) count = total;
   if (count > total - start) count = total - start;
   if (count < 0) count = 0;
-  if (start >= total) return 1;  // nothing there: no table
+  if (start >= total) {  // nothing there: no table, and no name for one
+    geopst(cm_name);
+    return 1;
+  }
   S_VATB* t = resultTable(z, count);
   if (!t) return 0;
   rdots("Reading file", count);

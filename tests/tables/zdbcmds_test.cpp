@@ -103,7 +103,7 @@ TEST_F(ZdbCommandTest, ReadForms) {
        " Info> 2 of total 5 rows", ""},
       {"read zdb \"abc\" number=0 name=\"t\"", "t", {"a:i=", "b:r=", "c:s="}, " Info> 0 of total 5 rows", ""},
       {"read zdb \"abc\" 5 number=-3 name=\"t\"", "t", {"a:i=", "b:r=", "c:s="}, " Info> 0 of total 5 rows", ""},
-      {"read zdb \"abc\" 6", nullptr, {}, "", ""},
+      {"read zdb \"abc\" 6 name=\"t\"", nullptr, {}, "", ""},
       {"read zdb \"abc\" {5 1 5} name=\"t\"", "t", {"a:i=5|1|5", "b:r=-1|0.5|-1", "c:s=five|one|five"},
        " Info> 3 of total 5 rows", ""},
       {"read zdb \"abc\" {2 7} name=\"t\"", "t", {"a:i=2|0", "b:r=1.5|0", "c:s=two|"}, "",
@@ -398,6 +398,45 @@ TEST_F(ZdbCommandTest, SwissProtEntriesAsRows) {
       testshell::errorsOf([&] { EXPECT_FALSE(essence_index_swiss(path("none.dat").c_str(), f, &rows, 0)); });
   std::fclose(f);
   EXPECT_NE(errors.find(homed("unable to open the file 'HOME/none.dat'.")), std::string::npos) << errors;
+}
+
+// An interrupt ends read zdb with the rows read so far, find zdb with a
+// failure.
+TEST_F(ZdbCommandTest, InterruptsOfTheRowLoops) {
+  using wordline::opt;
+  using wordline::st;
+  run("make zdb index \"abc\"\n");
+  const std::string file = path("abc.zdb");
+  struct {
+    const char* what;
+    int verb;
+    std::vector<wordline::Tok> args;
+    int (*handler)();
+    int result;
+    Listed columns;
+    const char* problem;
+  } cases[] = {
+      {"read", cm_read, {st(file.c_str()), opt(cm_name), st("t")}, vkReadZdb, 1,
+       {"a:i=1|0|0|0|0", "b:r=0.5|0|0|0|0", "c:s=one||||"}, ""},
+      {"find", cm_find, {st(file.c_str()), opt(cm_filter), st("a > 3"), opt(cm_name), st("t")}, vkFindZdb, 0,
+       {"a:i=4|0", "b:r=3.5|0", "c:s=four|"}, "Interrupted"},
+  };
+  for (const auto& c : cases) {
+    build(c.verb, c.args);
+    testshell::drain(err);
+    reported = testshell::errorsOf([&] {
+      sh->userInterrupt = 1;
+      EXPECT_EQ(c.handler(), c.result) << c.what;
+    });
+    reported += testshell::drain(err);
+    sh->userInterrupt = 0;
+    if (*c.problem) {
+      EXPECT_NE(reported.find(c.problem), std::string::npos) << c.what << reported;
+    }
+    EXPECT_EQ(tablescript::listed("t"), c.columns) << c.what;
+  }
+  sh->command = nullptr;
+  VekTableEssence::dropZDB(KivString(file.c_str()));
 }
 
 // Page input reads only what the gate allows, the SWISS-PROT source too.
