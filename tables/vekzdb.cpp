@@ -361,3 +361,8 @@ bool VekTableEssence::stringToRow(const KivString& bytes, VekTable& table, int r
   IBinStream s(bytes);
   return readRow(s, table, row) && s.bytesLeft() == 0;
 }
+
+bool VekTableEssence::bytesToRow(const char* bytes, int64_t n, VekTable& table, int row) {
+  IBinStream s(bytes, n);
+  return readRow(s, table, row) && s.bytesLeft() == 0;
+}

@@ -5,7 +5,8 @@
 #ifndef VKB_TABLES_VEKZDB_H
 #define VKB_TABLES_VEKZDB_H
 
-#include <cstdio>  // for FILE
+#include <cstdint>  // for the byte counts
+#include <cstdio>   // for FILE
 
 #include "base/kivpointer.h"
 #include "base/kivstring.h"
@@ -45,6 +46,7 @@ public:
   bool readRow(IBinStream& s, VekTable& table, int row);
   // readRow over the bytes, which the row must use up exactly.
   bool stringToRow(const KivString& bytes, VekTable& table, int row);
+  bool bytesToRow(const char* bytes, int64_t n, VekTable& table, int row);
 };
 
 #endif

@@ -4,6 +4,8 @@
 // the command's open file and let go of it before the file is closed.
 #include "tables/zdbcmds.h"
 
+#include <unistd.h>  // pread
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -65,6 +67,13 @@ bool info() { return settingOn("l_info"); }
 
 int progress(const char* text, int value) { return rdots(text, value); }
 
+// A step of the progress line after `done` of `total` rows: drawn after the
+// first row, every 1024 rows and after the last, which keeps the setting
+// lookups of the line out of the row loop. Non-zero: interrupted.
+int step(int done, int total) {
+  return done == 1 || done == total || done % 1024 == 0 ? rdots(".", done) : 0;
+}
+
 int evalError(const char* text) { return wrer("%s", text); }
 
 // Messages of the SWISS-PROT parser as information lines.
@@ -92,6 +101,51 @@ struct ZdbSource {
     }
     if (f) std::fclose(f);
   }
+};
+
+// The rows of the file by number through the row index, read in blocks:
+// the rows a command takes come in increasing file order, so one read
+// serves many of them.
+class RowWindow {
+public:
+  enum Status { Ok, NoRow, ReadFailed };
+  static const long kBlock = 1 << 16;
+
+  explicit RowWindow(const ZdbSource& z) : index_(z.layout->index), fd_(fileno(z.f)) {}
+
+  // The bytes of row i (0-based) in *bytes and *n.
+  Status row(int i, const char** bytes, long* n) {
+    if (i < 0 || i >= index_.count()) return NoRow;
+    const long from = index_.offsets[i];
+    const long to = i + 1 < index_.count() ? index_.offsets[i + 1] : index_.fileEnd;
+    if (from < 0 || to < from || to - from >= 2147483647L) return NoRow;
+    if (from < start_ || to > start_ + size_) {
+      fill(from, to - from > kBlock ? to - from : kBlock);
+      if (to > start_ + size_) return ReadFailed;
+    }
+    *bytes = buffer_.data() + (from - start_);
+    *n = to - from;
+    return Ok;
+  }
+
+private:
+  void fill(long from, long length) {
+    buffer_.resize(static_cast<size_t>(length));
+    long got = 0;
+    while (got < length) {
+      const ssize_t r = pread(fd_, buffer_.data() + got, static_cast<size_t>(length - got), from + got);
+      if (r <= 0) break;
+      got += r;
+    }
+    start_ = from;
+    size_ = got;
+  }
+
+  const KivFindex& index_;
+  int fd_;
+  std::vector<char> buffer_;
+  long start_ = 0;
+  long size_ = 0;
 };
 
 // Opens the file and finds its layout in the cache, else builds one for
@@ -125,11 +179,11 @@ S_VATB* resultTable(const ZdbSource& z, int n) {
 
 // Row `row` of the file (0-based) into table row `into`. False after the
 // message.
-bool readRowAt(ZdbSource& z, int row, S_VATB* t, int into) {
-  KivFindex& ix = z.layout->index;
-  if (!ix.begin(row) || !ix.readRecord()) return wrer("row access error.") != 0;
-  VekTable table(t);
-  if (!z.layout->stringToRow(ix.record, table, into)) return wrer("row read error.") != 0;
+bool readRowAt(ZdbSource& z, RowWindow& w, int row, VekTable& table, int into) {
+  const char* bytes = nullptr;
+  long n = 0;
+  if (w.row(row, &bytes, &n) != RowWindow::Ok) return wrer("row access error.") != 0;
+  if (!z.layout->bytesToRow(bytes, n, table, into)) return wrer("row read error.") != 0;
   return true;
 }
 
@@ -145,17 +199,20 @@ int readNumbered(ZdbSource& z, const std::vector<int>& numbers) {
   S_VATB* t = resultTable(z, static_cast<int>(numbers.size()));
   if (!t) return 0;
   rdots("Reading file", static_cast<int>(numbers.size()));
+  RowWindow w(z);
+  VekTable table(t);
   for (size_t i = 0; i < numbers.size(); i++) {
     const int number = numbers[i];
     if (number < 1 || number > total) {
       rdots("\n", -1);
       return wrer(" [4007] index %d out of range [1,%d].", number, total);
     }
-    if (!readRowAt(z, number - 1, t, static_cast<int>(i))) {
+    if (!readRowAt(z, w, number - 1, table, static_cast<int>(i))) {
       rdots("\n", -1);
       return 0;
     }
-    if (rdots(".", static_cast<int>(i) + 1)) break;  // interrupted: the rows so far stand
+    // Interrupted: the rows so far stand.
+    if (step(static_cast<int>(i) + 1, static_cast<int>(numbers.size()))) break;
   }
   rdots("\n", -1);
   readSummary(z, t);
@@ -179,22 +236,14 @@ int readRun(ZdbSource& z) {
   S_VATB* t = resultTable(z, count);
   if (!t) return 0;
   rdots("Reading file", count);
-  KivFindex& ix = z.layout->index;
-  if (count > 0 && !ix.begin(start)) {
-    rdots("\n", -1);
-    return wrer("row access error.");
-  }
+  RowWindow w(z);
   VekTable table(t);
   for (int i = 0; i < count; i++) {
-    if (!ix.readRecord()) {
+    if (!readRowAt(z, w, start + i, table, i)) {
       rdots("\n", -1);
-      return wrer("row access error.");
+      return 0;
     }
-    if (!z.layout->stringToRow(ix.record, table, i)) {
-      rdots("\n", -1);
-      return wrer("row read error.");
-    }
-    if (rdots(".", i + 1)) break;  // interrupted: the rows so far stand
+    if (step(i + 1, count)) break;  // interrupted: the rows so far stand
   }
   rdots("\n", -1);
   readSummary(z, t);
@@ -206,25 +255,25 @@ int copyFound(ZdbSource& z, const KivBitSet& found, double seconds) {
   const int n = found.weight();
   S_VATB* t = resultTable(z, n);
   if (!t) return 0;
-  KivFindex& ix = z.layout->index;
+  RowWindow w(z);
   VekTable table(t);
   rdots("Reading selected entries", n);
   int into = 0;
   for (int bit = -1; found.nextSetBit(&bit);) {
-    if (!ix.begin(bit)) {
+    const char* bytes = nullptr;
+    long length = 0;
+    const RowWindow::Status status = w.row(bit, &bytes, &length);
+    if (status != RowWindow::Ok) {
       rdots("\n", -1);
-      return wrer("error accessing record %d", bit + 1);
+      return status == RowWindow::NoRow ? wrer("error accessing record %d", bit + 1)
+                                        : wrer("error reading record %d", bit + 1);
     }
-    if (!ix.readRecord()) {
-      rdots("\n", -1);
-      return wrer("error reading record %d", bit + 1);
-    }
-    if (!z.layout->stringToRow(ix.record, table, into)) {
+    if (!z.layout->bytesToRow(bytes, length, table, into)) {
       rdots("\n", -1);
       return wrer("row read error.");
     }
     into++;
-    if (rdots(".", into)) {
+    if (step(into, n)) {
       rdots("\n", -1);
       return wrer("Interrupted");
     }
@@ -416,7 +465,7 @@ bool essence_index_swiss(const char* swissFile, FILE* f, long* rows, int) {
     ok = sq->setValue(KivVariant(sequence)) && layout->writeRow(s) &&
          (s.length() < kWriteBlock || flush(s, f));
     if (ok) written++;
-    if (ok && rdots(".", i + 1)) ok = false;  // interrupted
+    if (ok && step(i + 1, n)) ok = false;  // interrupted
   }
   if (n > 0) rdots("\n", -1);
   std::fclose(in);
