@@ -158,7 +158,37 @@ TEST_F(ZdbCommandTest, ReadCountsOfALargerFile) {
     const S_VATB* b = shellTable("b");
     ASSERT_NE(b, nullptr) << c.command;
     ASSERT_EQ(b->nRow, c.rows) << c.command;
-    EXPECT_EQ(static_cast<const S_VAIIAY*>(b->tb[0])->pt[b->nRow - 1], c.last) << c.command;
+    // Every row in order, across the blocks the rows are read in.
+    const int* n = static_cast<const S_VAIIAY*>(b->tb[0])->pt;
+    const double* v = static_cast<const S_VADBAY*>(b->tb[1])->pt;
+    int wrong = 0;
+    for (int i = 0; i < b->nRow; i++)
+      if (n[i] != c.last - b->nRow + 1 + i || v[i] != n[i] + 0.5) wrong++;
+    EXPECT_EQ(wrong, 0) << c.command;
+  }
+}
+
+// Rows longer than the blocks rows are read in, between short ones.
+TEST_F(ZdbCommandTest, RowsLongerThanAReadBlock) {
+  const std::string longText(200000, 'q');
+  table("T", "k,s\n1,a\n2," + longText + "\n3,b\n4," + longText + "x\n5,c\n");
+  FILE* f = std::fopen(path("long.zdb").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  long rows = 0;
+  EXPECT_TRUE(essence_write(shellTable("T"), f, &rows, 0));
+  std::fclose(f);
+  const struct {
+    const char* command;
+    Listed columns;
+  } cases[] = {
+      {"read zdb \"long\" name=\"t\"", {"k:i=1|2|3|4|5", "s:s=a|" + longText + "|b|" + longText + "x|c"}},
+      {"read zdb \"long\" {4 2 5} name=\"t\"", {"k:i=4|2|5", "s:s=" + longText + "x|" + longText + "|c"}},
+      {"find zdb \"long\" filter=\"k > 1\" name=\"t\"", {"k:i=2|3|4|5", "s:s=" + longText + "|b|" + longText + "x|c"}},
+  };
+  for (const auto& c : cases) {
+    run((std::string(c.command) + "\n").c_str());
+    EXPECT_EQ(reported.find(" Error> "), std::string::npos) << c.command << reported;
+    EXPECT_TRUE(tablescript::listed("t") == c.columns) << c.command;
   }
 }
 
