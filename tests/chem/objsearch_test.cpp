@@ -125,7 +125,7 @@ TEST_F(ObjSearchTest, Commands) {
       {"S_k = {\"C\" \"C\" \"C\" \"X(\" \"[CH4]\" \"*\" \"*\"}\nmake key \"CC\" S_k\nprint I_out\n",
        " Warning> [87] skipped compound #4 with error\n Info> key: 00000063\n99 \n", "[894] missing ) in SMILES string"},
       {"find\n", "", "[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ..."},
-      {"find zdb\n", "", "not supported"},
+      {"find zdb\n", "", "file not specified."},
   };
   check(scripts, sizeof scripts / sizeof *scripts);
 }

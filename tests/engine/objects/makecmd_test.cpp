@@ -50,7 +50,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"grid", "[3018] Makes EDS submap from atoms. Syntax:"},
       {"map", "[3018] Makes EDS submap from atoms. Syntax:"},
       {"grob", "[1914a]. Syntax:\n make grob g_existingContourGrob add <r_sigmaIncrement> \n"},
-      {"zdb", "[2796] not supported"},
+      {"zdb", "wrong syntax. \n make zdb index <s_file> [<S_fields>]"},
       {"index", "[1912] use the  write index  command"},
       {"key", "[911] selection or smile-string required"},
       {"merit", "[2613] no table selected"},

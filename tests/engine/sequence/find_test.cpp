@@ -54,12 +54,18 @@ TEST_F(FindTest, FirstWordsOutsideTheTableGiveTheSyntax) {
 }
 
 TEST_F(FindTest, SearchesNotBuiltHereAnswerNotSupported) {
-  const char* words[] = {"table", "chemical", "pharmacophore", "selection", "sstructure", "zdb", "dravex"};
+  const char* words[] = {"table", "chemical", "pharmacophore", "selection", "sstructure", "dravex"};
   for (const char* w : words) {
     run((std::string("find ") + w + "\n").c_str());
     EXPECT_NE(reported.find(kNotSupported), std::string::npos) << w << ": " << reported;
     EXPECT_EQ(reported.find("[1221]"), std::string::npos) << w;
   }
+}
+
+TEST_F(FindTest, ZdbKeywordReachesTheZdbSearch) {
+  run("find zdb\n");
+  EXPECT_NE(reported.find("file not specified. \n find zdb <s_file>"), std::string::npos) << reported;
+  EXPECT_EQ(reported.find(kNotSupported), std::string::npos) << reported;
 }
 
 TEST_F(FindTest, DatabaseKeywordReachesTheDatabaseSearch) {
