@@ -4,6 +4,7 @@
 // the command's open file and let go of it before the file is closed.
 #include "tables/zdbcmds.h"
 
+#include <sys/stat.h>
 #include <unistd.h>  // pread
 
 #include <chrono>
@@ -111,7 +112,10 @@ public:
   enum Status { Ok, NoRow, ReadFailed };
   static const long kBlock = 1 << 16;
 
-  explicit RowWindow(const ZdbSource& z) : index_(z.layout->index), fd_(fileno(z.f)) {}
+  explicit RowWindow(const ZdbSource& z) : index_(z.layout->index), fd_(fileno(z.f)) {
+    struct stat st;
+    fileSize_ = fstat(fd_, &st) == 0 ? static_cast<long>(st.st_size) : 0;
+  }
 
   // The bytes of row i (0-based) in *bytes and *n.
   Status row(int i, const char** bytes, long* n) {
@@ -120,6 +124,9 @@ public:
     const long to = i + 1 < index_.count() ? index_.offsets[i + 1] : index_.fileEnd;
     if (from < 0 || to < from || to - from >= 2147483647L) return NoRow;
     if (from < start_ || to > start_ + size_) {
+      // A row index ends where the file's last row says it ends: a row
+      // that runs past the end of the file is never allocated for.
+      if (to > fileSize_) return ReadFailed;
       fill(from, to - from > kBlock ? to - from : kBlock);
       if (to > start_ + size_) return ReadFailed;
     }
@@ -146,6 +153,7 @@ private:
   std::vector<char> buffer_;
   long start_ = 0;
   long size_ = 0;
+  long fileSize_ = 0;
 };
 
 // Opens the file and finds its layout in the cache, else builds one for

@@ -168,6 +168,33 @@ TEST_F(ZdbCommandTest, ReadCountsOfALargerFile) {
   }
 }
 
+// A last row whose size runs far past the end of the file: the rows
+// before it are read, it is refused.
+TEST_F(ZdbCommandTest, LastRowClaimingMoreThanTheFile) {
+  std::string bytes = testshell::readFile(path("abc.zdb"));
+  const size_t last = bytes.rfind(std::string("\x09\xA9\xB2\x78", 4));
+  ASSERT_NE(last, std::string::npos);
+  const std::string size("\x00\x00\x00\x70\x00\x00\x00\x00", 8);  // 1.75 GiB
+  bytes.replace(last + 4, 8, size);
+  testshell::writeFile(path("huge.zdb"), bytes);
+  const struct {
+    const char* command;
+    Listed columns;
+    const char* problem;
+  } cases[] = {
+      {"read zdb \"huge\" name=\"t\"", {"a:i=1|2|3|4|0", "b:r=0.5|1.5|2.5|3.5|0", "c:s=one|two||four|"},
+       "row access error."},
+      {"read zdb \"huge\" {5} name=\"t\"", {"a:i=0", "b:r=0", "c:s="}, "row access error."},
+      {"read zdb \"huge\" {4} name=\"t\"", {"a:i=4", "b:r=3.5", "c:s=four"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    VekTable::killInShell(VekTable(shellTable("t")));
+    run((std::string(c.command) + "\n").c_str());
+    expectMessages(c.command, "", c.problem ? c.problem : "");
+    EXPECT_EQ(tablescript::listed("t"), c.columns) << c.command;
+  }
+}
+
 // Rows longer than the blocks rows are read in, between short ones.
 TEST_F(ZdbCommandTest, RowsLongerThanAReadBlock) {
   const std::string longText(200000, 'q');
