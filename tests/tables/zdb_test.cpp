@@ -429,6 +429,14 @@ TEST(ZdbHeader, ExtraHeaderVersionsKindsAndNewerBytes) {
     FILE* f = fileOf(c.bytes);
     TableEssence t;
     EXPECT_EQ(t.readHeader(f), c.ok) << c.what;
+    if (!c.ok) {
+      // Refused as a whole: no columns, and rows are not read with the layout.
+      EXPECT_EQ(t.columns.size(), 0) << c.what;
+      KivString buffer;
+      bool ok = true;
+      EXPECT_TRUE(t.begin(f)) << c.what;
+      EXPECT_FALSE(t.readNextRow(f, &ok, buffer)) << c.what;
+    }
     if (c.ok) {
       EXPECT_EQ(ftell(f), static_cast<long>(c.bytes.size())) << c.what;
     }
