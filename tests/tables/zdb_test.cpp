@@ -5,10 +5,12 @@
 // next-row reader at ends and damage, the filter scan with its hit limits,
 // and numbers parsed from text.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -158,6 +160,21 @@ TEST(ZdbFixture, ReadsTheIndependentWritersFile) {
   };
   EXPECT_EQ(rows, expected);
   std::fclose(f);
+}
+
+TEST(ZdbFixture, TheCommittedBytesAreTheScriptsOutput) {
+  char path[] = "/tmp/zdbgen_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string command = "/usr/bin/python3 '" + testsource::sourceDir() +
+                              "/tests/tables/fixtures/zdbgen.py' '" + path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << " (package python3)";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::remove(path);
+  EXPECT_EQ(s.str(), fixtureBytes());
 }
 
 TEST(ZdbFixture, OurWriterWritesTheSameBytes) {
