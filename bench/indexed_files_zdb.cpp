@@ -3,7 +3,8 @@
 // by make zdb index beforehand) against Python's sqlite3 fetching the same
 // rows with the same condition from a SQLite file of the same rows (the
 // peer's own clock around execute and fetchall), in one run. About a tenth
-// of the rows match. Target: at least the peer's speed.
+// of the rows match; the same scan with no match shows the share of the
+// scan. Target: at least the peer's speed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -69,6 +70,15 @@ void OursFindZdb(benchmark::State& state) {
   state.counters["rows"] = tableRows("s");
 }
 BENCHMARK(OursFindZdb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The scan alone: a condition no row meets, so no row is copied.
+void OursFindZdbScanOnly(benchmark::State& state) {
+  const std::string command = "find zdb \"" + zdb + "\" filter=\"b > 2000\" name=\"s\"";
+  for (auto _ : state)
+    if (!vkbbench::run(command)) state.SkipWithError("find zdb failed");
+  state.counters["rows"] = tableRows("s");
+}
+BENCHMARK(OursFindZdbScanOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void PeerFetchall(benchmark::State& state) {
   int rows = -1;
