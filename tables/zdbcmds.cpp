@@ -291,8 +291,7 @@ int copyFound(ZdbSource& z, const KivBitSet& found, double seconds) {
   return 1;
 }
 
-// A rows of the table, encoded one by one, go out in blocks of about this
-// many bytes.
+// Encoded rows go out to the file in blocks of about this many bytes.
 const int kWriteBlock = 1 << 20;
 
 bool flush(OBinStream& s, FILE* f) {
@@ -393,14 +392,14 @@ int vkWriteZdb() {
   if (dravex) return notSupported();  // the chemical database writes no ZDB files here
   if (!swiss && !table) return wrer("argument missing. %s", syntax);
   if (!pageMayWrite(out.c_str())) return 0;
-  const bool appending = append && KivDir::fileExists(out.c_str());
+  // A SWISS-PROT conversion writes a file of its own: it never appends.
+  const bool appending = append && !swiss && KivDir::fileExists(out.c_str());
   FILE* f = std::fopen(out.c_str(), appending ? "r+b" : "wb");
   if (!f)
     return appending ? wrer("Unable to open file '%s' for reading and writing.", out.c_str())
                      : wrer("Unable to open file '%s' for writing.", out.c_str());
   long rows = 0;
-  const bool ok = swiss ? essence_index_swiss(swiss, f, &rows, appending ? 1 : 0)
-                        : essence_write(table, f, &rows, appending ? 1 : 0);
+  const bool ok = swiss ? essence_index_swiss(swiss, f, &rows, 0) : essence_write(table, f, &rows, appending ? 1 : 0);
   std::fclose(f);
   if (!ok) return 0;
   if (info())

@@ -236,6 +236,8 @@ TEST_F(ZdbCommandTest, FindForms) {
       {"find zdb \"abc\" filter=\"b > 0\" number=2 name=\"t\"", "t", {"a:i=1|2", "b:r=0.5|1.5", "c:s=one|two"},
        " Info> 2 records found.", ""},
       {"find zdb \"abc\" filter=\"b >\" name=\"t\"", nullptr, {}, "", "in filter expression: "},
+      {"find zdb \"abc\" filter=\"nosuch > 1\" name=\"t\"", nullptr, {}, "",
+       "in filter expression: unknown identifier 'nosuch'."},
       {"find zdb \"abc\" name=\"t\"", nullptr, {}, "", "query not specified. \n find zdb <s_file> filter=<s_expression>"},
       {"find zdb filter=\"a > 1\"", nullptr, {}, "", "file not specified. \n find zdb <s_file>"},
       {"find zdb \"missing\" filter=\"a > 1\"", nullptr, {}, "", "Unable to open file 'HOME/missing.zdb' for reading."},
@@ -448,6 +450,17 @@ TEST_F(ZdbCommandTest, SwissProtEntriesAsRows) {
   std::fclose(f);
   run("read zdb \"again\" all\n");
   EXPECT_EQ(columns("again"), got);
+  // write zdb swiss= makes a file of its own, also when asked to append.
+  testshell::writeFile(path("sw2.zdb"), testshell::readFile(path("abc.zdb")));
+  build(cm_write, {wordline::st("sw2"), wordline::opt(cm_swiss), wordline::st(swiss.c_str()), wordline::kw(cm_append)});
+  setLogical("l_info", 1);
+  testshell::drain(out);
+  EXPECT_EQ(vkWriteZdb(), 1);
+  EXPECT_NE(testshell::drain(out).find(homed(" Info> 100 rows saved to \"HOME/sw2.zdb\"\n")), std::string::npos);
+  sh->command = nullptr;
+  setLogical("l_info", 0);
+  run("read zdb \"sw2\" all\n");
+  EXPECT_EQ(columns("sw2"), got);
   // Files that do not open or do not index.
   f = std::fopen(path("x.zdb").c_str(), "wb");
   ASSERT_NE(f, nullptr);
