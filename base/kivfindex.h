@@ -96,12 +96,15 @@ public:
 private:
   // Records one entry start; reaching maxCount + 1 sets limitReached.
   void record(long filePosition);
-  // The end-marker boundary from buffer index at: the gap, then the tail.
-  // False (heldBack set) when the buffer ends before it is decided.
-  bool boundary(const char* buf, int n, int at, long base, bool gapOpen);
+  // The end-marker boundary from buffer index at: the gap (when gapPending)
+  // and the tail; sets heldBack when the buffer ends before it is decided.
+  void boundary(const char* buf, int n, int at, long base, bool gapPending);
 
+  bool gapOn_;       // gapPattern compiled
+  bool heldInGap_;   // held back inside the gap (else inside the tail)
+  int heldTail_;     // bytes of the tail matched before the hold
+  long searchFrom_;  // V position where the next search starts
   RegexLiteralFinder finder_;  // the separator of two or more bytes
-  long searchFrom_;            // V position where the next search starts
 };
 
 #endif
