@@ -203,6 +203,8 @@ bool readBody(Read& r) {
   In& in = r.in;
   S_VATB* t = r.t;
   bool page = pageInput() != 0;
+  free(t->sourceFile);
+  if (!(t->sourceFile = msncpy(r.path.c_str(), -1))) return false;
   int entries = 0;
   if (!in.i32(&entries) || entries < 0 || entries > in.left() / (r.wide ? 12 : 6)) return false;
   Sl_mask* mask = NNEW(Sl_mask, entries > 0 ? entries : 1);

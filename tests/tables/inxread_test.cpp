@@ -142,6 +142,7 @@ TEST_F(InxReadTest, IndexTablesOfEveryMagic) {
     EXPECT_EQ(x->entrySize, c.entrySize) << c.line;
     EXPECT_EQ(x->wide != 0, c.wide) << c.line;
     EXPECT_STREQ(x->indexPath, (std::string(c.table) + ".inx").c_str()) << c.line;
+    EXPECT_STREQ(t->sourceFile, x->indexPath) << c.line;
     for (int i = 0; i < t->nRow; i++) EXPECT_EQ(t->ms[i], -1) << c.line;
   }
   // Read again under the same name, the table is made anew.
