@@ -404,3 +404,22 @@ TEST_F(InxReadTest, IndexOfTheFastaWriter) {
 }
 
 }  // namespace inxread_test
+
+namespace inxread_test {
+
+// A SWISS-PROT index of the writer gives its sequences back through the
+// entry readers of index tables.
+TEST_F(InxReadTest, SequencesOfASwissIndex) {
+  testshell::writeFile(path("sw.dat"), readFile(testsource::sourceDir() + "/tests/data/inx/swiss.dat"));
+  setLogical("l_info", 0);
+  ASSERT_EQ(vkWrIndexSwiss(nullptr, path("sw.dat").c_str(), path("sw").c_str(), 0), 1);
+  run(("read index \"" + path("sw.inx") + "\"\nprint sw.ID[{1,2,3}]\nread sequence (sw.DE ~ \"*test*\")\n"
+       "print i_out\n").c_str());
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, "TEST1_HUMAN TEST2_MOUSE TEST3_YEAST \n1 \n");
+  int index = -1;
+  ASSERT_EQ(fnimna("TEST1_HUMAN", &index), WD_SEQUENCE);
+  EXPECT_STREQ(sh->vase[index].se, "MKVLAAGIVGLLLAGGHHKKACDEFGHIKL");
+}
+
+}  // namespace inxread_test
