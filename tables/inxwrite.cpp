@@ -171,3 +171,7 @@ int vkWrIndexMol(S_VATB* table) {
   job.index = inx::indexPath(given, job.table);
   return inx::finish(job, sdFields, false, nullptr, " Info> index file  %s  created, %d field%s indexed\n");
 }
+
+int wrIndexPattern(const char*, const char*, const char*, const char*) {
+  return wrer("[2796] not supported in this configuration"), 0;
+}
