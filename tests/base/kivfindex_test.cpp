@@ -301,6 +301,9 @@ TEST(KivFindexPattern, CallerMarkers) {
       // The dot of a gap matches line ends too.
       {"x;\ny;\nz", "", ";", "./", true, -1, true, {1, 3}, 6,
        "ignoring incomplete last entry number 3 at position 6"},
+      // Separators found again inside a gap start no further entries.
+      {"a   b", "", " ", "[ ]*/", true, -1, true, {0}, 4,
+       "ignoring incomplete last entry number 2 at position 4"},
       // Both markers empty: refused, not looped over.
       {"abc", "", "", "", false, -1, false, {}, -7, ""},
       {"abc", "", "", "", true, -1, false, {}, -7, ""},
