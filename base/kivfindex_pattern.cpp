@@ -62,6 +62,8 @@ BufferedRegexMatcher::BufferedRegexMatcher(const KivString& begin, const KivStri
 }
 
 void BufferedRegexMatcher::record(long filePosition) {
+  // A gap that takes bytes of the prefix's tail ends before the file.
+  if (filePosition < 0) filePosition = 0;
   int n = positions.size();
   if (n > 0 && filePosition <= positions[n - 1]) return;
   positions.append(filePosition);

@@ -304,6 +304,9 @@ TEST(KivFindexPattern, CallerMarkers) {
       // Separators found again inside a gap start no further entries.
       {"a   b", "", " ", "[ ]*/", true, -1, true, {0}, 4,
        "ignoring incomplete last entry number 2 at position 4"},
+      // A gap that eats the tail's first byte leaves the first entry at 0.
+      {" -a; -b", "", ";", "[ ]*/ -", true, -1, true, {0}, 5,
+       "ignoring incomplete last entry number 2 at position 5"},
       // Both markers empty: refused, not looped over.
       {"abc", "", "", "", false, -1, false, {}, -7, ""},
       {"abc", "", "", "", true, -1, false, {}, -7, ""},
