@@ -1,6 +1,7 @@
-// KivFindex over delimited text: the file is scanned in 64 KiB blocks with
-// one quoted flag, so a quoted field that holds line ends stays in its
-// record, and an unclosed quote runs the record to the end of the file.
+// KivFindex: reading entries by number, and the line index of delimited
+// text: the file is scanned in 64 KiB blocks with one quoted flag, so a
+// quoted field that holds line ends stays in its record, and an unclosed
+// quote runs the record to the end of the file.
 #include "base/kivfindex.h"
 
 #include <climits>  // for INT_MAX
@@ -55,8 +56,6 @@ void scanBlock(CsvScan& s, const char* p, int n, NumVector<long>& offsets) {
 
 }  // namespace kivfindex_h
 
-using namespace kivfindex_h;
-
 bool KivFindex::begin(int i) {
   current = -1;
   if (i < 0 || !file || i >= offsets.size()) return false;
@@ -66,9 +65,13 @@ bool KivFindex::begin(int i) {
 
 bool KivFindex::readRecord() {
   if (current < 0 || !file || current >= offsets.size()) return false;
-  long from = offsets[current];
-  long to = current + 1 < offsets.size() ? offsets[current + 1] : fileEnd;
-  long length = to - from;
+  const int i = current;
+  const long next = i + 1 < offsets.size() ? offsets[i + 1] : fileEnd;
+  const long distance = next - offsets[i];
+  // Lengths loaded from an index file may leave gaps between entries.
+  const bool measured = !lengths.isNull();
+  if (measured && i >= lengths.size()) return false;
+  const long length = measured ? lengths[i] : distance;
   if (length < 0 || length >= INT_MAX) return false;
   KivString text;
   text.resize(static_cast<int>(length));
@@ -76,8 +79,8 @@ bool KivFindex::readRecord() {
                         static_cast<size_t>(length))
     return false;
   record = text;
-  ++current;
-  if (current >= offsets.size()) current = -1;
+  current = i + 1 < offsets.size() ? i + 1 : -1;
+  if (measured && length != distance) return std::fseek(file, next, SEEK_SET) == 0;
   return true;
 }
 
@@ -96,11 +99,11 @@ bool KivFindex::buildCsvIndex(FILE* f, char separator, Progress progress, int ma
 bool KivFindex::makeCsvIndex(FILE* f, char separator, NumVector<long>* offsetsOut, long* endOut,
                              Progress progress, int maxLines) {
   if (!f) return false;
-  long size = fileSize(f);
+  long size = kivfindex_h::fileSize(f);
   if (size < 0) return false;
-  if (progress) progress("Indexing delimited text file", blocks(size));
+  if (progress) progress("Indexing delimited text file", kivfindex_h::blocks(size));
   NumVector<long> offsets(0);
-  CsvScan s;
+  kivfindex_h::CsvScan s;
   s.separator = separator;
   s.previous = separator;  // the file's start counts as a field's start
   s.maxLines = maxLines;
@@ -111,8 +114,8 @@ bool KivFindex::makeCsvIndex(FILE* f, char separator, NumVector<long>* offsetsOu
     while (!s.limitReached) {
       size_t n = std::fread(block, 1, kBlockSize, f);
       if (n == 0) break;
-      scanBlock(s, block, static_cast<int>(n), offsets);
-      if (progress && progress(".", blocks(s.position)) != 0) {
+      kivfindex_h::scanBlock(s, block, static_cast<int>(n), offsets);
+      if (progress && progress(".", kivfindex_h::blocks(s.position)) != 0) {
         if (s.limitReached && endOut) *endOut = s.end;
         return false;
       }

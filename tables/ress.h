@@ -37,6 +37,9 @@ enum RESS_FIELD_TYPE : unsigned char {
   RESS_VSTRING8 = 104
 };
 
+// Codes 101 to 104: the length of each value is stored in the row.
+inline bool isVariableStringType(RESS_FIELD_TYPE t) { return t >= RESS_VSTRING1 && t <= RESS_VSTRING8; }
+
 class RawEssence {
 public:
   // Every reader answers one of these; 0 is success.

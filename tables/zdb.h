@@ -141,7 +141,7 @@ public:
   // Reads the field layout and leaves the file at the first row.
   bool begin(FILE* f);
 
-  bool writeRow(OBinStream& s) const;
+  bool writeRow(OBinStream& s);
   // A row held in memory, from its signature.
   bool readRow(IBinStream& s);
   bool readRowBody(IBinStream& s);
