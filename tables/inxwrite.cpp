@@ -4,19 +4,27 @@
 #include "tables/inxwrite.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/kivdir.h"
+#include "base/kivfindex.h"
+#include "base/kivstring.h"
 #include "engine/projectfile/inxlayout.h"
+#include "engine/projectfile/records.h"  // RecOut
 #include "engine/projectfile/wrindex.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/filehelp.h"
+#include "engine/util/rdots.h"
 
 namespace inxwrite {
 
@@ -172,6 +180,51 @@ int vkWrIndexMol(S_VATB* table) {
   return inx::finish(job, sdFields, false, nullptr, " Info> index file  %s  created, %d field%s indexed\n");
 }
 
-int wrIndexPattern(const char*, const char*, const char*, const char*) {
-  return wrer("[2796] not supported in this configuration"), 0;
+int wrIndexPattern(const char* data, const char* index, const char* begin, const char* end) {
+  if (!data || !data[0]) return wrer("file not specified"), 0;
+  KivString path(data), dir, ext;
+  KivString base = KivDir::fileNameSplit(path, &dir, &ext);
+  KivString out = KivDir::setExtensionIfNone(index && index[0] ? KivString(index) : base, KivString(".inx"));
+  FILE* f = pageMayRead(data) ? std::fopen(data, "rb") : nullptr;
+  if (!f) return wrer("cannot open file %s for reading", data), 0;
+  KivFindex entries;
+  bool built = entries.makePatternIndex(f, KivString(begin ? begin : ""), KivString(end ? end : "\n"), rdots, -1,
+                                        KivString(""));
+  std::fclose(f);
+  if (!built) return wrer("cannot build index of the file %s", data), 0;
+  long long size = sizeofFile(data);
+  if (size < 0) return 0;
+  int n = entries.count();
+  RecOut o;
+  o.i4(INX_MAGIC_SWISS_HEAVY);
+  o.i4(1);
+  o.i4(n);
+  o.text(dir.isNull() ? "" : dir.c_str());
+  o.text(ext.isNull() ? "" : ext.c_str());
+  o.i4(1);
+  o.text(base.isNull() ? "" : base.c_str());
+  o.i8(size);
+  o.i4(static_cast<long long>(o.b.size()) + 12);
+  o.i4(12);
+  o.i4(0);
+  rdots("Writing index", n);
+  bool withLengths = entries.lengths.size() == n;
+  for (int e = 0; e < n; e++) {
+    long long at = entries.offsets[e];
+    long long next = e + 1 < n ? entries.offsets[e + 1] : entries.fileEnd;
+    long long length = withLengths ? entries.lengths[e] : next - at;
+    // Records hold 32-bit lengths.
+    if (length < 0 || length > INT_MAX) return wrer("cannot build index of the file %s", data), 0;
+    o.i8(at);
+    o.i4(length);
+    rdots(".", e + 1);
+  }
+  rdots("\n", -1);
+  FILE* w = efopen(out.c_str(), "wb");
+  if (!w) return wrer("cannot open file %s for writing", out.c_str()), 0;
+  std::fwrite(o.b.data(), 1, o.b.size(), w);
+  std::fclose(w);
+  if (settingOn("l_info"))
+    wrou(" Info> %ld records indexed in the file %s, index saved as %s.\n", static_cast<long>(n), data, out.c_str());
+  return 1;
 }

@@ -335,4 +335,99 @@ TEST_F(InxWriteTest, HandlerIndexesAnSdFileByName) {
             "magic=77887 version=0 entries=2 record=8 size=" + std::to_string(sd.size()) + " fields=ID:4:4:0\n");
 }
 
+// ---- pattern indexes
+
+class PatternIndexTest : public InxWriteTest {
+protected:
+  int pattern(const char* data, const char* inx, const char* begin, const char* end) {
+    int r = 0;
+    reported = testshell::errorsOf([&] { r = wrIndexPattern(data, inx, begin, end); });
+    reported += testshell::drain(err);
+    printed = testshell::drain(out);
+    return r;
+  }
+  // The entries of a pattern index: start and length of each.
+  static std::vector<std::pair<long long, long long>> entries(const std::string& b) {
+    std::vector<std::pair<long long, long long>> out;
+    long long n = be(b, 8, 4), table = be(b, b.size() - static_cast<size_t>(n) * 12 - 12, 4);
+    for (long long e = 0; e < n; e++) {
+      size_t r = static_cast<size_t>(table + 12 * e);
+      out.emplace_back(be(b, r, 8), be(b, r + 8, 4));
+    }
+    return out;
+  }
+};
+
+// Five records: a 64-bit index of 12-byte records and no fields, each
+// record from its marker line to the next.
+TEST_F(PatternIndexTest, FiveRecords) {
+  std::vector<std::string> records = {"data_a\nx 1\n", "data_b\n", "data_c\ny\nz\n", "data_d\n", "data_e\nlast\n"};
+  std::string text;
+  for (const std::string& r : records) text += r;
+  testshell::writeFile(at("five.cif"), text);
+  ASSERT_EQ(pattern(at("five.cif").c_str(), at("five").c_str(), "data", "\n"), 1) << reported;
+  std::string b = testshell::readFile(at("five.inx"));
+  EXPECT_EQ(check(at("five.inx"), at("five.cif"), {}),
+            "magic=77889 version=1 entries=5 record=12 size=" + std::to_string(text.size()) + " fields=\n");
+  std::vector<std::pair<long long, long long>> want;
+  long long at = 0;
+  for (const std::string& r : records) {
+    want.emplace_back(at, static_cast<long long>(r.size()));
+    at += static_cast<long long>(r.size());
+  }
+  EXPECT_EQ(entries(b), want);
+  // The directory with its slash, the extension with its dot, the name.
+  std::string head = std::string("\0\0\0", 3) + static_cast<char>(home.size() + 2) + home + "/" +
+                     std::string("\0\0\0\0\x05.cif\0\0\0\0\x01\0\0\0\x05" "five", 22);
+  EXPECT_EQ(b.substr(12, head.size()), head);
+  EXPECT_NE(printed.find(" Info> 5 records indexed in the file " + this->at("five.cif") + ", index saved as " +
+                         this->at("five.inx") + ".\n"),
+            std::string::npos)
+      << printed;
+}
+
+// The index name: the given one with ".inx" when it has no extension,
+// else the data file's base name in the working folder.
+TEST_F(PatternIndexTest, IndexNames) {
+  testshell::writeFile(at("recs.txt"), "@@ one\n@@ two\n");
+  struct Case {
+    const char* given;
+    std::string written;
+  } cases[] = {{nullptr, "recs.inx"}, {"", "recs.inx"}, {"named", "named.inx"}, {"kept.idx", "kept.idx"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(pattern(at("recs.txt").c_str(), c.given, "@@", "\n"), 1) << reported;
+    std::string b = testshell::readFile(at(c.written));
+    ASSERT_FALSE(b.empty()) << c.written;
+    EXPECT_EQ(entries(b), (std::vector<std::pair<long long, long long>>{{0, 7}, {7, 7}})) << c.written;
+    std::remove(at(c.written).c_str());
+  }
+}
+
+TEST_F(PatternIndexTest, Faults) {
+  testshell::writeFile(at("r.txt"), "@@ one\n");
+  struct Case {
+    const char* data;
+    std::string index;
+    const char* begin;
+    std::string message;
+  } cases[] = {
+      {nullptr, at("x"), "@@", "file not specified"},
+      {"", at("x"), "@@", "file not specified"},
+      {"/nonexistent/r.txt", at("x"), "@@", "cannot open file /nonexistent/r.txt for reading"},
+      {"r.txt", at("no/such/x"), "@@", "cannot open file " + at("no/such/x.inx") + " for writing"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pattern(c.data, c.index.c_str(), c.begin, "\n"), 0) << c.message;
+    EXPECT_NE(reported.find(c.message), std::string::npos) << c.message << ": " << reported;
+  }
+  EXPECT_EQ(pattern("r.txt", "e", "", ""), 0);
+  EXPECT_NE(reported.find("cannot build index of the file r.txt"), std::string::npos) << reported;
+  EXPECT_NE(access(at("e.inx").c_str(), F_OK), 0);
+  sh->autoStartup = 1;
+  EXPECT_EQ(pattern(kBzr, at("p").c_str(), "$$$$", "\n"), 0);
+  sh->autoStartup = 0;
+  EXPECT_NE(reported.find("[3251]"), std::string::npos) << reported;
+  EXPECT_NE(access(at("p.inx").c_str(), F_OK), 0);
+}
+
 }  // namespace inxwrite_test
