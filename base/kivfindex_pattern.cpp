@@ -141,7 +141,9 @@ void BufferedRegexMatcher::scan(const char* buf, int n, long base, int fresh, bo
     searchFrom_ = base + at + sl;
     p = hit + sl;
     if (!afterEnd) {
-      record(base + at);
+      // The file position where the begin marker starts (V holds the tail
+      // in front of the file as well).
+      record(base + at - tail.length());
       continue;
     }
     Pending b = {0, false, true, 0};

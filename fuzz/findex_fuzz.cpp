@@ -51,7 +51,7 @@ bool plainIndex(const Choice& c, std::vector<long>& offsets, long& endPos, std::
     if (at == std::string::npos) break;
     pos = at + s.size();
     if (!c.afterEnd) {
-      rec(static_cast<long>(at));
+      rec(static_cast<long>(at) - static_cast<long>(tail.size()));
       continue;
     }
     size_t w = at + s.size();

@@ -293,6 +293,9 @@ TEST(KivFindexPattern, CallerMarkers) {
   } cases[] = {
       {"aXbX", "X", "", "", false, -1, true, {1, 3}, 4, ""},
       {"XaXb", "X", "", "", false, 1, true, {0}, 2, ""},
+      // A tail in start-marker mode: offsets are where the begin marker
+      // starts.
+      {"X1\nX2", "X", "\n", "/ab", false, -1, true, {3}, 5, ""},
       {"B1EB2E", "B", "E", "", true, -1, true, {1, 4}, 6, ""},
       {"B1EB2", "B", "E", "", true, -1, true, {1}, 4,
        "ignoring incomplete last entry number 2 at position 4"},

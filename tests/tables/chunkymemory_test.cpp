@@ -7,13 +7,36 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tables/chunkymemory.h"
+#include "tests/removetree.h"
 
 namespace chunkymemory_test {
+
+// The stores' temporary files go to a fresh folder of the test's own.
+class ChunkyMemoryTest : public testing::Test {
+protected:
+  void SetUp() override {
+    const char* t = std::getenv("TMPDIR");
+    if (t) saved = t;
+    hadTmp = t != nullptr;
+    char pattern[] = "/tmp/chunky_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    setenv("TMPDIR", dir.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadTmp) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+    ASSERT_TRUE(testfiles::removeTree(dir)) << dir;
+  }
+  std::string dir, saved;
+  bool hadTmp = false;
+};
 
 // Chunk k of size n: its number in its first 4 bytes, then a byte pattern.
 std::vector<unsigned char> chunk(int k, int n) {
@@ -30,7 +53,7 @@ long long sizeOnDisk(const KivString& name) {
   return stat(name.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-TEST(ChunkyMemory, SetSizes) {
+TEST_F(ChunkyMemoryTest, SetSizes) {
   struct Case {
     int chunk, buffer;
     bool ok;
@@ -48,7 +71,7 @@ TEST(ChunkyMemory, SetSizes) {
   }
 }
 
-TEST(ChunkyMemory, NothingWithoutFiles) {
+TEST_F(ChunkyMemoryTest, NothingWithoutFiles) {
   ChunkyMemory m;
   EXPECT_TRUE(m.fileName.isNull());
   EXPECT_EQ(m.chunkSize, 1);
@@ -65,7 +88,7 @@ TEST(ChunkyMemory, NothingWithoutFiles) {
   EXPECT_FALSE(m.readChunks(1, idx));
 }
 
-TEST(ChunkyMemory, TenThousandAndOneChunksOneAtATime) {
+TEST_F(ChunkyMemoryTest, TenThousandAndOneChunksOneAtATime) {
   const int n = 192;
   ChunkyMemory m;
   ASSERT_TRUE(m.setSizes(n, 1920000));
@@ -108,7 +131,7 @@ TEST(ChunkyMemory, TenThousandAndOneChunksOneAtATime) {
   EXPECT_FALSE(m.readEnd());
 }
 
-TEST(ChunkyMemory, LargeBlocksKeepTheirPlace) {
+TEST_F(ChunkyMemoryTest, LargeBlocksKeepTheirPlace) {
   const int n = 8;
   ChunkyMemory m;
   ASSERT_TRUE(m.setSizes(n, 4 * n));
@@ -145,7 +168,7 @@ TEST(ChunkyMemory, LargeBlocksKeepTheirPlace) {
   EXPECT_FALSE(m.readChunks(5, tooMany));
 }
 
-TEST(ChunkyMemory, TheFileGoesWithTheStore) {
+TEST_F(ChunkyMemoryTest, TheFileGoesWithTheStore) {
   KivString first, second;
   {
     ChunkyMemory m;
@@ -162,13 +185,14 @@ TEST(ChunkyMemory, TheFileGoesWithTheStore) {
     const char* name = std::strrchr(second.c_str(), '/');
     ASSERT_TRUE(name);
     EXPECT_EQ(std::string(name + 1, 3), "tmp");
+    EXPECT_EQ(std::string(second.c_str(), static_cast<size_t>(name - second.c_str())), dir);
     EXPECT_EQ(sizeOnDisk(second), 4);
   }
   EXPECT_EQ(sizeOnDisk(second), -1);
 }
 
 // Chunk positions are 64-bit: a chunk 3 GiB into a sparse store file.
-TEST(ChunkyMemory, ChunksBeyondTwoGibibytes) {
+TEST_F(ChunkyMemoryTest, ChunksBeyondTwoGibibytes) {
   const int n = 192;
   ChunkyMemory m;
   ASSERT_TRUE(m.setSizes(n, 10 * n));
