@@ -185,7 +185,8 @@ int wrIndexPattern(const char* data, const char* index, const char* begin, const
   KivString path(data), dir, ext;
   KivString base = KivDir::fileNameSplit(path, &dir, &ext);
   KivString out = KivDir::setExtensionIfNone(index && index[0] ? KivString(index) : base, KivString(".inx"));
-  FILE* f = pageMayRead(data) ? std::fopen(data, "rb") : nullptr;
+  if (!pageMayRead(data)) return 0;
+  FILE* f = std::fopen(data, "rb");
   if (!f) return wrer("cannot open file %s for reading", data), 0;
   KivFindex entries;
   bool built = entries.makePatternIndex(f, KivString(begin ? begin : ""), KivString(end ? end : "\n"), rdots, -1,

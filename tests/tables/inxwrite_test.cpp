@@ -295,19 +295,38 @@ TEST_F(InxWriteTest, DescriptionAndFileFaults) {
   }
 }
 
+// The entries may not reach the free 8-byte slots of the scratch space
+// less one.
 TEST_F(InxWriteTest, TooManyEntriesForTheScratchSpace) {
-  std::string sd;
-  for (int i = 0; i < 20; i++) sd += record("e" + std::to_string(i), 0, {});
-  long long free = sh->BufferSpace - (sh->scratchTop - sh->scratch);
-  ASSERT_NE(banew(static_cast<size_t>(free - 8 * 9)), nullptr);
-  free = sh->BufferSpace - (sh->scratchTop - sh->scratch);
-  ASSERT_LT(free / 8 - 1, 20);
-  EXPECT_EQ(index("many", sd, {"ID"}), 0);
-  EXPECT_NE(reported.find("[2924] too many entries (>" + std::to_string(free / 8 - 1) + ") found in " + at("many.sdf") +
-                          " database.\n\tHint: increase buffer space"),
-            std::string::npos)
-      << reported;
-  EXPECT_NE(access(at("many.inx").c_str(), F_OK), 0);
+  struct Case {
+    int beyond;  // entries beyond the capacity
+    int result;
+  } cases[] = {{-1, 1}, {0, 0}, {5, 0}};
+  for (const Case& c : cases) {
+    std::string name = "many" + std::to_string(c.beyond + 1);
+    S_VATB* t = table(name.c_str(), {"ID"}, (home + "/").c_str(), {name.c_str()}, ".sdf");
+    long long free = sh->BufferSpace - (sh->scratchTop - sh->scratch);
+    void* taken = banew(static_cast<size_t>(free - 8 * 9));
+    ASSERT_NE(taken, nullptr);
+    free = sh->BufferSpace - (sh->scratchTop - sh->scratch);
+    int capacity = static_cast<int>(free / 8 - 1);
+    ASSERT_GT(capacity, 2);
+    std::string sd;
+    for (int i = 0; i < capacity + c.beyond; i++) sd += record("e" + std::to_string(i), 0, {});
+    testshell::writeFile(at(name + ".sdf"), sd);
+    std::string index = at(name);
+    EXPECT_EQ(writeMol(t, {st(index.c_str())}), c.result) << c.beyond;
+    bfree(taken);
+    if (c.result) {
+      EXPECT_EQ(settingInteger("i_out", -1), capacity + c.beyond);
+    } else {
+      EXPECT_NE(reported.find("[2924] too many entries (>" + std::to_string(capacity) + ") found in " +
+                              at(name + ".sdf") + " database.\n\tHint: increase buffer space"),
+                std::string::npos)
+          << reported;
+      EXPECT_NE(access(at(name + ".inx").c_str(), F_OK), 0);
+    }
+  }
 }
 
 // Page content reads no data file outside the viewer's own files.
@@ -427,6 +446,7 @@ TEST_F(PatternIndexTest, Faults) {
   EXPECT_EQ(pattern(kBzr, at("p").c_str(), "$$$$", "\n"), 0);
   sh->autoStartup = 0;
   EXPECT_NE(reported.find("[3251]"), std::string::npos) << reported;
+  EXPECT_EQ(reported.find("cannot open file"), std::string::npos) << reported;
   EXPECT_NE(access(at("p.inx").c_str(), F_OK), 0);
 }
 
