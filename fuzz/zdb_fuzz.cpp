@@ -54,7 +54,15 @@ FILE* fileOf(const uint8_t* data, size_t size) {
 
 void run(FILE* f, size_t size) {
   TableEssence t;
-  if (!t.readHeader(f)) return;
+  if (!t.readHeader(f)) {
+    // A refused header leaves a layout that reads no rows.
+    KivString buffer;
+    bool ok = false;
+    if (t.raw.types.size() > 0 && t.begin(f) && t.readNextRow(f, &ok, buffer)) abort();
+    TessEval e(&t);
+    if (e.setExpression("1 == 1") && !e.runSelectQuery(f, -1).isNull()) abort();
+    return;
+  }
   if (!t.createIndex(f, nullptr)) return;
   const int rows = t.index.count();
   for (int i = 0; i < rows; ++i) {

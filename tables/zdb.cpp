@@ -102,18 +102,20 @@ bool TableEssence::readHeader(FILE* f) {
 }
 
 // The column headers and vectors are read from the X bytes alone; what a
-// newer writer put behind them is skipped.
+// newer writer put behind them is skipped. A header refused in any part
+// leaves no columns, so no half-built layout is used for rows.
 bool TableEssence::readHeaderExtra(IBinStream& s, unsigned long x) {
+  columns = GVector<URefPointer<ColumnPack>>();
   if (static_cast<int64_t>(x) < 0 || static_cast<int64_t>(x) > s.bytesLeft()) return readError();
   IBinStream in(s.next, static_cast<int64_t>(x));
   const int n = raw.types.size();
-  columns = GVector<URefPointer<ColumnPack>>(n);
+  GVector<URefPointer<ColumnPack>> cols(n);
   int version;
   if (!in.read4(version) || version != 1) return readError();
   for (int i = 0; i < n; ++i) {
     ColumnPack* c = ColumnPack::createFromBinary(in, raw.types[i]);
     if (!c) return readError();
-    columns.r(i) = c;
+    cols.r(i) = c;
   }
   KivBitSet bits;
   if (!bits.readBinary(&in)) return readError();
@@ -134,6 +136,7 @@ bool TableEssence::readHeaderExtra(IBinStream& s, unsigned long x) {
   if (!isNull) strings = GVector<KivString>(count);
   for (int i = 0; !isNull && i < count; ++i)
     if (!strings.r(i).readBinary(&in)) return readError();
+  columns = cols;
   headerBits = bits;
   headerInts = ints;
   headerReals = reals;

@@ -42,8 +42,8 @@ public:
 
   // 1 signed, 2 unsigned, 3 real, 4 string, 0 otherwise.
   static int memStrorageType(RESS_FIELD_TYPE type);
-  // Parses the first n characters of text as the column's number.
-  bool setValueFromString(unsigned long n, const char* text);
+  // Parses the first n characters as the column's number.
+  bool setValueFromString(unsigned long n, const char* chars);
   bool writeHeader(OBinStream& s) const;
   // Name, flags and readHeader_v; the kind byte is read by createFromBinary.
   bool readHeader(IBinStream& s);

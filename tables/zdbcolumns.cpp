@@ -70,11 +70,11 @@ int ColumnPack::memStrorageType(RESS_FIELD_TYPE t) {
 
 // The text is read up to n characters or its first NUL, whichever comes
 // first, so a field that is not terminated is never read beyond.
-bool ColumnPack::setValueFromString(unsigned long n, const char* text) {
-  if (!text) return true;
+bool ColumnPack::setValueFromString(unsigned long n, const char* chars) {
+  if (!chars) return true;
   if (n > zdbcolumns::kMaxLength) return false;
-  const size_t have = strnlen(text, n);
-  const std::string copy(text, have);
+  const size_t have = strnlen(chars, n);
+  const std::string copy(chars, have);
   const char* p = copy.c_str();
   char* end = const_cast<char*>(p);
   errno = 0;

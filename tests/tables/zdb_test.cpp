@@ -5,10 +5,12 @@
 // next-row reader at ends and damage, the filter scan with its hit limits,
 // and numbers parsed from text.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -158,6 +160,21 @@ TEST(ZdbFixture, ReadsTheIndependentWritersFile) {
   };
   EXPECT_EQ(rows, expected);
   std::fclose(f);
+}
+
+TEST(ZdbFixture, TheCommittedBytesAreTheScriptsOutput) {
+  char path[] = "/tmp/zdbgen_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string command = "/usr/bin/python3 '" + testsource::sourceDir() +
+                              "/tests/tables/fixtures/zdbgen.py' '" + path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << " (package python3)";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::remove(path);
+  EXPECT_EQ(s.str(), fixtureBytes());
 }
 
 TEST(ZdbFixture, OurWriterWritesTheSameBytes) {
@@ -429,6 +446,14 @@ TEST(ZdbHeader, ExtraHeaderVersionsKindsAndNewerBytes) {
     FILE* f = fileOf(c.bytes);
     TableEssence t;
     EXPECT_EQ(t.readHeader(f), c.ok) << c.what;
+    if (!c.ok) {
+      // Refused as a whole: no columns, and rows are not read with the layout.
+      EXPECT_EQ(t.columns.size(), 0) << c.what;
+      KivString buffer;
+      bool ok = true;
+      EXPECT_TRUE(t.begin(f)) << c.what;
+      EXPECT_FALSE(t.readNextRow(f, &ok, buffer)) << c.what;
+    }
     if (c.ok) {
       EXPECT_EQ(ftell(f), static_cast<long>(c.bytes.size())) << c.what;
     }
