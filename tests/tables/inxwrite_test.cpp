@@ -2,7 +2,8 @@
 // read back by the independent reader fixtures/inxcheck.py, which
 // recomputes entries, records, signatures and numbers from the data file;
 // the field kinds and their order, heavy mode, the description checks, the
-// limits, page input, and the pattern index's layout.
+// limits, page input, the pattern index's layout, and both read back as
+// index tables by "read index".
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -354,6 +355,23 @@ TEST_F(InxWriteTest, HandlerIndexesAnSdFileByName) {
             "magic=77887 version=0 entries=2 record=8 size=" + std::to_string(sd.size()) + " fields=ID:4:4:0\n");
 }
 
+// The indexes read back through "read index": rows, columns by kind, the
+// identifiers read through the records and searches over the sections.
+TEST_F(InxWriteTest, IndexesReadBackAsTables) {
+  std::string sd = record("alpha", 1, {{"NAME", "benzene ring"}, {"COUNT", "12"}}) +
+                   record("beta", 2, {{"NAME", "toluene"}, {"COUNT", "-3"}}) + record("gamma", 3, {});
+  ASSERT_EQ(index("rt", sd, {"NAME", "i_COUNT", "ID"}), 1) << reported;
+  ASSERT_EQ(index("rt", sd, {"ID", "NAME"}, true, "rtw"), 1) << reported;
+  run(("read index \"" + at("rt.inx") + "\" \"RT\"\nread index \"" + at("rtw.inx") +
+       "\" \"RW\"\nprint RT.ID[{1,2,3}] RW.ID[3]\nprint (RT.COUNT < 0).ID (RT.NAME == \"toluene\").ID "
+       "(RW.NAME ~ \"*ring\").ID\n")
+          .c_str());
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, " Info> index-table RT, 3 entries * 3 fields ( ID COUNT NAME ) loaded from \"" + at("rt.inx") +
+                         "\"\n Info> 64 bit VEK database index type A\n Info> index-table RW, 3 entries * 2 fields ( ID "
+                         "NAME ) loaded from \"" + at("rtw.inx") + "\"\nalpha beta gamma gamma \nbeta beta alpha \n");
+}
+
 // ---- pattern indexes
 
 class PatternIndexTest : public InxWriteTest {
@@ -402,7 +420,12 @@ TEST_F(PatternIndexTest, FiveRecords) {
   EXPECT_NE(printed.find(" Info> 5 records indexed in the file " + this->at("five.cif") + ", index saved as " +
                          this->at("five.inx") + ".\n"),
             std::string::npos)
-      << printed;
+      << printed;  run(("read index \"" + this->at("five.inx") + "\" \"P\"\nshow P\n").c_str());
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed.substr(0, printed.find('\n', printed.find("loaded")) + 1),
+            " Info> 64 bit VEK database index type A\n Info> index-table P, 5 entries * 0 fields ( ) loaded from \"" +
+                this->at("five.inx") + "\"\n");
+  for (const std::string& r : records) EXPECT_NE(printed.find(r), std::string::npos) << r << printed;
 }
 
 // The index name: the given one with ".inx" when it has no extension,
