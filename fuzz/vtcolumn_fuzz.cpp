@@ -1,7 +1,7 @@
 // Fuzz harness of the virtual table-column reader: the first ten bytes
-// describe the column's view (kind, element size, block offset), the table
-// (row count) and the index (entry size, header size, entry form and
-// length offset, file count, share of the index file); the rest becomes
+// describe the column's field (kind, element size, data offset), the table
+// (row count) and its index header (entry size, table offset, entry form
+// and entry offset, file count, share of the index file); the rest becomes
 // the index file and the database file. Every comparison routine runs on
 // it; the reader must refuse what does not fit and never read outside
 // what it took.
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/projectfile/textindex.h"
-#include "engine/shell/indexdb_services.h"
+#include "engine/shell/indexheader.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -84,16 +84,16 @@ VKB_FUZZ_SEEDS(out) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
   if (size < 10) return 0;
-  S_DBINDEX index{};
-  S_DBVIEW view{};
-  view.kind = data[0] % 6;
-  view.elementSize = static_cast<int8_t>(data[1]);
-  view.blockOffset = static_cast<long long>(data[2] << 8 | data[3]) - 16;
+  S_IXHD index{};
+  S_IXFD field{};
+  field.kind = data[0] % 6;
+  field.elementSize = static_cast<int8_t>(data[1]);
+  field.dataOffset = (data[2] << 8 | data[3]) - 16;
   int rows = data[4];
   index.entrySize = static_cast<int8_t>(data[5]);
-  index.headerSize = static_cast<int8_t>(data[6]);
+  index.tableOffset = static_cast<int8_t>(data[6]);
   index.wide = data[7] & 1;
-  view.lengthOffset = static_cast<int8_t>(data[7]) >> 1;
+  field.entryOffset = static_cast<int8_t>(data[7]) >> 1;
   index.nFiles = static_cast<int8_t>(data[8]);
   size_t rest = size - 10;
   size_t indexBytes = static_cast<size_t>(data[9]) * 4;
@@ -102,24 +102,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeFile(indexPath, data + 10, indexBytes);
   writeFile(vkbfuzz::homeDir() + "f.dat", data + 10 + indexBytes, rest - indexBytes);
   // Every file number names the same database file.
-  std::vector<const char*> names(index.nFiles > 0 ? index.nFiles : 1, "f");
-  index.indexPath = indexPath.c_str();
+  char f[] = "f";
+  std::vector<char*> names(index.nFiles > 0 ? index.nFiles : 1, f);
+  snprintf(index.indexPath, sizeof index.indexPath, "%s", indexPath.c_str());
+  snprintf(index.directory, sizeof index.directory, "%s", vkbfuzz::homeDir().c_str());
+  snprintf(index.extension, sizeof index.extension, ".dat");
   index.fileNames = names.data();
-  index.extension = ".dat";
-  std::string dbPath = vkbfuzz::homeDir();
-  index.dbPath = dbPath.c_str();
-  S_TEXTDB db{rows, &index};
-  view.db = &db;
 
   std::vector<int> masks(static_cast<size_t>(rows) + 1, 0);
   S_VATB t{};
   t.ms = masks.data();
   t.nRow = rows;
+  t.flags = TB_OWNS_INDEX;
+  t.indexHeader = &index;
   S_VAIIAY ia{};
   S_VADBAY ra{};
   S_VASTAY sa{};
   ia.size = ra.size = sa.size = -1;
-  ia.link = ra.link = sa.link = &view;
+  ia.pt = reinterpret_cast<int*>(&field);
+  ra.pt = reinterpret_cast<double*>(&field);
+  sa.pt = reinterpret_cast<char**>(&field);
 
   char* mark = sh->scratchTop;
   int chunks = sh->nScratchChunks;

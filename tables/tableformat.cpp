@@ -245,7 +245,7 @@ int vkSetFormat() {
       if (!formatTable(static_cast<S_VATB*>(w->value), f)) return 0;
       continue;
     }
-    if (!isArrayWord(w->type) || !w->value) return wrer("%s", kFormatSyntax);
+    if (!tableformat::isArrayWord(w->type) || !w->value) return wrer("%s", kFormatSyntax);
     S_VAANY* array = static_cast<S_VAANY*>(w->value);
     int column = -1;
     int table = all ? tableColumnOfWord(w, &column) : -1;
@@ -293,7 +293,7 @@ int vkFreezeRowCol() {
     S_VAANY* part = static_cast<S_VAANY*>(w->value);
     const int table = part->name[0] ? vkfntb(part->name) : -1;
     if (table < 0) break;
-    if (!isArrayWord(w->type)) {
+    if (!tableformat::isArrayWord(w->type)) {
       if (settingOn("l_warn")) wrwarn(" Warning> skipping non-array argument\n");
       continue;
     }

@@ -16,7 +16,7 @@
 #include "engine/io/showtext.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/exprwords.h"  // unlinkWord
-#include "engine/shell/indexdb_services.h"
+#include "engine/shell/indexheader.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"  // isbfcm
@@ -303,37 +303,27 @@ const long long kLineBuffer = 1 << 20;
 
 const char* orEmpty(const char* s) { return s ? s : ""; }
 
-int indexFault(const S_DBINDEX* x) {
-  return wrer("[2478] while reading index file \"%s\" ", orEmpty(x->indexPath));
-}
+int indexFault(const S_IXHD* x) { return wrer("[2478] while reading index file \"%s\" ", x->indexPath); }
 
-// The index file and database files an index table's rows point into:
-// the database of its columns kept there (element count -1).
-const S_DBINDEX* databaseLink(const S_VATB* t) {
-  for (int k = 0; k < t->nCol; k++) {
-    const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[k]);
-    const S_DBVIEW* v = a->size == -1 ? static_cast<const S_DBVIEW*>(a->link) : nullptr;
-    if (v && v->db && v->db->index) return v->db->index;
-  }
-  return nullptr;
-}
+// The index file and database files an index table's rows point into.
+const S_IXHD* databaseLink(const S_VATB* t) { return (t->flags & TB_OWNS_INDEX) ? t->indexHeader : nullptr; }
 
 // Prints the entries of the rows in bit. An entry's record holds its
 // position (file number and byte offset) and length, both from outside:
 // a length past the buffer, a record or text past its file's end ends the
 // listing with the message. 1, or 0 after the message.
-int indexEntries(const S_VATB* t, const S_DBINDEX* x, unsigned int bit) {
+int indexEntries(const S_VATB* t, const S_IXHD* x, unsigned int bit) {
   bool wide = x->wide != 0;
   int positionBytes = wide ? 8 : 4, lengthBytes = wide ? 4 : 2;
-  if (x->nFiles <= 0 || x->headerSize < 0 || x->entrySize < positionBytes + lengthBytes) return indexFault(x);
-  int index = vtOpenFile(orEmpty(x->indexPath), "index file \"%s\" not found");
+  if (x->nFiles <= 0 || x->tableOffset < 0 || x->entrySize < positionBytes + lengthBytes) return indexFault(x);
+  int index = vtOpenFile(x->indexPath, "index file \"%s\" not found");
   if (index < 0) return 0;
   int data = -1, dataNo = -1, r = 1;
   std::vector<char> text;
   for (int row = 0; t->ms && row < t->nRow && !stopped(); row++) {
     if (!(static_cast<unsigned int>(t->ms[row]) & bit)) continue;
     unsigned char head[12];
-    long long at = x->headerSize + static_cast<long long>(row) * x->entrySize;
+    long long at = x->tableOffset + static_cast<long long>(row) * x->entrySize;
     if (readAt(index, reinterpret_cast<char*>(head), positionBytes + lengthBytes, at) != positionBytes + lengthBytes) {
       r = indexFault(x);
       break;
@@ -348,7 +338,7 @@ int indexEntries(const S_VATB* t, const S_DBINDEX* x, unsigned int bit) {
     if (file != dataNo) {
       if (data >= 0) close(data);
       const char* name = x->fileNames ? x->fileNames[file] : nullptr;
-      std::string path = std::string(orEmpty(x->dbPath)) + orEmpty(name) + orEmpty(x->extension);
+      std::string path = std::string(x->directory) + orEmpty(name) + x->extension;
       dataNo = file;
       if ((data = vtOpenFile(path.c_str(), "database file \"%s\" not found")) < 0) {
         r = 0;
@@ -379,11 +369,9 @@ int shTableDatabase(const S_VATB* t, int rowBit) { return showcolumns::tableData
 
 int shDatabase() { return showcolumns::database(); }
 
-bool hasIndexEntries(const S_VATB* t) {
-  return t && (t->flags & TB_OWNS_INDEX) && showcolumns::databaseLink(t);
-}
+bool hasIndexEntries(const S_VATB* t) { return t && showcolumns::databaseLink(t); }
 
 int getIndexEntries(const S_VATB* t, int rowBit) {
-  const S_DBINDEX* x = t ? showcolumns::databaseLink(t) : nullptr;
+  const S_IXHD* x = t ? showcolumns::databaseLink(t) : nullptr;
   return x ? showcolumns::indexEntries(t, x, 1u << (rowBit & 31)) : 1;
 }

@@ -22,7 +22,8 @@ int shTableDatabase(const S_VATB* table, int rowBit);
 // 1, or 0 after an error ([2734]).
 int shDatabase();
 
-// An index table (TB_OWNS_INDEX) whose columns are kept in a database.
+// An index table (TB_OWNS_INDEX with its index header): its rows are the
+// entries of a database.
 bool hasIndexEntries(const S_VATB* table);
 // Prints the database entries of the rows in row selection rowBit of an
 // index table. 1, or 0 after the message ([2717] for a stored length past

@@ -49,6 +49,7 @@
 #include "graphics/rdgrob.h"  // rdGrob
 #include "graphics/readtexture.h"  // rdTexture
 #include "graphics/wavefront.h"  // vkReadMaterial
+#include "tables/inxread.h"  // vkRdIndex
 #include "tables/rdtablecsv.h"
 #include "tables/rdtablehtml.h"
 #include "tables/rowpipe.h"
@@ -310,9 +311,9 @@ int database(const S_READCTX&) { return gecmop(cm_group) ? vkRdTableDatabase() :
 
 int allFile(const S_READCTX&) { return rdAll(gecmst("def"), 0); }
 
-// read index: the listing of object files; the other index forms are
-// later readers'.
-int index(const S_READCTX&) { return gecmop(cm_object) ? vkRdIndexObject() : notSupported(); }
+// read index: the listing of object files with the word object, else an
+// index file of a text database.
+int index(const S_READCTX&) { return gecmop(cm_object) ? vkRdIndexObject() : vkRdIndex(gecmst(nullptr)); }
 
 struct S_READKIND {
   int keyword;

@@ -4,13 +4,6 @@
 #ifndef VKB_ENGINE_SHELL_TABLES_SERVICES_H
 #define VKB_ENGINE_SHELL_TABLES_SERVICES_H
 
-struct S_IXHD;
-
-// ---- indexed files and indexed databases
-// Releases the index header that a table owns (malloc'd, with its
-// file-name array of nFiles malloc'd names); a null header is ignored.
-void freeIndexHeader(S_IXHD* header);
-
 // ---- chemistry in the shell
 // Whether chemical a contains chemical b (flag 1: as a substructure): 1 or
 // 0, or -1 after a message. The substructure search is not built: it

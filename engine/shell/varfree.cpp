@@ -19,6 +19,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/inxread.h"  // freeIndexHeader
 #include "tables/parray.h"  // freeParray
 
 namespace {

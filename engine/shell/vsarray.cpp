@@ -1,9 +1,11 @@
 // Elements of virtual string arrays. An index entry holds the combined
-// offset C (the file number C mod N and the byte C / N), an adjustment S
-// and the length L, all big-endian. Index and database files come from
-// outside: a description or an entry that would make the reader divide
-// by zero, seek before a file, read outside the entry or take more than
-// the scratch space has left is refused with the index file's message.
+// offset C (the file number C mod N and the byte C / N), then, for a field
+// with an entry offset f, the adjustment S and the length L at f, or for
+// one without (the identifier) the length L alone after the entry's own
+// length; all big-endian. Index and database files come from outside: a
+// header or an entry that would make the reader divide by zero, seek
+// before a file, read outside the entry or take more than the scratch
+// space has left is refused with the index file's message.
 #include "engine/shell/vsarray.h"
 
 #include <fcntl.h>
@@ -14,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/shell/indexdb_services.h"
+#include "engine/shell/indexheader.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
@@ -33,34 +35,36 @@ struct Entry {
   long long length;  // L
 };
 
-// The view of the array when it is an indexed text view, else null after
-// the message.
-const S_DBVIEW* viewOf(const S_VASTAY* a) {
-  const S_DBVIEW* v = static_cast<const S_DBVIEW*>(a->link);
-  if (!v || (v->kind != 4 && v->kind != 5) || !v->db || !v->db->index) {
+// The view of the array when it is an indexed text column, else false
+// after the message.
+bool viewOf(const S_VASTAY* a, const S_VATB* t, S_VTVIEW* v) {
+  if (!vtViewOf(a, t, v) || (v->field->kind != 4 && v->field->kind != 5)) {
     wrer("[2248] bogus vt sarray type");
-    return nullptr;
+    return false;
   }
-  return v;
+  return true;
 }
 
 const char* text(const char* s) { return s ? s : ""; }
 
-int indexFault(const S_DBINDEX* x) { return wrer("[2256] while reading index file \"%s\" ", text(x->indexPath)); }
+int indexFault(const S_IXHD* x) { return wrer("[2256] while reading index file \"%s\" ", x->indexPath); }
+
+// Where L lies in an entry without S: after C and the entry's length.
+int lengthAlone(bool wide) { return wide ? 12 : 6; }
 
 // Bytes an entry needs for its fields: C at 0, then S and L at f or L
-// alone at 6.
-long long fieldsEnd(const S_DBINDEX* x, int f) {
-  if (x->wide) return f ? f + 8LL : 10;
-  return f ? f + 4LL : 8;
+// alone.
+long long fieldsEnd(const S_IXHD* x, int f) {
+  if (x->wide) return f ? f + 8LL : lengthAlone(true) + 4;
+  return f ? f + 4LL : lengthAlone(false) + 2;
 }
 
-// A description the reader can work with: files to divide by, entries
-// holding every field.
-bool usable(const S_DBVIEW* v) {
-  const S_DBINDEX* x = v->db->index;
-  int f = v->lengthOffset;
-  if (x->nFiles <= 0 || x->headerSize < 0 || f < 0 || x->entrySize <= 0 || fieldsEnd(x, f) > x->entrySize)
+// A header the reader can work with: files to divide by, entries holding
+// every field.
+bool usable(const S_VTVIEW& v) {
+  const S_IXHD* x = v.header;
+  int f = v.field->entryOffset;
+  if (x->nFiles <= 0 || x->tableOffset < 0 || f < 0 || x->entrySize <= 0 || fieldsEnd(x, f) > x->entrySize)
     return indexFault(x), false;
   return true;
 }
@@ -91,19 +95,19 @@ void traceOffset(const unsigned char* e, bool wide) {
 
 // Reads and decodes the entry of element i. The whole entry must be in the
 // file; only its fields are read. False after the message.
-bool readEntry(int fd, const S_DBVIEW* v, long i, Entry* out) {
-  const S_DBINDEX* x = v->db->index;
+bool readEntry(int fd, const S_VTVIEW& v, long i, Entry* out) {
+  const S_IXHD* x = v.header;
   long long E = x->entrySize;
-  long long at = x->headerSize + (i - 1) * E;
+  long long at = x->tableOffset + (i - 1) * E;
   struct stat st;
   if (fstat(fd, &st) != 0 || st.st_size < at + E) return indexFault(x), false;
-  int f = v->lengthOffset;
+  int f = v.field->entryOffset;
   bool wide = x->wide != 0;
-  // C at the entry's start; S and L (or L alone at 6) further in, each a
-  // unit of 16 bits (32 in wide entries).
+  // C at the entry's start; S and L (or L alone) further in, each a unit
+  // of 16 bits (32 in wide entries).
   int cBytes = wide ? 8 : 4, unit = wide ? 4 : 2, fieldBytes = f ? 2 * unit : unit;
   unsigned char head[8] = {0}, fields[8] = {0};
-  long long fieldsAt = at + (f ? f : 6);
+  long long fieldsAt = at + (f ? f : lengthAlone(wide));
   if (readAt(fd, head, cBytes, at) != cBytes || readAt(fd, fields, fieldBytes, fieldsAt) != fieldBytes)
     return indexFault(x), false;
   traceOffset(head, wide);
@@ -117,9 +121,9 @@ bool readEntry(int fd, const S_DBVIEW* v, long i, Entry* out) {
   return true;
 }
 
-std::string fileName(const S_DBINDEX* x, int k) {
+std::string fileName(const S_IXHD* x, int k) {
   const char* part = x->fileNames ? x->fileNames[k] : nullptr;
-  return std::string(text(x->dbPath)) + text(part) + text(x->extension);
+  return std::string(x->directory) + text(part) + x->extension;
 }
 
 // Room left in the scratch area's main block.
@@ -144,9 +148,9 @@ char* readText(int fd, const Entry& e, const char* full) {
 
 // Reads the listed elements (1-based, checked) into texts. False after a
 // message; both files are closed on every way out.
-bool readList(const S_DBVIEW* v, const int* indices, int m, char** texts, const char* full) {
-  const S_DBINDEX* x = v->db->index;
-  int fd = openFile(text(x->indexPath), "index file \"%s\" not found");
+bool readList(const S_VTVIEW& v, const int* indices, int m, char** texts, const char* full) {
+  const S_IXHD* x = v.header;
+  int fd = openFile(x->indexPath, "index file \"%s\" not found");
   if (fd < 0) return false;
   int db = -1, open = -1;
   bool ok = true;
@@ -168,11 +172,25 @@ bool readList(const S_DBVIEW* v, const int* indices, int m, char** texts, const 
 
 }  // namespace vsarray
 
+bool vtViewOf(const void* column, const S_VATB* t, S_VTVIEW* v) {
+  const S_VAAY* a = static_cast<const S_VAAY*>(column);
+  if (!a || a->size != -1 || !a->pt) return false;
+  if (!t) {
+    int c = -1, k = vkfntbel(a->name, &c);
+    t = k >= 0 && sh->vatb ? &sh->vatb[k] : nullptr;
+  }
+  if (!t || !(t->flags & TB_OWNS_INDEX) || !t->indexHeader) return false;
+  v->field = static_cast<const S_IXFD*>(a->pt);
+  v->header = t->indexHeader;
+  v->rows = t->ms && t->nRow > 0 ? t->nRow : 0;
+  return true;
+}
+
 int readVirtualElement(const S_VASTAY* a, long i, char** text) {
   using namespace vsarray;
-  const S_DBVIEW* v = viewOf(a);
-  if (!v) return 0;
-  int n = v->db->nEntries;
+  S_VTVIEW v;
+  if (!viewOf(a, nullptr, &v)) return 0;
+  int n = v.rows;
   if (i < 1 || i > n) return wrer("[2191] index %ld of array %s out of range [%d:%d]", i, a->name, 1, n);
   if (!usable(v)) return 0;
   int index = static_cast<int>(i);
@@ -181,9 +199,9 @@ int readVirtualElement(const S_VASTAY* a, long i, char** text) {
 
 S_VASTAY* readVirtualElements(const S_VASTAY* a, const int* indices, int m) {
   using namespace vsarray;
-  const S_DBVIEW* v = viewOf(a);
-  if (!v) return nullptr;
-  int n = v->db->nEntries;
+  S_VTVIEW v;
+  if (!viewOf(a, nullptr, &v)) return nullptr;
+  int n = v.rows;
   for (int k = 0; k < m; k++)
     if (indices[k] < 1 || indices[k] > n) {
       wrer("[2211] -member #%d of index array (index=%d) is out of range [1:%d]", k + 1, indices[k], n);
@@ -195,13 +213,13 @@ S_VASTAY* readVirtualElements(const S_VASTAY* a, const int* indices, int m) {
   return r;
 }
 
-int vtOpenReader(S_VTREADER* r, const S_VASTAY* a) {
+int vtOpenReader(S_VTREADER* r, const S_VASTAY* a, const S_VATB* t) {
   using namespace vsarray;
-  r->view = nullptr;
+  r->view = S_VTVIEW{nullptr, nullptr, 0};
   r->index = r->db = r->file = -1;
-  const S_DBVIEW* v = viewOf(a);
-  if (!v || !usable(v)) return 0;
-  r->index = openFile(text(v->db->index->indexPath), "index file \"%s\" not found");
+  S_VTVIEW v;
+  if (!viewOf(a, t, &v) || !usable(v)) return 0;
+  r->index = openFile(v.header->indexPath, "index file \"%s\" not found");
   if (r->index < 0) return 0;
   r->view = v;
   return 1;
@@ -210,11 +228,11 @@ int vtOpenReader(S_VTREADER* r, const S_VASTAY* a) {
 char* vtReadElement(S_VTREADER* r, long i, const char* full) {
   using namespace vsarray;
   Entry e;
-  if (!r->view || !readEntry(r->index, r->view, i, &e)) return nullptr;
+  if (!r->view.field || !readEntry(r->index, r->view, i, &e)) return nullptr;
   if (e.file != r->file) {
     if (r->db >= 0) close(r->db);
     r->file = -1;
-    r->db = openFile(fileName(r->view->db->index, e.file), "database file \"%s\" not found");
+    r->db = openFile(fileName(r->view.header, e.file), "database file \"%s\" not found");
     if (r->db < 0) return nullptr;
     r->file = e.file;
   }

@@ -1,11 +1,27 @@
-// Elements of virtual string arrays: a string array whose size is -1 is a
-// view of a text database (engine/shell/indexdb_services.h); its elements
-// are read through the database's index file, one entry per element, from
+// Elements of virtual string arrays: a column of an index table whose size
+// is -1 holds its field's descriptor (S_IXFD) in place of values, and its
+// table the index file's header (S_IXHD, engine/shell/indexheader.h); its
+// elements are read through the index file, one entry per element, from
 // the database file the entry names.
 #ifndef VKB_ENGINE_SHELL_VSARRAY_H
 #define VKB_ENGINE_SHELL_VSARRAY_H
 
+struct S_IXFD;
+struct S_IXHD;
 struct S_VASTAY;
+struct S_VATB;
+
+// What a virtual column reads: its field, its table's index header and
+// the table's row count (the database's entries).
+struct S_VTVIEW {
+  const S_IXFD* field;
+  const S_IXHD* header;
+  int rows;
+};
+// The view of column (an array record) in table, or, for a null table, in
+// the index table whose column it is; false when the column is not a
+// virtual column of an index table.
+bool vtViewOf(const void* column, const S_VATB* table, S_VTVIEW* view);
 
 // Reads element i (1-based) of the view into a new scratch string, *text.
 // 1, or 0 after a message (an index outside the database is refused
@@ -19,16 +35,16 @@ S_VASTAY* readVirtualElements(const S_VASTAY* a, const int* indices, int m);
 // Elements read one at a time, as a search reads its candidates: the index
 // file stays open, and so does the database file of the previous element
 // while the next lies in the same file.
-struct S_DBVIEW;
 struct S_VTREADER {
-  const S_DBVIEW* view;
+  S_VTVIEW view;             // field null while closed
   int index;                 // index file, -1 closed
   int db;                    // open database file, -1 none
   int file;                  // its number
 };
-// Opens the view's index file; 0 after a message ([2248] for a view that
-// is not an indexed text view).
-int vtOpenReader(S_VTREADER* r, const S_VASTAY* a);
+// Opens the index file of column a of table (null: the index table whose
+// column it is); 0 after a message ([2248] for a column that is not an
+// indexed text column).
+int vtOpenReader(S_VTREADER* r, const S_VASTAY* a, const S_VATB* table);
 // Element i (1-based) in a new scratch string; null after a message, full
 // being the one for a scratch area without room.
 char* vtReadElement(S_VTREADER* r, long i, const char* full);

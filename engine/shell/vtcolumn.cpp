@@ -1,9 +1,10 @@
-// Row selections over virtual table columns. The column's view names the
-// index file, the block of per-row values (kind and element size) and, for
-// texts, the index entries. Index files come from outside: a view whose
-// element size disagrees with its kind, a block that is not wholly inside
-// the file or a description without database files is refused with the
-// Part's message before anything is allocated beyond the file's size.
+// Row selections over virtual table columns. The column's field descriptor
+// gives the block of per-row values in the index file (kind, element size,
+// data offset), its table's header the index file and, for texts, the
+// index entries. Index files come from outside: a field whose element size
+// disagrees with its kind, a block that is not wholly inside the file or a
+// header without database files is refused with the comparison's message
+// before anything is allocated beyond the file's size.
 #include "engine/shell/vtcolumn.h"
 
 #include <sys/stat.h>
@@ -16,7 +17,7 @@
 #include <vector>
 
 #include "engine/projectfile/textindex.h"
-#include "engine/shell/indexdb_services.h"
+#include "engine/shell/indexheader.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/optable.h"
@@ -36,38 +37,29 @@ const int kElementSize[6] = {1, 2, 4, 4, 4, 8};
 
 const char* text(const char* s) { return s ? s : ""; }
 
-const S_DBVIEW* viewOf(const void* column) {
-  return static_cast<const S_DBVIEW*>(static_cast<const S_VAAY*>(column)->link);
+// The column's view when its field is of a kind in [lo, hi] with that
+// kind's element size, in a table with an index header; false otherwise.
+bool checkedView(const void* column, const S_VATB* t, int lo, int hi, S_VTVIEW* v) {
+  if (!vtViewOf(column, t, v)) return false;
+  int kind = v->field->kind;
+  return kind >= lo && kind <= hi && v->field->elementSize == kElementSize[kind];
 }
-
-// The view when it is of a kind in [lo, hi] with that kind's element size
-// and an index description; null otherwise.
-const S_DBVIEW* checkedView(const void* column, int lo, int hi) {
-  const S_DBVIEW* v = viewOf(column);
-  if (!v || v->kind < lo || v->kind > hi || v->elementSize != kElementSize[v->kind] || !v->db || !v->db->index)
-    return nullptr;
-  return v;
-}
-
-int rowsOf(const S_VATB* t) { return t->ms && t->nRow > 0 ? t->nRow : 0; }
 
 // Reads the column's block of rows values into block: one read, after the
 // size of the file shows that the whole block lies inside it. False after
 // the open's message or short (the short-read message).
-bool readBlock(const S_DBVIEW* v, int rows, std::vector<unsigned char>& block, const char* shortRead) {
-  const char* path = text(v->db->index->indexPath);
+bool readBlock(const S_VTVIEW& v, std::vector<unsigned char>& block, const char* shortRead) {
+  const char* path = v.header->indexPath;
   int fd = vtOpenFile(path, "index file \"%s\" not found");
   if (fd < 0) return false;
-  long long n = static_cast<long long>(rows) * v->elementSize;
+  long long n = static_cast<long long>(v.rows) * v.field->elementSize, from = v.field->dataOffset;
   struct stat st;
-  bool inside = fstat(fd, &st) == 0 && v->blockOffset >= 0 && v->blockOffset <= st.st_size &&
-                n <= st.st_size - v->blockOffset;
+  bool inside = fstat(fd, &st) == 0 && from >= 0 && from <= st.st_size && n <= st.st_size - from;
   long long done = 0;
   if (inside) {
     block.resize(static_cast<size_t>(n));
     while (done < n) {
-      ssize_t r = pread(fd, block.data() + done, static_cast<size_t>(n - done),
-                        static_cast<off_t>(v->blockOffset + done));
+      ssize_t r = pread(fd, block.data() + done, static_cast<size_t>(n - done), static_cast<off_t>(from + done));
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;
       done += r;
@@ -205,23 +197,22 @@ bool hasWildcards(const char* text) { return text && strpbrk(text, "*?[\\") != n
 
 int vtCompareIntegers(S_VATB* t, unsigned m, const S_VAIIAY* column, long long v, int op, bool onlySet) {
   using namespace vtcolumn;
-  const S_DBVIEW* view = checkedView(column, 0, 2);
-  if (!view) return wrer("[2130] vek-absurd");
-  int rows = rowsOf(t);
+  S_VTVIEW view;
+  if (!checkedView(column, t, 0, 2, &view)) return wrer("[2130] vek-absurd");
   std::vector<unsigned char> block;
-  if (!readBlock(view, rows, block, "[2131] while reading index file \"%s\" ")) return 0;
-  for (int i = 0; i < rows; i++) mark(t, i, m, check_op(threeWay(integerAt(block.data(), view->kind, i), v), op), onlySet);
+  if (!readBlock(view, block, "[2131] while reading index file \"%s\" ")) return 0;
+  int kind = view.field->kind;
+  for (int i = 0; i < view.rows; i++) mark(t, i, m, check_op(threeWay(integerAt(block.data(), kind, i), v), op), onlySet);
   return 1;
 }
 
 int vtCompareReals(S_VATB* t, unsigned m, const S_VADBAY* column, double v, int op, bool onlySet) {
   using namespace vtcolumn;
-  const S_DBVIEW* view = checkedView(column, 3, 3);
-  if (!view) return wrer("[2132] vek-absurd");
-  int rows = rowsOf(t);
+  S_VTVIEW view;
+  if (!checkedView(column, t, 3, 3, &view)) return wrer("[2132] vek-absurd");
   std::vector<unsigned char> block;
-  if (!readBlock(view, rows, block, "[2133] while reading index file \"%s\" ")) return 0;
-  for (int i = 0; i < rows; i++)
+  if (!readBlock(view, block, "[2133] while reading index file \"%s\" ")) return 0;
+  for (int i = 0; i < view.rows; i++)
     mark(t, i, m, check_op(threeWay(static_cast<double>(floatAt(block.data(), i)), v), op), onlySet);
   return 1;
 }
@@ -230,27 +221,28 @@ int vtSearchTexts(S_VATB* t, unsigned m, const S_VASTAY* column, const char* wan
   using namespace vtcolumn;
   pattern = pattern && hasWildcards(wanted);
   const Codes& codes = pattern ? kPattern : kEquality;
-  const S_DBVIEW* view = checkedView(column, 4, 5);
-  if (!view) return wrer("%s", codes.bogus);
+  S_VTVIEW view;
+  if (!checkedView(column, t, 4, 5, &view)) return wrer("%s", codes.bogus);
+  int kind = view.field->kind;
   size_t length = strlen(text(wanted));
   if (length > 1022) return wrer("%s", codes.tooLong);
   char upper[1024];
   memcpy(upper, text(wanted), length + 1);
   upperCase(upper);
   unsigned sig[2] = {0, 0};
-  if (pattern) patternSignature(upper, view->kind, sig);
-  else if (length > 2) signatureOf(upper, view->kind, sig);
+  if (pattern) patternSignature(upper, kind, sig);
+  else if (length > 2) signatureOf(upper, kind, sig);
   if (settingOn("l_bug")) wrou(" debug> pattern '%s' is used\n", upper);
   if (!sig[0] && !sig[1] && settingOn("l_warn")) wrwarn(codes.noFingerprint, upper);
-  int rows = rowsOf(t);
+  int rows = view.rows;
   std::vector<unsigned char> block;
-  if (!readBlock(view, rows, block, codes.shortRead)) return 0;
+  if (!readBlock(view, block, codes.shortRead)) return 0;
   S_VTREADER reader;
-  if (!vtOpenReader(&reader, column)) return 0;
+  if (!vtOpenReader(&reader, column, t)) return 0;
   long long hits = 0, candidates = 0;
   bool ok = true, debug = settingOn("l_bug");
   for (int i = 0; ok && i < rows && !sh->userInterrupt; i++) {
-    if (!isCandidate(block.data(), view->kind, i, sig, pattern)) continue;
+    if (!isCandidate(block.data(), kind, i, sig, pattern)) continue;
     candidates++;
     char* rowText = vtReadElement(&reader, i + 1, codes.full);
     if (!(ok = rowText != nullptr)) break;

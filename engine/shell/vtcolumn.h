@@ -1,5 +1,6 @@
-// Row selections over virtual table columns: columns whose values stay in
-// a database index file (engine/shell/indexdb_services.h). Each comparison
+// Row selections over virtual table columns: columns of an index table
+// whose values stay in its index file (the column's S_IXFD and the table's
+// S_IXHD, engine/shell/indexheader.h). Each comparison
 // reads the column's whole block in one read; a text search reads the
 // texts only of the rows whose signature can match.
 #ifndef VKB_ENGINE_SHELL_VTCOLUMN_H

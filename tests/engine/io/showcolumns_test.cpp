@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/io/showtext.h"
-#include "engine/shell/indexdb_services.h"
+#include "engine/shell/indexheader.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -113,7 +113,7 @@ TEST_F(ShowColumnsTest, TableRecordsWithTheEntryDelimiter) {
 namespace showcolumns_test {
 
 // An index table: rows whose entries lie in two database files, the
-// records in an index file that the table's first column points to.
+// records in the index file its header names.
 class IndexEntriesTest : public ShowColumnsTest {
 protected:
   void SetUp() override {
@@ -122,19 +122,19 @@ protected:
     testshell::writeFile(home + "/b.dat", "second");
     t = csvTable("ix", "id\n1\n2\n3\n");
     ASSERT_NE(t, nullptr);
-    column = static_cast<S_VAIIAY*>(t->tb[0]);
-    saved = *column;
-    column->size = -1;
-    column->link = &view;
-    t->flags |= TB_OWNS_INDEX;
-    dbPath = home + "/";
     indexPath = home + "/ix.inx";
-    index = {indexPath.c_str(), 8, 4, 0, 2, names, ".dat", dbPath.c_str()};
-    db = {3, &index};
-    view = {2, 0, &db, 4, 0};
+    snprintf(index.indexPath, sizeof index.indexPath, "%s", indexPath.c_str());
+    snprintf(index.directory, sizeof index.directory, "%s/", home.c_str());
+    snprintf(index.extension, sizeof index.extension, ".dat");
+    index.fileNames = const_cast<char**>(names);
+    index.nFiles = 2;
+    index.entrySize = 8;
+    index.tableOffset = 4;
+    t->indexHeader = &index;
+    t->flags |= TB_OWNS_INDEX;
   }
   void TearDown() override {
-    *column = saved;
+    t->indexHeader = nullptr;
     t->flags &= ~static_cast<unsigned int>(TB_OWNS_INDEX);
     ShowColumnsTest::TearDown();
   }
@@ -160,13 +160,9 @@ protected:
     return printed;
   }
   S_VATB* t = nullptr;
-  S_VAIIAY* column = nullptr;
-  S_VAIIAY saved = {};
   const char* names[2] = {"a", "b"};
-  std::string dbPath, indexPath;
-  S_DBINDEX index = {};
-  S_TEXTDB db = {};
-  S_DBVIEW view = {};
+  std::string indexPath;
+  S_IXHD index = {};
 };
 
 TEST_F(IndexEntriesTest, EntriesOfTheSelectedRowsFromTheirFiles) {

@@ -1,8 +1,8 @@
-// Tests of row selections over virtual table columns: an index file with
-// its entries, per-row value blocks of every kind and the text signatures,
-// over three database files; the values read in one block, texts read
-// only for rows whose signature passes, and every refusal of a view or an
-// index file that does not fit.
+// Tests of row selections over virtual table columns: an index table over
+// an index file with its entries, per-row value blocks of every kind and
+// the text signatures, over three database files; the values read in one
+// block, texts read only for rows whose signature passes, and every
+// refusal of a field descriptor or an index file that does not fit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/projectfile/textindex.h"
-#include "engine/shell/indexdb_services.h"
+#include "engine/shell/indexheader.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -63,17 +63,19 @@ protected:
     ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
     writeFiles();
     indexPath = dir + "x.idx";
-    dbPath = dir;
-    index.indexPath = indexPath.c_str();
-    index.entrySize = E;
-    index.headerSize = H;
-    index.nFiles = 3;
-    index.fileNames = names;
-    index.extension = ".dat";
-    index.dbPath = dbPath.c_str();
-    db.nEntries = ROWS;
-    db.index = &index;
     t = ev::table("D", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {"", "", "", "", "", ""});
+    // The table owns its index header, as one read from an index file.
+    index = NEW0(S_IXHD);
+    snprintf(index->indexPath, sizeof index->indexPath, "%s", indexPath.c_str());
+    snprintf(index->directory, sizeof index->directory, "%s", dir.c_str());
+    snprintf(index->extension, sizeof index->extension, ".dat");
+    index->entrySize = E;
+    index->tableOffset = H;
+    index->nFiles = 3;
+    index->fileNames = NNEW0(char*, 3);
+    for (int k = 0; k < 3; k++) index->fileNames[k] = strdup(names[k]);
+    t->indexHeader = index;
+    t->flags |= TB_OWNS_INDEX;
     n = virtualColumn(0, 2, 4, INT32_AT);
     x = virtualColumn(1, 3, 4, FLOAT_AT);
     s = virtualColumn(2, 4, 4, SIG32_AT);
@@ -106,41 +108,38 @@ protected:
     testshell::writeFile(dir + "x.idx", indexBytes);
     for (int k = 0; k < 3; k++) testshell::writeFile(dir + names[k] + ".dat", files[k]);
   }
-  // Column k of the table becomes virtual with the view given; the shell
-  // frees the view with the column.
-  S_DBVIEW* virtualColumn(int k, int kind, int size, long long at) {
+  // Column k of the table becomes virtual with the field descriptor given
+  // in place of its values; the shell frees it with the column.
+  S_IXFD* virtualColumn(int k, int kind, int size, int at) {
     S_VAAY* a = static_cast<S_VAAY*>(t->tb[k]);
     if (k == 2)
       for (int i = 0; i < a->size; i++) free(static_cast<char**>(a->pt)[i]);
     free(a->pt);
-    a->pt = nullptr;
+    S_IXFD* d = NEW0(S_IXFD);
+    snprintf(d->name, sizeof d->name, "%s", strchr(a->name, '.') + 1);
+    d->tableName = t->name;
+    setView(d, kind, size, at);
+    a->pt = d;
     a->size = -1;
-    S_DBVIEW* v = NNEW0(S_DBVIEW, 1);
-    v->kind = kind;
-    v->elementSize = size;
-    v->blockOffset = at;
-    v->db = &db;
-    a->link = v;
-    return v;
+    return d;
   }
-  void setView(S_DBVIEW* v, int kind, int size, long long at) {
-    v->kind = kind;
-    v->elementSize = size;
-    v->blockOffset = at;
+  void setView(S_IXFD* d, int kind, int size, long long at) {
+    d->kind = kind;
+    d->elementSize = size;
+    d->dataOffset = static_cast<int>(at);
   }
   long long iout() {
     int type = 0;
     S_VAII* v = static_cast<S_VAII*>(fnimnaValue("i_out", &type));
     return v ? v->value : -1;
   }
-  std::string dir, indexPath, dbPath, indexBytes;
+  std::string dir, indexPath, indexBytes;
   const char* names[3] = {"a", "b", "c"};
-  S_DBINDEX index{};
-  S_TEXTDB db{};
+  S_IXHD* index = nullptr;
   S_VATB* t = nullptr;
-  S_DBVIEW* n = nullptr;
-  S_DBVIEW* x = nullptr;
-  S_DBVIEW* s = nullptr;
+  S_IXFD* n = nullptr;
+  S_IXFD* x = nullptr;
+  S_IXFD* s = nullptr;
 };
 
 // An integer column that stays in memory, to print the selected rows by.
@@ -241,7 +240,7 @@ TEST_F(VtcolumnTest, OnlyCandidateTextsAreRead) {
 TEST_F(VtcolumnTest, ViewsAndIndexFilesThatDoNotFit) {
   std::string idx = "\"" + indexPath + "\" ";
   struct Case {
-    S_DBVIEW* view;
+    S_IXFD* view;
     int kind, size;
     long long at;
     const char* line;
@@ -259,20 +258,30 @@ TEST_F(VtcolumnTest, ViewsAndIndexFilesThatDoNotFit) {
       {n, 2, 4, -4, "print D.n > 1\n", "[2131] while reading index file " + idx},
       {x, 3, 4, END + 100, "print D.x > 1.0\n", "[2133] while reading index file " + idx},
       {s, 5, 8, END - 47, "print D.s == \"xylene\"\n", "[2250] while reading index file " + idx},
-      {s, 4, 4, 1LL << 62, "print D.s ~ \"*x*\"\n", "[2255] while reading index file " + idx},
+      {s, 4, 4, 0x7FFFFFF0, "print D.s ~ \"*x*\"\n", "[2255] while reading index file " + idx},
   };
   for (const Case& c : cases) {
-    S_DBVIEW saved = *c.view;
+    S_IXFD saved = *c.view;
     setView(c.view, c.kind, c.size, c.at);
     run(c.line);
     EXPECT_NE(reported.find(c.message), std::string::npos) << c.line << c.message << " reported: " << reported;
     *c.view = saved;
   }
   // Database files: at least one.
-  index.nFiles = 0;
+  index->nFiles = 0;
   run("print D.s == \"xylene\"\n");
   EXPECT_NE(reported.find("[2256] while reading index file"), std::string::npos) << reported;
-  index.nFiles = 3;
+  index->nFiles = 3;
+  // A column of a table that is not an index table, or without its field.
+  t->flags &= ~static_cast<unsigned>(TB_OWNS_INDEX);
+  run("print D.n > 1\n");
+  EXPECT_NE(reported.find("[2130] vek-absurd"), std::string::npos) << reported;
+  t->flags |= TB_OWNS_INDEX;
+  S_VAAY* column = static_cast<S_VAAY*>(t->tb[2]);
+  column->pt = nullptr;
+  run("print D.s == \"xylene\"\n");
+  EXPECT_NE(reported.find("[2248] bogus vt sarray type"), std::string::npos) << reported;
+  column->pt = s;
   // Texts that long come from variables.
   ev::string("tooLong", std::string(1023, 'a').c_str());
   ev::string("longest", ("*" + std::string(1021, 'a')).c_str());
