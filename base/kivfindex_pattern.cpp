@@ -13,6 +13,8 @@ namespace kivfindex_pattern {
 
 // Longest separator: the scan keeps len - 1 bytes of each block in an int.
 constexpr int kMaxSeparator = 32767;
+// Most offsets reserved ahead for a limit.
+constexpr int kMostReserved = 1 << 20;
 
 int blocks(long bytes) { return static_cast<int>(bytes / KivFindex::kBlockSize); }
 
@@ -48,7 +50,11 @@ BufferedRegexMatcher::BufferedRegexMatcher(const KivString& begin, const KivStri
       searchFrom_(0),
       pendingFrom_(0) {
   positions = NumVector<long>(0);
-  if (maxCount >= 0) positions.reserve(maxCount + 1);
+  // Room for the limit and the one offset beyond it, up to a size that a
+  // large limit cannot make a huge allocation of.
+  if (maxCount >= 0) positions.reserve(maxCount < kivfindex_pattern::kMostReserved
+                                           ? maxCount + 1
+                                           : kivfindex_pattern::kMostReserved);
   if (!extra.isEmpty()) {
     int slash = extra.find(KivString("/"));
     KivString gap = slash < 0 ? extra : extra.mid(0, slash);

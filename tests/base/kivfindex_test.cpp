@@ -288,7 +288,7 @@ TEST(KivFindexPattern, CallerMarkers) {
     int maxEntries;
     bool ok;
     std::vector<long> offsets;
-    long end_;
+    long stop;  // the end position; -7: left alone
     std::string message;
   } cases[] = {
       {"aXbX", "X", "", "", false, -1, true, {1, 3}, 4, ""},
@@ -330,7 +330,7 @@ TEST(KivFindexPattern, CallerMarkers) {
     EXPECT_EQ(ok, c.ok);
     std::vector<long> got(offsets.begin(), offsets.end());
     EXPECT_EQ(got, c.ok ? c.offsets : std::vector<long>{-3});
-    EXPECT_EQ(end, c.end_);
+    EXPECT_EQ(end, c.stop);
     EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{}
                                           : std::vector<std::string>{c.message});
     std::fclose(f);
