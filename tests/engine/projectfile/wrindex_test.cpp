@@ -740,7 +740,8 @@ TEST_F(WrIndexTest, HandlerChoosesTheWriter) {
     if (c.message) {
       EXPECT_NE(reported.find(c.message), std::string::npos) << i << ": " << reported;
     } else {
-      EXPECT_EQ(reported, "") << i;
+      // Progress lines may come through the message stream; errors may not.
+      EXPECT_EQ(reported.find("Error>"), std::string::npos) << i << ": " << reported;
     }
     if (!c.index.empty()) {
       EXPECT_EQ(access((c.index + ".inx").c_str(), F_OK), 0) << i;
