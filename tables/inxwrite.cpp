@@ -215,16 +215,23 @@ int wrIndexPattern(const char* data, const char* index, const char* begin, const
     long long next = e + 1 < n ? entries.offsets[e + 1] : entries.fileEnd;
     long long length = withLengths ? entries.lengths[e] : next - at;
     // Records hold 32-bit lengths.
-    if (length < 0 || length > INT_MAX) return wrer("cannot build index of the file %s", data), 0;
+    if (length < 0 || length > INT_MAX) {
+      rdots("\n", -1);
+      return wrer("cannot build index of the file %s", data), 0;
+    }
     o.i8(at);
     o.i4(length);
     rdots(".", e + 1);
   }
   rdots("\n", -1);
-  FILE* w = efopen(out.c_str(), "wb");
+  // The gate speaks for a refused page write; a failed open has this
+  // message alone, and a short write is a failure too.
+  if (!pageMayWrite(out.c_str())) return 0;
+  FILE* w = std::fopen(out.c_str(), "wb");
   if (!w) return wrer("cannot open file %s for writing", out.c_str()), 0;
-  std::fwrite(o.b.data(), 1, o.b.size(), w);
-  std::fclose(w);
+  bool written = std::fwrite(o.b.data(), 1, o.b.size(), w) == o.b.size();
+  if (std::fclose(w) != 0) written = false;
+  if (!written) return wrer("cannot open file %s for writing", out.c_str()), 0;
   if (settingOn("l_info"))
     wrou(" Info> %ld records indexed in the file %s, index saved as %s.\n", static_cast<long>(n), data, out.c_str());
   return 1;

@@ -461,6 +461,8 @@ TEST_F(PatternIndexTest, Faults) {
   for (const Case& c : cases) {
     EXPECT_EQ(pattern(c.data, c.index.c_str(), c.begin, "\n"), 0) << c.message;
     EXPECT_NE(reported.find(c.message), std::string::npos) << c.message << ": " << reported;
+    // The message stands alone: no second error from a lower layer.
+    EXPECT_EQ(reported.find("Error>"), reported.rfind("Error>")) << reported;
   }
   EXPECT_EQ(pattern("r.txt", "e", "", ""), 0);
   EXPECT_NE(reported.find("cannot build index of the file r.txt"), std::string::npos) << reported;
