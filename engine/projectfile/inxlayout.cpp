@@ -246,7 +246,13 @@ std::string indexPath(const char* given, const std::string& fallback) {
 
 int writeHeader(Job* job) {
   const Messages* m = job->w->m;
-  job->out = efopen(job->index.c_str(), "wb");
+  // A refused page write is the gate's message; a failed open the
+  // writer's own, alone.
+  if (!pageMayWrite(job->index.c_str())) {
+    closeAll(job);
+    return 0;
+  }
+  job->out = std::fopen(job->index.c_str(), "wb");
   if (!job->out) {
     closeAll(job);
     return wrer(m->create, job->index.c_str()), 0;

@@ -292,6 +292,7 @@ TEST_F(InxWriteTest, DescriptionAndFileFaults) {
     S_VATB* t = table(c.name, c.fd, c.dir, c.fi, c.ext, c.withFd, c.withFi);
     EXPECT_EQ(writeMol(t, {st(c.index.c_str())}), 0) << c.message;
     EXPECT_NE(reported.find(c.message), std::string::npos) << c.message << ": " << reported;
+    EXPECT_EQ(reported.find("Error>"), reported.rfind("Error>")) << reported;
     EXPECT_NE(access(at("f.inx").c_str(), F_OK), 0) << c.message;
   }
 }
