@@ -225,25 +225,30 @@ bool KivZipFindex::walkDirectory(FILE* f, int (*progress)(const char*, int)) {
   return true;
 }
 
-KivString KivZipFindex::getFirstFileName(const KivString& path) {
-  if (path.isEmpty()) return KivString();
+namespace {
+
+// The member index of the archive at path, without progress; false when
+// the file cannot be opened or its directory read.
+bool indexArchive(const KivString& path, KivZipFindex& index) {
+  if (path.isEmpty()) return false;
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return KivString();
-  KivZipFindex index;
+  if (!f) return false;
   bool ok = index.makeIndex(f, nullptr);
   std::fclose(f);
-  if (!ok || index.names.isEmpty()) return KivString();
+  return ok;
+}
+
+}  // namespace
+
+KivString KivZipFindex::getFirstFileName(const KivString& path) {
+  KivZipFindex index;
+  if (!indexArchive(path, index) || index.names.isEmpty()) return KivString();
   return index.names[0];
 }
 
 KivString getPKZipFileInfo(const KivString& path) {
-  if (path.isEmpty()) return KivString();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return KivString();
   KivZipFindex index;
-  bool ok = index.makeIndex(f, nullptr);
-  std::fclose(f);
-  if (!ok) return KivString();
+  if (!indexArchive(path, index)) return KivString();
   KivString text(".\n");
   long long total = 0;
   int n = index.names.size();

@@ -22,6 +22,7 @@
 #include "engine/shell/vocabulary.h"
 #include "tables/inxwrite.h"
 #include "tables/vektable.h"
+#include "tests/engine/projectfile/descriptiontable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/wordline.h"
@@ -61,16 +62,7 @@ protected:
   // A description table; a null member is left out.
   S_VATB* table(const char* name, std::vector<const char*> fd, const char* dir, std::vector<const char*> fi,
                 const char* ext, bool withFd = true, bool withFi = true) {
-    VekTable t;
-    t.makeInShell(KivString(name), static_cast<int>(fd.size()), false);
-    KivStringVector codes, files;
-    for (const char* c : fd) codes.append(KivString(c));
-    for (const char* f : fi) files.append(KivString(f));
-    if (withFd) t.addSarrayColumn("fd", codes, -1, 0);
-    if (dir) t.addSHeader("DIR", KivString(dir), -1, 0);
-    if (withFi) t.addSarrayHeader("FI", files, -1, 0);
-    if (ext) t.addSHeader("EXT", KivString(ext), -1, 0);
-    return t.record();
+    return descriptiontable::make(name, fd, dir, fi, ext, withFd, withFi);
   }
   // The SD writer on the command "write index more..."; its result, the
   // printed lines in printed and the messages in reported.

@@ -12,22 +12,14 @@
 #include "base/kivfindex.h"
 #include "base/ubinstream.h"
 #include "tables/ress.h"
+#include "tests/tables/zdbbytes.h"
 
 namespace ress_test {
 
-std::string bytesOf(const OBinStream& s) { return std::string(s.data(), s.length()); }
-
-std::string le4(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string le8(uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
-
-// A temporary file holding the bytes, rewound; closed by the caller.
-FILE* fileOf(const std::string& bytes) {
-  FILE* f = std::tmpfile();
-  if (!f) return nullptr;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::rewind(f);
-  return f;
-}
+using zdbbytes::bytesOf;
+using zdbbytes::fileOf;
+using zdbbytes::le8;
+using zdbbytes::le4;
 
 struct Field {
   RESS_FIELD_TYPE type;

@@ -22,19 +22,13 @@
 #include "base/ubinstream.h"
 #include "tables/zdb.h"
 #include "tests/sourcedir.h"
+#include "tests/tables/zdbbytes.h"
 
 namespace zdb_test {
 
-std::string bytesOf(const OBinStream& s) { return std::string(s.data(), s.length()); }
-std::string le8(uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
-
-FILE* fileOf(const std::string& bytes) {
-  FILE* f = std::tmpfile();
-  if (!f) return nullptr;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::rewind(f);
-  return f;
-}
+using zdbbytes::bytesOf;
+using zdbbytes::fileOf;
+using zdbbytes::le8;
 
 // A column to make: kind 1 numeric of type, 2 text, 3 encoded values of objectType.
 struct Col {
