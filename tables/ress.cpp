@@ -1,7 +1,7 @@
 // The ZDB field layout: field type widths and text forms, the file header,
 // the row header (presence bits of the nullable fields and variable-string
-// lengths) and the row index, which reads only the 12-byte framing of each
-// row and seeks over its body.
+// lengths) and the row index, which walks the 12-byte framing of each row
+// through blocks of the file and skips its body.
 #include "tables/ress.h"
 
 #include <sys/types.h>  // for off_t
@@ -10,6 +10,7 @@
 
 #include "base/kivfindex.h"
 #include "base/ubinstream.h"
+#include "tables/zdbblocks.h"
 
 namespace ress {
 
@@ -266,18 +267,28 @@ bool RawEssence::readNextRowSignature(FILE* f, unsigned long* size, ReadError* e
   return e == NoError;
 }
 
+// The presence bits are decoded straight into present: the never-null
+// fields are present, the others take the stored bits in field order. No
+// set is made per row.
 RawEssence::ReadError RawEssence::readRowHeaderBody(IBinStream& s) {
   const int n = types.size();
   if (notNull.size() != n) return readError(BadPresenceBits);
   const int k = n - notNull.weight();
-  KivBitSet bits(k, 0);
-  if (ress::bytesFor(k) > s.bytesLeft() || !bits.readDataAsBytes(&s)) return readError(ShortData);
-  present = bits.insertedAt(notNull, true);
-  if (present.size() != n) return readError(BadPresenceBits);
-  unsigned long headerBytes = static_cast<unsigned long>(ress::bytesFor(k));
-  for (int i = 0; i < n; ++i)
-    if (present[i] && isVariableStringType(types[i]))
-      headerBytes += static_cast<unsigned long>(dfieldLenLen(types[i]));
+  const long bitBytes = ress::bytesFor(k);
+  if (bitBytes > s.bytesLeft()) return readError(ShortData);
+  if (present.size() != n) present = KivBitSet(n, 1);
+  const unsigned char* bits = reinterpret_cast<const unsigned char*>(s.next);
+  unsigned long headerBytes = static_cast<unsigned long>(bitBytes);
+  for (int i = 0, j = 0; i < n; ++i) {
+    bool on = true;
+    if (!notNull[i]) {
+      on = (bits[j >> 3] >> (j & 7)) & 1u;
+      ++j;
+    }
+    if (present[i] != on) present.setBit(i, on);
+    if (on && isVariableStringType(types[i])) headerBytes += static_cast<unsigned long>(dfieldLenLen(types[i]));
+  }
+  s.skip(bitBytes);
   if (headerBytes > rowDataSize) return readError(ShortData);
   rowDataSize -= headerBytes;
   for (int i = 0; i < n; ++i) {
@@ -314,6 +325,9 @@ RawEssence::ReadError RawEssence::readRowHeaderBody(IBinStream& s) {
   return NoError;
 }
 
+// The row frames are walked in blocks of the file: a frame of fewer than
+// 12 bytes at the end of the file ends the rows, and a body is skipped by
+// its size alone, so the last row may end behind the end of the file.
 RawEssence::ReadError RawEssence::createIndex(FILE* f, GVector<long>* offsets, long* end,
                                               Progress progress) {
   if (!offsets) return readError(NoFile);
@@ -321,21 +335,25 @@ RawEssence::ReadError RawEssence::createIndex(FILE* f, GVector<long>* offsets, l
   ReadError e = readHeader(f, &extra);
   if (e != NoError) return e;
   if (progress) progress("Creating file index", static_cast<int>(ress::fileSize(f) / 65536));
-  if (fseeko(f, static_cast<off_t>(extra), SEEK_CUR)) return readError(SeekFailed);
   off_t position = ftello(f);
-  if (position < 0) return readError(SeekFailed);
+  if (position < 0 || static_cast<long>(extra) > LONG_MAX - position) return readError(SeekFailed);
+  position += static_cast<off_t>(extra);
+  ZdbBlocks blocks(f);
   GVector<long> starts(0);
   for (;;) {
+    const char* frame = nullptr;
+    long got = 0;
+    bool readFailed = false;
+    if (!blocks.at(position, 12, &frame, &got, &readFailed)) return readError(readFailed ? ShortData : SeekFailed);
+    if (got < 12) break;
+    IBinStream s(frame, 12);
     unsigned long size;
-    if (!readNextRowSignature(f, &size, &e)) {
-      if (e != NoError) return e;
-      break;
-    }
+    e = readRowSignature(s, &size);
+    if (e != NoError) return e;
     starts.append(static_cast<long>(position));
     if (static_cast<long>(size) < 0) return readError(NegativeSize);
-    if (fseeko(f, static_cast<off_t>(size), SEEK_CUR)) return readError(SeekFailed);
-    position = ftello(f);
-    if (position < 0) return readError(SeekFailed);
+    if (static_cast<long>(size) > LONG_MAX - 12 - position) return readError(SeekFailed);
+    position += 12 + static_cast<off_t>(size);
     if (progress && progress(".", static_cast<int>(position / 65536))) return readError(Stopped);
   }
   if (progress) progress("\n", -1);
