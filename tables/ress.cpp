@@ -7,6 +7,7 @@
 #include <sys/types.h>  // for off_t
 
 #include <climits>  // for INT_MAX
+#include <cstdint>  // for the words of the presence bits
 
 #include "base/kivfindex.h"
 #include "base/ubinstream.h"
@@ -267,9 +268,10 @@ bool RawEssence::readNextRowSignature(FILE* f, unsigned long* size, ReadError* e
   return e == NoError;
 }
 
-// The presence bits are decoded straight into present: the never-null
-// fields are present, the others take the stored bits in field order. No
-// set is made per row.
+// The presence bits are decoded straight into present, a word of 32
+// fields at a time: the never-null fields are present, the others take the
+// stored bits in field order. Only bits that differ from the last row are
+// written, so no set is made per row.
 RawEssence::ReadError RawEssence::readRowHeaderBody(IBinStream& s) {
   const int n = types.size();
   if (notNull.size() != n) return readError(BadPresenceBits);
@@ -277,51 +279,48 @@ RawEssence::ReadError RawEssence::readRowHeaderBody(IBinStream& s) {
   const long bitBytes = ress::bytesFor(k);
   if (bitBytes > s.bytesLeft()) return readError(ShortData);
   if (present.size() != n) present = KivBitSet(n, 1);
+  const RESS_FIELD_TYPE* type = types.data();
+  const uint32_t* never = notNull.data();
   const unsigned char* bits = reinterpret_cast<const unsigned char*>(s.next);
   unsigned long headerBytes = static_cast<unsigned long>(bitBytes);
-  for (int i = 0, j = 0; i < n; ++i) {
-    bool on = true;
-    if (!notNull[i]) {
-      on = (bits[j >> 3] >> (j & 7)) & 1u;
-      ++j;
+  for (int w = 0, j = 0; w * 32 < n; ++w) {
+    const int count = n - w * 32 < 32 ? n - w * 32 : 32;
+    uint32_t on = 0;
+    for (int b = 0; b < count; ++b) {
+      if (!((never[w] >> b) & 1u)) {
+        const bool stored = (bits[j >> 3] >> (j & 7)) & 1u;
+        ++j;
+        if (!stored) continue;
+      }
+      on |= 1u << b;
+      const RESS_FIELD_TYPE t = type[w * 32 + b];
+      if (isVariableStringType(t)) headerBytes += static_cast<unsigned long>(dfieldLenLen(t));
     }
-    if (present[i] != on) present.setBit(i, on);
-    if (on && isVariableStringType(types[i])) headerBytes += static_cast<unsigned long>(dfieldLenLen(types[i]));
+    const uint32_t mask = count == 32 ? ~0u : (1u << count) - 1u;
+    for (uint32_t diff = (on ^ present.data()[w]) & mask; diff; diff &= diff - 1) {
+      const int b = __builtin_ctz(diff);
+      present.setBit(w * 32 + b, (on >> b) & 1u);
+    }
   }
   s.skip(bitBytes);
   if (headerBytes > rowDataSize) return readError(ShortData);
   rowDataSize -= headerBytes;
+  // The lengths of the present variable strings, little-endian in the
+  // width of each type.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.next);
+  int64_t left = s.bytesLeft();
+  unsigned long* lengths = n > 0 ? fieldLengths.refData() : nullptr;
   for (int i = 0; i < n; ++i) {
-    if (!present[i] || !isVariableStringType(types[i])) continue;
-    bool ok;
-    switch (types[i]) {
-      case RESS_VSTRING1: {
-        unsigned char v;
-        ok = s.read1(v);
-        fieldLengths.r(i) = v;
-        break;
-      }
-      case RESS_VSTRING2: {
-        unsigned short v;
-        ok = s.read2(v);
-        fieldLengths.r(i) = v;
-        break;
-      }
-      case RESS_VSTRING4: {
-        unsigned int v;
-        ok = s.read4(v);
-        fieldLengths.r(i) = v;
-        break;
-      }
-      default: {
-        unsigned long v;
-        ok = s.read8(v);
-        fieldLengths.r(i) = v;
-        break;
-      }
-    }
-    if (!ok) return readError(ShortData);
+    if (!isVariableStringType(type[i]) || !present[i]) continue;
+    const int width = dfieldLenLen(type[i]);
+    if (width > left) return readError(ShortData);
+    unsigned long v = 0;
+    for (int b = width - 1; b >= 0; --b) v = (v << 8) | p[b];
+    lengths[i] = v;
+    p += width;
+    left -= width;
   }
+  s.skip(s.bytesLeft() - left);
   return NoError;
 }
 

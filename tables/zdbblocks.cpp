@@ -9,17 +9,6 @@ ZdbBlocks::ZdbBlocks(FILE* f) : f_(f), start_(0), size_(0), fileSize_(-1) {
   if (f && fstat(fileno(f), &st) == 0) fileSize_ = st.st_size;
 }
 
-bool ZdbBlocks::at(off_t p, long n, const char** bytes, long* got, bool* readFailed) {
-  *readFailed = false;
-  if (p < start_ || p + n > start_ + size_) {
-    if (!fill(p, n, readFailed)) return false;
-  }
-  const long have = static_cast<long>(start_ + size_ - p);
-  *bytes = buffer_.data() + (p - start_);
-  *got = have < n ? have : n;
-  return true;
-}
-
 bool ZdbBlocks::fill(off_t p, long n, bool* readFailed) {
   const long want = n > kBlock ? n : kBlock;
   if (static_cast<long>(buffer_.size()) < want) buffer_.resize(static_cast<size_t>(want));

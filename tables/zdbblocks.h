@@ -20,7 +20,14 @@ public:
   // The bytes of the file from position p: *bytes points at them and *got
   // says how many, n or fewer where the file ends. False when the file
   // cannot be positioned (*readFailed false) or read (*readFailed true).
-  bool at(off_t p, long n, const char** bytes, long* got, bool* readFailed);
+  bool at(off_t p, long n, const char** bytes, long* got, bool* readFailed) {
+    *readFailed = false;
+    if ((p < start_ || p + n > start_ + size_) && !fill(p, n, readFailed)) return false;
+    const long have = static_cast<long>(start_ + size_ - p);
+    *bytes = buffer_.data() + (p - start_);
+    *got = have < n ? have : n;
+    return true;
+  }
   // The size of the file when the reader was made; -1 when unknown.
   off_t fileSize() const { return fileSize_; }
 

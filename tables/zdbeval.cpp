@@ -35,32 +35,104 @@ std::vector<char> namedColumns(const KivEvalNode* root, int columns) {
   return named;
 }
 
-// The body of a row whose signature was read, into the named columns: the
-// presence bits and lengths, then every present field, each within the
-// bytes left, which the fields must use up exactly (what readRowBody
-// checks, without making the values of the other columns).
-bool readNamed(TableEssence& t, const std::vector<char>& named, IBinStream& s) {
-  RawEssence& raw = t.raw;
-  if (raw.readRowHeaderBody(s) != RawEssence::NoError) return false;
+// The unsigned number of width bytes, least significant first.
+inline unsigned long littleEndian(const char* p, int width) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  unsigned long v = 0;
+  for (int b = width - 1; b >= 0; --b) v = (v << 8) | u[b];
+  return v;
+}
+
+// What the scan needs of each field, taken from the layout once: whether
+// it is nullable, the width of its length in the row (variable strings) or
+// of its value (numbers), and whether the filter names its column.
+struct Field {
+  bool nullable;
+  bool fixedString;  // no column reads these
+  int lengthWidth;   // variable strings: bytes of the length in the row header
+  unsigned long width;
+  bool named;
+};
+
+struct RowLayout {
+  std::vector<Field> fields;
+  long bitBytes = 0;  // presence bytes of the nullable fields
+  // Per row: presence and value lengths of the fields.
+  std::vector<char> present;
+  std::vector<unsigned long> lengths;
+};
+
+RowLayout layoutOf(const TableEssence& t, const std::vector<char>& named) {
+  RowLayout l;
+  const RawEssence& raw = t.raw;
   const int n = raw.types.size();
-  if (t.columns.size() != n) return false;
-  const char* p = s.next;
-  unsigned long left = static_cast<unsigned long>(s.bytesLeft());
+  long nullable = 0;
   for (int i = 0; i < n; ++i) {
-    ColumnPack* c = t.columns[i];
-    if (!raw.present[i]) {
+    const RESS_FIELD_TYPE type = raw.types[i];
+    Field f;
+    f.nullable = !raw.notNull[i];
+    f.fixedString = type == RESS_FSTRING1 || type == RESS_FSTRING8;
+    f.lengthWidth = isVariableStringType(type) ? RawEssence::dfieldLenLen(type) : 0;
+    f.width = raw.fieldLengths[i];
+    f.named = named[static_cast<size_t>(i)] != 0;
+    if (f.nullable) ++nullable;
+    l.fields.push_back(f);
+  }
+  l.bitBytes = (nullable + 7) / 8;
+  l.present.assign(static_cast<size_t>(n), 1);
+  l.lengths.assign(static_cast<size_t>(n), 0);
+  return l;
+}
+
+// The body of a row whose signature was read, into the named columns. The
+// checks are those of readRowHeaderBody and readRowBody: the presence bits
+// and the lengths of the present variable strings within the body, then
+// every present field within the bytes left, which the fields must use up
+// exactly; the other columns' values are not made.
+bool readNamed(TableEssence& t, RowLayout& l, const char* body, unsigned long size) {
+  if (t.columns.size() != static_cast<int>(l.fields.size())) return false;
+  if (static_cast<unsigned long>(l.bitBytes) > size) return false;
+  const unsigned char* bits = reinterpret_cast<const unsigned char*>(body);
+  const size_t n = l.fields.size();
+  unsigned long header = static_cast<unsigned long>(l.bitBytes);
+  for (size_t i = 0, j = 0; i < n; ++i) {
+    const Field& f = l.fields[i];
+    bool on = true;
+    if (f.nullable) {
+      on = (bits[j >> 3] >> (j & 7)) & 1u;
+      ++j;
+    }
+    l.present[i] = on;
+    if (on) header += static_cast<unsigned long>(f.lengthWidth);
+  }
+  if (header > size) return false;
+  const char* p = body + l.bitBytes;
+  for (size_t i = 0; i < n; ++i) {
+    const Field& f = l.fields[i];
+    if (!l.present[i]) continue;
+    if (f.lengthWidth == 0) {
+      l.lengths[i] = f.width;
+      continue;
+    }
+    l.lengths[i] = littleEndian(p, f.lengthWidth);
+    p += f.lengthWidth;
+  }
+  const char* data = body + header;
+  unsigned long left = size - header;
+  for (size_t i = 0; i < n; ++i) {
+    const Field& f = l.fields[i];
+    ColumnPack* c = t.columns[static_cast<int>(i)];
+    if (!l.present[i]) {
       c->hasValue = false;
       continue;
     }
-    const RESS_FIELD_TYPE type = raw.types[i];
-    if (type == RESS_FSTRING1 || type == RESS_FSTRING8) return false;  // no column reads them
-    const unsigned long len = raw.fieldLengths[i];
-    if (len > left) return false;
-    if (named[static_cast<size_t>(i)]) {
-      IBinStream field(p, static_cast<int64_t>(len));
+    const unsigned long len = l.lengths[i];
+    if (f.fixedString || len > left) return false;
+    if (f.named) {
+      IBinStream field(data, static_cast<int64_t>(len));
       if (!c->readValue(len, field) || field.bytesLeft() != 0) return false;
     }
-    p += len;
+    data += len;
     left -= len;
   }
   return left == 0;
@@ -196,6 +268,7 @@ KivBitSet TessEval::runSelectQuery(FILE* f, int maxHits) {
   off_t position = ftello(f);
   if (position < 0) return KivBitSet();
   const std::vector<char> named = namedColumns(root.get(), table->columns.size());
+  RowLayout layout = layoutOf(*table, named);
   const std::vector<Step> steps = stepsOf(root.get(), *table);
   std::vector<char> values(steps.size(), 0);
   ZdbBlocks blocks(f);
@@ -208,9 +281,9 @@ KivBitSet TessEval::runSelectQuery(FILE* f, int maxHits) {
     bool readFailed = false;
     if (!blocks.at(position, 12, &frame, &got, &readFailed)) return KivBitSet();
     if (got < 12) break;
-    IBinStream head(frame, 12);
     unsigned long size = 0;
-    if (table->raw.readRowSignature(head, &size) != RawEssence::NoError || size > kMaxBlock) return KivBitSet();
+    if (littleEndian(frame, 4) != RawEssence::kRowSignature || (size = littleEndian(frame + 4, 8)) > kMaxBlock)
+      return KivBitSet();
     // The body must be in the file before room is made for it.
     const off_t bodyAt = position + 12;
     if (blocks.fileSize() >= 0 && static_cast<off_t>(size) > blocks.fileSize() - bodyAt) return KivBitSet();
@@ -218,8 +291,7 @@ KivBitSet TessEval::runSelectQuery(FILE* f, int maxHits) {
     if (!blocks.at(bodyAt, static_cast<long>(size), &body, &got, &readFailed) || got != static_cast<long>(size))
       return KivBitSet();
     position = bodyAt + static_cast<off_t>(size);
-    IBinStream s(body, static_cast<int64_t>(size));
-    if (!readNamed(*table, named, s)) return KivBitSet();
+    if (!readNamed(*table, layout, body, size)) return KivBitSet();
     bool match;
     if (!steps.empty()) {
       flags = 0;  // as eval () leaves them
