@@ -94,6 +94,8 @@ bool readNamed(TableEssence& t, RowLayout& l, const char* body, unsigned long si
   if (static_cast<unsigned long>(l.bitBytes) > size) return false;
   const unsigned char* bits = reinterpret_cast<const unsigned char*>(body);
   const size_t n = l.fields.size();
+  // Presence and lengths in one pass: a length is read only where the
+  // header so far leaves room for it in the body.
   unsigned long header = static_cast<unsigned long>(l.bitBytes);
   for (size_t i = 0, j = 0; i < n; ++i) {
     const Field& f = l.fields[i];
@@ -103,19 +105,14 @@ bool readNamed(TableEssence& t, RowLayout& l, const char* body, unsigned long si
       ++j;
     }
     l.present[i] = on;
-    if (on) header += static_cast<unsigned long>(f.lengthWidth);
-  }
-  if (header > size) return false;
-  const char* p = body + l.bitBytes;
-  for (size_t i = 0; i < n; ++i) {
-    const Field& f = l.fields[i];
-    if (!l.present[i]) continue;
+    if (!on) continue;
     if (f.lengthWidth == 0) {
       l.lengths[i] = f.width;
       continue;
     }
-    l.lengths[i] = littleEndian(p, f.lengthWidth);
-    p += f.lengthWidth;
+    if (static_cast<unsigned long>(f.lengthWidth) > size - header) return false;
+    l.lengths[i] = littleEndian(body + header, f.lengthWidth);
+    header += static_cast<unsigned long>(f.lengthWidth);
   }
   const char* data = body + header;
   unsigned long left = size - header;
