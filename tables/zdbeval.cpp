@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/extreal.h"
 #include "base/kivvariantvector.h"
 #include "base/ubinstream.h"
 #include "tables/zdb.h"
@@ -171,8 +172,35 @@ struct Step {
   int column = -1;  // comparisons
   bool columnLeft = false;
   KivVariant constant;
+  // Present cells compared as compareTo compares them, without a variant:
+  // an integer cell with a constant read as an integer (an Int on the left
+  // compares o.toInt (), as an Int or Logical constant on the left does
+  // with the cell), a real cell with a real constant (extended reals).
+  enum { ByVariant, IntegerCell, RealCell } direct = ByVariant;
+  int64_t k = 0;
+  double r = 0.0;
+  E_DBSPEC q = DBSPEC_PLAIN;
   int first = -1, second = -1;  // joins
 };
+
+void setDirect(Step& s, const ColumnPack& c) {
+  const int type = s.constant.type();
+  if ((c.storage == 1 || c.storage == 2) && (s.columnLeft || type == KV_Int || type == KV_Logical)) {
+    s.direct = Step::IntegerCell;
+    s.k = s.constant.toInt();
+  } else if (c.storage == 3 && type == KV_Real) {
+    s.direct = Step::RealCell;
+    s.r = s.constant.toReal();
+    s.q = static_cast<E_DBSPEC>(s.constant.qualifier());
+  }
+}
+
+int threeWay(int64_t a, int64_t b) { return a > b ? 1 : a < b ? -1 : 0; }
+
+// Real against real as KivVariant::compareTo orders them.
+int realOrder(E_DBSPEC qa, E_DBSPEC qb, double a, double b) {
+  return dspecEqual(qa, qb, a, b) ? 0 : dspecCmp(qa, qb, a, b);
+}
 
 // Appends the steps of the node; its step number, or -1 for another shape.
 int addSteps(const KivEvalNode* node, const TableEssence& t, std::vector<Step>& steps) {
@@ -191,6 +219,7 @@ int addSteps(const KivEvalNode* node, const TableEssence& t, std::vector<Step>& 
     if (!s.columnLeft && !(isPlainColumn(right, t) && isConstantOperand(left))) return -1;
     s.column = (s.columnLeft ? left : right)->index;
     s.constant = constantOperand(s.columnLeft ? right : left);
+    setDirect(s, *t.columns[s.column]);
   } else {
     return -1;
   }
@@ -209,11 +238,20 @@ std::vector<Step> stepsOf(const KivEvalNode* root, const TableEssence& t) {
 // gives it for the column's value and the constant.
 bool holds(const Step& s, const TableEssence& t) {
   const ColumnPack* c = t.columns[s.column];
-  const KivVariant cell = c->hasValue ? c->getAsVariant_v() : KivVariant();
-  const KivVariant& l = s.columnLeft ? cell : s.constant;
-  const KivVariant& r = s.columnLeft ? s.constant : cell;
-  const int v = l.compareTo(r);
-  const bool ordered = l.ordered(v);
+  int v;
+  bool ordered = true;
+  if (c->hasValue && s.direct == Step::IntegerCell) {
+    v = s.columnLeft ? threeWay(c->value.i, s.k) : threeWay(s.k, c->value.i);
+  } else if (c->hasValue && s.direct == Step::RealCell) {
+    v = s.columnLeft ? realOrder(DBSPEC_PLAIN, s.q, c->value.d, s.r) : realOrder(s.q, DBSPEC_PLAIN, s.r, c->value.d);
+    ordered = dspecOrdered(v);
+  } else {
+    const KivVariant cell = c->hasValue ? c->getAsVariant_v() : KivVariant();
+    const KivVariant& l = s.columnLeft ? cell : s.constant;
+    const KivVariant& r = s.columnLeft ? s.constant : cell;
+    v = l.compareTo(r);
+    ordered = l.ordered(v);
+  }
   switch (s.op) {
     case OpEq: return v == 0;
     case OpLs: return ordered && v < 0;
