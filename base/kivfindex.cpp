@@ -74,7 +74,7 @@ bool KivFindex::readRecord() {
   const long length = measured ? lengths[i] : distance;
   if (length < 0 || length >= INT_MAX) return false;
   KivString text;
-  text.resize(static_cast<int>(length));
+  if (!text.resize(static_cast<int>(length))) return false;
   if (length > 0 && std::fread(text.chars(), 1, static_cast<size_t>(length), file) !=
                         static_cast<size_t>(length))
     return false;

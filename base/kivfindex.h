@@ -71,7 +71,9 @@ public:
 
 // The state of the marker scan over the virtual text V = prefix + file,
 // read in blocks that keep the last len(separator) - 1 bytes of the block
-// before. positions are file positions of the entry starts found so far.
+// before. positions are file positions of the entry starts found so far,
+// ascending: a boundary that does not lie beyond the one before (a
+// separator found again inside its own gap or tail) starts nothing.
 class BufferedRegexMatcher {
 public:
   BufferedRegexMatcher(const KivString& begin, const KivString& end, const KivString& extra,
@@ -94,16 +96,26 @@ public:
   KivString tail;
 
 private:
+  // An end-marker boundary being decided: inside the gap, or with tailDone
+  // bytes of the tail matched; value once decided.
+  struct Pending {
+    long value;
+    bool decided;
+    bool inGap;
+    int tailDone;
+  };
   // Records one entry start; reaching maxCount + 1 sets limitReached.
   void record(long filePosition);
-  // The end-marker boundary from buffer index at: the gap (when gapPending)
-  // and the tail; sets heldBack when the buffer ends before it is decided.
-  void boundary(const char* buf, int n, int at, long base, bool gapPending);
+  // Goes on deciding p from buffer index at; false while the buffer ends
+  // first.
+  bool advance(Pending& p, const char* buf, int n, int at, long base) const;
+  // Records the decided boundaries at the front of the queue, in order.
+  void flush();
 
-  bool gapOn_;       // gapPattern compiled
-  bool heldInGap_;   // held back inside the gap (else inside the tail)
-  int heldTail_;     // bytes of the tail matched before the hold
-  long searchFrom_;  // V position where the next search starts
+  bool gapOn_;                // gapPattern compiled
+  long searchFrom_;           // V position where the next search starts
+  GVector<Pending> pending_;  // boundaries not yet recorded, in file order
+  int pendingFrom_;           // first element of pending_ not yet recorded
   RegexLiteralFinder finder_;  // the separator of two or more bytes
 };
 

@@ -13,6 +13,8 @@ namespace kivfindex_pattern {
 
 // Longest separator: the scan keeps len - 1 bytes of each block in an int.
 constexpr int kMaxSeparator = 32767;
+// Most offsets reserved ahead for a limit.
+constexpr int kMostReserved = 1 << 20;
 
 int blocks(long bytes) { return static_cast<int>(bytes / KivFindex::kBlockSize); }
 
@@ -45,11 +47,14 @@ BufferedRegexMatcher::BufferedRegexMatcher(const KivString& begin, const KivStri
       maxCount(maxCount),
       heldBack(false),
       gapOn_(false),
-      heldInGap_(false),
-      heldTail_(0),
-      searchFrom_(0) {
+      searchFrom_(0),
+      pendingFrom_(0) {
   positions = NumVector<long>(0);
-  if (maxCount >= 0) positions.reserve(maxCount + 1);
+  // Room for the limit and the one offset beyond it, up to a size that a
+  // large limit cannot make a huge allocation of.
+  if (maxCount >= 0) positions.reserve(maxCount < kivfindex_pattern::kMostReserved
+                                           ? maxCount + 1
+                                           : kivfindex_pattern::kMostReserved);
   if (!extra.isEmpty()) {
     int slash = extra.find(KivString("/"));
     KivString gap = slash < 0 ? extra : extra.mid(0, slash);
@@ -63,61 +68,73 @@ BufferedRegexMatcher::BufferedRegexMatcher(const KivString& begin, const KivStri
 }
 
 void BufferedRegexMatcher::record(long filePosition) {
-  // A boundary inside the one before (a separator within its gap or tail)
-  // would make an entry of negative length.
+  // A gap that takes bytes of the prefix's tail ends before the file.
+  if (filePosition < 0) filePosition = 0;
   int n = positions.size();
-  if (n > 0 && filePosition < positions[n - 1]) return;
+  if (n > 0 && filePosition <= positions[n - 1]) return;
   positions.append(filePosition);
   if (maxCount >= 0 && positions.size() > maxCount) limitReached = true;
 }
 
-// Buffer index at is where the gap may start (gapPending) or where tail
-// byte heldTail_ is expected.
-void BufferedRegexMatcher::boundary(const char* buf, int n, int at, long base, bool gapPending) {
+bool BufferedRegexMatcher::advance(Pending& p, const char* buf, int n, int at, long base) const {
   int w = at;
-  if (gapPending && gapOn_) {
-    int s, l, ws, wl, e;
-    if (gapPattern.match(buf + w, s, l, ws, wl, e, n - w, 0) && ws == 0) {
-      if (w + wl == n) {
-        heldBack = true;  // the gap may go on in the next block
-        heldInGap_ = true;
-        heldTail_ = 0;
-        return;
+  if (p.inGap) {
+    if (gapOn_) {
+      int s, l, ws, wl, e;
+      if (gapPattern.match(buf + w, s, l, ws, wl, e, n - w, 0) && ws == 0) {
+        if (w + wl == n) return false;  // the gap may go on in the next block
+        w += wl;
       }
-      w += wl;
     }
+    p.inGap = false;
+    p.tailDone = 0;
   }
-  const int done = gapPending ? 0 : heldTail_;
-  const int need = tail.length() - done;
+  const int need = tail.length() - p.tailDone;
   if (need > 0) {
-    const char* t = tail.data() + done;
+    const char* t = tail.data() + p.tailDone;
     const int left = n - w;
-    if (left >= need) {
-      if (std::memcmp(buf + w, t, static_cast<size_t>(need)) == 0) w += need;
-    } else if (std::memcmp(buf + w, t, static_cast<size_t>(left)) == 0) {
-      heldBack = true;  // the tail may complete in the next block
-      heldInGap_ = false;
-      heldTail_ = done + left;
-      return;
+    const int common = left < need ? left : need;
+    if (std::memcmp(buf + w, t, static_cast<size_t>(common)) == 0) {
+      if (left < need) {
+        p.tailDone += left;  // the tail may complete in the next block
+        return false;
+      }
+      w += need;
+    } else {
+      // A tail begun in an earlier block breaks off: the boundary is where
+      // it would have begun.
+      w -= p.tailDone;
     }
   }
-  // A tail that was begun in the block before and fails starts nothing
-  // there: the boundary is where the tail would have begun.
-  if (!gapPending && w == at && done > 0) w -= done;
-  record(base + w - prefix.length());
+  p.value = base + w - prefix.length();
+  p.decided = true;
+  return true;
+}
+
+void BufferedRegexMatcher::flush() {
+  const Pending* q = pending_.data();
+  while (pendingFrom_ < pending_.size() && q[pendingFrom_].decided && !limitReached)
+    record(q[pendingFrom_++].value);
+  if (pendingFrom_ == pending_.size() || limitReached) {
+    pending_.clear();
+    pendingFrom_ = 0;
+  }
+  heldBack = !pending_.isEmpty();
 }
 
 void BufferedRegexMatcher::scan(const char* buf, int n, long base, int fresh, bool afterEnd) {
   if (heldBack) {
-    heldBack = false;
-    boundary(buf, n, fresh, base, heldInGap_);
+    Pending* q = pending_.refData();
+    for (int i = pendingFrom_; i < pending_.size(); ++i)
+      if (!q[i].decided) advance(q[i], buf, n, fresh, base);
+    flush();
   }
   const int sl = separator.length();
   if (sl == 0) return;
   const char* end = buf + n;
   long from = searchFrom_ > base ? searchFrom_ : base;
   const char* p = buf + (from - base);
-  while (!limitReached && !heldBack && end - p >= sl) {
+  while (!limitReached && end - p >= sl) {
     const char* hit;
     if (sl == 1) {
       hit = static_cast<const char*>(std::memchr(p, separator[0], static_cast<size_t>(end - p)));
@@ -129,17 +146,33 @@ void BufferedRegexMatcher::scan(const char* buf, int n, long base, int fresh, bo
     const int at = static_cast<int>(hit - buf);
     searchFrom_ = base + at + sl;
     p = hit + sl;
-    if (afterEnd)
-      boundary(buf, n, at + sl, base, true);
-    else
-      record(base + at);
+    if (!afterEnd) {
+      // The file position where the begin marker starts (V holds the tail
+      // in front of the file as well).
+      record(base + at - tail.length());
+      continue;
+    }
+    Pending b = {0, false, true, 0};
+    // Boundaries are recorded in file order: behind an undecided one they
+    // wait in the queue.
+    if (advance(b, buf, n, at + sl, base) && !heldBack) {
+      record(b.value);
+    } else {
+      pending_.append(b);
+      heldBack = true;
+    }
   }
 }
 
 void BufferedRegexMatcher::finish(long size) {
   if (!heldBack) return;
-  heldBack = false;
-  record(size);
+  Pending* q = pending_.refData();
+  for (int i = pendingFrom_; i < pending_.size(); ++i) {
+    if (q[i].decided) continue;
+    q[i].value = size;
+    q[i].decided = true;
+  }
+  flush();
 }
 
 bool KivFindex::makeFilePatternIndex(FILE* f, const KivString& begin, const KivString& end,

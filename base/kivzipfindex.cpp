@@ -235,3 +235,23 @@ KivString KivZipFindex::getFirstFileName(const KivString& path) {
   if (!ok || index.names.isEmpty()) return KivString();
   return index.names[0];
 }
+
+KivString getPKZipFileInfo(const KivString& path) {
+  if (path.isEmpty()) return KivString();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return KivString();
+  KivZipFindex index;
+  bool ok = index.makeIndex(f, nullptr);
+  std::fclose(f);
+  if (!ok) return KivString();
+  KivString text(".\n");
+  long long total = 0;
+  int n = index.names.size();
+  for (int i = 0; i < n; i++) {
+    text.appendf(0, "%s size: %ld, compressed: %ld.\n", index.names[i].c_str(), index.uncompressedSizes[i],
+                 index.compressedSizes[i]);
+    total += index.uncompressedSizes[i];
+  }
+  text.appendf(0, "%d files, total uncompressed size: %lld", n, total);
+  return text;
+}

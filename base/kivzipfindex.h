@@ -47,4 +47,10 @@ private:
   bool walkDirectory(FILE* f, int (*progress)(const char* text, int value));
 };
 
+// The member list of the archive at path as the info command prints it:
+// ".\n", one "<name> size: <n>, compressed: <n>.\n" per member in directory
+// order, then "<n> files, total uncompressed size: <n>". The null string
+// when the file cannot be opened or is no readable archive.
+KivString getPKZipFileInfo(const KivString& path);
+
 #endif

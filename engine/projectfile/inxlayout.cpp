@@ -18,6 +18,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/filehelp.h"
 #include "engine/util/inbuffer.h"
+#include "engine/util/rdots.h"
 
 namespace inx {
 
@@ -30,7 +31,10 @@ bool Job::has(int field) const {
 }
 
 void Values::clear() {
-  for (size_t i = 0; i < off.size(); i++) off[i] = len[i] = w0[i] = w1[i] = byte[i] = 0;
+  for (size_t i = 0; i < off.size(); i++) {
+    off[i] = len[i] = w0[i] = w1[i] = byte[i] = 0;
+    real[i] = 0;
+  }
 }
 
 size_t trimmed(const char* t, size_t n) {
@@ -39,6 +43,16 @@ size_t trimmed(const char* t, size_t n) {
 }
 
 const char* plural(int n) { return n == 1 ? " has been" : "s have been"; }
+
+unsigned sig32(const char* t, size_t n) {
+  std::string s(t, n);
+  return SLEPOK2(&s[0]);
+}
+
+void sig64(const char* t, size_t n, unsigned* words) {
+  std::string s(t, n);
+  ISLEPOK2(&s[0], words);
+}
 
 // ---- the data file's lines
 
@@ -133,7 +147,8 @@ int describe(Job* job, S_VATB* t, const char* data) {
     job->ext = std::string(f.ext) + f.comp;
     std::vector<char*> codes;
     for (int i = 0; i < job->w->nDefaults; i++) codes.push_back(const_cast<char*>(job->w->defaults[i]));
-    if (!select(job, codes.data(), static_cast<int>(codes.size()))) return 0;
+    if (!job->w->catalogue) job->names.assign(codes.begin(), codes.end());
+    else if (!select(job, codes.data(), static_cast<int>(codes.size()))) return 0;
   } else {
     job->table = t->name;
     const char* name = t->name;
@@ -151,7 +166,9 @@ int describe(Job* job, S_VATB* t, const char* data) {
     job->dir = dir->vu ? dir->vu : "";
     job->ext = ext->vu ? ext->vu : "";
     job->fi = fi->pt && fi->pt[0] ? fi->pt[0] : "";
-    if (nfd > 0) {
+    if (!job->w->catalogue) {
+      for (int i = 0; i < nfd; i++) job->names.push_back(fd->pt[i] ? fd->pt[i] : "");
+    } else if (nfd > 0) {
       if (!select(job, fd->pt, nfd)) return 0;
     } else {
       std::vector<char*> codes;
@@ -159,7 +176,7 @@ int describe(Job* job, S_VATB* t, const char* data) {
       if (!select(job, codes.data(), static_cast<int>(codes.size()))) return 0;
     }
   }
-  sortSelection(job);
+  if (job->w->catalogue) sortSelection(job);
   job->data = job->dir + job->fi + job->ext;
   return 1;
 }
@@ -168,7 +185,7 @@ int openData(Job* job) {
   // C: one less than a quarter of the scratch bytes still free.
   long long used = sh->scratch ? sh->scratchTop - sh->scratch : 0;
   long long free = sh->scratch ? sh->BufferSpace - used : 0;
-  job->capacity = free / 4 - 1;
+  job->capacity = free / job->w->slot - 1;
   if (!pageMayRead(job->data.c_str())) return 0;
   job->in = fmopen(job->data.c_str());
   if (!job->in) return wrer(job->w->m->notFound, job->data.c_str()), 0;
@@ -180,22 +197,42 @@ int openData(Job* job) {
   return 1;
 }
 
+namespace {
+
+// Takes one more entry start; false after "too many entries".
+bool addStart(Job* job, long long at) {
+  if (static_cast<long long>(job->starts.size()) >= job->capacity) {
+    wrer(job->w->m->tooMany, static_cast<int>(job->capacity), job->data.c_str());
+    return false;
+  }
+  job->starts.push_back(at);
+  return true;
+}
+
+}  // namespace
+
 int scan(Job* job, bool (*isStart)(const Line&), bool interruptible, void (*onLong)(const Job&, long long)) {
   Reader r(job->in);
   Line l;
   while (r.next(&l, -1)) {
     if (onLong && (l.len > KEPT || (l.len == KEPT && !l.lf))) onLong(*job, l.len);
     if (!isStart(l)) continue;
-    if (static_cast<long long>(job->starts.size()) >= job->capacity) {
-      wrer(job->w->m->tooMany, static_cast<int>(job->capacity), job->data.c_str());
-      return 0;
-    }
-    job->starts.push_back(l.at);
+    if (!addStart(job, l.at)) return 0;
     if (interruptible && sh->userInterrupt) return -1;
   }
   // Text before the first start belongs to no entry; without any start the
   // index has no entries.
   if (!job->starts.empty()) job->starts.push_back(r.off);
+  return 1;
+}
+
+int scanEnds(Job* job, bool (*isEnd)(const Line&)) {
+  Reader r(job->in);
+  Line l;
+  job->starts.assign(1, 0);
+  while (r.next(&l, -1))
+    if (isEnd(l) && !addStart(job, r.off)) return 0;
+  job->starts.back() = r.off;
   return 1;
 }
 
@@ -222,13 +259,17 @@ int writeHeader(Job* job) {
   }
   bool version = job->heavy && job->w->versioned;
   int magic = !job->heavy ? INX_MAGIC : version ? INX_MAGIC_SWISS_HEAVY : INX_MAGIC_MOL2_HEAVY;
-  int pairs = 0, header = 34 + static_cast<int>(job->dir.size() + job->ext.size()) + (version ? 4 : 0) +
-                          static_cast<int>(job->fi.size()) + (version ? 13 : 9);
+  int header = 34 + static_cast<int>(job->dir.size() + job->ext.size()) + (version ? 4 : 0) +
+               static_cast<int>(job->fi.size()) + (version ? 13 : 9);
+  // Each record: position and length, then per field its pair or length.
+  int record = job->heavy ? 12 : 6, half = job->heavy ? 4 : 2;
+  std::vector<int> at;
   for (int k : job->selected) {
-    header += static_cast<int>(std::strlen(job->w->catalogue[k].code)) + 15;
-    if (job->w->catalogue[k].pair) pairs++;
+    const Field& f = job->field(k);
+    header += static_cast<int>(std::strlen(f.code)) + 15;
+    at.push_back(record);
+    record += f.pair ? 2 * half : f.lengthOnly ? half : 0;
   }
-  int record = job->heavy ? 12 + 8 * pairs : 6 + 4 * pairs;
   RecOut o;
   o.i4(magic);
   if (version) o.i4(1);
@@ -243,15 +284,13 @@ int writeHeader(Job* job) {
   o.i4(record);
   o.i4(static_cast<int>(job->selected.size()));
   long long data = header + static_cast<long long>(job->n()) * record;
-  int pair = 0;
-  for (int k : job->selected) {
-    const Field& f = job->w->catalogue[k];
+  for (size_t i = 0; i < job->selected.size(); i++) {
+    const Field& f = job->field(job->selected[i]);
     o.text(f.code);
     o.u1(f.type);
     o.u1(f.width);
-    o.i4(f.pair ? (job->heavy ? 12 + 8 * pair : 6 + 4 * pair) : 0);
+    o.i4(f.pair ? at[i] : 0);
     o.i4(f.data ? data : 0);
-    if (f.pair) pair++;
     if (f.data) data += static_cast<long long>(job->n()) * f.width;
   }
   std::fwrite(o.b.data(), 1, o.b.size(), job->out);
@@ -260,12 +299,11 @@ int writeHeader(Job* job) {
 
 int writeBody(Job* job, void (*fields)(Job&, Reader&, int, long long, Values*), bool interruptible,
               void (*progress)(int, int)) {
-  const Writer* w = job->w;
-  Values v(w->nCatalogue);
+  Values v(job->nFields());
   Reader r(job->in);
   if (job->n() > 0) r.seek(job->starts[0]);
   RecOut rec;
-  std::vector<RecOut> sections(w->nCatalogue);
+  std::vector<RecOut> sections(job->nFields());
   for (int e = 0; e < job->n(); e++) {
     long long len = job->length(e);
     long long cut = !job->heavy && len > INX_SHORT ? static_cast<long long>(INX_SHORT) : len;
@@ -280,7 +318,7 @@ int writeBody(Job* job, void (*fields)(Job&, Reader&, int, long long, Values*), 
       rec.i2(static_cast<int>(cut));
     }
     for (int k : job->selected) {
-      const Field& f = w->catalogue[k];
+      const Field& f = job->field(k);
       if (f.pair) {
         if (job->heavy) {
           rec.i4(v.off[k]);
@@ -289,10 +327,15 @@ int writeBody(Job* job, void (*fields)(Job&, Reader&, int, long long, Values*), 
           rec.i2(static_cast<int>(v.off[k]));
           rec.i2(static_cast<int>(v.len[k]));
         }
+      } else if (f.lengthOnly) {
+        if (job->heavy) rec.i4(v.len[k]);
+        else rec.i2(static_cast<int>(v.len[k]));
       }
       if (!f.data) continue;
-      if (f.type == 4) {
+      if (f.type == 4 || f.type == 2) {
         sections[k].i4(v.w0[k]);
+      } else if (f.type == 3) {
+        sections[k].f4(v.real[k]);
       } else if (f.type == 5) {
         unsigned char b[8];
         unsigned words[2] = {v.w0[k], v.w1[k]};
@@ -307,7 +350,31 @@ int writeBody(Job* job, void (*fields)(Job&, Reader&, int, long long, Values*), 
   }
   std::fwrite(rec.b.data(), 1, rec.b.size(), job->out);
   for (int k : job->selected)
-    if (w->catalogue[k].data) std::fwrite(sections[k].b.data(), 1, sections[k].b.size(), job->out);
+    if (job->field(k).data) std::fwrite(sections[k].b.data(), 1, sections[k].b.size(), job->out);
+  return 1;
+}
+
+int finish(Job& job, void (*fields)(Job&, Reader&, int, long long, Values*), bool interruptible,
+           void (*progress)(int, int), const char* created) {
+  if (!writeHeader(&job)) {
+    if (interruptible) sh->userInterrupt = 0;
+    return 0;
+  }
+  int r = writeBody(&job, fields, interruptible, progress);
+  if (r < 0) {
+    closeAll(&job);
+    sh->userInterrupt = 0;
+    return 0;
+  }
+  int nf = static_cast<int>(job.selected.size());
+  bool on = settingOn("l_info");
+  if (on && progress) done("done\n");
+  if (on) wrou(" Info> %d field offset%s indexed\n", nf, plural(nf));
+  for (int k : job.selected)
+    if (on && job.field(k).data) wrou(" Info> field '%s' has been indexed\n", job.field(k).code);
+  closeAll(&job);
+  if (on) wrou(created, job.index.c_str(), nf, plural(nf));
+  setSettingInteger("i_out", job.n());
   return 1;
 }
 

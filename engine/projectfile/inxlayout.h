@@ -15,11 +15,13 @@ struct S_VATB;
 namespace inx {
 
 // One field code: its descriptor type and width, whether entry records
-// hold its (offset, length) pair and whether it has a data section.
+// hold its (offset, length) pair and whether it has a data section;
+// lengthOnly: the records hold its length alone.
 struct Field {
   const char* code;
   int type, width;
   bool pair, data;
+  bool lengthOnly = false;
 };
 
 // A writer's messages, in the order of the checks.
@@ -30,7 +32,9 @@ struct Messages {
 // A writer: its field catalogue in file order, the fields indexed when the
 // description names none (null: an empty list is an error) and whether
 // the description must have "fd"; versioned: heavy indexes carry the
-// version word and 64-bit file sizes.
+// version word and 64-bit file sizes. A writer without a catalogue takes
+// the names of "fd" as they are (Job::names) and builds the job's own
+// fields from them. slot: scratch bytes each entry start takes.
 struct Writer {
   const Field* catalogue;
   int nCatalogue;
@@ -39,6 +43,7 @@ struct Writer {
   bool needFd;
   bool versioned;
   const Messages* m;
+  int slot = 4;
 };
 
 // The database being indexed.
@@ -47,6 +52,8 @@ struct Job {
   std::string table;                // the description table's name, or ""
   std::string dir, fi, ext, data;   // data = dir + fi + ext
   std::vector<int> selected;        // catalogue indexes, ascending
+  std::vector<std::string> names;   // "fd" as given, for a writer without a catalogue
+  std::vector<Field> own;           // that writer's fields, codes pointing into names
   std::vector<long long> starts;    // entry starts, then the end of the last
   bool heavy = false;
   long long capacity = 0;           // entries the offset table may hold
@@ -56,6 +63,9 @@ struct Job {
   int n() const { return starts.empty() ? 0 : static_cast<int>(starts.size()) - 1; }
   long long length(int k) const { return starts[k + 1] - starts[k]; }
   bool has(int field) const;
+  // Field k of the writer's catalogue, or of the job's own fields.
+  const Field& field(int k) const { return w->catalogue ? w->catalogue[k] : own[k]; }
+  int nFields() const { return w->catalogue ? w->nCatalogue : static_cast<int>(own.size()); }
 };
 
 // A line of the data file: its offset in the file, its length
@@ -83,12 +93,15 @@ struct Reader {
   bool seek(long long to);
 };
 
-// What one entry gives each catalogue field.
+// What one entry gives each catalogue field: the record's (offset,
+// length), the signature words (w0 also an integer's bits), the byte and
+// the real of the data sections.
 struct Values {
   std::vector<long long> off, len;
   std::vector<unsigned> w0, w1;
   std::vector<unsigned char> byte;
-  explicit Values(int n) : off(n), len(n), w0(n), w1(n), byte(n) {}
+  std::vector<float> real;
+  explicit Values(int n) : off(n), len(n), w0(n), w1(n), byte(n), real(n) {}
   void clear();
 };
 
@@ -103,6 +116,10 @@ int openData(Job* job);
 // the length of every line longer than the 4095 bytes a line keeps. 1, 0
 // after "too many entries" (reported) or -1 after an interrupt.
 int scan(Job* job, bool (*isStart)(const Line&), bool interruptible, void (*onLong)(const Job&, long long) = nullptr);
+// Scans a file whose entries end at lines of their own (isEnd): entry 0
+// starts at 0 and each next one after an end line; text after the last end
+// line is no entry. 1, or 0 after "too many entries" (reported).
+int scanEnds(Job* job, bool (*isEnd)(const Line&));
 // The index path from the given name (or fallback): its directory and base
 // name with ".inx".
 std::string indexPath(const char* given, const std::string& fallback);
@@ -117,12 +134,22 @@ int writeHeader(Job* job);
 // interrupt.
 int writeBody(Job* job, void (*fields)(Job&, Reader&, int, long long, Values*), bool interruptible,
               void (*progress)(int, int));
+// Header, body and closing lines of a scanned job with its index path: the
+// field lines under l_info, then `created` (index path, field count,
+// plural); i_out becomes the entry count. 1, or 0 after a message or an
+// interrupt (cleared).
+int finish(Job& job, void (*fields)(Job&, Reader&, int, long long, Values*), bool interruptible,
+           void (*progress)(int, int), const char* created);
 // Closes both files.
 void closeAll(Job* job);
 // "s have been" or " has been" for the closing lines.
 const char* plural(int n);
 // Text with trailing spaces, tabs, line feeds and carriage returns left out.
 size_t trimmed(const char* t, size_t n);
+// The signatures of n bytes of text with trailing blanks cut: 32 bits, and
+// 64 bits as two words (word 0: bits 0 to 31).
+unsigned sig32(const char* t, size_t n);
+void sig64(const char* t, size_t n, unsigned* words);
 
 }  // namespace inx
 

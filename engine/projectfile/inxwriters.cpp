@@ -25,41 +25,6 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool begins(const Line& l, const char* text, size_t n) { return l.n >= n && std::memcmp(l.t, text, n) == 0; }
 
-// The signatures of n bytes of text, trailing blanks cut.
-unsigned sig32(const char* t, size_t n) {
-  std::string s(t, n);
-  return SLEPOK2(&s[0]);
-}
-void sig64(const char* t, size_t n, unsigned* words) {
-  std::string s(t, n);
-  ISLEPOK2(&s[0], words);
-}
-
-// The course after the scan: name, header, body, closing lines.
-int finish(Job& job, void (*fields)(Job&, Reader&, int, long long, Values*), bool interruptible,
-           void (*progress)(int, int), const char* created) {
-  if (!writeHeader(&job)) {
-    if (interruptible) sh->userInterrupt = 0;
-    return 0;
-  }
-  int r = writeBody(&job, fields, interruptible, progress);
-  if (r < 0) {
-    closeAll(&job);
-    sh->userInterrupt = 0;
-    return 0;
-  }
-  int nf = static_cast<int>(job.selected.size());
-  bool on = settingOn("l_info");
-  if (on && progress) done("done\n");
-  if (on) wrou(" Info> %d field offset%s indexed\n", nf, plural(nf));
-  for (int k : job.selected)
-    if (on && job.w->catalogue[k].data) wrou(" Info> field '%s' has been indexed\n", job.w->catalogue[k].code);
-  closeAll(&job);
-  if (on) wrou(created, job.index.c_str(), nf, plural(nf));
-  setSettingInteger("i_out", job.n());
-  return 1;
-}
-
 // ---- MOL2
 
 const Field kMol2Fields[] = {

@@ -5,11 +5,11 @@
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
 #include "engine/functions/vekname.h"
-#include "engine/projectfile/indexdb_services.h"
 #include "engine/projectfile/wrindex.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/filenames.h"
 #include "engine/shell/vkshell.h"
+#include "tables/inxwrite.h"
 #include "tables/vektable.h"
 
 #include <cstring>

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "engine/projectfile/blastdb.h"
-#include "engine/projectfile/indexdb_services.h"
 #include "engine/projectfile/util_services.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/inxwrite.h"
 
 namespace wrindex {
 

@@ -128,7 +128,6 @@ __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
-int vkInfo() { return notSupported(); }
 // The add command is the tables' (tables/tableadd.cpp). What it hands on
 // to the chemical database (add dravex) and to the chemistry in the shell
 // (the link of add molecule) is not built yet.

@@ -204,7 +204,7 @@ int vkUnfix();
 int vkCenter();
 int vkColor();
 #include "engine/objects/keycmds.h"  // vkHistory, vkLabel
-int vkInfo();
+#include "tables/info.h"  // vkInfo
 int vkAdd();  // tables/tableadd.cpp
 // add dravex (the chemical database) and the link of a molecule to a
 // model molecule (the chemistry in the shell) that add molecule makes.

@@ -85,6 +85,10 @@ TEST(HeapThresholds, StartupBlocksAreMappingsTillTheProgramThresholds) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::setenv(kFreshHeap, "1", 1);
+    // The fresh run is one test: a shard number inherited from CTest would
+    // leave it in no shard but the first.
+    ::unsetenv("GTEST_SHARD_INDEX");
+    ::unsetenv("GTEST_TOTAL_SHARDS");
     if (FILE* null = std::freopen("/dev/null", "w", stdout)) (void)null;
     const char* filter = "--gtest_filter=HeapThresholds.StartupBlocksAreMappingsTillTheProgramThresholds";
     ::execl("/proc/self/exe", "/proc/self/exe", filter, static_cast<char*>(nullptr));

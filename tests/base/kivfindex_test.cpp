@@ -288,11 +288,14 @@ TEST(KivFindexPattern, CallerMarkers) {
     int maxEntries;
     bool ok;
     std::vector<long> offsets;
-    long end_;
+    long stop;  // the end position; -7: left alone
     std::string message;
   } cases[] = {
       {"aXbX", "X", "", "", false, -1, true, {1, 3}, 4, ""},
       {"XaXb", "X", "", "", false, 1, true, {0}, 2, ""},
+      // A tail in start-marker mode: offsets are where the begin marker
+      // starts.
+      {"X1\nX2", "X", "\n", "/ab", false, -1, true, {3}, 5, ""},
       {"B1EB2E", "B", "E", "", true, -1, true, {1, 4}, 6, ""},
       {"B1EB2", "B", "E", "", true, -1, true, {1}, 4,
        "ignoring incomplete last entry number 2 at position 4"},
@@ -301,6 +304,12 @@ TEST(KivFindexPattern, CallerMarkers) {
       // The dot of a gap matches line ends too.
       {"x;\ny;\nz", "", ";", "./", true, -1, true, {1, 3}, 6,
        "ignoring incomplete last entry number 3 at position 6"},
+      // Separators found again inside a gap start no further entries.
+      {"a   b", "", " ", "[ ]*/", true, -1, true, {0}, 4,
+       "ignoring incomplete last entry number 2 at position 4"},
+      // A gap that eats the tail's first byte leaves the first entry at 0.
+      {" -a; -b", "", ";", "[ ]*/ -", true, -1, true, {0}, 5,
+       "ignoring incomplete last entry number 2 at position 5"},
       // Both markers empty: refused, not looped over.
       {"abc", "", "", "", false, -1, false, {}, -7, ""},
       {"abc", "", "", "", true, -1, false, {}, -7, ""},
@@ -321,7 +330,7 @@ TEST(KivFindexPattern, CallerMarkers) {
     EXPECT_EQ(ok, c.ok);
     std::vector<long> got(offsets.begin(), offsets.end());
     EXPECT_EQ(got, c.ok ? c.offsets : std::vector<long>{-3});
-    EXPECT_EQ(end, c.end_);
+    EXPECT_EQ(end, c.stop);
     EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{}
                                           : std::vector<std::string>{c.message});
     std::fclose(f);

@@ -385,4 +385,31 @@ TEST_F(KivZipFindexTest, FirstFileName) {
   EXPECT_TRUE(KivZipFindex::getFirstFileName(KivString()).isNull());
 }
 
+// The member list of the info command, and the files that give none.
+TEST_F(KivZipFindexTest, PKZipFileInfoListsMembersAndTotal) {
+  ZipBuilder::Layout bad = twoMembers().build();
+  set32(bad.bytes, bad.endOffset + 16, 100000);  // directory beyond the file
+  struct Case {
+    std::string path;
+    const char* text;  // null: the null string
+  } cases[] = {
+      {makeFile(twoMembers().build().bytes),
+       ".\ndoc.kml size: 6, compressed: 6.\nfiles/model.dae size: 29, compressed: 29.\n"
+       "2 files, total uncompressed size: 35"},
+      {makeFile(ZipBuilder().build().bytes), ".\n0 files, total uncompressed size: 0"},
+      {makeFile("no end record"), ".\n0 files, total uncompressed size: 0"},
+      {makeFile(bad.bytes), nullptr},
+      {dir_ + "/missing.zip", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    KivString text = getPKZipFileInfo(KivString(c.path.c_str()));
+    if (c.text) {
+      EXPECT_EQ(str(text), c.text) << c.path;
+    } else {
+      EXPECT_TRUE(text.isNull()) << c.path;
+    }
+  }
+}
+
 }  // namespace kivzipfindex_test

@@ -704,7 +704,7 @@ TEST_F(WrIndexTest, InterruptEndsMol2AndSwissSilently) {
 
 TEST_F(WrIndexTest, HandlerChoosesTheWriter) {
   std::string fa = inx() + "headers.fa", dat = inx() + "swiss.dat";
-  std::string h1 = at("h1"), h2 = at("h2"), s1 = at("s1"), s2 = at("s2"), t1 = at("t1");
+  std::string h1 = at("h1"), h2 = at("h2"), h3 = at("h3"), s1 = at("s1"), s2 = at("s2"), t1 = at("t1");
   S_VATB* t = table("T_", {"ID"}, inx().c_str(), {"counts"}, ".mol2");
   struct Case {
     std::vector<Tok> words;
@@ -719,12 +719,12 @@ TEST_F(WrIndexTest, HandlerChoosesTheWriter) {
       {{kw(cm_sequence)}, 0, "", "[2870] no sequences to write"},
       {{typed(WD_TABLECONST), kw(cm_pdb)}, 0, "", "[2928] write index pdb     is under construction"},
       {{typed(WD_TABLECONST), kw(cm_object)}, 0, "", "[2927] write index object  is under construction"},
-      {{typed(WD_TABLECONST), kw(cm_mol)}, 0, "", "[2796]"},
+      {{typed(WD_TABLECONST), kw(cm_mol)}, 1, at("T_"), nullptr},
       {{typed(WD_TABLECONST)}, 0, "", "[2875] Syntax: write index"},
       {{typed(WD_TABLECONST), kw(cm_mol2), st(t1.c_str())}, 1, t1, nullptr},
-      {{st("x.sdf")}, 0, "", "[2796]"},
-      {{kw(cm_pattern), st(fa.c_str())}, 0, "", "[2796]"},
-      {{kw(cm_mmcif), st("a.cif")}, 0, "", "[2796]"},
+      {{st("x.sdf")}, 0, "", "[2922] file \"x.sdf\" not found"},
+      {{opt(cm_pattern), st(">"), st(fa.c_str()), st(h3.c_str())}, 1, h3, nullptr},
+      {{kw(cm_mmcif), st("a.cif")}, 0, "", "cannot open file a.cif for reading"},
       {{st("plain.txt")}, 0, "", nullptr},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
@@ -740,7 +740,8 @@ TEST_F(WrIndexTest, HandlerChoosesTheWriter) {
     if (c.message) {
       EXPECT_NE(reported.find(c.message), std::string::npos) << i << ": " << reported;
     } else {
-      EXPECT_EQ(reported, "") << i;
+      // Progress lines may come through the message stream; errors may not.
+      EXPECT_EQ(reported.find("Error>"), std::string::npos) << i << ": " << reported;
     }
     if (!c.index.empty()) {
       EXPECT_EQ(access((c.index + ".inx").c_str(), F_OK), 0) << i;
