@@ -775,7 +775,9 @@ TEST(ZdbSelect, ComparisonsWithConstantsAnswerAsTheTreeWalk) {
     ASSERT_TRUE(walk.setExpression(c.expression)) << c.expression << walk.errorText.c_str();
     const std::string expected = treeWalkBits(walked, walk, f);
     ASSERT_EQ(expected.size(), 6u) << c.expression << ": " << expected;
-    if (*c.bits) EXPECT_EQ(expected, c.bits) << c.expression;
+    if (*c.bits) {
+      EXPECT_EQ(expected, c.bits) << c.expression;
+    }
     TableEssence scanned;
     ASSERT_TRUE(scanned.createIndex(f, nullptr));
     TessEval scan(&scanned);
