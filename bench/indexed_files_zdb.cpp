@@ -4,7 +4,8 @@
 // rows with the same condition from a SQLite file of the same rows (the
 // peer's own clock around execute and fetchall), in one run. About a tenth
 // of the rows match; the same scan with no match shows the share of the
-// scan. Target: at least the peer's speed.
+// scan, and make zdb index the time of the row index. Target: at least the
+// peer's speed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -79,6 +80,14 @@ void OursFindZdbScanOnly(benchmark::State& state) {
   state.counters["rows"] = tableRows("s");
 }
 BENCHMARK(OursFindZdbScanOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The row index alone, as make zdb index builds it into the cache.
+void OursMakeZdbIndex(benchmark::State& state) {
+  const std::string command = "make zdb index \"" + zdb + "\"";
+  for (auto _ : state)
+    if (!vkbbench::run(command)) state.SkipWithError("make zdb index failed");
+}
+BENCHMARK(OursMakeZdbIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void PeerFetchall(benchmark::State& state) {
   int rows = -1;

@@ -1,15 +1,17 @@
 // The ZDB field layout: field type widths and text forms, the file header,
 // the row header (presence bits of the nullable fields and variable-string
-// lengths) and the row index, which reads only the 12-byte framing of each
-// row and seeks over its body.
+// lengths) and the row index, which walks the 12-byte framing of each row
+// through blocks of the file and skips its body.
 #include "tables/ress.h"
 
 #include <sys/types.h>  // for off_t
 
 #include <climits>  // for INT_MAX
+#include <cstdint>  // for the words of the presence bits
 
 #include "base/kivfindex.h"
 #include "base/ubinstream.h"
+#include "tables/zdbblocks.h"
 
 namespace ress {
 
@@ -266,54 +268,65 @@ bool RawEssence::readNextRowSignature(FILE* f, unsigned long* size, ReadError* e
   return e == NoError;
 }
 
+// The presence bits are decoded straight into present, a word of 32
+// fields at a time: the never-null fields are present, the others take the
+// stored bits in field order. Only bits that differ from the last row are
+// written, so no set is made per row.
 RawEssence::ReadError RawEssence::readRowHeaderBody(IBinStream& s) {
   const int n = types.size();
   if (notNull.size() != n) return readError(BadPresenceBits);
   const int k = n - notNull.weight();
-  KivBitSet bits(k, 0);
-  if (ress::bytesFor(k) > s.bytesLeft() || !bits.readDataAsBytes(&s)) return readError(ShortData);
-  present = bits.insertedAt(notNull, true);
-  if (present.size() != n) return readError(BadPresenceBits);
-  unsigned long headerBytes = static_cast<unsigned long>(ress::bytesFor(k));
-  for (int i = 0; i < n; ++i)
-    if (present[i] && isVariableStringType(types[i]))
-      headerBytes += static_cast<unsigned long>(dfieldLenLen(types[i]));
+  const long bitBytes = ress::bytesFor(k);
+  if (bitBytes > s.bytesLeft()) return readError(ShortData);
+  if (present.size() != n) present = KivBitSet(n, 1);
+  const RESS_FIELD_TYPE* type = types.data();
+  const uint32_t* never = notNull.data();
+  const unsigned char* bits = reinterpret_cast<const unsigned char*>(s.next);
+  unsigned long headerBytes = static_cast<unsigned long>(bitBytes);
+  for (int w = 0, j = 0; w * 32 < n; ++w) {
+    const int count = n - w * 32 < 32 ? n - w * 32 : 32;
+    uint32_t on = 0;
+    for (int b = 0; b < count; ++b) {
+      if (!((never[w] >> b) & 1u)) {
+        const bool stored = (bits[j >> 3] >> (j & 7)) & 1u;
+        ++j;
+        if (!stored) continue;
+      }
+      on |= 1u << b;
+      const RESS_FIELD_TYPE t = type[w * 32 + b];
+      if (isVariableStringType(t)) headerBytes += static_cast<unsigned long>(dfieldLenLen(t));
+    }
+    const uint32_t mask = count == 32 ? ~0u : (1u << count) - 1u;
+    for (uint32_t diff = (on ^ present.data()[w]) & mask; diff; diff &= diff - 1) {
+      const int b = __builtin_ctz(diff);
+      present.setBit(w * 32 + b, (on >> b) & 1u);
+    }
+  }
+  s.skip(bitBytes);
   if (headerBytes > rowDataSize) return readError(ShortData);
   rowDataSize -= headerBytes;
+  // The lengths of the present variable strings, little-endian in the
+  // width of each type.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.next);
+  int64_t left = s.bytesLeft();
+  unsigned long* lengths = n > 0 ? fieldLengths.refData() : nullptr;
   for (int i = 0; i < n; ++i) {
-    if (!present[i] || !isVariableStringType(types[i])) continue;
-    bool ok;
-    switch (types[i]) {
-      case RESS_VSTRING1: {
-        unsigned char v;
-        ok = s.read1(v);
-        fieldLengths.r(i) = v;
-        break;
-      }
-      case RESS_VSTRING2: {
-        unsigned short v;
-        ok = s.read2(v);
-        fieldLengths.r(i) = v;
-        break;
-      }
-      case RESS_VSTRING4: {
-        unsigned int v;
-        ok = s.read4(v);
-        fieldLengths.r(i) = v;
-        break;
-      }
-      default: {
-        unsigned long v;
-        ok = s.read8(v);
-        fieldLengths.r(i) = v;
-        break;
-      }
-    }
-    if (!ok) return readError(ShortData);
+    if (!isVariableStringType(type[i]) || !present[i]) continue;
+    const int width = dfieldLenLen(type[i]);
+    if (width > left) return readError(ShortData);
+    unsigned long v = 0;
+    for (int b = width - 1; b >= 0; --b) v = (v << 8) | p[b];
+    lengths[i] = v;
+    p += width;
+    left -= width;
   }
+  s.skip(s.bytesLeft() - left);
   return NoError;
 }
 
+// The row frames are walked in blocks of the file: a frame of fewer than
+// 12 bytes at the end of the file ends the rows, and a body is skipped by
+// its size alone, so the last row may end behind the end of the file.
 RawEssence::ReadError RawEssence::createIndex(FILE* f, GVector<long>* offsets, long* end,
                                               Progress progress) {
   if (!offsets) return readError(NoFile);
@@ -321,21 +334,25 @@ RawEssence::ReadError RawEssence::createIndex(FILE* f, GVector<long>* offsets, l
   ReadError e = readHeader(f, &extra);
   if (e != NoError) return e;
   if (progress) progress("Creating file index", static_cast<int>(ress::fileSize(f) / 65536));
-  if (fseeko(f, static_cast<off_t>(extra), SEEK_CUR)) return readError(SeekFailed);
   off_t position = ftello(f);
-  if (position < 0) return readError(SeekFailed);
+  if (position < 0 || static_cast<long>(extra) > LONG_MAX - position) return readError(SeekFailed);
+  position += static_cast<off_t>(extra);
+  ZdbBlocks blocks(f);
   GVector<long> starts(0);
   for (;;) {
+    const char* frame = nullptr;
+    long got = 0;
+    bool readFailed = false;
+    if (!blocks.at(position, 12, &frame, &got, &readFailed)) return readError(readFailed ? ShortData : SeekFailed);
+    if (got < 12) break;
+    IBinStream s(frame, 12);
     unsigned long size;
-    if (!readNextRowSignature(f, &size, &e)) {
-      if (e != NoError) return e;
-      break;
-    }
+    e = readRowSignature(s, &size);
+    if (e != NoError) return e;
     starts.append(static_cast<long>(position));
     if (static_cast<long>(size) < 0) return readError(NegativeSize);
-    if (fseeko(f, static_cast<off_t>(size), SEEK_CUR)) return readError(SeekFailed);
-    position = ftello(f);
-    if (position < 0) return readError(SeekFailed);
+    if (static_cast<long>(size) > LONG_MAX - 12 - position) return readError(SeekFailed);
+    position += 12 + static_cast<off_t>(size);
     if (progress && progress(".", static_cast<int>(position / 65536))) return readError(Stopped);
   }
   if (progress) progress("\n", -1);

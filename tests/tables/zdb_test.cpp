@@ -680,3 +680,153 @@ TEST(ZdbSelect, NamesResolveToColumns) {
 }
 
 }  // namespace zdb_test
+
+namespace zdb_test {
+
+// Every row of the file through readNextRow and the tree walk of eval ():
+// the answers the scan must give.
+std::string treeWalkBits(TableEssence& t, TessEval& e, FILE* f) {
+  std::string bits;
+  KivString buffer;
+  bool ok = false;
+  if (!t.readHeader(f)) return "no header";
+  while (t.readNextRow(f, &ok, buffer)) bits += e.eval().toBool() ? '1' : '0';
+  return ok ? bits : "damaged";
+}
+
+TEST(ZdbSelect, ComparisonsWithConstantsAnswerAsTheTreeWalk) {
+  std::unique_ptr<TableEssence> t = tableOf({{"i", 1, RESS_INT4, KV_Null},
+                                             {"u", 1, RESS_UINT8, KV_Null},
+                                             {"f", 1, RESS_FLOAT4, KV_Null},
+                                             {"d", 1, RESS_FLOAT8, KV_Null},
+                                             {"s", 2, RESS_VSTRING4, KV_Null},
+                                             {"n", 1, RESS_INT1, KV_Null}});
+  const KivVariant null;
+  const std::string file =
+      fileFrom(*t, {{KivVariant(-3), KivVariant(0), KivVariant(0.1), KivVariant(0.1), KivVariant("abc"), KivVariant(-128)},
+                    {null, KivVariant(7), null, KivVariant(-2.5), null, null},
+                    {KivVariant(0), KivVariant(static_cast<int64_t>(-1)), KivVariant(2.0), KivVariant(-0.0),
+                     KivVariant("b"), KivVariant(127)},
+                    {KivVariant(5), KivVariant(3), KivVariant(-1.5), KivVariant(5.0), KivVariant(""), KivVariant(0)},
+                    {KivVariant(899), KivVariant(1), KivVariant(899.25), KivVariant(899.25), KivVariant("row9"),
+                     KivVariant(-1)},
+                    {KivVariant(-1000000), KivVariant(2), KivVariant(1e30), null, KivVariant("Zed"), KivVariant(1)}});
+  // Expected bits where the answer is plain; empty: the tree walk's answer.
+  struct Case {
+    const char* expression;
+    const char* bits;
+  } cases[] = {
+      {"i > -3", ""},
+      {"i >= -3", ""},
+      {"-3 < i", ""},
+      {"i == 0", ""},
+      {"i != 0", ""},
+      {"i < 1.5", ""},
+      {"1.5 > i", ""},
+      {"i <= 899.0", ""},
+      {"i > -(3)", ""},
+      {"f == 0.1", "000000"},
+      {"d == 0.1", "100000"},
+      {"f < 0.1", ""},
+      {"f > 0.1", ""},
+      {"f == -1.5", "000100"},
+      {"f > 899", ""},
+      {"899 < f", ""},
+      {"d >= 899.25", ""},
+      {"899.25 == d", "000010"},
+      {"0.5 > d", ""},
+      {"-2.5 >= d", ""},
+      {"3 < d", ""},
+      {"4 > i", ""},
+      {"d == 0", ""},
+      {"d < 0", ""},
+      {"u > 0", ""},
+      {"u == -1", "001000"},
+      {"n < 0", ""},
+      {"n == -128", "100000"},
+      {"s == \"abc\"", "100000"},
+      {"s != \"\"", ""},
+      {"s < \"b\"", ""},
+      {"s >= \"b\"", ""},
+      {"s > \"Z\"", ""},
+      {"\"row9\" == s", "000010"},
+      {"s == 5", ""},
+      {"i > 0 & d > 0", "000110"},
+      {"i < 0 | s == \"Zed\"", ""},
+      {"(i > 0 | f < 0) & s != \"abc\"", ""},
+      {"i > 0 & d > 0 & s == \"row9\" | n == 1", "000011"},
+      {"i == i", ""},
+      {"i + 1 > 0", ""},
+      {"!(i > 0)", ""},
+      {"s ~~ \"o\"", ""},
+      {"d", ""},
+  };
+  for (const Case& c : cases) {
+    FILE* f = fileOf(file);
+    TableEssence walked;
+    TessEval walk(&walked);
+    ASSERT_TRUE(walked.readHeader(f));
+    ASSERT_TRUE(walk.setExpression(c.expression)) << c.expression << walk.errorText.c_str();
+    const std::string expected = treeWalkBits(walked, walk, f);
+    ASSERT_EQ(expected.size(), 6u) << c.expression << ": " << expected;
+    if (*c.bits) {
+      EXPECT_EQ(expected, c.bits) << c.expression;
+    }
+    TableEssence scanned;
+    ASSERT_TRUE(scanned.createIndex(f, nullptr));
+    TessEval scan(&scanned);
+    ASSERT_TRUE(scan.setExpression(c.expression));
+    EXPECT_EQ(bitsText(scan.runSelectQuery(f, -1)), expected) << c.expression;
+    std::fclose(f);
+  }
+}
+
+// The scan decodes only the columns the filter names, yet a damaged field
+// of any other column fails the scan as the tree walk's reader fails.
+TEST(ZdbSelect, DamageInColumnsTheFilterDoesNotName) {
+  std::unique_ptr<TableEssence> t =
+      tableOf({{"a", 1, RESS_INT4, KV_Null}, {"s", 2, RESS_VSTRING4, KV_Null}, {"b", 1, RESS_FLOAT8, KV_Null}});
+  OBinStream head;
+  ASSERT_TRUE(t->writeHeader(head));
+  const std::string header = bytesOf(head);
+  const std::string rows = fileFrom(*t, {{KivVariant(1), KivVariant("xy"), KivVariant(2.5)},
+                                         {KivVariant(2), KivVariant("z"), KivVariant(3.5)}})
+                               .substr(header.size());
+  // Row 1: frame 12, presence byte 1, string length 4, then 4 + 2 + 8 bytes.
+  const size_t lengthAt = 12 + 1;
+  std::string longer = rows, shorter = rows, grown = rows;
+  longer[lengthAt] = 9;   // the string runs past the row
+  shorter[lengthAt] = 1;  // a byte of the row is left over
+  grown[4] = static_cast<char>(grown[4] + 1);  // the size takes a byte of the next frame
+  struct Case {
+    const char* what;
+    std::string rows;
+    const char* filter;
+    const char* bits;
+  } cases[] = {
+      {"whole", rows, "a > 1", "01"},
+      {"whole, the string named", rows, "s == \"z\"", "01"},
+      {"string past its row", longer, "a > 1", "null"},
+      {"string short of its row", shorter, "b > 1", "null"},
+      {"row size too large", grown, "a > 1", "null"},
+      {"cut in the last row", rows.substr(0, rows.size() - 1), "a > 0", "null"},
+      {"cut in the last frame", rows.substr(0, rows.size() / 2 + 5), "a > 0", "1"},
+  };
+  for (const Case& c : cases) {
+    FILE* f = fileOf(header + c.rows);
+    TableEssence walked;
+    TessEval walk(&walked);
+    ASSERT_TRUE(walked.readHeader(f));
+    ASSERT_TRUE(walk.setExpression(c.filter));
+    const std::string expected = treeWalkBits(walked, walk, f);
+    TableEssence scanned;
+    ASSERT_TRUE(scanned.readHeader(f));
+    TessEval scan(&scanned);
+    ASSERT_TRUE(scan.setExpression(c.filter));
+    EXPECT_EQ(bitsText(scan.runSelectQuery(f, -1)), c.bits) << c.what;
+    EXPECT_EQ(expected == "damaged" ? std::string("null") : expected, c.bits) << c.what;
+    std::fclose(f);
+  }
+}
+
+}  // namespace zdb_test
