@@ -4,7 +4,9 @@
 // quote runs the record to the end of the file.
 #include "base/kivfindex.h"
 
-#include <climits>  // for INT_MAX
+#include <sys/stat.h>
+
+#include <climits>  // for INT_MAX, LONG_MAX
 
 namespace kivfindex_h {
 
@@ -63,6 +65,19 @@ bool KivFindex::begin(int i) {
   return std::fseek(file, offsets[i], SEEK_SET) == 0;
 }
 
+namespace kivfindex_h {
+
+// The bytes from the present position to the end of the file; LONG_MAX
+// when they cannot be told (a pipe), so that the read itself decides.
+long bytesLeft(FILE* f) {
+  struct stat st;
+  const off_t at = ftello(f);
+  if (at < 0 || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return LONG_MAX;
+  return st.st_size > at ? static_cast<long>(st.st_size - at) : 0;
+}
+
+}  // namespace kivfindex_h
+
 bool KivFindex::readRecord() {
   if (current < 0 || !file || current >= offsets.size()) return false;
   const int i = current;
@@ -73,6 +88,9 @@ bool KivFindex::readRecord() {
   if (measured && i >= lengths.size()) return false;
   const long length = measured ? lengths[i] : distance;
   if (length < 0 || length >= INT_MAX) return false;
+  // A length from outside bytes (a row index, an index file) may claim more
+  // than the file holds: a large one is checked before the text is sized.
+  if (length > kBlockSize && length > kivfindex_h::bytesLeft(file)) return false;
   KivString text;
   if (!text.resize(static_cast<int>(length))) return false;
   if (length > 0 && std::fread(text.chars(), 1, static_cast<size_t>(length), file) !=

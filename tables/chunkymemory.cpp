@@ -94,12 +94,14 @@ bool ChunkyMemory::readChunks(int count, const int* indices) {
   buffer.resize(count * chunkSize);
   cursor = 0;
   for (int j = 0; j < count; ++j) {
-    if (indices[j] < 0) return false;
     const off_t at = static_cast<off_t>(indices[j]) * chunkSize;
-    if (fseeko(readFile, at, SEEK_SET)) return false;
-    if (fread(buffer.chars() + j * chunkSize, 1, static_cast<size_t>(chunkSize), readFile) !=
-        static_cast<size_t>(chunkSize))
+    if (indices[j] < 0 || fseeko(readFile, at, SEEK_SET) ||
+        fread(buffer.chars() + j * chunkSize, 1, static_cast<size_t>(chunkSize), readFile) !=
+            static_cast<size_t>(chunkSize)) {
+      // Nothing of a failed request is handed out afterwards.
+      buffer.resize(0);
       return false;
+    }
   }
   return true;
 }

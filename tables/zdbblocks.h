@@ -22,7 +22,8 @@ public:
   // cannot be positioned (*readFailed false) or read (*readFailed true).
   bool at(off_t p, long n, const char** bytes, long* got, bool* readFailed) {
     *readFailed = false;
-    if ((p < start_ || p + n > start_ + size_) && !fill(p, n, readFailed)) return false;
+    // Compared without p + n, which a position from a hostile file may overflow.
+    if ((p < start_ || n > start_ + size_ - p) && !fill(p, n, readFailed)) return false;
     const long have = static_cast<long>(start_ + size_ - p);
     *bytes = buffer_.data() + (p - start_);
     *got = have < n ? have : n;

@@ -127,6 +127,11 @@ TEST_F(ChunkyMemoryTest, TenThousandAndOneChunksOneAtATime) {
   EXPECT_EQ(m.readChunk(10001), nullptr);
   const int past[1] = {10001};
   EXPECT_FALSE(m.readChunks(1, past));
+  // Nothing of a failed request is handed out, not even the chunks read
+  // before the one that failed.
+  const int partly[3] = {1, 0, 10001};
+  EXPECT_FALSE(m.readChunks(3, partly));
+  EXPECT_EQ(m.readNextChunk(), nullptr);
   EXPECT_TRUE(m.readEnd());
   EXPECT_FALSE(m.readEnd());
 }

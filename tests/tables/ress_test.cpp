@@ -4,6 +4,7 @@
 // index over whole, cut, damaged and padded files.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -445,6 +446,30 @@ TEST(RessIndex, RowStartsOfWholePaddedCutAndDamagedFiles) {
   RawEssence r;
   FILE* f = fileOf(all);
   EXPECT_EQ(r.createIndex(f, static_cast<GVector<long>*>(nullptr), nullptr, nullptr), RawEssence::NoFile);
+  std::fclose(f);
+}
+
+// A row size that carries the next row position to the largest file
+// offset: the index lists the rows up to it (the last one cut) or refuses
+// the seek, without arithmetic past that offset.
+TEST(RessIndex, RowSizeUpToTheLargestOffset) {
+  const IndexFile base = indexFile();
+  const std::string all = base.all();
+  const long start0 = static_cast<long>(base.head.size());
+  const long start1 = start0 + static_cast<long>(base.rows[0].size());
+  const unsigned long huge = static_cast<unsigned long>(LONG_MAX) - 12 - static_cast<unsigned long>(start1);
+  FILE* f = fileOf(all.substr(0, start1 + 4) + le8(huge) + all.substr(start1 + 12));
+  RawEssence r;
+  GVector<long> offsets;
+  long end = 0;
+  const RawEssence::ReadError e = r.createIndex(f, &offsets, &end, nullptr);
+  if (e == RawEssence::NoError) {
+    ASSERT_EQ(offsets.size(), 2);
+    EXPECT_EQ(offsets[1], start1);
+    EXPECT_EQ(end, LONG_MAX);
+  } else {
+    EXPECT_EQ(e, RawEssence::SeekFailed);
+  }
   std::fclose(f);
 }
 
