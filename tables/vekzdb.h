@@ -40,7 +40,8 @@ public:
   // Gives a table without columns the layout's visible columns, renamed
   // where the shell needs it (a warning under l_warn).
   bool createColumns(VekTable& table) const;
-  // Appends table row row as a ZDB row; every field is written present.
+  // Appends table row row as a ZDB row; every field is written present
+  // (empty strings with length 0) but an empty value cell, which is null.
   bool writeRow(OBinStream& s, const VekTable& table, int row);
   // Decodes one ZDB row (from its signature) into row row of table.
   bool readRow(IBinStream& s, VekTable& table, int row);
