@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "sql/vkcommon_msg.h"  // printable, isToken, wrOut
+
 namespace Virova_ri {
 
 NeverCall::NeverCall(unsigned short code)
