@@ -2,6 +2,10 @@
 // error classes and the check guard.
 #include "sql/vkcommon.h"
 
+#include <cstring>
+
+#include "sql/vkcommon_msg.h"  // printable, isToken, wrOut
+
 namespace Virova_ri {
 
 NeverCall::NeverCall(unsigned short code)
@@ -36,7 +40,7 @@ bool Root::equivPtr(const Root* a, const Root* b, Equiv& eq) {
 
 // A token as it is, anything else as a double-quoted literal.
 static KivString shownName(const KivString& name) {
-  return isToken(name) ? name : KivString::dress(name.c_str(), true);
+  return isToken(name) ? name : name.dressed();
 }
 
 Named::Named(const KivString& n, bool allowEmpty) : name(n) {
@@ -50,8 +54,9 @@ void Named::print() const {
 }
 
 bool Named::equiv(const Root& other, Equiv&) const {
-  // Null and empty names read as the same empty text.
-  return static_cast<const Named&>(other).name == name;
+  // Compared as texts: a null name reads as the empty one.
+  const KivString& o = static_cast<const Named&>(other).name;
+  return o.length() == name.length() && std::memcmp(o.c_str(), name.c_str(), name.length()) == 0;
 }
 
 Savable::Savable(bool temporary, unsigned id)

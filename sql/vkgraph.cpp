@@ -4,21 +4,22 @@
 #include "sql/vkgraph.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
-#include "engine/shell/messages.h"
+#include "sql/vkcommon_msg.h"
 
 namespace Virova_ri {
 
 namespace {
 
-const uint64_t kNone = SIZE_MAX;
+const uint64_t kNone = size_max;
 
 // Dumps go through the support namespace's output.
 void out(const char* text) { wrOut(KivString(text)); }
-void ln() { wrOut(KivString("\n")); }
+void ln() { newLn(); }
 
 List::Node* firstOf(const List& l) { return l.sentinel->next; }
 bool atEnd(const List& l, const List::Node* e) { return e == l.sentinel; }
@@ -113,10 +114,13 @@ KivString DiGraph::Node::name() const { return KivString::printf("%p", static_ca
 void DiGraph::Node::printContent() const {
   for (int d = 0; d < 2; ++d) {
     out(d ? "  Out-DAG level: " : "  In-DAG level: ");
-    if (dagLevel[d] == kNone)
+    if (dagLevel[d] == kNone) {
       out("undefined");
-    else
-      wrou("%llu", static_cast<unsigned long long>(dagLevel[d]));
+    } else {
+      char text[24];
+      snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(dagLevel[d]));
+      out(text);
+    }
   }
 }
 
@@ -290,7 +294,7 @@ void DiGraph::setConnectedComponents() {
 void DiGraph::printConnectedComponents(bool all) const {
   KivMap<uint64_t, std::vector<DiGraph::Node*>> groups;
   for (DiGraph::Node* n : nodesOf(*this)) groups[n->component].push_back(n);
-  wrou("# Connected components: %d", groups.count());
+  out(KivString::printf("# Connected components: %d", groups.count()).c_str());
   ln();
   int k = 0;
   for (auto g = groups.begin(); g != groups.end(); ++g) {
@@ -298,7 +302,7 @@ void DiGraph::printConnectedComponents(bool all) const {
     if (members.size() == 1 && !all) continue;
     ++k;
     ln();
-    wrou("# %d:", k);
+    out(KivString::printf("# %d:", k).c_str());
     ln();
     qsort(members.data(), members.size(), sizeof(DiGraph::Node*), nodeDagLevelComp);
     for (DiGraph::Node* n : members) n->print();
@@ -317,8 +321,10 @@ bool DiGraph::setDagLevel(bool dir) {
 }
 
 void DiGraph::optimizeDagLevel(bool dir) {
+  Progress progress(KivString("Optimize graph levels"), -2, 0, true);
   bool changed = true;
-  while (changed) {
+  // Every pass leaves a valid layering, so an interrupt just stops here.
+  for (int pass = 0; changed && progress(pass); ++pass) {
     changed = false;
     for (DiGraph::Node* n : nodesOf(*this)) {
       if (!n->arcs[!dir].empty()) continue;

@@ -58,6 +58,7 @@
 #include "engine/util/childproc.h"
 #include "engine/util/print.h"
 #include "engine/util/vkalloc.h"
+#include "sql/vkcommon_msg.h"  // wrErrorText
 #include "tables/tablecmds.h"  // group, split, join and append of tables
 
 const char* const SELECTION_SUMMARY =
@@ -71,16 +72,6 @@ const char* const SELECTION_SUMMARY =
     "  Expressions: ! , & , |  , <vs> & <as>, <as> & <R_6box>. Reserved: as_graph, as2_graph, as_out, as2_out\n"
     "  Functions:  Acc Atom Deletion Insertion Mol Next Obj Res Sphere Select\n"
     ;
-
-namespace Virova_ri {
-int wrErrorText(int code, const char* text) {
-  if (code == 0) return wrer("%s", text);
-  // The number must stand in the format itself for wrer to record it.
-  char format[32];
-  std::snprintf(format, sizeof format, "[%d] %%s", code);
-  return wrer(format, text);
-}
-}  // namespace Virova_ri
 
 int runCaught(int (*body)(void*), void* context, bool* caught) {
   if (caught) *caught = true;

@@ -12,11 +12,6 @@ struct UserInterrupt {};
 // byte matters).
 int vkcmsw();
 
-namespace Virova_ri {
-// Reports "[code] text" (the text alone for code 0) through wrer; returns 0.
-int wrErrorText(int code, const char* text);
-}
-
 // Runs body(context) under the switch's catch frame: a UserInterrupt gives
 // 1, any other exception is reported through wrErrorText and gives 0.
 // *caught (when not null) tells whether an exception ended body.

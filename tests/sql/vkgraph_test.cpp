@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sql/vkcommon_msg.h"
 #include "sql/vkgraph.h"
 #include "tests/engine/testshell.h"
 
@@ -18,7 +19,7 @@ using Virova_ri::DiGraph;
 using Virova_ri::RefDiGraph;
 using Virova_ri::SubDiGraph;
 
-const uint64_t U = SIZE_MAX;  // undefined level, no component
+const uint64_t U = Virova_ri::size_max;  // undefined level, no component
 
 typedef std::vector<std::pair<int, int>> ArcList;
 

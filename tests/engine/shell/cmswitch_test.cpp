@@ -19,6 +19,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "sql/vkcommon_msg.h"
 #include "tests/engine/testshell.h"
 
 namespace cmswitch_test {
