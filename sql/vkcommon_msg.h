@@ -11,6 +11,7 @@
 #include "base/kivio.h"    // LineFile derives from AUTO_FILE
 #include "base/kivmap.h"   // the name set of Names
 #include "base/kivstring.h"
+#include "sql/vkcommon.h"      // UnCopiable, Notype; printable, isToken, wrOut
 
 class KivStringVector;
 struct S_VATB;
@@ -21,8 +22,8 @@ namespace Virova_ri {
 constexpr uint64_t size_max = UINT64_MAX;
 
 // ---- messages
-// Writes the text, preceded by the pending indentation after a line end.
-void wrOut(const KivString& text);
+// wrOut (declared with the root classes) writes the text, preceded by the
+// pending indentation after a line end.
 // Ends the line; the next piece is indented.
 void newLn();
 // "[code] text" (either part alone when the other is empty) through the
@@ -95,12 +96,9 @@ private:
   bool saved_;
 };
 
-class LocallyAbstract {
+class LocallyAbstract : public UnCopiable {
 public:
-  LocallyAbstract() = default;
   virtual ~LocallyAbstract() = default;
-  LocallyAbstract(const LocallyAbstract&) = delete;
-  LocallyAbstract& operator=(const LocallyAbstract&) = delete;
   bool permanent = false;  // set: the destructor keeps the new value
 };
 
@@ -199,12 +197,7 @@ public:
   static bool on;
 };
 
-// ---- names
-// Printable bytes (0x80 and above count), no blank at either end; an empty
-// text gives allowEmpty.
-bool printable(const KivString& s, bool allowEmpty);
-// Printable and made of letters, digits, '#', '_' and '$'.
-bool isToken(const KivString& s);
+// ---- names (printable and isToken are declared with the root classes)
 
 // The shell table of that name, or null.
 S_VATB* name2vatb(const KivString& name);
@@ -221,7 +214,7 @@ public:
       : caseSensitive(caseSensitive), maxLength(maxLength) {}
   KivString insert(const KivString& name);
 
-  KivMap<KivString, bool> used;
+  KivMap<KivString, Notype> used;
   bool caseSensitive;
   uint64_t maxLength;  // 0: no limit
 };
