@@ -18,6 +18,7 @@
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vekenv.h"
+#include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/rdots.h"
@@ -295,6 +296,17 @@ S_VATB* name2vatb(const KivString& name) {
 
 KivString makeVekName(const KivString& text) {
   return KivString(::makeVekName(text.c_str(), 25, MKNAME_VALID | MKNAME_UNIQUE));
+}
+
+KivStringVector vekTableNames() {
+  KivStringVector names;
+  if (!sh) return names;
+  for (int i = sh->nSysTables; i < sh->nTables; ++i) {
+    const S_VATB& t = sh->vatb[i];
+    if ((t.flags & 0x0001u) || (t.flags & 0x2000u) || t.nCol <= 0) continue;
+    names.append(KivString(t.name));
+  }
+  return names;
 }
 
 void checkVekName(const KivString& name, int type) {

@@ -203,6 +203,9 @@ public:
 S_VATB* name2vatb(const KivString& name);
 // A valid shell name, free among all shell names, of at most 25 characters.
 KivString makeVekName(const KivString& text);
+// The user tables with columns in store order, without the hidden ones
+// (flag bits 0x0001 and 0x2000).
+KivStringVector vekTableNames();
 // Throws KivError 5023 unless name is a good shell name as it stands, and
 // 5024 when it names something that is not of word type type.
 void checkVekName(const KivString& name, int type);

@@ -379,6 +379,16 @@ TEST_F(MsgTest, ShellNamesAreCheckedAgainstTheNameTable) {
   EXPECT_EQ(Virova_ri::name2vatb("t"), &sh->vatb[index]);
   EXPECT_THROW(Virova_ri::checkVekName("t", WD_LOGICAL), KivError);
   EXPECT_NO_THROW(Virova_ri::checkVekName("t", WD_TABLE));
+  run("group table u {3}\n");
+  sh->vatb[index].flags |= 0x2000u;
+  KivStringVector tables = Virova_ri::vekTableNames();
+  ASSERT_EQ(tables.size(), 1);
+  EXPECT_STREQ(tables[0].c_str(), "u") << "a hidden table is left out";
+  sh->vatb[index].flags &= ~0x2000u;
+  tables = Virova_ri::vekTableNames();
+  ASSERT_EQ(tables.size(), 2);
+  EXPECT_STREQ(tables[0].c_str(), "t");
+  EXPECT_STREQ(tables[1].c_str(), "u");
   KivString made = Virova_ri::makeVekName("3-methyl butane, a long description");
   EXPECT_LE(made.length(), 25) << made.c_str();
   EXPECT_NO_THROW(Virova_ri::checkVekName(made, WD_TABLE)) << made.c_str();
