@@ -6,6 +6,7 @@
 #define VKB_SQL_VKCOMMON_MSG_H
 
 #include <cstdint>  // for the 64-bit positions and limits
+#include <limits>   // for INF
 
 #include "base/gvector.h"  // the items of Locallies
 #include "base/kivio.h"    // LineFile derives from AUTO_FILE
@@ -20,6 +21,7 @@ namespace Virova_ri {
 
 // "No value" marker of the SQL layer.
 constexpr uint64_t size_max = UINT64_MAX;
+constexpr double INF = std::numeric_limits<double>::infinity();
 
 // ---- messages
 // wrOut (declared with the root classes) writes the text, preceded by the
