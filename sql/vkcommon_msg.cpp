@@ -29,7 +29,7 @@ namespace Virova_ri {
 namespace {
 
 // Module state shared by every caller of the messages.
-bool printNL = true;         // the next piece starts a line
+bool printNL = true;         // the next output starts a line
 uint64_t printOffset = 0;    // indentation of new lines, in blanks
 int verbose_ = 0;            // added to l_bug's 0 or 1
 unsigned short guiLevel = 0;

@@ -1,4 +1,4 @@
-// Messages of the SQL layer (output pieces with lazy indentation, coded
+// Messages of the SQL layer (output with lazy indentation, coded
 // errors, warnings, information), its switches, scoped overrides of
 // settings, the progress line, elapsed-time reports, a character reader
 // with line counting, unique-name sets and small system utilities.
@@ -26,9 +26,9 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 // ---- messages
 // wrOut (declared with the root classes) writes the text, preceded by the
 // pending indentation after a line end.
-// Ends the line; the next piece is indented.
+// Ends the line; the next output is indented.
 void newLn();
-// "[code] text" (either part alone when the other is empty) through the
+// "[code] text" (either alone when the other is empty) through the
 // engine's error channel; returns 0 so callers can return it as failure.
 int wrErrorText(unsigned short code, const KivString& text);
 int wrError(unsigned short code, const KivString& text);
