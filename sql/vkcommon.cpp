@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "sql/vkcommon_msg.h"  // printable, isToken, wrOut
-
 namespace Virova_ri {
 
 NeverCall::NeverCall(unsigned short code)

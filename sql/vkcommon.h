@@ -184,6 +184,12 @@ public:
   Qc(bool unused, bool ok);
 };
 
+// Text checks and output of the support namespace, defined with its
+// message functions (vkcommon_msg.cpp).
+bool printable(const KivString& s, bool allowEmpty);
+bool isToken(const KivString& s);
+void wrOut(const KivString& text);
+
 }  // namespace Virova_ri
 
 #endif

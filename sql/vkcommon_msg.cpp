@@ -18,21 +18,23 @@
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vekenv.h"
+#include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/rdots.h"
+#include "sql/vkcommon_sem.h"
 
 namespace Virova_ri {
 
 namespace {
 
 // Module state shared by every caller of the messages.
-bool printNL = true;         // the next piece starts a line
+bool printNL = true;         // the next output starts a line
 uint64_t printOffset = 0;    // indentation of new lines, in blanks
 int verbose_ = 0;            // added to l_bug's 0 or 1
 unsigned short guiLevel = 0;
 bool needsRebuildList = false;
-bool progressLine = false;   // a progress line is active
+Semaphore progressSem;       // held while a progress line is active
 
 bool logical(const char* name) { return sh && settingOn(name); }
 
@@ -148,9 +150,9 @@ int dots(const char* text, int n) { return rdots(text, n); }
 
 Progress::Progress(const KivString& title, int total_, int threshold, bool noThrow_)
     : total(total_), noThrow(noThrow_) {
-  active = !progressLine && l_info() && (total >= threshold || total == -2);
+  active = !progressSem.locked && l_info() && (total >= threshold || total == -2);
   if (!active) return;
-  progressLine = true;
+  progressSem.lock(-1);
   dots(title.c_str(), total);
   dots(".", 0);
 }
@@ -161,7 +163,7 @@ Progress::~Progress() {
     dots("\n", -1);
   } catch (...) {
   }
-  progressLine = false;
+  progressSem.unlock();
 }
 
 bool Progress::operator()(int i) {
@@ -201,7 +203,8 @@ ChronometerPrint::~ChronometerPrint() {
   KivString head = label && *label ? KivString(label) : KivString("Processed");
   head += " time: ";
   if (minutes > 0) {
-    head += KivString::printf("%lldm %llds", minutes, seconds);
+    head += KivString::number(static_cast<int>(minutes)) + "m " +
+            KivString::number(static_cast<int>(seconds)) + "s";
   } else {
     KivString t = KivString::printf("%.1f", elapsed);
     if (!printZero && t == "0.0") return;
@@ -295,6 +298,17 @@ KivString makeVekName(const KivString& text) {
   return KivString(::makeVekName(text.c_str(), 25, MKNAME_VALID | MKNAME_UNIQUE));
 }
 
+KivStringVector vekTableNames() {
+  KivStringVector names;
+  if (!sh) return names;
+  for (int i = sh->nSysTables; i < sh->nTables; ++i) {
+    const S_VATB& t = sh->vatb[i];
+    if ((t.flags & 0x0001u) || (t.flags & 0x2000u) || t.nCol <= 0) continue;
+    names.append(KivString(t.name));
+  }
+  return names;
+}
+
 void checkVekName(const KivString& name, int type) {
   KivString good = VekEnv::getGoodVekName(name.c_str(), nullptr, -1);
   if (good.isNull() != name.isNull() || !(good == name))
@@ -333,7 +347,7 @@ KivString Names::insert(const KivString& name) {
       base.trimSpaces();
     }
     if (i > 0) {
-      KivString suffix = KivString::printf("%llu", static_cast<unsigned long long>(i));
+      KivString suffix = KivString::number(static_cast<unsigned>(i));
       uint64_t suffixLength = static_cast<uint64_t>(suffix.length());
       if (maxLength != 0 && static_cast<uint64_t>(base.length()) + suffixLength > maxLength) {
         if (suffixLength > maxLength)

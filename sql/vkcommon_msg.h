@@ -1,4 +1,4 @@
-// Messages of the SQL layer (output pieces with lazy indentation, coded
+// Messages of the SQL layer (output with lazy indentation, coded
 // errors, warnings, information), its switches, scoped overrides of
 // settings, the progress line, elapsed-time reports, a character reader
 // with line counting, unique-name sets and small system utilities.
@@ -6,11 +6,13 @@
 #define VKB_SQL_VKCOMMON_MSG_H
 
 #include <cstdint>  // for the 64-bit positions and limits
+#include <limits>   // for INF
 
 #include "base/gvector.h"  // the items of Locallies
 #include "base/kivio.h"    // LineFile derives from AUTO_FILE
 #include "base/kivmap.h"   // the name set of Names
 #include "base/kivstring.h"
+#include "sql/vkcommon.h"      // UnCopiable, Notype; printable, isToken, wrOut
 
 class KivStringVector;
 struct S_VATB;
@@ -19,13 +21,14 @@ namespace Virova_ri {
 
 // "No value" marker of the SQL layer.
 constexpr uint64_t size_max = UINT64_MAX;
+constexpr double INF = std::numeric_limits<double>::infinity();
 
 // ---- messages
-// Writes the text, preceded by the pending indentation after a line end.
-void wrOut(const KivString& text);
-// Ends the line; the next piece is indented.
+// wrOut (declared with the root classes) writes the text, preceded by the
+// pending indentation after a line end.
+// Ends the line; the next output is indented.
 void newLn();
-// "[code] text" (either part alone when the other is empty) through the
+// "[code] text" (either alone when the other is empty) through the
 // engine's error channel; returns 0 so callers can return it as failure.
 int wrErrorText(unsigned short code, const KivString& text);
 int wrError(unsigned short code, const KivString& text);
@@ -95,12 +98,9 @@ private:
   bool saved_;
 };
 
-class LocallyAbstract {
+class LocallyAbstract : public UnCopiable {
 public:
-  LocallyAbstract() = default;
   virtual ~LocallyAbstract() = default;
-  LocallyAbstract(const LocallyAbstract&) = delete;
-  LocallyAbstract& operator=(const LocallyAbstract&) = delete;
   bool permanent = false;  // set: the destructor keeps the new value
 };
 
@@ -199,17 +199,15 @@ public:
   static bool on;
 };
 
-// ---- names
-// Printable bytes (0x80 and above count), no blank at either end; an empty
-// text gives allowEmpty.
-bool printable(const KivString& s, bool allowEmpty);
-// Printable and made of letters, digits, '#', '_' and '$'.
-bool isToken(const KivString& s);
+// ---- names (printable and isToken are declared with the root classes)
 
 // The shell table of that name, or null.
 S_VATB* name2vatb(const KivString& name);
 // A valid shell name, free among all shell names, of at most 25 characters.
 KivString makeVekName(const KivString& text);
+// The user tables with columns in store order, without the hidden ones
+// (flag bits 0x0001 and 0x2000).
+KivStringVector vekTableNames();
 // Throws KivError 5023 unless name is a good shell name as it stands, and
 // 5024 when it names something that is not of word type type.
 void checkVekName(const KivString& name, int type);
@@ -221,7 +219,7 @@ public:
       : caseSensitive(caseSensitive), maxLength(maxLength) {}
   KivString insert(const KivString& name);
 
-  KivMap<KivString, bool> used;
+  KivMap<KivString, Notype> used;
   bool caseSensitive;
   uint64_t maxLength;  // 0: no limit
 };

@@ -69,7 +69,9 @@ TEST_F(MsgTest, ErrorTextJoinsCodeAndText) {
     EXPECT_EQ(result, 0);
     ASSERT_GE(e.size(), std::string(c.line).size()) << c.text;
     EXPECT_EQ(e.substr(e.size() - std::string(c.line).size()), c.line) << c.code << " " << c.text;
-    if (c.code) EXPECT_EQ(sh->lastErrorCode, c.code);
+    if (c.code) {
+      EXPECT_EQ(sh->lastErrorCode, c.code);
+    }
   }
 }
 
@@ -150,8 +152,8 @@ TEST_F(MsgTest, VerbosityCombinesLevelInformationAndDebug) {
         EXPECT_EQ(Virova_ri::verbose(), c.verbose) << c.level;
       }
     }
-    setSettingLogical("l_bug", 1);
-    EXPECT_EQ(Virova_ri::verbose(), c.info) << "the level must be restored";
+    setSettingLogical("l_bug", 0);
+    EXPECT_FALSE(Virova_ri::verbose()) << "the level must be restored";
   }
 }
 
@@ -209,6 +211,7 @@ TEST_F(MsgTest, ProgressIsActiveOnlyForTheOutermostLargeEnoughLine) {
       sh->userInterrupt = 0;
     }
   }
+  setSettingLogical("l_info", 1);
   Virova_ri::Progress again("After", 10, 0, true);
   EXPECT_TRUE(again.active) << "the marker is released by the destructor";
   drain(err);
@@ -361,7 +364,9 @@ TEST_F(MsgTest, ShellNamesAreCheckedAgainstTheNameTable) {
       EXPECT_EQ(c.code, 0) << c.name;
     } catch (const KivError& e) {
       EXPECT_EQ(e.code(), c.code) << c.name;
-      if (c.message) EXPECT_EQ(std::string(e.message().c_str()), c.message);
+      if (c.message) {
+        EXPECT_EQ(std::string(e.message().c_str()), c.message);
+      }
     }
   }
   int type = 0;
@@ -374,6 +379,16 @@ TEST_F(MsgTest, ShellNamesAreCheckedAgainstTheNameTable) {
   EXPECT_EQ(Virova_ri::name2vatb("t"), &sh->vatb[index]);
   EXPECT_THROW(Virova_ri::checkVekName("t", WD_LOGICAL), KivError);
   EXPECT_NO_THROW(Virova_ri::checkVekName("t", WD_TABLE));
+  run("group table u {3}\n");
+  sh->vatb[index].flags |= 0x2000u;
+  KivStringVector tables = Virova_ri::vekTableNames();
+  ASSERT_EQ(tables.size(), 1);
+  EXPECT_STREQ(tables[0].c_str(), "u") << "a hidden table is left out";
+  sh->vatb[index].flags &= ~0x2000u;
+  tables = Virova_ri::vekTableNames();
+  ASSERT_EQ(tables.size(), 2);
+  EXPECT_STREQ(tables[0].c_str(), "t");
+  EXPECT_STREQ(tables[1].c_str(), "u");
   KivString made = Virova_ri::makeVekName("3-methyl butane, a long description");
   EXPECT_LE(made.length(), 25) << made.c_str();
   EXPECT_NO_THROW(Virova_ri::checkVekName(made, WD_TABLE)) << made.c_str();
