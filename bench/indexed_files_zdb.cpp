@@ -64,21 +64,19 @@ int tableRows(const char* name) {
   return fnimna(name, &index) == WD_TABLE ? sh->vatb[index].nRow : -1;
 }
 
-void OursFindZdb(benchmark::State& state) {
-  const std::string command = "find zdb \"" + zdb + "\" filter=\"" + kFilter + "\" name=\"s\"";
+// find zdb with the filter into table s; the rows found as a counter.
+void findRows(benchmark::State& state, const std::string& filter) {
+  const std::string command = "find zdb \"" + zdb + "\" filter=\"" + filter + "\" name=\"s\"";
   for (auto _ : state)
     if (!vkbbench::run(command)) state.SkipWithError("find zdb failed");
   state.counters["rows"] = tableRows("s");
 }
+
+void OursFindZdb(benchmark::State& state) { findRows(state, kFilter); }
 BENCHMARK(OursFindZdb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The scan alone: a condition no row meets, so no row is copied.
-void OursFindZdbScanOnly(benchmark::State& state) {
-  const std::string command = "find zdb \"" + zdb + "\" filter=\"b > 2000\" name=\"s\"";
-  for (auto _ : state)
-    if (!vkbbench::run(command)) state.SkipWithError("find zdb failed");
-  state.counters["rows"] = tableRows("s");
-}
+void OursFindZdbScanOnly(benchmark::State& state) { findRows(state, "b > 2000"); }
 BENCHMARK(OursFindZdbScanOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The row index alone, as make zdb index builds it into the cache.

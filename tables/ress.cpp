@@ -9,6 +9,7 @@
 #include <climits>  // for INT_MAX
 #include <cstdint>  // for the words of the presence bits
 
+#include "base/kivdir.h"
 #include "base/kivfindex.h"
 #include "base/ubinstream.h"
 #include "tables/zdbblocks.h"
@@ -24,15 +25,6 @@ bool isValidType(unsigned char t) {
 
 
 long bytesFor(long bits) { return (bits + 7) / 8; }
-
-// The size of an open file, or -1; the position is kept.
-off_t fileSize(FILE* f) {
-  off_t here = ftello(f);
-  if (here < 0 || fseeko(f, 0, SEEK_END)) return -1;
-  off_t end = ftello(f);
-  if (fseeko(f, here, SEEK_SET)) return -1;
-  return end;
-}
 
 // Appends n bytes of the file to s; false when fewer arrive.
 bool appendFromFile(KivString& s, FILE* f, long n) {
@@ -182,7 +174,7 @@ RawEssence::ReadError RawEssence::readHeaderBody(IBinStream& s, unsigned long* x
 RawEssence::ReadError RawEssence::readHeader(FILE* f, unsigned long* x) {
   if (!f) return readError(NoFile);
   if (fseeko(f, 0, SEEK_SET)) return readError(SeekFailed);
-  const off_t size = ress::fileSize(f);
+  const off_t size = KivDir::fileSize(f);
   if (size < 0) return readError(SeekFailed);
   KivString head;
   if (!ress::appendFromFile(head, f, 16)) return readError(ShortData);
@@ -333,7 +325,7 @@ RawEssence::ReadError RawEssence::createIndex(FILE* f, GVector<long>* offsets, l
   unsigned long extra = 0;
   ReadError e = readHeader(f, &extra);
   if (e != NoError) return e;
-  if (progress) progress("Creating file index", static_cast<int>(ress::fileSize(f) / 65536));
+  if (progress) progress("Creating file index", static_cast<int>(KivDir::fileSize(f) / 65536));
   off_t position = ftello(f);
   if (position < 0 || static_cast<long>(extra) > LONG_MAX - position) return readError(SeekFailed);
   position += static_cast<off_t>(extra);

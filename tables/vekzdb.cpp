@@ -174,7 +174,6 @@ bool VekTableEssence::init(const VekTable& table) {
       case WD_PARRAYCONST: {
         KivVariantType type = static_cast<KivVariantType>(table.columnElementVariantType(c));
         ColumnPack_Object* o = new ColumnPack_Object(type);
-        o->binaryVersion = static_cast<unsigned short>(KivVariant::versionBinary_h(type, nullptr));
         p = o;
         break;
       }

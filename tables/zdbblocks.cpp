@@ -2,12 +2,9 @@
 // item asked for when it is larger.
 #include "tables/zdbblocks.h"
 
-#include <sys/stat.h>
+#include "base/kivdir.h"
 
-ZdbBlocks::ZdbBlocks(FILE* f) : f_(f), start_(0), size_(0), fileSize_(-1) {
-  struct stat st;
-  if (f && fstat(fileno(f), &st) == 0) fileSize_ = st.st_size;
-}
+ZdbBlocks::ZdbBlocks(FILE* f) : f_(f), start_(0), size_(0), fileSize_(KivDir::fileSize(f)) {}
 
 bool ZdbBlocks::fill(off_t p, long n, bool* readFailed) {
   const long want = n > kBlock ? n : kBlock;

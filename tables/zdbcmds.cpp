@@ -4,7 +4,6 @@
 // the command's open file and let go of it before the file is closed.
 #include "tables/zdbcmds.h"
 
-#include <sys/stat.h>
 #include <unistd.h>  // pread
 
 #include <chrono>
@@ -113,8 +112,8 @@ public:
   static const long kBlock = 1 << 16;
 
   explicit RowWindow(const ZdbSource& z) : index_(z.layout->index), fd_(fileno(z.f)) {
-    struct stat st;
-    fileSize_ = fstat(fd_, &st) == 0 ? static_cast<long>(st.st_size) : 0;
+    const int64_t size = KivDir::fileSize(fd_);
+    fileSize_ = size > 0 ? static_cast<long>(size) : 0;
   }
 
   // The bytes of row i (0-based) in *bytes and *n.
@@ -383,8 +382,7 @@ int vkWriteZdb() {
   const char* file = gecmst(nullptr);
   S_VATB* table = gecmtb(nullptr);
   if (!file && !table) return wrer("output file not specified. %s", syntax);
-  const KivString out =
-      KivDir::setExtensionIfNone(KivDir::makeAbsolutePath(KivString(file ? file : table->name)), KivString("zdb"));
+  const KivString out = VekTableEssence::expandZDBName(KivString(file ? file : table->name));
   const bool append = gecmop(cm_append) != 0;
   const bool dravex = gecmop(cm_dravex) != 0;
   const char* swiss = geopst(cm_swiss);
@@ -447,7 +445,6 @@ bool essence_index_swiss(const char* swissFile, FILE* f, long* rows, int) {
   ColumnPack_String* id = new ColumnPack_String;
   ColumnPack_String* ac = new ColumnPack_String;
   ColumnPack_Object* sq = new ColumnPack_Object(KV_Sequence);
-  sq->binaryVersion = static_cast<unsigned short>(KivVariant::versionBinary_h(KV_Sequence, nullptr));
   layout->addColumn(id, KivString("ID"));
   layout->addColumn(ac, KivString("AC"));
   layout->addColumn(sq, KivString("SQ"));
