@@ -17,6 +17,7 @@
 #include "engine/functions/vekname.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pause.h"  // timeOfDay
 #include "engine/shell/vekenv.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -188,11 +189,7 @@ bool Progress::operator()(int i) {
 
 // ---- timing
 
-double getSec() {
-  timeval now;
-  gettimeofday(&now, nullptr);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) * 1e-6;
-}
+double getSec() { return timeOfDay(); }
 
 ChronometerPrint::~ChronometerPrint() {
   if (!verbose()) return;
@@ -303,7 +300,7 @@ KivStringVector vekTableNames() {
   if (!sh) return names;
   for (int i = sh->nSysTables; i < sh->nTables; ++i) {
     const S_VATB& t = sh->vatb[i];
-    if ((t.flags & 0x0001u) || (t.flags & 0x2000u) || t.nCol <= 0) continue;
+    if ((t.flags & 0x0001u) || (t.flags & TB_OWNS_INDEX) || t.nCol <= 0) continue;
     names.append(KivString(t.name));
   }
   return names;

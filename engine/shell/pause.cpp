@@ -25,6 +25,12 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/lineedit.h"
 
+double timeOfDay() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
+}
+
 namespace {
 
 unsigned char vxCommand = 0;  // l_commands saved by "START DEBUGGER"
@@ -34,12 +40,6 @@ T* pauseSetting(const char* name, int type) {
   int t = WD_UNKNOWN;
   void* r = fnimnaValue(name, &t);
   return t == type ? static_cast<T*>(r) : nullptr;
-}
-
-double timeOfDay() {
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
 }
 
 // A key or line within a short wait; the descriptor is polled so that the

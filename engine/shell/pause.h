@@ -16,6 +16,8 @@ char* substVars(char* text);
 // "QUIT DEBUGGER" switch l_commands on and back. Returns at once when
 // nothing could end an unlimited wait (no terminal, no graphics). 1.
 int vkPause(const char* text, double seconds);
+// Wall-clock seconds of the day as a real number.
+double timeOfDay();
 // Removes every representation from the nodes marked in slot (negative:
 // all atoms). 1, or 0 after "too many a_selections".
 int clearGraphic(int slot, int mode);
