@@ -1,0 +1,105 @@
+// The SQLite back-end: the session VekSqlite over one database file, its
+// statement query VekSqlQuery_Sqlite and its dialect SqlitePlatform.
+// Databases are opened with an absolute path under defensive settings: no
+// extension loading, no attached databases, untrusted schema.
+#ifndef VKB_SQL_SQLITE_VKSQL_SQLITE_H
+#define VKB_SQL_SQLITE_VKSQL_SQLITE_H
+
+#include "sql/sqlplatform.h"
+#include "sql/vksql.h"
+#include "sql/vksqlquery.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqlitePlatform : public SqlPlatform {
+public:
+  static SqlitePlatform* get();  // made once, kept for the process
+
+  VekSql* getSession(const DBConnectParams& params) const override;
+  const void* getIcon() const override;  // null
+  KivString dBConnectParams2name(const DBConnectParams& params) const override;  // base name of the file
+  KivString str2date(const KivString& text) const override;  // datetime('…')
+  void addDateFunc(VekSqlQuery& query, const SqlStatement& a, const SqlStatement& b) const override;  // 4688
+  KivString addPlaceholder(unsigned dataNum) const override;  // NotImplemented 4784
+  void* allocateInd() const override;
+  void freeInd(void* ind) const override;
+  void setNull(void* ind) const override;
+  void setNotNull(void* ind) const override;
+  bool isNull(void* ind) const override;
+  void* allocateDataSize() const override;
+  void freeDataSize(void* ind) const override;
+  void setDataSize(void* ind, uint64_t size) const override;
+  uint64_t getDataSize(void* ind) const override;
+
+private:
+  SqlitePlatform();
+};
+
+class VekSqlite : public VekSql {
+public:
+  VekSqlite();                                     // unconnected
+  explicit VekSqlite(const DBConnectParams& params);  // connected, else Error 4239
+  ~VekSqlite() override;
+
+  // Opens the file (standardised) under the given database name; prints
+  // "[sqlite] cannot open database %s: %s" on failure.
+  bool connectLocation(const KivString& file, const KivString& database);
+
+  bool connect_v(const DBConnectParams& params) override;
+  bool disconnect_v() override;
+  void ping() override;
+  URefPointer<VekSqlQuery> createQuery(bool bindParameters) override;
+  KivString schemasQuery() const override;
+  bool schemaWritable(const KivString& schema) override;
+  KivString columnsQuery(const KivString& schema, const KivString& table) const override;
+  KivString changePasswordQuery(const KivString& user, const KivString& password) const override;
+  void rollbackTransaction() override;  // Error 4242, nothing printed
+  bool hasFulltextSearch() const override;
+  KivStringVector dravexFunctions() override;
+  KivString lastError() override;
+  int nofRowsAffected() override;
+  int64_t lastInsertId() override;
+  URefPointer<VekSqlQuery> prepareQuery(const KivString& text, unsigned flags) override;
+  bool execQuery(const KivString& text) override;
+  bool printEscapedTo(KivString& out, const KivVariant& value) override;
+  KivString autoIncrementDeclaration() override;  // "autoincrement"
+  KivStringVector tableList(const KivString& schema) override;
+  bool createUser(const KivString& user, const KivString& password, const KivString& role) override;
+  bool dropUser(const KivString& user, const KivString& host) override;
+  KivStringVector databaseList() override;
+  bool setPassword(const KivString& user, const KivString& host, const KivString& password) override;
+  bool useDatabase(const KivString& database) override;
+
+  // Statement routines of the query.
+  bool prepareQuery(const KivString& text, sqlite3_stmt** statement);
+  bool stepQuery(sqlite3_stmt* statement);
+  bool finalizeQuery(sqlite3_stmt* statement);
+  bool bindQueryField(sqlite3_stmt* statement, int position, const KivVariant& value);
+
+  // Set by the opener for databases a page asked for: the file is opened
+  // read-only and never created.
+  bool readOnly = false;
+  sqlite3* handle = nullptr;
+  KivString openError;  // SQLite's text for the last failed open
+  KivStringVector functionNames;
+};
+
+class VekSqlQuery_Sqlite : public VekSqlQuery {
+public:
+  explicit VekSqlQuery_Sqlite(VekSqlite* session);
+  ~VekSqlQuery_Sqlite() override;
+
+  void prepare(const SqlStatement& statement, unsigned flags) override;
+  void execute(bool keepBindings) override;
+  int fetchRow() override;
+  bool finalize() override;
+  bool bindField(int position, const KivVariant& value) override;
+  void resetBindings() override;
+  void tryInterrupt() override;
+  void setRow(unsigned flags) override;
+
+  sqlite3_stmt* stmt = nullptr;
+};
+
+#endif
