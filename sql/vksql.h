@@ -195,6 +195,9 @@ public:
   bool manageUsers = false;
   KivString connectionId;
   bool registered = false;
+  // The shell that registered the session: page input of one shell sees
+  // only the registry entries that shell added.
+  const void* ownerShell = nullptr;
   KivString lastQuery;
   bool writable = false;
   uint16_t transactionDepth = 0;

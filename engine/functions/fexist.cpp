@@ -15,7 +15,7 @@
 #include "engine/functions/fnfiles.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
-#include "engine/functions/sqlclient_services.h"
+#include "engine/functions/sqlclient_services.h"  // tableExists
 #include "engine/io/show.h"  // mgToString
 #include "engine/objects/keys.h"
 #include "engine/objects/objtree.h"
@@ -29,6 +29,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "sql/vksql.h"
 #include "engine/functions/fnresult.h"
 
 namespace fexist {
@@ -100,7 +101,7 @@ int stateByKeyword(S_CMWD* w, const S_CMWD* keyword) {
   if (isKeywordOf(keyword, "display view")) return yesNo(w, sh->graphicsActive != 0);
   if (isKeywordOf(keyword, "gui box")) return yesNo(w, false);
   if (isKeywordOf(keyword, "object")) return yesNo(w, sh->firstObject != nullptr);
-  if (isKeywordOf(keyword, "dravex")) return yesNo(w, VekSql::connectedInstance("", 0, true) != nullptr);
+  if (isKeywordOf(keyword, "dravex")) return yesNo(w, VekSql::connectedInstance(KivString(), nullptr, VekSql::QuietLookup) != nullptr);
   return wrer("wrong arguments. %s", kExistSyntax);
 }
 
@@ -244,10 +245,10 @@ int f_eXIST(S_CMWD* w) {
   // No view is restored from a project file yet.
   if (tryLineInto({"l({view}{binary})", -1, nullptr}, slot)) return yesNo(w, false);
   if (tryLineInto({"l(s{sql}c)", 2, "table"}, slot)) {
-    const VekSql* db = VekSql::connectedInstance("", 0);
+    URefPointer<VekSql> db = VekSql::connectedInstance(KivString(), nullptr, 0);
     if (!db) return 0;
     const char* table = fnSlotPointer<const char*>(slot[0]);
-    return yesNo(w, db->tableExists(table ? table : ""));
+    return yesNo(w, tableExists(db, table ? table : ""));
   }
   if (tryLineInto({"l(..)", -1, nullptr}, slot)) return anyWord(w, fnSlotPointer<const S_CMWD*>(slot[0]));
   return wrer("wrong arguments. %s", kExistSyntax);

@@ -12,7 +12,7 @@
 #include "engine/functions/ffile.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
-#include "engine/functions/sqlclient_services.h"
+#include "sql/vksql.h"
 #include "engine/objects/interlists.h"  // mmffeq_ properties
 #include "engine/objects/objnames.h"    // for atst
 #include "engine/objects/restype.h"
@@ -343,8 +343,8 @@ int f_tYPE(S_CMWD* w) {
     return parrayKind(w, fnSlotPointer<const S_VAPTAY*>(s[0]), static_cast<int>(s[1]));
   if (tryLineInto({"s(ui)", -1, nullptr}, s)) return fnStringResult(w, "unknown");
   if (tryLineInto({"S(s{sql}c)", 2, "column"}, s)) {
-    // Describing the columns needs a connection; none is open yet.
-    if (!VekSql::connectedInstance("", 0)) return 0;
+    // Describing the columns needs a connection; the describer is not built.
+    if (!VekSql::connectedInstance(KivString(), nullptr, 0)) return 0;
     return notSupported();
   }
   if (tryLineInto({"s(yi)", -1, nullptr}, s))

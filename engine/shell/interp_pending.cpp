@@ -136,7 +136,6 @@ int tzview_addLinked(S_ML_*, S_ML_*) { return notSupported(); }
 int vkBuildDravex() { return notSupported(); }
 // The build verb is engine/objects/buildseq.cpp's.
 int vkCompareDravex() { return notSupported(); }
-int vkConnectDravex() { return notSupported(); }
 // The connect command is the display library's (graphics/connectcmd.cpp).
 __attribute__((weak)) int vkConnect() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }

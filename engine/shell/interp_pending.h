@@ -215,7 +215,7 @@ int vkBuildDravex();
 int vkBuild();
 int vkCompareDravex();
 int vkCompare();
-int vkConnectDravex();
+#include "sql/dravex/vksql_commands.h"  // vkConnectDravex
 int vkConnect();  // graphics/connectcmd.cpp
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();

@@ -1,39 +1,234 @@
 // The SQLite session: opening a database file safely, the statement
-// routines of its queries, the error text and counters, and the slots an
-// SQLite file has no use for.
+// routines of its queries, the transaction statements, the error text and
+// counters, and the slots an SQLite file has no use for.
 #include "sql/sqlite/vksql_sqlite.h"
 
 #include <sqlite3.h>
 
+#include <cstring>  // for strcmp
+
+#include "base/kivdir.h"
+#include "base/kivvariant.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/pagegate.h"
+
+namespace {
+
+// Refuses attaching and detaching databases and the tokenizer function that
+// hands out native pointers, in every statement the connection compiles.
+int sqliteAuthorize(void*, int action, const char*, const char* name, const char*, const char*) {
+  if (action == SQLITE_ATTACH || action == SQLITE_DETACH) return SQLITE_DENY;
+  if (action == SQLITE_FUNCTION && name && sqlite3_stricmp(name, "fts3_tokenizer") == 0) return SQLITE_DENY;
+  return SQLITE_OK;
+}
+
+// Defensive settings of a new connection: no schema tricks, no extension
+// loading, no attached databases, and the authorizer above. False when one
+// cannot be set.
+bool sqliteSecure(sqlite3* db) {
+  int on = -1;
+  if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &on) != SQLITE_OK || on != 1) return false;
+  if (sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &on) != SQLITE_OK || on != 0) return false;
+  if (sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &on) != SQLITE_OK || on != 0) return false;
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  return sqlite3_set_authorizer(db, sqliteAuthorize, nullptr) == SQLITE_OK;
+}
+
+// The statement text lower-cased without surrounding blanks.
+KivString sqliteStatementWord(const KivString& text) { return text.trimmed().asLower(); }
+
+}  // namespace
+
+bool sqliteIsolationStatement(const KivString& text) {
+  KivString t = sqliteStatementWord(text);
+  t.replace("\t", " ");
+  t.replace("\n", " ");
+  while (t.replace("  ", " ") > 0) {
+  }
+  return t.startsWith("set transaction isolation level");
+}
+
 VekSqlite::VekSqlite() : VekSql(0, SqlitePlatform::get(), false) {}
-VekSqlite::VekSqlite(const DBConnectParams&) : VekSql(0, SqlitePlatform::get(), true) {}
-VekSqlite::~VekSqlite() {}
-bool VekSqlite::connectLocation(const KivString&, const KivString&) { return false; }
-bool VekSqlite::connect_v(const DBConnectParams&) { return false; }
-bool VekSqlite::disconnect_v() { return true; }
+
+VekSqlite::VekSqlite(const DBConnectParams& params) : VekSql(0, SqlitePlatform::get(), true) {
+  if (!connect(params)) throw VekSql::Error(4239, "SQLite connect", this);
+}
+
+VekSqlite::~VekSqlite() {
+  if (connected) disconnect();
+  if (handle) disconnect_v();
+}
+
+bool VekSqlite::connectLocation(const KivString& file, const KivString& database) {
+  // The page gate prints its own refusal.
+  if (pageInput() && !file.isEmpty() && !pageMayRead(file.c_str())) return false;
+  DBConnectParams params;
+  params.fileName = KivDir::standardize(file);
+  params.database = database;
+  if (connect(params)) return true;
+  wrer("[sqlite] cannot open database %s: %s", file.c_str(), openError.c_str());
+  return false;
+}
+
+bool VekSqlite::connect_v(const DBConnectParams& params) {
+  if (connected) return false;
+  if (handle) disconnect_v();
+  openError = KivString();
+  const KivString& name = params.fileName;
+  int flags = mayCreate ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
+  if (pageInput()) {
+    if (!name.isEmpty() && !pageMayReadQuietly(name.c_str())) {
+      openError = "not opened for a script from a web page";
+      return false;
+    }
+    readOnly = true;
+  }
+  if (readOnly) flags = SQLITE_OPEN_READONLY;
+  // An absolute path: a relative "file:" name would be read as a URI.
+  KivString path = name.isEmpty() ? KivString("") : KivDir::makeAbsolutePath(name);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK && !sqliteSecure(db)) rc = SQLITE_ERROR;
+  if (rc != SQLITE_OK) {
+    openError = db ? KivString(sqlite3_errmsg(db)) : KivString(sqlite3_errstr(rc));
+    if (rc == SQLITE_ERROR && openError == "not an error") openError = "cannot apply the safe settings";
+    sqlite3_close_v2(db);
+    return false;
+  }
+  handle = db;
+  functionNames = KivStringVector();
+  return true;
+}
+
+bool VekSqlite::disconnect_v() {
+  // close_v2: statements still held by queries keep the connection until
+  // they are finalized, instead of leaving it open and lost.
+  if (handle) sqlite3_close_v2(handle);
+  handle = nullptr;
+  return true;
+}
+
 void VekSqlite::ping() {}
+
 URefPointer<VekSqlQuery> VekSqlite::createQuery(bool) { return URefPointer<VekSqlQuery>(new VekSqlQuery_Sqlite(this)); }
-KivString VekSqlite::schemasQuery() const { return KivString(); }
+
+KivString VekSqlite::schemasQuery() const {
+  KivString id = connectionId;
+  id.replace('"', '_');
+  return "select \"" + id + "\"";
+}
+
 bool VekSqlite::schemaWritable(const KivString&) { return false; }
-KivString VekSqlite::columnsQuery(const KivString&, const KivString&) const { return KivString(); }
-KivString VekSqlite::changePasswordQuery(const KivString&, const KivString&) const { return KivString(); }
-void VekSqlite::rollbackTransaction() {}
+
+KivString VekSqlite::columnsQuery(const KivString&, const KivString&) const { throw Virova_ri::NotImplemented(4144); }
+
+KivString VekSqlite::changePasswordQuery(const KivString&, const KivString&) const {
+  throw Virova_ri::NeverCall(4910);
+}
+
+void VekSqlite::rollbackTransaction() {
+  if (!handle || sqlite3_exec(handle, "rollback", nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw VekSql::Error(4242, "rollback transaction", this);
+}
+
 bool VekSqlite::hasFulltextSearch() const { return true; }
 KivStringVector VekSqlite::dravexFunctions() { return functionNames; }
-KivString VekSqlite::lastError() { return KivString(); }
-int VekSqlite::nofRowsAffected() { return 0; }
-int64_t VekSqlite::lastInsertId() { return 0; }
-URefPointer<VekSqlQuery> VekSqlite::prepareQuery(const KivString&, unsigned) { return URefPointer<VekSqlQuery>(); }
-bool VekSqlite::execQuery(const KivString&) { return false; }
+
+KivString VekSqlite::lastError() {
+  if (!handle) return openError.isEmpty() ? KivString("not connected") : openError;
+  return KivString(sqlite3_errmsg(handle));
+}
+
+int VekSqlite::nofRowsAffected() { return handle ? sqlite3_changes(handle) : 0; }
+int64_t VekSqlite::lastInsertId() { return handle ? sqlite3_last_insert_rowid(handle) : 0; }
+
+URefPointer<VekSqlQuery> VekSqlite::prepareQuery(const KivString& text, unsigned flags) {
+  URefPointer<VekSqlQuery> query = createQuery(false);
+  SqlStatement statement(query.get());
+  statement << text;
+  query->prepare(statement, flags);
+  return query;
+}
+
+bool VekSqlite::execQuery(const KivString& text) {
+  if (sqliteIsolationStatement(text)) return true;
+  KivString word = sqliteStatementWord(text);
+  // The commit that ends whatever is open before an outermost scope
+  // begins: with nothing open there is nothing to do.
+  if (word == "commit" && handle && sqlite3_get_autocommit(handle)) return true;
+  // A writable scope takes the write lock at once, so that its first change
+  // cannot fail on a lock a reader took meanwhile.
+  const char* sql = word == "begin" && transactionWritable ? "begin immediate" : text.c_str();
+  setLastQuery(text);
+  if (!handle || sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return sqlError();
+  clearLastQuery();
+  return true;
+}
+
 bool VekSqlite::printEscapedTo(KivString&, const KivVariant&) { return false; }
 KivString VekSqlite::autoIncrementDeclaration() { return "autoincrement"; }
 KivStringVector VekSqlite::tableList(const KivString&) { return KivStringVector(); }
 bool VekSqlite::createUser(const KivString&, const KivString&, const KivString&) { return false; }
 bool VekSqlite::dropUser(const KivString&, const KivString&) { return false; }
-KivStringVector VekSqlite::databaseList() { return KivStringVector(); }
+
+KivStringVector VekSqlite::databaseList() {
+  KivStringVector list;
+  list.append(connectParams.database);
+  return list;
+}
+
 bool VekSqlite::setPassword(const KivString&, const KivString&, const KivString&) { return false; }
 bool VekSqlite::useDatabase(const KivString&) { return false; }
-bool VekSqlite::prepareQuery(const KivString&, sqlite3_stmt**) { return false; }
-bool VekSqlite::stepQuery(sqlite3_stmt*) { return false; }
-bool VekSqlite::finalizeQuery(sqlite3_stmt*) { return false; }
-bool VekSqlite::bindQueryField(sqlite3_stmt*, int, const KivVariant&) { return false; }
+
+bool VekSqlite::prepareQuery(const KivString& text, sqlite3_stmt** statement) {
+  *statement = nullptr;
+  if (!handle) return sqlError();
+  if (sqlite3_prepare_v2(handle, text.c_str(), text.length(), statement, nullptr) == SQLITE_OK) return true;
+  sqlite3_finalize(*statement);
+  *statement = nullptr;
+  return sqlError();
+}
+
+bool VekSqlite::stepQuery(sqlite3_stmt* statement) {
+  int rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  if (rc == SQLITE_BUSY) return wrer("sqlite step error: %s", "busy"), false;
+  if (rc == SQLITE_MISUSE) return wrer("sqlite step error: %s", "misuse"), false;
+  return sqlError();
+}
+
+bool VekSqlite::finalizeQuery(sqlite3_stmt* statement) {
+  if (sqlite3_finalize(statement) == SQLITE_OK) return true;
+  return sqlError();
+}
+
+bool VekSqlite::bindQueryField(sqlite3_stmt* statement, int position, const KivVariant& value) {
+  // SQLite numbers at most 999 parameters.
+  if (position < 0 || position > 998) return false;
+  const int at = position + 1;
+  int rc;
+  switch (value.type()) {
+    case KV_Null:
+      rc = sqlite3_bind_null(statement, at);
+      break;
+    case KV_String: {
+      const KivString& s = value.stringRef();
+      rc = sqlite3_bind_text(statement, at, s.c_str(), s.length(), SQLITE_TRANSIENT);
+      break;
+    }
+    case KV_Int:
+      rc = sqlite3_bind_int64(statement, at, value.rawInt());
+      break;
+    case KV_Real:
+      rc = sqlite3_bind_double(statement, at, value.rawReal());
+      break;
+    default: {
+      KivString blob = variantToSqlBlob(value);
+      rc = sqlite3_bind_blob(statement, at, blob.c_str(), blob.length(), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+  if (rc == SQLITE_OK) return true;
+  return sqlError();
+}

@@ -80,10 +80,16 @@ public:
   // Set by the opener for databases a page asked for: the file is opened
   // read-only and never created.
   bool readOnly = false;
+  // False for an opener that must find the file: a missing file is not made.
+  bool mayCreate = true;
   sqlite3* handle = nullptr;
   KivString openError;  // SQLite's text for the last failed open
   KivStringVector functionNames;
 };
+
+// Whether the text sets a transaction isolation level: SQLite transactions
+// are serializable, so such a statement has nothing to do.
+bool sqliteIsolationStatement(const KivString& text);
 
 class VekSqlQuery_Sqlite : public VekSqlQuery {
 public:
@@ -100,6 +106,9 @@ public:
   void setRow(unsigned flags) override;
 
   sqlite3_stmt* stmt = nullptr;
+  // The statement needs no work on SQLite (a transaction isolation level:
+  // SQLite transactions are serializable); it completes at once.
+  bool doneAtPrepare = false;
 };
 
 #endif

@@ -1,0 +1,132 @@
+// Tests of connect dravex through the command loop: opening database
+// files as current connections, their ids in s_out, files opened twice,
+// replaced names, the forms not served yet, and page input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
+#include "sql/vksql.h"
+#include "tests/sql/sqlite/sqlitecopy.h"
+
+namespace dravex_connect_test {
+
+using sqlitecopy::fileThere;
+class ConnectTest : public sqlitecopy::SqliteCopyTest {
+protected:
+  struct Case {
+    std::string text, printed;
+    std::string reported;  // empty: nothing reported
+  };
+  void checkAll(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      run(c.text.c_str());
+      EXPECT_EQ(printed, c.printed) << c.text;
+      if (c.reported.empty())
+        EXPECT_EQ(reported, "") << c.text;
+      else
+        EXPECT_NE(reported.find(c.reported), std::string::npos) << c.text << " reported: " << reported;
+    }
+  }
+  static std::string info(const std::string& file, const std::string& id) {
+    return " Info> Database file \"" + file + "\" opened\n Info> Database connected. ConnectionID=\"" + id +
+           "\" (stored in s_out)\n";
+  }
+  static std::string sOut() { return settingText("s_out"); }
+};
+
+TEST_F(ConnectTest, OpensFilesAsCurrentConnections) {
+  const std::string a = copy("a"), b = copy("b");
+  checkAll({
+      {("connect dravex filename=\"" + a + "\"\n").c_str(), info(a, "bzr_Compounds"), ""},
+      // The same file again, also through another text of its path.
+      {("connect dravex filename=\"" + a + "\" name=\"other\"\n"), "", "[4682] Database already opened"},
+      {("connect dravex filename=\"" + home + "//a/bzr_Compounds.sqlt\"\n"), "",
+       "[4682] Database already opened"},
+      {("connect dravex filename=\"" + b + "\" \"chem\"\n").c_str(), info(b, "bzr_Compounds1"), ""},
+      {"connect dravex\n", "", nullptr},
+      {"connect dravex on\n", "", "[2796] not supported in this configuration"},
+      {"connect dravex off\n", "", "[2796] not supported in this configuration"},
+  });
+  EXPECT_EQ(sOut(), "bzr_Compounds1");
+  ASSERT_EQ(VekSql::instanceCount(), 2);
+  URefPointer<VekSql> current = VekSql::instance(KivString());
+  ASSERT_TRUE(current);
+  EXPECT_EQ(std::string(current->connectionId.c_str()), "bzr_Compounds1");
+  EXPECT_EQ(std::string(current->connectParams.database.c_str()), "chem");
+  EXPECT_EQ(std::string(current->connectParams.fileName.c_str()), b);
+  EXPECT_TRUE(current->writable);
+  EXPECT_TRUE(VekSql::instance("bzr_Compounds")->connectParams.database.isNull());
+}
+
+// A relative name is made absolute; a new file is made; a name already in
+// use replaces that connection.
+TEST_F(ConnectTest, NamesAndNewFiles) {
+  enterHome();
+  const std::string a = copy("a");
+  const std::string made = home + "/made.dxvt";
+  checkAll({
+      {"connect dravex filename=\"made.dxvt\" name=\"lib\"\n", info(made, "lib"), ""},
+      {("connect dravex filename=\"" + a + "\" name=\"lib\"\n").c_str(),
+       (" Info> Database file \"" + a + "\" opened\n Info> Connection \"lib\" is disconnected\n" +
+        " Info> Database connected. ConnectionID=\"lib\" (stored in s_out)\n")
+           .c_str(),
+       nullptr},
+      {"connect dravex filename=\"nodir/x.dxvt\"\n", "",
+       ("[sqlite] cannot open database " + home + "/nodir/x.dxvt: unable to open database file").c_str()},
+  });
+  EXPECT_TRUE(fileThere(made));
+  ASSERT_EQ(VekSql::instanceCount(), 1);
+  EXPECT_EQ(std::string(VekSql::instance("lib")->connectParams.fileName.c_str()), a);
+  EXPECT_FALSE(fileThere(home + "/nodir"));
+}
+
+TEST_F(ConnectTest, QuietWithoutInformation) {
+  const std::string a = copy("a");
+  setLogical("l_info", 0);
+  checkAll({
+      {("connect dravex filename=\"" + a + "\"\n"), "", nullptr},
+  });
+  EXPECT_EQ(sOut(), "bzr_Compounds");
+}
+
+// Page input may not open a local database, nor make one; it opens a
+// file it received read-only, and it does not see the connections the
+// console opened.
+TEST_F(ConnectTest, PageInput) {
+  const std::string a = copy("a");
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = pagePrivateDir();
+  testshell::writeFile(priv + "page.dxvt", testshell::readFile(sqlitecopy::kCompounds));
+  setLogical("l_info", 0);
+  run(("connect dravex filename=\"" + a + "\"\n").c_str(), CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[3251]"), std::string::npos) << reported;
+  EXPECT_EQ(VekSql::instanceCount(), 0);
+  run(("connect dravex filename=\"" + home + "/new.dxvt\"\n").c_str(), CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[3251]"), std::string::npos) << reported;
+  EXPECT_FALSE(fileThere(home + "/new.dxvt"));
+
+  run(("connect dravex filename=\"" + a + "\"\n").c_str());
+  ASSERT_EQ(reported, "");
+  // Another shell's connection is not seen: the page opens the file anew.
+  VekSql::instance("bzr_Compounds")->ownerShell = &reported;
+  run(("connect dravex filename=\"" + priv + "page.dxvt\"\n").c_str(), CMFI_AUTO_STARTUP);
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sOut(), "page");
+  run(("connect dravex filename=\"" + priv + "page.dxvt\" name=\"bzr_Compounds\"\n").c_str(), CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[4682] Database already opened"), std::string::npos) << reported;
+  ASSERT_EQ(VekSql::instanceCount(), 2);
+  URefPointer<VekSql> page = VekSql::instance("page");
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->writable);
+  {
+    sqlitecopy::PageInput input;
+    EXPECT_EQ(VekSql::findInstanceByConnectionId("bzr_Compounds"), -1);
+    EXPECT_EQ(VekSql::findInstanceByDatabaseLocation(a.c_str(), 0), -1);
+  }
+  EXPECT_EQ(VekSql::findInstanceByConnectionId("bzr_Compounds"), 0);
+}
+
+}  // namespace dravex_connect_test

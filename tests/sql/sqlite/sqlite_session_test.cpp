@@ -1,0 +1,215 @@
+// Tests of the SQLite session on a copy of a real database: what a second
+// connection sees of transaction scopes, the error report, the transaction
+// statements, the safe open and the defensive settings, page input.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/shell/pagegate.h"
+#include "sql/sqlite/vksql_sqlite.h"
+#include "tests/sql/sqlite/sqlitecopy.h"
+
+namespace sqlite_session_test {
+
+using sqlitecopy::fileThere;
+using sqlitecopy::peerInteger;
+
+const char kCount[] = "select count(*) from molecules";
+
+class SqliteSessionTest : public sqlitecopy::SqliteCopyTest {
+protected:
+  void SetUp() override {
+    SqliteCopyTest::SetUp();
+    if (HasFatalFailure()) return;
+    file = copy();
+    session = open(file);
+    ASSERT_TRUE(session);
+    session->writable = true;
+    VekSql::addInstance(URefPointer<VekSql>(session.get()), KivString());
+  }
+  static KivString insert(int guid) {
+    return KivString::printf("insert into molecules(guid, compound_id, smiles) values (%d, 'c%d', 'C%d')", guid,
+                             guid, guid);
+  }
+  std::string file;
+  URefPointer<VekSqlite> session;
+};
+
+// The outermost scope commits, or rolls back after an exception; while a
+// writable scope is open no other connection can begin writing.
+TEST_F(SqliteSessionTest, TransactionOutcomesSeenByAnotherConnection) {
+  ASSERT_EQ(peerInteger(file, kCount), 20);
+  try {
+    Transaction t(session, true);
+    ASSERT_TRUE(session->execQuery(insert(1000)));
+    {
+      Transaction inner(session, false);  // read-only inside writable
+      EXPECT_EQ(session->transactionDepth, 2);
+    }
+    throw std::runtime_error("left by an error");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(session->transactionDepth, 0);
+  EXPECT_EQ(peerInteger(file, kCount), 20);
+  {
+    Transaction t(session, true);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    sqlite3_close(other);
+    ASSERT_TRUE(session->execQuery(insert(1001)));
+    EXPECT_EQ(peerInteger(file, kCount), 20);
+  }
+  EXPECT_EQ(peerInteger(file, kCount), 21);
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules where guid = 1001"), 1);
+}
+
+TEST_F(SqliteSessionTest, ScopeRefusals) {
+  session->writable = false;
+  int code = 0;
+  try {
+    Transaction t(session, true);
+  } catch (const VekSqlError& e) {
+    code = e.code();
+  }
+  EXPECT_EQ(code, 4883);
+  EXPECT_EQ(session->transactionDepth, 0);
+  session->writable = true;
+  code = 0;
+  {
+    Transaction readOnly(session, false);
+    try {
+      Transaction t(session, true);
+    } catch (const VekSqlError& e) {
+      code = e.code();
+    }
+    EXPECT_EQ(session->transactionDepth, 1);
+  }
+  EXPECT_EQ(code, 4890);
+  EXPECT_EQ(session->transactionDepth, 0);
+}
+
+TEST_F(SqliteSessionTest, FailingStatementReport) {
+  std::string e = errorsOf([&] { EXPECT_FALSE(session->execQuery("select * from nope")); });
+  EXPECT_NE(e.find("[1629] SQL server 'SQLite:bzr_Compounds' said: no such table: nope"), std::string::npos) << e;
+  EXPECT_NE(e.find("SQL command was: select * from nope"), std::string::npos) << e;
+  EXPECT_TRUE(session->lastQuery.isNull());
+  // A duplicate key changes nothing.
+  e = errorsOf([&] { EXPECT_FALSE(session->execQuery(insert(1))); });
+  EXPECT_NE(e.find("UNIQUE constraint failed: molecules.guid"), std::string::npos) << e;
+  EXPECT_EQ(peerInteger(file, kCount), 20);
+}
+
+// The statements a transaction scope sends that SQLite has no use for
+// succeed quietly; a rollback with nothing open throws 4242 silently.
+TEST_F(SqliteSessionTest, TransactionStatements) {
+  std::string e = errorsOf([&] {
+    EXPECT_TRUE(session->execQuery("commit"));
+    EXPECT_TRUE(session->execQuery("set transaction isolation level serializable"));
+    EXPECT_TRUE(session->execQuery("SET TRANSACTION  ISOLATION LEVEL repeatable read"));
+    EXPECT_NO_THROW(session->execute("set transaction isolation level serializable", false));
+  });
+  EXPECT_EQ(e, "");
+  int code = 0;
+  e = errorsOf([&] {
+    try {
+      session->rollbackTransaction();
+    } catch (const VekSqlError& err) {
+      code = err.code();
+    }
+  });
+  EXPECT_EQ(code, 4242);
+  EXPECT_EQ(e, "");
+  // An open transaction is committed by "commit".
+  ASSERT_TRUE(session->execQuery("begin"));
+  ASSERT_TRUE(session->execQuery(insert(1002)));
+  ASSERT_TRUE(session->execQuery("commit"));
+  EXPECT_EQ(peerInteger(file, kCount), 21);
+}
+
+// Attaching, detaching, extension loading, the tokenizer function and
+// schema writes are refused; a refused attach makes no file.
+TEST_F(SqliteSessionTest, DefensiveSettings) {
+  struct Case {
+    std::string sql;
+    const char* said;
+  } cases[] = {
+      {"attach database '" + home + "/new.db' as x", "not authorized"},
+      {"detach database main", "not authorized"},
+      {"select load_extension('" + home + "/libnone')", "not authorized"},
+      {"select fts3_tokenizer('simple')", "not authorized"},
+      {"pragma writable_schema=1; update sqlite_master set sql='x' where name='molecules'", "may not be modified"},
+  };
+  for (const Case& c : cases) {
+    std::string e = errorsOf([&] { EXPECT_FALSE(session->execQuery(c.sql.c_str())) << c.sql; });
+    EXPECT_NE(e.find(c.said), std::string::npos) << c.sql << ": " << e;
+  }
+  EXPECT_FALSE(fileThere(home + "/new.db"));
+  EXPECT_EQ(peerInteger(file, "select count(*) from sqlite_master where sql like 'CREATE TABLE molecules%'"), 1);
+}
+
+TEST_F(SqliteSessionTest, OpeningFiles) {
+  enterHome();
+  // Opening an open session changes nothing.
+  sqlite3* handle = session->handle;
+  DBConnectParams p;
+  p.fileName = (home + "/elsewhere.db").c_str();
+  EXPECT_TRUE(session->connect(p));
+  EXPECT_EQ(session->handle, handle);
+  EXPECT_FALSE(fileThere(home + "/elsewhere.db"));
+  // A relative name beginning with "file:" is a file, not a URI.
+  URefPointer<VekSqlite> uri = open("file:uri.db?mode=memory");
+  ASSERT_TRUE(uri);
+  ASSERT_TRUE(uri->execQuery("create table t(a)"));
+  EXPECT_TRUE(fileThere(home + "/file:uri.db?mode=memory"));
+  // The empty name is a private temporary database.
+  EXPECT_TRUE(open(""));
+  // A folder that does not exist: one line naming the location as given.
+  URefPointer<VekSqlite> s(new VekSqlite());
+  std::string e = errorsOf([&] { EXPECT_FALSE(s->connectLocation("nodir//x.db", KivString())); });
+  EXPECT_EQ(e, "[sqlite] cannot open database nodir//x.db: unable to open database file\n");
+  EXPECT_FALSE(s->connected);
+  EXPECT_EQ(s->handle, nullptr);
+  p.fileName = "nodir/x.db";
+  int code = 0;
+  try {
+    VekSqlite connected(p);
+  } catch (const VekSqlError& err) {
+    code = err.code();
+    EXPECT_TRUE(err.message().startsWith("SQLite connect")) << err.message().c_str();
+  }
+  EXPECT_EQ(code, 4239);
+  // From parameters: connected at once, with the transaction checks.
+  p.fileName = file.c_str();
+  VekSqlite* made = static_cast<VekSqlite*>(SqlitePlatform::get()->getSession(p));
+  URefPointer<VekSql> held(made);
+  EXPECT_TRUE(made->connected);
+  EXPECT_TRUE(made->transactionsRequired);
+  EXPECT_FALSE(session->transactionsRequired);
+}
+
+// Page input opens only files the gate lets it read, read-only, and never
+// makes one.
+TEST_F(SqliteSessionTest, PageInputOpensReadOnly) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  std::string priv = pagePrivateDir();
+  testshell::writeFile(priv + "page.dxvt", testshell::readFile(sqlitecopy::kCompounds));
+  sqlitecopy::PageInput page;
+  URefPointer<VekSqlite> s(new VekSqlite());
+  std::string e = errorsOf([&] { EXPECT_FALSE(s->connectLocation(file.c_str(), KivString())); });
+  EXPECT_NE(e.find("[3251]"), std::string::npos) << e;
+  EXPECT_EQ(e.find("[sqlite]"), std::string::npos) << e;
+  e = errorsOf([&] { EXPECT_FALSE(s->connectLocation((priv + "made.dxvt").c_str(), KivString())); });
+  EXPECT_FALSE(fileThere(priv + "made.dxvt"));
+  ASSERT_TRUE(s->connectLocation((priv + "page.dxvt").c_str(), KivString()));
+  EXPECT_TRUE(s->readOnly);
+  e = errorsOf([&] { EXPECT_FALSE(s->execQuery(insert(1003))); });
+  EXPECT_NE(e.find("readonly"), std::string::npos) << e;
+  EXPECT_EQ(peerInteger(priv + "page.dxvt", kCount), 20);
+  // Refused files look missing to the local-file opener.
+  e = errorsOf([&] { EXPECT_FALSE(VekSql::makeLocalInstance(false, file.c_str())); });
+  EXPECT_NE(e.find("[4101]"), std::string::npos) << e;
+}
+
+}  // namespace sqlite_session_test

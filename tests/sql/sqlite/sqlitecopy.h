@@ -1,0 +1,94 @@
+// Shared fixture of the SQLite session tests: a started shell in a
+// temporary home, copies of the small compound database of rdkit-data
+// named bzr_Compounds.sqlt, an empty session registry before and after
+// each test, and a second, plain SQLite connection to look at a file.
+#ifndef VKB_TESTS_SQL_SQLITE_SQLITECOPY_H
+#define VKB_TESTS_SQL_SQLITE_SQLITECOPY_H
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "sql/sqlite/vksql_sqlite.h"
+#include "tests/engine/testscript.h"
+#include "tests/engine/testshell.h"
+
+namespace sqlitecopy {
+
+const char kCompounds[] = "/usr/share/RDKit/Projects/DbCLI/testData/bzr/Compounds.sqlt";
+
+inline bool fileThere(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Removes every registry entry and the current id.
+inline void emptyRegistry() {
+  while (VekSql::instanceCount() > 0) VekSql::removeInstance(0);
+  VekSql::currentConnId_ = KivString();
+}
+
+// One integer a plain SQLite connection reads from the file (read-only,
+// never created): -1 when it cannot.
+inline long long peerInteger(const std::string& file, const char* sql) {
+  sqlite3* db = nullptr;
+  long long value = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      value = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// While one is alive the shell takes its input as page content.
+struct PageInput {
+  PageInput() { sh->autoStartup = 1; }
+  ~PageInput() { sh->autoStartup = 0; }
+  PageInput(const PageInput&) = delete;
+  PageInput& operator=(const PageInput&) = delete;
+};
+
+class SqliteCopyTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(access(kCompounds, R_OK), 0) << kCompounds << " is missing: install rdkit-data";
+    emptyRegistry();
+    setLogical("l_info", 1);
+  }
+  void TearDown() override {
+    emptyRegistry();
+    ScriptTest::TearDown();
+  }
+  // A copy of the compound database as folder/bzr_Compounds.sqlt under
+  // the home (the folder made when needed); its path.
+  std::string copy(const std::string& folder = "db") {
+    std::string dir = home + "/" + folder;
+    mkdir(dir.c_str(), 0700);
+    std::string path = dir + "/bzr_Compounds.sqlt";
+    testshell::writeFile(path, testshell::readFile(kCompounds));
+    return path;
+  }
+  // A session opened on the file, not registered; null after a failure.
+  URefPointer<VekSqlite> open(const std::string& path) {
+    URefPointer<VekSqlite> s(new VekSqlite());
+    if (!s->connectLocation(path.c_str(), KivString())) return URefPointer<VekSqlite>();
+    return s;
+  }
+  // What f printed on the error channel and standard error.
+  template <class F>
+  std::string errorsOf(F f) {
+    std::string e = testshell::errorsOf(f);
+    return e + testshell::drain(err);
+  }
+};
+
+}  // namespace sqlitecopy
+
+#endif
