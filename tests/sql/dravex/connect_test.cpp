@@ -46,7 +46,7 @@ TEST_F(ConnectTest, OpensFilesAsCurrentConnections) {
       {("connect dravex filename=\"" + home + "//a/bzr_Compounds.sqlt\"\n"), "",
        "[4682] Database already opened"},
       {("connect dravex filename=\"" + b + "\" \"chem\"\n").c_str(), info(b, "bzr_Compounds1"), ""},
-      {"connect dravex\n", "", nullptr},
+      {"connect dravex\n", "", ""},
       {"connect dravex on\n", "", "[2796] not supported in this configuration"},
       {"connect dravex off\n", "", "[2796] not supported in this configuration"},
   });
@@ -73,7 +73,7 @@ TEST_F(ConnectTest, NamesAndNewFiles) {
        (" Info> Database file \"" + a + "\" opened\n Info> Connection \"lib\" is disconnected\n" +
         " Info> Database connected. ConnectionID=\"lib\" (stored in s_out)\n")
            .c_str(),
-       nullptr},
+       ""},
       {"connect dravex filename=\"nodir/x.dxvt\"\n", "",
        ("[sqlite] cannot open database " + home + "/nodir/x.dxvt: unable to open database file").c_str()},
   });
@@ -87,7 +87,7 @@ TEST_F(ConnectTest, QuietWithoutInformation) {
   const std::string a = copy("a");
   setLogical("l_info", 0);
   checkAll({
-      {("connect dravex filename=\"" + a + "\"\n"), "", nullptr},
+      {("connect dravex filename=\"" + a + "\"\n"), "", ""},
   });
   EXPECT_EQ(sOut(), "bzr_Compounds");
 }

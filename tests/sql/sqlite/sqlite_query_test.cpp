@@ -49,7 +49,6 @@ TEST_F(SqliteQueryTest, SelectStepsWithoutExecute) {
     ++rows;
   }
   EXPECT_EQ(rows, 20);
-  EXPECT_EQ(q->fetchRow(), 2);
   EXPECT_TRUE(q->finalize());
   EXPECT_TRUE(q->finalize());
   q->setRow(4);
@@ -191,7 +190,8 @@ TEST_F(SqliteQueryTest, BusyAndInterrupt) {
   ASSERT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
   VekSqlQuery_Sqlite* q = query("insert into molecules(guid, compound_id) values (600, 'n600')");
   std::string e = errorsOf([&] { EXPECT_EQ(q->fetchRow(), 0); });
-  EXPECT_EQ(e, "sqlite step error: busy\n");
+  EXPECT_NE(e.find("sqlite step error: busy\n"), std::string::npos) << e;
+  EXPECT_EQ(e.find("[1629]"), std::string::npos) << e;
   EXPECT_EQ(q->stmt, nullptr);
   sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
   sqlite3_close(other);

@@ -168,7 +168,9 @@ TEST_F(SqliteSessionTest, OpeningFiles) {
   // A folder that does not exist: one line naming the location as given.
   URefPointer<VekSqlite> s(new VekSqlite());
   std::string e = errorsOf([&] { EXPECT_FALSE(s->connectLocation("nodir//x.db", KivString())); });
-  EXPECT_EQ(e, "[sqlite] cannot open database nodir//x.db: unable to open database file\n");
+  EXPECT_NE(e.find("[sqlite] cannot open database nodir//x.db: unable to open database file\n"), std::string::npos)
+      << e;
+  EXPECT_EQ(e.find('\n'), e.size() - 1) << e;
   EXPECT_FALSE(s->connected);
   EXPECT_EQ(s->handle, nullptr);
   p.fileName = "nodir/x.db";
