@@ -37,9 +37,18 @@ bool sqliteSecure(sqlite3* db) {
 // The statement text lower-cased without surrounding blanks.
 KivString sqliteStatementWord(const KivString& text) { return text.trimmed().asLower(); }
 
+// The first letter of the statement, lower-cased; 0 when there is none.
+// Most statements are told from the few that need a look by it alone.
+char sqliteFirstLetter(const KivString& text) {
+  const char* p = text.c_str();
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  return KivString::LowcaseChar(*p);
+}
+
 }  // namespace
 
 bool sqliteIsolationStatement(const KivString& text) {
+  if (sqliteFirstLetter(text) != 's') return false;
   KivString t = sqliteStatementWord(text);
   t.replace("\t", " ");
   t.replace("\n", " ");
@@ -151,14 +160,22 @@ URefPointer<VekSqlQuery> VekSqlite::prepareQuery(const KivString& text, unsigned
 }
 
 bool VekSqlite::execQuery(const KivString& text) {
-  if (sqliteIsolationStatement(text)) return true;
-  KivString word = sqliteStatementWord(text);
-  // The commit that ends whatever is open before an outermost scope
-  // begins: with nothing open there is nothing to do.
-  if (word == "commit" && handle && sqlite3_get_autocommit(handle)) return true;
-  // A writable scope takes the write lock at once, so that its first change
-  // cannot fail on a lock a reader took meanwhile.
-  const char* sql = word == "begin" && transactionWritable ? "begin immediate" : text.c_str();
+  const char* sql = text.c_str();
+  switch (sqliteFirstLetter(text)) {
+    case 's':
+      if (sqliteIsolationStatement(text)) return true;
+      break;
+    case 'c':
+      // The commit that ends whatever is open before an outermost scope
+      // begins: with nothing open there is nothing to do.
+      if (handle && sqlite3_get_autocommit(handle) && sqliteStatementWord(text) == "commit") return true;
+      break;
+    case 'b':
+      // A writable scope takes the write lock at once, so that its first
+      // change cannot fail on a lock a reader took meanwhile.
+      if (transactionWritable && sqliteStatementWord(text) == "begin") sql = "begin immediate";
+      break;
+  }
   setLastQuery(text);
   if (!handle || sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return sqlError();
   clearLastQuery();

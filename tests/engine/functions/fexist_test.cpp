@@ -85,9 +85,9 @@ TEST_F(ExistTest, NamesKeysAndState) {
       // The entries without a name are never matched.
       {"print Exist(key '')\n", "", "[1716] unrecognized key ''"},
       {"print Exist(frobnicate)\n", "no \n", nullptr},
-      // No database client is linked: the quiet form says no, the table form fails.
+      // No connection is open: the quiet form says no, the table form fails.
       {"print Exist(dravex)\n", "no \n", nullptr},
-      {"print Exist(\"t\" sql table)\n", "", "[1628] database client not connected."},
+      {"print Exist(\"t\" sql table)\n", "", "unable to find connection ''"},
       {"print Exist(sequence)\n", "", "wrong arguments. Syntax:\n Exist( <s_filename> ) => <l_>\n"},
   };
   CHECK_SCRIPTS(scripts);

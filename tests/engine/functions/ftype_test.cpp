@@ -38,7 +38,7 @@ TEST_F(TypeTest, Kinds) {
        "rarray sarray logical command unknown \n", nullptr},
       {test.c_str(), "pdb unknown \n", nullptr},
       {"s = \"x\"\nprint Type(s 1) '[' + Type(s 2) + ']' '[' + Type(s 7) + ']'\n", "string [] [] \n", nullptr},
-      {"print Type(\"t\" sql column)\n", "", "[1628] database client not connected."},
+      {"print Type(\"t\" sql column)\n", "", "unable to find connection ''"},
       {"print Type(1 2 3)\n", "", "[1697] wrong arguments. Syntax:\n Type( [<anything>] ) => <s_type>\n"},
   };
   CHECK_SCRIPTS(scripts);
