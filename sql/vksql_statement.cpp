@@ -101,13 +101,13 @@ void SqlStatement::add(const SqlStatement& source, int offset) {
   // Appends the other's bytes [from, to), and the bound values among them.
   auto copy = [&](int from, int to) {
     if (to <= from) return;
-    uint64_t start = static_cast<uint64_t>(sql.length());
+    const uint64_t begin = static_cast<uint64_t>(from), end = static_cast<uint64_t>(to);
+    const uint64_t start = static_cast<uint64_t>(sql.length());
     sql += KivString(text + from, to - from);
-    for (; b < bound.size() && bound[b].position < static_cast<uint64_t>(to); ++b) {
-      if (bound[b].position < static_cast<uint64_t>(from) || bound[b].position + bound[b].length > static_cast<uint64_t>(to))
-        continue;
+    for (; b < bound.size() && bound[b].position < end; ++b) {
       BoundValue moved = bound[b];
-      moved.position = start + (moved.position - from);
+      if (moved.position < begin || moved.position + moved.length > end) continue;
+      moved.position = start + (moved.position - begin);
       boundValues.append(moved);
     }
   };
@@ -196,9 +196,9 @@ bool SqlStatement::bindNonPrepared(int dataNum, const KivString& value) {
     }
     if (b == bound.size()) break;
     BoundValue keep = bound[b++];
+    pos = static_cast<int>(keep.position + keep.length);
     keep.position = static_cast<uint64_t>(out.length()) + (keep.position - copied);
     moved.append(keep);
-    pos = static_cast<int>(bound[b - 1].position + bound[b - 1].length);
   }
   if (replaced.empty()) return true;
   out += KivString(text + copied, n - copied);
@@ -210,7 +210,9 @@ bool SqlStatement::bindNonPrepared(int dataNum, const KivString& value) {
     int64_t before = 0;
     for (uint64_t at : replaced)
       if (at < placeholders[i].position) ++before;
-    if (before) placeholders.r(i).position = static_cast<uint64_t>(static_cast<int64_t>(placeholders[i].position) + before * grown);
+    if (before == 0) continue;
+    int64_t position = static_cast<int64_t>(placeholders[i].position) + before * grown;
+    placeholders.r(i).position = static_cast<uint64_t>(position);
   }
   return true;
 }
