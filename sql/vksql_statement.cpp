@@ -13,9 +13,6 @@
 
 namespace {
 
-// Code of a data number that a text-substitution statement cannot mark.
-const unsigned short kBadDataNum = 4785;
-
 // The marker holds one byte of the number: only 0..255 are told apart.
 bool markable(int dataNum) { return dataNum >= 0 && dataNum <= 255; }
 
@@ -76,7 +73,7 @@ void SqlStatement::addSelectItem(int dataNum, int selectItem) {
   // A statement of no query is text, as a text-substitution query's.
   if (!owner || !owner->bindParameters) {
     if (!markable(dataNum))
-      throw VekSqlError(kBadDataNum, "Data number " + itoa(dataNum) +
+      throw VekSqlError(0, "Data number " + itoa(dataNum) +
                                          " beyond the 256 of a text-substitution statement",
                         KivString());
     sql += getNonPreparedPlaceholder(dataNum);

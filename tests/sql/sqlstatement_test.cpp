@@ -307,7 +307,7 @@ TEST_F(TextStatementTest, DataNumbersBeyondAByteAreRefused) {
       s.addSelectItem(n, -1);
       ADD_FAILURE() << n << " accepted";
     } catch (const VekSqlError& e) {
-      EXPECT_EQ(e.code(), 4785);
+      EXPECT_EQ(e.code(), 0);  // no code of its own: the text says it
     }
   }
   EXPECT_EQ(text(s.sql), "a=" + marker(2));
