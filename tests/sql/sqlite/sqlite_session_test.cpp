@@ -191,6 +191,31 @@ TEST_F(SqliteSessionTest, OpeningFiles) {
   EXPECT_FALSE(session->transactionsRequired);
 }
 
+// What an SQLite file has no use for: one schema named after the session,
+// the database name given at connect, and no password statement.
+TEST_F(SqliteSessionTest, CatalogueSlots) {
+  session->connectionId = "a\"b";
+  EXPECT_EQ(std::string(session->schemasQuery().c_str()), "select \"a_b\"");
+  KivStringVector databases = session->databaseList();
+  ASSERT_EQ(databases.size(), 1);
+  EXPECT_TRUE(databases[0].isNull());
+  int code = 0;
+  try {
+    session->changePasswordQuery("u", "secret");
+  } catch (const KivError& e) {
+    code = e.code();
+  }
+  EXPECT_EQ(code, 4910);
+  try {
+    session->columnsQuery("s", "molecules");
+  } catch (const KivError& e) {
+    code = e.code();
+  }
+  EXPECT_EQ(code, 4144);
+  EXPECT_FALSE(session->createUser("u", "p", "r"));
+  EXPECT_TRUE(session->hasFulltextSearch());
+}
+
 // Page input opens only files the gate lets it read, read-only, and never
 // makes one.
 TEST_F(SqliteSessionTest, PageInputOpensReadOnly) {
