@@ -164,6 +164,26 @@ TEST_F(RegistryTest, RemoveInstancesByBits) {
   EXPECT_EQ(currentId(), "bzr_Compounds2");
 }
 
+// Page input sees and drops only the entries its own shell registered.
+TEST_F(RegistryTest, PageInputSeesItsOwnEntries) {
+  registerCopy("a");
+  registerCopy("b");
+  int otherShell = 0;
+  (*VekSql::connDatabases_)[0]->ownerShell = &otherShell;
+  VekSql::setCurrentInstance(0);
+  {
+    sqlitecopy::PageInput page;
+    EXPECT_EQ(VekSql::findInstanceByConnectionId("bzr_Compounds"), -1);
+    EXPECT_EQ(VekSql::findInstanceByConnectionId("bzr_Compounds1"), 1);
+    EXPECT_EQ(VekSql::findInstanceByDatabaseType(0, 0), 1);
+    EXPECT_FALSE(VekSql::instance(KivString()));
+    VekSql::removeInstances(KivBitSet(2, 0));
+    EXPECT_EQ(VekSql::instanceCount(), 1);
+  }
+  EXPECT_EQ(idAt(0), "bzr_Compounds");
+  EXPECT_EQ(VekSql::findInstanceByConnectionId("bzr_Compounds"), 0);
+}
+
 TEST_F(RegistryTest, ConnectedInstanceMessages) {
   std::string e = errorsOf([] { EXPECT_FALSE(VekSql::connectedInstance("nope", nullptr, 0)); });
   EXPECT_NE(e.find("unable to find connection 'nope'"), std::string::npos) << e;
