@@ -224,7 +224,9 @@ TEST_F(SessionTest, ExecQueryRunsAStatementWithOneFetch) {
     EXPECT_EQ(s.finalizes, c.finalizes) << c.name;
     EXPECT_EQ(s.executes, 0) << c.name << ": execQuery fetches without execute";
     EXPECT_STREQ(s.lastQuery.c_str(), c.lastQuery) << c.name;
-    if (c.reply.prepareFails) EXPECT_NE(e.find("SQL command was: stmt"), std::string::npos) << e;
+    if (c.reply.prepareFails) {
+      EXPECT_NE(e.find("SQL command was: stmt"), std::string::npos) << e;
+    }
     EXPECT_EQ(s.openQueries, 0) << c.name;
   }
 }
