@@ -45,16 +45,26 @@ public:
   int getNextDataNum() const;
   int getSelectItemsNum() const;
   static KivString getNonPreparedPlaceholder(int dataNum);
-  // Puts values in place of the markers in one left-to-right pass; a
-  // marker inside an inserted value is never replaced. Numbers outside
-  // 0..255 are refused (false, text unchanged).
+  // Puts the value, as an SQL literal, in place of every marker of the
+  // number in one left-to-right pass; a marker inside a value bound before
+  // or now is never replaced. Numbers outside 0..255 are refused (false,
+  // text unchanged).
   bool bindNonPrepared(int dataNum, const KivString& value);
   int getType() const;
   bool startsWith(const KivString& word) const;
 
+  // A value that bindNonPrepared put into sql: its literal's bytes.
+  struct BoundValue {
+    uint64_t position = 0;
+    uint64_t length = 0;
+  };
+
   const VekSqlQuery* owner;
   KivString sql;
   GVector<Placeholder> placeholders;
+  // The bound values in text order; a later bindNonPrepared copies them
+  // unread, so a marker inside a value is never replaced.
+  GVector<BoundValue> boundValues;
 };
 
 // Temporary tables registered per schema; names compare without ASCII case.

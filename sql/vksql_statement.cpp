@@ -1,30 +1,241 @@
 // SQL statement texts: placeholders in either style, statements appended
-// to statements, values put in place of markers, and the statement kind.
+// to statements, values put in place of markers, the statement kind, and
+// the platforms' row limit.
 #include "sql/sqlstatement.h"
 
-SqlStatement::SqlStatement(const VekSqlQuery* owner) : owner(owner) {}
+#include <cstring>
+#include <vector>
+
+#include "base/kivstring.h"
+#include "sql/sqlplatform.h"
+#include "sql/vksql.h"
+#include "sql/vksqlquery.h"
+
+namespace {
+
+// The marker holds one byte of the number: only 0..255 are told apart.
+bool markable(int dataNum) { return dataNum >= 0 && dataNum <= 255; }
+
+// The value between single quotes, every inner single quote doubled.
+KivString sqlLiteral(const KivString& value) {
+  KivString out;
+  out.qAllocate(value.length() + 2, true);
+  out.append('\'');
+  const char* p = value.c_str();
+  for (int i = 0, n = value.length(); i < n; ++i) {
+    if (p[i] == '\'') out.append('\'');
+    out.append(p[i]);
+  }
+  out.append('\'');
+  return out;
+}
+
+// The bound ranges that lie, in order and apart, inside n bytes; others
+// (the text was changed behind the statement's back) are dropped.
+std::vector<SqlStatement::BoundValue> soundRanges(const GVector<SqlStatement::BoundValue>& ranges, int n) {
+  std::vector<SqlStatement::BoundValue> kept;
+  uint64_t end = 0;
+  for (const SqlStatement::BoundValue& b : ranges) {
+    if (b.position < end || b.length > static_cast<uint64_t>(n) || b.position > n - b.length) continue;
+    kept.push_back(b);
+    end = b.position + b.length;
+  }
+  return kept;
+}
+
+// The first lower-cased words of a statement text, split at single blanks.
+GVector<KivString> leadingWords(const KivString& sql) {
+  KivString head = sql.trimmed();
+  if (head.length() > 60) head = head.mid(0, 60);
+  head.makeLower();
+  return head.split(' ', KeepEmptyParts);
+}
+
+bool oneOf(const KivString& word, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (word == w) return true;
+  return false;
+}
+
+}  // namespace
+
+SqlStatement::SqlStatement(const VekSqlQuery* owner) : owner(owner), sql("") { sql.qAllocate(255, false); }
+
 SqlStatement& SqlStatement::operator=(const SqlStatement& o) {
   if (!owner) owner = o.owner;
   sql = o.sql;
   placeholders = o.placeholders;
+  boundValues = o.boundValues;
   return *this;
 }
-void SqlStatement::addSelectItem(int, int) {}
-void SqlStatement::add(const SqlStatement&, int) {}
-SqlStatement& SqlStatement::operator<<(const VekSqlQuery&) { return *this; }
-SqlStatement& SqlStatement::operator<<(const SqlStatement&) { return *this; }
+
+void SqlStatement::addSelectItem(int dataNum, int selectItem) {
+  // A statement of no query is text, as a text-substitution query's.
+  if (!owner || !owner->bindParameters) {
+    if (!markable(dataNum))
+      throw VekSqlError(0, "Data number " + itoa(dataNum) +
+                                         " beyond the 256 of a text-substitution statement",
+                        KivString());
+    sql += getNonPreparedPlaceholder(dataNum);
+    return;
+  }
+  KivString text = selectItem == -1
+                       ? owner->getSession()->platform->addPlaceholder(static_cast<unsigned>(dataNum))
+                       : "null/*:" + itoa(dataNum) + "*/";
+  placeholders.append(Placeholder(dataNum, static_cast<uint64_t>(sql.length()),
+                                  static_cast<uint64_t>(text.length()), selectItem));
+  sql += text;
+}
+
+void SqlStatement::add(const SqlStatement& source, int offset) {
+  // A copy shares the bytes and survives this statement's own growth, so
+  // a statement may be added to itself.
+  const SqlStatement other(source);
+  const char* text = other.sql.c_str();
+  const int n = other.sql.length();
+  std::vector<BoundValue> bound = soundRanges(other.boundValues, n);
+  size_t b = 0;
+  // Appends the other's bytes [from, to), and the bound values among them.
+  auto copy = [&](int from, int to) {
+    if (to <= from) return;
+    const uint64_t begin = static_cast<uint64_t>(from), end = static_cast<uint64_t>(to);
+    const uint64_t start = static_cast<uint64_t>(sql.length());
+    sql += KivString(text + from, to - from);
+    for (; b < bound.size() && bound[b].position < end; ++b) {
+      BoundValue moved = bound[b];
+      if (moved.position < begin || moved.position + moved.length > end) continue;
+      moved.position = start + (moved.position - begin);
+      boundValues.append(moved);
+    }
+  };
+  int from = 0;
+  for (const Placeholder& ph : other.placeholders) {
+    int at = ph.position < static_cast<uint64_t>(from) ? from
+             : ph.position > static_cast<uint64_t>(n)  ? n
+                                                        : static_cast<int>(ph.position);
+    copy(from, at);
+    addSelectItem(offset + ph.dataNum, ph.selectItem);
+    from = ph.length > static_cast<uint64_t>(n - at) ? n : at + static_cast<int>(ph.length);
+  }
+  copy(from, n);
+}
+
+SqlStatement& SqlStatement::operator<<(const VekSqlQuery& query) {
+  add(query.statement, getNextDataNum());
+  return *this;
+}
+
+SqlStatement& SqlStatement::operator<<(const SqlStatement& other) {
+  add(other, 0);
+  return *this;
+}
+
 SqlStatement& SqlStatement::operator<<(const KivString& text) {
   sql += text;
   return *this;
 }
+
 SqlStatement& SqlStatement::operator<<(const char* text) {
   sql += text;
   return *this;
 }
-bool SqlStatement::containsDataNum(int, bool) const { return false; }
-int SqlStatement::getNextDataNum() const { return 0; }
-int SqlStatement::getSelectItemsNum() const { return 0; }
-KivString SqlStatement::getNonPreparedPlaceholder(int) { return KivString(); }
-bool SqlStatement::bindNonPrepared(int, const KivString&) { return false; }
-int SqlStatement::getType() const { return Other; }
-bool SqlStatement::startsWith(const KivString&) const { return false; }
+
+bool SqlStatement::containsDataNum(int dataNum, bool asSelectItem) const {
+  for (const Placeholder& ph : placeholders)
+    if (ph.dataNum == dataNum && (ph.selectItem != -1) == asSelectItem) return true;
+  return false;
+}
+
+int SqlStatement::getNextDataNum() const {
+  int next = 0;
+  for (const Placeholder& ph : placeholders)
+    if (ph.dataNum >= next) next = ph.dataNum + 1;
+  return next;
+}
+
+int SqlStatement::getSelectItemsNum() const {
+  int count = 0;
+  for (const Placeholder& ph : placeholders)
+    if (ph.selectItem != -1) ++count;
+  return count;
+}
+
+KivString SqlStatement::getNonPreparedPlaceholder(int dataNum) {
+  const char marker[4] = {' ', '\0', static_cast<char>(dataNum & 0xff), ' '};
+  return KivString(marker, 4);
+}
+
+bool SqlStatement::bindNonPrepared(int dataNum, const KivString& value) {
+  if (!markable(dataNum)) return false;
+  const KivString marker = getNonPreparedPlaceholder(dataNum);
+  const KivString literal = sqlLiteral(value);
+  const KivString old(sql);  // the bytes read while sql is rebuilt
+  const char* text = old.c_str();
+  const int n = old.length();
+  std::vector<BoundValue> bound = soundRanges(boundValues, n);
+  GVector<BoundValue> moved(0);
+  std::vector<uint64_t> replaced;  // old positions of the markers replaced
+  KivString out("");
+  int copied = 0;  // bytes of old already in out
+  int pos = 0;
+  for (size_t b = 0; pos < n;) {
+    // Markers are looked for up to the next bound value, which is kept.
+    int stop = b < bound.size() ? static_cast<int>(bound[b].position) : n;
+    const char* hit = stop - pos >= 4 ? strnstr(text + pos, stop - pos, marker.c_str(), 4) : nullptr;
+    if (hit) {
+      int at = static_cast<int>(hit - text);
+      out += KivString(text + copied, at - copied);
+      moved.append(BoundValue{static_cast<uint64_t>(out.length()), static_cast<uint64_t>(literal.length())});
+      out += literal;
+      replaced.push_back(static_cast<uint64_t>(at));
+      copied = pos = at + 4;
+      continue;
+    }
+    if (b == bound.size()) break;
+    BoundValue keep = bound[b++];
+    pos = static_cast<int>(keep.position + keep.length);
+    keep.position = static_cast<uint64_t>(out.length()) + (keep.position - copied);
+    moved.append(keep);
+  }
+  if (replaced.empty()) return true;
+  out += KivString(text + copied, n - copied);
+  sql = out;
+  boundValues = moved;
+  // Placeholder records after a replaced marker move with the text.
+  const int64_t grown = literal.length() - 4;
+  for (int i = 0; i < placeholders.size(); ++i) {
+    int64_t before = 0;
+    for (uint64_t at : replaced)
+      if (at < placeholders[i].position) ++before;
+    if (before == 0) continue;
+    int64_t position = static_cast<int64_t>(placeholders[i].position) + before * grown;
+    placeholders.r(i).position = static_cast<uint64_t>(position);
+  }
+  return true;
+}
+
+int SqlStatement::getType() const {
+  GVector<KivString> words = leadingWords(sql);
+  KivString first = words.size() > 0 ? words[0] : KivString("");
+  bool hasSecond = words.size() > 1;
+  KivString second = hasSecond ? words[1] : KivString("");
+  if (oneOf(first, {"select", "explain", "show", "describe", "desc", "handler", "pragma"})) return RowYielding;
+  if (oneOf(first, {"update", "delete", "insert", "replace", "merge"})) return DataChange;
+  if (first == "begin" && (!hasSecond || second != "/*ddl*/")) return DataChange;
+  if (oneOf(first, {"declare", "call"})) return DataChange;
+  if (hasSecond && second == "session") return SessionStatement;
+  if (oneOf(first, {"set", "grant", "revoke", "use"})) return SessionStatement;
+  if (oneOf(first, {"create", "drop", "alter", "rename", "truncate"})) return SchemaChange;
+  if (first == "begin") return SchemaChange;  // begin /*ddl*/
+  if (oneOf(first, {"analyze", "optimize", "check", "repair", "load", "cache", "upgrade"})) return SchemaChange;
+  if (oneOf(first, {"commit", "rollback", "lock", "unlock", "start"})) return TransactionStatement;
+  return Other;
+}
+
+bool SqlStatement::startsWith(const KivString& word) const {
+  KivString text = sql.trimmed();
+  text.makeLower();
+  int n = word.length();
+  return text.length() > n && std::memcmp(text.c_str(), word.c_str(), static_cast<size_t>(n)) == 0 &&
+         text[n] == ' ';
+}

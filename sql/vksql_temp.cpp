@@ -1,10 +1,30 @@
-// The registry of temporary tables the SQL layer has made.
+// The registry of temporary tables the SQL layer has made and not yet
+// dropped: "SCHEMA.NAME" upper-cased, each operation under the registry's
+// semaphore (not reentrant: the operations never call each other).
 #include "sql/sqlstatement.h"
 
 KivMap<KivString, Virova_ri::Notype> TempObjects::set;
 Virova_ri::Semaphore TempObjects::sem;
 
-KivString TempObjects::toName(const KivString& schema, const KivString& name) { return schema + "." + name; }
-bool TempObjects::insert(const KivString&, const KivString&) { return false; }
-void TempObjects::erase(const KivString&, const KivString&) {}
-bool TempObjects::contains(const KivString&, const KivString&) { return false; }
+KivString TempObjects::toName(const KivString& schema, const KivString& name) {
+  return (schema + "." + name).asUpper();
+}
+
+bool TempObjects::insert(const KivString& schema, const KivString& name) {
+  Virova_ri::Semaphore::Lock lock(sem, false);
+  KivString key = toName(schema, name);
+  int before = set.count();
+  set[key];
+  return set.count() > before;
+}
+
+void TempObjects::erase(const KivString& schema, const KivString& name) {
+  Virova_ri::Semaphore::Lock lock(sem, false);
+  KivString key = toName(schema, name);
+  if (set.contains(key)) set.erase(key);
+}
+
+bool TempObjects::contains(const KivString& schema, const KivString& name) {
+  Virova_ri::Semaphore::Lock lock(sem, false);
+  return set.contains(toName(schema, name));
+}

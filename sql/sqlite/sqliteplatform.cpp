@@ -1,18 +1,38 @@
-// The SQLite dialect.
+// The SQLite dialect: the process-wide SqlitePlatform, its sessions, its
+// connection names and date literals, and the null and length indicators,
+// which SQLite keeps in its own bound values (all empty here).
 #include "sql/sqlite/vksql_sqlite.h"
+
+#include "base/kivdir.h"
+#include "sql/vkcommon.h"  // NotImplemented
 
 SqlitePlatform::SqlitePlatform()
     : SqlPlatform("SQLite", 0, 4000, false, false, false, 30, '"', "ifNull", "datetime()", true) {}
+
 SqlitePlatform* SqlitePlatform::get() {
   static SqlitePlatform* platform = new SqlitePlatform();
   return platform;
 }
+
 VekSql* SqlitePlatform::getSession(const DBConnectParams& params) const { return new VekSqlite(params); }
+
 const void* SqlitePlatform::getIcon() const { return nullptr; }
-KivString SqlitePlatform::dBConnectParams2name(const DBConnectParams&) const { return KivString(); }
-KivString SqlitePlatform::str2date(const KivString& text) const { return "datetime('" + text + "')"; }
-void SqlitePlatform::addDateFunc(VekSqlQuery&, const SqlStatement&, const SqlStatement&) const {}
-KivString SqlitePlatform::addPlaceholder(unsigned) const { return KivString(); }
+
+KivString SqlitePlatform::dBConnectParams2name(const DBConnectParams& params) const {
+  return KivDir::fileNameSplit(params.fileName);
+}
+
+KivString SqlitePlatform::str2date(const KivString& text) const {
+  return "datetime('" + text.asReplaced("'", "''") + "')";
+}
+
+void SqlitePlatform::addDateFunc(VekSqlQuery&, const SqlStatement&, const SqlStatement&) const {
+  throw Virova_ri::NotImplemented(4688);
+}
+
+// SQLite queries substitute their values into the text (SqlStatement markers).
+KivString SqlitePlatform::addPlaceholder(unsigned) const { throw Virova_ri::NotImplemented(4784); }
+
 void* SqlitePlatform::allocateInd() const { return nullptr; }
 void SqlitePlatform::freeInd(void*) const {}
 void SqlitePlatform::setNull(void*) const {}
