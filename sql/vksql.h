@@ -55,6 +55,25 @@ public:
 // "[code] text", then a line break and the details when both are present.
 KivString kivErrorText(const KivError& e);
 
+// The reference count of a session, counted by URefPointer<VekSql>. The
+// release of the last reference of a session that is still in a
+// transaction scope or has live queries reports it and keeps the session
+// (the count stays 0, the object is not destroyed under its users).
+class SessionRefCount {
+public:
+  explicit SessionRefCount(const VekSql* owner) : owner_(owner) {}
+  SessionRefCount(const SessionRefCount&) = delete;
+  SessionRefCount& operator=(const SessionRefCount&) = delete;
+  operator int() const { return n_; }
+  int operator++() { return ++n_; }
+  // The count after the release; 1 instead of 0 when the session is kept.
+  int operator--();
+
+private:
+  int n_ = 0;
+  const VekSql* owner_;
+};
+
 class VekSql : public Virova_ri::Root, public Virova_ri::UnCopiable {
 public:
   // An error of a session: the back-end's message as details, or
@@ -71,8 +90,9 @@ public:
   };
 
   // Registers a query as the target of a user interrupt for its lifetime;
-  // an interrupt that happened meanwhile is thrown by the next step of the
-  // query (checkKilled), never from the destructor.
+  // an interrupt that happened meanwhile is recorded at its end and thrown
+  // by the next step of a query (throwPendingInterrupt), never from the
+  // destructor.
   class SetKillQuery {
   public:
     SetKillQuery(VekSqlQuery* query, void (*const& kill)(VekSql*));
@@ -87,6 +107,7 @@ public:
     Virova_ri::Locally<VekSql*>* session_;
     Virova_ri::Locally<void (*)(VekSql*)>* kill_;
     Virova_ri::Locally<bool>* killed_;
+    int uncaught_;  // exceptions in flight at construction
   };
 
   VekSql(SqlDatabaseType type, const SqlPlatform* platform, bool transactionsRequired);
@@ -184,7 +205,7 @@ public:
   static void throwPendingInterrupt();
 
   // ---- members
-  int refCount = 0;
+  SessionRefCount refCount{this};
   bool transactionsRequired;
   const SqlPlatform* platform;
   SqlDatabaseType databaseType;
@@ -260,6 +281,9 @@ public:
   bool commit();
 
   URefPointer<VekSql> session;
+
+private:
+  bool began_ = false;  // begin succeeded and the back-end transaction is open
 };
 
 #endif

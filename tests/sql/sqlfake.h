@@ -1,0 +1,217 @@
+// A recording fake SQL back-end for tests: FakeSession logs every statement
+// text that reaches it (through execQuery, prepareQuery or a query made by
+// createQuery) and answers from a table of scripted replies; FakeQuery
+// plays the scripted rows; FakePlatform is an inert dialect.
+#ifndef VKB_TESTS_SQL_SQLFAKE_H
+#define VKB_TESTS_SQL_SQLFAKE_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/kivstring.h"
+#include "base/kivstringvector.h"
+#include "base/kivvariant.h"
+#include "base/kivvariantvector.h"
+#include "sql/sqlplatform.h"
+#include "sql/sqlstatement.h"
+#include "sql/vksql.h"
+#include "sql/vksqlquery.h"
+
+namespace sqlfake {
+
+// A dialect whose operations do nothing; the name and the read-only
+// isolation flag are the caller's.
+class FakePlatform : public SqlPlatform {
+public:
+  explicit FakePlatform(const char* name = "Fake", bool readOnlyRepeatableRead = false)
+      : SqlPlatform(name, 9, 1000, false, false, readOnlyRepeatableRead, 64, '`', "ifnull", "now()", false) {}
+  VekSql* getSession(const DBConnectParams&) const override { return nullptr; }
+  const void* getIcon() const override { return nullptr; }
+  KivString dBConnectParams2name(const DBConnectParams& p) const override { return p.fileName; }
+  KivString str2date(const KivString& text) const override { return text; }
+  void addDateFunc(VekSqlQuery&, const SqlStatement&, const SqlStatement&) const override {}
+  KivString addPlaceholder(unsigned) const override { return "?"; }
+  void* allocateInd() const override { return nullptr; }
+  void freeInd(void*) const override {}
+  void setNull(void*) const override {}
+  void setNotNull(void*) const override {}
+  bool isNull(void*) const override { return false; }
+  void* allocateDataSize() const override { return nullptr; }
+  void freeDataSize(void*) const override {}
+  void setDataSize(void*, uint64_t) const override {}
+  uint64_t getDataSize(void*) const override { return 0; }
+};
+
+inline const FakePlatform* fakePlatform() {
+  static const FakePlatform platform;
+  return &platform;
+}
+
+// How the session answers one statement text. A text without a reply is
+// a statement that runs and yields nothing.
+struct Reply {
+  bool prepareFails = false;  // prepare throws VekSqlQuery::Error 4234 "prepare"
+  bool executeFails = false;  // execute throws VekSqlQuery::Error 4192 "execute"
+  int kind = -1;              // the statement kind; -1: SqlStatement::getType
+  std::vector<KivVariantVector> rows;  // the rows fetchRow delivers
+  int endFetch = 2;           // fetchRow after the rows: 2 done, 0 a failure
+  bool finalizeFails = false;
+};
+
+// A reply of a statement that yields the given rows.
+inline Reply rowsReply(std::vector<KivVariantVector> rows) {
+  Reply r;
+  r.kind = SqlStatement::RowYielding;
+  r.rows = std::move(rows);
+  return r;
+}
+
+inline Reply failingReply() {
+  Reply r;
+  r.prepareFails = true;
+  return r;
+}
+
+class FakeQuery;
+
+class FakeSession : public VekSql {
+public:
+  explicit FakeSession(bool isConnected = true, const SqlPlatform* platform = fakePlatform(),
+                       bool transactionsRequired = false)
+      : VekSql(0, platform, transactionsRequired) {
+    connected = isConnected;
+  }
+
+  // The scripted reply of a text.
+  Reply replyFor(const std::string& text) const {
+    auto it = replies.find(text);
+    return it == replies.end() ? Reply() : it->second;
+  }
+  void answer(const std::string& text, Reply reply) { replies[text] = std::move(reply); }
+  void fail(const std::string& text) { replies[text] = failingReply(); }
+  // The log as one text, the statements joined by "|".
+  std::string logText() const {
+    std::string s;
+    for (size_t i = 0; i < log.size(); ++i) s += (i ? "|" : "") + log[i];
+    return s;
+  }
+
+  bool connect_v(const DBConnectParams& params) override {
+    connectedWith = params;
+    return connectAnswer;
+  }
+  bool disconnect_v() override {
+    ++disconnects;
+    return true;
+  }
+  void ping() override {
+    ++pings;
+    if (dropOnPing) connected = false;
+  }
+  URefPointer<VekSqlQuery> createQuery(bool bindParameters) override;
+  KivString schemasQuery() const override { return KivString(); }
+  bool schemaWritable(const KivString&) override { return true; }
+  KivString columnsQuery(const KivString&, const KivString&) const override { return KivString(); }
+  KivString changePasswordQuery(const KivString&, const KivString&) const override { return KivString(); }
+  bool hasFulltextSearch() const override { return false; }
+  KivString lastError() override { return KivString(lastErrorText.c_str()); }
+  int nofRowsAffected() override { return rowsAffected; }
+  int64_t lastInsertId() override { return insertId; }
+  URefPointer<VekSqlQuery> prepareQuery(const KivString& text, unsigned flags) override;
+  bool printEscapedTo(KivString& out, const KivVariant& value) override {
+    out += value.toString();
+    return true;
+  }
+  KivString autoIncrementDeclaration() override { return "autoincrement"; }
+  KivStringVector tableList(const KivString&) override { return KivStringVector(); }
+  bool createUser(const KivString&, const KivString&, const KivString&) override { return false; }
+  bool dropUser(const KivString&, const KivString&) override { return false; }
+  KivStringVector databaseList() override { return KivStringVector(); }
+  bool setPassword(const KivString&, const KivString&, const KivString&) override { return false; }
+  bool useDatabase(const KivString&) override { return false; }
+
+  std::vector<std::string> log;  // statement texts in the order they arrived
+  std::map<std::string, Reply> replies;
+  std::string lastErrorText;     // what lastError answers
+  int rowsAffected = 0;
+  int64_t insertId = 0;
+  int pings = 0;
+  bool dropOnPing = false;       // ping finds the connection gone
+  int disconnects = 0;
+  bool connectAnswer = true;
+  DBConnectParams connectedWith;
+  int executes = 0;              // queries executed
+  int finalizes = 0;             // queries finalized
+  int interrupts = 0;            // tryInterrupt calls
+};
+
+class FakeQuery : public VekSqlQuery {
+public:
+  FakeQuery(FakeSession* session, bool bindParameters) : VekSqlQuery(session, bindParameters), fake(session) {}
+
+  // Logs the text and takes its reply; a failing prepare prints the
+  // session's error report unless flag 1 is given.
+  void prepare(const SqlStatement& s, unsigned flags) override {
+    statement = s;
+    std::string text(s.sql.c_str());
+    fake->log.push_back(text);
+    reply = fake->replyFor(text);
+    if (reply.prepareFails) {
+      if (!(flags & 1)) fake->sqlError();
+      throw VekSqlQuery::Error(4234, "prepare", KivString());
+    }
+    status = Prepared;
+    statementKind = reply.kind >= 0 ? reply.kind : statement.getType();
+  }
+  void execute(bool) override {
+    ++fake->executes;
+    if (reply.executeFails) throw VekSqlQuery::Error(4192, "execute", KivString());
+    status = Executing;
+    rowCount = 0;
+    next = 0;
+  }
+  int fetchRow() override {
+    if (next < reply.rows.size()) {
+      ++next;
+      return 1;
+    }
+    return reply.endFetch;
+  }
+  bool finalize() override {
+    ++fake->finalizes;
+    return !reply.finalizeFails;
+  }
+  bool bindField(int position, const KivVariant& value) override {
+    bound.emplace_back(position, value);
+    return true;
+  }
+  void resetBindings() override { bound.clear(); }
+  void tryInterrupt() override { ++fake->interrupts; }
+  void setRow(unsigned) override {
+    if (next > 0 && next <= reply.rows.size()) row = reply.rows[next - 1];
+  }
+
+  FakeSession* fake;
+  Reply reply;
+  size_t next = 0;  // rows delivered so far
+  std::vector<std::pair<int, KivVariant>> bound;
+};
+
+inline URefPointer<VekSqlQuery> FakeSession::createQuery(bool bindParameters) {
+  return URefPointer<VekSqlQuery>(new FakeQuery(this, bindParameters));
+}
+
+inline URefPointer<VekSqlQuery> FakeSession::prepareQuery(const KivString& text, unsigned flags) {
+  URefPointer<VekSqlQuery> query = createQuery(false);
+  SqlStatement s(query.get());
+  s << text;
+  query->prepare(s, flags);
+  return query;
+}
+
+}  // namespace sqlfake
+
+#endif
