@@ -5,8 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>  // for strcmp
-
 #include "base/kivdir.h"
 #include "base/kivvariant.h"
 #include "engine/shell/messages.h"
