@@ -16,7 +16,7 @@
 
 #include "fuzz/fuzzseeds.h"
 #include "sql/sqlstatement.h"
-#include "tests/sql/fakeplatform.h"
+#include "tests/sql/sqlfake.h"
 
 namespace {
 
@@ -107,9 +107,9 @@ void checkKinds(const SqlStatement& s, const std::string& text) {
 }
 
 // The template's bytes as data numbers of a binding query's placeholders.
-void checkPlaceholders(const std::string& text, fakeplatform::Session& session,
-                       const fakeplatform::Platform& platform) {
-  fakeplatform::Query query(&session, true);
+void checkPlaceholders(const std::string& text, sqlfake::FakeSession& session,
+                       const sqlfake::FakePlatform& platform) {
+  sqlfake::FakeQuery query(&session, true);
   SqlStatement s(&query);
   int next = 0;
   for (size_t i = 0; i < text.size() && i < 64; ++i) {
@@ -131,7 +131,7 @@ void checkPlaceholders(const std::string& text, fakeplatform::Session& session,
   }
   if (!s.placeholders.isEmpty() && twice.getNextDataNum() != next + 300) abort();
   // A text-substitution statement marks only a byte's worth of numbers.
-  fakeplatform::Query textQuery(&session, false);
+  sqlfake::FakeQuery textQuery(&session, false);
   SqlStatement t(&textQuery);
   t << kiv(text);
   bool refused = false;
@@ -170,8 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tlen > size - 1) tlen = size - 1;
   const std::string text = expand(data + 1, tlen);
 
-  fakeplatform::Platform platform("$");
-  fakeplatform::Session session(&platform);
+  sqlfake::FakePlatform platform("Fake", false, "$");
+  sqlfake::FakeSession session(true, &platform);
   SqlStatement plain;
   plain << kiv(text);
   checkKinds(plain, text);
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i += len;
   }
 
-  fakeplatform::Query query(&session, false);
+  sqlfake::FakeQuery query(&session, false);
   SqlStatement s(&query);
   s << kiv(text);
   std::vector<Piece> reference{{text, false}};

@@ -72,6 +72,10 @@ protected:
     if (out) std::fclose(out);
     if (err) std::fclose(err);
   }
+  // What f reported as errors: standard error, then the error channel.
+  template <class F>
+  std::string errorsReported(F f);
+
   FILE* out = nullptr;
   FILE* err = nullptr;
 };
@@ -96,6 +100,12 @@ std::string errorsOf(F f) {
   testing::internal::CaptureStderr();
   f();
   return testing::internal::GetCapturedStderr();
+}
+
+template <class F>
+std::string ShellOutputTest::errorsReported(F f) {
+  std::string e = errorsOf(f);
+  return e + drain(err);
 }
 
 // Writes bytes to a new file at path.

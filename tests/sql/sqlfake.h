@@ -22,18 +22,20 @@
 
 namespace sqlfake {
 
-// A dialect whose operations do nothing; the name and the read-only
-// isolation flag are the caller's.
+// A dialect whose operations do nothing; the name, the read-only isolation
+// flag and the parameter text (the prefix and the data number: "?3",
+// ":p3") are the caller's.
 class FakePlatform : public SqlPlatform {
 public:
-  explicit FakePlatform(const char* name = "Fake", bool readOnlyRepeatableRead = false)
-      : SqlPlatform(name, 9, 1000, false, false, readOnlyRepeatableRead, 64, '`', "ifnull", "now()", false) {}
+  explicit FakePlatform(const char* name = "Fake", bool readOnlyRepeatableRead = false, const char* prefix = "?")
+      : SqlPlatform(name, 9, 1000, false, false, readOnlyRepeatableRead, 64, '`', "ifnull", "now()", false),
+        prefix(prefix) {}
   VekSql* getSession(const DBConnectParams&) const override { return nullptr; }
   const void* getIcon() const override { return nullptr; }
   KivString dBConnectParams2name(const DBConnectParams& p) const override { return p.fileName; }
   KivString str2date(const KivString& text) const override { return text; }
   void addDateFunc(VekSqlQuery&, const SqlStatement&, const SqlStatement&) const override {}
-  KivString addPlaceholder(unsigned) const override { return "?"; }
+  KivString addPlaceholder(unsigned dataNum) const override { return prefix + KivString::number(dataNum); }
   void* allocateInd() const override { return nullptr; }
   void freeInd(void*) const override {}
   void setNull(void*) const override {}
@@ -43,6 +45,8 @@ public:
   void freeDataSize(void*) const override {}
   void setDataSize(void*, uint64_t) const override {}
   uint64_t getDataSize(void*) const override { return 0; }
+
+  KivString prefix;
 };
 
 inline const FakePlatform* fakePlatform() {

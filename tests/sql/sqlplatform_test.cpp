@@ -9,7 +9,7 @@
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/sqlplatform.h"
 #include "sql/sqlstatement.h"
-#include "tests/sql/fakeplatform.h"
+#include "tests/sql/sqlfake.h"
 
 namespace sqlplatform_test {
 
@@ -116,8 +116,8 @@ TEST(SqlPlatformTest, SqliteRefusesPlaceholdersAndDateFunctions) {
   } catch (const Virova_ri::NotImplemented& e) {
     EXPECT_EQ(e.code(), 4784);
   }
-  fakeplatform::Session session(p);
-  fakeplatform::Query query(&session, false);
+  sqlfake::FakeSession session(true, p);
+  sqlfake::FakeQuery query(&session, false);
   try {
     p->addDateFunc(query, SqlStatement(), SqlStatement());
     ADD_FAILURE() << "date function added";
@@ -148,8 +148,8 @@ TEST(SqlPlatformTest, NameToSql) {
 }
 
 TEST(SqlPlatformTest, NewSchemaObjectNameFitsThirtyCharacters) {
-  fakeplatform::Platform platform("?");
-  fakeplatform::Session session(&platform);
+  sqlfake::FakePlatform platform("Fake", false, "?");
+  sqlfake::FakeSession session(true, &platform);
   const std::string forty = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
   struct Case {
     std::string base, suffix, name;
@@ -168,8 +168,8 @@ TEST(SqlPlatformTest, NewSchemaObjectNameFitsThirtyCharacters) {
 }
 
 TEST(SqlPlatformTest, NewObjectNamesSkipRegisteredTemporaryTables) {
-  fakeplatform::Platform platform("?");
-  fakeplatform::Session session(&platform);
+  sqlfake::FakePlatform platform("Fake", false, "?");
+  sqlfake::FakeSession session(true, &platform);
   const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
   Registered reg;
   reg.add("main", "tmp");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sql/sqlstatement.h"
-#include "tests/sql/fakeplatform.h"
+#include "tests/sql/sqlfake.h"
 
 namespace sqlstatement_test {
 
@@ -112,9 +112,9 @@ TEST(SqlStatementTest, StartsWithWordAndBlank) {
 
 class BindingStatementTest : public ::testing::Test {
 protected:
-  fakeplatform::Platform platform{"?"};
-  fakeplatform::Session session{&platform};
-  fakeplatform::Query query{&session, true};
+  sqlfake::FakePlatform platform{"Fake", false, "?"};
+  sqlfake::FakeSession session{true, &platform};
+  sqlfake::FakeQuery query{&session, true};
 };
 
 TEST_F(BindingStatementTest, PlaceholdersAreRecordedInTextOrder) {
@@ -146,10 +146,10 @@ TEST_F(BindingStatementTest, EmptyStatementHasNoDataNumbers) {
 
 TEST_F(BindingStatementTest, AppendedQueryIsRenumberedInTheTargetsStyle) {
   // The source's dialect writes ":p<n>", the target's "?<n>".
-  fakeplatform::Platform otherPlatform(":p");
-  fakeplatform::Session otherSession(&otherPlatform);
+  sqlfake::FakePlatform otherPlatform("Fake", false, ":p");
+  sqlfake::FakeSession otherSession(true, &otherPlatform);
   {
-    fakeplatform::Query source(&otherSession, true);
+    sqlfake::FakeQuery source(&otherSession, true);
     source.statement << "a=";
     source.statement.addSelectItem(0, -1);
     source.statement << " or b=";
@@ -202,7 +202,7 @@ TEST_F(BindingStatementTest, BindingSourceBecomesMarkersInATextSubstitutionTarge
   source << " and b=";
   source.addSelectItem(1, 7);
 
-  fakeplatform::Query textQuery(&session, false);
+  sqlfake::FakeQuery textQuery(&session, false);
   SqlStatement target(&textQuery);
   target << "where ";
   target.addSelectItem(0, -1);
@@ -214,7 +214,7 @@ TEST_F(BindingStatementTest, BindingSourceBecomesMarkersInATextSubstitutionTarge
 }
 
 TEST_F(BindingStatementTest, TextSubstitutionSourceIsAppendedUnchanged) {
-  fakeplatform::Query textQuery(&session, false);
+  sqlfake::FakeQuery textQuery(&session, false);
   textQuery.statement << "a=";
   textQuery.statement.addSelectItem(0, -1);
   SqlStatement target(&query);
@@ -225,7 +225,7 @@ TEST_F(BindingStatementTest, TextSubstitutionSourceIsAppendedUnchanged) {
 }
 
 TEST_F(BindingStatementTest, AssignmentKeepsAnOwnerAndSharesPlaceholders) {
-  fakeplatform::Query other(&session, true);
+  sqlfake::FakeQuery other(&session, true);
   SqlStatement source(&query);
   source << "x=";
   source.addSelectItem(0, -1);
@@ -259,7 +259,7 @@ TEST_F(BindingStatementTest, LimitIsAppendedToACopy) {
 }
 
 TEST_F(BindingStatementTest, BoundMarkerMovesTheRecordsAfterIt) {
-  fakeplatform::Query textQuery(&session, false);
+  sqlfake::FakeQuery textQuery(&session, false);
   textQuery.statement << "b=";
   textQuery.statement.addSelectItem(0, -1);
   SqlStatement s(&query);
@@ -274,9 +274,9 @@ TEST_F(BindingStatementTest, BoundMarkerMovesTheRecordsAfterIt) {
 
 class TextStatementTest : public ::testing::Test {
 protected:
-  fakeplatform::Platform platform{"?"};
-  fakeplatform::Session session{&platform};
-  fakeplatform::Query query{&session, false};
+  sqlfake::FakePlatform platform{"Fake", false, "?"};
+  sqlfake::FakeSession session{true, &platform};
+  sqlfake::FakeQuery query{&session, false};
 
   // The statement of the query: the template's digits 0 to 9 become the
   // markers of those numbers.

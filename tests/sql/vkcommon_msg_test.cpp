@@ -36,12 +36,6 @@ protected:
   }
   // What the output channel received since the last call.
   std::string output() { return drain(out); }
-  // What f wrote as errors (standard error) and on the error channel.
-  template <class F>
-  std::string errorsOf(F f) {
-    std::string e = testshell::errorsOf(f);
-    return e + drain(err);
-  }
 };
 
 TEST_F(MsgTest, ErrorTextJoinsCodeAndText) {
@@ -62,7 +56,7 @@ TEST_F(MsgTest, ErrorTextJoinsCodeAndText) {
   };
   for (const Case& c : cases) {
     int result = -1;
-    std::string e = errorsOf([&] {
+    std::string e = errorsReported([&] {
       result = c.details ? Virova_ri::wrError2(c.code, c.text, c.details)
                          : Virova_ri::wrErrorText(c.code, c.text);
     });
@@ -107,7 +101,7 @@ TEST_F(MsgTest, InformationAndWarningsFollowTheirSwitches) {
   };
   for (const Case& c : cases) {
     setSettingLogical(c.warning ? "l_warn" : "l_info", c.on);
-    std::string e = errorsOf([&] {
+    std::string e = errorsReported([&] {
       if (c.warning)
         Virova_ri::wrWarn(c.text);
       else

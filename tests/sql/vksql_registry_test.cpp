@@ -185,9 +185,9 @@ TEST_F(RegistryTest, PageInputSeesItsOwnEntries) {
 }
 
 TEST_F(RegistryTest, ConnectedInstanceMessages) {
-  std::string e = errorsOf([] { EXPECT_FALSE(VekSql::connectedInstance("nope", nullptr, 0)); });
+  std::string e = errorsReported([] { EXPECT_FALSE(VekSql::connectedInstance("nope", nullptr, 0)); });
   EXPECT_NE(e.find("unable to find connection 'nope'"), std::string::npos) << e;
-  e = errorsOf([] { EXPECT_FALSE(VekSql::connectedInstance("nope", nullptr, VekSql::QuietLookup)); });
+  e = errorsReported([] { EXPECT_FALSE(VekSql::connectedInstance("nope", nullptr, VekSql::QuietLookup)); });
   EXPECT_EQ(e, "");
   // A lost connection is made again with its stored parameters.
   int i = registerCopy("db");
@@ -199,9 +199,9 @@ TEST_F(RegistryTest, ConnectedInstanceMessages) {
   // Connecting fails where the folder went away.
   s->disconnect();
   ASSERT_TRUE(testfiles::removeTree(home + "/db"));
-  e = errorsOf([] { EXPECT_FALSE(VekSql::connectedInstance("bzr_Compounds", nullptr, 0)); });
+  e = errorsReported([] { EXPECT_FALSE(VekSql::connectedInstance("bzr_Compounds", nullptr, 0)); });
   EXPECT_NE(e.find("[1628] database client not connected."), std::string::npos) << e;
-  e = errorsOf([] { EXPECT_FALSE(VekSql::connectedInstance("bzr_Compounds", nullptr, VekSql::QuietLookup)); });
+  e = errorsReported([] { EXPECT_FALSE(VekSql::connectedInstance("bzr_Compounds", nullptr, VekSql::QuietLookup)); });
   EXPECT_EQ(e, "");
 }
 
@@ -222,7 +222,7 @@ TEST_F(RegistryTest, ConnectedInstanceByDescription) {
   // By description: a disconnected session is connected again.
   EXPECT_EQ(VekSql::connectedInstanceByDescription(s->connectionDescriptionString(), "", "").get(), s.get());
   EXPECT_TRUE(s->connected);
-  std::string e = errorsOf([] { EXPECT_FALSE(VekSql::connectedInstanceByDescription("filename=/x", "", "")); });
+  std::string e = errorsReported([] { EXPECT_FALSE(VekSql::connectedInstanceByDescription("filename=/x", "", "")); });
   EXPECT_NE(e.find("connection with description 'filename=/x' not found"), std::string::npos) << e;
   EXPECT_EQ(VekSql::connectedInstanceByDescription("filename=/x", "", "bzr_Compounds1").get(), t.get());
 }
@@ -248,7 +248,7 @@ TEST_F(RegistryTest, MakeLocalInstance) {
   };
   for (const Case& c : cases) {
     URefPointer<VekSql> s;
-    std::string e = errorsOf([&] { s = VekSql::makeLocalInstance(c.create, c.path); });
+    std::string e = errorsReported([&] { s = VekSql::makeLocalInstance(c.create, c.path); });
     EXPECT_NE(e.find(c.message), std::string::npos) << c.path << ": " << e;
     if (!c.opened) {
       EXPECT_FALSE(s) << c.path;

@@ -35,12 +35,6 @@ protected:
     Virova_ri::newLn();
     drain(out);
   }
-  // What f reported as errors (standard error and the error channel).
-  template <class F>
-  std::string errorsOf(F f) {
-    std::string e = testshell::errorsOf(f);
-    return e + drain(err);
-  }
 };
 
 TEST_F(SessionTest, ConnectionDescriptionNamesTheFileOfAFileDatabase) {
@@ -161,7 +155,7 @@ TEST_F(SessionTest, ExecuteOfTextsRunsEachInOrderAndStopsAtAFailure) {
     KivStringVector texts;
     for (const char* t : c.texts) texts.append(KivString(t));
     bool threw = false;
-    errorsOf([&] {
+    errorsReported([&] {
       try {
         s.execute(texts, false);
       } catch (const VekSqlQuery::Error& e) {
@@ -219,7 +213,7 @@ TEST_F(SessionTest, ExecQueryRunsAStatementWithOneFetch) {
     FakeSession s(c.connected);
     s.answer("stmt", c.reply);
     bool answer = true;
-    std::string e = errorsOf([&] { answer = s.execQuery("stmt"); });
+    std::string e = errorsReported([&] { answer = s.execQuery("stmt"); });
     EXPECT_EQ(answer, c.answer) << c.name;
     EXPECT_EQ(s.finalizes, c.finalizes) << c.name;
     EXPECT_EQ(s.executes, 0) << c.name << ": execQuery fetches without execute";
@@ -330,7 +324,7 @@ TEST_F(SessionTest, SessionReleasedWhileInUseIsReportedAndKept) {
   FakeSession* s = new FakeSession;
   s->connectionId = "bzr";
   URefPointer<VekSql> holder(s);
-  std::string e = errorsOf([&] {
+  std::string e = errorsReported([&] {
     Transaction t(s, false);
     URefPointer<VekSqlQuery> q = s->createQuery(false);
     holder = static_cast<VekSql*>(nullptr);
@@ -346,7 +340,7 @@ TEST_F(SessionTest, SessionReleasedWhileInUseIsReportedAndKept) {
   EXPECT_EQ(s->transactionDepth, 0);
   EXPECT_EQ(s->openQueries, 0);
   // A reference taken and released now destroys it quietly.
-  e = errorsOf([&] { URefPointer<VekSql> again(s); });
+  e = errorsReported([&] { URefPointer<VekSql> again(s); });
   EXPECT_EQ(e, "");
 }
 
@@ -354,14 +348,14 @@ TEST_F(SessionTest, SessionDestroyedDirectlyWhileInUseIsReported) {
   FakeSession* s = new FakeSession;
   s->connectionId = "bzr";
   s->openQueries = 1;  // a query that outlives its session
-  std::string e = errorsOf([&] { delete s; });
+  std::string e = errorsReported([&] { delete s; });
   EXPECT_NE(e.find("SQL session 'bzr' destroyed while in use (0 reference(s), 0 transaction scope(s), 1 quer(ies))"),
             std::string::npos)
       << e;
 }
 
 TEST_F(SessionTest, UnusedSessionGoesWithItsLastReferenceQuietly) {
-  std::string e = errorsOf([&] {
+  std::string e = errorsReported([&] {
     URefPointer<VekSql> a(new FakeSession);
     URefPointer<VekSql> b = a;
     EXPECT_EQ(a->refCount, 2);

@@ -31,11 +31,6 @@ protected:
     Virova_ri::newLn();
     drain(out);
   }
-  template <class F>
-  std::string errorsOf(F f) {
-    std::string e = testshell::errorsOf(f);
-    return e + drain(err);
-  }
 };
 
 TEST_F(TransactionTest, NestedReadOnlyScopesBeginOnceAndCommitOnce) {
@@ -140,7 +135,7 @@ TEST_F(TransactionTest, ScopeSequencesSendTheirStatements) {
     FakeSession s(true, &platform);
     s.writable = c.writableSession;
     int code = 0;
-    errorsOf([&] {
+    errorsReported([&] {
       try {
         c.body(s);
       } catch (const VekSqlError& e) {
@@ -205,7 +200,7 @@ TEST_F(TransactionTest, FailedEndIsReportedAndNothingLeavesTheScope) {
   FakeSession s;
   s.connectionId = "bzr";
   s.lastErrorText = "database is locked";
-  std::string e = errorsOf([&] {
+  std::string e = errorsReported([&] {
     Transaction t(&s, false);
     s.fail("commit");
   });
@@ -224,7 +219,7 @@ TEST_F(TransactionTest, FailedEndIsReportedAndNothingLeavesTheScope) {
     }
   } t;
   t.connectionId = "bzr";
-  e = errorsOf([&] {
+  e = errorsReported([&] {
     Transaction scope(&t, false);
     t.armed = true;
   });
@@ -315,7 +310,7 @@ TEST_F(TransactionTest, BaseTransactionStatementsThrowTheirCodes) {
     s.fail(c.statement);
     int code = 0;
     std::string message;
-    errorsOf([&] {
+    errorsReported([&] {
       try {
         (s.*c.call)();
       } catch (const VekSql::Error& e) {
@@ -346,7 +341,7 @@ TEST_F(TransactionTest, SqlErrorPrintsTheServerMessageAndTheShortenedStatement) 
     s.lastErrorText = "no such table: t";
     s.lastQuery = c.query.c_str();
     bool answer = true;
-    std::string e = errorsOf([&] { answer = s.sqlError(); });
+    std::string e = errorsReported([&] { answer = s.sqlError(); });
     EXPECT_FALSE(answer);
     EXPECT_NE(e.find("[1629] SQL server 'Fake:bzr' said: no such table: t\n"), std::string::npos) << e;
     size_t at = e.find("SQL command was: ");
@@ -364,7 +359,7 @@ TEST_F(TransactionTest, SqlErrorPrintsTheServerMessageAndTheShortenedStatement) 
 TEST_F(TransactionTest, SqlErrorDisconnectsWhenTheServerHasGoneAway) {
   FakeSession s;
   s.lastErrorText = "MySQL server has gone away";
-  errorsOf([&] { s.sqlError(); });
+  errorsReported([&] { s.sqlError(); });
   EXPECT_FALSE(s.connected);
   EXPECT_EQ(s.disconnects, 1);
 }
@@ -373,7 +368,7 @@ TEST_F(TransactionTest, DravexErrorNamesTheConnection) {
   FakeSession s;
   s.connectionId = "bzr";
   bool answer = true;
-  std::string e = errorsOf([&] { answer = s.dravexError("no key table"); });
+  std::string e = errorsReported([&] { answer = s.dravexError("no key table"); });
   EXPECT_FALSE(answer);
   EXPECT_NE(e.find("Dravex error (Fake:bzr): no key table"), std::string::npos) << e;
 }
@@ -399,7 +394,7 @@ TEST_F(TransactionTest, AutoRollbackRollsBackUnlessCommitted) {
     URefPointer<VekSql> keep(s);
     s->fail(c.failing);
     bool began = false, committed = false;
-    errorsOf([&] {
+    errorsReported([&] {
       VekSqlAutoRollback guard(s);
       EXPECT_EQ(s->refCount, 2);
       if (c.callBegin) began = guard.begin();

@@ -30,11 +30,6 @@ namespace copybuffer_test {
 
 class CopyBufferTest : public testscript::ScriptTest {
 protected:
-  template <class F>
-  std::string errors(F f) {
-    std::string e = testshell::errorsOf(f);
-    return e + testshell::drain(err);
-  }
   // A word of the type on a record.
   static S_CMWD word(int type, void* record, long code = 0) {
     S_CMWD w{};
@@ -240,7 +235,7 @@ TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
   };
   for (const auto& c : cases) {
     S_CMWD target = untouched();
-    std::string e = errors([&] { EXPECT_EQ(copyToBuffer(&target, &c.source), 0) << c.what; });
+    std::string e = errorsReported([&] { EXPECT_EQ(copyToBuffer(&target, &c.source), 0) << c.what; });
     EXPECT_EQ(target.type, WD_UNKNOWN) << c.what;
     EXPECT_EQ(target.code, 4242) << c.what;
     if (c.message) EXPECT_NE(e.find(c.message), std::string::npos) << c.what << ": " << e;
@@ -250,7 +245,7 @@ TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
   int saved = sh->tmpAtomSlot;
   sh->tmpAtomSlot = sh->nAtomSelections + 3;
   S_CMWD target = untouched(), source = word(WD_ASELCONST, &sel, 4);
-  std::string e = errors([&] { EXPECT_EQ(copyToBuffer(&target, &source), 0); });
+  std::string e = errorsReported([&] { EXPECT_EQ(copyToBuffer(&target, &source), 0); });
   EXPECT_NE(e.find("too many a_selections"), std::string::npos) << e;
   sh->tmpAtomSlot = saved;
 }
@@ -289,7 +284,7 @@ TEST_F(CopyBufferTest, FunctionsReturnArraysThatOutliveTheirLocals) {
 
   // A preference is not returned: the call gives 0 after the message.
   lex("fp ( )", &first);
-  std::string e = errors([&] { EXPECT_EQ(execMacro(first, now), 1); });
+  std::string e = errorsReported([&] { EXPECT_EQ(execMacro(first, now), 1); });
   EXPECT_NE(e.find("cannot return value of type"), std::string::npos) << e;
   EXPECT_EQ(first->type, WD_INTCONST);
   EXPECT_EQ(sh->macroLevel, 0);

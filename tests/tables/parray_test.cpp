@@ -24,11 +24,6 @@ namespace parray_test {
 
 class ParrayTest : public testshell::ShellOutputTest {
 protected:
-  template <class F>
-  std::string errors(F f) {
-    std::string e = testshell::errorsOf(f);
-    return e + testshell::drain(err);
-  }
 };
 
 // A temporary parray of the given integers as kind-11 items.
@@ -95,7 +90,7 @@ TEST_F(ParrayTest, OneItemShellParray) {
 
   // Another kind or another type of variable is refused; the item stays ours.
   NumVector<double>* reals = new NumVector<double>(1, 1.0);
-  std::string e = errors([&] {
+  std::string e = errorsReported([&] {
     EXPECT_EQ(makeShellParray1(reals, PT_RVECTOR, name, 0), static_cast<unsigned>(-1));
   });
   EXPECT_NE(e.find("[4015] unable to overwrite VEK variable 'P1' as it does not have a rvector type"),
@@ -103,19 +98,19 @@ TEST_F(ParrayTest, OneItemShellParray) {
       << e;
   int s = -1;
   ASSERT_EQ(mkshva("s_taken", WD_STRING, &s), 1);
-  e = errors([&] {
+  e = errorsReported([&] {
     EXPECT_EQ(makeShellParray1(reals, PT_RVECTOR, KivString("s_taken"), 0), static_cast<unsigned>(-1));
   });
   EXPECT_NE(e.find("[4015]"), std::string::npos) << e;
   // A name the variable machinery refuses.
-  e = errors([&] {
+  e = errorsReported([&] {
     EXPECT_EQ(makeShellParray1(reals, PT_RVECTOR, KivString("bad name"), 0), static_cast<unsigned>(-1));
   });
   EXPECT_NE(e.find("[3888] can not create rvector variable bad name"), std::string::npos) << e;
   delete reals;
   // The system collection is not replaced.
   KivVariantMap* map = new KivVariantMap();
-  e = errors([&] {
+  e = errorsReported([&] {
     EXPECT_EQ(makeShellParray1(map, PT_COLLECTION, KivString("HTTP.cookies"), 0),
               static_cast<unsigned>(-1));
   });
@@ -127,7 +122,7 @@ TEST_F(ParrayTest, JoinKeysNeedChemicals) {
   S_VAPTAY* sequences = mkbfptay(1, PT_SEQUENCE);
   EXPECT_EQ(prepareParray(sequences, 0), nullptr);
   S_VAPTAY* chemicals = mkbfptay(0, PT_MOL);
-  std::string e = errors([&] { EXPECT_EQ(prepareParray(chemicals, 0), nullptr); });
+  std::string e = errorsReported([&] { EXPECT_EQ(prepareParray(chemicals, 0), nullptr); });
   EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << e;
 }
 

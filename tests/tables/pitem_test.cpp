@@ -30,11 +30,6 @@ typedef SparseVector<int, double> SRV;
 
 class PitemTest : public testshell::ShellOutputTest {
 protected:
-  template <class F>
-  std::string errors(F f) {
-    std::string e = testshell::errorsOf(f);
-    return e + testshell::drain(err);
-  }
 };
 
 RV reals(std::initializer_list<double> v) {
@@ -187,13 +182,13 @@ TEST_F(PitemTest, KindsOfLaterOwnersFailLoudly) {
   // distances (kind 16) theirs beside the object model, sequences (kind 5)
   // theirs in engine/sequence/seqitems.cpp.
   for (int kind : {PT_MOL, PT_MODEL, PT_TREE, PT_SLIDE, PT_REACTION}) {
-    std::string e = errors([&] { EXPECT_EQ(pitem_make_default(kind), nullptr) << kind; });
+    std::string e = errorsReported([&] { EXPECT_EQ(pitem_make_default(kind), nullptr) << kind; });
     EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << kind;
-    e = errors([&] { EXPECT_EQ(pitem_make_copy(kind, &dummy), nullptr) << kind; });
+    e = errorsReported([&] { EXPECT_EQ(pitem_make_copy(kind, &dummy), nullptr) << kind; });
     EXPECT_NE(e.find("[2796]"), std::string::npos) << kind;
   }
   // Kinds without items stay quiet.
-  std::string e = errors([&] {
+  std::string e = errorsReported([&] {
     for (int kind : {2, 15, 18, 19, 20}) EXPECT_EQ(pitem_make_default(kind), nullptr);
   });
   EXPECT_EQ(e, "");

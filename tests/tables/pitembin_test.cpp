@@ -29,11 +29,6 @@ using testbytes::rawOfHex;
 
 class PitemBinTest : public testshell::ShellOutputTest {
 protected:
-  template <class F>
-  std::string errors(F f) {
-    std::string e = testshell::errorsOf(f);
-    return e + testshell::drain(err);
-  }
 };
 
 // The byte form of an item; fails the test when none comes.
@@ -215,11 +210,11 @@ TEST_F(PitemBinTest, ItemsOfOwnersNotYetLandedFailVisibly) {
   int item = 1;
   for (int kind : {PT_MOL, PT_MODEL, PT_TREE, PT_SLIDE, PT_REACTION}) {
     unsigned int n = 0;
-    std::string e = errors([&] { EXPECT_EQ(pitem_as_bin(kind, &item, &n, 0), nullptr); });
+    std::string e = errorsReported([&] { EXPECT_EQ(pitem_as_bin(kind, &item, &n, 0), nullptr); });
     // Not the absent item's length 0: the writer must not store nothing.
     EXPECT_EQ(n, static_cast<unsigned int>(PITEM_BIN_FAILED)) << kind;
     EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << kind;
-    e = errors([&] { EXPECT_EQ(pitem_from_bin(kind, "\x01\x02", 2, nullptr, ""), nullptr); });
+    e = errorsReported([&] { EXPECT_EQ(pitem_from_bin(kind, "\x01\x02", 2, nullptr, ""), nullptr); });
     EXPECT_NE(e.find("[2796]"), std::string::npos) << kind;
   }
 }

@@ -26,11 +26,6 @@ namespace shellarrays_test {
 
 class ShellArraysTest : public testshell::ShellOutputTest {
 protected:
-  template <class F>
-  std::string errors(F f) {
-    std::string e = testshell::errorsOf(f);
-    return e + testshell::drain(err);
-  }
 };
 
 // A heap integer array 10, 20, ... of n elements.
@@ -65,7 +60,7 @@ TEST_F(ShellArraysTest, DeletionsByIndex) {
   };
   for (const auto& c : cases) {
     S_VAIIAY* a = tens(5);
-    std::string e = errors([&] {
+    std::string e = errorsReported([&] {
       EXPECT_EQ(deleteIarrayItems(a, static_cast<int>(c.indices.size()), c.indices.data(), c.base),
                 c.ok);
     });

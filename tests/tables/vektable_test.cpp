@@ -28,11 +28,6 @@ namespace vektable_test {
 
 class VekTableTest : public testshell::ShellOutputTest {
 protected:
-  template <class F>
-  std::string errors(F f) {
-    std::string e = testshell::errorsOf(f);
-    return e + testshell::drain(err);
-  }
   // A shell variable of the kind and name; its record.
   void* variable(const std::string& name, int type) {
     int index = -1;
@@ -152,11 +147,11 @@ TEST_F(VekTableTest, MakingAnExistingShellTableEmptiesIt) {
 
   // Another kind's name and a system table are refused.
   variable("s2", WD_STRING);
-  std::string e = errors([&] { t.makeInShell("s2", 1, false); });
+  std::string e = errorsReported([&] { t.makeInShell("s2", 1, false); });
   EXPECT_TRUE(t.isNull());
   EXPECT_NE(e.find("is busy"), std::string::npos) << e;
   int consensusColumns = sh->vatb[0].nCol;
-  e = errors([&] { t.makeInShell(sh->vatb[0].name, 1, false); });
+  e = errorsReported([&] { t.makeInShell(sh->vatb[0].name, 1, false); });
   EXPECT_TRUE(t.isNull());
   EXPECT_NE(e.find("is busy"), std::string::npos) << e;
   EXPECT_EQ(sh->vatb[0].nCol, consensusColumns);
@@ -317,7 +312,7 @@ TEST_F(VekTableTest, NameListsStayDistinct) {
 TEST_F(VekTableTest, SmilesJudgementWaitsForChemistry) {
   S_VASTAY* a = mkbfstay(1);
   a->pt[0] = bstrdup("CCO");
-  std::string e = errors([&] { EXPECT_FALSE(VekTable::isSmiles(a)); });
+  std::string e = errorsReported([&] { EXPECT_FALSE(VekTable::isSmiles(a)); });
   EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << e;
   a->size = 0;
   EXPECT_FALSE(VekTable::isSmiles(a));

@@ -88,7 +88,7 @@ TEST_F(SqliteQueryTest, ExecuteChanges) {
 
 TEST_F(SqliteQueryTest, PrepareFailure) {
   int code = 0;
-  std::string e = errorsOf([&] {
+  std::string e = errorsReported([&] {
     try {
       query("selec 1");
     } catch (const VekSqlError& err) {
@@ -100,7 +100,7 @@ TEST_F(SqliteQueryTest, PrepareFailure) {
       << e;
   // Flag 1: no report.
   code = 0;
-  e = errorsOf([&] {
+  e = errorsReported([&] {
     try {
       query("selec 1", 1);
     } catch (const VekSqlError& err) {
@@ -144,7 +144,7 @@ TEST_F(SqliteQueryTest, BoundValueTypes) {
 
 TEST_F(SqliteQueryTest, BindPositions) {
   VekSqlQuery_Sqlite* q = query("select ?999");
-  std::string e = errorsOf([&] {
+  std::string e = errorsReported([&] {
     EXPECT_FALSE(q->bindField(999, KivVariant(7)));
     EXPECT_FALSE(q->bindField(-1, KivVariant(7)));
   });
@@ -189,7 +189,7 @@ TEST_F(SqliteQueryTest, BusyAndInterrupt) {
   ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
   VekSqlQuery_Sqlite* q = query("insert into molecules(guid, compound_id) values (600, 'n600')");
-  std::string e = errorsOf([&] { EXPECT_EQ(q->fetchRow(), 0); });
+  std::string e = errorsReported([&] { EXPECT_EQ(q->fetchRow(), 0); });
   EXPECT_NE(e.find("sqlite step error: busy\n"), std::string::npos) << e;
   EXPECT_EQ(e.find("[1629]"), std::string::npos) << e;
   EXPECT_EQ(q->stmt, nullptr);
@@ -199,7 +199,7 @@ TEST_F(SqliteQueryTest, BusyAndInterrupt) {
   q = query("with recursive n(i) as (select 1 union all select i + 1 from n) select i from n");
   ASSERT_EQ(q->fetchRow(), 1);
   q->tryInterrupt();
-  e = errorsOf([&] { EXPECT_EQ(q->fetchRow(), 2); });
+  e = errorsReported([&] { EXPECT_EQ(q->fetchRow(), 2); });
   EXPECT_EQ(e, "");
   EXPECT_TRUE(q->finalize());
 }

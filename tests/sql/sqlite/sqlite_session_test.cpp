@@ -91,12 +91,12 @@ TEST_F(SqliteSessionTest, ScopeRefusals) {
 }
 
 TEST_F(SqliteSessionTest, FailingStatementReport) {
-  std::string e = errorsOf([&] { EXPECT_FALSE(session->execQuery("select * from nope")); });
+  std::string e = errorsReported([&] { EXPECT_FALSE(session->execQuery("select * from nope")); });
   EXPECT_NE(e.find("[1629] SQL server 'SQLite:bzr_Compounds' said: no such table: nope"), std::string::npos) << e;
   EXPECT_NE(e.find("SQL command was: select * from nope"), std::string::npos) << e;
   EXPECT_TRUE(session->lastQuery.isNull());
   // A duplicate key changes nothing.
-  e = errorsOf([&] { EXPECT_FALSE(session->execQuery(insert(1))); });
+  e = errorsReported([&] { EXPECT_FALSE(session->execQuery(insert(1))); });
   EXPECT_NE(e.find("UNIQUE constraint failed: molecules.guid"), std::string::npos) << e;
   EXPECT_EQ(peerInteger(file, kCount), 20);
 }
@@ -104,7 +104,7 @@ TEST_F(SqliteSessionTest, FailingStatementReport) {
 // The statements a transaction scope sends that SQLite has no use for
 // succeed quietly; a rollback with nothing open throws 4242 silently.
 TEST_F(SqliteSessionTest, TransactionStatements) {
-  std::string e = errorsOf([&] {
+  std::string e = errorsReported([&] {
     EXPECT_TRUE(session->execQuery("commit"));
     EXPECT_TRUE(session->execQuery("set transaction isolation level serializable"));
     EXPECT_TRUE(session->execQuery("SET TRANSACTION  ISOLATION LEVEL repeatable read"));
@@ -112,7 +112,7 @@ TEST_F(SqliteSessionTest, TransactionStatements) {
   });
   EXPECT_EQ(e, "");
   int code = 0;
-  e = errorsOf([&] {
+  e = errorsReported([&] {
     try {
       session->rollbackTransaction();
     } catch (const VekSqlError& err) {
@@ -142,7 +142,7 @@ TEST_F(SqliteSessionTest, DefensiveSettings) {
       {"pragma writable_schema=1; update sqlite_master set sql='x' where name='molecules'", "may not be modified"},
   };
   for (const Case& c : cases) {
-    std::string e = errorsOf([&] { EXPECT_FALSE(session->execQuery(c.sql.c_str())) << c.sql; });
+    std::string e = errorsReported([&] { EXPECT_FALSE(session->execQuery(c.sql.c_str())) << c.sql; });
     EXPECT_NE(e.find(c.said), std::string::npos) << c.sql << ": " << e;
   }
   EXPECT_FALSE(fileThere(home + "/new.db"));
@@ -167,7 +167,7 @@ TEST_F(SqliteSessionTest, OpeningFiles) {
   EXPECT_TRUE(open(""));
   // A folder that does not exist: one line naming the location as given.
   URefPointer<VekSqlite> s(new VekSqlite());
-  std::string e = errorsOf([&] { EXPECT_FALSE(s->connectLocation("nodir//x.db", KivString())); });
+  std::string e = errorsReported([&] { EXPECT_FALSE(s->connectLocation("nodir//x.db", KivString())); });
   EXPECT_NE(e.find("[sqlite] cannot open database nodir//x.db: unable to open database file\n"), std::string::npos)
       << e;
   EXPECT_EQ(e.find('\n'), e.size() - 1) << e;
@@ -224,18 +224,18 @@ TEST_F(SqliteSessionTest, PageInputOpensReadOnly) {
   testshell::writeFile(priv + "page.dxvt", testshell::readFile(sqlitecopy::kCompounds));
   sqlitecopy::PageInput page;
   URefPointer<VekSqlite> s(new VekSqlite());
-  std::string e = errorsOf([&] { EXPECT_FALSE(s->connectLocation(file.c_str(), KivString())); });
+  std::string e = errorsReported([&] { EXPECT_FALSE(s->connectLocation(file.c_str(), KivString())); });
   EXPECT_NE(e.find("[3251]"), std::string::npos) << e;
   EXPECT_EQ(e.find("[sqlite]"), std::string::npos) << e;
-  e = errorsOf([&] { EXPECT_FALSE(s->connectLocation((priv + "made.dxvt").c_str(), KivString())); });
+  e = errorsReported([&] { EXPECT_FALSE(s->connectLocation((priv + "made.dxvt").c_str(), KivString())); });
   EXPECT_FALSE(fileThere(priv + "made.dxvt"));
   ASSERT_TRUE(s->connectLocation((priv + "page.dxvt").c_str(), KivString()));
   EXPECT_TRUE(s->readOnly);
-  e = errorsOf([&] { EXPECT_FALSE(s->execQuery(insert(1003))); });
+  e = errorsReported([&] { EXPECT_FALSE(s->execQuery(insert(1003))); });
   EXPECT_NE(e.find("readonly"), std::string::npos) << e;
   EXPECT_EQ(peerInteger(priv + "page.dxvt", kCount), 20);
   // Refused files look missing to the local-file opener.
-  e = errorsOf([&] { EXPECT_FALSE(VekSql::makeLocalInstance(false, file.c_str())); });
+  e = errorsReported([&] { EXPECT_FALSE(VekSql::makeLocalInstance(false, file.c_str())); });
   EXPECT_NE(e.find("[4101]"), std::string::npos) << e;
 }
 

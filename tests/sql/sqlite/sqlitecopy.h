@@ -81,12 +81,6 @@ protected:
     if (!s->connectLocation(path.c_str(), KivString())) return URefPointer<VekSqlite>();
     return s;
   }
-  // What f printed on the error channel and standard error.
-  template <class F>
-  std::string errorsOf(F f) {
-    std::string e = testshell::errorsOf(f);
-    return e + testshell::drain(err);
-  }
 };
 
 }  // namespace sqlitecopy
