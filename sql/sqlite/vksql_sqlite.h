@@ -96,14 +96,31 @@ public:
   explicit VekSqlQuery_Sqlite(VekSqlite* session);
   ~VekSqlQuery_Sqlite() override;
 
-  void prepare(const SqlStatement& statement, unsigned flags) override;
-  void execute(bool keepBindings) override;
-  int fetchRow() override;
-  bool finalize() override;
-  bool bindField(int position, const KivVariant& value) override;
-  void resetBindings() override;
-  void tryInterrupt() override;
+  // Executing with no rows counted; a statement that yields rows takes
+  // its result types from the prepared statement's columns (4235 without
+  // columns), any other runs to its end (4237 when it fails).
+  void execute(bool force) override;
+  // The prepared statement's columns; types by the current row's storage
+  // classes (all Null before the first row).
+  int columns(KivStringVector* names, GVector<KivVariantType>* types) const override;
   void setRow(unsigned flags) override;
+  SqlColumn param2sqlColumn(int n) const override;        // NotImplemented 4788
+  SqlColumn result2sqlColumn(int column) const override;  // NotImplemented 4786
+  bool finalize() override;
+  // Whether the statement yields rows is its column count, whatever its
+  // first word: such a statement is Executing at once.
+  void prepare(const SqlStatement& statement, unsigned flags) override;
+  // Values are bound with bindField: the storage binds do nothing.
+  void bind(int n, int32_t*& value, void*& indicator) override;
+  void bind(int n, double*& value, void*& indicator) override;
+  void bind(int n, char*& buffer, uint64_t size, void*& indicator) override;
+  void bind(int n, char*& buffer, uint64_t size, void*& dataSize, void*& indicator) override;
+  void bind(int n, uint64_t length, bool text, void*& indicator) override;
+  void setLob_(int n, const char* data, uint64_t length) override;
+  int fetchRow() override;
+  bool tryInterrupt() override;
+  bool bindField(int position, const KivVariant& value) override;
+  bool resetBindings() override;
 
   sqlite3_stmt* stmt = nullptr;
   // The statement needs no work on SQLite (a transaction isolation level:

@@ -1,11 +1,13 @@
 // The SQLite statement query: one prepared statement stepped row by row,
-// values bound by position, result cells read as KivVariant values.
+// values bound by position, result cells read as KivVariant values, result
+// columns described from the prepared statement.
 #include "sql/sqlite/vksql_sqlite.h"
 
 #include <sqlite3.h>
 
 #include "base/kivvariant.h"
 #include "engine/shell/messages.h"
+#include "sql/vksqlfield.h"
 
 namespace {
 
@@ -35,6 +37,23 @@ KivVariant sqliteValueToVariant(bool decodeBlobs, sqlite3_value* value) {
   }
 }
 
+// The value type of a storage class; -1 for a code outside the five.
+int sqliteStorageType(int storageClass) {
+  switch (storageClass) {
+    case SQLITE_INTEGER:
+      return KV_Int;
+    case SQLITE_FLOAT:
+      return KV_Real;
+    case SQLITE_TEXT:
+      return KV_String;
+    case SQLITE_BLOB:
+    case SQLITE_NULL:
+      return KV_Null;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 VekSqlQuery_Sqlite::VekSqlQuery_Sqlite(VekSqlite* session) : VekSqlQuery(session, false) {}
@@ -45,28 +64,77 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
   finalize();
   statement = s;
   statement.owner = this;
+  resultTypes = GVector<ResultType>();
   status = Prepared;
   statementKind = statement.getType();
-  if (statementKind == SqlStatement::RowYielding) status = Executing;
   doneAtPrepare = sqliteIsolationStatement(statement.sql);
   if (doneAtPrepare) return;
   sqlite3* db = sqliteQueryHandle(session);
   int rc = db ? sqlite3_prepare_v2(db, statement.sql.c_str(), statement.sql.length(), &stmt, nullptr)
               : SQLITE_MISUSE;
-  if (rc == SQLITE_OK) return;
-  sqlite3_finalize(stmt);
-  stmt = nullptr;
-  if (!(flags & 1)) session->sqlError();
-  throw VekSqlQuery::Error(4234, "prepare", statement.sql);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    if (!(flags & 1)) session->sqlError();
+    throw VekSqlQuery::Error(4234, "prepare", this);
+  }
+  // "with ...", "select" and a line break, a leading comment: the first
+  // word does not tell whether rows come; the compiled statement does.
+  if (stmt && sqlite3_column_count(stmt) > 0)
+    statementKind = SqlStatement::RowYielding;
+  else if (statementKind == SqlStatement::RowYielding)
+    statementKind = SqlStatement::Other;
+  if (statementKind == SqlStatement::RowYielding) status = Executing;
 }
 
 void VekSqlQuery_Sqlite::execute(bool) {
   if (!session->connected) throw VekSqlError(4134, "Connection lost", KivString());
   status = Executing;
   rowCount = 0;
-  if (statementKind == SqlStatement::RowYielding) return;
-  if (fetchRow() != 2) throw VekSqlQuery::Error(4237, "execute", statement.sql);
+  if (statementKind != SqlStatement::RowYielding) {
+    if (fetchRow() != 2) throw VekSqlQuery::Error(4237, "execute", this);
+    return;
+  }
+  if (resultTypes.size() > 0) return;
+  const int n = stmt ? sqlite3_column_count(stmt) : 0;
+  if (n == 0) throw VekSqlQuery::Error(4235, "SqLite: No columns", this);
+  resultTypes.resize(n);
+  for (int i = 0; i < n; ++i) {
+    const int storage = sqlite3_column_type(stmt, i);
+    const int type = sqliteStorageType(storage);
+    if (type < 0) throw VekSqlQuery::Error(4236, "Unknown SQLite type " + itoa(storage), this);
+    resultTypes.r(i) = ResultType(KivString(sqlite3_column_name(stmt, i)), type, false, 0);
+    placeholder2resultType(i);
+  }
 }
+
+int VekSqlQuery_Sqlite::columns(KivStringVector* names, GVector<KivVariantType>* types) const {
+  const int n = stmt ? sqlite3_column_count(stmt) : 0;
+  if (names) {
+    names->resize(n);
+    for (int i = 0; i < n; ++i) names->r(i) = KivString(sqlite3_column_name(stmt, i));
+  }
+  if (types) {
+    types->resize(n);
+    for (int i = 0; i < n; ++i) {
+      const int storage = sqlite3_column_type(stmt, i);
+      const int type = sqliteStorageType(storage);
+      if (type < 0) throw VekSqlError(4238, "Unknown SQLite type " + itoa(storage), KivString());
+      types->r(i) = static_cast<KivVariantType>(type);
+    }
+  }
+  return n;
+}
+
+SqlColumn VekSqlQuery_Sqlite::param2sqlColumn(int) const { throw Virova_ri::NotImplemented(4788); }
+SqlColumn VekSqlQuery_Sqlite::result2sqlColumn(int) const { throw Virova_ri::NotImplemented(4786); }
+
+void VekSqlQuery_Sqlite::bind(int, int32_t*&, void*&) {}
+void VekSqlQuery_Sqlite::bind(int, double*&, void*&) {}
+void VekSqlQuery_Sqlite::bind(int, char*&, uint64_t, void*&) {}
+void VekSqlQuery_Sqlite::bind(int, char*&, uint64_t, void*&, void*&) {}
+void VekSqlQuery_Sqlite::bind(int, uint64_t, bool, void*&) {}
+void VekSqlQuery_Sqlite::setLob_(int, const char*, uint64_t) {}
 
 int VekSqlQuery_Sqlite::fetchRow() {
   if (!stmt && doneAtPrepare) return 2;
@@ -97,13 +165,14 @@ bool VekSqlQuery_Sqlite::bindField(int position, const KivVariant& value) {
   return static_cast<VekSqlite*>(session)->bindQueryField(stmt, position, value);
 }
 
-void VekSqlQuery_Sqlite::resetBindings() {
-  if (!stmt || sqlite3_reset(stmt) != SQLITE_OK) return;
-  sqlite3_clear_bindings(stmt);
+bool VekSqlQuery_Sqlite::resetBindings() {
+  if (!stmt || sqlite3_reset(stmt) != SQLITE_OK) return false;
+  return sqlite3_clear_bindings(stmt) == SQLITE_OK;
 }
 
-void VekSqlQuery_Sqlite::tryInterrupt() {
+bool VekSqlQuery_Sqlite::tryInterrupt() {
   if (stmt) sqlite3_interrupt(sqlite3_db_handle(stmt));
+  return false;
 }
 
 void VekSqlQuery_Sqlite::setRow(unsigned flags) {

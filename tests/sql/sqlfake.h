@@ -17,6 +17,7 @@
 #include "base/kivvariantvector.h"
 #include "sql/sqlplatform.h"
 #include "sql/sqlstatement.h"
+#include "sql/vksqlfield.h"
 #include "sql/vksql.h"
 #include "sql/vksqlquery.h"
 
@@ -192,11 +193,26 @@ public:
     bound.emplace_back(position, value);
     return true;
   }
-  void resetBindings() override { bound.clear(); }
-  void tryInterrupt() override { ++fake->interrupts; }
+  bool resetBindings() override {
+    bound.clear();
+    return true;
+  }
+  bool tryInterrupt() override {
+    ++fake->interrupts;
+    return false;
+  }
   void setRow(unsigned) override {
     if (next > 0 && next <= reply.rows.size()) row = reply.rows[next - 1];
   }
+  // Parameters are not described; the storage binds keep nothing.
+  SqlColumn param2sqlColumn(int) const override { return SqlColumn(); }
+  SqlColumn result2sqlColumn(int) const override { return SqlColumn(); }
+  void bind(int, int32_t*&, void*&) override {}
+  void bind(int, double*&, void*&) override {}
+  void bind(int, char*&, uint64_t, void*&) override {}
+  void bind(int, char*&, uint64_t, void*&, void*&) override {}
+  void bind(int, uint64_t, bool, void*&) override {}
+  void setLob_(int, const char*, uint64_t) override {}
 
   FakeSession* fake;
   Reply reply;

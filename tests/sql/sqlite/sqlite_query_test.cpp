@@ -64,15 +64,25 @@ TEST_F(SqliteQueryTest, ExecuteChanges) {
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules where guid = 500"), 1);
   EXPECT_EQ(session->nofRowsAffected(), 1);
   EXPECT_EQ(session->lastInsertId(), 500);
-  // A change that yields a row is not a plain execute.
+  // A change that yields rows is stepped like a select.
   q = query("insert into molecules(guid, compound_id) values (501, 'n501') returning guid");
+  EXPECT_EQ(q->statementKind, SqlStatement::RowYielding);
+  ASSERT_TRUE(q->step());
+  q->setRow(4);
+  EXPECT_EQ(q->row[0].rawInt(), 501);
+  EXPECT_FALSE(q->step());
+  // A change that fails ends execute after the step's report.
+  q = query("insert into molecules(guid, compound_id) values (500, 'again')");
   int code = 0;
-  try {
-    q->execute(false);
-  } catch (const VekSqlError& e) {
-    code = e.code();
-  }
+  std::string e = errorsReported([&] {
+    try {
+      q->execute(false);
+    } catch (const VekSqlError& err) {
+      code = err.code();
+    }
+  });
   EXPECT_EQ(code, 4237);
+  EXPECT_NE(e.find("UNIQUE constraint failed: molecules.guid"), std::string::npos) << e;
   // A lost connection is refused; the statement is still finalized later.
   q = query("insert into molecules(guid, compound_id) values (502, 'n502')");
   session->disconnect();
