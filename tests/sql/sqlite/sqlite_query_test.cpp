@@ -3,16 +3,53 @@
 // back, and the failures of each step.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/kivstringvector.h"
+#include "base/kivtable.h"
 #include "base/kivvariant.h"
+#include "engine/shell/vkvars.h"
 #include "sql/sqlite/vksql_sqlite.h"
+#include "sql/vksqlfield.h"
+#include "tables/vektable.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
 namespace sqlite_query_test {
 
 using sqlitecopy::peerInteger;
+
+template <class F>
+int codeOf(F f, std::string* text = nullptr) {
+  try {
+    f();
+  } catch (const KivError& e) {
+    if (text) *text = e.message().c_str();
+    return e.code();
+  }
+  return 0;
+}
+
+// The rows Python's sqlite3 reads from the file, each as its values
+// joined by "|"; empty when python3 cannot run.
+std::vector<std::string> pythonRows(const std::string& file, const std::string& sql) {
+  std::string command = "/usr/bin/python3 -c \"import sqlite3,sys\n"
+                        "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
+                        "for r in c.execute(sys.argv[2]): print('|'.join(str(x) for x in r))\" '" +
+                        file + "' \"" + sql + "\"";
+  std::vector<std::string> rows;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return rows;
+  char line[4096];
+  while (std::fgets(line, sizeof line, p)) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    rows.push_back(text);
+  }
+  pclose(p);
+  return rows;
+}
 
 class SqliteQueryTest : public sqlitecopy::SqliteCopyTest {
 protected:
@@ -212,6 +249,165 @@ TEST_F(SqliteQueryTest, BusyAndInterrupt) {
   e = errorsReported([&] { EXPECT_EQ(q->fetchRow(), 2); });
   EXPECT_EQ(e, "");
   EXPECT_TRUE(q->finalize());
+}
+
+// Whether a statement yields rows is its column count: a leading "with",
+// a line break after "select" or a comment do not hide them.
+TEST_F(SqliteQueryTest, RowsAreToldByTheColumnCount) {
+  struct Case {
+    const char* sql;
+    int rows;  // -1: not a row statement
+  } cases[] = {
+      {"with x as (select 1 as v union all select 2) select * from x", 2},
+      {"SELECT\nguid from molecules", 20},
+      {"/* leading */ select guid from molecules where guid < 4", 3},
+      {"-- note\nselect 1", 1},
+      {"\tselect guid\tfrom molecules where guid = 1", 1},
+      {"pragma user_version", 1},
+      {"pragma user_version = 3", -1},
+      {"update molecules set smiles = smiles where guid = 1", -1},
+  };
+  for (const Case& c : cases) {
+    VekSqlQuery_Sqlite* q = query(c.sql);
+    if (c.rows < 0) {
+      EXPECT_NE(q->statementKind, SqlStatement::RowYielding) << c.sql;
+      EXPECT_EQ(q->status, VekQuery::Prepared) << c.sql;
+      q->execute(false);
+      continue;
+    }
+    EXPECT_EQ(q->statementKind, SqlStatement::RowYielding) << c.sql;
+    EXPECT_EQ(q->status, VekQuery::Executing) << c.sql;
+    int rows = 0;
+    while (q->step()) ++rows;
+    EXPECT_EQ(rows, c.rows) << c.sql;
+  }
+  EXPECT_EQ(peerInteger(file, "pragma user_version"), 3);
+}
+
+TEST_F(SqliteQueryTest, ExecuteDescribesTheResultColumns) {
+  VekSqlQuery_Sqlite* q = query("select guid, compound_id, smiles, molpkl, null as n from molecules order by guid");
+  q->execute(false);
+  const char* names[] = {"guid", "compound_id", "smiles", "molpkl", "n"};
+  ASSERT_EQ(q->resultTypes.size(), 5);
+  // Before the first row SQLite knows no storage classes.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(q->resultTypes[i].name, KivString(names[i]));
+    EXPECT_EQ(q->resultTypes[i].type, KV_Null) << i;
+    EXPECT_FALSE(q->resultTypes[i].lob);
+    EXPECT_EQ(q->resultTypes[i].size, 0u);
+  }
+  // A second execute keeps them.
+  q->resultTypes.r(0).name = "kept";
+  q->execute(false);
+  EXPECT_EQ(q->resultTypes[0].name, KivString("kept"));
+  EXPECT_EQ(q->rowCount, 0u);
+  ASSERT_TRUE(q->step());
+  KivStringVector columnNames;
+  GVector<KivVariantType> types;
+  ASSERT_EQ(q->columns(&columnNames, &types), 5);
+  EXPECT_EQ(columnNames[1], KivString("compound_id"));
+  const KivVariantType expected[] = {KV_Int, KV_String, KV_String, KV_Null, KV_Null};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(types[i], expected[i]) << i;
+  EXPECT_EQ(q->columns(nullptr, nullptr), 5);
+  q->finalize();
+  EXPECT_EQ(q->columns(&columnNames, &types), 0);
+  EXPECT_EQ(columnNames.size(), 0);
+
+  // A row statement whose compiled form has no columns cannot be described.
+  q = query("create table z (a)");
+  q->statementKind = SqlStatement::RowYielding;
+  std::string text;
+  EXPECT_EQ(codeOf([&] { q->execute(false); }, &text), 4235);
+  EXPECT_EQ(text.find("SqLite: No columns"), 0u) << text;
+}
+
+TEST_F(SqliteQueryTest, FillTablesLikeAPeerReadsThem) {
+  const char sql[] = "select guid, compound_id, smiles from molecules order by guid";
+  const std::vector<std::string> peer = pythonRows(file, sql);
+  ASSERT_EQ(peer.size(), 20u) << "python3 with its sqlite3 module is needed";
+
+  VekSqlQuery_Sqlite* q = query(sql);
+  q->execute(false);
+  KivTable t;
+  KivStringVector names;
+  names.append("guid");
+  names.append("compound_id");
+  names.append("smiles");
+  GVector<KivVariantType> types;
+  types.append(KV_Int);
+  types.append(KV_String);
+  types.append(KV_String);
+  t.setColumns(names, types);
+  EXPECT_TRUE(q->fillTable(t, 0));
+  ASSERT_EQ(t.rowCount(), 20);
+  for (int i = 0; i < 20; ++i) {
+    std::string line = std::string(t.cell(i, 0).toString().c_str()) + "|" + t.cell(i, 1).toString().c_str() + "|" +
+                       t.cell(i, 2).toString().c_str();
+    EXPECT_EQ(line, peer[i]) << i;
+  }
+  EXPECT_EQ(t.cell(0, 1).toString(), KivString("Adinazolam"));
+  EXPECT_EQ(t.cell(19, 1).toString(), KivString("Ro05-2904"));
+
+  q = query(sql);
+  q->execute(false);
+  VekTable shell;
+  shell.makeInShell(KivString("T"), 0, false);
+  ASSERT_FALSE(shell.isNull());
+  shell.addIarrayColumn("guid", -1);
+  shell.addSarrayColumn("compound_id", -1);
+  shell.addSarrayColumn("smiles", -1);
+  EXPECT_FALSE(q->fillTable(shell, 12));
+  S_VATB* r = shell.record();
+  ASSERT_EQ(r->nRow, 12);
+  for (int i = 0; i < 12; ++i) {
+    std::string line;
+    for (int c = 0; c < 3; ++c)
+      line += std::string(c ? "|" : "") + VekTable::elementAsVariant(r->tbty[c], r->tb[c], i).toString().c_str();
+    EXPECT_EQ(line, peer[i]) << i;
+  }
+}
+
+TEST_F(SqliteQueryTest, SingleRowsAndIds) {
+  VekSqlQuery_Sqlite* q = query("select count(*) n from molecules where smiles like '%Cl%'");
+  EXPECT_EQ(q->getOneRow("count")[0].rawInt(), peerInteger(file, "select count(*) from molecules where smiles like '%Cl%'"));
+  // Ids beyond 32 bits come back whole.
+  q = query("select max(guid) + 4294967296 from molecules");
+  EXPECT_EQ(q->getId(), 4294967316LL);
+  q = query("select guid from molecules where guid = 99");
+  std::string text;
+  EXPECT_EQ(codeOf([&] { q->getOneRow("molecule 99"); }, &text), 4133);
+  EXPECT_EQ(text, "molecule 99 is not found");
+  q = query("select guid from molecules where guid < 3");
+  EXPECT_EQ(codeOf([&] { q->setOneRow(true); }), 4167);
+  q = query("select guid from molecules where guid = 3");
+  EXPECT_TRUE(q->setOneRow(true));
+  EXPECT_EQ(q->status, VekQuery::Completed);
+  EXPECT_EQ(q->row[0].rawInt(), 3);
+}
+
+// SQLite binds values with bindField: the storage binds, the column
+// descriptions and the indicator operations have nothing to do.
+TEST_F(SqliteQueryTest, StorageBindingIsNotUsed) {
+  VekSqlQuery_Sqlite* q = query("select guid from molecules where guid = 1");
+  EXPECT_EQ(codeOf([&] { q->param2sqlColumn(0); }), 4788);
+  EXPECT_EQ(codeOf([&] { q->result2sqlColumn(0); }), 4786);
+  EXPECT_FALSE(q->tryInterrupt());
+  q->createPtrInds(0);
+  q->bindPtrInd(0, SqlColumn("i", SqlColumn::Number(), true, 9, 0, KivString()));
+  q->setPtrInd(0, KivVariant(5));
+  EXPECT_EQ(q->ptrInds.size(), 0);
+  int32_t* value = nullptr;
+  void* indicator = nullptr;
+  q->bind(0, value, indicator);
+  EXPECT_EQ(value, nullptr);
+  EXPECT_EQ(indicator, nullptr);
+  q->setLob_(0, "x", 1);
+  ASSERT_TRUE(q->step());
+  EXPECT_TRUE(q->resetBindings());
+  // After a failed step there is nothing to reset.
+  q = query("insert into molecules(guid, compound_id) values (1, 'again')");
+  errorsReported([&] { EXPECT_EQ(q->fetchRow(), 0); });
+  EXPECT_FALSE(q->resetBindings());
 }
 
 }  // namespace sqlite_query_test
