@@ -126,6 +126,8 @@ public:
   // The statement needs no work on SQLite (a transaction isolation level:
   // SQLite transactions are serializable); it completes at once.
   bool doneAtPrepare = false;
+  // The statement ran to its end: stepping it again would run it anew.
+  bool finished = false;
 };
 
 #endif

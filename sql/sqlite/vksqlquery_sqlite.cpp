@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 #include "base/kivvariant.h"
 #include "engine/shell/messages.h"
 #include "sql/vksqlfield.h"
@@ -67,8 +69,15 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
   resultTypes = GVector<ResultType>();
   status = Prepared;
   statementKind = statement.getType();
+  finished = false;
   doneAtPrepare = sqliteIsolationStatement(statement.sql);
   if (doneAtPrepare) return;
+  // SQLite would stop reading at a zero byte (a marker left unbound) and
+  // run what comes before it.
+  if (std::memchr(statement.sql.c_str(), 0, static_cast<size_t>(statement.sql.length()))) {
+    if (!(flags & 1)) wrer("SQL text holds a zero byte: %s", statement.sql.c_str());
+    throw VekSqlQuery::Error(4234, "prepare", this);
+  }
   sqlite3* db = sqliteQueryHandle(session);
   int rc = db ? sqlite3_prepare_v2(db, statement.sql.c_str(), statement.sql.length(), &stmt, nullptr)
               : SQLITE_MISUSE;
@@ -78,6 +87,8 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
     if (!(flags & 1)) session->sqlError();
     throw VekSqlQuery::Error(4234, "prepare", this);
   }
+  // A text of blanks or comments compiles to no statement: nothing to run.
+  if (!stmt) doneAtPrepare = true;
   // "with ...", "select" and a line break, a leading comment: the first
   // word does not tell whether rows come; the compiled statement does.
   if (stmt && sqlite3_column_count(stmt) > 0)
@@ -137,10 +148,13 @@ void VekSqlQuery_Sqlite::bind(int, uint64_t, bool, void*&) {}
 void VekSqlQuery_Sqlite::setLob_(int, const char*, uint64_t) {}
 
 int VekSqlQuery_Sqlite::fetchRow() {
-  if (!stmt && doneAtPrepare) return 2;
+  if ((!stmt && doneAtPrepare) || finished) return 2;
   int rc = stmt ? sqlite3_step(stmt) : SQLITE_MISUSE;
   if (rc == SQLITE_ROW) return 1;
-  if (rc == SQLITE_DONE || rc == SQLITE_INTERRUPT) return 2;
+  if (rc == SQLITE_DONE || rc == SQLITE_INTERRUPT) {
+    finished = true;
+    return 2;
+  }
   if (rc == SQLITE_BUSY)
     wrer("sqlite step error: %s", "busy");
   else if (rc == SQLITE_MISUSE)
@@ -167,6 +181,7 @@ bool VekSqlQuery_Sqlite::bindField(int position, const KivVariant& value) {
 
 bool VekSqlQuery_Sqlite::resetBindings() {
   if (!stmt || sqlite3_reset(stmt) != SQLITE_OK) return false;
+  finished = false;
   return sqlite3_clear_bindings(stmt) == SQLITE_OK;
 }
 

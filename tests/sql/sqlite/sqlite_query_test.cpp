@@ -101,6 +101,10 @@ TEST_F(SqliteQueryTest, ExecuteChanges) {
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules where guid = 500"), 1);
   EXPECT_EQ(session->nofRowsAffected(), 1);
   EXPECT_EQ(session->lastInsertId(), 500);
+  // Stepping the executed change does not run it again.
+  EXPECT_FALSE(q->step());
+  q->execute(false);
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules where guid = 500"), 1);
   // A change that yields rows is stepped like a select.
   q = query("insert into molecules(guid, compound_id) values (501, 'n501') returning guid");
   EXPECT_EQ(q->statementKind, SqlStatement::RowYielding);
@@ -131,6 +135,34 @@ TEST_F(SqliteQueryTest, ExecuteChanges) {
   }
   EXPECT_EQ(code, 4134);
   EXPECT_TRUE(q->finalize());
+}
+
+// Blanks or comments alone run as nothing; a text holding a zero byte (a
+// marker left unbound) is refused rather than cut short.
+TEST_F(SqliteQueryTest, EmptyAndCutTexts) {
+  for (const char* text : {"", "  ", "/* nothing */", "-- nothing\n"}) {
+    std::string e = errorsReported([&] {
+      VekSqlQuery_Sqlite* q = query(text);
+      q->execute(false);
+      EXPECT_FALSE(q->step()) << text;
+    });
+    EXPECT_EQ(e, "") << text;
+  }
+  SqlStatement s(nullptr);
+  s << "delete from molecules where guid = 1 or guid = ";
+  s.addSelectItem(0, -1);
+  int code = 0;
+  std::string e = errorsReported([&] {
+    try {
+      held = session->createQuery(false);
+      held->prepare(s, 0);
+    } catch (const VekSqlError& err) {
+      code = err.code();
+    }
+  });
+  EXPECT_EQ(code, 4234);
+  EXPECT_NE(e.find("SQL text holds a zero byte"), std::string::npos) << e;
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), 20);
 }
 
 TEST_F(SqliteQueryTest, PrepareFailure) {
