@@ -183,8 +183,10 @@ bool VekSqlite::createIndex(const SqlIndex& index) {
                    " for each row begin delete from " + ef + " where docid=old." + k + "; end");
 }
 
+// SQLite names no table in "drop index": the base's "drop index x on t"
+// would always fail here.
 bool VekSqlite::dropIndex(const SqlIndex& index) {
-  if (index.type != IndexFulltext) return VekSql::dropIndex(index);
+  if (index.type != IndexFulltext) return execQuery("drop index " + escapedIndexName(index.name));
   return execQuery("drop table " + escapedTableName(index.name));
 }
 
