@@ -328,4 +328,17 @@ TEST_F(SqliteSchemaTest, SchemaQueriesAreNotAnswered) {
   EXPECT_EQ(s.transactionDepth, 0);
 }
 
+// Exist( <s_table_name> sql table ) asks the current connection.
+TEST_F(SqliteSchemaTest, ExistOfAnSqlTableThroughTheCommandLoop) {
+  setLogical("l_info", 0);
+  ASSERT_TRUE(exec("create view v as select guid from molecules"));
+  ScriptTest::run(("connect dravex filename=\"" + file + "\"\n").c_str());
+  ASSERT_EQ(reported, "");
+  ScriptTest::run(
+      "print Exist(\"molecules\" sql table) Exist(\"MOLECULES\" sql table) Exist(\"v\" sql table) "
+      "Exist(\"x.molecules\" sql table) Exist(\"none\" sql table)\n");
+  EXPECT_EQ(printed, "yes no no yes no \n");
+  EXPECT_EQ(reported, "");
+}
+
 }  // namespace sqlite_schema_test
