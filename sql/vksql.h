@@ -28,6 +28,7 @@ class VekSqlQuery;
 struct SqlForeignKey;
 struct SqlIndex;
 struct SqlTableHints;
+class TableSignature;
 enum KivVariantType : int;
 enum SqlIndexType : int32_t;
 
@@ -259,6 +260,8 @@ public:
   GVector<SqlForeignKey> query2foreignKeys(VekSqlQuery& query);
   GVector<SqlForeignKey> getForeignKeysFrom(const KivString& schema, const KivString& table);
   GVector<SqlForeignKey> getForeignKeysTo(const KivString& schema, const KivString& table);
+  // The columns as an argument list of array types, named after the table.
+  TableSignature tableSignature(const KivString& table, int* keyPosition);
   KivString getTableComment(const KivString& schema, const KivString& table);
   KivString getColumnComment(const KivString& schema, const KivString& table, const KivString& column);
   virtual bool hasFulltextIndex(const KivString& table);

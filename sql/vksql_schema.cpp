@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/kivvariant.h"
+#include "base/typedesc.h"  // TableSignature
 #include "sql/vkcommon.h"  // NeverCall
 #include "sql/vksql.h"
 #include "sql/vksqlfield.h"
@@ -331,6 +332,18 @@ GVector<SqlForeignKey> VekSql::getForeignKeysTo(const KivString& schema, const K
   setQuerySqlName(*q, schema, 0);
   setQuerySqlName(*q, table, 1);
   return query2foreignKeys(*q);
+}
+
+TableSignature VekSql::tableSignature(const KivString& table, int* keyPosition) {
+  KivStringVector names;
+  GVector<KivVariantType> types;
+  if (!tableColumnTypeList(table, &names, &types, keyPosition)) return TableSignature();
+  GVector<int> kinds(types.size());
+  for (int i = 0; i < types.size(); ++i) kinds.r(i) = types[i];
+  TableSignature signature{TypeSignature(kinds, names)};
+  signature.vectorizeTypes();
+  signature.name = table.field(-1, '.');
+  return signature;
 }
 
 // ---- comments and full-text indexes

@@ -9,6 +9,7 @@
 
 #include "base/kivstringvector.h"
 #include "base/kivvariant.h"
+#include "base/typedesc.h"
 #include "sql/vkcommon.h"
 #include "sql/vksqlfield.h"
 #include "sql/vksqlschema.h"
@@ -296,6 +297,19 @@ TEST_F(SchemaTest, ColumnListsFromTheDescription) {
   EXPECT_FALSE(fake.tableColumnTypeList("t", &names, nullptr, nullptr));
   EXPECT_EQ(joined(names), "kept");
   EXPECT_TRUE(fake.tableColumnList("t").isNull());
+}
+
+TEST_F(SchemaTest, TableSignatureOfArrayTypes) {
+  fake.described = SqlFieldVector(0);
+  fake.described.append(SqlField("id", KV_Int, 0));
+  fake.described.append(SqlField("mw", KV_Real, 0));
+  int key = 5;
+  TableSignature s = fake.tableSignature("s.mols", &key);
+  EXPECT_EQ(text(s.name), "mols");
+  EXPECT_EQ(key, -1);
+  EXPECT_EQ(text(s.toString()), "(I:id R:mw)");  // the array forms
+  fake.described = SqlFieldVector();
+  EXPECT_EQ(fake.tableSignature("s.mols", nullptr).nofArgs(), 0);
 }
 
 TEST_F(SchemaTest, FulltextIndexAmongTheTableIndexes) {
