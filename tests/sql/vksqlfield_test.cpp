@@ -198,6 +198,7 @@ TEST(SqlColumnTest, GeneralizeWidensToHoldBoth) {
       {"number with long fixed binary", num(10, 2), bins(40, true), "VARBIN(40)"},
       {"number with unlimited", num(10, 2), lob(true), "VARCHAR(unlimited)"},
       {"longer string", chars(10, true), chars(20, true), "VARCHAR(20)"},
+      {"shorter string", chars(30), chars(20, true), "VARCHAR(30)"},
       {"equal fixed strings", chars(10, true), chars(10, true), "CHAR(10)"},
       {"equal lengths, other varying", chars(10, true), chars(10), "VARCHAR(10)"},
       {"limited with unlimited binary", chars(10, true), lob(false), "VARBIN(unlimited)"},
