@@ -105,10 +105,14 @@ TEST_F(QueryTest, OneRowReads) {
     bool answer = false;
     std::string text;
     EXPECT_EQ(codeOf([&] { answer = q->setOneRow(c.checkSingle); }, &text), c.code) << c.rows << c.checkSingle;
-    if (c.code) EXPECT_EQ(text, "TOO_MANY_ROWS");
+    if (c.code) {
+      EXPECT_EQ(text, "TOO_MANY_ROWS");
+    }
     EXPECT_EQ(answer, c.answer) << c.rows << c.checkSingle;
     EXPECT_EQ(q->status, c.status) << c.rows << c.checkSingle;
-    if (c.answer) EXPECT_EQ(q->row[0].rawInt(), 10);
+    if (c.answer) {
+      EXPECT_EQ(q->row[0].rawInt(), 10);
+    }
   }
   // A one-row query fails at the second row, not at the first.
   URefPointer<VekSqlQuery> q = rows("select n from t", threeRows());
@@ -297,8 +301,8 @@ TEST(ResultTypeTest, ValuesComeBackFromTheirSlots) {
     uint64_t slot;
   } cases[] = {
       {ResultType("r", KV_Real, false, 0), KivVariant(-2.5), KivVariant(-2.5), 8},
-      {ResultType("n", KV_Int, false, 0), KivVariant(static_cast<int64_t>(-1) << 40),
-       KivVariant(static_cast<int64_t>(-1) << 40), 8},
+      {ResultType("n", KV_Int, false, 0), KivVariant(-(static_cast<int64_t>(1) << 40)),
+       KivVariant(-(static_cast<int64_t>(1) << 40)), 8},
       {ResultType("s", KV_String, false, 3), KivVariant("abc"), KivVariant("abc"), 11},
       {ResultType("s", KV_String, false, 3), KivVariant(""), KivVariant(""), 11},
       // The eighth date byte is not carried.
@@ -314,7 +318,9 @@ TEST(ResultTypeTest, ValuesComeBackFromTheirSlots) {
     KivVariant back = c.type.read(buffer.data());
     EXPECT_EQ(back.type(), c.back.type()) << c.type.name.c_str();
     EXPECT_EQ(back.toString(), c.back.toString()) << c.type.name.c_str();
-    if (c.back.type() == KV_Date) EXPECT_EQ(back.dateValue().spare, 0);
+    if (c.back.type() == KV_Date) {
+      EXPECT_EQ(back.dateValue().spare, 0);
+    }
   }
 }
 

@@ -271,7 +271,9 @@ TEST_F(SqlQueryTest, ExecuteChecksTheSessionState) {
     // A refused execute leaves the query as it was.
     EXPECT_EQ(q->status, c.code ? VekQuery::Prepared : VekQuery::Executing) << c.text;
     EXPECT_EQ(q->rowCount, c.code ? 5u : 0u) << c.text;
-    if (c.code == 4207) EXPECT_EQ(text, "Transaction is not writable");
+    if (c.code == 4207) {
+      EXPECT_EQ(text, "Transaction is not writable");
+    }
   }
   session.transactionDepth = 0;
   // A lost connection is refused before anything else.
@@ -651,7 +653,9 @@ TEST_F(SqlQueryTest, ExecuteTransactionByStatementKind) {
     session.log.clear();
     std::string text;
     EXPECT_EQ(codeOf([&] { q->executeTransaction(); }, &text), c.code) << c.text;
-    if (c.code) EXPECT_EQ(text, "Neither DDL nor DML");
+    if (c.code) {
+      EXPECT_EQ(text, "Neither DDL nor DML");
+    }
     EXPECT_EQ(session.logText().find("begin") != std::string::npos, c.inTransaction) << session.logText();
     EXPECT_EQ(session.transactionDepth, 0);
   }
