@@ -233,12 +233,14 @@ std::vector<KivVariantVector> peerRows(const std::string& file, const char* sql)
       while (sqlite3_step(st) == SQLITE_ROW) {
         KivVariantVector row;
         for (int i = 0; i < sqlite3_column_count(st); ++i) {
-          switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: row.append(KivVariant(static_cast<int64_t>(sqlite3_column_int64(st, i)))); break;
-            case SQLITE_NULL: row.append(KivVariant()); break;
-            default:
-              row.append(KivVariant(KivString(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                              sqlite3_column_bytes(st, i))));
+          int type = sqlite3_column_type(st, i);
+          if (type == SQLITE_INTEGER) {
+            row.append(KivVariant(static_cast<int64_t>(sqlite3_column_int64(st, i))));
+          } else if (type == SQLITE_NULL) {
+            row.append(KivVariant());
+          } else {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            row.append(KivVariant(KivString(text, sqlite3_column_bytes(st, i))));
           }
         }
         rows.push_back(row);
@@ -276,8 +278,8 @@ protected:
       KivString error;
       ASSERT_TRUE(e.evalNodeToSql(condition, e.root, &error, false, nullptr))
           << filter << ": " << str(error);
-      std::string sql = std::string("select ifnull(sum(1 << ") + str(fields[0].name) + "), 0) from " +
-                        table + " where " + str(condition);
+      std::string sql = "select ifnull(sum(1 << " + str(fields[0].name) + "), 0) from " +
+                        std::string(table) + " where " + str(condition);
       EXPECT_EQ(sqlitecopy::peerInteger(file, sql.c_str()), mask) << filter << "\n" << sql;
     }
   }
@@ -290,13 +292,16 @@ TEST_F(SqlFilterOnSqliteTest, CompoundFiltersGiveTheRowsOfTheEvaluator) {
   fields.append(field("compound_id", KV_String));
   fields.append(field("smiles", KV_String));
   // SQLite's LIKE would find 14 rows for the first one.
-  ASSERT_EQ(sqlitecopy::peerInteger(file, "select count(*) from molecules where compound_id like '%AM%'"), 14);
+  ASSERT_EQ(sqlitecopy::peerInteger(
+                file, "select count(*) from molecules where compound_id like '%AM%'"),
+            14);
   expectSameRows(file, "molecules", fields,
                  {"compound_id ~~ \"AM\"", "compound_id ~~ \"am\"", "smiles ~~ \"Cl\"",
                   "compound_id !~~ \"zep\"", "compound_id ~^ \"Al\"", "compound_id ~^ \"al\"",
                   "compound_id !~^ \"Al\"", "compound_id ~$ \"pam\"", "compound_id !~$ \"AM\"",
                   "smiles ~~ compound_id", "guid > 5 & guid <= 10", "guid < 3 | guid >= 19",
-                  "!(guid == 4)", "guid * 2 - 1 == 9", "guid / 3 == 2", "-guid > -3", "guid + 1 != 5",
+                  "!(guid == 4)", "guid * 2 - 1 == 9", "guid / 3 == 2", "-guid > -3",
+                  "guid + 1 != 5",
                   "compound_id == null", "compound_id != null", "compound_id == \"Alprazolam\"",
                   "compound_id ~~ \"\""});
 }
