@@ -19,11 +19,21 @@
 
 class KivBitSet;
 class KivVariant;
+class SqlColumn;
+class SqlField;
+class SqlFieldVector;
 class SqlPlatform;
 class VekSql;
 class VekSqlQuery;
+struct SqlForeignKey;
+struct SqlIndex;
+struct SqlTableHints;
+enum KivVariantType : int;
+enum SqlIndexType : int32_t;
 
 typedef int SqlDatabaseType;  // 0 a local SQLite file, 1 a server database
+typedef int SqlCreateMode;    // bit 1: only when the table does not exist yet
+typedef int SqlDropMode;      // bit 1: only when the table exists
 
 // Connection parameters; a plain value, all members empty when made.
 struct DBConnectParams {
@@ -154,9 +164,116 @@ public:
   virtual bool useDatabase(const KivString& database) = 0;
   virtual void updateDatabaseInGui(const KivString& database);  // nothing
 
-  // A name of at most maxLength characters, made from name, that no
-  // object of the schema and no registered temporary table carries.
-  KivString getNewObjectName(const KivString& schema, const KivString& name, unsigned maxLength);
+  // ---- names, table/index/key definitions and the catalogue
+  // (sql/vksql_ddl.cpp, sql/vksql_schema.cpp; types in sql/vksqlschema.h)
+  struct TableKind {
+    enum Kind { Table = 0, View = 1, MaterializedView = 2 };
+    TableKind() = default;
+    TableKind(const KivString& name, Kind kind) : name(name), kind(kind) {}
+    static int comp(const TableKind& a, const TableKind& b);  // byte order of the names
+    static KivString kindName(int kind);                      // NeverCall 5085 for others
+    KivString name;
+    Kind kind = Table;
+  };
+
+  virtual KivString escapedTableName(const KivString& name) const;
+  virtual KivString escapedColumnName(const KivString& name) const;
+  virtual KivString escapedIndexName(const KivString& name) const;
+  virtual KivString escapedTriggerName(const KivString& name) const;
+  virtual KivString escapedBackslah(const KivString& text) const;
+  virtual KivString castToBinary(const KivString& expression) const;
+  KivString quoted(const KivString& name) const;
+  static KivString sqlConstant(const KivString& text);
+  KivString vec2names(const KivStringVector& names, bool parens) const;
+  KivString addEscapedColumnList(KivString& out, const KivStringVector& columns, const KivString& separator,
+                                 const KivString& table) const;
+  KivString escapedColumnList(const KivStringVector& columns, const KivString& separator,
+                              const KivString& table) const;
+  KivString dbTableName(const KivString& name, bool quote) const;
+  KivString dbSchemaTableName(const KivString& schema, const KivString& table) const;
+  KivString ensureFullTableName(const KivString& name) const;
+  KivString makeFullTableName(const KivString& name) const;
+  KivString defaultSchemaName() const;
+  bool isAuxiliaryTableName(const KivString& name, KivString* base) const;
+  static KivString makeIndexName(const KivString& table, const KivStringVector& columns);
+  // A name not used by a table, view, temporary table, index or constraint
+  // of the schema: name itself, else name cut to make room for "_<i>".
+  KivString getNewObjectName(const KivString& schema, const KivString& name, unsigned long maxLength);
+  void setQuerySqlName(VekSqlQuery& query, const KivString& name, int position) const;
+
+  virtual KivString sqlTypeDeclaration(KivVariantType type, int size, unsigned flags, bool* canDefault) const;
+  KivString sqlFieldDeclaration(const SqlField& field);
+  virtual KivString indexDeclaration(SqlIndexType type) const;
+  virtual KivString createTableExtraDeclaration(const SqlTableHints* hints) const;  // null
+  virtual KivString column2datatype(const SqlColumn& column) const;  // the back-end's; NotImplemented 4240
+  KivString tableCreateQuery(const KivString& schema, const KivString& table, const GVector<SqlColumn>& columns,
+                             bool options, bool temporary);
+  bool createTable(const KivString& table, const SqlFieldVector& fields, SqlCreateMode mode,
+                   const SqlTableHints* hints, const GVector<SqlIndex>& indexes);
+  virtual bool createTableLike(const KivString& table, const KivString& like, SqlCreateMode mode);
+  bool addColumnsToTable(const KivString& table, const SqlFieldVector& fields);
+  virtual bool dropTable(const KivString& table, SqlDropMode mode);
+  bool renameTable(const KivString& from, const KivString& to);
+  virtual KivString indexCreateQuery(const KivString& schema, const KivString& table, const KivStringVector& columns,
+                                     bool unique, const KivString& name) const;
+  virtual bool createIndex(const SqlIndex& index);
+  virtual bool dropIndex(const SqlIndex& index);
+  virtual KivString indexDropQuery(const KivString& schema, const KivString& table, const KivString& name) const;
+  KivString foreignKeyCreateQuery(const SqlForeignKey& key) const;
+
+  // Schema queries: prepared, with the positional parameters and row
+  // layouts of sql/vksql_schema.cpp. The base has no materialized views.
+  virtual URefPointer<VekSqlQuery> tablesQuery(bool tablesFlag) = 0;
+  virtual URefPointer<VekSqlQuery> viewsQuery() = 0;
+  virtual URefPointer<VekSqlQuery> matViewsQuery();  // null
+  virtual URefPointer<VekSqlQuery> primaryKeyQuery() = 0;
+  virtual URefPointer<VekSqlQuery> alternateKeyQuery() = 0;
+  virtual URefPointer<VekSqlQuery> indexQuery() = 0;
+  virtual URefPointer<VekSqlQuery> foreignKeyFromQuery() = 0;
+  virtual URefPointer<VekSqlQuery> foreignKeyToQuery() = 0;
+  virtual URefPointer<VekSqlQuery> indexExistsQuery() = 0;
+  virtual URefPointer<VekSqlQuery> constraintExistsQuery() = 0;
+  virtual URefPointer<VekSqlQuery> tableCommentQuery() = 0;
+  virtual URefPointer<VekSqlQuery> columnCommentQuery() = 0;
+  // The session user's privilege on the table; 0 is "No access".
+  virtual int table2privilege(const KivString& schema, const KivString& table, int flags) = 0;
+  // The table's columns; request bits 1 names, 2 value types, 4 SQL types,
+  // 8 defaults and not-null, 32 key flags and the key position (-1: none).
+  virtual SqlFieldVector describeTable(const KivString& table, unsigned request, int* keyPosition) = 0;
+  virtual GVector<SqlIndex> tableIndexList(const KivString& table) = 0;
+
+  GVector<TableKind> getTables(const KivString& schema, bool tablesFlag, bool withViews);
+  KivStringVector nonSystemTableList(const KivString& schema);
+  virtual bool tableExists(const KivString& table);
+  long tableSize(const KivString& table);
+  bool tableColumnTypeList(const KivString& table, KivStringVector* names, GVector<KivVariantType>* types,
+                           int* keyPosition);
+  KivStringVector tableColumnList(const KivString& table);
+  KivString tablePrimaryKey(const KivString& table);
+  SqlIndex getPrimaryKey(const KivString& schema, const KivString& table);
+  GVector<SqlIndex> getAlternateKeys(const KivString& schema, const KivString& table);
+  GVector<SqlIndex> getKeys(const KivString& schema, const KivString& table);
+  virtual GVector<SqlIndex> getIndexes(const KivString& schema, const KivString& table);
+  virtual bool indexExistsInSchema(const KivStringVector* tables, const KivString& schema, const KivString& name);
+  bool constraintExistsInSchema(const KivString& schema, const KivString& name);
+  GVector<SqlForeignKey> query2foreignKeys(VekSqlQuery& query);
+  GVector<SqlForeignKey> getForeignKeysFrom(const KivString& schema, const KivString& table);
+  GVector<SqlForeignKey> getForeignKeysTo(const KivString& schema, const KivString& table);
+  KivString getTableComment(const KivString& schema, const KivString& table);
+  KivString getColumnComment(const KivString& schema, const KivString& table, const KivString& column);
+  virtual bool hasFulltextIndex(const KivString& table);
+
+  // Convenience queries these operations use (least forms until the
+  // convenience-query family is built: sql/vksql_services.cpp).
+  bool simpleIntQuery(const KivString& text, int64_t* value);
+  int64_t simpleIntQuery(const KivString& text);
+  KivStringVector simpleVectorQuery(const KivString& text, int column);
+  bool query2bool(VekSqlQuery& query);
+  KivStringVector query2kivStringVector(VekSqlQuery& query);
+  int64_t maxPkey(const KivString& table, const KivString& column);
+  bool deleteDravexColumnsOfTable(const KivString& table);
+  bool deleteDravexConstraintsOfTable(const KivString& table);
+  // ---- end of names, definitions and the catalogue
 
   // ---- statements (the query made, prepared, and for execute run)
   URefPointer<VekSqlQuery> prepare(const KivString& text, bool bindParameters);
@@ -245,6 +362,9 @@ public:
   static const int wakeupIntervalSec = 60;
   static const int networkTimeOutSec = 300;
 };
+
+// "schema.table" when both are non-empty, else the table.
+KivString sqlFullTableName(const KivString& schema, const KivString& table);
 
 extern const KivString VEK_SQLITE_FILE_EXT;  // "dxvt"
 extern const int dbIntMax;

@@ -15,7 +15,6 @@
 #include "engine/functions/fnfiles.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
-#include "engine/functions/sqlclient_services.h"  // tableExists
 #include "engine/io/show.h"  // mgToString
 #include "engine/objects/keys.h"
 #include "engine/objects/objtree.h"
@@ -248,7 +247,7 @@ int f_eXIST(S_CMWD* w) {
     URefPointer<VekSql> db = VekSql::connectedInstance(KivString(), nullptr, 0);
     if (!db) return 0;
     const char* table = fnSlotPointer<const char*>(slot[0]);
-    return yesNo(w, tableExists(db, table ? table : ""));
+    return yesNo(w, db->tableExists(table ? table : ""));
   }
   if (tryLineInto({"l(..)", -1, nullptr}, slot)) return anyWord(w, fnSlotPointer<const S_CMWD*>(slot[0]));
   return wrer("wrong arguments. %s", kExistSyntax);

@@ -182,7 +182,6 @@ bool VekSqlite::execQuery(const KivString& text) {
 
 bool VekSqlite::printEscapedTo(KivString&, const KivVariant&) { return false; }
 KivString VekSqlite::autoIncrementDeclaration() { return "autoincrement"; }
-KivStringVector VekSqlite::tableList(const KivString&) { return KivStringVector(); }
 bool VekSqlite::createUser(const KivString&, const KivString&, const KivString&) { return false; }
 bool VekSqlite::dropUser(const KivString&, const KivString&) { return false; }
 

@@ -71,6 +71,33 @@ public:
   bool setPassword(const KivString& user, const KivString& host, const KivString& password) override;
   bool useDatabase(const KivString& database) override;
 
+  // ---- catalogue and DDL (sql/sqlite/vksql_sqlite_schema.cpp)
+  // Table names lose their schema: an SQLite session has one, its file.
+  KivString escapedTableName(const KivString& name) const override;
+  bool tableExists(const KivString& table) override;
+  bool hasFulltextIndex(const KivString& table) override;  // table + "_fullts" exists
+  SqlFieldVector describeTable(const KivString& table, unsigned request, int* keyPosition) override;
+  GVector<SqlIndex> tableIndexList(const KivString& table) override;
+  bool createIndex(const SqlIndex& index) override;
+  bool dropIndex(const SqlIndex& index) override;
+  bool createTableLike(const KivString& table, const KivString& like, SqlCreateMode mode) override;
+  KivString column2datatype(const SqlColumn& column) const override;  // NotImplemented 4240
+  int table2privilege(const KivString& schema, const KivString& table, int flags) override;  // 4142
+  // NotImplemented 4141, 5084, 4143, 4145, 4146, 4183, 4148, 4149, 4150,
+  // 4993 and 4789.
+  URefPointer<VekSqlQuery> tablesQuery(bool tablesFlag) override;
+  URefPointer<VekSqlQuery> viewsQuery() override;
+  URefPointer<VekSqlQuery> tableCommentQuery() override;
+  URefPointer<VekSqlQuery> columnCommentQuery() override;
+  URefPointer<VekSqlQuery> primaryKeyQuery() override;
+  URefPointer<VekSqlQuery> alternateKeyQuery() override;
+  URefPointer<VekSqlQuery> foreignKeyFromQuery() override;
+  URefPointer<VekSqlQuery> foreignKeyToQuery() override;
+  URefPointer<VekSqlQuery> indexExistsQuery() override;
+  URefPointer<VekSqlQuery> indexQuery() override;
+  URefPointer<VekSqlQuery> constraintExistsQuery() override;
+  // ---- end of catalogue and DDL
+
   // Statement routines of the query.
   bool prepareQuery(const KivString& text, sqlite3_stmt** statement);
   bool stepQuery(sqlite3_stmt* statement);

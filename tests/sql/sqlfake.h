@@ -18,7 +18,9 @@
 #include "sql/sqlplatform.h"
 #include "sql/sqlstatement.h"
 #include "sql/vksql.h"
+#include "sql/vksqlfield.h"
 #include "sql/vksqlquery.h"
+#include "sql/vksqlschema.h"
 
 namespace sqlfake {
 
@@ -130,7 +132,34 @@ public:
     return true;
   }
   KivString autoIncrementDeclaration() override { return "autoincrement"; }
-  KivStringVector tableList(const KivString&) override { return KivStringVector(); }
+  KivStringVector tableList(const KivString&) override { return tables; }
+  // Catalogue slots: each schema query is a bound-parameter query whose
+  // text is the slot's name ("indexQuery"), answered by its scripted reply.
+  URefPointer<VekSqlQuery> schemaQuery(const char* name);
+  URefPointer<VekSqlQuery> tablesQuery(bool) override { return schemaQuery("tablesQuery"); }
+  URefPointer<VekSqlQuery> viewsQuery() override { return schemaQuery("viewsQuery"); }
+  URefPointer<VekSqlQuery> matViewsQuery() override {
+    return withMatViews ? schemaQuery("matViewsQuery") : URefPointer<VekSqlQuery>();
+  }
+  URefPointer<VekSqlQuery> primaryKeyQuery() override { return schemaQuery("primaryKeyQuery"); }
+  URefPointer<VekSqlQuery> alternateKeyQuery() override { return schemaQuery("alternateKeyQuery"); }
+  URefPointer<VekSqlQuery> indexQuery() override { return schemaQuery("indexQuery"); }
+  URefPointer<VekSqlQuery> foreignKeyFromQuery() override { return schemaQuery("foreignKeyFromQuery"); }
+  URefPointer<VekSqlQuery> foreignKeyToQuery() override { return schemaQuery("foreignKeyToQuery"); }
+  URefPointer<VekSqlQuery> indexExistsQuery() override { return schemaQuery("indexExistsQuery"); }
+  URefPointer<VekSqlQuery> constraintExistsQuery() override { return schemaQuery("constraintExistsQuery"); }
+  URefPointer<VekSqlQuery> tableCommentQuery() override { return schemaQuery("tableCommentQuery"); }
+  URefPointer<VekSqlQuery> columnCommentQuery() override { return schemaQuery("columnCommentQuery"); }
+  int table2privilege(const KivString& schema, const KivString& table, int) override {
+    privilegeAsked.emplace_back(schema, table);
+    return privilege;
+  }
+  SqlFieldVector describeTable(const KivString&, unsigned request, int* keyPosition) override {
+    describeRequests.push_back(request);
+    if (keyPosition) *keyPosition = describedKey;
+    return described;
+  }
+  GVector<SqlIndex> tableIndexList(const KivString&) override { return indexList; }
   bool createUser(const KivString&, const KivString&, const KivString&) override { return false; }
   bool dropUser(const KivString&, const KivString&) override { return false; }
   KivStringVector databaseList() override { return KivStringVector(); }
@@ -150,6 +179,17 @@ public:
   int executes = 0;              // queries executed
   int finalizes = 0;             // queries finalized
   int interrupts = 0;            // tryInterrupt calls
+  // Catalogue answers.
+  KivStringVector tables;        // tableList
+  bool withMatViews = false;     // matViewsQuery gives a query
+  int privilege = 0;             // table2privilege
+  std::vector<std::pair<KivString, KivString>> privilegeAsked;
+  SqlFieldVector described;      // describeTable
+  int describedKey = -1;
+  std::vector<unsigned> describeRequests;
+  GVector<SqlIndex> indexList;   // tableIndexList
+  // The bound values of the last schema query of each name.
+  std::map<std::string, std::vector<std::pair<int, KivVariant>>> schemaBindings;
 };
 
 class FakeQuery : public VekSqlQuery {
@@ -190,6 +230,7 @@ public:
   }
   bool bindField(int position, const KivVariant& value) override {
     bound.emplace_back(position, value);
+    fake->schemaBindings[std::string(statement.sql.c_str())] = bound;
     return true;
   }
   void resetBindings() override { bound.clear(); }
@@ -206,6 +247,14 @@ public:
 
 inline URefPointer<VekSqlQuery> FakeSession::createQuery(bool bindParameters) {
   return URefPointer<VekSqlQuery>(new FakeQuery(this, bindParameters));
+}
+
+inline URefPointer<VekSqlQuery> FakeSession::schemaQuery(const char* name) {
+  URefPointer<VekSqlQuery> query(new FakeQuery(this, true));
+  SqlStatement s(query.get());
+  s << name;
+  query->prepare(s, 4);
+  return query;
 }
 
 inline URefPointer<VekSqlQuery> FakeSession::prepareQuery(const KivString& text, unsigned flags) {

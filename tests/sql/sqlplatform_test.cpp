@@ -147,9 +147,16 @@ TEST(SqlPlatformTest, NameToSql) {
   for (const Case& c : cases) EXPECT_EQ(text(name2sql(c.name)), c.sql) << text(c.name);
 }
 
+// The catalogue of the fake knows no index or constraint name.
+void noIndexesNorConstraints(sqlfake::FakeSession& session) {
+  session.answer("indexExistsQuery", sqlfake::rowsReply({KivVariantVector(1, KivVariant(int64_t(0)))}));
+  session.answer("constraintExistsQuery", sqlfake::rowsReply({KivVariantVector(1, KivVariant(int64_t(0)))}));
+}
+
 TEST(SqlPlatformTest, NewSchemaObjectNameFitsThirtyCharacters) {
   sqlfake::FakePlatform platform("Fake", false, "?");
   sqlfake::FakeSession session(true, &platform);
+  noIndexesNorConstraints(session);
   const std::string forty = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
   struct Case {
     std::string base, suffix, name;
@@ -160,23 +167,31 @@ TEST(SqlPlatformTest, NewSchemaObjectNameFitsThirtyCharacters) {
       {"short", "fp", "short_fp"},
       {"  padded  ", "", "padded"},
       {"abcdefghijklmnopqrstuvwxy  z", "key", "abcdefghijklmnopqrstuvwxy_key"},
-      {"base", "a_suffix_longer_than_thirty_chars", "_a_suffix_longer_than_thirty_c"},
+      // A free name is taken uncut, even beyond the limit.
+      {"base", "a_suffix_longer_than_thirty_chars", "_a_suffix_longer_than_thirty_chars"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(text(getNewSchemaObjectName(&session, "main", c.base.c_str(), c.suffix.c_str())), c.name)
         << c.base << " / " << c.suffix;
 }
 
-TEST(SqlPlatformTest, NewObjectNamesSkipRegisteredTemporaryTables) {
+// A taken name is followed by name_0, name_1, ... with the name cut so that
+// the suffix fits; the name itself is tried uncut. Names are taken by the
+// schema's tables and views or by registered temporary tables.
+TEST(SqlPlatformTest, NewObjectNamesSkipTakenNames) {
   sqlfake::FakePlatform platform("Fake", false, "?");
   sqlfake::FakeSession session(true, &platform);
+  noIndexesNorConstraints(session);
   const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+  std::vector<KivVariantVector> tables;
+  for (const char* t : {"mytable", "mytabl_0", "mytabl_1", "mytabl_2", "mytabl_3", "mytabl_4"})
+    tables.push_back(KivVariantVector(1, KivVariant(KivString(t))));
+  session.answer("tablesQuery", sqlfake::rowsReply(tables));
+  session.answer("viewsQuery", sqlfake::rowsReply({KivVariantVector(1, KivVariant(KivString("v")))}));
   Registered reg;
+  for (int k = 5; k <= 9; ++k) reg.add("main", ("mytabl_" + std::to_string(k)).c_str());
   reg.add("main", "tmp");
-  reg.add("main", "TMP1");
   reg.add("main", thirty.c_str());
-  for (int k = 1; k <= 9; ++k) reg.add("main", ("tab" + std::to_string(k)).c_str());
-  reg.add("main", "tab");
   struct Case {
     const char* schema;
     std::string name;
@@ -185,17 +200,19 @@ TEST(SqlPlatformTest, NewObjectNamesSkipRegisteredTemporaryTables) {
   };
   const Case cases[] = {
       {"main", "free", 30, "free"},
-      {"main", "tmp", 30, "tmp2"},
-      {"main", "Tmp", 30, "Tmp2"},
+      {"main", "tmp", 30, "tmp_0"},
+      {"main", "Tmp", 30, "Tmp_0"},
       {"other", "tmp", 30, "tmp"},
-      {"main", thirty + "xyz", 30, thirty.substr(0, 29) + "1"},
-      {"main", "tab", 30, "tab10"},
-      {"main", "tab", 4, "ta10"},
-      {"main", "tmpx", 3, "tm1"},
+      {"main", "v", 30, "v_0"},
+      {"main", thirty + "xyz", 30, thirty + "xyz"},
+      {"main", thirty, 30, thirty.substr(0, 28) + "_0"},
+      {"main", "mytable", 8, "mytab_10"},
+      {"main", "tmp", 1, "_0"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(text(session.getNewObjectName(c.schema, c.name.c_str(), c.maxLength)), c.answer)
         << c.schema << "." << c.name << " " << c.maxLength;
+  EXPECT_EQ(session.transactionDepth, 0);
 }
 
 TEST(TempObjectsTest, NamesIgnoreCaseAndJoinAtThePoint) {
