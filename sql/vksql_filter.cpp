@@ -3,7 +3,7 @@
 // IS NULL for a null on the right), REGEXP, and the text tests written
 // with instr and substr, which compare case-sensitively as the evaluator
 // does (SQLite's LIKE ignores ASCII case). Also the LIKE pattern and id
-// condition builders.
+// condition builders and the session's base full-text condition.
 #include "sql/vksql_filter.h"
 
 #include <cmath>
@@ -13,23 +13,12 @@
 #include "base/kivvariant.h"
 #include "base/numvector.h"
 #include "sql/vksql.h"
+#include "sql/vksqlschema.h"
 
 namespace vksql_filter_h {
 
 void setErrorText(KivString* error, const KivString& text) {
   if (error) *error = text;
-}
-
-// A column name in backticks, an inner backtick doubled; "*" unchanged.
-KivString escapedColumn(const KivString& name) {
-  if (name.length() == 1 && name[0] == '*') return name;
-  KivString out("`");
-  for (int i = 0; i < name.length(); ++i) {
-    if (name[i] == '`') out.append('`');
-    out.append(name[i]);
-  }
-  out.append('`');
-  return out;
 }
 
 // A literal or named-constant leaf: the operand whose value stands for
@@ -173,8 +162,8 @@ bool SqlSyntaxProducingEval::leafToSql(KivString& out, const KivEvalNode* node, 
   }
   if (c < 0) return vksql_filter_h::sqlLiteral(out, value, error);
   // The fields bound the column numbers as the names do.
-  if (c >= fields.size()) return false;
-  out = vksql_filter_h::escapedColumn(fields[c].sqlName());
+  if (c >= fields.size() || !session) return false;
+  out = session->escapedColumnName(fields[c].sqlName());
   if (column) *column = c;
   return true;
 }
@@ -271,4 +260,23 @@ void addWhereClause(KivString& sql, const KivString& column, int start, int coun
     }
   }
   sql.append(')');
+}
+
+bool VekSql::fulltextQueryConditions(const KivString& table, const KivString& queryTable,
+                                     const KivString&, const KivString& pattern, KivString* from,
+                                     KivString* where) {
+  GVector<SqlIndex> indexes = tableIndexList(table);
+  KivStringVector columns;
+  for (int i = 0; i < indexes.size(); ++i)
+    if (indexes[i].type == IndexFulltext) columns.append(indexes[i].columns);
+  if (columns.isEmpty()) return false;
+  if (from) *from = KivString();
+  if (where) {
+    KivString list;
+    addEscapedColumnList(list, columns, KivString(","), queryTable);
+    *where = KivStringRep("match (%1) against (%2)")
+                 .arg(list, KivString::dressSingleQuote(pattern, true))
+                 .s();
+  }
+  return true;
 }

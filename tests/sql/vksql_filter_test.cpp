@@ -16,6 +16,7 @@
 #include "base/kivvariant.h"
 #include "base/numvector.h"
 #include "sql/vksql.h"
+#include "sql/vksqlschema.h"
 #include "tests/sql/sqlfake.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
@@ -217,6 +218,45 @@ TEST(SqlFilterTest, WhereClauseByRangeOrList) {
     KivString sql("select 1");
     addWhereClause(sql, KivString("id"), c.start, c.count, c.withList ? list : NumVector<int>());
     EXPECT_EQ(str(sql), c.clause) << c.start << " " << c.count;
+  }
+}
+
+KivStringVector words(std::vector<const char*> list) {
+  KivStringVector v;
+  for (const char* w : list) v.append(KivString(w));
+  return v;
+}
+
+TEST(SqlFilterTest, FulltextConditionMatchesTheColumnsOfTheFulltextIndexes) {
+  sqlfake::FakeSession s;
+  s.indexList.append(SqlIndex(IndexPlain, words({"a"})));
+  s.indexList.append(SqlIndex(IndexFulltext, words({"title", "abstract"})));
+  s.indexList.append(SqlIndex(IndexUnique, words({"b"})));
+  s.indexList.append(SqlIndex(IndexFulltext, words({"body"})));
+  KivString from("kept");
+  KivString where;
+  ASSERT_TRUE(s.fulltextQueryConditions(KivString("papers"), KivString("t"), KivString("id"),
+                                        KivString("it's"), &from, &where));
+  EXPECT_TRUE(from.isNull());
+  EXPECT_EQ(str(where), "match (`t`.`title`,`t`.`abstract`,`t`.`body`) against ('it''s')");
+  // Without a query table the columns stand alone; either output may be absent.
+  ASSERT_TRUE(s.fulltextQueryConditions(KivString("papers"), KivString(), KivString("id"),
+                                        KivString("x"), nullptr, &where));
+  EXPECT_EQ(str(where), "match (`title`,`abstract`,`body`) against ('x')");
+  EXPECT_TRUE(s.fulltextQueryConditions(KivString("papers"), KivString("t"), KivString("id"),
+                                        KivString("x"), nullptr, nullptr));
+}
+
+TEST(SqlFilterTest, FulltextConditionWithoutFulltextIndexLeavesTheOutputs) {
+  sqlfake::FakeSession s;
+  for (int withIndex = 0; withIndex < 2; ++withIndex) {
+    if (withIndex) s.indexList.append(SqlIndex(IndexUnique, words({"title"})));
+    KivString from("from");
+    KivString where("where");
+    EXPECT_FALSE(s.fulltextQueryConditions(KivString("papers"), KivString("t"), KivString("id"),
+                                           KivString("x"), &from, &where));
+    EXPECT_EQ(str(from), "from");
+    EXPECT_EQ(str(where), "where");
   }
 }
 
