@@ -119,6 +119,9 @@ TEST(SqlFilterTest, RefusalsNameTheirReason) {
       {"mw > 1 || n < 2", "error: operation not supported in SQL: ||"},
       {"n % 2 == 0", "error: operation not supported in SQL: %"},
       {"n // 2 == 0", "error: operation not supported in SQL: //"},
+      // The evaluator's filter of a list of maps by a key.
+      {"name:k == 3", "error: operation not supported in SQL: =="},
+      {"name:\"k\" ~~ \"a\"", "error: operation not supported in SQL: ~~"},
       // An operand's failure is the node's.
       {"n > 1 & (n ** 2 > 3)", "error: operation not supported in SQL: **"},
   };
