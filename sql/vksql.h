@@ -360,6 +360,9 @@ public:
   // A back-end transaction is open outside the Transaction scopes (an
   // auto-rollback guard has begun one): a Transaction must not commit it.
   bool guardTransaction = false;
+  // Set while the outermost Transaction sends its preliminary commit,
+  // which a back-end may answer as done when nothing is open.
+  bool preliminaryCommit = false;
   Virova_ri::Semaphore lock;
 
   // ---- statics

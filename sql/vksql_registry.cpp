@@ -4,6 +4,8 @@
 #include "sql/vksql.h"
 
 #include <cctype>  // for isdigit
+#include <utility>
+#include <vector>
 
 #include "base/kivbitset.h"
 #include "base/kivdir.h"
@@ -30,16 +32,29 @@ int registrySize() { return VekSql::connDatabases_ ? VekSql::connDatabases_->siz
 
 VekSql* registryEntry(int i) { return (*VekSql::connDatabases_)[i].get(); }
 
-// After a removal: with no current session, the last connected entry
-// becomes current, or none when no entry is connected.
+// The current session's id for the current input. Page input keeps one per
+// shell and never reads or changes the process's current session, which
+// the user's own input chooses.
+KivString& registryCurrentId() {
+  if (!pageInput()) return VekSql::currentConnId_;
+  static std::vector<std::pair<const void*, KivString>> pageCurrent;
+  for (auto& entry : pageCurrent)
+    if (entry.first == sh) return entry.second;
+  pageCurrent.emplace_back(sh, KivString());
+  return pageCurrent.back().second;
+}
+
+// After a removal: with no current session, the last connected entry the
+// input may see becomes current, or none when no such entry is connected.
 void registryChooseCurrent() {
   VekSql::viewChanged = true;
-  if (!VekSql::currentConnId_.isEmpty()) return;
-  VekSql::currentConnId_ = KivString();
+  KivString& current = registryCurrentId();
+  if (!current.isEmpty()) return;
+  current = KivString();
   for (int i = registrySize() - 1; i >= 0; --i) {
     VekSql* s = registryEntry(i);
-    if (s && s->connected) {
-      VekSql::currentConnId_ = s->connectionId;
+    if (registryVisible(s) && s->connected) {
+      current = s->connectionId;
       return;
     }
   }
@@ -133,8 +148,9 @@ URefPointer<VekSql> VekSql::instance(const KivString& name, int* index) {
   if (!name.isEmpty()) {
     found = findInstanceByConnectionId(name);
   } else {
-    if (currentConnId_.isNull()) return URefPointer<VekSql>();
-    found = findInstanceByConnectionId(currentConnId_);
+    const KivString& current = registryCurrentId();
+    if (current.isNull()) return URefPointer<VekSql>();
+    found = findInstanceByConnectionId(current);
   }
   if (index) *index = found;
   return found < 0 ? URefPointer<VekSql>() : URefPointer<VekSql>(registryEntry(found));
@@ -188,20 +204,25 @@ int VekSql::addInstance(URefPointer<VekSql> session, const KivString& id) {
     int i = -1;
     if (instance(id, &i) && i >= 0) {
       session->connectionId = registryEntry(i)->connectionId;
+      // The replaced session goes only after the entry holds the new one.
+      URefPointer<VekSql> replaced = (*connDatabases_)[i];
       connDatabases_->setAt(i, session);
       return i;
     }
+  }
+  KivStringVector ids;
+  for (int i = 0; i < registrySize(); ++i) {
+    VekSql* s = registryEntry(i);
+    ids.append(s ? s->connectionId : KivString());
   }
   KivString name = id;
   if (name.isNull()) {
     KivString base = session->platform ? session->platform->dBConnectParams2name(session->connectParams) : KivString();
     if (base.isEmpty()) base = "dravex";
-    KivStringVector ids;
-    for (int i = 0; i < registrySize(); ++i) {
-      VekSql* s = registryEntry(i);
-      ids.append(s ? s->connectionId : KivString());
-    }
     name = ids.getUniqueName(base, 0);
+  } else if (!name.isEmpty()) {
+    // Held only by an entry page input cannot see: ids stay unique.
+    name = ids.getUniqueName(name, 0);
   }
   if (!connDatabases_) {
     connDatabases_ = new GVector<URefPointer<VekSql>>();
@@ -216,7 +237,9 @@ int VekSql::addInstance(URefPointer<VekSql> session, const KivString& id) {
 void VekSql::removeInstance(int index) {
   if (!connDatabases_ || index < 0 || index >= connDatabases_->size()) return;
   VekSql* s = registryEntry(index);
-  if (s && s->connectionId == currentConnId_) currentConnId_ = KivString();
+  if (s && !registryVisible(s)) return;
+  KivString& current = registryCurrentId();
+  if (s && s->connectionId == current) current = KivString();
   // The registry's reference goes with the removed element.
   connDatabases_->remove(index);
   registryChooseCurrent();
@@ -225,22 +248,25 @@ void VekSql::removeInstance(int index) {
 void VekSql::removeInstances(const KivBitSet& keep) {
   if (!connDatabases_ || keep.size() != connDatabases_->size()) return;
   GVector<URefPointer<VekSql>> kept;
+  KivString& current = registryCurrentId();
   for (int i = 0; i < keep.size(); ++i) {
     VekSql* s = registryEntry(i);
     // Page input cannot drop the sessions of other shells.
     if (keep[i] || (s && !registryVisible(s))) {
       kept.append((*connDatabases_)[i]);
-    } else if (s && s->connectionId == currentConnId_) {
-      currentConnId_ = KivString();
+    } else if (s && s->connectionId == current) {
+      current = KivString();
     }
   }
+  // The dropped sessions go only after the registry holds the kept ones.
+  GVector<URefPointer<VekSql>> dropped = *connDatabases_;
   *connDatabases_ = kept;
   registryChooseCurrent();
 }
 
 void VekSql::setCurrentInstance(int index) {
-  if (index < 0 || index >= registrySize()) return;
-  currentConnId_ = registryEntry(index)->connectionId;
+  if (index < 0 || index >= registrySize() || !registryVisible(registryEntry(index))) return;
+  registryCurrentId() = registryEntry(index)->connectionId;
 }
 
 URefPointer<VekSql> VekSql::makeLocalInstance(bool create, const KivString& path) {

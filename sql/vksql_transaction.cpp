@@ -89,7 +89,10 @@ Transaction::Transaction(VekSql* s, bool writable) : session(s), uncaught_(std::
     // The preliminary commit would commit the half-done work of an
     // auto-rollback guard.
     if (s->guardTransaction) throw VekSql::Error(4181, "Previous transaction is not finished", s);
-    s->commitTransaction();
+    {
+      Virova_ri::Locally<bool> preliminary(s->preliminaryCommit, true);
+      s->commitTransaction();
+    }
     if (writable) {
       if (!s->writable) throw VekSql::Error(4883, "No changes enabled in the session", s);
       s->execute("set transaction isolation level serializable", false);
@@ -121,6 +124,9 @@ Transaction::~Transaction() {
     if (!forceCommit && std::uncaught_exceptions() > uncaught_) session->rollbackOnly = true;
     if (recordChange && session->transactionChanged) VekSql::LastChange::set();
     if (session->transactionDepth != 0) return;
+    // Cleared first: the reports below must not leave them set.
+    session->transactionStart = KivDate();
+    session->transactionWritable = false;
     if (session->connected) {
       try {
         if (session->rollbackOnly)
@@ -133,7 +139,6 @@ Transaction::~Transaction() {
         Virova_ri::wrError(5042, KivString("Cannot finish a transaction of ") + session->connectionId.c_str());
       }
     }
-    session->transactionStart = KivDate();
   } catch (...) {
   }
 }

@@ -5,6 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
 #include "base/kivdir.h"
 #include "base/kivvariant.h"
 #include "engine/shell/messages.h"
@@ -41,6 +45,39 @@ char sqliteFirstLetter(const KivString& text) {
   const char* p = text.c_str();
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
   return KivString::LowcaseChar(*p);
+}
+
+// Whether page input may open the file: SQLite reads and creates files
+// beside a database in write-ahead-log mode (header bytes 18 and 19 are
+// 2), which the page gate never judged, so such a file is refused. Files
+// too short or not databases are left to the open, which fails on them.
+bool sqlitePageFileSound(const KivString& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return true;
+  unsigned char head[20];
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (n < sizeof head || std::memcmp(head, "SQLite format 3", 16) != 0) return true;
+  return head[18] == 1 && head[19] == 1;
+}
+
+// The address SQLite opens a page's database by: the absolute path with
+// every byte but letters, digits, "-._~/" escaped, read-only and
+// immutable, so that no journal or lock file beside it is read or made.
+KivString sqlitePageUri(const KivString& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  KivString uri("file:");
+  for (const char* p = path.c_str(); *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (std::isalnum(c) || std::strchr("-._~/", c)) {
+      uri.append(static_cast<char>(c));
+    } else {
+      uri.append('%');
+      uri.append(hex[c >> 4]);
+      uri.append(hex[c & 15]);
+    }
+  }
+  return uri + "?mode=ro&immutable=1";
 }
 
 }  // namespace
@@ -93,6 +130,15 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
   if (readOnly) flags = SQLITE_OPEN_READONLY;
   // An absolute path: a relative "file:" name would be read as a URI.
   KivString path = name.isEmpty() ? KivString("") : KivDir::makeAbsolutePath(name);
+  if (pageInput() && !path.isEmpty()) {
+    if (!sqlitePageFileSound(path)) {
+      openError = "a database in write-ahead-log mode is not opened for a script from a web page";
+      return false;
+    }
+    // A symbolic link put in place after the page gate's check is refused.
+    path = sqlitePageUri(path);
+    flags |= SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW;
+  }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK && !sqliteSecure(db)) rc = SQLITE_ERROR;
@@ -103,6 +149,8 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
     return false;
   }
   handle = db;
+  // A file the process may only read opens read-only: it takes no changes.
+  if (sqlite3_db_readonly(db, "main") == 1) readOnly = true;
   functionNames = KivStringVector();
   return true;
 }
@@ -165,8 +213,10 @@ bool VekSqlite::execQuery(const KivString& text) {
       break;
     case 'c':
       // The commit that ends whatever is open before an outermost scope
-      // begins: with nothing open there is nothing to do.
-      if (handle && sqlite3_get_autocommit(handle) && sqliteStatementWord(text) == "commit") return true;
+      // begins: with nothing open there is nothing to do. Any other
+      // commit with nothing open fails (its transaction was lost).
+      if (preliminaryCommit && handle && sqlite3_get_autocommit(handle) && sqliteStatementWord(text) == "commit")
+        return true;
       break;
     case 'b':
       // A writable scope takes the write lock at once, so that its first

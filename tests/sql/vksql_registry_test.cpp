@@ -7,6 +7,7 @@
 
 #include "base/kivbitset.h"
 #include "sql/sqlite/vksql_sqlite.h"
+#include "tests/sql/sqlfake.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
 namespace vksql_registry_test {
@@ -25,6 +26,42 @@ protected:
   static std::string idAt(int i) { return (*VekSql::connDatabases_)[i]->connectionId.c_str(); }
   static std::string currentId() { return VekSql::currentConnId_.isNull() ? "(null)" : VekSql::currentConnId_.c_str(); }
 };
+
+// Connecting copies every parameter on success only; a connected session
+// answers at once; a reconnection from the settings reports itself.
+TEST_F(RegistryTest, ConnectKeepsParametersOfTheLastSuccess) {
+  sqlfake::FakeSession s(false);
+  DBConnectParams first;
+  first.host = "h1";
+  first.port = 7;
+  first.database = "d1";
+  first.fileName = "/f1";
+  first.user = "u1";
+  first.password = "p1";
+  EXPECT_TRUE(s.connect(first));
+  const DBConnectParams& got = s.connectParams;
+  EXPECT_EQ(std::string(got.host.c_str()) + got.database.c_str() + got.fileName.c_str() + got.user.c_str() +
+                got.password.c_str(),
+            "h1d1/f1u1p1");
+  EXPECT_EQ(got.port, 7);
+  DBConnectParams second = first;
+  second.host = "h2";
+  EXPECT_TRUE(s.connect(second));  // connected: nothing changes
+  EXPECT_EQ(std::string(s.connectedWith.host.c_str()), "h1");
+  s.connected = false;
+  s.connectAnswer = false;
+  EXPECT_FALSE(s.connect(second));
+  EXPECT_FALSE(s.connected);
+  EXPECT_EQ(std::string(s.connectParams.host.c_str()), "h1");
+  EXPECT_EQ(std::string(s.connectedWith.host.c_str()), "h2");
+
+  std::string e = errorsReported([&] { EXPECT_FALSE(s.connectFromSettings()); });
+  EXPECT_EQ(e, "");
+  EXPECT_EQ(testshell::drain(out), "");
+  s.connectAnswer = true;
+  EXPECT_TRUE(s.connectFromSettings());
+  EXPECT_EQ(testshell::drain(out), " Info> Reconnected as '@' db=\n");
+}
 
 TEST(ConnectParamsTest, ChecksHostAndUser) {
   struct Case {

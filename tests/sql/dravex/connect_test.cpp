@@ -127,6 +127,30 @@ TEST_F(ConnectTest, PageInput) {
     EXPECT_EQ(VekSql::findInstanceByDatabaseLocation(a.c_str(), 0), -1);
   }
   EXPECT_EQ(VekSql::findInstanceByConnectionId("bzr_Compounds"), 0);
+
+  // The page's connection is current for the page only; a name another
+  // shell's connection holds gives the page a name of its own.
+  EXPECT_EQ(std::string(VekSql::instance(KivString())->connectionId.c_str()), "bzr_Compounds");
+  testshell::writeFile(priv + "page2.dxvt", testshell::readFile(sqlitecopy::kCompounds));
+  run(("connect dravex filename=\"" + priv + "page2.dxvt\" name=\"bzr_Compounds\"\n").c_str(), CMFI_AUTO_STARTUP);
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sOut(), "bzr_Compounds1");
+  ASSERT_EQ(VekSql::instanceCount(), 3);
+  EXPECT_EQ(std::string(VekSql::instance("bzr_Compounds")->connectParams.fileName.c_str()), a);
+  EXPECT_EQ(std::string(VekSql::instance(KivString())->connectionId.c_str()), "bzr_Compounds");
+  {
+    sqlitecopy::PageInput input;
+    EXPECT_EQ(std::string(VekSql::instance(KivString())->connectionId.c_str()), "bzr_Compounds1");
+    // Removing the page's current connection chooses among the page's own.
+    VekSql::removeInstance(VekSql::findInstanceByConnectionId("bzr_Compounds1"));
+    EXPECT_EQ(std::string(VekSql::instance(KivString())->connectionId.c_str()), "page");
+    // Another shell's connection cannot be removed or made current.
+    VekSql::removeInstance(0);
+    VekSql::setCurrentInstance(0);
+    EXPECT_EQ(std::string(VekSql::instance(KivString())->connectionId.c_str()), "page");
+  }
+  EXPECT_EQ(VekSql::instanceCount(), 2);
+  EXPECT_EQ(std::string(VekSql::instance(KivString())->connectionId.c_str()), "bzr_Compounds");
 }
 
 }  // namespace dravex_connect_test

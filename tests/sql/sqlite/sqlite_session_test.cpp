@@ -65,6 +65,28 @@ TEST_F(SqliteSessionTest, TransactionOutcomesSeenByAnotherConnection) {
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules where guid = 1001"), 1);
 }
 
+// A transaction SQLite ended underneath a scope is not reported as
+// committed: the scope's end prints the failed commit, the row is gone,
+// and the next plain begin is not taken as a writable one.
+TEST_F(SqliteSessionTest, LostTransactionIsReported) {
+  std::string e = errorsReported([&] {
+    Transaction t(session, true);
+    ASSERT_TRUE(session->execQuery(insert(1003)));
+    ASSERT_TRUE(session->execQuery("rollback"));
+  });
+  EXPECT_NE(e.find("[5041] Cannot finish a transaction"), std::string::npos) << e;
+  EXPECT_NE(e.find("cannot commit - no transaction is active"), std::string::npos) << e;
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules where guid = 1003"), 0);
+  EXPECT_FALSE(session->transactionWritable);
+  ASSERT_TRUE(session->execQuery("begin"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(session->execQuery("rollback"));
+}
+
 TEST_F(SqliteSessionTest, ScopeRefusals) {
   session->writable = false;
   int code = 0;
@@ -102,10 +124,17 @@ TEST_F(SqliteSessionTest, FailingStatementReport) {
 }
 
 // The statements a transaction scope sends that SQLite has no use for
-// succeed quietly; a rollback with nothing open throws 4242 silently.
+// succeed quietly; a rollback with nothing open throws 4242 silently, a
+// commit with nothing open other than a scope's preliminary one fails.
 TEST_F(SqliteSessionTest, TransactionStatements) {
-  std::string e = errorsReported([&] {
+  std::string e = errorsReported([&] { EXPECT_FALSE(session->execQuery("commit")); });
+  EXPECT_NE(e.find("[1629] SQL server 'SQLite:bzr_Compounds' said: cannot commit - no transaction is active"),
+            std::string::npos)
+      << e;
+  e = errorsReported([&] {
+    session->preliminaryCommit = true;
     EXPECT_TRUE(session->execQuery("commit"));
+    session->preliminaryCommit = false;
     EXPECT_TRUE(session->execQuery("set transaction isolation level serializable"));
     EXPECT_TRUE(session->execQuery("SET TRANSACTION  ISOLATION LEVEL repeatable read"));
     EXPECT_NO_THROW(session->execute("set transaction isolation level serializable", false));
@@ -237,6 +266,36 @@ TEST_F(SqliteSessionTest, PageInputOpensReadOnly) {
   // Refused files look missing to the local-file opener.
   e = errorsReported([&] { EXPECT_FALSE(VekSql::makeLocalInstance(false, file.c_str())); });
   EXPECT_NE(e.find("[4101]"), std::string::npos) << e;
+}
+
+// A database in write-ahead-log mode would make SQLite read and create
+// files beside it: page input refuses it and nothing is made. A name with
+// blanks, a percent sign and a question mark opens as that file.
+TEST_F(SqliteSessionTest, PageInputOpensOnlyTheFileItself) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  std::string priv = pagePrivateDir();
+  const std::string wal = priv + "wal.dxvt", odd = priv + "a b%20?c.dxvt";
+  testshell::writeFile(wal, testshell::readFile(sqlitecopy::kCompounds));
+  testshell::writeFile(odd, testshell::readFile(sqlitecopy::kCompounds));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(wal.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "pragma journal_mode=wal", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_FALSE(fileThere(wal + "-wal"));
+  sqlitecopy::PageInput page;
+  URefPointer<VekSqlite> s(new VekSqlite());
+  std::string e = errorsReported([&] { EXPECT_FALSE(s->connectLocation(wal.c_str(), KivString())); });
+  EXPECT_NE(e.find("write-ahead-log mode"), std::string::npos) << e;
+  EXPECT_FALSE(fileThere(wal + "-wal"));
+  EXPECT_FALSE(fileThere(wal + "-shm"));
+  ASSERT_TRUE(s->connectLocation(odd.c_str(), KivString()));
+  URefPointer<VekSqlQuery> q = s->prepareQuery(kCount, 4);
+  q->execute(false);
+  ASSERT_TRUE(q->step());
+  q->setRow(0);
+  EXPECT_EQ(q->row[0].toInt(), 20);
+  q = static_cast<VekSqlQuery*>(nullptr);
+  EXPECT_FALSE(fileThere(odd + "-journal"));
 }
 
 }  // namespace sqlite_session_test
