@@ -278,6 +278,17 @@ public:
   bool deleteDravexConstraintsOfTable(const KivString& table);
   // ---- end of names, definitions and the catalogue
 
+  // ---- filter conditions (sql/vksql_filter.cpp)
+  // The condition of a full-text search for pattern in table, named
+  // queryTable in the query: the base writes "match (columns) against
+  // ('pattern')" over the columns of the table's full-text indexes and
+  // sets *from null (no table to join); false, outputs untouched, when the
+  // table has no full-text index. idColumn serves back-ends that join.
+  virtual bool fulltextQueryConditions(const KivString& table, const KivString& queryTable,
+                                       const KivString& idColumn, const KivString& pattern,
+                                       KivString* from, KivString* where);
+  // ---- end of filter conditions
+
   // ---- statements (the query made, prepared, and for execute run)
   URefPointer<VekSqlQuery> prepare(const KivString& text, bool bindParameters);
   URefPointer<VekSqlQuery> execute(const KivString& text, bool bindParameters);
