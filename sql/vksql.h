@@ -18,7 +18,9 @@
 #include "sql/vkcommon_sem.h"  // Semaphore (the session's lock)
 
 class KivBitSet;
+class KivTable;
 class KivVariant;
+class KivVariantVector;
 class SqlColumn;
 class SqlField;
 class SqlFieldVector;
@@ -29,6 +31,8 @@ struct SqlForeignKey;
 struct SqlIndex;
 struct SqlTableHints;
 class TableSignature;
+class VekTable;
+template <class T> class NumVector;
 enum KivVariantType : int;
 enum SqlIndexType : int32_t;
 
@@ -266,14 +270,7 @@ public:
   KivString getColumnComment(const KivString& schema, const KivString& table, const KivString& column);
   virtual bool hasFulltextIndex(const KivString& table);
 
-  // Convenience queries these operations use (least forms until the
-  // convenience-query family is built: sql/vksql_services.cpp).
-  bool simpleIntQuery(const KivString& text, int64_t* value);
-  int64_t simpleIntQuery(const KivString& text);
-  KivStringVector simpleVectorQuery(const KivString& text, int column);
-  bool query2bool(VekSqlQuery& query);
-  KivStringVector query2kivStringVector(VekSqlQuery& query);
-  int64_t maxPkey(const KivString& table, const KivString& column);
+  // Metadata rows of a dropped table (sql/vksql_services.cpp).
   bool deleteDravexColumnsOfTable(const KivString& table);
   bool deleteDravexConstraintsOfTable(const KivString& table);
   // ---- end of names, definitions and the catalogue
@@ -288,6 +285,53 @@ public:
                                        const KivString& idColumn, const KivString& pattern,
                                        KivString* from, KivString* where);
   // ---- end of filter conditions
+
+  // ---- convenience queries and row changes (sql/vksql_convenience.cpp)
+  // Statement flags: 1 quiet prepare, 2 run a statement without rows and
+  // count what it changed, 4 decode stored value blobs, 8 not killable.
+  bool executeStatement(const KivString& text, unsigned flags, KivTable* table, int* affected);
+  KivTable queryTable(const KivString& text, unsigned flags);
+  // mode: VekTable::addTableRows's matching mode (0 by position, 1 by name).
+  int queryToVekOrSqlTable(const KivString& text, VekTable& target, const URefPointer<VekSql>& targetSession,
+                           const KivString& targetTable, unsigned flags, int* rowCount, int mode);
+  KivTable queryColumns(const KivStringVector& columns, const GVector<KivVariantType>& types,
+                        const KivString& table, const KivString& condition, unsigned flags);
+  KivTable queryFields(const SqlFieldVector& fields, const KivString& table, const KivString& condition,
+                       unsigned flags);
+  KivTable queryColumnsByIds(const KivStringVector& columns, const GVector<KivVariantType>& types,
+                             const KivString& table, const KivString& idColumn, const NumVector<int>& ids,
+                             unsigned flags);
+  KivTable queryFieldsByIds(const SqlFieldVector& fields, const KivString& table, const KivString& idColumn,
+                            const NumVector<int>& ids, unsigned flags);
+  KivTable queryTableOnce(URefPointer<VekSqlQuery>& query, unsigned flags);
+  bool executePraparedQueriesForId(const GVector<URefPointer<VekSqlQuery>>& queries, int64_t id);
+
+  // Single values; integers keep all 64 bits.
+  bool simpleIntQuery(const KivString& text, int64_t* value);
+  int64_t simpleIntQuery(const KivString& text);
+  int64_t simpleIntQueryIfExists(const KivString& text, int64_t fallback);
+  NumVector<int> simpleIarrayQuery(const KivString& text);
+  KivString simpleStringQuery(const KivString& text, const KivString& fallback);
+  KivStringVector simpleVectorQuery(const KivString& text, int column);
+  KivVariant query2kivVariant(VekSqlQuery& query, const char* what);
+  bool query2bool(VekSqlQuery& query);
+  KivStringVector query2kivStringVector(VekSqlQuery& query);
+  int64_t maxPkey(const KivString& table, const KivString& column);
+
+  // Row changes.
+  virtual bool insertIntoTable(const KivString& table, const KivStringVector& columns,
+                               const KivVariantVector& values, int64_t* newId);
+  bool insertIntoTable(const KivString& table, const KivTable& rows);
+  bool insertIntoTable(const KivString& table, const KivString& idColumn, int64_t id,
+                       const KivStringVector& columns, const KivVariantVector& values);
+  URefPointer<VekSqlQuery> insert(const KivString& schema, const KivString& table, const GVector<SqlColumn>& columns);
+  // Names escaped, values and the key bound as parameters.
+  bool updateInTable(const KivString& table, const KivString& keyColumn, int64_t key,
+                     const KivStringVector& columns, const KivVariantVector& values, int* affected);
+  bool deleteFromTable(const KivString& table, const KivString& keyColumn, int64_t key);
+  bool deleteFromTableAll(const KivString& table);
+  void real2integer(const KivString& schema, const KivString& table, SqlColumn& column);
+  // ---- end of convenience queries and row changes
 
   // ---- statements (the query made, prepared, and for execute run)
   URefPointer<VekSqlQuery> prepare(const KivString& text, bool bindParameters);

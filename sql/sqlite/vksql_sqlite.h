@@ -62,6 +62,12 @@ public:
   int64_t lastInsertId() override;
   URefPointer<VekSqlQuery> prepareQuery(const KivString& text, unsigned flags) override;
   bool execQuery(const KivString& text) override;
+  // ---- row insert (sql/sqlite/vksql_sqlite_convenience.cpp)
+  // Values bound as ?1..?n; the new row id when given (0 on failure).
+  bool insertIntoTable(const KivString& table, const KivStringVector& columns, const KivVariantVector& values,
+                       int64_t* newId) override;
+  using VekSql::insertIntoTable;
+  // ---- end of row insert
   bool printEscapedTo(KivString& out, const KivVariant& value) override;
   KivString autoIncrementDeclaration() override;  // "autoincrement"
   KivStringVector tableList(const KivString& schema) override;
