@@ -1,0 +1,219 @@
+// Tests of the convenience queries and row changes on an SQLite copy of a
+// real database: tables and single values equal to what Python's sqlite3
+// reads, bound inserts and updates, 64-bit keys, deletes by key.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/kivstringvector.h"
+#include "base/kivtable.h"
+#include "base/kivvariant.h"
+#include "base/kivvariantvector.h"
+#include "base/numvector.h"
+#include "sql/sqlite/vksql_sqlite.h"
+#include "sql/vksqlfield.h"
+#include "tests/sql/sqlite/sqlitecopy.h"
+
+namespace sqlite_convenience_test {
+
+using sqlitecopy::peerInteger;
+
+// The rows Python's sqlite3 reads from the file, each as its values (and
+// their Python type names) joined by "|"; empty when python3 cannot run.
+std::vector<std::string> pythonRows(const std::string& file, const std::string& sql) {
+  std::string command = "/usr/bin/python3 -c \"import sqlite3,sys\n"
+                        "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
+                        "for r in c.execute(sys.argv[2]): print('|'.join(type(x).__name__ + ':' + str(x) "
+                        "for x in r))\" '" +
+                        file + "' \"" + sql + "\"";
+  std::vector<std::string> rows;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return rows;
+  char line[4096];
+  while (std::fgets(line, sizeof line, p)) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    rows.push_back(text);
+  }
+  pclose(p);
+  return rows;
+}
+
+// A cell in the form pythonRows writes.
+std::string pythonCell(const KivVariant& v) {
+  switch (v.type()) {
+    case KV_Int: return "int:" + std::to_string(v.rawInt());
+    case KV_String: return std::string("str:") + v.stringRef().c_str();
+    case KV_Null: return "NoneType:None";
+    default: return "other:" + std::string(v.toString().c_str());
+  }
+}
+
+KivStringVector names(std::initializer_list<const char*> list) {
+  KivStringVector v(0);
+  for (const char* n : list) v.append(n);
+  return v;
+}
+
+KivVariantVector values(std::initializer_list<KivVariant> cells) {
+  KivVariantVector r(0);
+  for (const KivVariant& c : cells) r.append(c);
+  return r;
+}
+
+class SqliteConvenienceTest : public sqlitecopy::SqliteCopyTest {
+protected:
+  void SetUp() override {
+    SqliteCopyTest::SetUp();
+    if (HasFatalFailure()) return;
+    file = copy();
+    session = open(file);
+    ASSERT_TRUE(session);
+    VekSql::addInstance(URefPointer<VekSql>(session.get()), KivString());
+  }
+  std::string file;
+  URefPointer<VekSqlite> session;
+};
+
+TEST_F(SqliteConvenienceTest, QueryTableEqualsThePeerCellByCell) {
+  const char* sql = "select guid, compound_id, smiles from molecules order by guid";
+  KivTable t = session->queryTable(sql, 0);
+  std::vector<std::string> peer = pythonRows(file, sql);
+  ASSERT_EQ(peer.size(), 20u) << "python3 with sqlite3 is needed";
+  ASSERT_EQ(t.rowCount(), 20);
+  ASSERT_EQ(t.columnCount(), 3);
+  EXPECT_STREQ(t.names[1].c_str(), "compound_id");
+  EXPECT_EQ(t.columnType(0), KV_Int);
+  EXPECT_EQ(t.columnType(1), KV_String);
+  EXPECT_EQ(t.columnType(2), KV_String);
+  for (int r = 0; r < t.rowCount(); ++r) {
+    std::string mine = pythonCell(t.cell(r, 0)) + "|" + pythonCell(t.cell(r, 1)) + "|" + pythonCell(t.cell(r, 2));
+    EXPECT_EQ(mine, peer[r]) << r;
+  }
+  EXPECT_STREQ(t.cell(0, 1).toString().c_str(), "Adinazolam");
+  EXPECT_STREQ(t.cell(19, 1).toString().c_str(), "Ro05-2904");
+}
+
+TEST_F(SqliteConvenienceTest, SingleValuesEqualThePeer) {
+  const char* count = "select count(*) from molecules where smiles like '%Cl%'";
+  EXPECT_EQ(session->simpleIntQuery(count), peerInteger(file, count));
+  EXPECT_EQ(session->maxPkey("molecules", "guid"), peerInteger(file, "select max(guid) from molecules"));
+  int64_t v = -1;
+  EXPECT_FALSE(session->simpleIntQuery("select guid from molecules", &v));  // many rows
+  EXPECT_FALSE(session->simpleIntQuery("select guid, guid from molecules limit 1", &v));
+  EXPECT_FALSE(session->simpleIntQuery("select guid from no_such_table", &v));  // quiet
+  EXPECT_EQ(v, -1);
+  EXPECT_EQ(session->simpleIntQueryIfExists("select x from no_such_table", 77), 77);
+  EXPECT_STREQ(session->simpleStringQuery("select compound_id from molecules order by guid", "-").c_str(),
+               "Adinazolam");
+  KivStringVector ids = session->simpleVectorQuery("select guid, compound_id from molecules order by guid", 1);
+  ASSERT_EQ(ids.size(), 20);
+  EXPECT_STREQ(ids[19].c_str(), "Ro05-2904");
+  NumVector<int> guids = session->simpleIarrayQuery("select guid from molecules order by guid");
+  ASSERT_EQ(guids.size(), 20);
+  EXPECT_EQ(guids[0], peerInteger(file, "select min(guid) from molecules"));
+}
+
+TEST_F(SqliteConvenienceTest, StatementWithoutRowsRunsOnlyWithFlagTwo) {
+  const char* del = "delete from molecules where smiles like '%Cl%'";
+  const long long before = peerInteger(file, "select count(*) from molecules");
+  KivTable t = session->queryTable(del, 0);
+  EXPECT_EQ(t.columnCount() + t.rowCount(), 0);
+  EXPECT_TRUE(session->executeStatement(del, 1, nullptr, nullptr));
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), before);
+  int affected = 0;
+  EXPECT_TRUE(session->executeStatement(del, 2, nullptr, &affected));
+  EXPECT_EQ(affected, 16);
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), before - 16);
+}
+
+TEST_F(SqliteConvenienceTest, InsertBindsValuesAndKeeps64BitIds) {
+  int64_t id = -1;
+  ASSERT_TRUE(session->insertIntoTable("molecules", names({"guid", "compound_id", "smiles"}),
+                                       values({KivVariant(int64_t(5000000000LL)), KivVariant("it's"),
+                                               KivVariant("C(Cl)'")}),
+                                       &id));
+  EXPECT_EQ(id, 5000000000LL);
+  EXPECT_EQ(session->maxPkey("molecules", "guid"), 5000000000LL);
+  EXPECT_EQ(session->simpleIntQuery("select guid from molecules where compound_id = 'it''s'"), 5000000000LL);
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules where smiles = 'C(Cl)'''"), 1);
+  // Mismatched names and values: nothing runs.
+  EXPECT_FALSE(session->insertIntoTable("molecules", names({"guid", "compound_id", "smiles"}),
+                                        values({KivVariant(7), KivVariant("x")}), &id));
+  EXPECT_EQ(id, 0);
+  // A duplicate key fails with the report and no id.
+  std::string e = errorsReported([&] {
+    EXPECT_FALSE(session->insertIntoTable("molecules", "guid", 5000000000LL, names({"compound_id"}),
+                                          values({KivVariant("dup")})));
+  });
+  EXPECT_NE(e.find("[1629]"), std::string::npos) << e;
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), 21);
+}
+
+TEST_F(SqliteConvenienceTest, InsertOfATableKeepsTheRowsBeforeAFailure) {
+  KivTable rows;
+  GVector<KivVariantType> types(0);
+  types.append(KV_Int);
+  types.append(KV_String);
+  rows.setColumns(names({"guid", "compound_id"}), types);
+  rows.appendRow(values({KivVariant(900), KivVariant("n900")}), NumVector<int>());
+  rows.appendRow(values({KivVariant(901), KivVariant("Adinazolam")}), NumVector<int>());  // unique clash
+  rows.appendRow(values({KivVariant(902), KivVariant("n902")}), NumVector<int>());
+  errorsReported([&] { EXPECT_FALSE(session->insertIntoTable("molecules", rows)); });
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules where guid >= 900"), 1);
+}
+
+// A column named like an assignment only names a column: the key and the
+// other rows stay as they were.
+TEST_F(SqliteConvenienceTest, UpdateCannotBeRewrittenByAColumnName) {
+  ASSERT_TRUE(session->execQuery("create table t (molid integer primary key, \"X=99,molid\" text, v real)"));
+  ASSERT_TRUE(session->execQuery("insert into t values (1, 'a', 1.5), (2, 'b', 2.5)"));
+  int affected = -1;
+  ASSERT_TRUE(session->updateInTable("t", "molid", 1, names({"X=99,molid", "v"}),
+                                     values({KivVariant("it's"), KivVariant()}), &affected));
+  EXPECT_EQ(affected, 1);
+  EXPECT_EQ(peerInteger(file, "select count(*) from t where molid = 99"), 0);
+  EXPECT_EQ(peerInteger(file, "select count(*) from t where molid = 1 and \"X=99,molid\" = 'it''s' and v is null"),
+            1);
+  EXPECT_EQ(peerInteger(file, "select count(*) from t where molid = 2 and \"X=99,molid\" = 'b'"), 1);
+  // A key that is not there changes nothing and still succeeds.
+  ASSERT_TRUE(session->updateInTable("t", "molid", 5000000000LL, names({"v"}), values({KivVariant(1.0)}), &affected));
+  EXPECT_EQ(affected, 0);
+  std::string e = errorsReported([&] {
+    EXPECT_FALSE(session->updateInTable("t", "molid", 1, names({"nope"}), values({KivVariant(1)}), &affected));
+  });
+  EXPECT_NE(e.find("[1629]"), std::string::npos) << e;
+}
+
+TEST_F(SqliteConvenienceTest, DeleteByKeyAnswersWhetherOneRowWent) {
+  ASSERT_TRUE(session->execQuery("create table d (k integer, v text)"));
+  ASSERT_TRUE(session->execQuery("insert into d values (1, 'a'), (2, 'b'), (2, 'c')"));
+  EXPECT_TRUE(session->deleteFromTable("d", "k", 1));
+  EXPECT_FALSE(session->deleteFromTable("d", "k", 2));  // two rows went
+  EXPECT_EQ(peerInteger(file, "select count(*) from d"), 0);
+  EXPECT_FALSE(session->deleteFromTable("d", "k", 3));
+  ASSERT_TRUE(session->execQuery("insert into d values (4, 'x')"));
+  EXPECT_TRUE(session->deleteFromTableAll("d"));
+  EXPECT_EQ(peerInteger(file, "select count(*) from d"), 0);
+}
+
+TEST_F(SqliteConvenienceTest, RealColumnOfIntegersNarrows) {
+  ASSERT_TRUE(session->execQuery("create table r (a real, b real)"));
+  ASSERT_TRUE(session->execQuery("insert into r values (3.0, 1.5), (-120.0, 2.0)"));
+  Transaction scope(session.get(), false);
+  struct Case {
+    const char* column;
+    int32_t scale;
+    uint32_t precision;
+  } cases[] = {{"a", 0, 9}, {"b", SqlColumn::undefScale, 15}};
+  for (const Case& c : cases) {
+    SqlColumn col(c.column, SqlColumn::Number(), true, 15, SqlColumn::undefScale, KivString());
+    session->real2integer("main", "r", col);
+    EXPECT_EQ(col.scale, c.scale) << c.column;
+    EXPECT_EQ(col.precision, c.precision) << c.column;
+  }
+}
+
+}  // namespace sqlite_convenience_test
