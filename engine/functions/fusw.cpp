@@ -14,6 +14,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "sql/dravex/sqlfunction.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     refused,       // 151 SoapMessage
     later,         // 152 Sphere
     f_sPLIT,       // 153 Split
-    later,         // 154 Sql
+    f_sQL,         // 154 Sql
     fnSqrt,        // 155 Sqrt
     later,         // 156 Srmsd
     fnString,      // 157 String

@@ -24,6 +24,13 @@ int sqliteAuthorize(void*, int action, const char*, const char* name, const char
   return SQLITE_OK;
 }
 
+// Reading only: selects, column reads and functions; every other action,
+// pragmas included, is refused.
+int sqliteAuthorizeReads(void* p, int action, const char* a, const char* name, const char* c, const char* d) {
+  if (action != SQLITE_SELECT && action != SQLITE_READ && action != SQLITE_FUNCTION) return SQLITE_DENY;
+  return sqliteAuthorize(p, action, a, name, c, d);
+}
+
 // Defensive settings of a new connection: no schema tricks, no extension
 // loading, no attached databases, and the authorizer above. False when one
 // cannot be set.
@@ -228,6 +235,11 @@ bool VekSqlite::execQuery(const KivString& text) {
   if (!handle || sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return sqlError();
   clearLastQuery();
   return true;
+}
+
+bool VekSqlite::allowReadsOnly(bool on) {
+  if (!handle) return false;
+  return sqlite3_set_authorizer(handle, on ? sqliteAuthorizeReads : sqliteAuthorize, nullptr) == SQLITE_OK;
 }
 
 bool VekSqlite::printEscapedTo(KivString&, const KivVariant&) { return false; }

@@ -68,6 +68,10 @@ public:
                        int64_t* newId) override;
   using VekSql::insertIntoTable;
   // ---- end of row insert
+  // While on, statements compile only when they read (select, read,
+  // function); off restores the session's own authorizer. False when the
+  // authorizer cannot be set.
+  bool allowReadsOnly(bool on);
   bool printEscapedTo(KivString& out, const KivVariant& value) override;
   KivString autoIncrementDeclaration() override;  // "autoincrement"
   KivStringVector tableList(const KivString& schema) override;

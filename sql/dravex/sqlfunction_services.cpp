@@ -1,0 +1,89 @@
+// The built-in function Sql() over the current connection: a statement's
+// rows, or the count of rows it changed, as a result-buffer table; the
+// closing form Sql(off). Page input runs reading statements only.
+#include "sql/dravex/sqlfunction.h"
+
+#include "base/kivtable.h"
+#include "base/kivvariant.h"
+#include "engine/shell/interp_pending.h"  // notSupported
+#include "engine/shell/messages.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/protos.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "sql/sqlite/vksql_sqlite.h"
+#include "sql/vksql.h"
+#include "tables/vektable.h"
+
+namespace {
+
+const char kSqlSyntax[] =
+    "Syntax:\n Sql( <s_query> [mute] )\n Sql( connect <s_host> <s_user> <s_pass> <s_dbase> )\n Sql( connect ) # use "
+    "default settings\n Sql( connect test ) # check if there is connection\n Sql( off )\n";
+
+// Removes the current connection from the list, when there is one.
+void closeCurrent() {
+  int index = -1;
+  if (VekSql::instance(KivString(), &index) && index >= 0) VekSql::removeInstance(index);
+}
+
+// Runs the statement into the table; under page input only reading
+// statements compile, on an SQLite connection (none other is sure to keep
+// to reads).
+bool runStatement(VekSql* session, const KivString& text, unsigned flags, VekTable& table, int* affected) {
+  if (!pageInput())
+    return session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
+  VekSqlite* lite = dynamic_cast<VekSqlite*>(session);
+  if (!lite || !lite->allowReadsOnly(true)) return false;
+  const bool ok =
+      session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
+  return lite->allowReadsOnly(false) && ok;
+}
+
+int statementForm(S_CMWD* w, const char* query, int keyword) {
+  URefPointer<VekSql> session = VekSql::connectedInstance(KivString(), nullptr, VekSql::QuietLookup);
+  if (!session) return wrer("[1628] database client not connected.");
+  VekTable table;
+  table.makeInBuffer(0);
+  if (!table.record()) return 0;
+  w->value = table.record();
+  w->code = 0;  // every row
+  const unsigned flags = 2 | 4 | (keyword == cm_mute ? 1 : 0);
+  int affected = -1;
+  if (!runStatement(session.get(), KivString(query ? query : ""), flags, table, &affected)) {
+    if (keyword == cm_off) closeCurrent();
+    return wrer("[1634] unable to process the query");
+  }
+  if (table.record()->nRow == 0) {
+    KivTable one;
+    KivStringVector names(0);
+    names.append("affected");
+    GVector<KivVariantType> types(1, KV_Int);
+    one.setColumns(names, types);
+    KivVariantVector row(0);
+    row.append(KivVariant(static_cast<int64_t>(session->nofRowsAffected())));
+    one.appendRow(row, NumVector<int>());
+    table.setFromTable(one);
+  }
+  if (keyword == cm_off) closeCurrent();
+  return 1;
+}
+
+}  // namespace
+
+int f_sQL(S_CMWD* w) {
+  S_CMWD* c = nullptr;
+  const char* query = nullptr;
+  if (gefuar(0, "l(c)", &c) && c->code == cm_off) {
+    closeCurrent();
+    w->code = 1;
+    return 1;
+  }
+  // The connecting forms are served by the connection layer's owner.
+  if (gefuar(0, "l(c..)", &c) && c->code == cm_connect) return notSupported();
+  if (gefuar(0, "T(s)", &query)) return statementForm(w, query, 0);
+  if (gefuar(0, "T(sc)", &query, &c) && (c->code == cm_mute || c->code == cm_off))
+    return statementForm(w, query, static_cast<int>(c->code));
+  return wrer("[1635] wrong arguments. %s", kSqlSyntax);
+}

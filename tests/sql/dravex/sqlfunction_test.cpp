@@ -1,0 +1,177 @@
+// Tests of the built-in function Sql() through the command loop on a copy
+// of a real database: rows as a table equal to what Python's sqlite3
+// reads, counts, the "affected" table of a change, the wrong-argument,
+// connection and statement failures, and the reads-only rule of page input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/kivmap.h"
+#include "base/kivvariant.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/vkwords.h"
+#include "sql/vksql.h"
+#include "tables/vektable.h"
+#include "tests/sql/sqlite/sqlitecopy.h"
+
+namespace dravex_sqlfunction_test {
+
+using sqlitecopy::peerInteger;
+
+// The rows Python's sqlite3 reads, each as type:value cells joined by "|".
+std::vector<std::string> pythonRows(const std::string& file, const std::string& sql) {
+  std::string command = "/usr/bin/python3 -c \"import sqlite3,sys\n"
+                        "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
+                        "for r in c.execute(sys.argv[2]): print('|'.join(type(x).__name__ + ':' + str(x) "
+                        "for x in r))\" '" +
+                        file + "' \"" + sql + "\"";
+  std::vector<std::string> rows;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return rows;
+  char line[4096];
+  while (std::fgets(line, sizeof line, p)) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    rows.push_back(text);
+  }
+  pclose(p);
+  return rows;
+}
+
+std::string pythonCell(const KivVariant& v) {
+  switch (v.type()) {
+    case KV_Int: return "int:" + std::to_string(v.rawInt());
+    case KV_String: return std::string("str:") + v.stringRef().c_str();
+    default: return "other:" + std::string(v.toString().c_str());
+  }
+}
+
+class SqlFunctionTest : public sqlitecopy::SqliteCopyTest {
+protected:
+  void connect(const std::string& path, int mode = 0) {
+    setLogical("l_info", 0);
+    run(("connect dravex filename=\"" + path + "\"\n").c_str(), mode);
+    ASSERT_EQ(reported, "");
+  }
+  // The shell table of that name; its rows as cells joined by "|" over
+  // the given columns.
+  std::vector<std::string> rows(const char* table, const std::vector<const char*>& columns) {
+    std::vector<std::string> out;
+    int type = 0;
+    void* v = fnimnaValue(table, &type);
+    if (type != WD_TABLE || !v) return out;
+    VekTable t(static_cast<S_VATB*>(v));
+    for (int r = 0; r < t.record()->nRow; ++r) {
+      KivMap<KivString, KivVariant> row = t.rowAsCollection(r);
+      std::string text;
+      for (size_t c = 0; c < columns.size(); ++c) {
+        auto it = row.find(columns[c]);
+        text += (c ? "|" : "") + (it == row.end() ? std::string("missing") : pythonCell(it.value()));
+      }
+      out.push_back(text);
+    }
+    return out;
+  }
+  int columnCount(const char* table) {
+    int type = 0;
+    void* v = fnimnaValue(table, &type);
+    return type == WD_TABLE && v ? static_cast<S_VATB*>(v)->nCol : -1;
+  }
+};
+
+TEST_F(SqlFunctionTest, RowsEqualThePeerCellByCell) {
+  const std::string file = copy();
+  connect(file);
+  const char* sql = "select guid, compound_id, smiles from molecules order by guid";
+  run((std::string("t = Sql(\"") + sql + "\")\n").c_str());
+  EXPECT_EQ(reported, "");
+  std::vector<std::string> peer = pythonRows(file, sql);
+  ASSERT_EQ(peer.size(), 20u) << "python3 with sqlite3 is needed";
+  std::vector<std::string> mine = rows("t", {"guid", "compound_id", "smiles"});
+  ASSERT_EQ(mine.size(), 20u);
+  for (size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(mine[i], peer[i]) << i;
+  EXPECT_NE(mine.front().find("Adinazolam"), std::string::npos);
+  EXPECT_NE(mine.back().find("Ro05-2904"), std::string::npos);
+}
+
+TEST_F(SqlFunctionTest, StatementForms) {
+  const std::string file = copy();
+  connect(file);
+  const long long chlorine = peerInteger(file, "select count(*) from molecules where smiles like '%Cl%'");
+  ASSERT_EQ(chlorine, 16);
+  struct Case {
+    const char* text;
+    const char* table;
+    std::vector<const char*> columns;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"a = Sql(\"select count(*) n from molecules where smiles like '%Cl%'\")\n", "a", {"n"}, {"int:16"}},
+      {"b = Sql(\"with x as (select 1 as v) select * from x\")\n", "b", {"v"}, {"int:1"}},
+      {"c = Sql(\"SELECT\\nguid from molecules where guid = (select min(guid) from molecules)\")\n", "c", {"guid"},
+       {"int:" + std::to_string(peerInteger(file, "select min(guid) from molecules"))}},
+      {"d = Sql(\"update molecules set smiles = smiles where smiles like '%Cl%'\")\n", "d", {"affected"},
+       {"int:16"}},
+      {"e = Sql(\"select guid from molecules where guid < 0\" mute)\n", "e", {"affected"}, {"int:16"}},
+  };
+  for (const Case& c : cases) {
+    run(c.text);
+    EXPECT_EQ(reported, "") << c.text;
+    EXPECT_EQ(rows(c.table, c.columns), c.rows) << c.text;
+    EXPECT_EQ(columnCount(c.table), static_cast<int>(c.columns.size())) << c.text;
+  }
+}
+
+TEST_F(SqlFunctionTest, Failures) {
+  run("x = Sql(\"select 1\")\n");
+  EXPECT_NE(reported.find("[1628] database client not connected."), std::string::npos) << reported;
+  const std::string file = copy();
+  connect(file);
+  run("x = Sql(1 2)\n");
+  EXPECT_NE(reported.find("[1635] wrong arguments. Syntax:\n Sql( <s_query> [mute] )\n"), std::string::npos)
+      << reported;
+  run("x = Sql(\"selec 1\")\n");
+  EXPECT_NE(reported.find("[1629]"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[1634] unable to process the query"), std::string::npos) << reported;
+  run("x = Sql(\"select * from no_such_table\" mute)\n");
+  EXPECT_EQ(reported.find("[1629]"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[1634] unable to process the query"), std::string::npos) << reported;
+  // off closes the connection after the statement, failed or not.
+  run("x = Sql(\"selec 1\" off)\n");
+  EXPECT_EQ(VekSql::instanceCount(), 0);
+  connect(file);
+  run("y = Sql(\"select 2 v\" off)\n");
+  EXPECT_EQ(rows("y", {"v"}), std::vector<std::string>{"int:2"});
+  EXPECT_EQ(VekSql::instanceCount(), 0);
+  connect(file);
+  run("l = Sql(off)\nprint l\n");
+  EXPECT_EQ(VekSql::instanceCount(), 0);
+  EXPECT_EQ(reported, "");
+}
+
+// A page reads a file it received; a change or a pragma is refused before
+// it runs.
+TEST_F(SqlFunctionTest, PageInputReadsOnly) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = std::string(pagePrivateDir()) + "page.dxvt";
+  testshell::writeFile(priv, testshell::readFile(sqlitecopy::kCompounds));
+  connect(priv, CMFI_AUTO_STARTUP);
+  run("p = Sql(\"select count(*) n from molecules\")\n", CMFI_AUTO_STARTUP);
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(rows("p", {"n"}), std::vector<std::string>{"int:20"});
+  for (const char* text : {"q = Sql(\"insert into molecules(guid) values (999)\")\n",
+                           "q = Sql(\"pragma table_info(molecules)\")\n",
+                           "q = Sql(\"delete from molecules\" mute)\n"}) {
+    run(text, CMFI_AUTO_STARTUP);
+    EXPECT_NE(reported.find("[1634] unable to process the query"), std::string::npos) << text << reported;
+  }
+  EXPECT_EQ(peerInteger(priv, "select count(*) from molecules"), 20);
+  // The session's own rules are back after the statement.
+  URefPointer<VekSql> s = VekSql::instance("page");
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->execQuery("create temp table scratch (a)"));
+}
+
+}  // namespace dravex_sqlfunction_test
