@@ -3,6 +3,7 @@
 // bytes as text, and the literal text of a value for SQL statements.
 #include "base/kivvariant.h"
 
+#include <charconv>  // for std::to_chars
 #include <climits>  // for INT_MAX
 #include <cmath>    // for std::isnan
 
@@ -91,6 +92,16 @@ bool checkSqlBlobHeader(int length, const char* bytes, int type) {
   return stored >= 0 && stored == type;
 }
 
+// SQL reads numbers with a point whatever the user's locale, and a filter
+// or default must keep the whole value: the shortest text that reads back
+// as the same double, independent of the locale.
+static KivString sqlRealText(double x) {
+  if (std::isinf(x)) return KivString(x > 0 ? "inf" : "-inf");
+  char buf[64];
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, x);
+  return KivString(buf, static_cast<int>(r.ptr - buf));
+}
+
 KivString variantToSqlString(const KivVariant& value, bool& needsQuotes, bool& isBlob) {
   needsQuotes = false;
   isBlob = false;
@@ -98,7 +109,7 @@ KivString variantToSqlString(const KivVariant& value, bool& needsQuotes, bool& i
     case KV_Null: return KivString("NULL");
     case KV_String: needsQuotes = true; return value.stringRef();
     case KV_Int: return i64toa(value.rawInt());
-    case KV_Real: return std::isnan(value.rawReal()) ? KivString() : ftoa(value.rawReal());
+    case KV_Real: return std::isnan(value.rawReal()) ? KivString() : sqlRealText(value.rawReal());
     case KV_Regexp:
       needsQuotes = true;
       return value.regexPtr() ? value.regexPtr()->pattern() : KivString();

@@ -32,12 +32,16 @@ int sqliteAuthorizeReads(void* p, int action, const char* a, const char* name, c
 }
 
 // Defensive settings of a new connection: no schema tricks, no extension
-// loading, no attached databases, and the authorizer above. False when one
-// cannot be set.
-bool sqliteSecure(sqlite3* db) {
+// loading, no attached databases, and the authorizer above. The schema of
+// a database a page opens is not trusted (its views and triggers may use
+// no function or virtual table with side effects); the user's own
+// databases keep a trusted schema, without which the triggers that keep a
+// full-text table current are refused. False when a setting cannot be set.
+bool sqliteSecure(sqlite3* db, bool trustSchema) {
   int on = -1;
   if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &on) != SQLITE_OK || on != 1) return false;
-  if (sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &on) != SQLITE_OK || on != 0) return false;
+  const int trust = trustSchema ? 1 : 0;
+  if (sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, trust, &on) != SQLITE_OK || on != trust) return false;
   if (sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &on) != SQLITE_OK || on != 0) return false;
   sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
   return sqlite3_set_authorizer(db, sqliteAuthorize, nullptr) == SQLITE_OK;
@@ -148,7 +152,7 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
   }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-  if (rc == SQLITE_OK && !sqliteSecure(db)) rc = SQLITE_ERROR;
+  if (rc == SQLITE_OK && !sqliteSecure(db, !pageInput())) rc = SQLITE_ERROR;
   if (rc != SQLITE_OK) {
     openError = db ? KivString(sqlite3_errmsg(db)) : KivString(sqlite3_errstr(rc));
     if (rc == SQLITE_ERROR && openError == "not an error") openError = "cannot apply the safe settings";

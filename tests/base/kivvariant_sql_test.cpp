@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -191,6 +193,9 @@ TEST(KivVariantSqlString, TextAndFlags) {
       {"Int", KivVariant(int64_t(5)), "5", false, false},
       {"Int min", KivVariant(int64_t(INT64_MIN)), "-9223372036854775808", false, false},
       {"Real", KivVariant(2.5), "2.5", false, false},
+      // Every digit kept, a point whatever the locale.
+      {"Real digits", KivVariant(0.12345678901234), "0.12345678901234", false, false},
+      {"Real large", KivVariant(1.5e300), "1.5e+300", false, false},
       {"Real NaN", KivVariant(nan), nullptr, false, false},
       {"Regexp", KivVariant(KivRegex(KivString("a'b"))), "a'b", true, false},
       {"Logical", KivVariant(true), "\xDC\x01\x0A", true, true},
@@ -209,6 +214,18 @@ TEST(KivVariantSqlString, TextAndFlags) {
     EXPECT_EQ(quotes, c.quotes) << c.name;
     EXPECT_EQ(blob, c.blob) << c.name;
   }
+}
+
+// SQL text keeps the point under a comma locale of the engine.
+TEST(KivVariantSqlString, RealsIgnoreTheLocale) {
+  struct lconv comma = *std::localeconv();
+  char point[] = ",";
+  comma.decimal_point = point;
+  currentLconv = &comma;
+  bool quotes = false, blob = false;
+  EXPECT_EQ(std::string(variantToSqlString(KivVariant(2.5), quotes, blob).c_str()), "2.5");
+  EXPECT_EQ(std::string(variantToEscapedSqlString(KivVariant(-0.001)).c_str()), "-0.001");
+  currentLconv = nullptr;
 }
 
 TEST(KivVariantSqlString, EscapedText) {

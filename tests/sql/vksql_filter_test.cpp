@@ -101,13 +101,13 @@ TEST(SqlFilterTest, OperatorsAndLeavesBecomeSql) {
       {"odd == \"x\"", "(`we``ird` = 'x')"},
       // A named constant names its column on the left of a comparison only.
       {"Pi > 3", "(`Pi` > 3)"},
-      {"n > Pi", "(`n` > 3.141593)"},
+      {"n > Pi", "(`n` > 3.141592653589793)"},
   };
   for (const Case& c : cases) EXPECT_EQ(sqlOf(c.expression), c.sql) << c.expression;
 }
 
 TEST(SqlFilterTest, NamedConstantStaysAValueWithoutNameLookup) {
-  EXPECT_EQ(sqlOf("Pi > 3", false), "(3.141593 > 3)");
+  EXPECT_EQ(sqlOf("Pi > 3", false), "(3.141592653589793 > 3)");
 }
 
 TEST(SqlFilterTest, RefusalsNameTheirReason) {

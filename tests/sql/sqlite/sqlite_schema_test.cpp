@@ -191,10 +191,8 @@ TEST_F(SqliteSchemaTest, IndexListsWithAutomaticAndFulltextIndexes) {
   EXPECT_TRUE(db->tableIndexList("nothing").isEmpty());
 }
 
-// The full-text table follows the base table through its three triggers.
-// The session's own connection runs with an untrusted schema, under which
-// SQLite refuses triggers that write a full-text table; the changes are
-// made through a plain connection.
+// The full-text table follows the base table through its three triggers,
+// changes made through the session itself or another connection.
 TEST_F(SqliteSchemaTest, FulltextIndexFollowsTheTable) {
   ASSERT_TRUE(db->createIndex(SqlIndex(IndexFulltext, "molecules", names({"compound_id", "smiles"}), KivString())));
   EXPECT_TRUE(db->hasFulltextIndex("molecules"));
@@ -205,9 +203,9 @@ TEST_F(SqliteSchemaTest, FulltextIndexFollowsTheTable) {
             1);
   for (const char* t : {"molecules_fullts_content", "molecules_fullts_segments", "molecules_fullts_segdir"})
     EXPECT_NE(("," + joined(db->tableList("main")) + ",").find("," + std::string(t) + ","), std::string::npos) << t;
-  ASSERT_TRUE(peerExec(file, "insert into molecules(guid, compound_id, smiles) values (100, 'zebra', 'CCO')"));
+  ASSERT_TRUE(exec("insert into molecules(guid, compound_id, smiles) values (100, 'zebra', 'CCO')"));
   EXPECT_EQ(count("select docid from molecules_fullts where molecules_fullts match 'zebra'"), 100);
-  ASSERT_TRUE(peerExec(file, "update molecules set compound_id='okapi' where guid=100"));
+  ASSERT_TRUE(exec("update molecules set compound_id='okapi' where guid=100"));
   EXPECT_EQ(count("select count(*) from molecules_fullts where molecules_fullts match 'zebra'"), 0);
   EXPECT_EQ(count("select docid from molecules_fullts where molecules_fullts match 'okapi'"), 100);
   ASSERT_TRUE(peerExec(file, "update molecules set guid=101 where guid=100"));

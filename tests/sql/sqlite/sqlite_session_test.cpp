@@ -260,6 +260,12 @@ TEST_F(SqliteSessionTest, PageInputOpensReadOnly) {
   EXPECT_FALSE(fileThere(priv + "made.dxvt"));
   ASSERT_TRUE(s->connectLocation((priv + "page.dxvt").c_str(), KivString()));
   EXPECT_TRUE(s->readOnly);
+  // The page's database schema is not trusted; the user's own is.
+  int trusted = -1;
+  ASSERT_EQ(sqlite3_db_config(s->handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted), SQLITE_OK);
+  EXPECT_EQ(trusted, 0);
+  ASSERT_EQ(sqlite3_db_config(session->handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted), SQLITE_OK);
+  EXPECT_EQ(trusted, 1);
   e = errorsReported([&] { EXPECT_FALSE(s->execQuery(insert(1003))); });
   EXPECT_NE(e.find("readonly"), std::string::npos) << e;
   EXPECT_EQ(peerInteger(priv + "page.dxvt", kCount), 20);
