@@ -209,10 +209,11 @@ bool VekSql::executePraparedQueriesForId(const GVector<URefPointer<VekSqlQuery>>
 bool VekSql::simpleIntQuery(const KivString& text, int64_t* value) {
   ValueRows r;
   if (!readRows(this, text, 1, 1, r) || r.rows.size() != 1 || r.rows[0].size() != 1) return false;
+  // A null (max of an empty table) is no integer value.
   const KivVariant& v = r.rows[0][0];
   bool ok = false;
-  int64_t n = v.isNull() ? 0 : v.toInt(&ok);
-  if (!v.isNull() && !ok) return false;
+  const int64_t n = v.isNull() ? 0 : v.toInt(&ok);
+  if (!ok) return false;
   if (value) *value = n;
   return true;
 }

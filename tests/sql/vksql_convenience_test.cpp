@@ -189,6 +189,7 @@ TEST_F(ConvenienceTest, SingleValues) {
   fake.answer("two columns", rowsReply({row({KivVariant(1), KivVariant(2)})}));
   fake.answer("none", rowsReply({}));
   fake.answer("text", rowsReply({row({KivVariant("abc")})}));
+  fake.answer("null", rowsReply({row({KivVariant()})}));
   fake.fail("bad");
   struct Case {
     const char* text;
@@ -201,6 +202,7 @@ TEST_F(ConvenienceTest, SingleValues) {
       {"two columns", false, -1, "1"},
       {"none", false, -1, "fallback"},
       {"text", false, -1, "abc"},
+      {"null", false, -1, "fallback"},
       {"bad", false, -1, "fallback"},
   };
   for (const Case& c : cases) {
