@@ -167,6 +167,7 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
 }
 
 bool VekSqlite::disconnect_v() {
+  dropInsertStatement();
   // close_v2: statements still held by queries keep the connection until
   // they are finalized, instead of leaving it open and lost.
   if (handle) sqlite3_close_v2(handle);
@@ -243,6 +244,9 @@ bool VekSqlite::execQuery(const KivString& text) {
 
 bool VekSqlite::allowReadsOnly(bool on) {
   if (!handle) return false;
+  // A kept statement was authorized under the session's own rules.
+  dropInsertStatement();
+  readsOnly = on;
   return sqlite3_set_authorizer(handle, on ? sqliteAuthorizeReads : sqliteAuthorize, nullptr) == SQLITE_OK;
 }
 

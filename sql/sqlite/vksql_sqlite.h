@@ -63,15 +63,19 @@ public:
   URefPointer<VekSqlQuery> prepareQuery(const KivString& text, unsigned flags) override;
   bool execQuery(const KivString& text) override;
   // ---- row insert (sql/sqlite/vksql_sqlite_convenience.cpp)
-  // Values bound as ?1..?n; the new row id when given (0 on failure).
+  // Values bound as ?1..?n; the new row id when given (0 on failure). The
+  // compiled statement is kept for the next insert of the same text (rows
+  // of one table), reset after each row.
   bool insertIntoTable(const KivString& table, const KivStringVector& columns, const KivVariantVector& values,
                        int64_t* newId) override;
   using VekSql::insertIntoTable;
+  void dropInsertStatement();
   // ---- end of row insert
   // While on, statements compile only when they read (select, read,
   // function); off restores the session's own authorizer. False when the
   // authorizer cannot be set.
   bool allowReadsOnly(bool on);
+  bool readsOnly = false;
   bool printEscapedTo(KivString& out, const KivVariant& value) override;
   KivString autoIncrementDeclaration() override;  // "autoincrement"
   KivStringVector tableList(const KivString& schema) override;
@@ -122,6 +126,8 @@ public:
   sqlite3* handle = nullptr;
   KivString openError;  // SQLite's text for the last failed open
   KivStringVector functionNames;
+  sqlite3_stmt* insertStatement = nullptr;  // the kept insert, compiled from insertText
+  KivString insertText;
 };
 
 // Whether the text sets a transaction isolation level: SQLite transactions

@@ -1,5 +1,6 @@
 // The SQLite session's row insert: one statement with numbered parameters,
-// every value bound, stepped once.
+// every value bound, stepped once. The compiled statement is kept for the
+// next row of the same table and columns, as a loop of inserts has them.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -7,6 +8,12 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "sql/sqlite/vksql_sqlite.h"
+
+void VekSqlite::dropInsertStatement() {
+  if (insertStatement) sqlite3_finalize(insertStatement);
+  insertStatement = nullptr;
+  insertText = KivString();
+}
 
 bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& columns,
                                 const KivVariantVector& values, int64_t* newId) {
@@ -23,7 +30,14 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
   text += ")";
   setLastQuery(text);
   sqlite3_stmt* statement = nullptr;
-  if (!prepareQuery(text, &statement)) return false;
+  if (insertStatement && !readsOnly && text == insertText) {
+    statement = insertStatement;
+    insertStatement = nullptr;
+    sqlite3_clear_bindings(statement);
+  } else {
+    dropInsertStatement();
+    if (!prepareQuery(text, &statement)) return false;
+  }
   bool ok = true;
   for (int i = 0; ok && i < values.size(); ++i) ok = bindQueryField(statement, i, values[i]);
   if (!ok) {
@@ -38,8 +52,14 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
     sqlite3_finalize(statement);
     return false;
   }
-  if (!finalizeQuery(statement)) return false;
-  clearLastQuery();
   if (newId) *newId = sqlite3_last_insert_rowid(handle);
+  // Reset at once: a statement left pending would hold its transaction.
+  if (sqlite3_reset(statement) != SQLITE_OK || readsOnly) {
+    if (!finalizeQuery(statement)) return false;
+  } else {
+    insertStatement = statement;
+    insertText = text;
+  }
+  clearLastQuery();
   return true;
 }

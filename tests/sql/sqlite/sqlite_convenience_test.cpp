@@ -165,6 +165,25 @@ TEST_F(SqliteConvenienceTest, InsertOfATableKeepsTheRowsBeforeAFailure) {
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules where guid >= 900"), 1);
 }
 
+// The insert kept for the next row follows the table through a drop and a
+// new definition, and a failed row does not stop the next one.
+TEST_F(SqliteConvenienceTest, KeptInsertFollowsTheTable) {
+  ASSERT_TRUE(session->execQuery("create table k (a integer primary key, b text)"));
+  ASSERT_TRUE(session->insertIntoTable("k", names({"a", "b"}), values({KivVariant(1), KivVariant("x")}), nullptr));
+  ASSERT_TRUE(session->execQuery("drop table k"));
+  ASSERT_TRUE(session->execQuery("create table k (b text, a integer primary key, c default 7)"));
+  int64_t id = -1;
+  ASSERT_TRUE(session->insertIntoTable("k", names({"a", "b"}), values({KivVariant(2), KivVariant("y")}), &id));
+  EXPECT_EQ(id, 2);
+  errorsReported([&] {
+    EXPECT_FALSE(session->insertIntoTable("k", names({"a", "b"}), values({KivVariant(2), KivVariant("z")}), &id));
+  });
+  EXPECT_EQ(id, 0);
+  ASSERT_TRUE(session->insertIntoTable("k", names({"a", "b"}), values({KivVariant(3), KivVariant("w")}), &id));
+  EXPECT_EQ(peerInteger(file, "select count(*) from k where c = 7 and b in ('y', 'w')"), 2);
+  ASSERT_TRUE(session->execQuery("drop table k"));
+}
+
 // A column named like an assignment only names a column: the key and the
 // other rows stay as they were.
 TEST_F(SqliteConvenienceTest, UpdateCannotBeRewrittenByAColumnName) {
