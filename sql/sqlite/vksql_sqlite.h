@@ -128,6 +128,8 @@ public:
   KivStringVector functionNames;
   sqlite3_stmt* insertStatement = nullptr;  // the kept insert, compiled from insertText
   KivString insertText;
+  KivString insertTable;  // its table and columns as given
+  KivStringVector insertColumns;
 };
 
 // Whether the text sets a transaction isolation level: SQLite transactions

@@ -13,30 +13,48 @@ void VekSqlite::dropInsertStatement() {
   if (insertStatement) sqlite3_finalize(insertStatement);
   insertStatement = nullptr;
   insertText = KivString();
+  insertTable = KivString();
+  insertColumns = KivStringVector();
 }
+
+namespace {
+
+bool sameNames(const KivStringVector& a, const KivStringVector& b) {
+  if (a.size() != b.size()) return false;
+  for (int i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
 
 bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& columns,
                                 const KivVariantVector& values, int64_t* newId) {
   if (newId) *newId = 0;
   if (columns.size() != values.size()) return false;
-  KivString text("insert into " + escapedTableName(table) + " (");
-  addEscapedColumnList(text, columns, ",", KivString());
-  text += ") values (";
-  for (int i = 0; i < values.size(); ++i) {
-    char parameter[16];
-    std::snprintf(parameter, sizeof parameter, "%s?%d", i ? "," : "", i + 1);
-    text += parameter;
-  }
-  text += ")";
-  setLastQuery(text);
   sqlite3_stmt* statement = nullptr;
-  if (insertStatement && !readsOnly && text == insertText) {
+  if (insertStatement && !readsOnly && table == insertTable && sameNames(columns, insertColumns)) {
+    // The same table and columns: the same text.
+    setLastQuery(insertText);
     statement = insertStatement;
     insertStatement = nullptr;
     sqlite3_clear_bindings(statement);
   } else {
     dropInsertStatement();
+    KivString text("insert into " + escapedTableName(table) + " (");
+    addEscapedColumnList(text, columns, ",", KivString());
+    text += ") values (";
+    for (int i = 0; i < values.size(); ++i) {
+      char parameter[16];
+      std::snprintf(parameter, sizeof parameter, "%s?%d", i ? "," : "", i + 1);
+      text += parameter;
+    }
+    text += ")";
+    setLastQuery(text);
     if (!prepareQuery(text, &statement)) return false;
+    insertText = text;
+    insertTable = table;
+    insertColumns = columns;
   }
   bool ok = true;
   for (int i = 0; ok && i < values.size(); ++i) ok = bindQueryField(statement, i, values[i]);
@@ -58,7 +76,6 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
     if (!finalizeQuery(statement)) return false;
   } else {
     insertStatement = statement;
-    insertText = text;
   }
   clearLastQuery();
   return true;
