@@ -28,17 +28,32 @@ void closeCurrent() {
   if (VekSql::instance(KivString(), &index) && index >= 0) VekSql::removeInstance(index);
 }
 
+// Reads only while alive: the session's own authorizer is back at the end,
+// whatever ends the statement.
+class ReadsOnly {
+public:
+  explicit ReadsOnly(VekSqlite* session) : session_(session), on_(session && session->allowReadsOnly(true)) {}
+  ~ReadsOnly() {
+    if (session_) session_->allowReadsOnly(false);
+  }
+  ReadsOnly(const ReadsOnly&) = delete;
+  ReadsOnly& operator=(const ReadsOnly&) = delete;
+  bool on() const { return on_; }
+
+private:
+  VekSqlite* session_;
+  bool on_;
+};
+
 // Runs the statement into the table; under page input only reading
 // statements compile, on an SQLite connection (none other is sure to keep
 // to reads).
 bool runStatement(VekSql* session, const KivString& text, unsigned flags, VekTable& table, int* affected) {
   if (!pageInput())
     return session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
-  VekSqlite* lite = dynamic_cast<VekSqlite*>(session);
-  if (!lite || !lite->allowReadsOnly(true)) return false;
-  const bool ok =
-      session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
-  return lite->allowReadsOnly(false) && ok;
+  ReadsOnly guard(dynamic_cast<VekSqlite*>(session));
+  return guard.on() &&
+         session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
 }
 
 int statementForm(S_CMWD* w, const char* query, int keyword) {
