@@ -138,10 +138,11 @@ KivString VekSql::makeIndexName(const KivString& table, const KivStringVector& c
 void VekSql::setQuerySqlName(VekSqlQuery& query, const KivString& name, int position) const {
   // Bound-parameter queries take the name as a text value; the others get
   // it written into their statement.
-  if (query.bindParameters)
-    query.bindField(position, KivVariant(name));
-  else
-    query.statement.bindNonPrepared(position, name);
+  // A null name (the schema of a file database) is the empty text.
+  const KivString text = name.isNull() ? KivString("") : name;
+  bool bound = query.bindParameters ? query.bindField(position, KivVariant(text))
+                                    : query.statement.bindNonPrepared(position, text);
+  if (!bound) throw VekSqlError(0, "Cannot bind the name " + KivString::dress(text.c_str(), true), KivString());
 }
 
 // ---- declarations
@@ -256,10 +257,16 @@ KivString VekSql::tableCreateQuery(const KivString& schema, const KivString& tab
     throw VekSql::Error(4220, "temporary table " + schema + "." + table + " already exists", this);
   KivString s = KivString("create ") + (temporary ? "temporary " : "") + "table " + dbSchemaTableName(schema, table) +
                 " (\n";
-  for (int i = 0; i < columns.size(); ++i) {
-    const SqlColumn& c = columns[i];
-    s += i ? "," : " ";
-    s += quoted(c.name) + " " + column2datatype(c) + (c.nullable ? " " : " not null") + "\n";
+  try {
+    for (int i = 0; i < columns.size(); ++i) {
+      const SqlColumn& c = columns[i];
+      s += i ? "," : " ";
+      s += quoted(c.name) + " " + column2datatype(c) + (c.nullable ? " " : " not null") + "\n";
+    }
+  } catch (...) {
+    // No table comes of it: the name is free again.
+    if (temporary) TempObjects::erase(schema, table);
+    throw;
   }
   return s + ") " + tablePerformanceOptions(options);
 }

@@ -208,6 +208,11 @@ bool SqlSyntaxProducingEval::evalLikeOpToSql(int opType, bool atStart, bool atEn
     bool needsQuotes = false;
     bool isBlob = false;
     KivString smarts = variantToSqlString(second->value, needsQuotes, isBlob);
+    // A pattern is text; a blob's bytes have no place in a quoted one.
+    if (isBlob) {
+      setErrorText(error, "a substructure pattern must be a text");
+      return false;
+    }
     out = KivStringRep("molmatch(%1,%2,'smarts') %3 0")
               .arg(parts[0], KivString::dressSingleQuote(smarts, true),
                    KivString(opType == OpContains ? "!=" : "="))

@@ -1,5 +1,6 @@
 // The query base: stepping rows, one-row reads, the result columns, copying
 // rows into generic and shell tables, and the row buffer of result types.
+#include <cstdint>
 #include <cstring>
 
 #include "base/kivtable.h"
@@ -40,6 +41,8 @@ bool VekQuery::ResultType::getSize(uint64_t& bytes) const {
       bytes = 0;
       return true;
     case KV_String:
+      // A size near the end of the range would wrap the slot's size.
+      if (!lob && size > UINT64_MAX - 9) throw resultError(4159, "ResultType: string size " + ui64toa(size));
       bytes = lob ? 0 : size + 8;
       return !lob;
     case KV_Int:
@@ -117,6 +120,7 @@ uint64_t VekQuery::getResultTypesSize() const {
   for (const ResultType& t : resultTypes) {
     uint64_t bytes = 0;
     if (!t.getSize(bytes)) return 0;
+    if (total > UINT64_MAX - bytes - 1) throw resultError(4159, "ResultType: row size beyond the range");
     total += bytes + 1;
   }
   return total;

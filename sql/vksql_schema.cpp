@@ -29,9 +29,13 @@ KivString cellText(const VekSqlQuery& query, int c) {
 }
 
 // Binds the names at positions 0, 1, ... and runs the query.
-void runSchemaQuery(const VekSql* session, VekSqlQuery& query, std::initializer_list<KivString> names) {
+void bindSchemaNames(const VekSql* session, VekSqlQuery& query, std::initializer_list<KivString> names) {
   int position = 0;
   for (const KivString& name : names) session->setQuerySqlName(query, name, position++);
+}
+
+void runSchemaQuery(const VekSql* session, VekSqlQuery& query, std::initializer_list<KivString> names) {
+  bindSchemaNames(session, query, names);
   query.execute(false);
 }
 
@@ -260,14 +264,14 @@ GVector<SqlIndex> VekSql::getIndexes(const KivString& schema, const KivString& t
 
 bool VekSql::indexExistsInSchema(const KivStringVector*, const KivString& schema, const KivString& name) {
   URefPointer<VekSqlQuery> q = indexExistsQuery();
-  runSchemaQuery(this, *q, {schema, dbTableName(name, false)});
-  return query2bool(*q);
+  bindSchemaNames(this, *q, {schema, dbTableName(name, false)});
+  return query2bool(*q);  // runs it
 }
 
 bool VekSql::constraintExistsInSchema(const KivString& schema, const KivString& name) {
   URefPointer<VekSqlQuery> q = constraintExistsQuery();
-  runSchemaQuery(this, *q, {schema, dbTableName(name, false)});
-  return query2bool(*q);
+  bindSchemaNames(this, *q, {schema, dbTableName(name, false)});
+  return query2bool(*q);  // runs it
 }
 
 // ---- foreign keys

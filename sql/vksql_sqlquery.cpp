@@ -3,6 +3,7 @@
 // values, the parameter buffer, the transfer into another query), select
 // items filled from parameters, and the statement-query error.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/kivvariant.h"
@@ -249,10 +250,26 @@ KivStringVector VekSqlQuery::getStatements() const {
   return lines;
 }
 
+// The kept entries move into a new vector with their storage: a copy of
+// an indicator does not own what it points at, so a vector grown in place
+// would leave its copies pointing at storage the originals free. Entries
+// beyond the kept ones start in their initial state; dropped ones free
+// what they own.
 void VekSqlQuery::createPtrInds(int count) {
   if (count < 0) count = 0;
-  ptrInds.resize(count);
-  for (int i = 0; i < count; ++i) ptrInds.r(i).query = this;
+  GVector<PtrInd> fresh;
+  fresh.resize(count);
+  const int kept = count < ptrInds.size() ? count : ptrInds.size();
+  for (int i = 0; i < kept; ++i) {
+    PtrInd& from = ptrInds.r(i);
+    PtrInd& to = fresh.r(i);
+    to = from;
+    to.lobText = from.lobText;  // a large object's bytes stay alive
+    to.boundAsParameter = from.boundAsParameter;
+    from.boundAsParameter = true;  // the storage is the new entry's now
+  }
+  for (int i = 0; i < count; ++i) fresh.r(i).query = this;
+  ptrInds = fresh;
 }
 
 void VekSqlQuery::bindPtrInd(int n, const SqlColumn& column) {
@@ -360,6 +377,9 @@ void VekSqlQuery::setPtrInd_(int n, const KivVariant& value) {
       } else if (from == KV_Real) {
         const double r = value.rawReal();
         const double whole = std::trunc(r);
+        // Not finite or beyond 32 bits: no Int holds it (and the cast
+        // would be undefined).
+        if (!std::isfinite(r) || whole < INT32_MIN || whole > INT32_MAX) throw mismatch();
         if (slot) *slot = static_cast<int32_t>(whole);
         if (std::fabs(whole - r) > 0.001) throw mismatch();
       } else if (from == KV_Logical) {
@@ -433,9 +453,12 @@ void VekSqlQuery::setNull(int n, bool null) {
 void VekSqlQuery::setLob(int n, const char* data, uint64_t length) {
   if (ptrInds.size() > 0 && n >= 0 && n < ptrInds.size()) {
     PtrInd& p = ptrInds.r(n);
-    p.size = length;
-    p.buffer = const_cast<char*>(data);
-    setNull(n, data == nullptr);
+    // Only a large object takes the caller's bytes; other storage is owned.
+    if (p.type == KV_String && p.u.s.lob) {
+      p.size = length;
+      p.buffer = const_cast<char*>(data);
+      setNull(n, data == nullptr);
+    }
   }
   setLob_(n, data, length);
 }
@@ -611,7 +634,7 @@ URefPointer<VekSqlQuery> VekSqlQuery::insertSelectQuery_create(VekSql* on, const
   URefPointer<VekSqlQuery> query = on->createQuery(statement.placeholders.size() > 0);
   SqlStatement combined(query.get());
   combined << head << " ";
-  combined << *this;
+  combined << statement;
   query->prepare(combined, 4);
   query->createPtrInds(query->getNextDataNum());
   transferPtrInds(*query, offset);

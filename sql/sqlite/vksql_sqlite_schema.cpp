@@ -44,8 +44,11 @@ PragmaResult pragmaRows(VekSqlite* session, const KivString& text) {
           row.r(i) = KivVariant(static_cast<int64_t>(sqlite3_column_int64(st, i)));
           break;
         default:
-          row.r(i) = KivVariant(KivString(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
+        {
+          // The text first, then its length: the order SQLite asks for.
+          const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+          row.r(i) = KivVariant(KivString(text, sqlite3_column_bytes(st, i)));
+        }
           break;
       }
     }

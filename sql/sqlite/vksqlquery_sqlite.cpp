@@ -111,7 +111,8 @@ void VekSqlQuery_Sqlite::execute(bool) {
   if (n == 0) throw VekSqlQuery::Error(4235, "SqLite: No columns", this);
   resultTypes.resize(n);
   for (int i = 0; i < n; ++i) {
-    const int storage = sqlite3_column_type(stmt, i);
+    // Before the first row and after the last no value is current.
+    const int storage = sqlite3_data_count(stmt) > 0 ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
     const int type = sqliteStorageType(storage);
     if (type < 0) throw VekSqlQuery::Error(4236, "Unknown SQLite type " + itoa(storage), this);
     resultTypes.r(i) = ResultType(KivString(sqlite3_column_name(stmt, i)), type, false, 0);
@@ -128,7 +129,8 @@ int VekSqlQuery_Sqlite::columns(KivStringVector* names, GVector<KivVariantType>*
   if (types) {
     types->resize(n);
     for (int i = 0; i < n; ++i) {
-      const int storage = sqlite3_column_type(stmt, i);
+      // Before the first row and after the last no value is current.
+    const int storage = sqlite3_data_count(stmt) > 0 ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
       const int type = sqliteStorageType(storage);
       if (type < 0) throw VekSqlError(4238, "Unknown SQLite type " + itoa(storage), KivString());
       types->r(i) = static_cast<KivVariantType>(type);
@@ -180,9 +182,11 @@ bool VekSqlQuery_Sqlite::bindField(int position, const KivVariant& value) {
 }
 
 bool VekSqlQuery_Sqlite::resetBindings() {
-  if (!stmt || sqlite3_reset(stmt) != SQLITE_OK) return false;
+  if (!stmt) return false;
+  // A reset after an interrupt answers the interrupt but resets all the same.
+  const bool reset = sqlite3_reset(stmt) == SQLITE_OK;
   finished = false;
-  return sqlite3_clear_bindings(stmt) == SQLITE_OK;
+  return reset && sqlite3_clear_bindings(stmt) == SQLITE_OK;
 }
 
 bool VekSqlQuery_Sqlite::tryInterrupt() {

@@ -378,6 +378,9 @@ TEST_F(DdlTest, TableCreateQueryOfColumnsAndTemporaryTables) {
   } catch (const Virova_ri::NotImplemented& e) {
     EXPECT_EQ(e.code(), 4240);
   }
+  // A temporary table whose text cannot be made is not left registered.
+  EXPECT_THROW(lite.tableCreateQuery("s", tmp, columns, false, true), Virova_ri::NotImplemented);
+  EXPECT_FALSE(TempObjects::contains("s", tmp));
 }
 
 }  // namespace vksql_ddl_test

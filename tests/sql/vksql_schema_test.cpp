@@ -245,7 +245,9 @@ TEST_F(SchemaTest, ForeignKeyRows) {
 TEST_F(SchemaTest, NameChecksReadOneTruthValue) {
   fake.caseInsensitiveNames = true;
   fake.answer("indexExistsQuery", rowsReply({row({v(int64_t(1))})}));
+  const int executes = fake.executes;
   EXPECT_TRUE(fake.indexExistsInSchema(nullptr, "s", "MyIndex"));
+  EXPECT_EQ(fake.executes, executes + 1);  // run once
   EXPECT_EQ(bound("indexExistsQuery"), "0=s;1=myindex;");
   fake.answer("constraintExistsQuery", rowsReply({row({KivVariant(0.0)})}));
   EXPECT_FALSE(fake.constraintExistsInSchema("s", "c"));

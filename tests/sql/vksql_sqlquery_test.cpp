@@ -4,6 +4,8 @@
 // byte, select items, the transfer into another query and the error text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <list>
 #include <string>
@@ -433,6 +435,11 @@ TEST_F(SqlQueryTest, ValuesStoredIntoParameters) {
       {intColumn(), KivVariant(3.0005), 0, "3"},
       {intColumn(), KivVariant(-3.0005), 0, "-3"},
       {intColumn(), KivVariant(3.002), 4190, "SQL parameter # 0: Real to Int"},
+      // No 32-bit Int holds these.
+      {intColumn(), KivVariant(1e10), 4190, "SQL parameter # 0: Real to Int"},
+      {intColumn(), KivVariant(-3e9), 4190, "SQL parameter # 0: Real to Int"},
+      {intColumn(), KivVariant(std::nan("")), 4190, "SQL parameter # 0: Real to Int"},
+      {intColumn(), KivVariant(HUGE_VAL), 4190, "SQL parameter # 0: Real to Int"},
       {intColumn(), KivVariant(true), 0, "1"},
       {intColumn(), KivVariant("7"), 4190, "SQL parameter # 0: String to Int"},
       {intColumn(), KivVariant(date), 4190, "SQL parameter # 0: Date to Int"},
@@ -603,6 +610,34 @@ TEST_F(SqlQueryTest, SelectItemStorageIsFreedWithTheQuery) {
   q->bindPtrInd(2, realColumn());
   q->bindPtrInd(2, textColumn(4));  // retyped: the real's storage goes
   EXPECT_GT(platform.live, 0);
+  held = URefPointer<VekSqlQuery>();
+  EXPECT_EQ(platform.live, 0);
+}
+
+// Making the indicators again keeps the values of the kept ones, with the
+// storage they own; new ones start untyped; a large object is taken only
+// by a large-object parameter.
+TEST_F(SqlQueryTest, IndicatorsMadeAgainKeepTheirStorage) {
+  BindQuery* q = query(0, 3, "select x");
+  q->bindPtrInd(0, intColumn());
+  q->bindPtrInd(1, textColumn(10));
+  q->bindPtrInd(2, realColumn());
+  q->setPtrInd(0, KivVariant(5));
+  q->setPtrInd(1, KivVariant("hi"));
+  q->setPtrInd(2, KivVariant(2.5));
+  const int live = platform.live;
+  q->createPtrInds(40);
+  ASSERT_EQ(q->ptrInds.size(), 40);
+  EXPECT_EQ(q->ptrInds[0].kivVariant().rawInt(), 5);
+  EXPECT_EQ(q->ptrInds[1].kivVariant().stringRef(), KivString("hi"));
+  EXPECT_EQ(q->ptrInds[2].kivVariant().rawReal(), 2.5);
+  EXPECT_EQ(q->ptrInds[39].type, KV_Null);
+  EXPECT_EQ(platform.live, live);
+  const char lob[] = "large";
+  q->setLob(1, lob, 5);
+  EXPECT_EQ(q->ptrInds[1].kivVariant().stringRef(), KivString("hi"));
+  q->createPtrInds(1);
+  EXPECT_EQ(q->ptrInds[0].kivVariant().rawInt(), 5);
   held = URefPointer<VekSqlQuery>();
   EXPECT_EQ(platform.live, 0);
 }
