@@ -1,6 +1,7 @@
 // Convenience queries of the session: whole statements run in one call into
 // a generic table, one value or a success flag; rows inserted, updated and
 // deleted by key; the narrowing of a real column whose values are integers.
+#include <cstdint>
 #include <cstdio>
 
 #include "base/kivtable.h"
@@ -71,11 +72,27 @@ KivString idList(const NumVector<int>& ids) {
   return s + ")";
 }
 
+// An Int column holds 32-bit elements: a value beyond them would be cut.
+// Such a column becomes a collection of its values, which keeps 64 bits.
+void widenForRow(KivTable& table, const KivVariantVector& row) {
+  for (int c = 0; c < row.size() && c < table.columnCount(); ++c) {
+    const KivVariant& v = row[c];
+    if (v.type() != KV_Int || (v.rawInt() >= INT32_MIN && v.rawInt() <= INT32_MAX)) continue;
+    KivVariant& column = table.columns.r(c).values;
+    if (column.type() != KV_IVector && column.type() != KV_NullVector) continue;
+    KivVariantVector all(table.rowCount());
+    if (column.type() == KV_IVector)
+      for (int r = 0; r < table.rowCount(); ++r) all.r(r) = column.elementAt(r);
+    column = KivVariant(all);
+  }
+}
+
 // Appends the query's remaining rows to the table.
 void appendRows(VekSqlQuery& query, unsigned flags, KivTable& table) {
   const NumVector<int> noMap;
   while (query.step()) {
     query.setRow((flags & 4) ? 4 : 0);
+    widenForRow(table, query.getRow_());
     table.appendRow(query.getRow_(), noMap);
   }
 }

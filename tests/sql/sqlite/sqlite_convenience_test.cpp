@@ -96,6 +96,28 @@ TEST_F(SqliteConvenienceTest, QueryTableEqualsThePeerCellByCell) {
   EXPECT_STREQ(t.cell(19, 1).toString().c_str(), "Ro05-2904");
 }
 
+// Int values beyond 32 bits come back whole; a column of small ones stays
+// an Int column.
+TEST_F(SqliteConvenienceTest, TableKeeps64BitIntegers) {
+  struct Case {
+    const char* sql;
+    std::vector<long long> big;
+  } cases[] = {
+      {"select 5000000000 as big, 1 as small union all select -7, 2", {5000000000LL, -7}},
+      {"select 3 as big, 1 as small union all select -5000000000, 2", {3, -5000000000LL}},
+      {"select null as big, 1 as small union all select 4294967296, 2", {0, 4294967296LL}},
+  };
+  for (const Case& c : cases) {
+    KivTable t = session->queryTable(c.sql, 0);
+    ASSERT_EQ(t.rowCount(), 2) << c.sql;
+    for (int r = 0; r < 2; ++r) {
+      EXPECT_EQ(t.cell(r, 0).toInt(), c.big[r]) << c.sql << " row " << r;
+      EXPECT_EQ(t.cell(r, 1).toInt(), r + 1) << c.sql;
+    }
+    EXPECT_EQ(t.columnType(1), KV_Int) << c.sql;
+  }
+}
+
 TEST_F(SqliteConvenienceTest, SingleValuesEqualThePeer) {
   const char* count = "select count(*) from molecules where smiles like '%Cl%'";
   EXPECT_EQ(session->simpleIntQuery(count), peerInteger(file, count));
