@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/kiverror.h"
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
 #include "base/kivvariant.h"
@@ -24,6 +25,20 @@
 #include "sql/vksqlschema.h"
 
 namespace sqlfake {
+
+// The code of the error f throws, 0 when it throws none; the error's text
+// and details through the pointers given.
+template <class F>
+int codeOf(F f, std::string* text = nullptr, std::string* details = nullptr) {
+  try {
+    f();
+  } catch (const KivError& e) {
+    if (text) *text = e.message().c_str();
+    if (details) *details = e.details().c_str();
+    return e.code();
+  }
+  return 0;
+}
 
 // A dialect whose operations do nothing; the name, the read-only isolation
 // flag and the parameter text (the prefix and the data number: "?3",

@@ -22,6 +22,7 @@
 
 namespace vksql_convenience_test {
 
+using sqlfake::codeOf;
 using sqlfake::FakeSession;
 using sqlfake::rowsReply;
 using testshell::drain;
@@ -36,17 +37,6 @@ KivStringVector names(std::initializer_list<const char*> list) {
   KivStringVector v(0);
   for (const char* n : list) v.append(n);
   return v;
-}
-
-template <class F>
-int codeOf(F f, std::string* text = nullptr) {
-  try {
-    f();
-  } catch (const KivError& e) {
-    if (text) *text = e.message().c_str();
-    return e.code();
-  }
-  return 0;
 }
 
 // A fake whose executed queries describe their result columns ("c0",

@@ -19,21 +19,10 @@
 
 namespace vksql_query_test {
 
+using sqlfake::codeOf;
 using sqlfake::FakeSession;
 using testvalues::variantVector;
 typedef VekQuery::ResultType ResultType;
-
-// The code of the error f raises, 0 without one; text gets its message.
-template <class F>
-int codeOf(F f, std::string* text = nullptr) {
-  try {
-    f();
-  } catch (const KivError& e) {
-    if (text) *text = e.message().c_str();
-    return e.code();
-  }
-  return 0;
-}
 
 std::string hex(const char* p, size_t n) {
   static const char digits[] = "0123456789abcdef";

@@ -23,22 +23,11 @@
 
 namespace vksql_sqlquery_test {
 
+using sqlfake::codeOf;
 using sqlfake::FakeQuery;
 using sqlfake::FakeSession;
 using testvalues::variantVector;
 typedef VekSqlQuery::PtrInd PtrInd;
-
-template <class F>
-int codeOf(F f, std::string* text = nullptr, std::string* details = nullptr) {
-  try {
-    f();
-  } catch (const KivError& e) {
-    if (text) *text = e.message().c_str();
-    if (details) *details = e.details().c_str();
-    return e.code();
-  }
-  return 0;
-}
 
 std::string hex(const char* p, size_t n) {
   static const char digits[] = "0123456789abcdef";

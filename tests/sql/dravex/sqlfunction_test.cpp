@@ -20,34 +20,8 @@
 namespace dravex_sqlfunction_test {
 
 using sqlitecopy::peerInteger;
-
-// The rows Python's sqlite3 reads, each as type:value cells joined by "|".
-std::vector<std::string> pythonRows(const std::string& file, const std::string& sql) {
-  std::string command = "/usr/bin/python3 -c \"import sqlite3,sys\n"
-                        "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
-                        "for r in c.execute(sys.argv[2]): print('|'.join(type(x).__name__ + ':' + str(x) "
-                        "for x in r))\" '" +
-                        file + "' \"" + sql + "\"";
-  std::vector<std::string> rows;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return rows;
-  char line[4096];
-  while (std::fgets(line, sizeof line, p)) {
-    std::string text(line);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    rows.push_back(text);
-  }
-  pclose(p);
-  return rows;
-}
-
-std::string pythonCell(const KivVariant& v) {
-  switch (v.type()) {
-    case KV_Int: return "int:" + std::to_string(v.rawInt());
-    case KV_String: return std::string("str:") + v.stringRef().c_str();
-    default: return "other:" + std::string(v.toString().c_str());
-  }
-}
+using sqlitecopy::pythonCell;
+using sqlitecopy::pythonRows;
 
 class SqlFunctionTest : public sqlitecopy::SqliteCopyTest {
 protected:
@@ -88,7 +62,7 @@ TEST_F(SqlFunctionTest, RowsEqualThePeerCellByCell) {
   const char* sql = "select guid, compound_id, smiles from molecules order by guid";
   run((std::string("t = Sql(\"") + sql + "\")\n").c_str());
   EXPECT_EQ(reported, "");
-  std::vector<std::string> peer = pythonRows(file, sql);
+  std::vector<std::string> peer = pythonRows(file, sql, true);
   ASSERT_EQ(peer.size(), 20u) << "python3 with sqlite3 is needed";
   std::vector<std::string> mine = rows("t", {"guid", "compound_id", "smiles"});
   ASSERT_EQ(mine.size(), 20u);

@@ -19,37 +19,8 @@
 namespace sqlite_convenience_test {
 
 using sqlitecopy::peerInteger;
-
-// The rows Python's sqlite3 reads from the file, each as its values (and
-// their Python type names) joined by "|"; empty when python3 cannot run.
-std::vector<std::string> pythonRows(const std::string& file, const std::string& sql) {
-  std::string command = "/usr/bin/python3 -c \"import sqlite3,sys\n"
-                        "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
-                        "for r in c.execute(sys.argv[2]): print('|'.join(type(x).__name__ + ':' + str(x) "
-                        "for x in r))\" '" +
-                        file + "' \"" + sql + "\"";
-  std::vector<std::string> rows;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return rows;
-  char line[4096];
-  while (std::fgets(line, sizeof line, p)) {
-    std::string text(line);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    rows.push_back(text);
-  }
-  pclose(p);
-  return rows;
-}
-
-// A cell in the form pythonRows writes.
-std::string pythonCell(const KivVariant& v) {
-  switch (v.type()) {
-    case KV_Int: return "int:" + std::to_string(v.rawInt());
-    case KV_String: return std::string("str:") + v.stringRef().c_str();
-    case KV_Null: return "NoneType:None";
-    default: return "other:" + std::string(v.toString().c_str());
-  }
-}
+using sqlitecopy::pythonCell;
+using sqlitecopy::pythonRows;
 
 KivStringVector names(std::initializer_list<const char*> list) {
   KivStringVector v(0);
@@ -80,7 +51,7 @@ protected:
 TEST_F(SqliteConvenienceTest, QueryTableEqualsThePeerCellByCell) {
   const char* sql = "select guid, compound_id, smiles from molecules order by guid";
   KivTable t = session->queryTable(sql, 0);
-  std::vector<std::string> peer = pythonRows(file, sql);
+  std::vector<std::string> peer = pythonRows(file, sql, true);
   ASSERT_EQ(peer.size(), 20u) << "python3 with sqlite3 is needed";
   ASSERT_EQ(t.rowCount(), 20);
   ASSERT_EQ(t.columnCount(), 3);

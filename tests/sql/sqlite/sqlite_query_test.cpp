@@ -14,42 +14,14 @@
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksqlfield.h"
 #include "tables/vektable.h"
+#include "tests/sql/sqlfake.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
 namespace sqlite_query_test {
 
+using sqlfake::codeOf;
 using sqlitecopy::peerInteger;
-
-template <class F>
-int codeOf(F f, std::string* text = nullptr) {
-  try {
-    f();
-  } catch (const KivError& e) {
-    if (text) *text = e.message().c_str();
-    return e.code();
-  }
-  return 0;
-}
-
-// The rows Python's sqlite3 reads from the file, each as its values
-// joined by "|"; empty when python3 cannot run.
-std::vector<std::string> pythonRows(const std::string& file, const std::string& sql) {
-  std::string command = "/usr/bin/python3 -c \"import sqlite3,sys\n"
-                        "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
-                        "for r in c.execute(sys.argv[2]): print('|'.join(str(x) for x in r))\" '" +
-                        file + "' \"" + sql + "\"";
-  std::vector<std::string> rows;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return rows;
-  char line[4096];
-  while (std::fgets(line, sizeof line, p)) {
-    std::string text(line);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    rows.push_back(text);
-  }
-  pclose(p);
-  return rows;
-}
+using sqlitecopy::pythonRows;
 
 class SqliteQueryTest : public sqlitecopy::SqliteCopyTest {
 protected:
@@ -355,7 +327,7 @@ TEST_F(SqliteQueryTest, ExecuteDescribesTheResultColumns) {
 
 TEST_F(SqliteQueryTest, FillTablesLikeAPeerReadsThem) {
   const char sql[] = "select guid, compound_id, smiles from molecules order by guid";
-  const std::vector<std::string> peer = pythonRows(file, sql);
+  const std::vector<std::string> peer = pythonRows(file, sql, false);
   ASSERT_EQ(peer.size(), 20u) << "python3 with its sqlite3 module is needed";
 
   VekSqlQuery_Sqlite* q = query(sql);

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "sql/sqlite/vksql_sqlite.h"
 #include "tests/engine/testscript.h"
@@ -52,6 +54,38 @@ struct PageInput {
   PageInput(const PageInput&) = delete;
   PageInput& operator=(const PageInput&) = delete;
 };
+// The rows Python's sqlite3 reads from the file, each as its values joined
+// by "|" (typed: each value as its Python type name, ":" and its text);
+// empty when python3 cannot run.
+inline std::vector<std::string> pythonRows(const std::string& file, const std::string& sql, bool typed) {
+  const char* cell = typed ? "type(x).__name__ + ':' + str(x)" : "str(x)";
+  std::string command = std::string("/usr/bin/python3 -c \"import sqlite3,sys\n") +
+                        "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n" +
+                        "for r in c.execute(sys.argv[2]): print('|'.join(" + cell + " for x in r))\" '" + file +
+                        "' \"" + sql + "\"";
+  std::vector<std::string> rows;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return rows;
+  char line[4096];
+  while (std::fgets(line, sizeof line, p)) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    rows.push_back(text);
+  }
+  pclose(p);
+  return rows;
+}
+
+// A cell in the typed form of pythonRows.
+inline std::string pythonCell(const KivVariant& v) {
+  switch (v.type()) {
+    case KV_Int: return "int:" + std::to_string(v.rawInt());
+    case KV_String: return std::string("str:") + v.stringRef().c_str();
+    case KV_Null: return "NoneType:None";
+    default: return "other:" + std::string(v.toString().c_str());
+  }
+}
+
 
 class SqliteCopyTest : public testscript::ScriptTest {
 protected:
