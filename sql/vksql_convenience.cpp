@@ -1,6 +1,7 @@
 // Convenience queries of the session: whole statements run in one call into
 // a generic table, one value or a success flag; rows inserted, updated and
 // deleted by key; the narrowing of a real column whose values are integers.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -430,9 +431,10 @@ void VekSql::real2integer(const KivString& schema, const KivString& table, SqlCo
     column.makeFit(SqlColumn("x", SqlColumn::Number(), true, static_cast<uint32_t>(digits > 1 ? digits : 1), 0,
                              KivString()));
   }
-  int64_t largest = m.toInt();
-  if (largest < 0) largest = -largest;
-  if (SqlColumn::num2precision(static_cast<uint64_t>(largest)) <= 9) {
+  // The magnitude as a real first: a value beyond 64 bits has no Int.
+  const double magnitude = std::fabs(m.toReal());
+  const uint64_t largest = magnitude >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(magnitude);
+  if (SqlColumn::num2precision(largest) <= 9) {
     const uint32_t cap = static_cast<uint32_t>(column.scale + 9 > 1 ? column.scale + 9 : 1);
     if (column.precision > cap) column.precision = cap;
   }

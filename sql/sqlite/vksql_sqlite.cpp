@@ -24,10 +24,11 @@ int sqliteAuthorize(void*, int action, const char*, const char* name, const char
   return SQLITE_OK;
 }
 
-// Reading only: selects, column reads and functions; every other action,
-// pragmas included, is refused.
+// Reading only: selects, recursive common table expressions, column reads
+// and functions; every other action, pragmas included, is refused.
 int sqliteAuthorizeReads(void* p, int action, const char* a, const char* name, const char* c, const char* d) {
-  if (action != SQLITE_SELECT && action != SQLITE_READ && action != SQLITE_FUNCTION) return SQLITE_DENY;
+  if (action != SQLITE_SELECT && action != SQLITE_READ && action != SQLITE_FUNCTION && action != SQLITE_RECURSIVE)
+    return SQLITE_DENY;
   return sqliteAuthorize(p, action, a, name, c, d);
 }
 
@@ -44,6 +45,8 @@ bool sqliteSecure(sqlite3* db, bool trustSchema) {
   if (sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, trust, &on) != SQLITE_OK || on != trust) return false;
   if (sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &on) != SQLITE_OK || on != 0) return false;
   sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  // Parameters are bound at positions 0 to 998.
+  sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, 999);
   return sqlite3_set_authorizer(db, sqliteAuthorize, nullptr) == SQLITE_OK;
 }
 
@@ -168,6 +171,7 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
 
 bool VekSqlite::disconnect_v() {
   dropInsertStatement();
+  readsOnly = false;
   // close_v2: statements still held by queries keep the connection until
   // they are finalized, instead of leaving it open and lost.
   if (handle) sqlite3_close_v2(handle);
@@ -243,10 +247,11 @@ bool VekSqlite::execQuery(const KivString& text) {
 }
 
 bool VekSqlite::allowReadsOnly(bool on) {
+  // Set first: a statement that closed the session must not leave it on.
+  readsOnly = on;
   if (!handle) return false;
   // A kept statement was authorized under the session's own rules.
   dropInsertStatement();
-  readsOnly = on;
   return sqlite3_set_authorizer(handle, on ? sqliteAuthorizeReads : sqliteAuthorize, nullptr) == SQLITE_OK;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
+#include "engine/shell/messages.h"
 #include "sql/sqlite/vksql_sqlite.h"
 
 void VekSqlite::dropInsertStatement() {
@@ -66,13 +67,19 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
   // reported once: finalizing repeats its error.
   const int rc = sqlite3_step(statement);
   if (rc != SQLITE_DONE) {
-    if (rc != SQLITE_ROW) sqlError();
+    if (rc == SQLITE_BUSY)
+      wrer("sqlite step error: %s", "busy");
+    else if (rc == SQLITE_MISUSE)
+      wrer("sqlite step error: %s", "misuse");
+    else if (rc != SQLITE_ROW)
+      sqlError();
     sqlite3_finalize(statement);
     return false;
   }
   if (newId) *newId = sqlite3_last_insert_rowid(handle);
   // Reset at once: a statement left pending would hold its transaction.
-  if (sqlite3_reset(statement) != SQLITE_OK || readsOnly) {
+  // The bound values are let go; they could be large.
+  if (sqlite3_reset(statement) != SQLITE_OK || sqlite3_clear_bindings(statement) != SQLITE_OK || readsOnly) {
     if (!finalizeQuery(statement)) return false;
   } else {
     insertStatement = statement;

@@ -148,4 +148,44 @@ TEST_F(SqlFunctionTest, PageInputReadsOnly) {
   EXPECT_TRUE(s->execQuery("create temp table scratch (a)"));
 }
 
+// A page's statements on the user's own writable connection read only:
+// every change, also inside a common table expression, after a first
+// statement or through an attached file, is refused; a recursive read
+// runs; the user's changes work afterwards.
+TEST_F(SqlFunctionTest, PageInputOnTheUsersConnectionReadsOnly) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string made = std::string(pagePrivateDir()) + "x.db";
+  const std::string file = copy();
+  connect(file);
+  URefPointer<VekSql> user = VekSql::instance(KivString());
+  ASSERT_TRUE(user);
+  user->ownerShell = sh;  // the page runs in the user's viewer
+  {
+    // The page's own current connection made the user's one.
+    sqlitecopy::PageInput page;
+    VekSql::setCurrentInstance(VekSql::findInstanceByConnectionId(user->connectionId));
+  }
+  for (const std::string& text : {std::string("delete from molecules"),
+                                  std::string("with x as (select 1) delete from molecules"),
+                                  std::string("insert into molecules(guid) values (999) returning guid"),
+                                  std::string("create temp table t (a)"), std::string("begin"),
+                                  std::string("savepoint a"), std::string("attach '") + made + "' as x",
+                                  std::string("vacuum into '") + made + "'", std::string("pragma query_only=0"),
+                                  std::string("select fts3_tokenizer('simple')")}) {
+    run(("q = Sql(\"" + text + "\")\n").c_str(), CMFI_AUTO_STARTUP);
+    EXPECT_NE(reported.find("[1634] unable to process the query"), std::string::npos) << text << reported;
+  }
+  run("q = Sql(\"select 1; delete from molecules\")\n", CMFI_AUTO_STARTUP);
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), 20);
+  EXPECT_FALSE(sqlitecopy::fileThere(made));
+  run("r = Sql(\"with recursive c(n) as (select 1 union all select n + 1 from c where n < 3) select count(*) k "
+      "from c\")\n",
+      CMFI_AUTO_STARTUP);
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(rows("r", {"k"}), std::vector<std::string>{"int:3"});
+  run("u = Sql(\"insert into molecules(guid, compound_id) values (999, 'user')\")\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), 21);
+}
+
 }  // namespace dravex_sqlfunction_test
