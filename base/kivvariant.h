@@ -435,7 +435,9 @@ KivVariant variantFromSqlBlob(int length, const char* bytes, bool* plainText = n
 // Whether the bytes begin with a variant blob header of the type.
 bool checkSqlBlobHeader(int length, const char* bytes, int type);
 // The literal text of a value for SQL: "NULL", a String's or Regexp's text
-// (needsQuotes set), an Int in decimal, a Real by ftoa (null for NaN), and
+// (needsQuotes set), an Int in decimal, a Real as the shortest text that
+// reads back as the same double, with a point whatever the locale (null
+// for NaN), and
 // for every other type its SQL blob (needsQuotes and isBlob set).
 KivString variantToSqlString(const KivVariant& value, bool& needsQuotes, bool& isBlob);
 // variantToSqlString, quoted with single quotes when quotes are needed and

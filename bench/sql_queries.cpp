@@ -124,6 +124,14 @@ void writePeer() {
 
 std::string peerCommand(const char* mode) { return "/usr/bin/python3 " + peerScript + " " + dbFile + " " + mode; }
 
+// One mode of the peer, timed by its own clock; the rows it counted.
+void timePeerMode(benchmark::State& state, const char* mode) {
+  long long rows = -1;
+  vkbbench::timePeer(state, peerCommand(mode), "the peer needs python3",
+                     [&](const char* line) { std::sscanf(line, "ROWS %lld", &rows); });
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
 void OursFillTable(benchmark::State& state) {
   int rows = -1;
   for (auto _ : state) {
@@ -148,12 +156,7 @@ void OursFillTable(benchmark::State& state) {
 }
 BENCHMARK(OursFillTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void PeerFetchall(benchmark::State& state) {
-  int rows = -1;
-  vkbbench::timePeer(state, peerCommand("select"), "the peer needs python3",
-                     [&](const char* line) { std::sscanf(line, "ROWS %d", &rows); });
-  state.counters["rows"] = rows;
-}
+void PeerFetchall(benchmark::State& state) { timePeerMode(state, "select"); }
 BENCHMARK(PeerFetchall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void OursLookups(benchmark::State& state) {
@@ -172,22 +175,12 @@ void OursLookups(benchmark::State& state) {
 }
 BENCHMARK(OursLookups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void PeerLookups(benchmark::State& state) {
-  long long sum = -1;
-  vkbbench::timePeer(state, peerCommand("lookup"), "the peer needs python3",
-                     [&](const char* line) { std::sscanf(line, "ROWS %lld", &sum); });
-  state.counters["rows"] = static_cast<double>(sum);
-}
+void PeerLookups(benchmark::State& state) { timePeerMode(state, "lookup"); }
 BENCHMARK(PeerLookups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The same with a text of its own for each key, as simpleIntQuery takes
 // them: the peer's statement cache misses as well.
-void PeerLookupsText(benchmark::State& state) {
-  long long sum = -1;
-  vkbbench::timePeer(state, peerCommand("lookup-text"), "the peer needs python3",
-                     [&](const char* line) { std::sscanf(line, "ROWS %lld", &sum); });
-  state.counters["rows"] = static_cast<double>(sum);
-}
+void PeerLookupsText(benchmark::State& state) { timePeerMode(state, "lookup-text"); }
 BENCHMARK(PeerLookupsText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void OursInsertTable(benchmark::State& state) {
@@ -214,12 +207,7 @@ void OursInsertTable(benchmark::State& state) {
 }
 BENCHMARK(OursInsertTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void PeerExecutemany(benchmark::State& state) {
-  int rows = -1;
-  vkbbench::timePeer(state, peerCommand("insert"), "the peer needs python3",
-                     [&](const char* line) { std::sscanf(line, "ROWS %d", &rows); });
-  state.counters["rows"] = rows;
-}
+void PeerExecutemany(benchmark::State& state) { timePeerMode(state, "insert"); }
 BENCHMARK(PeerExecutemany)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

@@ -2,7 +2,6 @@
 // error classes and the check guard.
 #include "sql/vkcommon.h"
 
-#include <cstring>
 
 namespace Virova_ri {
 
@@ -53,8 +52,7 @@ void Named::print() const {
 
 bool Named::equiv(const Root& other, Equiv&) const {
   // Compared as texts: a null name reads as the empty one.
-  const KivString& o = static_cast<const Named&>(other).name;
-  return o.length() == name.length() && std::memcmp(o.c_str(), name.c_str(), name.length()) == 0;
+  return name.equals(static_cast<const Named&>(other).name);
 }
 
 Savable::Savable(bool temporary, unsigned id)

@@ -308,7 +308,7 @@ KivStringVector vekTableNames() {
 
 void checkVekName(const KivString& name, int type) {
   KivString good = VekEnv::getGoodVekName(name.c_str(), nullptr, -1);
-  if (good.isNull() != name.isNull() || !(good == name))
+  if (good != name)
     throw KivError(5023, KivString("name ") + name.dressed() + " is not valid", KivString());
   int index = -1;
   int found = fnimna(name.c_str(), &index);

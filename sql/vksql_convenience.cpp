@@ -57,21 +57,8 @@ bool readRows(VekSql* session, const KivString& text, unsigned flags, int limit,
   }
 }
 
-KivString decimal64(int64_t n) {
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
-  return KivString(digits);
-}
-
 // "(1,2,3)"; "()" for no ids.
-KivString idList(const NumVector<int>& ids) {
-  KivString s("(");
-  for (int i = 0; i < ids.size(); ++i) {
-    if (i) s += ",";
-    s += decimal64(ids[i]);
-  }
-  return s + ")";
-}
+KivString idList(const NumVector<int>& ids) { return ids.join("(", ",", ")"); }
 
 // An Int column holds 32-bit elements: a value beyond them would be cut.
 // Such a column becomes a collection of its values, which keeps 64 bits.
@@ -120,10 +107,7 @@ bool VekSql::executeStatement(const KivString& text, unsigned flags, KivTable* t
         if (table->columnCount() > 0 || table->rowCount() > 0) {
           filled = *table;
         } else {
-          KivStringVector names;
-          GVector<KivVariantType> types;
-          query->columns(&names, &types);
-          filled.setColumns(names, types);
+          filled = query->createTable();
         }
         appendRows(*query, flags, filled);
         table->swap(filled);
@@ -377,9 +361,9 @@ bool VekSql::updateInTable(const KivString& table, const KivString& keyColumn, i
   KivString text("update " + escapedTableName(table) + " set ");
   for (int i = 0; i < columns.size(); ++i) {
     if (i) text += ",";
-    text += escapedColumnName(columns[i]) + "=?" + decimal64(i + 1);
+    text += escapedColumnName(columns[i]) + "=?" + itoa(i + 1);
   }
-  text += " where " + escapedColumnName(keyColumn) + "=?" + decimal64(columns.size() + 1);
+  text += " where " + escapedColumnName(keyColumn) + "=?" + itoa(columns.size() + 1);
   setLastQuery(text);
   echoQuery(text);
   try {
@@ -401,7 +385,7 @@ bool VekSql::updateInTable(const KivString& table, const KivString& keyColumn, i
 
 bool VekSql::deleteFromTable(const KivString& table, const KivString& keyColumn, int64_t key) {
   if (!execQuery("delete from " + escapedTableName(table) + " where " + escapedColumnName(keyColumn) + "=" +
-                 decimal64(key)))
+                 i64toa(static_cast<long>(key))))
     return false;
   return nofRowsAffected() == 1;
 }

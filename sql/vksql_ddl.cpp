@@ -25,11 +25,6 @@ KivString backticked(const KivString& name) {
   return s.append('`');
 }
 
-KivString decimal(long long n) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%lld", n);
-  return KivString(buf);
-}
 
 }  // namespace
 
@@ -60,8 +55,7 @@ KivString VekSql::quoted(const KivString& name) const {
 }
 
 KivString VekSql::sqlConstant(const KivString& text) {
-  if (text.isEmpty()) return "''";
-  return "'" + text.asReplaced("'", "''") + "'";
+  return KivString::dressSingleQuote(text, true);
 }
 
 KivString VekSql::vec2names(const KivStringVector& names, bool parens) const {
@@ -150,7 +144,7 @@ void VekSql::setQuerySqlName(VekSqlQuery& query, const KivString& name, int posi
 KivString VekSql::sqlTypeDeclaration(KivVariantType type, int size, unsigned flags, bool* canDefault) const {
   bool can = true;
   KivString s;
-  const KivString n = decimal(size);
+  const KivString n = itoa(size);
   switch (type) {
     case KV_Null:
       s = "NULL";

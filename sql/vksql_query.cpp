@@ -18,7 +18,6 @@ const int NoWordType = 42;       // element word type beyond a table's elements
 
 VekSqlError resultError(unsigned short code, const KivString& text) { return VekSqlError(code, text, KivString()); }
 
-KivString decimal(uint64_t n) { return ui64toa(static_cast<unsigned long>(n)); }
 
 void put64(char* to, uint64_t v) { std::memcpy(to, &v, 8); }
 
@@ -73,7 +72,7 @@ void VekQuery::ResultType::write(const KivVariant& value, char* slot) const {
     // The slot holds size bytes: a longer text would overrun the row.
     if (n > size) {
       slot[0] = 0;
-      throw resultError(0, "ResultType: string length " + decimal(n) + " > size " + decimal(size));
+      throw resultError(0, "ResultType: string length " + ui64toa(n) + " > size " + ui64toa(size));
     }
     put64(p, n);
     std::memcpy(p + 8, s.c_str(), n);
@@ -257,7 +256,7 @@ bool VekQuery::fillTable(VekTable& table, unsigned maxRows) {
       KivString column = array ? KivString(static_cast<const S_VAANY*>(array)->name) : KivString("");
       const int point = column.index('.');
       if (point >= 0) column = column.mid(point + 1);
-      throw resultError(5091, "Cannot populate column " + column.dressed() + " for row " + decimal(rowCount) +
+      throw resultError(5091, "Cannot populate column " + column.dressed() + " for row " + ui64toa(rowCount) +
                                   " of VEK table " + tableName.dressed());
     }
   }

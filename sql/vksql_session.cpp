@@ -50,16 +50,9 @@ DBConnectParams::~DBConnectParams() { wipeSecret(password); }
 
 // ---- errors
 
-// title, n in decimal and tail as one text.
-static KivString numberText(const char* title, long long n, const char* tail) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%lld", n);
-  return KivString(title) + buf + tail;
-}
-
 KivString kivErrorText(const KivError& e) {
   KivString s("");
-  if (e.code()) s = numberText("[", e.code(), "] ");
+  if (e.code()) s = "[" + itoa(e.code()) + "] ";
   if (!e.message().isEmpty() && !e.details().isEmpty())
     s += e.message() + "\n" + e.details();
   else if (!e.message().isEmpty())
@@ -200,8 +193,8 @@ void VekSql::printInfo() const {
        connectParams.database.c_str());
   line(KivString("Connection Id: ") + connectionId.c_str());
   line(KivString("Last query: ") + lastQuery.c_str());
-  line(numberText("# transactions: ", transactionDepth, ""));
-  line(numberText("# Queries: ", openQueries, ""));
-  line(numberText("Time elapsed after the last network operation: ",
-                  static_cast<int64_t>(Virova_ri::getSec()) - lastNetworkTime, " sec."));
+  line("# transactions: " + itoa(transactionDepth));
+  line("# Queries: " + itoa(openQueries));
+  line("Time elapsed after the last network operation: " +
+       i64toa(static_cast<long>(static_cast<int64_t>(Virova_ri::getSec()) - lastNetworkTime)) + " sec.");
 }

@@ -16,20 +16,6 @@ namespace {
 // The marker holds one byte of the number: only 0..255 are told apart.
 bool markable(int dataNum) { return dataNum >= 0 && dataNum <= 255; }
 
-// The value between single quotes, every inner single quote doubled.
-KivString sqlLiteral(const KivString& value) {
-  KivString out;
-  out.qAllocate(value.length() + 2, true);
-  out.append('\'');
-  const char* p = value.c_str();
-  for (int i = 0, n = value.length(); i < n; ++i) {
-    if (p[i] == '\'') out.append('\'');
-    out.append(p[i]);
-  }
-  out.append('\'');
-  return out;
-}
-
 // The bound ranges that lie, in order and apart, inside n bytes; others
 // (the text was changed behind the statement's back) are dropped.
 std::vector<SqlStatement::BoundValue> soundRanges(const GVector<SqlStatement::BoundValue>& ranges, int n) {
@@ -168,7 +154,7 @@ KivString SqlStatement::getNonPreparedPlaceholder(int dataNum) {
 bool SqlStatement::bindNonPrepared(int dataNum, const KivString& value) {
   if (!markable(dataNum)) return false;
   const KivString marker = getNonPreparedPlaceholder(dataNum);
-  const KivString literal = sqlLiteral(value);
+  const KivString literal = KivString::dressSingleQuote(value, true);
   const KivString old(sql);  // the bytes read while sql is rebuilt
   const char* text = old.c_str();
   const int n = old.length();

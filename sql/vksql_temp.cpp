@@ -21,7 +21,7 @@ bool TempObjects::insert(const KivString& schema, const KivString& name) {
 void TempObjects::erase(const KivString& schema, const KivString& name) {
   Virova_ri::Semaphore::Lock lock(sem, false);
   KivString key = toName(schema, name);
-  if (set.contains(key)) set.erase(key);
+  set.erase(key);
 }
 
 bool TempObjects::contains(const KivString& schema, const KivString& name) {

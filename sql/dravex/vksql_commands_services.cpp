@@ -12,10 +12,8 @@
 
 namespace {
 
-KivString dravexOptionText(int code) {
-  const char* text = geopst(code);
-  return text ? KivString(text) : KivString();
-}
+// The option's text; null when the option is absent.
+KivString dravexOptionText(int code) { return KivString(geopst(code)); }
 
 // connect dravex filename=... [name=...] [database]
 int dravexOpenFile() {
@@ -23,8 +21,7 @@ int dravexOpenFile() {
   KivString given = dravexOptionText(cm_filename);
   if (given.isNull()) return 0;
   KivString file = KivDir::standardize(KivDir::makeAbsolutePath(given));
-  const char* databaseText = gecmst(nullptr);
-  KivString database = databaseText ? KivString(databaseText) : KivString();
+  KivString database(gecmst(nullptr));
   if (VekSql::findInstanceByDatabaseLocation(file, 0) >= 0) return Virova_ri::wrError(4682, "Database already opened");
 
   URefPointer<VekSqlite> session(new VekSqlite());
@@ -33,8 +30,9 @@ int dravexOpenFile() {
   // A file opened read-only (for page input) takes no changes.
   session->writable = !session->readOnly;
 
-  if (!name.isEmpty() && VekSql::findInstanceByConnectionId(name) >= 0) {
-    VekSql::removeInstance(VekSql::findInstanceByConnectionId(name));
+  const int same = name.isEmpty() ? -1 : VekSql::findInstanceByConnectionId(name);
+  if (same >= 0) {
+    VekSql::removeInstance(same);
     Virova_ri::wrInfo("Connection " + KivString::dress(name.c_str(), true) + " is disconnected");
   }
   // No name (or an empty one): the id is made from the file's base name.

@@ -23,7 +23,7 @@ KivString SqlitePlatform::dBConnectParams2name(const DBConnectParams& params) co
 }
 
 KivString SqlitePlatform::str2date(const KivString& text) const {
-  return "datetime('" + text.asReplaced("'", "''") + "')";
+  return "datetime(" + KivString::dressSingleQuote(text, true) + ")";
 }
 
 void SqlitePlatform::addDateFunc(VekSqlQuery&, const SqlStatement&, const SqlStatement&) const {

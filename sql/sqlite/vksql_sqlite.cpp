@@ -278,13 +278,13 @@ bool VekSqlite::prepareQuery(const KivString& text, sqlite3_stmt** statement) {
   return sqlError();
 }
 
-bool VekSqlite::stepQuery(sqlite3_stmt* statement) {
-  int rc = sqlite3_step(statement);
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
-  if (rc == SQLITE_BUSY) return wrer("sqlite step error: %s", "busy"), false;
-  if (rc == SQLITE_MISUSE) return wrer("sqlite step error: %s", "misuse"), false;
-  return sqlError();
+void VekSqlite::reportStepError(int rc) {
+  if (rc == SQLITE_BUSY)
+    wrer("sqlite step error: %s", "busy");
+  else if (rc == SQLITE_MISUSE)
+    wrer("sqlite step error: %s", "misuse");
+  else
+    sqlError();
 }
 
 bool VekSqlite::finalizeQuery(sqlite3_stmt* statement) {

@@ -114,7 +114,9 @@ public:
 
   // Statement routines of the query.
   bool prepareQuery(const KivString& text, sqlite3_stmt** statement);
-  bool stepQuery(sqlite3_stmt* statement);
+  // Reports a failed step: "sqlite step error: busy" or "… misuse", else
+  // the session's error report.
+  void reportStepError(int rc);
   bool finalizeQuery(sqlite3_stmt* statement);
   bool bindQueryField(sqlite3_stmt* statement, int position, const KivVariant& value);
 

@@ -38,8 +38,7 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
     // The same table and columns: the same text.
     setLastQuery(insertText);
     statement = insertStatement;
-    insertStatement = nullptr;
-    sqlite3_clear_bindings(statement);
+    insertStatement = nullptr;  // its bindings were let go after its last row
   } else {
     dropInsertStatement();
     KivString text("insert into " + escapedTableName(table) + " (");
@@ -67,12 +66,7 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
   // reported once: finalizing repeats its error.
   const int rc = sqlite3_step(statement);
   if (rc != SQLITE_DONE) {
-    if (rc == SQLITE_BUSY)
-      wrer("sqlite step error: %s", "busy");
-    else if (rc == SQLITE_MISUSE)
-      wrer("sqlite step error: %s", "misuse");
-    else if (rc != SQLITE_ROW)
-      sqlError();
+    if (rc != SQLITE_ROW) reportStepError(rc);
     sqlite3_finalize(statement);
     return false;
   }

@@ -39,6 +39,12 @@ KivVariant sqliteValueToVariant(bool decodeBlobs, sqlite3_value* value) {
   }
 }
 
+// The storage class of a result column's current value; NULL before the
+// first row and after the last, where no value is current.
+int sqliteColumnStorage(sqlite3_stmt* stmt, int i) {
+  return sqlite3_data_count(stmt) > 0 ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
+}
+
 // The value type of a storage class; -1 for a code outside the five.
 int sqliteStorageType(int storageClass) {
   switch (storageClass) {
@@ -111,8 +117,7 @@ void VekSqlQuery_Sqlite::execute(bool) {
   if (n == 0) throw VekSqlQuery::Error(4235, "SqLite: No columns", this);
   resultTypes.resize(n);
   for (int i = 0; i < n; ++i) {
-    // Before the first row and after the last no value is current.
-    const int storage = sqlite3_data_count(stmt) > 0 ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
+    const int storage = sqliteColumnStorage(stmt, i);
     const int type = sqliteStorageType(storage);
     if (type < 0) throw VekSqlQuery::Error(4236, "Unknown SQLite type " + itoa(storage), this);
     resultTypes.r(i) = ResultType(KivString(sqlite3_column_name(stmt, i)), type, false, 0);
@@ -129,8 +134,7 @@ int VekSqlQuery_Sqlite::columns(KivStringVector* names, GVector<KivVariantType>*
   if (types) {
     types->resize(n);
     for (int i = 0; i < n; ++i) {
-      // Before the first row and after the last no value is current.
-    const int storage = sqlite3_data_count(stmt) > 0 ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
+      const int storage = sqliteColumnStorage(stmt, i);
       const int type = sqliteStorageType(storage);
       if (type < 0) throw VekSqlError(4238, "Unknown SQLite type " + itoa(storage), KivString());
       types->r(i) = static_cast<KivVariantType>(type);
@@ -157,12 +161,7 @@ int VekSqlQuery_Sqlite::fetchRow() {
     finished = true;
     return 2;
   }
-  if (rc == SQLITE_BUSY)
-    wrer("sqlite step error: %s", "busy");
-  else if (rc == SQLITE_MISUSE)
-    wrer("sqlite step error: %s", "misuse");
-  else
-    session->sqlError();
+  static_cast<VekSqlite*>(session)->reportStepError(rc);
   // finalize repeats the step's error: not reported again.
   sqlite3_finalize(stmt);
   stmt = nullptr;

@@ -20,11 +20,23 @@
 #include "sql/sqlstatement.h"
 #include "sql/vksqlfield.h"
 #include "sql/vksql.h"
-#include "sql/vksqlfield.h"
 #include "sql/vksqlquery.h"
 #include "sql/vksqlschema.h"
 
 namespace sqlfake {
+
+// Bytes as lower-case hexadecimal pairs separated by blanks.
+inline std::string hex(const char* p, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (i) s += ' ';
+    s += digits[c >> 4];
+    s += digits[c & 15];
+  }
+  return s;
+}
 
 // The code of the error f throws, 0 when it throws none; the error's text
 // and details through the pointers given.

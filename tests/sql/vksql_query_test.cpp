@@ -20,21 +20,10 @@
 namespace vksql_query_test {
 
 using sqlfake::codeOf;
+using sqlfake::hex;
 using sqlfake::FakeSession;
 using testvalues::variantVector;
 typedef VekQuery::ResultType ResultType;
-
-std::string hex(const char* p, size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (i) s += ' ';
-    s += digits[c >> 4];
-    s += digits[c & 15];
-  }
-  return s;
-}
 
 class QueryTest : public testshell::ShellOutputTest {
 protected:

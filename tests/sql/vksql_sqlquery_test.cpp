@@ -24,22 +24,12 @@
 namespace vksql_sqlquery_test {
 
 using sqlfake::codeOf;
+using sqlfake::hex;
 using sqlfake::FakeQuery;
 using sqlfake::FakeSession;
 using testvalues::variantVector;
 typedef VekSqlQuery::PtrInd PtrInd;
 
-std::string hex(const char* p, size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (i) s += ' ';
-    s += digits[c >> 4];
-    s += digits[c & 15];
-  }
-  return s;
-}
 
 // A dialect with working indicators: a null flag per parameter and a data
 // length per binary parameter; it counts what is still allocated.
