@@ -2,7 +2,6 @@
 // error classes and the check guard.
 #include "sql/vkcommon.h"
 
-
 namespace Virova_ri {
 
 NeverCall::NeverCall(unsigned short code)
