@@ -4,6 +4,7 @@
 // them for a table in slices of ids, and the list of chemical tables.
 #include "sql/vksqlkeys.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "base/kivmap.h"
@@ -298,12 +299,13 @@ bool rebuild3DKeys(VekSql* s, const KivString& table, const KivString& molColumn
                     .arg(e3d, et, mol)
                     .s();
   std::unique_ptr<RDotsProgress> line;
-  if (Virova_ri::l_info()) line.reset(new RDotsProgress("Generating 3D fingerprints", static_cast<int>(top)));
+  if (Virova_ri::l_info())
+    line.reset(new RDotsProgress("Generating 3D fingerprints", static_cast<int>(top > INT32_MAX ? INT32_MAX : top)));
   int64_t a = 0, b = 0;
   for (Slices walk(low, top, atLeast((top - low + 1) / 100, 1000)); walk.take(a, b);) {
     if (!s->execQuery(head + KivStringRep(" where t.molid >= %1 and t.molid <= %2").arg(long(a)).arg(long(b)).s()))
       return false;
-    if (line && line->dot(static_cast<int>(b))) break;
+    if (line && line->dot(static_cast<int>(b > INT32_MAX ? INT32_MAX : b))) break;
   }
   return s->createIndex(SqlIndex(IndexPlain, key3d, oneName("molid"), key3d + "_molid"));
 }
@@ -318,7 +320,10 @@ bool VekSql::rebuildDravexKeys(const KivString& table, const KivString& molColum
   if (!mayChangeFile()) return false;
   return inWritableTransaction(this, [&] {
     const int64_t first = listed ? 0 : firstId;
-    const int64_t last = listed ? ids.size() - 1 : maxPkey(table, "molid");
+    // Ids of chemical rows are 32-bit here: a larger molid read from the
+    // file ends the range where the conditions can still name it.
+    const int64_t largest = listed ? ids.size() - 1 : maxPkey(table, "molid");
+    const int64_t last = largest > INT32_MAX ? INT32_MAX : largest;
     const KivString molid = escapedColumnName("molid");
     const KivString mol = escapedColumnName(molColumn);
     int64_t a = 0, b = 0;
