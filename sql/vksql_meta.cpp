@@ -33,28 +33,28 @@ KivString lastPart(const KivString& table) {
   return part.isNull() ? KivString("") : part;
 }
 
-KivVariantVector values(std::initializer_list<KivVariant> list) {
+KivVariantVector cells(std::initializer_list<KivVariant> list) {
   KivVariantVector v(0);
   for (const KivVariant& x : list) v.append(x);
   return v;
 }
 
-KivStringVector names(std::initializer_list<const char*> list) {
+KivStringVector columnNames(std::initializer_list<const char*> list) {
   KivStringVector v(0);
   for (const char* n : list) v.append(n);
   return v;
 }
 
-SqlField field(const char* name, KivVariantType type, int length, int flags) {
+SqlField metaField(const char* name, KivVariantType type, int length, int flags) {
   SqlField f(name, type, length);
   f.flags = flags;
   return f;
 }
 
-SqlField idField() { return field("id", KV_Int, 0, FIELD_NOT_NULL | FIELD_PKEY | FIELD_AUTOINC); }
+SqlField idField() { return metaField("id", KV_Int, 0, FIELD_NOT_NULL | FIELD_PKEY | FIELD_AUTOINC); }
 
 SqlField schemaField() {
-  SqlField f = field("schema_name", KV_String, 200, 0);
+  SqlField f = metaField("schema_name", KV_String, 200, 0);
   f.defaultValue = KivVariant("");
   return f;
 }
@@ -63,12 +63,12 @@ SqlFieldVector columnsFields() {
   SqlFieldVector v(0);
   v.append(idField());
   v.append(schemaField());
-  v.append(field("table_name", KV_String, 200, 0));
-  v.append(field("column_name", KV_String, 200, 0));
-  v.append(field("variant_type", KV_Int, 0, 0));
-  v.append(field("master_column", KV_String, 200, 0));
-  v.append(field("preferred_unit", KV_String, 0, 0));
-  v.append(field("format", KV_String, 0, 0));
+  v.append(metaField("table_name", KV_String, 200, 0));
+  v.append(metaField("column_name", KV_String, 200, 0));
+  v.append(metaField("variant_type", KV_Int, 0, 0));
+  v.append(metaField("master_column", KV_String, 200, 0));
+  v.append(metaField("preferred_unit", KV_String, 0, 0));
+  v.append(metaField("format", KV_String, 0, 0));
   return v;
 }
 
@@ -76,9 +76,9 @@ SqlFieldVector constraintsFields() {
   SqlFieldVector v(0);
   v.append(idField());
   v.append(schemaField());
-  v.append(field("table_name", KV_String, 200, 0));
-  v.append(field("constraint_type", KV_String, 200, 0));
-  v.append(field(constraintName.c_str(), KV_String, 1000, 0));
+  v.append(metaField("table_name", KV_String, 200, 0));
+  v.append(metaField("constraint_type", KV_String, 200, 0));
+  v.append(metaField(constraintName.c_str(), KV_String, 1000, 0));
   return v;
 }
 
@@ -108,7 +108,7 @@ bool writeMetaRow(VekSql* session, const KivString& meta, const KivString& looku
                   const char* column, const KivVariant& value, const KivStringVector& columns,
                   const KivVariantVector& row) {
   const int64_t id = foundId(session, lookup, key);
-  if (id != 0) return session->updateInTable(meta, "id", id, names({column}), values({value}), nullptr);
+  if (id != 0) return session->updateInTable(meta, "id", id, columnNames({column}), cells({value}), nullptr);
   return session->insertIntoTable(meta, columns, row, nullptr);
 }
 
@@ -119,7 +119,7 @@ bool deleteMetaRows(VekSql* session, const char* name, const KivString& table) {
   if (!session->tableExists(meta)) return true;
   if (!session->mayChangeFile()) return false;
   return session->runBound("delete from " + session->escapedTableName(meta) + " where table_name=?1",
-                           values({KivVariant(lastPart(table))}), nullptr, false);
+                           cells({KivVariant(lastPart(table))}), nullptr, false);
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ bool VekSql::setDravexColumnTypes(const KivString& table, const SqlFieldVector& 
   const KivString meta = metaTable(table, kColumnsTable);
   if (!tableExists(meta)) {
     GVector<SqlIndex> unique(0);
-    unique.append(SqlIndex(IndexUnique, names({"schema_name", "table_name", "column_name"})));
+    unique.append(SqlIndex(IndexUnique, columnNames({"schema_name", "table_name", "column_name"})));
     if (!createTable(meta, columnsFields(), 0, nullptr, unique)) return false;
   }
   const KivString bare = lastPart(table);
@@ -178,9 +178,9 @@ bool VekSql::setDravexColumnTypes(const KivString& table, const SqlFieldVector& 
       if (kind == 0) continue;
       const KivString name = fields[i].sqlName();
       const KivVariant k(static_cast<int64_t>(kind));
-      if (!writeMetaRow(this, meta, lookup, values({KivVariant(bare), KivVariant(name)}), "variant_type", k,
-                        names({"table_name", "column_name", "variant_type"}),
-                        values({KivVariant(bare), KivVariant(name), k})))
+      if (!writeMetaRow(this, meta, lookup, cells({KivVariant(bare), KivVariant(name)}), "variant_type", k,
+                        columnNames({"table_name", "column_name", "variant_type"}),
+                        cells({KivVariant(bare), KivVariant(name), k})))
         return false;
     }
     return true;
@@ -194,7 +194,7 @@ KivMap<KivString, KivVariantType> VekSql::getDravexColumnTypes(const KivString& 
   if (!tableExists(meta)) return kinds;
   GVector<KivVariantVector> rows(0);
   if (!runBound("select `column_name`,`variant_type` from " + escapedTableName(meta) + " where table_name=?1",
-                values({KivVariant(lastPart(table))}), &rows, false))
+                cells({KivVariant(lastPart(table))}), &rows, false))
     return kinds;
   for (int r = 0; r < rows.size(); ++r) {
     const KivVariantVector& row = rows[r];
@@ -232,9 +232,9 @@ bool VekSql::setDravexUniqueConstraints(const KivString& table, const SqlFieldVe
     for (int i = 0; i < fields.size(); ++i) {
       if (!(fields[i].flags & FIELD_UNIQUE)) continue;
       const KivVariant name(fields[i].sqlName());
-      if (!writeMetaRow(this, meta, lookup, values({KivVariant(bare), name}), constraintName.c_str(), name,
-                        names({"table_name", "constraint_type", constraintName.c_str()}),
-                        values({KivVariant(bare), KivVariant("unique"), name})))
+      if (!writeMetaRow(this, meta, lookup, cells({KivVariant(bare), name}), constraintName.c_str(), name,
+                        columnNames({"table_name", "constraint_type", constraintName.c_str()}),
+                        cells({KivVariant(bare), KivVariant("unique"), name})))
         return false;
     }
     return true;
@@ -248,7 +248,7 @@ GVector<KivStringVector> VekSql::getDravexUniqueConstraints(const KivString& tab
   GVector<KivVariantVector> rows(0);
   if (!runBound("select " + escapedColumnName(constraintName) + " from " + escapedTableName(meta) +
                     " where table_name=?1 and constraint_type='unique'",
-                values({KivVariant(lastPart(table))}), &rows, false))
+                cells({KivVariant(lastPart(table))}), &rows, false))
     return constraints;
   for (int r = 0; r < rows.size(); ++r) {
     const KivString text = rows[r].size() > 0 && !rows[r][0].isNull() ? rows[r][0].toString() : KivString("");
@@ -277,7 +277,7 @@ bool VekSql::deleteTableFromHive(const KivString& table) {
   GVector<KivVariantVector> rows(0);
   const KivString h = escapedTableName(hive);
   if (!runBound("select id from " + h + " where node_type='table' and schema_name=?1 and table_name=?2",
-                values({KivVariant(schema.isNull() ? KivString("") : schema), KivVariant(lastPart(table))}), &rows,
+                cells({KivVariant(schema.isNull() ? KivString("") : schema), KivVariant(lastPart(table))}), &rows,
                 false))
     return false;
   GVector<int64_t> found(0);
@@ -288,9 +288,9 @@ bool VekSql::deleteTableFromHive(const KivString& table) {
   // were never there.
   inWritableTransaction(this, [&] {
     for (int i = 0; i < found.size(); ++i)
-      runBound("delete from " + h + " where id=?1", values({KivVariant(found[i])}), nullptr, false);
+      runBound("delete from " + h + " where id=?1", cells({KivVariant(found[i])}), nullptr, false);
     for (int i = 0; i < found.size(); ++i)
-      runBound("delete from " + h + " where parent_id=?1", values({KivVariant(found[i])}), nullptr, false);
+      runBound("delete from " + h + " where parent_id=?1", cells({KivVariant(found[i])}), nullptr, false);
     return true;
   });
   return true;
