@@ -13,6 +13,7 @@
 #include "base/kivstringvector.h"
 #include "base/kivvariant.h"
 #include "base/numvector.h"
+#include "engine/shell/vkshell.h"
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksqlfield.h"
 #include "sql/vksqlkeys.h"
@@ -272,6 +273,17 @@ TEST_F(SqliteMetaTest, FullRebuildFillsEveryKind) {
   std::string e = errorsReported([&] { EXPECT_FALSE(session->rebuildDravexKeys("t", "structure", 0x3, 0, ids)); });
   EXPECT_NE(e.find("Dravex key table t_keysim does not exist"), std::string::npos) << e;
   EXPECT_EQ(count("select count(*) from t_key"), 2500);
+}
+
+// An interrupt asked for during a rebuild ends the walk after its slice.
+TEST_F(SqliteMetaTest, InterruptEndsTheSlices) {
+  chemicalTable(2500);
+  sh->userInterrupt = 1;
+  EXPECT_TRUE(session->rebuildDravexKeys("t", "structure", 0x4, 0, NumVector<int>()));
+  EXPECT_EQ(sh->userInterrupt, 0);
+  EXPECT_EQ(count("select count(*) from t_ukey"), 999);  // ids 0 to 999: the full range starts at 0
+  EXPECT_EQ(count("select max(molid) from t_ukey"), 999);
+  EXPECT_EQ(count("select count(*) from pragma_index_list('t_ukey')"), 3);
 }
 
 TEST_F(SqliteMetaTest, ThreeDimensionalKeysOfAnyMoleculeColumn) {
