@@ -286,16 +286,19 @@ bool rebuild3DKeys(VekSql* s, const KivString& table, const KivString& molColumn
   const bool hasConf = s->tableExists(table + "_conf");
   const KivString molid = s->escapedColumnName("molid");
   const int64_t top = s->maxPkey(table, "molid");
-  const int64_t low = s->simpleIntQuery(KivStringRep("select Min(%2) from %1").arg(s->escapedTableName(table), molid).s());
+  const int64_t low =
+      s->simpleIntQuery(KivStringRep("select Min(%2) from %1").arg(s->escapedTableName(table), molid).s());
   const KivString e3d = s->escapedTableName(key3d), et = s->escapedTableName(table);
   const KivString mol = s->escapedColumnName(molColumn);
   const KivString head =
-      hasConf ? KivStringRep("insert into %1 (id,molid,molkey) select tc.id,t.molid,fp3d(t.%4,tc.conf,t.molid) as "
-                             "molkey from %2 as t inner join %3 as tc on (t.molid=tc.molid) ")
+      hasConf ? KivStringRep(
+                    "insert into %1 (id,molid,molkey) select tc.id,t.molid,fp3d(t.%4,tc.conf,t.molid) as "
+                    "molkey from %2 as t inner join %3 as tc on (t.molid=tc.molid) ")
                     .arg(e3d, et, s->escapedTableName(table + "_conf"), mol)
                     .s()
-              : KivStringRep("insert into %1 (id,molid,molkey) select t.molid as id,t.molid,fp3d(t.%3) as molkey "
-                             "from %2 as t")
+              : KivStringRep(
+                    "insert into %1 (id,molid,molkey) select t.molid as id,t.molid,fp3d(t.%3) as molkey "
+                    "from %2 as t")
                     .arg(e3d, et, mol)
                     .s();
   std::unique_ptr<RDotsProgress> line;

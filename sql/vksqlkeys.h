@@ -17,7 +17,7 @@ enum DravexKeyBit : uint32_t {
   DravexKeyTriplet = 0x20,  // 2D triplet fingerprints
   DravexKeyBinary = 0x100,  // no table: convert the molecule column to the current binary form
   DravexKeyFulltext = 0x200,
-  DravexKeyConf = 0x400     // 3D conformations
+  DravexKeyConf = 0x400  // 3D conformations
 };
 
 // One catalogue row.

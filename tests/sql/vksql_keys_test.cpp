@@ -27,7 +27,7 @@ using sqlfake::rowsReply;
 
 // A fake that knows which tables exist and answers the format version.
 class KeysFake : public sqlfake::FakeSession {
-public:
+ public:
   KeysFake() { writable = true; }
   bool tableExists(const KivString& t) override { return existing.count(t.c_str()) > 0; }
   void setVersion(const char* v) { answer("select dravex_version()", rowsReply({row(v)})); }
@@ -59,7 +59,7 @@ const S_DRAVEX_KEY_TABLE& rowOf(unsigned bit) {
 std::string text(const KivString& s) { return s.isNull() ? "<null>" : std::string(s.c_str(), s.length()); }
 
 class KeysTest : public testshell::ShellOutputTest {
-protected:
+ protected:
   KeysFake fake;
 };
 
@@ -90,28 +90,34 @@ TEST_F(KeysTest, KeyQueryBaseTexts) {
   };
   const Case cases[] = {
       {0x1, nullptr, "t", "molid", "mol", "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t`"},
-      {0x2, nullptr, "s.t", "molid", "m`x", "insert into `s`.`t_keysim` select `molid`, fp(`m``x`,'sim') as molkey "
-                                           "from `s`.`t`"},
-      {0x20, nullptr, "t", "guid", "mol", "insert into `t_keytr` select `guid` as `molid`, fp(`mol`,'triplet') as "
-                                         "molkey from `t`"},
+      {0x2, nullptr, "s.t", "molid", "m`x",
+       "insert into `s`.`t_keysim` select `molid`, fp(`m``x`,'sim') as molkey "
+       "from `s`.`t`"},
+      {0x20, nullptr, "t", "guid", "mol",
+       "insert into `t_keytr` select `guid` as `molid`, fp(`mol`,'triplet') as "
+       "molkey from `t`"},
       {0x4, "1.9.4", "t", "molid", "mol", "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey from `t`"},
-      {0x4, "1.9.5", "t", "molid", "mol", "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey, "
-                                         "uniquekey(`mol`,'nostereo') as molkeyns from `t`"},
-      {0x4, "1.9.9", "t", "molid", "mol", "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey, "
-                                         "uniquekey(`mol`,'nostereo') as molkeyns, uniquekey(`mol`,'cistrans') as "
-                                         "molkeyct from `t`"},
+      {0x4, "1.9.5", "t", "molid", "mol",
+       "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey, "
+       "uniquekey(`mol`,'nostereo') as molkeyns from `t`"},
+      {0x4, "1.9.9", "t", "molid", "mol",
+       "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey, "
+       "uniquekey(`mol`,'nostereo') as molkeyns, uniquekey(`mol`,'cistrans') as "
+       "molkeyct from `t`"},
       // Compared as texts: 1.10 is below 1.9.5.
       {0x4, "1.10.0", "t", "molid", "mol", "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey from `t`"},
       // The 3D table's molid column takes the id; the key its generator.
-      {0x8, nullptr, "t", "molid", "mol", "insert into `t_key3d` select `molid`, `molid`, fp3d(`mol`) as molkey "
-                                         "from `t`"},
+      {0x8, nullptr, "t", "molid", "mol",
+       "insert into `t_key3d` select `molid`, `molid`, fp3d(`mol`) as molkey "
+       "from `t`"},
       {0x400, nullptr, "t", "molid", "mol", "insert into `t_conf` select `molid` as `id` from `t`"},
       {0x200, nullptr, "t", "molid", "mol", "insert into `t_fullts` select `molid` as `docid` from `t`"},
   };
   for (const Case& c : cases) {
     fake.replies.clear();
     if (c.version) fake.setVersion(c.version);
-    EXPECT_EQ(text(fake.makeKeyQueryBase(c.table, rowOf(c.bit), c.id, c.mol)), c.expected) << c.bit << " " << (c.version ? c.version : "-");
+    EXPECT_EQ(text(fake.makeKeyQueryBase(c.table, rowOf(c.bit), c.id, c.mol)), c.expected)
+        << c.bit << " " << (c.version ? c.version : "-");
   }
 }
 
@@ -170,8 +176,9 @@ TEST_F(KeysTest, PreparedInsertsAndDeletesPerKind) {
   fake.log.clear();
   ASSERT_TRUE(fake.makeDeleteKeyPreparedQueries(queries, "t", 0x607));
   EXPECT_EQ(queries.size(), 4);
-  const std::vector<std::string> deletes = {"delete from `t_key` where `molid`=?", "delete from `t_keysim` where `molid`=?",
-                                            "delete from `t_ukey` where `molid`=?", "delete from `t_conf` where `id`=?"};
+  const std::vector<std::string> deletes = {
+      "delete from `t_key` where `molid`=?", "delete from `t_keysim` where `molid`=?",
+      "delete from `t_ukey` where `molid`=?", "delete from `t_conf` where `id`=?"};
   EXPECT_EQ(fake.work(), deletes);
   // A failing prepare stops the loop; the queries made so far stay.
   fake.log.clear();
@@ -264,10 +271,18 @@ TEST_F(KeysTest, RebuildRanges) {
   const Case cases[] = {
       {"mask 0", 0, 0, false, 10, {}},
       {"empty list", 0x1, 0, true, 10, {}},
-      {"incremental from 5", 0x1, 5, false, 1200,
+      {"incremental from 5",
+       0x1,
+       5,
+       false,
+       1200,
        {max, key + " where `molid` >= 5 and `molid` <= 1004", key + " where `molid` >= 1005 and `molid` <= 1200"}},
       // A hundredth of a long range is the slice.
-      {"long range", 0x1, 1, false, 300000,
+      {"long range",
+       0x1,
+       1,
+       false,
+       300000,
        {max, key + " where `molid` >= 1 and `molid` <= 3000", key + " where `molid` >= 3001 and `molid` <= 6000"}},
   };
   for (const Case& c : cases) {
@@ -289,8 +304,9 @@ TEST_F(KeysTest, IncrementalRebuildNeedsTheCompanionTables) {
   std::string e = errorsReported([&] { EXPECT_FALSE(fake.rebuildDravexKeys("t", "mol", 0x3, 1, NumVector<int>())); });
   EXPECT_NE(e.find("Dravex error (Fake:): Dravex key table t_keysim does not exist"), std::string::npos) << e;
   for (const std::string& s : fake.work()) EXPECT_EQ(s.find("t_keysim"), std::string::npos) << s;
-  EXPECT_EQ(fake.work().back(), "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t` where "
-                                "`molid` >= 1 and `molid` <= 3");
+  EXPECT_EQ(fake.work().back(),
+            "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t` where "
+            "`molid` >= 1 and `molid` <= 3");
 }
 
 TEST_F(KeysTest, BinaryConversionFromVersionOneEight) {

@@ -45,7 +45,7 @@ SqlFieldVector fields(std::initializer_list<SqlField> list) {
 
 // A fake that knows which tables exist.
 class MetaFake : public sqlfake::FakeSession {
-public:
+ public:
   MetaFake() { writable = true; }
   bool tableExists(const KivString& t) override { return existing.count(t.c_str()) > 0; }
   // The statements without the transaction statements around them.
@@ -65,7 +65,7 @@ public:
 };
 
 class MetaTest : public testshell::ShellOutputTest {
-protected:
+ protected:
   MetaFake fake;
 };
 
@@ -83,9 +83,9 @@ TEST_F(MetaTest, ColumnKindsAreWrittenIntoTheTablesSchema) {
     int kind;  // 0: no row
   };
   const Case cases[] = {
-      {"n", KV_Null, 0},      {"s", KV_String, 0},        {"i", KV_Int, 0},       {"r", KV_Real, 0},
-      {"m", KV_Chemical, 6},  {"l", KV_Logical, 10},      {"d", KV_Date, KV_Date}, {"v", KV_RVector, 13},
-      {"q", KV_Sequence, 8},
+      {"n", KV_Null, 0},       {"s", KV_String, 0},   {"i", KV_Int, 0},
+      {"r", KV_Real, 0},       {"m", KV_Chemical, 6}, {"l", KV_Logical, 10},
+      {"d", KV_Date, KV_Date}, {"v", KV_RVector, 13}, {"q", KV_Sequence, 8},
   };
   for (const Case& c : cases) {
     fake.log.clear();
@@ -160,10 +160,10 @@ TEST_F(MetaTest, ColumnKindsReadBack) {
   const std::string query = "select `column_name`,`variant_type` from `s`.`DRAVEX_COLUMNS` where table_name=?1";
   EXPECT_TRUE(fake.getDravexColumnTypes("s.t").isNull());  // no such metadata table in s
   fake.existing = {"s.DRAVEX_COLUMNS"};
-  fake.answer(query, rowsReply({row({KivVariant("mol"), KivVariant(int64_t(6))}),
-                                row({KivVariant("big"), KivVariant(int64_t(31))}),
-                                row({KivVariant("seq"), KivVariant(int64_t(8))}),
-                                row({KivVariant("mol"), KivVariant(int64_t(7))})}));
+  fake.answer(
+      query,
+      rowsReply({row({KivVariant("mol"), KivVariant(int64_t(6))}), row({KivVariant("big"), KivVariant(int64_t(31))}),
+                 row({KivVariant("seq"), KivVariant(int64_t(8))}), row({KivVariant("mol"), KivVariant(int64_t(7))})}));
   KivMap<KivString, KivVariantType> kinds = fake.getDravexColumnTypes("s.t");
   EXPECT_EQ(fake.bound(query), std::vector<std::string>{"t"});
   EXPECT_EQ(kinds.count(), 2);
@@ -191,8 +191,9 @@ TEST_F(MetaTest, UniqueConstraints) {
   ASSERT_EQ(w.size(), 5u);
   EXPECT_EQ(w[0], ddl);
   EXPECT_EQ(w[1], lookup);
-  EXPECT_EQ(w[2], "insert into `DRAVEX_CONSTRAINTS` (`table_name`,`constraint_type`,`constraint_name`) values "
-                  "(t,unique,a)");
+  EXPECT_EQ(w[2],
+            "insert into `DRAVEX_CONSTRAINTS` (`table_name`,`constraint_type`,`constraint_name`) values "
+            "(t,unique,a)");
   EXPECT_EQ(w[3], lookup);
   EXPECT_EQ(fake.bound(lookup), (std::vector<std::string>{"t", "o'b"}));
   // Reading back: each row's names split at ",".
@@ -215,8 +216,9 @@ TEST_F(MetaTest, UniqueConstraints) {
 // The ids of the tree are read back from the file: each is bound as an
 // integer, a cell that is no integer is no id.
 TEST_F(MetaTest, HiveNodesDeletedByBoundIds) {
-  const std::string select = "select id from `s`.`DRAVEX_HIVE` where node_type='table' and schema_name=?1 and "
-                             "table_name=?2";
+  const std::string select =
+      "select id from `s`.`DRAVEX_HIVE` where node_type='table' and schema_name=?1 and "
+      "table_name=?2";
   EXPECT_FALSE(fake.deleteTableFromHive("s.t"));  // no tree
   EXPECT_TRUE(fake.log.empty());
   fake.existing = {"s.DRAVEX_HIVE"};
@@ -282,9 +284,8 @@ TEST_F(MetaTest, VersionsCompareAsTexts) {
     bool ok;
   };
   const Case cases[] = {
-      {"1.9.9", "1.9.81", true},  {"1.10.0", "1.9.81", false}, {"1.9.81", "1.9.81", true},
-      {"1.9.8", "1.9.81", false}, {"2", "1.9.81", true},       {"1.9.81a", "1.9.81", true},
-      {nullptr, "1.8.0", false},
+      {"1.9.9", "1.9.81", true}, {"1.10.0", "1.9.81", false}, {"1.9.81", "1.9.81", true}, {"1.9.8", "1.9.81", false},
+      {"2", "1.9.81", true},     {"1.9.81a", "1.9.81", true}, {nullptr, "1.8.0", false},
   };
   for (const Case& c : cases) {
     fake.replies.clear();
@@ -292,8 +293,8 @@ TEST_F(MetaTest, VersionsCompareAsTexts) {
     std::string quiet = errorsReported([&] { EXPECT_EQ(fake.checkDravexVersion(c.required, true), c.ok); });
     EXPECT_EQ(quiet, "") << c.required;
     std::string loud = errorsReported([&] { EXPECT_EQ(fake.checkDravexVersion(c.required, false), c.ok); });
-    const std::string message = std::string("You're running '") + (c.version ? c.version : "") +
-                                "' Dravex version. '" + c.required + "' or higher is required for this operation";
+    const std::string message = std::string("You're running '") + (c.version ? c.version : "") + "' Dravex version. '" +
+                                c.required + "' or higher is required for this operation";
     EXPECT_EQ(loud.find(message) != std::string::npos, !c.ok) << loud;
   }
 }

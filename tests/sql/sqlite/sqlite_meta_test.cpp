@@ -63,7 +63,7 @@ std::vector<std::string> strings(std::initializer_list<const char*> list) {
 }
 
 class SqliteMetaTest : public sqlitecopy::SqliteCopyTest {
-protected:
+ protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
@@ -96,7 +96,8 @@ protected:
 };
 
 TEST_F(SqliteMetaTest, ColumnKindsWrittenAndReadBack) {
-  ASSERT_TRUE(session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Chemical), field("smiles", KV_String)})));
+  ASSERT_TRUE(
+      session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Chemical), field("smiles", KV_String)})));
   const char* rows = "select schema_name, table_name, column_name, variant_type from DRAVEX_COLUMNS order by id";
   ASSERT_EQ(pythonRows(file, rows, false), strings({"|molecules|molpkl|6"})) << "python3 with sqlite3 is needed";
   // One unique index over the three names.
@@ -109,27 +110,30 @@ TEST_F(SqliteMetaTest, ColumnKindsWrittenAndReadBack) {
   EXPECT_EQ(kinds.count(), 1);
   EXPECT_EQ(kinds["molpkl"], KV_Chemical);
   // Written again: the row changes, no row is added; a quoted name is kept.
-  ASSERT_TRUE(session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Sequence), field("it's", KV_Logical)})));
+  ASSERT_TRUE(
+      session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Sequence), field("it's", KV_Logical)})));
   EXPECT_EQ(pythonRows(file, rows, false), strings({"|molecules|molpkl|8", "|molecules|it's|10"}));
   kinds = session->getDravexColumnTypes("molecules");
   EXPECT_EQ(kinds["it's"], KV_Logical);
   EXPECT_TRUE(session->getDravexColumnTypes("nothing").count() == 0);
   // Kinds beyond the engine's are another program's rows.
-  ASSERT_TRUE(session->execQuery("insert into DRAVEX_COLUMNS (table_name, column_name, variant_type) values "
-                                 "('molecules', 'later', 31)"));
+  ASSERT_TRUE(
+      session->execQuery("insert into DRAVEX_COLUMNS (table_name, column_name, variant_type) values "
+                         "('molecules', 'later', 31)"));
   EXPECT_FALSE(session->getDravexColumnTypes("molecules").contains("later"));
 }
 
 TEST_F(SqliteMetaTest, PlainKindsWriteNoRowsButMakeTheTable) {
-  ASSERT_TRUE(session->setDravexColumnTypes(
-      "molecules", fields({field("guid", KV_Int), field("smiles", KV_String), field("w", KV_Real), field("n", KV_Null)})));
+  ASSERT_TRUE(session->setDravexColumnTypes("molecules", fields({field("guid", KV_Int), field("smiles", KV_String),
+                                                                 field("w", KV_Real), field("n", KV_Null)})));
   EXPECT_EQ(count("select count(*) from sqlite_master where name = 'DRAVEX_COLUMNS'"), 1);
   EXPECT_EQ(count("select count(*) from DRAVEX_COLUMNS"), 0);
 }
 
 TEST_F(SqliteMetaTest, DescribedTablesTakeRecordedKinds) {
   ASSERT_TRUE(session->execQuery("create table b (x blob, y blob, z)"));
-  ASSERT_TRUE(session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Chemical), field("smiles", KV_Chemical)})));
+  ASSERT_TRUE(
+      session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Chemical), field("smiles", KV_Chemical)})));
   ASSERT_TRUE(session->setDravexColumnTypes("b", fields({field("y", KV_Sequence), field("z", KV_Chemical)})));
   struct Case {
     const char* table;
@@ -150,16 +154,17 @@ TEST_F(SqliteMetaTest, DescribedTablesTakeRecordedKinds) {
 }
 
 TEST_F(SqliteMetaTest, UniqueConstraintsRoundTrip) {
-  const SqlFieldVector f =
-      fields({field("compound_id", KV_String, FIELD_UNIQUE), field("smiles", KV_String), field("o'brien", KV_Int, FIELD_UNIQUE)});
+  const SqlFieldVector f = fields({field("compound_id", KV_String, FIELD_UNIQUE), field("smiles", KV_String),
+                                   field("o'brien", KV_Int, FIELD_UNIQUE)});
   ASSERT_TRUE(session->setDravexUniqueConstraints("molecules", f));
   ASSERT_TRUE(session->setDravexUniqueConstraints("molecules", f));
-  const char* rows = "select schema_name, table_name, constraint_type, constraint_name from DRAVEX_CONSTRAINTS order by id";
-  ASSERT_EQ(pythonRows(file, rows, false),
-            strings({"|molecules|unique|compound_id", "|molecules|unique|o'brien"}))
+  const char* rows =
+      "select schema_name, table_name, constraint_type, constraint_name from DRAVEX_CONSTRAINTS order by id";
+  ASSERT_EQ(pythonRows(file, rows, false), strings({"|molecules|unique|compound_id", "|molecules|unique|o'brien"}))
       << "python3 with sqlite3 is needed";
-  ASSERT_TRUE(session->execQuery("insert into DRAVEX_CONSTRAINTS (table_name, constraint_type, constraint_name) "
-                                 "values ('molecules', 'unique', 'a,b'), ('molecules', 'check', 'x'), ('o', 'unique', 'y')"));
+  ASSERT_TRUE(
+      session->execQuery("insert into DRAVEX_CONSTRAINTS (table_name, constraint_type, constraint_name) "
+                         "values ('molecules', 'unique', 'a,b'), ('molecules', 'check', 'x'), ('o', 'unique', 'y')"));
   GVector<KivStringVector> c = session->getDravexUniqueConstraints("molecules");
   ASSERT_EQ(c.size(), 3);
   EXPECT_STREQ(c[1][0].c_str(), "o'brien");
@@ -172,7 +177,8 @@ TEST_F(SqliteMetaTest, DropTableRemovesItsMetadataRows) {
   const SqlFieldVector k = fields({SqlField::primary("id"), field("m", KV_Chemical, FIELD_UNIQUE)});
   ASSERT_TRUE(session->createDravexTable("k", k, 0));
   ASSERT_TRUE(session->setDravexUniqueConstraints("k", k));
-  ASSERT_TRUE(session->setDravexUniqueConstraints("molecules", fields({field("compound_id", KV_String, FIELD_UNIQUE)})));
+  ASSERT_TRUE(
+      session->setDravexUniqueConstraints("molecules", fields({field("compound_id", KV_String, FIELD_UNIQUE)})));
   ASSERT_TRUE(session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Chemical)})));
   EXPECT_EQ(count("select count(*) from DRAVEX_COLUMNS where table_name = 'k' and variant_type = 6"), 1);
   ASSERT_TRUE(session->dropTable("k", 0));
@@ -185,12 +191,13 @@ TEST_F(SqliteMetaTest, DropTableRemovesItsMetadataRows) {
 // A crafted id read back from the tree is no integer: it is not an id and
 // cannot widen the delete.
 TEST_F(SqliteMetaTest, HiveNodesOfATableGo) {
-  ASSERT_TRUE(session->execQuery("create table DRAVEX_HIVE (id, parent_id integer, node_type text, schema_name text, "
-                                 "table_name text)"));
-  ASSERT_TRUE(session->execQuery(
-      "insert into DRAVEX_HIVE values (1, 0, 'database', '', ''), (5, 1, 'table', '', 'molecules'), "
-      "(6, 5, 'column', '', 'molecules'), (7, 6, 'column', '', ''), (8, 1, 'table', '', 'other'), "
-      "('0) or (1=1', 1, 'table', '', 'molecules'), (9, 1, 'table', 's', 'molecules')"));
+  ASSERT_TRUE(
+      session->execQuery("create table DRAVEX_HIVE (id, parent_id integer, node_type text, schema_name text, "
+                         "table_name text)"));
+  ASSERT_TRUE(
+      session->execQuery("insert into DRAVEX_HIVE values (1, 0, 'database', '', ''), (5, 1, 'table', '', 'molecules'), "
+                         "(6, 5, 'column', '', 'molecules'), (7, 6, 'column', '', ''), (8, 1, 'table', '', 'other'), "
+                         "('0) or (1=1', 1, 'table', '', 'molecules'), (9, 1, 'table', 's', 'molecules')"));
   EXPECT_TRUE(session->deleteTableFromHive("molecules"));
   EXPECT_EQ(pythonRows(file, "select id from DRAVEX_HIVE order by rowid", false),
             strings({"1", "7", "8", "0) or (1=1", "9"}))
@@ -234,14 +241,15 @@ TEST_F(SqliteMetaTest, FullRebuildFillsEveryKind) {
       {"t_key", "k.molkey = 'sss:' || t.structure"},
       {"t_keysim", "k.molkey = 'sim:' || t.structure"},
       {"t_keytr", "k.molkey = 'triplet:' || t.structure"},
-      {"t_ukey", "k.molkey = 'u:' || t.structure and k.molkeyns = 'nostereo:' || t.structure and "
-                 "k.molkeyct = 'cistrans:' || t.structure"},
+      {"t_ukey",
+       "k.molkey = 'u:' || t.structure and k.molkeyns = 'nostereo:' || t.structure and "
+       "k.molkeyct = 'cistrans:' || t.structure"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(count(std::string("select count(*) from ") + c.table), 2500) << c.table;
-    EXPECT_EQ(count(std::string("select count(*) from ") + c.table + " k join t on k.molid = t.molid where " +
-                    c.condition),
-              2500)
+    EXPECT_EQ(
+        count(std::string("select count(*) from ") + c.table + " k join t on k.molid = t.molid where " + c.condition),
+        2500)
         << c.table;
   }
   EXPECT_EQ(pythonRows(file, "select name from pragma_index_list('t_ukey') order by name", false),
@@ -294,10 +302,12 @@ TEST_F(SqliteMetaTest, ThreeDimensionalKeysOfAnyMoleculeColumn) {
             1200);
   EXPECT_EQ(count("select count(*) from pragma_index_list('t_key3d') where name = 't_key3d_molid'"), 1);
   // With conformations: one key per conformation, keyed by its id.
-  ASSERT_TRUE(session->execQuery("create table t_conf (id integer primary key, molid integer, confid integer, conf "
-                                 "blob, energy real)"));
-  ASSERT_TRUE(session->execQuery("insert into t_conf values (10, 1, 1, 'a', 0), (11, 1, 2, 'b', 0), (12, 1100, 1, "
-                                 "'c', 0)"));
+  ASSERT_TRUE(
+      session->execQuery("create table t_conf (id integer primary key, molid integer, confid integer, conf "
+                         "blob, energy real)"));
+  ASSERT_TRUE(
+      session->execQuery("insert into t_conf values (10, 1, 1, 'a', 0), (11, 1, 2, 'b', 0), (12, 1100, 1, "
+                         "'c', 0)"));
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x8, 0, NumVector<int>()));
   EXPECT_EQ(pythonRows(file, "select id, molid, molkey from t_key3d order by id", false),
             strings({"10|1|3d:C1:a", "11|1|3d:C1:b", "12|1100|3d:C1100:c"}))
