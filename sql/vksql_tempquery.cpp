@@ -61,7 +61,8 @@ void TempTableQuery::Table::setSession() {
     session = ownerSession;
     return;
   }
-  URefPointer<VekSql> second(ownerSession->platform->getSession(ownerSession->connectParams));
+  const SqlPlatform* platform = ownerSession->platform;
+  URefPointer<VekSql> second(platform ? platform->getSession(ownerSession->connectParams) : nullptr);
   if (!second) throw VekSql::Error(0, "Cannot open a second connection for table " + name, ownerSession);
   // A new session has no transaction and no query yet: it may be made
   // writable at once.

@@ -370,6 +370,34 @@ TEST_F(CompositeTest, MultiDbQueryStatementsAndParameterForms) {
   EXPECT_EQ(q.buffer2ptrInds(nullptr, 2, 2), 0u);
 }
 
+// The capacity of each parameter is that of the first member that holds
+// it, never a sum over the members.
+TEST_F(CompositeTest, MultiDbQueryParameterCapacity) {
+  auto prepared = [&](ParamSession* s, std::vector<SqlColumn> columns) {
+    URefPointer<VekSqlQuery> q = s->createQuery(true);
+    SqlStatement statement(q.get());
+    statement << "select x from t where ";
+    for (size_t i = 0; i < columns.size(); ++i) {
+      statement << (i ? " and p = " : "p = ");
+      statement.addSelectItem(static_cast<int>(i), -1);
+    }
+    q->prepare(statement, 4);
+    q->createPtrInds(static_cast<int>(columns.size()));
+    for (size_t i = 0; i < columns.size(); ++i) q->bindPtrInd(static_cast<int>(i), columns[i]);
+    return q;
+  };
+  MultiDbQuery q;
+  q.queries.append(prepared(a, {intColumn("i")}));
+  q.queries.append(prepared(b, {textColumn("s"), intColumn("j")}));
+  const uint64_t first = q.queries[0]->getPtrIndCapacity(0, 1);
+  const uint64_t second = q.queries[1]->getPtrIndCapacity(1, 2);
+  ASSERT_GT(first, 0u);
+  ASSERT_NE(first, q.queries[1]->getPtrIndCapacity(0, 1));
+  EXPECT_EQ(q.getPtrIndCapacity(0, 2), first + second);
+  EXPECT_EQ(q.getPtrIndCapacity(1, 2), second);
+  EXPECT_EQ(q.getPtrIndCapacity(2, 5), 0u);
+}
+
 // ---- insert-select
 
 TEST_F(CompositeTest, InsertSelectOfAStatementQuery) {
