@@ -262,7 +262,9 @@ TEST_F(CompositeTest, MultiDbQueryTransactionsEndInReverse) {
         EXPECT_EQ(q.status, VekQuery::Prepared) << k.name;
         for (int i = 0; i < q.queries.size(); ++i) EXPECT_EQ(q.queries[i]->status, VekQuery::Prepared) << k.name;
       }
-      if (std::string(k.ending) != "destructor") EXPECT_TRUE(q.transactions.empty()) << k.name;
+      if (std::string(k.ending) != "destructor") {
+        EXPECT_TRUE(q.transactions.empty()) << k.name;
+      }
     }
     std::vector<std::string> seen;
     for (const std::string& e : events)
@@ -566,7 +568,9 @@ TEST_F(CompositeTest, ConsistentChangeOneRowStatement) {
     std::string text, details;
     EXPECT_EQ(codeOf([&] { parent.execute(false); }, &text, &details), k.code) << k.name;
     EXPECT_EQ(text, k.text) << k.name;
-    if (k.code == 5045) EXPECT_EQ(details, "/Fake: select id") << k.name;
+    if (k.code == 5045) {
+      EXPECT_EQ(details, "/Fake: select id") << k.name;
+    }
     int runs = 0;
     for (const std::string& e : events) runs += e.rfind("B run", 0) == 0;
     EXPECT_EQ(runs, k.childRuns) << k.name;

@@ -224,7 +224,9 @@ TEST_F(SqliteCompositeTest, ConsistentChangeRunsChildPerRow) {
       change.children.append(child);
       std::string text;
       EXPECT_EQ(codeOf([&] { change.execute(false); }, &text), k.code) << k.parent;
-      if (k.code) EXPECT_EQ(text, "1-step query returned 0 rows");
+      if (k.code) {
+        EXPECT_EQ(text, "1-step query returned 0 rows");
+      }
     }
     EXPECT_EQ(pythonRows(file, "select n from log order by rowid", false), k.logged) << k.parent;
     s = nullptr;
