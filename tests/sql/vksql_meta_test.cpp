@@ -151,7 +151,9 @@ TEST_F(MetaTest, ColumnKindsWritersFail) {
     EXPECT_NE(e.find(c.message), std::string::npos) << c.name << ": " << e;
     // Nothing after the failure.
     for (const std::string& s : f.work()) EXPECT_EQ(s.find("values (t,n,"), std::string::npos) << c.name;
-    if (!c.connected || c.page) EXPECT_TRUE(f.work().empty()) << c.name;
+    if (!c.connected || c.page) {
+      EXPECT_TRUE(f.work().empty()) << c.name;
+    }
   }
 }
 
