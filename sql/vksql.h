@@ -512,13 +512,18 @@ private:
 
 // Runs body inside one writable transaction scope (joining the caller's);
 // a scope that cannot be had (changes not enabled, no begin) is reported
-// and answers false.
+// and answers false. The refusal is reported by its message alone: the
+// back-end's last message it carries is no part of it (a failed begin
+// has reported its own).
 template <class F>
 bool inWritableTransaction(VekSql* session, F body) {
+  bool entered = false;
   try {
     Transaction scope(session, true);
+    entered = true;
     return body();
   } catch (const VekSqlError& e) {
+    if (!entered) return Virova_ri::wrError(e.code(), e.message()) != 0;
     return Virova_ri::wrError2(e.code(), e.message(), e.details()) != 0;
   }
 }
