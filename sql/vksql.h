@@ -337,6 +337,9 @@ public:
   URefPointer<VekSqlQuery> prepare(const KivString& text, bool bindParameters);
   URefPointer<VekSqlQuery> execute(const KivString& text, bool bindParameters);
   void execute(const KivStringVector& texts, bool bindParameters);
+  // While on, the session compiles only statements that read; off gives
+  // back its own rules. False when the back-end cannot keep to reads.
+  virtual bool allowReadsOnly(bool on);
 
   // ---- connection
   bool connect(const DBConnectParams& params);

@@ -5,6 +5,7 @@
 // an SQLite file does not answer.
 #include <sqlite3.h>
 
+#include "base/kivstringrep.h"
 #include "base/kivvariant.h"
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksqlfield.h"
@@ -104,6 +105,20 @@ KivStringVector VekSqlite::tableList(const KivString&) {
 }
 
 bool VekSqlite::hasFulltextIndex(const KivString& table) { return tableExists(table + "_fullts"); }
+
+bool VekSqlite::fulltextQueryConditions(const KivString& table, const KivString& queryTable,
+                                        const KivString& idColumn, const KivString& pattern, KivString* from,
+                                        KivString* where) {
+  if (!hasFulltextIndex(table)) return false;
+  const KivString join = escapedTableName(table + "_fullts");
+  if (from) *from = join;
+  if (where)
+    *where = KivStringRep("(%1.%2=%3.docid) and (%3 match %4)")
+                 .arg(escapedTableName(queryTable), escapedColumnName(idColumn), join,
+                      KivString::dressSingleQuote(pattern, true))
+                 .s();
+  return true;
+}
 
 SqlFieldVector VekSqlite::describeTable(const KivString& table, unsigned request, int* keyPosition) {
   if (keyPosition) *keyPosition = -1;
