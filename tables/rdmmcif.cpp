@@ -14,6 +14,7 @@
 #include "base/numvector.h"
 #include "chem/chemical.h"
 #include "engine/functions/vekname.h"  // makeVekName
+#include "engine/io/chemshell_services.h"  // installChemicalItems
 #include "engine/shell/cmwords.h"
 #include "engine/shell/indexheader.h"
 #include "engine/shell/messages.h"
@@ -57,6 +58,8 @@ struct Items {
 bool addColumns(VekTable& table, const std::vector<Chemical>& chemicals, Items& items,
                 const NumVector<int>& errors) {
   int n = static_cast<int>(chemicals.size());
+  // The shell lets go of chemical cells only through their installed owner.
+  installChemicalItems();
   if (!table.addParrayColumn(KivString("mol"), chemicals, -1)) return false;
   for (int j = 0; j < items.names.size(); ++j) {
     KivStringVector& v = items.values[static_cast<size_t>(j)];

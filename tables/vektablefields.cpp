@@ -39,7 +39,15 @@ bool distinct(std::vector<T> values) {
   return std::adjacent_find(values.begin(), values.end()) == values.end();
 }
 
-Text chemicalKey(const KivVariant& value) { return text(value.toChemical().uniqueKeySmiles(kKeyOptions)); }
+Text chemicalKey(const Chemical& c) { return text(c.uniqueKeySmiles(kKeyOptions)); }
+Text chemicalKey(const KivVariant& value) { return chemicalKey(value.toChemical()); }
+
+// The key of a chemical cell of a shell table (a ChemicalData reference).
+Text chemicalItemKey(const void* item) {
+  ChemicalData* d = static_cast<ChemicalData*>(const_cast<void*>(item));
+  if (d) d->refCount++;  // the handle's own reference, given back when it goes
+  return chemicalKey(Chemical(d));
+}
 
 // The field's type widened to String when nothing typed it.
 void nullToString(SqlFieldVector& fields) {
@@ -90,8 +98,8 @@ SqlField fieldFromColumn(const VekTable& table, int col, bool uniqueTest, bool* 
     f.type = static_cast<KivVariantType>(VekTable::columnElementVariantType(t->tbty[col], a->itemKind));
     if (uniqueTest && f.type == KV_Chemical) {
       std::vector<Text> v;
-      for (int i = 0, n = std::min(a->size, kSample); i < n; ++i)
-        v.push_back(chemicalKey(VekTable::elementAsVariant(t->tbty[col], a, i)));
+      for (int i = 0, n = a->pt ? std::min(a->size, kSample) : 0; i < n; ++i)
+        v.push_back(chemicalItemKey(a->pt[i]));
       if (distinct(v)) f.flags |= FIELD_MAY_BE_UNIQUE;
     }
   } else {

@@ -116,6 +116,23 @@ TEST_F(MmcifTest, ReadsEveryBlock) {
   EXPECT_EQ(textColumns("c"), kColumns);
 }
 
+// The table holds one reference to each chemical and gives it back when
+// it is deleted.
+TEST_F(MmcifTest, DeletedTableLetsGoOfItsChemicals) {
+  run(("read mmcif table \"" + path("c.cif") + "\"\n").c_str());
+  S_VATB* t = shellTable("c");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ((t->tbty[0] | 1), WD_PARRAY);
+  ChemicalData* d = static_cast<ChemicalData*>(static_cast<S_VAPTAY*>(t->tb[0])->pt[1]);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->refCount, 1);
+  d->refCount++;
+  Chemical kept(d);
+  VekTable::killInShell(VekTable(t));
+  EXPECT_FALSE(exists("c"));
+  EXPECT_EQ(d->refCount, 1);
+}
+
 TEST_F(MmcifTest, BadInput) {
   testshell::writeFile(path("bad.cif"), kTwo + "data_BAD\n_chem_comp.name\n");
   testshell::writeFile(path("empty.cif"), "no blocks here\n");

@@ -16,6 +16,7 @@
 #include "base/kivvariantvector.h"
 #include "chem/chemical.h"
 #include "chem/model/chemdata.h"
+#include "engine/io/chemshell_services.h"
 #include "tables/vektable.h"
 #include "tables/vektableaccess.h"
 #include "tests/engine/testshell.h"
@@ -363,19 +364,21 @@ TEST_F(TableAccessTest, FieldsOfSmallFiles) {
 
 // A shell table made in code: i (150 integers, the first 100 distinct),
 // d (integers with a repeat), r (reals), s (texts empty in the first 100
-// rows), w (texts), m (chemicals, chains that repeat) and k (the SQL key).
+// rows), w (texts), m (chemicals, chains that repeat), k (the SQL key) and
+// u (chemicals, the first 100 distinct, repeats after them).
 class TableFieldsTest : public TableAccessTest {
 protected:
   void SetUp() override {
     TableAccessTest::SetUp();
     if (HasFatalFailure()) return;
     const int n = 150;
+    installChemicalItems();  // the table lets go of its chemicals through their owner
     t.makeInShell(KivString("t"), n, false);
     ASSERT_FALSE(t.isNull());
     NumVector<int> i(n), d(n), k(n);
     NumVector<double> r(n);
     KivStringVector s(n), w(n);
-    std::vector<Chemical> m(static_cast<size_t>(n));
+    std::vector<Chemical> m(static_cast<size_t>(n)), u(static_cast<size_t>(n));
     for (int row = 0; row < n; ++row) {
       i.r(row) = row < 100 ? row : 0;
       d.r(row) = row == 5 ? 4 : row;
@@ -383,7 +386,8 @@ protected:
       r.r(row) = row * 0.5;
       s.r(row) = KivString(row < 100 ? "" : "late text");
       w.r(row) = KivString(("w" + std::to_string(row)).c_str());
-      m[static_cast<size_t>(row)] = Chemical(KivString(row == 7 ? "OCC" : std::string(row % 20 + 1, 'C').c_str()), nullptr);
+      m[static_cast<size_t>(row)] = Chemical(KivString(std::string(row % 20 + 1, 'C').c_str()), nullptr);
+      u[static_cast<size_t>(row)] = Chemical(KivString(std::string(row % 100 + 1, 'C').c_str()), nullptr);
     }
     ASSERT_TRUE(t.addIarrayColumn(KivString("i"), i, -1, 0));
     ASSERT_TRUE(t.addIarrayColumn(KivString("d"), d, -1, 0));
@@ -392,6 +396,7 @@ protected:
     ASSERT_TRUE(t.addSarrayColumn(KivString("w"), w, -1, 0));
     ASSERT_TRUE(t.addParrayColumn(KivString("m"), m, -1));
     ASSERT_TRUE(t.addIarrayColumn(KivString("k"), k, -1, 0));
+    ASSERT_TRUE(t.addParrayColumn(KivString("u"), u, -1));
     ASSERT_TRUE(t.setSqlPKeyColumn(6));
   }
   VekTable t;
@@ -413,7 +418,9 @@ TEST_F(TableFieldsTest, FieldsOfColumns) {
       {4, false, "w:String(6)@4", false},
       {5, true, "m:Chemical(0)@5", false},  // the chains repeat after 20 rows
       {6, true, "k:Int(0)@6!", true},
-      {7, true, ":Null(0)", false},
+      {7, true, "u:Chemical(0)@7!", false},  // by their keys
+      {7, false, "u:Chemical(0)@7", false},
+      {8, true, ":Null(0)", false},
       {-1, true, ":Null(0)", false},
   };
   for (const Case& c : cases) {
@@ -440,9 +447,10 @@ TEST_F(TableFieldsTest, FieldsOfTables) {
   } cases[] = {
       {"every column", false, KivStringVector(),
        {"i:Int(0)@0!", "d:Int(0)@1", "r:Real(0)@2", "s:String(10)@3", "w:String(6)@4!", "m:Chemical(0)@5",
-        "k:Int(0)@6!"}},
+        "k:Int(0)@6!", "u:Chemical(0)@7!"}},
       {"the key column left out", true, KivStringVector(),
-       {"i:Int(0)@0!", "d:Int(0)@1", "r:Real(0)@2", "s:String(10)@3", "w:String(6)@4!", "m:Chemical(0)@5"}},
+       {"i:Int(0)@0!", "d:Int(0)@1", "r:Real(0)@2", "s:String(10)@3", "w:String(6)@4!", "m:Chemical(0)@5",
+        "u:Chemical(0)@7!"}},
       // The text's length and flags stay; type and name come from the column.
       {"field texts by name and number", false,
        texts({"w string(99) wsql unique", "3 int rsql", "nothere int x", "k int key", "9 int far", "bad"}),
