@@ -17,6 +17,7 @@
 #include "chem/chemical.h"
 #include "chem/model/chemdata.h"
 #include "engine/io/chemshell_services.h"
+#include "tables/pitem.h"
 #include "tables/vektable.h"
 #include "tables/vektableaccess.h"
 #include "tests/engine/testshell.h"
@@ -79,12 +80,20 @@ std::vector<std::string> python(const std::string& script) {
 
 class TableAccessTest : public tablescript::TableScriptTest {
 protected:
+  // Chemical cells need their owner installed; the tests of other families
+  // find the process as it was.
   void SetUp() override {
+    chemicalOwner = pitem_owner(PT_MOL);
     tablescript::TableScriptTest::SetUp();
     if (HasFatalFailure()) return;
     enterHomeForWriting();
     setLogical("l_info", 0);
   }
+  void TearDown() override {
+    tablescript::TableScriptTest::TearDown();
+    pitem_set_owner(PT_MOL, chemicalOwner);
+  }
+  const S_PITEM_OWNER* chemicalOwner = nullptr;
   static bool present(const char* file) {
     bool there = access(file, R_OK) == 0;
     EXPECT_TRUE(there) << file << " is missing: install rdkit-data";
