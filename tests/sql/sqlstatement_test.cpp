@@ -79,6 +79,14 @@ TEST(SqlStatementTest, TypeByLeadingWords) {
       {"", 5},
       {"   ", 5},
       {"with x as (select 1) select * from x", 5},
+      // Only a blank ends a word; the words are read without case.
+      {"\v select 1", 2},
+      {"UPDATE t set a=1", 1},
+      {"Begin /*DDL*/", 0},
+      {"begin\t/*ddl*/", 5},
+      {"ALTER SESSION", 3},
+      {"selected", 5},
+      {"sel", 5},
   };
   for (const Case& c : cases) EXPECT_EQ(textStatement(c.sql).getType(), c.kind) << '"' << c.sql << '"';
 }
@@ -105,6 +113,10 @@ TEST(SqlStatementTest, StartsWithWordAndBlank) {
       {"create\ttable x", "create", false},
       {"\n insert into t", "insert", true},
       {"", "create", false},
+      {"INSERT into t", "insert", true},
+      {"insert into t", "INSERT", false},  // the word is given lower-case
+      {"\r\vupdate t", "update", true},
+      {"upd t", "update", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(textStatement(c.sql).startsWith(c.word), c.starts) << '"' << c.sql << "\" " << c.word;
