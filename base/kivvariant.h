@@ -440,7 +440,7 @@ bool checkSqlBlobHeader(int length, const char* bytes, int type);
 KivString variantToSqlString(const KivVariant& value, bool& needsQuotes, bool& isBlob);
 // A double as text with a point whatever the locale: with digits 0 the
 // shortest text that reads back as the same double, else printf's
-// %.<digits>g; "inf" or "-inf" for an infinity (NaN is the caller's).
+// %.<digits>g; "1e999" or "-1e999" for an infinity (NaN is the caller's).
 KivString sqlRealText(double x, int digits = 0);
 // variantToSqlString, quoted with single quotes when quotes are needed and
 // every inner single quote doubled.

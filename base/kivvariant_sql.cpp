@@ -96,7 +96,8 @@ bool checkSqlBlobHeader(int length, const char* bytes, int type) {
 // locale, and must keep the whole value: digits written independently of
 // the locale.
 KivString sqlRealText(double x, int digits) {
-  if (std::isinf(x)) return KivString(x > 0 ? "inf" : "-inf");
+  // An infinity as a number too large for a double, which SQL reads as it.
+  if (std::isinf(x)) return KivString(x > 0 ? "1e999" : "-1e999");
   char buf[64];
   std::to_chars_result r = digits > 0 ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, digits)
                                       : std::to_chars(buf, buf + sizeof buf, x);

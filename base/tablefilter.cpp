@@ -5,7 +5,7 @@
 #include "base/tablefilter.h"
 
 #include <charconv>  // for from_chars
-#include <cmath>  // for fabs, isinf
+#include <cmath>  // for fabs
 #include <cstdint>  // for INT32_MIN, INT32_MAX
 
 #include "base/kiveval.h"  // for the operator codes and texts
@@ -64,7 +64,6 @@ KivString textLiteral(const KivString& text, unsigned options) {
 // (the short display form would move a bound such as 300.0000001); an
 // infinity as the literal it came from, the language having no name for it.
 KivString realLiteral(double x) {
-  if (std::isinf(x)) return KivString(x > 0 ? "1e999" : "-1e999");
   if (x == 0) x = 0;  // a negative zero compares as zero: "-0" would read back as 0
   KivString digits = sqlRealText(x, 15);
   double back = 0;

@@ -25,6 +25,16 @@ KivString backticked(const KivString& name) {
   return s.append('`');
 }
 
+// A default value as an SQL literal: a blob as X'..' (its bytes may hold a
+// zero byte, which would end the statement's text, or a quote); null for
+// a NaN, which has no literal.
+KivString defaultLiteral(const KivVariant& value) {
+  bool quotes = false;
+  bool blob = false;
+  const KivString text = variantToSqlString(value, quotes, blob);
+  if (blob) return "X'" + text.toHex() + "'";
+  return quotes ? KivString::dressSingleQuote(text, true) : text;
+}
 
 }  // namespace
 
@@ -220,8 +230,10 @@ KivString VekSql::sqlFieldDeclaration(const SqlField& field) {
   if ((field.flags & FIELD_NOT_NULL) && !(field.flags & FIELD_PKEY)) s += " not null";
   if (field.flags & FIELD_UNIQUE) s += " unique";
   if ((field.flags & FIELD_BINARY) && databaseType == 1) s += " binary";
-  if (canDefault && field.defaultValue.type() != KV_Null && !(field.flags & FIELD_AUTOINC))
-    s += " default " + variantToEscapedSqlString(field.defaultValue);
+  if (canDefault && field.defaultValue.type() != KV_Null && !(field.flags & FIELD_AUTOINC)) {
+    const KivString value = defaultLiteral(field.defaultValue);
+    if (!value.isNull()) s += " default " + value;
+  }
   return s;
 }
 

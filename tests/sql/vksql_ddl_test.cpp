@@ -4,6 +4,8 @@
 // the CREATE, ALTER and DROP texts and the statements they run.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,44 @@ TEST_F(DdlTest, ColumnDeclarations) {
   for (const Case& c : cases) EXPECT_EQ(text(lite.sqlFieldDeclaration(c.field)), c.text);
   fake.databaseType = 1;
   EXPECT_EQ(text(fake.sqlFieldDeclaration(code)), "`code` VARCHAR(10) not null unique binary default 'it''s'");
+}
+
+// On SQLite every default is a literal it reads as the value: a blob (its
+// bytes hold a zero byte, which would end the text) as X'..', an infinity
+// as a number too large for a double; a NaN, which has no literal, and
+// whose text was missing after "default", declares none.
+TEST_F(DdlTest, DefaultsAreLiteralsSqliteReads) {
+  VekSqlite db;
+  ASSERT_TRUE(db.connect(DBConnectParams()));  // a private temporary database
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string logical = "X'" + text(variantToSqlBlob(KivVariant(true)).toHex()) + "'";
+  struct Case {
+    KivVariantType type;
+    KivVariant value;
+    std::string declaration;
+    std::string stored;  // typeof and quote of the default
+  };
+  const Case cases[] = {
+      {KV_Real, KivVariant(inf), "`d` DOUBLE PRECISION default 1e999", "real Inf"},
+      {KV_Real, KivVariant(-inf), "`d` DOUBLE PRECISION default -1e999", "real -Inf"},
+      {KV_Real, KivVariant(std::nan("")), "`d` DOUBLE PRECISION", "null NULL"},
+      {KV_Real, KivVariant(-2.5e-300), "`d` DOUBLE PRECISION default -2.5e-300", "real -2.5e-300"},
+      {KV_Logical, KivVariant(true), "`d` BOOLEAN default " + logical, "blob " + logical},
+      {KV_String, KivVariant("it's"), "`d` VARCHAR(8) default 'it''s'", "text 'it''s'"},
+  };
+  for (const Case& c : cases) {
+    SqlFieldVector fields(0);
+    fields.append(SqlField("d", c.type, 8));
+    fields.r(0).defaultValue = c.value;
+    EXPECT_EQ(text(db.sqlFieldDeclaration(fields[0])), c.declaration);
+    ASSERT_TRUE(db.createTable("t", fields, 0, nullptr, GVector<SqlIndex>())) << c.declaration;
+    ASSERT_TRUE(db.execQuery("insert into t default values"));
+    KivStringVector row = db.simpleVectorQuery("select typeof(d) || ' ' || quote(d) from t", 0);
+    ASSERT_EQ(row.size(), 1) << c.declaration;
+    EXPECT_EQ(text(row[0]), c.stored);
+    ASSERT_TRUE(db.dropTable("t", 0));
+  }
+  EXPECT_EQ(logical.compare(0, 10, "X'DC010A00"), 0) << logical;
 }
 
 TEST_F(DdlTest, CreateTableTexts) {
