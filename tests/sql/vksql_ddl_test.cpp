@@ -216,6 +216,31 @@ TEST_F(DdlTest, DefaultsAreLiteralsSqliteReads) {
   EXPECT_EQ(logical.compare(0, 10, "X'DC010A00"), 0) << logical;
 }
 
+// "*" stays bare in select lists only: where a column is declared or
+// indexed it is quoted like any name, else SQLite could not read the text.
+TEST_F(DdlTest, AColumnNamedStarIsQuotedWhereColumnsAreDeclared) {
+  VekSqlite db;
+  ASSERT_TRUE(db.connect(DBConnectParams()));
+  SqlFieldVector fields(0);
+  fields.append(SqlField("*", KV_Int, 0));
+  fields.append(SqlField("a", KV_Int, 0));
+  GVector<SqlIndex> unique(0);
+  unique.append(SqlIndex(IndexUnique, names({"*", "a"})));
+  EXPECT_EQ(text(db.sqlFieldDeclaration(fields[0])), "`*` INTEGER");
+  EXPECT_TRUE(db.createTable("t", fields, 0, nullptr, unique));
+  SqlFieldVector added(0);
+  added.append(SqlField("b", KV_Real, 0));
+  added.r(0).sqlName_ = "*b";
+  EXPECT_TRUE(db.addColumnsToTable("t", added));
+  EXPECT_TRUE(db.createIndex(SqlIndex(IndexPlain, "t", names({"*"}), KivString())));
+  EXPECT_EQ(text(db.tableColumnList("t").join(",")), "*,a,*b");
+  std::string indexed;
+  for (const SqlIndex& x : db.tableIndexList("t"))
+    indexed += " " + text(x.name) + "(" + text(x.columns.join(",")) + ")";
+  EXPECT_NE(indexed.find(" i_t*(*)"), std::string::npos) << indexed;
+  EXPECT_NE(indexed.find("(*,a)"), std::string::npos) << indexed;
+}
+
 TEST_F(DdlTest, CreateTableTexts) {
   SqlFieldVector fields(0);
   fields.append(SqlField::primary("user_id"));
