@@ -8,11 +8,12 @@
 // the tables. Every statement the session is handed must compile as one
 // statement and run: a refusal is a builder answering false before it, or
 // throwing. The definitions are kept to what SQLite can hold, so that
-// only the texts are judged: names without NUL, none reserved ("sqlite_"),
-// column names distinct and object names distinct (ASCII case aside), one
-// primary key, auto-increment only on an Int key. The texts that are built
-// and not run (index, index drop, foreign key and column-list statements of
-// the server dialect) must throw their own errors or keep every name
+// only the texts are judged: names and texts without NUL, no name
+// reserved ("sqlite_"), column names distinct and object names distinct
+// (ASCII case aside), one primary key, auto-increment only on an Int key,
+// copies only of tables without a key of another type. The texts built
+// and not run (index, index drop, foreign key and column-list statements
+// of the server dialect) must throw their own errors or keep every name
 // inside one pair of quotes.
 #include <sqlite3.h>
 
@@ -231,36 +232,66 @@ void run(vkbfuzz::Reader& in) {
   s.addColumnsToTable(table, added);
 
   const SqlIndexType type = static_cast<SqlIndexType>((options >> 2) & 3);
-  bool fulltext = type == IndexFulltext;
+  const bool fulltext = type == IndexFulltext;
+  // A full-text table takes each column once and none named docid, its
+  // row id. A column named "*" is left out too: the full-text statements
+  // write the list of columns bare, and such a column breaks them.
+  KivStringVector indexed = indexColumns;
+  if (fulltext) {
+    indexed = KivStringVector(0);
+    std::vector<std::string> seen{"docid", "*"};
+    for (const KivString& c : indexColumns) {
+      bool again = false;
+      for (const std::string& t : seen) again = again || t == folded(c);
+      if (!again) indexed.append(c);
+      seen.push_back(folded(c));
+    }
+  }
   if (fulltext && indexName.isEmpty()) indexName = table + "_fullts";
-  if (!fulltext && indexName.isEmpty()) indexName = VekSql::makeIndexName(table, indexColumns);
-  const SqlIndex index(type, table, indexColumns, indexName);
-  // A full-text table keeps its words in tables named after it.
-  bool free = names.take(indexName);
+  if (!fulltext && indexName.isEmpty()) indexName = VekSql::makeIndexName(table, indexed);
+  const SqlIndex index(type, table, indexed, indexName);
+  // A full-text index is a table (its name without a schema) that keeps
+  // its words in tables named after it.
+  const KivString object = fulltext ? indexName.field(-1, '.') : indexName;
+  bool free = names.take(object);
   for (const char* shadow : {"_content", "_segments", "_segdir"})
-    free = free && (!fulltext || names.take(indexName + shadow));
-  const bool indexed = free && s.createIndex(index);
+    free = free && (!fulltext || names.take(object + shadow));
+  const bool made = free && !indexed.isEmpty() && s.createIndex(index);
 
-  if (names.take(copy.field(-1, '.'))) s.createTableLike(copy, table, options & 16 ? 1 : 0);
+  // The copy declares its key auto-increment, which SQLite takes on an
+  // integer key alone: a table of another key cannot be copied.
+  bool copyable = true;
+  for (const SqlField& f : fields)
+    if (f.flags & FIELD_PKEY) copyable = f.type == KV_Int;
+  if (copyable && names.take(copy.field(-1, '.'))) s.createTableLike(copy, table, options & 16 ? 1 : 0);
   KivString now = table;
   if (names.take(renamed.field(-1, '.')) && s.renameTable(table, renamed)) now = renamed;
-  if (indexed) s.dropIndex(SqlIndex(type, now, indexColumns, indexName));
+  if (made) s.dropIndex(SqlIndex(type, now, indexed, indexName));
   s.dropTable(now, options & 32 ? 1 : 0);
 }
 
 }  // namespace
 
 VKB_FUZZ_SEEDS(out) {
-  // options, table, copy, renamed, index, fields (line, extra flags,
-  // default), added fields, picks
+  // options, table, copy, renamed, index name, field count; per field its
+  // line, extra flags and default (kind, then its bytes); the count of
+  // added fields and theirs; then picks of columns.
   auto piece = [](const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; };
-  std::string a = std::string(1, '\x05') + piece("items") + piece("items_copy") + piece("goods") + piece("") + '\x02' +
-                  piece("id int id pkey autoinc") + '\0' + '\0' + piece("title string(40) title unique") + '\1' + '\2' +
-                  piece("it's") + '\0' + piece("mw real mw") + '\0' + '\1' + std::string(8, '\x7f') + '\2' + '\1' + '\1';
-  out.add("ddl_items", a);
-  std::string b = std::string(1, '\x0b') + piece("s.t`x") + piece("c\"p") + piece("r.n") + piece("ix") + '\1' +
-                  piece("a`b string a`b pkey") + '\0' + '\3' + piece("x") + '\x1c' + piece("k int") + '\0' + '\0' + '\0';
-  out.add("ddl_fulltext", b);
+  std::string items = std::string(1, '\x05') + piece("items") + piece("items_copy") + piece("goods") + piece("");
+  items += '\x02';
+  items += piece("id int id pkey autoinc") + '\0' + '\0';
+  items += piece("title string(40) title unique") + '\1' + '\2' + piece("it's");
+  items += piece("mw real mw") + '\0' + '\1' + std::string(8, '\x7f');
+  items += std::string(1, '\0') + piece("note string note") + '\0' + '\0' + '\2' + '\1' + '\1';
+  out.add("ddl_items", items);
+  std::string fulltext = std::string(1, '\x0f') + piece("s.t`x") + piece("c\"p") + piece("r.n") + piece("");
+  fulltext += '\2';
+  fulltext += piece("k int k pkey") + '\0' + '\0';
+  fulltext += piece("a`b string a`b") + '\0' + '\3' + piece("2020-01-02") + '\x1c';
+  fulltext += piece("* string") + '\0' + '\0';
+  fulltext += std::string(1, '\0') + piece("x\"y real") + '\0' + '\0';
+  fulltext += std::string("\1\1\3\1\2\3");
+  out.add("ddl_fulltext", fulltext);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
