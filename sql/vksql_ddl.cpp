@@ -8,6 +8,7 @@
 #include "sql/sqlplatform.h"
 #include "sql/sqlstatement.h"  // TempObjects
 #include "sql/vksql.h"
+#include "sql/vksql_filter.h"  // appendSqlLiteral
 #include "sql/vksqlfield.h"
 #include "sql/vksqlquery.h"
 #include "sql/vksqlschema.h"
@@ -29,17 +30,6 @@ KivString backticked(const KivString& name) {
 // form leaves it bare for select lists, where it means every column).
 KivString declaredColumn(const VekSql& session, const KivString& name) {
   return name == "*" ? backticked(name) : session.escapedColumnName(name);
-}
-
-// A default value as an SQL literal: a blob as X'..' (its bytes may hold a
-// zero byte, which would end the statement's text, or a quote); null for
-// a NaN, which has no literal.
-KivString defaultLiteral(const KivVariant& value) {
-  bool quotes = false;
-  bool blob = false;
-  const KivString text = variantToSqlString(value, quotes, blob);
-  if (blob) return "X'" + text.toHex() + "'";
-  return quotes ? KivString::dressSingleQuote(text, true) : text;
 }
 
 }  // namespace
@@ -238,8 +228,10 @@ KivString VekSql::sqlFieldDeclaration(const SqlField& field) {
   if (field.flags & FIELD_UNIQUE) s += " unique";
   if ((field.flags & FIELD_BINARY) && databaseType == 1) s += " binary";
   if (canDefault && field.defaultValue.type() != KV_Null && !(field.flags & FIELD_AUTOINC)) {
-    const KivString value = defaultLiteral(field.defaultValue);
-    if (!value.isNull()) s += " default " + value;
+    // A blob as X'..' (its bytes may hold a zero byte, which would end
+    // the text); a real that is not finite has no literal, so no default.
+    KivString value("");
+    if (appendSqlLiteral(value, field.defaultValue)) s += " default " + value;
   }
   return s;
 }

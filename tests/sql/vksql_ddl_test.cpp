@@ -179,9 +179,9 @@ TEST_F(DdlTest, ColumnDeclarations) {
 }
 
 // On SQLite every default is a literal it reads as the value: a blob (its
-// bytes hold a zero byte, which would end the text) as X'..', an infinity
-// as a number too large for a double; a NaN, which has no literal, and
-// whose text was missing after "default", declares none.
+// bytes hold a zero byte, which would end the text) as X'..'; a real that
+// is not finite has no literal ("default" was left without one, or
+// followed by -inf) and declares none.
 TEST_F(DdlTest, DefaultsAreLiteralsSqliteReads) {
   VekSqlite db;
   ASSERT_TRUE(db.connect(DBConnectParams()));  // a private temporary database
@@ -194,8 +194,8 @@ TEST_F(DdlTest, DefaultsAreLiteralsSqliteReads) {
     std::string stored;  // typeof and quote of the default
   };
   const Case cases[] = {
-      {KV_Real, KivVariant(inf), "`d` DOUBLE PRECISION default 1e999", "real Inf"},
-      {KV_Real, KivVariant(-inf), "`d` DOUBLE PRECISION default -1e999", "real -Inf"},
+      {KV_Real, KivVariant(inf), "`d` DOUBLE PRECISION", "null NULL"},
+      {KV_Real, KivVariant(-inf), "`d` DOUBLE PRECISION", "null NULL"},
       {KV_Real, KivVariant(std::nan("")), "`d` DOUBLE PRECISION", "null NULL"},
       {KV_Real, KivVariant(-2.5e-300), "`d` DOUBLE PRECISION default -2.5e-300", "real -2.5e-300"},
       {KV_Logical, KivVariant(true), "`d` BOOLEAN default " + logical, "blob " + logical},
