@@ -192,10 +192,17 @@ TEST_F(KeysTest, PreparedInsertsAndDeletesPerKind) {
         "delete from `t_ukey` where `molid`=?"}},
       // Conformations have no generated keys to insert; their rows go by
       // the chemical row's id in their molid column.
-      {"conformations", 0x401, false, {key}, {"delete from `t_key` where `molid`=?", "delete from `t_conf` where `molid`=?"}},
+      {"conformations",
+       0x401,
+       false,
+       {key},
+       {"delete from `t_key` where `molid`=?", "delete from `t_conf` where `molid`=?"}},
       {"3D keys without conformations", 0x8, false, {key3d}, {"delete from `t_key3d` where `molid`=?"}},
-      {"3D keys of conformations", 0x408, true, {key3dConf}, {"delete from `t_key3d` where `molid`=?",
-       "delete from `t_conf` where `molid`=?"}},
+      {"3D keys of conformations",
+       0x408,
+       true,
+       {key3dConf},
+       {"delete from `t_key3d` where `molid`=?", "delete from `t_conf` where `molid`=?"}},
   };
   for (const Case& c : cases) {
     fake.log.clear();
@@ -396,11 +403,13 @@ TEST_F(KeysTest, ThreeDimensionalKeys) {
       {"with conformations",
        0x8,
        true,
-       {max, drop3d, kinds, make3d, max, min, joined + "7 and t.molid <= 1006", joined + "1007 and t.molid <= 1500", index}},
+       {max, drop3d, kinds, make3d, max, min, joined + "7 and t.molid <= 1006", joined + "1007 and t.molid <= 1500",
+        index}},
       {"without conformations",
        0x8,
        false,
-       {max, drop3d, kinds, make3d, max, min, single + "7 and t.molid <= 1006", single + "1007 and t.molid <= 1500", index}},
+       {max, drop3d, kinds, make3d, max, min, single + "7 and t.molid <= 1006", single + "1007 and t.molid <= 1500",
+        index}},
       // The conformation step empties the table: no conformations to join.
       {"conformations made anew",
        0x408,
@@ -425,7 +434,8 @@ TEST_F(KeysTest, ConformationTableIsMadeEmpty) {
   fake.answer("select Max(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(5)))}));
   ASSERT_TRUE(fake.rebuildDravexKeys("t", "mol", 0x400, 0, NumVector<int>()));
   const std::vector<std::string> expected = {
-      "select Max(`molid`) from `t`", "drop table if exists `t_conf`", "delete from `DRAVEX_COLUMNS` where table_name=?1",
+      "select Max(`molid`) from `t`", "drop table if exists `t_conf`",
+      "delete from `DRAVEX_COLUMNS` where table_name=?1",
       "create table if not exists `t_conf` ( `id` INTEGER primary key autoincrement, `molid` INTEGER, `confid` "
       "INTEGER, `conf` MEDIUMTEXT, `energy` DOUBLE PRECISION )",
       "create index `i_t_confmolid` on `t_conf` (`molid`)"};

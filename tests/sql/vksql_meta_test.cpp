@@ -221,8 +221,8 @@ TEST_F(MetaTest, ColumnKindsReadBack) {
   QuotingFake quoting;
   quoting.existing = {"DRAVEX_COLUMNS"};
   quoting.getDravexColumnTypes("t");
-  EXPECT_EQ(quoting.work(),
-            std::vector<std::string>{"select \"column_name\",\"variant_type\" from `DRAVEX_COLUMNS` where table_name=?1"});
+  EXPECT_EQ(quoting.work(), std::vector<std::string>{
+                                "select \"column_name\",\"variant_type\" from `DRAVEX_COLUMNS` where table_name=?1"});
 }
 
 TEST_F(MetaTest, UniqueConstraints) {

@@ -375,7 +375,8 @@ TEST_F(SqliteMetaTest, ThreeDimensionalKeysOfAnyMoleculeColumn) {
 TEST_F(SqliteMetaTest, PreparedStatementsOfConformations) {
   chemicalTable(12);
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x400, 0, NumVector<int>()));
-  ASSERT_TRUE(session->execQuery("insert into t_conf values (11, 1, 1, 'a', 0), (2, 11, 1, 'b', 0), (3, 11, 2, 'c', 0)"));
+  ASSERT_TRUE(
+      session->execQuery("insert into t_conf values (11, 1, 1, 'a', 0), (2, 11, 1, 'b', 0), (3, 11, 2, 'c', 0)"));
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x8, 0, NumVector<int>()));
   ASSERT_TRUE(session->execQuery("delete from t_key3d where molid = 11"));
   GVector<URefPointer<VekSqlQuery>> queries(0);
