@@ -131,15 +131,15 @@ SqlFieldVector VekSqlite::describeTable(const KivString& table, unsigned request
   // A column the declared type leaves open (a blob) takes the kind the
   // database recorded for it, read when the first such column turns up.
   KivMap<KivString, KivVariantType> recorded;
-  bool read = false;
+  bool kindsRead = false;
   SqlFieldVector fields(n);
   for (int i = 0; i < n; ++i) {
     const KivVariantVector& row = r.rows[i];
     SqlField& f = fields.r(i);
     KivVariantType kind = (request & (2 | 8)) ? declaredType(cell(row, type)) : KV_Null;
-    if (kind == KV_Variant && !read) {
+    if (kind == KV_Variant && !kindsRead) {
       recorded = getDravexColumnTypes(table);
-      read = true;
+      kindsRead = true;
     }
     if (kind == KV_Variant && recorded.contains(cell(row, name))) kind = recorded.find(cell(row, name)).value();
     const bool isKey = cellInt(row, pk) > 0;
