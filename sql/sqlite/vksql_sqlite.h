@@ -83,6 +83,11 @@ public:
   KivStringVector databaseList() override;
   bool setPassword(const KivString& user, const KivString& host, const KivString& password) override;
   bool useDatabase(const KivString& database) override;
+  // ---- users and rights (sql/sqlite/vksql_sqlite_users.cpp)
+  KivString currentUserName() override;  // null: a file has no users
+  // Every user may modify the whole database.
+  SqlDatabaseContent userDatabaseAccess(const KivString& user, const KivString& database) override;
+  // ---- end of users and rights
 
   // ---- catalogue and DDL (sql/sqlite/vksql_sqlite_schema.cpp)
   // Table names lose their schema: an SQLite session has one, its file.
