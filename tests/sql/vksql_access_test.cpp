@@ -281,9 +281,9 @@ TEST(TablePrivilegeTest, GrantAndRevokeStatements) {
   EXPECT_EQ(text, "Cannot grant/revoke a privilege to myself (user \"me\")");
   EXPECT_EQ(s.logText(), "");
   s.fail("grant SELECT on `s`.`t` to u");
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   EXPECT_EQ(codeOf([&] { s.grantTable("u", "s", "t", VekSql::PrivilegeNone, VekSql::PrivilegeView, false); }), 4234);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("[1629]"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("[1629]"), std::string::npos);
 }
 
 TEST(GrantLineTest, FromString) {
