@@ -251,4 +251,138 @@ TEST_F(SqliteUsersTest, OperationsChangeAllOrNothing) {
   }
 }
 
+// The rights of a user the file names hold on every statement compiled.
+class SqliteRightsTest : public SqliteUsersTest {
+protected:
+  void SetUp() override {
+    SqliteUsersTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(session->execQuery("create table t (id integer primary key, a, b)"));
+    ASSERT_TRUE(session->execQuery("insert into t values (1, 'x', 'y')"));
+    ASSERT_TRUE(session->execQuery("create table u (x)"));
+    ASSERT_TRUE(session->createDravexUser("u1"));
+    ASSERT_TRUE(session->createDravexRole("r"));
+    ASSERT_TRUE(session->setDravexUserRole("u1", "r"));
+  }
+  // The role's grants replaced while no user is set; then the user is u1.
+  void grantsAre(std::vector<const char*> objects, std::vector<int> codes) {
+    session->connectParams.user = KivString();
+    ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"*.*.*"})));
+    KivStringVector o(0);
+    NumVector<int> c(0);
+    for (const char* x : objects) o.append(x);
+    for (int x : codes) c.append(x);
+    ASSERT_TRUE(session->grantDravexRoleAccess("r", o, c));
+    session->connectParams.user = "u1";
+  }
+  // Whether the statement compiles and runs; a refusal says why.
+  bool runs(const char* sql) {
+    const bool ok = quietly([&] { return session->execQuery(sql); });
+    // SQLite names a refused column read "prohibited", any other refusal
+    // "not authorized".
+    if (!ok)
+      EXPECT_TRUE(said.find("not authorized") != std::string::npos || said.find("is prohibited") != std::string::npos)
+          << sql << ": " << said;
+    return ok;
+  }
+};
+
+TEST_F(SqliteRightsTest, StatementsByTheRolesRows) {
+  struct Case {
+    std::vector<const char*> objects;
+    std::vector<int> codes;
+    std::vector<std::pair<const char*, bool>> statements;
+  } cases[] = {
+      {{"*.t.*"},
+       {1},
+       {{"select a, b from t", true},
+        {"select x from u", false},
+        {"insert into t values (5, 1, 1)", false},
+        {"update t set a = 1", false},
+        {"delete from t", false},
+        {"create table z (q)", false},
+        {"drop table u", false},
+        {"pragma user_version = 3", false},
+        {"pragma table_info(t)", true},
+        {"create temp table scratch (q)", true}}},
+      {{"*.*.*", "*.t.*"},
+       {1, 3},
+       {{"select x from u", true},
+        {"update t set a = 'z' where id = 1", true},
+        {"delete from u", false},
+        {"create table z (q)", false},
+        {"create index i_t_a on t (a)", true}}},
+      {{"*.t.a"},
+       {1},
+       {{"select a from t", true}, {"select b from t", false}, {"select id from t", false}, {"update t set a = 1", false}}},
+      {{"*.t.b"},
+       {3},
+       {{"update t set b = 'w'", true}, {"update t set a = 'w'", false}, {"select a from t", false}}},
+      {{"other.t.*", "*.*.*"},
+       {3, 3},
+       {{"create table z (q)", true}, {"drop table z", true}, {"delete from u", true}}},
+      {{}, {}, {{"select a from t", false}, {"select count(*) from sqlite_master", true}}},
+  };
+  for (const Case& c : cases) {
+    grantsAre(c.objects, c.codes);
+    for (const auto& st : c.statements)
+      EXPECT_EQ(runs(st.first), st.second) << st.first << " under " << (c.objects.empty() ? "nothing" : c.objects[0]);
+  }
+  session->connectParams.user = KivString();
+  EXPECT_EQ(peer("select id, a, b from t"), "1|z|w");
+  EXPECT_EQ(peer("select count(*) from u"), "0");
+}
+
+TEST_F(SqliteRightsTest, UsersTheFileDoesNotNameMayModify) {
+  grantsAre({"*.t.*"}, {1});
+  for (const char* user : {"", "stranger"}) {
+    session->connectParams.user = user;
+    EXPECT_TRUE(runs("delete from u")) << user;
+    EXPECT_TRUE(runs("create table z (q)")) << user;
+    EXPECT_TRUE(runs("drop table z")) << user;
+  }
+  // A user without a role may do nothing.
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->createDravexUser("nobody"));
+  session->connectParams.user = "nobody";
+  EXPECT_FALSE(runs("select a from t"));
+}
+
+// The rights follow their rows at once: a user who gives up modify on the
+// database can no longer change it.
+TEST_F(SqliteRightsTest, ChangedRowsHoldForTheNextStatement) {
+  grantsAre({".*.*"}, {3});  // the file's schema, named by the empty text
+  EXPECT_TRUE(runs("delete from u"));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"*.t.*"}), codes({1})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({".*.*"})));
+  EXPECT_FALSE(runs("delete from t"));
+  EXPECT_TRUE(runs("select a from t"));
+  // A kept insert compiled before does not outlive the change.
+  session->connectParams.user = KivString();
+  EXPECT_TRUE(session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(1)), nullptr));
+  session->connectParams.user = "u1";
+  EXPECT_FALSE(quietly([&] { return session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(2)), nullptr); }));
+  session->connectParams.user = KivString();
+  EXPECT_EQ(peer("select x from u"), "1");
+  EXPECT_EQ(peer("select count(*) from t"), "1");
+}
+
+// Sql() on the current connection: a role with read on a table cannot
+// delete its rows.
+TEST_F(SqliteRightsTest, SqlFunctionIsRefused) {
+  session = URefPointer<VekSqlite>();
+  setLogical("l_info", 0);
+  run(("connect dravex filename=\"" + file + "\"\n").c_str());
+  ASSERT_EQ(reported, "");
+  URefPointer<VekSql> current = VekSql::instance(KivString());
+  ASSERT_TRUE(current);
+  ASSERT_TRUE(current->grantDravexRoleAccess("r", names({"*.molecules.*"}), codes({1})));
+  current->connectParams.user = "u1";
+  run("x = Sql(\"delete from molecules\")\n");
+  EXPECT_NE(reported.find("not authorized"), std::string::npos) << reported;
+  run("y = Sql(\"select count(*) n from molecules\")\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), 20);
+}
+
 }  // namespace sqlite_users_test
