@@ -187,6 +187,11 @@ public:
   bool tryInterrupt() override;
   bool bindField(int position, const KivVariant& value) override;
   bool resetBindings() override;
+  // ---- run again (composite queries)
+  // Back to prepared with the compiled statement reset, its bindings kept:
+  // the next execute runs it from its start.
+  void unExecute() override;
+  // ---- end of run again
 
   sqlite3_stmt* stmt = nullptr;
   // The statement needs no work on SQLite (a transaction isolation level:
