@@ -12,8 +12,11 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksqlaccess.h"
+#include "tables/vektable.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
 namespace sqlite_users_test {
@@ -383,6 +386,38 @@ TEST_F(SqliteRightsTest, SqlFunctionIsRefused) {
   run("y = Sql(\"select count(*) n from molecules\")\n");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), 20);
+}
+
+// Reading only (page input) leaves the user's rights in force: a read
+// the role does not allow is refused as well.
+TEST_F(SqliteRightsTest, ReadsOnlyKeepTheRights) {
+  grantsAre({"*.t.*"}, {3});
+  ASSERT_TRUE(session->allowReadsOnly(true));
+  EXPECT_TRUE(runs("select a from t"));
+  EXPECT_FALSE(runs("select x from u"));
+  EXPECT_FALSE(runs("delete from t"));
+  ASSERT_TRUE(session->allowReadsOnly(false));
+  EXPECT_TRUE(runs("delete from t"));
+  EXPECT_FALSE(runs("select x from u"));
+}
+
+// The shell tables that browse a table of a registered session go when
+// it disconnects.
+TEST_F(SqliteUsersTest, BrowseTablesGoOnDisconnect) {
+  VekSql::addInstance(URefPointer<VekSql>(session.get()), KivString());
+  const KivString connection = session->connectionDescriptionString();
+  for (const char* name : {"v1", "v2"}) {
+    VekTable t;
+    t.makeInShell(name, 0, false);
+    ASSERT_FALSE(t.isNull());
+    t.addSHeader("queryConnection", connection, -1, 0);
+    t.addSHeader("querySource", "molecules", -1, 0);
+    t.record()->flags |= TB_SQL_LINKED;
+  }
+  EXPECT_STREQ(session->findBrowseTableFor("molecules").record()->name, "v1");
+  session->disconnect();
+  for (int i = sh->nSysTables; i < sh->nTables; ++i) EXPECT_STRNE(sh->vatb[i].name, "v1");
+  EXPECT_TRUE(session->findBrowseTableFor("molecules").isNull());
 }
 
 }  // namespace sqlite_users_test
