@@ -9,9 +9,6 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "sql/sqlstatement.h"
 #include "sql/vkcommon_msg.h"
 #include "sql/vksql.h"
 #include "sql/vksqlaccess.h"
@@ -40,54 +37,13 @@ KivStringVector names(std::initializer_list<const char*> list) {
   return v;
 }
 
-// Runs text with values bound at ?1..?n: the rows it yields into *rows,
-// the number of rows it changed into *affected. A failure is reported by
-// the back-end (the prepare quietly with quiet) and answers false.
-bool runWith(VekSql* session, const KivString& text, const KivVariantVector& values, GVector<KivVariantVector>* rows,
-             int* affected, bool quiet) {
-  session->setLastQuery(text);
-  try {
-    URefPointer<VekSqlQuery> query = session->prepareQuery(text, quiet ? 1 : 0);
-    if (!query) return false;
-    for (int i = 0; i < values.size(); ++i)
-      if (!query->bindField(i, values[i])) return false;
-    bool done = true;
-    if (query->statementKind == SqlStatement::RowYielding) {
-      query->execute(false);
-      while (query->step()) {
-        query->setRow(0);
-        if (rows) rows->append(query->getRow_());
-      }
-    } else {
-      query->status = VekSqlQuery::Executing;
-      done = query->fetchRow() == 2;
-    }
-    if (!query->finalize() || !done) return false;
-  } catch (...) {
-    return false;
-  }
-  session->clearLastQuery();
-  if (affected) *affected = session->nofRowsAffected();
-  return true;
-}
-
-// Whether a change is refused because the input is page content (the
-// refusal printed): such input changes no file.
-bool refusedForPage(const VekSql* session) {
-  if (!pageInput()) return false;
-  const KivString& file = session->connectParams.fileName.isEmpty() ? session->connectionId
-                                                                      : session->connectParams.fileName;
-  wrer(PAGE_WRITE_REFUSED, file.c_str());
-  return true;
-}
-
 // The single integer of "select <idColumn> from <table> where <nameColumn>=?1".
 bool findId(VekSql* session, const char* table, const char* idColumn, const char* nameColumn, const KivString& name,
             int64_t* id) {
   const KivString text = "select " + KivString(idColumn) + " from " + session->escapedTableName(table) + " where " +
                          nameColumn + "=?1";
   GVector<KivVariantVector> rows(0);
-  if (!runWith(session, text, bound({nameValue(name)}), &rows, nullptr, true)) return false;
+  if (!session->runBound(text, bound({nameValue(name)}), &rows, true)) return false;
   if (rows.size() != 1 || rows[0].size() != 1 || rows[0][0].isNull()) return false;
   bool ok = false;
   const int64_t n = rows[0][0].toInt(&ok);
@@ -128,7 +84,7 @@ bool revokeRows(VekSql* session, int64_t id, const KivStringVector& objects);
 // ---- the tables
 
 bool VekSql::createDravexUsersTable(SqlCreateMode mode) {
-  if (refusedForPage(this)) return false;
+  if (!mayChangeFile()) return false;
   SqlFieldVector fields(0);
   fields.append(SqlField::primary("user_id"));
   SqlField role("role_id", KV_Int, 0);
@@ -141,7 +97,7 @@ bool VekSql::createDravexUsersTable(SqlCreateMode mode) {
 }
 
 bool VekSql::createDravexRolesTable(SqlCreateMode mode) {
-  if (refusedForPage(this)) return false;
+  if (!mayChangeFile()) return false;
   SqlFieldVector fields(0);
   fields.append(SqlField::primary("role_id"));
   SqlField name("role_name", KV_String, 200);
@@ -152,7 +108,7 @@ bool VekSql::createDravexRolesTable(SqlCreateMode mode) {
 }
 
 bool VekSql::createDravexAccessTable(SqlCreateMode mode) {
-  if (refusedForPage(this)) return false;
+  if (!mayChangeFile()) return false;
   SqlFieldVector fields(0);
   fields.append(SqlField::primary("id"));
   SqlField role("role_id", KV_Int, 0);
@@ -173,20 +129,19 @@ bool VekSql::createDravexUser(const KivString& name) {
 }
 
 bool VekSql::renameDravexUser(const KivString& oldName, const KivString& newName) {
-  if (refusedForPage(this)) return false;
-  int count = 0;
-  if (!runWith(this, "update " + usersText(this) + " set user_name=?2 where user_name=?1",
-               bound({nameValue(oldName), nameValue(newName)}), nullptr, &count, false))
+  if (!mayChangeFile()) return false;
+  if (!runBound("update " + usersText(this) + " set user_name=?2 where user_name=?1",
+                bound({nameValue(oldName), nameValue(newName)}), nullptr, false))
     return false;
+  const int count = nofRowsAffected();
   return count == 1 || userCountError(this, count, oldName);
 }
 
 bool VekSql::deleteDravexUser(const KivString& name) {
-  if (refusedForPage(this)) return false;
-  int count = 0;
-  if (!runWith(this, "delete from " + usersText(this) + " where user_name=?1", bound({nameValue(name)}), nullptr,
-               &count, false))
+  if (!mayChangeFile()) return false;
+  if (!runBound("delete from " + usersText(this) + " where user_name=?1", bound({nameValue(name)}), nullptr, false))
     return false;
+  const int count = nofRowsAffected();
   return count == 1 || userCountError(this, count, name);
 }
 
@@ -202,19 +157,18 @@ bool VekSql::createDravexRole(const KivString& name) {
 }
 
 bool VekSql::renameDravexRole(const KivString& oldName, const KivString& newName) {
-  if (refusedForPage(this)) return false;
+  if (!mayChangeFile()) return false;
   int64_t id = 0;
   if (!getDravexRoleId(oldName, &id)) return false;
   return updateInTable(kRoles, "role_id", id, names({"role_name"}), bound({nameValue(newName)}), nullptr);
 }
 
 bool VekSql::deleteDravexRole(const KivString& name) {
-  if (refusedForPage(this)) return false;
+  if (!mayChangeFile()) return false;
   int64_t id = 0;
   if (!getDravexRoleId(name, &id)) return false;
   GVector<KivVariantVector> users(0);
-  if (!runWith(this, "select user_id from " + usersText(this) + " where role_id=?1", bound({KivVariant(id)}), &users,
-               nullptr, false))
+  if (!runBound("select user_id from " + usersText(this) + " where role_id=?1", bound({KivVariant(id)}), &users, false))
     return false;
   if (users.size() > 0)
     return dravexError("Role " + name + " has " + itoa(users.size()) + " assigned users");
@@ -228,20 +182,20 @@ bool VekSql::getDravexRoleId(const KivString& name, int64_t* id) {
 // A user that no row names is an error, as for a rename: the role of no
 // one was set.
 bool VekSql::setDravexUserRole(const KivString& user, const KivString& role) {
-  if (refusedForPage(this)) return false;
+  if (!mayChangeFile()) return false;
   int64_t id = 0;
   if (!role.isEmpty() && !getDravexRoleId(role, &id)) return false;
-  int count = 0;
-  if (!runWith(this, "update " + usersText(this) + " set role_id=?1 where user_name=?2",
-               bound({KivVariant(id), nameValue(user)}), nullptr, &count, false))
+  if (!runBound("update " + usersText(this) + " set role_id=?1 where user_name=?2",
+                bound({KivVariant(id), nameValue(user)}), nullptr, false))
     return false;
+  const int count = nofRowsAffected();
   return count == 1 || userCountError(this, count, user);
 }
 
 // ---- grants
 
 bool VekSql::grantDravexRoleAccess(const KivString& role, const KivStringVector& objects, const NumVector<int>& codes) {
-  if (refusedForPage(this)) return false;
+  if (!mayChangeFile()) return false;
   if (codes.size() != objects.size()) return false;
   int64_t id = 0;
   if (!getDravexRoleId(role, &id)) return dravexError("role " + role + " does not exist");
@@ -267,7 +221,7 @@ bool VekSql::grantDravexRoleAccess(const KivString& role, const KivStringVector&
 }
 
 bool VekSql::revokeDravexRoleAccess(const KivString& role, const KivStringVector& objects) {
-  if (refusedForPage(this)) return false;
+  if (!mayChangeFile()) return false;
   int64_t id = 0;
   if (!getDravexRoleId(role, &id)) return dravexError("role " + role + " does not exist");
   if (!tableExists(kAccess)) return true;
@@ -297,7 +251,7 @@ bool revokeRows(VekSql* session, int64_t id, const KivStringVector& objects) {
       values.append(nameValue(level.name));
       text += KivString(" and ") + level.column + "=?" + itoa(values.size());
     }
-    if (!runWith(session, text, values, nullptr, nullptr, false)) return false;
+    if (!session->runBound(text, values, nullptr, false)) return false;
   }
   return true;
 }
@@ -315,7 +269,7 @@ bool VekSql::loadRoleDatabaseAccessInfo(int64_t roleId, SqlDatabaseContent& cont
   text += " order by table_name";
   if (!tableExists(kAccess)) return true;
   GVector<KivVariantVector> rows(0);
-  if (!runWith(this, text, bound({KivVariant(roleId), nameValue(content.name)}), &rows, nullptr, true)) return true;
+  if (!runBound(text, bound({KivVariant(roleId), nameValue(content.name)}), &rows, true)) return true;
   for (int i = 0; i < rows.size(); ++i) {
     const KivVariantVector& row = rows[i];
     bool ok = false;
