@@ -118,6 +118,10 @@ void VekSqlite::holdRights() {
   Virova_ri::Locally<bool> loading(rightsLoading, true);
   // The caller's statement stays the one an error report shows.
   const KivString caller = lastQuery;
+  // The rights are read with the engine's own statements (the table
+  // descriptions are pragmas), also while statements may only read.
+  const bool reading = readsOnly;
+  if (reading) allowReadsOnly(false);
   if (!r) rights = r = new Rights;
   r->user = user;
   r->stale = r->watch = false;
@@ -137,6 +141,7 @@ void VekSqlite::holdRights() {
     r->content.access.unknown = false;
   }
   r->changes = sqlite3_total_changes(handle);
+  if (reading) allowReadsOnly(true);
   lastQuery = caller;
   // The kept insert was compiled under the rights before.
   dropInsertStatement();

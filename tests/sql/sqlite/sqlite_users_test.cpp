@@ -283,6 +283,7 @@ protected:
     const bool ok = quietly([&] { return session->execQuery(sql); });
     // SQLite names a refused column read "prohibited", any other refusal
     // "not authorized".
+    if (ok) EXPECT_EQ(said, "") << sql;
     if (!ok)
       EXPECT_TRUE(said.find("not authorized") != std::string::npos || said.find("is prohibited") != std::string::npos)
           << sql << ": " << said;
