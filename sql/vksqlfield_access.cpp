@@ -170,7 +170,8 @@ namespace {
 
 const char* const privilegeNames[] = {"No access", "View",         "View & Refer", "Update", "Insert",
                                       "Edit",      "Create Index", "Redesign",     "Design"};
-const char* const privilegeWords[] = {"", "SELECT", "REFERENCES", "UPDATE", "INSERT", "DELETE", "INDEX", "ALTER", "DROP"};
+const char* const privilegeWords[] = {"",       "SELECT", "REFERENCES", "UPDATE", "INSERT",
+                                      "DELETE", "INDEX",  "ALTER",      "DROP"};
 const int privilegeSteps = 9;
 
 // The first step whose entry of the table equals text; -1 when none.

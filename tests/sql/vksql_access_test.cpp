@@ -206,11 +206,15 @@ TEST(TablePrivilegeTest, NamesAndWords) {
     VekSql::TablePrivilege p;
     const char* name;
     const char* word;
-  } cases[] = {{VekSql::PrivilegeNone, "No access", ""},          {VekSql::PrivilegeView, "View", "SELECT"},
+  } cases[] = {{VekSql::PrivilegeNone, "No access", ""},
+               {VekSql::PrivilegeView, "View", "SELECT"},
                {VekSql::PrivilegeViewRefer, "View & Refer", "REFERENCES"},
-               {VekSql::PrivilegeUpdate, "Update", "UPDATE"},     {VekSql::PrivilegeInsert, "Insert", "INSERT"},
-               {VekSql::PrivilegeEdit, "Edit", "DELETE"},         {VekSql::PrivilegeCreateIndex, "Create Index", "INDEX"},
-               {VekSql::PrivilegeRedesign, "Redesign", "ALTER"},  {VekSql::PrivilegeDesign, "Design", "DROP"}};
+               {VekSql::PrivilegeUpdate, "Update", "UPDATE"},
+               {VekSql::PrivilegeInsert, "Insert", "INSERT"},
+               {VekSql::PrivilegeEdit, "Edit", "DELETE"},
+               {VekSql::PrivilegeCreateIndex, "Create Index", "INDEX"},
+               {VekSql::PrivilegeRedesign, "Redesign", "ALTER"},
+               {VekSql::PrivilegeDesign, "Design", "DROP"}};
   for (const Case& c : cases) {
     EXPECT_STREQ(VekSql::tablePrivilege2name(c.p).c_str(), c.name);
     EXPECT_STREQ(VekSql::tablePrivilege2sql(c.p).c_str(), c.word);

@@ -157,7 +157,8 @@ TEST_F(UserTest, RolesByTheirId) {
   int64_t id = 0;
   EXPECT_TRUE(s->getDravexRoleId("r", &id));
   EXPECT_EQ(id, 4);
-  s->answer("select user_id from `DRAVEX_USERS` where user_name=?1", rowsReply({row({KivVariant(int64_t(5000000000))})}));
+  s->answer("select user_id from `DRAVEX_USERS` where user_name=?1",
+            rowsReply({row({KivVariant(int64_t(5000000000))})}));
   EXPECT_TRUE(s->getDravexUserId("u", &id));
   EXPECT_EQ(id, 5000000000);
 }
@@ -246,14 +247,16 @@ TEST_F(UserTest, RevokeStopsAtTheFirstStar) {
   s->fail("delete from `DRAVEX_ACCESS` where role_id=?1 and schema_name=?2");
   s->log.clear();
   EXPECT_FALSE(s->revokeDravexRoleAccess("r", names({"a.*.*", "b.t.c"})));
-  EXPECT_EQ(statements(*s), std::string(kRoleLookup) + "|delete from `DRAVEX_ACCESS` where role_id=?1 and schema_name=?2");
+  EXPECT_EQ(statements(*s),
+            std::string(kRoleLookup) + "|delete from `DRAVEX_ACCESS` where role_id=?1 and schema_name=?2");
 }
 
 TEST_F(UserTest, LoadingARoleOrsItsRows) {
   const char* tablesOnly =
       "select access, table_name, column_name from `DRAVEX_ACCESS` where role_id=?1 and (schema_name=?2 or "
       "schema_name='*') and column_name='*' order by table_name";
-  s->answer(tablesOnly, rowsReply({row({1, KivString("*"), KivString("*")}), row({7, KivString("t"), KivString("*")})}));
+  s->answer(tablesOnly,
+            rowsReply({row({1, KivString("*"), KivString("*")}), row({7, KivString("t"), KivString("*")})}));
   SqlDatabaseContent c(KivString("db"));
   c.tableNames = names({"s", "t"});
   ASSERT_TRUE(s->loadRoleDatabaseAccessInfo(3, c));

@@ -162,7 +162,8 @@ TEST_F(SqliteUsersTest, LoadingARoleOnTheFile) {
   ASSERT_TRUE(session->getDravexRoleId("reader", &role));
   SqlDatabaseContent content{KivString("")};
   session->getDatabaseContent(false, content, KivString(), 0, 1);
-  const std::vector<std::string> tables = pythonRows(file, "select name from sqlite_master where type='table' and name not like 'sqlite%'", false);
+  const std::vector<std::string> tables =
+      pythonRows(file, "select name from sqlite_master where type='table' and name not like 'sqlite%'", false);
   ASSERT_EQ(content.tableNames.size(), static_cast<int>(tables.size()));
   for (int i = 0; i < content.tableNames.size(); ++i) EXPECT_EQ(content.tableNames[i].c_str(), tables[i]);
   // "*" schema rows hold for the file's schema; the row of schema other does not.
@@ -318,7 +319,10 @@ TEST_F(SqliteRightsTest, StatementsByTheRolesRows) {
         {"create index i_t_a on t (a)", true}}},
       {{"*.t.a"},
        {1},
-       {{"select a from t", true}, {"select b from t", false}, {"select id from t", false}, {"update t set a = 1", false}}},
+       {{"select a from t", true},
+        {"select b from t", false},
+        {"select id from t", false},
+        {"update t set a = 1", false}}},
       {{"*.t.b"},
        {3},
        {{"update t set b = 'w'", true}, {"update t set a = 'w'", false}, {"select a from t", false}}},
@@ -365,7 +369,8 @@ TEST_F(SqliteRightsTest, ChangedRowsHoldForTheNextStatement) {
   session->connectParams.user = KivString();
   EXPECT_TRUE(session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(1)), nullptr));
   session->connectParams.user = "u1";
-  EXPECT_FALSE(quietly([&] { return session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(2)), nullptr); }));
+  EXPECT_FALSE(quietly(
+      [&] { return session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(2)), nullptr); }));
   session->connectParams.user = KivString();
   EXPECT_EQ(peer("select x from u"), "1");
   EXPECT_EQ(peer("select count(*) from t"), "1");
