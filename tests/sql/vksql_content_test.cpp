@@ -134,7 +134,9 @@ TEST(ContentRefreshTest, ChangedListResetsRights) {
     EXPECT_EQ(s.describedNames.size(), k.described);
     EXPECT_EQ(c.fields.isNull(), k.describeFlags == 0);
     // An empty schema names the bare tables.
-    if (k.described) EXPECT_EQ(joined(s.describedNames), "a|b|new");
+    if (k.described) {
+      EXPECT_EQ(joined(s.describedNames), "a|b|new");
+    }
   }
 }
 

@@ -340,8 +340,12 @@ TEST_F(UserTest, WritableSwitch) {
     std::string text;
     EXPECT_EQ(codeOf([&] { f.setWritable(c.flag); }, &text), c.code) << c.depth << c.queries;
     EXPECT_EQ(f.writable, c.code ? c.writable : c.flag);
-    if (c.code == 4203) EXPECT_EQ(text, "Cannot enable transactions while a query is running");
-    if (c.code == 4181) EXPECT_EQ(text, "Previous transaction is not finished");
+    if (c.code == 4203) {
+      EXPECT_EQ(text, "Cannot enable transactions while a query is running");
+    }
+    if (c.code == 4181) {
+      EXPECT_EQ(text, "Previous transaction is not finished");
+    }
     f.transactionDepth = 0;
     f.openQueries = 0;
   }

@@ -101,7 +101,9 @@ TEST_F(SqliteUsersTest, UsersAndRoles) {
              : what == "delete user" ? session->deleteDravexUser("zz")
                                      : session->setDravexUserRole("u1", "nope");
     })) << c.what;
-    if (c.message) EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": " << said;
+    if (c.message) {
+      EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": " << said;
+    }
   }
   EXPECT_EQ(peer("select user_id, role_id, user_name from DRAVEX_USERS"), "1|1|u1");
   EXPECT_EQ(peer("select count(*) from DRAVEX_ROLES"), "1");
@@ -284,10 +286,13 @@ protected:
     const bool ok = quietly([&] { return session->execQuery(sql); });
     // SQLite names a refused column read "prohibited", any other refusal
     // "not authorized".
-    if (ok) EXPECT_EQ(said, "") << sql;
-    if (!ok)
+    if (ok) {
+      EXPECT_EQ(said, "") << sql;
+    }
+    if (!ok) {
       EXPECT_TRUE(said.find("not authorized") != std::string::npos || said.find("is prohibited") != std::string::npos)
           << sql << ": " << said;
+    }
     return ok;
   }
 };
