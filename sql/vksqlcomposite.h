@@ -19,9 +19,9 @@
 #include "sql/vksqlfield.h"  // SqlColumn: the columns of a stage
 #include "sql/vksqlquery.h"
 
-// The setRow option of the composites: stored value blobs become typed
-// values.
-inline constexpr unsigned compositeDecodeBlobs = 4;
+// The flags the composites prepare their statements with: a failure is
+// reported (bit 1 clear).
+inline constexpr unsigned compositePrepareFlags = 4;
 
 // Runs a query again from its start: one that has run is put back to
 // prepared first, so that a back-end that keeps a finished statement
@@ -40,7 +40,8 @@ public:
     // Drops the table; a failing drop is reported as a warning only.
     ~Table() override;
 
-    // Whether the table is a session temporary table of the owner session.
+    // Whether the table is a session temporary table of the owner session;
+    // VekSql::Error for an owner session without a platform.
     bool temporary() const;
     // The session the table lives in: the owner's for a temporary table,
     // else a second, writable connection to the owner's database.
@@ -64,6 +65,7 @@ public:
 
   TempTableQuery() = default;
   // Releases the final query, then drops the tables from the last one.
+  // The owner sessions of the tables must outlive the query.
   ~TempTableQuery() override;
 
   // The final query, prepared with the statement; this query is prepared.
@@ -152,6 +154,7 @@ public:
   std::vector<std::unique_ptr<Transaction>> transactions;
 
 private:
+  void complete();  // completed: members reset, transactions ended
   void endTransactions();
   // The current value of a member's row at a column; null outside them.
   KivVariant current(const What& what) const;

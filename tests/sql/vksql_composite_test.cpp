@@ -59,10 +59,21 @@ class ParamSession;
 
 // A statement query that keeps the values given to its parameters, tells
 // its runs to the shared event list, and whose rows may be chosen by the
-// value of one of its parameters.
+// value of one of its parameters. As a real statement, it starts from its
+// first row only after prepare or unExecute: run again without them it
+// goes on where it stopped, so a finished one gives no more rows.
 class ParamQuery : public FakeQuery {
 public:
   ParamQuery(ParamSession* session, bool bindParameters);
+
+  void prepare(const SqlStatement& s, unsigned flags) override {
+    FakeQuery::prepare(s, flags);
+    rewound = true;
+  }
+  void unExecute() override {
+    FakeQuery::unExecute();
+    rewound = true;
+  }
 
   void setPtrInd(int n, const KivVariant& value) override {
     if (refused != KV_TypeCount && value.type() == refused)
@@ -82,6 +93,7 @@ public:
   std::map<int, KivVariant> values;
   std::map<int, SqlColumn> described;
   int refused = KV_TypeCount;  // a value type setPtrInd refuses
+  bool rewound = false;        // the next execute starts from the first row
 };
 
 // A fake whose queries are ParamQuery objects, whose column types are the
@@ -120,8 +132,13 @@ ParamQuery::ParamQuery(ParamSession* session, bool bindParameters)
     : FakeQuery(session, bindParameters), owner(session) {}
 
 void ParamQuery::execute(bool force) {
+  const size_t at = next;
+  const bool fromStart = rewound;
   FakeQuery::execute(force);
-  if (key >= 0) {
+  rewound = false;
+  if (!fromStart) {
+    next = at;
+  } else if (key >= 0) {
     auto it = rowsBy.find(values.count(key) ? str(values[key].toString()) : std::string());
     reply.rows = it == rowsBy.end() ? std::vector<KivVariantVector>() : it->second;
   }
@@ -448,11 +465,20 @@ TEST_F(CompositeTest, InsertSelectOfAStatementQuery) {
 TEST_F(CompositeTest, InsertSelectOfAMultiDbQuery) {
   MultiDbQuery m;
   m.queries.append(member(a, "select id, tag from a", {variantVector({1, "x"}), variantVector({2, "y"})}));
-  URefPointer<VekSqlQuery> last = member(b, "select v C0, w C1 from b where id = ?1", {});
+  // The last member's own parameter 0, with a value of its own.
+  URefPointer<VekSqlQuery> last = b->createQuery(true);
+  SqlStatement own(last.get());
+  own << "select v C0, w C1 from b where id = ";
+  own.addSelectItem(0, -1);
+  last->prepare(own, 4);
+  last->createPtrInds(last->getNextDataNum());
+  last->bindPtrInd(0, textColumn("id"));
+  param(last).described[0] = textColumn("id");
+  EXPECT_EQ(str(last->statement.sql), "select v C0, w C1 from b where id = ?0");
   m.queries.append(last);
   What x;
   x.set(0, 0);
-  m.parameterSources.append(x);  // 0 from the outer id; the last member's own parameter 1
+  m.parameterSources.append(x);  // 0 from the outer id: the last member's parameter 0
   x.set(0, 1);
   m.resultSources.append(x);
   x.set(1, 1);
@@ -463,23 +489,31 @@ TEST_F(CompositeTest, InsertSelectOfAMultiDbQuery) {
   m.resultSources.append(x);
   InsertSelectQuery q(b, m, "s", "t", testvalues::stringVector({"p", "q", "r", "u"}));
   EXPECT_EQ(q.parameterOffset, 2);
+  // The member's parameter follows the two outer values, with its value.
   EXPECT_EQ(str(q.insertQuery->statement.sql),
             "insert into `s`.`t`(`p`,`q`,`r`,`u`)\n   select ?0, C1, ?1, C0 from (select v C0, w C1 from b where id = "
-            "?1) T");
+            "?2) T");
+  EXPECT_EQ(q.insertQuery->ptrInds.size(), 3);
+  // Bound at 2 as the member's text column (the fake keeps no values).
+  EXPECT_EQ(q.insertQuery->ptrInds[2].type, KV_String);
+  EXPECT_EQ(q.insertQuery->ptrInds[0].type, KV_Int);
+  EXPECT_EQ(param(q.insertQuery).values.count(2), 1u);
+  EXPECT_EQ(param(q.insertQuery).values.count(0), 0u);
   events.clear();
   q.execute(false);
   EXPECT_EQ(joined(events, "\n"),
             "A run select id, tag from a\n"
             "B run insert into `s`.`t`(`p`,`q`,`r`,`u`)\n   select ?0, C1, ?1, C0 from (select v C0, w C1 from b "
-            "where id = ?1) T [0=x,1=1,2=1]\n"
+            "where id = ?2) T [0=x,1=1,2=1]\n"
             "B run insert into `s`.`t`(`p`,`q`,`r`,`u`)\n   select ?0, C1, ?1, C0 from (select v C0, w C1 from b "
-            "where id = ?1) T [0=y,1=2,2=2]\n"
+            "where id = ?2) T [0=y,1=2,2=2]\n"
             "A commit");
   EXPECT_EQ(m.status, VekQuery::Completed);
   EXPECT_TRUE(m.transactions.empty());
 }
 
-// A chain of one member needs no outer row: its insert runs once.
+// A chain of one member has no outer row to step: the insert-select
+// steps no time and the query completes at once.
 TEST_F(CompositeTest, InsertSelectOfASingleMember) {
   MultiDbQuery m;
   m.queries.append(member(b, "select v C0 from b", {variantVector({1})}));
@@ -488,11 +522,32 @@ TEST_F(CompositeTest, InsertSelectOfASingleMember) {
   m.resultSources.append(x);
   InsertSelectQuery q(b, m, "", "t", testvalues::stringVector({"v"}));
   EXPECT_EQ(str(q.insertQuery->statement.sql), "insert into ``.`t`(`v`)\n   select C0 from (select v C0 from b) T");
+  EXPECT_EQ(m.status, VekQuery::Executing);
+  EXPECT_FALSE(m.insertSelectQuery_step());
+  EXPECT_EQ(m.status, VekQuery::Completed);
   events.clear();
   q.execute(false);
-  EXPECT_EQ(joined(events, "\n"), "B run insert into ``.`t`(`v`)\n   select C0 from (select v C0 from b) T");
-  EXPECT_EQ(m.status, VekQuery::Completed);
-  EXPECT_FALSE(m.insertSelectQuery_step());
+  EXPECT_TRUE(events.empty()) << joined(events, "\n");
+  EXPECT_EQ(q.status, VekQuery::Executing);
+}
+
+// A failure after the read-only transactions were opened ends them: the
+// query is back to prepared.
+TEST_F(CompositeTest, InsertSelectFailureEndsTheTransactions) {
+  MultiDbQuery m;
+  m.queries.append(member(a, "select id from a", {variantVector({1})}));
+  m.queries.append(member(b, "select v C0 from b", {}));
+  What x;
+  x.set(0, 0);
+  m.resultSources.append(x);
+  c->fail("insert into ``.`t`(`v`)\n   select ?0 from (select v C0 from b) T");
+  errorsReported([&] {
+    EXPECT_EQ(codeOf([&] { InsertSelectQuery q(c, m, "", "t", testvalues::stringVector({"v"})); }), 4234);
+  });
+  EXPECT_TRUE(m.transactions.empty());
+  EXPECT_EQ(a->transactionDepth, 0);
+  EXPECT_EQ(m.status, VekQuery::Prepared);
+  EXPECT_EQ(joined(events, "|"), "A run select id from a|B run select v C0 from b|A begin|A commit");
 }
 
 // ---- consistent changes
