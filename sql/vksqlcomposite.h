@@ -19,8 +19,8 @@
 #include "sql/vksqlfield.h"  // SqlColumn: the columns of a stage
 #include "sql/vksqlquery.h"
 
-// The flags the composites prepare their statements with: a failure is
-// reported (bit 1 clear).
+// The flags the composites prepare their statements with; flag 1 is
+// clear, so a failure is reported.
 inline constexpr unsigned compositePrepareFlags = 4;
 
 // Runs a query again from its start: one that has run is put back to
@@ -47,7 +47,9 @@ public:
     // else a second, writable connection to the owner's database.
     void setSession();
     void truncate();  // nothing when already empty
-    void fill();      // the source query's rows, in one transaction per session
+    // The source query's rows, in one transaction per session; a session
+    // whose queries bind no parameters takes them by its row insert.
+    void fill();
 
     VekSql* ownerSession;  // not owned
     URefPointer<VekSql> session;
