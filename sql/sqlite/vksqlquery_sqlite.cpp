@@ -84,6 +84,7 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
     if (!(flags & 1)) wrer("SQL text holds a zero byte: %s", statement.sql.c_str());
     throw VekSqlQuery::Error(4234, "prepare", this);
   }
+  static_cast<VekSqlite*>(session)->holdRights();
   sqlite3* db = sqliteQueryHandle(session);
   int rc = db ? sqlite3_prepare_v2(db, statement.sql.c_str(), statement.sql.length(), &stmt, nullptr)
               : SQLITE_MISUSE;
