@@ -69,7 +69,10 @@ VKB_FUZZ_SEEDS(out) {
   out.add("empty", std::string(1, '\0') + "no blocks\n");
   // Blocks with names of their own: more names than a table may take.
   std::string names;
-  for (int b = 0; b < 1200; ++b) names += "data_B" + std::to_string(b) + "\n_chem_comp.n" + std::to_string(b) + " v\n";
+  for (int b = 0; b < 1200; ++b) {
+    const std::string n = std::to_string(b);
+    names += "data_B" + n + "\n_chem_comp.n" + n + " v\n";
+  }
   out.add("names", std::string(1, '\4') + names);
   out.add("namesfree", std::string(1, '\0') + names);
 }

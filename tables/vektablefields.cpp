@@ -16,8 +16,8 @@
 #include "base/kivvariantvector.h"
 #include "chem/chemical.h"
 #include "chem/model/chemdata.h"  // the SD record's data items
-#include "engine/shell/vkvars.h"
 #include "engine/shell/pagegate.h"  // pageMayRead
+#include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"  // the column word types
 #include "tables/pitem.h"          // PT_MOL
 #include "tables/sdtext.h"         // SD_TABLE_HEADER_ITEM
