@@ -98,6 +98,12 @@ KivString sqlitePageUri(const KivString& path) {
 
 bool sqliteIsolationStatement(const KivString& text) {
   if (sqliteFirstLetter(text) != 's') return false;
+  // Most texts with an s are selects: "set" and a blank first, cheaply.
+  const char* p = text.c_str();
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  if (KivString::LowcaseChar(p[1]) != 'e' || KivString::LowcaseChar(p[2]) != 't' ||
+      (p[3] != ' ' && p[3] != '\t' && p[3] != '\n' && p[3] != '\r'))
+    return false;
   KivString t = sqliteStatementWord(text);
   t.replace("\t", " ");
   t.replace("\n", " ");
@@ -171,6 +177,7 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
 
 bool VekSqlite::disconnect_v() {
   dropInsertStatement();
+  dropStatements();
   readsOnly = false;
   // close_v2: statements still held by queries keep the connection until
   // they are finalized, instead of leaving it open and lost.
@@ -250,8 +257,9 @@ bool VekSqlite::allowReadsOnly(bool on) {
   // Set first: a statement that closed the session must not leave it on.
   readsOnly = on;
   if (!handle) return false;
-  // A kept statement was authorized under the session's own rules.
+  // Kept statements were authorized under the rules before.
   dropInsertStatement();
+  dropStatements();
   return sqlite3_set_authorizer(handle, on ? sqliteAuthorizeReads : sqliteAuthorize, nullptr) == SQLITE_OK;
 }
 
@@ -320,4 +328,51 @@ bool VekSqlite::bindQueryField(sqlite3_stmt* statement, int position, const KivV
   }
   if (rc == SQLITE_OK) return true;
   return sqlError();
+}
+
+// ---- compiled statements
+
+sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind) {
+  for (int i = keptStatements.size() - 1; i >= 0; --i) {
+    if (!keptStatements[i].text.equals(text)) continue;
+    sqlite3_stmt* statement = keptStatements[i].statement;
+    *kind = keptStatements[i].kind;
+    keptStatements.remove(i);
+    // A change of the schema through this connection expires the statement:
+    // its result columns would be the old ones until its next step.
+    if (!sqlite3_expired(statement)) return statement;
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  return nullptr;
+}
+
+bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation) {
+  const int most = 8;
+  if (!handle || generation != statementGeneration || sqlite3_db_handle(statement) != handle) return false;
+  // The values are let go: they could be large.
+  if (sqlite3_clear_bindings(statement) != SQLITE_OK) return false;
+  // Two queries of one text: the one given back last is kept.
+  for (int i = 0; i < keptStatements.size(); ++i) {
+    if (!keptStatements[i].text.equals(text)) continue;
+    sqlite3_finalize(keptStatements[i].statement);
+    keptStatements.remove(i);
+    break;
+  }
+  if (keptStatements.size() >= most) {
+    sqlite3_finalize(keptStatements[0].statement);
+    keptStatements.remove(0);
+  }
+  KeptStatement kept;
+  kept.text = text;
+  kept.statement = statement;
+  kept.kind = kind;
+  keptStatements.append(kept);
+  return true;
+}
+
+void VekSqlite::dropStatements() {
+  for (int i = 0; i < keptStatements.size(); ++i) sqlite3_finalize(keptStatements[i].statement);
+  keptStatements = GVector<KeptStatement>(0);
+  ++statementGeneration;
 }

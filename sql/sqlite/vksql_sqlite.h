@@ -132,6 +132,30 @@ public:
   KivString insertText;
   KivString insertTable;  // its table and columns as given
   KivStringVector insertColumns;
+
+  // ---- compiled statements (the end of sql/sqlite/vksql_sqlite.cpp)
+  // The statements queries compiled last, by their text, reset and with no
+  // value bound, for the next query of the same text. A query takes its
+  // statement out while it lives (two never share one) and gives it back
+  // when it is finalized; a statement that failed is not given back. The
+  // store is emptied on disconnect and when the authorizer changes: SQLite
+  // authorizes a statement when it compiles it.
+  struct KeptStatement {
+    KivString text;
+    sqlite3_stmt* statement = nullptr;
+    int kind = 0;  // the query's statementKind
+  };
+  // The kept statement of the text, taken out of the store; null when
+  // there is none or its compilation is out of date (the schema changed).
+  sqlite3_stmt* takeStatement(const KivString& text, int* kind);
+  // Gives a reset statement back, the least recently used one making room;
+  // false (the statement left to the caller) when the store was emptied
+  // since generation.
+  bool keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation);
+  void dropStatements();
+  GVector<KeptStatement> keptStatements{0};  // the most recently used last
+  unsigned statementGeneration = 0;          // counts the emptyings
+  // ---- end of compiled statements
 };
 
 // Whether the text sets a transaction isolation level: SQLite transactions
@@ -175,6 +199,9 @@ public:
   bool doneAtPrepare = false;
   // The statement ran to its end: stepping it again would run it anew.
   bool finished = false;
+  // The session's statement generation when the statement was compiled or
+  // taken: a statement of an older one is not given back.
+  unsigned generation = 0;
 };
 
 #endif
