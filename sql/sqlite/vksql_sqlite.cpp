@@ -13,6 +13,7 @@
 #include "base/kivvariant.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
+#include "sql/sqlstatement.h"
 
 namespace {
 
@@ -205,6 +206,8 @@ KivString VekSqlite::changePasswordQuery(const KivString&, const KivString&) con
 }
 
 void VekSqlite::rollbackTransaction() {
+  // A change of the schema may be undone.
+  dropStatements();
   if (!handle || sqlite3_exec(handle, "rollback", nullptr, nullptr, nullptr) != SQLITE_OK)
     throw VekSql::Error(4242, "rollback transaction", this);
 }
@@ -248,6 +251,8 @@ bool VekSqlite::execQuery(const KivString& text) {
       break;
   }
   setLastQuery(text);
+  // The text may change the schema: kept statements would describe the old one.
+  dropStatements();
   if (!handle || sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return sqlError();
   clearLastQuery();
   return true;
@@ -332,6 +337,10 @@ bool VekSqlite::bindQueryField(sqlite3_stmt* statement, int position, const KivV
 
 // ---- compiled statements
 
+bool VekSqlite::keepsSchema(int kind) {
+  return kind == SqlStatement::RowYielding || kind == SqlStatement::DataChange;
+}
+
 sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind) {
   for (int i = keptStatements.size() - 1; i >= 0; --i) {
     if (!keptStatements[i].text.equals(text)) continue;
@@ -350,6 +359,7 @@ sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind) {
 bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation) {
   const int most = 8;
   if (!handle || generation != statementGeneration || sqlite3_db_handle(statement) != handle) return false;
+  if (!keepsSchema(kind)) return false;
   // The values are let go: they could be large.
   if (sqlite3_clear_bindings(statement) != SQLITE_OK) return false;
   // Two queries of one text: the one given back last is kept.

@@ -138,8 +138,11 @@ public:
   // value bound, for the next query of the same text. A query takes its
   // statement out while it lives (two never share one) and gives it back
   // when it is finalized; a statement that failed is not given back. The
-  // store is emptied on disconnect and when the authorizer changes: SQLite
-  // authorizes a statement when it compiles it.
+  // store is emptied on disconnect and when the authorizer changes (SQLite
+  // authorizes a statement when it compiles it), and by every statement
+  // that may change the schema (execQuery's texts, a rollback, a query
+  // that neither reads nor changes rows): a kept statement describes the
+  // result columns of the schema it was compiled for until its next step.
   struct KeptStatement {
     KivString text;
     sqlite3_stmt* statement = nullptr;
@@ -153,6 +156,9 @@ public:
   // since generation.
   bool keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation);
   void dropStatements();
+  // Whether a statement of the kind leaves the schema as it is: rows read
+  // or changed.
+  static bool keepsSchema(int kind);
   GVector<KeptStatement> keptStatements{0};  // the most recently used last
   unsigned statementGeneration = 0;          // counts the emptyings
   // ---- end of compiled statements

@@ -199,6 +199,7 @@ void VekSqlQuery_Sqlite::setLob_(int, const char*, uint64_t) {}
 int VekSqlQuery_Sqlite::fetchRow() {
   if ((!stmt && doneAtPrepare) || finished) return 2;
   int rc = stmt ? sqlite3_step(stmt) : SQLITE_MISUSE;
+  if (!VekSqlite::keepsSchema(statementKind)) static_cast<VekSqlite*>(session)->dropStatements();
   if (rc == SQLITE_ROW) return 1;
   if (rc == SQLITE_DONE || rc == SQLITE_INTERRUPT) {
     finished = true;
