@@ -347,8 +347,9 @@ sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind) {
     sqlite3_stmt* statement = keptStatements[i].statement;
     *kind = keptStatements[i].kind;
     keptStatements.remove(i);
-    // A change of the schema through this connection expires the statement:
-    // its result columns would be the old ones until its next step.
+    // One SQLite has expired (a function or a setting changed) compiles
+    // anew here, so that a failure to compile comes at prepare as for a
+    // fresh text, not at the first step.
     if (!sqlite3_expired(statement)) return statement;
     sqlite3_finalize(statement);
     return nullptr;

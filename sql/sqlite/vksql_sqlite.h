@@ -149,7 +149,7 @@ public:
     int kind = 0;  // the query's statementKind
   };
   // The kept statement of the text, taken out of the store; null when
-  // there is none or its compilation is out of date (the schema changed).
+  // there is none or SQLite has expired it.
   sqlite3_stmt* takeStatement(const KivString& text, int* kind);
   // Gives a reset statement back, the least recently used one making room;
   // false (the statement left to the caller) when the store was emptied
