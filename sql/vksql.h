@@ -33,6 +33,9 @@ struct SqlTableHints;
 class TableSignature;
 class VekTable;
 template <class T> class NumVector;
+template <class K, class V> class KivMap;
+struct S_DRAVEX_KEY_TABLE;
+enum DravexKeyBit : uint32_t;
 enum KivVariantType : int;
 enum SqlIndexType : int32_t;
 
@@ -270,9 +273,45 @@ public:
   KivString getColumnComment(const KivString& schema, const KivString& table, const KivString& column);
   virtual bool hasFulltextIndex(const KivString& table);
 
-  // Metadata rows of a dropped table (sql/vksql_services.cpp).
+  // ---- column kinds, unique constraints, format version (sql/vksql_meta.cpp)
+  // The metadata tables DRAVEX_COLUMNS and DRAVEX_CONSTRAINTS live in the
+  // schema of the table they describe and name it by its last part. Names
+  // and values are bound; page input changes none of them.
+  KivMap<KivString, KivVariantType> getDravexColumnTypes(const KivString& table);
+  bool setDravexColumnTypes(const KivString& table, const SqlFieldVector& fields);
+  GVector<KivStringVector> getDravexUniqueConstraints(const KivString& table);
+  bool setDravexUniqueConstraints(const KivString& table, const SqlFieldVector& fields);
   bool deleteDravexColumnsOfTable(const KivString& table);
   bool deleteDravexConstraintsOfTable(const KivString& table);
+  bool deleteTableFromHive(const KivString& table);
+  bool createDravexTable(const KivString& table, const SqlFieldVector& fields, SqlCreateMode mode);
+  KivString getDravexVersion();  // null without the version function
+  KivString dravexVersion();
+  // The version text compared as a text with required ("1.10" < "1.9").
+  bool checkDravexVersion(const KivString& required, bool quiet);
+  // Runs one statement with values bound at ?1..?n; the rows of a statement
+  // that yields them into *rows. quiet: no report of a failed prepare.
+  bool runBound(const KivString& text, const KivVariantVector& values, GVector<KivVariantVector>* rows, bool quiet);
+  // False after the refusal while the input is page content: it changes no file.
+  bool mayChangeFile();
+  // ---- chemical key tables (sql/vksql_keys.cpp; catalogue in sql/vksqlkeys.h)
+  virtual SqlFieldVector dravexKeyFields(DravexKeyBit bit);
+  virtual KivStringVector dravexKeyFieldGenerators(DravexKeyBit bit);
+  virtual GVector<SqlIndex> dravexKeyIndexes(DravexKeyBit bit);
+  unsigned availableDravexKeysFor(const KivString& table);
+  bool dropKeyTables(const KivString& table, unsigned mask);
+  bool createKeyTable(const KivString& table, const S_DRAVEX_KEY_TABLE& row);
+  bool createKeyIndexes(const KivString& table, const S_DRAVEX_KEY_TABLE& row);
+  KivString makeKeyQueryBase(const KivString& table, const S_DRAVEX_KEY_TABLE& row, const KivString& idColumn,
+                             const KivString& molColumn);
+  bool makeInsertKeyPreparedQueries(GVector<URefPointer<VekSqlQuery>>& queries, const KivString& table,
+                                    unsigned mask, const KivString& idColumn, const KivString& molColumn);
+  bool makeDeleteKeyPreparedQueries(GVector<URefPointer<VekSqlQuery>>& queries, const KivString& table,
+                                    unsigned mask);
+  bool rebuildDravexKeys(const KivString& table, const KivString& molColumn, unsigned mask, int firstId,
+                         const NumVector<int>& ids);
+  KivStringVector dravexChemTableList(const KivString& schema, long flags);
+  // ---- end of metadata and key tables
   // ---- end of names, definitions and the catalogue
 
   // ---- filter conditions (sql/vksql_filter.cpp)
@@ -337,6 +376,9 @@ public:
   URefPointer<VekSqlQuery> prepare(const KivString& text, bool bindParameters);
   URefPointer<VekSqlQuery> execute(const KivString& text, bool bindParameters);
   void execute(const KivStringVector& texts, bool bindParameters);
+  // While on, the session compiles only statements that read; off gives
+  // back its own rules. False when the back-end cannot keep to reads.
+  virtual bool allowReadsOnly(bool on);
 
   // ---- connection
   bool connect(const DBConnectParams& params);
@@ -430,6 +472,7 @@ KivString sqlFullTableName(const KivString& schema, const KivString& table);
 extern const KivString VEK_SQLITE_FILE_EXT;  // "dxvt"
 extern const int dbIntMax;
 extern const int dbIntMin;
+extern const KivString constraintName;  // "constraint_name", the last column of DRAVEX_CONSTRAINTS
 
 // A transaction scope. Scopes nest per session; the outermost one begins
 // the back-end transaction and its end commits it, or rolls it back when
@@ -466,5 +509,18 @@ public:
 private:
   bool began_ = false;  // begin succeeded and the back-end transaction is open
 };
+
+// Runs body inside one writable transaction scope (joining the caller's);
+// a scope that cannot be had (changes not enabled, no begin) is reported
+// and answers false.
+template <class F>
+bool inWritableTransaction(VekSql* session, F body) {
+  try {
+    Transaction scope(session, true);
+    return body();
+  } catch (const VekSqlError& e) {
+    return Virova_ri::wrError2(e.code(), e.message(), e.details()) != 0;
+  }
+}
 
 #endif

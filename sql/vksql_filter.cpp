@@ -32,24 +32,6 @@ bool isNullLeaf(const KivEvalNode* node) {
   return isValueLeaf(node) && node->value.isNull();
 }
 
-// A value as an SQL literal: NULL, digits, a quoted text with inner quotes
-// doubled, other values as a blob literal X'..'. A real that is not finite
-// has no literal: false.
-bool sqlLiteral(KivString& out, const KivVariant& value, KivString* error) {
-  if (value.type() == KV_Real && !std::isfinite(value.rawReal())) {
-    setErrorText(error, KivStringRep("no SQL literal of the number %1").arg(value.toString()).s());
-    return false;
-  }
-  bool needsQuotes = false;
-  bool isBlob = false;
-  KivString text = variantToSqlString(value, needsQuotes, isBlob);
-  if (isBlob)
-    out = KivString("X'") + text.toHex() + "'";
-  else
-    out = needsQuotes ? KivString::dressSingleQuote(text, true) : text;
-  return true;
-}
-
 // The SQL text of each operator of the table; null for the others.
 const char* operatorTemplate(int op) {
   switch (op) {
@@ -160,7 +142,12 @@ bool SqlSyntaxProducingEval::leafToSql(KivString& out, const KivEvalNode* node, 
                                    KivString("calls to built-in functions not supported yet"));
     return false;
   }
-  if (c < 0) return vksql_filter_h::sqlLiteral(out, value, error);
+  if (c < 0) {
+    KivString literal;
+    if (!appendSqlLiteral(literal, value, error)) return false;
+    out = literal;
+    return true;
+  }
   // The fields bound the column numbers as the names do.
   if (c >= fields.size() || !session) return false;
   out = session->escapedColumnName(fields[c].sqlName());
@@ -265,6 +252,21 @@ void addWhereClause(KivString& sql, const KivString& column, int start, int coun
     }
   }
   sql.append(')');
+}
+
+bool appendSqlLiteral(KivString& out, const KivVariant& value, KivString* error) {
+  if (value.type() == KV_Real && !std::isfinite(value.rawReal())) {
+    vksql_filter_h::setErrorText(error, KivStringRep("no SQL literal of the number %1").arg(value.toString()).s());
+    return false;
+  }
+  bool needsQuotes = false;
+  bool isBlob = false;
+  KivString text = variantToSqlString(value, needsQuotes, isBlob);
+  if (isBlob)
+    out += KivString("X'") + text.toHex() + "'";
+  else
+    out += needsQuotes ? KivString::dressSingleQuote(text, true) : text;
+  return true;
 }
 
 bool VekSql::fulltextQueryConditions(const KivString& table, const KivString& queryTable,

@@ -49,6 +49,13 @@ private:
                  int* column) const;
 };
 
+// Appends value as an SQL literal: NULL, an Int in decimal, a Real that
+// reads back the same, a String's or Regexp's text between single quotes
+// with inner quotes doubled, any other value as X'..' over the upper-case
+// hex of its blob. A real that is not finite has no literal: false, out
+// unchanged, the reason in *error when given.
+bool appendSqlLiteral(KivString& out, const KivVariant& value, KivString* error = nullptr);
+
 // A LIKE pattern of text: "%" before it unless atStart, "%" after it
 // unless atEnd, "%", "_" and the backslash escaped by a backslash and a
 // single quote doubled. quoted: between single quotes and followed by

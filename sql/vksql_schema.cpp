@@ -12,14 +12,11 @@
 #include "sql/vkcommon.h"  // NeverCall
 #include "sql/vksql.h"
 #include "sql/vksqlfield.h"
+#include "sql/vksqlkeys.h"  // the companion tables' suffixes
 #include "sql/vksqlquery.h"
 #include "sql/vksqlschema.h"
 
 namespace {
-
-// The table-name suffixes of the chemical companion tables, in catalogue
-// order.
-const char* const kKeyTableSuffixes[] = {"_key", "_keysim", "_keytr", "_ukey", "_key3d", "_fullts", "_conf"};
 
 // Cell c of the query's current row as text; null when the row is shorter.
 KivString cellText(const VekSqlQuery& query, int c) {
@@ -117,7 +114,8 @@ bool VekSql::isAuxiliaryTableName(const KivString& name, KivString* base) const 
     if (base) *base = name.mid(0, at);
     return true;
   }
-  for (const char* suffix : kKeyTableSuffixes) {
+  for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row) {
+    const char* suffix = row->suffix;
     if (!name.endsWith(suffix)) continue;
     if (base) *base = name.mid(0, name.length() - static_cast<int>(std::strlen(suffix)));
     return true;

@@ -146,6 +146,8 @@ void VekSql::execute(const KivStringVector& texts, bool bindParameters) {
   for (int i = 0; i < texts.size(); ++i) execute(texts[i], bindParameters);
 }
 
+bool VekSql::allowReadsOnly(bool) { return false; }
+
 // ---- connection
 
 void VekSql::disconnect() {

@@ -262,7 +262,7 @@ bool RawEssence::readNextRowSignature(FILE* f, unsigned long* size, ReadError* e
 
 // The presence bits are decoded straight into present, a word of 32
 // fields at a time: the never-null fields are present, the others take the
-// stored bits in field order. Only bits that differ from the last row are
+// stored bits in field order. Only words that differ from the last row are
 // written, so no set is made per row.
 RawEssence::ReadError RawEssence::readRowHeaderBody(IBinStream& s) {
   const int n = types.size();
@@ -289,10 +289,7 @@ RawEssence::ReadError RawEssence::readRowHeaderBody(IBinStream& s) {
       if (isVariableStringType(t)) headerBytes += static_cast<unsigned long>(dfieldLenLen(t));
     }
     const uint32_t mask = count == 32 ? ~0u : (1u << count) - 1u;
-    for (uint32_t diff = (on ^ present.data()[w]) & mask; diff; diff &= diff - 1) {
-      const int b = __builtin_ctz(diff);
-      present.setBit(w * 32 + b, (on >> b) & 1u);
-    }
+    if ((on ^ present.data()[w]) & mask) present.setIntAt(w * 32, on, count);
   }
   s.skip(bitBytes);
   if (headerBytes > rowDataSize) return readError(ShortData);

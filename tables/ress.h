@@ -63,6 +63,9 @@ public:
 
   static const unsigned int kFileSignature = 0x68B7A919u;
   static const unsigned int kRowSignature = 0x78B2A909u;
+  // The largest row frame, extra header or string a reader takes: its
+  // length must fit a signed 32-bit count.
+  static const unsigned long kMaxBlock = 2147483646UL;
 
   RawEssence();
   ~RawEssence();

@@ -314,7 +314,7 @@ bool VekTableEssence::readRow(IBinStream& s, VekTable& table, int row) {
           if (present) {
             // The length comes from the file: nothing is sized from it
             // before the stream is known to hold that many bytes.
-            if (p->kind != ColumnPack::StringKind || length > 2147483646UL ||
+            if (p->kind != ColumnPack::StringKind || length > RawEssence::kMaxBlock ||
                 static_cast<int64_t>(length) > s.bytesLeft())
               return false;
             p->length = length;

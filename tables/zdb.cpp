@@ -9,9 +9,6 @@
 
 namespace zdbtable {
 
-const unsigned long kMaxBlock = 2147483646UL;
-
-
 // The header bytes of the current row of a layout: presence bits and the
 // lengths of its present variable strings.
 unsigned long rowHeaderBytes(const RawEssence& raw) {
@@ -94,7 +91,7 @@ bool TableEssence::readHeader(IBinStream& s) {
 
 bool TableEssence::readHeader(FILE* f) {
   unsigned long x = 0;
-  if (raw.readHeader(f, &x) != RawEssence::NoError || x > zdbtable::kMaxBlock) return readError();
+  if (raw.readHeader(f, &x) != RawEssence::NoError || x > RawEssence::kMaxBlock) return readError();
   KivString extra;
   if (x > 0 && !extra.readBytesGreedy(f, static_cast<int>(x))) return readError();
   IBinStream s(extra);
@@ -212,7 +209,7 @@ bool TableEssence::readNextRow(FILE* f, bool* ok, KivString& buffer) {
     *ok = e == RawEssence::NoError;
     return false;
   }
-  if (size > zdbtable::kMaxBlock) return readError();
+  if (size > RawEssence::kMaxBlock) return readError();
   buffer = KivString("");
   if (size > 0 && !buffer.readBytesGreedy(f, static_cast<int>(size))) return readError();
   IBinStream s(buffer);

@@ -4,8 +4,6 @@
 // the command's open file and let go of it before the file is closed.
 #include "tables/zdbcmds.h"
 
-#include <unistd.h>  // pread
-
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -26,6 +24,7 @@
 #include "engine/util/rdots.h"
 #include "tables/tablefind.h"  // vkGetResultTableName
 #include "tables/vekzdb.h"
+#include "tables/zdbblocks.h"
 #include "tables/vektable.h"
 
 namespace zdbcmds {
@@ -109,12 +108,8 @@ struct ZdbSource {
 class RowWindow {
 public:
   enum Status { Ok, NoRow, ReadFailed };
-  static const long kBlock = 1 << 16;
 
-  explicit RowWindow(const ZdbSource& z) : index_(z.layout->index), fd_(fileno(z.f)) {
-    const int64_t size = KivDir::fileSize(fd_);
-    fileSize_ = size > 0 ? static_cast<long>(size) : 0;
-  }
+  explicit RowWindow(const ZdbSource& z) : index_(z.layout->index), blocks_(z.f) {}
 
   // The bytes of row i (0-based) in *bytes and *n.
   Status row(int i, const char** bytes, long* n) {
@@ -122,37 +117,19 @@ public:
     const long from = index_.offsets[i];
     const long to = i + 1 < index_.count() ? index_.offsets[i + 1] : index_.fileEnd;
     if (from < 0 || to < from || to - from >= 2147483647L) return NoRow;
-    if (from < start_ || to > start_ + size_) {
-      // A row index ends where the file's last row says it ends: a row
-      // that runs past the end of the file is never allocated for.
-      if (to > fileSize_) return ReadFailed;
-      fill(from, to - from > kBlock ? to - from : kBlock);
-      if (to > start_ + size_) return ReadFailed;
-    }
-    *bytes = buffer_.data() + (from - start_);
+    // A row index ends where the file's last row says it ends: a row that
+    // runs past the end of the file is never allocated for.
+    if (to > blocks_.fileSize()) return ReadFailed;
+    long got = 0;
+    bool readFailed = false;
+    if (!blocks_.at(from, to - from, bytes, &got, &readFailed) || got < to - from) return ReadFailed;
     *n = to - from;
     return Ok;
   }
 
 private:
-  void fill(long from, long length) {
-    buffer_.resize(static_cast<size_t>(length));
-    long got = 0;
-    while (got < length) {
-      const ssize_t r = pread(fd_, buffer_.data() + got, static_cast<size_t>(length - got), from + got);
-      if (r <= 0) break;
-      got += r;
-    }
-    start_ = from;
-    size_ = got;
-  }
-
   const KivFindex& index_;
-  int fd_;
-  std::vector<char> buffer_;
-  long start_ = 0;
-  long size_ = 0;
-  long fileSize_ = 0;
+  ZdbBlocks blocks_;
 };
 
 // Opens the file and finds its layout in the cache, else builds one for

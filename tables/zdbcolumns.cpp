@@ -9,13 +9,6 @@
 #include "base/ubinstream.h"
 #include "tables/zdb.h"
 
-namespace zdbcolumns {
-
-const unsigned long kMaxLength = 2147483646UL;
-
-
-}  // namespace zdbcolumns
-
 // ==== numeric columns ====
 
 ColumnPack::ColumnPack(RESS_FIELD_TYPE t) : ColumnPack(t, NumericKind) {}
@@ -72,7 +65,7 @@ int ColumnPack::memStrorageType(RESS_FIELD_TYPE t) {
 // first, so a field that is not terminated is never read beyond.
 bool ColumnPack::setValueFromString(unsigned long n, const char* chars) {
   if (!chars) return true;
-  if (n > zdbcolumns::kMaxLength) return false;
+  if (n > RawEssence::kMaxBlock) return false;
   const size_t have = strnlen(chars, n);
   const std::string copy(chars, have);
   const char* p = copy.c_str();
@@ -117,7 +110,7 @@ bool ColumnPack::readValue(unsigned long n, IBinStream& s) {
     case RESS_FLOAT8: { double v; ok = s.read8(v); value.d = v; break; }
     case RESS_VSTRING1: case RESS_VSTRING2: case RESS_VSTRING4: case RESS_VSTRING8: {
       // The length comes from the row: it must be backed by the bytes left.
-      if (n > zdbcolumns::kMaxLength || static_cast<int64_t>(n) > s.bytesLeft()) return false;
+      if (n > RawEssence::kMaxBlock || static_cast<int64_t>(n) > s.bytesLeft()) return false;
       length = n;
       text = KivString(s.next, static_cast<int>(n));
       ok = s.skip(static_cast<int64_t>(n));
@@ -201,7 +194,7 @@ KivVariant ColumnPack_String::getAsVariant_v() const { return KivVariant(text); 
 KivVariantType ColumnPack_String::variantType() const { return KV_String; }
 
 bool ColumnPack_String::readValueDirect(IBinStream& s, char* out) {
-  if (length > zdbcolumns::kMaxLength || static_cast<int64_t>(length) > s.bytesLeft()) return false;
+  if (length > RawEssence::kMaxBlock || static_cast<int64_t>(length) > s.bytesLeft()) return false;
   return s.sgetn(out, static_cast<long>(length)) == static_cast<long>(length);
 }
 

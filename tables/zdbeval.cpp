@@ -18,8 +18,6 @@
 
 namespace zdbeval {
 
-const unsigned long kMaxBlock = 2147483646UL;
-
 // The columns whose values the expression reads: the leaves that funcI
 // answers with a column.
 std::vector<char> namedColumns(const KivEvalNode* root, int columns) {
@@ -317,7 +315,8 @@ KivBitSet TessEval::runSelectQuery(FILE* f, int maxHits) {
     if (!blocks.at(position, 12, &frame, &got, &readFailed)) return KivBitSet();
     if (got < 12) break;
     unsigned long size = 0;
-    if (littleEndian(frame, 4) != RawEssence::kRowSignature || (size = littleEndian(frame + 4, 8)) > kMaxBlock)
+    if (littleEndian(frame, 4) != RawEssence::kRowSignature ||
+        (size = littleEndian(frame + 4, 8)) > RawEssence::kMaxBlock)
       return KivBitSet();
     // The body must be in the file before room is made for it.
     const off_t bodyAt = position + 12;

@@ -10,7 +10,6 @@
 #include <cstring>  // for strcmp, strlen, memcpy
 #include <exception>
 #include <new>      // for std::bad_alloc
-#include <string>
 
 #include "base/kiverror.h"
 #include "engine/io/plotcmd.h"  // vkPlot
@@ -58,7 +57,7 @@
 #include "engine/util/childproc.h"
 #include "engine/util/print.h"
 #include "engine/util/vkalloc.h"
-#include "sql/vkcommon_msg.h"  // wrErrorText
+#include "sql/vkcommon_msg.h"  // wrError2, wrErrorText
 #include "tables/tablecmds.h"  // group, split, join and append of tables
 
 const char* const SELECTION_SUMMARY =
@@ -82,15 +81,7 @@ int runCaught(int (*body)(void*), void* context, bool* caught) {
   } catch (const UserInterrupt&) {
     result = 1;
   } catch (const KivError& e) {
-    // Both texts when both are given, else whichever is not empty.
-    std::string text;
-    if (!e.message().isEmpty() && !e.details().isEmpty())
-      text = std::string(e.message().c_str()) + "\n" + e.details().c_str();
-    else if (!e.message().isEmpty())
-      text = e.message().c_str();
-    else
-      text = e.details().c_str();
-    result = Virova_ri::wrErrorText(e.code(), text.c_str());
+    result = Virova_ri::wrError2(e.code(), e.message(), e.details());
   } catch (const std::bad_alloc&) {
     result = Virova_ri::wrErrorText(0, "Not enough memory. Restart is recommended");
   } catch (const std::exception& e) {

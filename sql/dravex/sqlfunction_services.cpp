@@ -5,6 +5,7 @@
 
 #include "base/kivtable.h"
 #include "base/kivvariant.h"
+#include "base/kivvariantvector.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
@@ -12,7 +13,6 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
-#include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksql.h"
 #include "tables/vektable.h"
 
@@ -32,7 +32,7 @@ void closeCurrent() {
 // whatever ends the statement.
 class ReadsOnly {
 public:
-  explicit ReadsOnly(VekSqlite* session) : session_(session), on_(session && session->allowReadsOnly(true)) {}
+  explicit ReadsOnly(VekSql* session) : session_(session), on_(session && session->allowReadsOnly(true)) {}
   ~ReadsOnly() {
     if (session_) session_->allowReadsOnly(false);
   }
@@ -41,17 +41,16 @@ public:
   bool on() const { return on_; }
 
 private:
-  VekSqlite* session_;
+  VekSql* session_;
   bool on_;
 };
 
 // Runs the statement into the table; under page input only reading
-// statements compile, on an SQLite connection (none other is sure to keep
-// to reads).
+// statements compile, on a session that can keep to reads.
 bool runStatement(VekSql* session, const KivString& text, unsigned flags, VekTable& table, int* affected) {
   if (!pageInput())
     return session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
-  ReadsOnly guard(dynamic_cast<VekSqlite*>(session));
+  ReadsOnly guard(session);
   return guard.on() &&
          session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
 }

@@ -14,6 +14,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
 #include "sql/sqlstatement.h"
+#include "sql/vksql_filter.h"  // appendSqlLiteral
 
 namespace {
 
@@ -26,11 +27,19 @@ int sqliteAuthorize(void*, int action, const char*, const char* name, const char
 }
 
 // Reading only: selects, recursive common table expressions, column reads
-// and functions; every other action, pragmas included, is refused.
+// and functions; every other action, pragmas included, is refused. A
+// full-text table connecting itself asks to update the schema table's
+// columns, which passes: that table stays unwritable (defensive
+// connections, no pragma writable_schema).
 int sqliteAuthorizeReads(void* p, int action, const char* a, const char* name, const char* c, const char* d) {
-  if (action != SQLITE_SELECT && action != SQLITE_READ && action != SQLITE_FUNCTION && action != SQLITE_RECURSIVE)
-    return SQLITE_DENY;
-  return sqliteAuthorize(p, action, a, name, c, d);
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return sqliteAuthorize(p, action, a, name, c, d);
+    case SQLITE_UPDATE: return a && sqlite3_stricmp(a, "sqlite_master") == 0 ? SQLITE_OK : SQLITE_DENY;
+    default: return SQLITE_DENY;
+  }
 }
 
 // Defensive settings of a new connection: no schema tricks, no extension
@@ -197,7 +206,7 @@ KivString VekSqlite::schemasQuery() const {
   return "select \"" + id + "\"";
 }
 
-bool VekSqlite::schemaWritable(const KivString&) { return false; }
+bool VekSqlite::schemaWritable(const KivString&) { return true; }
 
 KivString VekSqlite::columnsQuery(const KivString&, const KivString&) const { throw Virova_ri::NotImplemented(4144); }
 
@@ -268,7 +277,7 @@ bool VekSqlite::allowReadsOnly(bool on) {
   return sqlite3_set_authorizer(handle, on ? sqliteAuthorizeReads : sqliteAuthorize, nullptr) == SQLITE_OK;
 }
 
-bool VekSqlite::printEscapedTo(KivString&, const KivVariant&) { return false; }
+bool VekSqlite::printEscapedTo(KivString& out, const KivVariant& value) { return appendSqlLiteral(out, value); }
 KivString VekSqlite::autoIncrementDeclaration() { return "autoincrement"; }
 bool VekSqlite::createUser(const KivString&, const KivString&, const KivString&) { return false; }
 bool VekSqlite::dropUser(const KivString&, const KivString&) { return false; }

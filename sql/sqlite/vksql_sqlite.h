@@ -71,10 +71,9 @@ public:
   using VekSql::insertIntoTable;
   void dropInsertStatement();
   // ---- end of row insert
-  // While on, statements compile only when they read (select, read,
-  // function); off restores the session's own authorizer. False when the
+  // Reads are selects, column reads and functions. False when the
   // authorizer cannot be set.
-  bool allowReadsOnly(bool on);
+  bool allowReadsOnly(bool on) override;
   bool readsOnly = false;
   bool printEscapedTo(KivString& out, const KivVariant& value) override;
   KivString autoIncrementDeclaration() override;  // "autoincrement"
@@ -90,6 +89,10 @@ public:
   KivString escapedTableName(const KivString& name) const override;
   bool tableExists(const KivString& table) override;
   bool hasFulltextIndex(const KivString& table) override;  // table + "_fullts" exists
+  // The join table table + "_fullts" and "(alias.key=join.docid) and
+  // (join match 'pattern')"; false, outputs untouched, without that table.
+  bool fulltextQueryConditions(const KivString& table, const KivString& queryTable, const KivString& idColumn,
+                               const KivString& pattern, KivString* from, KivString* where) override;
   SqlFieldVector describeTable(const KivString& table, unsigned request, int* keyPosition) override;
   GVector<SqlIndex> tableIndexList(const KivString& table) override;
   bool createIndex(const SqlIndex& index) override;
@@ -198,6 +201,11 @@ public:
   bool tryInterrupt() override;
   bool bindField(int position, const KivVariant& value) override;
   bool resetBindings() override;
+  // ---- run again (composite queries)
+  // Back to prepared with the compiled statement reset, its bindings kept:
+  // the next execute runs it from its start.
+  void unExecute() override;
+  // ---- end of run again
 
   sqlite3_stmt* stmt = nullptr;
   // The statement needs no work on SQLite (a transaction isolation level:

@@ -5,6 +5,8 @@
 // an SQLite file does not answer.
 #include <sqlite3.h>
 
+#include "base/kivstringrep.h"
+#include "base/kivmap.h"
 #include "base/kivvariant.h"
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksqlfield.h"
@@ -105,6 +107,20 @@ KivStringVector VekSqlite::tableList(const KivString&) {
 
 bool VekSqlite::hasFulltextIndex(const KivString& table) { return tableExists(table + "_fullts"); }
 
+bool VekSqlite::fulltextQueryConditions(const KivString& table, const KivString& queryTable,
+                                        const KivString& idColumn, const KivString& pattern, KivString* from,
+                                        KivString* where) {
+  if (!hasFulltextIndex(table)) return false;
+  const KivString join = escapedTableName(table + "_fullts");
+  if (from) *from = join;
+  if (where)
+    *where = KivStringRep("(%1.%2=%3.docid) and (%3 match %4)")
+                 .arg(escapedTableName(queryTable), escapedColumnName(idColumn), join,
+                      KivString::dressSingleQuote(pattern, true))
+                 .s();
+  return true;
+}
+
 SqlFieldVector VekSqlite::describeTable(const KivString& table, unsigned request, int* keyPosition) {
   if (keyPosition) *keyPosition = -1;
   PragmaResult r = pragmaRows(this, "pragma table_info(" + escapedTableName(table) + ")");
@@ -112,11 +128,16 @@ SqlFieldVector VekSqlite::describeTable(const KivString& table, unsigned request
             dflt = r.column("dflt_value"), pk = r.column("pk");
   if (!r.ok || name < 0 || type < 0 || notnull < 0 || dflt < 0 || pk < 0 || r.rows.isEmpty()) return SqlFieldVector();
   const int n = r.rows.size();
+  // A column the declared type leaves open (a blob) takes the kind the
+  // database recorded for it.
+  KivMap<KivString, KivVariantType> recorded;
+  if (request & (2 | 8)) recorded = getDravexColumnTypes(table);
   SqlFieldVector fields(n);
   for (int i = 0; i < n; ++i) {
     const KivVariantVector& row = r.rows[i];
     SqlField& f = fields.r(i);
-    const KivVariantType kind = (request & (2 | 8)) ? declaredType(cell(row, type)) : KV_Null;
+    KivVariantType kind = (request & (2 | 8)) ? declaredType(cell(row, type)) : KV_Null;
+    if (kind == KV_Variant && recorded.contains(cell(row, name))) kind = recorded.find(cell(row, name)).value();
     const bool isKey = cellInt(row, pk) > 0;
     if (request & 1) f.name = cell(row, name);
     if (request & 2) f.type = kind;

@@ -238,6 +238,12 @@ bool VekSqlQuery_Sqlite::resetBindings() {
   return reset && sqlite3_clear_bindings(stmt) == SQLITE_OK;
 }
 
+void VekSqlQuery_Sqlite::unExecute() {
+  VekSqlQuery::unExecute();
+  if (stmt) sqlite3_reset(stmt);
+  finished = false;
+}
+
 bool VekSqlQuery_Sqlite::tryInterrupt() {
   if (stmt) sqlite3_interrupt(sqlite3_db_handle(stmt));
   return false;

@@ -233,13 +233,19 @@ TEST_F(DdlTest, DropTableCleansTheMetadataRows) {
   fake.log.clear();
   fake.privilege = 1;  // every table exists
   EXPECT_TRUE(fake.dropTable("s.t", 0));
+  // The table's name is bound, never written into the text.
   EXPECT_EQ(fake.logText(),
-            "drop table `s`.`t`|delete from `s`.`DRAVEX_COLUMNS` where table_name='t'|delete from "
-            "`s`.`DRAVEX_CONSTRAINTS` where table_name='t'");
+            "drop table `s`.`t`|delete from `s`.`DRAVEX_COLUMNS` where table_name=?1|delete from "
+            "`s`.`DRAVEX_CONSTRAINTS` where table_name=?1");
+  for (const char* text : {"delete from `s`.`DRAVEX_COLUMNS` where table_name=?1",
+                           "delete from `s`.`DRAVEX_CONSTRAINTS` where table_name=?1"}) {
+    ASSERT_EQ(fake.schemaBindings[text].size(), 1u) << text;
+    EXPECT_STREQ(fake.schemaBindings[text][0].second.toString().c_str(), "t") << text;
+  }
   fake.log.clear();
-  fake.fail("delete from `DRAVEX_COLUMNS` where table_name='t'");
+  fake.fail("delete from `DRAVEX_COLUMNS` where table_name=?1");
   EXPECT_FALSE(fake.dropTable("t", 0));
-  EXPECT_EQ(fake.logText(), "drop table `t`|delete from `DRAVEX_COLUMNS` where table_name='t'");
+  EXPECT_EQ(fake.logText(), "drop table `t`|delete from `DRAVEX_COLUMNS` where table_name=?1");
 }
 
 TEST_F(DdlTest, RenameTableMovesTheCatalogueRows) {

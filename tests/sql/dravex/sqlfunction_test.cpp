@@ -14,6 +14,7 @@
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkwords.h"
 #include "sql/vksql.h"
+#include "sql/vksqlschema.h"
 #include "tables/vektable.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
@@ -171,6 +172,8 @@ TEST_F(SqlFunctionTest, PageInputOnTheUsersConnectionReadsOnly) {
                                   std::string("create temp table t (a)"), std::string("begin"),
                                   std::string("savepoint a"), std::string("attach '") + made + "' as x",
                                   std::string("vacuum into '") + made + "'", std::string("pragma query_only=0"),
+                                  std::string("pragma page_size=1024"),
+                                  std::string("update sqlite_master set sql='x' where name='molecules'"),
                                   std::string("select fts3_tokenizer('simple')")}) {
     run(("q = Sql(\"" + text + "\")\n").c_str(), CMFI_AUTO_STARTUP);
     EXPECT_NE(reported.find("[1634] unable to process the query"), std::string::npos) << text << reported;
@@ -186,6 +189,38 @@ TEST_F(SqlFunctionTest, PageInputOnTheUsersConnectionReadsOnly) {
   run("u = Sql(\"insert into molecules(guid, compound_id) values (999, 'user')\")\n");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), 21);
+}
+
+// A page reads a full-text table of the user's connection: the module's
+// own set-up passes the reads-only rule, a change of the table does not.
+TEST_F(SqlFunctionTest, PageInputReadsFullTextTables) {
+  const std::string file = copy();
+  connect(file);
+  URefPointer<VekSql> user = VekSql::instance(KivString());
+  ASSERT_TRUE(user);
+  KivStringVector columns(0);
+  columns.append("compound_id");
+  ASSERT_TRUE(user->createIndex(SqlIndex(IndexFulltext, "molecules", columns, KivString())));
+  // A new connection meets the full-text table first under the page's rule.
+  int index = -1;
+  ASSERT_TRUE(VekSql::instance(KivString(), &index));
+  user = URefPointer<VekSql>();
+  VekSql::removeInstance(index);
+  connect(file);
+  user = VekSql::instance(KivString());
+  ASSERT_TRUE(user);
+  user->ownerShell = sh;
+  {
+    sqlitecopy::PageInput page;
+    VekSql::setCurrentInstance(VekSql::findInstanceByConnectionId(user->connectionId));
+  }
+  run("k = Sql(\"select count(*) n from molecules_fullts where molecules_fullts match 'adinazolam'\")\n",
+      CMFI_AUTO_STARTUP);
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(rows("k", {"n"}), std::vector<std::string>{"int:1"});
+  run("d = Sql(\"delete from molecules_fullts\")\n", CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[1634] unable to process the query"), std::string::npos) << reported;
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules_fullts"), 20);
 }
 
 }  // namespace dravex_sqlfunction_test

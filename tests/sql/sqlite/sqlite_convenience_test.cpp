@@ -177,6 +177,26 @@ TEST_F(SqliteConvenienceTest, KeptInsertFollowsTheTable) {
   ASSERT_TRUE(session->execQuery("drop table k"));
 }
 
+// An SD item name with a dot ("MODEL.SOURCE" of cdk2.sdf) is one column
+// name wherever a row is written or read, never a table and a column.
+TEST_F(SqliteConvenienceTest, DottedColumnNamesStayOneName) {
+  ASSERT_TRUE(session->execQuery("create table d (molid integer primary key, \"MODEL.SOURCE\" text)"));
+  int64_t id = 0;
+  ASSERT_TRUE(session->insertIntoTable("d", names({"MODEL.SOURCE"}), values({KivVariant("CORINA 3.44")}), &id));
+  EXPECT_EQ(id, 1);
+  ASSERT_TRUE(session->insertIntoTable("d", names({"molid", "MODEL.SOURCE"}),
+                                       values({KivVariant(7), KivVariant("x")}), nullptr));
+  int affected = -1;
+  ASSERT_TRUE(session->updateInTable("d", "molid", 7, names({"MODEL.SOURCE"}), values({KivVariant("y")}), &affected));
+  EXPECT_EQ(affected, 1);
+  EXPECT_EQ(peerInteger(file, "select count(*) from d where \"MODEL.SOURCE\" in ('CORINA 3.44', 'y')"), 2);
+  KivTable t = session->queryTable("select " + session->escapedColumnName("MODEL.SOURCE") + " from d order by molid", 0);
+  ASSERT_EQ(t.columnCount(), 1);
+  EXPECT_STREQ(t.names[0].c_str(), "MODEL.SOURCE");
+  ASSERT_EQ(t.rowCount(), 2);
+  EXPECT_STREQ(t.columns[0].values.elementAt(1).toString().c_str(), "y");
+}
+
 // A column named like an assignment only names a column: the key and the
 // other rows stay as they were.
 TEST_F(SqliteConvenienceTest, UpdateCannotBeRewrittenByAColumnName) {

@@ -4,6 +4,7 @@
 // full-text indexes, and every statement text the session builds run once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "base/kivstringvector.h"
 #include "base/kivvariant.h"
+#include "base/numvector.h"
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vkcommon.h"
 #include "sql/vksqlfield.h"
@@ -337,6 +339,75 @@ TEST_F(SqliteSchemaTest, ExistOfAnSqlTableThroughTheCommandLoop) {
       "Exist(\"x.molecules\" sql table) Exist(\"none\" sql table)\n");
   EXPECT_EQ(printed, "yes no no yes no \n");
   EXPECT_EQ(reported, "");
+}
+
+}  // namespace sqlite_schema_test
+
+namespace sqlite_schema_test {
+
+// Each value's literal as the session writes it, and what SQLite stores
+// when the literal is run: the value's type and text, a blob byte for byte.
+TEST_F(SqliteSchemaTest, ValueLiteralsRunAsTheirValues) {
+  NumVector<int> ints(0);
+  ints.append(1);
+  ints.append(-2);
+  bool quotes = false;
+  bool isBlob = false;
+  const std::string blobHex = text(variantToSqlString(KivVariant(ints), quotes, isBlob).toHex());
+  struct Case {
+    KivVariant value;
+    std::string literal;  // empty: only its prefix is checked below
+    std::string stored;   // typeof(v) || ':' || v, a blob as hex
+  } cases[] = {
+      {KivVariant(), "NULL", "null:"},
+      {KivVariant(static_cast<int64_t>(-3000000000LL)), "-3000000000", "integer:-3000000000"},
+      {KivVariant(0.5), "0.5", "real:0.5"},
+      {KivVariant(KivString("O'Neil")), "'O''Neil'", "text:O'Neil"},
+      {KivVariant(ints), "X'" + blobHex + "'", "blob:" + blobHex},
+  };
+  ASSERT_TRUE(exec("create table lit (v)"));
+  for (const Case& c : cases) {
+    KivString out("a,");
+    ASSERT_TRUE(db->printEscapedTo(out, c.value)) << c.literal;
+    EXPECT_EQ(text(out), "a," + c.literal);
+    ASSERT_TRUE(exec("delete from lit"));
+    ASSERT_TRUE(db->execQuery(KivString("insert into lit values (") + text(out).substr(2).c_str() + ")"));
+    EXPECT_EQ(sqlitecopy::pythonRows(file, "select typeof(v) || ':' || case typeof(v) when 'blob' then hex(v) "
+                                           "else ifnull(v, '') end from lit", false),
+              std::vector<std::string>{c.stored})
+        << c.literal;
+  }
+  // A number that is not finite has no literal: the text is left alone.
+  KivString out("x");
+  EXPECT_FALSE(db->printEscapedTo(out, KivVariant(std::nan(""))));
+  EXPECT_EQ(text(out), "x");
+  EXPECT_TRUE(db->schemaWritable("main"));
+}
+
+// The keyword condition joins the full-text table by its docid; a quote in
+// the pattern is doubled; without a full-text table nothing is written.
+TEST_F(SqliteSchemaTest, FulltextConditionsFindTheRows) {
+  KivString from("untouched");
+  KivString where("untouched");
+  EXPECT_FALSE(db->fulltextQueryConditions("molecules", "t", "guid", "x", &from, &where));
+  EXPECT_EQ(text(from), "untouched");
+  EXPECT_EQ(text(where), "untouched");
+  ASSERT_TRUE(db->createIndex(SqlIndex(IndexFulltext, "molecules", names({"compound_id", "smiles"}), KivString())));
+  ASSERT_TRUE(db->fulltextQueryConditions("molecules", "t", "guid", "Ro05'x", &from, &where));
+  EXPECT_EQ(text(from), "`molecules_fullts`");
+  EXPECT_EQ(text(where), "(`t`.`guid`=`molecules_fullts`.docid) and (`molecules_fullts` match 'Ro05''x')");
+  ASSERT_TRUE(db->fulltextQueryConditions("molecules", "t", "guid", "adinazolam", nullptr, &where));
+  // Run by a second connection to the file.
+  const std::string sql = "select t.compound_id from molecules t, " + text(from) + " where " + text(where);
+  sqlite3* peer = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &peer, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(peer, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+  std::vector<std::string> found;
+  while (sqlite3_step(st) == SQLITE_ROW) found.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_close(peer);
+  EXPECT_EQ(found, std::vector<std::string>{"Adinazolam"});
 }
 
 }  // namespace sqlite_schema_test

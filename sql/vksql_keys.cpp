@@ -1,0 +1,394 @@
+// The companion key tables of chemical tables: the catalogue of kinds,
+// their columns, generator expressions and indexes, the statements that
+// fill and empty them, their creation and removal, the rebuild of all of
+// them for a table in slices of ids, and the list of chemical tables.
+#include "sql/vksqlkeys.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "base/kivmap.h"
+#include "base/kivstringrep.h"
+#include "base/kivvariant.h"
+#include "base/numvector.h"
+#include "engine/util/rdots.h"
+#include "sql/vksql.h"
+#include "sql/vksql_filter.h"  // addWhereClause
+#include "sql/vksqlfield.h"
+#include "sql/vksqlquery.h"
+#include "sql/vksqlschema.h"
+
+const S_DRAVEX_KEY_TABLE DraVexKeyTables[] = {
+    {DravexKeySss, "_key", "2D fingerprints", "molid", 0},
+    {DravexKeySim, "_keysim", "2D similarity fingerprints", "molid", 0},
+    {DravexKeyTriplet, "_keytr", "2D triplet fingerprints", "molid", 0},
+    {DravexKeyUnique, "_ukey", "Unique smiles", "molid", 0},
+    {DravexKey3D, "_key3d", "3D keys", "molid", 0},
+    {DravexKeyFulltext, "_fullts", "Fulltext search", "docid", 1},
+    {DravexKeyConf, "_conf", "3D conformation table", "id", 0},
+    {static_cast<DravexKeyBit>(0), nullptr, nullptr, nullptr, 0},
+};
+
+RDotsProgress::RDotsProgress(const KivString& title, int total) : printer(rdots) {
+  printer(title.c_str(), total);
+  active = true;
+}
+
+RDotsProgress::~RDotsProgress() { close(); }
+
+bool RDotsProgress::dot(int n) { return active && printer(".", n) != 0; }
+
+void RDotsProgress::close() {
+  if (active) printer("\n", -1);
+  active = false;
+}
+
+namespace {
+
+// The unique-key columns that newer formats add, with their generator word.
+struct UniqueExtra {
+  const char* version;
+  const char* column;
+  const char* generator;
+};
+const UniqueExtra kUniqueExtras[] = {
+    {"1.9.5", "molkeyns", "uniquekey(%1,'nostereo')"},
+    {"1.9.81", "molkeyct", "uniquekey(%1,'cistrans')"},
+};
+
+SqlField keyField(const char* name, KivVariantType type, int length, int flags) {
+  SqlField f(name, type, length);
+  f.flags = flags;
+  return f;
+}
+
+KivStringVector oneName(const char* name) {
+  KivStringVector v(0);
+  v.append(name);
+  return v;
+}
+
+// The primary key of a companion table: "molid", or "id" when the kind's
+// own columns hold a "molid" (the 3D keys, one row per conformation).
+SqlFieldVector keyTableFields(const SqlFieldVector& keys) {
+  SqlFieldVector fields(0);
+  fields.append(keys.findByName("molid") >= 0 ? SqlField::primary("id") : SqlField::primary("molid"));
+  for (int i = 0; i < keys.size(); ++i) fields.append(keys[i]);
+  return fields;
+}
+
+// A walk over the range first..last in slices of size rows.
+struct Slices {
+  Slices(int64_t first, int64_t last, int64_t size) : next(first), last(last), size(size > 0 ? size : 1) {}
+  // The next slice [a, b]; false after the last.
+  bool take(int64_t& a, int64_t& b) {
+    if (next > last) return false;
+    a = next;
+    b = last - a >= size ? a + size - 1 : last;
+    next = b + 1;
+    return true;
+  }
+  int64_t next, last, size;
+};
+
+int64_t atLeast(int64_t n, int64_t min) { return n > min ? n : min; }
+
+// The slice's condition on the escaped molid column: its ids, or the list
+// positions a..b of ids.
+KivString sliceCondition(const KivString& column, int64_t a, int64_t b, const NumVector<int>& ids) {
+  KivString where("");
+  addWhereClause(where, column, static_cast<int>(a), static_cast<int>(b - a + 1), ids);
+  return where;
+}
+
+}  // namespace
+
+// ---- kinds
+
+SqlFieldVector VekSql::dravexKeyFields(DravexKeyBit bit) {
+  SqlFieldVector fields(0);
+  switch (bit) {
+    case DravexKeySss:
+    case DravexKeySim:
+    case DravexKeyTriplet:
+      fields.append(keyField("molkey", KV_LVector, 192, FIELD_FIXED_BINARY));
+      break;
+    case DravexKeyUnique:
+      fields.append(keyField("molkey", KV_String, 0, FIELD_FIXED_BINARY | FIELD_BINARY));
+      for (const UniqueExtra& x : kUniqueExtras)
+        if (checkDravexVersion(x.version, true))
+          fields.append(keyField(x.column, KV_String, 0, FIELD_FIXED_BINARY | FIELD_BINARY));
+      break;
+    case DravexKey3D:
+      fields.append(keyField("molid", KV_Int, 0, 0));
+      fields.append(keyField("molkey", KV_String, 0, FIELD_FIXED_BINARY | FIELD_BINARY));
+      break;
+    default:
+      break;
+  }
+  return fields;
+}
+
+KivStringVector VekSql::dravexKeyFieldGenerators(DravexKeyBit bit) {
+  KivStringVector generators(0);
+  switch (bit) {
+    case DravexKeySss:
+      generators.append("fp(%1,'sss')");
+      break;
+    case DravexKeySim:
+      generators.append("fp(%1,'sim')");
+      break;
+    case DravexKeyTriplet:
+      generators.append("fp(%1,'triplet')");
+      break;
+    case DravexKeyUnique:
+      generators.append("uniquekey(%1)");
+      for (const UniqueExtra& x : kUniqueExtras)
+        if (checkDravexVersion(x.version, true)) generators.append(x.generator);
+      break;
+    case DravexKey3D:
+      generators.append("fp3d(%1)");
+      break;
+    default:
+      break;
+  }
+  return generators;
+}
+
+GVector<SqlIndex> VekSql::dravexKeyIndexes(DravexKeyBit bit) {
+  GVector<SqlIndex> indexes(0);
+  if (bit != DravexKeyUnique) return indexes;
+  indexes.append(SqlIndex(IndexPlain, KivString(""), oneName("molkey"), KivString()));
+  for (const UniqueExtra& x : kUniqueExtras)
+    if (checkDravexVersion(x.version, true))
+      indexes.append(SqlIndex(IndexPlain, KivString(""), oneName(x.column), KivString()));
+  return indexes;
+}
+
+// ---- tables
+
+unsigned VekSql::availableDravexKeysFor(const KivString& table) {
+  unsigned mask = 0;
+  for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row)
+    if (tableExists(table + row->suffix)) mask |= row->bit;
+  return mask;
+}
+
+bool VekSql::dropKeyTables(const KivString& table, unsigned mask) {
+  if (mask == 0) return true;
+  if (!mayChangeFile()) return false;
+  for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row)
+    if ((mask & row->bit) && !dropTable(table + row->suffix, 0)) return false;
+  return true;
+}
+
+// A kind without key columns has no table of its own to make: its table
+// is left as it is (dropping it first would lose conformations).
+bool VekSql::createKeyTable(const KivString& table, const S_DRAVEX_KEY_TABLE& row) {
+  if (!row.bit) return false;
+  const SqlFieldVector keys = dravexKeyFields(row.bit);
+  if (keys.isEmpty() || !mayChangeFile()) return false;
+  const KivString name = table + row.suffix;
+  if (!dropTable(name, 1)) return false;
+  return createDravexTable(name, keyTableFields(keys), 0);
+}
+
+bool VekSql::createKeyIndexes(const KivString& table, const S_DRAVEX_KEY_TABLE& row) {
+  GVector<SqlIndex> indexes = dravexKeyIndexes(row.bit);
+  if (indexes.isEmpty()) return true;
+  if (!mayChangeFile()) return false;
+  const KivString name = table + row.suffix;
+  KivString base = name;
+  base.replace('.', '_');
+  for (int i = 0; i < indexes.size(); ++i) {
+    SqlIndex& index = indexes.r(i);
+    index.name = KivStringRep("%1_idx%2").arg(base).arg(i + 1).s();
+    index.table = name;
+    if (!createIndex(index)) return false;
+  }
+  return true;
+}
+
+// ---- statements
+
+// The generators fill the kind's last columns; a column before them (the
+// 3D keys' molid) takes the chemical row's id.
+KivString VekSql::makeKeyQueryBase(const KivString& table, const S_DRAVEX_KEY_TABLE& row, const KivString& idColumn,
+                                   const KivString& molColumn) {
+  const SqlFieldVector fields = dravexKeyFields(row.bit);
+  const KivStringVector generators = dravexKeyFieldGenerators(row.bit);
+  const KivString id = escapedColumnName(idColumn);
+  KivString text = KivStringRep("insert into %1 select %2").arg(escapedTableName(table + row.suffix)).arg(id).s();
+  if (!idColumn.equals(KivString(row.idColumn))) text += " as " + escapedColumnName(row.idColumn);
+  const int generated = fields.size() - generators.size();
+  for (int i = 0; i < generated; ++i) text += ", " + id;
+  const KivString mol = escapedColumnName(molColumn);
+  for (int i = 0; i < generators.size(); ++i) {
+    const KivString expression = KivStringRep(generators[i]).arg(mol).s();
+    const int f = generated > 0 ? generated + i : i;
+    text += ", " + expression + " as " + (f < fields.size() ? fields[f].name : KivString(""));
+  }
+  return text + " from " + escapedTableName(table);
+}
+
+bool VekSql::makeInsertKeyPreparedQueries(GVector<URefPointer<VekSqlQuery>>& queries, const KivString& table,
+                                          unsigned mask, const KivString& idColumn, const KivString& molColumn) {
+  queries = GVector<URefPointer<VekSqlQuery>>(0);
+  if (!mayChangeFile()) return false;
+  try {
+    for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row) {
+      if (!(mask & row->bit) || row->fullText) continue;
+      const KivString text =
+          makeKeyQueryBase(table, *row, idColumn, molColumn) + " where " + escapedColumnName(idColumn) + "=?";
+      URefPointer<VekSqlQuery> query = prepareQuery(text, 2);
+      if (!query) return false;
+      queries.append(query);
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+bool VekSql::makeDeleteKeyPreparedQueries(GVector<URefPointer<VekSqlQuery>>& queries, const KivString& table,
+                                          unsigned mask) {
+  queries = GVector<URefPointer<VekSqlQuery>>(0);
+  if (!mayChangeFile()) return false;
+  try {
+    for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row) {
+      if (!(mask & row->bit) || row->fullText) continue;
+      URefPointer<VekSqlQuery> query = prepareQuery(KivStringRep("delete from %1 where %2=?")
+                                                        .arg(escapedTableName(table + row->suffix))
+                                                        .arg(escapedColumnName(row->idColumn))
+                                                        .s(),
+                                                    2);
+      if (!query) return false;
+      queries.append(query);
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+// ---- rebuilding
+
+namespace {
+
+// The 3D keys of every row, one per conformation when the table has them.
+bool rebuild3DKeys(VekSql* s, const KivString& table, const KivString& molColumn) {
+  const KivString key3d = table + "_key3d";
+  SqlFieldVector fields(0);
+  fields.append(SqlField::primary("id"));
+  const SqlFieldVector keys = s->dravexKeyFields(DravexKey3D);
+  for (int i = 0; i < keys.size(); ++i) fields.append(keys[i]);
+  if (!s->dropTable(key3d, 1) || !s->createDravexTable(key3d, fields, 0)) return false;
+  const bool hasConf = s->tableExists(table + "_conf");
+  const KivString molid = s->escapedColumnName("molid");
+  const int64_t top = s->maxPkey(table, "molid");
+  const int64_t low =
+      s->simpleIntQuery(KivStringRep("select Min(%2) from %1").arg(s->escapedTableName(table), molid).s());
+  const KivString e3d = s->escapedTableName(key3d), et = s->escapedTableName(table);
+  const KivString mol = s->escapedColumnName(molColumn);
+  const KivString head =
+      hasConf ? KivStringRep(
+                    "insert into %1 (id,molid,molkey) select tc.id,t.molid,fp3d(t.%4,tc.conf,t.molid) as "
+                    "molkey from %2 as t inner join %3 as tc on (t.molid=tc.molid) ")
+                    .arg(e3d, et, s->escapedTableName(table + "_conf"), mol)
+                    .s()
+              : KivStringRep(
+                    "insert into %1 (id,molid,molkey) select t.molid as id,t.molid,fp3d(t.%3) as molkey "
+                    "from %2 as t")
+                    .arg(e3d, et, mol)
+                    .s();
+  std::unique_ptr<RDotsProgress> line;
+  if (Virova_ri::l_info())
+    line.reset(new RDotsProgress("Generating 3D fingerprints", static_cast<int>(top > INT32_MAX ? INT32_MAX : top)));
+  int64_t a = 0, b = 0;
+  for (Slices walk(low, top, atLeast((top - low + 1) / 100, 1000)); walk.take(a, b);) {
+    if (!s->execQuery(head + KivStringRep(" where t.molid >= %1 and t.molid <= %2").arg(long(a)).arg(long(b)).s()))
+      return false;
+    if (line && line->dot(static_cast<int>(b > INT32_MAX ? INT32_MAX : b))) break;
+  }
+  return s->createIndex(SqlIndex(IndexPlain, key3d, oneName("molid"), key3d + "_molid"));
+}
+
+}  // namespace
+
+bool VekSql::rebuildDravexKeys(const KivString& table, const KivString& molColumn, unsigned mask, int firstId,
+                               const NumVector<int>& ids) {
+  if (mask == 0) return true;
+  const bool listed = !ids.isNull();
+  if (listed && ids.size() == 0) return true;
+  if (!mayChangeFile()) return false;
+  return inWritableTransaction(this, [&] {
+    const int64_t first = listed ? 0 : firstId;
+    // Ids of chemical rows are 32-bit here: a larger molid read from the
+    // file ends the range where the conditions can still name it.
+    const int64_t largest = listed ? ids.size() - 1 : maxPkey(table, "molid");
+    const int64_t last = largest > INT32_MAX ? INT32_MAX : largest;
+    const KivString molid = escapedColumnName("molid");
+    const KivString mol = escapedColumnName(molColumn);
+    int64_t a = 0, b = 0;
+    if ((mask & DravexKeyBinary) && dravexVersion().compare("1.8.0") >= 0) {
+      RDotsProgress line(KivStringRep("Updating binary representation for '%1'...").arg(table).s(),
+                         static_cast<int>(last));
+      const KivString update = KivStringRep("update %1 set %2=bin2bin(%2)").arg(escapedTableName(table)).arg(mol).s();
+      for (Slices walk(first, last, atLeast(last / 100, 100)); walk.take(a, b);) {
+        if (!execQuery(update + sliceCondition(molid, a, b, ids))) return false;
+        if (line.dot(static_cast<int>(b))) break;
+      }
+    }
+    const bool incremental = firstId > 0 || listed;
+    for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row) {
+      // The 3D kinds are made below; the full-text table is kept by its
+      // triggers.
+      if (!(mask & row->bit) || row->bit == DravexKey3D || row->bit == DravexKeyConf || row->fullText) continue;
+      const KivString name = table + row->suffix;
+      if (incremental && !tableExists(name)) return dravexError("Dravex key table " + name + " does not exist");
+      if (!incremental && !createKeyTable(table, *row)) return false;
+      const KivString base = makeKeyQueryBase(table, *row, "molid", molColumn);
+      std::unique_ptr<RDotsProgress> line;
+      if (Virova_ri::l_info()) line.reset(new RDotsProgress("Generating " + KivString(row->title), int(last)));
+      for (Slices walk(first, last, atLeast(last / 100, 1000)); walk.take(a, b);) {
+        if (!execQuery(base + sliceCondition(molid, a, b, ids))) return false;
+        if (line && line->dot(static_cast<int>(b))) break;
+      }
+      if (!incremental && !createKeyIndexes(table, *row)) return false;
+    }
+    if (mask & DravexKeyConf) {
+      const KivString conf = table + "_conf";
+      SqlFieldVector fields(0);
+      fields.append(SqlField::primary("id"));
+      SqlField molidField("molid", KV_Int, 0);
+      molidField.indexType = IndexPlain;
+      fields.append(molidField);
+      fields.append(SqlField("confid", KV_Int, 0));
+      SqlField confField("conf", KV_String, 0);
+      confField.flags = FIELD_BINARY;
+      fields.append(confField);
+      fields.append(SqlField("energy", KV_Real, 0));
+      if (!dropTable(conf, 1) || !createDravexTable(conf, fields, 1) ||
+          !createIndex(SqlIndex(IndexPlain, conf, oneName("molid"), KivString())))
+        return false;
+    }
+    if (!(mask & DravexKey3D)) return true;
+    return rebuild3DKeys(this, table, molColumn);
+  });
+}
+
+// ---- the list of chemical tables
+
+KivStringVector VekSql::dravexChemTableList(const KivString& schema, long flags) {
+  const KivStringVector all = tableList(schema);
+  KivMap<KivString, int> listed;
+  for (int i = 0; i < all.size(); ++i) listed[all[i]] = i;
+  KivStringVector chemical(0);
+  for (int i = 0; i < all.size(); ++i) {
+    const KivString& t = all[i];
+    if (!listed.contains(t + "_key")) continue;
+    if ((flags & 0x20000000) && !listed.contains(t + "_conf") && !listed.contains(t + "_key3d")) continue;
+    chemical.append(t);
+  }
+  return chemical;
+}

@@ -1,0 +1,375 @@
+// Tests of the chemical database's metadata and key tables on an SQLite
+// copy of a real database, rows checked with Python's sqlite3: column kinds
+// written, read back and taken by describeTable, unique constraints, the
+// navigation-tree cleaning against a crafted id, the format version, and
+// companion key tables filled by stand-ins of the chemistry functions.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "base/kivmap.h"
+#include "base/kivstringvector.h"
+#include "base/kivvariant.h"
+#include "base/numvector.h"
+#include "engine/shell/vkshell.h"
+#include "sql/sqlite/vksql_sqlite.h"
+#include "sql/vksqlfield.h"
+#include "sql/vksqlkeys.h"
+#include "tests/sql/sqlite/sqlitecopy.h"
+
+namespace sqlite_meta_test {
+
+using sqlitecopy::peerInteger;
+using sqlitecopy::pythonRows;
+
+std::string argText(sqlite3_value* v) {
+  const unsigned char* t = sqlite3_value_text(v);
+  return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v)) : std::string();
+}
+
+void resultText(sqlite3_context* c, const std::string& s) {
+  sqlite3_result_text(c, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+// Stand-ins of the chemistry functions: each names its word and input.
+void fpStandIn(sqlite3_context* c, int, sqlite3_value** v) { resultText(c, argText(v[1]) + ":" + argText(v[0])); }
+void uniqueStandIn(sqlite3_context* c, int n, sqlite3_value** v) {
+  resultText(c, (n > 1 ? argText(v[1]) : std::string("u")) + ":" + argText(v[0]));
+}
+void fp3dStandIn(sqlite3_context* c, int n, sqlite3_value** v) {
+  resultText(c, "3d:" + argText(v[0]) + (n == 3 ? ":" + argText(v[1]) : std::string()));
+}
+void bin2binStandIn(sqlite3_context* c, int, sqlite3_value** v) { resultText(c, "b:" + argText(v[0])); }
+void versionStandIn(sqlite3_context* c, int, sqlite3_value**) {
+  resultText(c, *static_cast<std::string*>(sqlite3_user_data(c)));
+}
+
+SqlField field(const char* name, KivVariantType type, int flags = 0) {
+  SqlField f(name, type, 0);
+  f.flags = flags;
+  return f;
+}
+
+SqlFieldVector fields(std::initializer_list<SqlField> list) {
+  SqlFieldVector v(0);
+  for (const SqlField& f : list) v.append(f);
+  return v;
+}
+
+std::vector<std::string> strings(std::initializer_list<const char*> list) {
+  return std::vector<std::string>(list.begin(), list.end());
+}
+
+class SqliteMetaTest : public sqlitecopy::SqliteCopyTest {
+ protected:
+  void SetUp() override {
+    SqliteCopyTest::SetUp();
+    if (HasFatalFailure()) return;
+    file = copy();
+    session = open(file);
+    ASSERT_TRUE(session);
+    session->writable = true;
+    sqlite3* h = session->handle;
+    ASSERT_EQ(sqlite3_create_function(h, "fp", 2, SQLITE_UTF8, nullptr, fpStandIn, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_create_function(h, "uniquekey", -1, SQLITE_UTF8, nullptr, uniqueStandIn, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_create_function(h, "fp3d", -1, SQLITE_UTF8, nullptr, fp3dStandIn, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_create_function(h, "bin2bin", 1, SQLITE_UTF8, nullptr, bin2binStandIn, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_create_function(h, "dravex_version", 0, SQLITE_UTF8, &version, versionStandIn, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  // The chemical table t: molid 1 to n, the molecule column structure
+  // holding "C<molid>".
+  void chemicalTable(int n) {
+    ASSERT_TRUE(session->execQuery("create table t (molid integer primary key, structure blob)"));
+    ASSERT_TRUE(session->execQuery("with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                                   itoa(n) + ") insert into t select i, 'C' || i from n"));
+  }
+  long long count(const std::string& sql) { return peerInteger(file, sql.c_str()); }
+
+  std::string file;
+  std::string version = "1.9.81";
+  URefPointer<VekSqlite> session;
+};
+
+TEST_F(SqliteMetaTest, ColumnKindsWrittenAndReadBack) {
+  ASSERT_TRUE(
+      session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Chemical), field("smiles", KV_String)})));
+  const char* rows = "select schema_name, table_name, column_name, variant_type from DRAVEX_COLUMNS order by id";
+  ASSERT_EQ(pythonRows(file, rows, false), strings({"|molecules|molpkl|6"})) << "python3 with sqlite3 is needed";
+  // One unique index over the three names.
+  EXPECT_EQ(pythonRows(file,
+                       "select name from pragma_index_info((select name from pragma_index_list('DRAVEX_COLUMNS') "
+                       "where [unique] = 1)) order by seqno",
+                       false),
+            strings({"schema_name", "table_name", "column_name"}));
+  KivMap<KivString, KivVariantType> kinds = session->getDravexColumnTypes("main.molecules");
+  EXPECT_EQ(kinds.count(), 1);
+  EXPECT_EQ(kinds["molpkl"], KV_Chemical);
+  // Written again: the row changes, no row is added; a quoted name is kept.
+  ASSERT_TRUE(
+      session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Sequence), field("it's", KV_Logical)})));
+  EXPECT_EQ(pythonRows(file, rows, false), strings({"|molecules|molpkl|8", "|molecules|it's|10"}));
+  kinds = session->getDravexColumnTypes("molecules");
+  EXPECT_EQ(kinds["it's"], KV_Logical);
+  EXPECT_TRUE(session->getDravexColumnTypes("nothing").count() == 0);
+  // Kinds beyond the engine's are another program's rows.
+  ASSERT_TRUE(
+      session->execQuery("insert into DRAVEX_COLUMNS (table_name, column_name, variant_type) values "
+                         "('molecules', 'later', 31)"));
+  EXPECT_FALSE(session->getDravexColumnTypes("molecules").contains("later"));
+}
+
+TEST_F(SqliteMetaTest, PlainKindsWriteNoRowsButMakeTheTable) {
+  ASSERT_TRUE(session->setDravexColumnTypes("molecules", fields({field("guid", KV_Int), field("smiles", KV_String),
+                                                                 field("w", KV_Real), field("n", KV_Null)})));
+  EXPECT_EQ(count("select count(*) from sqlite_master where name = 'DRAVEX_COLUMNS'"), 1);
+  EXPECT_EQ(count("select count(*) from DRAVEX_COLUMNS"), 0);
+}
+
+TEST_F(SqliteMetaTest, DescribedTablesTakeRecordedKinds) {
+  ASSERT_TRUE(session->execQuery("create table b (x blob, y blob, z)"));
+  ASSERT_TRUE(
+      session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Chemical), field("smiles", KV_Chemical)})));
+  ASSERT_TRUE(session->setDravexColumnTypes("b", fields({field("y", KV_Sequence), field("z", KV_Chemical)})));
+  struct Case {
+    const char* table;
+    unsigned request;
+    std::vector<KivVariantType> types;
+  };
+  const Case cases[] = {
+      {"molecules", 0xffff, {KV_Int, KV_Chemical, KV_String, KV_String}},
+      {"molecules", 2, {KV_Int, KV_Chemical, KV_String, KV_String}},
+      {"molecules", 1, {KV_Null, KV_Null, KV_Null, KV_Null}},
+      {"b", 0xffff, {KV_Variant, KV_Sequence, KV_Null}},
+  };
+  for (const Case& c : cases) {
+    SqlFieldVector f = session->describeTable(c.table, c.request, nullptr);
+    ASSERT_EQ(f.size(), int(c.types.size())) << c.table;
+    for (int i = 0; i < f.size(); ++i) EXPECT_EQ(f[i].type, c.types[i]) << c.table << " " << c.request << " " << i;
+  }
+}
+
+TEST_F(SqliteMetaTest, UniqueConstraintsRoundTrip) {
+  const SqlFieldVector f = fields({field("compound_id", KV_String, FIELD_UNIQUE), field("smiles", KV_String),
+                                   field("o'brien", KV_Int, FIELD_UNIQUE)});
+  ASSERT_TRUE(session->setDravexUniqueConstraints("molecules", f));
+  ASSERT_TRUE(session->setDravexUniqueConstraints("molecules", f));
+  const char* rows =
+      "select schema_name, table_name, constraint_type, constraint_name from DRAVEX_CONSTRAINTS order by id";
+  ASSERT_EQ(pythonRows(file, rows, false), strings({"|molecules|unique|compound_id", "|molecules|unique|o'brien"}))
+      << "python3 with sqlite3 is needed";
+  ASSERT_TRUE(
+      session->execQuery("insert into DRAVEX_CONSTRAINTS (table_name, constraint_type, constraint_name) "
+                         "values ('molecules', 'unique', 'a,b'), ('molecules', 'check', 'x'), ('o', 'unique', 'y')"));
+  GVector<KivStringVector> c = session->getDravexUniqueConstraints("molecules");
+  ASSERT_EQ(c.size(), 3);
+  EXPECT_STREQ(c[1][0].c_str(), "o'brien");
+  ASSERT_EQ(c[2].size(), 2);
+  EXPECT_STREQ(c[2][0].c_str(), "a");
+  EXPECT_STREQ(c[2][1].c_str(), "b");
+}
+
+TEST_F(SqliteMetaTest, DropTableRemovesItsMetadataRows) {
+  const SqlFieldVector k = fields({SqlField::primary("id"), field("m", KV_Chemical, FIELD_UNIQUE)});
+  ASSERT_TRUE(session->createDravexTable("k", k, 0));
+  ASSERT_TRUE(session->setDravexUniqueConstraints("k", k));
+  ASSERT_TRUE(
+      session->setDravexUniqueConstraints("molecules", fields({field("compound_id", KV_String, FIELD_UNIQUE)})));
+  ASSERT_TRUE(session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Chemical)})));
+  EXPECT_EQ(count("select count(*) from DRAVEX_COLUMNS where table_name = 'k' and variant_type = 6"), 1);
+  ASSERT_TRUE(session->dropTable("k", 0));
+  EXPECT_EQ(count("select count(*) from DRAVEX_COLUMNS where table_name = 'k'"), 0);
+  EXPECT_EQ(count("select count(*) from DRAVEX_CONSTRAINTS where table_name = 'k'"), 0);
+  EXPECT_EQ(count("select count(*) from DRAVEX_COLUMNS where table_name = 'molecules'"), 1);
+  EXPECT_EQ(count("select count(*) from DRAVEX_CONSTRAINTS where table_name = 'molecules'"), 1);
+}
+
+// A crafted id read back from the tree is no integer: it is not an id and
+// cannot widen the delete.
+TEST_F(SqliteMetaTest, HiveNodesOfATableGo) {
+  ASSERT_TRUE(
+      session->execQuery("create table DRAVEX_HIVE (id, parent_id integer, node_type text, schema_name text, "
+                         "table_name text)"));
+  ASSERT_TRUE(
+      session->execQuery("insert into DRAVEX_HIVE values (1, 0, 'database', '', ''), (5, 1, 'table', '', 'molecules'), "
+                         "(6, 5, 'column', '', 'molecules'), (7, 6, 'column', '', ''), (8, 1, 'table', '', 'other'), "
+                         "('0) or (1=1', 1, 'table', '', 'molecules'), (9, 1, 'table', 's', 'molecules')"));
+  EXPECT_TRUE(session->deleteTableFromHive("molecules"));
+  EXPECT_EQ(pythonRows(file, "select id from DRAVEX_HIVE order by rowid", false),
+            strings({"1", "7", "8", "0) or (1=1", "9"}))
+      << "python3 with sqlite3 is needed";
+  // Nothing left to find: false, nothing deleted.
+  EXPECT_FALSE(session->deleteTableFromHive("molecules"));
+  EXPECT_FALSE(session->deleteTableFromHive("none"));
+  EXPECT_EQ(count("select count(*) from DRAVEX_HIVE"), 5);
+}
+
+TEST_F(SqliteMetaTest, FormatVersion) {
+  struct Case {
+    const char* version;
+    bool atLeast1981;
+  };
+  const Case cases[] = {{"1.9.9", true}, {"1.10.0", false}, {"1.9.81", true}, {"1.9.5", false}};
+  for (const Case& c : cases) {
+    version = c.version;
+    EXPECT_STREQ(session->getDravexVersion().c_str(), c.version);
+    EXPECT_STREQ(session->dravexVersion().c_str(), c.version);
+    std::string e = errorsReported([&] { EXPECT_EQ(session->checkDravexVersion("1.9.81", true), c.atLeast1981); });
+    EXPECT_EQ(e, "") << c.version;
+  }
+  // Without the function: no version.
+  URefPointer<VekSqlite> plain = open(file);
+  ASSERT_TRUE(plain);
+  errorsReported([&] {
+    EXPECT_TRUE(plain->getDravexVersion().isNull());
+    EXPECT_TRUE(plain->dravexVersion().isNull());
+  });
+}
+
+TEST_F(SqliteMetaTest, FullRebuildFillsEveryKind) {
+  chemicalTable(2500);
+  ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x1 | 0x2 | 0x20 | 0x4 | 0x400, 0, NumVector<int>()));
+  struct Case {
+    const char* table;
+    const char* condition;
+  };
+  const Case cases[] = {
+      {"t_key", "k.molkey = 'sss:' || t.structure"},
+      {"t_keysim", "k.molkey = 'sim:' || t.structure"},
+      {"t_keytr", "k.molkey = 'triplet:' || t.structure"},
+      {"t_ukey",
+       "k.molkey = 'u:' || t.structure and k.molkeyns = 'nostereo:' || t.structure and "
+       "k.molkeyct = 'cistrans:' || t.structure"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(count(std::string("select count(*) from ") + c.table), 2500) << c.table;
+    EXPECT_EQ(
+        count(std::string("select count(*) from ") + c.table + " k join t on k.molid = t.molid where " + c.condition),
+        2500)
+        << c.table;
+  }
+  EXPECT_EQ(pythonRows(file, "select name from pragma_index_list('t_ukey') order by name", false),
+            strings({"t_ukey_idx1", "t_ukey_idx2", "t_ukey_idx3"}))
+      << "python3 with sqlite3 is needed";
+  EXPECT_EQ(pythonRows(file, "select name from pragma_table_info('t_conf')", false),
+            strings({"id", "molid", "confid", "conf", "energy"}));
+  EXPECT_EQ(count("select count(*) from t_conf"), 0);
+  // The key columns' kinds are recorded.
+  EXPECT_EQ(count("select variant_type from DRAVEX_COLUMNS where table_name = 't_key' and column_name = 'molkey'"),
+            KV_LVector);
+  EXPECT_EQ(session->availableDravexKeysFor("t"), 0x427u);
+  KivStringVector chemical = session->dravexChemTableList("", 0);
+  ASSERT_EQ(chemical.size(), 1);
+  EXPECT_STREQ(chemical[0].c_str(), "t");
+  EXPECT_EQ(session->dravexChemTableList("", 0x20000000).size(), 1);
+  // Incremental runs refill what is missing.
+  ASSERT_TRUE(session->execQuery("delete from t_key where molid > 2000 or molid in (5, 6)"));
+  ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x1, 2001, NumVector<int>()));
+  NumVector<int> ids(2);
+  ids.r(0) = 5;
+  ids.r(1) = 6;
+  ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x1, 0, ids));
+  EXPECT_EQ(count("select count(*) from t_key k join t on k.molid = t.molid where k.molkey = 'sss:' || t.structure"),
+            2500);
+  // A missing companion stops the run at its kind, after the kinds before it.
+  ASSERT_TRUE(session->dropKeyTables("t", 0x2));
+  ASSERT_TRUE(session->execQuery("delete from t_key where molid in (5, 6)"));
+  std::string e = errorsReported([&] { EXPECT_FALSE(session->rebuildDravexKeys("t", "structure", 0x3, 0, ids)); });
+  EXPECT_NE(e.find("Dravex key table t_keysim does not exist"), std::string::npos) << e;
+  EXPECT_EQ(count("select count(*) from t_key"), 2500);
+}
+
+// An interrupt asked for during a rebuild ends the walk after its slice.
+TEST_F(SqliteMetaTest, InterruptEndsTheSlices) {
+  chemicalTable(2500);
+  sh->userInterrupt = 1;
+  EXPECT_TRUE(session->rebuildDravexKeys("t", "structure", 0x4, 0, NumVector<int>()));
+  EXPECT_EQ(sh->userInterrupt, 0);
+  EXPECT_EQ(count("select count(*) from t_ukey"), 999);  // ids 0 to 999: the full range starts at 0
+  EXPECT_EQ(count("select max(molid) from t_ukey"), 999);
+  EXPECT_EQ(count("select count(*) from pragma_index_list('t_ukey')"), 3);
+}
+
+TEST_F(SqliteMetaTest, ThreeDimensionalKeysOfAnyMoleculeColumn) {
+  chemicalTable(1200);
+  ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x8, 0, NumVector<int>()));
+  EXPECT_EQ(count("select count(*) from t_key3d k join t on k.molid = t.molid where k.id = k.molid and "
+                  "k.molkey = '3d:' || t.structure"),
+            1200);
+  EXPECT_EQ(count("select count(*) from pragma_index_list('t_key3d') where name = 't_key3d_molid'"), 1);
+  // With conformations: one key per conformation, keyed by its id.
+  ASSERT_TRUE(
+      session->execQuery("create table t_conf (id integer primary key, molid integer, confid integer, conf "
+                         "blob, energy real)"));
+  ASSERT_TRUE(
+      session->execQuery("insert into t_conf values (10, 1, 1, 'a', 0), (11, 1, 2, 'b', 0), (12, 1100, 1, "
+                         "'c', 0)"));
+  ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x8, 0, NumVector<int>()));
+  EXPECT_EQ(pythonRows(file, "select id, molid, molkey from t_key3d order by id", false),
+            strings({"10|1|3d:C1:a", "11|1|3d:C1:b", "12|1100|3d:C1100:c"}))
+      << "python3 with sqlite3 is needed";
+}
+
+TEST_F(SqliteMetaTest, BinaryFormFromVersionOneEight) {
+  struct Case {
+    const char* version;
+    const char* first;
+  };
+  const Case cases[] = {{"1.7.9", "C1"}, {"1.8.0", "b:C1"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(session->execQuery("drop table if exists t"));
+    chemicalTable(250);
+    version = c.version;
+    ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x100, 0, NumVector<int>()));
+    EXPECT_EQ(pythonRows(file, "select structure from t where molid in (1, 250) order by molid", false),
+              strings({c.first, c.first[0] == 'b' ? "b:C250" : "C250"}))
+        << c.version;
+  }
+}
+
+TEST_F(SqliteMetaTest, PreparedKeyStatementsFollowOneRow) {
+  chemicalTable(10);
+  ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x7, 0, NumVector<int>()));
+  ASSERT_TRUE(session->execQuery("insert into t values (11, 'N')"));
+  GVector<URefPointer<VekSqlQuery>> queries(0);
+  ASSERT_TRUE(session->makeInsertKeyPreparedQueries(queries, "t", 0x207, "molid", "structure"));
+  ASSERT_EQ(queries.size(), 3);
+  ASSERT_TRUE(session->executePraparedQueriesForId(queries, 11));
+  EXPECT_EQ(pythonRows(file,
+                       "select k.molkey, s.molkey, u.molkey from t_key k, t_keysim s, t_ukey u where k.molid = 11 and "
+                       "s.molid = 11 and u.molid = 11",
+                       false),
+            strings({"sss:N|sim:N|u:N"}))
+      << "python3 with sqlite3 is needed";
+  queries = GVector<URefPointer<VekSqlQuery>>(0);
+  ASSERT_TRUE(session->makeDeleteKeyPreparedQueries(queries, "t", 0x7));
+  ASSERT_TRUE(session->executePraparedQueriesForId(queries, 11));
+  EXPECT_EQ(count("select (select count(*) from t_key) + (select count(*) from t_keysim) + "
+                  "(select count(*) from t_ukey)"),
+            30);
+}
+
+TEST_F(SqliteMetaTest, PageInputChangesNoKindsAndNoKeys) {
+  chemicalTable(10);
+  ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x1, 0, NumVector<int>()));
+  ASSERT_TRUE(session->execQuery("delete from t_key where molid = 3"));
+  {
+    sqlitecopy::PageInput page;
+    std::string e = errorsReported([&] {
+      EXPECT_FALSE(session->rebuildDravexKeys("t", "structure", 0x1, 0, NumVector<int>()));
+      EXPECT_FALSE(session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Chemical)})));
+      EXPECT_FALSE(session->deleteDravexColumnsOfTable("t_key"));
+    });
+    EXPECT_NE(e.find("[3252]"), std::string::npos) << e;
+    // Reading stays open.
+    EXPECT_EQ(session->getDravexColumnTypes("t_key").count(), 1);
+  }
+  EXPECT_EQ(count("select count(*) from t_key"), 9);
+  EXPECT_EQ(count("select count(*) from DRAVEX_COLUMNS where table_name = 'molecules'"), 0);
+}
+
+}  // namespace sqlite_meta_test

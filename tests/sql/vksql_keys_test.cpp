@@ -1,0 +1,411 @@
+// Tests of the chemical key tables on the recording fake: the catalogue,
+// the texts that fill and empty companion tables, the prepared statements
+// per kind, index names, the slices of a rebuild, the 3D key statements,
+// the refusals, and the list of chemical tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/kivstringvector.h"
+#include "base/kivvariant.h"
+#include "base/numvector.h"
+#include "engine/shell/vkshell.h"
+#include "sql/vksql.h"
+#include "sql/vksqlfield.h"
+#include "sql/vksqlkeys.h"
+#include "sql/vksqlquery.h"
+#include "sql/vksqlschema.h"
+#include "tests/engine/testshell.h"
+#include "tests/sql/sqlfake.h"
+
+namespace vksql_keys_test {
+
+using sqlfake::rowsReply;
+
+// A fake that knows which tables exist and answers the format version.
+class KeysFake : public sqlfake::FakeSession {
+ public:
+  KeysFake() { writable = true; }
+  bool tableExists(const KivString& t) override { return existing.count(t.c_str()) > 0; }
+  void setVersion(const char* v) { answer("select dravex_version()", rowsReply({row(v)})); }
+  static KivVariantVector row(const KivVariant& v) {
+    KivVariantVector r(0);
+    r.append(v);
+    return r;
+  }
+  // The statements that reached the session without the transaction
+  // statements around them.
+  std::vector<std::string> work() const {
+    std::vector<std::string> w;
+    for (const std::string& s : log)
+      if (s != "begin" && s != "commit" && s != "rollback" && s.rfind("set transaction", 0) != 0 &&
+          s != "select dravex_version()")
+        w.push_back(s);
+    return w;
+  }
+  std::set<std::string> existing;
+};
+
+const S_DRAVEX_KEY_TABLE& rowOf(unsigned bit) {
+  for (const S_DRAVEX_KEY_TABLE* r = DraVexKeyTables; r->bit; ++r)
+    if (r->bit == bit) return *r;
+  static const S_DRAVEX_KEY_TABLE none = {static_cast<DravexKeyBit>(0), nullptr, nullptr, nullptr, 0};
+  return none;
+}
+
+std::string text(const KivString& s) { return s.isNull() ? "<null>" : std::string(s.c_str(), s.length()); }
+
+class KeysTest : public testshell::ShellOutputTest {
+ protected:
+  KeysFake fake;
+};
+
+TEST_F(KeysTest, CatalogueInOrder) {
+  const unsigned bits[] = {0x1, 0x2, 0x20, 0x4, 0x8, 0x200, 0x400};
+  const char* suffixes[] = {"_key", "_keysim", "_keytr", "_ukey", "_key3d", "_fullts", "_conf"};
+  int i = 0;
+  for (const S_DRAVEX_KEY_TABLE* r = DraVexKeyTables; r->bit; ++r, ++i) {
+    ASSERT_LT(i, 7);
+    EXPECT_EQ(r->bit, bits[i]);
+    EXPECT_STREQ(r->suffix, suffixes[i]);
+    EXPECT_EQ(r->fullText != 0, r->bit == 0x200) << r->suffix;
+  }
+  EXPECT_EQ(i, 7);
+  EXPECT_STREQ(rowOf(0x200).idColumn, "docid");
+  EXPECT_STREQ(rowOf(0x400).idColumn, "id");
+  EXPECT_STREQ(rowOf(0x8).title, "3D keys");
+}
+
+TEST_F(KeysTest, KeyQueryBaseTexts) {
+  struct Case {
+    unsigned bit;
+    const char* version;  // null: no version function
+    const char* table;
+    const char* id;
+    const char* mol;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0x1, nullptr, "t", "molid", "mol", "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t`"},
+      {0x2, nullptr, "s.t", "molid", "m`x",
+       "insert into `s`.`t_keysim` select `molid`, fp(`m``x`,'sim') as molkey "
+       "from `s`.`t`"},
+      {0x20, nullptr, "t", "guid", "mol",
+       "insert into `t_keytr` select `guid` as `molid`, fp(`mol`,'triplet') as "
+       "molkey from `t`"},
+      {0x4, "1.9.4", "t", "molid", "mol", "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey from `t`"},
+      {0x4, "1.9.5", "t", "molid", "mol",
+       "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey, "
+       "uniquekey(`mol`,'nostereo') as molkeyns from `t`"},
+      {0x4, "1.9.9", "t", "molid", "mol",
+       "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey, "
+       "uniquekey(`mol`,'nostereo') as molkeyns, uniquekey(`mol`,'cistrans') as "
+       "molkeyct from `t`"},
+      // Compared as texts: 1.10 is below 1.9.5.
+      {0x4, "1.10.0", "t", "molid", "mol", "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey from `t`"},
+      // The 3D table's molid column takes the id; the key its generator.
+      {0x8, nullptr, "t", "molid", "mol",
+       "insert into `t_key3d` select `molid`, `molid`, fp3d(`mol`) as molkey "
+       "from `t`"},
+      {0x400, nullptr, "t", "molid", "mol", "insert into `t_conf` select `molid` as `id` from `t`"},
+      {0x200, nullptr, "t", "molid", "mol", "insert into `t_fullts` select `molid` as `docid` from `t`"},
+  };
+  for (const Case& c : cases) {
+    fake.replies.clear();
+    if (c.version) fake.setVersion(c.version);
+    EXPECT_EQ(text(fake.makeKeyQueryBase(c.table, rowOf(c.bit), c.id, c.mol)), c.expected)
+        << c.bit << " " << (c.version ? c.version : "-");
+  }
+}
+
+TEST_F(KeysTest, KeyKindsFollowTheFormatVersion) {
+  struct Case {
+    const char* version;
+    std::vector<std::string> columns;
+  };
+  const Case cases[] = {
+      {"1.9.4", {"molkey"}},
+      {"1.9.5", {"molkey", "molkeyns"}},
+      {"1.9.80", {"molkey", "molkeyns"}},
+      {"1.9.81", {"molkey", "molkeyns", "molkeyct"}},
+  };
+  for (const Case& c : cases) {
+    fake.setVersion(c.version);
+    SqlFieldVector fields = fake.dravexKeyFields(DravexKeyUnique);
+    GVector<SqlIndex> indexes = fake.dravexKeyIndexes(DravexKeyUnique);
+    ASSERT_EQ(fields.size(), int(c.columns.size())) << c.version;
+    ASSERT_EQ(indexes.size(), int(c.columns.size())) << c.version;
+    EXPECT_EQ(fake.dravexKeyFieldGenerators(DravexKeyUnique).size(), int(c.columns.size())) << c.version;
+    for (size_t i = 0; i < c.columns.size(); ++i) {
+      EXPECT_EQ(text(fields[i].name), c.columns[i]) << c.version;
+      EXPECT_EQ(fields[i].type, KV_String);
+      EXPECT_EQ(fields[i].flags, FIELD_FIXED_BINARY | FIELD_BINARY);
+      EXPECT_EQ(indexes[i].type, IndexPlain);
+      EXPECT_EQ(text(indexes[i].columns[0]), c.columns[i]);
+      EXPECT_TRUE(indexes[i].name.isNull());
+      EXPECT_TRUE(indexes[i].table.isEmpty());
+    }
+  }
+  // The fingerprint kinds: one fixed 192-byte bit vector; no indexes.
+  for (DravexKeyBit bit : {DravexKeySss, DravexKeySim, DravexKeyTriplet}) {
+    SqlFieldVector f = fake.dravexKeyFields(bit);
+    ASSERT_EQ(f.size(), 1);
+    EXPECT_EQ(f[0].type, KV_LVector);
+    EXPECT_EQ(f[0].length, 192);
+    EXPECT_EQ(f[0].flags, FIELD_FIXED_BINARY);
+    EXPECT_TRUE(fake.dravexKeyIndexes(bit).isEmpty());
+  }
+  for (DravexKeyBit bit : {DravexKeyFulltext, DravexKeyConf, DravexKeyBinary}) {
+    EXPECT_TRUE(fake.dravexKeyFields(bit).isEmpty()) << bit;
+    EXPECT_TRUE(fake.dravexKeyFieldGenerators(bit).isEmpty()) << bit;
+  }
+}
+
+TEST_F(KeysTest, PreparedInsertsAndDeletesPerKind) {
+  GVector<URefPointer<VekSqlQuery>> queries(0);
+  ASSERT_TRUE(fake.makeInsertKeyPreparedQueries(queries, "t", 0x207, "molid", "mol"));
+  EXPECT_EQ(queries.size(), 3);
+  const std::vector<std::string> inserts = {
+      "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t` where `molid`=?",
+      "insert into `t_keysim` select `molid`, fp(`mol`,'sim') as molkey from `t` where `molid`=?",
+      "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey from `t` where `molid`=?"};
+  EXPECT_EQ(fake.work(), inserts);
+  fake.log.clear();
+  ASSERT_TRUE(fake.makeDeleteKeyPreparedQueries(queries, "t", 0x607));
+  EXPECT_EQ(queries.size(), 4);
+  const std::vector<std::string> deletes = {
+      "delete from `t_key` where `molid`=?", "delete from `t_keysim` where `molid`=?",
+      "delete from `t_ukey` where `molid`=?", "delete from `t_conf` where `id`=?"};
+  EXPECT_EQ(fake.work(), deletes);
+  // A failing prepare stops the loop; the queries made so far stay.
+  fake.log.clear();
+  fake.fail("delete from `t_keysim` where `molid`=?");
+  errorsReported([&] { EXPECT_FALSE(fake.makeDeleteKeyPreparedQueries(queries, "t", 0x7)); });
+  EXPECT_EQ(queries.size(), 1);
+  EXPECT_EQ(fake.work().size(), 2u);
+}
+
+TEST_F(KeysTest, IndexesAreNamedAfterTheCompanionTable) {
+  fake.setVersion("1.9.81");
+  ASSERT_TRUE(fake.createKeyIndexes("s.t", rowOf(0x4)));
+  const std::vector<std::string> expected = {"create index `s_t_ukey_idx1` on `s`.`t_ukey` (`molkey`)",
+                                             "create index `s_t_ukey_idx2` on `s`.`t_ukey` (`molkeyns`)",
+                                             "create index `s_t_ukey_idx3` on `s`.`t_ukey` (`molkeyct`)"};
+  EXPECT_EQ(fake.work(), expected);
+  fake.log.clear();
+  EXPECT_TRUE(fake.createKeyIndexes("t", rowOf(0x1)));  // no indexes
+  EXPECT_TRUE(fake.work().empty());
+  fake.fail("create index `t_ukey_idx2` on `t_ukey` (`molkeyns`)");
+  errorsReported([&] { EXPECT_FALSE(fake.createKeyIndexes("t", rowOf(0x4))); });
+  EXPECT_EQ(fake.work().size(), 2u);
+}
+
+TEST_F(KeysTest, TablesPresentDroppedAndMade) {
+  fake.existing = {"t_key", "t_conf", "u_key"};
+  EXPECT_EQ(fake.availableDravexKeysFor("t"), 0x401u);
+  EXPECT_EQ(fake.availableDravexKeysFor("v"), 0u);
+  EXPECT_TRUE(fake.dropKeyTables("t", 0));
+  EXPECT_TRUE(fake.log.empty());
+  fake.fail("drop table `t_keysim`");
+  errorsReported([&] { EXPECT_FALSE(fake.dropKeyTables("t", 0x407)); });
+  const std::vector<std::string> dropped = {"drop table `t_key`", "drop table `t_keysim`"};
+  EXPECT_EQ(fake.work(), dropped);
+  // Kinds without key columns make no table and leave theirs alone.
+  for (unsigned bit : {0x200u, 0x400u}) {
+    fake.log.clear();
+    EXPECT_FALSE(fake.createKeyTable("t", rowOf(bit))) << bit;
+    EXPECT_TRUE(fake.work().empty()) << bit;
+  }
+  fake.log.clear();
+  EXPECT_FALSE(fake.createKeyTable("t", rowOf(0)));
+  EXPECT_TRUE(fake.createKeyTable("t", rowOf(0x1)));
+  const std::vector<std::string> made = fake.work();
+  ASSERT_GE(made.size(), 2u);
+  EXPECT_EQ(made[0], "drop table if exists `t_key`");
+  EXPECT_EQ(made[1], "create table `t_key` ( `molid` INTEGER primary key autoincrement, `molkey` VARBINARY(192) )");
+  // The 3D kind keys its rows by id: its own columns hold molid.
+  fake.log.clear();
+  EXPECT_TRUE(fake.createKeyTable("t", rowOf(0x8)));
+  ASSERT_GE(fake.work().size(), 2u);
+  EXPECT_EQ(fake.work()[1],
+            "create table `t_key3d` ( `id` INTEGER primary key autoincrement, `molid` INTEGER, `molkey` MEDIUMTEXT )");
+}
+
+TEST_F(KeysTest, RebuildOfAnIdListRunsSlicesOfAThousand) {
+  NumVector<int> ids(2500);
+  for (int i = 0; i < 2500; ++i) ids.r(i) = 10 + 2 * i;
+  fake.existing = {"t_key"};
+  ASSERT_TRUE(fake.rebuildDravexKeys("t", "mol", 0x1, 0, ids));
+  const std::vector<std::string> w = fake.work();
+  ASSERT_EQ(w.size(), 3u);
+  const std::string head = "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t` where `molid` in (";
+  const int firsts[] = {10, 2010, 4010}, lasts[] = {2008, 4008, 5008}, sizes[] = {1000, 1000, 500};
+  for (int s = 0; s < 3; ++s) {
+    ASSERT_EQ(w[s].rfind(head, 0), 0u) << w[s].substr(0, 200);
+    const std::string list = w[s].substr(head.size(), w[s].size() - head.size() - 1);
+    EXPECT_EQ(std::count(list.begin(), list.end(), ',') + 1, sizes[s]) << s;
+    EXPECT_EQ(list.substr(0, list.find(',')), std::to_string(firsts[s])) << s;
+    EXPECT_EQ(list.substr(list.rfind(',') + 1), std::to_string(lasts[s])) << s;
+  }
+  // The slices run in one writable transaction.
+  ASSERT_GE(fake.log.size(), 4u);
+  EXPECT_EQ(fake.log[fake.log.size() - 2].rfind("insert into", 0), 0u);
+  EXPECT_EQ(fake.log.back(), "commit");
+  EXPECT_NE(std::find(fake.log.begin(), fake.log.end(), "begin"), fake.log.end());
+}
+
+TEST_F(KeysTest, RebuildRanges) {
+  struct Case {
+    const char* name;
+    unsigned mask;
+    int firstId;
+    bool list;  // an empty id list
+    long long max;
+    std::vector<std::string> work;
+  };
+  const std::string key = "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t`";
+  const std::string max = "select Max(`molid`) from `t`";
+  const Case cases[] = {
+      {"mask 0", 0, 0, false, 10, {}},
+      {"empty list", 0x1, 0, true, 10, {}},
+      {"incremental from 5",
+       0x1,
+       5,
+       false,
+       1200,
+       {max, key + " where `molid` >= 5 and `molid` <= 1004", key + " where `molid` >= 1005 and `molid` <= 1200"}},
+      // A hundredth of a long range is the slice.
+      {"long range",
+       0x1,
+       1,
+       false,
+       300000,
+       {max, key + " where `molid` >= 1 and `molid` <= 3000", key + " where `molid` >= 3001 and `molid` <= 6000"}},
+  };
+  for (const Case& c : cases) {
+    fake.log.clear();
+    fake.answer(max, rowsReply({KeysFake::row(KivVariant(int64_t(c.max)))}));
+    fake.existing = {"t_key"};
+    NumVector<int> ids;
+    if (c.list) ids = NumVector<int>(0);
+    EXPECT_TRUE(fake.rebuildDravexKeys("t", "mol", c.mask, c.firstId, ids)) << c.name;
+    std::vector<std::string> w = fake.work();
+    if (w.size() > c.work.size()) w.resize(c.work.size());
+    EXPECT_EQ(w, c.work) << c.name;
+  }
+}
+
+TEST_F(KeysTest, IncrementalRebuildNeedsTheCompanionTables) {
+  fake.existing = {"t_key"};
+  fake.answer("select Max(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(3)))}));
+  std::string e = errorsReported([&] { EXPECT_FALSE(fake.rebuildDravexKeys("t", "mol", 0x3, 1, NumVector<int>())); });
+  EXPECT_NE(e.find("Dravex error (Fake:): Dravex key table t_keysim does not exist"), std::string::npos) << e;
+  for (const std::string& s : fake.work()) EXPECT_EQ(s.find("t_keysim"), std::string::npos) << s;
+  EXPECT_EQ(fake.work().back(),
+            "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t` where "
+            "`molid` >= 1 and `molid` <= 3");
+}
+
+TEST_F(KeysTest, BinaryConversionFromVersionOneEight) {
+  struct Case {
+    const char* version;
+    bool converts;
+  };
+  const Case cases[] = {{"1.8.0", true}, {"1.9.81", true}, {"1.7.9", false}, {"1.10.0", false}, {nullptr, false}};
+  for (const Case& c : cases) {
+    fake.log.clear();
+    fake.replies.clear();
+    if (c.version) fake.setVersion(c.version);
+    fake.answer("select Max(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(150)))}));
+    ASSERT_TRUE(fake.rebuildDravexKeys("t", "structure", 0x100, 0, NumVector<int>())) << c.version;
+    std::vector<std::string> w = fake.work();
+    std::vector<std::string> expected = {"select Max(`molid`) from `t`"};
+    if (c.converts) {
+      expected.push_back("update `t` set `structure`=bin2bin(`structure`) where `molid` >= 0 and `molid` <= 99");
+      expected.push_back("update `t` set `structure`=bin2bin(`structure`) where `molid` >= 100 and `molid` <= 150");
+    }
+    EXPECT_EQ(w, expected) << (c.version ? c.version : "none");
+  }
+}
+
+TEST_F(KeysTest, ThreeDimensionalKeys) {
+  struct Case {
+    bool conformations;
+    std::string insert;
+  };
+  const Case cases[] = {
+      {true,
+       "insert into `t_key3d` (id,molid,molkey) select tc.id,t.molid,fp3d(t.`structure`,tc.conf,t.molid) as molkey "
+       "from `t` as t inner join `t_conf` as tc on (t.molid=tc.molid)  where t.molid >= 7 and t.molid <= 1006"},
+      {false,
+       "insert into `t_key3d` (id,molid,molkey) select t.molid as id,t.molid,fp3d(t.`structure`) as molkey from `t` "
+       "as t where t.molid >= 7 and t.molid <= 1006"},
+  };
+  for (const Case& c : cases) {
+    fake.log.clear();
+    fake.existing = c.conformations ? std::set<std::string>{"t_conf"} : std::set<std::string>{};
+    fake.answer("select Max(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(1500)))}));
+    fake.answer("select Min(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(7)))}));
+    // The first id does not apply: every row gets its keys.
+    ASSERT_TRUE(fake.rebuildDravexKeys("t", "structure", 0x8, 300, NumVector<int>()));
+    std::vector<std::string> w = fake.work();
+    auto at = std::find(w.begin(), w.end(), c.insert);
+    ASSERT_NE(at, w.end()) << c.conformations;
+    ASSERT_GE(w.end() - at, 3);
+    EXPECT_NE(at[1].find(" where t.molid >= 1007 and t.molid <= 1500"), std::string::npos) << at[1];
+    EXPECT_EQ(at[2], "create index `t_key3d_molid` on `t_key3d` (`molid`)");
+    EXPECT_NE(std::find(w.begin(), w.end(), "drop table if exists `t_key3d`"), w.end());
+  }
+}
+
+TEST_F(KeysTest, ConformationTableIsMadeEmpty) {
+  fake.answer("select Max(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(5)))}));
+  ASSERT_TRUE(fake.rebuildDravexKeys("t", "mol", 0x400, 0, NumVector<int>()));
+  std::vector<std::string> w = fake.work();
+  const std::vector<std::string> expected = {
+      "drop table if exists `t_conf`",
+      "create table if not exists `t_conf` ( `id` INTEGER primary key autoincrement, `molid` INTEGER, `confid` "
+      "INTEGER, `conf` MEDIUMTEXT, `energy` DOUBLE PRECISION )",
+      "create index `i_t_confmolid` on `t_conf` (`molid`)"};
+  for (const std::string& s : expected) EXPECT_NE(std::find(w.begin(), w.end(), s), w.end()) << s;
+  for (const std::string& s : w) EXPECT_EQ(s.find("insert into `t_conf`"), std::string::npos) << s;
+}
+
+TEST_F(KeysTest, PageInputRebuildsNothing) {
+  fake.existing = {"t_key"};
+  sh->autoStartup = 1;
+  GVector<URefPointer<VekSqlQuery>> queries(0);
+  std::string e = errorsReported([&] {
+    EXPECT_FALSE(fake.rebuildDravexKeys("t", "mol", 0x1, 0, NumVector<int>()));
+    EXPECT_FALSE(fake.createKeyTable("t", rowOf(0x1)));
+    EXPECT_FALSE(fake.dropKeyTables("t", 0x1));
+    EXPECT_FALSE(fake.makeInsertKeyPreparedQueries(queries, "t", 0x1, "molid", "mol"));
+  });
+  sh->autoStartup = 0;
+  EXPECT_NE(e.find("[3252]"), std::string::npos) << e;
+  EXPECT_TRUE(fake.work().empty()) << fake.logText();
+  // Reading is not changing.
+  EXPECT_EQ(fake.availableDravexKeysFor("t"), 0x1u);
+}
+
+TEST_F(KeysTest, ChemicalTableList) {
+  fake.tables = KivStringVector(0);
+  for (const char* t : {"a", "b", "a_key", "b_key", "b_key3d", "c", "c_conf", "d", "d_key", "d_conf", "e_key"})
+    fake.tables.append(t);
+  struct Case {
+    long flags;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {{0, {"a", "b", "d"}}, {0x20000000, {"b", "d"}}};
+  for (const Case& c : cases) {
+    KivStringVector list = fake.dravexChemTableList("", c.flags);
+    std::vector<std::string> got;
+    for (int i = 0; i < list.size(); ++i) got.push_back(list[i].c_str());
+    EXPECT_EQ(got, c.expected) << c.flags;
+  }
+}
+
+}  // namespace vksql_keys_test
