@@ -364,10 +364,11 @@ TEST(KivTableRows, AppendKeepsIntegersBeyond32Bits) {
     ASSERT_EQ(t.appendRow(rowWith(3), map), 3) << c.value;
     EXPECT_EQ(t.cell(2, column).toInt(), c.value) << c.value;
     EXPECT_EQ(t.cell(3, column).toInt(), 3) << c.value;
-    if (c.typeAfter == KV_Null)
+    if (c.typeAfter == KV_Null) {
       EXPECT_NE(t.columnType(column), KV_Int) << c.value;
-    else
+    } else {
       EXPECT_EQ(t.columnType(column), c.typeAfter) << c.value;
+    }
     // The rows before and after keep their values.
     const std::string before = c.column < 0 ? "null,null" : c.column == 2 ? "7,-1" : "2.5,300.25";
     EXPECT_EQ(cellText(t.cell(0, column)) + "," + cellText(t.cell(1, column)), before) << c.value;

@@ -269,7 +269,9 @@ TEST_F(SqliteQueryTest, RowsReadInPlaceLeaveCopiesAlone) {
     EXPECT_EQ(n, expected.size());
     for (size_t i = 0; i < held.size(); ++i) {
       EXPECT_EQ(text(held[i]), expected[i]) << i;
-      if (!firstCells[i].isNull()) EXPECT_EQ(firstCells[i], held[i][0].stringRef()) << i;
+      if (!firstCells[i].isNull()) {
+        EXPECT_EQ(firstCells[i], held[i][0].stringRef()) << i;
+      }
     }
   }
 }
