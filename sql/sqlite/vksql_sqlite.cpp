@@ -350,16 +350,23 @@ bool VekSqlite::keepsSchema(int kind) {
   return kind == SqlStatement::RowYielding || kind == SqlStatement::DataChange;
 }
 
+unsigned VekSqlite::dataVersion() {
+  unsigned version = 0;
+  if (handle) sqlite3_file_control(handle, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  return version;
+}
+
 sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind) {
   for (int i = keptStatements.size() - 1; i >= 0; --i) {
     if (!keptStatements[i].text.equals(text)) continue;
     sqlite3_stmt* statement = keptStatements[i].statement;
+    const bool current = keptStatements[i].dataVersion == dataVersion();
     *kind = keptStatements[i].kind;
     keptStatements.remove(i);
     // One SQLite has expired (a function or a setting changed) compiles
     // anew here, so that a failure to compile comes at prepare as for a
     // fresh text, not at the first step.
-    if (!sqlite3_expired(statement)) return statement;
+    if (current && !sqlite3_expired(statement)) return statement;
     sqlite3_finalize(statement);
     return nullptr;
   }
@@ -387,6 +394,7 @@ bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, in
   kept.text = text;
   kept.statement = statement;
   kept.kind = kind;
+  kept.dataVersion = dataVersion();
   keptStatements.append(kept);
   return true;
 }

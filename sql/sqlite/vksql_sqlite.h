@@ -146,10 +146,14 @@ public:
   // that may change the schema (execQuery's texts, a rollback, a query
   // that neither reads nor changes rows): a kept statement describes the
   // result columns of the schema it was compiled for until its next step.
+  // A statement kept before the file last changed (a commit here or
+  // elsewhere) is compiled anew: another connection may have changed the
+  // schema.
   struct KeptStatement {
     KivString text;
     sqlite3_stmt* statement = nullptr;
-    int kind = 0;  // the query's statementKind
+    int kind = 0;              // the query's statementKind
+    unsigned dataVersion = 0;  // the file's change count when kept
   };
   // The kept statement of the text, taken out of the store; null when
   // there is none or SQLite has expired it.
@@ -162,6 +166,8 @@ public:
   // Whether a statement of the kind leaves the schema as it is: rows read
   // or changed.
   static bool keepsSchema(int kind);
+  // The count of changes to the main file this connection knows of.
+  unsigned dataVersion();
   GVector<KeptStatement> keptStatements{0};  // the most recently used last
   unsigned statementGeneration = 0;          // counts the emptyings
   // ---- end of compiled statements

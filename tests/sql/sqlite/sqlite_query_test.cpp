@@ -466,6 +466,9 @@ protected:
   // step failed.
   std::string run(const char* sql, const char* bound) {
     URefPointer<VekSqlQuery> q = session->prepareQuery(sql, 4);
+    // A kept statement has run before; a fresh one has not.
+    sqlite3_stmt* st = static_cast<VekSqlQuery_Sqlite*>(q.get())->stmt;
+    reused = st && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0) > 0;
     if (bound && !q->bindField(0, KivVariant(static_cast<int64_t>(std::strtoll(bound, nullptr, 10))))) return "bind";
     q->execute(false);
     std::string out;
@@ -479,6 +482,7 @@ protected:
     }
     return got == 0 ? "!" : out;
   }
+  bool reused = false;  // the last query's statement was a kept one
   bool kept(const char* sql) const {
     for (int i = 0; i < session->keptStatements.size(); ++i)
       if (session->keptStatements[i].text.equals(KivString(sql))) return true;
@@ -487,42 +491,56 @@ protected:
 };
 
 // A statement is kept for the next query of its text. Its rows are those of
-// a fresh compilation after the schema changed and after it failed, and
-// the value bound before does not stay.
+// a fresh compilation after the schema changed (here or through another
+// connection) and after it failed, and the value bound before does not
+// stay.
 TEST_F(KeptStatementTest, RowsAreThoseOfAFreshStatement) {
   const char sel[] = "select * from k where a >= ?1";
   const char absolute[] = "select abs(?1) as v";
   struct Step {
     const char* sql;    // a query, or a change run by execQuery (rows null)
     const char* bound;  // ?1 as an integer text; null: nothing bound
-    const char* rows;
-    bool kept;  // the text is kept after the query
+    const char* rows;   // "@": a change run by another connection
+    bool reused;        // the query ran a kept statement
+    bool kept;          // the text is kept after the query
   } steps[] = {
-      {"create table k(a integer primary key, b text)", nullptr, nullptr, false},
-      {"insert into k values (1, 'x'), (2, 'y')", nullptr, nullptr, false},
-      {sel, "1", "a,b:1,x;2,y", true},
-      {sel, "2", "a,b:2,y", true},
-      {sel, nullptr, "a,b:", true},
-      {"alter table k add column c integer default 7", nullptr, nullptr, false},
-      {sel, "2", "a,b,c:2,y,7", true},
-      {"alter table k add column d text default 'q'", nullptr, ":", false},  // run as a query
-      {sel, "2", "a,b,c,d:2,y,7,q", true},
-      {"drop table k", nullptr, nullptr, false},
-      {"create table k(z real, a integer primary key)", nullptr, nullptr, false},
-      {"insert into k values (1.5, 5)", nullptr, nullptr, false},
-      {sel, "1", "z,a:1.5,5", true},
-      {absolute, "5", "v:5", true},
-      {absolute, "-9223372036854775808", "!", false},  // integer overflow
-      {absolute, "-3", "v:3", true},
+      {"create table k(a integer primary key, b text)", nullptr, nullptr, false, false},
+      {"insert into k values (1, 'x'), (2, 'y')", nullptr, nullptr, false, false},
+      {sel, "1", "a,b:1,x;2,y", false, true},
+      {sel, "2", "a,b:2,y", true, true},
+      {sel, nullptr, "a,b:", true, true},
+      {"alter table k add column c integer default 7", nullptr, nullptr, false, false},
+      {sel, "2", "a,b,c:2,y,7", false, true},
+      {"alter table k add column d text default 'q'", nullptr, ":", false, false},  // run as a query
+      {sel, "2", "a,b,c,d:2,y,7,q", false, true},
+      {"drop table k", nullptr, nullptr, false, false},
+      {"create table k(z real, a integer primary key)", nullptr, nullptr, false, false},
+      {"insert into k values (1.5, 5)", nullptr, nullptr, false, false},
+      {sel, "1", "z,a:1.5,5", false, true},
+      {"alter table k add column e integer default 9", nullptr, "@", false, false},  // by another connection
+      {"select count(*) as n from molecules", nullptr, "n:20", false, true},  // which tells this one
+      {sel, "1", "z,a,e:1.5,5,9", false, true},
+      {absolute, "5", "v:5", false, true},
+      {absolute, "-9223372036854775808", "!", true, false},  // integer overflow
+      {absolute, "-3", "v:3", false, true},
+      {absolute, "4", "v:4", true, true},
   };
   for (const Step& st : steps) {
     if (!st.rows) {
       ASSERT_TRUE(session->execQuery(st.sql)) << st.sql;
       continue;
     }
+    if (std::string(st.rows) == "@") {
+      sqlite3* other = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(other, st.sql, nullptr, nullptr, nullptr), SQLITE_OK) << st.sql;
+      sqlite3_close(other);
+      continue;
+    }
     std::string got;
     errorsReported([&] { got = run(st.sql, st.bound); });
     EXPECT_EQ(got, st.rows) << st.sql << " with " << (st.bound ? st.bound : "nothing");
+    EXPECT_EQ(reused, st.reused) << st.sql << " with " << (st.bound ? st.bound : "nothing");
     EXPECT_EQ(kept(st.sql), st.kept) << st.sql << " with " << (st.bound ? st.bound : "nothing");
   }
 }
