@@ -38,6 +38,7 @@ public:
   uint8_t spare;   // 0 when made here; carried by conversions and binary reads
 
   static const KivString nullString;  // "null"
+  static constexpr uint32_t dateTimeLen = 19;  // length of the full text "YYYY-MM-DD hh:mm:ss"
 
   // The null date: every field 0.
   KivDate() : year(0), month(0), day(0), hour(0), minute(0), second(0), spare(0) {}

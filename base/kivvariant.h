@@ -435,11 +435,13 @@ KivVariant variantFromSqlBlob(int length, const char* bytes, bool* plainText = n
 // Whether the bytes begin with a variant blob header of the type.
 bool checkSqlBlobHeader(int length, const char* bytes, int type);
 // The literal text of a value for SQL: "NULL", a String's or Regexp's text
-// (needsQuotes set), an Int in decimal, a Real as the shortest text that
-// reads back as the same double, with a point whatever the locale (null
-// for NaN), and
-// for every other type its SQL blob (needsQuotes and isBlob set).
+// (needsQuotes set), an Int in decimal, a Real as sqlRealText (null for
+// NaN), and for every other type its SQL blob (needsQuotes and isBlob set).
 KivString variantToSqlString(const KivVariant& value, bool& needsQuotes, bool& isBlob);
+// A double as text with a point whatever the locale: with digits 0 the
+// shortest text that reads back as the same double, else printf's
+// %.<digits>g; "1e999" or "-1e999" for an infinity (NaN is the caller's).
+KivString sqlRealText(double x, int digits = 0);
 // variantToSqlString, quoted with single quotes when quotes are needed and
 // every inner single quote doubled.
 KivString variantToEscapedSqlString(const KivVariant& value);

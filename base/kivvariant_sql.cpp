@@ -92,13 +92,15 @@ bool checkSqlBlobHeader(int length, const char* bytes, int type) {
   return stored >= 0 && stored == type;
 }
 
-// SQL reads numbers with a point whatever the user's locale, and a filter
-// or default must keep the whole value: the shortest text that reads back
-// as the same double, independent of the locale.
-static KivString sqlRealText(double x) {
-  if (std::isinf(x)) return KivString(x > 0 ? "inf" : "-inf");
+// SQL and filter texts read numbers with a point whatever the user's
+// locale, and must keep the whole value: digits written independently of
+// the locale.
+KivString sqlRealText(double x, int digits) {
+  // An infinity as a number too large for a double, which SQL reads as it.
+  if (std::isinf(x)) return KivString(x > 0 ? "1e999" : "-1e999");
   char buf[64];
-  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, x);
+  std::to_chars_result r = digits > 0 ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, digits)
+                                      : std::to_chars(buf, buf + sizeof buf, x);
   return KivString(buf, static_cast<int>(r.ptr - buf));
 }
 

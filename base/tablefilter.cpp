@@ -4,12 +4,12 @@
 // they were) and the expression text of a tree.
 #include "base/tablefilter.h"
 
-#include <cmath>   // for isinf
+#include <charconv>  // for from_chars
+#include <cmath>  // for fabs
 #include <cstdint>  // for INT32_MIN, INT32_MAX
-#include <cstdio>  // for snprintf
-#include <cstdlib>  // for strtod
 
 #include "base/kiveval.h"  // for the operator codes and texts
+#include "base/kivvariant.h"  // for sqlRealText
 
 namespace tablefilter_h {
 
@@ -64,11 +64,12 @@ KivString textLiteral(const KivString& text, unsigned options) {
 // (the short display form would move a bound such as 300.0000001); an
 // infinity as the literal it came from, the language having no name for it.
 KivString realLiteral(double x) {
-  if (std::isinf(x)) return KivString(x > 0 ? "1e999" : "-1e999");
   if (x == 0) x = 0;  // a negative zero compares as zero: "-0" would read back as 0
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", x);
-  if (std::strtod(text, nullptr) != x) std::snprintf(text, sizeof text, "%.17g", x);
+  KivString digits = sqlRealText(x, 15);
+  double back = 0;
+  std::from_chars(digits.c_str(), digits.c_str() + digits.length(), back);
+  if (back != x) digits = sqlRealText(x, 17);
+  const char* text = digits.c_str();
   KivString out;
   bool integral = true;
   for (const char* p = text; *p; ++p) {

@@ -8,6 +8,7 @@
 #include "sql/sqlplatform.h"
 #include "sql/sqlstatement.h"  // TempObjects
 #include "sql/vksql.h"
+#include "sql/vksql_filter.h"  // appendSqlLiteral
 #include "sql/vksqlfield.h"
 #include "sql/vksqlquery.h"
 #include "sql/vksqlschema.h"
@@ -25,6 +26,11 @@ KivString backticked(const KivString& name) {
   return s.append('`');
 }
 
+// A name where only a column can stand: "*" is quoted too (the escaped
+// form leaves it bare for select lists, where it means every column).
+KivString declaredColumn(const VekSql& session, const KivString& name) {
+  return name == "*" ? backticked(name) : session.escapedColumnName(name);
+}
 
 }  // namespace
 
@@ -211,7 +217,8 @@ KivString VekSql::sqlTypeDeclaration(KivVariantType type, int size, unsigned fla
 
 KivString VekSql::sqlFieldDeclaration(const SqlField& field) {
   bool canDefault = true;
-  KivString s = escapedColumnName(field.sqlName()) + " " + sqlTypeDeclaration(field.type, field.length, 0, &canDefault);
+  KivString s =
+      declaredColumn(*this, field.sqlName()) + " " + sqlTypeDeclaration(field.type, field.length, 0, &canDefault);
   if (field.flags & FIELD_PKEY) s += " primary key";
   if (field.flags & FIELD_AUTOINC) {
     KivString autoinc = autoIncrementDeclaration();
@@ -220,8 +227,12 @@ KivString VekSql::sqlFieldDeclaration(const SqlField& field) {
   if ((field.flags & FIELD_NOT_NULL) && !(field.flags & FIELD_PKEY)) s += " not null";
   if (field.flags & FIELD_UNIQUE) s += " unique";
   if ((field.flags & FIELD_BINARY) && databaseType == 1) s += " binary";
-  if (canDefault && field.defaultValue.type() != KV_Null && !(field.flags & FIELD_AUTOINC))
-    s += " default " + variantToEscapedSqlString(field.defaultValue);
+  if (canDefault && field.defaultValue.type() != KV_Null && !(field.flags & FIELD_AUTOINC)) {
+    // A blob as X'..' (its bytes may hold a zero byte, which would end
+    // the text); a real that is not finite has no literal, so no default.
+    KivString value("");
+    if (appendSqlLiteral(value, field.defaultValue)) s += " default " + value;
+  }
   return s;
 }
 
@@ -278,7 +289,7 @@ bool VekSql::createTable(const KivString& table, const SqlFieldVector& fields, S
       const SqlIndex& x = indexes[i];
       if (x.type != IndexUnique) continue;
       s += ", unique (";
-      for (int k = 0; k < x.columns.size(); ++k) s += (k ? "," : "") + escapedColumnName(x.columns[k]);
+      for (int k = 0; k < x.columns.size(); ++k) s += (k ? "," : "") + declaredColumn(*this, x.columns[k]);
       s += ")";
     }
   }
@@ -296,8 +307,8 @@ bool VekSql::createTableLike(const KivString& table, const KivString& like, SqlC
 bool VekSql::addColumnsToTable(const KivString& table, const SqlFieldVector& fields) {
   for (int i = 0; i < fields.size(); ++i) {
     const SqlField& f = fields[i];
-    if (!execQuery("alter table " + escapedTableName(table) + " add column " + escapedColumnName(f.sqlName()) + " " +
-                   sqlTypeDeclaration(f.type, f.length, 0, nullptr)))
+    if (!execQuery("alter table " + escapedTableName(table) + " add column " + declaredColumn(*this, f.sqlName()) +
+                   " " + sqlTypeDeclaration(f.type, f.length, 0, nullptr)))
       return false;
   }
   return true;
@@ -350,7 +361,7 @@ bool VekSql::createIndex(const SqlIndex& index) {
   KivString name = index.name.isEmpty() ? makeIndexName(index.table, index.columns) : index.name;
   KivString s = "create " + declaration + "index " + escapedIndexName(name) + " on " + escapedTableName(index.table) +
                 " (";
-  for (int i = 0; i < index.columns.size(); ++i) s += (i ? "," : "") + escapedColumnName(index.columns[i]);
+  for (int i = 0; i < index.columns.size(); ++i) s += (i ? "," : "") + declaredColumn(*this, index.columns[i]);
   return execQuery(s + ")");
 }
 

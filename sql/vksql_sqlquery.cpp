@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/kivdate.h"
 #include "base/kivvariant.h"
 #include "sql/sqlplatform.h"
 #include "sql/vkcommon_msg.h"  // Unverbose, wrInfo
@@ -17,7 +18,7 @@ namespace {
 // Columns longer than this are bound as large objects.
 const uint64_t MaxBoundLength = 0x7FFF;
 // "YYYY-MM-DD hh:mm:ss" and its zero byte.
-const uint64_t DateTextSize = 19 + 1;
+const uint64_t DateTextSize = KivDate::dateTimeLen + 1;
 
 const SqlPlatform* platformOf(const VekSqlQuery* query) {
   return query && query->session ? query->session->platform : nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/kivctools.h"  // isCSpace
 #include "base/kivstring.h"
 #include "sql/sqlplatform.h"
 #include "sql/vksql.h"
@@ -29,18 +30,42 @@ std::vector<SqlStatement::BoundValue> soundRanges(const GVector<SqlStatement::Bo
   return kept;
 }
 
-// The first lower-cased words of a statement text, split at single blanks.
-GVector<KivString> leadingWords(const KivString& sql) {
-  KivString head = sql.trimmed();
-  if (head.length() > 60) head = head.mid(0, 60);
-  head.makeLower();
-  return head.split(' ', KeepEmptyParts);
+// The statement's bytes without the blanks around them.
+struct TextSpan {
+  const char* p;
+  int n;
+};
+
+TextSpan trimmedSpan(const KivString& sql) {
+  TextSpan t{sql.c_str(), sql.length()};
+  while (t.n > 0 && isCSpace(*t.p)) ++t.p, --t.n;
+  while (t.n > 0 && isCSpace(t.p[t.n - 1])) --t.n;
+  return t;
 }
 
-bool oneOf(const KivString& word, std::initializer_list<const char*> words) {
+// Whether the bytes, lower-cased, are the lower-case word.
+bool isWord(const TextSpan& t, const char* word) {
+  for (int i = 0; i < t.n; ++i)
+    if (!word[i] || KivString::LowcaseChar(t.p[i]) != word[i]) return false;
+  return word[t.n] == 0;
+}
+
+bool oneOf(const TextSpan& t, std::initializer_list<const char*> words) {
   for (const char* w : words)
-    if (word == w) return true;
+    if (isWord(t, w)) return true;
   return false;
+}
+
+// The next word of the bytes: up to a single blank or their end; the
+// bytes move past it and its blank.
+TextSpan nextWord(TextSpan& rest) {
+  int n = 0;
+  while (n < rest.n && rest.p[n] != ' ') ++n;
+  TextSpan word{rest.p, n};
+  const int skip = n < rest.n ? n + 1 : n;
+  rest.p += skip;
+  rest.n -= skip;
+  return word;
 }
 
 }  // namespace
@@ -201,27 +226,30 @@ bool SqlStatement::bindNonPrepared(int dataNum, const KivString& value) {
 }
 
 int SqlStatement::getType() const {
-  GVector<KivString> words = leadingWords(sql);
-  KivString first = words.size() > 0 ? words[0] : KivString("");
-  bool hasSecond = words.size() > 1;
-  KivString second = hasSecond ? words[1] : KivString("");
+  // The first words among the first 60 bytes of the trimmed text.
+  TextSpan head = trimmedSpan(sql);
+  if (head.n > 60) head.n = 60;
+  const TextSpan first = nextWord(head);
+  const bool hasSecond = head.p > first.p + first.n;  // a blank followed
+  const TextSpan second = nextWord(head);
   if (oneOf(first, {"select", "explain", "show", "describe", "desc", "handler", "pragma"})) return RowYielding;
   if (oneOf(first, {"update", "delete", "insert", "replace", "merge"})) return DataChange;
-  if (first == "begin" && (!hasSecond || second != "/*ddl*/")) return DataChange;
+  if (isWord(first, "begin") && (!hasSecond || !isWord(second, "/*ddl*/"))) return DataChange;
   if (oneOf(first, {"declare", "call"})) return DataChange;
-  if (hasSecond && second == "session") return SessionStatement;
+  if (isWord(second, "session")) return SessionStatement;
   if (oneOf(first, {"set", "grant", "revoke", "use"})) return SessionStatement;
   if (oneOf(first, {"create", "drop", "alter", "rename", "truncate"})) return SchemaChange;
-  if (first == "begin") return SchemaChange;  // begin /*ddl*/
+  if (isWord(first, "begin")) return SchemaChange;  // begin /*ddl*/
   if (oneOf(first, {"analyze", "optimize", "check", "repair", "load", "cache", "upgrade"})) return SchemaChange;
   if (oneOf(first, {"commit", "rollback", "lock", "unlock", "start"})) return TransactionStatement;
   return Other;
 }
 
 bool SqlStatement::startsWith(const KivString& word) const {
-  KivString text = sql.trimmed();
-  text.makeLower();
-  int n = word.length();
-  return text.length() > n && std::memcmp(text.c_str(), word.c_str(), static_cast<size_t>(n)) == 0 &&
-         text[n] == ' ';
+  const TextSpan text = trimmedSpan(sql);
+  const int n = word.length();
+  if (text.n <= n || text.p[n] != ' ') return false;
+  for (int i = 0; i < n; ++i)
+    if (KivString::LowcaseChar(text.p[i]) != word.c_str()[i]) return false;
+  return true;
 }

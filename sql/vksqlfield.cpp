@@ -14,9 +14,6 @@
 
 namespace {
 
-// Length of a date-time text "YYYY-MM-DD hh:mm:ss".
-const uint32_t dateTimeLen = 19;
-
 [[noreturn]] void columnError(unsigned short code, const char* text) {
   throw VekSqlError(code, KivString(text), KivString());
 }
@@ -162,7 +159,7 @@ void SqlColumn::generalize(const SqlColumn& other) {
       precision = 0;
       scale = 0;
     } else if (other.dataType == DataDate) {
-      becomeText(*this, std::max(num2maxLength(), dateTimeLen));
+      becomeText(*this, std::max(num2maxLength(), KivDate::dateTimeLen));
       precision = 0;
       scale = 0;
     }
@@ -183,17 +180,17 @@ void SqlColumn::generalize(const SqlColumn& other) {
       length = std::max(length, other.num2maxLength());
       fixedLength = false;
     } else if (other.dataType == DataDate) {
-      length = std::max(length, dateTimeLen);
+      length = std::max(length, KivDate::dateTimeLen);
       fixedLength = false;
     }
   } else if (dataType == DataDate) {
     if (other.dataType == DataNumber) {
-      becomeText(*this, std::max(other.num2maxLength(), dateTimeLen));
+      becomeText(*this, std::max(other.num2maxLength(), KivDate::dateTimeLen));
     } else if (other.dataType == DataString) {
       dataType = DataString;
       unlimited = other.unlimited;
       character = other.character;
-      length = unlimited ? 0 : std::max(dateTimeLen, other.length);
+      length = unlimited ? 0 : std::max(KivDate::dateTimeLen, other.length);
       fixedLength = false;
     }
   }
@@ -274,7 +271,7 @@ KivString SqlColumn::str(bool withName) const {
 SqlColumn SqlColumn::toString() const {
   switch (dataType) {
     case DataString: return *this;
-    case DataDate: return SqlColumn(name, String(), nullable, dateTimeLen, false, true, KivString());
+    case DataDate: return SqlColumn(name, String(), nullable, KivDate::dateTimeLen, false, true, KivString());
     case DataNumber:
       return SqlColumn(name, String(), nullable, num2maxLength(), false, true, KivString());
     default: return SqlColumn();

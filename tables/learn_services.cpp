@@ -1,6 +1,10 @@
-// Least form of what the parray items need of the learning data sets: the
-// equality of sparse vectors. It goes when its owner lands.
+// Least forms of what the tables need of the learning subsystem: the
+// equality of sparse vectors and two message callbacks. They go when their
+// owner lands.
 #include "tables/learn_services.h"
+
+#include "engine/shell/messages.h"   // wrou, wrwarn
+#include "engine/shell/nametable.h"  // settingOn
 
 namespace {
 
@@ -41,4 +45,13 @@ bool sparse_eq(const SparseVector<int, double>& a, const SparseVector<int, doubl
 
 bool sparse_eq(const SparseVector<int, int>& a, const SparseVector<int, int>& b) {
   return sparseEqual(a, b);
+}
+
+// The text is an argument of the format, never the format: a percent sign
+// or a leading "[N]" reaches the channel unchanged.
+int wrou_info_strz(const char* text) { return wrou(" Info> %s\n", text ? text : ""); }
+
+int wrwarn_cond_strz(const char* text) {
+  if (settingOn("l_warn")) wrwarn(" Warning> %s\n", text ? text : "");
+  return 1;
 }

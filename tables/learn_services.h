@@ -1,5 +1,6 @@
-// What the parray items use of the learning data sets until they are built:
-// the equality of sparse vectors, in its least form.
+// What the tables use of the learning subsystem until it is built, in least
+// forms: the equality of sparse vectors (parray items) and the message
+// callbacks handed to library classes (indexed-file rows, mmCIF entries).
 #ifndef VKB_TABLES_LEARN_SERVICES_H
 #define VKB_TABLES_LEARN_SERVICES_H
 
@@ -12,5 +13,10 @@
 // dimension must be stored in one of them.
 bool sparse_eq(const SparseVector<int, double>& a, const SparseVector<int, double>& b);
 bool sparse_eq(const SparseVector<int, int>& a, const SparseVector<int, int>& b);
+
+// " Info> text\n" through wrou; wrou's result.
+int wrou_info_strz(const char* text);
+// " Warning> text\n" through wrwarn while l_warn is on; 1.
+int wrwarn_cond_strz(const char* text);
 
 #endif

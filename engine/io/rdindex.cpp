@@ -40,10 +40,10 @@
 #include "engine/shell/vsarray.h"  // vtOpenFile
 #include "engine/util/vkalloc.h"
 #include "graphics/rdgrob.h"                 // rdGrob
-#include "engine/io/indexfiles_services.h"  // vkReadEntryIxMmcif
 #include "engine/maps/rdvariable.h"
 #include "engine/sequence/rdswiss.h"         // rd_swiss
 #include "engine/sequence/seqreaders.h"      // rdSequence
+#include "tables/rdmmcif.h"                  // vkReadEntryIxMmcif
 
 namespace rdindex {
 

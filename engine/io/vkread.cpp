@@ -50,6 +50,7 @@
 #include "graphics/readtexture.h"  // rdTexture
 #include "graphics/wavefront.h"  // vkReadMaterial
 #include "tables/inxread.h"  // vkRdIndex
+#include "tables/rdmmcif.h"  // vkReadMmcif
 #include "tables/rdtablecsv.h"
 #include "tables/rdtablehtml.h"
 #include "tables/rowpipe.h"
@@ -250,7 +251,8 @@ int movie(const S_READCTX& c) {
   return trajectory(c);
 }
 
-int mmcif(const S_READCTX&) { return gecmop(cm_table) ? notSupported() : 0; }
+// read mmcif table: the components of an mmCIF file; without table nothing.
+int mmcif(const S_READCTX&) { return gecmop(cm_table) ? vkReadMmcif() : 0; }
 
 int pdbSequence() {
   int resolution = gecmop(cm_resolution);
@@ -419,7 +421,7 @@ int rowPipeTable(const char* file) {
 
 int table(const S_READCTX& c) {
   if (gecmop(cm_html)) return htmlTable();
-  if (gecmop(cm_mmcif)) return notSupported();
+  if (gecmop(cm_mmcif)) return vkReadMmcif();
   if (gecmop(cm_mol)) return sdTable(gecmst("def"), true, c.muteGiven);
   if (gecmop(cm_mol2)) return notSupported();
   const char* separator = geopst(cm_separator);

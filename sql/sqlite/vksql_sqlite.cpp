@@ -106,20 +106,23 @@ KivString sqlitePageUri(const KivString& path) {
 
 }  // namespace
 
+// The four words read in place, without case, apart by spaces, tabs and
+// line feeds.
 bool sqliteIsolationStatement(const KivString& text) {
-  if (sqliteFirstLetter(text) != 's') return false;
-  // Most texts with an s are selects: "set" and a blank first, cheaply.
+  static const char* const words[] = {"set", "transaction", "isolation", "level"};
   const char* p = text.c_str();
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-  if (KivString::LowcaseChar(p[1]) != 'e' || KivString::LowcaseChar(p[2]) != 't' ||
-      (p[3] != ' ' && p[3] != '\t' && p[3] != '\n' && p[3] != '\r'))
-    return false;
-  KivString t = sqliteStatementWord(text);
-  t.replace("\t", " ");
-  t.replace("\n", " ");
-  while (t.replace("  ", " ") > 0) {
+  const char* end = p + text.length();
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+  for (int w = 0; w < 4; ++w) {
+    if (w > 0) {
+      const char* gap = p;
+      while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) ++p;
+      if (p == gap) return false;
+    }
+    for (const char* c = words[w]; *c; ++c, ++p)
+      if (p == end || KivString::LowcaseChar(*p) != *c) return false;
   }
-  return t.startsWith("set transaction isolation level");
+  return true;
 }
 
 VekSqlite::VekSqlite() : VekSql(0, SqlitePlatform::get(), false) {}

@@ -197,6 +197,9 @@ TEST(KivVariantSqlString, TextAndFlags) {
       {"Real digits", KivVariant(0.12345678901234), "0.12345678901234", false, false},
       {"Real large", KivVariant(1.5e300), "1.5e+300", false, false},
       {"Real NaN", KivVariant(nan), nullptr, false, false},
+      // An infinity as a number SQL reads as one ("inf" would be a name).
+      {"Real infinity", KivVariant(HUGE_VAL), "1e999", false, false},
+      {"Real minus infinity", KivVariant(-HUGE_VAL), "-1e999", false, false},
       {"Regexp", KivVariant(KivRegex(KivString("a'b"))), "a'b", true, false},
       {"Logical", KivVariant(true), "\xDC\x01\x0A", true, true},
   };

@@ -1,11 +1,13 @@
-// SQL statement texts: statement kinds and leading words, placeholders of
-// binding and text-substitution queries, statements appended with their
-// placeholders renumbered, values put in place of markers, row limits.
+// SQL statement texts: statement kinds and leading words (and SQLite's
+// isolation statements), placeholders of binding and text-substitution
+// queries, statements appended with their placeholders renumbered, values
+// put in place of markers, row limits.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "sql/sqlite/vksql_sqlite.h"  // sqliteIsolationStatement
 #include "sql/sqlstatement.h"
 #include "tests/sql/sqlfake.h"
 
@@ -79,6 +81,14 @@ TEST(SqlStatementTest, TypeByLeadingWords) {
       {"", 5},
       {"   ", 5},
       {"with x as (select 1) select * from x", 5},
+      // Only a blank ends a word; the words are read without case.
+      {"\v select 1", 2},
+      {"UPDATE t set a=1", 1},
+      {"Begin /*DDL*/", 0},
+      {"begin\t/*ddl*/", 5},
+      {"ALTER SESSION", 3},
+      {"selected", 5},
+      {"sel", 5},
   };
   for (const Case& c : cases) EXPECT_EQ(textStatement(c.sql).getType(), c.kind) << '"' << c.sql << '"';
 }
@@ -105,9 +115,36 @@ TEST(SqlStatementTest, StartsWithWordAndBlank) {
       {"create\ttable x", "create", false},
       {"\n insert into t", "insert", true},
       {"", "create", false},
+      {"INSERT into t", "insert", true},
+      {"insert into t", "INSERT", false},  // the word is given lower-case
+      {"\r\vupdate t", "update", true},
+      {"upd t", "update", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(textStatement(c.sql).startsWith(c.word), c.starts) << '"' << c.sql << "\" " << c.word;
+}
+
+// SQLite transactions are serializable: a statement setting the isolation
+// level is told by its four words, apart by blanks, tabs or line feeds.
+TEST(SqlStatementTest, IsolationStatementsOfSqlite) {
+  struct Case {
+    const char* sql;
+    bool isolation;
+  };
+  const Case cases[] = {
+      {"set transaction isolation level serializable", true},
+      {" \r\n\tSET Transaction\t\n ISOLATION  level repeatable read", true},
+      {"set transaction isolation level", true},
+      {"set transaction isolation levelled", true},
+      {"set transaction isolation leve", false},
+      {"set transactionisolation level", false},
+      {"set\rtransaction isolation level", false},
+      {"\vset transaction isolation level", false},
+      {"select 'set transaction isolation level'", false},
+      {"set names utf8", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sqliteIsolationStatement(kiv(c.sql)), c.isolation) << '"' << c.sql << '"';
 }
 
 class BindingStatementTest : public ::testing::Test {

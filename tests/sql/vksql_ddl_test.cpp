@@ -4,6 +4,8 @@
 // the CREATE, ALTER and DROP texts and the statements they run.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,69 @@ TEST_F(DdlTest, ColumnDeclarations) {
   for (const Case& c : cases) EXPECT_EQ(text(lite.sqlFieldDeclaration(c.field)), c.text);
   fake.databaseType = 1;
   EXPECT_EQ(text(fake.sqlFieldDeclaration(code)), "`code` VARCHAR(10) not null unique binary default 'it''s'");
+}
+
+// On SQLite every default is a literal it reads as the value: a blob (its
+// bytes hold a zero byte, which would end the text) as X'..'; a real that
+// is not finite has no literal ("default" was left without one, or
+// followed by -inf) and declares none.
+TEST_F(DdlTest, DefaultsAreLiteralsSqliteReads) {
+  VekSqlite db;
+  ASSERT_TRUE(db.connect(DBConnectParams()));  // a private temporary database
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string logical = "X'" + text(variantToSqlBlob(KivVariant(true)).toHex()) + "'";
+  struct Case {
+    KivVariantType type;
+    KivVariant value;
+    std::string declaration;
+    std::string stored;  // typeof and quote of the default
+  };
+  const Case cases[] = {
+      {KV_Real, KivVariant(inf), "`d` DOUBLE PRECISION", "null NULL"},
+      {KV_Real, KivVariant(-inf), "`d` DOUBLE PRECISION", "null NULL"},
+      {KV_Real, KivVariant(std::nan("")), "`d` DOUBLE PRECISION", "null NULL"},
+      {KV_Real, KivVariant(-2.5e-300), "`d` DOUBLE PRECISION default -2.5e-300", "real -2.5e-300"},
+      {KV_Logical, KivVariant(true), "`d` BOOLEAN default " + logical, "blob " + logical},
+      {KV_String, KivVariant("it's"), "`d` VARCHAR(8) default 'it''s'", "text 'it''s'"},
+  };
+  for (const Case& c : cases) {
+    SqlFieldVector fields(0);
+    fields.append(SqlField("d", c.type, 8));
+    fields.r(0).defaultValue = c.value;
+    EXPECT_EQ(text(db.sqlFieldDeclaration(fields[0])), c.declaration);
+    ASSERT_TRUE(db.createTable("t", fields, 0, nullptr, GVector<SqlIndex>())) << c.declaration;
+    ASSERT_TRUE(db.execQuery("insert into t default values"));
+    KivStringVector row = db.simpleVectorQuery("select typeof(d) || ' ' || quote(d) from t", 0);
+    ASSERT_EQ(row.size(), 1) << c.declaration;
+    EXPECT_EQ(text(row[0]), c.stored);
+    ASSERT_TRUE(db.dropTable("t", 0));
+  }
+  EXPECT_EQ(logical.compare(0, 10, "X'DC010A00"), 0) << logical;
+}
+
+// "*" stays bare in select lists only: where a column is declared or
+// indexed it is quoted like any name, else SQLite could not read the text.
+TEST_F(DdlTest, AColumnNamedStarIsQuotedWhereColumnsAreDeclared) {
+  VekSqlite db;
+  ASSERT_TRUE(db.connect(DBConnectParams()));
+  SqlFieldVector fields(0);
+  fields.append(SqlField("*", KV_Int, 0));
+  fields.append(SqlField("a", KV_Int, 0));
+  GVector<SqlIndex> unique(0);
+  unique.append(SqlIndex(IndexUnique, names({"*", "a"})));
+  EXPECT_EQ(text(db.sqlFieldDeclaration(fields[0])), "`*` INTEGER");
+  EXPECT_TRUE(db.createTable("t", fields, 0, nullptr, unique));
+  SqlFieldVector added(0);
+  added.append(SqlField("b", KV_Real, 0));
+  added.r(0).sqlName_ = "*b";
+  EXPECT_TRUE(db.addColumnsToTable("t", added));
+  EXPECT_TRUE(db.createIndex(SqlIndex(IndexPlain, "t", names({"*"}), KivString())));
+  EXPECT_EQ(text(db.tableColumnList("t").join(",")), "*,a,*b");
+  std::string indexed;
+  for (const SqlIndex& x : db.tableIndexList("t"))
+    indexed += " " + text(x.name) + "(" + text(x.columns.join(",")) + ")";
+  EXPECT_NE(indexed.find(" i_t*(*)"), std::string::npos) << indexed;
+  EXPECT_NE(indexed.find("(*,a)"), std::string::npos) << indexed;
 }
 
 TEST_F(DdlTest, CreateTableTexts) {

@@ -1,0 +1,108 @@
+// Fuzz harness of mmCIF component files read into tables: the first byte
+// picks the coordinate flags and the road (readMMCIF on a free-standing
+// table, or the read mmcif table command on a shell table), the rest is
+// the file. A read that succeeds must give one row per block, "mol" first
+// and "nErrors" last with counts of 0 or more, every column of the row
+// count; a failure must leave the table without columns.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/kivfindex.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "fuzz/fuzzseeds.h"
+#include "fuzz/fuzzshell.h"
+#include "tables/rdmmcif.h"
+#include "tables/vektable.h"
+
+namespace {
+
+std::string block(const std::string& code, const std::string& items) {
+  return "data_" + code + "\n" + items +
+         "#\nloop_\n_chem_comp_atom.comp_id\n_chem_comp_atom.atom_id\n_chem_comp_atom.type_symbol\n"
+         "_chem_comp_atom.model_Cartn_x\n_chem_comp_atom.model_Cartn_y\n_chem_comp_atom.model_Cartn_z\n"
+         "_chem_comp_atom.pdbx_model_Cartn_x_ideal\n_chem_comp_atom.pdbx_model_Cartn_y_ideal\n"
+         "_chem_comp_atom.pdbx_model_Cartn_z_ideal\n" +
+         code + " C1 C 0 0 0 10 0 0\n" + code + " O1 O 1.2 0 0 ? ? ?\n#\n"
+         "loop_\n_chem_comp_bond.atom_id_1\n_chem_comp_bond.atom_id_2\n_chem_comp_bond.value_order\n"
+         "C1 O1 DOUB\n#\n";
+}
+
+void check(bool ok) {
+  if (!ok) abort();
+}
+
+void tableSound(const S_VATB* t, int rows, bool ok) {
+  if (!ok) {
+    check(t->nCol == 0);
+    return;
+  }
+  check(t->nRow == rows);
+  check(t->nCol >= 2);
+  VekTable v(const_cast<S_VATB*>(t));
+  check(std::strcmp(v.getColumnName(0, true), "mol") == 0);
+  check((t->tbty[0] | 1) == WD_PARRAY);
+  check((t->tbty[t->nCol - 1] | 1) == WD_IARRAY);
+  const S_VAIIAY* errors = static_cast<const S_VAIIAY*>(t->tb[t->nCol - 1]);
+  for (int r = 0; r < errors->size; ++r) check(errors->pt[r] >= 0);
+  check(v.assertCorrectness());
+}
+
+}  // namespace
+
+VKB_FUZZ_SEEDS(out) {
+  const std::string two = block("AAA", "_chem_comp.id AAA\n_chem_comp.name first\n") +
+                          block("BBB", "_chem_comp.name 'second one'\n_chem_comp.id BBB\n_chem_comp.formula ?\n"
+                                       "_pdbx_chem_comp_identifier.comp_id BBB\n"
+                                       "_pdbx_chem_comp_identifier.type NAME\n"
+                                       "_pdbx_chem_comp_identifier.program P\n"
+                                       "_pdbx_chem_comp_identifier.identifier x\n");
+  out.add("two", std::string(1, '\0') + two);
+  out.add("twocommand", std::string(1, '\4') + two);
+  out.add("ideal", std::string(1, '\3') + "header\n" + two);
+  out.add("bad", std::string(1, '\4') + two + "data_BAD\n_chem_comp.name\n");
+  out.add("empty", std::string(1, '\0') + "no blocks\n");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vkbfuzz::startQuietShell();
+  if (size < 1) return 0;
+  const bool useIdeal = data[0] & 1, fallback = data[0] & 2, command = data[0] & 4;
+  const std::string path = std::string(vkbfuzz::privateHome()) + "/c.cif";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) abort();
+  if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
+  std::fclose(f);
+
+  f = std::fopen(path.c_str(), "rb");
+  if (!f) abort();
+  KivFindex index;
+  bool indexed = index.buildIndex(FileFormatMmcif, f, nullptr, -1);
+  if (command) {
+    std::fclose(f);
+    vkbfuzz::runLine("read mmcif table \"" + path + "\" name=\"m\"" + (useIdeal ? " symmetry" : "") +
+                     (fallback ? " auto" : "") + "\n");
+    int at = -1;
+    if (fnimna("m", &at) == WD_TABLE) {
+      VekTable m(&sh->vatb[at]);
+      // The command prints its count only after a read that succeeded.
+      if (indexed && m.record()->nCol > 0) tableSound(m.record(), index.count(), true);
+      VekTable::killInShell(m);
+    }
+    return 0;
+  }
+  if (indexed) {
+    VekTable t;
+    t.make(0);
+    check(!t.isNull());
+    bool ok = readMMCIF(index, t, useIdeal, fallback);
+    tableSound(t.record(), index.count(), ok);
+    t.kill();
+  }
+  std::fclose(f);
+  return 0;
+}
