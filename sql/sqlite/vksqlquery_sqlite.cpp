@@ -123,9 +123,9 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
     if (statementKind == SqlStatement::RowYielding) status = Executing;
     return;
   }
-  // Compiled to be kept: the session stores it for the next query of the text.
-  int rc = db ? sqlite3_prepare_v3(db, statement.sql.c_str(), statement.sql.length(), SQLITE_PREPARE_PERSISTENT,
-                                   &stmt, nullptr)
+  // Compiled without the hint that it lives long: most texts run once, and
+  // their compilation is quicker from the connection's small-block memory.
+  int rc = db ? sqlite3_prepare_v2(db, statement.sql.c_str(), statement.sql.length(), &stmt, nullptr)
               : SQLITE_MISUSE;
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
