@@ -10,6 +10,7 @@
 #include "base/gvector.h"
 #include "base/kivdate.h"     // transactionStart, LastChange::time
 #include "base/kiverror.h"    // VekSqlError derives from it
+#include "base/kivmap.h"      // contentCache
 #include "base/kivpointer.h"  // sessions and queries are counted
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
@@ -21,12 +22,15 @@ class KivBitSet;
 class KivTable;
 class KivVariant;
 class KivVariantVector;
+class SqlDatabaseContent;
 class SqlColumn;
 class SqlField;
 class SqlFieldVector;
 class SqlPlatform;
 class VekSql;
 class VekSqlQuery;
+struct KivTableOperation;
+struct KivTableOperationStack;
 struct SqlForeignKey;
 struct SqlIndex;
 struct SqlTableHints;
@@ -38,6 +42,7 @@ struct S_DRAVEX_KEY_TABLE;
 enum DravexKeyBit : uint32_t;
 enum KivVariantType : int;
 enum SqlIndexType : int32_t;
+enum AccessSetMode : int32_t;
 
 typedef int SqlDatabaseType;  // 0 a local SQLite file, 1 a server database
 typedef int SqlCreateMode;    // bit 1: only when the table does not exist yet
@@ -372,6 +377,73 @@ public:
   void real2integer(const KivString& schema, const KivString& table, SqlColumn& column);
   // ---- end of convenience queries and row changes
 
+  // ---- database contents, table privileges, users and roles
+  // (sql/vksql_content.cpp, sql/vksqlfield_access.cpp, sql/vksqluser.cpp;
+  // types in sql/vksqlaccess.h)
+  // The ladder of a user's table privileges, each step adding one.
+  enum TablePrivilege : int32_t {
+    PrivilegeNone = 0,
+    PrivilegeView = 1,
+    PrivilegeViewRefer = 2,
+    PrivilegeUpdate = 3,
+    PrivilegeInsert = 4,
+    PrivilegeEdit = 5,
+    PrivilegeCreateIndex = 6,
+    PrivilegeRedesign = 7,
+    PrivilegeDesign = 8
+  };
+  static KivString tablePrivilege2name(TablePrivilege privilege);  // "View & Refer"
+  static KivString tablePrivilege2sql(TablePrivilege privilege);   // "REFERENCES"
+  static TablePrivilege name2tablePrivilege(const KivString& name);  // VekSqlError 5099
+  static TablePrivilege sql2tablePrivilege(const KivString& word, bool throwIfUnknown);  // 4620
+  TablePrivilege vec2priv(const KivStringVector& words) const;
+  KivStringVector getTablePrivileges(TablePrivilege from, TablePrivilege to) const;
+  // GRANT or REVOKE of the steps between from and to; VekSqlError 4433
+  // for the session's own user.
+  void grantTable(const KivString& user, const KivString& schema, const KivString& table, TablePrivilege from,
+                  TablePrivilege to, bool withGrantOption);
+
+  // describeFlags go to describeTable (0: no fields); kindFlags bit 0 asks
+  // for the main tables.
+  void getDatabaseContent(bool force, SqlDatabaseContent& content, const KivString& schema, unsigned describeFlags,
+                          unsigned kindFlags);
+  const SqlDatabaseContent& requestCachedDatabaseContent(bool force, const KivString& schema, unsigned describeFlags,
+                                                         unsigned kindFlags);
+  void updateCachedDatabaseContentForTable(const KivString& schema, int table, unsigned describeFlags);
+  // Shell tables showing a table of this session (SQL table views).
+  VekTable findBrowseTableFor(const KivString& table) const;
+  void deleteBrowseTables();
+  bool applyOperation(const KivTableOperation& operation);
+  bool applyOperations(const KivTableOperationStack& stack);  // in one transaction
+
+  bool createDravexUsersTable(SqlCreateMode mode);
+  bool createDravexRolesTable(SqlCreateMode mode);
+  bool createDravexAccessTable(SqlCreateMode mode);
+  bool createDravexUser(const KivString& name);
+  bool renameDravexUser(const KivString& oldName, const KivString& newName);
+  bool deleteDravexUser(const KivString& name);
+  bool getDravexUserId(const KivString& name, int64_t* id);
+  bool createDravexRole(const KivString& name);
+  bool renameDravexRole(const KivString& oldName, const KivString& newName);
+  bool deleteDravexRole(const KivString& name);
+  bool getDravexRoleId(const KivString& name, int64_t* id);
+  bool setDravexUserRole(const KivString& user, const KivString& role);
+  // Objects are "schema.table.column" with "*" for every one.
+  bool grantDravexRoleAccess(const KivString& role, const KivStringVector& objects, const NumVector<int>& codes);
+  bool revokeDravexRoleAccess(const KivString& role, const KivStringVector& objects);
+  bool loadRoleDatabaseAccessInfo(int64_t roleId, SqlDatabaseContent& content);
+  bool setDatabaseAccessInfo(SqlDatabaseContent& content, const KivString& table, const KivString& column,
+                             unsigned char code, AccessSetMode mode);
+  void setWritable(bool flag);  // Error 4181, 4203
+  KivString getSchemaWritable();
+  void changePassword(const KivString& user, const KivString& password);  // 4912, Error 4598
+  virtual KivString currentUserName();  // "CURRENT_USER()"
+  virtual SqlDatabaseContent userDatabaseAccess(const KivString& user, const KivString& database) = 0;
+
+  // Content descriptions by schema name, kept while the session lives.
+  KivMap<KivString, SqlDatabaseContent> contentCache;
+  // ---- end of database contents, table privileges, users and roles
+
   // ---- statements (the query made, prepared, and for execute run)
   URefPointer<VekSqlQuery> prepare(const KivString& text, bool bindParameters);
   URefPointer<VekSqlQuery> execute(const KivString& text, bool bindParameters);
@@ -512,13 +584,18 @@ private:
 
 // Runs body inside one writable transaction scope (joining the caller's);
 // a scope that cannot be had (changes not enabled, no begin) is reported
-// and answers false.
+// and answers false. The refusal is reported by its message alone: the
+// back-end's last message it carries is no part of it (a failed begin
+// has reported its own).
 template <class F>
 bool inWritableTransaction(VekSql* session, F body) {
+  bool entered = false;
   try {
     Transaction scope(session, true);
+    entered = true;
     return body();
   } catch (const VekSqlError& e) {
+    if (!entered) return Virova_ri::wrError(e.code(), e.message()) != 0;
     return Virova_ri::wrError2(e.code(), e.message(), e.details()) != 0;
   }
 }

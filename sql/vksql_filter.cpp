@@ -235,11 +235,14 @@ KivString escapedForSqlLike(const KivString& text, bool atStart, bool atEnd, boo
   return out;
 }
 
+void addWhereRange(KivString& sql, const KivString& column, int64_t first, int64_t last) {
+  sql += KivStringRep(" where %1 >= %2 and %1 <= %3").arg(column).arg(i64toa(first)).arg(i64toa(last)).s();
+}
+
 void addWhereClause(KivString& sql, const KivString& column, int start, int count,
                     const NumVector<int>& ids) {
   if (ids.isNull()) {
-    long last = static_cast<long>(start) + count - 1;
-    sql += KivStringRep(" where %1 >= %2 and %1 <= %3").arg(column).arg(start).arg(last).s();
+    addWhereRange(sql, column, start, static_cast<int64_t>(start) + count - 1);
     return;
   }
   sql += KivStringRep(" where %1 in (").arg(column).s();

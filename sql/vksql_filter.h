@@ -4,6 +4,8 @@
 #ifndef VKB_SQL_VKSQL_FILTER_H
 #define VKB_SQL_VKSQL_FILTER_H
 
+#include <cstdint>
+
 #include "base/kivpointer.h"
 #include "base/kivvariantroweval.h"
 #include "sql/vksqlfield.h"  // the fields member
@@ -68,5 +70,8 @@ KivString escapedForSqlLike(const KivString& text, bool atStart, bool atEnd, boo
 // element at start.
 void addWhereClause(KivString& sql, const KivString& column, int start, int count,
                     const NumVector<int>& ids);
+// Appends to sql the condition on column of the ids first to last, which
+// may lie beyond 32 bits.
+void addWhereRange(KivString& sql, const KivString& column, int64_t first, int64_t last);
 
 #endif

@@ -10,8 +10,9 @@
 
 namespace {
 
-void appendPrefixed(KivStringVector& to, const char* prefix, const KivStringVector& from) {
-  for (int i = 0; i < from.size(); ++i) to.append(prefix + from[i]);
+KivStringVector prefixed(KivStringVector lines, const char* prefix) {
+  lines.prependToAll(prefix);
+  return lines;
 }
 
 }  // namespace
@@ -40,8 +41,8 @@ void InsertSelectQuery::execute(bool) {
 
 KivStringVector InsertSelectQuery::getStatements() const {
   KivStringVector lines;
-  appendPrefixed(lines, "select: ", source->getStatements());
-  appendPrefixed(lines, "insert: ", insertQuery->getStatements());
+  lines.append(prefixed(source->getStatements(), "select: "));
+  lines.append(prefixed(insertQuery->getStatements(), "insert: "));
   return lines;
 }
 
@@ -85,7 +86,7 @@ void ConsistentChange::execute(bool) {
   const bool yieldsRows = query && query->statementKind == SqlStatement::RowYielding;
   if (yieldsRows) {
     while (query->step()) {
-      query->setRow(compositeDecodeBlobs);
+      query->setRow(DecodeBlobs);
       const KivVariantVector values = query->row;
       for (int c = 0; c < children.size(); ++c)
         for (int i = 0; i < values.size(); ++i) children[c]->setPtrInd(parameterOffset + i, values[i]);
@@ -102,8 +103,8 @@ void ConsistentChange::execute(bool) {
 
 KivStringVector ConsistentChange::getStatements() const {
   KivStringVector lines;
-  if (query) appendPrefixed(lines, "", query->getStatements());
-  for (int c = 0; c < children.size(); ++c) appendPrefixed(lines, "", children[c]->getStatements());
+  if (query) lines.append(query->getStatements());
+  for (int c = 0; c < children.size(); ++c) lines.append(children[c]->getStatements());
   return lines;
 }
 

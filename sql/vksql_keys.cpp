@@ -56,12 +56,6 @@ const UniqueExtra kUniqueExtras[] = {
     {"1.9.81", "molkeyct", "uniquekey(%1,'cistrans')"},
 };
 
-SqlField keyField(const char* name, KivVariantType type, int length, int flags) {
-  SqlField f(name, type, length);
-  f.flags = flags;
-  return f;
-}
-
 KivStringVector oneName(const char* name) {
   KivStringVector v(0);
   v.append(name);
@@ -93,15 +87,43 @@ struct Slices {
 
 int64_t atLeast(int64_t n, int64_t min) { return n > min ? n : min; }
 
-// The slice's condition on the escaped molid column: its ids, or the list
-// positions a..b of ids.
+// A step of a progress line: the line counts in int, ids may not fit.
+int progressStep(int64_t n) { return n > INT32_MAX ? INT32_MAX : n < 0 ? 0 : static_cast<int>(n); }
+
+// The slice's condition on the escaped molid column: the ids a..b, or the
+// list positions a..b of ids.
 KivString sliceCondition(const KivString& column, int64_t a, int64_t b, const NumVector<int>& ids) {
   KivString where("");
-  addWhereClause(where, column, static_cast<int>(a), static_cast<int>(b - a + 1), ids);
+  if (ids.isNull())
+    addWhereRange(where, column, a, b);
+  else
+    addWhereClause(where, column, static_cast<int>(a), static_cast<int>(b - a + 1), ids);
   return where;
 }
 
+// The head of the 3D key insert: with conformations one key per
+// conformation, keyed by its id; without, one per row keyed by its molid.
+KivString key3dInsertHead(VekSql* s, const KivString& table, const KivString& molColumn, bool hasConf) {
+  const KivString e3d = s->escapedTableName(table + "_key3d"), et = s->escapedTableName(table);
+  const KivString mol = s->escapedColumnName(molColumn);
+  if (hasConf)
+    return KivStringRep(
+               "insert into %1 (id,molid,molkey) select tc.id,t.molid,fp3d(t.%4,tc.conf,t.molid) as "
+               "molkey from %2 as t inner join %3 as tc on (t.molid=tc.molid) ")
+        .arg(e3d, et, s->escapedTableName(table + "_conf"), mol)
+        .s();
+  return KivStringRep("insert into %1 (id,molid,molkey) select t.molid as id,t.molid,fp3d(t.%3) as molkey from %2 as t")
+      .arg(e3d, et, mol)
+      .s();
+}
+
 }  // namespace
+
+SqlField flaggedField(const char* name, KivVariantType type, int length, int flags) {
+  SqlField f(name, type, length);
+  f.flags = flags;
+  return f;
+}
 
 // ---- kinds
 
@@ -111,17 +133,17 @@ SqlFieldVector VekSql::dravexKeyFields(DravexKeyBit bit) {
     case DravexKeySss:
     case DravexKeySim:
     case DravexKeyTriplet:
-      fields.append(keyField("molkey", KV_LVector, 192, FIELD_FIXED_BINARY));
+      fields.append(flaggedField("molkey", KV_LVector, 192, FIELD_FIXED_BINARY));
       break;
     case DravexKeyUnique:
-      fields.append(keyField("molkey", KV_String, 0, FIELD_FIXED_BINARY | FIELD_BINARY));
+      fields.append(flaggedField("molkey", KV_String, 0, FIELD_FIXED_BINARY | FIELD_BINARY));
       for (const UniqueExtra& x : kUniqueExtras)
         if (checkDravexVersion(x.version, true))
-          fields.append(keyField(x.column, KV_String, 0, FIELD_FIXED_BINARY | FIELD_BINARY));
+          fields.append(flaggedField(x.column, KV_String, 0, FIELD_FIXED_BINARY | FIELD_BINARY));
       break;
     case DravexKey3D:
-      fields.append(keyField("molid", KV_Int, 0, 0));
-      fields.append(keyField("molkey", KV_String, 0, FIELD_FIXED_BINARY | FIELD_BINARY));
+      fields.append(flaggedField("molid", KV_Int, 0, 0));
+      fields.append(flaggedField("molkey", KV_String, 0, FIELD_FIXED_BINARY | FIELD_BINARY));
       break;
     default:
       break;
@@ -215,6 +237,7 @@ bool VekSql::createKeyIndexes(const KivString& table, const S_DRAVEX_KEY_TABLE& 
 // 3D keys' molid) takes the chemical row's id.
 KivString VekSql::makeKeyQueryBase(const KivString& table, const S_DRAVEX_KEY_TABLE& row, const KivString& idColumn,
                                    const KivString& molColumn) {
+  if (!row.bit) return KivString();  // the catalogue's end names no table
   const SqlFieldVector fields = dravexKeyFields(row.bit);
   const KivStringVector generators = dravexKeyFieldGenerators(row.bit);
   const KivString id = escapedColumnName(idColumn);
@@ -237,9 +260,15 @@ bool VekSql::makeInsertKeyPreparedQueries(GVector<URefPointer<VekSqlQuery>>& que
   if (!mayChangeFile()) return false;
   try {
     for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row) {
-      if (!(mask & row->bit) || row->fullText) continue;
+      // A kind without generators has no keys to copy (its statement would
+      // fill one column of several).
+      if (!(mask & row->bit) || row->fullText || dravexKeyFieldGenerators(row->bit).isEmpty()) continue;
+      // With conformations the 3D keys are one per conformation, keyed by
+      // its id, as the rebuild makes them.
       const KivString text =
-          makeKeyQueryBase(table, *row, idColumn, molColumn) + " where " + escapedColumnName(idColumn) + "=?";
+          row->bit == DravexKey3D && tableExists(table + "_conf")
+              ? key3dInsertHead(this, table, molColumn, true) + " where t." + escapedColumnName(idColumn) + "=?"
+              : makeKeyQueryBase(table, *row, idColumn, molColumn) + " where " + escapedColumnName(idColumn) + "=?";
       URefPointer<VekSqlQuery> query = prepareQuery(text, 2);
       if (!query) return false;
       queries.append(query);
@@ -257,9 +286,12 @@ bool VekSql::makeDeleteKeyPreparedQueries(GVector<URefPointer<VekSqlQuery>>& que
   try {
     for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row) {
       if (!(mask & row->bit) || row->fullText) continue;
+      // The parameter is the chemical row's id: the conformations' own id
+      // is another key, their molid names the row.
+      const char* column = row->bit == DravexKeyConf ? "molid" : row->idColumn;
       URefPointer<VekSqlQuery> query = prepareQuery(KivStringRep("delete from %1 where %2=?")
                                                         .arg(escapedTableName(table + row->suffix))
-                                                        .arg(escapedColumnName(row->idColumn))
+                                                        .arg(escapedColumnName(column))
                                                         .s(),
                                                     2);
       if (!query) return false;
@@ -275,46 +307,52 @@ bool VekSql::makeDeleteKeyPreparedQueries(GVector<URefPointer<VekSqlQuery>>& que
 
 namespace {
 
-// The 3D keys of every row, one per conformation when the table has them.
-bool rebuild3DKeys(VekSql* s, const KivString& table, const KivString& molColumn) {
+// The 3D keys of every row, one per conformation when hasConf. An
+// interrupt ends the walk: the index is made, the answer is false.
+bool rebuild3DKeys(VekSql* s, const KivString& table, const KivString& molColumn, bool hasConf) {
   const KivString key3d = table + "_key3d";
-  SqlFieldVector fields(0);
-  fields.append(SqlField::primary("id"));
-  const SqlFieldVector keys = s->dravexKeyFields(DravexKey3D);
-  for (int i = 0; i < keys.size(); ++i) fields.append(keys[i]);
-  if (!s->dropTable(key3d, 1) || !s->createDravexTable(key3d, fields, 0)) return false;
-  const bool hasConf = s->tableExists(table + "_conf");
+  if (!s->dropTable(key3d, 1) || !s->createDravexTable(key3d, keyTableFields(s->dravexKeyFields(DravexKey3D)), 0))
+    return false;
   const KivString molid = s->escapedColumnName("molid");
   const int64_t top = s->maxPkey(table, "molid");
   const int64_t low =
       s->simpleIntQuery(KivStringRep("select Min(%2) from %1").arg(s->escapedTableName(table), molid).s());
-  const KivString e3d = s->escapedTableName(key3d), et = s->escapedTableName(table);
-  const KivString mol = s->escapedColumnName(molColumn);
-  const KivString head =
-      hasConf ? KivStringRep(
-                    "insert into %1 (id,molid,molkey) select tc.id,t.molid,fp3d(t.%4,tc.conf,t.molid) as "
-                    "molkey from %2 as t inner join %3 as tc on (t.molid=tc.molid) ")
-                    .arg(e3d, et, s->escapedTableName(table + "_conf"), mol)
-                    .s()
-              : KivStringRep(
-                    "insert into %1 (id,molid,molkey) select t.molid as id,t.molid,fp3d(t.%3) as molkey "
-                    "from %2 as t")
-                    .arg(e3d, et, mol)
-                    .s();
+  const KivString head = key3dInsertHead(s, table, molColumn, hasConf);
   std::unique_ptr<RDotsProgress> line;
-  if (Virova_ri::l_info())
-    line.reset(new RDotsProgress("Generating 3D fingerprints", static_cast<int>(top > INT32_MAX ? INT32_MAX : top)));
+  if (Virova_ri::l_info()) line.reset(new RDotsProgress("Generating 3D fingerprints", progressStep(top)));
+  bool interrupted = false;
   int64_t a = 0, b = 0;
   for (Slices walk(low, top, atLeast((top - low + 1) / 100, 1000)); walk.take(a, b);) {
     if (!s->execQuery(head + KivStringRep(" where t.molid >= %1 and t.molid <= %2").arg(long(a)).arg(long(b)).s()))
       return false;
-    if (line && line->dot(static_cast<int>(b > INT32_MAX ? INT32_MAX : b))) break;
+    if (line && line->dot(progressStep(b))) {
+      interrupted = true;
+      break;
+    }
   }
-  return s->createIndex(SqlIndex(IndexPlain, key3d, oneName("molid"), key3d + "_molid"));
+  return s->createIndex(SqlIndex(IndexPlain, key3d, oneName("molid"), key3d + "_molid")) && !interrupted;
+}
+
+// The conformation table, made empty: its rows are stored by the
+// commands that compute conformations.
+bool makeConformationTable(VekSql* s, const KivString& table) {
+  const KivString conf = table + "_conf";
+  SqlFieldVector fields(0);
+  fields.append(SqlField::primary("id"));
+  SqlField molidField("molid", KV_Int, 0);
+  molidField.indexType = IndexPlain;
+  fields.append(molidField);
+  fields.append(SqlField("confid", KV_Int, 0));
+  fields.append(flaggedField("conf", KV_String, 0, FIELD_BINARY));
+  fields.append(SqlField("energy", KV_Real, 0));
+  return s->dropTable(conf, 1) && s->createDravexTable(conf, fields, 1) &&
+         s->createIndex(SqlIndex(IndexPlain, conf, oneName("molid"), KivString()));
 }
 
 }  // namespace
 
+// An interrupt ends the walk it falls in and every step after it; the
+// answer is then false, the tables as far as they got.
 bool VekSql::rebuildDravexKeys(const KivString& table, const KivString& molColumn, unsigned mask, int firstId,
                                const NumVector<int>& ids) {
   if (mask == 0) return true;
@@ -323,20 +361,17 @@ bool VekSql::rebuildDravexKeys(const KivString& table, const KivString& molColum
   if (!mayChangeFile()) return false;
   return inWritableTransaction(this, [&] {
     const int64_t first = listed ? 0 : firstId;
-    // Ids of chemical rows are 32-bit here: a larger molid read from the
-    // file ends the range where the conditions can still name it.
-    const int64_t largest = listed ? ids.size() - 1 : maxPkey(table, "molid");
-    const int64_t last = largest > INT32_MAX ? INT32_MAX : largest;
+    const int64_t last = listed ? ids.size() - 1 : maxPkey(table, "molid");
     const KivString molid = escapedColumnName("molid");
     const KivString mol = escapedColumnName(molColumn);
     int64_t a = 0, b = 0;
     if ((mask & DravexKeyBinary) && dravexVersion().compare("1.8.0") >= 0) {
       RDotsProgress line(KivStringRep("Updating binary representation for '%1'...").arg(table).s(),
-                         static_cast<int>(last));
+                         progressStep(last));
       const KivString update = KivStringRep("update %1 set %2=bin2bin(%2)").arg(escapedTableName(table)).arg(mol).s();
       for (Slices walk(first, last, atLeast(last / 100, 100)); walk.take(a, b);) {
         if (!execQuery(update + sliceCondition(molid, a, b, ids))) return false;
-        if (line.dot(static_cast<int>(b))) break;
+        if (line.dot(progressStep(b))) return false;
       }
     }
     const bool incremental = firstId > 0 || listed;
@@ -349,31 +384,27 @@ bool VekSql::rebuildDravexKeys(const KivString& table, const KivString& molColum
       if (!incremental && !createKeyTable(table, *row)) return false;
       const KivString base = makeKeyQueryBase(table, *row, "molid", molColumn);
       std::unique_ptr<RDotsProgress> line;
-      if (Virova_ri::l_info()) line.reset(new RDotsProgress("Generating " + KivString(row->title), int(last)));
+      if (Virova_ri::l_info())
+        line.reset(new RDotsProgress("Generating " + KivString(row->title), progressStep(last)));
+      bool interrupted = false;
       for (Slices walk(first, last, atLeast(last / 100, 1000)); walk.take(a, b);) {
         if (!execQuery(base + sliceCondition(molid, a, b, ids))) return false;
-        if (line && line->dot(static_cast<int>(b))) break;
+        if (line && line->dot(progressStep(b))) {
+          interrupted = true;
+          break;
+        }
       }
+      // A new table gets its indexes even when interrupted: the incremental
+      // run that completes it makes none.
       if (!incremental && !createKeyIndexes(table, *row)) return false;
+      if (interrupted) return false;
     }
-    if (mask & DravexKeyConf) {
-      const KivString conf = table + "_conf";
-      SqlFieldVector fields(0);
-      fields.append(SqlField::primary("id"));
-      SqlField molidField("molid", KV_Int, 0);
-      molidField.indexType = IndexPlain;
-      fields.append(molidField);
-      fields.append(SqlField("confid", KV_Int, 0));
-      SqlField confField("conf", KV_String, 0);
-      confField.flags = FIELD_BINARY;
-      fields.append(confField);
-      fields.append(SqlField("energy", KV_Real, 0));
-      if (!dropTable(conf, 1) || !createDravexTable(conf, fields, 1) ||
-          !createIndex(SqlIndex(IndexPlain, conf, oneName("molid"), KivString())))
-        return false;
-    }
+    // The conformation step empties the conformation table: the 3D keys
+    // after it have no conformations to join.
+    const bool hasConf = (mask & DravexKey3D) && !(mask & DravexKeyConf) && tableExists(table + "_conf");
+    if ((mask & DravexKeyConf) && !makeConformationTable(this, table)) return false;
     if (!(mask & DravexKey3D)) return true;
-    return rebuild3DKeys(this, table, molColumn);
+    return rebuild3DKeys(this, table, molColumn, hasConf);
   });
 }
 

@@ -12,6 +12,7 @@
 #include "sql/sqlplatform.h"
 #include "sql/vksql.h"
 #include "sql/vksqlfield.h"
+#include "sql/vksqlkeys.h"  // flaggedField
 #include "sql/vksqlquery.h"
 #include "sql/vksqlschema.h"
 
@@ -45,16 +46,10 @@ KivStringVector columnNames(std::initializer_list<const char*> list) {
   return v;
 }
 
-SqlField metaField(const char* name, KivVariantType type, int length, int flags) {
-  SqlField f(name, type, length);
-  f.flags = flags;
-  return f;
-}
-
-SqlField idField() { return metaField("id", KV_Int, 0, FIELD_NOT_NULL | FIELD_PKEY | FIELD_AUTOINC); }
+SqlField idField() { return flaggedField("id", KV_Int, 0, FIELD_NOT_NULL | FIELD_PKEY | FIELD_AUTOINC); }
 
 SqlField schemaField() {
-  SqlField f = metaField("schema_name", KV_String, 200, 0);
+  SqlField f = flaggedField("schema_name", KV_String, 200, 0);
   f.defaultValue = KivVariant("");
   return f;
 }
@@ -63,12 +58,12 @@ SqlFieldVector columnsFields() {
   SqlFieldVector v(0);
   v.append(idField());
   v.append(schemaField());
-  v.append(metaField("table_name", KV_String, 200, 0));
-  v.append(metaField("column_name", KV_String, 200, 0));
-  v.append(metaField("variant_type", KV_Int, 0, 0));
-  v.append(metaField("master_column", KV_String, 200, 0));
-  v.append(metaField("preferred_unit", KV_String, 0, 0));
-  v.append(metaField("format", KV_String, 0, 0));
+  v.append(flaggedField("table_name", KV_String, 200, 0));
+  v.append(flaggedField("column_name", KV_String, 200, 0));
+  v.append(flaggedField("variant_type", KV_Int, 0, 0));
+  v.append(flaggedField("master_column", KV_String, 200, 0));
+  v.append(flaggedField("preferred_unit", KV_String, 0, 0));
+  v.append(flaggedField("format", KV_String, 0, 0));
   return v;
 }
 
@@ -76,9 +71,9 @@ SqlFieldVector constraintsFields() {
   SqlFieldVector v(0);
   v.append(idField());
   v.append(schemaField());
-  v.append(metaField("table_name", KV_String, 200, 0));
-  v.append(metaField("constraint_type", KV_String, 200, 0));
-  v.append(metaField(constraintName.c_str(), KV_String, 1000, 0));
+  v.append(flaggedField("table_name", KV_String, 200, 0));
+  v.append(flaggedField("constraint_type", KV_String, 200, 0));
+  v.append(flaggedField(constraintName.c_str(), KV_String, 1000, 0));
   return v;
 }
 
@@ -193,7 +188,8 @@ KivMap<KivString, KivVariantType> VekSql::getDravexColumnTypes(const KivString& 
   const KivString meta = metaTable(table, kColumnsTable);
   if (!tableExists(meta)) return kinds;
   GVector<KivVariantVector> rows(0);
-  if (!runBound("select `column_name`,`variant_type` from " + escapedTableName(meta) + " where table_name=?1",
+  if (!runBound("select " + escapedColumnName("column_name") + "," + escapedColumnName("variant_type") + " from " +
+                    escapedTableName(meta) + " where table_name=?1",
                 cells({KivVariant(lastPart(table))}), &rows, false))
     return kinds;
   for (int r = 0; r < rows.size(); ++r) {
@@ -285,15 +281,14 @@ bool VekSql::deleteTableFromHive(const KivString& table) {
     if (rows[r].size() > 0 && rows[r][0].type() == KV_Int) found.append(rows[r][0].rawInt());
   if (found.isEmpty()) return false;
   // The answers of the deletes are not looked at: the nodes are gone or
-  // were never there.
-  inWritableTransaction(this, [&] {
+  // were never there. A transaction that cannot be had deletes nothing.
+  return inWritableTransaction(this, [&] {
     for (int i = 0; i < found.size(); ++i)
       runBound("delete from " + h + " where id=?1", cells({KivVariant(found[i])}), nullptr, false);
     for (int i = 0; i < found.size(); ++i)
       runBound("delete from " + h + " where parent_id=?1", cells({KivVariant(found[i])}), nullptr, false);
     return true;
   });
-  return true;
 }
 
 // ---- format version
@@ -304,7 +299,7 @@ bool VekSql::checkDravexVersion(const KivString& required, bool quiet) {
   const KivString v = simpleStringQuery(kVersionQuery, KivString());
   if (v.compare(required) >= 0) return true;
   if (!quiet)
-    wrer("You're running '%s' Dravex version. '%s' or higher is required for this operation\n",
+    wrer("You're running '%s' Dravex version. '%s' or higher is required for this operation",
          v.isNull() ? "" : v.c_str(), required.isNull() ? "" : required.c_str());
   return false;
 }

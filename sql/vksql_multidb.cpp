@@ -3,7 +3,9 @@
 // of the current rows before it and run again for every new combination.
 // Also the re-run of a query that composites share.
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "base/kiverror.h"
 #include "base/kivvariant.h"
@@ -11,8 +13,6 @@
 #include "sql/vksqlcomposite.h"
 
 namespace {
-
-KivString joined(const KivStringVector& lines) { return lines.join("\n"); }
 
 // "query/column", both counted from 1; a caller-supplied parameter's
 // column therefore shows as 65536.
@@ -61,7 +61,11 @@ void MultiDbQuery::execute(bool force) {
   if (queries.size() > 0) sessions.insert(queries[queries.size() - 1]->getSession());
   for (int i = 0; i < queries.size(); ++i) {
     VekSql* session = queries[i]->getSession();
-    if (sessions.insert(session).second) transactions.emplace_back(new Transaction(session, false));
+    if (sessions.insert(session).second) {
+      // Made first: a vector that cannot grow then loses no transaction.
+      std::unique_ptr<Transaction> reading = std::make_unique<Transaction>(session, false);
+      transactions.push_back(std::move(reading));
+    }
     queries[i]->unExecute();  // the chain starts afresh
   }
   status = Executing;
@@ -75,7 +79,7 @@ bool MultiDbQuery::stepPartial(int index) {
     const bool executed = q.status > Prepared;
     // A member that has completed has no further row until it runs again.
     if (q.status == Executing && q.step()) {
-      q.setRow(compositeDecodeBlobs);
+      q.setRow(DecodeBlobs);
       return true;
     }
     if (index == 0) {
@@ -91,9 +95,9 @@ bool MultiDbQuery::stepPartial(int index) {
         } catch (const VekSqlError& e) {
           const KivString detail =
               "The value is obtained from field # " + itoa(static_cast<int>(w.column) + 1) +
-              " of the select-statement:\n  " + joined(queries[w.query]->getStatements()) +
+              " of the select-statement:\n  " + queries[w.query]->getStatements().join("\n") +
               "\nThe refernced key column is equated to bound parameter # " + itoa(i) +
-              " in the select-statement:\n  " + joined(q.getStatements()) + "\nMismatch reason: " + e.message();
+              " in the select-statement:\n  " + q.getStatements().join("\n") + "\nMismatch reason: " + e.message();
           throw KivError(4353,
                          "The value " + value.toString().dressed() +
                              " does not match the type or width of the referenced key column",
@@ -107,9 +111,17 @@ bool MultiDbQuery::stepPartial(int index) {
 
 bool MultiDbQuery::step_() {
   if ((rowLimit == 0 || rowCount < rowLimit) && stepPartial(queries.size() - 1)) return true;
-  status = Completed;
-  endTransactions();
+  complete();
   return false;
+}
+
+// Members stopped by the row limit are reset as well: an open statement
+// would keep its read lock past the end of its transaction.
+void MultiDbQuery::complete() {
+  status = Completed;
+  for (int i = 0; i < queries.size(); ++i)
+    if (queries[i]->status > Prepared) queries[i]->unExecute();
+  endTransactions();
 }
 
 void MultiDbQuery::setRow(unsigned) {
@@ -206,10 +218,7 @@ KivVariantVector MultiDbQuery::ptrInds2vec() const {
 
 KivStringVector MultiDbQuery::ptrInds2str() const {
   KivStringVector texts;
-  for (int i = 0; i < queries.size(); ++i) {
-    const KivStringVector member = queries[i]->ptrInds2str();
-    for (int k = 0; k < member.size(); ++k) texts.append(member[k]);
-  }
+  for (int i = 0; i < queries.size(); ++i) texts.append(queries[i]->ptrInds2str());
   return texts;
 }
 
@@ -222,10 +231,7 @@ KivStringVector MultiDbQuery::getStatements() const {
   KivStringVector lines;
   lines.append("Select items: " + items.join(", "));
   lines.append("Parameters: " + parameters.join(", "));
-  for (int i = 0; i < queries.size(); ++i) {
-    const KivStringVector member = queries[i]->getStatements();
-    for (int k = 0; k < member.size(); ++k) lines.append(member[k]);
-  }
+  for (int i = 0; i < queries.size(); ++i) lines.append(queries[i]->getStatements());
   return lines;
 }
 
@@ -237,44 +243,45 @@ URefPointer<VekSqlQuery> MultiDbQuery::insertSelectQuery_create(VekSql* session,
   if (queries.size() == 0) throw VekSqlError(0, "A multi-database query without members", KivString());
   const int last = queries.size() - 1;
   execute(false);
-  URefPointer<VekSqlQuery> query = session->createQuery(true);
-  SqlStatement statement(query.get());
-  statement << head << " select ";
-  int k = 0;
-  for (int l = 0; l < resultSources.size(); ++l) {
-    if (l) statement << ", ";
-    const What& w = resultSources[l];
-    if (w.query == last)
-      statement << "C" + itoa(w.column);
-    else
-      statement.addSelectItem(k++, -1);
+  // A failure from here on leaves no read-only transaction open.
+  try {
+    URefPointer<VekSqlQuery> query = session->createQuery(true);
+    SqlStatement statement(query.get());
+    statement << head << " select ";
+    int k = 0;
+    for (int l = 0; l < resultSources.size(); ++l) {
+      if (l) statement << ", ";
+      const What& w = resultSources[l];
+      if (w.query == last)
+        statement << "C" + itoa(w.column);
+      else
+        statement.addSelectItem(k++, -1);
+    }
+    statement << " from (";
+    statement << *queries[last];
+    statement << ") T";
+    query->prepare(statement, compositePrepareFlags);
+    query->createPtrInds(query->getNextDataNum());
+    int n = 0;
+    for (int l = 0; l < resultSources.size(); ++l) {
+      const What& w = resultSources[l];
+      if (w.query >= last) continue;
+      query->bindPtrInd(n++, queries[w.query]->result2sqlColumn(w.column));
+    }
+    queries[last]->transferPtrInds(*query, k);
+    offset = k;
+    return query;
+  } catch (...) {
+    unExecute();
+    throw;
   }
-  statement << " from (";
-  statement << *queries[last];
-  statement << ") T";
-  query->prepare(statement, compositeDecodeBlobs);
-  query->createPtrInds(query->getNextDataNum());
-  int n = 0;
-  for (int l = 0; l < resultSources.size(); ++l) {
-    const What& w = resultSources[l];
-    if (w.query >= last) continue;
-    query->bindPtrInd(n++, queries[w.query]->result2sqlColumn(w.column));
-  }
-  queries[last]->transferPtrInds(*query, k);
-  offset = k;
-  return query;
 }
 
 bool MultiDbQuery::insertSelectQuery_step() {
-  // A single member needs no outer row: its statement runs once inside
-  // the insert.
-  if (queries.size() == 1 && status != Completed) {
-    status = Completed;
-    return true;
-  }
+  // Each step is one combination of the outer members' rows; a single
+  // member has no outer member and gives none.
   if (queries.size() >= 2 && stepPartial(queries.size() - 2)) return true;
-  status = Completed;
-  endTransactions();
+  complete();
   return false;
 }
 

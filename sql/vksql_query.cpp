@@ -13,8 +13,7 @@
 
 namespace {
 
-const unsigned DecodeBlobs = 4;  // setRow: stored value blobs become typed values
-const int NoWordType = 42;       // element word type beyond a table's elements
+const int NoWordType = 42;  // element word type beyond a table's elements
 
 VekSqlError resultError(unsigned short code, const KivString& text) { return VekSqlError(code, text, KivString()); }
 

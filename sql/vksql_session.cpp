@@ -12,6 +12,7 @@
 #include "engine/shell/nametable.h"  // settingOn
 #include "sql/sqlplatform.h"
 #include "sql/sqlstatement.h"
+#include "sql/vksqlaccess.h"  // the content cache goes with the session
 #include "sql/vksqlquery.h"
 
 const KivString VEK_SQLITE_FILE_EXT("dxvt");
@@ -152,6 +153,7 @@ bool VekSql::allowReadsOnly(bool) { return false; }
 
 void VekSql::disconnect() {
   disconnect_v();
+  if (registered) deleteBrowseTables();
   connected = false;
 }
 
@@ -167,18 +169,11 @@ KivString VekSql::connectionDescriptionString() const {
   return KivString("filename=") + connectParams.fileName.c_str();
 }
 
-// The display names of the table-privilege ladder.
-static const char* privilegeName(int privilege) {
-  static const char* const names[] = {"No access", "View",         "View & Refer", "Update", "Insert",
-                                      "Edit",      "Create Index", "Redesign",     "Design"};
-  return privilege >= 0 && privilege < 9 ? names[privilege] : "";
-}
-
 KivString VekSql::constHint() const {
   KivString s("Table names: case-");
   if (caseInsensitiveNames) s += "in";
   s += "sensitive\nTable privilege: ";
-  s += privilegeName(tablePrivilege);
+  s += tablePrivilege2name(static_cast<TablePrivilege>(tablePrivilege));
   s += "\nManage other users: ";
   s += manageUsers ? "Yes" : "No";
   return s;

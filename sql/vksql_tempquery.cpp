@@ -3,6 +3,7 @@
 // connection), and a final statement that reads the last stage.
 #include <cstdint>
 
+#include "base/kivstringvector.h"
 #include "base/kivvariant.h"
 #include "sql/sqlplatform.h"
 #include "sql/sqlstatement.h"  // TempObjects
@@ -11,13 +12,17 @@
 
 namespace {
 
-// SQLite has no TRUNCATE statement: its tables are emptied by a delete.
+// SQLite has no TRUNCATE statement: its tables are emptied by a delete. No
+// platform value tells the dialects apart here, so the type decides.
 KivString emptyingStatement(const VekSql& session) {
   return session.databaseType == 0 ? KivString("delete from ") : KivString("truncate table ");
 }
 
-void appendAll(KivStringVector& to, const KivStringVector& from) {
-  for (int i = 0; i < from.size(); ++i) to.append(from[i]);
+// Whether the session's statement queries take bound parameters; the
+// others substitute values into their text and take none.
+bool bindsParameters(VekSql& session) {
+  URefPointer<VekSqlQuery> probe = session.createQuery(true);
+  return probe && probe->bindParameters;
 }
 
 }  // namespace
@@ -45,14 +50,20 @@ TempTableQuery::Table::~Table() {
     run("drop table " + session->dbSchemaTableName(schema, name));
     if (temporary()) TempObjects::erase(schema, name);
   } catch (...) {
-    Virova_ri::wrWarn("Could not drop table " + ownerSession->dbSchemaTableName(schema, name));
+    // The warning itself must not leave the destructor either.
+    try {
+      Virova_ri::wrWarn("Could not drop table " + ownerSession->dbSchemaTableName(schema, name));
+    } catch (...) {
+    }
   }
   sourceQuery = nullptr;
   session = nullptr;
 }
 
 bool TempTableQuery::Table::temporary() const {
-  return ownerSession->platform && !ownerSession->platform->noTemporaryTables;
+  if (!ownerSession->platform)
+    throw VekSql::Error(0, "The session of table " + name + " has no SQL platform", ownerSession);
+  return !ownerSession->platform->noTemporaryTables;
 }
 
 void TempTableQuery::Table::setSession() {
@@ -61,8 +72,7 @@ void TempTableQuery::Table::setSession() {
     session = ownerSession;
     return;
   }
-  const SqlPlatform* platform = ownerSession->platform;
-  URefPointer<VekSql> second(platform ? platform->getSession(ownerSession->connectParams) : nullptr);
+  URefPointer<VekSql> second(ownerSession->platform->getSession(ownerSession->connectParams));
   if (!second) throw VekSql::Error(0, "Cannot open a second connection for table " + name, ownerSession);
   // A new session has no transaction and no query yet: it may be made
   // writable at once.
@@ -92,15 +102,27 @@ void TempTableQuery::Table::truncate() {
 void TempTableQuery::Table::fill() {
   truncate();
   setSession();
-  URefPointer<VekSqlQuery> insert = own(session->insert(schema, name, columns));
+  // A session whose queries take no bound parameters inserts each row
+  // with its own row insert, which binds every value.
+  URefPointer<VekSqlQuery> insert;
+  KivStringVector names;
+  if (bindsParameters(*session))
+    insert = own(session->insert(schema, name, columns));
+  else
+    for (int i = 0; i < columns.size(); ++i) names.append(columns[i].name);
   Transaction writing(session.get(), !temporary());
   Transaction reading(sourceQuery->getSession(), false);
-  sourceQuery->execute(false);
+  executeAfresh(*sourceQuery);
   while (sourceQuery->step()) {
-    sourceQuery->setRow(compositeDecodeBlobs);
+    sourceQuery->setRow(VekQuery::DecodeBlobs);
     const KivVariantVector& values = sourceQuery->row;
-    for (int i = 0; i < values.size(); ++i) insert->setPtrInd(i, values[i]);
-    executeAfresh(*insert);
+    if (insert) {
+      for (int i = 0; i < values.size(); ++i) insert->setPtrInd(i, values[i]);
+      executeAfresh(*insert);
+    } else if (!session->insertIntoTable(sqlFullTableName(schema, name), names, values, nullptr)) {
+      throw VekSql::Error(0, "Could not insert a row into table " + session->dbSchemaTableName(schema, name),
+                          session.get());
+    }
     empty = false;
   }
 }
@@ -119,7 +141,7 @@ VekSqlQuery& TempTableQuery::prepared() const {
 
 void TempTableQuery::prepare(URefPointer<VekSqlQuery>& query, const SqlStatement& statement) {
   finalQuery = query;
-  prepared().prepare(statement, compositeDecodeBlobs);
+  prepared().prepare(statement, compositePrepareFlags);
   status = Prepared;
   oneRow = finalQuery->oneRow;
   statementKind = finalQuery->statementKind;
@@ -139,8 +161,12 @@ void TempTableQuery::fillTables() {
 void TempTableQuery::execute(bool force) {
   VekSqlQuery& last = prepared();
   rowCount = 0;
-  if (!force) fillTables();
-  last.execute(force);
+  if (force) {
+    last.execute(true);
+  } else {
+    fillTables();
+    executeAfresh(last);
+  }
   if (resultTypes.isEmpty()) {
     resultTypes = last.resultTypes;
     row.resize(resultTypes.size());
@@ -200,8 +226,8 @@ KivVariantVector TempTableQuery::ptrInds2vec() const {
 
 KivStringVector TempTableQuery::ptrInds2str() const {
   KivStringVector texts;
-  for (const std::unique_ptr<Table>& t : tables) appendAll(texts, t->sourceQuery->ptrInds2str());
-  appendAll(texts, prepared().ptrInds2str());
+  for (const std::unique_ptr<Table>& t : tables) texts.append(t->sourceQuery->ptrInds2str());
+  texts.append(prepared().ptrInds2str());
   return texts;
 }
 
@@ -223,25 +249,17 @@ KivStringVector TempTableQuery::getStatements() const {
     const VekSql* owner = t->ownerSession;
     const KivString connection =
         owner->platform ? owner->platform->dBConnectParams2name(owner->connectParams) : KivString("");
-    const KivString prefix = "Temporary table " + t->schema + "." + t->name + "@" + connection + ": ";
-    const KivStringVector statements = t->sourceQuery->getStatements();
-    for (int i = 0; i < statements.size(); ++i) lines.append(prefix + statements[i]);
+    KivStringVector statements = t->sourceQuery->getStatements();
+    statements.prependToAll("Temporary table " + t->schema + "." + t->name + "@" + connection + ": ");
+    lines.append(statements);
   }
-  appendAll(lines, prepared().getStatements());
+  lines.append(prepared().getStatements());
   return lines;
 }
 
 URefPointer<VekSqlQuery> TempTableQuery::insertSelectQuery_create(VekSql* session, const KivString& head,
                                                                   int& offset) {
-  offset = 0;
   VekSqlQuery& last = prepared();
   fillTables();
-  URefPointer<VekSqlQuery> query = session->createQuery(last.statement.placeholders.size() > 0);
-  SqlStatement combined(query.get());
-  combined << head << " ";
-  combined << last;
-  query->prepare(combined, compositeDecodeBlobs);
-  query->createPtrInds(query->getNextDataNum());
-  last.transferPtrInds(*query, 0);
-  return query;
+  return last.insertSelectQuery_create(session, head, offset);
 }

@@ -19,9 +19,9 @@
 #include "sql/vksqlfield.h"  // SqlColumn: the columns of a stage
 #include "sql/vksqlquery.h"
 
-// The setRow option of the composites: stored value blobs become typed
-// values.
-inline constexpr unsigned compositeDecodeBlobs = 4;
+// The flags the composites prepare their statements with; flag 1 is
+// clear, so a failure is reported.
+inline constexpr unsigned compositePrepareFlags = 4;
 
 // Runs a query again from its start: one that has run is put back to
 // prepared first, so that a back-end that keeps a finished statement
@@ -40,13 +40,16 @@ public:
     // Drops the table; a failing drop is reported as a warning only.
     ~Table() override;
 
-    // Whether the table is a session temporary table of the owner session.
+    // Whether the table is a session temporary table of the owner session;
+    // VekSql::Error for an owner session without a platform.
     bool temporary() const;
     // The session the table lives in: the owner's for a temporary table,
     // else a second, writable connection to the owner's database.
     void setSession();
     void truncate();  // nothing when already empty
-    void fill();      // the source query's rows, in one transaction per session
+    // The source query's rows, in one transaction per session; a session
+    // whose queries bind no parameters takes them by its row insert.
+    void fill();
 
     VekSql* ownerSession;  // not owned
     URefPointer<VekSql> session;
@@ -64,6 +67,7 @@ public:
 
   TempTableQuery() = default;
   // Releases the final query, then drops the tables from the last one.
+  // The owner sessions of the tables must outlive the query.
   ~TempTableQuery() override;
 
   // The final query, prepared with the statement; this query is prepared.
@@ -152,6 +156,7 @@ public:
   std::vector<std::unique_ptr<Transaction>> transactions;
 
 private:
+  void complete();  // completed: members reset, transactions ended
   void endTransactions();
   // The current value of a member's row at a column; null outside them.
   KivVariant current(const What& what) const;

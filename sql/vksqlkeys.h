@@ -1,13 +1,16 @@
 // The companion tables of a chemical table: one per kind of search key,
 // named by the table's name and the kind's suffix. DravexKeyBit names the
 // kinds (masks combine them), DraVexKeyTables is their catalogue, and
-// RDotsProgress keeps the progress line of a key rebuild open for a scope.
+// RDotsProgress keeps the progress line of a key rebuild open for a scope;
+// flaggedField makes the fields of these and of the metadata tables.
 #ifndef VKB_SQL_VKSQLKEYS_H
 #define VKB_SQL_VKSQLKEYS_H
 
 #include <cstdint>
 
 class KivString;
+class SqlField;
+enum KivVariantType : int;
 
 enum DravexKeyBit : uint32_t {
   DravexKeySss = 0x1,       // 2D substructure fingerprints
@@ -45,5 +48,8 @@ struct RDotsProgress {
   int (*printer)(const char* text, int n);
   bool active = false;
 };
+
+// A field of name, kind and length carrying the SqlField flags given.
+SqlField flaggedField(const char* name, KivVariantType type, int length, int flags);
 
 #endif

@@ -49,6 +49,8 @@ public:
 
   // Statuses.
   enum { Created = 0, Prepared = 1, Executing = 2, Completed = 3 };
+  // setRow option: stored value blobs become typed values.
+  static const unsigned DecodeBlobs = 4;
 
   VekQuery() = default;
   ~VekQuery() override;

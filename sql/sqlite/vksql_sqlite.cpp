@@ -19,11 +19,12 @@
 namespace {
 
 // Refuses attaching and detaching databases and the tokenizer function that
-// hands out native pointers, in every statement the connection compiles.
-int sqliteAuthorize(void*, int action, const char*, const char* name, const char*, const char*) {
+// hands out native pointers, in every statement the connection compiles;
+// the rest is left to the rights of the session's user.
+int sqliteAuthorize(void* session, int action, const char* a, const char* name, const char* database, const char*) {
   if (action == SQLITE_ATTACH || action == SQLITE_DETACH) return SQLITE_DENY;
   if (action == SQLITE_FUNCTION && name && sqlite3_stricmp(name, "fts3_tokenizer") == 0) return SQLITE_DENY;
-  return SQLITE_OK;
+  return session ? static_cast<VekSqlite*>(session)->authorizeRights(action, a, name, database) : SQLITE_OK;
 }
 
 // Reading only: selects, recursive common table expressions, column reads
@@ -48,7 +49,7 @@ int sqliteAuthorizeReads(void* p, int action, const char* a, const char* name, c
 // no function or virtual table with side effects); the user's own
 // databases keep a trusted schema, without which the triggers that keep a
 // full-text table current are refused. False when a setting cannot be set.
-bool sqliteSecure(sqlite3* db, bool trustSchema) {
+bool sqliteSecure(sqlite3* db, bool trustSchema, VekSqlite* session) {
   int on = -1;
   if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &on) != SQLITE_OK || on != 1) return false;
   const int trust = trustSchema ? 1 : 0;
@@ -57,7 +58,7 @@ bool sqliteSecure(sqlite3* db, bool trustSchema) {
   sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
   // Parameters are bound at positions 0 to 998.
   sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, 999);
-  return sqlite3_set_authorizer(db, sqliteAuthorize, nullptr) == SQLITE_OK;
+  return sqlite3_set_authorizer(db, sqliteAuthorize, session) == SQLITE_OK;
 }
 
 // The statement text lower-cased without surrounding blanks.
@@ -134,6 +135,7 @@ VekSqlite::VekSqlite(const DBConnectParams& params) : VekSql(0, SqlitePlatform::
 VekSqlite::~VekSqlite() {
   if (connected) disconnect();
   if (handle) disconnect_v();
+  releaseRights();
 }
 
 bool VekSqlite::connectLocation(const KivString& file, const KivString& database) {
@@ -174,7 +176,7 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
   }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-  if (rc == SQLITE_OK && !sqliteSecure(db, !pageInput())) rc = SQLITE_ERROR;
+  if (rc == SQLITE_OK && !sqliteSecure(db, !pageInput(), this)) rc = SQLITE_ERROR;
   if (rc != SQLITE_OK) {
     openError = db ? KivString(sqlite3_errmsg(db)) : KivString(sqlite3_errstr(rc));
     if (rc == SQLITE_ERROR && openError == "not an error") openError = "cannot apply the safe settings";
@@ -191,6 +193,7 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
 bool VekSqlite::disconnect_v() {
   dropInsertStatement();
   dropStatements();
+  releaseRights();
   readsOnly = false;
   // close_v2: statements still held by queries keep the connection until
   // they are finalized, instead of leaving it open and lost.
@@ -262,6 +265,7 @@ bool VekSqlite::execQuery(const KivString& text) {
       if (transactionWritable && sqliteStatementWord(text) == "begin") sql = "begin immediate";
       break;
   }
+  holdRights();
   setLastQuery(text);
   // The text may change the schema: kept statements would describe the old one.
   dropStatements();
@@ -277,7 +281,7 @@ bool VekSqlite::allowReadsOnly(bool on) {
   // Kept statements were authorized under the rules before.
   dropInsertStatement();
   dropStatements();
-  return sqlite3_set_authorizer(handle, on ? sqliteAuthorizeReads : sqliteAuthorize, nullptr) == SQLITE_OK;
+  return sqlite3_set_authorizer(handle, on ? sqliteAuthorizeReads : sqliteAuthorize, this) == SQLITE_OK;
 }
 
 bool VekSqlite::printEscapedTo(KivString& out, const KivVariant& value) { return appendSqlLiteral(out, value); }
@@ -297,6 +301,7 @@ bool VekSqlite::useDatabase(const KivString&) { return false; }
 bool VekSqlite::prepareQuery(const KivString& text, sqlite3_stmt** statement) {
   *statement = nullptr;
   if (!handle) return sqlError();
+  holdRights();
   if (sqlite3_prepare_v2(handle, text.c_str(), text.length(), statement, nullptr) == SQLITE_OK) return true;
   sqlite3_finalize(*statement);
   *statement = nullptr;

@@ -83,6 +83,22 @@ public:
   KivStringVector databaseList() override;
   bool setPassword(const KivString& user, const KivString& host, const KivString& password) override;
   bool useDatabase(const KivString& database) override;
+  // ---- users and rights (sql/sqlite/vksql_sqlite_users.cpp)
+  KivString currentUserName() override;  // null: a file has no users
+  // Every user may modify the whole database.
+  SqlDatabaseContent userDatabaseAccess(const KivString& user, const KivString& database) override;
+  // Every statement compiles under the rights of the connection's user:
+  // its role's rows when DRAVEX_USERS names the user, else modify.
+  // holdRights brings them up to date before a statement compiles; the
+  // authorizer asks authorizeRights (an SQLite answer) for each table and
+  // column a statement reads or writes.
+  struct Rights;
+  void holdRights();
+  int authorizeRights(int action, const char* a, const char* b, const char* database);
+  void releaseRights();
+  Rights* rights = nullptr;  // null: the user may modify everything
+  bool rightsLoading = false;
+  // ---- end of users and rights
 
   // ---- catalogue and DDL (sql/sqlite/vksql_sqlite_schema.cpp)
   // Table names lose their schema: an SQLite session has one, its file.

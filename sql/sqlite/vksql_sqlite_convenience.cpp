@@ -33,6 +33,8 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
                                 const KivVariantVector& values, int64_t* newId) {
   if (newId) *newId = 0;
   if (columns.size() != values.size()) return false;
+  // Rights that changed let the kept statement go.
+  holdRights();
   sqlite3_stmt* statement = nullptr;
   if (insertStatement && !readsOnly && table == insertTable && sameNames(columns, insertColumns)) {
     // The same table and columns: the same text.

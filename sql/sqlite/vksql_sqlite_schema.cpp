@@ -129,14 +129,18 @@ SqlFieldVector VekSqlite::describeTable(const KivString& table, unsigned request
   if (!r.ok || name < 0 || type < 0 || notnull < 0 || dflt < 0 || pk < 0 || r.rows.isEmpty()) return SqlFieldVector();
   const int n = r.rows.size();
   // A column the declared type leaves open (a blob) takes the kind the
-  // database recorded for it.
+  // database recorded for it, read when the first such column turns up.
   KivMap<KivString, KivVariantType> recorded;
-  if (request & (2 | 8)) recorded = getDravexColumnTypes(table);
+  bool kindsRead = false;
   SqlFieldVector fields(n);
   for (int i = 0; i < n; ++i) {
     const KivVariantVector& row = r.rows[i];
     SqlField& f = fields.r(i);
     KivVariantType kind = (request & (2 | 8)) ? declaredType(cell(row, type)) : KV_Null;
+    if (kind == KV_Variant && !kindsRead) {
+      recorded = getDravexColumnTypes(table);
+      kindsRead = true;
+    }
     if (kind == KV_Variant && recorded.contains(cell(row, name))) kind = recorded.find(cell(row, name)).value();
     const bool isKey = cellInt(row, pk) > 0;
     if (request & 1) f.name = cell(row, name);

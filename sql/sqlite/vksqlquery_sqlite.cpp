@@ -114,6 +114,7 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
     if (!(flags & 1)) wrer("SQL text holds a zero byte: %s", statement.sql.c_str());
     throw VekSqlQuery::Error(4234, "prepare", this);
   }
+  static_cast<VekSqlite*>(session)->holdRights();
   sqlite3* db = sqliteQueryHandle(session);
   VekSqlite* lite = static_cast<VekSqlite*>(session);
   generation = lite->statementGeneration;

@@ -18,6 +18,7 @@
 #include "base/kivvariantvector.h"
 #include "sql/sqlplatform.h"
 #include "sql/sqlstatement.h"
+#include "sql/vksqlaccess.h"
 #include "sql/vksqlfield.h"
 #include "sql/vksql.h"
 #include "sql/vksqlquery.h"
@@ -193,6 +194,7 @@ public:
   KivStringVector databaseList() override { return KivStringVector(); }
   bool setPassword(const KivString&, const KivString&, const KivString&) override { return false; }
   bool useDatabase(const KivString&) override { return false; }
+  SqlDatabaseContent userDatabaseAccess(const KivString&, const KivString&) override;
 
   std::vector<std::string> log;  // statement texts in the order they arrived
   std::map<std::string, Reply> replies;
@@ -287,6 +289,11 @@ public:
   size_t next = 0;  // rows delivered so far
   std::vector<std::pair<int, KivVariant>> bound;
 };
+
+// Nothing is recorded of any user's rights.
+inline SqlDatabaseContent FakeSession::userDatabaseAccess(const KivString&, const KivString&) {
+  return SqlDatabaseContent();
+}
 
 inline URefPointer<VekSqlQuery> FakeSession::createQuery(bool bindParameters) {
   return URefPointer<VekSqlQuery>(new FakeQuery(this, bindParameters));

@@ -59,10 +59,21 @@ class ParamSession;
 
 // A statement query that keeps the values given to its parameters, tells
 // its runs to the shared event list, and whose rows may be chosen by the
-// value of one of its parameters.
+// value of one of its parameters. As a real statement, it starts from its
+// first row only after prepare or unExecute: run again without them it
+// goes on where it stopped, so a finished one gives no more rows.
 class ParamQuery : public FakeQuery {
 public:
   ParamQuery(ParamSession* session, bool bindParameters);
+
+  void prepare(const SqlStatement& s, unsigned flags) override {
+    FakeQuery::prepare(s, flags);
+    rewound = true;
+  }
+  void unExecute() override {
+    FakeQuery::unExecute();
+    rewound = true;
+  }
 
   void setPtrInd(int n, const KivVariant& value) override {
     if (refused != KV_TypeCount && value.type() == refused)
@@ -82,6 +93,7 @@ public:
   std::map<int, KivVariant> values;
   std::map<int, SqlColumn> described;
   int refused = KV_TypeCount;  // a value type setPtrInd refuses
+  bool rewound = false;        // the next execute starts from the first row
 };
 
 // A fake whose queries are ParamQuery objects, whose column types are the
@@ -120,8 +132,13 @@ ParamQuery::ParamQuery(ParamSession* session, bool bindParameters)
     : FakeQuery(session, bindParameters), owner(session) {}
 
 void ParamQuery::execute(bool force) {
+  const size_t at = next;
+  const bool fromStart = rewound;
   FakeQuery::execute(force);
-  if (key >= 0) {
+  rewound = false;
+  if (!fromStart) {
+    next = at;
+  } else if (key >= 0) {
     auto it = rowsBy.find(values.count(key) ? str(values[key].toString()) : std::string());
     reply.rows = it == rowsBy.end() ? std::vector<KivVariantVector>() : it->second;
   }
@@ -398,6 +415,19 @@ TEST_F(CompositeTest, MultiDbQueryParameterCapacity) {
   EXPECT_EQ(q.getPtrIndCapacity(0, 2), first + second);
   EXPECT_EQ(q.getPtrIndCapacity(1, 2), second);
   EXPECT_EQ(q.getPtrIndCapacity(2, 5), 0u);
+  // Written and read as the first member that holds each parameter lays
+  // it out: the second member's text parameter 0 adds nothing.
+  struct Case {
+    int from, to;
+    uint64_t bytes;
+  };
+  const Case cases[] = {{0, 2, first + second}, {0, 1, first}, {1, 2, second}, {2, 5, 0}, {1, 1, 0}};
+  for (const Case& k : cases) {
+    std::vector<char> buffer(256, 'x');
+    EXPECT_EQ(q.ptrInds2buffer(buffer.data(), k.from, k.to), k.bytes) << k.from << ".." << k.to;
+    EXPECT_EQ(buffer[k.bytes], 'x') << k.from << ".." << k.to;
+    EXPECT_EQ(q.buffer2ptrInds(buffer.data(), k.from, k.to), k.bytes) << k.from << ".." << k.to;
+  }
 }
 
 // ---- insert-select
@@ -448,11 +478,20 @@ TEST_F(CompositeTest, InsertSelectOfAStatementQuery) {
 TEST_F(CompositeTest, InsertSelectOfAMultiDbQuery) {
   MultiDbQuery m;
   m.queries.append(member(a, "select id, tag from a", {variantVector({1, "x"}), variantVector({2, "y"})}));
-  URefPointer<VekSqlQuery> last = member(b, "select v C0, w C1 from b where id = ?1", {});
+  // The last member's own parameter 0, with a value of its own.
+  URefPointer<VekSqlQuery> last = b->createQuery(true);
+  SqlStatement own(last.get());
+  own << "select v C0, w C1 from b where id = ";
+  own.addSelectItem(0, -1);
+  last->prepare(own, 4);
+  last->createPtrInds(last->getNextDataNum());
+  last->bindPtrInd(0, textColumn("id"));
+  param(last).described[0] = textColumn("id");
+  EXPECT_EQ(str(last->statement.sql), "select v C0, w C1 from b where id = ?0");
   m.queries.append(last);
   What x;
   x.set(0, 0);
-  m.parameterSources.append(x);  // 0 from the outer id; the last member's own parameter 1
+  m.parameterSources.append(x);  // 0 from the outer id: the last member's parameter 0
   x.set(0, 1);
   m.resultSources.append(x);
   x.set(1, 1);
@@ -463,23 +502,31 @@ TEST_F(CompositeTest, InsertSelectOfAMultiDbQuery) {
   m.resultSources.append(x);
   InsertSelectQuery q(b, m, "s", "t", testvalues::stringVector({"p", "q", "r", "u"}));
   EXPECT_EQ(q.parameterOffset, 2);
+  // The member's parameter follows the two outer values, with its value.
   EXPECT_EQ(str(q.insertQuery->statement.sql),
             "insert into `s`.`t`(`p`,`q`,`r`,`u`)\n   select ?0, C1, ?1, C0 from (select v C0, w C1 from b where id = "
-            "?1) T");
+            "?2) T");
+  EXPECT_EQ(q.insertQuery->ptrInds.size(), 3);
+  // Bound at 2 as the member's text column (the fake keeps no values).
+  EXPECT_EQ(q.insertQuery->ptrInds[2].type, KV_String);
+  EXPECT_EQ(q.insertQuery->ptrInds[0].type, KV_Int);
+  EXPECT_EQ(param(q.insertQuery).values.count(2), 1u);
+  EXPECT_EQ(param(q.insertQuery).values.count(0), 0u);
   events.clear();
   q.execute(false);
   EXPECT_EQ(joined(events, "\n"),
             "A run select id, tag from a\n"
             "B run insert into `s`.`t`(`p`,`q`,`r`,`u`)\n   select ?0, C1, ?1, C0 from (select v C0, w C1 from b "
-            "where id = ?1) T [0=x,1=1,2=1]\n"
+            "where id = ?2) T [0=x,1=1,2=1]\n"
             "B run insert into `s`.`t`(`p`,`q`,`r`,`u`)\n   select ?0, C1, ?1, C0 from (select v C0, w C1 from b "
-            "where id = ?1) T [0=y,1=2,2=2]\n"
+            "where id = ?2) T [0=y,1=2,2=2]\n"
             "A commit");
   EXPECT_EQ(m.status, VekQuery::Completed);
   EXPECT_TRUE(m.transactions.empty());
 }
 
-// A chain of one member needs no outer row: its insert runs once.
+// A chain of one member has no outer row to step: the insert-select
+// steps no time and the query completes at once.
 TEST_F(CompositeTest, InsertSelectOfASingleMember) {
   MultiDbQuery m;
   m.queries.append(member(b, "select v C0 from b", {variantVector({1})}));
@@ -488,11 +535,32 @@ TEST_F(CompositeTest, InsertSelectOfASingleMember) {
   m.resultSources.append(x);
   InsertSelectQuery q(b, m, "", "t", testvalues::stringVector({"v"}));
   EXPECT_EQ(str(q.insertQuery->statement.sql), "insert into ``.`t`(`v`)\n   select C0 from (select v C0 from b) T");
+  EXPECT_EQ(m.status, VekQuery::Executing);
+  EXPECT_FALSE(m.insertSelectQuery_step());
+  EXPECT_EQ(m.status, VekQuery::Completed);
   events.clear();
   q.execute(false);
-  EXPECT_EQ(joined(events, "\n"), "B run insert into ``.`t`(`v`)\n   select C0 from (select v C0 from b) T");
-  EXPECT_EQ(m.status, VekQuery::Completed);
-  EXPECT_FALSE(m.insertSelectQuery_step());
+  EXPECT_TRUE(events.empty()) << joined(events, "\n");
+  EXPECT_EQ(q.status, VekQuery::Executing);
+}
+
+// A failure after the read-only transactions were opened ends them: the
+// query is back to prepared.
+TEST_F(CompositeTest, InsertSelectFailureEndsTheTransactions) {
+  MultiDbQuery m;
+  m.queries.append(member(a, "select id from a", {variantVector({1})}));
+  m.queries.append(member(b, "select v C0 from b", {}));
+  What x;
+  x.set(0, 0);
+  m.resultSources.append(x);
+  c->fail("insert into ``.`t`(`v`)\n   select ?0 from (select v C0 from b) T");
+  errorsReported([&] {
+    EXPECT_EQ(codeOf([&] { InsertSelectQuery q(c, m, "", "t", testvalues::stringVector({"v"})); }), 4234);
+  });
+  EXPECT_TRUE(m.transactions.empty());
+  EXPECT_EQ(a->transactionDepth, 0);
+  EXPECT_EQ(m.status, VekQuery::Prepared);
+  EXPECT_EQ(joined(events, "|"), "A run select id from a|B run select v C0 from b|A begin|A commit");
 }
 
 // ---- consistent changes
@@ -698,8 +766,7 @@ TEST_F(TempTableTest, StagesFillEmptyAndDropInOrder) {
             "A run drop table `x`.`t3` (exempt) (no change)\n"
             "A run drop table `x`.`t2` (exempt) (no change)\n"
             "A run drop table `x`.`t1` (exempt) (no change)");
-  EXPECT_FALSE(TempObjects::contains("x", "t1"));
-  EXPECT_FALSE(TempObjects::contains("x", "t3"));
+  for (const char* t : {"t1", "t2", "t3"}) EXPECT_FALSE(TempObjects::contains("x", t)) << t;
 }
 
 // The statements of filling, in order: the create of each stage first,
@@ -733,10 +800,47 @@ TEST_F(TempTableTest, FillingOrder) {
   events.clear();
   q.tables[0]->truncate();
   EXPECT_TRUE(events.empty());
-  // A stage filled again is emptied first.
+  // A stage filled again is emptied first and gets its rows again.
   q.tables[1]->fill();
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events[0], "A run delete from `x`.`t2` (exempt) (no change)");
+  EXPECT_EQ(joined(events, "\n"),
+            "A run delete from `x`.`t2` (exempt) (no change)\n"
+            "A begin\n"
+            "A run select rows for t2\n"
+            "A run insert into `x`.`t2` (`n`, `s`) values (?0,?1) [0=3,1=c] (exempt) (no change)\n"
+            "A commit");
+  EXPECT_FALSE(q.tables[1]->empty);
+}
+
+// Executed again without unExecute, the stages and the final query run
+// from their first rows.
+TEST_F(TempTableTest, RunsAgainWithoutUnExecute) {
+  TempTableQuery q;
+  stage(q, "t1", a, b, {variantVector({1, "a"}), variantVector({2, "b"})});
+  URefPointer<VekSqlQuery> last = a->createQuery(false);
+  SqlStatement statement(last.get());
+  statement << "select n, s from t1";
+  a->answer("select n, s from t1", rowsReply({variantVector({1, "a"}), variantVector({2, "b"})}));
+  q.prepare(last, statement);
+  const std::vector<std::string> rows{"1,a", "2,b"};
+  EXPECT_EQ(allRows(q), rows);
+  events.clear();
+  EXPECT_EQ(allRows(q), rows);
+  int inserts = 0;
+  for (const std::string& e : events) inserts += e.rfind("A run insert", 0) == 0;
+  EXPECT_EQ(inserts, 2) << joined(events, "\n");
+}
+
+// A session without a platform cannot say where a stage lives: the stage
+// is refused before any statement runs.
+TEST_F(TempTableTest, SessionWithoutPlatform) {
+  URefPointer<ParamSession> bare(new ParamSession("bare", &events, nullptr));
+  TempTableQuery q;
+  std::string text = "nothing thrown";
+  EXPECT_EQ(codeOf([&] { stage(q, "t", bare, b, {}); }, &text), 0);
+  EXPECT_NE(text.find("The session of table t has no SQL platform"), std::string::npos) << text;
+  EXPECT_TRUE(q.tables.empty());
+  EXPECT_FALSE(TempObjects::contains("x", "t"));
+  for (const std::string& e : events) EXPECT_EQ(e.rfind("bare", 0), std::string::npos) << e;
 }
 
 // A server dialect empties a table with its truncate statement.
@@ -851,9 +955,72 @@ TEST_F(TempTableTest, ParametersReachEveryStage) {
   EXPECT_EQ(str(q.param2sqlColumn(5).name), "final");
   EXPECT_EQ(q.getSession(), a.get());
   char buffer[8];
-  EXPECT_EQ(codeOf([&] { q.getPtrIndCapacity(0, 1); }), 4172);
-  EXPECT_EQ(codeOf([&] { q.ptrInds2buffer(buffer, 0, 1); }), 4173);
-  EXPECT_EQ(codeOf([&] { q.buffer2ptrInds(buffer, 0, 1); }), 4174);
+  struct Refusal {
+    const char* name;
+    std::function<void()> f;
+    int code;
+  };
+  const Refusal refusals[] = {
+      {"getPtrIndCapacity", [&] { q.getPtrIndCapacity(0, 1); }, 4172},
+      {"ptrInds2buffer", [&] { q.ptrInds2buffer(buffer, 0, 1); }, 4173},
+      {"buffer2ptrInds", [&] { q.buffer2ptrInds(buffer, 0, 1); }, 4174},
+  };
+  for (const Refusal& r : refusals) {
+    std::string text;
+    EXPECT_EQ(codeOf(r.f, &text), r.code) << r.name;
+    EXPECT_EQ(text, "Not implemented") << r.name;
+  }
+}
+
+// The parameter indicators are made and described in every stage and the
+// final query; their lists come in stage order, the final query's last.
+TEST_F(TempTableTest, ParameterIndicatorsOfEveryStage) {
+  // A statement that uses parameter 1 (a statement query makes and
+  // describes only the parameters its statement uses).
+  auto withParameter = [](ParamSession* s, const char* text) {
+    URefPointer<VekSqlQuery> query = s->createQuery(true);
+    SqlStatement statement(query.get());
+    statement << text;
+    statement.addSelectItem(1, -1);
+    return std::make_pair(query, statement);
+  };
+  TempTableQuery q;
+  GVector<SqlColumn> columns;
+  columns.append(intColumn("n"));
+  for (std::pair<const char*, ParamSession*> t : {std::make_pair("t1", b.get()), std::make_pair("t2", c.get())}) {
+    auto source = withParameter(t.second, "select n from s where s = ");
+    source.first->prepare(source.second, 4);
+    URefPointer<VekQuery> from(source.first.get());
+    q.tables.emplace_back(new TempTableQuery::Table(t.first, a, "x", columns, from));
+  }
+  TempTableQuery::Table* t1 = q.tables[0].get();
+  TempTableQuery::Table* t2 = q.tables[1].get();
+  auto closing = withParameter(a, "select n from t2 where s = ");
+  URefPointer<VekSqlQuery> last = closing.first;
+  q.prepare(last, closing.second);
+  q.createPtrInds(2);
+  q.bindPtrInd(1, textColumn("p"));
+  struct Case {
+    const char* name;
+    VekSqlQuery* query;
+  };
+  const Case cases[] = {{"t1", static_cast<VekSqlQuery*>(t1->sourceQuery.get())},
+                        {"t2", static_cast<VekSqlQuery*>(t2->sourceQuery.get())},
+                        {"final", last.get()}};
+  std::vector<std::string> texts;
+  for (const Case& k : cases) {
+    ASSERT_EQ(k.query->ptrInds.size(), 2) << k.name;
+    EXPECT_EQ(k.query->ptrInds[1].type, KV_String) << k.name;
+    EXPECT_NE(k.query->ptrInds[0].type, KV_String) << k.name;
+    const KivStringVector own = k.query->ptrInds2str();
+    for (int i = 0; i < own.size(); ++i) texts.push_back(str(own[i]));
+  }
+  EXPECT_EQ(q.ptrInds2vec().size(), 6);
+  const KivStringVector all = q.ptrInds2str();
+  std::vector<std::string> got;
+  for (int i = 0; i < all.size(); ++i) got.push_back(str(all[i]));
+  EXPECT_EQ(got, texts);
+  EXPECT_EQ(got.size(), 6u);
 }
 
 // As an insert-select source the stages are filled and the final query is

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,6 +113,8 @@ TEST_F(KeysTest, KeyQueryBaseTexts) {
        "from `t`"},
       {0x400, nullptr, "t", "molid", "mol", "insert into `t_conf` select `molid` as `id` from `t`"},
       {0x200, nullptr, "t", "molid", "mol", "insert into `t_fullts` select `molid` as `docid` from `t`"},
+      // The catalogue's end names no companion table.
+      {0, nullptr, "t", "molid", "mol", "<null>"},
   };
   for (const Case& c : cases) {
     fake.replies.clear();
@@ -165,27 +168,62 @@ TEST_F(KeysTest, KeyKindsFollowTheFormatVersion) {
 }
 
 TEST_F(KeysTest, PreparedInsertsAndDeletesPerKind) {
-  GVector<URefPointer<VekSqlQuery>> queries(0);
-  ASSERT_TRUE(fake.makeInsertKeyPreparedQueries(queries, "t", 0x207, "molid", "mol"));
-  EXPECT_EQ(queries.size(), 3);
-  const std::vector<std::string> inserts = {
-      "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t` where `molid`=?",
-      "insert into `t_keysim` select `molid`, fp(`mol`,'sim') as molkey from `t` where `molid`=?",
-      "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey from `t` where `molid`=?"};
-  EXPECT_EQ(fake.work(), inserts);
-  fake.log.clear();
-  ASSERT_TRUE(fake.makeDeleteKeyPreparedQueries(queries, "t", 0x607));
-  EXPECT_EQ(queries.size(), 4);
-  const std::vector<std::string> deletes = {
-      "delete from `t_key` where `molid`=?", "delete from `t_keysim` where `molid`=?",
-      "delete from `t_ukey` where `molid`=?", "delete from `t_conf` where `id`=?"};
-  EXPECT_EQ(fake.work(), deletes);
+  struct Case {
+    const char* name;
+    unsigned mask;
+    bool conformations;  // the table has a conformation table
+    std::vector<std::string> inserts;
+    std::vector<std::string> deletes;
+  };
+  const std::string where = " from `t` where `molid`=?";
+  const std::string key = "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey" + where;
+  const std::string key3d = "insert into `t_key3d` select `molid`, `molid`, fp3d(`mol`) as molkey" + where;
+  const std::string key3dConf =
+      "insert into `t_key3d` (id,molid,molkey) select tc.id,t.molid,fp3d(t.`mol`,tc.conf,t.molid) as molkey from "
+      "`t` as t inner join `t_conf` as tc on (t.molid=tc.molid)  where t.`molid`=?";
+  const Case cases[] = {
+      // The full-text row is skipped; the rest in catalogue order.
+      {"0x207",
+       0x207,
+       false,
+       {key, "insert into `t_keysim` select `molid`, fp(`mol`,'sim') as molkey" + where,
+        "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey" + where},
+       {"delete from `t_key` where `molid`=?", "delete from `t_keysim` where `molid`=?",
+        "delete from `t_ukey` where `molid`=?"}},
+      // Conformations have no generated keys to insert; their rows go by
+      // the chemical row's id in their molid column.
+      {"conformations",
+       0x401,
+       false,
+       {key},
+       {"delete from `t_key` where `molid`=?", "delete from `t_conf` where `molid`=?"}},
+      {"3D keys without conformations", 0x8, false, {key3d}, {"delete from `t_key3d` where `molid`=?"}},
+      {"3D keys of conformations",
+       0x408,
+       true,
+       {key3dConf},
+       {"delete from `t_key3d` where `molid`=?", "delete from `t_conf` where `molid`=?"}},
+  };
+  for (const Case& c : cases) {
+    fake.log.clear();
+    fake.existing = c.conformations ? std::set<std::string>{"t_conf"} : std::set<std::string>{};
+    GVector<URefPointer<VekSqlQuery>> queries(0);
+    ASSERT_TRUE(fake.makeInsertKeyPreparedQueries(queries, "t", c.mask, "molid", "mol")) << c.name;
+    EXPECT_EQ(queries.size(), int(c.inserts.size())) << c.name;
+    EXPECT_EQ(fake.work(), c.inserts) << c.name;
+    fake.log.clear();
+    ASSERT_TRUE(fake.makeDeleteKeyPreparedQueries(queries, "t", c.mask)) << c.name;
+    EXPECT_EQ(queries.size(), int(c.deletes.size())) << c.name;
+    EXPECT_EQ(fake.work(), c.deletes) << c.name;
+  }
   // A failing prepare stops the loop; the queries made so far stay.
   fake.log.clear();
+  GVector<URefPointer<VekSqlQuery>> queries(0);
   fake.fail("delete from `t_keysim` where `molid`=?");
   errorsReported([&] { EXPECT_FALSE(fake.makeDeleteKeyPreparedQueries(queries, "t", 0x7)); });
   EXPECT_EQ(queries.size(), 1);
-  EXPECT_EQ(fake.work().size(), 2u);
+  EXPECT_EQ(fake.work(), (std::vector<std::string>{"delete from `t_key` where `molid`=?",
+                                                    "delete from `t_keysim` where `molid`=?"}));
 }
 
 TEST_F(KeysTest, IndexesAreNamedAfterTheCompanionTable) {
@@ -268,6 +306,10 @@ TEST_F(KeysTest, RebuildRanges) {
   };
   const std::string key = "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t`";
   const std::string max = "select Max(`molid`) from `t`";
+  std::vector<std::string> longRange = {max};
+  for (int a = 1; a <= 300001; a += 3000)
+    longRange.push_back(key + " where `molid` >= " + std::to_string(a) + " and `molid` <= " +
+                        std::to_string(a == 300001 ? 300050 : a + 2999));
   const Case cases[] = {
       {"mask 0", 0, 0, false, 10, {}},
       {"empty list", 0x1, 0, true, 10, {}},
@@ -277,13 +319,15 @@ TEST_F(KeysTest, RebuildRanges) {
        false,
        1200,
        {max, key + " where `molid` >= 5 and `molid` <= 1004", key + " where `molid` >= 1005 and `molid` <= 1200"}},
-      // A hundredth of a long range is the slice.
-      {"long range",
+      // A hundredth of a long range is the slice; the last one is short.
+      {"long range", 0x1, 1, false, 300050, longRange},
+      // Ids beyond 32 bits are named as they are.
+      {"beyond 32 bits",
        0x1,
-       1,
+       2147483000,
        false,
-       300000,
-       {max, key + " where `molid` >= 1 and `molid` <= 3000", key + " where `molid` >= 3001 and `molid` <= 6000"}},
+       2147484500,
+       {max, key + " where `molid` >= 2147483000 and `molid` <= 2147484500"}},
   };
   for (const Case& c : cases) {
     fake.log.clear();
@@ -292,9 +336,7 @@ TEST_F(KeysTest, RebuildRanges) {
     NumVector<int> ids;
     if (c.list) ids = NumVector<int>(0);
     EXPECT_TRUE(fake.rebuildDravexKeys("t", "mol", c.mask, c.firstId, ids)) << c.name;
-    std::vector<std::string> w = fake.work();
-    if (w.size() > c.work.size()) w.resize(c.work.size());
-    EXPECT_EQ(w, c.work) << c.name;
+    EXPECT_EQ(fake.work(), c.work) << c.name;
   }
 }
 
@@ -333,62 +375,166 @@ TEST_F(KeysTest, BinaryConversionFromVersionOneEight) {
 
 TEST_F(KeysTest, ThreeDimensionalKeys) {
   struct Case {
-    bool conformations;
-    std::string insert;
+    const char* name;
+    unsigned mask;
+    bool conformations;  // the conformation table exists before the run
+    std::vector<std::string> work;
   };
+  const std::string max = "select Max(`molid`) from `t`";
+  const std::string drop3d = "drop table if exists `t_key3d`";
+  // A dropped table's recorded kinds go with it.
+  const std::string kinds = "delete from `DRAVEX_COLUMNS` where table_name=?1";
+  const std::string make3d =
+      "create table `t_key3d` ( `id` INTEGER primary key autoincrement, `molid` INTEGER, `molkey` MEDIUMTEXT )";
+  const std::string min = "select Min(`molid`) from `t`";
+  const std::string joined =
+      "insert into `t_key3d` (id,molid,molkey) select tc.id,t.molid,fp3d(t.`structure`,tc.conf,t.molid) as molkey "
+      "from `t` as t inner join `t_conf` as tc on (t.molid=tc.molid)  where t.molid >= ";
+  const std::string single =
+      "insert into `t_key3d` (id,molid,molkey) select t.molid as id,t.molid,fp3d(t.`structure`) as molkey from `t` "
+      "as t where t.molid >= ";
+  const std::string index = "create index `t_key3d_molid` on `t_key3d` (`molid`)";
+  const std::string conf[] = {
+      "drop table if exists `t_conf`", kinds,
+      "create table if not exists `t_conf` ( `id` INTEGER primary key autoincrement, `molid` INTEGER, `confid` "
+      "INTEGER, `conf` MEDIUMTEXT, `energy` DOUBLE PRECISION )",
+      "create index `i_t_confmolid` on `t_conf` (`molid`)"};
   const Case cases[] = {
-      {true,
-       "insert into `t_key3d` (id,molid,molkey) select tc.id,t.molid,fp3d(t.`structure`,tc.conf,t.molid) as molkey "
-       "from `t` as t inner join `t_conf` as tc on (t.molid=tc.molid)  where t.molid >= 7 and t.molid <= 1006"},
-      {false,
-       "insert into `t_key3d` (id,molid,molkey) select t.molid as id,t.molid,fp3d(t.`structure`) as molkey from `t` "
-       "as t where t.molid >= 7 and t.molid <= 1006"},
+      {"with conformations",
+       0x8,
+       true,
+       {max, drop3d, kinds, make3d, max, min, joined + "7 and t.molid <= 1006", joined + "1007 and t.molid <= 1500",
+        index}},
+      {"without conformations",
+       0x8,
+       false,
+       {max, drop3d, kinds, make3d, max, min, single + "7 and t.molid <= 1006", single + "1007 and t.molid <= 1500",
+        index}},
+      // The conformation step empties the table: no conformations to join.
+      {"conformations made anew",
+       0x408,
+       true,
+       {max, conf[0], conf[1], conf[2], conf[3], drop3d, kinds, make3d, max, min, single + "7 and t.molid <= 1006",
+        single + "1007 and t.molid <= 1500", index}},
   };
   for (const Case& c : cases) {
     fake.log.clear();
-    fake.existing = c.conformations ? std::set<std::string>{"t_conf"} : std::set<std::string>{};
-    fake.answer("select Max(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(1500)))}));
-    fake.answer("select Min(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(7)))}));
+    fake.existing = {"DRAVEX_COLUMNS"};
+    if (c.conformations) fake.existing.insert("t_conf");
+    fake.answer(max, rowsReply({KeysFake::row(KivVariant(int64_t(1500)))}));
+    fake.answer(min, rowsReply({KeysFake::row(KivVariant(int64_t(7)))}));
     // The first id does not apply: every row gets its keys.
-    ASSERT_TRUE(fake.rebuildDravexKeys("t", "structure", 0x8, 300, NumVector<int>()));
-    std::vector<std::string> w = fake.work();
-    auto at = std::find(w.begin(), w.end(), c.insert);
-    ASSERT_NE(at, w.end()) << c.conformations;
-    ASSERT_GE(w.end() - at, 3);
-    EXPECT_NE(at[1].find(" where t.molid >= 1007 and t.molid <= 1500"), std::string::npos) << at[1];
-    EXPECT_EQ(at[2], "create index `t_key3d_molid` on `t_key3d` (`molid`)");
-    EXPECT_NE(std::find(w.begin(), w.end(), "drop table if exists `t_key3d`"), w.end());
+    ASSERT_TRUE(fake.rebuildDravexKeys("t", "structure", c.mask, 300, NumVector<int>())) << c.name;
+    EXPECT_EQ(fake.work(), c.work) << c.name;
   }
 }
 
 TEST_F(KeysTest, ConformationTableIsMadeEmpty) {
+  fake.existing = {"DRAVEX_COLUMNS"};
   fake.answer("select Max(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(5)))}));
   ASSERT_TRUE(fake.rebuildDravexKeys("t", "mol", 0x400, 0, NumVector<int>()));
-  std::vector<std::string> w = fake.work();
   const std::vector<std::string> expected = {
-      "drop table if exists `t_conf`",
+      "select Max(`molid`) from `t`", "drop table if exists `t_conf`",
+      "delete from `DRAVEX_COLUMNS` where table_name=?1",
       "create table if not exists `t_conf` ( `id` INTEGER primary key autoincrement, `molid` INTEGER, `confid` "
       "INTEGER, `conf` MEDIUMTEXT, `energy` DOUBLE PRECISION )",
       "create index `i_t_confmolid` on `t_conf` (`molid`)"};
-  for (const std::string& s : expected) EXPECT_NE(std::find(w.begin(), w.end(), s), w.end()) << s;
-  for (const std::string& s : w) EXPECT_EQ(s.find("insert into `t_conf`"), std::string::npos) << s;
+  EXPECT_EQ(fake.work(), expected);
 }
 
-TEST_F(KeysTest, PageInputRebuildsNothing) {
-  fake.existing = {"t_key"};
-  sh->autoStartup = 1;
+// An interrupt ends the walk after its slice and every step after it; the
+// rebuild answers false.
+TEST_F(KeysTest, InterruptStopsTheRebuild) {
+  struct Case {
+    const char* name;
+    unsigned mask;
+    int firstId;
+    std::vector<std::string> work;
+  };
+  const std::string max = "select Max(`molid`) from `t`";
+  const std::string kinds = "delete from `DRAVEX_COLUMNS` where table_name=?1";
+  const Case cases[] = {
+      {"binary conversion",
+       0x101,
+       1,
+       {max, "update `t` set `mol`=bin2bin(`mol`) where `molid` >= 1 and `molid` <= 100"}},
+      {"key kinds",
+       0x7,
+       1,
+       {max, "insert into `t_key` select `molid`, fp(`mol`,'sss') as molkey from `t` where `molid` >= 1 and `molid` "
+             "<= 1000"}},
+      // A new table keeps its indexes: the run that completes it makes none.
+      {"new key table",
+       0x4,
+       0,
+       {max, "drop table if exists `t_ukey`", kinds,
+        "create table `t_ukey` ( `molid` INTEGER primary key autoincrement, `molkey` MEDIUMTEXT )",
+        "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey from `t` where `molid` >= 0 and `molid` <= "
+        "999",
+        "create index `t_ukey_idx1` on `t_ukey` (`molkey`)"}},
+      {"3D keys",
+       0x8,
+       0,
+       {max, "drop table if exists `t_key3d`", kinds,
+        "create table `t_key3d` ( `id` INTEGER primary key autoincrement, `molid` INTEGER, `molkey` MEDIUMTEXT )", max,
+        "select Min(`molid`) from `t`",
+        "insert into `t_key3d` (id,molid,molkey) select t.molid as id,t.molid,fp3d(t.`mol`) as molkey from `t` as t "
+        "where t.molid >= 1 and t.molid <= 1000",
+        "create index `t_key3d_molid` on `t_key3d` (`molid`)"}},
+  };
+  for (const Case& c : cases) {
+    fake.log.clear();
+    fake.replies.clear();
+    fake.setVersion("1.8.0");
+    fake.existing = {"DRAVEX_COLUMNS", "t_key", "t_keysim", "t_ukey"};
+    fake.answer(max, rowsReply({KeysFake::row(KivVariant(int64_t(2500)))}));
+    fake.answer("select Min(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(1)))}));
+    sh->userInterrupt = 1;
+    EXPECT_FALSE(fake.rebuildDravexKeys("t", "mol", c.mask, c.firstId, NumVector<int>())) << c.name;
+    EXPECT_EQ(sh->userInterrupt, 0) << c.name;
+    EXPECT_EQ(fake.work(), c.work) << c.name;
+  }
+}
+
+// Page input changes no file: every writer refuses before any statement;
+// reading stays open.
+TEST_F(KeysTest, PageInputChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<bool()> run;
+  };
   GVector<URefPointer<VekSqlQuery>> queries(0);
-  std::string e = errorsReported([&] {
-    EXPECT_FALSE(fake.rebuildDravexKeys("t", "mol", 0x1, 0, NumVector<int>()));
-    EXPECT_FALSE(fake.createKeyTable("t", rowOf(0x1)));
-    EXPECT_FALSE(fake.dropKeyTables("t", 0x1));
-    EXPECT_FALSE(fake.makeInsertKeyPreparedQueries(queries, "t", 0x1, "molid", "mol"));
-  });
-  sh->autoStartup = 0;
-  EXPECT_NE(e.find("[3252]"), std::string::npos) << e;
-  EXPECT_TRUE(fake.work().empty()) << fake.logText();
+  SqlFieldVector unique(0);
+  SqlField u("u", KV_String, 0);
+  u.flags = FIELD_UNIQUE;
+  unique.append(u);
+  const Case cases[] = {
+      {"rebuildDravexKeys", [&] { return fake.rebuildDravexKeys("t", "mol", 0x1, 0, NumVector<int>()); }},
+      {"createKeyTable", [&] { return fake.createKeyTable("t", rowOf(0x1)); }},
+      {"dropKeyTables", [&] { return fake.dropKeyTables("t", 0x1); }},
+      {"createKeyIndexes", [&] { return fake.createKeyIndexes("t", rowOf(0x4)); }},
+      {"makeInsertKeyPreparedQueries",
+       [&] { return fake.makeInsertKeyPreparedQueries(queries, "t", 0x1, "molid", "mol"); }},
+      {"makeDeleteKeyPreparedQueries", [&] { return fake.makeDeleteKeyPreparedQueries(queries, "t", 0x1); }},
+      {"deleteTableFromHive", [&] { return fake.deleteTableFromHive("t"); }},
+      {"setDravexUniqueConstraints", [&] { return fake.setDravexUniqueConstraints("t", unique); }},
+      {"createDravexTable", [&] { return fake.createDravexTable("u", unique, 0); }},
+  };
+  fake.existing = {"t_key", "DRAVEX_HIVE", "DRAVEX_CONSTRAINTS", "DRAVEX_COLUMNS"};
+  fake.answer("select id from `DRAVEX_HIVE` where node_type='table' and schema_name=?1 and table_name=?2",
+              rowsReply({KeysFake::row(KivVariant(int64_t(4)))}));
+  for (const Case& c : cases) {
+    fake.log.clear();
+    sh->autoStartup = 1;
+    std::string e = errorsReported([&] { EXPECT_FALSE(c.run()) << c.name; });
+    sh->autoStartup = 0;
+    EXPECT_NE(e.find("[3252]"), std::string::npos) << c.name << ": " << e;
+    EXPECT_TRUE(fake.work().empty()) << c.name << ": " << fake.logText();
+  }
   // Reading is not changing.
+  sh->autoStartup = 1;
   EXPECT_EQ(fake.availableDravexKeysFor("t"), 0x1u);
+  sh->autoStartup = 0;
 }
 
 TEST_F(KeysTest, ChemicalTableList) {

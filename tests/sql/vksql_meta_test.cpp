@@ -6,6 +6,8 @@
 // refusals of page input.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,11 +45,41 @@ SqlFieldVector fields(std::initializer_list<SqlField> list) {
   return v;
 }
 
-// A fake that knows which tables exist.
+// One value bound to a statement.
+struct Binding {
+  std::string text;
+  int position;
+  KivVariantType type;
+  std::string value;
+  bool operator==(const Binding& o) const {
+    return text == o.text && position == o.position && type == o.type && value == o.value;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Binding& b) {
+  return out << b.text << " ?" << b.position << " (" << b.type << ") " << b.value;
+}
+
+// A query that records every value bound to it in the session's list.
+class RecordingQuery : public sqlfake::FakeQuery {
+ public:
+  RecordingQuery(sqlfake::FakeSession* session, bool bindParameters, std::vector<Binding>* all)
+      : FakeQuery(session, bindParameters), all(all) {}
+  bool bindField(int position, const KivVariant& value) override {
+    all->push_back({statement.sql.c_str(), position, value.type(), value.toString().c_str()});
+    return FakeQuery::bindField(position, value);
+  }
+  std::vector<Binding>* all;
+};
+
+// A fake that knows which tables exist and records every binding.
 class MetaFake : public sqlfake::FakeSession {
  public:
   MetaFake() { writable = true; }
   bool tableExists(const KivString& t) override { return existing.count(t.c_str()) > 0; }
+  URefPointer<VekSqlQuery> createQuery(bool bindParameters) override {
+    return URefPointer<VekSqlQuery>(new RecordingQuery(this, bindParameters, &bindings));
+  }
   // The statements without the transaction statements around them.
   std::vector<std::string> work() const {
     std::vector<std::string> w;
@@ -62,6 +94,13 @@ class MetaFake : public sqlfake::FakeSession {
     return v;
   }
   std::set<std::string> existing;
+  std::vector<Binding> bindings;  // in the order they were bound
+};
+
+// A session whose columns are escaped in double quotes.
+class QuotingFake : public MetaFake {
+ public:
+  KivString escapedColumnName(const KivString& name) const override { return "\"" + name + "\""; }
 };
 
 class MetaTest : public testshell::ShellOutputTest {
@@ -115,8 +154,11 @@ TEST_F(MetaTest, AKindAlreadyRecordedIsUpdated) {
   const std::string update = "update `DRAVEX_COLUMNS` set `variant_type`=?1 where `id`=?2";
   EXPECT_EQ(w, (std::vector<std::string>{lookup, update}));
   // The SQL name is the column's name; the key keeps its 64 bits.
-  EXPECT_EQ(fake.bound(lookup), (std::vector<std::string>{"t", "it's"}));
-  EXPECT_EQ(fake.bound(update), (std::vector<std::string>{"6", "5000000000"}));
+  const std::vector<Binding> bound = {{lookup, 0, KV_String, "t"},
+                                      {lookup, 1, KV_String, "it's"},
+                                      {update, 0, KV_Int, "6"},
+                                      {update, 1, KV_Int, "5000000000"}};
+  EXPECT_EQ(fake.bindings, bound);
   // The rows are written in one transaction.
   EXPECT_EQ(fake.log.back(), "commit");
 }
@@ -175,6 +217,12 @@ TEST_F(MetaTest, ColumnKindsReadBack) {
   fake.log.clear();
   EXPECT_TRUE(fake.getDravexColumnTypes("").isNull());
   EXPECT_TRUE(fake.log.empty());
+  // The columns are named in the session's escaped form.
+  QuotingFake quoting;
+  quoting.existing = {"DRAVEX_COLUMNS"};
+  quoting.getDravexColumnTypes("t");
+  EXPECT_EQ(quoting.work(), std::vector<std::string>{
+                                "select \"column_name\",\"variant_type\" from `DRAVEX_COLUMNS` where table_name=?1"});
 }
 
 TEST_F(MetaTest, UniqueConstraints) {
@@ -232,20 +280,51 @@ TEST_F(MetaTest, HiveNodesDeletedByBoundIds) {
   EXPECT_FALSE(fake.deleteTableFromHive("s.t"));  // no ids
   EXPECT_EQ(fake.work(), std::vector<std::string>{select});
   fake.log.clear();
+  fake.bindings.clear();
   fake.answer(select, rowsReply({row({KivVariant(int64_t(5000000000LL))}), row({KivVariant("0) or (1=1")}),
                                  row({KivVariant(int64_t(7))})}));
   EXPECT_TRUE(fake.deleteTableFromHive("s.t"));
   const std::string byId = "delete from `s`.`DRAVEX_HIVE` where id=?1";
   const std::string byParent = "delete from `s`.`DRAVEX_HIVE` where parent_id=?1";
   EXPECT_EQ(fake.work(), (std::vector<std::string>{select, byId, byId, byParent, byParent}));
-  ASSERT_EQ(fake.schemaBindings[byParent].size(), 1u);
-  EXPECT_EQ(fake.schemaBindings[byParent][0].second.type(), KV_Int);
-  EXPECT_EQ(fake.schemaBindings[byParent][0].second.rawInt(), 7);
+  // Every value in order; the ids as 64-bit integers.
+  const std::vector<Binding> bound = {{select, 0, KV_String, "s"},          {select, 1, KV_String, "t"},
+                                      {byId, 0, KV_Int, "5000000000"},      {byId, 0, KV_Int, "7"},
+                                      {byParent, 0, KV_Int, "5000000000"}, {byParent, 0, KV_Int, "7"}};
+  EXPECT_EQ(fake.bindings, bound);
   // A bare name's schema is the empty text.
   fake.existing = {"DRAVEX_HIVE"};
   fake.deleteTableFromHive("t");
   EXPECT_EQ(fake.bound("select id from `DRAVEX_HIVE` where node_type='table' and schema_name=?1 and table_name=?2"),
             (std::vector<std::string>{"", "t"}));
+}
+
+// A session without changes enabled refuses with the one message, no
+// back-end text after it, and changes nothing.
+TEST_F(MetaTest, WritersRefusedByTheSession) {
+  struct Case {
+    const char* name;
+    std::function<bool(MetaFake&)> run;
+  };
+  const std::string hive = "select id from `DRAVEX_HIVE` where node_type='table' and schema_name=?1 and table_name=?2";
+  const Case cases[] = {
+      {"deleteTableFromHive", [](MetaFake& f) { return f.deleteTableFromHive("t"); }},
+      {"setDravexColumnTypes",
+       [](MetaFake& f) { return f.setDravexColumnTypes("t", fields({field("m", KV_Chemical)})); }},
+      {"setDravexUniqueConstraints",
+       [](MetaFake& f) { return f.setDravexUniqueConstraints("t", fields({field("u", KV_String, FIELD_UNIQUE)})); }},
+  };
+  for (const Case& c : cases) {
+    MetaFake f;
+    f.writable = false;
+    f.lastErrorText = "not an error";
+    f.existing = {"DRAVEX_HIVE", "DRAVEX_COLUMNS", "DRAVEX_CONSTRAINTS"};
+    f.answer(hive, rowsReply({row({KivVariant(int64_t(4))})}));
+    std::string e = errorsReported([&] { EXPECT_FALSE(c.run(f)) << c.name; });
+    EXPECT_EQ(e, " Error> [4883] No changes enabled in the session\n") << c.name;
+    for (const std::string& s : f.work())
+      EXPECT_TRUE(s.rfind("select", 0) == 0) << c.name << ": " << s;
+  }
 }
 
 TEST_F(MetaTest, CreatedTableRecordsItsKinds) {
@@ -297,7 +376,7 @@ TEST_F(MetaTest, VersionsCompareAsTexts) {
     std::string loud = errorsReported([&] { EXPECT_EQ(fake.checkDravexVersion(c.required, false), c.ok); });
     const std::string message = std::string("You're running '") + (c.version ? c.version : "") + "' Dravex version. '" +
                                 c.required + "' or higher is required for this operation";
-    EXPECT_EQ(loud.find(message) != std::string::npos, !c.ok) << loud;
+    EXPECT_EQ(loud, c.ok ? std::string() : " Error> " + message + "\n") << c.required;
   }
 }
 

@@ -2,7 +2,8 @@
 // multi-database join across files with its row limit and its read-only
 // transactions ended in reverse, insert-select copies and consistent
 // changes checked with Python's sqlite3, and the stage tables of a
-// temporary-table query in the session's temporary schema.
+// temporary-table query in the session's temporary schema, filled from the
+// file and copied back to it.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -253,32 +254,83 @@ public:
   }
 };
 
-// A stage is a temporary table of the session, invisible in the file;
-// emptying deletes its rows and destruction drops it.
-TEST_F(SqliteCompositeTest, StageTableLivesInTheTemporarySchema) {
+// Stages are temporary tables of the session, invisible in the file. The
+// first is filled from the file, the second from the first, which is then
+// emptied; the rows reach the file through an insert-select of the final
+// query, and a second run gives them again.
+TEST_F(SqliteCompositeTest, StagesFillFromTheFile) {
   const std::string file = copy();
   URefPointer<TypedSqlite> s(new TypedSqlite());
   ASSERT_TRUE(s->connectLocation(file.c_str(), KivString()));
+  ASSERT_TRUE(s->execQuery("create table copied (g integer, name text)"));
+  const char* select = "select guid, compound_id from molecules where guid <= 5 order by guid";
+  const std::vector<std::string> expected = pythonRows(file, select, false);
+  ASSERT_EQ(expected.size(), 5u) << "python3 reads " << file;
   GVector<SqlColumn> columns;
   columns.append(SqlColumn("n", SqlColumn::Number(), true, 9, 0, KivString()));
   columns.append(SqlColumn("s", SqlColumn::String(), true, 20, false, true, KivString()));
-  URefPointer<VekQuery> source(query(s, "select guid, compound_id from molecules").get());
-  const KivString inTemp = "select count(*) from sqlite_temp_master where name = 'stage'";
+  const KivString inTemp = "select count(*) from sqlite_temp_master where name like 'stage_'";
   {
-    TempTableQuery::Table t("stage", s, "temp", columns, source);
-    EXPECT_TRUE(t.temporary());
-    EXPECT_EQ(t.session.get(), s.get());
-    EXPECT_TRUE(TempObjects::contains("temp", "stage"));
-    EXPECT_EQ(s->simpleIntQuery(inTemp), 1);
-    EXPECT_EQ(sqlitecopy::peerInteger(file, "select count(*) from sqlite_master where name = 'stage'"), 0);
-    ASSERT_TRUE(s->execQuery("insert into temp.stage values (1, 'a'), (2, 'b')"));
-    t.empty = false;
-    t.truncate();
-    EXPECT_TRUE(t.empty);
-    EXPECT_EQ(s->simpleIntQuery("select count(*) from temp.stage"), 0);
+    TempTableQuery q;
+    URefPointer<VekQuery> fromFile(query(s, select).get());
+    q.tables.emplace_back(new TempTableQuery::Table("stage1", s, "temp", columns, fromFile));
+    URefPointer<VekQuery> fromStage(query(s, "select n, s from stage1 order by n").get());
+    q.tables.emplace_back(new TempTableQuery::Table("stage2", s, "temp", columns, fromStage));
+    for (const auto& t : q.tables) {
+      EXPECT_TRUE(t->temporary());
+      EXPECT_EQ(t->session.get(), s.get());
+      EXPECT_TRUE(TempObjects::contains("temp", t->name));
+    }
+    EXPECT_EQ(s->simpleIntQuery(inTemp), 2);
+    EXPECT_EQ(sqlitecopy::peerInteger(file, "select count(*) from sqlite_master where name like 'stage_'"), 0);
+    URefPointer<VekSqlQuery> last = s->createQuery(false);
+    SqlStatement statement(last.get());
+    statement << "select n, s from stage2 order by n";
+    q.prepare(last, statement);
+    {
+      InsertSelectQuery copyRows(s, q, "main", "copied", testvalues::stringVector({"g", "name"}));
+      copyRows.execute(false);
+    }
+    EXPECT_EQ(pythonRows(file, "select g, name from copied order by rowid", false), expected);
+    // The first stage was emptied by a delete once the second held its rows.
+    EXPECT_TRUE(q.tables[0]->empty);
+    EXPECT_FALSE(q.tables[1]->empty);
+    EXPECT_EQ(s->simpleIntQuery("select count(*) from temp.stage1"), 0);
+    EXPECT_EQ(s->simpleIntQuery("select count(*) from temp.stage2"), 5);
+    // Run twice as a query: each run fills the stages again.
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(allRows(q), expected) << "run " << run;
+    q.unExecute();
+    EXPECT_TRUE(q.tables[1]->empty);
+    EXPECT_EQ(s->simpleIntQuery("select count(*) from temp.stage2"), 0);
+    EXPECT_EQ(s->transactionDepth, 0);
   }
   EXPECT_EQ(s->simpleIntQuery(inTemp), 0);
-  EXPECT_FALSE(TempObjects::contains("temp", "stage"));
+  for (const char* t : {"stage1", "stage2"}) EXPECT_FALSE(TempObjects::contains("temp", t)) << t;
+  // Nothing of the stages went into the file.
+  EXPECT_EQ(sqlitecopy::peerInteger(file, "select count(*) from sqlite_master where name like 'stage_'"), 0);
+}
+
+// A chain stopped by its row limit leaves no statement open: another
+// connection can take each file for writing at once.
+TEST_F(SqliteCompositeTest, RowLimitReleasesTheFiles) {
+  const std::string fileA = copy("a"), fileB = copy("b");
+  URefPointer<VekSqlite> a = open(fileA), b = open(fileB);
+  ASSERT_TRUE(a && b);
+  MultiDbQuery q;
+  q.queries.append(query(a, "select guid from molecules order by guid"));
+  q.queries.append(query(b, "select guid from molecules order by guid"));
+  MultiDbQuery::What w;
+  w.set(1, 0);
+  q.resultSources.append(w);
+  q.rowLimit = 3;
+  EXPECT_EQ(allRows(q).size(), 3u);
+  for (const std::string& file : {fileA, fileB}) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "begin exclusive; commit", nullptr, nullptr, nullptr), SQLITE_OK)
+        << file << ": " << sqlite3_errmsg(other);
+    sqlite3_close(other);
+  }
 }
 
 }  // namespace sqlite_composite_test

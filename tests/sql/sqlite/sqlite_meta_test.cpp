@@ -153,6 +153,35 @@ TEST_F(SqliteMetaTest, DescribedTablesTakeRecordedKinds) {
   }
 }
 
+int recordStatement(unsigned, void* context, void*, void* text) {
+  static_cast<std::vector<std::string>*>(context)->push_back(static_cast<const char*>(text));
+  return 0;
+}
+
+// The recorded kinds are read only for a table with a blob column.
+TEST_F(SqliteMetaTest, RecordedKindsAreReadForBlobColumnsOnly) {
+  ASSERT_TRUE(session->execQuery("create table plain (a integer, b text)"));
+  ASSERT_TRUE(session->execQuery("create table b (x integer, y blob)"));
+  ASSERT_TRUE(session->setDravexColumnTypes("b", fields({field("y", KV_Sequence)})));
+  struct Case {
+    const char* table;
+    bool reads;
+    std::vector<KivVariantType> types;
+  };
+  const Case cases[] = {{"plain", false, {KV_Int, KV_String}}, {"b", true, {KV_Int, KV_Sequence}}};
+  for (const Case& c : cases) {
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(session->handle, SQLITE_TRACE_STMT, recordStatement, &statements);
+    const SqlFieldVector f = session->describeTable(c.table, 0xffff, nullptr);
+    sqlite3_trace_v2(session->handle, 0, nullptr, nullptr);
+    bool read = false;
+    for (const std::string& text : statements) read = read || text.find("DRAVEX_COLUMNS") != std::string::npos;
+    EXPECT_EQ(read, c.reads) << c.table;
+    ASSERT_EQ(f.size(), int(c.types.size())) << c.table;
+    for (int i = 0; i < f.size(); ++i) EXPECT_EQ(f[i].type, c.types[i]) << c.table << " " << i;
+  }
+}
+
 TEST_F(SqliteMetaTest, UniqueConstraintsRoundTrip) {
   const SqlFieldVector f = fields({field("compound_id", KV_String, FIELD_UNIQUE), field("smiles", KV_String),
                                    field("o'brien", KV_Int, FIELD_UNIQUE)});
@@ -206,6 +235,23 @@ TEST_F(SqliteMetaTest, HiveNodesOfATableGo) {
   EXPECT_FALSE(session->deleteTableFromHive("molecules"));
   EXPECT_FALSE(session->deleteTableFromHive("none"));
   EXPECT_EQ(count("select count(*) from DRAVEX_HIVE"), 5);
+}
+
+// A session without changes enabled: the one message, without the
+// back-end's last text, and the rows stay.
+TEST_F(SqliteMetaTest, SessionWithoutChangesRefuses) {
+  ASSERT_TRUE(session->execQuery("create table DRAVEX_HIVE (id integer, parent_id integer, node_type text, "
+                                 "schema_name text, table_name text)"));
+  ASSERT_TRUE(session->execQuery("insert into DRAVEX_HIVE values (5, 0, 'table', '', 'molecules')"));
+  ASSERT_TRUE(session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Chemical)})));
+  session->writable = false;
+  std::string e = errorsReported([&] {
+    EXPECT_FALSE(session->deleteTableFromHive("molecules"));
+    EXPECT_FALSE(session->setDravexColumnTypes("molecules", fields({field("molpkl", KV_Sequence)})));
+  });
+  EXPECT_EQ(e, " Error> [4883] No changes enabled in the session\n Error> [4883] No changes enabled in the session\n");
+  EXPECT_EQ(count("select count(*) from DRAVEX_HIVE"), 1);
+  EXPECT_EQ(count("select variant_type from DRAVEX_COLUMNS"), KV_Chemical);
 }
 
 TEST_F(SqliteMetaTest, FormatVersion) {
@@ -283,15 +329,18 @@ TEST_F(SqliteMetaTest, FullRebuildFillsEveryKind) {
   EXPECT_EQ(count("select count(*) from t_key"), 2500);
 }
 
-// An interrupt asked for during a rebuild ends the walk after its slice.
+// An interrupt asked for during a rebuild ends the walk after its slice
+// and the kinds after it: the rebuild answers false.
 TEST_F(SqliteMetaTest, InterruptEndsTheSlices) {
   chemicalTable(2500);
   sh->userInterrupt = 1;
-  EXPECT_TRUE(session->rebuildDravexKeys("t", "structure", 0x4, 0, NumVector<int>()));
+  EXPECT_FALSE(session->rebuildDravexKeys("t", "structure", 0xc, 0, NumVector<int>()));
   EXPECT_EQ(sh->userInterrupt, 0);
   EXPECT_EQ(count("select count(*) from t_ukey"), 999);  // ids 0 to 999: the full range starts at 0
   EXPECT_EQ(count("select max(molid) from t_ukey"), 999);
+  // The new table has its indexes; the 3D keys after it are not made.
   EXPECT_EQ(count("select count(*) from pragma_index_list('t_ukey')"), 3);
+  EXPECT_EQ(count("select count(*) from sqlite_master where name = 't_key3d'"), 0);
 }
 
 TEST_F(SqliteMetaTest, ThreeDimensionalKeysOfAnyMoleculeColumn) {
@@ -312,6 +361,37 @@ TEST_F(SqliteMetaTest, ThreeDimensionalKeysOfAnyMoleculeColumn) {
   EXPECT_EQ(pythonRows(file, "select id, molid, molkey from t_key3d order by id", false),
             strings({"10|1|3d:C1:a", "11|1|3d:C1:b", "12|1100|3d:C1100:c"}))
       << "python3 with sqlite3 is needed";
+  // Conformations made anew in the same run: none to join, one key a row.
+  ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x408, 0, NumVector<int>()));
+  EXPECT_EQ(count("select count(*) from t_conf"), 0);
+  EXPECT_EQ(count("select count(*) from t_key3d k join t on k.molid = t.molid where k.id = k.molid and "
+                  "k.molkey = '3d:' || t.structure"),
+            1200);
+}
+
+// The prepared statements of the 3D kinds: a new row gets one key per
+// conformation, keyed by the conformation's id; a removed row takes its
+// own conformations and keys, whatever their ids.
+TEST_F(SqliteMetaTest, PreparedStatementsOfConformations) {
+  chemicalTable(12);
+  ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x400, 0, NumVector<int>()));
+  ASSERT_TRUE(
+      session->execQuery("insert into t_conf values (11, 1, 1, 'a', 0), (2, 11, 1, 'b', 0), (3, 11, 2, 'c', 0)"));
+  ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x8, 0, NumVector<int>()));
+  ASSERT_TRUE(session->execQuery("delete from t_key3d where molid = 11"));
+  GVector<URefPointer<VekSqlQuery>> queries(0);
+  ASSERT_TRUE(session->makeInsertKeyPreparedQueries(queries, "t", 0x408, "molid", "structure"));
+  ASSERT_EQ(queries.size(), 1);
+  ASSERT_TRUE(session->executePraparedQueriesForId(queries, 11));
+  const char* keys = "select id, molid, molkey from t_key3d order by id";
+  EXPECT_EQ(pythonRows(file, keys, false), strings({"2|11|3d:C11:b", "3|11|3d:C11:c", "11|1|3d:C1:a"}))
+      << "python3 with sqlite3 is needed";
+  queries = GVector<URefPointer<VekSqlQuery>>(0);
+  ASSERT_TRUE(session->makeDeleteKeyPreparedQueries(queries, "t", 0x408));
+  ASSERT_EQ(queries.size(), 2);
+  ASSERT_TRUE(session->executePraparedQueriesForId(queries, 11));
+  EXPECT_EQ(pythonRows(file, "select id, molid from t_conf order by id", false), strings({"11|1"}));
+  EXPECT_EQ(pythonRows(file, keys, false), strings({"11|1|3d:C1:a"}));
 }
 
 TEST_F(SqliteMetaTest, BinaryFormFromVersionOneEight) {

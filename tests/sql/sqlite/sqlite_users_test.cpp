@@ -1,0 +1,453 @@
+// Tests of users, roles, grants and content descriptions on an SQLite copy
+// of a real compound database, the rows checked with Python's sqlite3:
+// the metadata tables made on demand, names that hold quotes, the refusal
+// of page input, the SQLite rights of every user, and row operations that
+// change nothing when one of them fails.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/kivstringvector.h"
+#include "base/kivvariant.h"
+#include "base/kivvariantvector.h"
+#include "base/numvector.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "sql/sqlite/vksql_sqlite.h"
+#include "sql/vksqlaccess.h"
+#include "tables/vektable.h"
+#include "tests/sql/sqlite/sqlitecopy.h"
+
+namespace sqlite_users_test {
+
+using sqlitecopy::peerInteger;
+using sqlitecopy::pythonRows;
+
+KivStringVector names(std::initializer_list<const char*> list) {
+  KivStringVector v(0);
+  for (const char* n : list) v.append(n);
+  return v;
+}
+
+NumVector<int> codes(std::initializer_list<int> list) {
+  NumVector<int> v(0);
+  for (int c : list) v.append(c);
+  return v;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+  std::string s;
+  for (size_t i = 0; i < rows.size(); ++i) s += (i ? ";" : "") + rows[i];
+  return s;
+}
+
+class SqliteUsersTest : public sqlitecopy::SqliteCopyTest {
+protected:
+  void SetUp() override {
+    SqliteCopyTest::SetUp();
+    if (HasFatalFailure()) return;
+    file = copy();
+    session = open(file);
+    ASSERT_TRUE(session);
+    session->writable = true;
+  }
+  // The rows Python reads, ";" between rows.
+  std::string peer(const char* sql) { return joined(pythonRows(file, sql, false)); }
+  // f's answer; what it printed goes to said.
+  template <class F>
+  bool quietly(F f) {
+    bool answer = false;
+    said = errorsReported([&] { answer = f(); }) + testshell::drain(out);
+    return answer;
+  }
+
+  std::string file;
+  URefPointer<VekSqlite> session;
+  std::string said;
+};
+
+TEST_F(SqliteUsersTest, UsersAndRoles) {
+  ASSERT_EQ(peer("select name from sqlite_master where name like 'DRAVEX%'"), "");
+  ASSERT_TRUE(session->createDravexUser("u1"));
+  EXPECT_EQ(peer("select sql from sqlite_master where name='DRAVEX_USERS'"),
+            "CREATE TABLE `DRAVEX_USERS` ( `user_id` INTEGER primary key autoincrement, `role_id` INTEGER default 0, "
+            "`user_name` VARCHAR(200) unique )");
+  EXPECT_EQ(peer("select user_id, role_id, user_name from DRAVEX_USERS"), "1|0|u1");
+  EXPECT_FALSE(quietly([&] { return session->createDravexUser("u1"); }));
+  EXPECT_NE(said.find("[1629]"), std::string::npos) << said;
+
+  ASSERT_TRUE(session->createDravexRole("r"));
+  EXPECT_EQ(peer("select role_id, role_name, description from DRAVEX_ROLES"), "1|r|None");
+  ASSERT_TRUE(session->setDravexUserRole("u1", "r"));
+  EXPECT_EQ(peer("select role_id from DRAVEX_USERS where user_name='u1'"), "1");
+
+  struct Case {
+    const char* what;
+    const char* message;
+  } refused[] = {
+      {"delete role", "Role r has 1 assigned users"},
+      {"rename user", "0 users with user_name zz found"},
+      {"user role", "0 users with user_name zz found"},
+      {"delete user", "0 users with user_name zz found"},
+      {"unknown role", nullptr},
+  };
+  for (const Case& c : refused) {
+    const std::string what = c.what;
+    EXPECT_FALSE(quietly([&] {
+      return what == "delete role"   ? session->deleteDravexRole("r")
+             : what == "rename user" ? session->renameDravexUser("zz", "y")
+             : what == "user role"   ? session->setDravexUserRole("zz", "r")
+             : what == "delete user" ? session->deleteDravexUser("zz")
+                                     : session->setDravexUserRole("u1", "nope");
+    })) << c.what;
+    if (c.message) {
+      EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": " << said;
+    }
+  }
+  EXPECT_EQ(peer("select user_id, role_id, user_name from DRAVEX_USERS"), "1|1|u1");
+  EXPECT_EQ(peer("select count(*) from DRAVEX_ROLES"), "1");
+
+  // Moved to no role, the user lets the role go.
+  ASSERT_TRUE(session->setDravexUserRole("u1", ""));
+  ASSERT_TRUE(session->renameDravexRole("r", "q"));
+  EXPECT_EQ(peer("select role_name from DRAVEX_ROLES"), "q");
+  ASSERT_TRUE(session->deleteDravexRole("q"));
+  EXPECT_EQ(peer("select count(*) from DRAVEX_ROLES"), "0");
+  EXPECT_EQ(peer("select role_id from DRAVEX_USERS"), "0");
+}
+
+TEST_F(SqliteUsersTest, QuotedNamesRoundTrip) {
+  const char* names[] = {"o'brien", "x' or '1'='1", "a\"b", "`t`"};
+  for (const char* name : names) {
+    ASSERT_TRUE(session->createDravexUser(name)) << name;
+    int64_t id = 0;
+    ASSERT_TRUE(session->getDravexUserId(name, &id)) << name;
+    const std::string renamed = std::string(name) + "2";
+    ASSERT_TRUE(session->renameDravexUser(name, renamed.c_str())) << name;
+    EXPECT_FALSE(session->getDravexUserId(name, &id)) << name;
+    ASSERT_TRUE(session->createDravexRole(name)) << name;
+    ASSERT_TRUE(session->setDravexUserRole(renamed.c_str(), name)) << name;
+  }
+  EXPECT_EQ(peer("select user_name, role_id from DRAVEX_USERS order by user_id"),
+            "o'brien2|1;x' or '1'='12|2;a\"b2|3;`t`2|4");
+  for (const char* name : names) {
+    ASSERT_TRUE(session->deleteDravexUser((std::string(name) + "2").c_str())) << name;
+    ASSERT_TRUE(session->deleteDravexRole(name)) << name;
+  }
+  EXPECT_EQ(peer("select count(*) from DRAVEX_USERS"), "0");
+  EXPECT_EQ(peer("select count(*) from molecules"), "20");
+}
+
+TEST_F(SqliteUsersTest, GrantAndRevokeRows) {
+  ASSERT_TRUE(session->createDravexRole("r"));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"db.*.*", "db.t.c"}), codes({1, 0})));
+  EXPECT_EQ(peer("select id, role_id, access, schema_name, table_name, column_name from DRAVEX_ACCESS"),
+            "1|1|1|db|*|*");
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"db.*.x"})));
+  EXPECT_EQ(peer("select count(*) from DRAVEX_ACCESS"), "0");
+
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"db.t.*", "db.t.c", "o'db.t.*"}), codes({3, 1, 1})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"db.t.c"})));
+  EXPECT_EQ(peer("select schema_name, table_name, column_name, access from DRAVEX_ACCESS order by id"),
+            "db|t|*|3;o'db|t|*|1");
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"o'db.*.*"})));
+  EXPECT_EQ(peer("select schema_name from DRAVEX_ACCESS"), "db");
+  EXPECT_TRUE(session->transactionDepth == 0);
+}
+
+TEST_F(SqliteUsersTest, LoadingARoleOnTheFile) {
+  ASSERT_TRUE(session->createDravexRole("reader"));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", names({"*.*.*", "*.molecules.*"}), codes({1, 3})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", names({"other.x.*"}), codes({3})));
+  int64_t role = 0;
+  ASSERT_TRUE(session->getDravexRoleId("reader", &role));
+  SqlDatabaseContent content{KivString("")};
+  session->getDatabaseContent(false, content, KivString(), 0, 1);
+  const std::vector<std::string> tables =
+      pythonRows(file, "select name from sqlite_master where type='table' and name not like 'sqlite%'", false);
+  ASSERT_EQ(content.tableNames.size(), static_cast<int>(tables.size()));
+  for (int i = 0; i < content.tableNames.size(); ++i) EXPECT_EQ(content.tableNames[i].c_str(), tables[i]);
+  // "*" schema rows hold for the file's schema; the row of schema other does not.
+  ASSERT_TRUE(session->loadRoleDatabaseAccessInfo(role, content));
+  EXPECT_EQ(content.access.databaseCode, AccessRead);
+  EXPECT_EQ(content.tableAccess("molecules"), AccessModify);
+  EXPECT_EQ(content.tableAccess("DRAVEX_ROLES"), AccessRead);
+  const int roles = content.findTable("DRAVEX_ROLES");
+  ASSERT_GE(roles, 0);
+  EXPECT_EQ(content.mainTable[roles], -2);
+  // A grant on a table the file does not hold ends the loading.
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", names({"*.gone.*"}), codes({3})));
+  EXPECT_FALSE(session->loadRoleDatabaseAccessInfo(role, content));
+}
+
+TEST_F(SqliteUsersTest, PageInputChangesNothing) {
+  ASSERT_TRUE(session->createDravexRole("r"));
+  ASSERT_TRUE(session->createDravexUser("u"));
+  const std::string before = peer("select name from sqlite_master order by name");
+  const char* operations[] = {"user", "rename user", "delete user", "role", "rename role",
+                              "delete role", "user role", "grant", "revoke"};
+  for (const char* o : operations) {
+    const std::string what = o;
+    sqlitecopy::PageInput page;
+    EXPECT_FALSE(quietly([&] {
+      return what == "user"          ? session->createDravexUser("v")
+             : what == "rename user" ? session->renameDravexUser("u", "w")
+             : what == "delete user" ? session->deleteDravexUser("u")
+             : what == "role"        ? session->createDravexRole("q")
+             : what == "rename role" ? session->renameDravexRole("r", "q")
+             : what == "delete role" ? session->deleteDravexRole("r")
+             : what == "user role"   ? session->setDravexUserRole("u", "r")
+             : what == "grant"       ? session->grantDravexRoleAccess("r", names({"*.*.*"}), codes({3}))
+                                     : session->revokeDravexRoleAccess("r", names({"*.*.*"}));
+    })) << o;
+    EXPECT_NE(said.find("[3252]"), std::string::npos) << o << ": " << said;
+  }
+  EXPECT_EQ(peer("select name from sqlite_master order by name"), before);
+  EXPECT_EQ(peer("select user_name, role_id from DRAVEX_USERS"), "u|0");
+  EXPECT_EQ(peer("select role_name from DRAVEX_ROLES"), "r");
+}
+
+TEST_F(SqliteUsersTest, EveryUserMayModify) {
+  EXPECT_TRUE(session->currentUserName().isNull());
+  for (const char* user : {"", "u1", "root"}) {
+    const SqlDatabaseContent c = session->userDatabaseAccess(user, "db");
+    EXPECT_TRUE(c.name.isEmpty()) << user;
+    EXPECT_FALSE(c.access.unknown);
+    EXPECT_EQ(c.access.databaseCode, AccessModify);
+    EXPECT_EQ(c.access.databasePartial, AccessModify);
+    EXPECT_TRUE(c.access.tableInfo.isNull());
+  }
+}
+
+KivVariantVector values(std::initializer_list<KivVariant> cells) {
+  KivVariantVector v(0);
+  for (const KivVariant& c : cells) v.append(c);
+  return v;
+}
+
+TEST_F(SqliteUsersTest, OperationsChangeAllOrNothing) {
+  ASSERT_TRUE(session->execQuery("create table t (id integer primary key, a text)"));
+  ASSERT_TRUE(session->execQuery("insert into t values (1, 'one'), (2, 'two')"));
+  auto stackOf = [](std::vector<KivTableOperation> ops) {
+    KivTableOperationStack s;
+    s.operations = GVector<KivTableOperation>(0);
+    for (const KivTableOperation& op : ops) s.operations.append(op);
+    s.inEffect = s.operations.size();
+    return s;
+  };
+  const KivTableOperation insert(1, "t", "id", 3, names({"a"}), values({KivVariant(KivString("three"))}));
+  const KivTableOperation update(2, "t", "id", 1, names({"a"}), values({KivVariant(KivString("uno"))}));
+  const KivTableOperation remove(3, "t", "id", 2, names({}), values({}));
+  const KivTableOperation badUpdate(2, "t", "id", 1, names({"nope"}), values({1}));
+  const KivTableOperation missingRow(3, "t", "id", 99, names({}), values({}));
+  struct Case {
+    std::vector<KivTableOperation> ops;
+    bool answer;
+    const char* rows;
+  } cases[] = {
+      {{insert, badUpdate, remove}, false, "1|one;2|two"},
+      {{insert, missingRow, update}, false, "1|one;2|two"},
+      {{insert, update, remove}, true, "1|uno;3|three"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(quietly([&] { return session->applyOperations(stackOf(c.ops)); }), c.answer) << c.rows;
+    EXPECT_EQ(peer("select id, a from t order by id"), c.rows);
+    EXPECT_FALSE(session->guardTransaction);
+  }
+}
+
+// The rights of a user the file names hold on every statement compiled.
+class SqliteRightsTest : public SqliteUsersTest {
+protected:
+  void SetUp() override {
+    SqliteUsersTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(session->execQuery("create table t (id integer primary key, a, b)"));
+    ASSERT_TRUE(session->execQuery("insert into t values (1, 'x', 'y')"));
+    ASSERT_TRUE(session->execQuery("create table u (x)"));
+    ASSERT_TRUE(session->createDravexUser("u1"));
+    ASSERT_TRUE(session->createDravexRole("r"));
+    ASSERT_TRUE(session->setDravexUserRole("u1", "r"));
+  }
+  // The role's grants replaced while no user is set; then the user is u1.
+  void grantsAre(std::vector<const char*> objects, std::vector<int> codes) {
+    session->connectParams.user = KivString();
+    ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"*.*.*"})));
+    KivStringVector o(0);
+    NumVector<int> c(0);
+    for (const char* x : objects) o.append(x);
+    for (int x : codes) c.append(x);
+    ASSERT_TRUE(session->grantDravexRoleAccess("r", o, c));
+    session->connectParams.user = "u1";
+  }
+  // Whether the statement compiles and runs; a refusal says why.
+  bool runs(const char* sql) {
+    const bool ok = quietly([&] { return session->execQuery(sql); });
+    // SQLite names a refused column read "prohibited", any other refusal
+    // "not authorized".
+    if (ok) {
+      EXPECT_EQ(said, "") << sql;
+    }
+    if (!ok) {
+      EXPECT_TRUE(said.find("not authorized") != std::string::npos || said.find("is prohibited") != std::string::npos)
+          << sql << ": " << said;
+    }
+    return ok;
+  }
+};
+
+TEST_F(SqliteRightsTest, StatementsByTheRolesRows) {
+  struct Case {
+    std::vector<const char*> objects;
+    std::vector<int> codes;
+    std::vector<std::pair<const char*, bool>> statements;
+  } cases[] = {
+      {{"*.t.*"},
+       {1},
+       {{"select a, b from t", true},
+        {"select x from u", false},
+        {"insert into t values (5, 1, 1)", false},
+        {"update t set a = 1", false},
+        {"delete from t", false},
+        {"create table z (q)", false},
+        {"drop table u", false},
+        {"pragma user_version = 3", false},
+        {"pragma table_info(t)", true},
+        {"create temp table scratch (q)", true}}},
+      {{"*.*.*", "*.t.*"},
+       {1, 3},
+       {{"select x from u", true},
+        {"update t set a = 'z' where id = 1", true},
+        {"delete from u", false},
+        {"create table z (q)", false},
+        {"create index i_t_a on t (a)", true}}},
+      {{"*.t.a"},
+       {1},
+       {{"select a from t", true},
+        {"select b from t", false},
+        {"select id from t", false},
+        {"update t set a = 1", false}}},
+      {{"*.t.b"},
+       {3},
+       {{"update t set b = 'w'", true}, {"update t set a = 'w'", false}, {"select a from t", false}}},
+      {{"other.t.*", "*.*.*"},
+       {3, 3},
+       {{"create table z (q)", true}, {"drop table z", true}, {"delete from u", true}}},
+      {{}, {}, {{"select a from t", false}, {"select count(*) from sqlite_master", true}}},
+  };
+  for (const Case& c : cases) {
+    grantsAre(c.objects, c.codes);
+    for (const auto& st : c.statements)
+      EXPECT_EQ(runs(st.first), st.second) << st.first << " under " << (c.objects.empty() ? "nothing" : c.objects[0]);
+  }
+  session->connectParams.user = KivString();
+  EXPECT_EQ(peer("select id, a, b from t"), "1|z|w");
+  EXPECT_EQ(peer("select count(*) from u"), "0");
+}
+
+TEST_F(SqliteRightsTest, UsersTheFileDoesNotNameMayModify) {
+  grantsAre({"*.t.*"}, {1});
+  for (const char* user : {"", "stranger"}) {
+    session->connectParams.user = user;
+    EXPECT_TRUE(runs("delete from u")) << user;
+    EXPECT_TRUE(runs("create table z (q)")) << user;
+    EXPECT_TRUE(runs("drop table z")) << user;
+  }
+  // A user without a role may do nothing.
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->createDravexUser("nobody"));
+  session->connectParams.user = "nobody";
+  EXPECT_FALSE(runs("select a from t"));
+}
+
+// The rights follow their rows at once: a user who gives up modify on the
+// database can no longer change it.
+TEST_F(SqliteRightsTest, ChangedRowsHoldForTheNextStatement) {
+  grantsAre({".*.*"}, {3});  // the file's schema, named by the empty text
+  EXPECT_TRUE(runs("delete from u"));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"*.t.*"}), codes({1})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({".*.*"})));
+  EXPECT_FALSE(runs("delete from t"));
+  EXPECT_TRUE(runs("select a from t"));
+  // A kept insert compiled before does not outlive the change.
+  session->connectParams.user = KivString();
+  EXPECT_TRUE(session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(1)), nullptr));
+  session->connectParams.user = "u1";
+  EXPECT_FALSE(quietly(
+      [&] { return session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(2)), nullptr); }));
+  session->connectParams.user = KivString();
+  EXPECT_EQ(peer("select x from u"), "1");
+  EXPECT_EQ(peer("select count(*) from t"), "1");
+}
+
+// A query's statement kept under one user's rights is not run for another
+// user: the store goes when the rights are loaded anew.
+TEST_F(SqliteRightsTest, KeptQueriesFollowTheUser) {
+  grantsAre({"*.t.*"}, {1});
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->createDravexUser("nobody"));
+  const char count[] = "select count(*) from t";
+  struct Case {
+    const char* user;
+    bool answer;
+  } cases[] = {{"u1", true}, {"u1", true}, {"nobody", false}, {"u1", true}, {"", true}, {"nobody", false}};
+  for (const Case& c : cases) {
+    session->connectParams.user = c.user;
+    int64_t n = -1;
+    EXPECT_EQ(session->simpleIntQuery(count, &n), c.answer) << c.user;
+    EXPECT_EQ(n, c.answer ? 1 : -1) << c.user;
+  }
+}
+
+// Sql() on the current connection: a role with read on a table cannot
+// delete its rows.
+TEST_F(SqliteRightsTest, SqlFunctionIsRefused) {
+  session = URefPointer<VekSqlite>();
+  setLogical("l_info", 0);
+  run(("connect dravex filename=\"" + file + "\"\n").c_str());
+  ASSERT_EQ(reported, "");
+  URefPointer<VekSql> current = VekSql::instance(KivString());
+  ASSERT_TRUE(current);
+  ASSERT_TRUE(current->grantDravexRoleAccess("r", names({"*.molecules.*"}), codes({1})));
+  current->connectParams.user = "u1";
+  run("x = Sql(\"delete from molecules\")\n");
+  EXPECT_NE(reported.find("not authorized"), std::string::npos) << reported;
+  run("y = Sql(\"select count(*) n from molecules\")\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), 20);
+}
+
+// Reading only (page input) leaves the user's rights in force: a read
+// the role does not allow is refused as well.
+TEST_F(SqliteRightsTest, ReadsOnlyKeepTheRights) {
+  grantsAre({"*.t.*"}, {3});
+  ASSERT_TRUE(session->allowReadsOnly(true));
+  EXPECT_TRUE(runs("select a from t"));
+  EXPECT_FALSE(runs("select x from u"));
+  EXPECT_FALSE(runs("delete from t"));
+  ASSERT_TRUE(session->allowReadsOnly(false));
+  EXPECT_TRUE(runs("delete from t"));
+  EXPECT_FALSE(runs("select x from u"));
+}
+
+// The shell tables that browse a table of a registered session go when
+// it disconnects.
+TEST_F(SqliteUsersTest, BrowseTablesGoOnDisconnect) {
+  VekSql::addInstance(URefPointer<VekSql>(session.get()), KivString());
+  const KivString connection = session->connectionDescriptionString();
+  for (const char* name : {"v1", "v2"}) {
+    VekTable t;
+    t.makeInShell(name, 0, false);
+    ASSERT_FALSE(t.isNull());
+    t.addSHeader("queryConnection", connection, -1, 0);
+    t.addSHeader("querySource", "molecules", -1, 0);
+    t.record()->flags |= TB_SQL_LINKED;
+  }
+  EXPECT_STREQ(session->findBrowseTableFor("molecules").record()->name, "v1");
+  session->disconnect();
+  for (int i = sh->nSysTables; i < sh->nTables; ++i) EXPECT_STRNE(sh->vatb[i].name, "v1");
+  EXPECT_TRUE(session->findBrowseTableFor("molecules").isNull());
+}
+
+}  // namespace sqlite_users_test
