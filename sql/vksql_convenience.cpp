@@ -24,17 +24,21 @@ void echoQuery(const KivString& text) {
 }
 
 // The statement runner of the convenience queries: the text prepared
-// under the flags; a statement that yields rows is executed and its query
-// handed to read, any other runs only with flag 2 (its count of changed
-// rows to *affected). False when any of it fails.
+// under the flags, the values (when given) bound at ?1..?n; a statement
+// that yields rows is executed and its query handed to read, any other
+// runs only with flag 2 (its count of changed rows to *affected). False
+// when any of it fails.
 template <class Read>
-bool runStatement(VekSql* session, const KivString& text, unsigned flags, int* affected, Read read) {
+bool runStatement(VekSql* session, const KivString& text, unsigned flags, int* affected, Read read,
+                  const KivVariantVector* values = nullptr) {
   if (affected) *affected = -1;
   session->setLastQuery(text);
   echoQuery(text);
   try {
     URefPointer<VekSqlQuery> query = session->prepareQuery(text, flags);
     if (!query) return false;
+    for (int i = 0; values && i < values->size(); ++i)
+      if (!query->bindField(i, (*values)[i])) return false;
     query->setKillable(!(flags & 8));
     if (query->statementKind == SqlStatement::RowYielding) {
       query->execute(false);
@@ -77,6 +81,20 @@ void appendRows(VekSqlQuery& query, unsigned flags, KivTable& table) {
 }  // namespace
 
 // ---- statement runners
+
+bool VekSql::runBound(const KivString& text, const KivVariantVector& values, GVector<KivVariantVector>* rows,
+                      bool quiet) {
+  const unsigned flags = (quiet ? 1 : 0) | 2 | 4;
+  return runStatement(
+      this, text, flags, nullptr,
+      [&](VekSqlQuery& query) {
+        while (query.step()) {
+          query.setRow(4);
+          if (rows) rows->append(query.getRow_());
+        }
+      },
+      &values);
+}
 
 bool VekSql::executeStatement(const KivString& text, unsigned flags, KivTable* table, int* affected) {
   return runStatement(this, text, flags, affected, [&](VekSqlQuery& query) {
