@@ -1,7 +1,10 @@
 // KivTable's structure and rows: columns set, added, extended and named,
-// rows resized, set and appended, and rows stored from texts or values with
+// rows resized, set and appended (an Int column taking a value beyond 32
+// bits becomes a collection), and rows stored from texts or values with
 // the column types widened as they arrive (Null, Int, Real, String).
 #include "base/kivtable.h"
+
+#include <cstdint>
 
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
@@ -11,6 +14,19 @@ namespace kivtable_h {
 
 // A NullVector of n elements.
 KivVariant nullColumn(int n) { return KivVariant::inlineValue(KV_NullVector, n); }
+
+// An Int column holds 32-bit elements: a value beyond them would be cut.
+// Before such a value goes in, the column becomes a collection of its
+// values, which keeps 64 bits.
+void widenFor(KivVariant& column, const KivVariant& value) {
+  if (value.type() != KV_Int || (value.rawInt() >= INT32_MIN && value.rawInt() <= INT32_MAX)) return;
+  if (column.type() != KV_IVector && column.type() != KV_NullVector) return;
+  const int n = column.vectorSize();
+  KivVariantVector all(n < 0 ? 0 : n);
+  if (column.type() == KV_IVector)
+    for (int r = 0; r < all.size(); ++r) all.r(r) = column.elementAt(r);
+  column = KivVariant(all);
+}
 
 // Whether a type needs no hex decoding: the types a text reads into.
 bool isBasicCellType(int type) {
@@ -180,12 +196,18 @@ int KivTable::appendRow(const KivVariantVector& values, const NumVector<int>& co
   int row = rowCount();
   setRowCount(row + 1);
   if (columnMap.isNull()) {
-    for (int k = 0; k < nColumns; ++k) columns.r(k).values.resizeSetElementAt(row, values[k]);
+    for (int k = 0; k < nColumns; ++k) {
+      KivVariant& column = columns.r(k).values;
+      widenFor(column, values[k]);
+      column.resizeSetElementAt(row, values[k]);
+    }
     return row;
   }
   GVector<bool> named(nColumns, false);
   for (int i = 0; i < columnMap.size(); ++i) {
-    columns.r(columnMap[i]).values.resizeSetElementAt(row, values[i]);
+    KivVariant& column = columns.r(columnMap[i]).values;
+    widenFor(column, values[i]);
+    column.resizeSetElementAt(row, values[i]);
     named.r(columnMap[i]) = true;
   }
   for (int k = 0; k < nColumns; ++k) {

@@ -3,9 +3,14 @@
 // around its loop), in one run:
 // - a 1,000,000-row, 4-column select copied into a shell table with
 //   fillTable, against cursor.execute(...).fetchall();
-// - 100,000 primary-key lookups through simpleIntQuery, against an
+// - 100,000 primary-key lookups through simpleIntQuery, a text for each
+//   key, against a loop of execute(text).fetchone() with the same texts
+//   (each compiled on both sides), and, shown as well, against an
 //   execute(..., (key,)).fetchone() loop (one compiled statement, the key
-//   bound), and, shown as well, against a loop with a text for each key;
+//   bound);
+// - 100,000 lookups of one text with the key bound through the session's
+//   queries (prepareQuery, bindField, getOneRow: the session keeps the
+//   compiled statement), against the bound execute loop;
 // - insertIntoTable of a 200,000-row KivTable in one transaction, against
 //   executemany and commit; each iteration starts from an empty table.
 // Target: at least the peer's speed for each.
@@ -14,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -34,6 +40,7 @@ const int kRows = 1000000;
 const int kLookups = 100000;
 const int kInserts = 200000;
 const char kSelect[] = "select id, name, weight, n from big";
+const char kLookup[] = "select n from big where id = ?1";
 std::string home, dbFile, peerScript;
 URefPointer<VekSqlite> session;
 KivTable insertRows;
@@ -175,11 +182,30 @@ void OursLookups(benchmark::State& state) {
 }
 BENCHMARK(OursLookups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+void OursBoundLookups(benchmark::State& state) {
+  long long sum = -1;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    sum = 0;
+    for (int k = 1; k <= kLookups; k++) {
+      URefPointer<VekSqlQuery> q = session->prepareQuery(kLookup, 4);
+      if (!q->bindField(0, KivVariant(static_cast<int64_t>((k * 7) % kRows + 1)))) {
+        state.SkipWithError("the key could not be bound");
+        return;
+      }
+      sum += q->getOneRow("n")[0].rawInt();
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["rows"] = static_cast<double>(sum);
+}
+BENCHMARK(OursBoundLookups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void PeerLookups(benchmark::State& state) { timePeerMode(state, "lookup"); }
 BENCHMARK(PeerLookups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The same with a text of its own for each key, as simpleIntQuery takes
-// them: the peer's statement cache misses as well.
+// A text of its own for each key, as simpleIntQuery takes them: the
+// peer's statement cache misses as well.
 void PeerLookupsText(benchmark::State& state) { timePeerMode(state, "lookup-text"); }
 BENCHMARK(PeerLookupsText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -227,10 +253,12 @@ int main(int argc, char** argv) {
   std::printf("\nPeer time / ours:\n");
   vkbbench::ratio(rep, "1,000,000 x 4 select into a shell table (fetchall)", "PeerFetchall/iterations:3/manual_time",
                   "OursFillTable/iterations:3/manual_time", ">= 1");
-  vkbbench::ratio(rep, "100,000 key lookups (execute loop)", "PeerLookups/iterations:3/manual_time",
-                  "OursLookups/iterations:3/manual_time", ">= 1");
   vkbbench::ratio(rep, "100,000 key lookups, a text for each key (execute loop)",
-                  "PeerLookupsText/iterations:3/manual_time", "OursLookups/iterations:3/manual_time", "none");
+                  "PeerLookupsText/iterations:3/manual_time", "OursLookups/iterations:3/manual_time", ">= 1");
+  vkbbench::ratio(rep, "100,000 key lookups, a text for each key (bound execute loop)",
+                  "PeerLookups/iterations:3/manual_time", "OursLookups/iterations:3/manual_time", "none");
+  vkbbench::ratio(rep, "100,000 key lookups, the key bound (bound execute loop)",
+                  "PeerLookups/iterations:3/manual_time", "OursBoundLookups/iterations:3/manual_time", ">= 1");
   vkbbench::ratio(rep, "200,000-row table insert in one transaction (executemany)",
                   "PeerExecutemany/iterations:3/manual_time", "OursInsertTable/iterations:3/manual_time", ">= 1");
   session = URefPointer<VekSqlite>();

@@ -294,8 +294,10 @@ public:
   KivString dravexVersion();
   // The version text compared as a text with required ("1.10" < "1.9").
   bool checkDravexVersion(const KivString& required, bool quiet);
-  // Runs one statement with values bound at ?1..?n; the rows of a statement
-  // that yields them into *rows. quiet: no report of a failed prepare.
+  // Runs one statement with values bound at ?1..?n, echoed as the
+  // convenience queries are (sql/vksql_convenience.cpp); the rows of a
+  // statement that yields them into *rows. quiet: no report of a failed
+  // prepare.
   bool runBound(const KivString& text, const KivVariantVector& values, GVector<KivVariantVector>* rows, bool quiet);
   // False after the refusal while the input is page content: it changes no file.
   bool mayChangeFile();

@@ -23,31 +23,29 @@ void echoQuery(const KivString& text) {
   if (settingOn("TOOLS.sqlDebugQueries")) std::printf("SQL> %s\n", text.isNull() ? "" : text.c_str());
 }
 
-// Rows of a statement read whole, for the single-value queries: integers
-// keep all 64 bits here, which a table column of Int does not. At most
-// limit rows are kept (limit + 1 tell that there are more).
-struct ValueRows {
-  GVector<KivVariantVector> rows{0};
-};
-
-bool readRows(VekSql* session, const KivString& text, unsigned flags, int limit, ValueRows& out) {
+// The statement runner of the convenience queries: the text prepared
+// under the flags, the values (when given) bound at ?1..?n; a statement
+// that yields rows is executed and its query handed to read, any other
+// runs only with flag 2 (its count of changed rows to *affected). False
+// when any of it fails.
+template <class Read>
+bool runStatement(VekSql* session, const KivString& text, unsigned flags, int* affected, Read read,
+                  const KivVariantVector* values = nullptr) {
+  if (affected) *affected = -1;
   session->setLastQuery(text);
   echoQuery(text);
   try {
-    URefPointer<VekSqlQuery> query = session->createQuery(false);
+    URefPointer<VekSqlQuery> query = session->prepareQuery(text, flags);
     if (!query) return false;
+    for (int i = 0; values && i < values->size(); ++i)
+      if (!query->bindField(i, (*values)[i])) return false;
     query->setKillable(!(flags & 8));
-    SqlStatement statement(query.get());
-    statement << text;
-    query->prepare(statement, flags);
     if (query->statementKind == SqlStatement::RowYielding) {
       query->execute(false);
-      while (out.rows.size() <= limit && query->step()) {
-        query->setRow((flags & 4) ? 4 : 0);
-        out.rows.append(query->getRow_());
-      }
+      read(*query);
     } else if (flags & 2) {
       query->execute(false);
+      if (affected) *affected = session->nofRowsAffected();
     }
     if (!query->finalize()) return false;
     session->clearLastQuery();
@@ -57,30 +55,25 @@ bool readRows(VekSql* session, const KivString& text, unsigned flags, int limit,
   }
 }
 
+// Rows of a statement read whole, for the single-value queries: at most
+// limit + 1 (one more tells that there are more).
+bool readRows(VekSql* session, const KivString& text, unsigned flags, int limit, GVector<KivVariantVector>& rows) {
+  return runStatement(session, text, flags, nullptr, [&](VekSqlQuery& query) {
+    while (rows.size() <= limit && query.step()) {
+      query.setRow((flags & 4) ? 4 : 0);
+      rows.append(query.getRow_());
+    }
+  });
+}
+
 // "(1,2,3)"; "()" for no ids.
 KivString idList(const NumVector<int>& ids) { return ids.join("(", ",", ")"); }
-
-// An Int column holds 32-bit elements: a value beyond them would be cut.
-// Such a column becomes a collection of its values, which keeps 64 bits.
-void widenForRow(KivTable& table, const KivVariantVector& row) {
-  for (int c = 0; c < row.size() && c < table.columnCount(); ++c) {
-    const KivVariant& v = row[c];
-    if (v.type() != KV_Int || (v.rawInt() >= INT32_MIN && v.rawInt() <= INT32_MAX)) continue;
-    KivVariant& column = table.columns.r(c).values;
-    if (column.type() != KV_IVector && column.type() != KV_NullVector) continue;
-    KivVariantVector all(table.rowCount());
-    if (column.type() == KV_IVector)
-      for (int r = 0; r < table.rowCount(); ++r) all.r(r) = column.elementAt(r);
-    column = KivVariant(all);
-  }
-}
 
 // Appends the query's remaining rows to the table.
 void appendRows(VekSqlQuery& query, unsigned flags, KivTable& table) {
   const NumVector<int> noMap;
   while (query.step()) {
     query.setRow((flags & 4) ? 4 : 0);
-    widenForRow(table, query.getRow_());
     table.appendRow(query.getRow_(), noMap);
   }
 }
@@ -89,39 +82,32 @@ void appendRows(VekSqlQuery& query, unsigned flags, KivTable& table) {
 
 // ---- statement runners
 
-bool VekSql::executeStatement(const KivString& text, unsigned flags, KivTable* table, int* affected) {
-  if (affected) *affected = -1;
-  setLastQuery(text);
-  echoQuery(text);
-  try {
-    URefPointer<VekSqlQuery> query = createQuery(false);
-    if (!query) return false;
-    query->setKillable(!(flags & 8));
-    SqlStatement statement(query.get());
-    statement << text;
-    query->prepare(statement, flags);
-    if (query->statementKind == SqlStatement::RowYielding) {
-      query->execute(false);
-      if (table) {
-        KivTable filled;
-        if (table->columnCount() > 0 || table->rowCount() > 0) {
-          filled = *table;
-        } else {
-          filled = query->createTable();
+bool VekSql::runBound(const KivString& text, const KivVariantVector& values, GVector<KivVariantVector>* rows,
+                      bool quiet) {
+  const unsigned flags = (quiet ? 1 : 0) | 2 | 4;
+  return runStatement(
+      this, text, flags, nullptr,
+      [&](VekSqlQuery& query) {
+        while (query.step()) {
+          query.setRow(4);
+          if (rows) rows->append(query.getRow_());
         }
-        appendRows(*query, flags, filled);
-        table->swap(filled);
-      }
-    } else if (flags & 2) {
-      query->execute(false);
-      if (affected) *affected = nofRowsAffected();
+      },
+      &values);
+}
+
+bool VekSql::executeStatement(const KivString& text, unsigned flags, KivTable* table, int* affected) {
+  return runStatement(this, text, flags, affected, [&](VekSqlQuery& query) {
+    if (!table) return;
+    KivTable filled;
+    if (table->columnCount() > 0 || table->rowCount() > 0) {
+      filled = *table;
+    } else {
+      filled = query.createTable();
     }
-    if (!query->finalize()) return false;
-    clearLastQuery();
-    return true;
-  } catch (...) {
-    return false;
-  }
+    appendRows(query, flags, filled);
+    table->swap(filled);
+  });
 }
 
 KivTable VekSql::queryTable(const KivString& text, unsigned flags) {
@@ -209,10 +195,10 @@ bool VekSql::executePraparedQueriesForId(const GVector<URefPointer<VekSqlQuery>>
 // ---- single values
 
 bool VekSql::simpleIntQuery(const KivString& text, int64_t* value) {
-  ValueRows r;
-  if (!readRows(this, text, 1, 1, r) || r.rows.size() != 1 || r.rows[0].size() != 1) return false;
+  GVector<KivVariantVector> rows(0);
+  if (!readRows(this, text, 1, 1, rows) || rows.size() != 1 || rows[0].size() != 1) return false;
   // A null (max of an empty table) is no integer value.
-  const KivVariant& v = r.rows[0][0];
+  const KivVariant& v = rows[0][0];
   bool ok = false;
   const int64_t n = v.isNull() ? 0 : v.toInt(&ok);
   if (!ok) return false;
@@ -240,9 +226,9 @@ NumVector<int> VekSql::simpleIarrayQuery(const KivString& text) {
 
 // A null first value has no text: the fallback.
 KivString VekSql::simpleStringQuery(const KivString& text, const KivString& fallback) {
-  ValueRows r;
-  if (!readRows(this, text, 1, 0, r) || r.rows.size() < 1 || r.rows[0].size() < 1) return fallback;
-  const KivVariant& v = r.rows[0][0];
+  GVector<KivVariantVector> rows(0);
+  if (!readRows(this, text, 1, 0, rows) || rows.size() < 1 || rows[0].size() < 1) return fallback;
+  const KivVariant& v = rows[0][0];
   return v.isNull() ? fallback : v.toString();
 }
 

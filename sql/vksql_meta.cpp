@@ -119,36 +119,6 @@ bool deleteMetaRows(VekSql* session, const char* name, const KivString& table) {
 
 }  // namespace
 
-// ---- bound statements
-
-bool VekSql::runBound(const KivString& text, const KivVariantVector& bound, GVector<KivVariantVector>* rows,
-                      bool quiet) {
-  setLastQuery(text);
-  try {
-    URefPointer<VekSqlQuery> query = prepareQuery(text, quiet ? 1 : 0);
-    if (!query) return false;
-    for (int i = 0; i < bound.size(); ++i)
-      if (!query->bindField(i, bound[i])) return false;
-    bool done;
-    if (query->statementKind == SqlStatement::RowYielding) {
-      query->execute(false);
-      while (query->step()) {
-        query->setRow(4);
-        if (rows) rows->append(query->getRow_());
-      }
-      done = true;
-    } else {
-      query->status = VekSqlQuery::Executing;
-      done = query->fetchRow() == 2;
-    }
-    if (!query->finalize() || !done) return false;
-  } catch (...) {
-    return false;
-  }
-  clearLastQuery();
-  return true;
-}
-
 bool VekSql::mayChangeFile() {
   if (!pageInput()) return true;
   const KivString& file = connectParams.fileName.isEmpty() ? connectionId : connectParams.fileName;

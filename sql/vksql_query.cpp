@@ -26,6 +26,41 @@ uint64_t get64(const char* from) {
   return v;
 }
 
+// Empty rows made at the end of a shell table ahead of the rows filled
+// into them, a block at a time: making one row at a time moves every column
+// once a row. The rows not filled go when the reserve does, however the
+// filling ends.
+class RowReserve {
+public:
+  explicit RowReserve(VekTable& table) : table_(table), filled_(table.record() ? table.record()->nRow : 0) {}
+  ~RowReserve() {
+    S_VATB* t = table_.record();
+    while (t && t->nRow > filled_ && table_.deleteRow(t->nRow - 1)) {
+    }
+  }
+  RowReserve(const RowReserve&) = delete;
+  RowReserve& operator=(const RowReserve&) = delete;
+
+  int filled() const { return filled_; }
+
+  // One more row counted as filled; false when no row can be made.
+  bool take() {
+    S_VATB* t = table_.record();
+    if (!t) return false;
+    if (filled_ >= t->nRow) {
+      // A block of an eighth of the rows: few moves, little left over.
+      const int block = filled_ / 8 > 64 ? filled_ / 8 : 64;
+      if (!table_.insertRows(t->nRow, block, false)) return false;
+    }
+    ++filled_;
+    return true;
+  }
+
+private:
+  VekTable& table_;
+  int filled_;
+};
+
 }  // namespace
 
 // ---- result types and the row buffer
@@ -239,14 +274,14 @@ bool VekQuery::fillTable(VekTable& table, unsigned maxRows) {
   S_VATB* t = table.record();
   const KivString tableName = t ? KivString(t->name) : KivString("");
   const bool inScratch = table.isInBuffer();
+  RowReserve reserve(table);
   for (int fetched = 0;; ++fetched) {
     if (!step()) return true;
     progress(fetched);
-    const int rows = t ? t->nRow : 0;
+    const int rows = reserve.filled();
     if (maxRows && static_cast<unsigned>(rows) >= maxRows) return false;
     setRow(DecodeBlobs);
-    if (!t || !table.insertRows(rows, 1, false))
-      throw resultError(5090, "Cannot append a row to VEK table " + tableName.dressed());
+    if (!t || !reserve.take()) throw resultError(5090, "Cannot append a row to VEK table " + tableName.dressed());
     for (int i = 0; i < row.size(); ++i) {
       const int elements = t->nCol + t->nHeader;
       int wordType = i < elements ? t->tbty[i] : NoWordType;

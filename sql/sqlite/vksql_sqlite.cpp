@@ -13,6 +13,7 @@
 #include "base/kivvariant.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
+#include "sql/sqlstatement.h"
 #include "sql/vksql_filter.h"  // appendSqlLiteral
 
 namespace {
@@ -191,6 +192,7 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
 
 bool VekSqlite::disconnect_v() {
   dropInsertStatement();
+  dropStatements();
   releaseRights();
   readsOnly = false;
   // close_v2: statements still held by queries keep the connection until
@@ -219,6 +221,8 @@ KivString VekSqlite::changePasswordQuery(const KivString&, const KivString&) con
 }
 
 void VekSqlite::rollbackTransaction() {
+  // A change of the schema may be undone.
+  dropStatements();
   if (!handle || sqlite3_exec(handle, "rollback", nullptr, nullptr, nullptr) != SQLITE_OK)
     throw VekSql::Error(4242, "rollback transaction", this);
 }
@@ -263,6 +267,8 @@ bool VekSqlite::execQuery(const KivString& text) {
   }
   holdRights();
   setLastQuery(text);
+  // The text may change the schema: kept statements would describe the old one.
+  dropStatements();
   if (!handle || sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return sqlError();
   clearLastQuery();
   return true;
@@ -272,8 +278,9 @@ bool VekSqlite::allowReadsOnly(bool on) {
   // Set first: a statement that closed the session must not leave it on.
   readsOnly = on;
   if (!handle) return false;
-  // A kept statement was authorized under the session's own rules.
+  // Kept statements were authorized under the rules before.
   dropInsertStatement();
+  dropStatements();
   return sqlite3_set_authorizer(handle, on ? sqliteAuthorizeReads : sqliteAuthorize, this) == SQLITE_OK;
 }
 
@@ -343,4 +350,65 @@ bool VekSqlite::bindQueryField(sqlite3_stmt* statement, int position, const KivV
   }
   if (rc == SQLITE_OK) return true;
   return sqlError();
+}
+
+// ---- compiled statements
+
+bool VekSqlite::keepsSchema(int kind) {
+  return kind == SqlStatement::RowYielding || kind == SqlStatement::DataChange;
+}
+
+unsigned VekSqlite::dataVersion() {
+  unsigned version = 0;
+  if (handle) sqlite3_file_control(handle, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  return version;
+}
+
+sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind) {
+  for (int i = keptStatements.size() - 1; i >= 0; --i) {
+    if (!keptStatements[i].text.equals(text)) continue;
+    sqlite3_stmt* statement = keptStatements[i].statement;
+    const bool current = keptStatements[i].dataVersion == dataVersion();
+    *kind = keptStatements[i].kind;
+    keptStatements.remove(i);
+    // One SQLite has expired (a function or a setting changed) compiles
+    // anew here, so that a failure to compile comes at prepare as for a
+    // fresh text, not at the first step.
+    if (current && !sqlite3_expired(statement)) return statement;
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  return nullptr;
+}
+
+bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation) {
+  const int most = 8;
+  if (!handle || generation != statementGeneration || sqlite3_db_handle(statement) != handle) return false;
+  if (!keepsSchema(kind)) return false;
+  // The values are let go: they could be large.
+  if (sqlite3_clear_bindings(statement) != SQLITE_OK) return false;
+  // Two queries of one text: the one given back last is kept.
+  for (int i = 0; i < keptStatements.size(); ++i) {
+    if (!keptStatements[i].text.equals(text)) continue;
+    sqlite3_finalize(keptStatements[i].statement);
+    keptStatements.remove(i);
+    break;
+  }
+  if (keptStatements.size() >= most) {
+    sqlite3_finalize(keptStatements[0].statement);
+    keptStatements.remove(0);
+  }
+  KeptStatement kept;
+  kept.text = text;
+  kept.statement = statement;
+  kept.kind = kind;
+  kept.dataVersion = dataVersion();
+  keptStatements.append(kept);
+  return true;
+}
+
+void VekSqlite::dropStatements() {
+  for (int i = 0; i < keptStatements.size(); ++i) sqlite3_finalize(keptStatements[i].statement);
+  keptStatements = GVector<KeptStatement>(0);
+  ++statementGeneration;
 }

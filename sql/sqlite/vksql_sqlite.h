@@ -151,6 +151,42 @@ public:
   KivString insertText;
   KivString insertTable;  // its table and columns as given
   KivStringVector insertColumns;
+
+  // ---- compiled statements (the end of sql/sqlite/vksql_sqlite.cpp)
+  // The statements queries compiled last, by their text, reset and with no
+  // value bound, for the next query of the same text. A query takes its
+  // statement out while it lives (two never share one) and gives it back
+  // when it is finalized; a statement that failed is not given back. The
+  // store is emptied on disconnect and when the authorizer changes (SQLite
+  // authorizes a statement when it compiles it), and by every statement
+  // that may change the schema (execQuery's texts, a rollback, a query
+  // that neither reads nor changes rows): a kept statement describes the
+  // result columns of the schema it was compiled for until its next step.
+  // A statement kept before the file last changed (a commit here or
+  // elsewhere) is compiled anew: another connection may have changed the
+  // schema.
+  struct KeptStatement {
+    KivString text;
+    sqlite3_stmt* statement = nullptr;
+    int kind = 0;              // the query's statementKind
+    unsigned dataVersion = 0;  // the file's change count when kept
+  };
+  // The kept statement of the text, taken out of the store; null when
+  // there is none or SQLite has expired it.
+  sqlite3_stmt* takeStatement(const KivString& text, int* kind);
+  // Gives a reset statement back, the least recently used one making room;
+  // false (the statement left to the caller) when the store was emptied
+  // since generation.
+  bool keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation);
+  void dropStatements();
+  // Whether a statement of the kind leaves the schema as it is: rows read
+  // or changed.
+  static bool keepsSchema(int kind);
+  // The count of changes to the main file this connection knows of.
+  unsigned dataVersion();
+  GVector<KeptStatement> keptStatements{0};  // the most recently used last
+  unsigned statementGeneration = 0;          // counts the emptyings
+  // ---- end of compiled statements
 };
 
 // Whether the text sets a transaction isolation level: SQLite transactions
@@ -199,6 +235,9 @@ public:
   bool doneAtPrepare = false;
   // The statement ran to its end: stepping it again would run it anew.
   bool finished = false;
+  // The session's statement generation when the statement was compiled or
+  // taken: a statement of an older one is not given back.
+  unsigned generation = 0;
 };
 
 #endif

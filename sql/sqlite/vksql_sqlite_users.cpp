@@ -143,8 +143,10 @@ void VekSqlite::holdRights() {
   r->changes = sqlite3_total_changes(handle);
   if (reading) allowReadsOnly(true);
   lastQuery = caller;
-  // The kept insert was compiled under the rights before.
+  // The kept statements were compiled under the rights before, or while
+  // they loaded, without them.
   dropInsertStatement();
+  dropStatements();
 }
 
 int VekSqlite::authorizeRights(int action, const char* a, const char* b, const char* database) {

@@ -15,26 +15,50 @@ namespace {
 
 sqlite3* sqliteQueryHandle(VekSql* session) { return static_cast<VekSqlite*>(session)->handle; }
 
+// Bytes into a cell as a String. The cell's own text of the row before is
+// refilled when nothing else holds it: a string per cell and row is most
+// of the cost of reading many rows.
+void sqliteStoreText(KivVariant& cell, const char* bytes, int n) {
+  if (!bytes) n = 0;
+  if (cell.type() == KV_String && cell.qualifier() == 0 && cell.stringRef().useCount() == 1) {
+    KivString& s = cell.stringRef();
+    s.clear();
+    s.quickAdd(bytes, n);
+    return;
+  }
+  cell = KivVariant(KivString(bytes, n));
+}
+
 // One result cell; stored value blobs decoded when asked for, else kept as
 // the String of their bytes.
-KivVariant sqliteValueToVariant(bool decodeBlobs, sqlite3_value* value) {
-  if (!value) return KivVariant();
+void sqliteStoreValue(KivVariant& cell, bool decodeBlobs, sqlite3_value* value) {
+  if (!value) {
+    cell = KivVariant();
+    return;
+  }
   switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-      return KivVariant(static_cast<int64_t>(sqlite3_value_int64(value)));
+      cell = KivVariant(static_cast<int64_t>(sqlite3_value_int64(value)));
+      return;
     case SQLITE_FLOAT:
-      return KivVariant(sqlite3_value_double(value));
+      cell = KivVariant(sqlite3_value_double(value));
+      return;
     case SQLITE_BLOB: {
       const char* bytes = static_cast<const char*>(sqlite3_value_blob(value));
       int n = sqlite3_value_bytes(value);
-      if (decodeBlobs) return variantFromSqlBlob(n, bytes);
-      return KivVariant(KivString(bytes, n));
+      if (decodeBlobs)
+        cell = variantFromSqlBlob(n, bytes);
+      else
+        sqliteStoreText(cell, bytes, n);
+      return;
     }
     case SQLITE_NULL:
-      return KivVariant();
+      cell = KivVariant();
+      return;
     default: {
       const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-      return KivVariant(KivString(text, sqlite3_value_bytes(value)));
+      sqliteStoreText(cell, text, sqlite3_value_bytes(value));
+      return;
     }
   }
 }
@@ -74,23 +98,40 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
   statement.owner = this;
   resultTypes = GVector<ResultType>();
   status = Prepared;
-  statementKind = statement.getType();
+  // The kind by the first words; a compiled statement tells whether rows
+  // come (below), so that the words are read only when it yields none.
+  statementKind = SqlStatement::Other;
   finished = false;
   doneAtPrepare = sqliteIsolationStatement(statement.sql);
-  if (doneAtPrepare) return;
+  if (doneAtPrepare) {
+    statementKind = statement.getType();
+    return;
+  }
   // SQLite would stop reading at a zero byte (a marker left unbound) and
   // run what comes before it.
   if (std::memchr(statement.sql.c_str(), 0, static_cast<size_t>(statement.sql.length()))) {
+    statementKind = statement.getType();
     if (!(flags & 1)) wrer("SQL text holds a zero byte: %s", statement.sql.c_str());
     throw VekSqlQuery::Error(4234, "prepare", this);
   }
   static_cast<VekSqlite*>(session)->holdRights();
   sqlite3* db = sqliteQueryHandle(session);
+  VekSqlite* lite = static_cast<VekSqlite*>(session);
+  generation = lite->statementGeneration;
+  int keptKind = 0;
+  if (db && (stmt = lite->takeStatement(statement.sql, &keptKind))) {
+    statementKind = keptKind;
+    if (statementKind == SqlStatement::RowYielding) status = Executing;
+    return;
+  }
+  // Compiled without the hint that it lives long: most texts run once, and
+  // their compilation is quicker from the connection's small-block memory.
   int rc = db ? sqlite3_prepare_v2(db, statement.sql.c_str(), statement.sql.length(), &stmt, nullptr)
               : SQLITE_MISUSE;
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
+    statementKind = statement.getType();
     if (!(flags & 1)) session->sqlError();
     throw VekSqlQuery::Error(4234, "prepare", this);
   }
@@ -98,11 +139,13 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
   if (!stmt) doneAtPrepare = true;
   // "with ...", "select" and a line break, a leading comment: the first
   // word does not tell whether rows come; the compiled statement does.
-  if (stmt && sqlite3_column_count(stmt) > 0)
+  if (stmt && sqlite3_column_count(stmt) > 0) {
     statementKind = SqlStatement::RowYielding;
-  else if (statementKind == SqlStatement::RowYielding)
-    statementKind = SqlStatement::Other;
-  if (statementKind == SqlStatement::RowYielding) status = Executing;
+    status = Executing;
+  } else {
+    statementKind = statement.getType();
+    if (statementKind == SqlStatement::RowYielding) statementKind = SqlStatement::Other;
+  }
 }
 
 void VekSqlQuery_Sqlite::execute(bool) {
@@ -157,6 +200,7 @@ void VekSqlQuery_Sqlite::setLob_(int, const char*, uint64_t) {}
 int VekSqlQuery_Sqlite::fetchRow() {
   if ((!stmt && doneAtPrepare) || finished) return 2;
   int rc = stmt ? sqlite3_step(stmt) : SQLITE_MISUSE;
+  if (!VekSqlite::keepsSchema(statementKind)) static_cast<VekSqlite*>(session)->dropStatements();
   if (rc == SQLITE_ROW) return 1;
   if (rc == SQLITE_DONE || rc == SQLITE_INTERRUPT) {
     finished = true;
@@ -171,8 +215,14 @@ int VekSqlQuery_Sqlite::fetchRow() {
 
 bool VekSqlQuery_Sqlite::finalize() {
   if (!stmt) return true;
-  int rc = sqlite3_finalize(stmt);
+  sqlite3_stmt* done = stmt;
   stmt = nullptr;
+  // The reset answers the last step's error as finalizing would; a
+  // statement without one goes back to the session.
+  const int rc = sqlite3_reset(done);
+  if (rc == SQLITE_OK && static_cast<VekSqlite*>(session)->keepStatement(statement.sql, done, statementKind, generation))
+    return true;
+  sqlite3_finalize(done);
   if (rc == SQLITE_OK || rc == SQLITE_INTERRUPT) return true;
   return session->sqlError();
 }
@@ -201,8 +251,9 @@ bool VekSqlQuery_Sqlite::tryInterrupt() {
 }
 
 void VekSqlQuery_Sqlite::setRow(unsigned flags) {
-  int n = stmt ? sqlite3_data_count(stmt) : 0;
-  KivVariantVector values(n);
-  for (int i = 0; i < n; ++i) values.r(i) = sqliteValueToVariant((flags & 4) != 0, sqlite3_column_value(stmt, i));
-  row = values;
+  const int n = stmt ? sqlite3_data_count(stmt) : 0;
+  // The row's vector is refilled; one held elsewhere as well is copied first.
+  if (row.isNull() || row.size() != n) row = KivVariantVector(n);
+  KivVariant* cells = row.refData();
+  for (int i = 0; i < n; ++i) sqliteStoreValue(cells[i], (flags & 4) != 0, sqlite3_column_value(stmt, i));
 }

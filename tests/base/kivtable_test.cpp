@@ -328,6 +328,55 @@ TEST(KivTableRows, AppendSetAndGrow) {
   EXPECT_EQ(t.rowCount(), 6);
 }
 
+// An Int column that takes a value beyond 32 bits keeps it whole, with or
+// without a map, and keeps its earlier values; values within 32 bits leave
+// the column an Int column, and other column types are left as they are.
+TEST(KivTableRows, AppendKeepsIntegersBeyond32Bits) {
+  struct Case {
+    int column;  // 0 Mass (Real), 2 n (Int); -1 an untyped column
+    bool map;
+    int64_t value;
+    KivVariantType typeAfter;  // KV_Null: no longer an Int column
+  } cases[] = {
+      {2, false, 5000000000LL, KV_Null},  {2, true, -5000000000LL, KV_Null},
+      {2, false, 2147483647LL, KV_Int},   {2, true, -2147483648LL, KV_Int},
+      {-1, false, 4294967296LL, KV_Null}, {0, false, 5000000000LL, KV_Real},
+  };
+  for (const Case& c : cases) {
+    KivTable t = sample();
+    int column = c.column;
+    if (column < 0) {
+      t = KivTable();
+      t.setColumns(testvalues::stringVector({"u"}), GVector<KivVariantType>());
+      t.appendRow(testvalues::variantVector({KivVariant()}), NumVector<int>());
+      t.appendRow(testvalues::variantVector({KivVariant()}), NumVector<int>());
+      column = 0;
+    }
+    // The value in the column, the first row's values elsewhere.
+    NumVector<int> map = c.map ? NumVector<int>(1, column) : NumVector<int>();
+    auto rowWith = [&](int64_t v) {
+      if (c.map) return testvalues::variantVector({KivVariant(v)});
+      KivVariantVector row(t.columnCount());
+      for (int k = 0; k < t.columnCount(); ++k) row.r(k) = k == column ? KivVariant(v) : t.cell(0, k);
+      return row;
+    };
+    ASSERT_EQ(t.appendRow(rowWith(c.value), map), 2) << c.value;
+    ASSERT_EQ(t.appendRow(rowWith(3), map), 3) << c.value;
+    EXPECT_EQ(t.cell(2, column).toInt(), c.value) << c.value;
+    EXPECT_EQ(t.cell(3, column).toInt(), 3) << c.value;
+    if (c.typeAfter == KV_Null) {
+      EXPECT_NE(t.columnType(column), KV_Int) << c.value;
+    } else {
+      EXPECT_EQ(t.columnType(column), c.typeAfter) << c.value;
+    }
+    // The rows before and after keep their values.
+    const std::string before = c.column < 0 ? "null,null" : c.column == 2 ? "7,-1" : "2.5,300.25";
+    EXPECT_EQ(cellText(t.cell(0, column)) + "," + cellText(t.cell(1, column)), before) << c.value;
+    EXPECT_EQ(t.rowCount(), 4);
+    EXPECT_TRUE(t.isCorrect());
+  }
+}
+
 // Copies share their members until one side writes.
 TEST(KivTableRows, CopiesAreIndependent) {
   KivTable t = sample();

@@ -224,6 +224,46 @@ TEST_F(ShellTableTest, FillTableNamesTheColumnAndRowThatCannotTakeAValue) {
   EXPECT_EQ(text, "Cannot append a row to VEK table \"\"");
 }
 
+// Rows are made ahead a block at a time: whatever ends the filling, the
+// table has exactly the rows filled, each column as long as the table.
+TEST_F(ShellTableTest, FillTableLeavesNoRowsMadeAhead) {
+  struct Case {
+    int before;  // rows in the table already
+    int rows;    // rows of the result
+    unsigned maxRows;
+    int bad;  // the row whose integer does not convert (1-based), 0: none
+    int filled;
+  } cases[] = {
+      {0, 300, 0, 0, 300}, {0, 65, 0, 0, 65},    {0, 300, 200, 0, 200}, {0, 300, 64, 0, 64},
+      {2, 100, 0, 0, 102}, {0, 300, 0, 150, 150}, {0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<KivVariantVector> values;
+    for (int i = 1; i <= c.rows; ++i)
+      values.push_back(variantVector({i == c.bad ? KivVariant("many") : KivVariant(i), KivVariant(itoa(i))}));
+    URefPointer<VekSqlQuery> q = rows("select a, b from t", values);
+    q->execute(false);
+    VekTable t = table();
+    ASSERT_TRUE(t.insertRows(0, c.before, false));
+    int code = 0;
+    try {
+      EXPECT_EQ(q->fillTable(t, c.maxRows), c.maxRows == 0) << c.rows << " " << c.maxRows;
+    } catch (const VekSqlError& e) {
+      code = e.code();
+    }
+    EXPECT_EQ(code, c.bad ? 5091 : 0) << c.rows;
+    S_VATB* r = t.record();
+    ASSERT_EQ(r->nRow, c.filled) << c.rows << " " << c.maxRows;
+    for (int k = 0; k < r->nCol; ++k) EXPECT_EQ(static_cast<const S_VAAY*>(r->tb[k])->size, c.filled) << k;
+    const int good = c.bad ? c.filled - 1 : c.filled;
+    for (int i = c.before; i < good; ++i) {
+      ASSERT_EQ(VekTable::elementAsVariant(r->tbty[0], r->tb[0], i).rawInt(), i - c.before + 1) << i;
+      ASSERT_EQ(VekTable::elementAsVariant(r->tbty[1], r->tb[1], i).toString(), itoa(i - c.before + 1)) << i;
+    }
+    VekTable::killInShell(t);
+  }
+}
+
 // ---- the row buffer
 
 TEST(ResultTypeTest, MadeAndGrownResultTypes) {

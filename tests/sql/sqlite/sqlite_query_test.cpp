@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,48 @@ TEST_F(SqliteQueryTest, CellsReadBack) {
   EXPECT_EQ(static_cast<unsigned char>(q->row[0].stringRef()[0]), 0xDC);
 }
 
+// Each row is read into the query's row in place, texts shorter and longer
+// than the ones before; copies of earlier rows keep their values.
+TEST_F(SqliteQueryTest, RowsReadInPlaceLeaveCopiesAlone) {
+  const char sql[] =
+      "select 'a long text of the first row' as s, 1 as v union all select 'b', 2.5 union all "
+      "select null, 'c' union all select x'0102', 'a text longer than any text before it' union all "
+      "select 'd', null";
+  const std::vector<std::string> expected = {"a long text of the first row|1", "b|2.5", "null|c",
+                                             "\x01\x02|a text longer than any text before it", "d|null"};
+  auto text = [](const KivVariantVector& row) {
+    std::string out;
+    for (int i = 0; i < row.size(); ++i) {
+      std::string cell = row[i].isNull() ? "null" : std::string(row[i].toString().c_str(), row[i].toString().length());
+      out += (i ? "|" : "") + cell;
+    }
+    return out;
+  };
+  for (bool holding : {false, true}) {
+    VekSqlQuery_Sqlite* q = query(sql);
+    std::vector<KivVariantVector> held;
+    std::vector<KivString> firstCells;
+    size_t n = 0;
+    while (q->fetchRow() == 1) {
+      q->setRow(0);
+      ASSERT_LT(n, expected.size());
+      EXPECT_EQ(text(q->row), expected[n]) << n;
+      if (holding) {
+        held.push_back(q->row);
+        firstCells.push_back(q->row[0].type() == KV_String ? q->row[0].stringRef() : KivString());
+      }
+      ++n;
+    }
+    EXPECT_EQ(n, expected.size());
+    for (size_t i = 0; i < held.size(); ++i) {
+      EXPECT_EQ(text(held[i]), expected[i]) << i;
+      if (!firstCells[i].isNull()) {
+        EXPECT_EQ(firstCells[i], held[i][0].stringRef()) << i;
+      }
+    }
+  }
+}
+
 // A writer elsewhere: the step reports busy at once and drops the
 // statement; an interrupted step ends the rows.
 TEST_F(SqliteQueryTest, BusyAndInterrupt) {
@@ -412,6 +455,155 @@ TEST_F(SqliteQueryTest, StorageBindingIsNotUsed) {
   q = query("insert into molecules(guid, compound_id) values (1, 'again')");
   errorsReported([&] { EXPECT_EQ(q->fetchRow(), 0); });
   EXPECT_FALSE(q->resetBindings());
+}
+
+// ---- kept statements
+
+class KeptStatementTest : public SqliteQueryTest {
+protected:
+  // Runs the text as a query with ?1 bound to the integer text (none when
+  // null) and lets the query go: "names:cell,cell;cell,cell", or "!" when a
+  // step failed.
+  std::string run(const char* sql, const char* bound) {
+    URefPointer<VekSqlQuery> q = session->prepareQuery(sql, 4);
+    // A kept statement has run before; a fresh one has not.
+    sqlite3_stmt* st = static_cast<VekSqlQuery_Sqlite*>(q.get())->stmt;
+    reused = st && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0) > 0;
+    if (bound && !q->bindField(0, KivVariant(static_cast<int64_t>(std::strtoll(bound, nullptr, 10))))) return "bind";
+    q->execute(false);
+    std::string out;
+    for (int i = 0; i < q->resultTypes.size(); ++i) out += std::string(i ? "," : "") + q->resultTypes[i].name.c_str();
+    out += ":";
+    int got = 0;
+    for (int n = 0; (got = q->fetchRow()) == 1; ++n) {
+      q->setRow(4);
+      for (int i = 0; i < q->row.size(); ++i)
+        out += std::string(i ? "," : n ? ";" : "") + q->row[i].toString().c_str();
+    }
+    return got == 0 ? "!" : out;
+  }
+  bool reused = false;  // the last query's statement was a kept one
+  bool kept(const char* sql) const {
+    for (int i = 0; i < session->keptStatements.size(); ++i)
+      if (session->keptStatements[i].text.equals(KivString(sql))) return true;
+    return false;
+  }
+};
+
+// A statement is kept for the next query of its text. Its rows are those of
+// a fresh compilation after the schema changed (here or through another
+// connection) and after it failed, and the value bound before does not
+// stay.
+TEST_F(KeptStatementTest, RowsAreThoseOfAFreshStatement) {
+  const char sel[] = "select * from k where a >= ?1";
+  const char absolute[] = "select abs(?1) as v";
+  struct Step {
+    const char* sql;    // a query, or a change run by execQuery (rows null)
+    const char* bound;  // ?1 as an integer text; null: nothing bound
+    const char* rows;   // "@": a change run by another connection
+    bool reused;        // the query ran a kept statement
+    bool kept;          // the text is kept after the query
+  } steps[] = {
+      {"create table k(a integer primary key, b text)", nullptr, nullptr, false, false},
+      {"insert into k values (1, 'x'), (2, 'y')", nullptr, nullptr, false, false},
+      {sel, "1", "a,b:1,x;2,y", false, true},
+      {sel, "2", "a,b:2,y", true, true},
+      {sel, nullptr, "a,b:", true, true},
+      {"alter table k add column c integer default 7", nullptr, nullptr, false, false},
+      {sel, "2", "a,b,c:2,y,7", false, true},
+      {"alter table k add column d text default 'q'", nullptr, ":", false, false},  // run as a query
+      {sel, "2", "a,b,c,d:2,y,7,q", false, true},
+      {"drop table k", nullptr, nullptr, false, false},
+      {"create table k(z real, a integer primary key)", nullptr, nullptr, false, false},
+      {"insert into k values (1.5, 5)", nullptr, nullptr, false, false},
+      {sel, "1", "z,a:1.5,5", false, true},
+      {"alter table k add column e integer default 9", nullptr, "@", false, false},  // by another connection
+      {"select count(*) as n from molecules", nullptr, "n:20", false, true},  // which tells this one
+      {sel, "1", "z,a,e:1.5,5,9", false, true},
+      {absolute, "5", "v:5", false, true},
+      {absolute, "-9223372036854775808", "!", true, false},  // integer overflow
+      {absolute, "-3", "v:3", false, true},
+      {absolute, "4", "v:4", true, true},
+  };
+  for (const Step& st : steps) {
+    if (!st.rows) {
+      ASSERT_TRUE(session->execQuery(st.sql)) << st.sql;
+      continue;
+    }
+    if (std::string(st.rows) == "@") {
+      sqlite3* other = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(other, st.sql, nullptr, nullptr, nullptr), SQLITE_OK) << st.sql;
+      sqlite3_close(other);
+      continue;
+    }
+    std::string got;
+    errorsReported([&] { got = run(st.sql, st.bound); });
+    EXPECT_EQ(got, st.rows) << st.sql << " with " << (st.bound ? st.bound : "nothing");
+    EXPECT_EQ(reused, st.reused) << st.sql << " with " << (st.bound ? st.bound : "nothing");
+    EXPECT_EQ(kept(st.sql), st.kept) << st.sql << " with " << (st.bound ? st.bound : "nothing");
+  }
+}
+
+// A writing statement kept from before the reads-only rule is not run
+// under it: the rule empties the store, and the text compiles anew.
+TEST_F(KeptStatementTest, ReadsOnlyRefusesAKeptWrite) {
+  const char add[] = "insert into molecules(guid, compound_id) values (?1, 'kept' || ?1)";
+  const char count[] = "select count(*) from molecules where compound_id like 'kept%'";
+  ASSERT_EQ(run(add, "700"), ":");
+  ASSERT_TRUE(kept(add));
+  ASSERT_TRUE(session->allowReadsOnly(true));
+  EXPECT_EQ(session->keptStatements.size(), 0);
+  int code = 0;
+  std::string e = errorsReported([&] { code = codeOf([&] { run(add, "701"); }); });
+  EXPECT_EQ(code, 4234);
+  EXPECT_NE(e.find("not authorized"), std::string::npos) << e;
+  EXPECT_EQ(peerInteger(file, count), 1);
+  // Reads still run and are kept under the rule.
+  EXPECT_EQ(session->simpleIntQuery(count), 1);
+  EXPECT_TRUE(kept(count));
+  ASSERT_TRUE(session->allowReadsOnly(false));
+  EXPECT_FALSE(kept(count));
+  EXPECT_EQ(run(add, "702"), ":");
+  EXPECT_EQ(peerInteger(file, count), 2);
+}
+
+// Two live queries of one text have a statement each; the store keeps one
+// of them, a few texts at most, and is emptied on disconnect: a statement
+// of a query that outlives the connection is not given back.
+TEST_F(KeptStatementTest, LiveQueriesStoreSizeAndDisconnect) {
+  const char sql[] = "select guid from molecules order by guid";
+  URefPointer<VekSqlQuery> first = session->prepareQuery(sql, 4);
+  ASSERT_TRUE(first->step());
+  ASSERT_TRUE(first->step());
+  URefPointer<VekSqlQuery> second = session->prepareQuery(sql, 4);
+  ASSERT_TRUE(second->step());
+  second->setRow(4);
+  EXPECT_EQ(second->row[0].rawInt(), 1);
+  ASSERT_TRUE(first->step());
+  first->setRow(4);
+  EXPECT_EQ(first->row[0].rawInt(), 3);
+  first = URefPointer<VekSqlQuery>();
+  second = URefPointer<VekSqlQuery>();
+  int same = 0;
+  for (int i = 0; i < session->keptStatements.size(); ++i) same += session->keptStatements[i].text.equals(sql);
+  EXPECT_EQ(same, 1);
+
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(session->simpleIntQuery(KivString::printf("select %d", i)), i);
+  EXPECT_EQ(session->keptStatements.size(), 8);
+  EXPECT_TRUE(kept("select 19"));
+  EXPECT_FALSE(kept("select 11"));
+
+  URefPointer<VekSqlQuery> live = session->prepareQuery(sql, 4);
+  ASSERT_TRUE(live->step());
+  session->disconnect();
+  EXPECT_EQ(session->keptStatements.size(), 0);
+  DBConnectParams params;
+  params.fileName = KivString(file.c_str());
+  ASSERT_TRUE(session->connect(params));
+  live = URefPointer<VekSqlQuery>();
+  EXPECT_EQ(session->keptStatements.size(), 0);
+  EXPECT_EQ(run(sql, nullptr).substr(0, 11), "guid:1;2;3;");
 }
 
 }  // namespace sqlite_query_test

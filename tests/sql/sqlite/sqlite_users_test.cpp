@@ -381,6 +381,25 @@ TEST_F(SqliteRightsTest, ChangedRowsHoldForTheNextStatement) {
   EXPECT_EQ(peer("select count(*) from t"), "1");
 }
 
+// A query's statement kept under one user's rights is not run for another
+// user: the store goes when the rights are loaded anew.
+TEST_F(SqliteRightsTest, KeptQueriesFollowTheUser) {
+  grantsAre({"*.t.*"}, {1});
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->createDravexUser("nobody"));
+  const char count[] = "select count(*) from t";
+  struct Case {
+    const char* user;
+    bool answer;
+  } cases[] = {{"u1", true}, {"u1", true}, {"nobody", false}, {"u1", true}, {"", true}, {"nobody", false}};
+  for (const Case& c : cases) {
+    session->connectParams.user = c.user;
+    int64_t n = -1;
+    EXPECT_EQ(session->simpleIntQuery(count, &n), c.answer) << c.user;
+    EXPECT_EQ(n, c.answer ? 1 : -1) << c.user;
+  }
+}
+
 // Sql() on the current connection: a role with read on a table cannot
 // delete its rows.
 TEST_F(SqliteRightsTest, SqlFunctionIsRefused) {
