@@ -418,6 +418,8 @@ public:
   bool applyOperation(const KivTableOperation& operation);
   bool applyOperations(const KivTableOperationStack& stack);  // in one transaction
 
+  // The tables the users, roles and grants are kept in.
+  static const char* const dravexRightsTables[3];  // DRAVEX_USERS, DRAVEX_ROLES, DRAVEX_ACCESS
   bool createDravexUsersTable(SqlCreateMode mode);
   bool createDravexRolesTable(SqlCreateMode mode);
   bool createDravexAccessTable(SqlCreateMode mode);

@@ -16,11 +16,13 @@
 #include "sql/vksqlquery.h"
 #include "sql/vksqlschema.h"  // createTable takes an index list
 
+const char* const VekSql::dravexRightsTables[3] = {"DRAVEX_USERS", "DRAVEX_ROLES", "DRAVEX_ACCESS"};
+
 namespace {
 
-const char kUsers[] = "DRAVEX_USERS";
-const char kRoles[] = "DRAVEX_ROLES";
-const char kAccess[] = "DRAVEX_ACCESS";
+const char* const kUsers = VekSql::dravexRightsTables[0];
+const char* const kRoles = VekSql::dravexRightsTables[1];
+const char* const kAccess = VekSql::dravexRightsTables[2];
 
 // A name as a bound text; a missing name is the empty text.
 KivVariant nameValue(const KivString& name) { return KivVariant(name.isNull() ? KivString("") : name); }
@@ -274,8 +276,9 @@ bool VekSql::loadRoleDatabaseAccessInfo(int64_t roleId, SqlDatabaseContent& cont
     const KivVariantVector& row = rows[i];
     bool ok = false;
     const int64_t code = row.size() == 3 ? row[0].toInt(&ok) : 0;
-    const KivString table = row.size() == 3 && row[1].type() == KV_String ? row[1].stringRef() : KivString();
-    const KivString column = row.size() == 3 && row[2].type() == KV_String ? row[2].stringRef() : KivString();
+    // Names stored as numbers or blobs are read as texts.
+    const KivString table = row.size() == 3 ? row[1].toString() : KivString();
+    const KivString column = row.size() == 3 ? row[2].toString() : KivString();
     if (!setDatabaseAccessInfo(content, table, column, static_cast<unsigned char>(code & 3), AccessAdd)) return false;
   }
   return true;

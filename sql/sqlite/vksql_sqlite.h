@@ -96,6 +96,7 @@ public:
   void holdRights();
   int authorizeRights(int action, const char* a, const char* b, const char* database);
   void releaseRights();
+  bool loadRoleRights(Rights& r, int64_t role);
   Rights* rights = nullptr;  // null: the user may modify everything
   bool rightsLoading = false;
   // ---- end of users and rights
