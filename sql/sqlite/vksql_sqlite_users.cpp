@@ -252,6 +252,8 @@ void VekSqlite::holdRights() {
   const KivString before = r ? rightsText(*r) : KivString("all");
   if (!r) rights = r = new Rights;
   r->user = user;
+  // Stays set when the load is left by an exception: read again then.
+  r->stale = true;
   r->lastTable.clear();
   r->lastPosition = -1;
   r->changes = sqlite3_total_changes(handle);
