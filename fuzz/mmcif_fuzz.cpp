@@ -3,7 +3,8 @@
 // table, or the read mmcif table command on a shell table), the rest is
 // the file. A read that succeeds must give one row per block, "mol" first
 // and "nErrors" last with counts of 0 or more, every column of the row
-// count; a failure must leave the table without columns.
+// count; a failure (the command's error) must leave the table without
+// columns.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,14 @@ VKB_FUZZ_SEEDS(out) {
   out.add("ideal", std::string(1, '\3') + "header\n" + two);
   out.add("bad", std::string(1, '\4') + two + "data_BAD\n_chem_comp.name\n");
   out.add("empty", std::string(1, '\0') + "no blocks\n");
+  // Blocks with names of their own: more names than a table may take.
+  std::string names;
+  for (int b = 0; b < 1200; ++b) {
+    const std::string n = std::to_string(b);
+    names += "data_B" + n + "\n_chem_comp.n" + n + " v\n";
+  }
+  out.add("names", std::string(1, '\4') + names);
+  out.add("namesfree", std::string(1, '\0') + names);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -84,14 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool indexed = index.buildIndex(FileFormatMmcif, f, nullptr, -1);
   if (command) {
     std::fclose(f);
+    // Every failure of the command is an error message: none means success.
+    sh->lastErrorCode = 0;
     vkbfuzz::runLine("read mmcif table \"" + path + "\" name=\"m\"" + (useIdeal ? " symmetry" : "") +
                      (fallback ? " auto" : "") + "\n");
+    const bool ok = sh->lastErrorCode == 0;
     int at = -1;
     if (fnimna("m", &at) == WD_TABLE) {
       VekTable m(&sh->vatb[at]);
-      // The command prints its count only after a read that succeeded.
-      if (indexed && m.record()->nCol > 0) tableSound(m.record(), index.count(), true);
+      check(indexed || !ok);
+      tableSound(m.record(), index.count(), ok);
       VekTable::killInShell(m);
+    } else {
+      check(!ok);
     }
     return 0;
   }

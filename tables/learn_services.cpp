@@ -1,5 +1,5 @@
 // Least forms of what the tables need of the learning subsystem: the
-// equality of sparse vectors and two message callbacks. They go when their
+// equality of sparse vectors and three message callbacks. They go when their
 // owner lands.
 #include "tables/learn_services.h"
 
@@ -55,3 +55,5 @@ int wrwarn_cond_strz(const char* text) {
   if (settingOn("l_warn")) wrwarn(" Warning> %s\n", text ? text : "");
   return 1;
 }
+
+int wrer_strz(const char* text) { return wrer("%s", text ? text : ""); }

@@ -1,6 +1,7 @@
 // What the tables use of the learning subsystem until it is built, in least
 // forms: the equality of sparse vectors (parray items) and the message
-// callbacks handed to library classes (indexed-file rows, mmCIF entries).
+// callbacks handed to library classes (indexed-file rows, mmCIF entries,
+// the evaluator of the find commands).
 #ifndef VKB_TABLES_LEARN_SERVICES_H
 #define VKB_TABLES_LEARN_SERVICES_H
 
@@ -18,5 +19,7 @@ bool sparse_eq(const SparseVector<int, int>& a, const SparseVector<int, int>& b)
 int wrou_info_strz(const char* text);
 // " Warning> text\n" through wrwarn while l_warn is on; 1.
 int wrwarn_cond_strz(const char* text);
+// The text as an error through wrer; 0.
+int wrer_strz(const char* text);
 
 #endif

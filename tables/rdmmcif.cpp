@@ -4,6 +4,7 @@
 #include "tables/rdmmcif.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "base/gvector.h"
@@ -26,18 +27,29 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/rdots.h"
 #include "tables/learn_services.h"  // wrou_info_strz
+#include "tables/tablevariant.h"    // cellTextCopy, releaseCellText
 #include "tables/vekfileindex.h"
 #include "tables/vektable.h"
 
 namespace rdmmcif {
 
+const char kModule[] = "rdmmcif";
 const char kSyntax[] = "Syntax:\n read mmcif table <s_file> [name=<s_tablename>] [symmetry] [auto]\n";
 
-// The item columns: names in order of first appearance, each with its
-// values by block (shorter while later blocks lack the item).
+// Cells a read may give its item columns (names x rows) for each byte of
+// the blocks, and at least: a file of many blocks, each with names of its
+// own, must not make the table grow with their product.
+const long long kCellsPerByte = 8;
+const long long kCellsFloor = 1 << 20;
+
+// The texts of one item with the rows (blocks) they belong to.
+typedef std::vector<std::pair<int, KivString>> Cells;
+
+// The item columns: names in order of first appearance, each with the
+// (row, text) pairs the blocks gave it; a column is filled only when added.
 struct Items {
   KivStringVector names = KivStringVector(0);
-  std::vector<KivStringVector> values;
+  std::vector<Cells> cells;
   KivMap<KivString, int> at;
 
   void add(int row, const KivStringVector& keys, const KivStringVector& texts) {
@@ -48,25 +60,49 @@ struct Items {
         j = names.size();
         at.insert(keys[k], j);
         names.append(keys[k]);
-        values.emplace_back(0);
+        cells.emplace_back();
       }
-      values[static_cast<size_t>(j)].resizeSetAt(row, texts[k]);
+      cells[static_cast<size_t>(j)].emplace_back(row, texts[k]);
     }
   }
 };
 
-bool addColumns(VekTable& table, const std::vector<Chemical>& chemicals, Items& items,
+// Whether the columns fit: the cells within the budget of the bytes read
+// and, for a table of the shell, room in its stores for every column.
+bool roomFor(const VekTable& table, int names, int rows, long long bytes) {
+  if (static_cast<long long>(names) * rows > kCellsFloor + kCellsPerByte * bytes) return false;
+  const S_VATB* t = table.record();
+  if (!t || (t->flags & TB_FREE_STANDING)) return t != nullptr;
+  return sh->nSarrays + names <= sh->MnArrays && sh->nParrays < VK_SCALAR_STORE &&
+         sh->nIarrays < sh->MnArrays;
+}
+
+// A string column of the texts at their rows; its other cells stay null.
+bool addTextColumn(VekTable& table, const KivString& name, const Cells& cells) {
+  S_VASTAY* a = table.addSarrayColumn(name, -1);
+  if (!a) return false;
+  for (const std::pair<int, KivString>& c : cells) {
+    char* copy = cellTextCopy(c.second.c_str() ? c.second.c_str() : "", table.isInBuffer(), kModule);
+    if (!copy) return false;
+    releaseCellText(a->pt[c.first]);
+    a->pt[c.first] = copy;
+  }
+  return true;
+}
+
+// Adds "mol", the item columns one at a time and "nErrors"; on a failure
+// the columns added here go again.
+bool addColumns(VekTable& table, const std::vector<Chemical>& chemicals, const Items& items,
                 const NumVector<int>& errors) {
-  int n = static_cast<int>(chemicals.size());
+  int first = table.record()->nCol;
   // The shell lets go of chemical cells only through their installed owner.
   installChemicalItems();
-  if (!table.addParrayColumn(KivString("mol"), chemicals, -1)) return false;
-  for (int j = 0; j < items.names.size(); ++j) {
-    KivStringVector& v = items.values[static_cast<size_t>(j)];
-    v.resizeDataSafe(n, KivString());
-    if (!table.addSarrayColumn(items.names[j], v, -1, 0)) return false;
-  }
-  return table.addIarrayColumn(KivString("nErrors"), errors, -1, 0) != nullptr;
+  bool ok = table.addParrayColumn(KivString("mol"), chemicals, -1) != nullptr;
+  for (int j = 0; ok && j < items.names.size(); ++j)
+    ok = addTextColumn(table, items.names[j], items.cells[static_cast<size_t>(j)]);
+  ok = ok && table.addIarrayColumn(KivString("nErrors"), errors, -1, 0) != nullptr;
+  if (!ok) table.deleteDesc(first, table.record()->nCol - first);
+  return ok;
 }
 
 bool flag(int word) { return gecmop(word) != 0; }
@@ -82,6 +118,7 @@ bool readMMCIF(KivFindex& index, VekTable& table, bool useIdeal, bool fallback) 
   Items items;
   rdots("Reading mmCIF", n);
   int r = 0;
+  long long bytes = 0;
   if (n > 0) index.begin(0);
   for (; r < n && index.readRecord(); ++r) {
     KivStringVector keys, texts;
@@ -92,6 +129,7 @@ bool readMMCIF(KivFindex& index, VekTable& table, bool useIdeal, bool fallback) 
       return false;
     }
     errors.r(r) = problems;
+    bytes += index.record.length();
     items.add(r, keys, texts);
     if (rdots(".", r + 1)) {
       rdots("\n", -1);
@@ -101,7 +139,7 @@ bool readMMCIF(KivFindex& index, VekTable& table, bool useIdeal, bool fallback) 
   rdots("\n", -1);
   // An entry that could not be read (beyond the file, or cut short) is a
   // failure like a rejected block, not a silently shorter table.
-  if (r < n) return false;
+  if (r < n || !roomFor(table, items.names.size(), n, bytes)) return false;
   return addColumns(table, chemicals, items, errors);
 }
 
@@ -153,7 +191,7 @@ int vkReadEntryIxMmcif(S_VATB* t, unsigned int bit) {
   if (database.isEmpty() || !pageMayRead(database.c_str())) return 0;
   FILE* f = std::fopen(database.c_str(), "rb");
   if (!f) return 0;
-  KivString name = option ? KivString(option) : getUniqueVekName(KivString("T"), WD_TABLE, nullptr);
+  KivString name = option ? KivString(option) : getUniqueVekName(KivString("T"), WD_UNKNOWN, nullptr);
   VekTable table;
   table.makeInShell(name, 0, false);
   bool ok = false;

@@ -11,9 +11,10 @@ struct S_VATB;
 
 // Fills the empty table from every block of the index (over an open
 // file), the flags passed to the component reader. False when the table
-// cannot take the rows, a block is rejected or a column cannot be added
-// (the rows stay, without columns); an interrupt leaves the empty rows and
-// answers true.
+// cannot take the rows, a block is rejected, the item columns pass a budget
+// of cells tied to the bytes read or the room of the shell's stores, or a
+// column cannot be added (the rows stay, without columns); an interrupt
+// leaves the empty rows and answers true.
 bool readMMCIF(KivFindex& index, VekTable& table, bool useIdeal, bool fallback);
 // read mmcif table <s_file> [name=<s_tablename>] [symmetry] [auto]: 1, or
 // 0 after the message.

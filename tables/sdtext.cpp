@@ -27,7 +27,7 @@ namespace sdtext {
 
 enum : unsigned { NAME_COLUMN = 0x400000, TABLE_HIDDEN = 0x40000 };
 
-const char kHeaderItem[] = "> <ORVANTA_TABLE_HEADER>";
+const char kHeaderItem[] = "> <" SD_TABLE_HEADER_ITEM ">";
 
 // A column written as data items: its tag name, kind and real format.
 struct ItemColumn {

@@ -7,6 +7,9 @@
 class KivString;
 struct S_VATB;
 
+// The data item of the first record that carries the table's headers.
+#define SD_TABLE_HEADER_ITEM "ORVANTA_TABLE_HEADER"
+
 // Bits of the callers' flags.
 enum : unsigned long long {
   SDOUT_COMPRESS = 0x40,    // compact atom and bond lines

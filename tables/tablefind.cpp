@@ -21,6 +21,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/numtext.h"  // demandArraySpec
+#include "tables/learn_services.h"  // wrer_strz
 #include "tables/tableeval.h"
 #include "tables/tablevariant.h"  // cellTextCopy, releaseCellText
 #include "tables/vektable.h"
@@ -28,9 +29,6 @@
 namespace tablefind {
 
 const char kFindSyntax[] = "\n find <T_> filter=<s_expression> [name=<s_tablename>]\n";
-
-// The evaluator's message sink while a filter runs: the engine's errors.
-int evalError(const char* text) { return wrer("%s", text); }
 
 // The rows 0..nRow-1 whose element of found is true: a logical vector as
 // it is, a collection (one value per row, as the row evaluator gives it)
@@ -213,7 +211,7 @@ int vkFindInTable(S_VATB* table) {
   if (!table) return wrer("table not specified. %s", kFindSyntax);
   VekTableEval eval(VekTable(table), 1);
   if (!eval.setExpression(filter)) return wrer("in expression: %s", eval.errorText.c_str());
-  KivEval::resetErrorCount(evalError);
+  KivEval::resetErrorCount(wrer_strz);  // the evaluator's messages as errors
   if (!eval.errorText.isEmpty()) {
     KivEval::resetErrorCount(nullptr);
     return wrer("in filter expression: %s.", eval.errorText.c_str());

@@ -449,6 +449,12 @@ bool VekTable::setVariantColumn(int col, const KivVariant& v, unsigned int mask)
 
 // ---- whole values with arrays as collections
 
+Chemical cellChemical(void* item) {
+  ChemicalData* d = static_cast<ChemicalData*>(item);
+  if (d) ++d->refCount;
+  return Chemical(d);
+}
+
 KivVariant var2variant(int type, const S_VAANY* record) {
   if (!record) return KivVariant();
   switch (type) {
@@ -467,12 +473,7 @@ KivVariant var2variant(int type, const S_VAANY* record) {
       if (p->itemKind != PT_MOL) return item2variant(type, record);
       int n = p->pt ? p->size : 0;
       KivVariantVector c(n);
-      for (int i = 0; i < n; i++) {
-        // The handle takes a reference of its own: the parray keeps its one.
-        ChemicalData* d = static_cast<ChemicalData*>(p->pt[i]);
-        if (d) ++d->refCount;
-        c.r(i) = KivVariant(Chemical(d));
-      }
+      for (int i = 0; i < n; i++) c.r(i) = KivVariant(cellChemical(p->pt[i]));
       return KivVariant(c);
     }
     case WD_INTCONST: case WD_REALCONST: case WD_STRCONST: case WD_LOGCONST: case WD_MATRIXCONST:

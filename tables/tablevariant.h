@@ -5,6 +5,7 @@
 #ifndef VKB_TABLES_TABLEVARIANT_H
 #define VKB_TABLES_TABLEVARIANT_H
 
+class Chemical;
 class KivVariant;
 class KivAbstractVector;
 template <class T> class URefPointer;
@@ -19,6 +20,9 @@ int itemVariantType(int type, int itemKind);
 // 42 (none) where no shell value does. *itemKind is written only for the
 // parray rows that name a kind.
 int variantVekType(int variantType, int* itemKind = nullptr);
+// The chemical of a cell of a chemical parray (a ChemicalData record, may
+// be null) as a handle with a reference of its own: the parray keeps its one.
+Chemical cellChemical(void* item);
 // A shell value of a constant word type as a variant: Int, Real with its
 // qualifier, String, IVector, RVector (qualifiers dropped), SVector,
 // Logical, RMatrix, a parray of variants as a Collection, other parrays as

@@ -3,17 +3,15 @@
 // the reader's columns.
 #include "tables/vektableaccess.h"
 
+#include "base/kivregex.h"  // the white space between SMILES words
 #include "base/kivvariantvector.h"
 #include "chem/chemical.h"
 #include "chem/model/chemdata.h"      // the SD record's data items
+#include "engine/shell/pagegate.h"    // pageMayRead
 #include "engine/util/rdots.h"        // the progress line
 #include "tables/learn_services.h"    // wrwarn_cond_strz
 
 namespace {
-
-bool isWhite(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 int lookup(const KivMap<KivString, int>& map, const KivString& key) {
   KivMap<KivString, int>::ConstIterator it = map.find(key);
@@ -22,26 +20,14 @@ int lookup(const KivMap<KivString, int>& map, const KivString& key) {
 
 }  // namespace
 
-KivStringVector splitWords(const KivString& record) {
-  KivStringVector words(0);
-  const char* p = record.data();
-  int n = record.length();
-  for (int i = 0; i < n;) {
-    while (i < n && isWhite(p[i])) ++i;
-    int start = i;
-    while (i < n && !isWhite(p[i])) ++i;
-    if (i > start) words.append(KivString(p + start, i - start));
-  }
-  return words;
-}
-
 KivFindexTableAccess::~KivFindexTableAccess() {
   if (file_) std::fclose(file_);
 }
 
 bool KivFindexTableAccess::openFile(const KivString& path) {
   if (file_) std::fclose(file_);
-  file_ = path.isEmpty() ? nullptr : std::fopen(path.c_str(), "rb");
+  file_ = nullptr;
+  if (!path.isEmpty() && pageMayRead(path.c_str())) file_ = std::fopen(path.c_str(), "rb");
   // The index must not read through a handle that is gone.
   findex_.file = file_;
   findex_.current = -1;
@@ -132,7 +118,7 @@ bool KivFindexTableAccess::sdRow(KivVariantVector& row) {
 }
 
 bool KivFindexTableAccess::smilesRow(KivVariantVector& row) {
-  KivStringVector words = splitWords(findex_.record);
+  KivStringVector words = findex_.record.split(*KivRegex::whitespace(), SkipEmptyParts);
   if (words.isEmpty()) return false;
   Chemical c;
   if (!c.fromSmarts(words[0], nullptr, 1)) return false;

@@ -45,7 +45,8 @@ public:
   KivFindexTableAccess(const KivFindexTableAccess&) = delete;
   KivFindexTableAccess& operator=(const KivFindexTableAccess&) = delete;
 
-  // Closes the file open before, opens path "rb"; true when it opened.
+  // Closes the file open before, opens path "rb" (page input: only where
+  // the page gate lets it read); true when it opened.
   bool openFile(const KivString& path);
   // Indexes the whole open file as format (progress line, warnings under
   // l_warn); false without a file or when the index fails.
@@ -91,9 +92,6 @@ private:
   KivMap<KivString, int> nameIndex_;
 };
 
-// The words of a SMILES record: its parts between runs of white space,
-// empty ones dropped.
-KivStringVector splitWords(const KivString& record);
 
 // ---- column guessing (tables/vektablefields.cpp) ----
 
@@ -126,7 +124,8 @@ SqlFieldVector fieldsFromCSV(KivFindex& index, int count, bool uniqueTest,
 // another format.
 SqlFieldVector fieldsFromFile(KivFileFormat format, KivFindex& index, int count, bool uniqueTest);
 // The file at path (format 0: guessed from the file), its first 100
-// records indexed and read; null when it does not open or index.
+// records indexed and read; null when the page gate refuses it or it does
+// not open or index.
 SqlFieldVector fieldsFromFile(const KivString& path, KivFileFormat format);
 
 #endif

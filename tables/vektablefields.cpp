@@ -1,7 +1,8 @@
 // Column guessing: SQL fields (value type, text length, name, source column,
 // FIELD_MAY_BE_UNIQUE) from the columns of a shell table or from the first
 // records of an indexed SD, SMILES or CSV file. Guesses look at no more than
-// the records or values they are given: 100 for the shell-table samples.
+// the records or values they are given: 100 for the shell-table samples;
+// the uniqueness samples of files keep at most 100 rows of 1000 columns.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,18 +12,23 @@
 #include <vector>
 
 #include "base/kivdir.h"  // guessType
+#include "base/kivregex.h"  // the white space between SMILES words
 #include "base/kivvariantvector.h"
 #include "chem/chemical.h"
 #include "chem/model/chemdata.h"  // the SD record's data items
+#include "engine/shell/pagegate.h"  // pageMayRead
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"  // the column word types
 #include "tables/pitem.h"          // PT_MOL
+#include "tables/sdtext.h"         // SD_TABLE_HEADER_ITEM
+#include "tables/tablevariant.h"   // cellChemical
 #include "tables/vektable.h"
 #include "tables/vektableaccess.h"
 
 namespace {
 
-const int kSample = 100;  // values a shell-table column is judged by
+const int kSample = 100;  // values a shell-table column is judged by, rows of a file's sample
+const int kSampleColumns = 1000;  // columns of a file's uniqueness sample
 const unsigned kKeyOptions = 6;  // the unique SMILES key without salts and hydrogens
 
 // Texts, a null one told apart from an empty one.
@@ -42,12 +48,8 @@ bool distinct(std::vector<T> values) {
 Text chemicalKey(const Chemical& c) { return text(c.uniqueKeySmiles(kKeyOptions)); }
 Text chemicalKey(const KivVariant& value) { return chemicalKey(value.toChemical()); }
 
-// The key of a chemical cell of a shell table (a ChemicalData reference).
-Text chemicalItemKey(const void* item) {
-  ChemicalData* d = static_cast<ChemicalData*>(const_cast<void*>(item));
-  if (d) d->refCount++;  // the handle's own reference, given back when it goes
-  return chemicalKey(Chemical(d));
-}
+// Whether a file's uniqueness sample takes another row.
+bool sampling(bool uniqueTest, const KivTable& table) { return uniqueTest && table.rowCount() < kSample; }
 
 // The field's type widened to String when nothing typed it.
 void nullToString(SqlFieldVector& fields) {
@@ -65,6 +67,7 @@ void finish(SqlFieldVector& fields, bool uniqueTest, const KivTable& table) {
 SqlField fieldFromColumn(const VekTable& table, int col, bool uniqueTest, bool* isKey) {
   if (isKey) *isKey = false;
   SqlField f;
+  f.name = KivString("");  // the Null field of a column that is not there or of another kind
   const S_VATB* t = table.record();
   if (!t || !t->tb || col < 0 || col >= t->nCol || !t->tb[col]) return f;
   const void* array = t->tb[col];
@@ -74,7 +77,8 @@ SqlField fieldFromColumn(const VekTable& table, int col, bool uniqueTest, bool* 
     const S_VAIIAY* a = static_cast<const S_VAIIAY*>(array);
     f.type = KV_Int;
     if (uniqueTest) {
-      std::vector<int> v(a->pt, a->pt + std::min(a->size, kSample));
+      std::vector<int> v;
+      if (a->pt) v.assign(a->pt, a->pt + std::min(a->size, kSample));
       if (distinct(v)) f.flags |= FIELD_MAY_BE_UNIQUE;
     }
     int key = -1;
@@ -83,7 +87,7 @@ SqlField fieldFromColumn(const VekTable& table, int col, bool uniqueTest, bool* 
     f.type = KV_Real;
   } else if (type == WD_SARRAY) {
     const S_VASTAY* a = static_cast<const S_VASTAY*>(array);
-    int n = std::min(a->size, kSample), longest = 0;
+    int n = a->pt ? std::min(a->size, kSample) : 0, longest = 0;
     std::vector<Text> v;
     for (int i = 0; i < n; ++i) {
       const char* s = a->pt[i];
@@ -99,7 +103,7 @@ SqlField fieldFromColumn(const VekTable& table, int col, bool uniqueTest, bool* 
     if (uniqueTest && f.type == KV_Chemical) {
       std::vector<Text> v;
       for (int i = 0, n = a->pt ? std::min(a->size, kSample) : 0; i < n; ++i)
-        v.push_back(chemicalItemKey(a->pt[i]));
+        v.push_back(chemicalKey(cellChemical(a->pt[i])));
       if (distinct(v)) f.flags |= FIELD_MAY_BE_UNIQUE;
     }
   } else {
@@ -181,7 +185,7 @@ SqlFieldVector fieldsFromSMI(KivFindex& index, int count, bool uniqueTest) {
   int named = 0;  // letter names given so far
   index.begin(0);
   for (int r = 0; r < count && index.readRecord(); ++r) {
-    KivStringVector words = splitWords(index.record);
+    KivStringVector words = index.record.split(*KivRegex::whitespace(), SkipEmptyParts);
     for (int i = 0; i < words.size(); ++i) {
       KivVariantType hint = i < fields.size() ? fields[i].type : i == 0 ? KV_Chemical : KV_Null;
       KivVariantType type = KivVariant::fromStringGuessExtendedType(words[i], hint).type();
@@ -195,8 +199,9 @@ SqlFieldVector fieldsFromSMI(KivFindex& index, int count, bool uniqueTest) {
       f.type = type;
       if (type == KV_String) f.length = std::max(f.length, 2 * words[i].length());
     }
-    if (uniqueTest && words.size() > 0) {
+    if (sampling(uniqueTest, table) && words.size() > 0) {
       if (table.columnCount() == 0) table.addColumn(KivString("mol"), KV_Chemical);
+      if (words.size() > kSampleColumns) words.resize(kSampleColumns);
       table.extendColumnNumber(words.size());
       table.resizeSetRowGuessTypes(table.rowCount(), words, GVector<KivVariantType>());
     }
@@ -217,14 +222,15 @@ SqlFieldVector fieldsFromSDF(KivFindex& index, int count, bool uniqueTest) {
     Chemical c;
     KivStringVector items;
     if (!c.fromMol(index.record, &items) || c.isNull()) return SqlFieldVector();
-    if (uniqueTest) {
-      row = KivVariantVector(fields.size());
+    bool sample = sampling(uniqueTest, table);
+    if (sample) {
+      row = KivVariantVector(std::min(fields.size(), kSampleColumns));
       row.r(0) = KivVariant(c);
     }
     for (int k = 0; k < items.size(); ++k) {
       KivString name = items[k].asUpper();
       // The table description the shell's SD writer puts in its records.
-      if (name == "ORVANTA_TABLE_HEADER") continue;
+      if (name == SD_TABLE_HEADER_ITEM) continue;
       int p = c->propIndexByName(items[k]);
       KivVariant value = p >= 0 ? c->props[p].second : KivVariant();
       int length = value.type() == KV_String ? 2 * value.toString().length() : 0;
@@ -236,9 +242,9 @@ SqlFieldVector fieldsFromSDF(KivFindex& index, int count, bool uniqueTest) {
         f.type = KivVariant::guessColumnType(f.type, value.type());
         f.length = std::max(f.length, length);
       }
-      if (uniqueTest) row.resizeSetAt(at, value);
+      if (sample && at < kSampleColumns) row.resizeSetAt(at, value);
     }
-    if (uniqueTest) {
+    if (sample) {
       table.extendColumnNumber(row.size());
       table.resizeSetRowGuessTypes(table.rowCount(), row);
     }
@@ -263,7 +269,7 @@ SqlFieldVector fieldsFromCSV(KivFindex& index, int count, bool uniqueTest,
     }
   }
   KivTable table;
-  if (uniqueTest) table.extendColumnNumber(fields.size());
+  if (uniqueTest) table.extendColumnNumber(std::min(fields.size(), kSampleColumns));
   for (int r = 0; r < count && index.readRecord(); ++r) {
     GVector<KivString> values = index.record.parseCsv(',', fields.size());
     if (!header && r == 0) {
@@ -274,7 +280,7 @@ SqlFieldVector fieldsFromCSV(KivFindex& index, int count, bool uniqueTest,
         fields.append(f);
       }
       // The fields are known only now: the sample gets their columns.
-      if (uniqueTest) table.extendColumnNumber(fields.size());
+      if (uniqueTest) table.extendColumnNumber(std::min(fields.size(), kSampleColumns));
       continue;
     }
     int n = std::min(values.size(), fields.size());
@@ -284,10 +290,11 @@ SqlFieldVector fieldsFromCSV(KivFindex& index, int count, bool uniqueTest,
       f.type = KivVariant::fromStringGuessExtendedType(v, f.type).type();
       f.length = std::max(f.length, v.isEmpty() ? 10 : 2 * v.length() + 10);
     }
-    if (uniqueTest) {
-      // Values beyond the fields have no column in the sample.
-      KivStringVector kept(n);
-      for (int k = 0; k < n; ++k) kept.r(k) = values[k];
+    if (sampling(uniqueTest, table)) {
+      // Values beyond the fields, or beyond the sample's columns, have no
+      // column in the sample.
+      KivStringVector kept(std::min(n, kSampleColumns));
+      for (int k = 0; k < kept.size(); ++k) kept.r(k) = values[k];
       table.resizeSetRowGuessTypes(table.rowCount(), kept, GVector<KivVariantType>());
     }
   }
@@ -311,7 +318,7 @@ SqlFieldVector fieldsFromFile(KivFileFormat format, KivFindex& index, int count,
 }
 
 SqlFieldVector fieldsFromFile(const KivString& path, KivFileFormat format) {
-  if (path.isEmpty()) return SqlFieldVector();
+  if (path.isEmpty() || !pageMayRead(path.c_str())) return SqlFieldVector();
   if (format == FileFormatUnknown) format = KivDir::guessType(path);
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return SqlFieldVector();

@@ -22,6 +22,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/rdots.h"
+#include "tables/learn_services.h"  // wrer_strz
 #include "tables/tablefind.h"  // vkGetResultTableName
 #include "tables/vekzdb.h"
 #include "tables/zdbblocks.h"
@@ -72,8 +73,6 @@ int progress(const char* text, int value) { return rdots(text, value); }
 int step(int done, int total) {
   return done == 1 || done == total || done % 1024 == 0 ? rdots(".", done) : 0;
 }
-
-int evalError(const char* text) { return wrer("%s", text); }
 
 // Messages of the SWISS-PROT parser as information lines.
 int recordMessage(const char* text) {
@@ -319,7 +318,7 @@ int vkFindZdb() {
   const char* filter = geopst(cm_filter);
   if (!filter) return wrer("query not specified. %s", findSyntax());
   TessEval eval(z.layout.get());
-  KivEval::resetErrorCount(evalError);
+  KivEval::resetErrorCount(wrer_strz);  // the evaluator's messages as errors
   eval.setExpression(filter);
   if (!eval.errorText.isEmpty()) {
     KivEval::resetErrorCount(nullptr);

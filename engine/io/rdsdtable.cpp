@@ -26,11 +26,12 @@
 #include "engine/util/vkalloc.h"
 #include "tables/rdtablemol.h"
 #include "tables/rowpipe.h"
+#include "tables/sdtext.h"  // SD_TABLE_HEADER_ITEM
 #include "tables/tablecmds.h"  // setDisplayTableProperty
 
 namespace rdsdtable {
 
-const char kHeaderItem[] = "> <ORVANTA_TABLE_HEADER>";
+const char kHeaderItem[] = "> <" SD_TABLE_HEADER_ITEM ">";
 const unsigned long long kExact = 0x400, kIndex = 0x8000, kDisplay = 0x200, kDelete = 0x100,
                          kSystem = 0x10000000000000ULL;
 const unsigned long long kError = 1ULL << 61;

@@ -4,8 +4,12 @@
 // the error counts, the coordinate flags), the messages of bad input, the
 // page gate, an interrupted read, and the selected entries of an index
 // table made by the pattern index writer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +22,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/indexheader.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -118,6 +123,16 @@ TEST_F(MmcifTest, ReadsEveryBlock) {
     EXPECT_FLOAT_EQ(firstX(c.table, 0), c.x) << c.command;
     EXPECT_FLOAT_EQ(firstX(c.table, 1), c.x) << c.command;
   }
+  // A block without the item has a null cell, not an empty text.
+  S_VATB* t = shellTable("c");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->nCol, 6);
+  for (int col : {3, 4}) {
+    ASSERT_EQ(t->tbty[col] | 1, WD_SARRAY);
+    const S_VASTAY* a = static_cast<const S_VASTAY*>(t->tb[col]);
+    EXPECT_EQ(a->pt[0], nullptr) << col;
+    EXPECT_NE(a->pt[1], nullptr) << col;
+  }
   // Without l_info the count is not printed; a second read replaces the table.
   setLogical("l_info", 0);
   run(("read mmcif table \"" + path("c.cif") + "\"\n").c_str());
@@ -145,6 +160,9 @@ TEST_F(MmcifTest, DeletedTableLetsGoOfItsChemicals) {
 TEST_F(MmcifTest, BadInput) {
   testshell::writeFile(path("bad.cif"), kTwo + "data_BAD\n_chem_comp.name\n");
   testshell::writeFile(path("empty.cif"), "no blocks here\n");
+  ASSERT_EQ(mkfifo(path("pp.cif").c_str(), 0600), 0);
+  int writer = open(path("pp.cif").c_str(), O_RDWR);  // the reader's open does not wait
+  ASSERT_GE(writer, 0);
   struct Case {
     std::string command;
     std::string reported;  // "" : nothing
@@ -160,6 +178,9 @@ TEST_F(MmcifTest, BadInput) {
        "bad", 3, 0},
       {"read mmcif table \"" + path("empty.cif") + "\"\n", "", "empty", 0, 2},
       {"read mmcif \"" + path("c.cif") + "\"\n", "", nullptr, 0, 0},
+      {"read mmcif table \"" + path("c.cif") + "\" name=\"1 x\"\n", "unable to create table '1 x'", nullptr, 0, 0},
+      // A pipe opens but does not index: it cannot be wound back.
+      {"read mmcif table \"" + path("pp.cif") + "\"\n", "unable to index mmCIF file", "pp", 0, 0},
   };
   for (const Case& c : cases) {
     run(c.command.c_str());
@@ -176,6 +197,7 @@ TEST_F(MmcifTest, BadInput) {
     EXPECT_EQ(t->nRow, c.rows) << c.command;
     EXPECT_EQ(t->nCol, c.columns) << c.command;
   }
+  close(writer);
   // The block's own message reaches the information channel.
   run(("read mmcif table \"" + path("bad.cif") + "\"\n").c_str());
   EXPECT_NE(printed.find(" Info> BAD: Wrong description format: _chem_comp.name"), std::string::npos) << printed;
@@ -208,6 +230,70 @@ TEST_F(MmcifTest, InterruptedReadKeepsEmptyRows) {
   // A table that already has rows cannot take the blocks.
   EXPECT_FALSE(readMMCIF(index, t, false, false));
   std::fclose(f);
+}
+
+// Blocks of one item each, the item named by the block: names x blocks
+// cells.
+std::string ownNames(int blocks) {
+  std::string s;
+  for (int b = 0; b < blocks; ++b) {
+    std::string n = std::to_string(b);
+    s += "data_B" + n + "\n_chem_comp.n" + n + " v\n";
+  }
+  return s;
+}
+
+// Item columns that would pass the cell budget of the file's bytes, or
+// the shell's room for string arrays, are refused before they are made:
+// the rows stay without columns, and nothing of the table is half built.
+TEST_F(MmcifTest, ItemColumnsWithinBounds) {
+  struct Case {
+    const char* what;
+    int blocks;
+    bool ok;
+  } cases[] = {
+      {"a few names", 3, true},
+      {"names x blocks beyond the bytes' budget", 2000, false},
+  };
+  for (const Case& c : cases) {
+    testshell::writeFile(path("n.cif"), ownNames(c.blocks));
+    FILE* f = std::fopen(path("n.cif").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    KivFindex index;
+    ASSERT_TRUE(index.buildIndex(FileFormatMmcif, f, nullptr, -1)) << c.what;
+    ASSERT_EQ(index.count(), c.blocks) << c.what;
+    VekTable t;
+    t.make(0);
+    ASSERT_FALSE(t.isNull());
+    EXPECT_EQ(readMMCIF(index, t, false, false), c.ok) << c.what;
+    EXPECT_EQ(t.record()->nRow, c.blocks) << c.what;
+    EXPECT_EQ(t.record()->nCol, c.ok ? c.blocks + 2 : 0) << c.what;
+    t.kill();
+    std::fclose(f);
+  }
+  // Room for five more string arrays in the shell: six names are refused
+  // before any column is made, five fit.
+  const int saved = sh->MnArrays;
+  sh->MnArrays = sh->nSarrays + 5;
+  struct Room {
+    int blocks;
+    std::string reported;
+    int columns;
+  } rooms[] = {{6, "unable to parse the file '" + path("n.cif") + "'", 0}, {5, "", 7}};
+  for (const Room& r : rooms) {
+    testshell::writeFile(path("n.cif"), ownNames(r.blocks));
+    run(("read mmcif table \"" + path("n.cif") + "\"\n").c_str());
+    if (r.reported.empty())
+      EXPECT_EQ(reported.find("Error"), std::string::npos) << reported;
+    else
+      EXPECT_NE(reported.find(r.reported), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("[774]"), std::string::npos) << reported;
+    S_VATB* t = shellTable("n");
+    ASSERT_NE(t, nullptr) << r.blocks;
+    EXPECT_EQ(t->nRow, r.blocks);
+    EXPECT_EQ(t->nCol, r.columns) << r.blocks;
+  }
+  sh->MnArrays = saved;
 }
 
 // The selected entries of an index table of c.cif.
@@ -262,12 +348,44 @@ TEST_F(MmcifIndexTest, SelectedEntries) {
        "b", {"nErrors:i="}, -1},
       {"a unique name from T, ideal coordinates", {0},
        {kw(cm_mmcif), kw(cm_table), kw(cm_symmetry)}, "T", {"id:s=AAA", "name:s=first", "nErrors:i=0"}, 10.0},
+      {"a table T is kept: the next name", {1}, {kw(cm_mmcif), kw(cm_table)}, "T_1",
+       {"name:s=second", "id:s=BBB", "formula:s=C O", "pdbx_synonyms:s=?", "nErrors:i=1"}, 0.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(selected(c.rows, c.words), 1) << c.what << reported;
     EXPECT_EQ(textColumns(c.table), c.columns) << c.what;
     EXPECT_FLOAT_EQ(firstX(c.table, 0), c.x) << c.what;
   }
+  // The table T made first is still there.
+  EXPECT_EQ(textColumns("T"), (std::vector<std::string>{"id:s=AAA", "name:s=first", "nErrors:i=0"}));
+}
+
+// Under page input the database file passes the page gate: one outside the
+// private directory is refused with the gate's message.
+TEST_F(MmcifIndexTest, PageInputDatabaseThroughTheGate) {
+  using wordline::kw;
+  using wordline::opt;
+  using wordline::st;
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  std::string inx = std::string(pagePrivateDir()) + "cx.inx";
+  testshell::writeFile(inx, testshell::readFile(path("cx.inx")));
+  S_IXHD* x = shellTable("cx")->indexHeader;
+  ASSERT_NE(x, nullptr);
+  std::snprintf(x->indexPath, sizeof x->indexPath, "%s", inx.c_str());
+  std::snprintf(x->directory, sizeof x->directory, "%s", "/etc/");
+  x->extension[0] = '\0';
+  std::free(x->fileNames[0]);
+  x->fileNames[0] = strdup("passwd");
+  int result = -1;
+  std::string said = errorsReported([&] {
+    sh->inputSource.lineMode |= CMFI_AUTO_STARTUP;
+    result = selected({0}, {kw(cm_mmcif), kw(cm_table), opt(cm_name), st("m")});
+    sh->inputSource.lineMode &= ~CMFI_AUTO_STARTUP;
+  });
+  reported += said;
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(reported.find("a script from a web page cannot read this file"), std::string::npos) << reported;
+  EXPECT_FALSE(exists("m"));
 }
 
 // An index of several database files cannot be read as mmCIF entries.

@@ -17,6 +17,9 @@
 #include "chem/chemical.h"
 #include "chem/model/chemdata.h"
 #include "engine/io/chemshell_services.h"
+#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/shell/pagegate.h"
+#include "engine/shell/vkshell.h"
 #include "tables/pitem.h"
 #include "tables/vektable.h"
 #include "tables/vektableaccess.h"
@@ -303,6 +306,9 @@ TEST_F(TableAccessTest, RowsOfSmallFiles) {
 TEST_F(TableAccessTest, FieldsOfSmallFiles) {
   std::string rows150 = "n,t\n";
   for (int i = 0; i < 150; ++i) rows150 += std::to_string(i) + (i == 120 ? ",text\n" : ",7\n");
+  // Distinct keys in the first 100 rows, a repeat after them.
+  std::string keys150 = "k\n";
+  for (int i = 0; i < 150; ++i) keys150 += std::to_string(i == 120 ? 5 : i) + "\n";
   struct Case {
     const char* what;
     const char* name;
@@ -321,6 +327,8 @@ TEST_F(TableAccessTest, FieldsOfSmallFiles) {
        {"A:Int(12)@0", "B:Int(12)@1"}},
       {"only the first 100 records are indexed", "e.csv", rows150, FileFormatCsvHeader, false,
        {"N:Int(14)@0", "T:Int(12)@1"}},
+      {"the uniqueness sample is the first 100 rows", "e2.csv", keys150, FileFormatCsvHeader, true,
+       {"K:Int(16)@0!"}},
       {"distinct csv values are marked", "f.csv", "k,v\n1,a\n2,a\n3,b\n", FileFormatCsvHeader, true,
        {"K:Int(12)@0!", "V:String(12)@1"}},
       {"csv without header, uniqueness of the data rows", "g.csv", "x,x\n1,1\n2,1\n", FileFormatCsv, true,
@@ -337,6 +345,9 @@ TEST_F(TableAccessTest, FieldsOfSmallFiles) {
       {"sd: the table header item is never a field", "l.sdf",
        sdRecord({{"ORVANTA_TABLE_HEADER", "t"}, {"id", "5"}}), FileFormatSdf, false,
        {"mol:Chemical(0)", "ID:Int(0)"}},
+      {"sd: the table header item in other cases", "l2.sdf",
+       sdRecord({{"orvanta_table_header", "t"}, {"Orvanta_Table_Header", "u"}, {"id", "5"}}), FileFormatSdf,
+       false, {"mol:Chemical(0)", "ID:Int(0)"}},
       {"sd: item values and the structures' keys tested", "m.sdf",
        sdRecord({{"id", "1"}, {"g", "a"}}) + sdRecord({{"id", "2"}, {"g", "a"}}), FileFormatSdf, true,
        {"mol:Chemical(0)", "ID:Int(0)!", "G:String(2)"}},
@@ -371,10 +382,89 @@ TEST_F(TableAccessTest, FieldsOfSmallFiles) {
   EXPECT_FALSE(reader.buildIndex(FileFormatSdf));
 }
 
+// The reader guesses its columns from the first 100 records only, though
+// it indexes them all; its first row after beginRows of a CSV file with
+// header is the header's, all null.
+TEST_F(TableAccessTest, ReaderGuessesFromTheFirst100Records) {
+  std::string text = "n,t\n";
+  for (int i = 0; i < 150; ++i) text += std::to_string(i) + (i == 120 ? ",text\n" : ",7\n");
+  KivFindexTableAccess reader;
+  ASSERT_TRUE(open(reader, file("r.csv", text), FileFormatCsvHeader));
+  EXPECT_EQ(reader.countRows(), 150);
+  GVector<KivVariantType> types = reader.columnTypes();
+  ASSERT_EQ(types.size(), 2);
+  EXPECT_EQ(types[0], KV_Int);
+  EXPECT_EQ(types[1], KV_Int);  // record 120 is beyond the sample
+  reader.beginRows();
+  KivVariantVector row;
+  EXPECT_TRUE(reader.getRow(row));
+  EXPECT_EQ(rowCells(row), (std::vector<std::string>{"Null:", "Null:"}));
+  ASSERT_TRUE(reader.loadNextRow());
+  EXPECT_TRUE(reader.getRow(row));
+  EXPECT_EQ(rowCells(row), (std::vector<std::string>{"Int:0", "Int:7"}));
+}
+
+// A file's uniqueness sample keeps at most 1000 columns: the fields beyond
+// them are never marked, however distinct their values.
+TEST_F(TableAccessTest, WideRecordsBoundTheUniquenessSample) {
+  std::string text;
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 1100; ++k) text += (k ? "," : "") + std::to_string(r * 10000 + k);
+    text += "\n";
+  }
+  std::string p = file("w.csv", text);
+  FILE* f = std::fopen(p.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  KivFindex index;
+  ASSERT_TRUE(index.buildIndex(FileFormatCsv, f, nullptr, -1));
+  SqlFieldVector fields = fieldsFromFile(FileFormatCsv, index, -1, true);
+  std::fclose(f);
+  ASSERT_EQ(fields.size(), 1100);
+  for (int k : {0, 999, 1000, 1099})
+    EXPECT_EQ((fields[k].flags & FIELD_MAY_BE_UNIQUE) != 0, k < 1000) << k;
+}
+
+// Under page input the reader and the guess from a path open only what
+// the page gate lets them read.
+TEST_F(TableAccessTest, PageInputOpensThroughTheGate) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  std::string inside = std::string(pagePrivateDir()) + "p.csv";
+  testshell::writeFile(inside, "a,b\n1,2\n");
+  std::string outside = file("p.csv", "a,b\n1,2\n");
+  struct Case {
+    std::string path;
+    KivFileFormat format;
+    bool opens;
+  } cases[] = {
+      {inside, FileFormatCsvHeader, true},
+      {outside, FileFormatCsvHeader, false},
+      {outside, FileFormatUnknown, false},
+      {"/etc/passwd", FileFormatUnknown, false},
+  };
+  for (const Case& c : cases) {
+    KivFindexTableAccess reader;
+    bool opened = false;
+    SqlFieldVector fields;
+    std::string said = errorsReported([&] {
+      sh->inputSource.lineMode |= CMFI_AUTO_STARTUP;
+      opened = reader.openFile(KivString(c.path.c_str()));
+      fields = fieldsFromFile(KivString(c.path.c_str()), c.format);
+      sh->inputSource.lineMode &= ~CMFI_AUTO_STARTUP;
+    });
+    EXPECT_EQ(opened, c.opens) << c.path;
+    EXPECT_EQ(fields.isNull(), !c.opens) << c.path;
+    if (c.opens)
+      EXPECT_EQ(said, "") << c.path;
+    else
+      EXPECT_NE(said.find("a script from a web page cannot read this file"), std::string::npos) << c.path << said;
+  }
+}
+
 // A shell table made in code: i (150 integers, the first 100 distinct),
 // d (integers with a repeat), r (reals), s (texts empty in the first 100
 // rows), w (texts), m (chemicals, chains that repeat), k (the SQL key) and
-// u (chemicals, the first 100 distinct, repeats after them).
+// u (chemicals, the first 100 distinct, repeats after them), v (texts,
+// the first 100 distinct, repeats after them).
 class TableFieldsTest : public TableAccessTest {
 protected:
   void SetUp() override {
@@ -386,7 +476,7 @@ protected:
     ASSERT_FALSE(t.isNull());
     NumVector<int> i(n), d(n), k(n);
     NumVector<double> r(n);
-    KivStringVector s(n), w(n);
+    KivStringVector s(n), w(n), v(n);
     std::vector<Chemical> m(static_cast<size_t>(n)), u(static_cast<size_t>(n));
     for (int row = 0; row < n; ++row) {
       i.r(row) = row < 100 ? row : 0;
@@ -395,6 +485,7 @@ protected:
       r.r(row) = row * 0.5;
       s.r(row) = KivString(row < 100 ? "" : "late text");
       w.r(row) = KivString(("w" + std::to_string(row)).c_str());
+      v.r(row) = KivString(("v" + std::to_string(row % 100)).c_str());
       m[static_cast<size_t>(row)] = Chemical(KivString(std::string(row % 20 + 1, 'C').c_str()), nullptr);
       u[static_cast<size_t>(row)] = Chemical(KivString(std::string(row % 100 + 1, 'C').c_str()), nullptr);
     }
@@ -406,6 +497,7 @@ protected:
     ASSERT_TRUE(t.addParrayColumn(KivString("m"), m, -1));
     ASSERT_TRUE(t.addIarrayColumn(KivString("k"), k, -1, 0));
     ASSERT_TRUE(t.addParrayColumn(KivString("u"), u, -1));
+    ASSERT_TRUE(t.addSarrayColumn(KivString("v"), v, -1, 0));
     ASSERT_TRUE(t.setSqlPKeyColumn(6));
   }
   VekTable t;
@@ -429,7 +521,8 @@ TEST_F(TableFieldsTest, FieldsOfColumns) {
       {6, true, "k:Int(0)@6!", true},
       {7, true, "u:Chemical(0)@7!", false},  // by their keys
       {7, false, "u:Chemical(0)@7", false},
-      {8, true, ":Null(0)", false},
+      {8, true, "v:String(6)@8!", false},  // later repeats are beyond the sample
+      {9, true, ":Null(0)", false},
       {-1, true, ":Null(0)", false},
   };
   for (const Case& c : cases) {
@@ -437,9 +530,35 @@ TEST_F(TableFieldsTest, FieldsOfColumns) {
     SqlField f = fieldFromColumn(t, c.col, c.unique, &key);
     EXPECT_EQ(described(SqlFieldVector(GVector<SqlField>(1, f))), std::vector<std::string>{c.field}) << c.col;
     EXPECT_EQ(key, c.key) << c.col;
+    if (f.type == KV_Null) {
+      EXPECT_FALSE(f.name.isNull()) << c.col;  // empty, not null
+      EXPECT_TRUE(f.name.isEmpty()) << c.col;
+    }
   }
   EXPECT_EQ(described(SqlFieldVector(GVector<SqlField>(1, fieldFromColumn(VekTable(), 0, true, nullptr)))),
             std::vector<std::string>{":Null(0)"});
+}
+
+// A column whose storage is missing (a count without cells) is read as
+// empty, never through the null cells.
+TEST_F(TableFieldsTest, ColumnsWithoutCells) {
+  struct Case {
+    int col;
+    std::string field;
+  } cases[] = {{0, "i:Int(0)@0!"}, {4, "w:String(10)@4!"}};
+  S_VATB* r = const_cast<S_VATB*>(t.record());
+  auto withoutCells = [&](auto* a, int col) {
+    auto cells = a->pt;
+    a->pt = nullptr;
+    SqlField f = fieldFromColumn(t, col, true, nullptr);
+    a->pt = cells;
+    return f;
+  };
+  for (const Case& c : cases) {
+    SqlField f = (r->tbty[c.col] | 1) == WD_IARRAY ? withoutCells(static_cast<S_VAIIAY*>(r->tb[c.col]), c.col)
+                                                    : withoutCells(static_cast<S_VASTAY*>(r->tb[c.col]), c.col);
+    EXPECT_EQ(described(SqlFieldVector(GVector<SqlField>(1, f))), std::vector<std::string>{c.field}) << c.col;
+  }
 }
 
 TEST_F(TableFieldsTest, FieldsOfTables) {
@@ -456,13 +575,13 @@ TEST_F(TableFieldsTest, FieldsOfTables) {
   } cases[] = {
       {"every column", false, KivStringVector(),
        {"i:Int(0)@0!", "d:Int(0)@1", "r:Real(0)@2", "s:String(10)@3", "w:String(6)@4!", "m:Chemical(0)@5",
-        "k:Int(0)@6!", "u:Chemical(0)@7!"}},
+        "k:Int(0)@6!", "u:Chemical(0)@7!", "v:String(6)@8!"}},
       {"the key column left out", true, KivStringVector(),
        {"i:Int(0)@0!", "d:Int(0)@1", "r:Real(0)@2", "s:String(10)@3", "w:String(6)@4!", "m:Chemical(0)@5",
-        "u:Chemical(0)@7!"}},
+        "u:Chemical(0)@7!", "v:String(6)@8!"}},
       // The text's length and flags stay; type and name come from the column.
       {"field texts by name and number", false,
-       texts({"w string(99) wsql unique", "3 int rsql", "nothere int x", "k int key", "9 int far", "bad"}),
+       texts({"w string(99) wsql unique", "3 int rsql", "nothere int x", "k int key", "10 int far", "bad"}),
        {"w:String(99)@4", "r:Real(0)@2", "k:Int(0)@6"}},
       {"field texts without the key", true, texts({"k int key", "i int"}), {"i:Int(0)@0"}},
   };
