@@ -114,7 +114,8 @@ bool writeMetaRow(VekSql* session, const KivString& meta, const KivString& looku
                   const char* column, const KivVariant& value, const KivStringVector& columns,
                   const KivVariantVector& row) {
   int64_t id = 0;
-  if (foundId(session, lookup, key, &id) && id != 0) return session->updateInTable(meta, "id", id, sqlNames({column}), sqlValues({value}), nullptr);
+  if (foundId(session, lookup, key, &id) && id != 0)
+    return session->updateInTable(meta, "id", id, sqlNames({column}), sqlValues({value}), nullptr);
   return session->insertIntoTable(meta, columns, row, nullptr);
 }
 

@@ -151,7 +151,8 @@ bool VekSql::deleteDravexRole(const KivString& name) {
   int64_t id = 0;
   if (!getDravexRoleId(name, &id)) return false;
   GVector<KivVariantVector> users(0);
-  if (!runBound("select user_id from " + usersText(this) + " where role_id=?1", sqlValues({KivVariant(id)}), &users, false))
+  if (!runBound("select user_id from " + usersText(this) + " where role_id=?1", sqlValues({KivVariant(id)}), &users,
+                false))
     return false;
   if (users.size() > 0)
     return dravexError("Role " + name + " has " + itoa(users.size()) + " assigned users");
@@ -191,10 +192,9 @@ bool VekSql::grantDravexRoleAccess(const KivString& role, const KivStringVector&
       const int code = codes[i] & 3;
       if (code == 0) continue;
       const ObjectName object(objects[i]);
-      if (!insertIntoTable(kAccess, columns,
-                           sqlValues({KivVariant(id), KivVariant(code), nameValue(object.schema), nameValue(object.table),
-                                  nameValue(object.column)}),
-                           nullptr))
+      const KivVariantVector row = sqlValues({KivVariant(id), KivVariant(code), nameValue(object.schema),
+                                              nameValue(object.table), nameValue(object.column)});
+      if (!insertIntoTable(kAccess, columns, row, nullptr))
         return false;
     }
   } catch (const VekSqlError& e) {
