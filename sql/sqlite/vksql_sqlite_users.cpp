@@ -213,7 +213,7 @@ void VekSqlite::releaseRights() {
 }
 
 // The rights of a role named in the file: its tables and their columns as
-// the file holds them, then the role's rows. False when any of it cannot
+// the file holds them, then the role's rows. False when the tables cannot
 // be read.
 bool VekSqlite::loadRoleRights(Rights& r, int64_t role) {
   SqlDatabaseContent& content = r.content;
@@ -225,7 +225,10 @@ bool VekSqlite::loadRoleRights(Rights& r, int64_t role) {
       content.fields.r(t) = mainColumns(handle, content.tableNames[t]);
       if (content.fields[t].isNull()) return false;
     }
-    return loadRoleDatabaseAccessInfo(role, content);
+    // A row naming a table the file lacks ends the rows read; those
+    // before it hold.
+    loadRoleDatabaseAccessInfo(role, content);
+    return true;
   } catch (const VekSqlError&) {
     return false;
   }

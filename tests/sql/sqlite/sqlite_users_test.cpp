@@ -536,6 +536,9 @@ TEST_F(SqliteRightsTest, RightsDescribeTheFilesTables) {
       // A table name stored as a number names the table all the same.
       {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 1, '*', 7, '*')",
        "select x from `7`", true},
+      // A row of a table the file lacks, read last, leaves the rows before it.
+      {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 3, '*', 'zz', '*')",
+       "select a from main.t", true},
   };
   for (const Case& c : cases) {
     if (c.other) elsewhere(file, c.other);
