@@ -4,6 +4,7 @@
 // of page input, the SQLite rights of every user, and row operations that
 // change nothing when one of them fails.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -370,15 +371,21 @@ TEST_F(SqliteRightsTest, ChangedRowsHoldForTheNextStatement) {
   ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({".*.*"})));
   EXPECT_FALSE(runs("delete from t"));
   EXPECT_TRUE(runs("select a from t"));
-  // A kept insert compiled before does not outlive the change.
   session->connectParams.user = KivString();
+  EXPECT_EQ(peer("select count(*) from t"), "1");
+}
+
+// An insert kept under the rights before does not outlive their change by
+// the same user.
+TEST_F(SqliteRightsTest, KeptInsertGoesWithTheRights) {
+  grantsAre({".*.*"}, {3});
   EXPECT_TRUE(session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(1)), nullptr));
-  session->connectParams.user = "u1";
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"*.t.*"}), codes({1})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({".*.*"})));
+  EXPECT_EQ(session->connectParams.user, "u1");
   EXPECT_FALSE(quietly(
       [&] { return session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(2)), nullptr); }));
-  session->connectParams.user = KivString();
   EXPECT_EQ(peer("select x from u"), "1");
-  EXPECT_EQ(peer("select count(*) from t"), "1");
 }
 
 // A query's statement kept under one user's rights is not run for another
@@ -429,6 +436,181 @@ TEST_F(SqliteRightsTest, ReadsOnlyKeepTheRights) {
   ASSERT_TRUE(session->allowReadsOnly(false));
   EXPECT_TRUE(runs("delete from t"));
   EXPECT_FALSE(runs("select x from u"));
+}
+
+// A change made through a second connection to the file.
+void elsewhere(const std::string& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// What the file holds that the rights guard: its schema, the rows of the
+// tables and of the rights tables, the counters and the user version.
+const char kFileState[] =
+    "select (select group_concat(type || name || coalesce(sql, ''), ';') from (select * from sqlite_master order by "
+    "name)), (select group_concat(id || a || b) from t), (select count(*) from u), (select group_concat(user_name || "
+    "role_id) from DRAVEX_USERS), (select group_concat(access || table_name) from DRAVEX_ACCESS), (select "
+    "group_concat(name || seq) from sqlite_sequence), (select user_version from pragma_user_version)";
+
+// A role that reads t and writes u tries to change t, the rights or the
+// file: each statement is refused, the file stays as it was, and the
+// rights still hold afterwards.
+TEST_F(SqliteRightsTest, AttacksOnTheRightsAreRefused) {
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->execQuery("create trigger keep after delete on u begin select 1; end"));
+  ASSERT_TRUE(session->execQuery("create index i_t on t (a)"));
+  grantsAre({"*.t.*", "*.u.*"}, {1, 3});
+  session->connectParams.user = KivString();
+  const std::string before = peer(kFileState);
+  ASSERT_NE(before, "");
+  session->connectParams.user = "u1";
+  const char* attacks[] = {
+      "alter table t drop column b",
+      "alter table DRAVEX_USERS drop column role_id",
+      "alter table DRAVEX_ACCESS drop column access",
+      "alter table DRAVEX_USERS rename to gone",
+      "alter table t rename column a to q",
+      "create temp table DRAVEX_USERS (user_id, role_id, user_name)",
+      "create temp table dravex_users (user_id, role_id, user_name)",
+      "create temp view DRAVEX_ACCESS as select 1 id, 1 role_id, 3 access, '*' schema_name, '*' table_name, '*' "
+      "column_name",
+      "create temp table DRAVEX_ROLES (role_id, role_name)",
+      "create trigger plant after insert on u begin delete from t; end",
+      "drop trigger keep",
+      "delete from sqlite_sequence",
+      "update sqlite_sequence set seq = 99",
+      "insert into sqlite_sequence values ('t', 5)",
+      "pragma temp.ignore_check_constraints = 1",
+      "pragma temp.user_version = 9",
+      "pragma user_version = 9",
+      "pragma main.user_version = 9",
+      "pragma optimize",
+      "pragma incremental_vacuum",
+      "pragma writable_schema = 1",
+      "pragma journal_mode = wal",
+      "reindex",
+      "reindex t",
+      "reindex i_t",
+      "analyze",
+      "analyze t",
+  };
+  for (const char* attack : attacks) {
+    EXPECT_FALSE(runs(attack)) << attack;
+    for (const char* probe : {"delete from t", "update t set a = 0", "delete from DRAVEX_ACCESS"})
+      EXPECT_FALSE(runs(probe)) << probe << " after " << attack;
+    EXPECT_TRUE(runs("select a, b from t")) << attack;
+    EXPECT_EQ(peer(kFileState), before) << attack;
+  }
+  // What the role may do still runs.
+  for (const char* allowed : {"pragma user_version", "pragma table_info(t)", "create index i_u on u (x)",
+                              "insert into u values (1)", "create temp table scratch (q)"})
+    EXPECT_TRUE(runs(allowed)) << allowed;
+}
+
+// The rights are read from the file's own tables: a temporary table of a
+// table's name does not change its columns, and columns the rights do not
+// name (added by another connection, generated) have the table's code.
+TEST_F(SqliteRightsTest, RightsDescribeTheFilesTables) {
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->execQuery("create table g (a, b as (a * 2))"));
+  ASSERT_TRUE(session->execQuery("create table `7` (x)"));
+  grantsAre({"*.t.a", "*.g.a"}, {1, 1});
+  struct Case {
+    const char* other;  // run first through a second connection
+    const char* sql;
+    bool allowed;
+  } cases[] = {
+      {nullptr, "select a from main.t", true},
+      {nullptr, "select b from main.t", false},
+      {nullptr, "create temp table t (a, b)", true},
+      {"insert into u values (1)", "select b from main.t", false},
+      {nullptr, "select a from main.t", true},
+      {"alter table t add column c", "select c from main.t", false},
+      {nullptr, "select a from g", true},
+      {nullptr, "select b from g", false},
+      {nullptr, "select x from `7`", false},
+      // A table name stored as a number names the table all the same.
+      {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 1, '*', 7, '*')",
+       "select x from `7`", true},
+      // A row of a table the file lacks, read last, leaves the rows before it.
+      {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 3, '*', 'zz', '*')",
+       "select a from main.t", true},
+  };
+  for (const Case& c : cases) {
+    if (c.other) elsewhere(file, c.other);
+    EXPECT_EQ(runs(c.sql), c.allowed) << c.sql << " after " << (c.other ? c.other : "nothing");
+  }
+}
+
+// Changes of the rights through another connection hold for the next
+// statement, for statements compiled before them too; rights that cannot
+// be read allow nothing until they can.
+TEST_F(SqliteRightsTest, OtherConnectionsChangesHold) {
+  grantsAre({"*.*.*"}, {3});
+  int64_t n = -1;
+  const char count[] = "select count(*) from u";
+  ASSERT_TRUE(session->simpleIntQuery(count, &n));
+  ASSERT_TRUE(session->simpleIntQuery(count, &n));
+  EXPECT_TRUE(runs("insert into u values (1)"));
+  URefPointer<VekSqlQuery> pending = session->prepare("delete from u", false);
+  ASSERT_TRUE(pending);
+  elsewhere(file, "update DRAVEX_ACCESS set access = 1");
+  bool deleted = true;
+  said = errorsReported([&] {
+    try {
+      pending->execute(false);
+    } catch (const VekSqlError&) {
+      deleted = false;
+    }
+  });
+  EXPECT_FALSE(deleted);
+  pending = URefPointer<VekSqlQuery>();
+  EXPECT_EQ(peer("select count(*) from u"), "1");
+  EXPECT_TRUE(runs("select x from u"));
+  EXPECT_FALSE(runs("delete from u"));
+  elsewhere(file, "delete from DRAVEX_ACCESS");
+  EXPECT_FALSE(quietly([&] { return session->simpleIntQuery(count, &n); }));
+  EXPECT_FALSE(runs("select x from u"));
+  struct Case {
+    const char* other;
+    bool reads;
+  } cases[] = {
+      {"update DRAVEX_ACCESS set access = 3; insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, "
+       "column_name) values (1, 3, '*', '*', '*')",
+       true},
+      {"alter table DRAVEX_USERS rename column user_name to nm", false},
+      {"alter table DRAVEX_USERS rename column nm to user_name", true},
+      {"alter table DRAVEX_USERS rename to DRAVEX_OLD", true},
+      {"create table DRAVEX_USERS (user_name)", false},
+      {"drop table DRAVEX_USERS; alter table DRAVEX_OLD rename to DRAVEX_USERS", true},
+  };
+  for (const Case& c : cases) {
+    elsewhere(file, c.other);
+    EXPECT_EQ(runs("select x from u"), c.reads) << c.other;
+  }
+  EXPECT_EQ(peer("select count(*) from u"), "1");
+}
+
+// A grant undone by its transaction's rollback is not kept; one committed
+// holds.
+TEST_F(SqliteRightsTest, RolledBackGrantsDoNotHold) {
+  struct Case {
+    const char* end;
+    bool deletes;
+  } cases[] = {{"rollback", false}, {"commit", true}};
+  for (const Case& c : cases) {
+    grantsAre({"*.t.*", "*.DRAVEX_ACCESS.*"}, {1, 3});
+    EXPECT_TRUE(runs("begin"));
+    EXPECT_TRUE(runs("insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 3, "
+                     "'*', '*', '*')"));
+    EXPECT_TRUE(runs("select a from t"));
+    EXPECT_TRUE(runs(c.end));
+    EXPECT_EQ(runs("delete from u"), c.deletes) << c.end;
+  }
 }
 
 // The shell tables that browse a table of a registered session go when
