@@ -18,18 +18,15 @@
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksqlaccess.h"
 #include "tables/vektable.h"
+#include "tests/base/testvalues.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
 namespace sqlite_users_test {
 
+using testvalues::stringVector;
+using testvalues::variantVector;
 using sqlitecopy::peerInteger;
 using sqlitecopy::pythonRows;
-
-KivStringVector names(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
-}
 
 NumVector<int> codes(std::initializer_list<int> list) {
   NumVector<int> v(0);
@@ -142,25 +139,25 @@ TEST_F(SqliteUsersTest, QuotedNamesRoundTrip) {
 
 TEST_F(SqliteUsersTest, GrantAndRevokeRows) {
   ASSERT_TRUE(session->createDravexRole("r"));
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"db.*.*", "db.t.c"}), codes({1, 0})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"db.*.*", "db.t.c"}), codes({1, 0})));
   EXPECT_EQ(peer("select id, role_id, access, schema_name, table_name, column_name from DRAVEX_ACCESS"),
             "1|1|1|db|*|*");
-  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"db.*.x"})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"db.*.x"})));
   EXPECT_EQ(peer("select count(*) from DRAVEX_ACCESS"), "0");
 
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"db.t.*", "db.t.c", "o'db.t.*"}), codes({3, 1, 1})));
-  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"db.t.c"})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"db.t.*", "db.t.c", "o'db.t.*"}), codes({3, 1, 1})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"db.t.c"})));
   EXPECT_EQ(peer("select schema_name, table_name, column_name, access from DRAVEX_ACCESS order by id"),
             "db|t|*|3;o'db|t|*|1");
-  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"o'db.*.*"})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"o'db.*.*"})));
   EXPECT_EQ(peer("select schema_name from DRAVEX_ACCESS"), "db");
   EXPECT_TRUE(session->transactionDepth == 0);
 }
 
 TEST_F(SqliteUsersTest, LoadingARoleOnTheFile) {
   ASSERT_TRUE(session->createDravexRole("reader"));
-  ASSERT_TRUE(session->grantDravexRoleAccess("reader", names({"*.*.*", "*.molecules.*"}), codes({1, 3})));
-  ASSERT_TRUE(session->grantDravexRoleAccess("reader", names({"other.x.*"}), codes({3})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.*.*", "*.molecules.*"}), codes({1, 3})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"other.x.*"}), codes({3})));
   int64_t role = 0;
   ASSERT_TRUE(session->getDravexRoleId("reader", &role));
   SqlDatabaseContent content{KivString("")};
@@ -178,7 +175,7 @@ TEST_F(SqliteUsersTest, LoadingARoleOnTheFile) {
   ASSERT_GE(roles, 0);
   EXPECT_EQ(content.mainTable[roles], -2);
   // A grant on a table the file does not hold ends the loading.
-  ASSERT_TRUE(session->grantDravexRoleAccess("reader", names({"*.gone.*"}), codes({3})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.gone.*"}), codes({3})));
   EXPECT_FALSE(session->loadRoleDatabaseAccessInfo(role, content));
 }
 
@@ -199,8 +196,8 @@ TEST_F(SqliteUsersTest, PageInputChangesNothing) {
              : what == "rename role" ? session->renameDravexRole("r", "q")
              : what == "delete role" ? session->deleteDravexRole("r")
              : what == "user role"   ? session->setDravexUserRole("u", "r")
-             : what == "grant"       ? session->grantDravexRoleAccess("r", names({"*.*.*"}), codes({3}))
-                                     : session->revokeDravexRoleAccess("r", names({"*.*.*"}));
+             : what == "grant"       ? session->grantDravexRoleAccess("r", stringVector({"*.*.*"}), codes({3}))
+                                     : session->revokeDravexRoleAccess("r", stringVector({"*.*.*"}));
     })) << o;
     EXPECT_NE(said.find("[3252]"), std::string::npos) << o << ": " << said;
   }
@@ -221,12 +218,6 @@ TEST_F(SqliteUsersTest, EveryUserMayModify) {
   }
 }
 
-KivVariantVector values(std::initializer_list<KivVariant> cells) {
-  KivVariantVector v(0);
-  for (const KivVariant& c : cells) v.append(c);
-  return v;
-}
-
 TEST_F(SqliteUsersTest, OperationsChangeAllOrNothing) {
   ASSERT_TRUE(session->execQuery("create table t (id integer primary key, a text)"));
   ASSERT_TRUE(session->execQuery("insert into t values (1, 'one'), (2, 'two')"));
@@ -237,11 +228,11 @@ TEST_F(SqliteUsersTest, OperationsChangeAllOrNothing) {
     s.inEffect = s.operations.size();
     return s;
   };
-  const KivTableOperation insert(1, "t", "id", 3, names({"a"}), values({KivVariant(KivString("three"))}));
-  const KivTableOperation update(2, "t", "id", 1, names({"a"}), values({KivVariant(KivString("uno"))}));
-  const KivTableOperation remove(3, "t", "id", 2, names({}), values({}));
-  const KivTableOperation badUpdate(2, "t", "id", 1, names({"nope"}), values({1}));
-  const KivTableOperation missingRow(3, "t", "id", 99, names({}), values({}));
+  const KivTableOperation insert(1, "t", "id", 3, stringVector({"a"}), variantVector({KivVariant(KivString("three"))}));
+  const KivTableOperation update(2, "t", "id", 1, stringVector({"a"}), variantVector({KivVariant(KivString("uno"))}));
+  const KivTableOperation remove(3, "t", "id", 2, stringVector({}), variantVector({}));
+  const KivTableOperation badUpdate(2, "t", "id", 1, stringVector({"nope"}), variantVector({1}));
+  const KivTableOperation missingRow(3, "t", "id", 99, stringVector({}), variantVector({}));
   struct Case {
     std::vector<KivTableOperation> ops;
     bool answer;
@@ -274,7 +265,7 @@ protected:
   // The role's grants replaced while no user is set; then the user is u1.
   void grantsAre(std::vector<const char*> objects, std::vector<int> codes) {
     session->connectParams.user = KivString();
-    ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"*.*.*"})));
+    ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"*.*.*"})));
     KivStringVector o(0);
     NumVector<int> c(0);
     for (const char* x : objects) o.append(x);
@@ -367,8 +358,8 @@ TEST_F(SqliteRightsTest, UsersTheFileDoesNotNameMayModify) {
 TEST_F(SqliteRightsTest, ChangedRowsHoldForTheNextStatement) {
   grantsAre({".*.*"}, {3});  // the file's schema, named by the empty text
   EXPECT_TRUE(runs("delete from u"));
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"*.t.*"}), codes({1})));
-  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({".*.*"})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"*.t.*"}), codes({1})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({".*.*"})));
   EXPECT_FALSE(runs("delete from t"));
   EXPECT_TRUE(runs("select a from t"));
   session->connectParams.user = KivString();
@@ -379,12 +370,12 @@ TEST_F(SqliteRightsTest, ChangedRowsHoldForTheNextStatement) {
 // the same user.
 TEST_F(SqliteRightsTest, KeptInsertGoesWithTheRights) {
   grantsAre({".*.*"}, {3});
-  EXPECT_TRUE(session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(1)), nullptr));
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"*.t.*"}), codes({1})));
-  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({".*.*"})));
+  EXPECT_TRUE(session->insertIntoTable("u", stringVector({"x"}), KivVariantVector(1, KivVariant(1)), nullptr));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"*.t.*"}), codes({1})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({".*.*"})));
   EXPECT_EQ(session->connectParams.user, "u1");
   EXPECT_FALSE(quietly(
-      [&] { return session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(2)), nullptr); }));
+      [&] { return session->insertIntoTable("u", stringVector({"x"}), KivVariantVector(1, KivVariant(2)), nullptr); }));
   EXPECT_EQ(peer("select x from u"), "1");
 }
 
@@ -416,7 +407,7 @@ TEST_F(SqliteRightsTest, SqlFunctionIsRefused) {
   ASSERT_EQ(reported, "");
   URefPointer<VekSql> current = VekSql::instance(KivString());
   ASSERT_TRUE(current);
-  ASSERT_TRUE(current->grantDravexRoleAccess("r", names({"*.molecules.*"}), codes({1})));
+  ASSERT_TRUE(current->grantDravexRoleAccess("r", stringVector({"*.molecules.*"}), codes({1})));
   current->connectParams.user = "u1";
   run("x = Sql(\"delete from molecules\")\n");
   EXPECT_NE(reported.find("not authorized"), std::string::npos) << reported;
@@ -537,7 +528,8 @@ TEST_F(SqliteRightsTest, RightsDescribeTheFilesTables) {
       {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 1, '*', 7, '*')",
        "select x from `7`", true},
       // A row of a table the file lacks, read last, leaves the rows before it.
-      {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 3, '*', 'zz', '*')",
+      {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 3, '*', 'zz', "
+       "'*')",
        "select a from main.t", true},
   };
   for (const Case& c : cases) {
