@@ -25,18 +25,13 @@ using sqlitecopy::peerInteger;
 using sqlitecopy::pythonCell;
 using sqlitecopy::pythonRows;
 
-class SqliteConvenienceTest : public sqlitecopy::SqliteCopyTest {
+class SqliteConvenienceTest : public sqlitecopy::OpenCopyTest {
 protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
-    file = copy();
-    session = open(file);
-    ASSERT_TRUE(session);
-    VekSql::addInstance(URefPointer<VekSql>(session.get()), KivString());
+    openCopy(false, true);
   }
-  std::string file;
-  URefPointer<VekSqlite> session;
 };
 
 TEST_F(SqliteConvenienceTest, QueryTableEqualsThePeerCellByCell) {

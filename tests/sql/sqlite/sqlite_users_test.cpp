@@ -40,15 +40,12 @@ std::string joined(const std::vector<std::string>& rows) {
   return s;
 }
 
-class SqliteUsersTest : public sqlitecopy::SqliteCopyTest {
+class SqliteUsersTest : public sqlitecopy::OpenCopyTest {
 protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
-    file = copy();
-    session = open(file);
-    ASSERT_TRUE(session);
-    session->writable = true;
+    openCopy(true, false);
   }
   // The rows Python reads, ";" between rows.
   std::string peer(const char* sql) { return joined(pythonRows(file, sql, false)); }
@@ -60,8 +57,6 @@ protected:
     return answer;
   }
 
-  std::string file;
-  URefPointer<VekSqlite> session;
   std::string said;
 };
 
