@@ -161,6 +161,9 @@ unsigned char grantedCode(VekSqlite::Rights& r, const char* table, const char* c
 
 const unsigned char kWrite = 2;
 
+// How often the rights are read while other connections keep committing.
+const int kRightsLoads = 4;
+
 // The schema table: its rows change only through the statements that
 // create and drop, which are authorized by themselves.
 bool isSchemaTable(const char* table) {
@@ -260,21 +263,33 @@ void VekSqlite::holdRights() {
   r->lastTable.clear();
   r->lastPosition = -1;
   r->changes = sqlite3_total_changes(handle);
-  r->dataVersion = otherCommits(handle, *r);
-  int64_t role = 0;
-  const int named = userRole(handle, user, &role);
-  r->restricted = named != 0;
-  bool loaded = named >= 0;
-  if (named == 0) {
-    r->content = userDatabaseAccess(user, connectParams.database);
-  } else {
-    r->content = SqlDatabaseContent(connectParams.database.isNull() ? KivString("") : connectParams.database);
-    if (named > 0) loaded = loadRoleRights(*r, role);
-    // Rights that could not be read allow nothing, and are read again
-    // for the next statement.
-    if (!loaded) r->content.access.reset();
-    r->content.access.unknown = false;
+  // Outside a transaction each read sees the file as committed then: a
+  // commit of another connection between them would pair the user's old
+  // role with the new rows. Read again until no commit came between.
+  bool loaded = false;
+  for (int attempt = 0; attempt < kRightsLoads; ++attempt) {
+    r->dataVersion = otherCommits(handle, *r);
+    int64_t role = 0;
+    const int named = userRole(handle, user, &role);
+    r->restricted = named != 0;
+    loaded = named >= 0;
+    if (named == 0) {
+      r->content = userDatabaseAccess(user, connectParams.database);
+    } else {
+      r->content = SqlDatabaseContent(connectParams.database.isNull() ? KivString("") : connectParams.database);
+      if (named > 0) loaded = loadRoleRights(*r, role);
+    }
+    if (!loaded || otherCommits(handle, *r) == r->dataVersion) break;
+    loaded = false;
   }
+  if (!loaded) {
+    // Rights that could not be read, or not read whole, allow nothing,
+    // and are read again for the next statement.
+    r->restricted = true;
+    r->content = SqlDatabaseContent(connectParams.database.isNull() ? KivString("") : connectParams.database);
+    r->content.access.reset();
+  }
+  if (r->restricted) r->content.access.unknown = false;
   r->stale = !loaded;
   // Rows read inside a transaction may be undone: read again after it.
   r->unsettled = !settled;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -580,6 +581,61 @@ TEST_F(SqliteRightsTest, OtherConnectionsChangesHold) {
     EXPECT_EQ(runs("select x from u"), c.reads) << c.other;
   }
   EXPECT_EQ(peer("select count(*) from u"), "1");
+}
+
+// Another connection commits while the rights load, after the user's role
+// was read and before the role's rows are: the load reads again, and rights
+// that never hold still allow nothing until they do.
+struct CommitWhileLoading {
+  const std::string* file;
+  const char* sql;
+  bool everyLoad;
+  bool done = false;
+};
+
+int commitWhileLoading(unsigned, void* context, void* statement, void*) {
+  auto* c = static_cast<CommitWhileLoading*>(context);
+  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+  if ((c->everyLoad || !c->done) && sql && std::strstr(sql, "from `DRAVEX_ACCESS`")) {
+    c->done = true;
+    elsewhere(*c->file, c->sql);
+  }
+  return 0;
+}
+
+TEST_F(SqliteRightsTest, LoadRacingACommitReadsAgain) {
+  // u1 moves from r to a role that only reads t, while r gains everything.
+  const char moved[] =
+      "update DRAVEX_USERS set role_id = 2 where user_name = 'u1'; insert into DRAVEX_ACCESS (role_id, access, "
+      "schema_name, table_name, column_name) values (1, 3, '*', '*', '*')";
+  struct Case {
+    const char* other;
+    bool everyLoad;
+    bool reads;
+  } cases[] = {
+      {moved, false, true},
+      {"insert into u values (1)", true, false},
+  };
+  for (const Case& c : cases) {
+    grantsAre({"*.t.*"}, {1});
+    session->connectParams.user = KivString();
+    if (c.other == moved) {
+      ASSERT_TRUE(session->createDravexRole("reader"));
+      ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.t.*"}), codes({1})));
+    }
+    session->connectParams.user = "u1";
+    ASSERT_TRUE(runs("select a from t"));
+    elsewhere(file, "insert into u values (42)");
+    CommitWhileLoading commit{&file, c.other, c.everyLoad};
+    sqlite3_trace_v2(session->handle, SQLITE_TRACE_STMT, commitWhileLoading, &commit);
+    EXPECT_FALSE(runs("delete from t")) << c.other;
+    EXPECT_EQ(runs("select a from t"), c.reads) << c.other;
+    sqlite3_trace_v2(session->handle, 0, nullptr, nullptr);
+    EXPECT_TRUE(commit.done) << c.other;
+    EXPECT_FALSE(runs("delete from t")) << c.other;
+    EXPECT_TRUE(runs("select a from t")) << c.other;
+    EXPECT_EQ(peer("select count(*) from t"), "1") << c.other;
+  }
 }
 
 // A grant undone by its transaction's rollback is not kept; one committed
