@@ -55,14 +55,17 @@ int64_t otherCommits(sqlite3* db, VekSqlite::Rights& r) {
 
 // Whether main.DRAVEX_USERS names the user: 1 with the role, 0 when the
 // table or the row is missing, -1 when it cannot be read (a locked file, a
-// changed table), which allows nothing.
+// changed table, an object of the name that is not a table), which allows
+// nothing. Names match as SQLite matches them, without case.
 int userRole(sqlite3* db, const KivString& user, int64_t* role) {
   sqlite3_stmt* st = nullptr;
   int answer = -1;
-  if (sqlite3_prepare_v2(db, "select count(*) from main.sqlite_master where type='table' and name='DRAVEX_USERS'",
+  if (sqlite3_prepare_v2(db,
+                         "select count(*), coalesce(max(type='table'), 0) from main.sqlite_master where "
+                         "name='DRAVEX_USERS' collate nocase",
                          -1, &st, nullptr) == SQLITE_OK &&
       sqlite3_step(st) == SQLITE_ROW)
-    answer = sqlite3_column_int64(st, 0) == 0 ? 0 : 1;
+    answer = sqlite3_column_int64(st, 1) ? 1 : sqlite3_column_int64(st, 0) == 0 ? 0 : -1;
   sqlite3_finalize(st);
   if (answer != 1) return answer;
   st = nullptr;

@@ -638,6 +638,33 @@ TEST_F(SqliteRightsTest, LoadRacingACommitReadsAgain) {
   }
 }
 
+// The users table is found by its name in any case; an object of its name
+// that is not a table allows nothing.
+TEST_F(SqliteRightsTest, UsersTableNameInAnyCase) {
+  grantsAre({"*.t.*"}, {1});
+  struct Case {
+    const char* other;
+    bool reads;
+    bool deletes;
+  } cases[] = {
+      {"alter table DRAVEX_USERS rename to kept; alter table kept rename to dravex_users", true, false},
+      {"alter table dravex_users rename to kept; alter table kept rename to Dravex_Users", true, false},
+      {"alter table Dravex_Users rename to kept; create view DRAVEX_USERS as select * from kept", false, false},
+      {"drop view DRAVEX_USERS; create view dravex_users as select * from kept", false, false},
+      {"drop view dravex_users; create index dravex_USERS on u (x)", false, false},
+      {"drop index dravex_USERS; alter table kept rename to DRAVEX_USERS", true, false},
+  };
+  for (const Case& c : cases) {
+    elsewhere(file, c.other);
+    EXPECT_EQ(runs("select a from t"), c.reads) << c.other;
+    EXPECT_EQ(runs("delete from u"), c.deletes) << c.other;
+  }
+  session->connectParams.user = KivString();
+  EXPECT_TRUE(session->tableExists("dravex_users"));
+  EXPECT_TRUE(session->tableExists("Dravex_Access"));
+  EXPECT_FALSE(session->tableExists("dravex_nothing"));
+}
+
 // A grant undone by its transaction's rollback is not kept; one committed
 // holds.
 TEST_F(SqliteRightsTest, RolledBackGrantsDoNotHold) {
