@@ -202,6 +202,9 @@ void VekSqlQuery_Sqlite::setLob_(int, const char*, uint64_t) {}
 
 int VekSqlQuery_Sqlite::fetchRow() {
   if ((!stmt && doneAtPrepare) || finished) return 2;
+  // A statement stepped from its start without execute (after a reset of
+  // its bindings) runs under the rights as they are now.
+  if (stmt && !sqlite3_stmt_busy(stmt)) static_cast<VekSqlite*>(session)->holdRights();
   int rc = stmt ? sqlite3_step(stmt) : SQLITE_MISUSE;
   if (!VekSqlite::keepsSchema(statementKind)) static_cast<VekSqlite*>(session)->dropStatements();
   if (rc == SQLITE_ROW) return 1;

@@ -665,6 +665,44 @@ TEST_F(SqliteRightsTest, UsersTableNameInAnyCase) {
   EXPECT_FALSE(session->tableExists("dravex_nothing"));
 }
 
+// Statements stepped without execute run under the rights as they are
+// when they start: those prepared before the user was set, and those
+// prepared under rights another connection has since taken back.
+TEST_F(SqliteRightsTest, StatementsSteppedWithoutExecuteHoldTheRights) {
+  struct Case {
+    bool beforeUser;  // prepared with no user set, else under writes on t
+    bool forId;       // run through the prepared queries for an id, else fetchRow
+    const char* sql;
+  } cases[] = {
+      {true, false, "delete from t returning id"},
+      {true, true, "delete from t where id = ?1"},
+      {false, false, "delete from t returning id"},
+      {false, true, "delete from t where id = ?1"},
+      {false, false, "update t set a = 'z' returning id"},
+  };
+  for (const Case& c : cases) {
+    grantsAre({"*.t.*"}, {c.beforeUser ? 1 : 3});
+    if (c.beforeUser) session->connectParams.user = KivString();
+    ASSERT_TRUE(runs("select a from t"));
+    GVector<URefPointer<VekSqlQuery>> queries(0);
+    queries.append(session->prepare(c.sql, false));
+    ASSERT_TRUE(queries[0]) << c.sql;
+    if (c.beforeUser) session->connectParams.user = "u1";
+    else elsewhere(file, "update DRAVEX_ACCESS set access = 1");
+    bool ran = true;
+    said = errorsReported([&] {
+      try {
+        ran = c.forId ? session->executePraparedQueriesForId(queries, 1) : queries[0]->fetchRow() == 1;
+      } catch (const VekSqlError&) {
+        ran = false;
+      }
+    });
+    queries = GVector<URefPointer<VekSqlQuery>>(0);
+    EXPECT_FALSE(ran) << c.sql;
+    EXPECT_EQ(peer("select id, a from t"), "1|x") << c.sql << (c.beforeUser ? " before the user" : " revoked");
+  }
+}
+
 // A grant undone by its transaction's rollback is not kept; one committed
 // holds.
 TEST_F(SqliteRightsTest, RolledBackGrantsDoNotHold) {
