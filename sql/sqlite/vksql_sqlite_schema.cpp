@@ -94,7 +94,7 @@ KivString VekSqlite::escapedTableName(const KivString& name) const {
 bool VekSqlite::tableExists(const KivString& name) {
   int64_t n = 0;
   return simpleIntQuery("select count(*) from " + escapedTableName("sqlite_master") +
-                            " where type='table' and name=" + sqlConstant(name.field(-1, '.')) + " collate nocase",
+                            " where type='table' and name=" + sqlConstant(name.field(-1, '.')),
                         &n) &&
          n == 1;
 }

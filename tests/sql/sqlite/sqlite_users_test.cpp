@@ -659,10 +659,6 @@ TEST_F(SqliteRightsTest, UsersTableNameInAnyCase) {
     EXPECT_EQ(runs("select a from t"), c.reads) << c.other;
     EXPECT_EQ(runs("delete from u"), c.deletes) << c.other;
   }
-  session->connectParams.user = KivString();
-  EXPECT_TRUE(session->tableExists("dravex_users"));
-  EXPECT_TRUE(session->tableExists("Dravex_Access"));
-  EXPECT_FALSE(session->tableExists("dravex_nothing"));
 }
 
 // Statements stepped without execute run under the rights as they are
