@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vkcommon_msg.h"  // Locally
@@ -27,6 +29,7 @@ struct VekSqlite::Rights {
   std::string newIndex;     // the index the statement compiling creates
   std::string lastTable;    // the table asked for last and its position
   int lastPosition = -1;
+  std::set<std::string> tempObjects;  // temporary tables and views the user created
 };
 
 namespace {
@@ -164,6 +167,14 @@ unsigned char grantedCode(VekSqlite::Rights& r, const char* table, const char* c
 
 const unsigned char kWrite = 2;
 
+// Whether a name is one of the file's tables, as SQLite matches names.
+bool namesMainTable(const VekSqlite::Rights& r, const char* name) {
+  const KivStringVector& tables = r.content.tableNames;
+  for (int t = 0; t < tables.size(); ++t)
+    if (sqlite3_stricmp(tables[t].c_str(), name) == 0) return true;
+  return false;
+}
+
 // How often the rights are read while other connections keep committing.
 const int kRightsLoads = 4;
 
@@ -201,6 +212,34 @@ bool readingPragma(const char* name, const char* value) {
                         "user_version"})
     if (sqlite3_stricmp(name, p) == 0) return true;
   return false;
+}
+
+// Drops the triggers and views of the temporary schema: made under one
+// user, they would run or stand before the file's tables under the next.
+bool dropTempCode(sqlite3* db, VekSqlite& session) {
+  std::vector<std::string> drops;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "select type, name from temp.sqlite_master where type in ('trigger', 'view') order by "
+                         "type='view'",
+                         -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    if (type && name)
+      drops.push_back(std::string("drop ") + type + " if exists temp." +
+                      session.VekSql::escapedTableName(KivString(name)).c_str());
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return false;
+  bool dropped = true;
+  for (const std::string& drop : drops)
+    if (sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) dropped = false;
+  return dropped;
 }
 
 }  // namespace
@@ -243,14 +282,16 @@ bool VekSqlite::loadRoleRights(Rights& r, int64_t role) {
 void VekSqlite::holdRights() {
   if (!handle || rightsLoading) return;
   const KivString& user = connectParams.user;
-  if (user.isEmpty()) {
-    releaseRights();
-    return;
-  }
   // The engine's own statements below compile without the rights (and
   // while statements may only read, without that rule either).
   Virova_ri::Locally<bool> loading(rightsLoading, true);
+  if (user.isEmpty()) {
+    if (rights) dropTempCode(handle, *this);
+    releaseRights();
+    return;
+  }
   Rights* r = rights;
+  const bool tempDropped = !r || r->user == user || dropTempCode(handle, *this);
   if (r) r->newIndex.clear();
   const bool settled = sqlite3_get_autocommit(handle);
   if (r && r->user == user && !r->stale && otherCommits(handle, *r) == r->dataVersion &&
@@ -260,6 +301,7 @@ void VekSqlite::holdRights() {
   const KivString caller = lastQuery;
   const KivString before = r ? rightsText(*r) : KivString("all");
   if (!r) rights = r = new Rights;
+  if (r->user != user) r->tempObjects.clear();
   r->user = user;
   // Stays set when the load is left by an exception: read again then.
   r->stale = true;
@@ -282,6 +324,7 @@ void VekSqlite::holdRights() {
       r->content = SqlDatabaseContent(connectParams.database.isNull() ? KivString("") : connectParams.database);
       if (named > 0) loaded = loadRoleRights(*r, role);
     }
+    if (!tempDropped) loaded = false;
     if (!loaded || otherCommits(handle, *r) == r->dataVersion) break;
     loaded = false;
   }
@@ -322,8 +365,16 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
       return fileWrite ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_CREATE_TEMP_TABLE:
     case SQLITE_CREATE_TEMP_VIEW:
-      // Such a table would stand before the file's rights tables.
-      return r->restricted && isDravexName(a) ? SQLITE_DENY : SQLITE_OK;
+      // Such a table would stand before the file's rights tables, or
+      // before a table of the file.
+      if (!r->restricted) return SQLITE_OK;
+      if (!a || isDravexName(a) || namesMainTable(*r, a)) return SQLITE_DENY;
+      r->tempObjects.insert(a);
+      return SQLITE_OK;
+    case SQLITE_CREATE_TEMP_TRIGGER:  // a: the trigger, b: its table
+      // A trigger on a table of the file runs under whoever changes it;
+      // one on the user's own temporary objects only.
+      return !r->restricted || (b && r->tempObjects.count(b)) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_ALTER_TABLE: {  // a: the database, b: the table
       if (a && std::strcmp(a, "main") != 0) return SQLITE_OK;
       const int answer = allowed(*r, b, nullptr, kWrite);

@@ -513,7 +513,7 @@ TEST_F(SqliteRightsTest, RightsDescribeTheFilesTables) {
   } cases[] = {
       {nullptr, "select a from main.t", true},
       {nullptr, "select b from main.t", false},
-      {nullptr, "create temp table t (a, b)", true},
+      {nullptr, "create temp table t (a, b)", false},
       {"insert into u values (1)", "select b from main.t", false},
       {nullptr, "select a from main.t", true},
       {"alter table t add column c", "select c from main.t", false},
@@ -697,6 +697,41 @@ TEST_F(SqliteRightsTest, StatementsSteppedWithoutExecuteHoldTheRights) {
     EXPECT_FALSE(ran) << c.sql;
     EXPECT_EQ(peer("select id, a from t"), "1|x") << c.sql << (c.beforeUser ? " before the user" : " revoked");
   }
+}
+
+// A restricted user's temporary code may not stand before the file's
+// tables nor run under another user: no temporary trigger on a table of
+// the file, no temporary object of a file table's name; the temporary
+// triggers and views go when the user changes.
+TEST_F(SqliteRightsTest, TemporaryCodeStaysWithTheUser) {
+  grantsAre({"*.t.*", "*.u.*"}, {1, 3});
+  const std::pair<const char*, bool> statements[] = {
+      {"create temp trigger tt after insert on main.u begin delete from t; end", false},
+      {"create temp trigger tt after insert on u begin select 1; end", false},
+      {"create temp trigger tt after update on t begin select 1; end", false},
+      {"create temp trigger tt after insert on DRAVEX_ACCESS begin select 1; end", false},
+      {"create temp view t as select 1 id, 'fake' a, 'fake' b", false},
+      {"create temp view T as select 1 id", false},
+      {"create temp table u (x)", false},
+      {"create temp table scratch (q)", true},
+      {"create temp trigger ts after insert on scratch begin select 1; end", true},
+      {"create temp view w as select q from scratch", true},
+      {"create temp trigger tw instead of insert on w begin delete from t; end", true},
+      {"insert into w values (1)", false},
+      {"insert into scratch values (1)", true},
+  };
+  for (const auto& s : statements) EXPECT_EQ(runs(s.first), s.second) << s.first;
+  const char code[] = "select group_concat(type || ' ' || name) from (select type, name from temp.sqlite_master order by name)";
+  struct Case {
+    const char* user;
+    const char* left;
+  } cases[] = {{"u1", "table scratch,trigger ts,trigger tw,view w"}, {"", "table scratch"}};
+  for (const Case& c : cases) {
+    session->connectParams.user = c.user;
+    EXPECT_TRUE(runs("select 1")) << c.user;
+    EXPECT_EQ(std::string(session->simpleStringQuery(code, "none").c_str()), c.left) << c.user;
+  }
+  EXPECT_EQ(peer("select id, a, b from t"), "1|x|y");
 }
 
 // A grant undone by its transaction's rollback is not kept; one committed
