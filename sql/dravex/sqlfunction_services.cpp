@@ -13,6 +13,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksql.h"
 #include "tables/vektable.h"
 
@@ -28,20 +29,26 @@ void closeCurrent() {
   if (VekSql::instance(KivString(), &index) && index >= 0) VekSql::removeInstance(index);
 }
 
-// Reads only while alive: the session's own authorizer is back at the end,
-// whatever ends the statement.
+// Reads only while alive: the session's rule before is back at the end,
+// whatever ends the statement (a session that read only already stays so).
 class ReadsOnly {
 public:
-  explicit ReadsOnly(VekSql* session) : session_(session), on_(session && session->allowReadsOnly(true)) {}
+  explicit ReadsOnly(VekSql* session)
+      : session_(session), before_(readingOnly(session)), on_(session && session->allowReadsOnly(true)) {}
   ~ReadsOnly() {
-    if (session_) session_->allowReadsOnly(false);
+    if (session_) session_->allowReadsOnly(before_);
   }
   ReadsOnly(const ReadsOnly&) = delete;
   ReadsOnly& operator=(const ReadsOnly&) = delete;
   bool on() const { return on_; }
 
 private:
+  static bool readingOnly(VekSql* session) {
+    const VekSqlite* lite = dynamic_cast<const VekSqlite*>(session);
+    return lite && lite->readsOnly;
+  }
   VekSql* session_;
+  bool before_;
   bool on_;
 };
 

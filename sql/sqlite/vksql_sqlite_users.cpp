@@ -188,7 +188,8 @@ bool isSchemaTable(const char* table) {
 
 int allowed(VekSqlite::Rights& r, const char* table, const char* column, unsigned char needed) {
   if (!r.restricted || (r.content.access.databaseCode & needed) == needed) return SQLITE_OK;
-  if (!table) return SQLITE_OK;
+  // A write names its table; one that does not is not allowed.
+  if (!table) return needed == AccessRead ? SQLITE_OK : SQLITE_DENY;
   // SQLite's own tables (the schema, the autoincrement counters, the
   // statistics) are read by everyone; changed only with the database's
   // write.

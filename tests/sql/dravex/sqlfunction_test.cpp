@@ -149,6 +149,23 @@ TEST_F(SqlFunctionTest, PageInputReadsOnly) {
   EXPECT_TRUE(s->execQuery("create temp table scratch (a)"));
 }
 
+// A statement of a page on a session that reads only already leaves it
+// reading only.
+TEST_F(SqlFunctionTest, PageInputLeavesReadsOnlyOn) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = std::string(pagePrivateDir()) + "page.dxvt";
+  testshell::writeFile(priv, testshell::readFile(sqlitecopy::kCompounds));
+  connect(priv, CMFI_AUTO_STARTUP);
+  URefPointer<VekSql> s = VekSql::instance("page");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->allowReadsOnly(true));
+  run("p = Sql(\"select count(*) n from molecules\")\n", CMFI_AUTO_STARTUP);
+  EXPECT_EQ(reported, "");
+  EXPECT_FALSE(s->execQuery("create temp table scratch (a)"));
+  ASSERT_TRUE(s->allowReadsOnly(false));
+  EXPECT_TRUE(s->execQuery("create temp table scratch (a)"));
+}
+
 // A page's statements on the user's own writable connection read only:
 // every change, also inside a common table expression, after a first
 // statement or through an attached file, is refused; a recursive read

@@ -734,6 +734,25 @@ TEST_F(SqliteRightsTest, TemporaryCodeStaysWithTheUser) {
   EXPECT_EQ(peer("select id, a, b from t"), "1|x|y");
 }
 
+// An action that names no table is a read or is refused.
+TEST_F(SqliteRightsTest, ActionsWithoutATable) {
+  grantsAre({"*.t.*", "*.u.*"}, {1, 3});
+  ASSERT_TRUE(runs("select a from t"));
+  struct Case {
+    int action;
+    int answer;
+  } cases[] = {
+      {SQLITE_READ, SQLITE_OK},
+      {SQLITE_INSERT, SQLITE_DENY},
+      {SQLITE_UPDATE, SQLITE_DENY},
+      {SQLITE_DELETE, SQLITE_DENY},
+      {SQLITE_DROP_TABLE, SQLITE_DENY},
+      {SQLITE_CREATE_INDEX, SQLITE_DENY},
+      {SQLITE_DROP_INDEX, SQLITE_DENY},
+  };
+  for (const Case& c : cases) EXPECT_EQ(session->authorizeRights(c.action, nullptr, nullptr, "main"), c.answer) << c.action;
+}
+
 // A grant undone by its transaction's rollback is not kept; one committed
 // holds.
 TEST_F(SqliteRightsTest, RolledBackGrantsDoNotHold) {
