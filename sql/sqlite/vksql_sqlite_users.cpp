@@ -376,8 +376,19 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
       // A trigger on a table of the file runs under whoever changes it;
       // one on the user's own temporary objects only.
       return !r->restricted || (b && r->tempObjects.count(b)) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_CREATE_VTABLE:  // a: the table, b: the module
+      if (r->restricted && database && std::strcmp(database, "main") != 0 &&
+          (!a || isDravexName(a) || namesMainTable(*r, a)))
+        return SQLITE_DENY;
+      break;
     case SQLITE_ALTER_TABLE: {  // a: the database, b: the table
-      if (a && std::strcmp(a, "main") != 0) return SQLITE_OK;
+      // The new name of a renamed temporary table is not told: the rights
+      // are read again, and a temporary object of a metadata table's name
+      // then allows nothing.
+      if (a && std::strcmp(a, "main") != 0) {
+        if (r->restricted) r->stale = true;
+        return SQLITE_OK;
+      }
       const int answer = allowed(*r, b, nullptr, kWrite);
       if (answer == SQLITE_OK) r->stale = true;
       return answer;

@@ -753,6 +753,34 @@ TEST_F(SqliteRightsTest, ActionsWithoutATable) {
   for (const Case& c : cases) EXPECT_EQ(session->authorizeRights(c.action, nullptr, nullptr, "main"), c.answer) << c.action;
 }
 
+// Temporary tables of the metadata tables' names, made by a rename or as
+// virtual tables, do not change the rights: they are refused, or the rights
+// allow nothing while such a table stands.
+TEST_F(SqliteRightsTest, TemporaryMetadataNamesAllowNothing) {
+  grantsAre({"*.t.*", "*.u.*"}, {1, 3});
+  struct Case {
+    const char* sql;
+    bool runs;
+    bool reads;  // select a from t afterwards
+  } cases[] = {
+      {"create virtual table temp.DRAVEX_ACCESS using fts4(a)", false, true},
+      {"create virtual table temp.dravex_users using fts4(a)", false, true},
+      {"create virtual table temp.t using fts4(a)", false, true},
+      {"create virtual table temp.words using fts4(a)", true, true},
+      {"create temp table xx (q)", true, true},
+      {"alter table temp.xx rename to DRAVEX_ACCESS", true, false},
+      {"drop table temp.DRAVEX_ACCESS", true, true},
+      {"create temp table yy (q)", true, true},
+      {"alter table temp.yy rename to zz", true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runs(c.sql), c.runs) << c.sql;
+    EXPECT_EQ(runs("select a from t"), c.reads) << c.sql;
+    EXPECT_FALSE(runs("delete from t")) << c.sql;
+  }
+  EXPECT_EQ(peer("select id, a, b from t"), "1|x|y");
+}
+
 // A grant undone by its transaction's rollback is not kept; one committed
 // holds.
 TEST_F(SqliteRightsTest, RolledBackGrantsDoNotHold) {
