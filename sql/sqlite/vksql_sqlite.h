@@ -184,6 +184,10 @@ public:
   static bool keepsSchema(int kind);
   // The count of changes to the main file this connection knows of.
   unsigned dataVersion();
+  // After a step or text that may have committed this connection's own
+  // change: when the count moved by that one commit alone, the statements
+  // kept before it stay current.
+  void ownChange(unsigned before);
   GVector<KeptStatement> keptStatements{0};  // the most recently used last
   unsigned statementGeneration = 0;          // counts the emptyings
   // ---- end of compiled statements
@@ -238,6 +242,14 @@ public:
   // The session's statement generation when the statement was compiled or
   // taken: a statement of an older one is not given back.
   unsigned generation = 0;
+  // ---- recompiled statements
+  // The text compiled: the key the statement is given back under.
+  KivString preparedText;
+  // The result columns from the compiled statement (4235 without any).
+  void describeColumns();
+  // Whether the result types name the compiled statement's columns.
+  bool sameColumns() const;
+  // ---- end of recompiled statements
 };
 
 #endif
