@@ -6,6 +6,7 @@
 #define VKB_SQL_VKSQL_H
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/gvector.h"
 #include "base/kivdate.h"     // transactionStart, LastChange::time
@@ -418,6 +419,8 @@ public:
   bool applyOperation(const KivTableOperation& operation);
   bool applyOperations(const KivTableOperationStack& stack);  // in one transaction
 
+  // The tables the users, roles and grants are kept in.
+  static const char* const dravexRightsTables[3];  // DRAVEX_USERS, DRAVEX_ROLES, DRAVEX_ACCESS
   bool createDravexUsersTable(SqlCreateMode mode);
   bool createDravexRolesTable(SqlCreateMode mode);
   bool createDravexAccessTable(SqlCreateMode mode);
@@ -542,6 +545,18 @@ public:
 
 // "schema.table" when both are non-empty, else the table.
 KivString sqlFullTableName(const KivString& schema, const KivString& table);
+
+// ---- helpers of the metadata and rights statements (sql/vksql_meta.cpp)
+// Whether two name lists are equal name by name; a null list equals only
+// a null one.
+bool sameNames(const KivStringVector& a, const KivStringVector& b);
+// Name and value lists written in place.
+KivStringVector sqlNames(std::initializer_list<const char*> list);
+KivVariantVector sqlValues(std::initializer_list<KivVariant> list);
+// The integer of the one row and cell the statement finds with the bound
+// values; false when it finds none, several, or no integer.
+bool foundId(VekSql* session, const KivString& text, const KivVariantVector& bound, int64_t* id);
+// ---- end of helpers of the metadata and rights statements
 
 extern const KivString VEK_SQLITE_FILE_EXT;  // "dxvt"
 extern const int dbIntMax;

@@ -48,20 +48,6 @@ int SqlDatabaseContent::findTable(const KivString& table) const {
 
 namespace {
 
-bool sameNames(const KivStringVector& a, const KivStringVector& b) {
-  if (a.isNull() != b.isNull() || a.size() != b.size()) return false;
-  for (int i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-// "schema.table" with a schema, else the table.
-KivString contentTableName(const SqlDatabaseContent& content, int t) {
-  const KivString& table = content.tableNames[t];
-  if (content.name.isEmpty() || table.isEmpty()) return table;
-  return content.name + "." + table;
-}
-
 SqlDatabaseContent& cacheEntry(KivMap<KivString, SqlDatabaseContent>& cache, const KivString& schema) {
   KivMap<KivString, SqlDatabaseContent>::Iterator it = cache.find(schema);
   if (it != cache.end()) return it.value();
@@ -86,7 +72,7 @@ void VekSql::getDatabaseContent(bool force, SqlDatabaseContent& content, const K
     if (content.tableIndex.isNull()) content.buildTableSearch();
     content.reserveTableFields();
     for (int i = 0; i < content.tableNames.size(); ++i)
-      content.fields.r(i) = describeTable(contentTableName(content, i), describeFlags, nullptr);
+      content.fields.r(i) = describeTable(sqlFullTableName(content.name, content.tableNames[i]), describeFlags, nullptr);
   }
   if ((kindFlags & 1) && (reload || content.mainTable.isNull())) {
     if (content.tableIndex.isNull()) content.buildTableSearch();

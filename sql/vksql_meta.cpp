@@ -18,6 +18,36 @@
 
 const KivString constraintName("constraint_name");
 
+bool sameNames(const KivStringVector& a, const KivStringVector& b) {
+  if (a.isNull() != b.isNull() || a.size() != b.size()) return false;
+  for (int i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+KivStringVector sqlNames(std::initializer_list<const char*> list) {
+  KivStringVector v(0);
+  for (const char* n : list) v.append(n);
+  return v;
+}
+
+KivVariantVector sqlValues(std::initializer_list<KivVariant> list) {
+  KivVariantVector v(0);
+  for (const KivVariant& x : list) v.append(x);
+  return v;
+}
+
+bool foundId(VekSql* session, const KivString& text, const KivVariantVector& bound, int64_t* id) {
+  GVector<KivVariantVector> rows(0);
+  if (!session->runBound(text, bound, &rows, true)) return false;
+  if (rows.size() != 1 || rows[0].size() != 1 || rows[0][0].isNull()) return false;
+  bool ok = false;
+  const int64_t n = rows[0][0].toInt(&ok);
+  if (!ok) return false;
+  if (id) *id = n;
+  return true;
+}
+
 namespace {
 
 const char kColumnsTable[] = "DRAVEX_COLUMNS";
@@ -32,18 +62,6 @@ KivString metaTable(const KivString& table, const char* name) { return sqlFullTa
 KivString lastPart(const KivString& table) {
   const KivString part = table.field(-1, '.');
   return part.isNull() ? KivString("") : part;
-}
-
-KivVariantVector cells(std::initializer_list<KivVariant> list) {
-  KivVariantVector v(0);
-  for (const KivVariant& x : list) v.append(x);
-  return v;
-}
-
-KivStringVector columnNames(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
 }
 
 SqlField idField() { return flaggedField("id", KV_Int, 0, FIELD_NOT_NULL | FIELD_PKEY | FIELD_AUTOINC); }
@@ -90,20 +108,14 @@ int recordedKind(const SqlField& f) {
   }
 }
 
-// The id of the one row the statement finds, else 0.
-int64_t foundId(VekSql* session, const KivString& text, const KivVariantVector& bound) {
-  GVector<KivVariantVector> rows(0);
-  if (!session->runBound(text, bound, &rows, true) || rows.size() != 1 || rows[0].size() != 1) return 0;
-  return rows[0][0].type() == KV_Int ? rows[0][0].rawInt() : 0;
-}
-
 // Writes the row of key in the metadata table: an update of column when
 // lookup finds it, else an insert of the columns.
 bool writeMetaRow(VekSql* session, const KivString& meta, const KivString& lookup, const KivVariantVector& key,
                   const char* column, const KivVariant& value, const KivStringVector& columns,
                   const KivVariantVector& row) {
-  const int64_t id = foundId(session, lookup, key);
-  if (id != 0) return session->updateInTable(meta, "id", id, columnNames({column}), cells({value}), nullptr);
+  int64_t id = 0;
+  if (foundId(session, lookup, key, &id) && id != 0)
+    return session->updateInTable(meta, "id", id, sqlNames({column}), sqlValues({value}), nullptr);
   return session->insertIntoTable(meta, columns, row, nullptr);
 }
 
@@ -114,7 +126,7 @@ bool deleteMetaRows(VekSql* session, const char* name, const KivString& table) {
   if (!session->tableExists(meta)) return true;
   if (!session->mayChangeFile()) return false;
   return session->runBound("delete from " + session->escapedTableName(meta) + " where table_name=?1",
-                           cells({KivVariant(lastPart(table))}), nullptr, false);
+                           sqlValues({KivVariant(lastPart(table))}), nullptr, false);
 }
 
 }  // namespace
@@ -132,7 +144,7 @@ bool VekSql::setDravexColumnTypes(const KivString& table, const SqlFieldVector& 
   const KivString meta = metaTable(table, kColumnsTable);
   if (!tableExists(meta)) {
     GVector<SqlIndex> unique(0);
-    unique.append(SqlIndex(IndexUnique, columnNames({"schema_name", "table_name", "column_name"})));
+    unique.append(SqlIndex(IndexUnique, sqlNames({"schema_name", "table_name", "column_name"})));
     if (!createTable(meta, columnsFields(), 0, nullptr, unique)) return false;
   }
   const KivString bare = lastPart(table);
@@ -143,9 +155,9 @@ bool VekSql::setDravexColumnTypes(const KivString& table, const SqlFieldVector& 
       if (kind == 0) continue;
       const KivString name = fields[i].sqlName();
       const KivVariant k(static_cast<int64_t>(kind));
-      if (!writeMetaRow(this, meta, lookup, cells({KivVariant(bare), KivVariant(name)}), "variant_type", k,
-                        columnNames({"table_name", "column_name", "variant_type"}),
-                        cells({KivVariant(bare), KivVariant(name), k})))
+      if (!writeMetaRow(this, meta, lookup, sqlValues({KivVariant(bare), KivVariant(name)}), "variant_type", k,
+                        sqlNames({"table_name", "column_name", "variant_type"}),
+                        sqlValues({KivVariant(bare), KivVariant(name), k})))
         return false;
     }
     return true;
@@ -160,7 +172,7 @@ KivMap<KivString, KivVariantType> VekSql::getDravexColumnTypes(const KivString& 
   GVector<KivVariantVector> rows(0);
   if (!runBound("select " + escapedColumnName("column_name") + "," + escapedColumnName("variant_type") + " from " +
                     escapedTableName(meta) + " where table_name=?1",
-                cells({KivVariant(lastPart(table))}), &rows, false))
+                sqlValues({KivVariant(lastPart(table))}), &rows, false))
     return kinds;
   for (int r = 0; r < rows.size(); ++r) {
     const KivVariantVector& row = rows[r];
@@ -198,9 +210,9 @@ bool VekSql::setDravexUniqueConstraints(const KivString& table, const SqlFieldVe
     for (int i = 0; i < fields.size(); ++i) {
       if (!(fields[i].flags & FIELD_UNIQUE)) continue;
       const KivVariant name(fields[i].sqlName());
-      if (!writeMetaRow(this, meta, lookup, cells({KivVariant(bare), name}), constraintName.c_str(), name,
-                        columnNames({"table_name", "constraint_type", constraintName.c_str()}),
-                        cells({KivVariant(bare), KivVariant("unique"), name})))
+      if (!writeMetaRow(this, meta, lookup, sqlValues({KivVariant(bare), name}), constraintName.c_str(), name,
+                        sqlNames({"table_name", "constraint_type", constraintName.c_str()}),
+                        sqlValues({KivVariant(bare), KivVariant("unique"), name})))
         return false;
     }
     return true;
@@ -214,7 +226,7 @@ GVector<KivStringVector> VekSql::getDravexUniqueConstraints(const KivString& tab
   GVector<KivVariantVector> rows(0);
   if (!runBound("select " + escapedColumnName(constraintName) + " from " + escapedTableName(meta) +
                     " where table_name=?1 and constraint_type='unique'",
-                cells({KivVariant(lastPart(table))}), &rows, false))
+                sqlValues({KivVariant(lastPart(table))}), &rows, false))
     return constraints;
   for (int r = 0; r < rows.size(); ++r) {
     const KivString text = rows[r].size() > 0 && !rows[r][0].isNull() ? rows[r][0].toString() : KivString("");
@@ -243,7 +255,7 @@ bool VekSql::deleteTableFromHive(const KivString& table) {
   GVector<KivVariantVector> rows(0);
   const KivString h = escapedTableName(hive);
   if (!runBound("select id from " + h + " where node_type='table' and schema_name=?1 and table_name=?2",
-                cells({KivVariant(schema.isNull() ? KivString("") : schema), KivVariant(lastPart(table))}), &rows,
+                sqlValues({KivVariant(schema.isNull() ? KivString("") : schema), KivVariant(lastPart(table))}), &rows,
                 false))
     return false;
   GVector<int64_t> found(0);
@@ -254,9 +266,9 @@ bool VekSql::deleteTableFromHive(const KivString& table) {
   // were never there. A transaction that cannot be had deletes nothing.
   return inWritableTransaction(this, [&] {
     for (int i = 0; i < found.size(); ++i)
-      runBound("delete from " + h + " where id=?1", cells({KivVariant(found[i])}), nullptr, false);
+      runBound("delete from " + h + " where id=?1", sqlValues({KivVariant(found[i])}), nullptr, false);
     for (int i = 0; i < found.size(); ++i)
-      runBound("delete from " + h + " where parent_id=?1", cells({KivVariant(found[i])}), nullptr, false);
+      runBound("delete from " + h + " where parent_id=?1", sqlValues({KivVariant(found[i])}), nullptr, false);
     return true;
   });
 }

@@ -16,40 +16,23 @@
 #include "sql/vksqlquery.h"
 #include "sql/vksqlschema.h"  // createTable takes an index list
 
+const char* const VekSql::dravexRightsTables[3] = {"DRAVEX_USERS", "DRAVEX_ROLES", "DRAVEX_ACCESS"};
+
 namespace {
 
-const char kUsers[] = "DRAVEX_USERS";
-const char kRoles[] = "DRAVEX_ROLES";
-const char kAccess[] = "DRAVEX_ACCESS";
+const char* const kUsers = VekSql::dravexRightsTables[0];
+const char* const kRoles = VekSql::dravexRightsTables[1];
+const char* const kAccess = VekSql::dravexRightsTables[2];
 
 // A name as a bound text; a missing name is the empty text.
 KivVariant nameValue(const KivString& name) { return KivVariant(name.isNull() ? KivString("") : name); }
-
-KivVariantVector bound(std::initializer_list<KivVariant> list) {
-  KivVariantVector v(0);
-  for (const KivVariant& x : list) v.append(x);
-  return v;
-}
-
-KivStringVector names(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
-}
 
 // The single integer of "select <idColumn> from <table> where <nameColumn>=?1".
 bool findId(VekSql* session, const char* table, const char* idColumn, const char* nameColumn, const KivString& name,
             int64_t* id) {
   const KivString text = "select " + KivString(idColumn) + " from " + session->escapedTableName(table) + " where " +
                          nameColumn + "=?1";
-  GVector<KivVariantVector> rows(0);
-  if (!session->runBound(text, bound({nameValue(name)}), &rows, true)) return false;
-  if (rows.size() != 1 || rows[0].size() != 1 || rows[0][0].isNull()) return false;
-  bool ok = false;
-  const int64_t n = rows[0][0].toInt(&ok);
-  if (!ok) return false;
-  if (id) *id = n;
-  return true;
+  return foundId(session, text, sqlValues({nameValue(name)}), id);
 }
 
 // An object "schema.table.column" as its parts; missing parts are null.
@@ -125,13 +108,13 @@ bool VekSql::createDravexAccessTable(SqlCreateMode mode) {
 
 bool VekSql::createDravexUser(const KivString& name) {
   if (!createDravexUsersTable(1)) return false;
-  return insertIntoTable(kUsers, names({"user_name"}), bound({nameValue(name)}), nullptr);
+  return insertIntoTable(kUsers, sqlNames({"user_name"}), sqlValues({nameValue(name)}), nullptr);
 }
 
 bool VekSql::renameDravexUser(const KivString& oldName, const KivString& newName) {
   if (!mayChangeFile()) return false;
   if (!runBound("update " + usersText(this) + " set user_name=?2 where user_name=?1",
-                bound({nameValue(oldName), nameValue(newName)}), nullptr, false))
+                sqlValues({nameValue(oldName), nameValue(newName)}), nullptr, false))
     return false;
   const int count = nofRowsAffected();
   return count == 1 || userCountError(this, count, oldName);
@@ -139,7 +122,7 @@ bool VekSql::renameDravexUser(const KivString& oldName, const KivString& newName
 
 bool VekSql::deleteDravexUser(const KivString& name) {
   if (!mayChangeFile()) return false;
-  if (!runBound("delete from " + usersText(this) + " where user_name=?1", bound({nameValue(name)}), nullptr, false))
+  if (!runBound("delete from " + usersText(this) + " where user_name=?1", sqlValues({nameValue(name)}), nullptr, false))
     return false;
   const int count = nofRowsAffected();
   return count == 1 || userCountError(this, count, name);
@@ -153,14 +136,14 @@ bool VekSql::getDravexUserId(const KivString& name, int64_t* id) {
 
 bool VekSql::createDravexRole(const KivString& name) {
   if (!createDravexRolesTable(1)) return false;
-  return insertIntoTable(kRoles, names({"role_name"}), bound({nameValue(name)}), nullptr);
+  return insertIntoTable(kRoles, sqlNames({"role_name"}), sqlValues({nameValue(name)}), nullptr);
 }
 
 bool VekSql::renameDravexRole(const KivString& oldName, const KivString& newName) {
   if (!mayChangeFile()) return false;
   int64_t id = 0;
   if (!getDravexRoleId(oldName, &id)) return false;
-  return updateInTable(kRoles, "role_id", id, names({"role_name"}), bound({nameValue(newName)}), nullptr);
+  return updateInTable(kRoles, "role_id", id, sqlNames({"role_name"}), sqlValues({nameValue(newName)}), nullptr);
 }
 
 bool VekSql::deleteDravexRole(const KivString& name) {
@@ -168,7 +151,8 @@ bool VekSql::deleteDravexRole(const KivString& name) {
   int64_t id = 0;
   if (!getDravexRoleId(name, &id)) return false;
   GVector<KivVariantVector> users(0);
-  if (!runBound("select user_id from " + usersText(this) + " where role_id=?1", bound({KivVariant(id)}), &users, false))
+  if (!runBound("select user_id from " + usersText(this) + " where role_id=?1", sqlValues({KivVariant(id)}), &users,
+                false))
     return false;
   if (users.size() > 0)
     return dravexError("Role " + name + " has " + itoa(users.size()) + " assigned users");
@@ -186,7 +170,7 @@ bool VekSql::setDravexUserRole(const KivString& user, const KivString& role) {
   int64_t id = 0;
   if (!role.isEmpty() && !getDravexRoleId(role, &id)) return false;
   if (!runBound("update " + usersText(this) + " set role_id=?1 where user_name=?2",
-                bound({KivVariant(id), nameValue(user)}), nullptr, false))
+                sqlValues({KivVariant(id), nameValue(user)}), nullptr, false))
     return false;
   const int count = nofRowsAffected();
   return count == 1 || userCountError(this, count, user);
@@ -200,7 +184,7 @@ bool VekSql::grantDravexRoleAccess(const KivString& role, const KivStringVector&
   int64_t id = 0;
   if (!getDravexRoleId(role, &id)) return dravexError("role " + role + " does not exist");
   if (!createDravexAccessTable(1)) return false;
-  const KivStringVector columns = names({"role_id", "access", "schema_name", "table_name", "column_name"});
+  const KivStringVector columns = sqlNames({"role_id", "access", "schema_name", "table_name", "column_name"});
   try {
     // The rows before a failing one are kept: the scope commits them.
     Transaction transaction(this, true);
@@ -208,10 +192,9 @@ bool VekSql::grantDravexRoleAccess(const KivString& role, const KivStringVector&
       const int code = codes[i] & 3;
       if (code == 0) continue;
       const ObjectName object(objects[i]);
-      if (!insertIntoTable(kAccess, columns,
-                           bound({KivVariant(id), KivVariant(code), nameValue(object.schema), nameValue(object.table),
-                                  nameValue(object.column)}),
-                           nullptr))
+      const KivVariantVector row = sqlValues({KivVariant(id), KivVariant(code), nameValue(object.schema),
+                                              nameValue(object.table), nameValue(object.column)});
+      if (!insertIntoTable(kAccess, columns, row, nullptr))
         return false;
     }
   } catch (const VekSqlError& e) {
@@ -240,7 +223,7 @@ bool revokeRows(VekSql* session, int64_t id, const KivStringVector& objects) {
   for (int i = 0; i < objects.size(); ++i) {
     const ObjectName object(objects[i]);
     KivString text = "delete from " + session->escapedTableName(kAccess) + " where role_id=?1";
-    KivVariantVector values = bound({KivVariant(id)});
+    KivVariantVector values = sqlValues({KivVariant(id)});
     // The first "*" removes the rows of everything below that level.
     const struct {
       const char* column;
@@ -269,13 +252,14 @@ bool VekSql::loadRoleDatabaseAccessInfo(int64_t roleId, SqlDatabaseContent& cont
   text += " order by table_name";
   if (!tableExists(kAccess)) return true;
   GVector<KivVariantVector> rows(0);
-  if (!runBound(text, bound({KivVariant(roleId), nameValue(content.name)}), &rows, true)) return true;
+  if (!runBound(text, sqlValues({KivVariant(roleId), nameValue(content.name)}), &rows, true)) return true;
   for (int i = 0; i < rows.size(); ++i) {
     const KivVariantVector& row = rows[i];
     bool ok = false;
     const int64_t code = row.size() == 3 ? row[0].toInt(&ok) : 0;
-    const KivString table = row.size() == 3 && row[1].type() == KV_String ? row[1].stringRef() : KivString();
-    const KivString column = row.size() == 3 && row[2].type() == KV_String ? row[2].stringRef() : KivString();
+    // Names stored as numbers or blobs are read as texts.
+    const KivString table = row.size() == 3 ? row[1].toString() : KivString();
+    const KivString column = row.size() == 3 ? row[2].toString() : KivString();
     if (!setDatabaseAccessInfo(content, table, column, static_cast<unsigned char>(code & 3), AccessAdd)) return false;
   }
   return true;

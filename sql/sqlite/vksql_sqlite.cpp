@@ -33,6 +33,8 @@ int sqliteAuthorize(void* session, int action, const char* a, const char* name, 
 // columns, which passes: that table stays unwritable (defensive
 // connections, no pragma writable_schema).
 int sqliteAuthorizeReads(void* p, int action, const char* a, const char* name, const char* c, const char* d) {
+  // The engine's own reads of the rights.
+  if (p && static_cast<VekSqlite*>(p)->rightsLoading) return sqliteAuthorize(p, action, a, name, c, d);
   switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
@@ -129,8 +131,8 @@ KivString sqlitePageUri(const KivString& path) {
 
 }  // namespace
 
-// The four words read in place, without case, apart by spaces, tabs and
-// line feeds.
+// The four words read in place, without case, apart by blanks (spaces,
+// tabs, line feeds, carriage returns).
 bool sqliteIsolationStatement(const KivString& text) {
   static const char* const words[] = {"set", "transaction", "isolation", "level"};
   const char* p = text.c_str();
@@ -139,7 +141,7 @@ bool sqliteIsolationStatement(const KivString& text) {
   for (int w = 0; w < 4; ++w) {
     if (w > 0) {
       const char* gap = p;
-      while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) ++p;
+      while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
       if (p == gap) return false;
     }
     for (const char* c = words[w]; *c; ++c, ++p)

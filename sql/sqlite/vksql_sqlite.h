@@ -89,13 +89,16 @@ public:
   SqlDatabaseContent userDatabaseAccess(const KivString& user, const KivString& database) override;
   // Every statement compiles under the rights of the connection's user:
   // its role's rows when DRAVEX_USERS names the user, else modify.
-  // holdRights brings them up to date before a statement compiles; the
-  // authorizer asks authorizeRights (an SQLite answer) for each table and
-  // column a statement reads or writes.
+  // holdRights brings them up to date before a statement compiles or runs
+  // (read again after a change of the schema or of the rights tables, a
+  // commit of another connection, the end of a transaction they were read
+  // in, a failed read); the authorizer asks authorizeRights (an SQLite
+  // answer) for each table and column a statement reads or writes.
   struct Rights;
   void holdRights();
   int authorizeRights(int action, const char* a, const char* b, const char* database);
   void releaseRights();
+  bool loadRoleRights(Rights& r, int64_t role);
   Rights* rights = nullptr;  // null: the user may modify everything
   bool rightsLoading = false;
   // ---- end of users and rights

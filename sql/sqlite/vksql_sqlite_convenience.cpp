@@ -18,17 +18,6 @@ void VekSqlite::dropInsertStatement() {
   insertColumns = KivStringVector();
 }
 
-namespace {
-
-bool sameNames(const KivStringVector& a, const KivStringVector& b) {
-  if (a.size() != b.size()) return false;
-  for (int i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& columns,
                                 const KivVariantVector& values, int64_t* newId) {
   if (newId) *newId = 0;

@@ -154,6 +154,9 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
 
 void VekSqlQuery_Sqlite::execute(bool) {
   if (!session->connected) throw VekSqlError(4134, "Connection lost", KivString());
+  // Rights changed since the statement compiled make SQLite compile it
+  // anew under them at its first step.
+  static_cast<VekSqlite*>(session)->holdRights();
   status = Executing;
   rowCount = 0;
   if (statementKind != SqlStatement::RowYielding) {

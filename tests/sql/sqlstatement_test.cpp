@@ -125,7 +125,8 @@ TEST(SqlStatementTest, StartsWithWordAndBlank) {
 }
 
 // SQLite transactions are serializable: a statement setting the isolation
-// level is told by its four words, apart by blanks, tabs or line feeds.
+// level is told by its four words, apart by any of the blanks: spaces,
+// tabs, line feeds, carriage returns.
 TEST(SqlStatementTest, IsolationStatementsOfSqlite) {
   struct Case {
     const char* sql;
@@ -138,7 +139,8 @@ TEST(SqlStatementTest, IsolationStatementsOfSqlite) {
       {"set transaction isolation levelled", true},
       {"set transaction isolation leve", false},
       {"set transactionisolation level", false},
-      {"set\rtransaction isolation level", false},
+      {"set\rtransaction isolation level", true},
+      {"set\r\ntransaction\r\nisolation\r\nlevel read committed", true},
       {"\vset transaction isolation level", false},
       {"select 'set transaction isolation level'", false},
       {"set names utf8", false},

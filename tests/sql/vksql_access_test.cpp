@@ -12,18 +12,14 @@
 #include "sql/vksql.h"
 #include "sql/vksqlaccess.h"
 #include "sql/vksqlfield.h"
+#include "tests/base/testvalues.h"
 #include "tests/sql/sqlfake.h"
 
 namespace vksql_access_test {
 
+using testvalues::stringVector;
 using sqlfake::codeOf;
 using sqlfake::FakeSession;
-
-KivStringVector names(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
-}
 
 std::string joined(const KivStringVector& v) {
   std::string s;
@@ -154,7 +150,7 @@ TEST(AccessInfoTest, ReplacingTheDatabaseDropsTablesAndColumns) {
 // A content named chem over tables a and b.
 SqlDatabaseContent chem() {
   SqlDatabaseContent c(KivString("chem"));
-  c.tableNames = names({"a", "b"});
+  c.tableNames = stringVector({"a", "b"});
   c.buildTableSearch();
   return c;
 }
@@ -255,7 +251,7 @@ TEST(TablePrivilegeTest, LadderOfWords) {
   plain.noReferencesPrivilege = true;
   plain.dropPrivilege = false;
   FakeSession p(true, &plain);
-  EXPECT_EQ(p.vec2priv(names({"SELECT", "UPDATE"})), VekSql::PrivilegeViewRefer);
+  EXPECT_EQ(p.vec2priv(stringVector({"SELECT", "UPDATE"})), VekSql::PrivilegeViewRefer);
   EXPECT_EQ(joined(p.getTablePrivileges(VekSql::PrivilegeEdit, VekSql::PrivilegeDesign)), "INDEX|ALTER");
 }
 

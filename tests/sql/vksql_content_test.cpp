@@ -17,18 +17,15 @@
 #include "sql/vksqlaccess.h"
 #include "sql/vksqlfield.h"
 #include "tables/vektable.h"
+#include "tests/base/testvalues.h"
 #include "tests/engine/testshell.h"
 #include "tests/sql/sqlfake.h"
 
 namespace vksql_content_test {
 
+using testvalues::stringVector;
+using testvalues::variantVector;
 using sqlfake::FakeSession;
-
-KivStringVector names(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
-}
 
 std::string joined(const std::vector<std::string>& v) {
   std::string s;
@@ -55,7 +52,7 @@ SqlFieldVector twoFields() {
 
 TEST(ContentIndexTest, TableSearchStopsAtTheFirstRepeatedName) {
   SqlDatabaseContent c(KivString("s"));
-  c.tableNames = names({"a", "b", "a", "c"});
+  c.tableNames = stringVector({"a", "b", "a", "c"});
   c.buildTableSearch();
   EXPECT_EQ(c.tableIndex.count(), 2);
   struct Case {
@@ -64,7 +61,7 @@ TEST(ContentIndexTest, TableSearchStopsAtTheFirstRepeatedName) {
   } cases[] = {{"a", 0}, {"b", 1}, {"c", -1}, {"A", -1}};
   for (const Case& k : cases) EXPECT_EQ(c.findTable(k.name), k.position) << k.name;
   // A rebuild starts from an empty index.
-  c.tableNames = names({"c"});
+  c.tableNames = stringVector({"c"});
   c.buildTableSearch();
   EXPECT_EQ(c.findTable("a"), -1);
   EXPECT_EQ(c.findTable("c"), 0);
@@ -72,7 +69,7 @@ TEST(ContentIndexTest, TableSearchStopsAtTheFirstRepeatedName) {
 
 TEST(ContentIndexTest, ColumnSearchOfOneTable) {
   SqlDatabaseContent c(KivString("s"));
-  c.tableNames = names({"a", "b", "c"});
+  c.tableNames = stringVector({"a", "b", "c"});
   EXPECT_FALSE(c.buildColumnNameSearch(1));  // no field lists
   EXPECT_TRUE(c.columnIndexes.isNull());
   c.reserveTableFields();
@@ -90,7 +87,7 @@ TEST(ContentIndexTest, ColumnSearchOfOneTable) {
 
 TEST(ContentRefreshTest, SameListKeepsDescriptionsAndRights) {
   DescribingFake s;
-  s.tables = names({"a", "b"});
+  s.tables = stringVector({"a", "b"});
   s.described = twoFields();
   SqlDatabaseContent c(KivString("chem"));
   s.getDatabaseContent(false, c, "chem", 3, 0);
@@ -121,12 +118,12 @@ TEST(ContentRefreshTest, ChangedListResetsRights) {
   } cases[] = {{0, 0}, {1, 3}};
   for (const Case& k : cases) {
     DescribingFake s;
-    s.tables = names({"a", "b"});
+    s.tables = stringVector({"a", "b"});
     SqlDatabaseContent c{KivString()};
     s.getDatabaseContent(false, c, KivString(), 0, 0);
     c.access.setDatabaseAccess(AccessModify, AccessReplace);
     c.buildTableSearch();
-    s.tables = names({"a", "b", "new"});
+    s.tables = stringVector({"a", "b", "new"});
     s.getDatabaseContent(false, c, KivString(), k.describeFlags, 0);
     EXPECT_TRUE(c.access.unknown) << k.describeFlags;
     EXPECT_EQ(c.access.databaseCode, 0);
@@ -142,7 +139,7 @@ TEST(ContentRefreshTest, ChangedListResetsRights) {
 
 TEST(ContentRefreshTest, MainTables) {
   FakeSession s;
-  s.tables = names({"DRAVEX_USERS", "t", "t_key", "dravex_hive", "gone_key", "t_fullts_content"});
+  s.tables = stringVector({"DRAVEX_USERS", "t", "t_key", "dravex_hive", "gone_key", "t_fullts_content"});
   SqlDatabaseContent c(KivString("x"));
   s.getDatabaseContent(false, c, "x", 0, 1);
   ASSERT_EQ(c.mainTable.size(), 6);
@@ -154,7 +151,7 @@ TEST(ContentRefreshTest, MainTables) {
 
 TEST(ContentCacheTest, EntriesBySchema) {
   DescribingFake s;
-  s.tables = names({"a", "b"});
+  s.tables = stringVector({"a", "b"});
   s.described = twoFields();
   const SqlDatabaseContent& first = s.requestCachedDatabaseContent(false, "chem", 1, 1);
   EXPECT_STREQ(first.name.c_str(), "chem");
@@ -167,7 +164,7 @@ TEST(ContentCacheTest, EntriesBySchema) {
   EXPECT_EQ(s.describedNames.size(), 2u);
 
   // One table described again; its list is not refreshed.
-  s.tables = names({"a", "b", "c"});
+  s.tables = stringVector({"a", "b", "c"});
   s.described = SqlFieldVector(0);
   s.updateCachedDatabaseContentForTable("chem", 1, 5);
   EXPECT_EQ(s.describedNames.back(), "chem.b");
@@ -269,12 +266,6 @@ TEST_F(BrowseTableTest, UnregisteredSessionKeepsThem) {
   EXPECT_EQ(joined(userTables()), "go");
 }
 
-KivVariantVector values(std::initializer_list<KivVariant> cells) {
-  KivVariantVector v(0);
-  for (const KivVariant& c : cells) v.append(c);
-  return v;
-}
-
 TEST(OperationTest, EachKindRunsItsStatement) {
   struct Case {
     int kind;
@@ -289,7 +280,7 @@ TEST(OperationTest, EachKindRunsItsStatement) {
   };
   for (const Case& c : cases) {
     FakeSession s;
-    const KivTableOperation op(c.kind, "t", "id", 7, names({"a"}), values({KivVariant(KivString("x"))}));
+    const KivTableOperation op(c.kind, "t", "id", 7, stringVector({"a"}), variantVector({KivVariant(KivString("x"))}));
     EXPECT_EQ(s.applyOperation(op), c.answer) << c.kind;
     EXPECT_EQ(s.logText(), c.log) << c.kind;
   }
@@ -298,7 +289,8 @@ TEST(OperationTest, EachKindRunsItsStatement) {
 TEST(OperationTest, StackRunsInOneTransaction) {
   KivTableOperationStack stack;
   stack.operations = GVector<KivTableOperation>(0);
-  for (int key : {1, 2, 3}) stack.operations.append(KivTableOperation(2, "t", "id", key, names({"a"}), values({1})));
+  for (int key : {1, 2, 3})
+    stack.operations.append(KivTableOperation(2, "t", "id", key, stringVector({"a"}), variantVector({1})));
   stack.inEffect = 2;  // the third was undone
   struct Case {
     const char* failing;  // null: nothing fails

@@ -17,11 +17,13 @@
 #include "sql/vksql.h"
 #include "sql/vksqlfield.h"
 #include "sql/vksqlquery.h"
+#include "tests/base/testvalues.h"
 #include "tests/engine/testshell.h"
 #include "tests/sql/sqlfake.h"
 
 namespace vksql_convenience_test {
 
+using testvalues::stringVector;
 using sqlfake::codeOf;
 using sqlfake::FakeSession;
 using sqlfake::rowsReply;
@@ -31,12 +33,6 @@ KivVariantVector row(std::initializer_list<KivVariant> cells) {
   KivVariantVector r(0);
   for (const KivVariant& c : cells) r.append(c);
   return r;
-}
-
-KivStringVector names(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
 }
 
 // A fake whose executed queries describe their result columns ("c0",
@@ -101,7 +97,7 @@ TEST_F(ConvenienceTest, RowsFillANewTableOrAppendToTheCallersTable) {
   fake.answer("select a, b from t", rowsReply({row({KivVariant(1), KivVariant("x")}),
                                                row({KivVariant(2), KivVariant("y")})}));
   KivTable mine;
-  KivStringVector n = names({"p", "q"});
+  KivStringVector n = stringVector({"p", "q"});
   GVector<KivVariantType> types(0);
   types.append(KV_Int);
   types.append(KV_String);
@@ -144,7 +140,7 @@ TEST_F(ConvenienceTest, QueryColumnsOfAMissingTableRunsNothing) {
   GVector<KivVariantType> types(0);
   types.append(KV_Int);
   types.append(KV_String);
-  KivTable t = fake.queryColumns(names({"a", "b c"}), types, "t", "where a>1", 0);
+  KivTable t = fake.queryColumns(stringVector({"a", "b c"}), types, "t", "where a>1", 0);
   EXPECT_EQ(t.columnCount(), 2);
   EXPECT_EQ(t.rowCount(), 0);
   EXPECT_EQ(fake.logText(), "");
@@ -157,7 +153,7 @@ TEST_F(ConvenienceTest, QueryColumnsTexts) {
   GVector<KivVariantType> types(0);
   types.append(KV_Int);
   types.append(KV_String);
-  const KivStringVector cols = names({"a", "b c"});
+  const KivStringVector cols = stringVector({"a", "b c"});
   fake.answer("select `a`,`b c` from `t` where a>1", rowsReply({row({KivVariant(5), KivVariant("v")})}));
   KivTable t = fake.queryColumns(cols, types, "t", "where a>1", 0);
   ASSERT_EQ(t.rowCount(), 1);
@@ -257,15 +253,15 @@ TEST_F(ConvenienceTest, FirstColumnAsTexts) {
 TEST_F(ConvenienceTest, InsertWritesLiteralsAndGivesTheNewId) {
   fake.insertId = 41;
   int64_t id = -1;
-  EXPECT_FALSE(fake.insertIntoTable("t", names({"a", "b", "c"}), row({KivVariant(1), KivVariant("x")}), &id));
+  EXPECT_FALSE(fake.insertIntoTable("t", stringVector({"a", "b", "c"}), row({KivVariant(1), KivVariant("x")}), &id));
   EXPECT_EQ(id, -1);
   EXPECT_EQ(fake.logText(), "");
-  EXPECT_TRUE(fake.insertIntoTable("t", names({"a", "b"}), row({KivVariant(1), KivVariant("x")}), &id));
+  EXPECT_TRUE(fake.insertIntoTable("t", stringVector({"a", "b"}), row({KivVariant(1), KivVariant("x")}), &id));
   EXPECT_EQ(id, 41);
   fake.fail("insert into `t` (`a`) values (2)");
-  EXPECT_FALSE(fake.insertIntoTable("t", names({"a"}), row({KivVariant(2)}), &id));
+  EXPECT_FALSE(fake.insertIntoTable("t", stringVector({"a"}), row({KivVariant(2)}), &id));
   EXPECT_EQ(id, 0);
-  EXPECT_TRUE(fake.insertIntoTable("t", "id", 9, names({"a"}), row({KivVariant(3)})));
+  EXPECT_TRUE(fake.insertIntoTable("t", "id", 9, stringVector({"a"}), row({KivVariant(3)})));
   EXPECT_EQ(fake.logText(), "insert into `t` (`a`,`b`) values (1,x)|insert into `t` (`a`) values (2)|"
                             "insert into `t` (`a`,`id`) values (3,9)");
 }
@@ -273,7 +269,7 @@ TEST_F(ConvenienceTest, InsertWritesLiteralsAndGivesTheNewId) {
 TEST_F(ConvenienceTest, InsertOfATableStopsAtTheFirstFailure) {
   KivTable rows;
   GVector<KivVariantType> types(1, KV_Int);
-  rows.setColumns(names({"a"}), types);
+  rows.setColumns(stringVector({"a"}), types);
   for (int i = 1; i <= 3; ++i) rows.appendRow(row({KivVariant(i)}), NumVector<int>());
   fake.fail("insert into `t` (`a`) values (2)");
   EXPECT_FALSE(fake.insertIntoTable("t", rows));
@@ -287,10 +283,10 @@ TEST_F(ConvenienceTest, InsertOfATableStopsAtTheFirstFailure) {
 TEST_F(ConvenienceTest, UpdateEscapesNamesAndBindsValues) {
   fake.rowsAffected = 1;
   int affected = -5;
-  EXPECT_FALSE(fake.updateInTable("t", "molid", 3, names({"a", "b"}), row({KivVariant(1)}), &affected));
+  EXPECT_FALSE(fake.updateInTable("t", "molid", 3, stringVector({"a", "b"}), row({KivVariant(1)}), &affected));
   EXPECT_EQ(affected, -5);
   EXPECT_EQ(fake.logText(), "");
-  ASSERT_TRUE(fake.updateInTable("t", "molid", int64_t(5000000000LL), names({"X=99,molid", "b"}),
+  ASSERT_TRUE(fake.updateInTable("t", "molid", int64_t(5000000000LL), stringVector({"X=99,molid", "b"}),
                                  row({KivVariant("it's"), KivVariant(2)}), &affected));
   EXPECT_EQ(affected, 1);
   const std::string text = "update `t` set `X=99,molid`=?1,`b`=?2 where `molid`=?3";
@@ -303,7 +299,7 @@ TEST_F(ConvenienceTest, UpdateEscapesNamesAndBindsValues) {
   EXPECT_EQ(bound[2].second.toInt(), 5000000000LL);
   fake.fail(text);
   affected = -5;
-  EXPECT_FALSE(fake.updateInTable("t", "molid", 1, names({"X=99,molid", "b"}),
+  EXPECT_FALSE(fake.updateInTable("t", "molid", 1, stringVector({"X=99,molid", "b"}),
                                   row({KivVariant(1), KivVariant(2)}), &affected));
   EXPECT_EQ(affected, -5);
 }

@@ -16,20 +16,16 @@
 #include "sql/vkcommon.h"
 #include "sql/vksqlfield.h"
 #include "sql/vksqlschema.h"
+#include "tests/base/testvalues.h"
 #include "tests/engine/testshell.h"
 #include "tests/sql/sqlfake.h"
 
 namespace vksql_ddl_test {
 
+using testvalues::stringVector;
 using sqlfake::FakeSession;
 
 std::string text(const KivString& s) { return s.isNull() ? "<null>" : std::string(s.c_str(), s.length()); }
-
-KivStringVector names(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
-}
 
 // A fake whose column types are the columns' own type texts.
 class TypedFake : public FakeSession {
@@ -75,14 +71,14 @@ TEST_F(DdlTest, QuotedNamesConstantsAndNameLists) {
   EXPECT_EQ(text(lite.quoted(KivString())), "\"\"");
   EXPECT_EQ(text(VekSql::sqlConstant("it's")), "'it''s'");
   EXPECT_EQ(text(VekSql::sqlConstant(KivString())), "''");
-  EXPECT_EQ(text(lite.vec2names(names({"a", "b\""}), true)), "(\"a\",\"b_\")");
-  EXPECT_EQ(text(lite.vec2names(names({"a", "b"}), false)), "\"a\",\"b\"");
+  EXPECT_EQ(text(lite.vec2names(stringVector({"a", "b\""}), true)), "(\"a\",\"b_\")");
+  EXPECT_EQ(text(lite.vec2names(stringVector({"a", "b"}), false)), "\"a\",\"b\"");
   EXPECT_EQ(text(lite.vec2names(KivStringVector(0), true)), "()");
   EXPECT_EQ(text(lite.vec2names(KivStringVector(), false)), "<null>");
   EXPECT_EQ(text(lite.dbSchemaTableName("", "t")), "\"\".\"t\"");
-  EXPECT_EQ(text(fake.escapedColumnList(names({"a", "b"}), ", ", "s.t")), "`s`.`t`.`a`, `s`.`t`.`b`");
+  EXPECT_EQ(text(fake.escapedColumnList(stringVector({"a", "b"}), ", ", "s.t")), "`s`.`t`.`a`, `s`.`t`.`b`");
   KivString out;
-  EXPECT_EQ(text(fake.addEscapedColumnList(out, names({"x"}), ",", KivString())), "`x`");
+  EXPECT_EQ(text(fake.addEscapedColumnList(out, stringVector({"x"}), ",", KivString())), "`x`");
   EXPECT_EQ(text(out), "`x`");
 }
 
@@ -105,11 +101,12 @@ TEST_F(DdlTest, QualifiedNamesAndTheDefaultSchema) {
 }
 
 TEST_F(DdlTest, IndexNamesJoinTheColumnsCutToTwentyCharacters) {
-  EXPECT_EQ(text(VekSql::makeIndexName("s.t1", names({"a", "b"}))), "i_s_t1a_b");
-  EXPECT_EQ(text(VekSql::makeIndexName("t", names({"id"}))), "i_tid");
-  EXPECT_EQ(text(VekSql::makeIndexName("t", names({"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"}))),
+  EXPECT_EQ(text(VekSql::makeIndexName("s.t1", stringVector({"a", "b"}))), "i_s_t1a_b");
+  EXPECT_EQ(text(VekSql::makeIndexName("t", stringVector({"id"}))), "i_tid");
+  EXPECT_EQ(text(VekSql::makeIndexName("t", stringVector({"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"}))),
             "i_tc1_c2_c3_c4_c5_c6_c7");
-  EXPECT_EQ(text(VekSql::makeIndexName("t", names({"a.very.long.column.name.x"}))), "i_ta_very_long_column_name_x");
+  EXPECT_EQ(text(VekSql::makeIndexName("t", stringVector({"a.very.long.column.name.x"}))),
+            "i_ta_very_long_column_name_x");
 }
 
 TEST_F(DdlTest, TypeDeclarations) {
@@ -225,14 +222,14 @@ TEST_F(DdlTest, AColumnNamedStarIsQuotedWhereColumnsAreDeclared) {
   fields.append(SqlField("*", KV_Int, 0));
   fields.append(SqlField("a", KV_Int, 0));
   GVector<SqlIndex> unique(0);
-  unique.append(SqlIndex(IndexUnique, names({"*", "a"})));
+  unique.append(SqlIndex(IndexUnique, stringVector({"*", "a"})));
   EXPECT_EQ(text(db.sqlFieldDeclaration(fields[0])), "`*` INTEGER");
   EXPECT_TRUE(db.createTable("t", fields, 0, nullptr, unique));
   SqlFieldVector added(0);
   added.append(SqlField("b", KV_Real, 0));
   added.r(0).sqlName_ = "*b";
   EXPECT_TRUE(db.addColumnsToTable("t", added));
-  EXPECT_TRUE(db.createIndex(SqlIndex(IndexPlain, "t", names({"*"}), KivString())));
+  EXPECT_TRUE(db.createIndex(SqlIndex(IndexPlain, "t", stringVector({"*"}), KivString())));
   EXPECT_EQ(text(db.tableColumnList("t").join(",")), "*,a,*b");
   std::string indexed;
   for (const SqlIndex& x : db.tableIndexList("t"))
@@ -257,9 +254,9 @@ TEST_F(DdlTest, CreateTableTexts) {
 
   fake.log.clear();
   GVector<SqlIndex> indexes(0);
-  indexes.append(SqlIndex(IndexUnique, names({"role_id", "user_name"})));
-  indexes.append(SqlIndex(IndexPlain, names({"role_id"})));
-  indexes.append(SqlIndex(IndexUnique, names({"user_name"})));
+  indexes.append(SqlIndex(IndexUnique, stringVector({"role_id", "user_name"})));
+  indexes.append(SqlIndex(IndexPlain, stringVector({"role_id"})));
+  indexes.append(SqlIndex(IndexUnique, stringVector({"user_name"})));
   EXPECT_TRUE(fake.createTable("s.u", fields, 0, nullptr, indexes));
   EXPECT_EQ(fake.logText(),
             "create table `s`.`u` ( `user_id` INTEGER primary key autoincrement, `role_id` INTEGER default 0, "
@@ -328,20 +325,20 @@ TEST_F(DdlTest, RenameTableMovesTheCatalogueRows) {
 }
 
 TEST_F(DdlTest, IndexStatements) {
-  SqlIndex none(IndexNone, "t", names({"a"}), "x");
+  SqlIndex none(IndexNone, "t", stringVector({"a"}), "x");
   EXPECT_FALSE(fake.createIndex(none));
   EXPECT_EQ(fake.logText(), "");
-  EXPECT_TRUE(fake.createIndex(SqlIndex(IndexPlain, "t", names({"id"}), KivString())));
-  EXPECT_TRUE(fake.createIndex(SqlIndex(IndexUnique, "s.t", names({"a", "b`"}), "ix")));
-  EXPECT_TRUE(fake.createIndex(SqlIndex(IndexFulltext, "t", names({"a"}), "")));
-  EXPECT_TRUE(fake.dropIndex(SqlIndex(IndexPlain, "s.t", names({"a"}), "ix")));
+  EXPECT_TRUE(fake.createIndex(SqlIndex(IndexPlain, "t", stringVector({"id"}), KivString())));
+  EXPECT_TRUE(fake.createIndex(SqlIndex(IndexUnique, "s.t", stringVector({"a", "b`"}), "ix")));
+  EXPECT_TRUE(fake.createIndex(SqlIndex(IndexFulltext, "t", stringVector({"a"}), "")));
+  EXPECT_TRUE(fake.dropIndex(SqlIndex(IndexPlain, "s.t", stringVector({"a"}), "ix")));
   EXPECT_EQ(fake.logText(),
             "create index `i_tid` on `t` (`id`)|create unique index `ix` on `s`.`t` (`a`,`b```)|"
             "create fulltext index `i_ta` on `t` (`a`)|drop index `ix` on `s`.`t`");
 
-  EXPECT_EQ(text(lite.indexCreateQuery("s", "t", names({"a", "b"}), true, "ix")),
+  EXPECT_EQ(text(lite.indexCreateQuery("s", "t", stringVector({"a", "b"}), true, "ix")),
             "create unique index \"ix\" on \"s\".\"t\" (\"a\",\"b\")");
-  EXPECT_EQ(text(lite.indexCreateQuery("s", "t", names({"a"}), false, "ix")),
+  EXPECT_EQ(text(lite.indexCreateQuery("s", "t", stringVector({"a"}), false, "ix")),
             "create index \"ix\" on \"s\".\"t\" (\"a\")");
   EXPECT_EQ(text(lite.indexDropQuery("s", "ignored", "ix")), "drop index \"s\".\"ix\"");
   try {
@@ -358,11 +355,12 @@ TEST_F(DdlTest, ForeignKeyTexts) {
   key.name = "fk";
   key.schema = "s";
   key.table = "t";
-  key.columns = names({"a", "b"});
+  key.columns = stringVector({"a", "b"});
   key.refSchema = "s";
   key.refTable = "r";
-  key.refColumns = names({"x", "y"});
-  const std::string head = "alter table \"s\".\"t\" add constraint \"fk\" foreign key (\"a\",\"b\") references \"s\".\"r\"(\"x\",\"y\")";
+  key.refColumns = stringVector({"x", "y"});
+  const std::string head =
+      "alter table \"s\".\"t\" add constraint \"fk\" foreign key (\"a\",\"b\") references \"s\".\"r\"(\"x\",\"y\")";
   struct Case {
     int onDelete;
     std::string text;
@@ -379,12 +377,12 @@ TEST_F(DdlTest, ForeignKeyTexts) {
     const char* message;
   };
   const Bad bad[] = {
-      {3, names({"a"}), names({"x"}), 4179, "Bad on-delete option"},
-      {0, names({"a", "b"}), names({"x"}), 4178,
+      {3, stringVector({"a"}), stringVector({"x"}), 4179, "Bad on-delete option"},
+      {0, stringVector({"a", "b"}), stringVector({"x"}), 4178,
        "Table s.t: foreign key column number is different from primary key column number"},
-      {0, names({"a"}), KivStringVector(), 4178,
+      {0, stringVector({"a"}), KivStringVector(), 4178,
        "Table s.t: foreign key column number is different from primary key column number"},
-      {0, KivStringVector(0), names({"x"}), 4177, "Table s.t: empty foreign key fk"},
+      {0, KivStringVector(0), stringVector({"x"}), 4177, "Table s.t: empty foreign key fk"},
   };
   for (const Bad& b : bad) {
     key.onDelete = b.onDelete;
@@ -403,10 +401,10 @@ TEST_F(DdlTest, ForeignKeyTexts) {
 TEST_F(DdlTest, ForeignKeysCompareEveryMember) {
   SqlForeignKey a;
   a.name = "fk";
-  a.columns = names({"c"});
+  a.columns = stringVector({"c"});
   SqlForeignKey b = a;
   EXPECT_TRUE(a == b);
-  b.refColumns = names({"x"});
+  b.refColumns = stringVector({"x"});
   EXPECT_FALSE(a == b);
   b = a;
   b.onDelete = 1;

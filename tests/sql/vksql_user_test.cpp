@@ -15,20 +15,16 @@
 #include "sql/vksql.h"
 #include "sql/vksqlaccess.h"
 #include "sql/vksqlfield.h"
+#include "tests/base/testvalues.h"
 #include "tests/engine/testshell.h"
 #include "tests/sql/sqlfake.h"
 
 namespace vksql_user_test {
 
+using testvalues::stringVector;
 using sqlfake::codeOf;
 using sqlfake::FakeSession;
 using sqlfake::rowsReply;
-
-KivStringVector names(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
-}
 
 KivVariantVector row(std::initializer_list<KivVariant> cells) {
   KivVariantVector r(0);
@@ -179,8 +175,8 @@ TEST_F(UserTest, UnknownRole) {
       return what == "rename"   ? s->renameDravexRole("r", "q")
              : what == "delete" ? s->deleteDravexRole("r")
              : what == "role"   ? s->setDravexUserRole("u", "r")
-             : what == "grant"  ? s->grantDravexRoleAccess("r", names({"*.*.*"}), codes({1}))
-                                : s->revokeDravexRoleAccess("r", names({"*.*.*"}));
+             : what == "grant"  ? s->grantDravexRoleAccess("r", stringVector({"*.*.*"}), codes({1}))
+                                : s->revokeDravexRoleAccess("r", stringVector({"*.*.*"}));
     });
     EXPECT_FALSE(answer) << c.what;
     EXPECT_EQ(statements(*s), kRoleLookup) << c.what;
@@ -194,7 +190,7 @@ TEST_F(UserTest, UnknownRole) {
 
 TEST_F(UserTest, GrantsSkipCodeZero) {
   roleIs(1);
-  EXPECT_TRUE(s->grantDravexRoleAccess("r", names({"db.*.*", "db.t.c", "t.c"}), codes({1, 0, 7})));
+  EXPECT_TRUE(s->grantDravexRoleAccess("r", stringVector({"db.*.*", "db.t.c", "t.c"}), codes({1, 0, 7})));
   const std::string create =
       "create table if not exists `DRAVEX_ACCESS` ( `id` INTEGER primary key autoincrement, `role_id` INTEGER not "
       "null, `access` INTEGER default 0, `schema_name` MEDIUMTEXT, `table_name` MEDIUMTEXT, `column_name` MEDIUMTEXT "
@@ -204,13 +200,13 @@ TEST_F(UserTest, GrantsSkipCodeZero) {
                                 "name`) values (1,1,db,*,*)|insert into `DRAVEX_ACCESS` (`role_id`,`access`,`schema_"
                                 "name`,`table_name`,`column_name`) values (1,3,,t,c)");
   s->log.clear();
-  EXPECT_FALSE(s->grantDravexRoleAccess("r", names({"a.b.c", "a.b.d", "a.b.e"}), codes({1, 1})));
+  EXPECT_FALSE(s->grantDravexRoleAccess("r", stringVector({"a.b.c", "a.b.d", "a.b.e"}), codes({1, 1})));
   EXPECT_EQ(s->logText(), "");
 
   // A session that takes no changes grants nothing.
   s->writable = false;
   s->log.clear();
-  EXPECT_FALSE(quietly([&] { return s->grantDravexRoleAccess("r", names({"db.*.*"}), codes({1})); }));
+  EXPECT_FALSE(quietly([&] { return s->grantDravexRoleAccess("r", stringVector({"db.*.*"}), codes({1})); }));
   EXPECT_EQ(statements(*s).find("insert"), std::string::npos);
   EXPECT_NE(said.find("[4883]"), std::string::npos) << said;
 }
@@ -233,20 +229,20 @@ TEST_F(UserTest, RevokeStopsAtTheFirstStar) {
   for (const Case& c : cases) {
     s->log.clear();
     s->schemaBindings.clear();
-    EXPECT_TRUE(s->revokeDravexRoleAccess("r", names({c.object})));
+    EXPECT_TRUE(s->revokeDravexRoleAccess("r", stringVector({c.object})));
     EXPECT_EQ(statements(*s), std::string(kRoleLookup) + "|" + c.text) << c.object;
     EXPECT_EQ(boundTo(*s, c.text), c.bound) << c.object;
   }
   // Without the access table there is nothing to revoke.
   s->privilege = 0;
   s->log.clear();
-  EXPECT_TRUE(s->revokeDravexRoleAccess("r", names({"db.*.*"})));
+  EXPECT_TRUE(s->revokeDravexRoleAccess("r", stringVector({"db.*.*"})));
   EXPECT_EQ(statements(*s), kRoleLookup);
   // A failing statement leaves the later objects.
   s->privilege = 1;
   s->fail("delete from `DRAVEX_ACCESS` where role_id=?1 and schema_name=?2");
   s->log.clear();
-  EXPECT_FALSE(s->revokeDravexRoleAccess("r", names({"a.*.*", "b.t.c"})));
+  EXPECT_FALSE(s->revokeDravexRoleAccess("r", stringVector({"a.*.*", "b.t.c"})));
   EXPECT_EQ(statements(*s),
             std::string(kRoleLookup) + "|delete from `DRAVEX_ACCESS` where role_id=?1 and schema_name=?2");
 }
@@ -258,7 +254,7 @@ TEST_F(UserTest, LoadingARoleOrsItsRows) {
   s->answer(tablesOnly,
             rowsReply({row({1, KivString("*"), KivString("*")}), row({7, KivString("t"), KivString("*")})}));
   SqlDatabaseContent c(KivString("db"));
-  c.tableNames = names({"s", "t"});
+  c.tableNames = stringVector({"s", "t"});
   ASSERT_TRUE(s->loadRoleDatabaseAccessInfo(3, c));
   EXPECT_EQ(boundTo(*s, tablesOnly), "3,db");
   EXPECT_FALSE(c.access.unknown);
@@ -307,7 +303,7 @@ TEST_F(UserTest, SettingRightsByName) {
   EXPECT_TRUE(c.access.unknown);
   EXPECT_TRUE(s->setDatabaseAccessInfo(c, "*", "*", 1, AccessAdd));
   EXPECT_FALSE(c.access.unknown);
-  c.tableNames = names({"t"});
+  c.tableNames = stringVector({"t"});
   EXPECT_TRUE(s->setDatabaseAccessInfo(c, "t", "*", 3, AccessReplace));
   EXPECT_EQ(c.access.tableInfo.size(), 1);
   EXPECT_FALSE(s->setDatabaseAccessInfo(c, "t", "x", 3, AccessAdd));  // no field lists

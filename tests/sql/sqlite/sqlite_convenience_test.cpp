@@ -14,38 +14,24 @@
 #include "base/numvector.h"
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksqlfield.h"
+#include "tests/base/testvalues.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
 namespace sqlite_convenience_test {
 
+using testvalues::stringVector;
+using testvalues::variantVector;
 using sqlitecopy::peerInteger;
 using sqlitecopy::pythonCell;
 using sqlitecopy::pythonRows;
 
-KivStringVector names(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
-}
-
-KivVariantVector values(std::initializer_list<KivVariant> cells) {
-  KivVariantVector r(0);
-  for (const KivVariant& c : cells) r.append(c);
-  return r;
-}
-
-class SqliteConvenienceTest : public sqlitecopy::SqliteCopyTest {
+class SqliteConvenienceTest : public sqlitecopy::OpenCopyTest {
 protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
-    file = copy();
-    session = open(file);
-    ASSERT_TRUE(session);
-    VekSql::addInstance(URefPointer<VekSql>(session.get()), KivString());
+    openCopy(false, true);
   }
-  std::string file;
-  URefPointer<VekSqlite> session;
 };
 
 TEST_F(SqliteConvenienceTest, QueryTableEqualsThePeerCellByCell) {
@@ -124,8 +110,8 @@ TEST_F(SqliteConvenienceTest, StatementWithoutRowsRunsOnlyWithFlagTwo) {
 
 TEST_F(SqliteConvenienceTest, InsertBindsValuesAndKeeps64BitIds) {
   int64_t id = -1;
-  ASSERT_TRUE(session->insertIntoTable("molecules", names({"guid", "compound_id", "smiles"}),
-                                       values({KivVariant(int64_t(5000000000LL)), KivVariant("it's"),
+  ASSERT_TRUE(session->insertIntoTable("molecules", stringVector({"guid", "compound_id", "smiles"}),
+                                       variantVector({KivVariant(int64_t(5000000000LL)), KivVariant("it's"),
                                                KivVariant("C(Cl)'")}),
                                        &id));
   EXPECT_EQ(id, 5000000000LL);
@@ -133,13 +119,13 @@ TEST_F(SqliteConvenienceTest, InsertBindsValuesAndKeeps64BitIds) {
   EXPECT_EQ(session->simpleIntQuery("select guid from molecules where compound_id = 'it''s'"), 5000000000LL);
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules where smiles = 'C(Cl)'''"), 1);
   // Mismatched names and values: nothing runs.
-  EXPECT_FALSE(session->insertIntoTable("molecules", names({"guid", "compound_id", "smiles"}),
-                                        values({KivVariant(7), KivVariant("x")}), &id));
+  EXPECT_FALSE(session->insertIntoTable("molecules", stringVector({"guid", "compound_id", "smiles"}),
+                                        variantVector({KivVariant(7), KivVariant("x")}), &id));
   EXPECT_EQ(id, 0);
   // A duplicate key fails with the report and no id.
   std::string e = errorsReported([&] {
-    EXPECT_FALSE(session->insertIntoTable("molecules", "guid", 5000000000LL, names({"compound_id"}),
-                                          values({KivVariant("dup")})));
+    EXPECT_FALSE(session->insertIntoTable("molecules", "guid", 5000000000LL, stringVector({"compound_id"}),
+                                          variantVector({KivVariant("dup")})));
   });
   EXPECT_NE(e.find("[1629]"), std::string::npos) << e;
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), 21);
@@ -150,10 +136,10 @@ TEST_F(SqliteConvenienceTest, InsertOfATableKeepsTheRowsBeforeAFailure) {
   GVector<KivVariantType> types(0);
   types.append(KV_Int);
   types.append(KV_String);
-  rows.setColumns(names({"guid", "compound_id"}), types);
-  rows.appendRow(values({KivVariant(900), KivVariant("n900")}), NumVector<int>());
-  rows.appendRow(values({KivVariant(901), KivVariant("Adinazolam")}), NumVector<int>());  // unique clash
-  rows.appendRow(values({KivVariant(902), KivVariant("n902")}), NumVector<int>());
+  rows.setColumns(stringVector({"guid", "compound_id"}), types);
+  rows.appendRow(variantVector({KivVariant(900), KivVariant("n900")}), NumVector<int>());
+  rows.appendRow(variantVector({KivVariant(901), KivVariant("Adinazolam")}), NumVector<int>());  // unique clash
+  rows.appendRow(variantVector({KivVariant(902), KivVariant("n902")}), NumVector<int>());
   errorsReported([&] { EXPECT_FALSE(session->insertIntoTable("molecules", rows)); });
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules where guid >= 900"), 1);
 }
@@ -162,17 +148,21 @@ TEST_F(SqliteConvenienceTest, InsertOfATableKeepsTheRowsBeforeAFailure) {
 // new definition, and a failed row does not stop the next one.
 TEST_F(SqliteConvenienceTest, KeptInsertFollowsTheTable) {
   ASSERT_TRUE(session->execQuery("create table k (a integer primary key, b text)"));
-  ASSERT_TRUE(session->insertIntoTable("k", names({"a", "b"}), values({KivVariant(1), KivVariant("x")}), nullptr));
+  ASSERT_TRUE(session->insertIntoTable("k", stringVector({"a", "b"}), variantVector({KivVariant(1), KivVariant("x")}),
+                                       nullptr));
   ASSERT_TRUE(session->execQuery("drop table k"));
   ASSERT_TRUE(session->execQuery("create table k (b text, a integer primary key, c default 7)"));
   int64_t id = -1;
-  ASSERT_TRUE(session->insertIntoTable("k", names({"a", "b"}), values({KivVariant(2), KivVariant("y")}), &id));
+  ASSERT_TRUE(
+      session->insertIntoTable("k", stringVector({"a", "b"}), variantVector({KivVariant(2), KivVariant("y")}), &id));
   EXPECT_EQ(id, 2);
   errorsReported([&] {
-    EXPECT_FALSE(session->insertIntoTable("k", names({"a", "b"}), values({KivVariant(2), KivVariant("z")}), &id));
+    EXPECT_FALSE(
+        session->insertIntoTable("k", stringVector({"a", "b"}), variantVector({KivVariant(2), KivVariant("z")}), &id));
   });
   EXPECT_EQ(id, 0);
-  ASSERT_TRUE(session->insertIntoTable("k", names({"a", "b"}), values({KivVariant(3), KivVariant("w")}), &id));
+  ASSERT_TRUE(
+      session->insertIntoTable("k", stringVector({"a", "b"}), variantVector({KivVariant(3), KivVariant("w")}), &id));
   EXPECT_EQ(peerInteger(file, "select count(*) from k where c = 7 and b in ('y', 'w')"), 2);
   ASSERT_TRUE(session->execQuery("drop table k"));
 }
@@ -182,15 +172,18 @@ TEST_F(SqliteConvenienceTest, KeptInsertFollowsTheTable) {
 TEST_F(SqliteConvenienceTest, DottedColumnNamesStayOneName) {
   ASSERT_TRUE(session->execQuery("create table d (molid integer primary key, \"MODEL.SOURCE\" text)"));
   int64_t id = 0;
-  ASSERT_TRUE(session->insertIntoTable("d", names({"MODEL.SOURCE"}), values({KivVariant("CORINA 3.44")}), &id));
+  ASSERT_TRUE(
+      session->insertIntoTable("d", stringVector({"MODEL.SOURCE"}), variantVector({KivVariant("CORINA 3.44")}), &id));
   EXPECT_EQ(id, 1);
-  ASSERT_TRUE(session->insertIntoTable("d", names({"molid", "MODEL.SOURCE"}),
-                                       values({KivVariant(7), KivVariant("x")}), nullptr));
+  ASSERT_TRUE(session->insertIntoTable("d", stringVector({"molid", "MODEL.SOURCE"}),
+                                       variantVector({KivVariant(7), KivVariant("x")}), nullptr));
   int affected = -1;
-  ASSERT_TRUE(session->updateInTable("d", "molid", 7, names({"MODEL.SOURCE"}), values({KivVariant("y")}), &affected));
+  ASSERT_TRUE(session->updateInTable("d", "molid", 7, stringVector({"MODEL.SOURCE"}), variantVector({KivVariant("y")}),
+                                     &affected));
   EXPECT_EQ(affected, 1);
   EXPECT_EQ(peerInteger(file, "select count(*) from d where \"MODEL.SOURCE\" in ('CORINA 3.44', 'y')"), 2);
-  KivTable t = session->queryTable("select " + session->escapedColumnName("MODEL.SOURCE") + " from d order by molid", 0);
+  KivTable t =
+      session->queryTable("select " + session->escapedColumnName("MODEL.SOURCE") + " from d order by molid", 0);
   ASSERT_EQ(t.columnCount(), 1);
   EXPECT_STREQ(t.names[0].c_str(), "MODEL.SOURCE");
   ASSERT_EQ(t.rowCount(), 2);
@@ -203,18 +196,20 @@ TEST_F(SqliteConvenienceTest, UpdateCannotBeRewrittenByAColumnName) {
   ASSERT_TRUE(session->execQuery("create table t (molid integer primary key, \"X=99,molid\" text, v real)"));
   ASSERT_TRUE(session->execQuery("insert into t values (1, 'a', 1.5), (2, 'b', 2.5)"));
   int affected = -1;
-  ASSERT_TRUE(session->updateInTable("t", "molid", 1, names({"X=99,molid", "v"}),
-                                     values({KivVariant("it's"), KivVariant()}), &affected));
+  ASSERT_TRUE(session->updateInTable("t", "molid", 1, stringVector({"X=99,molid", "v"}),
+                                     variantVector({KivVariant("it's"), KivVariant()}), &affected));
   EXPECT_EQ(affected, 1);
   EXPECT_EQ(peerInteger(file, "select count(*) from t where molid = 99"), 0);
   EXPECT_EQ(peerInteger(file, "select count(*) from t where molid = 1 and \"X=99,molid\" = 'it''s' and v is null"),
             1);
   EXPECT_EQ(peerInteger(file, "select count(*) from t where molid = 2 and \"X=99,molid\" = 'b'"), 1);
   // A key that is not there changes nothing and still succeeds.
-  ASSERT_TRUE(session->updateInTable("t", "molid", 5000000000LL, names({"v"}), values({KivVariant(1.0)}), &affected));
+  ASSERT_TRUE(session->updateInTable("t", "molid", 5000000000LL, stringVector({"v"}), variantVector({KivVariant(1.0)}),
+                                     &affected));
   EXPECT_EQ(affected, 0);
   std::string e = errorsReported([&] {
-    EXPECT_FALSE(session->updateInTable("t", "molid", 1, names({"nope"}), values({KivVariant(1)}), &affected));
+    EXPECT_FALSE(
+        session->updateInTable("t", "molid", 1, stringVector({"nope"}), variantVector({KivVariant(1)}), &affected));
   });
   EXPECT_NE(e.find("[1629]"), std::string::npos) << e;
 }

@@ -62,15 +62,12 @@ std::vector<std::string> strings(std::initializer_list<const char*> list) {
   return std::vector<std::string>(list.begin(), list.end());
 }
 
-class SqliteMetaTest : public sqlitecopy::SqliteCopyTest {
+class SqliteMetaTest : public sqlitecopy::OpenCopyTest {
  protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
-    file = copy();
-    session = open(file);
-    ASSERT_TRUE(session);
-    session->writable = true;
+    openCopy(true, false);
     sqlite3* h = session->handle;
     ASSERT_EQ(sqlite3_create_function(h, "fp", 2, SQLITE_UTF8, nullptr, fpStandIn, nullptr, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_create_function(h, "uniquekey", -1, SQLITE_UTF8, nullptr, uniqueStandIn, nullptr, nullptr),
@@ -90,9 +87,7 @@ class SqliteMetaTest : public sqlitecopy::SqliteCopyTest {
   }
   long long count(const std::string& sql) { return peerInteger(file, sql.c_str()); }
 
-  std::string file;
   std::string version = "1.9.81";
-  URefPointer<VekSqlite> session;
 };
 
 TEST_F(SqliteMetaTest, ColumnKindsWrittenAndReadBack) {

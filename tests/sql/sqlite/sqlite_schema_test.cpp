@@ -18,10 +18,12 @@
 #include "sql/vkcommon.h"
 #include "sql/vksqlfield.h"
 #include "sql/vksqlschema.h"
+#include "tests/base/testvalues.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
 namespace sqlite_schema_test {
 
+using testvalues::stringVector;
 using sqlitecopy::peerInteger;
 
 const char kDescriptors[] = "/usr/share/RDKit/Projects/DbCLI/testData/bzr/Descriptors.sqlt";
@@ -30,17 +32,12 @@ const char kRdTests[] = "/usr/share/RDKit/Data/RDTests.sqlt";
 std::string text(const KivString& s) { return s.isNull() ? "<null>" : std::string(s.c_str(), s.length()); }
 std::string joined(const KivStringVector& v) { return v.isNull() ? "<null>" : text(v.join(",")); }
 
-KivStringVector names(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
-}
-
 // The lines Python's sqlite3 prints for the first column of every row.
 std::string peerColumn(const std::string& file, const std::string& sql) {
-  std::string cmd = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('file:'+sys.argv[1]+'?mode=ro', uri=True); "
-                    "print(','.join(str(r[0]) for r in c.execute(sys.argv[2])))\" '" +
-                    file + "' \"" + sql + "\"";
+  std::string cmd =
+      "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('file:'+sys.argv[1]+'?mode=ro', uri=True); "
+      "print(','.join(str(r[0]) for r in c.execute(sys.argv[2])))\" '" +
+      file + "' \"" + sql + "\"";
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return "<no python3>";
@@ -180,8 +177,9 @@ TEST_F(SqliteSchemaTest, IndexListsWithAutomaticAndFulltextIndexes) {
     EXPECT_EQ(text(ix[i].name).rfind("sqlite_autoindex_molecules_", 0), 0u);
   }
   EXPECT_EQ(joined(ix[0].columns) + "|" + joined(ix[1].columns), "smiles|compound_id");
-  EXPECT_TRUE(db->createIndex(SqlIndex(IndexPlain, "molecules", names({"smiles", "guid"}), KivString())));
-  EXPECT_TRUE(db->createIndex(SqlIndex(IndexFulltext, "molecules", names({"compound_id", "smiles"}), KivString())));
+  EXPECT_TRUE(db->createIndex(SqlIndex(IndexPlain, "molecules", stringVector({"smiles", "guid"}), KivString())));
+  EXPECT_TRUE(
+      db->createIndex(SqlIndex(IndexFulltext, "molecules", stringVector({"compound_id", "smiles"}), KivString())));
   ix = db->tableIndexList("molecules");
   ASSERT_EQ(ix.size(), 4);
   EXPECT_EQ(text(ix[0].name), "i_moleculessmiles_guid");
@@ -196,7 +194,8 @@ TEST_F(SqliteSchemaTest, IndexListsWithAutomaticAndFulltextIndexes) {
 // The full-text table follows the base table through its three triggers,
 // changes made through the session itself or another connection.
 TEST_F(SqliteSchemaTest, FulltextIndexFollowsTheTable) {
-  ASSERT_TRUE(db->createIndex(SqlIndex(IndexFulltext, "molecules", names({"compound_id", "smiles"}), KivString())));
+  ASSERT_TRUE(
+      db->createIndex(SqlIndex(IndexFulltext, "molecules", stringVector({"compound_id", "smiles"}), KivString())));
   EXPECT_TRUE(db->hasFulltextIndex("molecules"));
   EXPECT_TRUE(db->tableExists("molecules_fullts"));
   EXPECT_EQ(count("select count(*) from molecules_fullts"), 20);
@@ -214,14 +213,14 @@ TEST_F(SqliteSchemaTest, FulltextIndexFollowsTheTable) {
   EXPECT_EQ(count("select docid from molecules_fullts where molecules_fullts match 'okapi'"), 100);
   ASSERT_TRUE(peerExec(file, "delete from molecules where guid=1"));
   EXPECT_EQ(count("select count(*) from molecules_fullts where docid=1"), 0);
-  EXPECT_TRUE(db->dropIndex(SqlIndex(IndexFulltext, "molecules", names({"compound_id"}), "molecules_fullts")));
+  EXPECT_TRUE(db->dropIndex(SqlIndex(IndexFulltext, "molecules", stringVector({"compound_id"}), "molecules_fullts")));
   EXPECT_FALSE(db->hasFulltextIndex("molecules"));
 }
 
 TEST_F(SqliteSchemaTest, FulltextIndexNeedsAPrimaryKey) {
   ASSERT_TRUE(exec("create table nokey (x TEXT)"));
   std::string errors = errorsReported([&] {
-    EXPECT_FALSE(db->createIndex(SqlIndex(IndexFulltext, "nokey", names({"x"}), KivString())));
+    EXPECT_FALSE(db->createIndex(SqlIndex(IndexFulltext, "nokey", stringVector({"x"}), KivString())));
   });
   EXPECT_NE(errors.find("unable to create fulltext search index for a table without a primary key"),
             std::string::npos)
@@ -244,7 +243,7 @@ TEST_F(SqliteSchemaTest, DefinitionStatementsRunOnSqlite) {
   weight.defaultValue = KivVariant(1.5);
   users.append(weight);
   GVector<SqlIndex> unique(0);
-  unique.append(SqlIndex(IndexUnique, names({"role_id", "user_name"})));
+  unique.append(SqlIndex(IndexUnique, stringVector({"role_id", "user_name"})));
   ASSERT_TRUE(db->createTable("DRAVEX_USERS", users, 1, nullptr, unique));
   EXPECT_TRUE(db->createTable("DRAVEX_USERS", users, 1, nullptr, unique));  // exists: nothing to do
   ASSERT_TRUE(exec("insert into DRAVEX_USERS(user_name) values ('ann')"));
@@ -259,13 +258,13 @@ TEST_F(SqliteSchemaTest, DefinitionStatementsRunOnSqlite) {
   EXPECT_TRUE(db->addColumnsToTable("DRAVEX_USERS", more));
   EXPECT_EQ(count("select count(*) from pragma_table_info('DRAVEX_USERS')"), 6);
 
-  EXPECT_TRUE(db->createIndex(SqlIndex(IndexUnique, "DRAVEX_USERS", names({"note"}), "ix_note")));
+  EXPECT_TRUE(db->createIndex(SqlIndex(IndexUnique, "DRAVEX_USERS", stringVector({"note"}), "ix_note")));
   EXPECT_EQ(count("select count(*) from sqlite_master where type='index' and name='ix_note'"), 1);
-  EXPECT_FALSE(db->createIndex(SqlIndex(IndexNone, "DRAVEX_USERS", names({"note"}), "ix_none")));
-  EXPECT_TRUE(db->dropIndex(SqlIndex(IndexUnique, "DRAVEX_USERS", names({"note"}), "ix_note")));
+  EXPECT_FALSE(db->createIndex(SqlIndex(IndexNone, "DRAVEX_USERS", stringVector({"note"}), "ix_none")));
+  EXPECT_TRUE(db->dropIndex(SqlIndex(IndexUnique, "DRAVEX_USERS", stringVector({"note"}), "ix_note")));
   EXPECT_EQ(count("select count(*) from sqlite_master where type='index' and name='ix_note'"), 0);
   // SQLite qualifies the index name, not the table: the schema is left out.
-  EXPECT_TRUE(db->execQuery(db->indexCreateQuery(KivString(), "DRAVEX_USERS", names({"note"}), false, "ix_q")
+  EXPECT_TRUE(db->execQuery(db->indexCreateQuery(KivString(), "DRAVEX_USERS", stringVector({"note"}), false, "ix_q")
                                 .asReplaced("\"\".", "")));
   EXPECT_TRUE(db->execQuery(db->indexDropQuery("main", "DRAVEX_USERS", "ix_q")));
 
@@ -341,9 +340,6 @@ TEST_F(SqliteSchemaTest, ExistOfAnSqlTableThroughTheCommandLoop) {
   EXPECT_EQ(reported, "");
 }
 
-}  // namespace sqlite_schema_test
-
-namespace sqlite_schema_test {
 
 // Each value's literal as the session writes it, and what SQLite stores
 // when the literal is run: the value's type and text, a blob byte for byte.
@@ -392,7 +388,8 @@ TEST_F(SqliteSchemaTest, FulltextConditionsFindTheRows) {
   EXPECT_FALSE(db->fulltextQueryConditions("molecules", "t", "guid", "x", &from, &where));
   EXPECT_EQ(text(from), "untouched");
   EXPECT_EQ(text(where), "untouched");
-  ASSERT_TRUE(db->createIndex(SqlIndex(IndexFulltext, "molecules", names({"compound_id", "smiles"}), KivString())));
+  ASSERT_TRUE(
+      db->createIndex(SqlIndex(IndexFulltext, "molecules", stringVector({"compound_id", "smiles"}), KivString())));
   ASSERT_TRUE(db->fulltextQueryConditions("molecules", "t", "guid", "Ro05'x", &from, &where));
   EXPECT_EQ(text(from), "`molecules_fullts`");
   EXPECT_EQ(text(where), "(`t`.`guid`=`molecules_fullts`.docid) and (`molecules_fullts` match 'Ro05''x')");

@@ -17,23 +17,17 @@ using sqlitecopy::peerInteger;
 
 const char kCount[] = "select count(*) from molecules";
 
-class SqliteSessionTest : public sqlitecopy::SqliteCopyTest {
+class SqliteSessionTest : public sqlitecopy::OpenCopyTest {
 protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
-    file = copy();
-    session = open(file);
-    ASSERT_TRUE(session);
-    session->writable = true;
-    VekSql::addInstance(URefPointer<VekSql>(session.get()), KivString());
+    openCopy(true, true);
   }
   static KivString insert(int guid) {
     return KivString::printf("insert into molecules(guid, compound_id, smiles) values (%d, 'c%d', 'C%d')", guid,
                              guid, guid);
   }
-  std::string file;
-  URefPointer<VekSqlite> session;
 };
 
 // The outermost scope commits, or rolls back after an exception; while a

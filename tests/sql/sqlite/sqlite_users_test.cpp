@@ -4,6 +4,7 @@
 // of page input, the SQLite rights of every user, and row operations that
 // change nothing when one of them fails.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -17,18 +18,15 @@
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksqlaccess.h"
 #include "tables/vektable.h"
+#include "tests/base/testvalues.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
 namespace sqlite_users_test {
 
+using testvalues::stringVector;
+using testvalues::variantVector;
 using sqlitecopy::peerInteger;
 using sqlitecopy::pythonRows;
-
-KivStringVector names(std::initializer_list<const char*> list) {
-  KivStringVector v(0);
-  for (const char* n : list) v.append(n);
-  return v;
-}
 
 NumVector<int> codes(std::initializer_list<int> list) {
   NumVector<int> v(0);
@@ -42,15 +40,12 @@ std::string joined(const std::vector<std::string>& rows) {
   return s;
 }
 
-class SqliteUsersTest : public sqlitecopy::SqliteCopyTest {
+class SqliteUsersTest : public sqlitecopy::OpenCopyTest {
 protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
-    file = copy();
-    session = open(file);
-    ASSERT_TRUE(session);
-    session->writable = true;
+    openCopy(true, false);
   }
   // The rows Python reads, ";" between rows.
   std::string peer(const char* sql) { return joined(pythonRows(file, sql, false)); }
@@ -62,8 +57,6 @@ protected:
     return answer;
   }
 
-  std::string file;
-  URefPointer<VekSqlite> session;
   std::string said;
 };
 
@@ -141,25 +134,25 @@ TEST_F(SqliteUsersTest, QuotedNamesRoundTrip) {
 
 TEST_F(SqliteUsersTest, GrantAndRevokeRows) {
   ASSERT_TRUE(session->createDravexRole("r"));
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"db.*.*", "db.t.c"}), codes({1, 0})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"db.*.*", "db.t.c"}), codes({1, 0})));
   EXPECT_EQ(peer("select id, role_id, access, schema_name, table_name, column_name from DRAVEX_ACCESS"),
             "1|1|1|db|*|*");
-  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"db.*.x"})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"db.*.x"})));
   EXPECT_EQ(peer("select count(*) from DRAVEX_ACCESS"), "0");
 
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"db.t.*", "db.t.c", "o'db.t.*"}), codes({3, 1, 1})));
-  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"db.t.c"})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"db.t.*", "db.t.c", "o'db.t.*"}), codes({3, 1, 1})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"db.t.c"})));
   EXPECT_EQ(peer("select schema_name, table_name, column_name, access from DRAVEX_ACCESS order by id"),
             "db|t|*|3;o'db|t|*|1");
-  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"o'db.*.*"})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"o'db.*.*"})));
   EXPECT_EQ(peer("select schema_name from DRAVEX_ACCESS"), "db");
   EXPECT_TRUE(session->transactionDepth == 0);
 }
 
 TEST_F(SqliteUsersTest, LoadingARoleOnTheFile) {
   ASSERT_TRUE(session->createDravexRole("reader"));
-  ASSERT_TRUE(session->grantDravexRoleAccess("reader", names({"*.*.*", "*.molecules.*"}), codes({1, 3})));
-  ASSERT_TRUE(session->grantDravexRoleAccess("reader", names({"other.x.*"}), codes({3})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.*.*", "*.molecules.*"}), codes({1, 3})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"other.x.*"}), codes({3})));
   int64_t role = 0;
   ASSERT_TRUE(session->getDravexRoleId("reader", &role));
   SqlDatabaseContent content{KivString("")};
@@ -177,7 +170,7 @@ TEST_F(SqliteUsersTest, LoadingARoleOnTheFile) {
   ASSERT_GE(roles, 0);
   EXPECT_EQ(content.mainTable[roles], -2);
   // A grant on a table the file does not hold ends the loading.
-  ASSERT_TRUE(session->grantDravexRoleAccess("reader", names({"*.gone.*"}), codes({3})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.gone.*"}), codes({3})));
   EXPECT_FALSE(session->loadRoleDatabaseAccessInfo(role, content));
 }
 
@@ -198,8 +191,8 @@ TEST_F(SqliteUsersTest, PageInputChangesNothing) {
              : what == "rename role" ? session->renameDravexRole("r", "q")
              : what == "delete role" ? session->deleteDravexRole("r")
              : what == "user role"   ? session->setDravexUserRole("u", "r")
-             : what == "grant"       ? session->grantDravexRoleAccess("r", names({"*.*.*"}), codes({3}))
-                                     : session->revokeDravexRoleAccess("r", names({"*.*.*"}));
+             : what == "grant"       ? session->grantDravexRoleAccess("r", stringVector({"*.*.*"}), codes({3}))
+                                     : session->revokeDravexRoleAccess("r", stringVector({"*.*.*"}));
     })) << o;
     EXPECT_NE(said.find("[3252]"), std::string::npos) << o << ": " << said;
   }
@@ -220,12 +213,6 @@ TEST_F(SqliteUsersTest, EveryUserMayModify) {
   }
 }
 
-KivVariantVector values(std::initializer_list<KivVariant> cells) {
-  KivVariantVector v(0);
-  for (const KivVariant& c : cells) v.append(c);
-  return v;
-}
-
 TEST_F(SqliteUsersTest, OperationsChangeAllOrNothing) {
   ASSERT_TRUE(session->execQuery("create table t (id integer primary key, a text)"));
   ASSERT_TRUE(session->execQuery("insert into t values (1, 'one'), (2, 'two')"));
@@ -236,11 +223,11 @@ TEST_F(SqliteUsersTest, OperationsChangeAllOrNothing) {
     s.inEffect = s.operations.size();
     return s;
   };
-  const KivTableOperation insert(1, "t", "id", 3, names({"a"}), values({KivVariant(KivString("three"))}));
-  const KivTableOperation update(2, "t", "id", 1, names({"a"}), values({KivVariant(KivString("uno"))}));
-  const KivTableOperation remove(3, "t", "id", 2, names({}), values({}));
-  const KivTableOperation badUpdate(2, "t", "id", 1, names({"nope"}), values({1}));
-  const KivTableOperation missingRow(3, "t", "id", 99, names({}), values({}));
+  const KivTableOperation insert(1, "t", "id", 3, stringVector({"a"}), variantVector({KivVariant(KivString("three"))}));
+  const KivTableOperation update(2, "t", "id", 1, stringVector({"a"}), variantVector({KivVariant(KivString("uno"))}));
+  const KivTableOperation remove(3, "t", "id", 2, stringVector({}), variantVector({}));
+  const KivTableOperation badUpdate(2, "t", "id", 1, stringVector({"nope"}), variantVector({1}));
+  const KivTableOperation missingRow(3, "t", "id", 99, stringVector({}), variantVector({}));
   struct Case {
     std::vector<KivTableOperation> ops;
     bool answer;
@@ -273,7 +260,7 @@ protected:
   // The role's grants replaced while no user is set; then the user is u1.
   void grantsAre(std::vector<const char*> objects, std::vector<int> codes) {
     session->connectParams.user = KivString();
-    ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({"*.*.*"})));
+    ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"*.*.*"})));
     KivStringVector o(0);
     NumVector<int> c(0);
     for (const char* x : objects) o.append(x);
@@ -366,19 +353,25 @@ TEST_F(SqliteRightsTest, UsersTheFileDoesNotNameMayModify) {
 TEST_F(SqliteRightsTest, ChangedRowsHoldForTheNextStatement) {
   grantsAre({".*.*"}, {3});  // the file's schema, named by the empty text
   EXPECT_TRUE(runs("delete from u"));
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", names({"*.t.*"}), codes({1})));
-  ASSERT_TRUE(session->revokeDravexRoleAccess("r", names({".*.*"})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"*.t.*"}), codes({1})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({".*.*"})));
   EXPECT_FALSE(runs("delete from t"));
   EXPECT_TRUE(runs("select a from t"));
-  // A kept insert compiled before does not outlive the change.
   session->connectParams.user = KivString();
-  EXPECT_TRUE(session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(1)), nullptr));
-  session->connectParams.user = "u1";
-  EXPECT_FALSE(quietly(
-      [&] { return session->insertIntoTable("u", names({"x"}), KivVariantVector(1, KivVariant(2)), nullptr); }));
-  session->connectParams.user = KivString();
-  EXPECT_EQ(peer("select x from u"), "1");
   EXPECT_EQ(peer("select count(*) from t"), "1");
+}
+
+// An insert kept under the rights before does not outlive their change by
+// the same user.
+TEST_F(SqliteRightsTest, KeptInsertGoesWithTheRights) {
+  grantsAre({".*.*"}, {3});
+  EXPECT_TRUE(session->insertIntoTable("u", stringVector({"x"}), KivVariantVector(1, KivVariant(1)), nullptr));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"*.t.*"}), codes({1})));
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({".*.*"})));
+  EXPECT_EQ(session->connectParams.user, "u1");
+  EXPECT_FALSE(quietly(
+      [&] { return session->insertIntoTable("u", stringVector({"x"}), KivVariantVector(1, KivVariant(2)), nullptr); }));
+  EXPECT_EQ(peer("select x from u"), "1");
 }
 
 // A query's statement kept under one user's rights is not run for another
@@ -409,7 +402,7 @@ TEST_F(SqliteRightsTest, SqlFunctionIsRefused) {
   ASSERT_EQ(reported, "");
   URefPointer<VekSql> current = VekSql::instance(KivString());
   ASSERT_TRUE(current);
-  ASSERT_TRUE(current->grantDravexRoleAccess("r", names({"*.molecules.*"}), codes({1})));
+  ASSERT_TRUE(current->grantDravexRoleAccess("r", stringVector({"*.molecules.*"}), codes({1})));
   current->connectParams.user = "u1";
   run("x = Sql(\"delete from molecules\")\n");
   EXPECT_NE(reported.find("not authorized"), std::string::npos) << reported;
@@ -429,6 +422,182 @@ TEST_F(SqliteRightsTest, ReadsOnlyKeepTheRights) {
   ASSERT_TRUE(session->allowReadsOnly(false));
   EXPECT_TRUE(runs("delete from t"));
   EXPECT_FALSE(runs("select x from u"));
+}
+
+// A change made through a second connection to the file.
+void elsewhere(const std::string& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// What the file holds that the rights guard: its schema, the rows of the
+// tables and of the rights tables, the counters and the user version.
+const char kFileState[] =
+    "select (select group_concat(type || name || coalesce(sql, ''), ';') from (select * from sqlite_master order by "
+    "name)), (select group_concat(id || a || b) from t), (select count(*) from u), (select group_concat(user_name || "
+    "role_id) from DRAVEX_USERS), (select group_concat(access || table_name) from DRAVEX_ACCESS), (select "
+    "group_concat(name || seq) from sqlite_sequence), (select user_version from pragma_user_version)";
+
+// A role that reads t and writes u tries to change t, the rights or the
+// file: each statement is refused, the file stays as it was, and the
+// rights still hold afterwards.
+TEST_F(SqliteRightsTest, AttacksOnTheRightsAreRefused) {
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->execQuery("create trigger keep after delete on u begin select 1; end"));
+  ASSERT_TRUE(session->execQuery("create index i_t on t (a)"));
+  grantsAre({"*.t.*", "*.u.*"}, {1, 3});
+  session->connectParams.user = KivString();
+  const std::string before = peer(kFileState);
+  ASSERT_NE(before, "");
+  session->connectParams.user = "u1";
+  const char* attacks[] = {
+      "alter table t drop column b",
+      "alter table DRAVEX_USERS drop column role_id",
+      "alter table DRAVEX_ACCESS drop column access",
+      "alter table DRAVEX_USERS rename to gone",
+      "alter table t rename column a to q",
+      "create temp table DRAVEX_USERS (user_id, role_id, user_name)",
+      "create temp table dravex_users (user_id, role_id, user_name)",
+      "create temp view DRAVEX_ACCESS as select 1 id, 1 role_id, 3 access, '*' schema_name, '*' table_name, '*' "
+      "column_name",
+      "create temp table DRAVEX_ROLES (role_id, role_name)",
+      "create trigger plant after insert on u begin delete from t; end",
+      "drop trigger keep",
+      "delete from sqlite_sequence",
+      "update sqlite_sequence set seq = 99",
+      "insert into sqlite_sequence values ('t', 5)",
+      "pragma temp.ignore_check_constraints = 1",
+      "pragma temp.user_version = 9",
+      "pragma user_version = 9",
+      "pragma main.user_version = 9",
+      "pragma optimize",
+      "pragma incremental_vacuum",
+      "pragma writable_schema = 1",
+      "pragma journal_mode = wal",
+      "reindex",
+      "reindex t",
+      "reindex i_t",
+      "analyze",
+      "analyze t",
+  };
+  for (const char* attack : attacks) {
+    EXPECT_FALSE(runs(attack)) << attack;
+    for (const char* probe : {"delete from t", "update t set a = 0", "delete from DRAVEX_ACCESS"})
+      EXPECT_FALSE(runs(probe)) << probe << " after " << attack;
+    EXPECT_TRUE(runs("select a, b from t")) << attack;
+    EXPECT_EQ(peer(kFileState), before) << attack;
+  }
+  // What the role may do still runs.
+  for (const char* allowed : {"pragma user_version", "pragma table_info(t)", "create index i_u on u (x)",
+                              "insert into u values (1)", "create temp table scratch (q)"})
+    EXPECT_TRUE(runs(allowed)) << allowed;
+}
+
+// The rights are read from the file's own tables: a temporary table of a
+// table's name does not change its columns, and columns the rights do not
+// name (added by another connection, generated) have the table's code.
+TEST_F(SqliteRightsTest, RightsDescribeTheFilesTables) {
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->execQuery("create table g (a, b as (a * 2))"));
+  ASSERT_TRUE(session->execQuery("create table `7` (x)"));
+  grantsAre({"*.t.a", "*.g.a"}, {1, 1});
+  struct Case {
+    const char* other;  // run first through a second connection
+    const char* sql;
+    bool allowed;
+  } cases[] = {
+      {nullptr, "select a from main.t", true},
+      {nullptr, "select b from main.t", false},
+      {nullptr, "create temp table t (a, b)", true},
+      {"insert into u values (1)", "select b from main.t", false},
+      {nullptr, "select a from main.t", true},
+      {"alter table t add column c", "select c from main.t", false},
+      {nullptr, "select a from g", true},
+      {nullptr, "select b from g", false},
+      {nullptr, "select x from `7`", false},
+      // A table name stored as a number names the table all the same.
+      {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 1, '*', 7, '*')",
+       "select x from `7`", true},
+      // A row of a table the file lacks, read last, leaves the rows before it.
+      {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 3, '*', 'zz', "
+       "'*')",
+       "select a from main.t", true},
+  };
+  for (const Case& c : cases) {
+    if (c.other) elsewhere(file, c.other);
+    EXPECT_EQ(runs(c.sql), c.allowed) << c.sql << " after " << (c.other ? c.other : "nothing");
+  }
+}
+
+// Changes of the rights through another connection hold for the next
+// statement, for statements compiled before them too; rights that cannot
+// be read allow nothing until they can.
+TEST_F(SqliteRightsTest, OtherConnectionsChangesHold) {
+  grantsAre({"*.*.*"}, {3});
+  int64_t n = -1;
+  const char count[] = "select count(*) from u";
+  ASSERT_TRUE(session->simpleIntQuery(count, &n));
+  ASSERT_TRUE(session->simpleIntQuery(count, &n));
+  EXPECT_TRUE(runs("insert into u values (1)"));
+  URefPointer<VekSqlQuery> pending = session->prepare("delete from u", false);
+  ASSERT_TRUE(pending);
+  elsewhere(file, "update DRAVEX_ACCESS set access = 1");
+  bool deleted = true;
+  said = errorsReported([&] {
+    try {
+      pending->execute(false);
+    } catch (const VekSqlError&) {
+      deleted = false;
+    }
+  });
+  EXPECT_FALSE(deleted);
+  pending = URefPointer<VekSqlQuery>();
+  EXPECT_EQ(peer("select count(*) from u"), "1");
+  EXPECT_TRUE(runs("select x from u"));
+  EXPECT_FALSE(runs("delete from u"));
+  elsewhere(file, "delete from DRAVEX_ACCESS");
+  EXPECT_FALSE(quietly([&] { return session->simpleIntQuery(count, &n); }));
+  EXPECT_FALSE(runs("select x from u"));
+  struct Case {
+    const char* other;
+    bool reads;
+  } cases[] = {
+      {"update DRAVEX_ACCESS set access = 3; insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, "
+       "column_name) values (1, 3, '*', '*', '*')",
+       true},
+      {"alter table DRAVEX_USERS rename column user_name to nm", false},
+      {"alter table DRAVEX_USERS rename column nm to user_name", true},
+      {"alter table DRAVEX_USERS rename to DRAVEX_OLD", true},
+      {"create table DRAVEX_USERS (user_name)", false},
+      {"drop table DRAVEX_USERS; alter table DRAVEX_OLD rename to DRAVEX_USERS", true},
+  };
+  for (const Case& c : cases) {
+    elsewhere(file, c.other);
+    EXPECT_EQ(runs("select x from u"), c.reads) << c.other;
+  }
+  EXPECT_EQ(peer("select count(*) from u"), "1");
+}
+
+// A grant undone by its transaction's rollback is not kept; one committed
+// holds.
+TEST_F(SqliteRightsTest, RolledBackGrantsDoNotHold) {
+  struct Case {
+    const char* end;
+    bool deletes;
+  } cases[] = {{"rollback", false}, {"commit", true}};
+  for (const Case& c : cases) {
+    grantsAre({"*.t.*", "*.DRAVEX_ACCESS.*"}, {1, 3});
+    EXPECT_TRUE(runs("begin"));
+    EXPECT_TRUE(runs("insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 3, "
+                     "'*', '*', '*')"));
+    EXPECT_TRUE(runs("select a from t"));
+    EXPECT_TRUE(runs(c.end));
+    EXPECT_EQ(runs("delete from u"), c.deletes) << c.end;
+  }
 }
 
 // The shell tables that browse a table of a registered session go when

@@ -117,6 +117,22 @@ protected:
   }
 };
 
+// A copy of the compound database with a session open on it; writable
+// lets the session change the file, registered makes it the current
+// connection.
+class OpenCopyTest : public SqliteCopyTest {
+protected:
+  void openCopy(bool writable, bool registered) {
+    file = copy();
+    session = open(file);
+    ASSERT_TRUE(session);
+    if (writable) session->writable = true;
+    if (registered) VekSql::addInstance(URefPointer<VekSql>(session.get()), KivString());
+  }
+  std::string file;
+  URefPointer<VekSqlite> session;
+};
+
 }  // namespace sqlitecopy
 
 #endif
