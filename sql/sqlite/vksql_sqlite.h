@@ -162,12 +162,13 @@ public:
   // when it is finalized; a statement that failed is not given back. The
   // store is emptied on disconnect and when the authorizer changes (SQLite
   // authorizes a statement when it compiles it), and by every statement
-  // that may change the schema (execQuery's texts, a rollback, a query
-  // that neither reads nor changes rows): a kept statement describes the
-  // result columns of the schema it was compiled for until its next step.
-  // A statement kept before the file last changed (a commit here or
-  // elsewhere) is compiled anew: another connection may have changed the
-  // schema.
+  // that may change the schema (execQuery's texts other than transaction
+  // words and row changes, a query that neither reads nor changes rows):
+  // a kept statement describes the result columns of the schema it was
+  // compiled for until its next step, which describes them again when
+  // SQLite compiled it anew. A statement kept before another connection's
+  // commit that this one has seen is compiled anew; this connection's own
+  // commits leave the kept statements current.
   struct KeptStatement {
     KivString text;
     sqlite3_stmt* statement = nullptr;
