@@ -1,6 +1,7 @@
 // KivTable's structure and rows: columns set, added, extended and named,
 // rows resized, set and appended (an Int column taking a value beyond 32
-// bits becomes a collection), and rows stored from texts or values with
+// bits becomes a collection when asked, else holds the nearest 32-bit
+// value), and rows stored from texts or values with
 // the column types widened as they arrive (Null, Int, Real, String).
 #include "base/kivtable.h"
 
@@ -26,6 +27,15 @@ void widenFor(KivVariant& column, const KivVariant& value) {
   if (column.type() == KV_IVector)
     for (int r = 0; r < all.size(); ++r) all.r(r) = column.elementAt(r);
   column = KivVariant(all);
+}
+
+// The value an Int column that may not widen takes: one beyond 32 bits is
+// held at the nearest end of the range, as a shell table's Int column holds
+// it (cells of 32 bits), never wrapped.
+KivVariant narrowedFor(const KivVariant& column, const KivVariant& value) {
+  if (value.type() != KV_Int || (value.rawInt() >= INT32_MIN && value.rawInt() <= INT32_MAX)) return value;
+  if (column.type() != KV_IVector && column.type() != KV_NullVector) return value;
+  return KivVariant(static_cast<int64_t>(value.rawInt() < 0 ? INT32_MIN : INT32_MAX));
 }
 
 // Whether a type needs no hex decoding: the types a text reads into.
@@ -183,7 +193,7 @@ void KivTable::setRow(int row, const KivVariantVector& values) {
   for (int k = 0; k < columns.size(); ++k) columns.r(k).values.setElementAt(row, values[k]);
 }
 
-int KivTable::appendRow(const KivVariantVector& values, const NumVector<int>& columnMap) {
+int KivTable::appendRow(const KivVariantVector& values, const NumVector<int>& columnMap, bool wideIntegers) {
   int nColumns = columns.size();
   if (columnMap.isNull()) {
     if (values.size() != nColumns) return -1;
@@ -198,16 +208,16 @@ int KivTable::appendRow(const KivVariantVector& values, const NumVector<int>& co
   if (columnMap.isNull()) {
     for (int k = 0; k < nColumns; ++k) {
       KivVariant& column = columns.r(k).values;
-      widenFor(column, values[k]);
-      column.resizeSetElementAt(row, values[k]);
+      if (wideIntegers) widenFor(column, values[k]);
+      column.resizeSetElementAt(row, wideIntegers ? values[k] : narrowedFor(column, values[k]));
     }
     return row;
   }
   GVector<bool> named(nColumns, false);
   for (int i = 0; i < columnMap.size(); ++i) {
     KivVariant& column = columns.r(columnMap[i]).values;
-    widenFor(column, values[i]);
-    column.resizeSetElementAt(row, values[i]);
+    if (wideIntegers) widenFor(column, values[i]);
+    column.resizeSetElementAt(row, wideIntegers ? values[i] : narrowedFor(column, values[i]));
     named.r(columnMap[i]) = true;
   }
   for (int k = 0; k < nColumns; ++k) {

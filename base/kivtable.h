@@ -65,8 +65,11 @@ public:
   void growToSize(int n);
   void setRow(int row, const KivVariantVector& values);
   // The new row's index; -1 (nothing changed) for a value count that does
-  // not fit, or a map entry outside the columns.
-  int appendRow(const KivVariantVector& values, const NumVector<int>& columnMap);
+  // not fit, or a map entry outside the columns. With wideIntegers an Int
+  // column taking a value beyond 32 bits becomes a collection of its values
+  // (query results); without, it is held at the nearest end of the 32-bit
+  // range, as a shell table's Int column holds it.
+  int appendRow(const KivVariantVector& values, const NumVector<int>& columnMap, bool wideIntegers = false);
   // One row from texts or values, widening column types; nothing when the
   // table has fewer columns than the row has items.
   void resizeSetRowGuessTypes(int row, const KivStringVector& texts,

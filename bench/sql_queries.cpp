@@ -6,13 +6,14 @@
 // - 100,000 primary-key lookups through simpleIntQuery, a text for each
 //   key, against a loop of execute(text).fetchone() with the same texts
 //   (each compiled on both sides), and, shown as well, against an
-//   execute(..., (key,)).fetchone() loop (one compiled statement, the key
-//   bound);
+//   execute(..., (key,)).fetchone() loop (the peer compiles one statement
+//   and binds the key: unlike work, no target);
 // - 100,000 lookups of one text with the key bound through the session's
 //   queries (prepareQuery, bindField, getOneRow: the session keeps the
 //   compiled statement), against the bound execute loop;
 // - insertIntoTable of a 200,000-row KivTable in one transaction, against
 //   executemany and commit; each iteration starts from an empty table.
+// The lookups' sums are checked on both sides.
 // Target: at least the peer's speed for each.
 #include <benchmark/benchmark.h>
 
@@ -131,12 +132,24 @@ void writePeer() {
 
 std::string peerCommand(const char* mode) { return "/usr/bin/python3 " + peerScript + " " + dbFile + " " + mode; }
 
-// One mode of the peer, timed by its own clock; the rows it counted.
-void timePeerMode(benchmark::State& state, const char* mode) {
+// The key of lookup k, the same on both sides.
+int lookupKey(int k) { return (k * 7) % kRows + 1; }
+
+// The sum of n over the lookups: n is id % 977.
+long long lookupSum() {
+  long long sum = 0;
+  for (int k = 1; k <= kLookups; k++) sum += lookupKey(k) % 977;
+  return sum;
+}
+
+// One mode of the peer, timed by its own clock; the rows it counted (the
+// lookups' sum, which must be lookupSum, when expected is not -1).
+void timePeerMode(benchmark::State& state, const char* mode, long long expected = -1) {
   long long rows = -1;
   vkbbench::timePeer(state, peerCommand(mode), "the peer needs python3",
                      [&](const char* line) { std::sscanf(line, "ROWS %lld", &rows); });
   state.counters["rows"] = static_cast<double>(rows);
+  if (expected != -1 && rows != expected) state.SkipWithError("the peer's lookups summed to another value");
 }
 
 void OursFillTable(benchmark::State& state) {
@@ -173,10 +186,14 @@ void OursLookups(benchmark::State& state) {
     sum = 0;
     char text[80];
     for (int k = 1; k <= kLookups; k++) {
-      std::snprintf(text, sizeof text, "select n from big where id = %d", (k * 7) % kRows + 1);
+      std::snprintf(text, sizeof text, "select n from big where id = %d", lookupKey(k));
       sum += session->simpleIntQuery(text);
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    if (sum != lookupSum()) {
+      state.SkipWithError("the lookups summed to another value");
+      return;
+    }
   }
   state.counters["rows"] = static_cast<double>(sum);
 }
@@ -189,24 +206,34 @@ void OursBoundLookups(benchmark::State& state) {
     sum = 0;
     for (int k = 1; k <= kLookups; k++) {
       URefPointer<VekSqlQuery> q = session->prepareQuery(kLookup, 4);
-      if (!q->bindField(0, KivVariant(static_cast<int64_t>((k * 7) % kRows + 1)))) {
+      if (!q->bindField(0, KivVariant(static_cast<int64_t>(lookupKey(k))))) {
         state.SkipWithError("the key could not be bound");
         return;
       }
-      sum += q->getOneRow("n")[0].rawInt();
+      // A key not found throws: the run stops with an error, not a crash.
+      try {
+        sum += q->getOneRow("n")[0].rawInt();
+      } catch (...) {
+        state.SkipWithError("a key was not found");
+        return;
+      }
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    if (sum != lookupSum()) {
+      state.SkipWithError("the lookups summed to another value");
+      return;
+    }
   }
   state.counters["rows"] = static_cast<double>(sum);
 }
 BENCHMARK(OursBoundLookups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void PeerLookups(benchmark::State& state) { timePeerMode(state, "lookup"); }
+void PeerLookups(benchmark::State& state) { timePeerMode(state, "lookup", lookupSum()); }
 BENCHMARK(PeerLookups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // A text of its own for each key, as simpleIntQuery takes them: the
 // peer's statement cache misses as well.
-void PeerLookupsText(benchmark::State& state) { timePeerMode(state, "lookup-text"); }
+void PeerLookupsText(benchmark::State& state) { timePeerMode(state, "lookup-text", lookupSum()); }
 BENCHMARK(PeerLookupsText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void OursInsertTable(benchmark::State& state) {
@@ -255,7 +282,7 @@ int main(int argc, char** argv) {
                   "OursFillTable/iterations:3/manual_time", ">= 1");
   vkbbench::ratio(rep, "100,000 key lookups, a text for each key (execute loop)",
                   "PeerLookupsText/iterations:3/manual_time", "OursLookups/iterations:3/manual_time", ">= 1");
-  vkbbench::ratio(rep, "100,000 key lookups, a text for each key (bound execute loop)",
+  vkbbench::ratio(rep, "100,000 key lookups, ours a text for each key, the peer's key bound (bound execute loop)",
                   "PeerLookups/iterations:3/manual_time", "OursLookups/iterations:3/manual_time", "none");
   vkbbench::ratio(rep, "100,000 key lookups, the key bound (bound execute loop)",
                   "PeerLookups/iterations:3/manual_time", "OursBoundLookups/iterations:3/manual_time", ">= 1");

@@ -69,13 +69,35 @@ bool readRows(VekSql* session, const KivString& text, unsigned flags, int limit,
 // "(1,2,3)"; "()" for no ids.
 KivString idList(const NumVector<int>& ids) { return ids.join("(", ",", ")"); }
 
-// Appends the query's remaining rows to the table.
-void appendRows(VekSqlQuery& query, unsigned flags, KivTable& table) {
+// The table made empty again from the query's columns, typed Null, when
+// they are not the table's: the statement was compiled anew at its first
+// step (the schema changed since it was compiled).
+void describeAgain(const VekSqlQuery& query, KivTable& table) {
+  KivStringVector names;
+  query.columns(&names, nullptr);
+  bool same = names.size() == table.columnCount() && table.names.size() >= names.size();
+  for (int i = 0; same && i < names.size(); ++i) same = names[i].equals(table.names[i]);
+  if (same) return;
+  GVector<KivVariantType> types(names.size(), KV_Null);
+  KivTable described;
+  described.setColumns(names, types);
+  table.swap(described);
+}
+
+// Appends the query's remaining rows to the table; false when a row does
+// not fit its columns. A table made empty from the query's columns before
+// the first step (described) takes the columns after it.
+bool appendRows(VekSqlQuery& query, unsigned flags, KivTable& table, bool described) {
   const NumVector<int> noMap;
+  bool first = true;
   while (query.step()) {
+    if (first && described) describeAgain(query, table);
+    first = false;
     query.setRow((flags & 4) ? 4 : 0);
-    table.appendRow(query.getRow_(), noMap);
+    if (table.appendRow(query.getRow_(), noMap, true) < 0) return false;
   }
+  if (first && described) describeAgain(query, table);
+  return true;
 }
 
 }  // namespace
@@ -97,17 +119,20 @@ bool VekSql::runBound(const KivString& text, const KivVariantVector& values, GVe
 }
 
 bool VekSql::executeStatement(const KivString& text, unsigned flags, KivTable* table, int* affected) {
-  return runStatement(this, text, flags, affected, [&](VekSqlQuery& query) {
+  bool appended = true;
+  const bool ran = runStatement(this, text, flags, affected, [&](VekSqlQuery& query) {
     if (!table) return;
     KivTable filled;
-    if (table->columnCount() > 0 || table->rowCount() > 0) {
+    const bool given = table->columnCount() > 0 || table->rowCount() > 0;
+    if (given) {
       filled = *table;
     } else {
       filled = query.createTable();
     }
-    appendRows(query, flags, filled);
-    table->swap(filled);
+    appended = appendRows(query, flags, filled, !given);
+    if (appended) table->swap(filled);
   });
+  return ran && appended;
 }
 
 KivTable VekSql::queryTable(const KivString& text, unsigned flags) {
@@ -171,7 +196,7 @@ KivTable VekSql::queryTableOnce(URefPointer<VekSqlQuery>& query, unsigned flags)
     GVector<KivVariantType> types(names.size(), KV_Null);
     KivTable table;
     table.setColumns(names, types);
-    appendRows(*query, flags, table);
+    if (!appendRows(*query, flags, table, true)) return KivTable();
     return table;
   } catch (...) {
     return KivTable();

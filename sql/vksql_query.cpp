@@ -9,6 +9,8 @@
 #include "engine/shell/vkvars.h"  // S_VATB
 #include "sql/vkcommon_msg.h"     // Progress
 #include "sql/vksqlquery.h"
+#include "tables/parray.h"          // freeParrayItem
+#include "tables/tablevariant.h"    // releaseCellText
 #include "tables/vektable.h"
 
 namespace {
@@ -32,11 +34,11 @@ uint64_t get64(const char* from) {
 // filling ends.
 class RowReserve {
 public:
-  explicit RowReserve(VekTable& table) : table_(table), filled_(table.record() ? table.record()->nRow : 0) {}
+  explicit RowReserve(VekTable& table)
+      : table_(table), start_(table.record() ? table.record()->nRow : 0), filled_(start_) {}
   ~RowReserve() {
     S_VATB* t = table_.record();
-    while (t && t->nRow > filled_ && table_.deleteRow(t->nRow - 1)) {
-    }
+    if (t && t->nRow > filled_) cutTo(t, filled_);
   }
   RowReserve(const RowReserve&) = delete;
   RowReserve& operator=(const RowReserve&) = delete;
@@ -48,16 +50,49 @@ public:
     S_VATB* t = table_.record();
     if (!t) return false;
     if (filled_ >= t->nRow) {
-      // A block of an eighth of the rows: few moves, little left over.
-      const int block = filled_ / 8 > 64 ? filled_ / 8 : 64;
-      if (!table_.insertRows(t->nRow, block, false)) return false;
+      // A block of an eighth of the rows filled so far: few moves, little
+      // left over, whatever the table held before. When a block cannot be
+      // made, one row may still be.
+      const int made = filled_ - start_;
+      const int block = made / 8 > 64 ? made / 8 : 64;
+      if (!grow(t, block) && !grow(t, 1)) return false;
     }
     ++filled_;
     return true;
   }
 
 private:
+  // count rows more at the end. A failure part way through the columns
+  // leaves the ones grown longer than the table: they are cut back.
+  bool grow(S_VATB* t, int count) {
+    const int rows = t->nRow;
+    if (table_.insertRows(rows, count, false)) return true;
+    cutTo(t, rows);
+    return false;
+  }
+
+  // Cells of the columns from row on let go and the columns and the table
+  // shortened to row: the rows made ahead go in one cut.
+  static void cutTo(S_VATB* t, int row) {
+    for (int i = 0; t->tb && i < t->nCol; ++i) {
+      S_VAAY* a = static_cast<S_VAAY*>(t->tb[i]);
+      if (!a || a->size <= row) continue;
+      if (t->tbty[i] == WD_SARRAYCONST) {
+        S_VASTAY* sa = static_cast<S_VASTAY*>(t->tb[i]);
+        for (int k = row; k < a->size; ++k) {
+          releaseCellText(sa->pt[k]);
+          sa->pt[k] = nullptr;
+        }
+      } else if (t->tbty[i] == WD_PARRAYCONST) {
+        for (int k = row; k < a->size; ++k) freeParrayItem(static_cast<S_VAPTAY*>(t->tb[i]), k);
+      }
+      a->size = row;
+    }
+    if (t->nRow > row) t->nRow = row;
+  }
+
   VekTable& table_;
+  const int start_;  // the rows the table had
   int filled_;
 };
 
@@ -265,7 +300,7 @@ bool VekQuery::fillTable(KivTable& table, unsigned maxRows) {
     progress(fetched);
     if (maxRows && static_cast<unsigned>(table.rowCount()) >= maxRows) return false;
     setRow(DecodeBlobs);
-    table.appendRow(row, noMap);
+    table.appendRow(row, noMap, true);
   }
 }
 

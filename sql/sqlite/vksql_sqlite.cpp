@@ -74,6 +74,28 @@ char sqliteFirstLetter(const KivString& text) {
   return KivString::LowcaseChar(*p);
 }
 
+// Whether a text run whole leaves the schema as it is: one statement (no
+// ';' but a last one) that begins, ends or marks a transaction or changes
+// rows. Any other may change the schema.
+bool sqliteKeepsStatements(const KivString& text) {
+  const char* p = text.c_str();
+  if (!p) return false;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  const char* end = p;
+  while ((*end >= 'a' && *end <= 'z') || (*end >= 'A' && *end <= 'Z')) ++end;
+  const char* semicolon = std::strchr(end, ';');
+  if (semicolon) {
+    for (const char* q = semicolon + 1; *q; ++q)
+      if (*q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') return false;
+  }
+  const KivString word = KivString(p, static_cast<int>(end - p)).asLower();
+  static const char* const words[] = {"begin", "commit", "end", "savepoint", "release",
+                                      "insert", "update", "delete", "replace"};
+  for (const char* w : words)
+    if (word == w) return true;
+  return false;
+}
+
 // Whether page input may open the file: SQLite reads and creates files
 // beside a database in write-ahead-log mode (header bytes 18 and 19 are
 // 2), which the page gate never judged, so such a file is refused. Files
@@ -269,9 +291,13 @@ bool VekSqlite::execQuery(const KivString& text) {
   }
   holdRights();
   setLastQuery(text);
-  // The text may change the schema: kept statements would describe the old one.
-  dropStatements();
+  // A text that may change the schema empties the store: kept statements
+  // would describe the old one. Transaction words and row changes keep it.
+  const bool keeps = sqliteKeepsStatements(text);
+  if (!keeps) dropStatements();
+  const unsigned before = keeps ? dataVersion() : 0;
   if (!handle || sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return sqlError();
+  if (keeps) ownChange(before);
   clearLastQuery();
   return true;
 }
@@ -364,6 +390,15 @@ unsigned VekSqlite::dataVersion() {
   unsigned version = 0;
   if (handle) sqlite3_file_control(handle, "main", SQLITE_FCNTL_DATA_VERSION, &version);
   return version;
+}
+
+void VekSqlite::ownChange(unsigned before) {
+  if (!handle || !sqlite3_get_autocommit(handle)) return;
+  const unsigned after = dataVersion();
+  // More than one step: another connection's change was seen as well.
+  if (after != before + 1) return;
+  for (int i = 0; i < keptStatements.size(); ++i)
+    if (keptStatements[i].dataVersion == before) keptStatements.r(i).dataVersion = after;
 }
 
 sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind) {

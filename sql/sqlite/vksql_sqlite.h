@@ -162,12 +162,13 @@ public:
   // when it is finalized; a statement that failed is not given back. The
   // store is emptied on disconnect and when the authorizer changes (SQLite
   // authorizes a statement when it compiles it), and by every statement
-  // that may change the schema (execQuery's texts, a rollback, a query
-  // that neither reads nor changes rows): a kept statement describes the
-  // result columns of the schema it was compiled for until its next step.
-  // A statement kept before the file last changed (a commit here or
-  // elsewhere) is compiled anew: another connection may have changed the
-  // schema.
+  // that may change the schema (execQuery's texts other than transaction
+  // words and row changes, a query that neither reads nor changes rows):
+  // a kept statement describes the result columns of the schema it was
+  // compiled for until its next step, which describes them again when
+  // SQLite compiled it anew. A statement kept before another connection's
+  // commit that this one has seen is compiled anew; this connection's own
+  // commits leave the kept statements current.
   struct KeptStatement {
     KivString text;
     sqlite3_stmt* statement = nullptr;
@@ -187,6 +188,10 @@ public:
   static bool keepsSchema(int kind);
   // The count of changes to the main file this connection knows of.
   unsigned dataVersion();
+  // After a step or text that may have committed this connection's own
+  // change: when the count moved by that one commit alone, the statements
+  // kept before it stay current.
+  void ownChange(unsigned before);
   GVector<KeptStatement> keptStatements{0};  // the most recently used last
   unsigned statementGeneration = 0;          // counts the emptyings
   // ---- end of compiled statements
@@ -241,6 +246,14 @@ public:
   // The session's statement generation when the statement was compiled or
   // taken: a statement of an older one is not given back.
   unsigned generation = 0;
+  // ---- recompiled statements
+  // The text compiled: the key the statement is given back under.
+  KivString preparedText;
+  // The result columns from the compiled statement (4235 without any).
+  void describeColumns();
+  // Whether the result types name the compiled statement's columns.
+  bool sameColumns() const;
+  // ---- end of recompiled statements
 };
 
 #endif

@@ -16,11 +16,14 @@ namespace {
 sqlite3* sqliteQueryHandle(VekSql* session) { return static_cast<VekSqlite*>(session)->handle; }
 
 // Bytes into a cell as a String. The cell's own text of the row before is
-// refilled when nothing else holds it: a string per cell and row is most
-// of the cost of reading many rows.
+// refilled when nothing else holds it and its buffer is not much larger
+// than the text (a copy of the cell would share a big buffer kept from a
+// long text): a string per cell and row is most of the cost of reading
+// many rows.
 void sqliteStoreText(KivVariant& cell, const char* bytes, int n) {
   if (!bytes) n = 0;
-  if (cell.type() == KV_String && cell.qualifier() == 0 && cell.stringRef().useCount() == 1) {
+  if (cell.type() == KV_String && cell.qualifier() == 0 && cell.stringRef().useCount() == 1 &&
+      cell.stringRef().capacity() <= 2 * n + 32) {
     KivString& s = cell.stringRef();
     s.clear();
     s.quickAdd(bytes, n);
@@ -96,6 +99,7 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
   finalize();
   statement = s;
   statement.owner = this;
+  preparedText = statement.sql;
   resultTypes = GVector<ResultType>();
   status = Prepared;
   // The kind by the first words; a compiled statement tells whether rows
@@ -160,6 +164,10 @@ void VekSqlQuery_Sqlite::execute(bool) {
     return;
   }
   if (resultTypes.size() > 0) return;
+  describeColumns();
+}
+
+void VekSqlQuery_Sqlite::describeColumns() {
   const int n = stmt ? sqlite3_column_count(stmt) : 0;
   if (n == 0) throw VekSqlQuery::Error(4235, "SqLite: No columns", this);
   resultTypes.resize(n);
@@ -170,6 +178,17 @@ void VekSqlQuery_Sqlite::execute(bool) {
     resultTypes.r(i) = ResultType(KivString(sqlite3_column_name(stmt, i)), type, false, 0);
     placeholder2resultType(i);
   }
+}
+
+bool VekSqlQuery_Sqlite::sameColumns() const {
+  const int n = sqlite3_column_count(stmt);
+  if (n != resultTypes.size()) return false;
+  for (int i = 0; i < n; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    const char* had = resultTypes[i].name.c_str();
+    if (std::strcmp(name ? name : "", had ? had : "") != 0) return false;
+  }
+  return true;
 }
 
 int VekSqlQuery_Sqlite::columns(KivStringVector* names, GVector<KivVariantType>* types) const {
@@ -202,11 +221,21 @@ void VekSqlQuery_Sqlite::setLob_(int, const char*, uint64_t) {}
 
 int VekSqlQuery_Sqlite::fetchRow() {
   if ((!stmt && doneAtPrepare) || finished) return 2;
+  VekSqlite* lite = static_cast<VekSqlite*>(session);
   // A statement stepped from its start without execute (after a reset of
   // its bindings) runs under the rights as they are now.
-  if (stmt && !sqlite3_stmt_busy(stmt)) static_cast<VekSqlite*>(session)->holdRights();
+  if (stmt && !sqlite3_stmt_busy(stmt)) lite->holdRights();
+  const bool changes = statementKind == SqlStatement::DataChange;
+  const unsigned before = changes ? lite->dataVersion() : 0;
   int rc = stmt ? sqlite3_step(stmt) : SQLITE_MISUSE;
-  if (!VekSqlite::keepsSchema(statementKind)) static_cast<VekSqlite*>(session)->dropStatements();
+  if (!VekSqlite::keepsSchema(statementKind)) lite->dropStatements();
+  if (changes) lite->ownChange(before);
+  // The first step compiles the statement anew when the schema changed
+  // since it was compiled (another connection's change shows only here):
+  // its columns are described again.
+  if (statementKind == SqlStatement::RowYielding && rowCount == 0 && (rc == SQLITE_ROW || rc == SQLITE_DONE) &&
+      !sameColumns())
+    describeColumns();
   if (rc == SQLITE_ROW) return 1;
   if (rc == SQLITE_DONE || rc == SQLITE_INTERRUPT) {
     finished = true;
@@ -226,7 +255,7 @@ bool VekSqlQuery_Sqlite::finalize() {
   // The reset answers the last step's error as finalizing would; a
   // statement without one goes back to the session.
   const int rc = sqlite3_reset(done);
-  if (rc == SQLITE_OK && static_cast<VekSqlite*>(session)->keepStatement(statement.sql, done, statementKind, generation))
+  if (rc == SQLITE_OK && static_cast<VekSqlite*>(session)->keepStatement(preparedText, done, statementKind, generation))
     return true;
   sqlite3_finalize(done);
   if (rc == SQLITE_OK || rc == SQLITE_INTERRUPT) return true;

@@ -328,19 +328,30 @@ TEST(KivTableRows, AppendSetAndGrow) {
   EXPECT_EQ(t.rowCount(), 6);
 }
 
-// An Int column that takes a value beyond 32 bits keeps it whole, with or
-// without a map, and keeps its earlier values; values within 32 bits leave
-// the column an Int column, and other column types are left as they are.
+// An Int column that takes a value beyond 32 bits keeps it whole when
+// asked, with or without a map, and keeps its earlier values; values within
+// 32 bits leave the column an Int column, and other column types are left
+// as they are. Not asked, the column stays an Int column and holds the
+// nearest 32-bit value, never a wrapped one.
 TEST(KivTableRows, AppendKeepsIntegersBeyond32Bits) {
   struct Case {
     int column;  // 0 Mass (Real), 2 n (Int); -1 an untyped column
     bool map;
+    bool wide;  // the column may widen
     int64_t value;
     KivVariantType typeAfter;  // KV_Null: no longer an Int column
+    int64_t stored;            // the value read back
   } cases[] = {
-      {2, false, 5000000000LL, KV_Null},  {2, true, -5000000000LL, KV_Null},
-      {2, false, 2147483647LL, KV_Int},   {2, true, -2147483648LL, KV_Int},
-      {-1, false, 4294967296LL, KV_Null}, {0, false, 5000000000LL, KV_Real},
+      {2, false, true, 5000000000LL, KV_Null, 5000000000LL},
+      {2, true, true, -5000000000LL, KV_Null, -5000000000LL},
+      {2, false, true, 2147483647LL, KV_Int, 2147483647LL},
+      {2, true, true, -2147483648LL, KV_Int, -2147483648LL},
+      {-1, false, true, 4294967296LL, KV_Null, 4294967296LL},
+      {0, false, true, 5000000000LL, KV_Real, 5000000000LL},
+      {2, false, false, 5000000000LL, KV_Int, 2147483647LL},
+      {2, true, false, -5000000000LL, KV_Int, -2147483648LL},
+      {2, false, false, 2147483647LL, KV_Int, 2147483647LL},
+      {0, true, false, 5000000000LL, KV_Real, 5000000000LL},
   };
   for (const Case& c : cases) {
     KivTable t = sample();
@@ -360,9 +371,9 @@ TEST(KivTableRows, AppendKeepsIntegersBeyond32Bits) {
       for (int k = 0; k < t.columnCount(); ++k) row.r(k) = k == column ? KivVariant(v) : t.cell(0, k);
       return row;
     };
-    ASSERT_EQ(t.appendRow(rowWith(c.value), map), 2) << c.value;
-    ASSERT_EQ(t.appendRow(rowWith(3), map), 3) << c.value;
-    EXPECT_EQ(t.cell(2, column).toInt(), c.value) << c.value;
+    ASSERT_EQ(t.appendRow(rowWith(c.value), map, c.wide), 2) << c.value;
+    ASSERT_EQ(t.appendRow(rowWith(3), map, c.wide), 3) << c.value;
+    EXPECT_EQ(t.cell(2, column).toInt(), c.stored) << c.value;
     EXPECT_EQ(t.cell(3, column).toInt(), 3) << c.value;
     if (c.typeAfter == KV_Null) {
       EXPECT_NE(t.columnType(column), KV_Int) << c.value;

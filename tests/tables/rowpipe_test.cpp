@@ -173,6 +173,51 @@ TEST_F(RowPipeTest, AppendsWithFlagOneElseReplaces) {
   EXPECT_EQ(columns("E"), (Columns{{"a", "s=1"}, {"b", "s=x"}}));
 }
 
+// A record of the names and values as another program writes it.
+std::string record(const std::vector<const char*>& names, const KivVariantVector& values) {
+  OBinStream body;
+  KivStringVector n(0);
+  for (const char* x : names) n.append(x);
+  EXPECT_TRUE(n.writeBinary(&body));
+  EXPECT_TRUE(writeBinary(&body, values));
+  std::string out("\xEA\x48\xF2\x04", 4);
+  unsigned long long length = static_cast<unsigned long long>(body.length());
+  for (int i = 0; i < 8; i++) out += static_cast<char>(length >> (8 * i) & 0xFF);
+  return out + std::string(body.data(), static_cast<size_t>(body.length()));
+}
+
+// An integer beyond 32 bits is held the same way in a new table and in a
+// table the rows are appended to: at the end of the 32-bit range of the
+// Int cells, and the append is not refused.
+TEST_F(RowPipeTest, IntegerBeyond32Bits) {
+  auto row = [](int64_t a, const char* b) {
+    KivVariantVector v(0);
+    v.append(KivVariant(a));
+    v.append(KivVariant(KivString(b)));
+    return v;
+  };
+  struct Case {
+    int64_t value;
+    const char* a;  // the column a after the first row 1, x
+  } cases[] = {
+      {5000000000LL, "i=1|2147483647"},
+      {-5000000000LL, "i=1|-2147483648"},
+      {2147483647LL, "i=1|2147483647"},
+  };
+  const std::string first = record({"a", "b"}, row(1, "x"));
+  for (const Case& c : cases) {
+    const std::string next = record({"a", "b"}, row(c.value, "y"));
+    const Columns whole{{"a", c.a}, {"b", "s=x|y"}};
+    ASSERT_TRUE(readInto(first + next, "N", 0, nullptr)) << c.value;
+    EXPECT_EQ(columns("N"), whole) << c.value;
+    ASSERT_TRUE(readInto(first, "W", 0, nullptr));
+    int rows = -1;
+    EXPECT_TRUE(readInto(next, "W", 1, &rows)) << c.value;
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(columns("W"), whole) << c.value;
+  }
+}
+
 // A stream cut short or with a length field that lies: the rows before the
 // bad record stay.
 TEST_F(RowPipeTest, TruncatedAndHostileRecordsKeepEarlierRows) {

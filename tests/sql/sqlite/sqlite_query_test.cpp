@@ -457,6 +457,86 @@ TEST_F(SqliteQueryTest, StorageBindingIsNotUsed) {
   EXPECT_FALSE(q->resetBindings());
 }
 
+// The most rows the shell table being filled had while the rows were read:
+// peek() in a select looks at it once a row.
+S_VATB* peeked = nullptr;
+int mostPeeked = 0;
+void peek(sqlite3_context* context, int, sqlite3_value**) {
+  if (peeked && peeked->nRow > mostPeeked) mostPeeked = peeked->nRow;
+  sqlite3_result_null(context);
+}
+
+// fillTable on a shell table of integer, text and real columns that may
+// hold rows already: the rows come after them, and the rows made ahead
+// are few (counted from the rows this fill reads) and go at the end, also
+// when a row does not convert, the row limit stops the fill or no row can
+// be made.
+TEST_F(SqliteQueryTest, FillTableLeavesNoRowsMadeAhead) {
+  ASSERT_EQ(sqlite3_create_function(session->handle, "peek", 0, SQLITE_UTF8, nullptr, peek, nullptr, nullptr),
+            SQLITE_OK);
+  struct Case {
+    int before;  // rows in the table already
+    int rows;    // rows of the result
+    unsigned maxRows;
+    int bad;          // the row whose integer does not convert (1-based), 0: none
+    bool noRows;      // no row can be made (a column without cells)
+    int filled;       // the rows after the fill
+    int ahead;        // at most this many rows beyond those read
+  } cases[] = {
+      {0, 300, 0, 0, false, 300, 64},      {20000, 3, 0, 0, false, 20003, 64}, {20000, 1000, 0, 0, false, 21000, 125},
+      {5, 300, 100, 0, false, 100, 64},    {7, 200, 0, 150, false, 157, 64},   {0, 0, 0, 0, false, 0, 0},
+      {3, 10, 0, 0, true, 3, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.before) + "+" + std::to_string(c.rows);
+    VekTable t;
+    t.makeInShell(KivString("T"), 0, false);
+    t.addIarrayColumn("a", -1);
+    t.addSarrayColumn("b", -1);
+    t.addRarrayColumn("c", -1);
+    ASSERT_TRUE(t.insertRows(0, c.before, false));
+    S_VATB* r = t.record();
+    for (int i = 0; i < c.before; ++i) static_cast<S_VAIIAY*>(r->tb[0])->pt[i] = -i;
+    // A column without cells, last: the columns before it grow first.
+    S_VAAY* last = static_cast<S_VAAY*>(r->tb[2]);
+    if (c.noRows) last->size = -1;
+    char sql[300];
+    std::snprintf(sql, sizeof sql,
+                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < %d) "
+                  "select case when i = %d then 'many' else i end, 'r' || i, i * 0.5, peek() from n",
+                  c.rows, c.bad);
+    VekSqlQuery_Sqlite* q = query(c.rows ? sql : "select 1, 'x', 0.5, peek() where 0");
+    q->execute(false);
+    peeked = r;
+    mostPeeked = 0;
+    int code = 0;
+    std::string e = errorsReported([&] {
+      try {
+        EXPECT_EQ(q->fillTable(t, c.maxRows), c.maxRows == 0) << what;
+      } catch (const VekSqlError& error) {
+        code = error.code();
+      }
+    });
+    peeked = nullptr;
+    EXPECT_EQ(code, c.noRows ? 5090 : c.bad ? 5091 : 0) << what;
+    if (c.noRows) last->size = r->nRow;
+    ASSERT_EQ(r->nRow, c.filled) << what;
+    for (int k = 0; k < r->nCol; ++k) EXPECT_EQ(static_cast<const S_VAAY*>(r->tb[k])->size, c.filled) << what << " " << k;
+    const int read = c.filled - c.before;
+    EXPECT_LE(mostPeeked, c.before + read + c.ahead) << what;
+    for (int i = 0; i < c.before; ++i) ASSERT_EQ(static_cast<S_VAIIAY*>(r->tb[0])->pt[i], -i) << what;
+    const int good = c.bad ? read - 1 : read;
+    for (int i = 0; i < good; ++i) {
+      const int at = c.before + i;
+      ASSERT_EQ(VekTable::elementAsVariant(r->tbty[0], r->tb[0], at).rawInt(), i + 1) << what;
+      ASSERT_EQ(VekTable::elementAsVariant(r->tbty[1], r->tb[1], at).toString(), "r" + itoa(i + 1)) << what;
+      ASSERT_EQ(VekTable::elementAsVariant(r->tbty[2], r->tb[2], at).toReal(), (i + 1) * 0.5) << what;
+    }
+    held = URefPointer<VekSqlQuery>();
+    VekTable::killInShell(t);
+  }
+}
+
 // ---- kept statements
 
 class KeptStatementTest : public SqliteQueryTest {
@@ -543,6 +623,184 @@ TEST_F(KeptStatementTest, RowsAreThoseOfAFreshStatement) {
     EXPECT_EQ(reused, st.reused) << st.sql << " with " << (st.bound ? st.bound : "nothing");
     EXPECT_EQ(kept(st.sql), st.kept) << st.sql << " with " << (st.bound ? st.bound : "nothing");
   }
+}
+
+// Another connection's change to the schema shows at the first step of a
+// kept statement, with no read between to tell this connection of it: the
+// table a query fills has the columns the rows have.
+TEST_F(KeptStatementTest, AnotherConnectionsSchemaWithoutARead) {
+  ASSERT_TRUE(session->execQuery("create table k(a integer primary key, b text)"));
+  ASSERT_TRUE(session->execQuery("insert into k values (1, 'x')"));
+  const char sel[] = "select * from k";
+  struct Case {
+    const char* other;  // run by another connection first; null: nothing
+    const char* table;  // queryTable's "names:cell,cell;cell,cell"
+  } cases[] = {
+      {nullptr, "a,b:1,x"},
+      {"alter table k add column c integer default 7", "a,b,c:1,x,7"},
+      {"alter table k drop column b", "a,c:1,7"},
+      {"alter table k rename column c to d", "a,d:1,7"},
+      {"delete from k", "a,d:"},
+      {"alter table k add column e text", "a,d,e:"},
+      {"insert into k values (2, 3, 'y')", "a,d,e:2,3,y"},
+  };
+  auto text = [](const KivTable& t) {
+    std::string out;
+    for (int i = 0; i < t.names.size(); ++i) out += std::string(i ? "," : "") + t.names[i].c_str();
+    out += ":";
+    for (int r = 0; r < t.rowCount(); ++r)
+      for (int c = 0; c < t.columnCount(); ++c)
+        out += std::string(c ? "," : r ? ";" : "") + t.columns[c].values.elementAt(r).toString().c_str();
+    return out;
+  };
+  for (const Case& c : cases) {
+    if (c.other) {
+      sqlite3* other = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(other, c.other, nullptr, nullptr, nullptr), SQLITE_OK) << c.other;
+      sqlite3_close(other);
+    }
+    // Twice: the second runs the statement kept by the first.
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(text(session->queryTable(sel, 4)), c.table) << c.other << " run " << run;
+    EXPECT_TRUE(kept(sel));
+  }
+  // A query stepped by hand describes the columns of its first row.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "alter table k add column f default 0", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  VekSqlQuery_Sqlite* q = query(sel);
+  q->execute(false);
+  ASSERT_EQ(q->fetchRow(), 1);
+  q->setRow(4);
+  EXPECT_EQ(q->row.size(), 4);
+  ASSERT_EQ(q->resultTypes.size(), 4);
+  EXPECT_EQ(std::string(q->resultTypes[3].name.c_str()), "f");
+}
+
+// This connection's own row changes and transaction words leave the kept
+// statements current; a change to the schema lets them go.
+TEST_F(KeptStatementTest, OwnChangesKeepTheStatements) {
+  const char count[] = "select count(*) as n from molecules";
+  const char add[] = "insert into molecules(guid, compound_id) values (?1, 'own' || ?1)";
+  struct Step {
+    const char* sql;    // a query, or a text run by execQuery (rows null)
+    const char* bound;  // ?1 as an integer text; null: nothing bound
+    const char* rows;   // "@": a change run by another connection
+    bool reused;        // the query ran a kept statement
+  } steps[] = {
+      {count, nullptr, "n:20", false},
+      {count, nullptr, "n:20", true},
+      {add, "900", ":", false},
+      {count, nullptr, "n:21", true},
+      {add, "901", ":", true},
+      {count, nullptr, "n:22", true},
+      {"begin", nullptr, nullptr, false},
+      {add, "902", ":", true},
+      {"insert into molecules(guid, compound_id) values (903, 'own903')", nullptr, nullptr, false},
+      {"commit", nullptr, nullptr, false},
+      {count, nullptr, "n:24", true},
+      {add, "904", ":", true},
+      {"insert into molecules(guid, compound_id) values (905, 'other905')", nullptr, "@", false},
+      {count, nullptr, "n:26", true},
+      {"update molecules set compound_id = 'x' where guid = 905", nullptr, "@", false},
+      // A read of the file: this connection learns of the other's change.
+      {"select count(*) as m from molecules", nullptr, "m:26", false},
+      {count, nullptr, "n:26", false},
+      {count, nullptr, "n:26", true},
+      {"create table zz(q)", nullptr, nullptr, false},
+      {count, nullptr, "n:26", false},
+      {"delete from molecules where guid >= 900; create table zy(q)", nullptr, nullptr, false},
+      {count, nullptr, "n:20", false},
+  };
+  for (const Step& st : steps) {
+    if (!st.rows) {
+      ASSERT_TRUE(session->execQuery(st.sql)) << st.sql;
+      continue;
+    }
+    if (std::string(st.rows) == "@") {
+      sqlite3* other = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(other, st.sql, nullptr, nullptr, nullptr), SQLITE_OK) << st.sql;
+      sqlite3_close(other);
+      continue;
+    }
+    EXPECT_EQ(run(st.sql, st.bound), st.rows) << st.sql << " with " << (st.bound ? st.bound : "nothing");
+    EXPECT_EQ(reused, st.reused) << st.sql << " with " << (st.bound ? st.bound : "nothing");
+  }
+}
+
+// The statement goes back under the text it was compiled from, whatever
+// the query's statement text says by then.
+TEST_F(KeptStatementTest, KeptUnderThePreparedText) {
+  const char sql[] = "select guid from molecules where guid = 3";
+  VekSqlQuery_Sqlite* q = query(sql);
+  q->statement.sql = "select 'rewritten'";
+  ASSERT_TRUE(q->step());
+  held = URefPointer<VekSqlQuery>();
+  EXPECT_TRUE(kept(sql));
+  EXPECT_FALSE(kept("select 'rewritten'"));
+  EXPECT_EQ(run(sql, nullptr), "guid:3");
+  EXPECT_TRUE(reused);
+}
+
+// A cell refilled row after row does not keep the buffer of a long text
+// for a short one: a copy of the row would hold it.
+TEST_F(SqliteQueryTest, ShortTextAfterALongOneKeepsNoBigBuffer) {
+  ASSERT_TRUE(session->execQuery("create table texts(a integer primary key, b text)"));
+  ASSERT_TRUE(session->execQuery("insert into texts values (1, 'ab'), (2, printf('%.*c', 100000, 'x')), (3, 'cd'), "
+                                 "(4, printf('%.*c', 90, 'y'))"));
+  VekSqlQuery_Sqlite* q = query("select b from texts order by a");
+  struct Row {
+    int length;    // the text's length
+    int capacity;  // at most this buffer
+  } rows[] = {{2, 64}, {100000, 200064}, {2, 64}, {90, 256}};
+  for (const Row& r : rows) {
+    ASSERT_EQ(q->fetchRow(), 1);
+    q->setRow(4);
+    const KivVariantVector copy = q->getRow_();
+    ASSERT_EQ(copy[0].type(), KV_String);
+    EXPECT_EQ(copy[0].stringRef().length(), r.length);
+    EXPECT_LE(copy[0].stringRef().capacity(), r.capacity) << r.length;
+  }
+}
+
+// A kept statement of a query is not run once the same user's rights no
+// longer allow it: a change of the rights lets the kept statements go.
+TEST_F(KeptStatementTest, RightsChangedForTheSameUser) {
+  session->writable = true;
+  ASSERT_TRUE(session->execQuery("create table t(id integer primary key, a)"));
+  ASSERT_TRUE(session->execQuery("insert into t values (1, 'x')"));
+  // Reads of everything, changes of t.
+  KivStringVector both(0), changes(0);
+  both.append("*.*.*");
+  both.append("*.t.*");
+  changes.append("*.t.*");
+  NumVector<int> codes(0);
+  codes.append(1);
+  codes.append(3);
+  ASSERT_TRUE(session->createDravexUser("u1"));
+  ASSERT_TRUE(session->createDravexRole("r"));
+  ASSERT_TRUE(session->setDravexUserRole("u1", "r"));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", both, codes));
+  session->connectParams.user = "u1";
+  const char change[] = "update t set a = ?1 where id = 1";
+  const char read[] = "select a from t";
+  EXPECT_EQ(run(change, "5"), ":");
+  EXPECT_EQ(run(change, "6"), ":");
+  EXPECT_TRUE(reused);
+  EXPECT_EQ(run(read, nullptr), "a:6");
+  // Read only from here, for the same user (the rows changed by no user).
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", changes));
+  session->connectParams.user = "u1";
+  int code = 0;
+  std::string e = errorsReported([&] { code = codeOf([&] { run(change, "7"); }); });
+  EXPECT_EQ(code, 4234);
+  EXPECT_TRUE(e.find("not authorized") != std::string::npos || e.find("is prohibited") != std::string::npos) << e;
+  EXPECT_FALSE(kept(change));
+  session->connectParams.user = KivString();
+  EXPECT_EQ(peerInteger(file, "select a from t"), 6);
 }
 
 // A writing statement kept from before the reads-only rule is not run
