@@ -24,16 +24,11 @@
 namespace vksql_convenience_test {
 
 using testvalues::stringVector;
+using testvalues::variantVector;
 using sqlfake::codeOf;
 using sqlfake::FakeSession;
 using sqlfake::rowsReply;
 using testshell::drain;
-
-KivVariantVector row(std::initializer_list<KivVariant> cells) {
-  KivVariantVector r(0);
-  for (const KivVariant& c : cells) r.append(c);
-  return r;
-}
 
 // A fake whose executed queries describe their result columns ("c0",
 // "c1" ...) by the width of the first scripted row, as a back-end does.
@@ -94,15 +89,15 @@ TEST_F(ConvenienceTest, StatementWithoutRowsRunsOnlyWithFlagTwo) {
 }
 
 TEST_F(ConvenienceTest, RowsFillANewTableOrAppendToTheCallersTable) {
-  fake.answer("select a, b from t", rowsReply({row({KivVariant(1), KivVariant("x")}),
-                                               row({KivVariant(2), KivVariant("y")})}));
+  fake.answer("select a, b from t", rowsReply({variantVector({KivVariant(1), KivVariant("x")}),
+                                               variantVector({KivVariant(2), KivVariant("y")})}));
   KivTable mine;
   KivStringVector n = stringVector({"p", "q"});
   GVector<KivVariantType> types(0);
   types.append(KV_Int);
   types.append(KV_String);
   mine.setColumns(n, types);
-  KivVariantVector first = row({KivVariant(0), KivVariant("w")});
+  KivVariantVector first = variantVector({KivVariant(0), KivVariant("w")});
   mine.appendRow(first, NumVector<int>());
   ASSERT_TRUE(fake.executeStatement("select a, b from t", 0, &mine, nullptr));
   ASSERT_EQ(mine.rowCount(), 3);
@@ -154,7 +149,7 @@ TEST_F(ConvenienceTest, QueryColumnsTexts) {
   types.append(KV_Int);
   types.append(KV_String);
   const KivStringVector cols = stringVector({"a", "b c"});
-  fake.answer("select `a`,`b c` from `t` where a>1", rowsReply({row({KivVariant(5), KivVariant("v")})}));
+  fake.answer("select `a`,`b c` from `t` where a>1", rowsReply({variantVector({KivVariant(5), KivVariant("v")})}));
   KivTable t = fake.queryColumns(cols, types, "t", "where a>1", 0);
   ASSERT_EQ(t.rowCount(), 1);
   EXPECT_EQ(t.cell(0, 0).toInt(), 5);
@@ -170,12 +165,12 @@ TEST_F(ConvenienceTest, QueryColumnsTexts) {
 }
 
 TEST_F(ConvenienceTest, SingleValues) {
-  fake.answer("one", rowsReply({row({KivVariant(int64_t(5000000000LL))})}));
-  fake.answer("two rows", rowsReply({row({KivVariant("first")}), row({KivVariant("second")})}));
-  fake.answer("two columns", rowsReply({row({KivVariant(1), KivVariant(2)})}));
+  fake.answer("one", rowsReply({variantVector({KivVariant(int64_t(5000000000LL))})}));
+  fake.answer("two rows", rowsReply({variantVector({KivVariant("first")}), variantVector({KivVariant("second")})}));
+  fake.answer("two columns", rowsReply({variantVector({KivVariant(1), KivVariant(2)})}));
   fake.answer("none", rowsReply({}));
-  fake.answer("text", rowsReply({row({KivVariant("abc")})}));
-  fake.answer("null", rowsReply({row({KivVariant()})}));
+  fake.answer("text", rowsReply({variantVector({KivVariant("abc")})}));
+  fake.answer("null", rowsReply({variantVector({KivVariant()})}));
   fake.fail("bad");
   struct Case {
     const char* text;
@@ -214,14 +209,14 @@ TEST_F(ConvenienceTest, TruthOfAQuery) {
     bool truth;
     const char* text;
   } cases[] = {
-      {row({KivVariant(0)}), 0, false, ""},
-      {row({KivVariant(1)}), 0, true, ""},
-      {row({KivVariant(1.0)}), 0, true, ""},
-      {row({KivVariant(true)}), 0, true, ""},
-      {row({KivVariant(2)}), 4194, false, "query2bool: ty=2 value=2"},
-      {row({KivVariant("1")}), 4194, false, "query2bool: ty=1"},
-      {row({KivVariant()}), 4194, false, "query2bool: ty=0"},
-      {row({KivVariant(1), KivVariant(1)}), 4193, false, "Data: # Select-items is not 1"},
+      {variantVector({KivVariant(0)}), 0, false, ""},
+      {variantVector({KivVariant(1)}), 0, true, ""},
+      {variantVector({KivVariant(1.0)}), 0, true, ""},
+      {variantVector({KivVariant(true)}), 0, true, ""},
+      {variantVector({KivVariant(2)}), 4194, false, "query2bool: ty=2 value=2"},
+      {variantVector({KivVariant("1")}), 4194, false, "query2bool: ty=1"},
+      {variantVector({KivVariant()}), 4194, false, "query2bool: ty=0"},
+      {variantVector({KivVariant(1), KivVariant(1)}), 4193, false, "Data: # Select-items is not 1"},
   };
   for (const Case& c : cases) {
     FakeSession s;
@@ -241,7 +236,7 @@ TEST_F(ConvenienceTest, TruthOfAQuery) {
 }
 
 TEST_F(ConvenienceTest, FirstColumnAsTexts) {
-  fake.answer("q", rowsReply({row({KivVariant("a"), KivVariant(1)}), row({KivVariant(7)})}));
+  fake.answer("q", rowsReply({variantVector({KivVariant("a"), KivVariant(1)}), variantVector({KivVariant(7)})}));
   URefPointer<VekSqlQuery> q = fake.prepareQuery("q", 0);
   q->execute(false);
   KivStringVector v = fake.query2kivStringVector(*q);
@@ -253,15 +248,17 @@ TEST_F(ConvenienceTest, FirstColumnAsTexts) {
 TEST_F(ConvenienceTest, InsertWritesLiteralsAndGivesTheNewId) {
   fake.insertId = 41;
   int64_t id = -1;
-  EXPECT_FALSE(fake.insertIntoTable("t", stringVector({"a", "b", "c"}), row({KivVariant(1), KivVariant("x")}), &id));
+  EXPECT_FALSE(
+      fake.insertIntoTable("t", stringVector({"a", "b", "c"}), variantVector({KivVariant(1), KivVariant("x")}), &id));
   EXPECT_EQ(id, -1);
   EXPECT_EQ(fake.logText(), "");
-  EXPECT_TRUE(fake.insertIntoTable("t", stringVector({"a", "b"}), row({KivVariant(1), KivVariant("x")}), &id));
+  EXPECT_TRUE(
+      fake.insertIntoTable("t", stringVector({"a", "b"}), variantVector({KivVariant(1), KivVariant("x")}), &id));
   EXPECT_EQ(id, 41);
   fake.fail("insert into `t` (`a`) values (2)");
-  EXPECT_FALSE(fake.insertIntoTable("t", stringVector({"a"}), row({KivVariant(2)}), &id));
+  EXPECT_FALSE(fake.insertIntoTable("t", stringVector({"a"}), variantVector({KivVariant(2)}), &id));
   EXPECT_EQ(id, 0);
-  EXPECT_TRUE(fake.insertIntoTable("t", "id", 9, stringVector({"a"}), row({KivVariant(3)})));
+  EXPECT_TRUE(fake.insertIntoTable("t", "id", 9, stringVector({"a"}), variantVector({KivVariant(3)})));
   EXPECT_EQ(fake.logText(), "insert into `t` (`a`,`b`) values (1,x)|insert into `t` (`a`) values (2)|"
                             "insert into `t` (`a`,`id`) values (3,9)");
 }
@@ -270,7 +267,7 @@ TEST_F(ConvenienceTest, InsertOfATableStopsAtTheFirstFailure) {
   KivTable rows;
   GVector<KivVariantType> types(1, KV_Int);
   rows.setColumns(stringVector({"a"}), types);
-  for (int i = 1; i <= 3; ++i) rows.appendRow(row({KivVariant(i)}), NumVector<int>());
+  for (int i = 1; i <= 3; ++i) rows.appendRow(variantVector({KivVariant(i)}), NumVector<int>());
   fake.fail("insert into `t` (`a`) values (2)");
   EXPECT_FALSE(fake.insertIntoTable("t", rows));
   EXPECT_EQ(fake.logText(), "insert into `t` (`a`) values (1)|insert into `t` (`a`) values (2)");
@@ -283,11 +280,12 @@ TEST_F(ConvenienceTest, InsertOfATableStopsAtTheFirstFailure) {
 TEST_F(ConvenienceTest, UpdateEscapesNamesAndBindsValues) {
   fake.rowsAffected = 1;
   int affected = -5;
-  EXPECT_FALSE(fake.updateInTable("t", "molid", 3, stringVector({"a", "b"}), row({KivVariant(1)}), &affected));
+  EXPECT_FALSE(
+      fake.updateInTable("t", "molid", 3, stringVector({"a", "b"}), variantVector({KivVariant(1)}), &affected));
   EXPECT_EQ(affected, -5);
   EXPECT_EQ(fake.logText(), "");
   ASSERT_TRUE(fake.updateInTable("t", "molid", int64_t(5000000000LL), stringVector({"X=99,molid", "b"}),
-                                 row({KivVariant("it's"), KivVariant(2)}), &affected));
+                                 variantVector({KivVariant("it's"), KivVariant(2)}), &affected));
   EXPECT_EQ(affected, 1);
   const std::string text = "update `t` set `X=99,molid`=?1,`b`=?2 where `molid`=?3";
   EXPECT_EQ(fake.logText(), text);
@@ -300,7 +298,7 @@ TEST_F(ConvenienceTest, UpdateEscapesNamesAndBindsValues) {
   fake.fail(text);
   affected = -5;
   EXPECT_FALSE(fake.updateInTable("t", "molid", 1, stringVector({"X=99,molid", "b"}),
-                                  row({KivVariant(1), KivVariant(2)}), &affected));
+                                  variantVector({KivVariant(1), KivVariant(2)}), &affected));
   EXPECT_EQ(affected, -5);
 }
 
@@ -320,7 +318,7 @@ TEST_F(ConvenienceTest, DeleteAnswersWhetherExactlyOneRowWent) {
 }
 
 TEST_F(ConvenienceTest, PreparedQueriesRunForAnIdInOrder) {
-  fake.answer("bad", rowsReply({row({KivVariant(1)})}));
+  fake.answer("bad", rowsReply({variantVector({KivVariant(1)})}));
   GVector<URefPointer<VekSqlQuery>> queries(0);
   queries.append(fake.prepareQuery("delete from a where id=?1", 0));
   queries.append(fake.prepareQuery("delete from b where id=?1", 0));

@@ -19,18 +19,14 @@
 #include "engine/shell/vkshell.h"
 #include "sql/vksql.h"
 #include "sql/vksqlfield.h"
+#include "tests/base/testvalues.h"
 #include "tests/engine/testshell.h"
 #include "tests/sql/sqlfake.h"
 
 namespace vksql_meta_test {
 
+using testvalues::variantVector;
 using sqlfake::rowsReply;
-
-KivVariantVector row(std::initializer_list<KivVariant> cells) {
-  KivVariantVector r(0);
-  for (const KivVariant& c : cells) r.append(c);
-  return r;
-}
 
 SqlField field(const char* name, KivVariantType type, int flags = 0, const char* sqlName = nullptr) {
   SqlField f(name, type, 0);
@@ -148,7 +144,7 @@ TEST_F(MetaTest, ColumnKindsAreWrittenIntoTheTablesSchema) {
 TEST_F(MetaTest, AKindAlreadyRecordedIsUpdated) {
   fake.existing = {"DRAVEX_COLUMNS"};
   const std::string lookup = "select id from `DRAVEX_COLUMNS` where table_name=?1 and column_name=?2";
-  fake.answer(lookup, rowsReply({row({KivVariant(int64_t(5000000000LL))})}));
+  fake.answer(lookup, rowsReply({variantVector({KivVariant(int64_t(5000000000LL))})}));
   ASSERT_TRUE(fake.setDravexColumnTypes("t", fields({field("mol", KV_Chemical, 0, "it's")})));
   const std::vector<std::string> w = fake.work();
   const std::string update = "update `DRAVEX_COLUMNS` set `variant_type`=?1 where `id`=?2";
@@ -204,10 +200,10 @@ TEST_F(MetaTest, ColumnKindsReadBack) {
   const std::string query = "select `column_name`,`variant_type` from `s`.`DRAVEX_COLUMNS` where table_name=?1";
   EXPECT_TRUE(fake.getDravexColumnTypes("s.t").isNull());  // no such metadata table in s
   fake.existing = {"s.DRAVEX_COLUMNS"};
-  fake.answer(
-      query,
-      rowsReply({row({KivVariant("mol"), KivVariant(int64_t(6))}), row({KivVariant("big"), KivVariant(int64_t(31))}),
-                 row({KivVariant("seq"), KivVariant(int64_t(8))}), row({KivVariant("mol"), KivVariant(int64_t(7))})}));
+  fake.answer(query, rowsReply({variantVector({KivVariant("mol"), KivVariant(int64_t(6))}),
+                                variantVector({KivVariant("big"), KivVariant(int64_t(31))}),
+                                variantVector({KivVariant("seq"), KivVariant(int64_t(8))}),
+                                variantVector({KivVariant("mol"), KivVariant(int64_t(7))})}));
   KivMap<KivString, KivVariantType> kinds = fake.getDravexColumnTypes("s.t");
   EXPECT_EQ(fake.bound(query), std::vector<std::string>{"t"});
   EXPECT_EQ(kinds.count(), 2);
@@ -250,7 +246,7 @@ TEST_F(MetaTest, UniqueConstraints) {
   const std::string read =
       "select `constraint_name` from `DRAVEX_CONSTRAINTS` where table_name=?1 and constraint_type='unique'";
   fake.existing = {"DRAVEX_CONSTRAINTS"};
-  fake.answer(read, rowsReply({row({KivVariant("a,b")}), row({KivVariant("o'b")})}));
+  fake.answer(read, rowsReply({variantVector({KivVariant("a,b")}), variantVector({KivVariant("o'b")})}));
   GVector<KivStringVector> c = fake.getDravexUniqueConstraints("x.t");
   EXPECT_EQ(c.size(), 0);  // x has no constraints table
   c = fake.getDravexUniqueConstraints("t");
@@ -276,13 +272,13 @@ TEST_F(MetaTest, HiveNodesDeletedByBoundIds) {
   EXPECT_EQ(fake.work(), std::vector<std::string>{select});
   EXPECT_EQ(fake.bound(select), (std::vector<std::string>{"s", "t"}));
   fake.log.clear();
-  fake.answer(select, rowsReply({row({KivVariant("0) or (1=1")}), row({KivVariant()})}));
+  fake.answer(select, rowsReply({variantVector({KivVariant("0) or (1=1")}), variantVector({KivVariant()})}));
   EXPECT_FALSE(fake.deleteTableFromHive("s.t"));  // no ids
   EXPECT_EQ(fake.work(), std::vector<std::string>{select});
   fake.log.clear();
   fake.bindings.clear();
-  fake.answer(select, rowsReply({row({KivVariant(int64_t(5000000000LL))}), row({KivVariant("0) or (1=1")}),
-                                 row({KivVariant(int64_t(7))})}));
+  fake.answer(select, rowsReply({variantVector({KivVariant(int64_t(5000000000LL))}),
+                                 variantVector({KivVariant("0) or (1=1")}), variantVector({KivVariant(int64_t(7))})}));
   EXPECT_TRUE(fake.deleteTableFromHive("s.t"));
   const std::string byId = "delete from `s`.`DRAVEX_HIVE` where id=?1";
   const std::string byParent = "delete from `s`.`DRAVEX_HIVE` where parent_id=?1";
@@ -319,7 +315,7 @@ TEST_F(MetaTest, WritersRefusedByTheSession) {
     f.writable = false;
     f.lastErrorText = "not an error";
     f.existing = {"DRAVEX_HIVE", "DRAVEX_COLUMNS", "DRAVEX_CONSTRAINTS"};
-    f.answer(hive, rowsReply({row({KivVariant(int64_t(4))})}));
+    f.answer(hive, rowsReply({variantVector({KivVariant(int64_t(4))})}));
     std::string e = errorsReported([&] { EXPECT_FALSE(c.run(f)) << c.name; });
     EXPECT_EQ(e, " Error> [4883] No changes enabled in the session\n") << c.name;
     for (const std::string& s : f.work())
@@ -346,7 +342,7 @@ TEST_F(MetaTest, VersionStatements) {
   MetaFake v;
   v.platform = &withVersion;
   const std::string text = "select dravex_version () from (select null) T";
-  v.answer(text, rowsReply({row({KivVariant("1.9.81")})}));
+  v.answer(text, rowsReply({variantVector({KivVariant("1.9.81")})}));
   EXPECT_STREQ(v.getDravexVersion().c_str(), "1.9.81");
   EXPECT_EQ(v.log, std::vector<std::string>{text});
   v.fail(text);
@@ -354,7 +350,7 @@ TEST_F(MetaTest, VersionStatements) {
   // A platform without the function sends nothing.
   EXPECT_TRUE(fake.getDravexVersion().isNull());
   EXPECT_TRUE(fake.log.empty());
-  fake.answer("select dravex_version()", rowsReply({row({KivVariant("1.9.9")})}));
+  fake.answer("select dravex_version()", rowsReply({variantVector({KivVariant("1.9.9")})}));
   EXPECT_STREQ(fake.dravexVersion().c_str(), "1.9.9");
 }
 
@@ -370,7 +366,7 @@ TEST_F(MetaTest, VersionsCompareAsTexts) {
   };
   for (const Case& c : cases) {
     fake.replies.clear();
-    if (c.version) fake.answer("select dravex_version()", rowsReply({row({KivVariant(c.version)})}));
+    if (c.version) fake.answer("select dravex_version()", rowsReply({variantVector({KivVariant(c.version)})}));
     std::string quiet = errorsReported([&] { EXPECT_EQ(fake.checkDravexVersion(c.required, true), c.ok); });
     EXPECT_EQ(quiet, "") << c.required;
     std::string loud = errorsReported([&] { EXPECT_EQ(fake.checkDravexVersion(c.required, false), c.ok); });

@@ -13,11 +13,13 @@
 #include "sql/vkcommon.h"
 #include "sql/vksqlfield.h"
 #include "sql/vksqlschema.h"
+#include "tests/base/testvalues.h"
 #include "tests/engine/testshell.h"
 #include "tests/sql/sqlfake.h"
 
 namespace vksql_schema_test {
 
+using testvalues::variantVector;
 using sqlfake::FakeSession;
 using sqlfake::rowsReply;
 
@@ -25,12 +27,6 @@ std::string text(const KivString& s) { return s.isNull() ? "<null>" : std::strin
 
 KivVariant v(const char* s) { return s ? KivVariant(KivString(s)) : KivVariant(); }
 KivVariant v(int64_t n) { return KivVariant(n); }
-
-KivVariantVector row(std::initializer_list<KivVariant> cells) {
-  KivVariantVector r(0);
-  for (const KivVariant& c : cells) r.append(c);
-  return r;
-}
 
 std::string joined(const KivStringVector& names) { return names.isNull() ? "<null>" : text(names.join(",")); }
 
@@ -49,15 +45,16 @@ class SchemaTest : public testshell::ShellOutputTest {
 protected:
   std::string bound(const char* query) {
     std::string s;
-    for (const auto& b : fake.schemaBindings[query]) s += std::to_string(b.first) + "=" + text(b.second.toString()) + ";";
+    for (const auto& b : fake.schemaBindings[query])
+      s += std::to_string(b.first) + "=" + text(b.second.toString()) + ";";
     return s;
   }
   FakeSession fake;
 };
 
 TEST_F(SchemaTest, TablesAndViewsSortedByName) {
-  fake.answer("tablesQuery", rowsReply({row({v("b")}), row({v("a")}), row({v("B")})}));
-  fake.answer("viewsQuery", rowsReply({row({v("c")})}));
+  fake.answer("tablesQuery", rowsReply({variantVector({v("b")}), variantVector({v("a")}), variantVector({v("B")})}));
+  fake.answer("viewsQuery", rowsReply({variantVector({v("c")})}));
   GVector<VekSql::TableKind> t = fake.getTables("s", true, true);
   ASSERT_EQ(t.size(), 4);
   const char* const expected[] = {"B", "a", "b", "c"};
@@ -70,13 +67,13 @@ TEST_F(SchemaTest, TablesAndViewsSortedByName) {
 
 TEST_F(SchemaTest, MaterializedViewsAreMarkedAmongTheTables) {
   fake.withMatViews = true;
-  fake.answer("tablesQuery", rowsReply({row({v("b")}), row({v("a")}), row({v("m")})}));
-  fake.answer("matViewsQuery", rowsReply({row({v("m")})}));
+  fake.answer("tablesQuery", rowsReply({variantVector({v("b")}), variantVector({v("a")}), variantVector({v("m")})}));
+  fake.answer("matViewsQuery", rowsReply({variantVector({v("m")})}));
   GVector<VekSql::TableKind> t = fake.getTables("s", true, false);
   ASSERT_EQ(t.size(), 3);
   EXPECT_EQ(t[2].kind, VekSql::TableKind::MaterializedView);
   EXPECT_EQ(t[0].kind, VekSql::TableKind::Table);
-  fake.answer("matViewsQuery", rowsReply({row({v("x\"y")})}));
+  fake.answer("matViewsQuery", rowsReply({variantVector({v("x\"y")})}));
   auto e = errorOf([&] { fake.getTables("s", true, false); });
   EXPECT_EQ(e.first, 5086);
   EXPECT_EQ(e.second, "Materialized view \"x\\\"y\" is not found among tables");
@@ -129,7 +126,7 @@ TEST_F(SchemaTest, BaseTableExistsAsksForThePrivilege) {
 }
 
 TEST_F(SchemaTest, PrimaryKeyRows) {
-  fake.answer("primaryKeyQuery", rowsReply({row({v("pk"), v("a")}), row({v("pk"), v("b")})}));
+  fake.answer("primaryKeyQuery", rowsReply({variantVector({v("pk"), v("a")}), variantVector({v("pk"), v("b")})}));
   SqlIndex pk = fake.getPrimaryKey("s", "t");
   EXPECT_EQ(pk.type, IndexUnique);
   EXPECT_EQ(text(pk.name), "pk");
@@ -149,9 +146,9 @@ TEST_F(SchemaTest, PrimaryKeyRows) {
     const char* message;
   };
   const Bad bad[] = {
-      {{row({v("pk"), v("a")}), row({v("pk2"), v("b")})}, 4198, "PK: more than 1"},
-      {{row({v(""), v("a")})}, 4196, "PK: empty constraint name"},
-      {{row({v("pk"), v(nullptr)})}, 4197, "PK: empty column name"},
+      {{variantVector({v("pk"), v("a")}), variantVector({v("pk2"), v("b")})}, 4198, "PK: more than 1"},
+      {{variantVector({v(""), v("a")})}, 4196, "PK: empty constraint name"},
+      {{variantVector({v("pk"), v(nullptr)})}, 4197, "PK: empty column name"},
   };
   for (const Bad& b : bad) {
     fake.answer("primaryKeyQuery", rowsReply(b.rows));
@@ -162,31 +159,31 @@ TEST_F(SchemaTest, PrimaryKeyRows) {
 }
 
 TEST_F(SchemaTest, UniqueKeysGroupedByRunsAndThePrimaryKeyFirst) {
-  fake.answer("alternateKeyQuery",
-              rowsReply({row({v("u1"), v("a")}), row({v("u1"), v("b")}), row({v("u2"), v("c")}), row({v("u1"), v("d")})}));
+  fake.answer("alternateKeyQuery", rowsReply({variantVector({v("u1"), v("a")}), variantVector({v("u1"), v("b")}),
+                                              variantVector({v("u2"), v("c")}), variantVector({v("u1"), v("d")})}));
   GVector<SqlIndex> keys = fake.getAlternateKeys("s", "t");
   ASSERT_EQ(keys.size(), 3);
   EXPECT_EQ(text(keys[0].name) + ":" + joined(keys[0].columns), "u1:a,b");
   EXPECT_EQ(text(keys[1].name) + ":" + joined(keys[1].columns), "u2:c");
   EXPECT_EQ(text(keys[2].name) + ":" + joined(keys[2].columns), "u1:d");
 
-  fake.answer("primaryKeyQuery", rowsReply({row({v("pk"), v("id")})}));
+  fake.answer("primaryKeyQuery", rowsReply({variantVector({v("pk"), v("id")})}));
   GVector<SqlIndex> all = fake.getKeys("s", "t");
   ASSERT_EQ(all.size(), 4);
   EXPECT_EQ(text(all[0].name), "pk");
   fake.answer("primaryKeyQuery", rowsReply({}));
   EXPECT_EQ(fake.getKeys("s", "t").size(), 3);
 
-  fake.answer("alternateKeyQuery", rowsReply({row({v(nullptr), v("a")})}));
+  fake.answer("alternateKeyQuery", rowsReply({variantVector({v(nullptr), v("a")})}));
   auto e = errorOf([&] { fake.getAlternateKeys("s", "t"); });
   EXPECT_EQ(e.first, 4199);
   EXPECT_EQ(e.second, "Unique key constraint name is empty");
 }
 
 TEST_F(SchemaTest, IndexRows) {
-  fake.answer("indexQuery", rowsReply({row({v("x"), v("i1"), v(int64_t(1)), v("a")}),
-                                       row({v("y"), v("i1"), v(int64_t(0)), v("b")}),
-                                       row({v("z"), v("i2"), v(int64_t(0)), v("c")})}));
+  fake.answer("indexQuery", rowsReply({variantVector({v("x"), v("i1"), v(int64_t(1)), v("a")}),
+                                       variantVector({v("y"), v("i1"), v(int64_t(0)), v("b")}),
+                                       variantVector({v("z"), v("i2"), v(int64_t(0)), v("c")})}));
   GVector<SqlIndex> ix = fake.getIndexes("s", "t");
   ASSERT_EQ(ix.size(), 2);
   EXPECT_EQ(ix[0].type, IndexUnique);
@@ -195,7 +192,7 @@ TEST_F(SchemaTest, IndexRows) {
   EXPECT_EQ(text(ix[1].name) + ":" + joined(ix[1].columns) + ":" + text(ix[1].table), "i2:c:t");
   EXPECT_EQ(ix[1].tag, 0);
   EXPECT_EQ(bound("indexQuery"), "0=s;1=t;");
-  fake.answer("indexQuery", rowsReply({row({v("x"), v(""), v(int64_t(1)), v("a")})}));
+  fake.answer("indexQuery", rowsReply({variantVector({v("x"), v(""), v(int64_t(1)), v("a")})}));
   auto e = errorOf([&] { fake.getIndexes("s", "t"); });
   EXPECT_EQ(e.first, 4994);
   EXPECT_EQ(e.second, "Index name is empty");
@@ -203,7 +200,7 @@ TEST_F(SchemaTest, IndexRows) {
 
 TEST_F(SchemaTest, ForeignKeyRows) {
   auto fk = [](const char* name, KivVariant rule, const char* refTable, const char* column, const char* refColumn) {
-    return row({v(name), rule, v("s"), v("t"), v(column), v("rs"), v(refTable), v(refColumn)});
+    return variantVector({v(name), rule, v("s"), v("t"), v(column), v("rs"), v(refTable), v(refColumn)});
   };
   fake.answer("foreignKeyFromQuery", rowsReply({fk("fk1", v("SET NULL"), "r", "a", "x"),
                                                 fk("fk1", v("SET NULL"), "r", "b", "y"),
@@ -244,14 +241,14 @@ TEST_F(SchemaTest, ForeignKeyRows) {
 
 TEST_F(SchemaTest, NameChecksReadOneTruthValue) {
   fake.caseInsensitiveNames = true;
-  fake.answer("indexExistsQuery", rowsReply({row({v(int64_t(1))})}));
+  fake.answer("indexExistsQuery", rowsReply({variantVector({v(int64_t(1))})}));
   const int executes = fake.executes;
   EXPECT_TRUE(fake.indexExistsInSchema(nullptr, "s", "MyIndex"));
   EXPECT_EQ(fake.executes, executes + 1);  // run once
   EXPECT_EQ(bound("indexExistsQuery"), "0=s;1=myindex;");
-  fake.answer("constraintExistsQuery", rowsReply({row({KivVariant(0.0)})}));
+  fake.answer("constraintExistsQuery", rowsReply({variantVector({KivVariant(0.0)})}));
   EXPECT_FALSE(fake.constraintExistsInSchema("s", "c"));
-  fake.answer("constraintExistsQuery", rowsReply({row({v(int64_t(2))})}));
+  fake.answer("constraintExistsQuery", rowsReply({variantVector({v(int64_t(2))})}));
   auto e = errorOf([&] { fake.constraintExistsInSchema("s", "c"); });
   EXPECT_EQ(e.first, 4194);
   EXPECT_EQ(e.second, "query2bool: ty=2 value=2");
@@ -262,7 +259,7 @@ TEST_F(SchemaTest, NameChecksReadOneTruthValue) {
 }
 
 TEST_F(SchemaTest, CommentsAreTheFirstValueOfTheOnlyRow) {
-  fake.answer("tableCommentQuery", rowsReply({row({v("about t")})}));
+  fake.answer("tableCommentQuery", rowsReply({variantVector({v("about t")})}));
   EXPECT_EQ(text(fake.getTableComment("s", "t")), "about t");
   EXPECT_EQ(text(fake.getColumnComment("s", "t", "c")), "<null>");
   EXPECT_EQ(bound("columnCommentQuery"), "0=s;1=t;2=c;");
@@ -324,13 +321,13 @@ TEST_F(SchemaTest, FulltextIndexAmongTheTableIndexes) {
 }
 
 TEST_F(SchemaTest, SizeAndLargestKey) {
-  fake.answer("select count(*) from `s`.`t`", rowsReply({row({v(int64_t(20))})}));
+  fake.answer("select count(*) from `s`.`t`", rowsReply({variantVector({v(int64_t(20))})}));
   EXPECT_EQ(fake.tableSize("s.t"), 20);
   fake.fail("select count(*) from `u`");
   EXPECT_EQ(fake.tableSize("u"), -1);
-  fake.answer("select Max(`id`) from `t`", rowsReply({row({v(int64_t(5000000000))})}));
+  fake.answer("select Max(`id`) from `t`", rowsReply({variantVector({v(int64_t(5000000000))})}));
   EXPECT_EQ(fake.maxPkey("t", "id"), int64_t(5000000000));
-  fake.answer("select Max(`id`) from `t`", rowsReply({row({KivVariant()})}));
+  fake.answer("select Max(`id`) from `t`", rowsReply({variantVector({KivVariant()})}));
   EXPECT_EQ(fake.maxPkey("t", "id"), 0);
 }
 

@@ -22,21 +22,11 @@
 namespace vksql_user_test {
 
 using testvalues::stringVector;
+using testvalues::variantVector;
+using testvalues::intVector;
 using sqlfake::codeOf;
 using sqlfake::FakeSession;
 using sqlfake::rowsReply;
-
-KivVariantVector row(std::initializer_list<KivVariant> cells) {
-  KivVariantVector r(0);
-  for (const KivVariant& c : cells) r.append(c);
-  return r;
-}
-
-NumVector<int> codes(std::initializer_list<int> list) {
-  NumVector<int> v(0);
-  for (int c : list) v.append(c);
-  return v;
-}
 
 const char kRoleLookup[] = "select role_id from `DRAVEX_ROLES` where role_name=?1";
 
@@ -69,7 +59,7 @@ protected:
     s->writable = true;
     s->privilege = 1;  // every table exists
   }
-  void roleIs(int id) { s->answer(kRoleLookup, rowsReply({row({KivVariant(id)})})); }
+  void roleIs(int id) { s->answer(kRoleLookup, rowsReply({variantVector({KivVariant(id)})})); }
   // f's answer; what it printed (errors first) goes to said.
   template <class F>
   bool quietly(F f) {
@@ -141,7 +131,7 @@ TEST_F(UserTest, RolesByTheirId) {
 
   // Users still in the role keep it.
   s->log.clear();
-  s->answer("select user_id from `DRAVEX_USERS` where role_id=?1", rowsReply({row({1}), row({2})}));
+  s->answer("select user_id from `DRAVEX_USERS` where role_id=?1", rowsReply({variantVector({1}), variantVector({2})}));
   EXPECT_FALSE(quietly([&] { return s->deleteDravexRole("r"); }));
   EXPECT_NE(said.find("Role r has 2 assigned users"), std::string::npos);
   EXPECT_EQ(boundTo(*s, "select user_id from `DRAVEX_USERS` where role_id=?1"), "4");
@@ -154,7 +144,7 @@ TEST_F(UserTest, RolesByTheirId) {
   EXPECT_TRUE(s->getDravexRoleId("r", &id));
   EXPECT_EQ(id, 4);
   s->answer("select user_id from `DRAVEX_USERS` where user_name=?1",
-            rowsReply({row({KivVariant(int64_t(5000000000))})}));
+            rowsReply({variantVector({KivVariant(int64_t(5000000000))})}));
   EXPECT_TRUE(s->getDravexUserId("u", &id));
   EXPECT_EQ(id, 5000000000);
 }
@@ -175,7 +165,7 @@ TEST_F(UserTest, UnknownRole) {
       return what == "rename"   ? s->renameDravexRole("r", "q")
              : what == "delete" ? s->deleteDravexRole("r")
              : what == "role"   ? s->setDravexUserRole("u", "r")
-             : what == "grant"  ? s->grantDravexRoleAccess("r", stringVector({"*.*.*"}), codes({1}))
+             : what == "grant"  ? s->grantDravexRoleAccess("r", stringVector({"*.*.*"}), intVector({1}))
                                 : s->revokeDravexRoleAccess("r", stringVector({"*.*.*"}));
     });
     EXPECT_FALSE(answer) << c.what;
@@ -190,7 +180,7 @@ TEST_F(UserTest, UnknownRole) {
 
 TEST_F(UserTest, GrantsSkipCodeZero) {
   roleIs(1);
-  EXPECT_TRUE(s->grantDravexRoleAccess("r", stringVector({"db.*.*", "db.t.c", "t.c"}), codes({1, 0, 7})));
+  EXPECT_TRUE(s->grantDravexRoleAccess("r", stringVector({"db.*.*", "db.t.c", "t.c"}), intVector({1, 0, 7})));
   const std::string create =
       "create table if not exists `DRAVEX_ACCESS` ( `id` INTEGER primary key autoincrement, `role_id` INTEGER not "
       "null, `access` INTEGER default 0, `schema_name` MEDIUMTEXT, `table_name` MEDIUMTEXT, `column_name` MEDIUMTEXT "
@@ -200,13 +190,13 @@ TEST_F(UserTest, GrantsSkipCodeZero) {
                                 "name`) values (1,1,db,*,*)|insert into `DRAVEX_ACCESS` (`role_id`,`access`,`schema_"
                                 "name`,`table_name`,`column_name`) values (1,3,,t,c)");
   s->log.clear();
-  EXPECT_FALSE(s->grantDravexRoleAccess("r", stringVector({"a.b.c", "a.b.d", "a.b.e"}), codes({1, 1})));
+  EXPECT_FALSE(s->grantDravexRoleAccess("r", stringVector({"a.b.c", "a.b.d", "a.b.e"}), intVector({1, 1})));
   EXPECT_EQ(s->logText(), "");
 
   // A session that takes no changes grants nothing.
   s->writable = false;
   s->log.clear();
-  EXPECT_FALSE(quietly([&] { return s->grantDravexRoleAccess("r", stringVector({"db.*.*"}), codes({1})); }));
+  EXPECT_FALSE(quietly([&] { return s->grantDravexRoleAccess("r", stringVector({"db.*.*"}), intVector({1})); }));
   EXPECT_EQ(statements(*s).find("insert"), std::string::npos);
   EXPECT_NE(said.find("[4883]"), std::string::npos) << said;
 }
@@ -251,8 +241,8 @@ TEST_F(UserTest, LoadingARoleOrsItsRows) {
   const char* tablesOnly =
       "select access, table_name, column_name from `DRAVEX_ACCESS` where role_id=?1 and (schema_name=?2 or "
       "schema_name='*') and column_name='*' order by table_name";
-  s->answer(tablesOnly,
-            rowsReply({row({1, KivString("*"), KivString("*")}), row({7, KivString("t"), KivString("*")})}));
+  s->answer(tablesOnly, rowsReply({variantVector({1, KivString("*"), KivString("*")}),
+                                   variantVector({7, KivString("t"), KivString("*")})}));
   SqlDatabaseContent c(KivString("db"));
   c.tableNames = stringVector({"s", "t"});
   ASSERT_TRUE(s->loadRoleDatabaseAccessInfo(3, c));
@@ -263,8 +253,9 @@ TEST_F(UserTest, LoadingARoleOrsItsRows) {
   EXPECT_EQ(c.tableAccess("t"), AccessModify);
 
   // A row of a table the content does not list ends the loading.
-  s->answer(tablesOnly, rowsReply({row({3, KivString("s"), KivString("*")}), row({1, KivString("zz"), KivString("*")}),
-                                   row({1, KivString("t"), KivString("*")})}));
+  s->answer(tablesOnly, rowsReply({variantVector({3, KivString("s"), KivString("*")}),
+                                   variantVector({1, KivString("zz"), KivString("*")}),
+                                   variantVector({1, KivString("t"), KivString("*")})}));
   EXPECT_FALSE(s->loadRoleDatabaseAccessInfo(3, c));
   EXPECT_EQ(c.tableAccess("s"), AccessModify);
   EXPECT_EQ(c.tableAccess("t"), 0);
@@ -273,7 +264,7 @@ TEST_F(UserTest, LoadingARoleOrsItsRows) {
   const char* withColumns =
       "select access, table_name, column_name from `DRAVEX_ACCESS` where role_id=?1 and (schema_name=?2 or "
       "schema_name='*') order by table_name";
-  s->answer(withColumns, rowsReply({row({1, KivString("t"), KivString("b")})}));
+  s->answer(withColumns, rowsReply({variantVector({1, KivString("t"), KivString("b")})}));
   c.reserveTableFields();
   SqlFieldVector fields(0);
   fields.append(SqlField("a", KV_Int, 0));
@@ -394,7 +385,8 @@ TEST_F(UserTest, WritableSchema) {
     AccountFake* a = new AccountFake;
     URefPointer<VekSql> held(a);
     a->connectParams.user = "me";
-    a->answer("schemas", rowsReply({row({KivString("a")}), row({KivString("me")}), row({KivString("c")})}));
+    a->answer("schemas", rowsReply({variantVector({KivString("a")}), variantVector({KivString("me")}),
+                                    variantVector({KivString("c")})}));
     a->writableSchemas = c.writable;
     const KivString found = a->getSchemaWritable();
     if (c.answer)

@@ -25,15 +25,10 @@
 namespace sqlite_users_test {
 
 using testvalues::stringVector;
+using testvalues::intVector;
 using testvalues::variantVector;
 using sqlitecopy::peerInteger;
 using sqlitecopy::pythonRows;
-
-NumVector<int> codes(std::initializer_list<int> list) {
-  NumVector<int> v(0);
-  for (int c : list) v.append(c);
-  return v;
-}
 
 std::string joined(const std::vector<std::string>& rows) {
   std::string s;
@@ -135,13 +130,14 @@ TEST_F(SqliteUsersTest, QuotedNamesRoundTrip) {
 
 TEST_F(SqliteUsersTest, GrantAndRevokeRows) {
   ASSERT_TRUE(session->createDravexRole("r"));
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"db.*.*", "db.t.c"}), codes({1, 0})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"db.*.*", "db.t.c"}), intVector({1, 0})));
   EXPECT_EQ(peer("select id, role_id, access, schema_name, table_name, column_name from DRAVEX_ACCESS"),
             "1|1|1|db|*|*");
   ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"db.*.x"})));
   EXPECT_EQ(peer("select count(*) from DRAVEX_ACCESS"), "0");
 
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"db.t.*", "db.t.c", "o'db.t.*"}), codes({3, 1, 1})));
+  ASSERT_TRUE(
+      session->grantDravexRoleAccess("r", stringVector({"db.t.*", "db.t.c", "o'db.t.*"}), intVector({3, 1, 1})));
   ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"db.t.c"})));
   EXPECT_EQ(peer("select schema_name, table_name, column_name, access from DRAVEX_ACCESS order by id"),
             "db|t|*|3;o'db|t|*|1");
@@ -152,8 +148,8 @@ TEST_F(SqliteUsersTest, GrantAndRevokeRows) {
 
 TEST_F(SqliteUsersTest, LoadingARoleOnTheFile) {
   ASSERT_TRUE(session->createDravexRole("reader"));
-  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.*.*", "*.molecules.*"}), codes({1, 3})));
-  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"other.x.*"}), codes({3})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.*.*", "*.molecules.*"}), intVector({1, 3})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"other.x.*"}), intVector({3})));
   int64_t role = 0;
   ASSERT_TRUE(session->getDravexRoleId("reader", &role));
   SqlDatabaseContent content{KivString("")};
@@ -171,7 +167,7 @@ TEST_F(SqliteUsersTest, LoadingARoleOnTheFile) {
   ASSERT_GE(roles, 0);
   EXPECT_EQ(content.mainTable[roles], -2);
   // A grant on a table the file does not hold ends the loading.
-  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.gone.*"}), codes({3})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.gone.*"}), intVector({3})));
   EXPECT_FALSE(session->loadRoleDatabaseAccessInfo(role, content));
 }
 
@@ -192,7 +188,7 @@ TEST_F(SqliteUsersTest, PageInputChangesNothing) {
              : what == "rename role" ? session->renameDravexRole("r", "q")
              : what == "delete role" ? session->deleteDravexRole("r")
              : what == "user role"   ? session->setDravexUserRole("u", "r")
-             : what == "grant"       ? session->grantDravexRoleAccess("r", stringVector({"*.*.*"}), codes({3}))
+             : what == "grant"       ? session->grantDravexRoleAccess("r", stringVector({"*.*.*"}), intVector({3}))
                                      : session->revokeDravexRoleAccess("r", stringVector({"*.*.*"}));
     })) << o;
     EXPECT_NE(said.find("[3252]"), std::string::npos) << o << ": " << said;
@@ -354,7 +350,7 @@ TEST_F(SqliteRightsTest, UsersTheFileDoesNotNameMayModify) {
 TEST_F(SqliteRightsTest, ChangedRowsHoldForTheNextStatement) {
   grantsAre({".*.*"}, {3});  // the file's schema, named by the empty text
   EXPECT_TRUE(runs("delete from u"));
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"*.t.*"}), codes({1})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"*.t.*"}), intVector({1})));
   ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({".*.*"})));
   EXPECT_FALSE(runs("delete from t"));
   EXPECT_TRUE(runs("select a from t"));
@@ -367,7 +363,7 @@ TEST_F(SqliteRightsTest, ChangedRowsHoldForTheNextStatement) {
 TEST_F(SqliteRightsTest, KeptInsertGoesWithTheRights) {
   grantsAre({".*.*"}, {3});
   EXPECT_TRUE(session->insertIntoTable("u", stringVector({"x"}), KivVariantVector(1, KivVariant(1)), nullptr));
-  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"*.t.*"}), codes({1})));
+  ASSERT_TRUE(session->grantDravexRoleAccess("r", stringVector({"*.t.*"}), intVector({1})));
   ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({".*.*"})));
   EXPECT_EQ(session->connectParams.user, "u1");
   EXPECT_FALSE(quietly(
@@ -403,7 +399,7 @@ TEST_F(SqliteRightsTest, SqlFunctionIsRefused) {
   ASSERT_EQ(reported, "");
   URefPointer<VekSql> current = VekSql::instance(KivString());
   ASSERT_TRUE(current);
-  ASSERT_TRUE(current->grantDravexRoleAccess("r", stringVector({"*.molecules.*"}), codes({1})));
+  ASSERT_TRUE(current->grantDravexRoleAccess("r", stringVector({"*.molecules.*"}), intVector({1})));
   current->connectParams.user = "u1";
   run("x = Sql(\"delete from molecules\")\n");
   EXPECT_NE(reported.find("not authorized"), std::string::npos) << reported;
@@ -621,7 +617,7 @@ TEST_F(SqliteRightsTest, LoadRacingACommitReadsAgain) {
     session->connectParams.user = KivString();
     if (c.other == moved) {
       ASSERT_TRUE(session->createDravexRole("reader"));
-      ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.t.*"}), codes({1})));
+      ASSERT_TRUE(session->grantDravexRoleAccess("reader", stringVector({"*.t.*"}), intVector({1})));
     }
     session->connectParams.user = "u1";
     ASSERT_TRUE(runs("select a from t"));
@@ -721,7 +717,8 @@ TEST_F(SqliteRightsTest, TemporaryCodeStaysWithTheUser) {
       {"insert into scratch values (1)", true},
   };
   for (const auto& s : statements) EXPECT_EQ(runs(s.first), s.second) << s.first;
-  const char code[] = "select group_concat(type || ' ' || name) from (select type, name from temp.sqlite_master order by name)";
+  const char code[] =
+      "select group_concat(type || ' ' || name) from (select type, name from temp.sqlite_master order by name)";
   struct Case {
     const char* user;
     const char* left;
@@ -750,7 +747,8 @@ TEST_F(SqliteRightsTest, ActionsWithoutATable) {
       {SQLITE_CREATE_INDEX, SQLITE_DENY},
       {SQLITE_DROP_INDEX, SQLITE_DENY},
   };
-  for (const Case& c : cases) EXPECT_EQ(session->authorizeRights(c.action, nullptr, nullptr, "main"), c.answer) << c.action;
+  for (const Case& c : cases)
+    EXPECT_EQ(session->authorizeRights(c.action, nullptr, nullptr, "main"), c.answer) << c.action;
 }
 
 // Temporary tables of the metadata tables' names, made by a rename or as
