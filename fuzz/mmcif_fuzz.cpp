@@ -81,13 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vkbfuzz::startQuietShell();
   if (size < 1) return 0;
   const bool useIdeal = data[0] & 1, fallback = data[0] & 2, command = data[0] & 4;
-  const std::string path = std::string(vkbfuzz::privateHome()) + "/c.cif";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) abort();
-  if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
-  std::fclose(f);
+  const std::string path = vkbfuzz::homeDir() + "c.cif";
+  vkbfuzz::writeFile(path, data + 1, size - 1);
 
-  f = std::fopen(path.c_str(), "rb");
+  FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) abort();
   KivFindex index;
   bool indexed = index.buildIndex(FileFormatMmcif, f, nullptr, -1);

@@ -68,11 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vkbfuzz::startQuietShell();
   if (size < 1) return 0;
   KivFileFormat format = kFormats[data[0] % 4];
-  const std::string path = std::string(vkbfuzz::privateHome()) + "/rows.txt";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) abort();
-  if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
-  std::fclose(f);
+  const std::string path = vkbfuzz::homeDir() + "rows.txt";
+  vkbfuzz::writeFile(path, data + 1, size - 1);
   const KivString file(path.c_str());
 
   SqlFieldVector sample = fieldsFromFile(file, format);

@@ -456,6 +456,8 @@ public:
   // While on, the session compiles only statements that read; off gives
   // back its own rules. False when the back-end cannot keep to reads.
   virtual bool allowReadsOnly(bool on);
+  // Whether the session compiles only statements that read.
+  virtual bool readingOnly() const;
 
   // ---- connection
   bool connect(const DBConnectParams& params);
@@ -547,9 +549,6 @@ public:
 KivString sqlFullTableName(const KivString& schema, const KivString& table);
 
 // ---- helpers of the metadata and rights statements (sql/vksql_meta.cpp)
-// Whether two name lists are equal name by name; a null list equals only
-// a null one.
-bool sameNames(const KivStringVector& a, const KivStringVector& b);
 // Name and value lists written in place.
 KivStringVector sqlNames(std::initializer_list<const char*> list);
 KivVariantVector sqlValues(std::initializer_list<KivVariant> list);

@@ -60,7 +60,7 @@ void VekSql::getDatabaseContent(bool force, SqlDatabaseContent& content, const K
                                 unsigned describeFlags, unsigned kindFlags) {
   const KivStringVector names = tableList(schema);
   bool reload = force;
-  if (!sameNames(names, content.tableNames)) {
+  if (!(names == content.tableNames)) {
     content.fields = GVector<SqlFieldVector>();
     content.mainTable = GVector<int>();
     content.tableIndex = KivUniqueIndex<KivString>();

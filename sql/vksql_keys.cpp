@@ -56,12 +56,6 @@ const UniqueExtra kUniqueExtras[] = {
     {"1.9.81", "molkeyct", "uniquekey(%1,'cistrans')"},
 };
 
-KivStringVector oneName(const char* name) {
-  KivStringVector v(0);
-  v.append(name);
-  return v;
-}
-
 // The primary key of a companion table: "molid", or "id" when the kind's
 // own columns hold a "molid" (the 3D keys, one row per conformation).
 SqlFieldVector keyTableFields(const SqlFieldVector& keys) {
@@ -180,10 +174,10 @@ KivStringVector VekSql::dravexKeyFieldGenerators(DravexKeyBit bit) {
 GVector<SqlIndex> VekSql::dravexKeyIndexes(DravexKeyBit bit) {
   GVector<SqlIndex> indexes(0);
   if (bit != DravexKeyUnique) return indexes;
-  indexes.append(SqlIndex(IndexPlain, KivString(""), oneName("molkey"), KivString()));
+  indexes.append(SqlIndex(IndexPlain, KivString(""), sqlNames({"molkey"}), KivString()));
   for (const UniqueExtra& x : kUniqueExtras)
     if (checkDravexVersion(x.version, true))
-      indexes.append(SqlIndex(IndexPlain, KivString(""), oneName(x.column), KivString()));
+      indexes.append(SqlIndex(IndexPlain, KivString(""), sqlNames({x.column}), KivString()));
   return indexes;
 }
 
@@ -330,7 +324,7 @@ bool rebuild3DKeys(VekSql* s, const KivString& table, const KivString& molColumn
       break;
     }
   }
-  return s->createIndex(SqlIndex(IndexPlain, key3d, oneName("molid"), key3d + "_molid")) && !interrupted;
+  return s->createIndex(SqlIndex(IndexPlain, key3d, sqlNames({"molid"}), key3d + "_molid")) && !interrupted;
 }
 
 // The conformation table, made empty: its rows are stored by the
@@ -346,7 +340,7 @@ bool makeConformationTable(VekSql* s, const KivString& table) {
   fields.append(flaggedField("conf", KV_String, 0, FIELD_BINARY));
   fields.append(SqlField("energy", KV_Real, 0));
   return s->dropTable(conf, 1) && s->createDravexTable(conf, fields, 1) &&
-         s->createIndex(SqlIndex(IndexPlain, conf, oneName("molid"), KivString()));
+         s->createIndex(SqlIndex(IndexPlain, conf, sqlNames({"molid"}), KivString()));
 }
 
 }  // namespace

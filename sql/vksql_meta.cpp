@@ -18,13 +18,6 @@
 
 const KivString constraintName("constraint_name");
 
-bool sameNames(const KivStringVector& a, const KivStringVector& b) {
-  if (a.isNull() != b.isNull() || a.size() != b.size()) return false;
-  for (int i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 KivStringVector sqlNames(std::initializer_list<const char*> list) {
   KivStringVector v(0);
   for (const char* n : list) v.append(n);

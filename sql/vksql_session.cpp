@@ -148,6 +148,7 @@ void VekSql::execute(const KivStringVector& texts, bool bindParameters) {
 }
 
 bool VekSql::allowReadsOnly(bool) { return false; }
+bool VekSql::readingOnly() const { return false; }
 
 // ---- connection
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "base/kivregex.h"
-#include "base/numvector.h"
 #include "sql/sqlplatform.h"
 #include "sql/vksql.h"
 #include "sql/vksqlaccess.h"

@@ -72,7 +72,6 @@ public:
   // parse or lacks a column's source (the columns before it are filled).
   bool getRow(KivVariantVector& row) override;
 
-  KivFileFormat format() const { return format_; }
   const KivFindex& index() const { return findex_; }
 
 private:

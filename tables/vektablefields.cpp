@@ -19,7 +19,6 @@
 #include "engine/shell/pagegate.h"  // pageMayRead
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"  // the column word types
-#include "tables/pitem.h"          // PT_MOL
 #include "tables/sdtext.h"         // SD_TABLE_HEADER_ITEM
 #include "tables/tablevariant.h"   // cellChemical
 #include "tables/vektable.h"

@@ -115,7 +115,7 @@ public:
     if (i < 0 || i >= index_.count()) return NoRow;
     const long from = index_.offsets[i];
     const long to = i + 1 < index_.count() ? index_.offsets[i + 1] : index_.fileEnd;
-    if (from < 0 || to < from || to - from >= 2147483647L) return NoRow;
+    if (from < 0 || to < from || static_cast<unsigned long>(to - from) > RawEssence::kMaxBlock) return NoRow;
     // A row index ends where the file's last row says it ends: a row that
     // runs past the end of the file is never allocated for.
     if (to > blocks_.fileSize()) return ReadFailed;

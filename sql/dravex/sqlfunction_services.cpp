@@ -13,7 +13,6 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
-#include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksql.h"
 #include "tables/vektable.h"
 
@@ -34,7 +33,7 @@ void closeCurrent() {
 class ReadsOnly {
 public:
   explicit ReadsOnly(VekSql* session)
-      : session_(session), before_(readingOnly(session)), on_(session && session->allowReadsOnly(true)) {}
+      : session_(session), before_(session && session->readingOnly()), on_(session && session->allowReadsOnly(true)) {}
   ~ReadsOnly() {
     if (session_) session_->allowReadsOnly(before_);
   }
@@ -43,10 +42,6 @@ public:
   bool on() const { return on_; }
 
 private:
-  static bool readingOnly(VekSql* session) {
-    const VekSqlite* lite = dynamic_cast<const VekSqlite*>(session);
-    return lite && lite->readsOnly;
-  }
   VekSql* session_;
   bool before_;
   bool on_;
@@ -55,11 +50,9 @@ private:
 // Runs the statement into the table; under page input only reading
 // statements compile, on a session that can keep to reads.
 bool runStatement(VekSql* session, const KivString& text, unsigned flags, VekTable& table, int* affected) {
-  if (!pageInput())
-    return session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
-  ReadsOnly guard(session);
-  return guard.on() &&
-         session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
+  ReadsOnly guard(pageInput() ? session : nullptr);
+  if (pageInput() && !guard.on()) return false;
+  return session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
 }
 
 int statementForm(S_CMWD* w, const char* query, int keyword) {

@@ -74,6 +74,7 @@ public:
   // Reads are selects, column reads and functions. False when the
   // authorizer cannot be set.
   bool allowReadsOnly(bool on) override;
+  bool readingOnly() const override { return readsOnly; }
   bool readsOnly = false;
   bool printEscapedTo(KivString& out, const KivVariant& value) override;
   KivString autoIncrementDeclaration() override;  // "autoincrement"

@@ -25,7 +25,7 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
   // Rights that changed let the kept statement go.
   holdRights();
   sqlite3_stmt* statement = nullptr;
-  if (insertStatement && !readsOnly && table == insertTable && sameNames(columns, insertColumns)) {
+  if (insertStatement && !readsOnly && table == insertTable && columns == insertColumns) {
     // The same table and columns: the same text.
     setLastQuery(insertText);
     statement = insertStatement;

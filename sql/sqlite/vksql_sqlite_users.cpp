@@ -156,7 +156,8 @@ unsigned char grantedCode(VekSqlite::Rights& r, const char* table, const char* c
   const int t = tablePosition(r, table);
   if (t < 0) return access.databaseCode;
   if (!column || access.tableInfo[t].columnCodes.isNull()) return access.tableAccess(t);
-  const SqlFieldVector& fields = r.content.fields.size() > t ? r.content.fields[t] : SqlFieldVector();
+  static const SqlFieldVector none;
+  const SqlFieldVector& fields = r.content.fields.size() > t ? r.content.fields[t] : none;
   const int n = fields.size() < access.tableInfo[t].columnCodes.size() ? fields.size()
                                                                        : access.tableInfo[t].columnCodes.size();
   for (int c = 0; c < n; ++c)
