@@ -271,7 +271,7 @@ bool VekSql::deleteTableFromHive(const KivString& table) {
 KivString VekSql::dravexVersion() { return simpleStringQuery(kVersionQuery, KivString()); }
 
 bool VekSql::checkDravexVersion(const KivString& required, bool quiet) {
-  const KivString v = simpleStringQuery(kVersionQuery, KivString());
+  const KivString v = dravexVersion();
   if (v.compare(required) >= 0) return true;
   if (!quiet)
     wrer("You're running '%s' Dravex version. '%s' or higher is required for this operation",

@@ -49,10 +49,10 @@ private:
 
 // Runs the statement into the table; under page input only reading
 // statements compile, on a session that can keep to reads.
-bool runStatement(VekSql* session, const KivString& text, unsigned flags, VekTable& table, int* affected) {
+bool runStatement(VekSql* session, const KivString& text, unsigned flags, VekTable& table) {
   ReadsOnly guard(pageInput() ? session : nullptr);
   if (pageInput() && !guard.on()) return false;
-  return session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, affected, 0) != 0;
+  return session->queryToVekOrSqlTable(text, table, URefPointer<VekSql>(), KivString(), flags, nullptr, 0) != 0;
 }
 
 int statementForm(S_CMWD* w, const char* query, int keyword) {
@@ -64,8 +64,7 @@ int statementForm(S_CMWD* w, const char* query, int keyword) {
   w->value = table.record();
   w->code = 0;  // every row
   const unsigned flags = 2 | 4 | (keyword == cm_mute ? 1 : 0);
-  int affected = -1;
-  if (!runStatement(session.get(), KivString(query ? query : ""), flags, table, &affected)) {
+  if (!runStatement(session.get(), KivString(query ? query : ""), flags, table)) {
     if (keyword == cm_off) closeCurrent();
     return wrer("[1634] unable to process the query");
   }

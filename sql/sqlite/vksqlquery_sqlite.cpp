@@ -154,9 +154,8 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
 
 void VekSqlQuery_Sqlite::execute(bool) {
   if (!session->connected) throw VekSqlError(4134, "Connection lost", KivString());
-  // Rights changed since the statement compiled make SQLite compile it
-  // anew under them at its first step.
-  static_cast<VekSqlite*>(session)->holdRights();
+  // Rights changed since the statement compiled are brought up to date at
+  // its first step (fetchRow), where SQLite compiles it anew under them.
   status = Executing;
   rowCount = 0;
   if (statementKind != SqlStatement::RowYielding) {
@@ -222,8 +221,8 @@ void VekSqlQuery_Sqlite::setLob_(int, const char*, uint64_t) {}
 int VekSqlQuery_Sqlite::fetchRow() {
   if ((!stmt && doneAtPrepare) || finished) return 2;
   VekSqlite* lite = static_cast<VekSqlite*>(session);
-  // A statement stepped from its start without execute (after a reset of
-  // its bindings) runs under the rights as they are now.
+  // A statement stepped from its start, with or without execute, runs
+  // under the rights as they are now.
   if (stmt && !sqlite3_stmt_busy(stmt)) lite->holdRights();
   const bool changes = statementKind == SqlStatement::DataChange;
   const unsigned before = changes ? lite->dataVersion() : 0;
