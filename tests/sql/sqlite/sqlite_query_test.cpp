@@ -24,22 +24,17 @@ using sqlfake::codeOf;
 using sqlitecopy::peerInteger;
 using sqlitecopy::pythonRows;
 
-class SqliteQueryTest : public sqlitecopy::SqliteCopyTest {
+class SqliteQueryTest : public sqlitecopy::OpenCopyTest {
 protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
-    file = copy();
-    session = open(file);
-    ASSERT_TRUE(session);
-    VekSql::addInstance(URefPointer<VekSql>(session.get()), KivString());
+    openCopy(false, true);
   }
   VekSqlQuery_Sqlite* query(const char* sql, unsigned flags = 4) {
     held = session->prepareQuery(KivString(sql), flags);
     return static_cast<VekSqlQuery_Sqlite*>(held.get());
   }
-  std::string file;
-  URefPointer<VekSqlite> session;
   URefPointer<VekSqlQuery> held;
 };
 

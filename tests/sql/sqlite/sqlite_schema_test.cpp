@@ -32,20 +32,10 @@ const char kRdTests[] = "/usr/share/RDKit/Data/RDTests.sqlt";
 std::string text(const KivString& s) { return s.isNull() ? "<null>" : std::string(s.c_str(), s.length()); }
 std::string joined(const KivStringVector& v) { return v.isNull() ? "<null>" : text(v.join(",")); }
 
-// The lines Python's sqlite3 prints for the first column of every row.
+// The first column of every row as Python's sqlite3 reads it, joined by ",".
 std::string peerColumn(const std::string& file, const std::string& sql) {
-  std::string cmd =
-      "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('file:'+sys.argv[1]+'?mode=ro', uri=True); "
-      "print(','.join(str(r[0]) for r in c.execute(sys.argv[2])))\" '" +
-      file + "' \"" + sql + "\"";
   std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "<no python3>";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
+  for (const std::string& row : sqlitecopy::pythonRows(file, sql, false)) out += (out.empty() ? "" : ",") + row;
   return out;
 }
 
