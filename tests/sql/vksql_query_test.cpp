@@ -246,11 +246,7 @@ TEST_F(ShellTableTest, FillTableLeavesNoRowsMadeAhead) {
     VekTable t = table();
     ASSERT_TRUE(t.insertRows(0, c.before, false));
     int code = 0;
-    try {
-      EXPECT_EQ(q->fillTable(t, c.maxRows), c.maxRows == 0) << c.rows << " " << c.maxRows;
-    } catch (const VekSqlError& e) {
-      code = e.code();
-    }
+    code = codeOf([&] { EXPECT_EQ(q->fillTable(t, c.maxRows), c.maxRows == 0) << c.rows << " " << c.maxRows; });
     EXPECT_EQ(code, c.bad ? 5091 : 0) << c.rows;
     S_VATB* r = t.record();
     ASSERT_EQ(r->nRow, c.filled) << c.rows << " " << c.maxRows;

@@ -84,23 +84,14 @@ TEST_F(SqliteQueryTest, ExecuteChanges) {
   q = query("insert into molecules(guid, compound_id) values (500, 'again')");
   int code = 0;
   std::string e = errorsReported([&] {
-    try {
-      q->execute(false);
-    } catch (const VekSqlError& err) {
-      code = err.code();
-    }
+    code = codeOf([&] { q->execute(false); });
   });
   EXPECT_EQ(code, 4237);
   EXPECT_NE(e.find("UNIQUE constraint failed: molecules.guid"), std::string::npos) << e;
   // A lost connection is refused; the statement is still finalized later.
   q = query("insert into molecules(guid, compound_id) values (502, 'n502')");
   session->disconnect();
-  code = 0;
-  try {
-    q->execute(false);
-  } catch (const VekSqlError& e) {
-    code = e.code();
-  }
+  code = codeOf([&] { q->execute(false); });
   EXPECT_EQ(code, 4134);
   EXPECT_TRUE(q->finalize());
 }
@@ -121,12 +112,10 @@ TEST_F(SqliteQueryTest, EmptyAndCutTexts) {
   s.addSelectItem(0, -1);
   int code = 0;
   std::string e = errorsReported([&] {
-    try {
+    code = codeOf([&] {
       held = session->createQuery(false);
       held->prepare(s, 0);
-    } catch (const VekSqlError& err) {
-      code = err.code();
-    }
+    });
   });
   EXPECT_EQ(code, 4234);
   EXPECT_NE(e.find("SQL text holds a zero byte"), std::string::npos) << e;
@@ -136,11 +125,7 @@ TEST_F(SqliteQueryTest, EmptyAndCutTexts) {
 TEST_F(SqliteQueryTest, PrepareFailure) {
   int code = 0;
   std::string e = errorsReported([&] {
-    try {
-      query("selec 1");
-    } catch (const VekSqlError& err) {
-      code = err.code();
-    }
+    code = codeOf([&] { query("selec 1"); });
   });
   EXPECT_EQ(code, 4234);
   EXPECT_NE(e.find("[1629] SQL server 'SQLite:bzr_Compounds' said: near \"selec\": syntax error"), std::string::npos)
@@ -148,11 +133,7 @@ TEST_F(SqliteQueryTest, PrepareFailure) {
   // Flag 1: no report.
   code = 0;
   e = errorsReported([&] {
-    try {
-      query("selec 1", 1);
-    } catch (const VekSqlError& err) {
-      code = err.code();
-    }
+    code = codeOf([&] { query("selec 1", 1); });
   });
   EXPECT_EQ(code, 4234);
   EXPECT_EQ(e, "");
@@ -506,11 +487,7 @@ TEST_F(SqliteQueryTest, FillTableLeavesNoRowsMadeAhead) {
     mostPeeked = 0;
     int code = 0;
     std::string e = errorsReported([&] {
-      try {
-        EXPECT_EQ(q->fillTable(t, c.maxRows), c.maxRows == 0) << what;
-      } catch (const VekSqlError& error) {
-        code = error.code();
-      }
+      code = codeOf([&] { EXPECT_EQ(q->fillTable(t, c.maxRows), c.maxRows == 0) << what; });
     });
     peeked = nullptr;
     EXPECT_EQ(code, c.noRows ? 5090 : c.bad ? 5091 : 0) << what;
