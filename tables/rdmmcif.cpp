@@ -178,9 +178,7 @@ int vkReadEntryIxMmcif(S_VATB* t, unsigned int bit) {
   if (!t) return 0;
   bool useIdeal = flag(cm_symmetry), fallback = flag(cm_auto);
   const char* option = geopst(cm_name);
-  NumVector<int> entries(0);
-  for (int row = 0; t->ms && row < t->nRow; ++row)
-    if (static_cast<unsigned int>(t->ms[row]) & bit) entries.append(row);
+  const NumVector<int> entries = VekTable(t).bitselectedRows(bit);
   // Everything the index table gives is taken before the new table is
   // made: making it may move the shell's table store, or empty this very
   // table when the names agree.

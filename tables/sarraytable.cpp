@@ -20,6 +20,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"     // bstrdup
 #include "tables/pitem.h"
+#include "tables/tablevariant.h"  // cellChemical
 #include "tables/vektable.h"
 
 namespace {
@@ -232,10 +233,7 @@ KivMap<KivVariant, unsigned int> VekTable::uniqueValuesFor(int col, int maxCount
   for (int row = 0; row < n; row++) {
     KivVariant key;
     if (kind == PT_MOL) {
-      // The handle takes a reference of its own: the column keeps its one.
-      ChemicalData* d = static_cast<ChemicalData*>(static_cast<const S_VAPTAY*>(t->tb[col])->pt[row]);
-      if (d) ++d->refCount;
-      key = KivVariant(Chemical(d));
+      key = KivVariant(cellChemical(static_cast<const S_VAPTAY*>(t->tb[col])->pt[row]));
     } else if (kind == PT_DATE) {
       const KivDate* d = static_cast<const KivDate*>(static_cast<const S_VAPTAY*>(t->tb[col])->pt[row]);
       KivDate date = d ? *d : KivDate();
