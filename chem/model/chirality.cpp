@@ -106,10 +106,16 @@ bool ChemicalData::maybeChiral(const S_KIV_AT* a) const {
 
 int ChemicalData::autoAssignChirality(Array<int>* centres, Array<int>* undefined, unsigned mask,
                                       unsigned selection) {
+  if (nAtoms() == 0 || nBonds() == 0) return 0;
+  assignCIP(CIP_AROMATIC_HALF, nullptr, mask);
+  return labelRankedCentres(centres, undefined, mask, selection);
+}
+
+int ChemicalData::labelRankedCentres(Array<int>* centres, Array<int>* undefined, unsigned mask,
+                                     unsigned selection) {
   using namespace chirality_cpp;
   int n = nAtoms();
   if (n == 0 || nBonds() == 0) return 0;
-  assignCIP(CIP_AROMATIC_HALF, nullptr, mask);
   for (int k = 0; k < nBonds(); ++k) {
     const S_BO& b = bond(k);
     if (b.stereo == BS_WEDGE || b.stereo == BS_HASH) atom(b.atomA).flags |= AT_STEREO_GIVEN;

@@ -28,6 +28,7 @@
 
 #include <algorithm>  // for std::stable_sort
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace cipranks_cpp {
@@ -770,44 +771,172 @@ bool S_KIV_AT::isConnectedTo(const S_KIV_AT* b) const {
   return false;
 }
 
+namespace cipranks_cpp {
+
+// The number of each explicit hydrogen among the hydrogens of its heavy
+// neighbour (0, 1, 2, ... in neighbour-list order), per atom.
+std::vector<int> hydrogenNumbers(const ChemicalData& c) {
+  int n = c.nAtoms();
+  std::vector<int> out(size_t(n), 0);
+  for (int i = 0; i < n; ++i) {
+    const S_KIV_AT& a = c.atom(i);
+    if (a.element() == EL_H) continue;
+    int h = 0;
+    for (int k = 0; k < a.nNbr; ++k)
+      if (a.nbr[k]->element() == EL_H) out[size_t(c.atomIndex(a.nbr[k]))] = h++;
+  }
+  return out;
+}
+
+// Appends the initial codes of atom a under flags; the first one, which
+// becomes its cipRank at once, is returned.
+template <class Push>
+int initialCodes(const S_KIV_AT& a, unsigned flags, int hNumber, Push push) {
+  bool canonical = (flags & CIP_CANONICAL) != 0;
+  bool blind = (flags & CIP_ELEMENT_BLIND) != 0;
+  int first = blind ? 1 : a.element();
+  if (!blind && (flags & CIP_RGROUPS_ALIKE) && isRGroupAtom(a)) first = EL_RGROUP;
+  push(first);
+  if (canonical) push(a.nNbr);
+  if (!blind && !chargeLeftOut(a)) push(a.common.charge);
+  if (canonical && !blind) push((a.flags & AT_ARO_DONOR) ? 1 : 0);
+  if (!blind) push(a.massDiff);
+  if (canonical && (flags & CIP_STEREO_LABEL)) {
+    uint32_t l = a.flags & (AT_CHIR_S | AT_CHIR_R);
+    push(l == AT_CHIR_S ? 1 : l == AT_CHIR_R ? 2 : 0);
+  }
+  if (canonical) push((a.flags & AT_APO) ? 1 : 0);
+  if (flags & CIP_SMILES_CHIRALITY) push(a.smilesChirality);
+  if (flags & CIP_H_NUMBERS) push(hNumber);
+  return first;
+}
+
+// The refinement without tie breaking when no caller holds the records:
+// only the atoms' ranks remain, and a rank depends on its class alone, not
+// on the order of the members. So the classes are runs of one order of atom
+// indices, split in place, and the codes of a pass lie in a pool of
+// CIP_MAX_CODES per atom, instead of whole records being sorted and moved.
+// The ranks equal those of initCIP followed by S_PRI::assignCIP.
+class Refiner {
+public:
+  Refiner(ChemicalData& c, unsigned flags, unsigned mask)
+      : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask) {}
+
+  void run() {
+    base_ = &c_.atom(0);
+    pool_.resize(size_t(n_) * CIP_MAX_CODES);
+    len_.assign(size_t(n_), 0);
+    order_.resize(size_t(n_));
+    start_.assign(size_t(n_), 0);
+    std::vector<int> hNumber;
+    if (flags_ & CIP_H_NUMBERS) hNumber = hydrogenNumbers(c_);
+    for (int i = 0; i < n_; ++i) {
+      order_[size_t(i)] = i;
+      S_KIV_AT& a = base_[i];
+      // An atom outside the mask keeps no codes: it sorts first.
+      if (mask_ && !(a.flags & mask_)) continue;
+      int32_t* codes = codesOf(i);
+      int& len = len_[size_t(i)];
+      a.cipRank = uint32_t(initialCodes(a, flags_, hNumber.empty() ? 0 : hNumber[size_t(i)],
+                                        [&](int32_t v) {
+                                          if (len < CIP_MAX_CODES) codes[len++] = v;
+                                        }));
+    }
+    sortRun(0, n_);
+    int classes = renumber();
+    for (;;) {
+      runs_.clear();
+      for (int p = 0; p < n_;) {
+        int e = p + 1;
+        while (e < n_ && !start_[size_t(e)]) ++e;
+        if (e - p > 1) runs_.emplace_back(p, e);
+        p = e;
+      }
+      // Every code of a pass comes from the ranks before it.
+      for (const auto& run : runs_)
+        for (int p = run.first; p < run.second; ++p) recode(order_[size_t(p)]);
+      for (const auto& run : runs_) sortRun(run.first, run.second);
+      int now = renumber();
+      if (now == classes) break;
+      classes = now;
+    }
+  }
+
+private:
+  ChemicalData& c_;
+  int n_;
+  unsigned flags_, mask_;
+  S_KIV_AT* base_ = nullptr;
+  std::vector<int32_t> pool_;
+  std::vector<int> len_, order_;
+  std::vector<char> start_;  // position begins a class
+  std::vector<std::pair<int, int>> runs_;
+
+  int32_t* codesOf(int i) { return pool_.data() + size_t(i) * CIP_MAX_CODES; }
+
+  // The rank, then the neighbour codes sorted larger first.
+  void recode(int i) {
+    int32_t* codes = codesOf(i);
+    int& len = len_[size_t(i)];
+    codes[0] = int32_t(base_[i].cipRank);
+    len = 1;
+    neighbourCodes(
+        base_[i], flags_, mask_, [](const S_KIV_AT* nb) { return int32_t(nb->cipRank); },
+        [](int bt, int32_t v) { return int32_t((bt & 15) << CIP_BOND_TYPE_SHIFT) | v; },
+        [&](int32_t v) {
+          if (len < CIP_MAX_CODES) codes[len++] = v;
+        });
+    if (len > 2) std::sort(codes + 1, codes + len, [](int32_t x, int32_t y) { return x > y; });
+  }
+
+  // The order of S_PRI::cmp_cip for records of one group and key.
+  int compare(int i, int j) {
+    const int32_t* a = codesOf(i);
+    const int32_t* b = codesOf(j);
+    int la = len_[size_t(i)], lb = len_[size_t(j)];
+    for (int k = 0, m = std::min(la, lb); k < m; ++k)
+      if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+  }
+
+  void sortRun(int s, int e) {
+    std::sort(order_.begin() + s, order_.begin() + e,
+              [this](int i, int j) { return compare(i, j) < 0; });
+  }
+
+  // Dense ranks 1, 2, 3, ... by class; the number of classes. Positions
+  // of different classes stay apart (their first codes, the old ranks,
+  // differ), so only neighbours within a class are compared.
+  int renumber() {
+    int rank = 0;
+    for (int p = 0; p < n_; ++p) {
+      int i = order_[size_t(p)];
+      if (p == 0 || start_[size_t(p)] || compare(order_[size_t(p - 1)], i) != 0) {
+        start_[size_t(p)] = 1;
+        ++rank;
+      }
+      base_[i].cipRank = uint32_t(rank);
+    }
+    return rank;
+  }
+};
+
+}  // namespace cipranks_cpp
+
 void ChemicalData::initCIP(unsigned flags, S_PRI<S_KIV_AT>* recs, unsigned mask) {
   using namespace cipranks_cpp;
   int n = nAtoms();
   if (n == 0 || !recs) return;
   std::vector<int> hNumber;
-  if (flags & CIP_H_NUMBERS) {
-    hNumber.assign(size_t(n), 0);
-    for (int i = 0; i < n; ++i) {
-      const S_KIV_AT& a = atom(i);
-      if (a.element() == EL_H) continue;
-      int h = 0;
-      for (int k = 0; k < a.nNbr; ++k)
-        if (a.nbr[k]->element() == EL_H) hNumber[size_t(atomIndex(a.nbr[k]))] = h++;
-    }
-  }
-  bool canonical = (flags & CIP_CANONICAL) != 0;
-  bool blind = (flags & CIP_ELEMENT_BLIND) != 0;
+  if (flags & CIP_H_NUMBERS) hNumber = hydrogenNumbers(*this);
   for (int i = 0; i < n; ++i) {
     S_KIV_AT& a = atom(i);
     S_PRI_AT& r = recs[i];
     r.atom = &a;
     if (mask && !(a.flags & mask)) continue;
-    int first = blind ? 1 : a.element();
-    if (!blind && (flags & CIP_RGROUPS_ALIKE) && isRGroupAtom(a)) first = EL_RGROUP;
     r.nCodes = 0;
-    r.push(first);
-    a.cipRank = uint32_t(first);
-    if (canonical) r.push(a.nNbr);
-    if (!blind && !chargeLeftOut(a)) r.push(a.common.charge);
-    if (canonical && !blind) r.push((a.flags & AT_ARO_DONOR) ? 1 : 0);
-    if (!blind) r.push(a.massDiff);
-    if (canonical && (flags & CIP_STEREO_LABEL)) {
-      uint32_t l = a.flags & (AT_CHIR_S | AT_CHIR_R);
-      r.push(l == AT_CHIR_S ? 1 : l == AT_CHIR_R ? 2 : 0);
-    }
-    if (canonical) r.push((a.flags & AT_APO) ? 1 : 0);
-    if (flags & CIP_SMILES_CHIRALITY) r.push(a.smilesChirality);
-    if (flags & CIP_H_NUMBERS) r.push(hNumber[size_t(i)]);
+    a.cipRank = uint32_t(initialCodes(a, flags, hNumber.empty() ? 0 : hNumber[size_t(i)],
+                                      [&r](int32_t v) { r.push(v); }));
   }
   S_PRI_AT::sort(n, recs);
   S_PRI_AT::reassign_priorities(n, recs, false, 1);
@@ -818,6 +947,10 @@ long ChemicalData::assignCIP(unsigned flags, S_PRI<S_KIV_AT>* recs, unsigned mas
   if (n == 0 || nBonds() == 0) return 0;
   if (recs) {
     S_PRI_AT::assignCIP(n, flags, recs, mask);
+    return 0;
+  }
+  if (!(flags & CIP_CANONICAL)) {
+    cipranks_cpp::Refiner(*this, flags, mask).run();
     return 0;
   }
   // One block for all records; the codes need no clearing.

@@ -253,7 +253,9 @@ void ChemicalData::processChemical_new(bool full) {
     assignCisTransFromSmiles();
     flags &= ~CH_SMILES_STEREO;
   } else if (full && dim() != 0) {
-    autoAssignChirality(nullptr, nullptr, 0, 0);
+    // The ranks of assignCIP above are those autoAssignChirality would
+    // compute again: nothing has changed the structure since.
+    labelRankedCentres(nullptr, nullptr, 0, 0);
   }
   calcBoundaries(false);
   // Without coordinates the configurable chain double bonds left unmarked
