@@ -16,23 +16,15 @@ namespace rings_cpp {
 
 const uint32_t SCRATCH_BITS = AT_VISITED | AT_MARK9;
 
-// Nodes of one tree: with a pool (reserved for every atom, so that node
-// addresses stay put) they are made in it and the pool lists exactly what
-// was touched; without one each node is allocated for the caller to free.
-S_AT_TREE_NODE* makeNode(std::vector<S_AT_TREE_NODE>* pool, S_KIV_AT* a, S_AT_TREE_NODE* p) {
-  if (!pool) return new S_AT_TREE_NODE(a, p);
-  pool->emplace_back(a, p);
-  return &pool->back();
-}
-
-// Grows a breadth-first tree (see ChemicalData::treeFromAtom).
+// Grows a breadth-first tree (see ChemicalData::treeFromAtom); each node
+// is allocated for the caller to free.
 void growTree(ChemicalData* c, int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* parent,
               Array<S_AT_TREE_NODE*>& nodes, KivBitSet& visited, int depth, uint32_t mask,
-              bool chainOnly, bool carbonOnly, std::vector<S_AT_TREE_NODE>* pool) {
+              bool chainOnly, bool carbonOnly) {
   int n = c->nAtoms();
   while (nodes.count < n) nodes.append(nullptr);
   if (visited.size() < n) visited.resizeDataSafe(n, false);
-  S_AT_TREE_NODE* top = makeNode(pool, root, parent);
+  S_AT_TREE_NODE* top = new S_AT_TREE_NODE(root, parent);
   nodes[c->atomIndex(root)] = top;
   GVector<S_AT_TREE_NODE*> level, next;
   level.append(top);
@@ -52,7 +44,7 @@ void growTree(ChemicalData* c, int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* par
         if (carbonOnly && nb->element() != EL_C) continue;
         if (chainOnly && nb->ringSize(0) != 0) continue;
         visited.setBit(j);
-        S_AT_TREE_NODE* child = makeNode(pool, nb, node);
+        S_AT_TREE_NODE* child = new S_AT_TREE_NODE(nb, node);
         nodes[j] = child;
         next.append(child);
       }
@@ -62,130 +54,148 @@ void growTree(ChemicalData* c, int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* par
   }
 }
 
-// Scratch of the candidate search, sized once for the whole perception.
-struct RingSearch {
-  ChemicalData* chem;
-  Array<S_AT_TREE_NODE*> nodes1, nodes2;
-  KivBitSet visited1, visited2;
-  std::vector<S_AT_TREE_NODE> grown1, grown2;
-  GVector<int> stamp;   // path-intersection marks, one per atom
-  int tick = 0;
-  GVector<int> meeting;
-  Array<S_KIV_AT*> p1, p2;
-  // Open-addressed table of candidate positions by atom-set hash (-1
-  // free); unused for a single bond, where the list itself is compared.
-  bool indexed = false;
-  std::vector<int> table;
-  std::vector<uint64_t> hashes;  // per candidate
-  std::vector<uint16_t> sorted;
-
+// The candidate search through each closure bond: two breadth-first trees
+// of depth RING_TREE_DEPTH, one from each end, and a candidate through
+// every atom both reach by paths that share that atom only. The trees are
+// kept as parent indices in one scratch record per atom whose marks carry
+// the number of the closure bond, so nothing is reset or allocated between
+// bonds. The trees visit neighbours in neighbour-list order, level by
+// level, as treeFromAtom does.
+class RingSearch {
+public:
   explicit RingSearch(ChemicalData* c)
-      : chem(c), visited1(c->nAtoms()), visited2(c->nAtoms()), stamp(c->nAtoms(), 0) {
-    grown1.reserve(size_t(c->nAtoms()));
-    grown2.reserve(size_t(c->nAtoms()));
-    for (int i = 0; i < c->nAtoms(); ++i) {
-      nodes1.append(nullptr);
-      nodes2.append(nullptr);
+      : chem_(c), base_(c->nAtoms() ? &c->atom(0) : nullptr), scratch_(size_t(c->nAtoms())) {}
+
+  // Calls found(p1, p2) for each candidate of the closure bond, through
+  // its atoms in ascending index order: p1 and p2 run from that atom to
+  // the ends atomA and atomB.
+  template <class Found>
+  void fromBond(const S_BO& closure, Found found) {
+    int a1 = closure.atomA, a2 = closure.atomB;
+    ++tick_;
+    // Both trees hold both ends, so that neither takes the closure bond.
+    for (int t = 0; t < 2; ++t) {
+      scratch_[size_t(a1)].seen[t] = tick_;
+      scratch_[size_t(a2)].seen[t] = tick_;
+    }
+    grow(0, a1, grown_[0]);
+    grow(1, a2, grown_[1]);
+    meeting_.clear();
+    for (int j : grown_[0])
+      if (scratch_[size_t(j)].node[1] == tick_) meeting_.push_back(j);
+    std::sort(meeting_.begin(), meeting_.end());
+    for (int i : meeting_) {
+      if (!disjointPaths(i)) continue;
+      pathToRoot(0, i, p1_);
+      pathToRoot(1, i, p2_);
+      found(p1_, p2_);
     }
   }
 
+private:
+  struct Scratch {
+    int seen[2] = {0, 0};  // visited by tree t at that tick
+    int node[2] = {0, 0};  // a node of tree t at that tick
+    int parent[2] = {-1, -1};
+    int depth[2] = {0, 0};
+    int onPath = 0;        // stamp of disjointPaths
+  };
+  ChemicalData* chem_;
+  S_KIV_AT* base_;
+  std::vector<Scratch> scratch_;
+  int tick_ = 0, pathTick_ = 0;
+  std::vector<int> grown_[2], meeting_, p1_, p2_;
+
+  void grow(int t, int root, std::vector<int>& grown) {
+    grown.clear();
+    Scratch& r = scratch_[size_t(root)];
+    r.node[t] = tick_;
+    r.parent[t] = -1;
+    r.depth[t] = 0;
+    grown.push_back(root);
+    // A queue in creation order expands the levels one after the other.
+    for (size_t h = 0; h < grown.size(); ++h) {
+      int v = grown[h];
+      int d = scratch_[size_t(v)].depth[t];
+      const S_KIV_AT& a = base_[v];
+      if (d >= RING_TREE_DEPTH || !a.nbr) continue;
+      for (int s = 0; a.nbr[s]; ++s) {
+        int j = int(a.nbr[s] - base_);
+        Scratch& x = scratch_[size_t(j)];
+        if (x.seen[t] == tick_ || j == v) continue;
+        x.seen[t] = tick_;
+        x.node[t] = tick_;
+        x.parent[t] = v;
+        x.depth[t] = d + 1;
+        grown.push_back(j);
+      }
+    }
+  }
+
+  // Whether the paths from atom i to the two roots share i only.
+  bool disjointPaths(int i) {
+    ++pathTick_;
+    for (int v = scratch_[size_t(i)].parent[0]; v >= 0; v = scratch_[size_t(v)].parent[0])
+      scratch_[size_t(v)].onPath = pathTick_;
+    for (int v = scratch_[size_t(i)].parent[1]; v >= 0; v = scratch_[size_t(v)].parent[1])
+      if (scratch_[size_t(v)].onPath == pathTick_) return false;
+    return true;
+  }
+
+  void pathToRoot(int t, int i, std::vector<int>& path) {
+    path.clear();
+    for (int v = i; v >= 0; v = scratch_[size_t(v)].parent[t]) path.push_back(v);
+  }
+};
+
+// The candidates of findSSSR in one pool: ring atoms in cyclic order (by
+// seq) and, at the same offsets, the same atoms sorted, the set by which
+// candidates are told apart through an open-addressed table of hashes.
+struct Candidates {
+  struct Cand {
+    int off, size;
+    uint64_t hash;
+  };
+  std::vector<Cand> list;
+  std::vector<uint16_t> ringAtoms, sets;
+  std::vector<int> table;  // candidate per slot, -1 free
+
+  const uint16_t* ring(const Cand& c) const { return ringAtoms.data() + c.off; }
+  const uint16_t* set(const Cand& c) const { return sets.data() + c.off; }
+
   void rehash(size_t size) {
     table.assign(size, -1);
-    for (size_t k = 0; k < hashes.size(); ++k) {
-      size_t slot = hashes[k] & (size - 1);
+    for (size_t k = 0; k < list.size(); ++k) {
+      size_t slot = list[k].hash & (size - 1);
       while (table[slot] >= 0) slot = (slot + 1) & (size - 1);
       table[slot] = int(k);
     }
   }
 
-  // Appends the ring of the paths p1 and p2 unless its atoms are known.
-  void add(S_BO* seed, Array<S_CHEMICAL_RING*>& cands) {
-    if (!indexed) {
-      appendRing(seed, cands, p1, p2);
-      return;
-    }
-    sorted.clear();
-    for (int k = 0; k < p1.count; ++k) sorted.push_back(p1[k]->seq);
-    for (int k = 1; k < p2.count; ++k) sorted.push_back(p2[k]->seq);
-    std::sort(sorted.begin(), sorted.end());
+  // Appends the ring p1 reversed, then p2 without its first atom, unless
+  // a candidate with the same atoms is known.
+  void add(const S_KIV_AT* base, const std::vector<int>& p1, const std::vector<int>& p2) {
+    Cand c{int(ringAtoms.size()), int(p1.size() + p2.size()) - 1, 0};
+    for (size_t k = p1.size(); k-- > 0;) ringAtoms.push_back(base[p1[k]].seq);
+    for (size_t k = 1; k < p2.size(); ++k) ringAtoms.push_back(base[p2[k]].seq);
+    sets.insert(sets.end(), ringAtoms.begin() + c.off, ringAtoms.end());
+    std::sort(sets.begin() + c.off, sets.end());
     uint64_t h = 1469598103934665603ull;
-    for (uint16_t a : sorted) h = (h ^ a) * 1099511628211ull;
-    if (2 * (hashes.size() + 1) > table.size()) rehash(table.empty() ? 1024 : 2 * table.size());
+    for (size_t k = size_t(c.off); k < sets.size(); ++k) h = (h ^ sets[k]) * 1099511628211ull;
+    c.hash = h;
+    if (2 * (list.size() + 1) > table.size()) rehash(table.empty() ? 64 : 2 * table.size());
     size_t mask = table.size() - 1, slot = h & mask;
     for (; table[slot] >= 0; slot = (slot + 1) & mask) {
-      int k = table[slot];
-      if (hashes[k] != h) continue;
-      const GVector<uint16_t>& known = cands[k]->atomSet;
-      if (known.size() == int(sorted.size()) &&
-          std::equal(sorted.begin(), sorted.end(), known.begin()))
+      const Cand& known = list[size_t(table[slot])];
+      if (known.hash == h && known.size == c.size &&
+          std::equal(set(known), set(known) + c.size, sets.begin() + c.off)) {
+        ringAtoms.resize(size_t(c.off));
+        sets.resize(size_t(c.off));
         return;
+      }
     }
-    table[slot] = cands.count;
-    hashes.push_back(h);
-    cands.append(new S_CHEMICAL_RING(seed, p1, p2));
-  }
-
-  // Whether the paths from two nodes of one atom to their roots share that
-  // atom only.
-  bool disjointPaths(const S_AT_TREE_NODE* n1, const S_AT_TREE_NODE* n2) {
-    if (++tick == 0) {
-      stamp.setAll(0);
-      tick = 1;
-    }
-    for (const S_AT_TREE_NODE* t = n1->parent; t; t = t->parent)
-      stamp.r(chem->atomIndex(t->treeAtom)) = tick;
-    for (const S_AT_TREE_NODE* t = n2->parent; t; t = t->parent)
-      if (stamp[chem->atomIndex(t->treeAtom)] == tick) return false;
-    return true;
-  }
-
-  // Undoes the marks of one closure bond and frees its trees.
-  void reset(int a1, int a2) {
-    for (const S_AT_TREE_NODE& node : grown1) {
-      int j = chem->atomIndex(node.treeAtom);
-      nodes1[j] = nullptr;
-      visited1.setBit(j, false);
-    }
-    for (const S_AT_TREE_NODE& node : grown2) {
-      int j = chem->atomIndex(node.treeAtom);
-      nodes2[j] = nullptr;
-      visited2.setBit(j, false);
-    }
-    grown1.clear();
-    grown2.clear();
-    visited1.setBit(a1, false);
-    visited1.setBit(a2, false);
-    visited2.setBit(a1, false);
-    visited2.setBit(a2, false);
-  }
-
-  // The candidates closed by one bond, through every atom both trees reach.
-  void fromBond(S_BO* closure, Array<S_CHEMICAL_RING*>& cands) {
-    int a1 = closure->atomA, a2 = closure->atomB;
-    S_KIV_AT* block = chem->atoms->block;
-    // Both sets hold both ends, so that neither tree takes the closure bond.
-    visited1.setBit(a1);
-    visited1.setBit(a2);
-    visited2.setBit(a1);
-    visited2.setBit(a2);
-    growTree(chem, RING_TREE_DEPTH, block + a1, nullptr, nodes1, visited1, 0, 0, false, false,
-             &grown1);
-    growTree(chem, RING_TREE_DEPTH, block + a2, nullptr, nodes2, visited2, 0, 0, false, false,
-             &grown2);
-    meeting.clear();
-    for (const S_AT_TREE_NODE& node : grown1) {
-      int j = chem->atomIndex(node.treeAtom);
-      if (nodes2[j]) meeting.append(j);
-    }
-    std::sort(meeting.refData(), meeting.refData() + meeting.size());
-    for (int m = 0; m < meeting.size(); ++m) {
-      int i = meeting[m];
-      if (!disjointPaths(nodes1[i], nodes2[i])) continue;
-      nodes1[i]->findPathToRoot(chem, &p1, nullptr, false, false);
-      nodes2[i]->findPathToRoot(chem, &p2, nullptr, false, false);
-      add(closure, cands);
-    }
-    reset(a1, a2);
+    table[slot] = int(list.size());
+    list.push_back(c);
   }
 };
 
@@ -235,15 +245,15 @@ struct BondLookup {
 
 // Orders the candidates by ascending size, equal sizes in the order found
 // (what a stable sort by cmp_rng_size gives), by counting: sizes are small.
-void sortBySize(Array<S_CHEMICAL_RING*>& cands) {
+void sortBySize(std::vector<Candidates::Cand>& cands) {
   int top = 0;
-  for (int k = 0; k < cands.count; ++k) top = std::max(top, cands[k]->size());
+  for (const Candidates::Cand& c : cands) top = std::max(top, c.size);
   std::vector<int> first(size_t(top) + 2, 0);
-  for (int k = 0; k < cands.count; ++k) ++first[size_t(cands[k]->size()) + 1];
+  for (const Candidates::Cand& c : cands) ++first[size_t(c.size) + 1];
   for (int s = 0; s <= top; ++s) first[size_t(s) + 1] += first[size_t(s)];
-  std::vector<S_CHEMICAL_RING*> out(size_t(cands.count));
-  for (int k = 0; k < cands.count; ++k) out[size_t(first[size_t(cands[k]->size())]++)] = cands[k];
-  for (int k = 0; k < cands.count; ++k) cands[k] = out[size_t(k)];
+  std::vector<Candidates::Cand> out(cands.size());
+  for (const Candidates::Cand& c : cands) out[size_t(first[size_t(c.size)]++)] = c;
+  cands.swap(out);
 }
 
 // Deletes, from the largest candidate down, every candidate whose atoms
@@ -254,45 +264,43 @@ void sortBySize(Array<S_CHEMICAL_RING*>& cands) {
 // it, or when another live candidate of k's size does: per atom, the
 // smallest size of a candidate holding it and the live holders of that
 // size answer this without comparing candidates.
-void prune(Array<S_CHEMICAL_RING*>& cands, int closures, int n) {
-  int nc = cands.count;
+void prune(Candidates& all, int closures, int n) {
+  std::vector<Candidates::Cand>& cands = all.list;
+  int nc = int(cands.size());
   if (nc <= closures) return;
   std::vector<int> minSize(static_cast<size_t>(n), RING_MAX_SIZE + 1);
   std::vector<int> liveAtMin(static_cast<size_t>(n), 0);
-  for (int k = 0; k < nc; ++k) {
-    const GVector<uint16_t>& set = cands[k]->atomSet;
-    int size = cands[k]->size();
-    for (int p = 0; p < set.size(); ++p) {
+  for (const Candidates::Cand& c : cands) {
+    const uint16_t* set = all.set(c);
+    for (int p = 0; p < c.size; ++p) {
       size_t v = set[p];
-      if (size < minSize[v]) {
-        minSize[v] = size;
+      if (c.size < minSize[v]) {
+        minSize[v] = c.size;
         liveAtMin[v] = 0;
       }
-      if (size == minSize[v]) ++liveAtMin[v];
+      if (c.size == minSize[v]) ++liveAtMin[v];
     }
   }
   std::vector<char> live(static_cast<size_t>(nc), 1);
   int left = nc;
   for (int k = nc - 1; k >= 0 && left > closures; --k) {
-    const GVector<uint16_t>& set = cands[k]->atomSet;
-    int size = cands[k]->size();
+    const uint16_t* set = all.set(cands[size_t(k)]);
+    int size = cands[size_t(k)].size;
     bool covered = true;
-    for (int p = 0; p < set.size() && covered; ++p) {
+    for (int p = 0; p < size && covered; ++p) {
       size_t v = set[p];
       covered = minSize[v] < size || liveAtMin[v] >= 2;
     }
     if (!covered) continue;
     live[size_t(k)] = 0;
     --left;
-    for (int p = 0; p < set.size(); ++p)
+    for (int p = 0; p < size; ++p)
       if (minSize[set[p]] == size) --liveAtMin[set[p]];
   }
-  int out = 0;
-  for (int k = 0; k < nc; ++k) {
-    if (live[size_t(k)]) cands[out++] = cands[k];
-    else delete cands[k];
-  }
-  cands.count = out;
+  size_t out = 0;
+  for (size_t k = 0; k < cands.size(); ++k)
+    if (live[k]) cands[out++] = cands[k];
+  cands.resize(out);
 }
 
 uint8_t saturatedIncrement(uint8_t v) { return v == 255 ? v : uint8_t(v + 1); }
@@ -363,15 +371,24 @@ void ChemicalData::treeFromAtom(int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* pa
                                 Array<S_AT_TREE_NODE*>& nodes, KivBitSet& visited, int depth,
                                 uint32_t mask, bool chainOnly, bool carbonOnly) {
   rings_cpp::growTree(this, maxDepth, root, parent, nodes, visited, depth, mask, chainOnly,
-                      carbonOnly, nullptr);
+                      carbonOnly);
 }
 
 void ChemicalData::findRingFromBond(S_BO* closure, Array<S_CHEMICAL_RING*>& candidates) {
   int n = nAtoms();
   if (!rings_cpp::usableBond(*closure, n)) return;
   for (int i = 0; i < n; ++i) atom(i).flags &= ~rings_cpp::SCRATCH_BITS;
-  rings_cpp::RingSearch search(this);
-  search.fromBond(closure, candidates);
+  Array<S_KIV_AT*> p1, p2;
+  auto toAtoms = [this](const std::vector<int>& path, Array<S_KIV_AT*>& out) {
+    out.count = 0;
+    for (int v : path) out.append(&atom(v));
+  };
+  rings_cpp::RingSearch(this).fromBond(
+      *closure, [&](const std::vector<int>& path1, const std::vector<int>& path2) {
+        toAtoms(path1, p1);
+        toAtoms(path2, p2);
+        appendRing(closure, candidates, p1, p2);
+      });
 }
 
 void ChemicalData::findSSSR(S_BO** bomt) {
@@ -399,13 +416,16 @@ void ChemicalData::findSSSR(S_BO** bomt) {
   if (closures == 0) return;
 
   for (int i = 0; i < n; ++i) atom(i).flags &= ~SCRATCH_BITS;
-  Array<S_CHEMICAL_RING*> cands;
+  Candidates cands;
   {
     RingSearch search(this);
-    search.indexed = true;
+    const S_KIV_AT* base = &atom(0);
     for (int k = 0; k < m; ++k) {
-      S_BO& b = bond(k);
-      if (!(b.flags & BO_NOT_CLOSURE) && usableBond(b, n)) search.fromBond(&b, cands);
+      const S_BO& b = bond(k);
+      if (!(b.flags & BO_NOT_CLOSURE) && usableBond(b, n))
+        search.fromBond(b, [&](const std::vector<int>& p1, const std::vector<int>& p2) {
+          cands.add(base, p1, p2);
+        });
     }
   }
 
@@ -413,22 +433,27 @@ void ChemicalData::findSSSR(S_BO** bomt) {
   if (!bomt && !(flags & CH_SHORT_PERCEPTION)) own = bomt = calc_bomt();
   BondLookup lookup(this, bomt);
 
-  sortBySize(cands);
+  sortBySize(cands.list);
   prune(cands, closures, n);
 
   // Ring numbers and counts stop at 255: a wrapped number would mark a ring
   // bond as no ring bond.
-  rings.reserve(cands.count);
-  for (int l = 0; l < cands.count; ++l) {
-    const S_CHEMICAL_RING* ring = cands[l];
-    int size = ring->size();
+  int nc = int(cands.list.size());
+  rings.reserve(nc);
+  for (int l = 0; l < nc; ++l) {
+    const Candidates::Cand& ring = cands.list[size_t(l)];
+    int size = ring.size;
     if (size == 5) nRings5 = saturatedIncrement(nRings5);
     else if (size == 6) nRings6 = saturatedIncrement(nRings6);
     else nRingsOther = saturatedIncrement(nRingsOther);
-    rings.append(ring->ringAtoms);
+    const uint16_t* ringAtoms = cands.ring(ring);
+    GVector<uint16_t> kept;
+    kept.reserve(size);
+    for (int o = 0; o < size; ++o) kept.append(ringAtoms[o]);
+    rings.append(kept);
     uint8_t number = uint8_t(l + 1 > 255 ? 255 : l + 1);
     for (int o = 0; o < size; ++o) {
-      int v = ring->ringAtoms[o], w = ring->ringAtoms[(o + 1) % size];
+      int v = ringAtoms[o], w = ringAtoms[(o + 1) % size];
       S_KIV_AT& a = atom(v);
       for (int byte = 0; byte < 4; ++byte)
         if (a.ringSize(byte) == 0) {
@@ -438,6 +463,5 @@ void ChemicalData::findSSSR(S_BO** bomt) {
       if (S_BO* b = lookup.find(v, w)) b->inRing = number;
     }
   }
-  for (int l = 0; l < cands.count; ++l) delete cands[l];
   free(own);
 }
