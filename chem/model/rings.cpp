@@ -64,7 +64,11 @@ void growTree(ChemicalData* c, int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* par
 class RingSearch {
 public:
   explicit RingSearch(ChemicalData* c)
-      : chem_(c), base_(c->nAtoms() ? &c->atom(0) : nullptr), scratch_(size_t(c->nAtoms())) {}
+      : chem_(c), base_(c->nAtoms() ? &c->atom(0) : nullptr), scratch_(size_t(c->nAtoms())) {
+    for (std::vector<int>* v : {&grown_[0], &grown_[1], &meeting_, &p1_, &p2_})
+      v->reserve(scratch_.size());
+    peel();
+  }
 
   // Calls found(p1, p2) for each candidate of the closure bond, through
   // its atoms in ascending index order: p1 and p2 run from that atom to
@@ -72,6 +76,7 @@ public:
   template <class Found>
   void fromBond(const S_BO& closure, Found found) {
     int a1 = closure.atomA, a2 = closure.atomB;
+    if (scratch_[size_t(a1)].peeled || scratch_[size_t(a2)].peeled) return;
     ++tick_;
     // Both trees hold both ends, so that neither takes the closure bond.
     for (int t = 0; t < 2; ++t) {
@@ -99,12 +104,48 @@ private:
     int parent[2] = {-1, -1};
     int depth[2] = {0, 0};
     int onPath = 0;        // stamp of disjointPaths
+    int degree = 0;        // neighbour entries not peeled, while peeling
+    bool peeled = false;
   };
   ChemicalData* chem_;
   S_KIV_AT* base_;
   std::vector<Scratch> scratch_;
   int tick_ = 0, pathTick_ = 0;
   std::vector<int> grown_[2], meeting_, p1_, p2_;
+
+  // Marks the atoms that no candidate can hold: those left with at most
+  // one neighbour entry (self bonds aside) when such atoms are removed
+  // again and again, the trees and chains hanging off the ring systems.
+  // Each piece of them hangs by one bond, so a path between two other
+  // atoms never passes through it, the trees reach the other atoms along
+  // the same paths without it, and an atom of it that both trees reach
+  // has both paths through the atom it hangs from.
+  void peel() {
+    int n = int(scratch_.size());
+    std::vector<int>& queue = meeting_;
+    queue.clear();
+    for (int v = 0; v < n; ++v) {
+      const S_KIV_AT& a = base_[v];
+      int d = 0;
+      for (int s = 0; a.nbr && a.nbr[s]; ++s) d += a.nbr[s] != &a;
+      scratch_[size_t(v)].degree = d;
+      if (d <= 1) {
+        scratch_[size_t(v)].peeled = true;
+        queue.push_back(v);
+      }
+    }
+    for (size_t h = 0; h < queue.size(); ++h) {
+      const S_KIV_AT& a = base_[queue[h]];
+      for (int s = 0; a.nbr && a.nbr[s]; ++s) {
+        Scratch& x = scratch_[size_t(a.nbr[s] - base_)];
+        if (x.peeled) continue;
+        if (--x.degree <= 1) {
+          x.peeled = true;
+          queue.push_back(int(a.nbr[s] - base_));
+        }
+      }
+    }
+  }
 
   void grow(int t, int root, std::vector<int>& grown) {
     grown.clear();
@@ -122,7 +163,7 @@ private:
       for (int s = 0; a.nbr[s]; ++s) {
         int j = int(a.nbr[s] - base_);
         Scratch& x = scratch_[size_t(j)];
-        if (x.seen[t] == tick_ || j == v) continue;
+        if (x.seen[t] == tick_ || j == v || x.peeled) continue;
         x.seen[t] = tick_;
         x.node[t] = tick_;
         x.parent[t] = v;
