@@ -29,6 +29,13 @@ void putFlags(S_KIV_AT& a, int k, unsigned v) {
   if (k < 8) a.nbrBondFlags |= uint32_t(v & 15) << (4 * k);
 }
 
+// The entries of a neighbour list before its terminating null.
+int listLength(const S_KIV_AT& a) {
+  int k = 0;
+  while (a.nbr[k]) ++k;
+  return k;
+}
+
 // Above this many atoms the bond matrix (n * n pointers) is not built: at
 // 2048 atoms it holds 32 MB, and its callers scan the bonds without it.
 const int kMaxMatrixAtoms = 2048;
@@ -73,7 +80,6 @@ int ChemicalData::calcConnectivity(unsigned options) {
   if (n == 0) return 0;
   for (int i = 0; i < n; ++i) {
     S_KIV_AT& a = atom(i);
-    a.freeNbr();
     a.nNbr = 0;
     a.nbrBondTypes = 0;
     a.nbrBondFlags = 0;
@@ -91,7 +97,11 @@ int ChemicalData::calcConnectivity(unsigned options) {
   }
   for (int i = 0; i < n; ++i) {
     int d = degree[i];
-    atom(i).nNbr = uint8_t(d > 255 ? 255 : d);
+    S_KIV_AT& a = atom(i);
+    // A list of the same length is rewritten in place: perception runs
+    // this more than once on an unchanged structure.
+    if (a.nbr && (d == 0 || listLength(a) != d)) a.freeNbr();
+    a.nNbr = uint8_t(d > 255 ? 255 : d);
     left.r(i) = d;
   }
   S_KIV_AT* block = atoms->block;
