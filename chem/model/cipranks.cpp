@@ -28,6 +28,7 @@
 
 #include <algorithm>  // for std::stable_sort
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -824,7 +825,8 @@ public:
 
   void run() {
     base_ = &c_.atom(0);
-    pool_.resize(size_t(n_) * CIP_MAX_CODES);
+    // Codes are read only up to their length: the pool needs no clearing.
+    pool_.reset(new int32_t[size_t(n_) * CIP_MAX_CODES]);
     len_.assign(size_t(n_), 0);
     order_.resize(size_t(n_));
     start_.assign(size_t(n_), 0);
@@ -867,12 +869,12 @@ private:
   int n_;
   unsigned flags_, mask_;
   S_KIV_AT* base_ = nullptr;
-  std::vector<int32_t> pool_;
+  std::unique_ptr<int32_t[]> pool_;
   std::vector<int> len_, order_;
   std::vector<char> start_;  // position begins a class
   std::vector<std::pair<int, int>> runs_;
 
-  int32_t* codesOf(int i) { return pool_.data() + size_t(i) * CIP_MAX_CODES; }
+  int32_t* codesOf(int i) { return pool_.get() + size_t(i) * CIP_MAX_CODES; }
 
   // The rank, then the neighbour codes sorted larger first.
   void recode(int i) {

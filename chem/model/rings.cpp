@@ -189,20 +189,31 @@ private:
   }
 };
 
-// The candidates of findSSSR in one pool: ring atoms in cyclic order (by
-// seq) and, at the same offsets, the same atoms sorted, the set by which
-// candidates are told apart through an open-addressed table of hashes.
+// The candidates of findSSSR in one pool, ring atoms in cyclic order (by
+// seq). Candidates are told apart by their atom sets: a hash that does not
+// depend on the order of the atoms picks the known candidates to compare
+// through an open-addressed table, and a comparison marks the new ring's
+// atoms and counts the known one's among them.
 struct Candidates {
   struct Cand {
     int off, size;
     uint64_t hash;
   };
   std::vector<Cand> list;
-  std::vector<uint16_t> ringAtoms, sets;
+  std::vector<uint16_t> ringAtoms;
   std::vector<int> table;  // candidate per slot, -1 free
+  std::vector<int> mark;   // per atom: the number of the ring being added
+  int adding = 0;
+
+  explicit Candidates(int n) : mark(size_t(n), 0) {}
 
   const uint16_t* ring(const Cand& c) const { return ringAtoms.data() + c.off; }
-  const uint16_t* set(const Cand& c) const { return sets.data() + c.off; }
+
+  static uint64_t mix(uint64_t v) {
+    v = (v ^ (v >> 31)) * 0x7fb5d329728ea185ull;
+    v = (v ^ (v >> 27)) * 0x81dadef4bc2dd44dull;
+    return v ^ (v >> 33);
+  }
 
   void rehash(size_t size) {
     table.assign(size, -1);
@@ -213,25 +224,35 @@ struct Candidates {
     }
   }
 
+  // Whether the known candidate holds exactly the atoms marked now.
+  bool sameAtoms(const Cand& known, int size) const {
+    if (known.size != size) return false;
+    const uint16_t* atoms = ring(known);
+    for (int k = 0; k < size; ++k)
+      if (atoms[k] >= mark.size() || mark[atoms[k]] != adding) return false;
+    return true;
+  }
+
   // Appends the ring p1 reversed, then p2 without its first atom, unless
   // a candidate with the same atoms is known.
   void add(const S_KIV_AT* base, const std::vector<int>& p1, const std::vector<int>& p2) {
     Cand c{int(ringAtoms.size()), int(p1.size() + p2.size()) - 1, 0};
     for (size_t k = p1.size(); k-- > 0;) ringAtoms.push_back(base[p1[k]].seq);
     for (size_t k = 1; k < p2.size(); ++k) ringAtoms.push_back(base[p2[k]].seq);
-    sets.insert(sets.end(), ringAtoms.begin() + c.off, ringAtoms.end());
-    std::sort(sets.begin() + c.off, sets.end());
-    uint64_t h = 1469598103934665603ull;
-    for (size_t k = size_t(c.off); k < sets.size(); ++k) h = (h ^ sets[k]) * 1099511628211ull;
+    ++adding;
+    uint64_t h = uint64_t(c.size);
+    for (size_t k = size_t(c.off); k < ringAtoms.size(); ++k) {
+      uint16_t a = ringAtoms[k];
+      h += mix(a);
+      if (a < mark.size()) mark[a] = adding;
+    }
     c.hash = h;
     if (2 * (list.size() + 1) > table.size()) rehash(table.empty() ? 64 : 2 * table.size());
     size_t mask = table.size() - 1, slot = h & mask;
     for (; table[slot] >= 0; slot = (slot + 1) & mask) {
       const Cand& known = list[size_t(table[slot])];
-      if (known.hash == h && known.size == c.size &&
-          std::equal(set(known), set(known) + c.size, sets.begin() + c.off)) {
+      if (known.hash == h && sameAtoms(known, c.size)) {
         ringAtoms.resize(size_t(c.off));
-        sets.resize(size_t(c.off));
         return;
       }
     }
@@ -312,7 +333,7 @@ void prune(Candidates& all, int closures, int n) {
   std::vector<int> minSize(static_cast<size_t>(n), RING_MAX_SIZE + 1);
   std::vector<int> liveAtMin(static_cast<size_t>(n), 0);
   for (const Candidates::Cand& c : cands) {
-    const uint16_t* set = all.set(c);
+    const uint16_t* set = all.ring(c);
     for (int p = 0; p < c.size; ++p) {
       size_t v = set[p];
       if (c.size < minSize[v]) {
@@ -325,7 +346,7 @@ void prune(Candidates& all, int closures, int n) {
   std::vector<char> live(static_cast<size_t>(nc), 1);
   int left = nc;
   for (int k = nc - 1; k >= 0 && left > closures; --k) {
-    const uint16_t* set = all.set(cands[size_t(k)]);
+    const uint16_t* set = all.ring(cands[size_t(k)]);
     int size = cands[size_t(k)].size;
     bool covered = true;
     for (int p = 0; p < size && covered; ++p) {
@@ -457,7 +478,7 @@ void ChemicalData::findSSSR(S_BO** bomt) {
   if (closures == 0) return;
 
   for (int i = 0; i < n; ++i) atom(i).flags &= ~SCRATCH_BITS;
-  Candidates cands;
+  Candidates cands(n);
   {
     RingSearch search(this);
     const S_KIV_AT* base = &atom(0);
