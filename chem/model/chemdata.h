@@ -270,8 +270,7 @@ public:
                           unsigned selection);
   // autoAssignChirality without its ranking, for callers whose cipRank
   // values already are those of assignCIP(CIP_AROMATIC_HALF, nullptr, mask).
-  int labelRankedCentres(Array<int>* centres, Array<int>* undefined, unsigned mask,
-                         unsigned selection);
+  int labelRankedCentres(Array<int>* centres, Array<int>* undefined, unsigned mask, unsigned selection);
   // Removes all wedges and hashes, then labels again.
   int clearChirality();
   // Labels the centres from the at-signs of SMILES text.

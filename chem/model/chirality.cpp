@@ -111,8 +111,7 @@ int ChemicalData::autoAssignChirality(Array<int>* centres, Array<int>* undefined
   return labelRankedCentres(centres, undefined, mask, selection);
 }
 
-int ChemicalData::labelRankedCentres(Array<int>* centres, Array<int>* undefined, unsigned mask,
-                                     unsigned selection) {
+int ChemicalData::labelRankedCentres(Array<int>* centres, Array<int>* undefined, unsigned mask, unsigned selection) {
   using namespace chirality_cpp;
   int n = nAtoms();
   if (n == 0 || nBonds() == 0) return 0;

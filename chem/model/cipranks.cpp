@@ -820,8 +820,7 @@ int initialCodes(const S_KIV_AT& a, unsigned flags, int hNumber, Push push) {
 // The ranks equal those of initCIP followed by S_PRI::assignCIP.
 class Refiner {
 public:
-  Refiner(ChemicalData& c, unsigned flags, unsigned mask)
-      : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask) {}
+  Refiner(ChemicalData& c, unsigned flags, unsigned mask) : c_(c), n_(c.nAtoms()), flags_(flags), mask_(mask) {}
 
   void run() {
     base_ = &c_.atom(0);
@@ -839,10 +838,9 @@ public:
       if (mask_ && !(a.flags & mask_)) continue;
       int32_t* codes = codesOf(i);
       int& len = len_[size_t(i)];
-      a.cipRank = uint32_t(initialCodes(a, flags_, hNumber.empty() ? 0 : hNumber[size_t(i)],
-                                        [&](int32_t v) {
-                                          if (len < CIP_MAX_CODES) codes[len++] = v;
-                                        }));
+      a.cipRank = uint32_t(initialCodes(a, flags_, hNumber.empty() ? 0 : hNumber[size_t(i)], [&](int32_t v) {
+        if (len < CIP_MAX_CODES) codes[len++] = v;
+      }));
     }
     sortRun(0, n_);
     int classes = renumber();
@@ -902,8 +900,7 @@ private:
   }
 
   void sortRun(int s, int e) {
-    std::sort(order_.begin() + s, order_.begin() + e,
-              [this](int i, int j) { return compare(i, j) < 0; });
+    std::sort(order_.begin() + s, order_.begin() + e, [this](int i, int j) { return compare(i, j) < 0; });
   }
 
   // Dense ranks 1, 2, 3, ... by class; the number of classes. Positions
@@ -937,8 +934,8 @@ void ChemicalData::initCIP(unsigned flags, S_PRI<S_KIV_AT>* recs, unsigned mask)
     r.atom = &a;
     if (mask && !(a.flags & mask)) continue;
     r.nCodes = 0;
-    a.cipRank = uint32_t(initialCodes(a, flags, hNumber.empty() ? 0 : hNumber[size_t(i)],
-                                      [&r](int32_t v) { r.push(v); }));
+    a.cipRank =
+        uint32_t(initialCodes(a, flags, hNumber.empty() ? 0 : hNumber[size_t(i)], [&r](int32_t v) { r.push(v); }));
   }
   S_PRI_AT::sort(n, recs);
   S_PRI_AT::reassign_priorities(n, recs, false, 1);

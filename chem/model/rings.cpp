@@ -18,9 +18,8 @@ const uint32_t SCRATCH_BITS = AT_VISITED | AT_MARK9;
 
 // Grows a breadth-first tree (see ChemicalData::treeFromAtom); each node
 // is allocated for the caller to free.
-void growTree(ChemicalData* c, int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* parent,
-              Array<S_AT_TREE_NODE*>& nodes, KivBitSet& visited, int depth, uint32_t mask,
-              bool chainOnly, bool carbonOnly) {
+void growTree(ChemicalData* c, int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* parent, Array<S_AT_TREE_NODE*>& nodes,
+              KivBitSet& visited, int depth, uint32_t mask, bool chainOnly, bool carbonOnly) {
   int n = c->nAtoms();
   while (nodes.count < n) nodes.append(nullptr);
   if (visited.size() < n) visited.resizeDataSafe(n, false);
@@ -65,8 +64,7 @@ class RingSearch {
 public:
   explicit RingSearch(ChemicalData* c)
       : chem_(c), base_(c->nAtoms() ? &c->atom(0) : nullptr), scratch_(size_t(c->nAtoms())) {
-    for (std::vector<int>* v : {&grown_[0], &grown_[1], &meeting_, &p1_, &p2_})
-      v->reserve(scratch_.size());
+    for (std::vector<int>* v : {&grown_[0], &grown_[1], &meeting_, &p1_, &p2_}) v->reserve(scratch_.size());
     peel();
   }
 
@@ -103,8 +101,8 @@ private:
     int node[2] = {0, 0};  // a node of tree t at that tick
     int parent[2] = {-1, -1};
     int depth[2] = {0, 0};
-    int onPath = 0;        // stamp of disjointPaths
-    int degree = 0;        // neighbour entries not peeled, while peeling
+    int onPath = 0;  // stamp of disjointPaths
+    int degree = 0;  // neighbour entries not peeled, while peeling
     bool peeled = false;
   };
   ChemicalData* chem_;
@@ -432,8 +430,7 @@ void print_rings(const Array<S_CHEMICAL_RING*>& candidates) {
 void ChemicalData::treeFromAtom(int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* parent,
                                 Array<S_AT_TREE_NODE*>& nodes, KivBitSet& visited, int depth,
                                 uint32_t mask, bool chainOnly, bool carbonOnly) {
-  rings_cpp::growTree(this, maxDepth, root, parent, nodes, visited, depth, mask, chainOnly,
-                      carbonOnly);
+  rings_cpp::growTree(this, maxDepth, root, parent, nodes, visited, depth, mask, chainOnly, carbonOnly);
 }
 
 void ChemicalData::findRingFromBond(S_BO* closure, Array<S_CHEMICAL_RING*>& candidates) {
@@ -445,12 +442,11 @@ void ChemicalData::findRingFromBond(S_BO* closure, Array<S_CHEMICAL_RING*>& cand
     out.count = 0;
     for (int v : path) out.append(&atom(v));
   };
-  rings_cpp::RingSearch(this).fromBond(
-      *closure, [&](const std::vector<int>& path1, const std::vector<int>& path2) {
-        toAtoms(path1, p1);
-        toAtoms(path2, p2);
-        appendRing(closure, candidates, p1, p2);
-      });
+  rings_cpp::RingSearch(this).fromBond(*closure, [&](const std::vector<int>& path1, const std::vector<int>& path2) {
+    toAtoms(path1, p1);
+    toAtoms(path2, p2);
+    appendRing(closure, candidates, p1, p2);
+  });
 }
 
 void ChemicalData::findSSSR(S_BO** bomt) {
@@ -485,9 +481,7 @@ void ChemicalData::findSSSR(S_BO** bomt) {
     for (int k = 0; k < m; ++k) {
       const S_BO& b = bond(k);
       if (!(b.flags & BO_NOT_CLOSURE) && usableBond(b, n))
-        search.fromBond(b, [&](const std::vector<int>& p1, const std::vector<int>& p2) {
-          cands.add(base, p1, p2);
-        });
+        search.fromBond(b, [&](const std::vector<int>& p1, const std::vector<int>& p2) { cands.add(base, p1, p2); });
     }
   }
 

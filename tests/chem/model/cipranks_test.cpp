@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <set>
 #include <tuple>
@@ -337,6 +338,57 @@ TEST(CipRanks, RanksDoNotDependOnTheNumbering) {
               << t << " flags " << f << " atom " << i;
       }
     }
+  }
+}
+
+// Without records and without tie breaking, assignCIP refines classes of
+// atoms rather than sorting records: its ranks must be those of the record
+// passes (initCIP, then the refinement of the records) for every flag
+// combination and mask, charges, isotopes, hydrogens and long code lists
+// included.
+TEST(CipRanks, RanksWithoutRecordsEqualTheRecordPasses) {
+  std::mt19937 rng(4321);
+  std::vector<Chemical> cases;
+  const char* texts[] = {"[H]C([H])([H])C([H])([H])[H]",
+                         "CC(=O)[O-]",
+                         "C[N+](=O)[O-]",
+                         "c1ccccc1C(=O)O",
+                         "c1ccc2[nH]ccc2c1",
+                         "[13CH3]CC",
+                         "C1CC2CCC1CC2",
+                         "OC(=O)C=CC(=O)O",
+                         "N[C@@H](C)C(=O)O",
+                         "C12C3C4C1C5C2C3C45"};
+  for (const char* t : texts) cases.push_back(smiles(t));
+  for (int k = 0; k < 30; ++k) cases.push_back(randomChemical(rng, 2 + int(rng() % 40)));
+  // One atom with sixty neighbours: more codes than a record holds.
+  Bonds star;
+  for (int i = 1; i <= 60; ++i) star.push_back({0, i, i % 3 == 0 ? BT_DOUBLE : BT_SINGLE});
+  cases.push_back(chemFrom(std::vector<int>(61, EL_C), star));
+  const unsigned modes[] = {0,
+                            CIP_PLAIN_RANKS,
+                            CIP_AROMATIC_HALF,
+                            CIP_BOND_TYPES,
+                            CIP_COUNT_H | CIP_AROMATIC_HALF,
+                            CIP_H_NUMBERS,
+                            CIP_ELEMENT_BLIND | CIP_BOND_TYPES,
+                            CIP_SMILES_CHIRALITY | CIP_RGROUPS_ALIKE};
+  for (Chemical& c : cases) {
+    ASSERT_FALSE(c.isNull());
+    int n = c->nAtoms();
+    // A mask over about half the atoms.
+    for (int i = 0; i < n; ++i)
+      if (rng() % 2) c->atom(i).flags |= AT_MARKED;
+    for (unsigned f : modes)
+      for (unsigned mask : {0u, unsigned(AT_MARKED)}) {
+        std::vector<S_PRI_AT> recs(static_cast<size_t>(n));
+        c->initCIP(f, recs.data(), mask);
+        c->assignCIP(f, recs.data(), mask);
+        std::vector<uint32_t> expected = ranks(c);
+        for (int i = 0; i < n; ++i) c->atom(i).cipRank = 0;
+        c->assignCIP(f, nullptr, mask);
+        ASSERT_EQ(expected, ranks(c)) << n << " atoms, flags " << f << " mask " << mask;
+      }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "chem/model/chemdata.h"
 #include "tests/chem/chemfixture.h"
@@ -293,6 +294,76 @@ TEST(Pipeline, RingsOfSp2AtomsAreMarkedFlat) {
       EXPECT_EQ(t.flat, (t.c->bond(k).flags & BO_STEREO_EITHER) != 0) << t.name << " " << k;
     EXPECT_EQ(t.flat ? 3u : 0u, t.c->atom(0).nbrBondFlags & 3u) << t.name;
   }
+}
+
+// The pipeline labels centres with the ranks it has just computed; a
+// separate labelling, which ranks again, must find the same labels,
+// parities, chemical flags and bond directions. The centres are drawn in
+// 2D with wedges, next to aromatic rings, in rings and in a meso form.
+TEST(Pipeline, CentresLabelledAsASeparateLabellingFindsThem) {
+  const char* texts[] = {"N[C@@H](Cc1ccccc1)C(=O)O",
+                         "C[C@@H](Cl)c1ccc(cc1)[C@H](C)Br",
+                         "O[C@H]1[C@@H](O)[C@H](O)[C@@H](O)[C@H](O)[C@@H]1O",
+                         "O[C@@H]([C@H](O)C(=O)O)C(=O)O",
+                         "C[C@H]1CC[C@@H](N)CC1",
+                         "CC1(C)[C@@H]2CC[C@]1(C)C(=O)C2"};
+  // Centres whose neighbours rank alike (in the ring of six alcohols, across
+  // the cyclohexane) get no label; the seven others do.
+  int labelled = 0;
+  for (const char* t : texts) {
+    KivString error;
+    Chemical c(KivString(t), &error);
+    ASSERT_FALSE(c.isNull()) << t;
+    c->convertTo2D(false, false);
+    c->processChemical_new(true);
+    ChemicalData again(*c.data());
+    again.processChemical_new(true);
+    again.autoAssignChirality(nullptr, nullptr, 0, 0);
+    ASSERT_EQ(c->nAtoms(), again.nAtoms()) << t;
+    EXPECT_EQ(c->flags & (CH_CHIRAL | CH_RACEMIC), again.flags & (CH_CHIRAL | CH_RACEMIC)) << t;
+    for (int i = 0; i < c->nAtoms(); ++i) {
+      const uint32_t bits = AT_CHIR_S | AT_CHIR_R | AT_STEREO_GIVEN;
+      EXPECT_EQ(c->atom(i).flags & bits, again.atom(i).flags & bits) << t << " atom " << i;
+      EXPECT_EQ(c->atom(i).parity, again.atom(i).parity) << t << " atom " << i;
+      EXPECT_EQ(c->atom(i).cipRank, again.atom(i).cipRank) << t << " atom " << i;
+      labelled += (c->atom(i).flags & (AT_CHIR_S | AT_CHIR_R)) != 0;
+    }
+    for (int k = 0; k < c->nBonds(); ++k) {
+      EXPECT_EQ(c->bond(k).atomA, again.bond(k).atomA) << t << " bond " << k;
+      EXPECT_EQ(c->bond(k).atomB, again.bond(k).atomB) << t << " bond " << k;
+    }
+  }
+  EXPECT_EQ(7, labelled);
+}
+
+// Connectivity again after an edit: lists whose length changes are made
+// anew, lists of the same length are rewritten in place with the new
+// neighbours, and an atom left without bonds has no list.
+TEST(Connectivity, ListsFollowEditsOfEqualAndOtherLength) {
+  // A chain 0-1-2-3 and a lone atom 4.
+  Chemical c = chemFrom(std::vector<int>(5, EL_C), {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}});
+  auto neighbours = [&](int i) {
+    std::vector<int> out;
+    const S_KIV_AT& a = c->atom(i);
+    for (int k = 0; a.nbr && a.nbr[k]; ++k) out.push_back(c->atomIndex(a.nbr[k]));
+    return out;
+  };
+  // Same degrees everywhere but at 3 and 4: bond 2-3 becomes 2-4.
+  c->bond(2).atomB = 4;
+  c->calcConnectivity(0);
+  EXPECT_EQ(std::vector<int>({4, 1}), neighbours(2));
+  EXPECT_EQ(std::vector<int>(), neighbours(3));
+  EXPECT_EQ(nullptr, c->atom(3).nbr);
+  EXPECT_EQ(std::vector<int>({2}), neighbours(4));
+  // Degrees grow: bonds 0-2 and 0-4 added.
+  c->addBond(S_BO(0, 2, BT_DOUBLE));
+  c->addBond(S_BO(0, 4, BT_SINGLE));
+  c->calcConnectivity(0);
+  EXPECT_EQ(std::vector<int>({4, 2, 1}), neighbours(0));
+  EXPECT_EQ(3, c->atom(0).nNbr);
+  EXPECT_EQ(std::vector<int>({0, 4, 1}), neighbours(2));
+  EXPECT_EQ(BT_DOUBLE, c->atom(2).nbrType(0));
+  EXPECT_EQ(BT_SINGLE, c->atom(2).nbrType(1));
 }
 
 }  // namespace perceive_test

@@ -287,6 +287,35 @@ TEST(Rings, LongChainsOfRings) {
   }
 }
 
+// The candidates of one closure bond by the tree rule written out with
+// the general trees of treeFromAtom over every atom: one tree from each
+// end, both ends visited in both, and a candidate through every atom both
+// reach, ascending, whose paths to the two ends share that atom only.
+void plainCandidates(Chemical& c, S_BO& closure, Array<S_CHEMICAL_RING*>& cands) {
+  int n = c->nAtoms();
+  Array<S_AT_TREE_NODE*> nodes[2];
+  KivBitSet visited[2] = {KivBitSet(n), KivBitSet(n)};
+  int ends[2] = {closure.atomA, closure.atomB};
+  for (int t = 0; t < 2; ++t) {
+    for (int i = 0; i < n; ++i) nodes[t].append(nullptr);
+    visited[t].setBit(ends[0]);
+    visited[t].setBit(ends[1]);
+    c->treeFromAtom(RING_TREE_DEPTH, &c->atom(ends[t]), nullptr, nodes[t], visited[t], 0, 0, false, false);
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!nodes[0][i] || !nodes[1][i]) continue;
+    Array<S_KIV_AT*> p1, p2;
+    nodes[0][i]->findPathToRoot(c.data(), &p1, nullptr, false, false);
+    nodes[1][i]->findPathToRoot(c.data(), &p2, nullptr, false, false);
+    std::set<S_KIV_AT*> first(p1.block + 1, p1.block + p1.count);
+    bool disjoint = true;
+    for (int k = 1; k < p2.count; ++k) disjoint = disjoint && !first.count(p2[k]);
+    if (disjoint) appendRing(&closure, cands, p1, p2);
+  }
+  for (int t = 0; t < 2; ++t)
+    for (int i = 0; i < n; ++i) delete nodes[t][i];
+}
+
 // The rings by the rule written out plainly: every candidate of every
 // closure bond in one list, a stable sort by size, then pruning from the
 // largest down against the union of all other candidates not larger.
@@ -296,7 +325,7 @@ std::vector<std::vector<int>> plainRings(Chemical& c) {
   for (int k = 0; k < c->nBonds(); ++k)
     if (!(c->bond(k).flags & BO_NOT_CLOSURE)) {
       ++closures;
-      c->findRingFromBond(&c->bond(k), cands);
+      plainCandidates(c, c->bond(k), cands);
     }
   std::vector<S_CHEMICAL_RING*> list(cands.block, cands.block + cands.count);
   std::stable_sort(list.begin(), list.end(), [](S_CHEMICAL_RING* a, S_CHEMICAL_RING* b) {
@@ -340,6 +369,58 @@ Chemical randomCage(std::mt19937& random) {
   for (int e = 0; e < extra; ++e) link(int(random() % n), int(random() % n));
   std::shuffle(bonds.begin(), bonds.end(), random);
   return chemFrom(std::vector<int>(n, EL_C), bonds);
+}
+
+// Candidates through each closure bond as findRingFromBond lists them and
+// as the plain trees find them: random cages, whose chains and branches
+// hanging off the rings the search passes over, and fixed shapes with two
+// bonds between one pair of atoms, a closure bond at a terminal atom and a
+// chain that bridges two rings.
+TEST(Rings, CandidatesOfEachClosureMatchThePlainTrees) {
+  std::vector<Chemical> cases = {
+      chemFrom(std::vector<int>(5, EL_C), {{0, 1, 1}, {1, 0, 2}, {1, 2, 1}, {2, 3, 1}, {3, 1, 1}, {3, 4, 1}}),
+      chemFrom(std::vector<int>(3, EL_C), {{0, 1, 1}, {1, 2, 1}, {2, 1, 2}}),
+      chemFrom(std::vector<int>(10, EL_C), {{0, 1, 1},
+                                            {1, 2, 1},
+                                            {2, 0, 1},
+                                            {2, 3, 1},
+                                            {3, 4, 1},
+                                            {4, 5, 1},
+                                            {5, 6, 1},
+                                            {6, 7, 1},
+                                            {7, 5, 1},
+                                            {4, 8, 1},
+                                            {8, 9, 1}}),
+  };
+  std::mt19937 random(8080);
+  for (int round = 0; round < 200; ++round) cases.push_back(randomCage(random));
+  for (size_t k = 0; k < cases.size(); ++k) {
+    Chemical& c = cases[k];
+    c->findSSSR(nullptr);
+    for (int b = 0; b < c->nBonds(); ++b) {
+      if (c->bond(b).flags & BO_NOT_CLOSURE) continue;
+      Array<S_CHEMICAL_RING*> found, plain;
+      c->findRingFromBond(&c->bond(b), found);
+      plainCandidates(c, c->bond(b), plain);
+      std::vector<std::vector<int>> a, e;
+      for (int r = 0; r < found.count; ++r) {
+        a.emplace_back(found[r]->ringAtoms.begin(), found[r]->ringAtoms.end());
+        delete found[r];
+      }
+      for (int r = 0; r < plain.count; ++r) {
+        e.emplace_back(plain[r]->ringAtoms.begin(), plain[r]->ringAtoms.end());
+        delete plain[r];
+      }
+      ASSERT_EQ(e, a) << "case " << k << " bond " << b;
+    }
+    ASSERT_EQ(plainRings(c),
+              [&] {
+                std::vector<std::vector<int>> out;
+                for (int r = 0; r < c->rings.size(); ++r) out.push_back(ringOf(c, r));
+                return out;
+              }())
+        << "case " << k;
+  }
 }
 
 TEST(Rings, RandomCagesMatchThePlainRule) {
