@@ -203,7 +203,10 @@ struct Candidates {
   std::vector<int> mark;   // per atom: the number of the ring being added
   int adding = 0;
 
-  explicit Candidates(int n) : mark(size_t(n), 0) {}
+  explicit Candidates(int n) : mark(size_t(n), 0) {
+    list.reserve(16);
+    ringAtoms.reserve(size_t(n) * 2 + 16);
+  }
 
   const uint16_t* ring(const Cand& c) const { return ringAtoms.data() + c.off; }
 
@@ -232,28 +235,30 @@ struct Candidates {
   }
 
   // Appends the ring p1 reversed, then p2 without its first atom, unless
-  // a candidate with the same atoms is known.
+  // a candidate with the same atoms is known. The atoms are marked and
+  // hashed from the paths; only a new ring is copied into the pool.
   void add(const S_KIV_AT* base, const std::vector<int>& p1, const std::vector<int>& p2) {
-    Cand c{int(ringAtoms.size()), int(p1.size() + p2.size()) - 1, 0};
-    for (size_t k = p1.size(); k-- > 0;) ringAtoms.push_back(base[p1[k]].seq);
-    for (size_t k = 1; k < p2.size(); ++k) ringAtoms.push_back(base[p2[k]].seq);
+    int size = int(p1.size() + p2.size()) - 1;
     ++adding;
-    uint64_t h = uint64_t(c.size);
-    for (size_t k = size_t(c.off); k < ringAtoms.size(); ++k) {
-      uint16_t a = ringAtoms[k];
+    uint64_t h = uint64_t(size);
+    auto take = [&](int v) {
+      uint16_t a = base[v].seq;
       h += mix(a);
       if (a < mark.size()) mark[a] = adding;
-    }
-    c.hash = h;
+    };
+    for (int v : p1) take(v);
+    for (size_t k = 1; k < p2.size(); ++k) take(p2[k]);
     if (2 * (list.size() + 1) > table.size()) rehash(table.empty() ? 64 : 2 * table.size());
     size_t mask = table.size() - 1, slot = h & mask;
     for (; table[slot] >= 0; slot = (slot + 1) & mask) {
       const Cand& known = list[size_t(table[slot])];
-      if (known.hash == h && sameAtoms(known, c.size)) {
-        ringAtoms.resize(size_t(c.off));
-        return;
-      }
+      if (known.hash == h && sameAtoms(known, size)) return;
     }
+    Cand c{int(ringAtoms.size()), size, h};
+    ringAtoms.resize(ringAtoms.size() + size_t(size));
+    uint16_t* out = ringAtoms.data() + c.off;
+    for (size_t k = p1.size(); k-- > 0;) *out++ = base[p1[k]].seq;
+    for (size_t k = 1; k < p2.size(); ++k) *out++ = base[p2[k]].seq;
     table[slot] = int(list.size());
     list.push_back(c);
   }
