@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace perceive_cpp {
 
@@ -88,21 +89,21 @@ int ChemicalData::calcConnectivity(unsigned options) {
   int m = nBonds();
   // Degrees first, so that each list is allocated once at its final size;
   // the counters then run down, giving neighbours in reverse bond order.
-  GVector<int> degree(n, 0), left(n, 0);
-  GVector<double> sum(n, 0.0);
+  std::vector<int> degree(size_t(n), 0), left(size_t(n), 0);
+  std::vector<double> sum(size_t(n), 0.0);
   for (int k = 0; k < m; ++k) {
     const S_BO& b = bond(k);
-    ++degree.r(b.atomA);
-    ++degree.r(b.atomB);
+    ++degree[b.atomA];
+    ++degree[b.atomB];
   }
   for (int i = 0; i < n; ++i) {
-    int d = degree[i];
+    int d = degree[size_t(i)];
     S_KIV_AT& a = atom(i);
     // A list of the same length is rewritten in place: perception runs
     // this more than once on an unchanged structure.
     if (a.nbr && (d == 0 || listLength(a) != d)) a.freeNbr();
     a.nNbr = uint8_t(d > 255 ? 255 : d);
-    left.r(i) = d;
+    left[size_t(i)] = d;
   }
   S_KIV_AT* block = atoms->block;
   for (int k = 0; k < m; ++k) {
@@ -112,12 +113,12 @@ int ChemicalData::calcConnectivity(unsigned options) {
     S_KIV_AT* ends[2] = {&A, &B};
     for (S_KIV_AT* e : ends)
       if (!e->nbr) {
-        int d = degree[atomIndex(e)];
+        int d = degree[size_t(atomIndex(e))];
         e->nbr = new S_KIV_AT*[d + 1];
         e->nbr[d] = nullptr;
       }
-    int sa = --left.r(b.atomA);
-    int sb = --left.r(b.atomB);
+    int sa = --left[b.atomA];
+    int sb = --left[b.atomB];
     A.nbr[sa] = &B;
     B.nbr[sb] = &A;
     unsigned t = b.type;
@@ -132,8 +133,8 @@ int ChemicalData::calcConnectivity(unsigned options) {
     putFlags(A, sa, wedge | common);
     putFlags(B, sb, ((b.flags & BO_STEREO_EITHER) ? 3u : 0u) | common);
     double o = bondOrderOf(b);
-    sum.r(b.atomA) += o;
-    sum.r(b.atomB) += o;
+    sum[b.atomA] += o;
+    sum[b.atomB] += o;
     if (A.common.element == EL_H) {
       if (B.nHNbr < 15) ++B.nHNbr;
     } else if (B.common.element == EL_H) {
@@ -141,7 +142,7 @@ int ChemicalData::calcConnectivity(unsigned options) {
     }
   }
   for (int i = 0; i < n; ++i) {
-    double s = std::ceil(sum[i] - 1e-9);
+    double s = std::ceil(sum[size_t(i)] - 1e-9);
     atom(i).bondOrderSum = uint8_t(s > 255 ? 255 : s);
   }
   return 0;
