@@ -31,6 +31,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
+#include "tests/tables/tablescript.h"
 
 namespace tablerows_test {
 
@@ -61,15 +62,7 @@ protected:
     return t;
   }
   // Column col as texts joined by "|".
-  static std::string column(const VekTable& t, int col) {
-    const S_VATB* r = t.record();
-    std::string s;
-    for (int k = 0; k < r->nRow; k++) {
-      if (k) s += "|";
-      s += VekTable::elementAsString(r->tbty[col], r->tb[col], k, "%g").c_str();
-    }
-    return s;
-  }
+  static std::string column(const VekTable& t, int col) { return tablescript::cellTexts(t.record(), col, "%g"); }
 };
 
 TEST_F(TableRowsTest, FourMappingsDiffer) {
