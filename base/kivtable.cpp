@@ -16,26 +16,30 @@ namespace kivtable_h {
 // A NullVector of n elements.
 KivVariant nullColumn(int n) { return KivVariant::inlineValue(KV_NullVector, n); }
 
-// An Int column holds 32-bit elements: a value beyond them would be cut.
-// Before such a value goes in, the column becomes a collection of its
-// values, which keeps 64 bits.
-void widenFor(KivVariant& column, const KivVariant& value) {
-  if (value.type() != KV_Int || (value.rawInt() >= INT32_MIN && value.rawInt() <= INT32_MAX)) return;
-  if (column.type() != KV_IVector && column.type() != KV_NullVector) return;
-  const int n = column.vectorSize();
-  KivVariantVector all(n < 0 ? 0 : n);
-  if (column.type() == KV_IVector)
-    for (int r = 0; r < all.size(); ++r) all.r(r) = column.elementAt(r);
-  column = KivVariant(all);
+// Whether value is an Int beyond 32 bits bound for a column of 32-bit Int
+// elements (or of nulls, which becomes one): it would be cut there.
+bool beyond32Bits(const KivVariant& column, const KivVariant& value) {
+  if (value.type() != KV_Int || (value.rawInt() >= INT32_MIN && value.rawInt() <= INT32_MAX)) return false;
+  return column.type() == KV_IVector || column.type() == KV_NullVector;
 }
 
-// The value an Int column that may not widen takes: one beyond 32 bits is
-// held at the nearest end of the range, as a shell table's Int column holds
-// it (cells of 32 bits), never wrapped.
-KivVariant narrowedFor(const KivVariant& column, const KivVariant& value) {
-  if (value.type() != KV_Int || (value.rawInt() >= INT32_MIN && value.rawInt() <= INT32_MAX)) return value;
-  if (column.type() != KV_IVector && column.type() != KV_NullVector) return value;
-  return KivVariant(static_cast<int64_t>(value.rawInt() < 0 ? INT32_MIN : INT32_MAX));
+// value stored at row of column. An Int beyond 32 bits either turns the
+// column into a collection of its values first, which keeps 64 bits
+// (wide), or is held at the nearest end of the range, as a shell table's
+// Int column holds it (cells of 32 bits), never wrapped.
+void storeCell(KivVariant& column, int row, const KivVariant& value, bool wide) {
+  if (!beyond32Bits(column, value)) {
+    column.resizeSetElementAt(row, value);
+  } else if (!wide) {
+    column.resizeSetElementAt(row, KivVariant(static_cast<int64_t>(value.rawInt() < 0 ? INT32_MIN : INT32_MAX)));
+  } else {
+    const int n = column.vectorSize();
+    KivVariantVector all(n < 0 ? 0 : n);
+    if (column.type() == KV_IVector)
+      for (int r = 0; r < all.size(); ++r) all.r(r) = column.elementAt(r);
+    column = KivVariant(all);
+    column.resizeSetElementAt(row, value);
+  }
 }
 
 // Whether a type needs no hex decoding: the types a text reads into.
@@ -206,20 +210,15 @@ int KivTable::appendRow(const KivVariantVector& values, const NumVector<int>& co
   int row = rowCount();
   setRowCount(row + 1);
   if (columnMap.isNull()) {
-    for (int k = 0; k < nColumns; ++k) {
-      KivVariant& column = columns.r(k).values;
-      if (wideIntegers) widenFor(column, values[k]);
-      column.resizeSetElementAt(row, wideIntegers ? values[k] : narrowedFor(column, values[k]));
-    }
+    for (int k = 0; k < nColumns; ++k) storeCell(columns.r(k).values, row, values[k], wideIntegers);
     return row;
   }
   GVector<bool> named(nColumns, false);
   for (int i = 0; i < columnMap.size(); ++i) {
-    KivVariant& column = columns.r(columnMap[i]).values;
-    if (wideIntegers) widenFor(column, values[i]);
-    column.resizeSetElementAt(row, wideIntegers ? values[i] : narrowedFor(column, values[i]));
+    storeCell(columns.r(columnMap[i]).values, row, values[i], wideIntegers);
     named.r(columnMap[i]) = true;
   }
+  // Columns the map leaves out take an empty value of their type.
   for (int k = 0; k < nColumns; ++k) {
     if (named[k]) continue;
     KivVariant& v = columns.r(k).values;

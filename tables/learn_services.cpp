@@ -1,10 +1,6 @@
-// Least forms of what the tables need of the learning subsystem: the
-// equality of sparse vectors and three message callbacks. They go when their
-// owner lands.
+// Least form of what the tables need of the learning subsystem: the
+// equality of sparse vectors. It goes when its owner lands.
 #include "tables/learn_services.h"
-
-#include "engine/shell/messages.h"   // wrou, wrwarn
-#include "engine/shell/nametable.h"  // settingOn
 
 namespace {
 
@@ -46,14 +42,3 @@ bool sparse_eq(const SparseVector<int, double>& a, const SparseVector<int, doubl
 bool sparse_eq(const SparseVector<int, int>& a, const SparseVector<int, int>& b) {
   return sparseEqual(a, b);
 }
-
-// The text is an argument of the format, never the format: a percent sign
-// or a leading "[N]" reaches the channel unchanged.
-int wrou_info_strz(const char* text) { return wrou(" Info> %s\n", text ? text : ""); }
-
-int wrwarn_cond_strz(const char* text) {
-  if (settingOn("l_warn")) wrwarn(" Warning> %s\n", text ? text : "");
-  return 1;
-}
-
-int wrer_strz(const char* text) { return wrer("%s", text ? text : ""); }

@@ -15,7 +15,6 @@
 #include "base/numvector.h"
 #include "chem/chemical.h"
 #include "engine/functions/vekname.h"  // makeVekName
-#include "engine/io/chemshell_services.h"  // installChemicalItems
 #include "engine/shell/cmwords.h"
 #include "engine/shell/indexheader.h"
 #include "engine/shell/messages.h"
@@ -26,8 +25,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/rdots.h"
-#include "tables/learn_services.h"  // wrou_info_strz
-#include "tables/tablevariant.h"    // cellTextCopy, releaseCellText
+#include "tables/tablevariant.h"  // cellTextCopy, releaseCellText
 #include "tables/vekfileindex.h"
 #include "tables/vektable.h"
 
@@ -45,20 +43,18 @@ const long long kCellsFloor = 1 << 20;
 // The texts of one item with the rows (blocks) they belong to.
 typedef std::vector<std::pair<int, KivString>> Cells;
 
-// The item columns: names in order of first appearance, each with the
-// (row, text) pairs the blocks gave it; a column is filled only when added.
+// The item columns: names in order of first appearance (numbered in at),
+// each with the (row, text) pairs the blocks gave it; a column is filled
+// only when added.
 struct Items {
   KivStringVector names = KivStringVector(0);
+  KivUniqueIndex<KivString> at;
   std::vector<Cells> cells;
-  KivMap<KivString, int> at;
 
   void add(int row, const KivStringVector& keys, const KivStringVector& texts) {
     for (int k = 0; k < keys.size() && k < texts.size(); ++k) {
-      KivMap<KivString, int>::ConstIterator it = at.find(keys[k]);
-      int j = it != at.end() ? it.value() : -1;
-      if (j < 0) {
-        j = names.size();
-        at.insert(keys[k], j);
+      const int j = at.add(keys[k]);
+      if (j == names.size()) {
         names.append(keys[k]);
         cells.emplace_back();
       }
@@ -81,8 +77,9 @@ bool roomFor(const VekTable& table, int names, int rows, long long bytes) {
 bool addTextColumn(VekTable& table, const KivString& name, const Cells& cells) {
   S_VASTAY* a = table.addSarrayColumn(name, -1);
   if (!a) return false;
+  const bool inBuffer = table.isInBuffer();
   for (const std::pair<int, KivString>& c : cells) {
-    char* copy = cellTextCopy(c.second.c_str() ? c.second.c_str() : "", table.isInBuffer(), kModule);
+    char* copy = cellTextCopy(c.second.c_str() ? c.second.c_str() : "", inBuffer, kModule);
     if (!copy) return false;
     releaseCellText(a->pt[c.first]);
     a->pt[c.first] = copy;
@@ -95,8 +92,6 @@ bool addTextColumn(VekTable& table, const KivString& name, const Cells& cells) {
 bool addColumns(VekTable& table, const std::vector<Chemical>& chemicals, const Items& items,
                 const NumVector<int>& errors) {
   int first = table.record()->nCol;
-  // The shell lets go of chemical cells only through their installed owner.
-  installChemicalItems();
   bool ok = table.addParrayColumn(KivString("mol"), chemicals, -1) != nullptr;
   for (int j = 0; ok && j < items.names.size(); ++j)
     ok = addTextColumn(table, items.names[j], items.cells[static_cast<size_t>(j)]);

@@ -15,6 +15,7 @@
 #include "base/kivvariantvector.h"
 #include "base/umatrix.h"
 #include "chem/model/chemdata.h"
+#include "engine/io/chemshell_services.h"  // installChemicalItems
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tablecols.h"
@@ -67,6 +68,13 @@ bool storeTextsInto(S_VASTAY* a, const KivStringVector& texts, bool inBuffer) {
     a->pt[i] = copy;
   }
   return true;
+}
+
+// An empty chemical column, the owner of chemical cells installed first:
+// the shell lets go of them only through it.
+S_VAPTAY* emptyChemicalColumn(VekTable& table, const KivString& name, int pos) {
+  installChemicalItems();
+  return table.addParrayColumn(name, PT_MOL, pos);
 }
 
 // True unless text is a base-10 integer outside the 32-bit range.
@@ -122,7 +130,7 @@ S_VASTAY* VekTable::addSarrayColumn(const KivString& name, const KivStringVector
 
 S_VAPTAY* VekTable::addParrayColumn(const KivString& name, const std::vector<ChemicalData*>& records,
                                     int pos) {
-  S_VAPTAY* p = addParrayColumn(name, PT_MOL, pos);
+  S_VAPTAY* p = emptyChemicalColumn(*this, name, pos);
   if (!p || static_cast<int>(records.size()) != t->nRow) return nullptr;
   for (size_t i = 0; i < records.size(); i++) p->pt[i] = records[i];
   return p;
@@ -130,7 +138,7 @@ S_VAPTAY* VekTable::addParrayColumn(const KivString& name, const std::vector<Che
 
 S_VAPTAY* VekTable::addParrayColumn(const KivString& name, const std::vector<Chemical>& chemicals,
                                     int pos) {
-  S_VAPTAY* p = addParrayColumn(name, PT_MOL, pos);
+  S_VAPTAY* p = emptyChemicalColumn(*this, name, pos);
   if (!p || static_cast<int>(chemicals.size()) != t->nRow) return nullptr;
   for (size_t i = 0; i < chemicals.size(); i++) {
     ChemicalData* d = chemicals[i].data();

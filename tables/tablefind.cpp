@@ -21,7 +21,6 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/numtext.h"  // demandArraySpec
-#include "tables/learn_services.h"  // wrer_strz
 #include "tables/tableeval.h"
 #include "tables/tablevariant.h"  // cellTextCopy, releaseCellText
 #include "tables/vektable.h"

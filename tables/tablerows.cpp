@@ -327,6 +327,28 @@ bool VekTable::deleteRow(int row) {
   return true;
 }
 
+bool VekTable::truncateRows(int rows) {
+  if (!t || rows < 0) return false;
+  // Every column is cut, also one left longer than the table by a growth
+  // that failed part way through the columns.
+  for (int i = 0; t->tb && i < t->nCol; i++) {
+    S_VAAY* a = static_cast<S_VAAY*>(t->tb[i]);
+    if (!a || a->size <= rows) continue;
+    if (t->tbty[i] == WD_SARRAYCONST) {
+      S_VASTAY* sa = static_cast<S_VASTAY*>(t->tb[i]);
+      for (int k = rows; k < a->size; k++) {
+        releaseCellText(sa->pt[k]);
+        sa->pt[k] = nullptr;
+      }
+    } else if (t->tbty[i] == WD_PARRAYCONST) {
+      for (int k = rows; k < a->size; k++) freeParrayItem(static_cast<S_VAPTAY*>(t->tb[i]), k);
+    }
+    a->size = rows;
+  }
+  if (t->nRow > rows) t->nRow = rows;
+  return true;
+}
+
 bool VekTable::moveRow(int from, int to) {
   if (!t || from < 0 || to < 0 || from >= t->nRow || to >= t->nRow) return false;
   for (int i = 0; t->tb && i < t->nCol; i++) {

@@ -300,6 +300,11 @@ public:
   NumVector<int> bitselectedRows(unsigned int bits) const;
   bool insertRows(int start, int count, bool undefinedReals);
   bool deleteRow(int row);
+  // The rows from rows on gone in one cut: their cells let go, every column
+  // longer than rows (also one longer than the table) and the table
+  // shortened to it; the mask words and row extras stay allocated. False
+  // without a table or for a negative count.
+  bool truncateRows(int rows);
   bool moveRow(int from, int to);
   // Rows of source selected by rowBits inserted before position (-1: at
   // the end), converting each cell to the destination column's kind;

@@ -22,7 +22,6 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/rdots.h"
-#include "tables/learn_services.h"  // wrer_strz
 #include "tables/tablefind.h"  // vkGetResultTableName
 #include "tables/vekzdb.h"
 #include "tables/zdbblocks.h"

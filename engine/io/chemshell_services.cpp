@@ -212,7 +212,6 @@ S_VATB* reactiontable_from_rdfile(const char* text, long long length, const char
   VekTable t;
   t.makeInShell(KivString(name), rows, false);
   if (t.isNull()) return nullptr;
-  installChemicalItems();
   installReactionItems();
   rdots("Read", rows);
   std::vector<Column> columns;
@@ -318,7 +317,6 @@ S_VATB* smiles_from_file(const char* text, long long length, const char* name, c
   VekTable t;
   t.makeInShell(KivString(name), n, false);
   if (t.isNull()) return nullptr;
-  installChemicalItems();
   // The text of row i, column c; null where the line has fewer fields.
   auto field = [&](int i, int c) -> const KivString* {
     const GVector<KivString>& line = *rows[static_cast<size_t>(i)];

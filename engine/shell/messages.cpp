@@ -645,6 +645,19 @@ int wrwarn(const char* format, ...) {
   return r;
 }
 
+// ---- callbacks of the library classes ----
+
+// The text is an argument of the format, never the format: a percent sign
+// or a leading "[N]" reaches the channel unchanged.
+int wrou_info_strz(const char* text) { return wrou(" Info> %s\n", text ? text : ""); }
+
+int wrwarn_cond_strz(const char* text) {
+  if (settingOn("l_warn")) wrwarn(" Warning> %s\n", text ? text : "");
+  return 1;
+}
+
+int wrer_strz(const char* text) { return wrer("%s", text ? text : ""); }
+
 // ---- closing the input buffer ----
 
 int bclose(unsigned long long flags, const char* format, ...) {

@@ -35,6 +35,16 @@ int wrer_v(int mode, const char* format, va_list args);
 int wrwarn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int wrwarnv(const char* format, va_list args);
 
+// One-text message callbacks handed to library classes (indexed-file rows,
+// mmCIF entries, the evaluator of the find commands); the text is never a
+// format.
+// " Info> text\n" through wrou; wrou's result.
+int wrou_info_strz(const char* text);
+// " Warning> text\n" through wrwarn while l_warn is on; 1.
+int wrwarn_cond_strz(const char* text);
+// The text as an error through wrer; 0.
+int wrer_strz(const char* text);
+
 // Text in reverse video on the output stream, flushed.
 void prhigh(const char* text);
 

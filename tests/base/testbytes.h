@@ -1,9 +1,10 @@
-// Byte helpers shared by the tests of binary forms: a KivString shown as
-// upper-case hex pairs ("78 56 34 12") and KivStrings or raw strings built
-// from byte values or from such hex text.
+// Byte helpers shared by the tests of binary forms: bytes shown as hex
+// pairs ("78 56 34 12", upper case unless asked) and KivStrings or raw
+// strings built from byte values or from such hex text.
 #ifndef VKB_TESTS_BASE_TESTBYTES_H
 #define VKB_TESTS_BASE_TESTBYTES_H
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -11,18 +12,23 @@
 
 namespace testbytes {
 
-// The bytes of s as upper-case hex pairs separated by one blank.
-inline std::string hexOf(const KivString& s) {
-  static const char digits[] = "0123456789ABCDEF";
+enum HexCase { HexUpper, HexLower };
+
+// n bytes from p as hex pairs separated by one blank.
+inline std::string hexOf(const char* p, size_t n, HexCase letters = HexUpper) {
+  const char* digits = letters == HexUpper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string out;
-  for (int i = 0; i < s.length(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s.data()[i]);
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
     if (i) out += ' ';
     out += digits[c >> 4];
     out += digits[c & 15];
   }
   return out;
 }
+
+// The bytes of s as upper-case hex pairs separated by one blank.
+inline std::string hexOf(const KivString& s) { return hexOf(s.data(), static_cast<size_t>(s.length())); }
 
 // A KivString holding exactly the given byte values (0 to 255).
 inline KivString bytesOf(std::initializer_list<int> b) {

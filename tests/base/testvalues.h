@@ -1,12 +1,14 @@
 // Builders of test values shared by the KivVariant tests: a KivString as a
-// std::string, a qualified real, the string, int, real and variant vectors
-// built from brace lists, and the same vectors, lists and maps as variants.
+// std::string (or "<null>"), texts joined, a qualified real, the string,
+// int, real and variant vectors built from brace lists, and the same
+// vectors, lists and maps as variants.
 #ifndef VKB_TESTS_BASE_TESTVALUES_H
 #define VKB_TESTS_BASE_TESTVALUES_H
 
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
@@ -18,6 +20,25 @@ namespace testvalues {
 
 // The bytes of s as a std::string.
 inline std::string str(const KivString& s) { return std::string(s.data(), s.length()); }
+
+// The same, "<null>" for a null KivString.
+inline std::string strOrNull(const KivString& s) { return s.isNull() ? "<null>" : str(s); }
+
+// The parts joined by separator.
+inline std::string joined(const std::vector<std::string>& parts, const char* separator = "|") {
+  std::string s;
+  for (size_t i = 0; i < parts.size(); ++i) s += (i ? separator : "") + parts[i];
+  return s;
+}
+
+// The texts of v (by strOrNull) joined by separator; "<null>" for a null
+// vector.
+inline std::string joined(const KivStringVector& v, const char* separator = "|") {
+  if (v.isNull()) return "<null>";
+  std::string s;
+  for (int i = 0; i < v.size(); ++i) s += (i ? separator : "") + strOrNull(v[i]);
+  return s;
+}
 
 // A Real carrying the extended-real qualifier q.
 inline KivVariant real(double x, E_DBSPEC q) {

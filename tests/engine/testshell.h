@@ -75,9 +75,14 @@ protected:
   // What f reported as errors: standard error, then the error channel.
   template <class F>
   std::string errorsReported(F f);
+  // f's answer; what it printed (errors first, then the output channel)
+  // goes to said.
+  template <class F>
+  bool quietly(F f);
 
   FILE* out = nullptr;
   FILE* err = nullptr;
+  std::string said;
 };
 
 // Everything written to a stream so far; the stream starts over empty.
@@ -106,6 +111,13 @@ template <class F>
 std::string ShellOutputTest::errorsReported(F f) {
   std::string e = errorsOf(f);
   return e + drain(err);
+}
+
+template <class F>
+bool ShellOutputTest::quietly(F f) {
+  bool answer = false;
+  said = errorsReported([&] { answer = f(); }) + drain(out);
+  return answer;
 }
 
 // Writes bytes to a new file at path.

@@ -1,11 +1,13 @@
 // A recording fake SQL back-end for tests: FakeSession logs every statement
 // text that reaches it (through execQuery, prepareQuery or a query made by
 // createQuery) and answers from a table of scripted replies; FakeQuery
-// plays the scripted rows; FakePlatform is an inert dialect.
+// plays the scripted rows; FakePlatform is an inert dialect. Also the
+// fields built in one expression that the SQL tests share.
 #ifndef VKB_TESTS_SQL_SQLFAKE_H
 #define VKB_TESTS_SQL_SQLFAKE_H
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,17 +28,19 @@
 
 namespace sqlfake {
 
-// Bytes as lower-case hexadecimal pairs separated by blanks.
-inline std::string hex(const char* p, size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (i) s += ' ';
-    s += digits[c >> 4];
-    s += digits[c & 15];
-  }
-  return s;
+// A field of the given name, type and flags, stored under sqlName when
+// one is given.
+inline SqlField field(const char* name, KivVariantType type, int flags = 0, const char* sqlName = nullptr) {
+  SqlField f(KivString(name), type, 0);
+  f.flags = flags;
+  if (sqlName) f.sqlName_ = KivString(sqlName);
+  return f;
+}
+
+inline SqlFieldVector fields(std::initializer_list<SqlField> list) {
+  SqlFieldVector v(0);
+  for (const SqlField& f : list) v.append(f);
+  return v;
 }
 
 // The code of the error f throws, 0 when it throws none; the error's text
@@ -131,6 +135,20 @@ public:
   std::string logText() const {
     std::string s;
     for (size_t i = 0; i < log.size(); ++i) s += (i ? "|" : "") + log[i];
+    return s;
+  }
+  // The statements of the log without those of the transaction scopes
+  // (begin, commit, rollback, set transaction ...).
+  std::vector<std::string> work() const {
+    std::vector<std::string> w;
+    for (const std::string& s : log)
+      if (s != "begin" && s != "commit" && s != "rollback" && s.rfind("set transaction", 0) != 0) w.push_back(s);
+    return w;
+  }
+  // The same joined by "|".
+  std::string workText() const {
+    std::string s;
+    for (const std::string& line : work()) s += (s.empty() ? "" : "|") + line;
     return s;
   }
 

@@ -17,15 +17,10 @@
 
 namespace vksql_access_test {
 
+using testvalues::joined;
 using testvalues::stringVector;
 using sqlfake::codeOf;
 using sqlfake::FakeSession;
-
-std::string joined(const KivStringVector& v) {
-  std::string s;
-  for (int i = 0; i < v.size(); ++i) s += (i ? "|" : "") + std::string(v[i].c_str());
-  return s;
-}
 
 // Rights over n tables, each with a table element of its own.
 SqlDatabaseAccessInfo rightsOver(int n) {

@@ -23,6 +23,7 @@
 
 namespace vksql_composite_test {
 
+using testvalues::joined;
 using sqlfake::codeOf;
 using sqlfake::FakeQuery;
 using sqlfake::FakeSession;
@@ -31,12 +32,6 @@ using testvalues::str;
 using testvalues::variantVector;
 typedef MultiDbQuery::What What;
 typedef std::vector<std::string> Events;
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-  std::string s;
-  for (size_t i = 0; i < parts.size(); ++i) s += (i ? separator : "") + parts[i];
-  return s;
-}
 
 std::string lines(const KivStringVector& v) {
   std::vector<std::string> parts;

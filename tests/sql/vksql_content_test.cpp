@@ -23,15 +23,10 @@
 
 namespace vksql_content_test {
 
+using testvalues::joined;
 using testvalues::stringVector;
 using testvalues::variantVector;
 using sqlfake::FakeSession;
-
-std::string joined(const std::vector<std::string>& v) {
-  std::string s;
-  for (size_t i = 0; i < v.size(); ++i) s += (i ? "|" : "") + v[i];
-  return s;
-}
 
 // A fake that records the names of the tables it describes.
 class DescribingFake : public FakeSession {

@@ -22,13 +22,9 @@
 
 namespace vksql_filter_test {
 
-std::string str(const KivString& s) { return std::string(s.data() ? s.data() : "", s.length()); }
+using sqlfake::field;
 
-SqlField field(const char* name, KivVariantType type, const char* sqlName = nullptr) {
-  SqlField f(KivString(name), type, 0);
-  if (sqlName) f.sqlName_ = KivString(sqlName);
-  return f;
-}
+std::string str(const KivString& s) { return std::string(s.data() ? s.data() : "", s.length()); }
 
 // Columns of the translation tests: label is stored under another SQL
 // name, odd under one with a backtick.
@@ -38,8 +34,8 @@ SqlFieldVector testFields() {
   v.append(field("name", KV_String));
   v.append(field("mol", KV_Chemical));
   v.append(field("n", KV_Int));
-  v.append(field("label", KV_String, "lbl"));
-  v.append(field("odd", KV_String, "we`ird"));
+  v.append(field("label", KV_String, 0, "lbl"));
+  v.append(field("odd", KV_String, 0, "we`ird"));
   v.append(field("Pi", KV_Real));
   return v;
 }

@@ -19,11 +19,13 @@
 #include "sql/vksqlkeys.h"
 #include "sql/vksqlquery.h"
 #include "sql/vksqlschema.h"
+#include "tests/base/testvalues.h"
 #include "tests/engine/testshell.h"
 #include "tests/sql/sqlfake.h"
 
 namespace vksql_keys_test {
 
+using testvalues::strOrNull;
 using sqlfake::rowsReply;
 
 // A fake that knows which tables exist and answers the format version.
@@ -38,13 +40,10 @@ class KeysFake : public sqlfake::FakeSession {
     return r;
   }
   // The statements that reached the session without the transaction
-  // statements around them.
+  // statements around them and the version query.
   std::vector<std::string> work() const {
-    std::vector<std::string> w;
-    for (const std::string& s : log)
-      if (s != "begin" && s != "commit" && s != "rollback" && s.rfind("set transaction", 0) != 0 &&
-          s != "select dravex_version()")
-        w.push_back(s);
+    std::vector<std::string> w = FakeSession::work();
+    w.erase(std::remove(w.begin(), w.end(), "select dravex_version()"), w.end());
     return w;
   }
   std::set<std::string> existing;
@@ -56,8 +55,6 @@ const S_DRAVEX_KEY_TABLE& rowOf(unsigned bit) {
   static const S_DRAVEX_KEY_TABLE none = {static_cast<DravexKeyBit>(0), nullptr, nullptr, nullptr, 0};
   return none;
 }
-
-std::string text(const KivString& s) { return s.isNull() ? "<null>" : std::string(s.c_str(), s.length()); }
 
 class KeysTest : public testshell::ShellOutputTest {
  protected:
@@ -119,7 +116,7 @@ TEST_F(KeysTest, KeyQueryBaseTexts) {
   for (const Case& c : cases) {
     fake.replies.clear();
     if (c.version) fake.setVersion(c.version);
-    EXPECT_EQ(text(fake.makeKeyQueryBase(c.table, rowOf(c.bit), c.id, c.mol)), c.expected)
+    EXPECT_EQ(strOrNull(fake.makeKeyQueryBase(c.table, rowOf(c.bit), c.id, c.mol)), c.expected)
         << c.bit << " " << (c.version ? c.version : "-");
   }
 }
@@ -143,11 +140,11 @@ TEST_F(KeysTest, KeyKindsFollowTheFormatVersion) {
     ASSERT_EQ(indexes.size(), int(c.columns.size())) << c.version;
     EXPECT_EQ(fake.dravexKeyFieldGenerators(DravexKeyUnique).size(), int(c.columns.size())) << c.version;
     for (size_t i = 0; i < c.columns.size(); ++i) {
-      EXPECT_EQ(text(fields[i].name), c.columns[i]) << c.version;
+      EXPECT_EQ(strOrNull(fields[i].name), c.columns[i]) << c.version;
       EXPECT_EQ(fields[i].type, KV_String);
       EXPECT_EQ(fields[i].flags, FIELD_FIXED_BINARY | FIELD_BINARY);
       EXPECT_EQ(indexes[i].type, IndexPlain);
-      EXPECT_EQ(text(indexes[i].columns[0]), c.columns[i]);
+      EXPECT_EQ(strOrNull(indexes[i].columns[0]), c.columns[i]);
       EXPECT_TRUE(indexes[i].name.isNull());
       EXPECT_TRUE(indexes[i].table.isEmpty());
     }

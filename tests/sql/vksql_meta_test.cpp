@@ -26,20 +26,9 @@
 namespace vksql_meta_test {
 
 using testvalues::variantVector;
+using sqlfake::field;
+using sqlfake::fields;
 using sqlfake::rowsReply;
-
-SqlField field(const char* name, KivVariantType type, int flags = 0, const char* sqlName = nullptr) {
-  SqlField f(name, type, 0);
-  f.flags = flags;
-  if (sqlName) f.sqlName_ = sqlName;
-  return f;
-}
-
-SqlFieldVector fields(std::initializer_list<SqlField> list) {
-  SqlFieldVector v(0);
-  for (const SqlField& f : list) v.append(f);
-  return v;
-}
 
 // One value bound to a statement.
 struct Binding {
@@ -75,13 +64,6 @@ class MetaFake : public sqlfake::FakeSession {
   bool tableExists(const KivString& t) override { return existing.count(t.c_str()) > 0; }
   URefPointer<VekSqlQuery> createQuery(bool bindParameters) override {
     return URefPointer<VekSqlQuery>(new RecordingQuery(this, bindParameters, &bindings));
-  }
-  // The statements without the transaction statements around them.
-  std::vector<std::string> work() const {
-    std::vector<std::string> w;
-    for (const std::string& s : log)
-      if (s != "begin" && s != "commit" && s.rfind("set transaction", 0) != 0) w.push_back(s);
-    return w;
   }
   // The values last bound to the statement, as texts.
   std::vector<std::string> bound(const std::string& text) {

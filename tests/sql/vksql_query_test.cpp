@@ -13,6 +13,7 @@
 #include "engine/shell/vkvars.h"
 #include "sql/vksqlquery.h"
 #include "tables/vektable.h"
+#include "tests/base/testbytes.h"
 #include "tests/base/testvalues.h"
 #include "tests/engine/testshell.h"
 #include "tests/sql/sqlfake.h"
@@ -20,7 +21,8 @@
 namespace vksql_query_test {
 
 using sqlfake::codeOf;
-using sqlfake::hex;
+using testbytes::hexOf;
+using testbytes::HexLower;
 using sqlfake::FakeSession;
 using testvalues::variantVector;
 typedef VekQuery::ResultType ResultType;
@@ -281,7 +283,7 @@ TEST_F(QueryTest, RowBufferByteForByte) {
   char buffer[24];
   std::memset(buffer, 0x55, sizeof buffer);
   q->writeResultTypes(buffer, variantVector({KivVariant("ab"), KivVariant(7)}));
-  EXPECT_EQ(hex(buffer, 24),
+  EXPECT_EQ(hexOf(buffer, 24, HexLower),
             "01 02 00 00 00 00 00 00 00 61 62 00 00 00 01 07 00 00 00 00 00 00 00 55");
   KivVariantVector back = q->readResultTypes(buffer);
   ASSERT_EQ(back.size(), 2);
@@ -290,7 +292,7 @@ TEST_F(QueryTest, RowBufferByteForByte) {
   // Null values: flag 0 and a zero slot.
   std::memset(buffer, 0x55, sizeof buffer);
   q->writeResultTypes(buffer, variantVector({KivVariant(), KivVariant()}));
-  EXPECT_EQ(hex(buffer, 24),
+  EXPECT_EQ(hexOf(buffer, 24, HexLower),
             "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 55");
   back = q->readResultTypes(buffer);
   EXPECT_TRUE(back[0].isNull());

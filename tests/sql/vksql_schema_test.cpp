@@ -19,16 +19,14 @@
 
 namespace vksql_schema_test {
 
+using testvalues::joined;
+using testvalues::strOrNull;
 using testvalues::variantVector;
 using sqlfake::FakeSession;
 using sqlfake::rowsReply;
 
-std::string text(const KivString& s) { return s.isNull() ? "<null>" : std::string(s.c_str(), s.length()); }
-
 KivVariant v(const char* s) { return s ? KivVariant(KivString(s)) : KivVariant(); }
 KivVariant v(int64_t n) { return KivVariant(n); }
-
-std::string joined(const KivStringVector& names) { return names.isNull() ? "<null>" : text(names.join(",")); }
 
 // The code and message of the VekSqlError f throws; code 0 when none.
 template <class F>
@@ -36,7 +34,7 @@ std::pair<int, std::string> errorOf(F f) {
   try {
     f();
   } catch (const VekSqlError& e) {
-    return {e.code(), text(e.message())};
+    return {e.code(), strOrNull(e.message())};
   }
   return {0, ""};
 }
@@ -46,7 +44,7 @@ protected:
   std::string bound(const char* query) {
     std::string s;
     for (const auto& b : fake.schemaBindings[query])
-      s += std::to_string(b.first) + "=" + text(b.second.toString()) + ";";
+      s += std::to_string(b.first) + "=" + strOrNull(b.second.toString()) + ";";
     return s;
   }
   FakeSession fake;
@@ -58,7 +56,7 @@ TEST_F(SchemaTest, TablesAndViewsSortedByName) {
   GVector<VekSql::TableKind> t = fake.getTables("s", true, true);
   ASSERT_EQ(t.size(), 4);
   const char* const expected[] = {"B", "a", "b", "c"};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(text(t[i].name), expected[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(strOrNull(t[i].name), expected[i]);
   EXPECT_EQ(t[3].kind, VekSql::TableKind::View);
   EXPECT_EQ(t[1].kind, VekSql::TableKind::Table);
   EXPECT_EQ(bound("tablesQuery"), "0=s;");
@@ -80,9 +78,9 @@ TEST_F(SchemaTest, MaterializedViewsAreMarkedAmongTheTables) {
 }
 
 TEST_F(SchemaTest, KindNames) {
-  EXPECT_EQ(text(VekSql::TableKind::kindName(0)), "Table");
-  EXPECT_EQ(text(VekSql::TableKind::kindName(1)), "View");
-  EXPECT_EQ(text(VekSql::TableKind::kindName(2)), "Materialized View");
+  EXPECT_EQ(strOrNull(VekSql::TableKind::kindName(0)), "Table");
+  EXPECT_EQ(strOrNull(VekSql::TableKind::kindName(1)), "View");
+  EXPECT_EQ(strOrNull(VekSql::TableKind::kindName(2)), "Materialized View");
   try {
     VekSql::TableKind::kindName(3);
     ADD_FAILURE() << "no error";
@@ -99,15 +97,15 @@ TEST_F(SchemaTest, NonSystemTablesLeaveOutMetadataAndCompanionTables) {
   for (const char* t : {"molecules", "dravex_users", "DRAVEX_ROLES", "Dravex_x", "mol_fullts_content", "mol_key",
                         "mol_keysim", "mol_conf", "mol_fullts", "mol_KEY", "keys", "DRAVEXT"})
     fake.tables.append(t);
-  EXPECT_EQ(joined(fake.nonSystemTableList("s")), "molecules,mol_KEY,keys,DRAVEXT");
+  EXPECT_EQ(joined(fake.nonSystemTableList("s"), ","), "molecules,mol_KEY,keys,DRAVEXT");
   KivString base = "untouched";
   EXPECT_TRUE(fake.isAuxiliaryTableName("a_fullts_b_fullts_c", &base));
-  EXPECT_EQ(text(base), "a");
+  EXPECT_EQ(strOrNull(base), "a");
   EXPECT_TRUE(fake.isAuxiliaryTableName("mol_key3d", &base));
-  EXPECT_EQ(text(base), "mol");
+  EXPECT_EQ(strOrNull(base), "mol");
   base = "untouched";
   EXPECT_FALSE(fake.isAuxiliaryTableName("molecules", &base));
-  EXPECT_EQ(text(base), "untouched");
+  EXPECT_EQ(strOrNull(base), "untouched");
 }
 
 TEST_F(SchemaTest, BaseTableExistsAsksForThePrivilege) {
@@ -116,22 +114,22 @@ TEST_F(SchemaTest, BaseTableExistsAsksForThePrivilege) {
   fake.privilege = 2;
   EXPECT_TRUE(fake.tableExists("t"));
   ASSERT_EQ(fake.privilegeAsked.size(), 2u);
-  EXPECT_EQ(text(fake.privilegeAsked[0].first), "s");
-  EXPECT_EQ(text(fake.privilegeAsked[0].second), "t");
+  EXPECT_EQ(strOrNull(fake.privilegeAsked[0].first), "s");
+  EXPECT_EQ(strOrNull(fake.privilegeAsked[0].second), "t");
   EXPECT_TRUE(fake.privilegeAsked[1].first.isNull());  // no default schema on type 0
   fake.databaseType = 1;
   fake.connectParams.database = "db";
   fake.tableExists("t");
-  EXPECT_EQ(text(fake.privilegeAsked[2].first), "db");
+  EXPECT_EQ(strOrNull(fake.privilegeAsked[2].first), "db");
 }
 
 TEST_F(SchemaTest, PrimaryKeyRows) {
   fake.answer("primaryKeyQuery", rowsReply({variantVector({v("pk"), v("a")}), variantVector({v("pk"), v("b")})}));
   SqlIndex pk = fake.getPrimaryKey("s", "t");
   EXPECT_EQ(pk.type, IndexUnique);
-  EXPECT_EQ(text(pk.name), "pk");
-  EXPECT_EQ(text(pk.table), "t");
-  EXPECT_EQ(joined(pk.columns), "a,b");
+  EXPECT_EQ(strOrNull(pk.name), "pk");
+  EXPECT_EQ(strOrNull(pk.table), "t");
+  EXPECT_EQ(joined(pk.columns, ","), "a,b");
   EXPECT_EQ(bound("primaryKeyQuery"), "0=s;1=t;");
 
   fake.answer("primaryKeyQuery", rowsReply({}));
@@ -163,14 +161,14 @@ TEST_F(SchemaTest, UniqueKeysGroupedByRunsAndThePrimaryKeyFirst) {
                                               variantVector({v("u2"), v("c")}), variantVector({v("u1"), v("d")})}));
   GVector<SqlIndex> keys = fake.getAlternateKeys("s", "t");
   ASSERT_EQ(keys.size(), 3);
-  EXPECT_EQ(text(keys[0].name) + ":" + joined(keys[0].columns), "u1:a,b");
-  EXPECT_EQ(text(keys[1].name) + ":" + joined(keys[1].columns), "u2:c");
-  EXPECT_EQ(text(keys[2].name) + ":" + joined(keys[2].columns), "u1:d");
+  EXPECT_EQ(strOrNull(keys[0].name) + ":" + joined(keys[0].columns, ","), "u1:a,b");
+  EXPECT_EQ(strOrNull(keys[1].name) + ":" + joined(keys[1].columns, ","), "u2:c");
+  EXPECT_EQ(strOrNull(keys[2].name) + ":" + joined(keys[2].columns, ","), "u1:d");
 
   fake.answer("primaryKeyQuery", rowsReply({variantVector({v("pk"), v("id")})}));
   GVector<SqlIndex> all = fake.getKeys("s", "t");
   ASSERT_EQ(all.size(), 4);
-  EXPECT_EQ(text(all[0].name), "pk");
+  EXPECT_EQ(strOrNull(all[0].name), "pk");
   fake.answer("primaryKeyQuery", rowsReply({}));
   EXPECT_EQ(fake.getKeys("s", "t").size(), 3);
 
@@ -187,9 +185,9 @@ TEST_F(SchemaTest, IndexRows) {
   GVector<SqlIndex> ix = fake.getIndexes("s", "t");
   ASSERT_EQ(ix.size(), 2);
   EXPECT_EQ(ix[0].type, IndexUnique);
-  EXPECT_EQ(text(ix[0].name) + ":" + joined(ix[0].columns) + ":" + text(ix[0].info), "i1:a,b:x");
+  EXPECT_EQ(strOrNull(ix[0].name) + ":" + joined(ix[0].columns, ",") + ":" + strOrNull(ix[0].info), "i1:a,b:x");
   EXPECT_EQ(ix[1].type, IndexPlain);
-  EXPECT_EQ(text(ix[1].name) + ":" + joined(ix[1].columns) + ":" + text(ix[1].table), "i2:c:t");
+  EXPECT_EQ(strOrNull(ix[1].name) + ":" + joined(ix[1].columns, ",") + ":" + strOrNull(ix[1].table), "i2:c:t");
   EXPECT_EQ(ix[1].tag, 0);
   EXPECT_EQ(bound("indexQuery"), "0=s;1=t;");
   fake.answer("indexQuery", rowsReply({variantVector({v("x"), v(""), v(int64_t(1)), v("a")})}));
@@ -210,8 +208,8 @@ TEST_F(SchemaTest, ForeignKeyRows) {
   GVector<SqlForeignKey> keys = fake.getForeignKeysFrom("s", "t");
   ASSERT_EQ(keys.size(), 4);
   EXPECT_EQ(keys[0].onDelete, 2);
-  EXPECT_EQ(joined(keys[0].columns) + ">" + joined(keys[0].refColumns), "a,b>x,y");
-  EXPECT_EQ(text(keys[0].refSchema) + "." + text(keys[0].refTable), "rs.r");
+  EXPECT_EQ(joined(keys[0].columns, ",") + ">" + joined(keys[0].refColumns, ","), "a,b>x,y");
+  EXPECT_EQ(strOrNull(keys[0].refSchema) + "." + strOrNull(keys[0].refTable), "rs.r");
   EXPECT_EQ(keys[1].onDelete, 1);
   EXPECT_EQ(keys[2].onDelete, 0);
   EXPECT_EQ(keys[3].onDelete, 0);
@@ -260,8 +258,8 @@ TEST_F(SchemaTest, NameChecksReadOneTruthValue) {
 
 TEST_F(SchemaTest, CommentsAreTheFirstValueOfTheOnlyRow) {
   fake.answer("tableCommentQuery", rowsReply({variantVector({v("about t")})}));
-  EXPECT_EQ(text(fake.getTableComment("s", "t")), "about t");
-  EXPECT_EQ(text(fake.getColumnComment("s", "t", "c")), "<null>");
+  EXPECT_EQ(strOrNull(fake.getTableComment("s", "t")), "about t");
+  EXPECT_EQ(strOrNull(fake.getColumnComment("s", "t", "c")), "<null>");
   EXPECT_EQ(bound("columnCommentQuery"), "0=s;1=t;2=c;");
 }
 
@@ -276,25 +274,25 @@ TEST_F(SchemaTest, ColumnListsFromTheDescription) {
   GVector<KivVariantType> types;
   int key = -7;
   EXPECT_TRUE(fake.tableColumnTypeList("t", &names, &types, &key));
-  EXPECT_EQ(joined(names), "id,name");
+  EXPECT_EQ(joined(names, ","), "id,name");
   ASSERT_EQ(types.size(), 2);
   EXPECT_EQ(types[1], KV_String);
   EXPECT_EQ(key, 0);
   EXPECT_TRUE(fake.tableColumnTypeList("t", nullptr, nullptr, nullptr));
-  EXPECT_EQ(joined(fake.tableColumnList("t")), "id,name");
-  EXPECT_EQ(text(fake.tablePrimaryKey("t")), "ID_SQL");
+  EXPECT_EQ(joined(fake.tableColumnList("t"), ","), "id,name");
+  EXPECT_EQ(strOrNull(fake.tablePrimaryKey("t")), "ID_SQL");
   ASSERT_EQ(fake.describeRequests.size(), 4u);
   EXPECT_EQ(fake.describeRequests[0], 35u);
   EXPECT_EQ(fake.describeRequests[1], 0u);
   EXPECT_EQ(fake.describeRequests[2], 1u);
   EXPECT_EQ(fake.describeRequests[3], 33u);
   fake.describedKey = -1;
-  EXPECT_EQ(text(fake.tablePrimaryKey("t")), "<null>");
+  EXPECT_EQ(strOrNull(fake.tablePrimaryKey("t")), "<null>");
 
   fake.described = SqlFieldVector();
   names = KivStringVector(1, "kept");
   EXPECT_FALSE(fake.tableColumnTypeList("t", &names, nullptr, nullptr));
-  EXPECT_EQ(joined(names), "kept");
+  EXPECT_EQ(joined(names, ","), "kept");
   EXPECT_TRUE(fake.tableColumnList("t").isNull());
 }
 
@@ -304,9 +302,9 @@ TEST_F(SchemaTest, TableSignatureOfArrayTypes) {
   fake.described.append(SqlField("mw", KV_Real, 0));
   int key = 5;
   TableSignature s = fake.tableSignature("s.mols", &key);
-  EXPECT_EQ(text(s.name), "mols");
+  EXPECT_EQ(strOrNull(s.name), "mols");
   EXPECT_EQ(key, -1);
-  EXPECT_EQ(text(s.toString()), "(I:id R:mw)");  // the array forms
+  EXPECT_EQ(strOrNull(s.toString()), "(I:id R:mw)");  // the array forms
   fake.described = SqlFieldVector();
   EXPECT_EQ(fake.tableSignature("s.mols", nullptr).nofArgs(), 0);
 }

@@ -17,6 +17,7 @@
 #include "sql/vkcommon_msg.h"
 #include "sql/vksqlfield.h"
 #include "sql/vksqlquery.h"
+#include "tests/base/testbytes.h"
 #include "tests/base/testvalues.h"
 #include "tests/engine/testshell.h"
 #include "tests/sql/sqlfake.h"
@@ -24,7 +25,8 @@
 namespace vksql_sqlquery_test {
 
 using sqlfake::codeOf;
-using sqlfake::hex;
+using testbytes::hexOf;
+using testbytes::HexLower;
 using sqlfake::FakeQuery;
 using sqlfake::FakeSession;
 using testvalues::variantVector;
@@ -503,7 +505,7 @@ TEST_F(SqlQueryTest, ParameterBufferByteForByte) {
   char buffer[19];
   std::memset(buffer, 0x55, sizeof buffer);
   ASSERT_EQ(q->ptrInds2buffer(buffer, 0, 3), 18u);
-  EXPECT_EQ(hex(buffer, 19), "00 07 00 00 00 01 00 00 00 00 00 00 f8 3f 00 61 62 00 55");
+  EXPECT_EQ(hexOf(buffer, 19, HexLower), "00 07 00 00 00 01 00 00 00 00 00 00 f8 3f 00 61 62 00 55");
   KivVariantVector values = q->ptrInds2vec();
   ASSERT_EQ(values.size(), 3);
   EXPECT_EQ(values[0].rawInt(), 7);

@@ -30,16 +30,6 @@ using sqlfake::rowsReply;
 
 const char kRoleLookup[] = "select role_id from `DRAVEX_ROLES` where role_name=?1";
 
-// The statements of the log without those of the transaction scopes.
-std::string statements(const FakeSession& s) {
-  static const std::set<std::string> scope = {"begin", "commit", "rollback",
-                                              "set transaction isolation level serializable"};
-  std::string text;
-  for (const std::string& line : s.log)
-    if (!scope.count(line)) text += (text.empty() ? "" : "|") + line;
-  return text;
-}
-
 // The values bound to a text, as "value,value".
 std::string boundTo(const FakeSession& s, const std::string& text) {
   auto it = s.schemaBindings.find(text);
@@ -60,14 +50,6 @@ protected:
     s->privilege = 1;  // every table exists
   }
   void roleIs(int id) { s->answer(kRoleLookup, rowsReply({variantVector({KivVariant(id)})})); }
-  // f's answer; what it printed (errors first) goes to said.
-  template <class F>
-  bool quietly(F f) {
-    bool answer = false;
-    said = errorsReported([&] { answer = f(); }) + testshell::drain(out);
-    return answer;
-  }
-  std::string said;
 
   FakeSession* s = nullptr;
   URefPointer<VekSql> keep;
@@ -102,7 +84,7 @@ TEST_F(UserTest, UserChangesCountTheirRows) {
                                 : s->setDravexUserRole("zz", "");
     });
     EXPECT_EQ(answer, c.answer) << c.what << c.affected;
-    EXPECT_EQ(statements(*s), c.text) << c.what;
+    EXPECT_EQ(s->workText(), c.text) << c.what;
     EXPECT_EQ(boundTo(*s, c.text), c.bound) << c.what;
     const std::string r = said;
     if (c.message)
@@ -127,7 +109,7 @@ TEST_F(UserTest, RolesByTheirId) {
   roleIs(4);
   s->rowsAffected = 1;
   EXPECT_TRUE(s->renameDravexRole("r", "q"));
-  EXPECT_EQ(statements(*s), std::string(kRoleLookup) + "|update `DRAVEX_ROLES` set `role_name`=?1 where `role_id`=?2");
+  EXPECT_EQ(s->workText(), std::string(kRoleLookup) + "|update `DRAVEX_ROLES` set `role_name`=?1 where `role_id`=?2");
 
   // Users still in the role keep it.
   s->log.clear();
@@ -169,7 +151,7 @@ TEST_F(UserTest, UnknownRole) {
                                 : s->revokeDravexRoleAccess("r", stringVector({"*.*.*"}));
     });
     EXPECT_FALSE(answer) << c.what;
-    EXPECT_EQ(statements(*s), kRoleLookup) << c.what;
+    EXPECT_EQ(s->workText(), kRoleLookup) << c.what;
     const std::string r = said;
     if (c.message)
       EXPECT_NE(r.find(c.message), std::string::npos) << c.what << ": " << r;
@@ -185,7 +167,7 @@ TEST_F(UserTest, GrantsSkipCodeZero) {
       "create table if not exists `DRAVEX_ACCESS` ( `id` INTEGER primary key autoincrement, `role_id` INTEGER not "
       "null, `access` INTEGER default 0, `schema_name` MEDIUMTEXT, `table_name` MEDIUMTEXT, `column_name` MEDIUMTEXT "
       ")";
-  EXPECT_EQ(statements(*s), std::string(kRoleLookup) + "|" + create +
+  EXPECT_EQ(s->workText(), std::string(kRoleLookup) + "|" + create +
                                 "|insert into `DRAVEX_ACCESS` (`role_id`,`access`,`schema_name`,`table_name`,`column_"
                                 "name`) values (1,1,db,*,*)|insert into `DRAVEX_ACCESS` (`role_id`,`access`,`schema_"
                                 "name`,`table_name`,`column_name`) values (1,3,,t,c)");
@@ -197,7 +179,7 @@ TEST_F(UserTest, GrantsSkipCodeZero) {
   s->writable = false;
   s->log.clear();
   EXPECT_FALSE(quietly([&] { return s->grantDravexRoleAccess("r", stringVector({"db.*.*"}), intVector({1})); }));
-  EXPECT_EQ(statements(*s).find("insert"), std::string::npos);
+  EXPECT_EQ(s->workText().find("insert"), std::string::npos);
   EXPECT_NE(said.find("[4883]"), std::string::npos) << said;
 }
 
@@ -220,20 +202,20 @@ TEST_F(UserTest, RevokeStopsAtTheFirstStar) {
     s->log.clear();
     s->schemaBindings.clear();
     EXPECT_TRUE(s->revokeDravexRoleAccess("r", stringVector({c.object})));
-    EXPECT_EQ(statements(*s), std::string(kRoleLookup) + "|" + c.text) << c.object;
+    EXPECT_EQ(s->workText(), std::string(kRoleLookup) + "|" + c.text) << c.object;
     EXPECT_EQ(boundTo(*s, c.text), c.bound) << c.object;
   }
   // Without the access table there is nothing to revoke.
   s->privilege = 0;
   s->log.clear();
   EXPECT_TRUE(s->revokeDravexRoleAccess("r", stringVector({"db.*.*"})));
-  EXPECT_EQ(statements(*s), kRoleLookup);
+  EXPECT_EQ(s->workText(), kRoleLookup);
   // A failing statement leaves the later objects.
   s->privilege = 1;
   s->fail("delete from `DRAVEX_ACCESS` where role_id=?1 and schema_name=?2");
   s->log.clear();
   EXPECT_FALSE(s->revokeDravexRoleAccess("r", stringVector({"a.*.*", "b.t.c"})));
-  EXPECT_EQ(statements(*s),
+  EXPECT_EQ(s->workText(),
             std::string(kRoleLookup) + "|delete from `DRAVEX_ACCESS` where role_id=?1 and schema_name=?2");
 }
 

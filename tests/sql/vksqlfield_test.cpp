@@ -15,17 +15,12 @@
 #include "base/kivstringvector.h"
 #include "base/numvector.h"
 #include "sql/vksql.h"
+#include "tests/base/testvalues.h"
 
 namespace vksqlfield_test {
 
-std::string text(const KivString& s) { return s.isNull() ? "<null>" : std::string(s.c_str(), s.length()); }
-
-std::string joined(const KivStringVector& v) {
-  if (v.isNull()) return "<null>";
-  std::string out;
-  for (int i = 0; i < v.size(); ++i) out += (i ? "|" : "") + text(v[i]);
-  return out;
-}
+using testvalues::joined;
+using testvalues::strOrNull;
 
 const int32_t U = SqlColumn::undefScale;
 
@@ -49,7 +44,7 @@ int errorCode(F f, std::string* message = nullptr) {
   try {
     f();
   } catch (const VekSqlError& e) {
-    if (message) *message = text(e.message());
+    if (message) *message = strOrNull(e.message());
     return e.code();
   }
   return -1;
@@ -82,7 +77,7 @@ TEST(SqlColumnTest, CategoriesGiveTheirTypeTextValueTypeAndBufferSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    EXPECT_EQ(text(c.column.type()), c.type);
+    EXPECT_EQ(strOrNull(c.column.type()), c.type);
     EXPECT_EQ(c.column.getKivVariantType(), c.value);
     EXPECT_EQ(c.column.getResultSize(), c.resultSize);
     EXPECT_FALSE(c.column.autoPopulated);
@@ -94,7 +89,7 @@ TEST(SqlColumnTest, TheEmptyColumnIsOfTheNullCategoryAndHasNoValueType) {
   EXPECT_EQ(empty.dataType, SqlColumn::DataNull);
   EXPECT_TRUE(empty.name.isNull());
   EXPECT_FALSE(empty.nullable);
-  EXPECT_EQ(text(empty.type()), "NULL");
+  EXPECT_EQ(strOrNull(empty.type()), "NULL");
   std::string message;
   EXPECT_EQ(errorCode([&] { empty.getKivVariantType(); }, &message), 4153);
   EXPECT_EQ(message, "SqlColumn::dataType");
@@ -104,7 +99,7 @@ TEST(SqlColumnTest, TheEmptyColumnIsOfTheNullCategoryAndHasNoValueType) {
 
 TEST(SqlColumnTest, IntegerIsTheNullableNineDigitYardstick) {
   const SqlColumn& i = SqlColumn::integer;
-  EXPECT_EQ(text(i.name), "Integer");
+  EXPECT_EQ(strOrNull(i.name), "Integer");
   EXPECT_EQ(i.dataType, SqlColumn::DataNumber);
   EXPECT_TRUE(i.nullable);
   EXPECT_EQ(i.precision, 9u);
@@ -175,7 +170,7 @@ TEST(SqlColumnTest, MakeFitNarrowsOrReportsImpossibility) {
     SCOPED_TRACE(c.what);
     SqlColumn column = c.column;
     EXPECT_EQ(column.makeFit(c.other), c.ok);
-    EXPECT_EQ(text(column.str(false)), c.str);
+    EXPECT_EQ(strOrNull(column.str(false)), c.str);
     if (c.ok) {
       EXPECT_TRUE(column.fits(c.other));
     }
@@ -218,7 +213,7 @@ TEST(SqlColumnTest, GeneralizeWidensToHoldBoth) {
     SCOPED_TRACE(c.what);
     SqlColumn column = c.column;
     column.generalize(c.other);
-    EXPECT_EQ(text(column.str(false)), c.str);
+    EXPECT_EQ(strOrNull(column.str(false)), c.str);
     if (column.dataType == c.other.dataType) {
       EXPECT_TRUE(c.other.fits(column));
     }
@@ -235,7 +230,7 @@ TEST(SqlColumnTest, GeneralizeOfANullCategoryColumnCopiesTheOtherWhole) {
   column.name = "empty";
   column.generalize(other);
   EXPECT_TRUE(column == other);
-  EXPECT_EQ(text(column.str(true)), "code CHAR(12)  not null  default 'x'  auto-populated");
+  EXPECT_EQ(strOrNull(column.str(true)), "code CHAR(12)  not null  default 'x'  auto-populated");
 }
 
 TEST(SqlColumnTest, NumberTextSizes) {
@@ -251,7 +246,7 @@ TEST(SqlColumnTest, NumberTextSizes) {
       {num(15, U), 21, 0},  // integer2bytes has no meaning for a float
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(text(c.column.type()));
+    SCOPED_TRACE(strOrNull(c.column.type()));
     EXPECT_EQ(c.column.num2maxLength(), c.maxLength);
     if (c.column.scale != U) {
       EXPECT_EQ(c.column.integer2bytes(), c.bytes);
@@ -294,7 +289,7 @@ TEST(SqlColumnTest, StrDescribesNameTypeNullabilityDefaultAndPopulation) {
       {emptyDefault, true, "x NULL  not null  default "},
       {unnamed, true, "DATE"},
   };
-  for (const Case& c : cases) EXPECT_EQ(text(c.column.str(c.withName)), c.str);
+  for (const Case& c : cases) EXPECT_EQ(strOrNull(c.column.str(c.withName)), c.str);
 }
 
 TEST(SqlColumnTest, ToStringMakesAStringColumnWithoutDefault) {
@@ -309,7 +304,7 @@ TEST(SqlColumnTest, ToStringMakesAStringColumnWithoutDefault) {
       {SqlColumn("mw", SqlColumn::Number(), true, 10, 2, KivString("1")), "mw VARCHAR(11)"},
       {SqlColumn("r", SqlColumn::Number(), true, 15, U, KivString()), "r VARCHAR(21)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(text(c.column.toString().str(true)), c.str);
+  for (const Case& c : cases) EXPECT_EQ(strOrNull(c.column.toString().str(true)), c.str);
 
   SqlColumn nothing;
   nothing.name = "x";
@@ -371,8 +366,8 @@ TEST(SqlColumnTest, GetKivVariantReadsTheSqlTextOfAValue) {
     switch (got.type()) {
       case KV_Int: EXPECT_EQ(got.rawInt(), c.value.rawInt()); break;
       case KV_Real: EXPECT_EQ(got.rawReal(), c.value.rawReal()); break;
-      case KV_String: EXPECT_EQ(text(got.stringRef()), text(c.value.stringRef())); break;
-      case KV_Date: EXPECT_EQ(text(got.dateValue().toString()), text(leap.toString())); break;
+      case KV_String: EXPECT_EQ(strOrNull(got.stringRef()), strOrNull(c.value.stringRef())); break;
+      case KV_Date: EXPECT_EQ(strOrNull(got.dateValue().toString()), strOrNull(leap.toString())); break;
       default: break;
     }
   }
@@ -462,12 +457,12 @@ TEST(SqlFieldTest, ConstructionPrimaryKeyAndNames) {
   EXPECT_TRUE(f.sqlName_.isNull());
   EXPECT_TRUE(f.sqlType.isNull());
   EXPECT_TRUE(f.defaultValue.isNull());
-  EXPECT_EQ(text(f.sqlName()), "mw");
+  EXPECT_EQ(strOrNull(f.sqlName()), "mw");
   f.sqlName_ = "";
-  EXPECT_EQ(text(f.sqlName()), "mw");
+  EXPECT_EQ(strOrNull(f.sqlName()), "mw");
   f.sqlName_ = "mol_wt";
-  EXPECT_EQ(text(f.sqlName()), "mol_wt");
-  EXPECT_EQ(text(f.typeName()), "real");
+  EXPECT_EQ(strOrNull(f.sqlName()), "mol_wt");
+  EXPECT_EQ(strOrNull(f.typeName()), "real");
 
   SqlField key = SqlField::primary("id");
   EXPECT_EQ(key.type, KV_Int);
@@ -481,7 +476,7 @@ TEST(SqlFieldTest, ConstructionPrimaryKeyAndNames) {
   } tables[] = {{"main.molecules", "molecules"}, {"a.b.c", "c"}, {"t", "t"}, {"s.", ""}, {KivString(), "<null>"}};
   for (const Case& c : tables) {
     f.tableName = c.table;
-    EXPECT_EQ(text(f.shortTableName()), c.shortName) << text(c.table);
+    EXPECT_EQ(strOrNull(f.shortTableName()), c.shortName) << strOrNull(c.table);
   }
 }
 
@@ -494,7 +489,7 @@ TEST(SqlFieldTest, MakeSqlNameReplacesEachRunOfNonWordCharacters) {
       {"caf\xe9", "caf_"},  // letters are ASCII letters
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(text(SqlField::makeSqlName(c.in)), c.out) << text(c.in);
+  for (const Case& c : cases) EXPECT_EQ(strOrNull(SqlField::makeSqlName(c.in)), c.out) << strOrNull(c.in);
 }
 
 TEST(SqlFieldTest, ToStringWritesTheFieldLine) {
@@ -523,10 +518,10 @@ TEST(SqlFieldTest, ToStringWritesTheFieldLine) {
       {plain, "when date when"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(text(c.field.toString()), c.line);
+    EXPECT_EQ(strOrNull(c.field.toString()), c.line);
     SqlField back;
     ASSERT_TRUE(back.fromString(c.field.toString())) << c.line;
-    EXPECT_EQ(text(back.toString()), c.line);
+    EXPECT_EQ(strOrNull(back.toString()), c.line);
     EXPECT_EQ(back.type, c.field.type);
     EXPECT_EQ(back.length, c.field.length);
   }
@@ -577,12 +572,12 @@ TEST(SqlFieldTest, FromStringReadsTheFieldLine) {
       {" int y", true, -1, "", "y", KV_Int, 0, 0, IndexNone},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(text(c.line));
+    SCOPED_TRACE(strOrNull(c.line));
     SqlField f = start;
     EXPECT_EQ(f.fromString(c.line), c.ok);
     EXPECT_EQ(f.columnIndex, c.columnIndex);
-    EXPECT_EQ(text(f.name), c.name);
-    EXPECT_EQ(text(f.sqlName_), c.sqlName);
+    EXPECT_EQ(strOrNull(f.name), c.name);
+    EXPECT_EQ(strOrNull(f.sqlName_), c.sqlName);
     EXPECT_EQ(f.type, c.type);
     EXPECT_EQ(f.length, c.length);
     EXPECT_EQ(f.flags, c.flags);
@@ -643,12 +638,12 @@ TEST(SqlFieldVectorTest, ListBuildersKeepTheOrderAndSkipTheKeyOnRequest) {
     EXPECT_EQ(joined(v.listColumnNamesAndTypes(c.withPkey)), c.namesAndTypes);
   }
   EXPECT_EQ(joined(v.fulltextFieldList()), "ttl");
-  EXPECT_EQ(text(v.chemicalColumnSqlName()), "molecule");
+  EXPECT_EQ(strOrNull(v.chemicalColumnSqlName()), "molecule");
 
   SqlFieldVector copy = v.copyNonPkeyFields();
   EXPECT_EQ(joined(copy.listColumnNames(true)), "mw|title|mol");
   copy.r(0).name = "changed";
-  EXPECT_EQ(text(v[1].name), "mw");
+  EXPECT_EQ(strOrNull(v[1].name), "mw");
 }
 
 TEST(SqlFieldVectorTest, BuildersOfListsWithoutFieldsLeftAnswerEmptyVectors) {
@@ -693,7 +688,7 @@ TEST(SqlFieldVectorTest, NameSearchKeysOnSqlNamesAndFindByNameOnNames) {
     KivString name;
     int index;
   } cases[] = {{"a", 0}, {"x", 2}, {"c", 3}, {"A", -1}, {"", -1}, {KivString(), 4}};
-  for (const Case& c : cases) EXPECT_EQ(v.findByName(c.name), c.index) << text(c.name);
+  for (const Case& c : cases) EXPECT_EQ(v.findByName(c.name), c.index) << strOrNull(c.name);
   EXPECT_EQ(SqlFieldVector().findByName("a"), -1);
 }
 

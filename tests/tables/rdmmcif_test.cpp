@@ -28,7 +28,6 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tables/inxwrite.h"
-#include "tables/pitem.h"
 #include "tables/rdmmcif.h"
 #include "tables/vektable.h"
 #include "tests/engine/testshell.h"
@@ -56,22 +55,14 @@ const std::string kTwo = block("AAA", "_chem_comp.id AAA\n_chem_comp.name first\
                                "_chem_comp.formula 'C O'\n_chem_comp.pdbx_synonyms ?\n",
                                "Xq");
 
-class MmcifTest : public tablescript::TableScriptTest {
+class MmcifTest : public tablescript::ChemicalTableTest {
 protected:
-  // The reader installs the owner of chemical cells; the tests of other
-  // families find the process as it was.
   void SetUp() override {
-    chemicalOwner = pitem_owner(PT_MOL);
-    tablescript::TableScriptTest::SetUp();
+    tablescript::ChemicalTableTest::SetUp();
     if (HasFatalFailure()) return;
     enterHomeForWriting();
     testshell::writeFile(path("c.cif"), kTwo);
   }
-  void TearDown() override {
-    tablescript::TableScriptTest::TearDown();
-    pitem_set_owner(PT_MOL, chemicalOwner);
-  }
-  const S_PITEM_OWNER* chemicalOwner = nullptr;
   static S_VATB* shellTable(const char* name) {
     int index = -1;
     return fnimna(name, &index) == WD_TABLE ? &sh->vatb[index] : nullptr;

@@ -12,6 +12,8 @@
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "base/umatrix.h"
+#include "chem/chemical.h"
+#include "chem/model/chemdata.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/tablecols.h"  // mkbfva
 #include "engine/shell/varstore.h"
@@ -19,9 +21,11 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tables/arrayextra.h"
+#include "tables/pitem.h"
 #include "tables/tablevariant.h"
 #include "tables/vektable.h"
 #include "tests/engine/testshell.h"
+#include "tests/tables/tablescript.h"
 
 namespace tablefill_test {
 
@@ -47,15 +51,7 @@ protected:
     }
     return s;
   }
-  static std::string cells(const VekTable& t, int col) {
-    const S_VATB* r = t.record();
-    std::string s;
-    for (int k = 0; k < r->nRow; k++) {
-      if (k) s += "|";
-      s += VekTable::elementAsString(r->tbty[col], r->tb[col], k, "%g").c_str();
-    }
-    return s;
-  }
+  static std::string cells(const VekTable& t, int col) { return tablescript::cellTexts(t.record(), col, "%g"); }
   static NumVector<int> ints(std::initializer_list<int> v) {
     NumVector<int> x(static_cast<int>(v.size()));
     int i = 0;
@@ -83,6 +79,23 @@ TEST_F(TableFillTest, FilledColumnsCheckTheirLengthAfterAdding) {
   S_VASTAY* s = t.addSarrayColumn(KivString("s"), texts({"x", "", "z", "w"}), -1, 0);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(cells(t, 2), "x||z|w");
+}
+
+class ChemicalColumnTest : public tablescript::ChemicalTableTest {};
+
+// A chemical column brings the owner its cells are let go through: the
+// chemicals' records lose the table's reference with the table.
+TEST_F(ChemicalColumnTest, ChemicalColumnsInstallTheOwnerOfTheirCells) {
+  pitem_set_owner(PT_MOL, nullptr);
+  std::vector<Chemical> m = {Chemical(KivString("CC"), nullptr), Chemical(KivString("CO"), nullptr)};
+  ASSERT_FALSE(m[0].isNull());
+  VekTable t;
+  t.makeInShell(KivString("C"), 2, false);
+  ASSERT_NE(t.addParrayColumn(KivString("m"), m, -1), nullptr);
+  EXPECT_NE(pitem_owner(PT_MOL), nullptr);
+  EXPECT_EQ(m[0].data()->refCount, 2);
+  VekTable::killInShell(t);
+  EXPECT_EQ(m[0].data()->refCount, 1);
 }
 
 TEST_F(TableFillTest, AddOrReplaceOverwritesOnlyWithTheRightLength) {

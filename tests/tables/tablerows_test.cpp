@@ -1,9 +1,9 @@
 // Tests of shell-table cells, columns and rows in code: the four mappings
 // between word types and variant types, cells set from variants and read
-// as texts, the column adder's rules, rows inserted, moved and deleted in
-// every home, rows copied between tables with their conversions, cell
-// comparison, sort order, ranges and collapsed groups, and the table row
-// of the result-buffer copy.
+// as texts, the column adder's rules, rows inserted, moved, deleted and
+// truncated in every home, rows copied between tables with their
+// conversions, cell comparison, sort order, ranges and collapsed groups,
+// and the table row of the result-buffer copy.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -31,6 +31,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
+#include "tests/tables/tablescript.h"
 
 namespace tablerows_test {
 
@@ -61,15 +62,7 @@ protected:
     return t;
   }
   // Column col as texts joined by "|".
-  static std::string column(const VekTable& t, int col) {
-    const S_VATB* r = t.record();
-    std::string s;
-    for (int k = 0; k < r->nRow; k++) {
-      if (k) s += "|";
-      s += VekTable::elementAsString(r->tbty[col], r->tb[col], k, "%g").c_str();
-    }
-    return s;
-  }
+  static std::string column(const VekTable& t, int col) { return tablescript::cellTexts(t.record(), col, "%g"); }
 };
 
 TEST_F(TableRowsTest, FourMappingsDiffer) {
@@ -289,6 +282,44 @@ TEST_F(TableRowsTest, RowsMovedAndDeleted) {
   EXPECT_FALSE(t.moveRow(0, 1));
   EXPECT_FALSE(t.insertRows(0, 1, false));
   a->size = size;
+}
+
+TEST_F(TableRowsTest, RowsTruncatedInOneCut) {
+  struct {
+    int rows;
+    bool ok;
+    const char* texts;
+  } cases[] = {{1, true, "A"}, {0, true, ""}, {3, true, "A||"}, {5, true, "A||"}, {-1, false, "A||"}};
+  for (int home = 0; home < 2; home++) {
+    for (const auto& c : cases) {
+      // Rows 1 and 2 made by insertRows: texts and vector items to let go.
+      VekTable t = table("TC", {1}, {1}, {"A"}, home);
+      ASSERT_NE(t.addParrayColumn(KivString("v"), PT_RVECTOR, -1), nullptr);
+      ASSERT_TRUE(t.insertRows(1, 2, false));
+      EXPECT_EQ(t.truncateRows(c.rows), c.ok) << home << " " << c.rows;
+      const S_VATB* r = t.record();
+      const int kept = c.ok && c.rows < 3 ? c.rows : 3;
+      EXPECT_EQ(r->nRow, kept) << home << " " << c.rows;
+      EXPECT_EQ(column(t, 2), c.texts) << home << " " << c.rows;
+      for (int i = 0; i < r->nCol; i++) EXPECT_EQ(static_cast<const S_VAAY*>(r->tb[i])->size, kept) << i;
+      EXPECT_TRUE(t.assertCorrectness());
+    }
+    // A growth that fails at a virtual last column leaves the columns
+    // before it longer than the table: the cut takes them back.
+    VekTable t = table("TG", {1, 2, 3}, {1, 2, 3}, {"A", "B", "C"}, home);
+    S_VAIIAY* last = t.addIarrayColumn(KivString("x"), -1);
+    ASSERT_NE(last, nullptr);
+    last->size = -1;
+    EXPECT_FALSE(t.insertRows(3, 2, false));
+    const S_VATB* r = t.record();
+    EXPECT_EQ(static_cast<const S_VAAY*>(r->tb[2])->size, 5) << home;
+    EXPECT_TRUE(t.truncateRows(r->nRow));
+    for (int i = 0; i < 3; i++) EXPECT_EQ(static_cast<const S_VAAY*>(r->tb[i])->size, 3) << home << " " << i;
+    EXPECT_EQ(column(t, 2), "A|B|C");
+    last->size = 3;
+    EXPECT_TRUE(t.assertCorrectness());
+  }
+  EXPECT_FALSE(VekTable().truncateRows(0));
 }
 
 TEST_F(TableRowsTest, RowsCopiedWithConversions) {

@@ -1,7 +1,9 @@
 // Shared fixture of the table-engine tests: small CSV files read into shell
-// tables through the command loop, and the columns of a table by name (or
-// in table order with their names) as "kind=cell|cell" texts (kinds i, r, s, p; reals by "%.12g" with their
-// qualifiers), since columns of one source may stand in either order.
+// tables through the command loop, the cells of a column joined by "|",
+// and the columns of a table by name (or in table order with their names)
+// as "kind=cell|cell" texts (kinds i, r, s, p; reals by "%.12g" with their
+// qualifiers), since columns of one source may stand in either order; the
+// same fixture keeping the owner of chemical items.
 #ifndef VKB_TESTS_TABLES_TABLESCRIPT_H
 #define VKB_TESTS_TABLES_TABLESCRIPT_H
 
@@ -13,6 +15,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/pitem.h"
 #include "tables/vektable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
@@ -21,6 +24,17 @@ namespace tablescript {
 
 using Columns = std::map<std::string, std::string>;
 
+// The cells of column c of table record r as texts (reals by format),
+// joined by "|".
+inline std::string cellTexts(const S_VATB* r, int c, const char* format) {
+  std::string s;
+  for (int row = 0; row < r->nRow; row++) {
+    if (row) s += "|";
+    s += VekTable::elementAsString(r->tbty[c], r->tb[c], row, format).c_str();
+  }
+  return s;
+}
+
 // Column c of table record r as "kind=cell|cell".
 inline std::string columnCells(const S_VATB* r, int c) {
   int type = r->tbty[c];
@@ -28,11 +42,7 @@ inline std::string columnCells(const S_VATB* r, int c) {
                   : type == WD_RARRAYCONST ? "r="
                   : type == WD_PARRAYCONST ? "p="
                                            : "s=";
-  for (int row = 0; row < r->nRow; row++) {
-    if (row) s += "|";
-    s += VekTable::elementAsString(type, r->tb[c], row, "%.12g").c_str();
-  }
-  return s;
+  return s + cellTexts(r, c, "%.12g");
 }
 
 // Each column of table name in table order as "name:kind=cell|cell".
@@ -76,6 +86,25 @@ protected:
     return s;
   }
   bool exists(const char* name) { return fnimna(name, nullptr) == WD_TABLE; }
+};
+
+// A table script test with chemical cells: their readers and column makers
+// install the owner of chemical items (the shell lets go of the cells only
+// through it); it is put back as it was, so the tests of other families
+// find the process as it was.
+class ChemicalTableTest : public TableScriptTest {
+protected:
+  void SetUp() override {
+    chemicalOwner_ = pitem_owner(PT_MOL);
+    TableScriptTest::SetUp();
+  }
+  void TearDown() override {
+    TableScriptTest::TearDown();
+    pitem_set_owner(PT_MOL, chemicalOwner_);
+  }
+
+private:
+  const S_PITEM_OWNER* chemicalOwner_ = nullptr;
 };
 
 }  // namespace tablescript

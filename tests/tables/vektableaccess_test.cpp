@@ -16,11 +16,9 @@
 #include "base/kivvariantvector.h"
 #include "chem/chemical.h"
 #include "chem/model/chemdata.h"
-#include "engine/io/chemshell_services.h"
 #include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
-#include "tables/pitem.h"
 #include "tables/vektable.h"
 #include "tables/vektableaccess.h"
 #include "tests/engine/testshell.h"
@@ -81,22 +79,14 @@ std::vector<std::string> python(const std::string& script) {
   return lines;
 }
 
-class TableAccessTest : public tablescript::TableScriptTest {
+class TableAccessTest : public tablescript::ChemicalTableTest {
 protected:
-  // Chemical cells need their owner installed; the tests of other families
-  // find the process as it was.
   void SetUp() override {
-    chemicalOwner = pitem_owner(PT_MOL);
-    tablescript::TableScriptTest::SetUp();
+    tablescript::ChemicalTableTest::SetUp();
     if (HasFatalFailure()) return;
     enterHomeForWriting();
     setLogical("l_info", 0);
   }
-  void TearDown() override {
-    tablescript::TableScriptTest::TearDown();
-    pitem_set_owner(PT_MOL, chemicalOwner);
-  }
-  const S_PITEM_OWNER* chemicalOwner = nullptr;
   static bool present(const char* file) {
     bool there = access(file, R_OK) == 0;
     EXPECT_TRUE(there) << file << " is missing: install rdkit-data";
@@ -471,7 +461,6 @@ protected:
     TableAccessTest::SetUp();
     if (HasFatalFailure()) return;
     const int n = 150;
-    installChemicalItems();  // the table lets go of its chemicals through their owner
     t.makeInShell(KivString("t"), n, false);
     ASSERT_FALSE(t.isNull());
     NumVector<int> i(n), d(n), k(n);

@@ -1,7 +1,7 @@
 // Tests of the message writers: error prefixes, numbers, skip list and
-// error format; warnings and their numbers; bclose; the pager driven with
-// keys from a pipe; the yes/no and text prompts on input that is not a
-// terminal.
+// error format; warnings and their numbers; the one-text callbacks;
+// bclose; the pager driven with keys from a pipe; the yes/no and text
+// prompts on input that is not a terminal.
 #include "engine/shell/messages.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +261,31 @@ TEST_F(Messages, LongWarningsAreWrittenWhole) {
   EXPECT_EQ(drain(err), " Warning> [80] " + big + "\n");
   wrwarn((longFormat + "%d").c_str(), 5);
   EXPECT_EQ(drain(err), longFormat + "5");
+}
+
+// ---- one-text callbacks ----
+
+// The text of a callback is never a format: percent signs and a leading
+// number reach the channel as they are.
+TEST_F(Messages, OneTextCallbacksWriteTheTextAsItIs) {
+  const char* text = "100% [12] %s done";
+  EXPECT_EQ(wrou_info_strz(text), 0);
+  EXPECT_EQ(drain(out), " Info> 100% [12] %s done\n");
+  EXPECT_EQ(wrou_info_strz(nullptr), 0);
+  EXPECT_EQ(drain(out), " Info> \n");
+
+  setLogical("l_warn", true);
+  EXPECT_EQ(wrwarn_cond_strz(text), 1);
+  EXPECT_EQ(drain(err), " Warning> 100% [12] %s done\n");
+  setLogical("l_warn", false);
+  EXPECT_EQ(wrwarn_cond_strz(text), 1);  // quiet while l_warn is off
+  EXPECT_EQ(drain(err), "");
+
+  int r = 7;
+  std::string shown = errorsOf([&] { r = wrer_strz("[7] seven %d"); });
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(shown, " Error> [7] seven %d\n");
+  EXPECT_EQ(sh->lastErrorCode, 1);  // the number of a text is not the message's
 }
 
 // ---- bclose ----

@@ -17,10 +17,13 @@
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vksqlfield.h"
 #include "sql/vksqlkeys.h"
+#include "tests/sql/sqlfake.h"
 #include "tests/sql/sqlite/sqlitecopy.h"
 
 namespace sqlite_meta_test {
 
+using sqlfake::field;
+using sqlfake::fields;
 using sqlitecopy::peerInteger;
 using sqlitecopy::pythonRows;
 
@@ -44,18 +47,6 @@ void fp3dStandIn(sqlite3_context* c, int n, sqlite3_value** v) {
 void bin2binStandIn(sqlite3_context* c, int, sqlite3_value** v) { resultText(c, "b:" + argText(v[0])); }
 void versionStandIn(sqlite3_context* c, int, sqlite3_value**) {
   resultText(c, *static_cast<std::string*>(sqlite3_user_data(c)));
-}
-
-SqlField field(const char* name, KivVariantType type, int flags = 0) {
-  SqlField f(name, type, 0);
-  f.flags = flags;
-  return f;
-}
-
-SqlFieldVector fields(std::initializer_list<SqlField> list) {
-  SqlFieldVector v(0);
-  for (const SqlField& f : list) v.append(f);
-  return v;
 }
 
 std::vector<std::string> strings(std::initializer_list<const char*> list) {

@@ -23,14 +23,13 @@
 
 namespace sqlite_schema_test {
 
+using testvalues::joined;
+using testvalues::strOrNull;
 using testvalues::stringVector;
 using sqlitecopy::peerInteger;
 
 const char kDescriptors[] = "/usr/share/RDKit/Projects/DbCLI/testData/bzr/Descriptors.sqlt";
 const char kRdTests[] = "/usr/share/RDKit/Data/RDTests.sqlt";
-
-std::string text(const KivString& s) { return s.isNull() ? "<null>" : std::string(s.c_str(), s.length()); }
-std::string joined(const KivStringVector& v) { return v.isNull() ? "<null>" : text(v.join(",")); }
 
 // The first column of every row as Python's sqlite3 reads it, joined by ",".
 std::string peerColumn(const std::string& file, const std::string& sql) {
@@ -95,7 +94,7 @@ TEST_F(SqliteSchemaTest, ColumnListsMatchTheTableInfoOfPython) {
   ASSERT_TRUE(d);
   KivStringVector columns = d->tableColumnList("descriptors_v1");
   EXPECT_EQ(columns.size(), 65);
-  EXPECT_EQ(joined(columns), peerColumn(descriptors, "select name from pragma_table_info('descriptors_v1')"));
+  EXPECT_EQ(joined(columns, ","), peerColumn(descriptors, "select name from pragma_table_info('descriptors_v1')"));
   EXPECT_TRUE(d->tableColumnList("nothing").isNull());
 }
 
@@ -104,16 +103,16 @@ TEST_F(SqliteSchemaTest, TableListsLeaveOutSqliteTablesViewsAndMetadata) {
   URefPointer<VekSqlite> d = open(rd);
   ASSERT_TRUE(d);
   const std::string peer = peerColumn(rd, "select name from sqlite_master where type='table'");
-  EXPECT_EQ(joined(d->tableList("main")), peer);
+  EXPECT_EQ(joined(d->tableList("main"), ","), peer);
   KivStringVector tables = d->nonSystemTableList("main");
   EXPECT_EQ(tables.size(), 15);
-  EXPECT_EQ(joined(tables), peer);
-  EXPECT_EQ(("," + joined(tables) + ",").find(",simple_combined,"), std::string::npos);
+  EXPECT_EQ(joined(tables, ","), peer);
+  EXPECT_EQ(("," + joined(tables, ",") + ",").find(",simple_combined,"), std::string::npos);
 
   ASSERT_TRUE(exec("create table DRAVEX_COLUMNS (table_name, column_name, kind)"));
   ASSERT_TRUE(exec("create table molecules_key (molid)"));
   ASSERT_TRUE(exec("create table t_data (x)"));
-  EXPECT_EQ(joined(db->nonSystemTableList(KivString())), "molecules,t_data");
+  EXPECT_EQ(joined(db->nonSystemTableList(KivString()), ","), "molecules,t_data");
 }
 
 TEST_F(SqliteSchemaTest, DescribeTableByRequest) {
@@ -139,20 +138,20 @@ TEST_F(SqliteSchemaTest, DescribeTableByRequest) {
   };
   for (int i = 0; i < 5; ++i) {
     const SqlField& f = all[i];
-    EXPECT_EQ(text(f.name), want[i].name);
+    EXPECT_EQ(strOrNull(f.name), want[i].name);
     EXPECT_EQ(f.type, want[i].type) << f.name.c_str();
-    EXPECT_EQ(text(f.sqlType), want[i].sqlType);
+    EXPECT_EQ(strOrNull(f.sqlType), want[i].sqlType);
     EXPECT_EQ(f.flags, want[i].flags) << f.name.c_str();
-    EXPECT_EQ(f.defaultValue.isNull() ? "<null>" : text(f.defaultValue.toString()), want[i].defaultText);
+    EXPECT_EQ(f.defaultValue.isNull() ? "<null>" : strOrNull(f.defaultValue.toString()), want[i].defaultText);
   }
   SqlFieldVector names = db->describeTable("d", 1, nullptr);
-  EXPECT_EQ(text(names[1].name), "b");
+  EXPECT_EQ(strOrNull(names[1].name), "b");
   EXPECT_EQ(names[1].type, KV_Null);
   EXPECT_TRUE(names[1].sqlType.isNull());
-  EXPECT_EQ(text(db->tablePrimaryKey("d")), "a");
-  EXPECT_EQ(text(db->tablePrimaryKey("molecules")), "guid");
+  EXPECT_EQ(strOrNull(db->tablePrimaryKey("d")), "a");
+  EXPECT_EQ(strOrNull(db->tablePrimaryKey("molecules")), "guid");
   ASSERT_TRUE(exec("create table nokey (x)"));
-  EXPECT_EQ(text(db->tablePrimaryKey("nokey")), "<null>");
+  EXPECT_EQ(strOrNull(db->tablePrimaryKey("nokey")), "<null>");
   key = 3;
   EXPECT_TRUE(db->describeTable("nothing", 0xffff, &key).isEmpty());
   EXPECT_EQ(key, -1);
@@ -163,21 +162,21 @@ TEST_F(SqliteSchemaTest, IndexListsWithAutomaticAndFulltextIndexes) {
   ASSERT_EQ(ix.size(), 2);
   for (int i = 0; i < ix.size(); ++i) {
     EXPECT_EQ(ix[i].type, IndexUnique);
-    EXPECT_EQ(text(ix[i].table), "molecules");
-    EXPECT_EQ(text(ix[i].name).rfind("sqlite_autoindex_molecules_", 0), 0u);
+    EXPECT_EQ(strOrNull(ix[i].table), "molecules");
+    EXPECT_EQ(strOrNull(ix[i].name).rfind("sqlite_autoindex_molecules_", 0), 0u);
   }
-  EXPECT_EQ(joined(ix[0].columns) + "|" + joined(ix[1].columns), "smiles|compound_id");
+  EXPECT_EQ(joined(ix[0].columns, ",") + "|" + joined(ix[1].columns, ","), "smiles|compound_id");
   EXPECT_TRUE(db->createIndex(SqlIndex(IndexPlain, "molecules", stringVector({"smiles", "guid"}), KivString())));
   EXPECT_TRUE(
       db->createIndex(SqlIndex(IndexFulltext, "molecules", stringVector({"compound_id", "smiles"}), KivString())));
   ix = db->tableIndexList("molecules");
   ASSERT_EQ(ix.size(), 4);
-  EXPECT_EQ(text(ix[0].name), "i_moleculessmiles_guid");
+  EXPECT_EQ(strOrNull(ix[0].name), "i_moleculessmiles_guid");
   EXPECT_EQ(ix[0].type, IndexPlain);
-  EXPECT_EQ(joined(ix[0].columns), "smiles,guid");
+  EXPECT_EQ(joined(ix[0].columns, ","), "smiles,guid");
   EXPECT_EQ(ix[3].type, IndexFulltext);
-  EXPECT_EQ(text(ix[3].name), "molecules_fullts");
-  EXPECT_EQ(joined(ix[3].columns), "compound_id,smiles");
+  EXPECT_EQ(strOrNull(ix[3].name), "molecules_fullts");
+  EXPECT_EQ(joined(ix[3].columns, ","), "compound_id,smiles");
   EXPECT_TRUE(db->tableIndexList("nothing").isEmpty());
 }
 
@@ -193,7 +192,8 @@ TEST_F(SqliteSchemaTest, FulltextIndexFollowsTheTable) {
                   "(select compound_id from molecules where guid=1)"),
             1);
   for (const char* t : {"molecules_fullts_content", "molecules_fullts_segments", "molecules_fullts_segdir"})
-    EXPECT_NE(("," + joined(db->tableList("main")) + ",").find("," + std::string(t) + ","), std::string::npos) << t;
+    EXPECT_NE(("," + joined(db->tableList("main"), ",") + ",").find("," + std::string(t) + ","), std::string::npos)
+        << t;
   ASSERT_TRUE(exec("insert into molecules(guid, compound_id, smiles) values (100, 'zebra', 'CCO')"));
   EXPECT_EQ(count("select docid from molecules_fullts where molecules_fullts match 'zebra'"), 100);
   ASSERT_TRUE(exec("update molecules set compound_id='okapi' where guid=100"));
@@ -339,7 +339,7 @@ TEST_F(SqliteSchemaTest, ValueLiteralsRunAsTheirValues) {
   ints.append(-2);
   bool quotes = false;
   bool isBlob = false;
-  const std::string blobHex = text(variantToSqlString(KivVariant(ints), quotes, isBlob).toHex());
+  const std::string blobHex = strOrNull(variantToSqlString(KivVariant(ints), quotes, isBlob).toHex());
   struct Case {
     KivVariant value;
     std::string literal;  // empty: only its prefix is checked below
@@ -355,9 +355,9 @@ TEST_F(SqliteSchemaTest, ValueLiteralsRunAsTheirValues) {
   for (const Case& c : cases) {
     KivString out("a,");
     ASSERT_TRUE(db->printEscapedTo(out, c.value)) << c.literal;
-    EXPECT_EQ(text(out), "a," + c.literal);
+    EXPECT_EQ(strOrNull(out), "a," + c.literal);
     ASSERT_TRUE(exec("delete from lit"));
-    ASSERT_TRUE(db->execQuery(KivString("insert into lit values (") + text(out).substr(2).c_str() + ")"));
+    ASSERT_TRUE(db->execQuery(KivString("insert into lit values (") + strOrNull(out).substr(2).c_str() + ")"));
     EXPECT_EQ(sqlitecopy::pythonRows(file, "select typeof(v) || ':' || case typeof(v) when 'blob' then hex(v) "
                                            "else ifnull(v, '') end from lit", false),
               std::vector<std::string>{c.stored})
@@ -366,7 +366,7 @@ TEST_F(SqliteSchemaTest, ValueLiteralsRunAsTheirValues) {
   // A number that is not finite has no literal: the text is left alone.
   KivString out("x");
   EXPECT_FALSE(db->printEscapedTo(out, KivVariant(std::nan(""))));
-  EXPECT_EQ(text(out), "x");
+  EXPECT_EQ(strOrNull(out), "x");
   EXPECT_TRUE(db->schemaWritable("main"));
 }
 
@@ -376,16 +376,16 @@ TEST_F(SqliteSchemaTest, FulltextConditionsFindTheRows) {
   KivString from("untouched");
   KivString where("untouched");
   EXPECT_FALSE(db->fulltextQueryConditions("molecules", "t", "guid", "x", &from, &where));
-  EXPECT_EQ(text(from), "untouched");
-  EXPECT_EQ(text(where), "untouched");
+  EXPECT_EQ(strOrNull(from), "untouched");
+  EXPECT_EQ(strOrNull(where), "untouched");
   ASSERT_TRUE(
       db->createIndex(SqlIndex(IndexFulltext, "molecules", stringVector({"compound_id", "smiles"}), KivString())));
   ASSERT_TRUE(db->fulltextQueryConditions("molecules", "t", "guid", "Ro05'x", &from, &where));
-  EXPECT_EQ(text(from), "`molecules_fullts`");
-  EXPECT_EQ(text(where), "(`t`.`guid`=`molecules_fullts`.docid) and (`molecules_fullts` match 'Ro05''x')");
+  EXPECT_EQ(strOrNull(from), "`molecules_fullts`");
+  EXPECT_EQ(strOrNull(where), "(`t`.`guid`=`molecules_fullts`.docid) and (`molecules_fullts` match 'Ro05''x')");
   ASSERT_TRUE(db->fulltextQueryConditions("molecules", "t", "guid", "adinazolam", nullptr, &where));
   // Run by a second connection to the file.
-  const std::string sql = "select t.compound_id from molecules t, " + text(from) + " where " + text(where);
+  const std::string sql = "select t.compound_id from molecules t, " + strOrNull(from) + " where " + strOrNull(where);
   sqlite3* peer = nullptr;
   ASSERT_EQ(sqlite3_open_v2(file.c_str(), &peer, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* st = nullptr;

@@ -24,17 +24,12 @@
 
 namespace sqlite_users_test {
 
+using testvalues::joined;
 using testvalues::stringVector;
 using testvalues::intVector;
 using testvalues::variantVector;
 using sqlitecopy::peerInteger;
 using sqlitecopy::pythonRows;
-
-std::string joined(const std::vector<std::string>& rows) {
-  std::string s;
-  for (size_t i = 0; i < rows.size(); ++i) s += (i ? ";" : "") + rows[i];
-  return s;
-}
 
 class SqliteUsersTest : public sqlitecopy::OpenCopyTest {
 protected:
@@ -44,16 +39,7 @@ protected:
     openCopy(true, false);
   }
   // The rows Python reads, ";" between rows.
-  std::string peer(const char* sql) { return joined(pythonRows(file, sql, false)); }
-  // f's answer; what it printed goes to said.
-  template <class F>
-  bool quietly(F f) {
-    bool answer = false;
-    said = errorsReported([&] { answer = f(); }) + testshell::drain(out);
-    return answer;
-  }
-
-  std::string said;
+  std::string peer(const char* sql) { return joined(pythonRows(file, sql, false), ";"); }
 };
 
 TEST_F(SqliteUsersTest, UsersAndRoles) {
