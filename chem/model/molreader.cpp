@@ -14,10 +14,11 @@
 #include <climits>  // for INT_MAX
 #include <cmath>    // for lround, isfinite
 #include <cstdlib>  // for strtol, strtod
-#include <cstring>  // for memcpy
+#include <cstring>  // for memcpy, memchr, memmem
 #include <memory>   // for unique_ptr while a chemical is assembled
 
-#include "base/kivfd.h"  // for the SD stream
+#include "base/kivfd.h"        // for the SD stream
+#include "base/plainnumber.h"  // fields in plain decimal form without strtol/strtod
 #include "chem/model/elements.h"
 
 namespace molreader_cpp {
@@ -38,18 +39,41 @@ int field(const KivString& line, int col, int width, char* buf) {
 
 int clampInt(long v) { return v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : int(v); }
 
-// The decimal number that starts the field; 0 when absent.
+// The field's text as strtol and strtod see it: leading white space
+// skipped, cut at a NUL, trailing blanks dropped (they end a number).
+void numberText(const char* buf, int k, const char** from, const char** to) {
+  const char* p = buf;
+  const char* end = static_cast<const char*>(memchr(buf, 0, size_t(k)));
+  if (!end) end = buf + k;
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+  while (end > p && end[-1] == ' ') --end;
+  *from = p;
+  *to = end;
+}
+
+// The decimal number that starts the field; 0 when absent. Plain
+// integers, nearly every field, are read without strtol.
 int fieldInt(const KivString& line, int col, int width) {
   char buf[kMaxField + 1];
-  field(line, col, width, buf);
+  int k = field(line, col, width, buf);
+  const char *p, *end;
+  numberText(buf, k, &p, &end);
+  int v;
+  if (plainInt32(p, end, &v)) return clampInt(v);
   return clampInt(strtol(buf, nullptr, 10));
 }
 
 // The real number of the field as a float; 0 when absent or not finite.
+// Plain decimals (every coordinate) take plainReal, which gives strtod's
+// double bit for bit.
 float fieldReal(const KivString& line, int col, int width) {
   char buf[kMaxField + 1];
-  field(line, col, width, buf);
-  float v = float(strtod(buf, nullptr));
+  int k = field(line, col, width, buf);
+  const char *p, *end;
+  numberText(buf, k, &p, &end);
+  double d;
+  if (!plainReal(p, end, &d)) d = strtod(buf, nullptr);
+  float v = float(d);
   return std::isfinite(v) ? v : 0.f;
 }
 
@@ -63,6 +87,11 @@ int fieldStoi(const KivString& line, int col, int width, bool* ok) {
 // The character at 1-based column col; a blank beyond the end.
 char column(const KivString& line, int col) {
   return col >= 1 && col <= line.length() ? line[col - 1] : ' ';
+}
+
+// Whether the line holds "$$$$" anywhere: the record end of SD text.
+bool holdsRecordEnd(const KivString& line) {
+  return memmem(line.data(), size_t(line.length()), "$$$$", 4) != nullptr;
 }
 
 bool fail(S_KEMB& r, const char* what) {
@@ -511,7 +540,7 @@ void completeRecord(S_KEMB& r, GVector<Chemical>* out, const KivString& line) {
   r.atomNo = r.bondNo = r.listNo = 0;
   r.valueStored = false;
   r.skipTextLine = false;
-  if (line.index("$$$$") >= 0) {
+  if (holdsRecordEnd(line)) {
     r.state = MS_HEADER;
     r.headerLine = 1;
   } else {
@@ -526,7 +555,7 @@ bool processLine(const KivString& line, S_KEMB& r, GVector<Chemical>* out,
                  KivStringVector* names) {
   switch (r.state) {
     case MS_SEEK:
-      if (line.index("$$$$") >= 0) {
+      if (holdsRecordEnd(line)) {
         r.state = MS_HEADER;
         r.headerLine = 1;
       }
@@ -578,7 +607,7 @@ bool processLine(const KivString& line, S_KEMB& r, GVector<Chemical>* out,
       }
       return propertyLine(r, line);
     case MS_DATA: {
-      if (line.index("$$$$") >= 0) {
+      if (holdsRecordEnd(line)) {
         r.state = MS_FINISH;
         completeRecord(r, out, line);
         return true;
@@ -595,7 +624,7 @@ bool processLine(const KivString& line, S_KEMB& r, GVector<Chemical>* out,
     }
     case MS_VALUE: {
       bool blank = line.isAllSpace();
-      if (!blank && line[0] != '>' && line.index("$$$$") < 0) {
+      if (!blank && line[0] != '>' && !holdsRecordEnd(line)) {
         if (!r.pendingValue.isEmpty()) r.pendingValue.append('\n');
         r.pendingValue += line;
         return true;
@@ -802,31 +831,77 @@ void make_chemical(S_KEMB& r, GVector<Chemical>* out, KivStringVector*, bool fin
   if (out) out->append(c);
 }
 
+namespace molreader_cpp {
+
+// Every line that next() hands out (a pointer to it, null at the end) fed
+// to the machine; after the last line a record still open in its
+// property block or later is completed.
+template <class NextLine>
+bool readPlain(NextLine next, GVector<Chemical>& out, KivStringVector* names) {
+  S_KEMB r{KivString()};
+  KivString* last = nullptr;
+  for (KivString* line; (line = next()) != nullptr; last = line) {
+    ++r.lineNo;
+    if (!Mol_process_line(*line, r, &out, names, false)) return false;
+  }
+  // A record without "M  END" or "$$$$" is still completed; one cut off
+  // before its property block is dropped.
+  if (last && r.state >= MS_PROPERTIES && r.state <= MS_TEXT_LINE) {
+    r.state = MS_FINISH;
+    Mol_process_line(*last, r, &out, names, false);
+  }
+  return true;
+}
+
+// The lines of a text, each copied into one reused buffer without its
+// "\n" and a "\r" before it, so that a line costs no allocation unless the
+// machine keeps it (a name, a comment, a sketch text). The text ends with
+// one line more, empty when it ends with a line end.
+class TextLines {
+public:
+  explicit TextLines(const KivString& text)
+      : text_(text), p_(text_.data()), n_(text_.length()), line_("") {}
+  KivString* operator()() {
+    if (at_ > n_) return nullptr;
+    const char* nl = static_cast<const char*>(memchr(p_ + at_, '\n', size_t(n_ - at_)));
+    int end = nl ? int(nl - p_) : n_, length = end - at_;
+    if (nl && length > 0 && p_[end - 1] == '\r') --length;
+    // A kept line shares the buffer: the buffer detaches before it is
+    // written again.
+    line_.setLength(0);
+    line_.quickAdd(p_ + at_, length);
+    at_ = end + 1;
+    return &line_;
+  }
+
+private:
+  KivString text_;  // holds the bytes while they are read
+  const char* p_;
+  int n_;
+  int at_ = 0;
+  KivString line_;
+};
+
+}  // namespace molreader_cpp
+
 bool StringVector2ChemVector(KivStringVector& lines, GVector<Chemical>& out,
                              KivStringVector* names) {
   if (names) names->clear();
   if (lines.size() > 0 && lines[0].startsWith("$MDL"))
     return molreader_cpp::rgroupFile(lines, out, names);
-  S_KEMB r{KivString()};
-  int n = lines.size();
-  for (int i = 0; i < n; ++i) {
-    r.lineNo = uint32_t(i + 1);
-    if (!Mol_process_line(lines.r(i), r, &out, names, false)) return false;
-  }
-  // A record without "M  END" or "$$$$" is still completed; one cut off
-  // before its property block is dropped.
-  if (n > 0 && r.state >= MS_PROPERTIES && r.state <= MS_TEXT_LINE) {
-    r.state = MS_FINISH;
-    Mol_process_line(lines.r(n - 1), r, &out, names, false);
-  }
-  return true;
+  int i = 0, n = lines.size();
+  return molreader_cpp::readPlain([&]() { return i < n ? &lines.r(i++) : nullptr; }, out, names);
 }
 
 bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names) {
-  KivString t = text;
-  if (t.index("\r\n") >= 0) t.replace("\r\n", "\n");
-  KivStringVector lines(t.split('\n'));
-  return StringVector2ChemVector(lines, out, names);
+  if (text.startsWith("$MDL")) {
+    KivString t = text;
+    if (t.index("\r\n") >= 0) t.replace("\r\n", "\n");
+    KivStringVector lines(t.split('\n'));
+    return StringVector2ChemVector(lines, out, names);
+  }
+  if (names) names->clear();
+  return molreader_cpp::readPlain(molreader_cpp::TextLines(text), out, names);
 }
 
 bool String2Chemical(const KivString& text, Chemical& result, KivStringVector* names) {
