@@ -16,6 +16,7 @@
 #include "base/numvector.h"
 #include "sql/vksqlfield.h"  // SqlField, SqlFieldVector
 
+class Chemical;
 class KivVariantVector;
 class VekTable;
 
@@ -91,6 +92,16 @@ private:
   KivMap<KivString, int> nameIndex_;
 };
 
+// ---- records of SD and SMILES files, as rows and guesses read them ----
+
+// The chemical of an SD record into c and the names of its data items,
+// in file order, into items; false when the record gives no chemical.
+bool sdRecordChemical(const KivString& record, Chemical& c, KivStringVector& items);
+// The value of c's data item whose name matches case-insensitively; the
+// null value when there is none.
+KivVariant sdItemValue(const Chemical& c, const KivString& name);
+// The words of a SMILES record, split at runs of white space.
+KivStringVector smilesWords(const KivString& record);
 
 // ---- column guessing (tables/vektablefields.cpp) ----
 

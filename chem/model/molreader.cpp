@@ -39,40 +39,61 @@ int field(const KivString& line, int col, int width, char* buf) {
 
 int clampInt(long v) { return v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : int(v); }
 
-// The field's text as strtol and strtod see it: leading white space
-// skipped, cut at a NUL, trailing blanks dropped (they end a number).
-void numberText(const char* buf, int k, const char** from, const char** to) {
-  const char* p = buf;
-  const char* end = static_cast<const char*>(memchr(buf, 0, size_t(k)));
-  if (!end) end = buf + k;
-  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-  while (end > p && end[-1] == ' ') --end;
-  *from = p;
-  *to = end;
+// The bytes of the field inside the line: [*p, *end), empty beyond it.
+void fieldSpan(const KivString& line, int col, int width, const char** p, const char** end) {
+  int n = line.length(), from = col - 1, k = 0;
+  if (from >= 0 && from < n) k = n - from < width ? n - from : width;
+  *p = line.data() + (k > 0 ? from : 0);
+  *end = *p + k;
 }
 
-// The decimal number that starts the field; 0 when absent. Plain
-// integers, nearly every field, are read without strtol.
+// The white space strtol and strtod skip.
+bool isSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigitByte(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number that starts the field; 0 when absent. Sign and up
+// to nine digits, nearly every field, are read here; longer numbers go to
+// strtol.
 int fieldInt(const KivString& line, int col, int width) {
-  char buf[kMaxField + 1];
-  int k = field(line, col, width, buf);
   const char *p, *end;
-  numberText(buf, k, &p, &end);
-  int v;
-  if (plainInt32(p, end, &v)) return clampInt(v);
-  return clampInt(strtol(buf, nullptr, 10));
+  fieldSpan(line, col, width, &p, &end);
+  while (p < end && isSpaceByte(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  long v = 0;
+  for (int digits = 0; p < end && isDigitByte(*p); ++p) {
+    if (++digits > 9) {
+      char buf[kMaxField + 1];
+      field(line, col, width, buf);
+      return clampInt(strtol(buf, nullptr, 10));
+    }
+    v = v * 10 + (*p - '0');
+  }
+  return clampInt(negative ? -v : v);
 }
 
 // The real number of the field as a float; 0 when absent or not finite.
-// Plain decimals (every coordinate) take plainReal, which gives strtod's
-// double bit for bit.
+// A plain decimal prefix (every coordinate) is read by plainReal, which
+// gives strtod's double bit for bit; a prefix that might go on as an
+// exponent or a hexadecimal number goes to strtod.
 float fieldReal(const KivString& line, int col, int width) {
-  char buf[kMaxField + 1];
-  int k = field(line, col, width, buf);
   const char *p, *end;
-  numberText(buf, k, &p, &end);
-  double d;
-  if (!plainReal(p, end, &d)) d = strtod(buf, nullptr);
+  fieldSpan(line, col, width, &p, &end);
+  while (p < end && isSpaceByte(*p)) ++p;
+  const char* s = p;
+  if (s < end && (*s == '-' || *s == '+')) ++s;
+  const char* digits = s;
+  while (s < end && isDigitByte(*s)) ++s;
+  bool any = s > digits;
+  if (s < end && *s == '.')
+    for (++s; s < end && isDigitByte(*s); ++s) any = true;
+  char next = s < end ? char(*s | 0x20) : 0;
+  double d = 0;
+  if (!any || next == 'e' || next == 'x' || !plainReal(p, s, &d)) {
+    char buf[kMaxField + 1];
+    field(line, col, width, buf);
+    d = strtod(buf, nullptr);
+  }
   float v = float(d);
   return std::isfinite(v) ? v : 0.f;
 }
