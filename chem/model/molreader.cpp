@@ -2,9 +2,9 @@
 // (Mol_process_line) carries the reader state S_KEMB from the header lines
 // through the counts line, the atom, bond, sketch-text and old-style list
 // blocks, the property block with the published lines and the system's own
-// ZZ/ZLS lines, to the SD data items and "$$$$". Fields are read from
-// bounded copies of their columns: a field beyond the end of a short line
-// is absent (0), and no line is ever written into. The working arrays grow
+// ZZ/ZLS lines, to the SD data items and "$$$$". Fields are read within
+// their columns: a field beyond the end of a short line is absent (0), and
+// no field is ever written into its line. The working arrays grow
 // one record at a time as lines arrive, so a count on the counts line
 // sizes nothing by itself. R-group query files ("$MDL") wrap the same
 // machine in their block keywords.
@@ -111,9 +111,7 @@ char column(const KivString& line, int col) {
 }
 
 // Whether the line holds "$$$$" anywhere: the record end of SD text.
-bool holdsRecordEnd(const KivString& line) {
-  return memmem(line.data(), size_t(line.length()), "$$$$", 4) != nullptr;
-}
+bool holdsRecordEnd(const KivString& line) { return memmem(line.data(), size_t(line.length()), "$$$$", 4) != nullptr; }
 
 bool fail(S_KEMB& r, const char* what) {
   KivString text;
@@ -880,8 +878,7 @@ bool readPlain(NextLine next, GVector<Chemical>& out, KivStringVector* names) {
 // one line more, empty when it ends with a line end.
 class TextLines {
 public:
-  explicit TextLines(const KivString& text)
-      : text_(text), p_(text_.data()), n_(text_.length()), line_("") {}
+  explicit TextLines(const KivString& text) : text_(text), p_(text_.data()), n_(text_.length()), line_("") {}
   KivString* operator()() {
     if (at_ > n_) return nullptr;
     const char* nl = static_cast<const char*>(memchr(p_ + at_, '\n', size_t(n_ - at_)));
@@ -905,11 +902,9 @@ private:
 
 }  // namespace molreader_cpp
 
-bool StringVector2ChemVector(KivStringVector& lines, GVector<Chemical>& out,
-                             KivStringVector* names) {
+bool StringVector2ChemVector(KivStringVector& lines, GVector<Chemical>& out, KivStringVector* names) {
   if (names) names->clear();
-  if (lines.size() > 0 && lines[0].startsWith("$MDL"))
-    return molreader_cpp::rgroupFile(lines, out, names);
+  if (lines.size() > 0 && lines[0].startsWith("$MDL")) return molreader_cpp::rgroupFile(lines, out, names);
   int i = 0, n = lines.size();
   return molreader_cpp::readPlain([&]() { return i < n ? &lines.r(i++) : nullptr; }, out, names);
 }
