@@ -1,6 +1,7 @@
 // KivFindexTableAccess: the rows of an SD, SMILES or CSV file read one
 // record at a time through the file's record index, converted into rows of
-// the reader's columns.
+// the reader's columns; the SD and SMILES record decoding that the column
+// guess reads its samples with too.
 #include "tables/vektableaccess.h"
 
 #include "base/kivregex.h"  // the white space between SMILES words

@@ -1,6 +1,7 @@
 // Rows from flat files and column guesses: the row-reader interface
 // AbstractTableAccess, its reader over the record index of an SD, SMILES or
-// CSV file (KivFindexTableAccess), and the guessing of SQL fields from the
+// CSV file (KivFindexTableAccess), the decoding of SD and SMILES records
+// that rows and guesses share, and the guessing of SQL fields from the
 // columns of a shell table or from the first records of such a file.
 #ifndef VKB_TABLES_VEKTABLEACCESS_H
 #define VKB_TABLES_VEKTABLEACCESS_H
