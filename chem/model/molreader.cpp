@@ -73,23 +73,16 @@ int fieldInt(const KivString& line, int col, int width) {
 }
 
 // The real number of the field as a float; 0 when absent or not finite.
-// A plain decimal prefix (every coordinate) is read by plainReal, which
-// gives strtod's double bit for bit; a prefix that might go on as an
-// exponent or a hexadecimal number goes to strtod.
+// A field that holds one plain decimal between blanks (every coordinate)
+// is read by plainReal, which gives strtod's double bit for bit; any other
+// field, where strtod stops inside it, goes to strtod.
 float fieldReal(const KivString& line, int col, int width) {
   const char *p, *end;
   fieldSpan(line, col, width, &p, &end);
   while (p < end && isSpaceByte(*p)) ++p;
-  const char* s = p;
-  if (s < end && (*s == '-' || *s == '+')) ++s;
-  const char* digits = s;
-  while (s < end && isDigitByte(*s)) ++s;
-  bool any = s > digits;
-  if (s < end && *s == '.')
-    for (++s; s < end && isDigitByte(*s); ++s) any = true;
-  char next = s < end ? char(*s | 0x20) : 0;
+  while (end > p && end[-1] == ' ') --end;
   double d = 0;
-  if (!any || next == 'e' || next == 'x' || !plainReal(p, s, &d)) {
+  if (!plainReal(p, end, &d)) {
     char buf[kMaxField + 1];
     field(line, col, width, buf);
     d = strtod(buf, nullptr);
