@@ -865,10 +865,11 @@ bool readPlain(NextLine next, GVector<Chemical>& out, KivStringVector* names) {
   return true;
 }
 
-// The lines of a text, each copied into one reused buffer without its
-// "\n" and a "\r" before it, so that a line costs no allocation unless the
-// machine keeps it (a name, a comment, a sketch text). The text ends with
-// one line more, empty when it ends with a line end.
+// The lines of a text as a split at "\n" gives them (a text that ends with
+// a line end ends with an empty line), each without a "\r" before its
+// "\n" (the CR LF line end), copied into one reused buffer: a line costs
+// no allocation unless the machine keeps it (a name, a comment, a sketch
+// text).
 class TextLines {
 public:
   explicit TextLines(const KivString& text) : text_(text), p_(text_.data()), n_(text_.length()), line_("") {}
