@@ -1,6 +1,7 @@
 // KivFindexTableAccess: the rows of an SD, SMILES or CSV file read one
 // record at a time through the file's record index, converted into rows of
-// the reader's columns.
+// the reader's columns; the SD and SMILES record decoding that the column
+// guess reads its samples with too.
 #include "tables/vektableaccess.h"
 
 #include "base/kivregex.h"  // the white space between SMILES words
@@ -19,6 +20,17 @@ int lookup(const KivMap<KivString, int>& map, const KivString& key) {
 }
 
 }  // namespace
+
+bool sdRecordChemical(const KivString& record, Chemical& c, KivStringVector& items) {
+  return c.fromMol(record, &items) && !c.isNull();
+}
+
+KivVariant sdItemValue(const Chemical& c, const KivString& name) {
+  int p = c->propIndexByName(name);
+  return p >= 0 ? c->props[p].second : KivVariant();
+}
+
+KivStringVector smilesWords(const KivString& record) { return record.split(*KivRegex::whitespace(), SkipEmptyParts); }
 
 KivFindexTableAccess::~KivFindexTableAccess() {
   if (file_) std::fclose(file_);
@@ -105,20 +117,18 @@ bool KivFindexTableAccess::getRow(KivVariantVector& row) {
 bool KivFindexTableAccess::sdRow(KivVariantVector& row) {
   Chemical c;
   KivStringVector items;
-  if (!c.fromMol(findex_.record, &items) || c.isNull()) return false;
+  if (!sdRecordChemical(findex_.record, c, items)) return false;
   int at = lookup(nameIndex_, KivString("mol"));
   if (at >= 0 && at < row.size()) row.r(at) = KivVariant(c);
   for (int k = 0; k < items.size(); ++k) {
     at = lookup(nameIndex_, items[k].asUpper());
-    if (at < 0 || at >= row.size()) continue;
-    int p = c->propIndexByName(items[k]);
-    row.r(at) = p >= 0 ? c->props[p].second : KivVariant();
+    if (at >= 0 && at < row.size()) row.r(at) = sdItemValue(c, items[k]);
   }
   return true;
 }
 
 bool KivFindexTableAccess::smilesRow(KivVariantVector& row) {
-  KivStringVector words = findex_.record.split(*KivRegex::whitespace(), SkipEmptyParts);
+  KivStringVector words = smilesWords(findex_.record);
   if (words.isEmpty()) return false;
   Chemical c;
   if (!c.fromSmarts(words[0], nullptr, 1)) return false;

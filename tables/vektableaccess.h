@@ -1,6 +1,7 @@
 // Rows from flat files and column guesses: the row-reader interface
 // AbstractTableAccess, its reader over the record index of an SD, SMILES or
-// CSV file (KivFindexTableAccess), and the guessing of SQL fields from the
+// CSV file (KivFindexTableAccess), the decoding of SD and SMILES records
+// that rows and guesses share, and the guessing of SQL fields from the
 // columns of a shell table or from the first records of such a file.
 #ifndef VKB_TABLES_VEKTABLEACCESS_H
 #define VKB_TABLES_VEKTABLEACCESS_H
@@ -16,6 +17,7 @@
 #include "base/numvector.h"
 #include "sql/vksqlfield.h"  // SqlField, SqlFieldVector
 
+class Chemical;
 class KivVariantVector;
 class VekTable;
 
@@ -91,6 +93,16 @@ private:
   KivMap<KivString, int> nameIndex_;
 };
 
+// ---- records of SD and SMILES files, as rows and guesses read them ----
+
+// The chemical of an SD record into c and the names of its data items,
+// in file order, into items; false when the record gives no chemical.
+bool sdRecordChemical(const KivString& record, Chemical& c, KivStringVector& items);
+// The value of c's data item whose name matches case-insensitively; the
+// null value when there is none.
+KivVariant sdItemValue(const Chemical& c, const KivString& name);
+// The words of a SMILES record, split at runs of white space.
+KivStringVector smilesWords(const KivString& record);
 
 // ---- column guessing (tables/vektablefields.cpp) ----
 

@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "base/kivdir.h"  // guessType
-#include "base/kivregex.h"  // the white space between SMILES words
 #include "base/kivvariantvector.h"
 #include "chem/chemical.h"
-#include "chem/model/chemdata.h"  // the SD record's data items
 #include "engine/shell/pagegate.h"  // pageMayRead
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"  // the column word types
@@ -184,7 +182,7 @@ SqlFieldVector fieldsFromSMI(KivFindex& index, int count, bool uniqueTest) {
   int named = 0;  // letter names given so far
   index.begin(0);
   for (int r = 0; r < count && index.readRecord(); ++r) {
-    KivStringVector words = index.record.split(*KivRegex::whitespace(), SkipEmptyParts);
+    KivStringVector words = smilesWords(index.record);
     for (int i = 0; i < words.size(); ++i) {
       KivVariantType hint = i < fields.size() ? fields[i].type : i == 0 ? KV_Chemical : KV_Null;
       KivVariantType type = KivVariant::fromStringGuessExtendedType(words[i], hint).type();
@@ -220,7 +218,7 @@ SqlFieldVector fieldsFromSDF(KivFindex& index, int count, bool uniqueTest) {
   for (int r = 0; r < count && index.readRecord(); ++r) {
     Chemical c;
     KivStringVector items;
-    if (!c.fromMol(index.record, &items) || c.isNull()) return SqlFieldVector();
+    if (!sdRecordChemical(index.record, c, items)) return SqlFieldVector();
     bool sample = sampling(uniqueTest, table);
     if (sample) {
       row = KivVariantVector(std::min(fields.size(), kSampleColumns));
@@ -230,8 +228,7 @@ SqlFieldVector fieldsFromSDF(KivFindex& index, int count, bool uniqueTest) {
       KivString name = items[k].asUpper();
       // The table description the shell's SD writer puts in its records.
       if (name == SD_TABLE_HEADER_ITEM) continue;
-      int p = c->propIndexByName(items[k]);
-      KivVariant value = p >= 0 ? c->props[p].second : KivVariant();
+      KivVariant value = sdItemValue(c, items[k]);
       int length = value.type() == KV_String ? 2 * value.toString().length() : 0;
       int at = positions.add(name);
       if (at >= fields.size()) {

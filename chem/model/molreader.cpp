@@ -2,9 +2,9 @@
 // (Mol_process_line) carries the reader state S_KEMB from the header lines
 // through the counts line, the atom, bond, sketch-text and old-style list
 // blocks, the property block with the published lines and the system's own
-// ZZ/ZLS lines, to the SD data items and "$$$$". Fields are read from
-// bounded copies of their columns: a field beyond the end of a short line
-// is absent (0), and no line is ever written into. The working arrays grow
+// ZZ/ZLS lines, to the SD data items and "$$$$". Fields are read within
+// their columns: a field beyond the end of a short line is absent (0), and
+// no field is ever written into its line. The working arrays grow
 // one record at a time as lines arrive, so a count on the counts line
 // sizes nothing by itself. R-group query files ("$MDL") wrap the same
 // machine in their block keywords.
@@ -14,10 +14,11 @@
 #include <climits>  // for INT_MAX
 #include <cmath>    // for lround, isfinite
 #include <cstdlib>  // for strtol, strtod
-#include <cstring>  // for memcpy
+#include <cstring>  // for memcpy, memchr, memmem
 #include <memory>   // for unique_ptr while a chemical is assembled
 
-#include "base/kivfd.h"  // for the SD stream
+#include "base/kivfd.h"        // for the SD stream
+#include "base/plainnumber.h"  // fields in plain decimal form without strtol/strtod
 #include "chem/model/elements.h"
 
 namespace molreader_cpp {
@@ -38,18 +39,55 @@ int field(const KivString& line, int col, int width, char* buf) {
 
 int clampInt(long v) { return v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : int(v); }
 
-// The decimal number that starts the field; 0 when absent.
+// The bytes of the field inside the line: [*p, *end), empty beyond it.
+void fieldSpan(const KivString& line, int col, int width, const char** p, const char** end) {
+  int n = line.length(), from = col - 1, k = 0;
+  if (from >= 0 && from < n) k = n - from < width ? n - from : width;
+  *p = line.data() + (k > 0 ? from : 0);
+  *end = *p + k;
+}
+
+// The white space strtol and strtod skip.
+bool isSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigitByte(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number that starts the field; 0 when absent. Sign and up
+// to nine digits, nearly every field, are read here; longer numbers go to
+// strtol.
 int fieldInt(const KivString& line, int col, int width) {
-  char buf[kMaxField + 1];
-  field(line, col, width, buf);
-  return clampInt(strtol(buf, nullptr, 10));
+  const char *p, *end;
+  fieldSpan(line, col, width, &p, &end);
+  while (p < end && isSpaceByte(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  long v = 0;
+  for (int digits = 0; p < end && isDigitByte(*p); ++p) {
+    if (++digits > 9) {
+      char buf[kMaxField + 1];
+      field(line, col, width, buf);
+      return clampInt(strtol(buf, nullptr, 10));
+    }
+    v = v * 10 + (*p - '0');
+  }
+  return clampInt(negative ? -v : v);
 }
 
 // The real number of the field as a float; 0 when absent or not finite.
+// A field that holds one plain decimal between blanks (every coordinate)
+// is read by plainReal, which gives strtod's double bit for bit; any other
+// field, where strtod stops inside it, goes to strtod.
 float fieldReal(const KivString& line, int col, int width) {
-  char buf[kMaxField + 1];
-  field(line, col, width, buf);
-  float v = float(strtod(buf, nullptr));
+  const char *p, *end;
+  fieldSpan(line, col, width, &p, &end);
+  while (p < end && isSpaceByte(*p)) ++p;
+  while (end > p && end[-1] == ' ') --end;
+  double d = 0;
+  if (!plainReal(p, end, &d)) {
+    char buf[kMaxField + 1];
+    field(line, col, width, buf);
+    d = strtod(buf, nullptr);
+  }
+  float v = float(d);
   return std::isfinite(v) ? v : 0.f;
 }
 
@@ -64,6 +102,9 @@ int fieldStoi(const KivString& line, int col, int width, bool* ok) {
 char column(const KivString& line, int col) {
   return col >= 1 && col <= line.length() ? line[col - 1] : ' ';
 }
+
+// Whether the line holds "$$$$" anywhere: the record end of SD text.
+bool holdsRecordEnd(const KivString& line) { return memmem(line.data(), size_t(line.length()), "$$$$", 4) != nullptr; }
 
 bool fail(S_KEMB& r, const char* what) {
   KivString text;
@@ -511,7 +552,7 @@ void completeRecord(S_KEMB& r, GVector<Chemical>* out, const KivString& line) {
   r.atomNo = r.bondNo = r.listNo = 0;
   r.valueStored = false;
   r.skipTextLine = false;
-  if (line.index("$$$$") >= 0) {
+  if (holdsRecordEnd(line)) {
     r.state = MS_HEADER;
     r.headerLine = 1;
   } else {
@@ -526,7 +567,7 @@ bool processLine(const KivString& line, S_KEMB& r, GVector<Chemical>* out,
                  KivStringVector* names) {
   switch (r.state) {
     case MS_SEEK:
-      if (line.index("$$$$") >= 0) {
+      if (holdsRecordEnd(line)) {
         r.state = MS_HEADER;
         r.headerLine = 1;
       }
@@ -578,7 +619,7 @@ bool processLine(const KivString& line, S_KEMB& r, GVector<Chemical>* out,
       }
       return propertyLine(r, line);
     case MS_DATA: {
-      if (line.index("$$$$") >= 0) {
+      if (holdsRecordEnd(line)) {
         r.state = MS_FINISH;
         completeRecord(r, out, line);
         return true;
@@ -595,7 +636,7 @@ bool processLine(const KivString& line, S_KEMB& r, GVector<Chemical>* out,
     }
     case MS_VALUE: {
       bool blank = line.isAllSpace();
-      if (!blank && line[0] != '>' && line.index("$$$$") < 0) {
+      if (!blank && line[0] != '>' && !holdsRecordEnd(line)) {
         if (!r.pendingValue.isEmpty()) r.pendingValue.append('\n');
         r.pendingValue += line;
         return true;
@@ -802,31 +843,75 @@ void make_chemical(S_KEMB& r, GVector<Chemical>* out, KivStringVector*, bool fin
   if (out) out->append(c);
 }
 
-bool StringVector2ChemVector(KivStringVector& lines, GVector<Chemical>& out,
-                             KivStringVector* names) {
-  if (names) names->clear();
-  if (lines.size() > 0 && lines[0].startsWith("$MDL"))
-    return molreader_cpp::rgroupFile(lines, out, names);
+namespace molreader_cpp {
+
+// Every line that next() hands out (a pointer to it, null at the end) fed
+// to the machine; after the last line a record still open in its
+// property block or later is completed.
+template <class NextLine>
+bool readPlain(NextLine next, GVector<Chemical>& out, KivStringVector* names) {
   S_KEMB r{KivString()};
-  int n = lines.size();
-  for (int i = 0; i < n; ++i) {
-    r.lineNo = uint32_t(i + 1);
-    if (!Mol_process_line(lines.r(i), r, &out, names, false)) return false;
+  KivString* last = nullptr;
+  for (KivString* line; (line = next()) != nullptr; last = line) {
+    ++r.lineNo;
+    if (!Mol_process_line(*line, r, &out, names, false)) return false;
   }
   // A record without "M  END" or "$$$$" is still completed; one cut off
   // before its property block is dropped.
-  if (n > 0 && r.state >= MS_PROPERTIES && r.state <= MS_TEXT_LINE) {
+  if (last && r.state >= MS_PROPERTIES && r.state <= MS_TEXT_LINE) {
     r.state = MS_FINISH;
-    Mol_process_line(lines.r(n - 1), r, &out, names, false);
+    Mol_process_line(*last, r, &out, names, false);
   }
   return true;
 }
 
+// The lines of a text as a split at "\n" gives them (a text that ends with
+// a line end ends with an empty line), each without a "\r" before its
+// "\n" (the CR LF line end), copied into one reused buffer: a line costs
+// no allocation unless the machine keeps it (a name, a comment, a sketch
+// text).
+class TextLines {
+public:
+  explicit TextLines(const KivString& text) : text_(text), p_(text_.data()), n_(text_.length()), line_("") {}
+  KivString* operator()() {
+    if (at_ > n_) return nullptr;
+    const char* nl = static_cast<const char*>(memchr(p_ + at_, '\n', size_t(n_ - at_)));
+    int end = nl ? int(nl - p_) : n_, length = end - at_;
+    if (nl && length > 0 && p_[end - 1] == '\r') --length;
+    // A kept line shares the buffer: the buffer detaches before it is
+    // written again.
+    line_.setLength(0);
+    line_.quickAdd(p_ + at_, length);
+    at_ = end + 1;
+    return &line_;
+  }
+
+private:
+  KivString text_;  // holds the bytes while they are read
+  const char* p_;
+  int n_;
+  int at_ = 0;
+  KivString line_;
+};
+
+}  // namespace molreader_cpp
+
+bool StringVector2ChemVector(KivStringVector& lines, GVector<Chemical>& out, KivStringVector* names) {
+  if (names) names->clear();
+  if (lines.size() > 0 && lines[0].startsWith("$MDL")) return molreader_cpp::rgroupFile(lines, out, names);
+  int i = 0, n = lines.size();
+  return molreader_cpp::readPlain([&]() { return i < n ? &lines.r(i++) : nullptr; }, out, names);
+}
+
 bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names) {
-  KivString t = text;
-  if (t.index("\r\n") >= 0) t.replace("\r\n", "\n");
-  KivStringVector lines(t.split('\n'));
-  return StringVector2ChemVector(lines, out, names);
+  if (text.startsWith("$MDL")) {
+    KivString t = text;
+    if (t.index("\r\n") >= 0) t.replace("\r\n", "\n");
+    KivStringVector lines(t.split('\n'));
+    return StringVector2ChemVector(lines, out, names);
+  }
+  if (names) names->clear();
+  return molreader_cpp::readPlain(molreader_cpp::TextLines(text), out, names);
 }
 
 bool String2Chemical(const KivString& text, Chemical& result, KivStringVector* names) {

@@ -2,7 +2,8 @@
 // (atoms, bonds, data items and net charge against the files' own counts
 // lines, "> <" headers and charge fields), atom-line fields, property
 // lines of the published and the system's own kinds, data item names and
-// typed values, whole-input rules, R-group query files, and the faults
+// typed values, numeric fields read as the C library reads them, line
+// ends and record-end lines, whole-input rules, R-group query files, and the faults
 // the reader guards against (a 3D record whose last atom lies at z = 0,
 // short bond lines after a wedge, out-of-range charges, radicals that
 // kept other flags, alias lines inside the property block).
@@ -289,6 +290,58 @@ TEST(MolReader, CoordinatesDecideTheDimension) {
   EXPECT_TRUE(placed);
 }
 
+// Coordinate and integer fields are read as strtod and strtol read the
+// field's columns: white space first, a number prefix, and whatever
+// follows ignored.
+TEST(MolReader, NumericFieldsReadAsTheCLibraryReadsThem) {
+  struct Real {
+    const char* field;  // columns 1-10
+    float x;
+  };
+  const Real reals[] = {
+      {"    1.5000", 1.5f},
+      {"  +12.125 ", 12.125f},
+      {"  .5      ", 0.5f},
+      {"   5.     ", 5.f},
+      {"1234567.89", float(1234567.89)},
+      {"0.12345678", float(0.12345678)},
+      {"    1.5e+2", 150.f},
+      {"   -1.2E1 ", -12.f},
+      {"   0x1p+3 ", 8.f},
+      {"  1.5.3   ", 1.5f},
+      {"  12 34   ", 12.f},
+      {"\t  2.25   ", 2.25f},
+      {"          ", 0.f},
+      {"   -      ", 0.f},
+      {"   1e     ", 1.f},
+      {"   inf    ", 0.f},
+      {"1e39      ", 0.f},
+  };
+  for (const Real& c : reals) {
+    SCOPED_TRACE(c.field);
+    // z = 1 keeps the record 3D, so that no coordinates are computed.
+    std::string line = std::string(c.field) + "    0.0000    1.0000 C   0  0  0  0  0  0  0  0  0  0  0  0";
+    std::string text = "n\n\n\n" + countsLine(1, 0) + "\n" + line + "\nM  END\n";
+    Chemical m = readOne(text);
+    ASSERT_FALSE(m.isNull());
+    EXPECT_EQ(m->atom(0).x, c.x);
+  }
+  Chemical negativeZero = readOne("n\n\n\n" + countsLine(1, 0) +
+                                  "\n   -0.0000    0.0000    1.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n");
+  EXPECT_TRUE(std::signbit(negativeZero->atom(0).x));
+  struct Int {
+    const char* value;  // columns 15-17 of an "M  CHG" entry
+    int charge12;
+  };
+  const Int ints[] = {{"  2", 24}, {" +2", 24}, {"-03", -36}, {" 1x", 12}, {"   ", 0}, {" - ", 0}, {"\t-1", -12}};
+  for (const Int& c : ints) {
+    SCOPED_TRACE(c.value);
+    Chemical m = readOne(record(ethanol(), ethanolBonds(), {std::string("M  CHG  1   1 ") + c.value}));
+    ASSERT_FALSE(m.isNull());
+    EXPECT_EQ(m->atom(0).common.charge, c.charge12);
+  }
+}
+
 TEST(MolReader, ShortBondLinesAfterAWedgeStartClean) {
   std::string first = record(ethanol(), {bondLine(1, 2, 1, 1), bondLine(2, 3, 1, 6)});
   std::string second = "second\n\n\n" + countsLine(3, 2) + "\n";
@@ -405,6 +458,71 @@ TEST(MolReader, WholeInputRules) {
   Chemical one;
   EXPECT_TRUE(one.fromMol(KivString(record(ethanol(), ethanolBonds()).c_str()), nullptr));
   EXPECT_EQ(one->nAtoms(), 3);
+}
+
+// A line ends at "\n"; a "\r" before it goes with the line end, and one
+// more "\r" is taken off the line itself, whatever the rest of the text
+// uses. A "\r" inside a line stays.
+TEST(MolReader, LineEndsOfTheText) {
+  struct Case {
+    const char* what;
+    const char* end;   // after every line
+    const char* last;  // after the value line, the last of the text
+    const char* name;  // the header line
+    const char* value;
+  };
+  const Case cases[] = {
+      {"newlines", "\n", "\n", "n", "v"},
+      {"CR LF", "\r\n", "\r\n", "n", "v"},
+      {"CR CR LF", "\r\r\n", "\r\r\n", "n", "v"},
+      {"three CRs keep one", "\r\r\r\n", "\r\r\r\n", "n\r", "v\r"},
+      {"a last line without line end", "\r\n", "\r", "n", "v"},
+      {"a last line with two CRs", "\n", "\r\r", "n", "v\r"},
+      {"a CR inside a line", "\n", "", "n\rm", "v\rw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool inside = std::string(c.what) == "a CR inside a line";
+    std::vector<std::string> lines = {inside ? "n\rm" : "n", "  test", ""};
+    std::string text;
+    for (const std::string& l : lines) text += l + c.end;
+    text += countsLine(3, 2) + c.end;
+    for (const A& a : ethanol()) text += atomLine(a) + c.end;
+    text += bondLine(1, 2, 1) + c.end + bondLine(2, 3, 1) + c.end;
+    text += std::string("M  END") + c.end + "> <P>" + c.end + (inside ? "v\rw" : "v") + c.last;
+    Chemical m = readOne(text);
+    ASSERT_FALSE(m.isNull());
+    EXPECT_EQ(m->nAtoms(), 3);
+    EXPECT_EQ(std::string(m->name.c_str()), c.name);
+    ASSERT_NE(item(m, "P"), nullptr);
+    EXPECT_EQ(std::string(item(m, "P")->second.toString().c_str()), c.value);
+  }
+}
+
+// "$$$$" anywhere in a line after the connection table ends the record;
+// "$$$" does not, and the lines after it go on as the value.
+TEST(MolReader, RecordEndLines) {
+  struct Case {
+    const char* line;
+    int records;
+  };
+  const Case cases[] = {{"$$$$", 2}, {"$$$$  \t", 2}, {"  $$$$", 2}, {"x$$$$y", 2}, {"$$$", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string text = record(ethanol(), ethanolBonds()) + "> <A>\n1\n" + c.line + "\n" +
+                       record(ethanol(), ethanolBonds(), {}, "two") + "$$$$\n";
+    bool ok = false;
+    GVector<Chemical> out = readAll(text, &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(out.size(), c.records);
+    ASSERT_NE(item(out[0], "A"), nullptr);
+    if (c.records == 2) {
+      EXPECT_EQ(item(out[0], "A")->second.toInt(), 1);
+      EXPECT_STREQ(out[1]->name.c_str(), "two");
+    } else {
+      EXPECT_EQ(std::string(item(out[0], "A")->second.toString().c_str()), "1\n$$$\ntwo\n  test");
+    }
+  }
 }
 
 TEST(MolReader, ConnectionTablesOfThirdVersionGiveEmptyChemicalsWithItems) {
