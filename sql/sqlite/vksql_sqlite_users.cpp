@@ -101,8 +101,11 @@ int64_t schemaVersion(sqlite3* db, Rights& r) { return pragmaValue(db, &r.schema
 // count of their commits, one of this connection's in the connection's
 // count of changes; the schema version is read only then.
 bool sameSchema(VekSqlite& session, Rights& r, bool settled) {
-  if (settled && session.dataVersion() == r.fileVersion) return true;
-  return schemaVersion(session.handle, r) == r.schemaVersion;
+  const unsigned version = session.dataVersion();
+  if (settled && version == r.fileVersion) return true;
+  if (schemaVersion(session.handle, r) != r.schemaVersion) return false;
+  if (settled) r.fileVersion = version;
+  return true;
 }
 
 // Whether the last read failed because another connection holds the file.
