@@ -442,9 +442,9 @@ public:
   // name; without the content's field lists only those of whole tables.
   // None without the table DRAVEX_ACCESS; false when they cannot be read.
   bool readRoleGrants(int64_t roleId, const SqlDatabaseContent& content, GVector<SqlRoleGrant>* grants);
-  // Adds the grants to the content's access in order. A grant naming what
-  // the content does not hold answers false and ends them, or, passing
-  // over such grants, is skipped (the answer false all the same).
+  // Adds the grants to the content's access in order; false when one
+  // names what the content does not hold. Such a grant ends them, or with
+  // passOver is skipped, the later ones holding.
   bool applyRoleGrants(const GVector<SqlRoleGrant>& grants, SqlDatabaseContent& content, bool passOver);
   bool setDatabaseAccessInfo(SqlDatabaseContent& content, const KivString& table, const KivString& column,
                              unsigned char code, AccessSetMode mode);
