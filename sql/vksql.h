@@ -34,6 +34,7 @@ struct KivTableOperation;
 struct KivTableOperationStack;
 struct SqlForeignKey;
 struct SqlIndex;
+struct SqlRoleGrant;
 struct SqlTableHints;
 class TableSignature;
 class VekTable;
@@ -437,6 +438,14 @@ public:
   bool grantDravexRoleAccess(const KivString& role, const KivStringVector& objects, const NumVector<int>& codes);
   bool revokeDravexRoleAccess(const KivString& role, const KivStringVector& objects);
   bool loadRoleDatabaseAccessInfo(int64_t roleId, SqlDatabaseContent& content);
+  // The role's grant rows that hold for the content's schema, by table
+  // name; without the content's field lists only those of whole tables.
+  // None without the table DRAVEX_ACCESS; false when they cannot be read.
+  bool readRoleGrants(int64_t roleId, const SqlDatabaseContent& content, GVector<SqlRoleGrant>* grants);
+  // Adds the grants to the content's access in order; false when one
+  // names what the content does not hold. Such a grant ends them, or with
+  // passOver is skipped, the later ones holding.
+  bool applyRoleGrants(const GVector<SqlRoleGrant>& grants, SqlDatabaseContent& content, bool passOver);
   bool setDatabaseAccessInfo(SqlDatabaseContent& content, const KivString& table, const KivString& column,
                              unsigned char code, AccessSetMode mode);
   void setWritable(bool flag);  // Error 4181, 4203

@@ -1,9 +1,10 @@
 // What one database of a session holds and who may use it: access codes
 // and their texts, the access rights of a database at its database, table
-// and column levels (SqlDatabaseAccessInfo), the description of a
-// database's tables with their fields, main tables and name indexes
-// (SqlDatabaseContent), the privilege lines of a server database
-// (S_SQL_GRANT) and the recorded row operations a session applies.
+// and column levels (SqlDatabaseAccessInfo), a role's grant rows
+// (SqlRoleGrant), the description of a database's tables with their
+// fields, main tables and name indexes (SqlDatabaseContent), the privilege
+// lines of a server database (S_SQL_GRANT) and the recorded row operations
+// a session applies.
 #ifndef VKB_SQL_VKSQLACCESS_H
 #define VKB_SQL_VKSQLACCESS_H
 
@@ -91,6 +92,15 @@ public:
   SqlDatabaseAccessInfo access;
   KivUniqueIndex<KivString> tableIndex;
   GVector<KivMap<KivString, int>> columnIndexes;  // by sqlName
+};
+
+// One grant row of a role as DRAVEX_ACCESS holds it: the code (0 to 3)
+// on a table and column of the database, "*" naming every one.
+struct SqlRoleGrant {
+  unsigned char code = 0;
+  KivString table;
+  KivString column;
+  bool operator==(const SqlRoleGrant& o) const { return code == o.code && table == o.table && column == o.column; }
 };
 
 // One privilege line of a server database: privileges ON schema.table.

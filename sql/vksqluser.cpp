@@ -246,23 +246,41 @@ bool revokeRows(VekSql* session, int64_t id, const KivStringVector& objects) {
 bool VekSql::loadRoleDatabaseAccessInfo(int64_t roleId, SqlDatabaseContent& content) {
   content.access.reset();
   content.access.unknown = false;
+  GVector<SqlRoleGrant> grants(0);
+  // Rows that cannot be read grant nothing.
+  if (!readRoleGrants(roleId, content, &grants)) return true;
+  return applyRoleGrants(grants, content, false);
+}
+
+bool VekSql::readRoleGrants(int64_t roleId, const SqlDatabaseContent& content, GVector<SqlRoleGrant>* grants) {
+  *grants = GVector<SqlRoleGrant>(0);
+  if (!tableExists(kAccess)) return true;
   KivString text = "select access, table_name, column_name from " + escapedTableName(kAccess) +
                    " where role_id=?1 and (schema_name=?2 or schema_name='*')";
   if (content.fields.isNull()) text += " and column_name='*'";
   text += " order by table_name";
-  if (!tableExists(kAccess)) return true;
   GVector<KivVariantVector> rows(0);
-  if (!runBound(text, sqlValues({KivVariant(roleId), nameValue(content.name)}), &rows, true)) return true;
+  if (!runBound(text, sqlValues({KivVariant(roleId), nameValue(content.name)}), &rows, true)) return false;
+  grants->reserve(rows.size());
   for (int i = 0; i < rows.size(); ++i) {
     const KivVariantVector& row = rows[i];
-    bool ok = false;
-    const int64_t code = row.size() == 3 ? row[0].toInt(&ok) : 0;
-    // Names stored as numbers or blobs are read as texts.
-    const KivString table = row.size() == 3 ? row[1].toString() : KivString();
-    const KivString column = row.size() == 3 ? row[2].toString() : KivString();
-    if (!setDatabaseAccessInfo(content, table, column, static_cast<unsigned char>(code & 3), AccessAdd)) return false;
+    SqlRoleGrant grant;
+    if (row.size() == 3) {
+      grant.code = static_cast<unsigned char>(row[0].toInt() & 3);
+      // Names stored as numbers or blobs are read as texts.
+      grant.table = row[1].toString();
+      grant.column = row[2].toString();
+    }
+    grants->append(grant);
   }
   return true;
+}
+
+bool VekSql::applyRoleGrants(const GVector<SqlRoleGrant>& grants, SqlDatabaseContent& content, bool passOver) {
+  bool all = true;
+  for (int i = 0; i < grants.size() && (all || passOver); ++i)
+    if (!setDatabaseAccessInfo(content, grants[i].table, grants[i].column, grants[i].code, AccessAdd)) all = false;
+  return all;
 }
 
 bool VekSql::setDatabaseAccessInfo(SqlDatabaseContent& content, const KivString& table, const KivString& column,

@@ -256,6 +256,8 @@ KivStringVector VekSqlite::dravexFunctions() { return functionNames; }
 
 KivString VekSqlite::lastError() {
   if (!handle) return openError.isEmpty() ? KivString("not connected") : openError;
+  // The rights could not be read: SQLite's own text for a locked file.
+  if (rightsBusy) return KivString(sqlite3_errstr(SQLITE_BUSY));
   return KivString(sqlite3_errmsg(handle));
 }
 
@@ -289,8 +291,8 @@ bool VekSqlite::execQuery(const KivString& text) {
       if (transactionWritable && sqliteStatementWord(text) == "begin") sql = "begin immediate";
       break;
   }
-  holdRights();
   setLastQuery(text);
+  if (!holdRights()) return sqlError();
   // A text that may change the schema empties the store: kept statements
   // would describe the old one. Transaction words and row changes keep it.
   const bool keeps = sqliteKeepsStatements(text);
@@ -328,8 +330,7 @@ bool VekSqlite::useDatabase(const KivString&) { return false; }
 
 bool VekSqlite::prepareQuery(const KivString& text, sqlite3_stmt** statement) {
   *statement = nullptr;
-  if (!handle) return sqlError();
-  holdRights();
+  if (!handle || !holdRights()) return sqlError();
   if (sqlite3_prepare_v2(handle, text.c_str(), text.length(), statement, nullptr) == SQLITE_OK) return true;
   sqlite3_finalize(*statement);
   *statement = nullptr;
@@ -420,7 +421,9 @@ sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind) {
 
 bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation) {
   const int most = 8;
-  if (!handle || generation != statementGeneration || sqlite3_db_handle(statement) != handle) return false;
+  // One compiled while the rights loaded was compiled without them.
+  if (!handle || rightsLoading || generation != statementGeneration || sqlite3_db_handle(statement) != handle)
+    return false;
   if (!keepsSchema(kind)) return false;
   // The values are let go: they could be large.
   if (sqlite3_clear_bindings(statement) != SQLITE_OK) return false;

@@ -91,17 +91,21 @@ public:
   // Every statement compiles under the rights of the connection's user:
   // its role's rows when DRAVEX_USERS names the user, else modify.
   // holdRights brings them up to date before a statement compiles or runs
-  // (read again after a change of the schema or of the rights tables, a
-  // commit of another connection, the end of a transaction they were read
-  // in, a failed read); the authorizer asks authorizeRights (an SQLite
-  // answer) for each table and column a statement reads or writes.
+  // (the grants read again after a commit of another connection, a change
+  // of the rights tables, the end of a transaction they were read in, a
+  // failed read; the tables described again after a change of the
+  // schema); the authorizer asks authorizeRights (an SQLite answer) for
+  // each table and column a statement reads or writes. holdRights answers
+  // false while another connection's lock keeps the rights from being
+  // read (the statement is not run; lastError is SQLite's busy text).
   struct Rights;
-  void holdRights();
+  bool holdRights();
   int authorizeRights(int action, const char* a, const char* b, const char* database);
   void releaseRights();
   bool loadRoleRights(Rights& r, int64_t role);
   Rights* rights = nullptr;  // null: the user may modify everything
   bool rightsLoading = false;
+  bool rightsBusy = false;  // the last holdRights found the file locked
   // ---- end of users and rights
 
   // ---- catalogue and DDL (sql/sqlite/vksql_sqlite_schema.cpp)

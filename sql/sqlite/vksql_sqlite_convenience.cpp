@@ -23,7 +23,7 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
   if (newId) *newId = 0;
   if (columns.size() != values.size()) return false;
   // Rights that changed let the kept statement go.
-  holdRights();
+  if (!holdRights()) return sqlError();
   sqlite3_stmt* statement = nullptr;
   if (insertStatement && !readsOnly && table == insertTable && columns == insertColumns) {
     // The same table and columns: the same text.

@@ -4,35 +4,68 @@
 // role in DRAVEX_ACCESS hold, and every statement is compiled under them.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/kivvariant.h"
+#include "base/kivvariantvector.h"
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vkcommon_msg.h"  // Locally
 #include "sql/vksqlaccess.h"
+#include "sql/vksqlfield.h"
 
 // What the statements of the session may do, loaded for one user.
 struct VekSqlite::Rights {
-  ~Rights() { sqlite3_finalize(version); }
+  // SQLite's order of names: ASCII letters without case.
+  struct CaseBlind {
+    using is_transparent = void;
+    static bool less(const char* a, const char* b) { return sqlite3_stricmp(a, b) < 0; }
+    bool operator()(const std::string& a, const std::string& b) const { return less(a.c_str(), b.c_str()); }
+    bool operator()(const std::string& a, const char* b) const { return less(a.c_str(), b); }
+    bool operator()(const char* a, const std::string& b) const { return less(a, b.c_str()); }
+  };
+  // A table's column names in that order, each with its field's position.
+  using ColumnMap = std::vector<std::pair<std::string, int>>;
+
+  ~Rights() {
+    sqlite3_finalize(version);
+    sqlite3_finalize(schema);
+  }
   SqlDatabaseContent content;
   KivString user;           // the user they were loaded for
   bool restricted = false;  // a role's rows hold; else everything is allowed
-  bool stale = false;       // the list of tables may have changed, or the load failed
-  bool watch = false;       // a statement writing the rights tables was compiled
+  bool stale = false;       // the load failed: read again
+  bool watch = false;       // a statement writing the rights tables may run uncompiled
   bool unsettled = false;   // loaded inside a transaction that may still be undone
   int changes = 0;          // the connection's changes when they were loaded
-  int64_t dataVersion = -1; // the file's version of other connections' commits then
+  int64_t dataVersion = -1;         // the file's version of other connections' commits then
+  int64_t schemaVersion = -1;       // the file's schema version then
+  unsigned fileVersion = 0;         // the connection's count of the file's changes then
+  bool described = false;           // the content lists the file's tables at that schema version
+  bool changed = false;             // the load changed what they allow (or may have)
+  KivString text = "all";           // what they allow, as text (rightsText)
+  int64_t role = 0;                 // the role whose grants the content holds
+  GVector<SqlRoleGrant> grants;     // those grants; null: none applied
+  std::vector<ColumnMap> columns;   // by table position, for the tables with column grants
   sqlite3_stmt* version = nullptr;  // "pragma main.data_version"
-  std::string newIndex;     // the index the statement compiling creates
-  std::string lastTable;    // the table asked for last and its position
+  sqlite3_stmt* schema = nullptr;   // "pragma main.schema_version"
+  // What the statement compiling has been allowed so far:
+  std::string newIndex;        // the index it creates
+  bool alterInTemp = false;    // its ALTER TABLE changes a temporary table
+  bool sequenceWrite = false;  // it drops a table: SQLite deletes the table's autoincrement counter
+  std::string lastTable;       // the table asked for last and its position
   int lastPosition = -1;
-  std::set<std::string> tempObjects;  // temporary tables and views the user created
+  std::set<std::string, CaseBlind> tempObjects;  // temporary tables and views the user created
 };
 
 namespace {
+
+using Rights = VekSqlite::Rights;
 
 bool isRightsTable(const char* table) {
   for (const char* name : VekSql::dravexRightsTables)
@@ -43,94 +76,164 @@ bool isRightsTable(const char* table) {
 // A name of the metadata tables' kind, which the rights are read from.
 bool isDravexName(const char* name) { return name && sqlite3_strnicmp(name, "DRAVEX_", 7) == 0; }
 
-// The file's count of commits made by other connections; -2 when it
-// cannot be read, which forces a load.
-int64_t otherCommits(sqlite3* db, VekSqlite::Rights& r) {
-  if (!r.version && sqlite3_prepare_v2(db, "pragma main.data_version", -1, &r.version, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(r.version);
-    r.version = nullptr;
+// The value of a pragma of the file, through a statement kept for every
+// statement's check; -2 when it cannot be read (a locked file among
+// others), which forces a load.
+int64_t pragmaValue(sqlite3* db, sqlite3_stmt** st, const char* text) {
+  if (!*st && sqlite3_prepare_v2(db, text, -1, st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(*st);
+    *st = nullptr;
     return -2;
   }
-  const int64_t n = sqlite3_step(r.version) == SQLITE_ROW ? sqlite3_column_int64(r.version, 0) : -2;
-  sqlite3_reset(r.version);
+  const int64_t n = sqlite3_step(*st) == SQLITE_ROW ? sqlite3_column_int64(*st, 0) : -2;
+  sqlite3_reset(*st);
   return n;
+}
+
+// The file's count of commits made by other connections.
+int64_t otherCommits(sqlite3* db, Rights& r) { return pragmaValue(db, &r.version, "pragma main.data_version"); }
+
+// The file's count of schema changes, this connection's own included.
+int64_t schemaVersion(sqlite3* db, Rights& r) { return pragmaValue(db, &r.schema, "pragma main.schema_version"); }
+
+// Whether the schema is still the one the rights were read at. Outside a
+// transaction only a commit changes it: another connection's shows in the
+// count of their commits, one of this connection's in the connection's
+// count of changes; the schema version is read only then.
+bool sameSchema(VekSqlite& session, Rights& r, bool settled) {
+  const unsigned version = session.dataVersion();
+  if (settled && version == r.fileVersion) return true;
+  if (schemaVersion(session.handle, r) != r.schemaVersion) return false;
+  if (settled) r.fileVersion = version;
+  return true;
+}
+
+// Whether the last read failed because another connection holds the file.
+bool lockedOut(sqlite3* db) { return sqlite3_errcode(db) == SQLITE_BUSY; }
+
+// The rows of an engine read of the rights; false when it fails.
+bool readRows(VekSql& session, const char* text, const KivVariantVector& values, GVector<KivVariantVector>* rows) {
+  *rows = GVector<KivVariantVector>(0);
+  return session.runBound(text, values, rows, true);
+}
+
+// One integer of a read that yields one row; -1 when it fails.
+int64_t readInteger(VekSql& session, const char* text, const KivVariantVector& values, int column) {
+  GVector<KivVariantVector> rows;
+  if (!readRows(session, text, values, &rows) || rows.size() != 1 || rows[0].size() <= column) return -1;
+  return rows[0][column].toInt();
+}
+
+// Whether the file holds a rights table, its name in any case: 1 as a
+// table, 0 not at all, -1 when that cannot be read or an object of the
+// name is no table, which allows nothing.
+int rightsTableState(VekSql& session, const char* name) {
+  GVector<KivVariantVector> rows;
+  if (!readRows(session,
+                "select count(*), coalesce(max(type='table'), 0) from main.sqlite_master where name=?1 collate nocase",
+                sqlValues({KivVariant(KivString(name))}), &rows) ||
+      rows.size() != 1 || rows[0].size() != 2)
+    return -1;
+  if (rows[0][1].toInt() != 0) return 1;
+  return rows[0][0].toInt() == 0 ? 0 : -1;
 }
 
 // Whether main.DRAVEX_USERS names the user: 1 with the role, 0 when the
 // table or the row is missing, -1 when it cannot be read (a locked file, a
 // changed table, an object of the name that is not a table), which allows
-// nothing. Names match as SQLite matches them, without case.
-int userRole(sqlite3* db, const KivString& user, int64_t* role) {
-  sqlite3_stmt* st = nullptr;
-  int answer = -1;
-  if (sqlite3_prepare_v2(db,
-                         "select count(*), coalesce(max(type='table'), 0) from main.sqlite_master where "
-                         "name='DRAVEX_USERS' collate nocase",
-                         -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    answer = sqlite3_column_int64(st, 1) ? 1 : sqlite3_column_int64(st, 0) == 0 ? 0 : -1;
-  sqlite3_finalize(st);
-  if (answer != 1) return answer;
-  st = nullptr;
-  answer = -1;
-  if (sqlite3_prepare_v2(db, "select role_id from main.DRAVEX_USERS where user_name=?1", -1, &st, nullptr) ==
-          SQLITE_OK &&
-      sqlite3_bind_text(st, 1, user.c_str(), user.length(), SQLITE_TRANSIENT) == SQLITE_OK) {
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-      *role = sqlite3_column_int64(st, 0);
-      answer = 1;
-    } else if (rc == SQLITE_DONE) {
-      answer = 0;
-    }
-  }
-  sqlite3_finalize(st);
-  return answer;
+// nothing. Names match as SQLite matches them, without case; a role is
+// read as SQLite reads an integer.
+int userRole(VekSql& session, const KivString& user, int64_t* role) {
+  const int state = rightsTableState(session, VekSql::dravexRightsTables[0]);
+  if (state != 1) return state;
+  GVector<KivVariantVector> rows;
+  if (!readRows(session, "select coalesce(cast(role_id as integer), 0) from main.DRAVEX_USERS where user_name=?1",
+                sqlValues({KivVariant(user)}), &rows))
+    return -1;
+  if (rows.isEmpty()) return 0;
+  *role = rows[0].size() > 0 ? rows[0][0].toInt() : 0;
+  return 1;
 }
 
-// Whether a temporary object is named like a metadata table: unqualified
-// reads of the rights tables would find it first.
-bool tempDravexObjects(sqlite3* db) {
-  sqlite3_stmt* st = nullptr;
-  bool found = true;
-  if (sqlite3_prepare_v2(db, "select count(*) from temp.sqlite_master where name like 'DRAVEX\\_%' escape '\\'", -1,
-                         &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    found = sqlite3_column_int64(st, 0) != 0;
-  sqlite3_finalize(st);
-  return found;
+// Whether a temporary object is named like a metadata table (or that
+// cannot be read): unqualified reads of the rights tables would find it
+// first.
+bool tempDravexObjects(VekSql& session) {
+  return readInteger(session, "select count(*) from temp.sqlite_master where name like 'DRAVEX\\_%' escape '\\'",
+                     KivVariantVector(0), 0) != 0;
 }
 
 // The column names of a table of the file (generated and hidden ones
 // too), as the names the rights rows match; null when it cannot be read.
-SqlFieldVector mainColumns(sqlite3* db, const KivString& table) {
-  sqlite3_stmt* st = nullptr;
-  SqlFieldVector fields;
-  if (sqlite3_prepare_v2(db, "select name from pragma_table_xinfo(?1, 'main')", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_bind_text(st, 1, table.c_str(), table.length(), SQLITE_TRANSIENT) == SQLITE_OK) {
-    fields = SqlFieldVector(0);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      const unsigned char* name = sqlite3_column_text(st, 0);
-      fields.append(SqlField(KivString(name ? reinterpret_cast<const char*>(name) : ""), KV_String, 0));
-    }
-    if (rc != SQLITE_DONE) fields = SqlFieldVector();
-  }
-  sqlite3_finalize(st);
+SqlFieldVector mainColumns(VekSql& session, const KivString& table) {
+  GVector<KivVariantVector> rows;
+  if (!readRows(session, "select name from pragma_table_xinfo(?1, 'main')", sqlValues({KivVariant(table)}), &rows))
+    return SqlFieldVector();
+  SqlFieldVector fields(0);
+  for (int i = 0; i < rows.size(); ++i)
+    fields.append(SqlField(rows[i].size() > 0 ? rows[i][0].toString() : KivString(""), KV_String, 0));
   return fields;
 }
 
-// Whether some statement of the connection other than the version reader
+// The columns of the tables whose columns grants name, from the file's own
+// tables; false when they cannot be read. The other tables need none:
+// their rights are the table's.
+bool describeGrantedColumns(VekSql& session, SqlDatabaseContent& content, const GVector<SqlRoleGrant>& grants) {
+  if (content.tableIndex.isNull()) content.buildTableSearch();
+  for (int i = 0; i < grants.size(); ++i) {
+    if (grants[i].table == "*" || grants[i].column == "*") continue;
+    const int t = content.findTable(grants[i].table);
+    if (t < 0 || t >= content.fields.size() || !content.fields[t].isNull()) continue;
+    content.fields.r(t) = mainColumns(session, content.tableNames[t]);
+    if (content.fields[t].isNull()) return false;
+  }
+  return true;
+}
+
+// The fields of every table with column grants by name, once per load: a
+// statement of many columns asks for each of them.
+void mapColumns(Rights& r) {
+  const SqlDatabaseAccessInfo& access = r.content.access;
+  r.columns.clear();
+  for (int t = 0; t < access.tableInfo.size() && t < r.content.fields.size(); ++t) {
+    const SqlFieldVector& fields = r.content.fields[t];
+    if (access.tableInfo[t].columnCodes.isNull() || fields.isNull()) continue;
+    if (static_cast<int>(r.columns.size()) <= t) r.columns.resize(t + 1);
+    Rights::ColumnMap& names = r.columns[t];
+    names.reserve(fields.size());
+    for (int c = 0; c < fields.size(); ++c) names.emplace_back(fields[c].sqlName().c_str(), c);
+    // Stable: of names equal without case the first field is found, as a
+    // walk through the fields would find it.
+    std::stable_sort(names.begin(), names.end(),
+                     [](const Rights::ColumnMap::value_type& x, const Rights::ColumnMap::value_type& y) {
+                       return Rights::CaseBlind::less(x.first.c_str(), y.first.c_str());
+                     });
+  }
+}
+
+// The position of a column among the fields of table t; -1 when the fields
+// do not name it.
+int columnPosition(const Rights& r, int t, const char* column) {
+  if (t >= static_cast<int>(r.columns.size())) return -1;
+  const Rights::ColumnMap& names = r.columns[t];
+  const auto it = std::lower_bound(names.begin(), names.end(), column,
+                                   [](const Rights::ColumnMap::value_type& x, const char* name) {
+                                     return Rights::CaseBlind::less(x.first.c_str(), name);
+                                   });
+  return it != names.end() && sqlite3_stricmp(it->first.c_str(), column) == 0 ? it->second : -1;
+}
+
+// Whether some statement of the connection other than the pragma readers
 // may change rows: compiled under the watch, it may run after a load.
-bool writerPending(sqlite3* db, const VekSqlite::Rights& r) {
+bool writerPending(sqlite3* db, const Rights& r) {
   for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
-    if (st != r.version && !sqlite3_stmt_readonly(st)) return true;
+    if (st != r.version && st != r.schema && !sqlite3_stmt_readonly(st)) return true;
   return false;
 }
 
 // What the rights allow, as text: loads that leave it alone keep the
 // compiled statements.
-KivString rightsText(const VekSqlite::Rights& r) {
+KivString rightsText(const Rights& r) {
   KivString text = r.restricted ? "restricted" : "all";
   const KivStringVector lines = r.content.listAccessCommands(false);
   for (int i = 0; i < lines.size(); ++i) text += "\n" + lines[i];
@@ -138,7 +241,7 @@ KivString rightsText(const VekSqlite::Rights& r) {
 }
 
 // The position of a table in the content; -1 when it does not list it.
-int tablePosition(VekSqlite::Rights& r, const char* table) {
+int tablePosition(Rights& r, const char* table) {
   if (r.lastTable != table) {
     r.lastTable = table;
     r.lastPosition = r.content.findTable(KivString(table));
@@ -150,18 +253,14 @@ int tablePosition(VekSqlite::Rights& r, const char* table) {
 // the whole table). A column the fields do not name has the table's code;
 // the row id and the empty name (a count of rows) count as any part of the
 // table for reading.
-unsigned char grantedCode(VekSqlite::Rights& r, const char* table, const char* column, bool reading) {
+unsigned char grantedCode(Rights& r, const char* table, const char* column, bool reading) {
   const SqlDatabaseAccessInfo& access = r.content.access;
   if (access.tableInfo.isNull()) return access.databaseCode;
   const int t = tablePosition(r, table);
   if (t < 0) return access.databaseCode;
   if (!column || access.tableInfo[t].columnCodes.isNull()) return access.tableAccess(t);
-  static const SqlFieldVector none;
-  const SqlFieldVector& fields = r.content.fields.size() > t ? r.content.fields[t] : none;
-  const int n = fields.size() < access.tableInfo[t].columnCodes.size() ? fields.size()
-                                                                       : access.tableInfo[t].columnCodes.size();
-  for (int c = 0; c < n; ++c)
-    if (std::strcmp(fields[c].sqlName().c_str(), column) == 0) return access.columnAccess(t, c);
+  const int c = columnPosition(r, t, column);
+  if (c >= 0 && c < access.tableInfo[t].columnCodes.size()) return access.columnAccess(t, c);
   const bool wholeRow = !*column || sqlite3_stricmp(column, "ROWID") == 0;
   return reading && wholeRow ? access.tablePartialAccess(t) : access.tableAccess(t);
 }
@@ -169,7 +268,7 @@ unsigned char grantedCode(VekSqlite::Rights& r, const char* table, const char* c
 const unsigned char kWrite = 2;
 
 // Whether a name is one of the file's tables, as SQLite matches names.
-bool namesMainTable(const VekSqlite::Rights& r, const char* name) {
+bool namesMainTable(const Rights& r, const char* name) {
   const KivStringVector& tables = r.content.tableNames;
   for (int t = 0; t < tables.size(); ++t)
     if (sqlite3_stricmp(tables[t].c_str(), name) == 0) return true;
@@ -179,6 +278,23 @@ bool namesMainTable(const VekSqlite::Rights& r, const char* name) {
 // How often the rights are read while other connections keep committing.
 const int kRightsLoads = 4;
 
+// How long (ms) the rights' reads wait for another connection's write
+// lock; the session's own statements meet a lock at once.
+const int kRightsWait = 1000;
+
+// SQLite's busy handling with that timeout while the rights are read, none
+// again after.
+class RightsWait {
+ public:
+  explicit RightsWait(sqlite3* db) : db_(db) { sqlite3_busy_timeout(db_, kRightsWait); }
+  ~RightsWait() { sqlite3_busy_timeout(db_, 0); }
+  RightsWait(const RightsWait&) = delete;
+  RightsWait& operator=(const RightsWait&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
 // The schema table: its rows change only through the statements that
 // create and drop, which are authorized by themselves.
 bool isSchemaTable(const char* table) {
@@ -187,7 +303,12 @@ bool isSchemaTable(const char* table) {
   return false;
 }
 
-int allowed(VekSqlite::Rights& r, const char* table, const char* column, unsigned char needed) {
+// SQLite's own functions that ALTER TABLE ... RENAME runs over the schema.
+bool isRenameFunction(const char* name) {
+  return sqlite3_stricmp(name, "sqlite_rename_table") == 0 || sqlite3_stricmp(name, "sqlite_rename_column") == 0;
+}
+
+int allowed(Rights& r, const char* table, const char* column, unsigned char needed) {
   if (!r.restricted || (r.content.access.databaseCode & needed) == needed) return SQLITE_OK;
   // A write names its table; one that does not is not allowed.
   if (!table) return needed == AccessRead ? SQLITE_OK : SQLITE_DENY;
@@ -218,30 +339,54 @@ bool readingPragma(const char* name, const char* value) {
 
 // Drops the triggers and views of the temporary schema: made under one
 // user, they would run or stand before the file's tables under the next.
-bool dropTempCode(sqlite3* db, VekSqlite& session) {
-  std::vector<std::string> drops;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db,
-                         "select type, name from temp.sqlite_master where type in ('trigger', 'view') order by "
-                         "type='view'",
-                         -1, &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
+bool dropTempCode(VekSqlite& session) {
+  GVector<KivVariantVector> rows;
+  if (!readRows(session,
+                "select type, name from temp.sqlite_master where type in ('trigger', 'view') order by type='view'",
+                KivVariantVector(0), &rows))
     return false;
-  }
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    if (type && name)
-      drops.push_back(std::string("drop ") + type + " if exists temp." +
-                      session.VekSql::escapedTableName(KivString(name)).c_str());
-  }
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) return false;
   bool dropped = true;
-  for (const std::string& drop : drops)
-    if (sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) dropped = false;
+  for (int i = 0; i < rows.size(); ++i) {
+    if (rows[i].size() != 2) continue;
+    const KivString drop =
+        "drop " + rows[i][0].toString() + " if exists temp." + session.VekSql::escapedTableName(rows[i][1].toString());
+    if (sqlite3_exec(session.handle, drop.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) dropped = false;
+  }
   return dropped;
+}
+
+// Reads the rights of the session's user, from the count of other
+// connections' commits seen last. Outside a transaction each read sees
+// the file as committed then: a commit of another connection between them
+// would pair the user's old role with the new rows. Read again until no
+// commit came between. False when they cannot be read.
+bool loadRights(VekSqlite& session, Rights& r, int64_t commits) {
+  for (int attempt = 0; attempt < kRightsLoads; ++attempt) {
+    r.dataVersion = commits;
+    if (commits == -2) return false;
+    int64_t role = 0;
+    const int named = userRole(session, r.user, &role);
+    if (named < 0) return false;
+    r.restricted = named != 0;
+    if (named == 0) {
+      r.schemaVersion = schemaVersion(session.handle, r);
+      if (r.schemaVersion == -2) return false;
+      r.content = session.userDatabaseAccess(r.user, session.connectParams.database);
+      r.changed = true;
+      r.described = false;
+      r.grants = GVector<SqlRoleGrant>();
+      r.columns.clear();
+    } else if (!session.loadRoleRights(r, role)) {
+      return false;
+    }
+    const int64_t after = otherCommits(session.handle, r);
+    if (after == commits) {
+      r.fileVersion = session.dataVersion();
+      return true;
+    }
+    commits = after;
+  }
+  return false;
 }
 
 }  // namespace
@@ -259,97 +404,119 @@ void VekSqlite::releaseRights() {
   rights = nullptr;
 }
 
-// The rights of a role named in the file: its tables and their columns as
-// the file holds them, then the role's rows. False when the tables cannot
-// be read.
+// The rights of a role named in the file: the file's tables (described
+// again when its schema changed), then the role's rows, applied when they
+// are not those the content holds. False when they cannot be read.
 bool VekSqlite::loadRoleRights(Rights& r, int64_t role) {
-  SqlDatabaseContent& content = r.content;
   try {
-    if (tempDravexObjects(handle)) return false;
-    getDatabaseContent(false, content, content.name, 0, 0);
-    content.reserveTableFields();
-    for (int t = 0; t < content.tableNames.size(); ++t) {
-      content.fields.r(t) = mainColumns(handle, content.tableNames[t]);
-      if (content.fields[t].isNull()) return false;
+    if (tempDravexObjects(*this)) return false;
+    const int64_t schema = schemaVersion(handle, r);
+    if (schema == -2) return false;
+    if (!r.described || schema != r.schemaVersion) {
+      r.described = false;
+      r.content = SqlDatabaseContent(connectParams.database.isNull() ? KivString("") : connectParams.database);
+      getDatabaseContent(false, r.content, r.content.name, 0, 0);
+      // No list at all: it could not be read (the file holds the users'
+      // table at least).
+      if (r.content.tableNames.isNull()) return false;
+      // Only the tables with column grants get their columns, below.
+      r.content.reserveTableFields();
+      r.grants = GVector<SqlRoleGrant>();
+      r.schemaVersion = schema;
+      r.described = true;
+      r.changed = true;
     }
-    // A row naming a table the file lacks ends the rows read; those
-    // before it hold.
-    loadRoleDatabaseAccessInfo(role, content);
+    const int access = rightsTableState(*this, dravexRightsTables[2]);
+    if (access < 0) return false;
+    GVector<SqlRoleGrant> grants(0);
+    if (access > 0 && !readRoleGrants(role, r.content, &grants)) return false;
+    if (role == r.role && grants == r.grants) return true;
+    r.changed = true;
+    if (!describeGrantedColumns(*this, r.content, grants)) return false;
+    r.content.access.reset();
+    r.content.access.unknown = false;
+    // A row naming a table or column the file lacks is skipped; the others
+    // hold.
+    applyRoleGrants(grants, r.content, true);
+    r.role = role;
+    r.grants = grants;
+    mapColumns(r);
     return true;
   } catch (const VekSqlError&) {
     return false;
   }
 }
 
-void VekSqlite::holdRights() {
-  if (!handle || rightsLoading) return;
+bool VekSqlite::holdRights() {
+  if (!handle || rightsLoading) return true;
+  rightsBusy = false;
   const KivString& user = connectParams.user;
   // The engine's own statements below compile without the rights (and
   // while statements may only read, without that rule either).
   Virova_ri::Locally<bool> loading(rightsLoading, true);
   if (user.isEmpty()) {
-    if (rights) dropTempCode(handle, *this);
+    if (rights) dropTempCode(*this);
     releaseRights();
-    return;
+    return true;
   }
-  Rights* r = rights;
-  const bool tempDropped = !r || r->user == user || dropTempCode(handle, *this);
-  if (r) r->newIndex.clear();
+  const bool fresh = !rights || rights->user != user;
+  const bool tempDropped = !rights || rights->user == user || dropTempCode(*this);
+  if (!rights) rights = new Rights;
+  Rights& r = *rights;
+  r.newIndex.clear();
+  r.alterInTemp = false;
+  r.sequenceWrite = false;
   const bool settled = sqlite3_get_autocommit(handle);
-  if (r && r->user == user && !r->stale && otherCommits(handle, *r) == r->dataVersion &&
-      !(settled && (r->unsettled || (r->watch && r->changes != sqlite3_total_changes(handle)))))
-    return;
+  const RightsWait wait(handle);
+  const int64_t commits = otherCommits(handle, r);
+  if (!fresh && !r.stale && commits == r.dataVersion && sameSchema(*this, r, settled) &&
+      !(settled && (r.unsettled || (r.watch && r.changes != sqlite3_total_changes(handle)))))
+    return true;
   // The caller's statement stays the one an error report shows.
-  const KivString caller = lastQuery;
-  const KivString before = r ? rightsText(*r) : KivString("all");
-  if (!r) rights = r = new Rights;
-  if (r->user != user) r->tempObjects.clear();
-  r->user = user;
-  // Stays set when the load is left by an exception: read again then.
-  r->stale = true;
-  r->lastTable.clear();
-  r->lastPosition = -1;
-  r->changes = sqlite3_total_changes(handle);
-  // Outside a transaction each read sees the file as committed then: a
-  // commit of another connection between them would pair the user's old
-  // role with the new rows. Read again until no commit came between.
-  bool loaded = false;
-  for (int attempt = 0; attempt < kRightsLoads; ++attempt) {
-    r->dataVersion = otherCommits(handle, *r);
-    int64_t role = 0;
-    const int named = userRole(handle, user, &role);
-    r->restricted = named != 0;
-    loaded = named >= 0;
-    if (named == 0) {
-      r->content = userDatabaseAccess(user, connectParams.database);
-    } else {
-      r->content = SqlDatabaseContent(connectParams.database.isNull() ? KivString("") : connectParams.database);
-      if (named > 0) loaded = loadRoleRights(*r, role);
-    }
-    if (!tempDropped) loaded = false;
-    if (!loaded || otherCommits(handle, *r) == r->dataVersion) break;
-    loaded = false;
+  const Virova_ri::Locally<KivString> caller(lastQuery, lastQuery);
+  if (fresh) {
+    r.tempObjects.clear();
+    r.described = false;
   }
+  r.user = user;
+  // Stays set when the load is left by an exception: read again then.
+  r.stale = true;
+  r.lastTable.clear();
+  r.lastPosition = -1;
+  r.changes = sqlite3_total_changes(handle);
+  r.changed = fresh;
+  const bool loaded = tempDropped && loadRights(*this, r, commits);
   if (!loaded) {
     // Rights that could not be read, or not read whole, allow nothing,
     // and are read again for the next statement.
-    r->restricted = true;
-    r->content = SqlDatabaseContent(connectParams.database.isNull() ? KivString("") : connectParams.database);
-    r->content.access.reset();
+    rightsBusy = lockedOut(handle);
+    r.changed = true;
+    r.restricted = true;
+    r.content = SqlDatabaseContent(connectParams.database.isNull() ? KivString("") : connectParams.database);
+    r.content.access.reset();
+    r.described = false;
+    r.grants = GVector<SqlRoleGrant>();
+    r.columns.clear();
   }
-  if (r->restricted) r->content.access.unknown = false;
-  r->stale = !loaded;
+  if (r.restricted) r.content.access.unknown = false;
+  r.stale = !loaded;
   // Rows read inside a transaction may be undone: read again after it.
-  r->unsettled = !settled;
-  lastQuery = caller;
-  // The kept statements were compiled under the rights before, or while
-  // they loaded, without them.
-  dropInsertStatement();
-  dropStatements();
-  r->watch = writerPending(handle, *r);
+  r.unsettled = !settled;
   // Setting the authorizer again expires every statement compiled under
-  // the rights before: a live query compiles anew at its next run.
-  if (rightsText(*r) != before) allowReadsOnly(readsOnly);
+  // the rights before and empties the kept ones: a live query compiles
+  // anew at its next run. Rights read again as they were keep them.
+  if (r.changed) {
+    const KivString text = rightsText(r);
+    if (text != r.text) {
+      r.text = text;
+      allowReadsOnly(readsOnly);
+    }
+  }
+  // A writer of the rights tables compiled before may run again without
+  // being asked for; the writers compiled before these rights (for another
+  // user, or for none) were never asked for.
+  r.watch = (r.watch || fresh) && writerPending(handle, r);
+  return !rightsBusy;
 }
 
 int VekSqlite::authorizeRights(int action, const char* a, const char* b, const char* database) {
@@ -375,25 +542,27 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
       return SQLITE_OK;
     case SQLITE_CREATE_TEMP_TRIGGER:  // a: the trigger, b: its table
       // A trigger on a table of the file runs under whoever changes it;
-      // one on the user's own temporary objects only.
-      return !r->restricted || (b && r->tempObjects.count(b)) ? SQLITE_OK : SQLITE_DENY;
+      // one on the user's own temporary objects only. The table comes
+      // without its database: a name of the file's tables is refused.
+      if (!r->restricted) return SQLITE_OK;
+      return b && r->tempObjects.find(b) != r->tempObjects.end() && !namesMainTable(*r, b) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_CREATE_VTABLE:  // a: the table, b: the module
       if (r->restricted && database && std::strcmp(database, "main") != 0 &&
           (!a || isDravexName(a) || namesMainTable(*r, a)))
         return SQLITE_DENY;
       break;
-    case SQLITE_ALTER_TABLE: {  // a: the database, b: the table
-      // The new name of a renamed temporary table is not told: the rights
-      // are read again, and a temporary object of a metadata table's name
-      // then allows nothing.
-      if (a && std::strcmp(a, "main") != 0) {
-        if (r->restricted) r->stale = true;
-        return SQLITE_OK;
-      }
-      const int answer = allowed(*r, b, nullptr, kWrite);
-      if (answer == SQLITE_OK) r->stale = true;
-      return answer;
-    }
+    case SQLITE_ALTER_TABLE:  // a: the database, b: the table
+      // A temporary table's columns are the user's own; a rename is asked
+      // for below.
+      r->alterInTemp = a && std::strcmp(a, "main") != 0;
+      return r->alterInTemp ? SQLITE_OK : allowed(*r, b, nullptr, kWrite);
+    case SQLITE_FUNCTION:  // b: the function
+      // A rename rewrites every table, view and trigger that names what it
+      // renames (the foreign keys of other tables too): it needs the
+      // database's write. The new name of a temporary table is not told
+      // (it could be a file table's): restricted users rename none.
+      if (r->restricted && b && isRenameFunction(b) && (r->alterInTemp || !fileWrite)) return SQLITE_DENY;
+      return SQLITE_OK;
     default:
       break;
   }
@@ -403,8 +572,16 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
     case SQLITE_READ:
       return allowed(*r, a, b, AccessRead);
     case SQLITE_INSERT:
+      if (a && isRightsTable(a)) r->watch = true;
+      return allowed(*r, a, nullptr, kWrite);
     case SQLITE_DELETE:
       if (a && isRightsTable(a)) r->watch = true;
+      // A dropped autoincrement table's counter goes with it; SQLite then
+      // deletes the table's schema rows, which ends the drop's own writes.
+      if (a && r->sequenceWrite) {
+        if (sqlite3_stricmp(a, "sqlite_sequence") == 0) return SQLITE_OK;
+        if (isSchemaTable(a)) r->sequenceWrite = false;
+      }
       return allowed(*r, a, nullptr, kWrite);
     case SQLITE_UPDATE:
       if (a && isRightsTable(a)) r->watch = true;
@@ -414,16 +591,13 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
     case SQLITE_CREATE_VTABLE:
     case SQLITE_DROP_VIEW:
     case SQLITE_DROP_VTABLE:
-      if (!fileWrite) return SQLITE_DENY;
-      r->stale = true;
-      return SQLITE_OK;
+    // A trigger's body runs under whoever changes its table.
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_DROP_TRIGGER:
-      // A trigger's body runs under whoever changes its table.
       return fileWrite ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_DROP_TABLE: {
       const int answer = allowed(*r, a, nullptr, kWrite);
-      if (answer == SQLITE_OK) r->stale = true;
+      r->sequenceWrite = answer == SQLITE_OK;
       return answer;
     }
     case SQLITE_CREATE_INDEX: {

@@ -118,9 +118,13 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
     if (!(flags & 1)) wrer("SQL text holds a zero byte: %s", statement.sql.c_str());
     throw VekSqlQuery::Error(4234, "prepare", this);
   }
-  static_cast<VekSqlite*>(session)->holdRights();
-  sqlite3* db = sqliteQueryHandle(session);
   VekSqlite* lite = static_cast<VekSqlite*>(session);
+  if (!lite->holdRights()) {
+    statementKind = statement.getType();
+    if (!(flags & 1)) session->sqlError();
+    throw VekSqlQuery::Error(4234, "prepare", this);
+  }
+  sqlite3* db = sqliteQueryHandle(session);
   generation = lite->statementGeneration;
   int keptKind = 0;
   if (db && (stmt = lite->takeStatement(statement.sql, &keptKind))) {
@@ -222,8 +226,12 @@ int VekSqlQuery_Sqlite::fetchRow() {
   if ((!stmt && doneAtPrepare) || finished) return 2;
   VekSqlite* lite = static_cast<VekSqlite*>(session);
   // A statement stepped from its start, with or without execute, runs
-  // under the rights as they are now.
-  if (stmt && !sqlite3_stmt_busy(stmt)) lite->holdRights();
+  // under the rights as they are now; it does not run while they cannot
+  // be read.
+  if (stmt && !sqlite3_stmt_busy(stmt) && !lite->holdRights()) {
+    lite->reportStepError(SQLITE_BUSY);
+    return 0;
+  }
   const bool changes = statementKind == SqlStatement::DataChange;
   const unsigned before = changes ? lite->dataVersion() : 0;
   int rc = stmt ? sqlite3_step(stmt) : SQLITE_MISUSE;

@@ -443,6 +443,8 @@ TEST_F(SqliteRightsTest, AttacksOnTheRightsAreRefused) {
       "alter table DRAVEX_ACCESS drop column access",
       "alter table DRAVEX_USERS rename to gone",
       "alter table t rename column a to q",
+      "alter table u rename column x to q",
+      "alter table u rename to renamed",
       "create temp table DRAVEX_USERS (user_id, role_id, user_name)",
       "create temp table dravex_users (user_id, role_id, user_name)",
       "create temp view DRAVEX_ACCESS as select 1 id, 1 role_id, 3 access, '*' schema_name, '*' table_name, '*' "
@@ -505,8 +507,12 @@ TEST_F(SqliteRightsTest, RightsDescribeTheFilesTables) {
       // A table name stored as a number names the table all the same.
       {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 1, '*', 7, '*')",
        "select x from `7`", true},
-      // A row of a table the file lacks, read last, leaves the rows before it.
+      // A row of a table the file lacks, read last, leaves the rows before it;
+      // one read first leaves those after it.
       {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 3, '*', 'zz', "
+       "'*')",
+       "select a from main.t", true},
+      {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 3, '*', 'a', "
        "'*')",
        "select a from main.t", true},
   };
@@ -737,28 +743,36 @@ TEST_F(SqliteRightsTest, ActionsWithoutATable) {
     EXPECT_EQ(session->authorizeRights(c.action, nullptr, nullptr, "main"), c.answer) << c.action;
 }
 
-// Temporary tables of the metadata tables' names, made by a rename or as
-// virtual tables, do not change the rights: they are refused, or the rights
-// allow nothing while such a table stands.
+// Temporary tables of the metadata tables' names do not change the rights:
+// a restricted user makes none, as a virtual table or by a rename (no
+// temporary table of such a user is renamed: SQLite does not tell the new
+// name, which could be a file table's as well), and one made before the
+// rights held leaves them allowing nothing while it stands.
 TEST_F(SqliteRightsTest, TemporaryMetadataNamesAllowNothing) {
   grantsAre({"*.t.*", "*.u.*"}, {1, 3});
   struct Case {
+    const char* user;
     const char* sql;
     bool runs;
-    bool reads;  // select a from t afterwards
+    bool reads;  // select a from t afterwards, by u1
   } cases[] = {
-      {"create virtual table temp.DRAVEX_ACCESS using fts4(a)", false, true},
-      {"create virtual table temp.dravex_users using fts4(a)", false, true},
-      {"create virtual table temp.t using fts4(a)", false, true},
-      {"create virtual table temp.words using fts4(a)", true, true},
-      {"create temp table xx (q)", true, true},
-      {"alter table temp.xx rename to DRAVEX_ACCESS", true, false},
-      {"drop table temp.DRAVEX_ACCESS", true, true},
-      {"create temp table yy (q)", true, true},
-      {"alter table temp.yy rename to zz", true, true},
+      {"u1", "create virtual table temp.DRAVEX_ACCESS using fts4(a)", false, true},
+      {"u1", "create virtual table temp.dravex_users using fts4(a)", false, true},
+      {"u1", "create virtual table temp.t using fts4(a)", false, true},
+      {"u1", "create virtual table temp.words using fts4(a)", true, true},
+      {"u1", "create temp table xx (q)", true, true},
+      {"u1", "alter table temp.xx rename to DRAVEX_ACCESS", false, true},
+      {"u1", "alter table temp.xx rename to t", false, true},
+      {"u1", "alter table temp.xx rename to zz", false, true},
+      {"u1", "alter table temp.xx rename column q to r", false, true},
+      {"u1", "alter table temp.xx add column r", true, true},
+      {"", "alter table temp.xx rename to DRAVEX_ACCESS", true, false},
+      {"", "drop table temp.DRAVEX_ACCESS", true, true},
   };
   for (const Case& c : cases) {
+    session->connectParams.user = c.user;
     EXPECT_EQ(runs(c.sql), c.runs) << c.sql;
+    session->connectParams.user = "u1";
     EXPECT_EQ(runs("select a from t"), c.reads) << c.sql;
     EXPECT_FALSE(runs("delete from t")) << c.sql;
   }
@@ -781,6 +795,246 @@ TEST_F(SqliteRightsTest, RolledBackGrantsDoNotHold) {
     EXPECT_TRUE(runs(c.end));
     EXPECT_EQ(runs("delete from u"), c.deletes) << c.end;
   }
+}
+
+// A rename rewrites what names the renamed table or column in other
+// tables too (their foreign keys): it needs the database's write, and a
+// refused one leaves every table's text as it was.
+TEST_F(SqliteRightsTest, RenamesNeedTheDatabasesWrite) {
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->execQuery("create table p (id integer primary key, k unique)"));
+  ASSERT_TRUE(session->execQuery("create table c (x references p(k))"));
+  const char schema[] =
+      "select group_concat(name || ':' || sql, ';') from (select name, sql from sqlite_master "
+      "where type = 'table' and name in ('p', 'p2', 'c') order by name)";
+  struct Case {
+    std::vector<const char*> objects;
+    std::vector<int> codes;
+    const char* sql;
+    bool runs;
+  } cases[] = {
+      {{"*.p.*", "*.c.*"}, {3, 1}, "alter table p rename column k to k2", false},
+      {{"*.p.*", "*.c.*"}, {3, 1}, "alter table p rename to p2", false},
+      {{"*.p.*", "*.c.*"}, {3, 1}, "alter table p add column z", true},
+      {{"*.p.*", "*.c.*"}, {3, 3}, "alter table p rename column k to k2", false},
+      {{"*.*.*"}, {3}, "alter table p rename column k to k2", true},
+      {{"*.*.*"}, {3}, "alter table p rename to p2", true},
+  };
+  for (const Case& c : cases) {
+    grantsAre(c.objects, c.codes);
+    const std::string before = peer(schema);
+    EXPECT_EQ(runs(c.sql), c.runs) << c.sql;
+    if (!c.runs) {
+      EXPECT_EQ(peer(schema), before) << c.sql;
+    }
+  }
+  EXPECT_EQ(peer("select sql from sqlite_master where name = 'c'"), "CREATE TABLE c (x references \"p2\"(k2))");
+}
+
+// Dropping a table the user may write deletes its autoincrement counter
+// with it, in that statement only: the counters stay closed to every other
+// write, the next statement of the same text too.
+TEST_F(SqliteRightsTest, DroppingAnAutoincrementTable) {
+  session->connectParams.user = KivString();
+  for (const char* table : {"s1", "s2", "s3"}) {
+    ASSERT_TRUE(session->execQuery(
+        ("create table " + std::string(table) + " (id integer primary key autoincrement, v)").c_str()));
+    ASSERT_TRUE(session->execQuery(("insert into " + std::string(table) + " (v) values (1)").c_str()));
+  }
+  grantsAre({"*.s1.*", "*.s2.*", "*.s3.*"}, {3, 3, 3});
+  const char counters[] =
+      "select coalesce(group_concat(name, ','), '') from (select name from sqlite_sequence where name like 's_' "
+      "order by name)";
+  struct Case {
+    const char* sql;
+    bool runs;
+    const char* counters;  // left afterwards
+  } cases[] = {
+      {"drop table s1", true, "s2,s3"},
+      {"drop table s2; delete from sqlite_sequence", false, "s3"},
+      {"delete from sqlite_sequence where name = 's3'", false, "s3"},
+      {"update sqlite_sequence set seq = 9 where name = 's3'", false, "s3"},
+      {"drop table s3", true, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runs(c.sql), c.runs) << c.sql;
+    EXPECT_EQ(peer(counters), c.counters) << c.sql;
+  }
+  EXPECT_EQ(peer("select group_concat(name, ',') from sqlite_sequence"), "DRAVEX_USERS,DRAVEX_ROLES,DRAVEX_ACCESS");
+}
+
+// Column grants are found by the column's name without case, as SQLite
+// names columns, among many columns too.
+TEST_F(SqliteRightsTest, ColumnGrantsByName) {
+  session->connectParams.user = KivString();
+  std::string wide = "create table w (";
+  for (int i = 0; i < 40; ++i) wide += (i ? ", c" : "c") + std::to_string(i);
+  ASSERT_TRUE(session->execQuery((wide + ")").c_str()));
+  grantsAre({"*.t.a", "*.w.c3", "*.w.c12", "*.w.c39"}, {3, 1, 1, 3});
+  for (int i = 0; i < 40; ++i) {
+    const std::string column = "c" + std::to_string(i);
+    EXPECT_EQ(runs(("select " + column + " from w").c_str()), i == 3 || i == 12 || i == 39) << column;
+    EXPECT_EQ(runs(("update w set " + column + " = 1").c_str()), i == 39) << column;
+  }
+  struct Case {
+    int action;
+    const char* column;
+    int answer;
+  } cases[] = {
+      {SQLITE_READ, "a", SQLITE_OK},      {SQLITE_READ, "A", SQLITE_OK},   {SQLITE_UPDATE, "A", SQLITE_OK},
+      {SQLITE_READ, "b", SQLITE_DENY},    {SQLITE_READ, "B", SQLITE_DENY}, {SQLITE_READ, "aa", SQLITE_DENY},
+      {SQLITE_UPDATE, "ID", SQLITE_DENY},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(session->authorizeRights(c.action, "t", c.column, "main"), c.answer) << c.action << " " << c.column;
+}
+
+// The texts of the statements a connection starts.
+int logStatement(unsigned, void* context, void* statement, void*) {
+  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+  if (sql) static_cast<std::vector<std::string>*>(context)->push_back(sql);
+  return 0;
+}
+
+int countContaining(const std::vector<std::string>& texts, const char* part) {
+  int n = 0;
+  for (const std::string& text : texts) n += text.find(part) != std::string::npos;
+  return n;
+}
+
+// After another connection's commit only what it may have changed is read
+// again: the grants when the schema stayed, the tables when it changed,
+// and of the tables' columns only those of tables with column grants.
+TEST_F(SqliteRightsTest, CommitsReadAgainWhatTheyChanged) {
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->execQuery("create table g (x, y)"));
+  grantsAre({"*.t.a", "*.u.*"}, {1, 3});
+  ASSERT_TRUE(runs("select a from t"));
+  std::vector<std::string> log;
+  sqlite3_trace_v2(session->handle, SQLITE_TRACE_STMT, logStatement, &log);
+  struct Case {
+    const char* other;
+    const char* sql;
+    bool allowed;
+    int tableLists;   // reads of the file's list of tables
+    int columnLists;  // tables whose columns were read
+  } cases[] = {
+      {"insert into u values (1)", "select a from t", true, 0, 0},
+      {"update DRAVEX_ACCESS set access = 3 where table_name = 't'", "update t set a = 'w'", true, 0, 0},
+      {"insert into DRAVEX_ACCESS (role_id, access, schema_name, table_name, column_name) values (1, 1, '*', 'g', "
+       "'x')",
+       "select x from g", true, 0, 1},
+      {"insert into u values (2)", "select y from g", false, 0, 0},
+      {"alter table u add column z", "select b from t", false, 1, 2},
+  };
+  for (const Case& c : cases) {
+    elsewhere(file, c.other);
+    log.clear();
+    EXPECT_EQ(runs(c.sql), c.allowed) << c.other;
+    EXPECT_EQ(countContaining(log, "type='table' and name not like"), c.tableLists) << c.other;
+    EXPECT_EQ(countContaining(log, "pragma_table_xinfo"), c.columnLists) << c.other;
+  }
+  sqlite3_trace_v2(session->handle, 0, nullptr, nullptr);
+}
+
+// Rights read again as they were (another user of the same role, another
+// connection's commit of rows) keep the statements compiled under them.
+TEST_F(SqliteRightsTest, UnchangedRightsKeepCompiledStatements) {
+  grantsAre({"*.t.*", "*.u.*"}, {1, 3});
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->createDravexUser("u2"));
+  ASSERT_TRUE(session->setDravexUserRole("u2", "r"));
+  const char count[] = "select count(*) from t";
+  auto runsOf = [&](const char* text) {
+    for (int i = 0; i < session->keptStatements.size(); ++i)
+      if (session->keptStatements[i].text == text)
+        return sqlite3_stmt_status(session->keptStatements[i].statement, SQLITE_STMTSTATUS_RUN, 0);
+    return 0;
+  };
+  int64_t n = -1;
+  for (const char* user : {"u1", "u2"}) {
+    session->connectParams.user = user;
+    ASSERT_TRUE(session->simpleIntQuery(count, &n)) << user;
+  }
+  EXPECT_EQ(runsOf(count), 2);
+  for (int row = 1; row <= 2; ++row) {
+    elsewhere(file, "insert into t (a, b) values ('p', 'q')");
+    ASSERT_TRUE(session->insertIntoTable("u", stringVector({"x"}), KivVariantVector(1, KivVariant(row)), nullptr));
+  }
+  ASSERT_TRUE(session->insertStatement);
+  EXPECT_EQ(sqlite3_stmt_status(session->insertStatement, SQLITE_STMTSTATUS_RUN, 0), 2);
+  // Rights that changed let them go.
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"*.u.*"})));
+  session->connectParams.user = "u2";
+  EXPECT_FALSE(quietly(
+      [&] { return session->insertIntoTable("u", stringVector({"x"}), KivVariantVector(1, KivVariant(3)), nullptr); }));
+  EXPECT_EQ(peer("select group_concat(x) from u"), "1,2");
+}
+
+// Another connection's write lock keeps the rights from being read: the
+// statement does not run and SQLite's busy error is reported, not a
+// refusal; once the lock is gone the rights hold as before.
+TEST_F(SqliteRightsTest, LockedFileReportsBusy) {
+  grantsAre({"*.t.*"}, {1});
+  ASSERT_TRUE(runs("select a from t"));
+  URefPointer<VekSqlQuery> prepared = session->prepare("select a from t", false);
+  ASSERT_TRUE(prepared);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "begin exclusive; insert into u values (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+  struct Case {
+    const char* how;
+    const char* message;
+  } cases[] = {
+      {"select a from t", "database is locked"},
+      {"prepare", "database is locked"},
+      {"step", "sqlite step error: busy"},
+  };
+  for (const Case& c : cases) {
+    const std::string how = c.how;
+    bool ran = true;
+    said = errorsReported([&] {
+             try {
+               ran = how == "step"      ? prepared->fetchRow() == 1
+                     : how == "prepare" ? bool(session->prepare("select count(*) from t", false))
+                                        : session->execQuery(c.how);
+             } catch (const VekSqlError&) {
+               ran = false;
+             }
+           }) +
+           testshell::drain(out);
+    EXPECT_FALSE(ran) << c.how;
+    EXPECT_NE(said.find(c.message), std::string::npos) << c.how << ": " << said;
+    EXPECT_EQ(said.find("not authorized"), std::string::npos) << c.how << ": " << said;
+  }
+  ASSERT_EQ(sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(prepared->fetchRow(), 1);
+  prepared = URefPointer<VekSqlQuery>();
+  EXPECT_TRUE(runs("select a from t"));
+  EXPECT_FALSE(runs("delete from t"));
+  EXPECT_EQ(peer("select count(*) from t"), "1");
+}
+
+// A temporary trigger stands on the user's own temporary objects, their
+// names matched without case; never on a name of the file's tables, one
+// made by another connection after a temporary table of the name went.
+TEST_F(SqliteRightsTest, TemporaryTriggersOnOwnObjects) {
+  grantsAre({"*.t.*", "*.u.*"}, {1, 3});
+  ASSERT_TRUE(runs("select a from t"));
+  ASSERT_EQ(session->authorizeRights(SQLITE_CREATE_TEMP_TABLE, "Scratch", nullptr, "temp"), SQLITE_OK);
+  struct Case {
+    const char* table;
+    int answer;
+  } cases[] = {{"Scratch", SQLITE_OK},    {"SCRATCH", SQLITE_OK}, {"scratch", SQLITE_OK},
+               {"scratch2", SQLITE_DENY}, {"u", SQLITE_DENY},     {"U", SQLITE_DENY}};
+  for (const Case& c : cases)
+    EXPECT_EQ(session->authorizeRights(SQLITE_CREATE_TEMP_TRIGGER, "tr", c.table, "temp"), c.answer) << c.table;
+  EXPECT_TRUE(runs("create temp table q9 (x)"));
+  EXPECT_TRUE(runs("drop table temp.q9"));
+  elsewhere(file, "create table q9 (x)");
+  EXPECT_FALSE(runs("create temp trigger tq after insert on main.q9 begin delete from u; end"));
 }
 
 // The shell tables that browse a table of a registered session go when
