@@ -399,13 +399,11 @@ void VekSqlite::ownChange(unsigned before) {
     if (keptStatements[i].dataVersion == before) keptStatements.r(i).dataVersion = after;
 }
 
-sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind, unsigned* version) {
+sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind, bool anyCount) {
   for (int i = keptStatements.size() - 1; i >= 0; --i) {
     if (!keptStatements[i].text.equals(text)) continue;
     sqlite3_stmt* statement = keptStatements[i].statement;
-    const unsigned now = dataVersion();
-    if (version) *version = now;
-    const bool current = keptStatements[i].dataVersion == now;
+    const bool current = anyCount || keptStatements[i].dataVersion == dataVersion();
     *kind = keptStatements[i].kind;
     keptStatements.remove(i);
     // One SQLite has expired (a function or a setting changed) compiles

@@ -166,9 +166,9 @@ public:
   // reset and with no value bound, for the next query of the same text. A
   // query takes its statement out while it lives (two never share one) and
   // gives it back when it is finalized, an insert after its row; a
-  // statement that failed is not given back. The
-  // store is emptied on disconnect and when the authorizer changes (SQLite
-  // authorizes a statement when it compiles it), and by every statement
+  // statement that failed is not given back. The store is emptied on
+  // disconnect and when the authorizer changes (SQLite authorizes a
+  // statement when it compiles it), and by every statement
   // that may change the schema (execQuery's texts other than transaction
   // words and row changes, a query that neither reads nor changes rows):
   // a kept statement describes the result columns of the schema it was
@@ -183,14 +183,16 @@ public:
     unsigned dataVersion = 0;  // the file's change count when kept
   };
   // The kept statement of the text, taken out of the store; null when
-  // there is none or SQLite has expired it. *version, when given, receives
-  // the file's change count it was checked against, read when the text was
-  // found (left alone otherwise).
-  sqlite3_stmt* takeStatement(const KivString& text, int* kind, unsigned* version = nullptr);
-  // Gives a reset statement back at the file's change count version, the
-  // least recently used one making room; false (the statement left to the
-  // caller) when the store was emptied since generation. The caller asks
-  // the count: a row insert in a transaction knows it from its take.
+  // there is none, SQLite has expired it, or it was kept before a change
+  // of the file this connection has seen. anyCount takes it whatever the
+  // count: a statement without result columns (a row insert) describes
+  // none, and SQLite compiles it anew at its step when the schema changed.
+  sqlite3_stmt* takeStatement(const KivString& text, int* kind, bool anyCount = false);
+  // Gives a reset statement back, kept at the file's change count version
+  // (0 when not asked, for a statement taken with anyCount: a query of its
+  // text takes it only at that count), the least recently used one making
+  // room; false (the statement left to the caller) when the store was
+  // emptied since generation.
   bool keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation, unsigned version);
   void dropStatements();
   // Whether a statement of the kind leaves the schema as it is: rows read

@@ -43,17 +43,13 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
   }
   const KivString text = insertText;
   setLastQuery(text);
-  // The file's change count as this connection knows it, asked once (by
-  // the take, or before compiling): a row in a transaction commits
-  // nothing, so its statement goes back under the same count.
+  // Taken whatever the file's change count: an insert has no result
+  // columns to describe, and SQLite compiles it anew at its step when the
+  // schema changed. It goes back without the count.
   const unsigned generation = statementGeneration;
-  unsigned version = 0;
   int kind = 0;
-  sqlite3_stmt* statement = takeStatement(text, &kind, &version);
-  if (!statement) {
-    version = dataVersion();
-    if (!prepareQuery(text, &statement)) return false;
-  }
+  sqlite3_stmt* statement = takeStatement(text, &kind, true);
+  if (!statement && !prepareQuery(text, &statement)) return false;
   // The row's texts are bound in place: the row outlives the step, and
   // every way out below clears the bindings or finalizes the statement.
   bool ok = true;
@@ -64,8 +60,9 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
   }
   // A row committed on its own leaves the other kept statements current.
   const bool commits = sqlite3_get_autocommit(handle) != 0;
+  const unsigned before = commits ? dataVersion() : 0;
   const int rc = sqlite3_step(statement);
-  if (commits) ownChange(version);
+  if (commits) ownChange(before);
   // A row coming back is not an insert that finished. A failed step is
   // reported once: finalizing repeats its error.
   if (rc != SQLITE_DONE) {
@@ -76,7 +73,7 @@ bool VekSqlite::insertIntoTable(const KivString& table, const KivStringVector& c
   if (newId) *newId = sqlite3_last_insert_rowid(handle);
   // Reset at once: a statement left pending would hold its transaction.
   if (sqlite3_reset(statement) != SQLITE_OK ||
-      !keepStatement(text, statement, SqlStatement::DataChange, generation, commits ? dataVersion() : version)) {
+      !keepStatement(text, statement, SqlStatement::DataChange, generation, 0)) {
     if (!finalizeQuery(statement)) return false;
   }
   clearLastQuery();

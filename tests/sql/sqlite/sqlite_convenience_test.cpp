@@ -202,6 +202,17 @@ TEST_F(SqliteConvenienceTest, RowInsertsShareTheKeptStatements) {
   // The rows committed one by one: the select kept before them runs again.
   EXPECT_EQ(session->simpleIntQuery(count), 22);
   EXPECT_EQ(kept(count), select);
+  // Another connection's new column, seen here by a read: the kept insert
+  // runs on, compiled anew by SQLite at its step.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "alter table k add column c default 7", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(session->simpleIntQuery("select count(*) from k"), 1);
+  sqlite3_stmt* intoKBefore = kept(intoK);
+  ASSERT_TRUE(session->insertIntoTable("k", stringVector({"b"}), variantVector({KivVariant("y")}), nullptr));
+  EXPECT_EQ(kept(intoK), intoKBefore);
+  EXPECT_EQ(peerInteger(file, "select count(*) from k where c = 7"), 2);
   ASSERT_TRUE(session->allowReadsOnly(true));
   EXPECT_FALSE(kept(intoMolecules));
   std::string e = errorsReported([&] { EXPECT_FALSE(addMolecule(902)); });
@@ -210,7 +221,6 @@ TEST_F(SqliteConvenienceTest, RowInsertsShareTheKeptStatements) {
   ASSERT_TRUE(session->allowReadsOnly(false));
   ASSERT_TRUE(addMolecule(903));
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules where compound_id like 'kept%'"), 2 + 1);
-  EXPECT_EQ(peerInteger(file, "select count(*) from k"), 1);
 }
 
 // An SD item name with a dot ("MODEL.SOURCE" of cdk2.sdf) is one column
