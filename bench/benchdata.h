@@ -29,6 +29,8 @@ inline constexpr const char* k1s40gz = "/usr/share/doc/theseus/examples/1s40.pdb
 inline constexpr const char* k1s40gzPackage = "theseus-examples";
 inline constexpr const char* k2hhb = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
 inline constexpr const char* k2hhbPackage = "emboss-test";
+// rdkit-data's SD file of 163 records, which several benchmarks repeat.
+inline constexpr const char* kBzrSdf = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
 
 // Ends the program with status 1 when path cannot be read.
 inline void requireData(const char* path, const char* package) {

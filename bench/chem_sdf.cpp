@@ -36,7 +36,7 @@ const File files[] = {
     {"/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf", 47},
     {"/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf", 200},
     {"/usr/share/RDKit/Data/NCI/first_200.props.sdf", 200},
-    {"/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf", 163},
+    {vkbbench::kBzrSdf, 163},
 };
 
 std::vector<std::string> records;  // each record's lines up to its "$$$$"

@@ -19,14 +19,13 @@
 
 namespace {
 
-const char* kSource = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
 const long long kBytes = 210LL << 20;
 std::string home, sdf, peerScript;
 long long fileBytes = 0;
 int oursEntries = -1, peerEntries = -2;
 
 bool writeData() {
-  std::ifstream in(kSource, std::ios::binary);
+  std::ifstream in(vkbbench::kBzrSdf, std::ios::binary);
   std::string one((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (one.empty()) return false;
   FILE* f = std::fopen(sdf.c_str(), "wb");
@@ -83,7 +82,7 @@ BENCHMARK(PeerMmapFind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-  vkbbench::requireData(kSource, "rdkit-data");
+  vkbbench::requireData(vkbbench::kBzrSdf, "rdkit-data");
   char dir[] = "/tmp/vkb_indexed_files_XXXXXX";
   if (!mkdtemp(dir)) return 1;
   home = dir;

@@ -31,7 +31,6 @@
 
 namespace {
 
-const char kBzr[] = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
 const char kBzrPackage[] = "rdkit-data";
 const int kRecords = 100000;
 
@@ -46,7 +45,7 @@ double cpuNow() {
 
 // The file of kRecords records cycled from bzr.sdf; expectedSum set.
 bool makeFile() {
-  std::ifstream in(kBzr);
+  std::ifstream in(vkbbench::kBzrSdf);
   std::vector<std::string> records;
   std::vector<double> activity;
   std::string line, text;
@@ -157,7 +156,7 @@ BENCHMARK(PeerReadTable)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  vkbbench::requireData(kBzr, kBzrPackage);
+  vkbbench::requireData(vkbbench::kBzrSdf, kBzrPackage);
   if (!vkbbench::startShell("sd_table", &home) || !makeFile() || !writeScript()) return 1;
   vkbbench::silence(true);
   benchmark::Initialize(&argc, argv);

@@ -179,16 +179,17 @@ BENCHMARK(OursFillTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 void PeerFetchall(benchmark::State& state) { timePeerMode(state, "select"); }
 BENCHMARK(PeerFetchall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void OursLookups(benchmark::State& state) {
+// The timing frame of the lookup benchmarks: each iteration sums lookup(key)
+// over the keys; a lookup that answers false stops the run with its error,
+// and a sum other than lookupSum() stops it too.
+template <class Lookup>
+void timeLookups(benchmark::State& state, Lookup lookup) {
   long long sum = -1;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     sum = 0;
-    char text[80];
-    for (int k = 1; k <= kLookups; k++) {
-      std::snprintf(text, sizeof text, "select n from big where id = %d", lookupKey(k));
-      sum += session->simpleIntQuery(text);
-    }
+    for (int k = 1; k <= kLookups; k++)
+      if (!lookup(lookupKey(k), sum)) return;
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     if (sum != lookupSum()) {
       state.SkipWithError("the lookups summed to another value");
@@ -197,34 +198,33 @@ void OursLookups(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(sum);
 }
+
+void OursLookups(benchmark::State& state) {
+  char text[80];
+  timeLookups(state, [&](int key, long long& sum) {
+    std::snprintf(text, sizeof text, "select n from big where id = %d", key);
+    sum += session->simpleIntQuery(text);
+    return true;
+  });
+}
 BENCHMARK(OursLookups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void OursBoundLookups(benchmark::State& state) {
-  long long sum = -1;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    sum = 0;
-    for (int k = 1; k <= kLookups; k++) {
-      URefPointer<VekSqlQuery> q = session->prepareQuery(kLookup, 4);
-      if (!q->bindField(0, KivVariant(static_cast<int64_t>(lookupKey(k))))) {
-        state.SkipWithError("the key could not be bound");
-        return;
-      }
-      // A key not found throws: the run stops with an error, not a crash.
-      try {
-        sum += q->getOneRow("n")[0].rawInt();
-      } catch (...) {
-        state.SkipWithError("a key was not found");
-        return;
-      }
+  timeLookups(state, [&](int key, long long& sum) {
+    URefPointer<VekSqlQuery> q = session->prepareQuery(kLookup, 4);
+    if (!q->bindField(0, KivVariant(static_cast<int64_t>(key)))) {
+      state.SkipWithError("the key could not be bound");
+      return false;
     }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    if (sum != lookupSum()) {
-      state.SkipWithError("the lookups summed to another value");
-      return;
+    // A key not found throws: the run stops with an error, not a crash.
+    try {
+      sum += q->getOneRow("n")[0].rawInt();
+    } catch (...) {
+      state.SkipWithError("a key was not found");
+      return false;
     }
-  }
-  state.counters["rows"] = static_cast<double>(sum);
+    return true;
+  });
 }
 BENCHMARK(OursBoundLookups)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

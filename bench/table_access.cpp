@@ -27,7 +27,6 @@
 
 namespace {
 
-const char* const kBzr = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
 const int kRecords = 100000;
 const int kSample = 100;  // what fieldsFromFile reads
 
@@ -106,13 +105,13 @@ BENCHMARK(PeerAllRows)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   RDLog::InitLogs();
   boost::logging::disable_logs("rdApp.*");
-  vkbbench::requireData(kBzr, "rdkit-data");
+  vkbbench::requireData(vkbbench::kBzrSdf, "rdkit-data");
   std::string home;
   if (!vkbbench::startShell("table_access", &home)) return 1;
   vkbbench::silence(true);
-  std::vector<std::string> records = splitSdRecords(kBzr);
+  std::vector<std::string> records = splitSdRecords(vkbbench::kBzrSdf);
   if (records.size() != 163) {
-    std::fprintf(stderr, "%s: %zu records, not 163\n", kBzr, records.size());
+    std::fprintf(stderr, "%s: %zu records, not 163\n", vkbbench::kBzrSdf, records.size());
     return 1;
   }
   big = home + "/big.sdf";

@@ -30,7 +30,6 @@
 namespace {
 
 const int kRows = 100000;
-const char* const kBzr = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
 
 std::string home;
 std::string page, sdBig, ourOut, peerOut;
@@ -53,7 +52,7 @@ void writePage() {
 
 // bzr.sdf's records repeated until kRows records.
 void writeSd() {
-  std::ifstream in(kBzr);
+  std::ifstream in(vkbbench::kBzrSdf);
   std::stringstream all;
   all << in.rdbuf();
   std::string text = all.str();
@@ -143,7 +142,7 @@ BENCHMARK(PeerSdWriter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-  vkbbench::requireData(kBzr, "rdkit-data");
+  vkbbench::requireData(vkbbench::kBzrSdf, "rdkit-data");
   RDLog::InitLogs();
   boost::logging::disable_logs("rdApp.*");
   if (!vkbbench::startShell("table_text", &home)) return 1;

@@ -204,6 +204,11 @@ public:
                                  const KivString& table) const;
   KivString escapedColumnList(const KivStringVector& columns, const KivString& separator,
                               const KivString& table) const;
+  // A name where only a column can stand (declared, indexed, inserted):
+  // "*" is quoted too; the escaped form leaves it bare for select lists,
+  // where it means every column. The list joins such names by separator.
+  KivString declaredColumnName(const KivString& name) const;
+  KivString declaredColumnList(const KivStringVector& columns, const KivString& separator) const;
   KivString dbTableName(const KivString& name, bool quote) const;
   KivString dbSchemaTableName(const KivString& schema, const KivString& table) const;
   KivString ensureFullTableName(const KivString& name) const;
@@ -294,6 +299,15 @@ public:
   bool createDravexTable(const KivString& table, const SqlFieldVector& fields, SqlCreateMode mode);
   KivString getDravexVersion();  // null without the version function
   KivString dravexVersion();
+  // The version of a run that asks it often (a rebuild asks it for each
+  // column of newer formats): while versionMemo is set, dravexVersion
+  // reads the version once, at its first ask, and answers that from then
+  // on.
+  struct VersionMemo {
+    bool known = false;
+    KivString version;
+  };
+  VersionMemo* versionMemo = nullptr;
   // The version text compared as a text with required ("1.10" < "1.9").
   bool checkDravexVersion(const KivString& required, bool quiet);
   // Runs one statement with values bound at ?1..?n, echoed as the

@@ -26,7 +26,8 @@ void echoQuery(const KivString& text) {
 // The statement runner of the convenience queries: the text prepared
 // under the flags, the values (when given) bound at ?1..?n; a statement
 // that yields rows is executed and its query handed to read, any other
-// runs only with flag 2 (its count of changed rows to *affected). False
+// runs only with flag 2 (its count of changed rows to *affected): its
+// execute checks it and runs it to its end (runToEnd on SQLite). False
 // when any of it fails.
 template <class Read>
 bool runStatement(VekSql* session, const KivString& text, unsigned flags, int* affected, Read read,
@@ -208,8 +209,7 @@ bool VekSql::executePraparedQueriesForId(const GVector<URefPointer<VekSqlQuery>>
     for (int i = 0; i < queries.size(); ++i) {
       VekSqlQuery* query = queries[i].get();
       if (!query || !query->resetBindings() || !query->bindField(0, KivVariant(id))) return false;
-      query->status = VekSqlQuery::Executing;
-      if (query->fetchRow() != 2) return false;
+      if (!query->runToEnd()) return false;
     }
     return true;
   } catch (...) {
@@ -270,10 +270,9 @@ KivStringVector VekSql::simpleVectorQuery(const KivString& text, int column) {
 }
 
 KivVariant VekSql::query2kivVariant(VekSqlQuery& query, const char* what) {
-  const KivString name(what ? what : "");
-  if (!query.setOneRow(false)) throw VekSqlError(4133, name + " is not found", KivString());
-  if (query.row.size() != 1) throw VekSql::Error(4193, name + ": # Select-items is not 1", this);
-  return query.row[0];
+  const KivVariantVector& row = query.getOneRow(what);
+  if (row.size() != 1) throw VekSql::Error(4193, KivString(what ? what : "") + ": # Select-items is not 1", this);
+  return row[0];
 }
 
 bool VekSql::query2bool(VekSqlQuery& query) {
@@ -307,9 +306,7 @@ int64_t VekSql::maxPkey(const KivString& table, const KivString& column) {
 bool VekSql::insertIntoTable(const KivString& table, const KivStringVector& columns, const KivVariantVector& values,
                              int64_t* newId) {
   if (columns.size() != values.size()) return false;
-  KivString text("insert into " + escapedTableName(table) + " (");
-  addEscapedColumnList(text, columns, ",", KivString());
-  text += ") values (";
+  KivString text("insert into " + escapedTableName(table) + " (" + declaredColumnList(columns, ",") + ") values (");
   for (int i = 0; i < values.size(); ++i) {
     if (i) text += ",";
     if (!printEscapedTo(text, values[i])) return false;
@@ -383,8 +380,7 @@ bool VekSql::updateInTable(const KivString& table, const KivString& keyColumn, i
     for (int i = 0; i < values.size(); ++i)
       if (!query->bindField(i, values[i])) return false;
     if (!query->bindField(values.size(), KivVariant(key))) return false;
-    query->status = VekSqlQuery::Executing;
-    const bool done = query->fetchRow() == 2;
+    const bool done = query->runToEnd();
     if (!query->finalize() || !done) return false;
   } catch (...) {
     return false;

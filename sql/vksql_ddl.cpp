@@ -26,12 +26,6 @@ KivString backticked(const KivString& name) {
   return s.append('`');
 }
 
-// A name where only a column can stand: "*" is quoted too (the escaped
-// form leaves it bare for select lists, where it means every column).
-KivString declaredColumn(const VekSql& session, const KivString& name) {
-  return name == "*" ? backticked(name) : session.escapedColumnName(name);
-}
-
 }  // namespace
 
 // ---- escaping and quoting
@@ -91,6 +85,19 @@ KivString VekSql::escapedColumnList(const KivStringVector& columns, const KivStr
                                     const KivString& table) const {
   KivString out("");
   return addEscapedColumnList(out, columns, separator, table);
+}
+
+KivString VekSql::declaredColumnName(const KivString& name) const {
+  return name == "*" ? backticked(name) : escapedColumnName(name);
+}
+
+KivString VekSql::declaredColumnList(const KivStringVector& columns, const KivString& separator) const {
+  KivString out("");
+  for (int i = 0; i < columns.size(); ++i) {
+    if (i) out += separator;
+    out += declaredColumnName(columns[i]);
+  }
+  return out;
 }
 
 // ---- catalogue and qualified names
@@ -218,7 +225,7 @@ KivString VekSql::sqlTypeDeclaration(KivVariantType type, int size, unsigned fla
 KivString VekSql::sqlFieldDeclaration(const SqlField& field) {
   bool canDefault = true;
   KivString s =
-      declaredColumn(*this, field.sqlName()) + " " + sqlTypeDeclaration(field.type, field.length, 0, &canDefault);
+      declaredColumnName(field.sqlName()) + " " + sqlTypeDeclaration(field.type, field.length, 0, &canDefault);
   if (field.flags & FIELD_PKEY) s += " primary key";
   if (field.flags & FIELD_AUTOINC) {
     KivString autoinc = autoIncrementDeclaration();
@@ -289,8 +296,7 @@ bool VekSql::createTable(const KivString& table, const SqlFieldVector& fields, S
       const SqlIndex& x = indexes[i];
       if (x.type != IndexUnique) continue;
       s += ", unique (";
-      for (int k = 0; k < x.columns.size(); ++k) s += (k ? "," : "") + declaredColumn(*this, x.columns[k]);
-      s += ")";
+      s += declaredColumnList(x.columns, ",") + ")";
     }
   }
   s += " )";
@@ -307,8 +313,8 @@ bool VekSql::createTableLike(const KivString& table, const KivString& like, SqlC
 bool VekSql::addColumnsToTable(const KivString& table, const SqlFieldVector& fields) {
   for (int i = 0; i < fields.size(); ++i) {
     const SqlField& f = fields[i];
-    if (!execQuery("alter table " + escapedTableName(table) + " add column " + declaredColumn(*this, f.sqlName()) +
-                   " " + sqlTypeDeclaration(f.type, f.length, 0, nullptr)))
+    if (!execQuery("alter table " + escapedTableName(table) + " add column " + declaredColumnName(f.sqlName()) + " " +
+                   sqlTypeDeclaration(f.type, f.length, 0, nullptr)))
       return false;
   }
   return true;
@@ -320,26 +326,31 @@ bool VekSql::dropTable(const KivString& table, SqlDropMode mode) {
 }
 
 // The catalogue rows naming the old table (navigation views, column kinds,
-// unique constraints) follow the rename; their updates are not checked.
+// unique constraints) follow the rename, the names bound; their updates
+// are not checked.
 bool VekSql::renameTable(const KivString& from, const KivString& to) {
   KivString schema = to.field(-2, '.');
   if (schema.isEmpty()) schema = from.field(-2, '.');
+  // Never null: a missing part is the empty name.
+  auto part = [](const KivString& name, int field) {
+    const KivString p = name.field(field, '.');
+    return KivVariant(p.isNull() ? KivString("") : p);
+  };
   const KivString oldSchema = from.field(-2, '.');
-  const KivString oldBare = from.field(-1, '.');
   const KivString newBare = to.field(-1, '.');
   if (!execQuery("alter table " + escapedTableName(from) + " rename to " +
                  escapedTableName(sqlFullTableName(schema, newBare))))
     return false;
   const KivString views = sqlFullTableName(oldSchema, "DRAVEX_VIEWS");
   if (tableExists(views))
-    execQuery("update " + escapedTableName(views) + " set table_name=" + sqlConstant(newBare) +
-              " where schema_name=" + sqlConstant(oldSchema) + " and table_name=" + sqlConstant(oldBare));
+    runBound("update " + escapedTableName(views) + " set table_name=?1 where schema_name=?2 and table_name=?3",
+             sqlValues({part(to, -1), part(from, -2), part(from, -1)}), nullptr, false);
   const char* const kinds[] = {"DRAVEX_COLUMNS", "DRAVEX_CONSTRAINTS"};
   for (const char* kind : kinds) {
     const KivString meta = sqlFullTableName(oldSchema, kind);
     if (tableExists(meta))
-      execQuery("update " + escapedTableName(meta) + " set table_name=" + sqlConstant(newBare) +
-                " where table_name=" + sqlConstant(oldBare));
+      runBound("update " + escapedTableName(meta) + " set table_name=?1 where table_name=?2",
+               sqlValues({part(to, -1), part(from, -1)}), nullptr, false);
   }
   return true;
 }
@@ -361,8 +372,7 @@ bool VekSql::createIndex(const SqlIndex& index) {
   KivString name = index.name.isEmpty() ? makeIndexName(index.table, index.columns) : index.name;
   KivString s = "create " + declaration + "index " + escapedIndexName(name) + " on " + escapedTableName(index.table) +
                 " (";
-  for (int i = 0; i < index.columns.size(); ++i) s += (i ? "," : "") + declaredColumn(*this, index.columns[i]);
-  return execQuery(s + ")");
+  return execQuery(s + declaredColumnList(index.columns, ",") + ")");
 }
 
 bool VekSql::dropIndex(const SqlIndex& index) {

@@ -65,24 +65,28 @@ SqlFieldVector keyTableFields(const SqlFieldVector& keys) {
   return fields;
 }
 
-// A walk over the range first..last in slices of size rows.
-struct Slices {
-  Slices(int64_t first, int64_t last, int64_t size) : next(first), last(last), size(size > 0 ? size : 1) {}
-  // The next slice [a, b]; false after the last.
-  bool take(int64_t& a, int64_t& b) {
-    if (next > last) return false;
-    a = next;
-    b = last - a >= size ? a + size - 1 : last;
-    next = b + 1;
-    return true;
-  }
-  int64_t next, last, size;
-};
-
 int64_t atLeast(int64_t n, int64_t min) { return n > min ? n : min; }
 
 // A step of a progress line: the line counts in int, ids may not fit.
 int progressStep(int64_t n) { return n > INT32_MAX ? INT32_MAX : n < 0 ? 0 : static_cast<int>(n); }
+
+// How a walk over slices ended.
+enum SliceWalk { WalkFailed, WalkDone, WalkInterrupted };
+
+// Runs the statement of each slice [a, b] of first..last, size ids each
+// (text(a, b)), with a dot on the line, when there is one, after each. A
+// failed statement or an interrupt that the line reports ends the walk.
+template <class Text>
+SliceWalk walkSlices(VekSql* s, int64_t first, int64_t last, int64_t size, RDotsProgress* line, Text text) {
+  if (size < 1) size = 1;
+  for (int64_t a = first; a <= last;) {
+    const int64_t b = last - a >= size ? a + size - 1 : last;
+    if (!s->execQuery(text(a, b))) return WalkFailed;
+    if (line && line->dot(progressStep(b))) return WalkInterrupted;
+    a = b + 1;
+  }
+  return WalkDone;
+}
 
 // The slice's condition on the escaped molid column: the ids a..b, or the
 // list positions a..b of ids.
@@ -314,17 +318,12 @@ bool rebuild3DKeys(VekSql* s, const KivString& table, const KivString& molColumn
   const KivString head = key3dInsertHead(s, table, molColumn, hasConf);
   std::unique_ptr<RDotsProgress> line;
   if (Virova_ri::l_info()) line.reset(new RDotsProgress("Generating 3D fingerprints", progressStep(top)));
-  bool interrupted = false;
-  int64_t a = 0, b = 0;
-  for (Slices walk(low, top, atLeast((top - low + 1) / 100, 1000)); walk.take(a, b);) {
-    if (!s->execQuery(head + KivStringRep(" where t.molid >= %1 and t.molid <= %2").arg(long(a)).arg(long(b)).s()))
-      return false;
-    if (line && line->dot(progressStep(b))) {
-      interrupted = true;
-      break;
-    }
-  }
-  return s->createIndex(SqlIndex(IndexPlain, key3d, sqlNames({"molid"}), key3d + "_molid")) && !interrupted;
+  const SliceWalk walk =
+      walkSlices(s, low, top, atLeast((top - low + 1) / 100, 1000), line.get(), [&](int64_t a, int64_t b) {
+        return head + KivStringRep(" where t.molid >= %1 and t.molid <= %2").arg(long(a)).arg(long(b)).s();
+      });
+  if (walk == WalkFailed) return false;
+  return s->createIndex(SqlIndex(IndexPlain, key3d, sqlNames({"molid"}), key3d + "_molid")) && walk == WalkDone;
 }
 
 // The conformation table, made empty: its rows are stored by the
@@ -345,28 +344,48 @@ bool makeConformationTable(VekSql* s, const KivString& table) {
 
 }  // namespace
 
+namespace {
+
+// The format version asked once while it lives (an outer memo stays).
+class HeldVersion {
+public:
+  explicit HeldVersion(VekSql* session) : session(session), outer(session->versionMemo) {
+    if (!outer) session->versionMemo = &memo;
+  }
+  ~HeldVersion() { session->versionMemo = outer; }
+  HeldVersion(const HeldVersion&) = delete;
+  HeldVersion& operator=(const HeldVersion&) = delete;
+
+private:
+  VekSql* session;
+  VekSql::VersionMemo* outer;
+  VekSql::VersionMemo memo;
+};
+
+}  // namespace
+
 // An interrupt ends the walk it falls in and every step after it; the
-// answer is then false, the tables as far as they got.
+// answer is then false, the tables as far as they got. The format version
+// is asked once for the whole rebuild.
 bool VekSql::rebuildDravexKeys(const KivString& table, const KivString& molColumn, unsigned mask, int firstId,
                                const NumVector<int>& ids) {
   if (mask == 0) return true;
   const bool listed = !ids.isNull();
   if (listed && ids.size() == 0) return true;
   if (!mayChangeFile()) return false;
+  const HeldVersion held(this);
   return inWritableTransaction(this, [&] {
     const int64_t first = listed ? 0 : firstId;
     const int64_t last = listed ? ids.size() - 1 : maxPkey(table, "molid");
     const KivString molid = escapedColumnName("molid");
     const KivString mol = escapedColumnName(molColumn);
-    int64_t a = 0, b = 0;
     if ((mask & DravexKeyBinary) && dravexVersion().compare("1.8.0") >= 0) {
       RDotsProgress line(KivStringRep("Updating binary representation for '%1'...").arg(table).s(),
                          progressStep(last));
       const KivString update = KivStringRep("update %1 set %2=bin2bin(%2)").arg(escapedTableName(table)).arg(mol).s();
-      for (Slices walk(first, last, atLeast(last / 100, 100)); walk.take(a, b);) {
-        if (!execQuery(update + sliceCondition(molid, a, b, ids))) return false;
-        if (line.dot(progressStep(b))) return false;
-      }
+      if (walkSlices(this, first, last, atLeast(last / 100, 100), &line,
+                     [&](int64_t a, int64_t b) { return update + sliceCondition(molid, a, b, ids); }) != WalkDone)
+        return false;
     }
     const bool incremental = firstId > 0 || listed;
     for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row) {
@@ -380,18 +399,13 @@ bool VekSql::rebuildDravexKeys(const KivString& table, const KivString& molColum
       std::unique_ptr<RDotsProgress> line;
       if (Virova_ri::l_info())
         line.reset(new RDotsProgress("Generating " + KivString(row->title), progressStep(last)));
-      bool interrupted = false;
-      for (Slices walk(first, last, atLeast(last / 100, 1000)); walk.take(a, b);) {
-        if (!execQuery(base + sliceCondition(molid, a, b, ids))) return false;
-        if (line && line->dot(progressStep(b))) {
-          interrupted = true;
-          break;
-        }
-      }
+      const SliceWalk walk = walkSlices(this, first, last, atLeast(last / 100, 1000), line.get(),
+                                        [&](int64_t a, int64_t b) { return base + sliceCondition(molid, a, b, ids); });
+      if (walk == WalkFailed) return false;
       // A new table gets its indexes even when interrupted: the incremental
       // run that completes it makes none.
       if (!incremental && !createKeyIndexes(table, *row)) return false;
-      if (interrupted) return false;
+      if (walk == WalkInterrupted) return false;
     }
     // The conformation step empties the conformation table: the 3D keys
     // after it have no conformations to join.

@@ -268,7 +268,15 @@ bool VekSql::deleteTableFromHive(const KivString& table) {
 
 // ---- format version
 
-KivString VekSql::dravexVersion() { return simpleStringQuery(kVersionQuery, KivString()); }
+KivString VekSql::dravexVersion() {
+  if (versionMemo && versionMemo->known) return versionMemo->version;
+  const KivString version = simpleStringQuery(kVersionQuery, KivString());
+  if (versionMemo) {
+    versionMemo->version = version;
+    versionMemo->known = true;
+  }
+  return version;
+}
 
 bool VekSql::checkDravexVersion(const KivString& required, bool quiet) {
   const KivString v = dravexVersion();

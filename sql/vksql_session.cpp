@@ -116,8 +116,7 @@ bool VekSql::execQuery(const KivString& text) {
     URefPointer<VekSqlQuery> query = prepareQuery(text, 2);
     if (!query) return false;
     if (query->statementKind == SqlStatement::RowYielding) return false;
-    query->status = VekSqlQuery::Executing;
-    bool done = query->fetchRow() == 2;
+    const bool done = query->runToEnd();
     if (!query->finalize() || !done) return false;
     clearLastQuery();
     return true;

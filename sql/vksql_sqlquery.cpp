@@ -561,6 +561,11 @@ bool VekSqlQuery::step_() {
   }
 }
 
+bool VekSqlQuery::runToEnd() {
+  status = Executing;
+  return fetchRow() == 2;
+}
+
 void VekSqlQuery::printStatement() const {
   Virova_ri::Unverbose quieter;
   if (Virova_ri::l_info() && statementKind == SqlStatement::SchemaChange && !statement.startsWith("create"))

@@ -215,6 +215,11 @@ public:
   void transferPtrInds(VekSqlQuery& target, int offset) const;
   void executeTrivialSelect(bool markPrepared);
   void qcTrivialSelect() const {}
+  // Runs a statement that yields no rows to its end: Executing, then one
+  // fetch; true when that fetch answers done (a row or a failure: false).
+  // The session's runners of such statements and the SQLite execute of one
+  // all run it so.
+  bool runToEnd();
   // A data change inside a writable transaction, a schema change without;
   // 4191 for any other kind.
   void executeTransaction();

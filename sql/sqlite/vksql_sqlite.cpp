@@ -215,7 +215,6 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
 }
 
 bool VekSqlite::disconnect_v() {
-  dropInsertStatement();
   dropStatements();
   releaseRights();
   readsOnly = false;
@@ -309,7 +308,6 @@ bool VekSqlite::allowReadsOnly(bool on) {
   readsOnly = on;
   if (!handle) return false;
   // Kept statements were authorized under the rules before.
-  dropInsertStatement();
   dropStatements();
   return sqlite3_set_authorizer(handle, on ? sqliteAuthorizeReads : sqliteAuthorize, this) == SQLITE_OK;
 }
@@ -351,7 +349,7 @@ bool VekSqlite::finalizeQuery(sqlite3_stmt* statement) {
   return sqlError();
 }
 
-bool VekSqlite::bindQueryField(sqlite3_stmt* statement, int position, const KivVariant& value) {
+bool VekSqlite::bindQueryField(sqlite3_stmt* statement, int position, const KivVariant& value, bool keptText) {
   // SQLite numbers at most 999 parameters.
   if (position < 0 || position > 998) return false;
   const int at = position + 1;
@@ -362,7 +360,7 @@ bool VekSqlite::bindQueryField(sqlite3_stmt* statement, int position, const KivV
       break;
     case KV_String: {
       const KivString& s = value.stringRef();
-      rc = sqlite3_bind_text(statement, at, s.c_str(), s.length(), SQLITE_TRANSIENT);
+      rc = sqlite3_bind_text(statement, at, s.c_str(), s.length(), keptText ? SQLITE_STATIC : SQLITE_TRANSIENT);
       break;
     }
     case KV_Int:
@@ -402,11 +400,11 @@ void VekSqlite::ownChange(unsigned before) {
     if (keptStatements[i].dataVersion == before) keptStatements.r(i).dataVersion = after;
 }
 
-sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind) {
+sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind, bool anyCount) {
   for (int i = keptStatements.size() - 1; i >= 0; --i) {
     if (!keptStatements[i].text.equals(text)) continue;
     sqlite3_stmt* statement = keptStatements[i].statement;
-    const bool current = keptStatements[i].dataVersion == dataVersion();
+    const bool current = anyCount || keptStatements[i].dataVersion == dataVersion();
     *kind = keptStatements[i].kind;
     keptStatements.remove(i);
     // One SQLite has expired (a function or a setting changed) compiles
@@ -419,7 +417,8 @@ sqlite3_stmt* VekSqlite::takeStatement(const KivString& text, int* kind) {
   return nullptr;
 }
 
-bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation) {
+bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation,
+                              unsigned version) {
   const int most = 8;
   // One compiled while the rights loaded was compiled without them.
   if (!handle || rightsLoading || generation != statementGeneration || sqlite3_db_handle(statement) != handle)
@@ -442,7 +441,7 @@ bool VekSqlite::keepStatement(const KivString& text, sqlite3_stmt* statement, in
   kept.text = text;
   kept.statement = statement;
   kept.kind = kind;
-  kept.dataVersion = dataVersion();
+  kept.dataVersion = version;
   keptStatements.append(kept);
   return true;
 }

@@ -64,12 +64,16 @@ public:
   bool execQuery(const KivString& text) override;
   // ---- row insert (sql/sqlite/vksql_sqlite_convenience.cpp)
   // Values bound as ?1..?n; the new row id when given (0 on failure). The
-  // compiled statement is kept for the next insert of the same text (rows
-  // of one table), reset after each row.
+  // compiled statement, reset after each row, is one of the kept
+  // statements (below), for the next insert of the same text (rows of one
+  // table).
   bool insertIntoTable(const KivString& table, const KivStringVector& columns, const KivVariantVector& values,
                        int64_t* newId) override;
   using VekSql::insertIntoTable;
-  void dropInsertStatement();
+  // The text of the last insert, for its table and columns as given.
+  KivString insertText;
+  KivString insertTable;
+  KivStringVector insertColumns;
   // ---- end of row insert
   // Reads are selects, column reads and functions. False when the
   // authorizer cannot be set.
@@ -145,7 +149,9 @@ public:
   // the session's error report.
   void reportStepError(int rc);
   bool finalizeQuery(sqlite3_stmt* statement);
-  bool bindQueryField(sqlite3_stmt* statement, int position, const KivVariant& value);
+  // A text is copied unless the caller keeps the value until the binding
+  // is cleared (keptText): a row insert binds its row's texts so.
+  bool bindQueryField(sqlite3_stmt* statement, int position, const KivVariant& value, bool keptText = false);
 
   // Set by the opener for databases a page asked for: the file is opened
   // read-only and never created.
@@ -155,18 +161,15 @@ public:
   sqlite3* handle = nullptr;
   KivString openError;  // SQLite's text for the last failed open
   KivStringVector functionNames;
-  sqlite3_stmt* insertStatement = nullptr;  // the kept insert, compiled from insertText
-  KivString insertText;
-  KivString insertTable;  // its table and columns as given
-  KivStringVector insertColumns;
 
   // ---- compiled statements (the end of sql/sqlite/vksql_sqlite.cpp)
-  // The statements queries compiled last, by their text, reset and with no
-  // value bound, for the next query of the same text. A query takes its
-  // statement out while it lives (two never share one) and gives it back
-  // when it is finalized; a statement that failed is not given back. The
-  // store is emptied on disconnect and when the authorizer changes (SQLite
-  // authorizes a statement when it compiles it), and by every statement
+  // The statements queries and row inserts compiled last, by their text,
+  // reset and with no value bound, for the next query of the same text. A
+  // query takes its statement out while it lives (two never share one) and
+  // gives it back when it is finalized, an insert after its row; a
+  // statement that failed is not given back. The store is emptied on
+  // disconnect and when the authorizer changes (SQLite authorizes a
+  // statement when it compiles it), and by every statement
   // that may change the schema (execQuery's texts other than transaction
   // words and row changes, a query that neither reads nor changes rows):
   // a kept statement describes the result columns of the schema it was
@@ -181,12 +184,17 @@ public:
     unsigned dataVersion = 0;  // the file's change count when kept
   };
   // The kept statement of the text, taken out of the store; null when
-  // there is none or SQLite has expired it.
-  sqlite3_stmt* takeStatement(const KivString& text, int* kind);
-  // Gives a reset statement back, the least recently used one making room;
-  // false (the statement left to the caller) when the store was emptied
-  // since generation.
-  bool keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation);
+  // there is none, SQLite has expired it, or it was kept before a change
+  // of the file this connection has seen. anyCount takes it whatever the
+  // count: a statement without result columns (a row insert) describes
+  // none, and SQLite compiles it anew at its step when the schema changed.
+  sqlite3_stmt* takeStatement(const KivString& text, int* kind, bool anyCount = false);
+  // Gives a reset statement back, kept at the file's change count version
+  // (0 when not asked, for a statement taken with anyCount: a query of its
+  // text takes it only at that count), the least recently used one making
+  // room; false (the statement left to the caller) when the store was
+  // emptied since generation.
+  bool keepStatement(const KivString& text, sqlite3_stmt* statement, int kind, unsigned generation, unsigned version);
   void dropStatements();
   // Whether a statement of the kind leaves the schema as it is: rows read
   // or changed.

@@ -193,11 +193,11 @@ bool VekSqlite::createIndex(const SqlIndex& index) {
     return dravexError("unable to create fulltext search index for a table without a primary key");
   const KivString f = index.name.isEmpty() ? index.table + "_fullts" : index.name;
   const KivString ef = escapedTableName(f), et = escapedTableName(index.table);
-  const KivString c = escapedColumnList(index.columns, ",", KivString());
-  const KivString k = escapedColumnName(key);
+  const KivString c = declaredColumnList(index.columns, ",");
+  const KivString k = declaredColumnName(key);
   KivString assign("");
   for (int i = 0; i < index.columns.size(); ++i) {
-    const KivString col = escapedColumnName(index.columns[i]);
+    const KivString col = declaredColumnName(index.columns[i]);
     assign += (i ? "," : "") + col + "=new." + col;
   }
   return execQuery("create virtual table " + ef + " using fts3 (" + c + ")") &&

@@ -163,7 +163,7 @@ void VekSqlQuery_Sqlite::execute(bool) {
   status = Executing;
   rowCount = 0;
   if (statementKind != SqlStatement::RowYielding) {
-    if (fetchRow() != 2) throw VekSqlQuery::Error(4237, "execute", this);
+    if (!runToEnd()) throw VekSqlQuery::Error(4237, "execute", this);
     return;
   }
   if (resultTypes.size() > 0) return;
@@ -262,7 +262,8 @@ bool VekSqlQuery_Sqlite::finalize() {
   // The reset answers the last step's error as finalizing would; a
   // statement without one goes back to the session.
   const int rc = sqlite3_reset(done);
-  if (rc == SQLITE_OK && static_cast<VekSqlite*>(session)->keepStatement(preparedText, done, statementKind, generation))
+  VekSqlite* lite = static_cast<VekSqlite*>(session);
+  if (rc == SQLITE_OK && lite->keepStatement(preparedText, done, statementKind, generation, lite->dataVersion()))
     return true;
   sqlite3_finalize(done);
   if (rc == SQLITE_OK || rc == SQLITE_INTERRUPT) return true;

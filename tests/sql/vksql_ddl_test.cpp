@@ -310,14 +310,32 @@ TEST_F(DdlTest, DropTableCleansTheMetadataRows) {
   EXPECT_EQ(fake.logText(), "drop table `t`|delete from `DRAVEX_COLUMNS` where table_name=?1");
 }
 
+// The names are bound: a name with a quote stays one value.
 TEST_F(DdlTest, RenameTableMovesTheCatalogueRows) {
   fake.privilege = 1;
-  EXPECT_TRUE(fake.renameTable("s.old", "new"));
+  EXPECT_TRUE(fake.renameTable("s.o'ld", "new"));
+  const char views[] = "update `s`.`DRAVEX_VIEWS` set table_name=?1 where schema_name=?2 and table_name=?3";
+  const char columns[] = "update `s`.`DRAVEX_COLUMNS` set table_name=?1 where table_name=?2";
+  const char constraints[] = "update `s`.`DRAVEX_CONSTRAINTS` set table_name=?1 where table_name=?2";
   EXPECT_EQ(fake.logText(),
-            "alter table `s`.`old` rename to `s`.`new`|"
-            "update `s`.`DRAVEX_VIEWS` set table_name='new' where schema_name='s' and table_name='old'|"
-            "update `s`.`DRAVEX_COLUMNS` set table_name='new' where table_name='old'|"
-            "update `s`.`DRAVEX_CONSTRAINTS` set table_name='new' where table_name='old'");
+            "alter table `s`.`o'ld` rename to `s`.`new`|" + std::string(views) + "|" + columns + "|" + constraints);
+  struct Bound {
+    const char* text;
+    std::vector<std::string> values;
+  } bound[] = {{views, {"new", "s", "o'ld"}}, {columns, {"new", "o'ld"}}, {constraints, {"new", "o'ld"}}};
+  for (const Bound& b : bound) {
+    std::vector<std::string> values;
+    for (const auto& v : fake.schemaBindings[b.text]) values.push_back(v.second.toString().c_str());
+    EXPECT_EQ(values, b.values) << b.text;
+  }
+  // Without a schema the views' schema is the empty name, never null.
+  fake.log.clear();
+  EXPECT_TRUE(fake.renameTable("old", "new"));
+  const char bare[] = "update `DRAVEX_VIEWS` set table_name=?1 where schema_name=?2 and table_name=?3";
+  ASSERT_EQ(fake.schemaBindings[bare].size(), 3u);
+  EXPECT_EQ(fake.schemaBindings[bare][1].second.type(), KV_String);
+  EXPECT_FALSE(fake.schemaBindings[bare][1].second.stringRef().isNull());
+  EXPECT_STREQ(fake.schemaBindings[bare][1].second.toString().c_str(), "");
   fake.log.clear();
   fake.fail("alter table `o` rename to `n`");
   EXPECT_FALSE(fake.renameTable("o", "n"));

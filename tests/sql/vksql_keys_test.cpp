@@ -337,6 +337,54 @@ TEST_F(KeysTest, RebuildRanges) {
   }
 }
 
+// A rebuild asks the format version once, when a step needs it, however
+// many columns of newer formats it builds; a version asked after it is
+// read again.
+TEST_F(KeysTest, RebuildAsksTheFormatVersionOnce) {
+  struct Case {
+    const char* name;
+    unsigned mask;
+    int asked;           // version queries of the rebuild
+    const char* unique;  // the unique-key table made, "" when none
+  };
+  const Case cases[] = {
+      {"fingerprints only", 0x1, 0, ""},
+      {"unique keys", 0x4, 1,
+       "create table `t_ukey` ( `molid` INTEGER primary key autoincrement, `molkey` MEDIUMTEXT, `molkeyns` "
+       "MEDIUMTEXT, `molkeyct` MEDIUMTEXT )"},
+      {"binary conversion and unique keys", 0x105, 1,
+       "create table `t_ukey` ( `molid` INTEGER primary key autoincrement, `molkey` MEDIUMTEXT, `molkeyns` "
+       "MEDIUMTEXT, `molkeyct` MEDIUMTEXT )"},
+  };
+  const std::string version = "select dravex_version()";
+  for (const Case& c : cases) {
+    fake.log.clear();
+    fake.replies.clear();
+    fake.setVersion("1.9.81");
+    fake.answer("select Max(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(10)))}));
+    ASSERT_TRUE(fake.rebuildDravexKeys("t", "mol", c.mask, 0, NumVector<int>())) << c.name;
+    EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), version), c.asked) << c.name;
+    const std::vector<std::string> w = fake.work();
+    EXPECT_EQ(std::count(w.begin(), w.end(), std::string(c.unique)), *c.unique ? 1 : 0) << c.name;
+    if (*c.unique) {
+      // All three columns filled and indexed.
+      EXPECT_NE(
+          std::find(w.begin(), w.end(),
+                    "insert into `t_ukey` select `molid`, uniquekey(`mol`) as molkey, uniquekey(`mol`,'nostereo') "
+                    "as molkeyns, uniquekey(`mol`,'cistrans') as molkeyct from `t` where `molid` >= 0 and "
+                    "`molid` <= 10"),
+          w.end())
+          << c.name;
+      EXPECT_NE(std::find(w.begin(), w.end(), "create index `t_ukey_idx3` on `t_ukey` (`molkeyct`)"), w.end())
+          << c.name;
+    }
+  }
+  fake.log.clear();
+  fake.setVersion("1.9.4");
+  EXPECT_STREQ(fake.dravexVersion().c_str(), "1.9.4");
+  EXPECT_EQ(fake.log, std::vector<std::string>{version});
+}
+
 TEST_F(KeysTest, IncrementalRebuildNeedsTheCompanionTables) {
   fake.existing = {"t_key"};
   fake.answer("select Max(`molid`) from `t`", rowsReply({KeysFake::row(KivVariant(int64_t(3)))}));

@@ -2,6 +2,7 @@
 // real database: tables and single values equal to what Python's sqlite3
 // reads, bound inserts and updates, 64-bit keys, deletes by key.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
@@ -165,6 +166,61 @@ TEST_F(SqliteConvenienceTest, KeptInsertFollowsTheTable) {
       session->insertIntoTable("k", stringVector({"a", "b"}), variantVector({KivVariant(3), KivVariant("w")}), &id));
   EXPECT_EQ(peerInteger(file, "select count(*) from k where c = 7 and b in ('y', 'w')"), 2);
   ASSERT_TRUE(session->execQuery("drop table k"));
+}
+
+// A row insert's statement is one of the session's kept statements: the
+// next row of the same table and columns runs it again (inserts into two
+// tables keep one each), a row committed on its own leaves a kept select
+// current, and the reads-only rule lets it go.
+TEST_F(SqliteConvenienceTest, RowInsertsShareTheKeptStatements) {
+  ASSERT_TRUE(session->execQuery("create table k (a integer primary key, b text)"));
+  const KivString intoMolecules("insert into `molecules` (`guid`,`compound_id`) values (?1,?2)");
+  const KivString intoK("insert into `k` (`b`) values (?1)");
+  const KivString count("select count(*) from molecules");
+  // The kept statement of the text, null when none is kept.
+  auto kept = [&](const KivString& text) -> sqlite3_stmt* {
+    for (int i = 0; i < session->keptStatements.size(); ++i)
+      if (session->keptStatements[i].text.equals(text)) return session->keptStatements[i].statement;
+    return nullptr;
+  };
+  auto runs = [](sqlite3_stmt* st) { return st ? sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0) : -1; };
+  auto addMolecule = [&](int guid) {
+    return session->insertIntoTable("molecules", stringVector({"guid", "compound_id"}),
+                                    variantVector({KivVariant(guid), KivVariant("kept" + itoa(guid))}), nullptr);
+  };
+  EXPECT_EQ(session->simpleIntQuery(count), 20);
+  sqlite3_stmt* select = kept(count);
+  ASSERT_TRUE(select);
+  ASSERT_TRUE(addMolecule(900));
+  sqlite3_stmt* insert = kept(intoMolecules);
+  ASSERT_TRUE(insert);
+  ASSERT_TRUE(session->insertIntoTable("k", stringVector({"b"}), variantVector({KivVariant("x")}), nullptr));
+  ASSERT_TRUE(addMolecule(901));
+  EXPECT_EQ(kept(intoMolecules), insert);
+  EXPECT_EQ(runs(insert), 2);
+  EXPECT_TRUE(kept(intoK));
+  // The rows committed one by one: the select kept before them runs again.
+  EXPECT_EQ(session->simpleIntQuery(count), 22);
+  EXPECT_EQ(kept(count), select);
+  // Another connection's new column, seen here by a read: the kept insert
+  // runs on, compiled anew by SQLite at its step.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "alter table k add column c default 7", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(session->simpleIntQuery("select count(*) from k"), 1);
+  sqlite3_stmt* intoKBefore = kept(intoK);
+  ASSERT_TRUE(session->insertIntoTable("k", stringVector({"b"}), variantVector({KivVariant("y")}), nullptr));
+  EXPECT_EQ(kept(intoK), intoKBefore);
+  EXPECT_EQ(peerInteger(file, "select count(*) from k where c = 7"), 2);
+  ASSERT_TRUE(session->allowReadsOnly(true));
+  EXPECT_FALSE(kept(intoMolecules));
+  std::string e = errorsReported([&] { EXPECT_FALSE(addMolecule(902)); });
+  EXPECT_NE(e.find("not authorized"), std::string::npos) << e;
+  EXPECT_FALSE(kept(intoMolecules));
+  ASSERT_TRUE(session->allowReadsOnly(false));
+  ASSERT_TRUE(addMolecule(903));
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules where compound_id like 'kept%'"), 2 + 1);
 }
 
 // An SD item name with a dot ("MODEL.SOURCE" of cdk2.sdf) is one column

@@ -13,6 +13,7 @@
 
 #include "base/kivstringvector.h"
 #include "base/kivvariant.h"
+#include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "sql/sqlite/vksql_sqlite.h"
 #include "sql/vkcommon.h"
@@ -26,6 +27,7 @@ namespace sqlite_schema_test {
 using testvalues::joined;
 using testvalues::strOrNull;
 using testvalues::stringVector;
+using testvalues::variantVector;
 using sqlitecopy::peerInteger;
 
 const char kDescriptors[] = "/usr/share/RDKit/Projects/DbCLI/testData/bzr/Descriptors.sqlt";
@@ -205,6 +207,39 @@ TEST_F(SqliteSchemaTest, FulltextIndexFollowsTheTable) {
   EXPECT_EQ(count("select count(*) from molecules_fullts where docid=1"), 0);
   EXPECT_TRUE(db->dropIndex(SqlIndex(IndexFulltext, "molecules", stringVector({"compound_id"}), "molecules_fullts")));
   EXPECT_FALSE(db->hasFulltextIndex("molecules"));
+}
+
+// A column named "*" is that one column wherever columns are declared,
+// indexed or inserted: its table is made, indexed (plainly and for
+// full-text search) and filled, the full-text table following it.
+TEST_F(SqliteSchemaTest, ColumnNamedStarIsOneColumn) {
+  SqlFieldVector fields(0);
+  fields.append(SqlField::primary("id"));
+  fields.append(SqlField("*", KV_String, 0));
+  fields.append(SqlField("b", KV_String, 0));
+  GVector<SqlIndex> unique(0);
+  unique.append(SqlIndex(IndexUnique, stringVector({"*", "b"})));
+  ASSERT_TRUE(db->createTable("star", fields, 0, nullptr, unique));
+  EXPECT_EQ(peerColumn(file, "select name from pragma_table_info('star')"), "id,*,b");
+  EXPECT_TRUE(db->createIndex(SqlIndex(IndexPlain, "star", stringVector({"*"}), "star_ix")));
+  EXPECT_EQ(peerColumn(file, "select name from pragma_index_info('star_ix')"), "*");
+  const KivStringVector columns = stringVector({"*", "b"});
+  int64_t id = 0;
+  ASSERT_TRUE(db->insertIntoTable("star", columns, variantVector({KivVariant("sun"), KivVariant("x")}), &id));
+  EXPECT_EQ(id, 1);
+  ASSERT_TRUE(db->createIndex(SqlIndex(IndexFulltext, "star", stringVector({"*", "b"}), KivString())));
+  EXPECT_EQ(count("select docid from star_fullts where star_fullts match 'sun'"), 1);
+  // Both inserts: the session's bound one and the base's of literals.
+  ASSERT_TRUE(db->insertIntoTable("star", columns, variantVector({KivVariant("moon"), KivVariant("y")}), &id));
+  EXPECT_EQ(id, 2);
+  ASSERT_TRUE(db->VekSql::insertIntoTable("star", columns, variantVector({KivVariant("comet"), KivVariant("z")}), &id));
+  EXPECT_EQ(id, 3);
+  EXPECT_EQ(count("select count(*) from star where \"*\" in ('sun', 'moon', 'comet')"), 3);
+  EXPECT_EQ(count("select docid from star_fullts where star_fullts match 'moon'"), 2);
+  EXPECT_EQ(count("select docid from star_fullts where star_fullts match 'comet'"), 3);
+  ASSERT_TRUE(exec("update star set \"*\" = 'star' where id = 1"));
+  EXPECT_EQ(count("select docid from star_fullts where star_fullts match 'star'"), 1);
+  EXPECT_EQ(count("select count(*) from star_fullts where star_fullts match 'sun'"), 0);
 }
 
 TEST_F(SqliteSchemaTest, FulltextIndexNeedsAPrimaryKey) {

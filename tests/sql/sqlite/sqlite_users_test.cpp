@@ -961,8 +961,8 @@ TEST_F(SqliteRightsTest, UnchangedRightsKeepCompiledStatements) {
     elsewhere(file, "insert into t (a, b) values ('p', 'q')");
     ASSERT_TRUE(session->insertIntoTable("u", stringVector({"x"}), KivVariantVector(1, KivVariant(row)), nullptr));
   }
-  ASSERT_TRUE(session->insertStatement);
-  EXPECT_EQ(sqlite3_stmt_status(session->insertStatement, SQLITE_STMTSTATUS_RUN, 0), 2);
+  ASSERT_FALSE(session->insertText.isNull());
+  EXPECT_EQ(runsOf(session->insertText.c_str()), 2);
   // Rights that changed let them go.
   session->connectParams.user = KivString();
   ASSERT_TRUE(session->revokeDravexRoleAccess("r", stringVector({"*.u.*"})));
