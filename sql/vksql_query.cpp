@@ -9,8 +9,6 @@
 #include "engine/shell/vkvars.h"  // S_VATB
 #include "sql/vkcommon_msg.h"     // Progress
 #include "sql/vksqlquery.h"
-#include "tables/parray.h"          // freeParrayItem
-#include "tables/tablevariant.h"    // releaseCellText
 #include "tables/vektable.h"
 
 namespace {
@@ -38,7 +36,7 @@ public:
       : table_(table), start_(table.record() ? table.record()->nRow : 0), filled_(start_) {}
   ~RowReserve() {
     S_VATB* t = table_.record();
-    if (t && t->nRow > filled_) cutTo(t, filled_);
+    if (t && t->nRow > filled_) table_.truncateRows(filled_);
   }
   RowReserve(const RowReserve&) = delete;
   RowReserve& operator=(const RowReserve&) = delete;
@@ -67,28 +65,8 @@ private:
   bool grow(S_VATB* t, int count) {
     const int rows = t->nRow;
     if (table_.insertRows(rows, count, false)) return true;
-    cutTo(t, rows);
+    table_.truncateRows(rows);
     return false;
-  }
-
-  // Cells of the columns from row on let go and the columns and the table
-  // shortened to row: the rows made ahead go in one cut.
-  static void cutTo(S_VATB* t, int row) {
-    for (int i = 0; t->tb && i < t->nCol; ++i) {
-      S_VAAY* a = static_cast<S_VAAY*>(t->tb[i]);
-      if (!a || a->size <= row) continue;
-      if (t->tbty[i] == WD_SARRAYCONST) {
-        S_VASTAY* sa = static_cast<S_VASTAY*>(t->tb[i]);
-        for (int k = row; k < a->size; ++k) {
-          releaseCellText(sa->pt[k]);
-          sa->pt[k] = nullptr;
-        }
-      } else if (t->tbty[i] == WD_PARRAYCONST) {
-        for (int k = row; k < a->size; ++k) freeParrayItem(static_cast<S_VAPTAY*>(t->tb[i]), k);
-      }
-      a->size = row;
-    }
-    if (t->nRow > row) t->nRow = row;
   }
 
   VekTable& table_;

@@ -447,8 +447,8 @@ TEST_F(SqliteRightsTest, AttacksOnTheRightsAreRefused) {
       "alter table u rename to renamed",
       "create temp table DRAVEX_USERS (user_id, role_id, user_name)",
       "create temp table dravex_users (user_id, role_id, user_name)",
-      "create temp view DRAVEX_ACCESS as select 1 id, 1 role_id, 3 access, '*' schema_name, '*' table_name, '*' "
-      "column_name",
+      ("create temp view DRAVEX_ACCESS as select 1 id, 1 role_id, 3 access, '*' schema_name, '*' table_name, "
+       "'*' column_name"),
       "create temp table DRAVEX_ROLES (role_id, role_name)",
       "create trigger plant after insert on u begin delete from t; end",
       "drop trigger keep",
