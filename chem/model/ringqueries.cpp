@@ -23,23 +23,23 @@ bool holds(const GVector<uint16_t>& ring, int atom) {
 }
 
 // Union-find over rings; a root is the smallest ring position of its part.
-int root(GVector<int>& up, int i) {
+int root(std::vector<int>& up, int i) {
   int r = i;
-  while (up[r] != r) r = up[r];
-  while (up[i] != r) {
-    int next = up[i];
-    up.r(i) = r;
+  while (up[size_t(r)] != r) r = up[size_t(r)];
+  while (up[size_t(i)] != r) {
+    int next = up[size_t(i)];
+    up[size_t(i)] = r;
     i = next;
   }
   return r;
 }
 
-bool join(GVector<int>& up, int a, int b) {
+bool join(std::vector<int>& up, int a, int b) {
   a = root(up, a);
   b = root(up, b);
   if (a == b) return false;
-  if (a < b) up.r(b) = a;
-  else up.r(a) = b;
+  if (a < b) up[size_t(b)] = a;
+  else up[size_t(a)] = b;
   return true;
 }
 
@@ -143,69 +143,73 @@ GVector<KivBitSet> ChemicalData::getRings(int maxSize) const {
 // (spiro) or two atoms. Merging only ever enlarges systems, so any order
 // of merges reaches the same systems; each is placed where its first ring
 // stands. Shared atoms are counted per atom rather than by comparing every
-// pair of masks, which keeps many rings cheap.
+// pair of masks, which keeps many rings cheap: each pass lists the pair of
+// systems of every two systems meeting at an atom, and pairs listed twice
+// are merged.
 GVector<KivBitSet> ChemicalData::getRingSystem(int maxSize, bool spiro) const {
   using namespace ringqueries_cpp;
   int n = nAtoms();
-  GVector<int> chosen;
+  std::vector<int> chosen;
   for (int r = 0; r < rings.size(); ++r)
-    if (maxSize < 0 || rings[r].size() <= maxSize) chosen.append(r);
-  int q = chosen.size();
+    if (maxSize < 0 || rings[r].size() <= maxSize) chosen.push_back(r);
+  int q = int(chosen.size());
   GVector<KivBitSet> out;
   if (q == 0) return out;
 
   // The chosen rings holding each atom.
-  GVector<int> start(n + 1, 0);
+  std::vector<int> start(static_cast<size_t>(n) + 1, 0);
   for (int c = 0; c < q; ++c) {
-    const GVector<uint16_t>& ring = rings[chosen[c]];
+    const GVector<uint16_t>& ring = rings[chosen[size_t(c)]];
     for (int p = 0; p < ring.size(); ++p)
-      if (ring[p] < n) ++start.r(ring[p] + 1);
+      if (ring[p] < n) ++start[size_t(ring[p]) + 1];
   }
-  for (int i = 0; i < n; ++i) start.r(i + 1) += start[i];
-  GVector<int> holders(start[n], 0);
-  GVector<int> fill = start.makeCopy();
+  for (int i = 0; i < n; ++i) start[size_t(i) + 1] += start[size_t(i)];
+  std::vector<int> holders(static_cast<size_t>(start[size_t(n)])), fill(start.begin(), start.end() - 1);
   for (int c = 0; c < q; ++c) {
-    const GVector<uint16_t>& ring = rings[chosen[c]];
+    const GVector<uint16_t>& ring = rings[chosen[size_t(c)]];
     for (int p = 0; p < ring.size(); ++p)
-      if (ring[p] < n) holders.r(fill.r(ring[p])++) = c;
+      if (ring[p] < n) holders[size_t(fill[ring[p]]++)] = c;
   }
 
-  GVector<int> up(q, 0);
-  for (int c = 0; c < q; ++c) up.r(c) = c;
+  std::vector<int> up(static_cast<size_t>(q));
+  for (int c = 0; c < q; ++c) up[size_t(c)] = c;
   std::vector<int> here;
-  bool changed = true;
+  std::vector<uint64_t> pairs;
+  bool changed = q > 1;
   while (changed) {
     changed = false;
-    std::unordered_map<uint64_t, int> shared;
+    pairs.clear();
     for (int v = 0; v < n; ++v) {
+      if (start[size_t(v) + 1] - start[size_t(v)] < 2) continue;
       here.clear();
-      for (int h = start[v]; h < start[v + 1]; ++h) here.push_back(root(up, holders[h]));
+      for (int h = start[size_t(v)]; h < start[size_t(v) + 1]; ++h) here.push_back(root(up, holders[size_t(h)]));
       std::sort(here.begin(), here.end());
       here.erase(std::unique(here.begin(), here.end()), here.end());
       for (size_t a = 0; a < here.size(); ++a)
         for (size_t b = a + 1; b < here.size(); ++b) {
-          if (spiro) {
-            join(up, here[a], here[b]);
-            continue;
-          }
-          // Counts under roots that a merge in this pass made stale are
-          // caught by the next pass, which runs after every merge.
-          int& count = shared[uint64_t(here[a]) << 32 | uint64_t(here[b])];
-          if (++count == 2 && join(up, here[a], here[b])) changed = true;
+          if (spiro) join(up, here[a], here[b]);
+          else pairs.push_back(uint64_t(here[a]) << 32 | uint64_t(here[b]));
         }
     }
+    // Roots do not move while the pairs are listed, so a pair listed twice
+    // is two systems sharing two atoms. Merged roots go stale for the rest
+    // of the pass; the next pass, run after every merge, lists them anew.
+    std::sort(pairs.begin(), pairs.end());
+    for (size_t p = 1; p < pairs.size(); ++p)
+      if (pairs[p] == pairs[p - 1] && join(up, int(pairs[p] >> 32), int(pairs[p] & 0xffffffffu))) changed = true;
   }
 
-  GVector<int> slot(q, -1);
+  std::vector<int> slot(static_cast<size_t>(q), -1);
   for (int c = 0; c < q; ++c) {
     int r = root(up, c);
-    if (slot[r] < 0) {
-      slot.r(r) = out.size();
+    if (slot[size_t(r)] < 0) {
+      slot[size_t(r)] = out.size();
       out.append(KivBitSet(n));
     }
-    const GVector<uint16_t>& ring = rings[chosen[c]];
+    const GVector<uint16_t>& ring = rings[chosen[size_t(c)]];
+    KivBitSet& mask = out.r(slot[size_t(r)]);
     for (int p = 0; p < ring.size(); ++p)
-      if (ring[p] < n) out.r(slot[r]).setBit(ring[p]);
+      if (ring[p] < n) mask.setBit(ring[p]);
   }
   return out;
 }
