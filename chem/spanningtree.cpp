@@ -33,23 +33,26 @@ void ChemicalData::buildTree(int n, uint8_t* tree, const uint8_t* keys, bool key
   // Keys are degrees or bytes (0..255), so a counting sort by descending
   // key gives the stable order; -1 marks an end outside the structure.
   std::vector<int> key(static_cast<size_t>(m), -1), order(static_cast<size_t>(m));
-  int count[256] = {0};
+  int top = 0;
   for (int k = 0; k < m; ++k) {
     const S_BO& b = bond(k);
     if (b.atomA >= n || b.atomB >= n || b.atomA >= nAtoms() || b.atomB >= nAtoms()) continue;
     int ka = keyFromNeighbours ? atom(b.atomA).nNbr : keys[b.atomA];
     int kb = keyFromNeighbours ? atom(b.atomB).nNbr : keys[b.atomB];
     key[size_t(k)] = std::min(ka, kb);
-    ++count[255 - key[size_t(k)]];
+    top = std::max(top, key[size_t(k)]);
   }
+  int count[256] = {0};  // first position of key top - slot
+  for (int k = 0; k < m; ++k)
+    if (key[size_t(k)] >= 0) ++count[top - key[size_t(k)]];
   int placed = 0;
-  for (int& c : count) {
-    int here = c;
-    c = placed;
+  for (int slot = 0; slot <= top; ++slot) {
+    int here = count[slot];
+    count[slot] = placed;
     placed += here;
   }
   for (int k = 0; k < m; ++k)
-    if (key[size_t(k)] >= 0) order[size_t(count[255 - key[size_t(k)]]++)] = k;
+    if (key[size_t(k)] >= 0) order[size_t(count[top - key[size_t(k)]]++)] = k;
   m = placed;
 
   std::vector<int> label(static_cast<size_t>(n));

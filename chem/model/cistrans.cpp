@@ -27,6 +27,7 @@ int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 template <class Keep>
 GVector<ct_bond_t> sortedBonds(ChemicalData& c, Keep keep) {
   std::vector<ct_bond_t> recs;
+  recs.reserve(size_t(c.nBonds()));
   const int64_t n = c.nAtoms();
   for (int k = 0; k < c.nBonds(); ++k) {
     S_BO& b = c.bond(k);
@@ -42,6 +43,7 @@ GVector<ct_bond_t> sortedBonds(ChemicalData& c, Keep keep) {
     return cmp_ctbond_wk(&x, &y) < 0;
   });
   GVector<ct_bond_t> out;
+  out.reserve(int(recs.size()));
   for (const ct_bond_t& r : recs) out.append(r);
   return out;
 }
