@@ -23,23 +23,23 @@ bool holds(const GVector<uint16_t>& ring, int atom) {
 }
 
 // Union-find over rings; a root is the smallest ring position of its part.
-int root(std::vector<int>& up, int i) {
+int root(int* up, int i) {
   int r = i;
-  while (up[size_t(r)] != r) r = up[size_t(r)];
-  while (up[size_t(i)] != r) {
-    int next = up[size_t(i)];
-    up[size_t(i)] = r;
+  while (up[r] != r) r = up[r];
+  while (up[i] != r) {
+    int next = up[i];
+    up[i] = r;
     i = next;
   }
   return r;
 }
 
-bool join(std::vector<int>& up, int a, int b) {
+bool join(int* up, int a, int b) {
   a = root(up, a);
   b = root(up, b);
   if (a == b) return false;
-  if (a < b) up[size_t(b)] = a;
-  else up[size_t(a)] = b;
+  if (a < b) up[b] = a;
+  else up[a] = b;
   return true;
 }
 
@@ -149,30 +149,41 @@ GVector<KivBitSet> ChemicalData::getRings(int maxSize) const {
 GVector<KivBitSet> ChemicalData::getRingSystem(int maxSize, bool spiro) const {
   using namespace ringqueries_cpp;
   int n = nAtoms();
-  std::vector<int> chosen;
+  int q = 0, held = 0;
   for (int r = 0; r < rings.size(); ++r)
-    if (maxSize < 0 || rings[r].size() <= maxSize) chosen.push_back(r);
-  int q = int(chosen.size());
+    if (maxSize < 0 || rings[r].size() <= maxSize) {
+      ++q;
+      held += rings[r].size();
+    }
   GVector<KivBitSet> out;
   if (q == 0) return out;
 
-  // The chosen rings holding each atom.
-  std::vector<int> start(static_cast<size_t>(n) + 1, 0);
+  // One block for the chosen rings, the chosen rings holding each atom
+  // (holders[start[v] .. start[v + 1]) for atom v), the fill counters, and
+  // the union-find and slots over the chosen rings.
+  std::vector<int> work(size_t(q) * 3 + size_t(n) * 2 + 1 + size_t(held), 0);
+  int* chosen = work.data();
+  int* up = chosen + q;
+  int* slot = up + q;
+  int* start = slot + q;
+  int* fill = start + n + 1;
+  int* holders = fill + n;
+  for (int r = 0, c = 0; r < rings.size(); ++r)
+    if (maxSize < 0 || rings[r].size() <= maxSize) chosen[c++] = r;
   for (int c = 0; c < q; ++c) {
-    const GVector<uint16_t>& ring = rings[chosen[size_t(c)]];
+    const GVector<uint16_t>& ring = rings[chosen[c]];
     for (int p = 0; p < ring.size(); ++p)
-      if (ring[p] < n) ++start[size_t(ring[p]) + 1];
+      if (ring[p] < n) ++start[ring[p] + 1];
   }
-  for (int i = 0; i < n; ++i) start[size_t(i) + 1] += start[size_t(i)];
-  std::vector<int> holders(static_cast<size_t>(start[size_t(n)])), fill(start.begin(), start.end() - 1);
+  for (int i = 0; i < n; ++i) start[i + 1] += start[i];
+  for (int i = 0; i < n; ++i) fill[i] = start[i];
   for (int c = 0; c < q; ++c) {
-    const GVector<uint16_t>& ring = rings[chosen[size_t(c)]];
+    const GVector<uint16_t>& ring = rings[chosen[c]];
     for (int p = 0; p < ring.size(); ++p)
-      if (ring[p] < n) holders[size_t(fill[ring[p]]++)] = c;
+      if (ring[p] < n) holders[fill[ring[p]]++] = c;
   }
 
-  std::vector<int> up(static_cast<size_t>(q));
-  for (int c = 0; c < q; ++c) up[size_t(c)] = c;
+  for (int c = 0; c < q; ++c) up[c] = c;
   std::vector<int> here;
   std::vector<uint64_t> pairs;
   bool changed = q > 1;
@@ -180,9 +191,9 @@ GVector<KivBitSet> ChemicalData::getRingSystem(int maxSize, bool spiro) const {
     changed = false;
     pairs.clear();
     for (int v = 0; v < n; ++v) {
-      if (start[size_t(v) + 1] - start[size_t(v)] < 2) continue;
+      if (start[v + 1] - start[v] < 2) continue;
       here.clear();
-      for (int h = start[size_t(v)]; h < start[size_t(v) + 1]; ++h) here.push_back(root(up, holders[size_t(h)]));
+      for (int h = start[v]; h < start[v + 1]; ++h) here.push_back(root(up, holders[h]));
       std::sort(here.begin(), here.end());
       here.erase(std::unique(here.begin(), here.end()), here.end());
       for (size_t a = 0; a < here.size(); ++a)
@@ -199,15 +210,15 @@ GVector<KivBitSet> ChemicalData::getRingSystem(int maxSize, bool spiro) const {
       if (pairs[p] == pairs[p - 1] && join(up, int(pairs[p] >> 32), int(pairs[p] & 0xffffffffu))) changed = true;
   }
 
-  std::vector<int> slot(static_cast<size_t>(q), -1);
+  for (int c = 0; c < q; ++c) slot[c] = -1;
   for (int c = 0; c < q; ++c) {
     int r = root(up, c);
-    if (slot[size_t(r)] < 0) {
-      slot[size_t(r)] = out.size();
+    if (slot[r] < 0) {
+      slot[r] = out.size();
       out.append(KivBitSet(n));
     }
-    const GVector<uint16_t>& ring = rings[chosen[size_t(c)]];
-    KivBitSet& mask = out.r(slot[size_t(r)]);
+    const GVector<uint16_t>& ring = rings[chosen[c]];
+    KivBitSet& mask = out.r(slot[r]);
     for (int p = 0; p < ring.size(); ++p)
       if (ring[p] < n) mask.setBit(ring[p]);
   }
@@ -248,9 +259,15 @@ int ChemicalData::maxFusedRings() {
 void ChemicalData::ringInfo(const GVector<uint16_t>& given, float* cx, float* cy, float* cz,
                             double* radius, bool* allAromatic, bool* allSp2,
                             WPoint* normal) const {
-  GVector<uint16_t> ring;
-  for (int p = 0; p < given.size(); ++p)
-    if (given[p] < nAtoms()) ring.append(given[p]);
+  // Atoms outside the array are left out; a ring with none outside is read
+  // in place.
+  bool inside = true;
+  for (int p = 0; p < given.size() && inside; ++p) inside = given[p] < nAtoms();
+  GVector<uint16_t> kept;
+  if (!inside)
+    for (int p = 0; p < given.size(); ++p)
+      if (given[p] < nAtoms()) kept.append(given[p]);
+  const GVector<uint16_t>& ring = inside ? given : kept;
   int n = ring.size();
   float sx = 0, sy = 0, sz = 0;
   bool aro = true, sp2 = true;
