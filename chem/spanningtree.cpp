@@ -10,7 +10,9 @@ namespace spanningtree_cpp {
 
 // Component labels; a root holds the smallest atom index of its part, as
 // relabelling every atom of the larger label with the smaller one would.
-int root(std::vector<int>& label, int i) {
+// Inline: in the position-independent library a plain function may be
+// interposed, and is then never inlined.
+inline int root(std::vector<int>& label, int i) {
   int r = i;
   while (label[size_t(r)] != r) r = label[size_t(r)];
   while (label[size_t(i)] != r) {

@@ -12,14 +12,16 @@
 
 namespace aromaticity_cpp {
 
-bool carbonGroup(int e) { return e == 0 || e == EL_C || e == EL_ANY || e == EL_AROMATIC; }
-bool nitrogenGroup(int e) { return e == EL_N || e == 15 || e == 33; }
-bool chalcogenGroup(int e) { return e == EL_O || e == EL_S || e == 34; }
+// The small helpers are inline: in the position-independent library a plain
+// function may be interposed, and is then never inlined.
+inline bool carbonGroup(int e) { return e == 0 || e == EL_C || e == EL_ANY || e == EL_AROMATIC; }
+inline bool nitrogenGroup(int e) { return e == EL_N || e == 15 || e == 33; }
+inline bool chalcogenGroup(int e) { return e == EL_O || e == EL_S || e == 34; }
 
-int heavyDegree(const S_KIV_AT& a) { return a.nNbr - a.nHNbr; }
-int formalCharge(const S_KIV_AT& a) { return a.common.charge / 12; }
+inline int heavyDegree(const S_KIV_AT& a) { return a.nNbr - a.nHNbr; }
+inline int formalCharge(const S_KIV_AT& a) { return a.common.charge / 12; }
 
-int ringCount(const S_KIV_AT& a) {
+inline int ringCount(const S_KIV_AT& a) {
   int n = 0;
   for (int k = 0; k < 4; ++k)
     if (a.ringSize(k)) ++n;

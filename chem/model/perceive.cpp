@@ -13,8 +13,11 @@
 
 namespace perceive_cpp {
 
+// The small helpers are inline: in the position-independent libraries a
+// plain function may be interposed, and is then never inlined.
+
 // The order a bond adds to the sums of its atoms.
-double bondOrderOf(const S_BO& b) {
+inline double bondOrderOf(const S_BO& b) {
   if (b.type == BT_SINGLE && (b.flags & BO_HALF_ORDER)) return 1.5;
   if (b.type < 4) return b.type;
   if (b.type == BT_AROMATIC) return 1.5;
@@ -23,15 +26,15 @@ double bondOrderOf(const S_BO& b) {
 }
 
 // Packs a nibble into slot k of a word of n slots; slots beyond are dropped.
-void putType(S_KIV_AT& a, int k, unsigned v) {
+inline void putType(S_KIV_AT& a, int k, unsigned v) {
   if (k < 16) a.nbrBondTypes |= uint64_t(v & 15) << (4 * k);
 }
-void putFlags(S_KIV_AT& a, int k, unsigned v) {
+inline void putFlags(S_KIV_AT& a, int k, unsigned v) {
   if (k < 8) a.nbrBondFlags |= uint32_t(v & 15) << (4 * k);
 }
 
 // The entries of a neighbour list before its terminating null.
-int listLength(const S_KIV_AT& a) {
+inline int listLength(const S_KIV_AT& a) {
   int k = 0;
   while (a.nbr[k]) ++k;
   return k;

@@ -23,7 +23,9 @@ bool holds(const GVector<uint16_t>& ring, int atom) {
 }
 
 // Union-find over rings; a root is the smallest ring position of its part.
-int root(int* up, int i) {
+// Inline: in the position-independent library a plain function may be
+// interposed, and is then never inlined.
+inline int root(int* up, int i) {
   int r = i;
   while (up[r] != r) r = up[r];
   while (up[i] != r) {
@@ -34,7 +36,7 @@ int root(int* up, int i) {
   return r;
 }
 
-bool join(int* up, int a, int b) {
+inline bool join(int* up, int a, int b) {
   a = root(up, a);
   b = root(up, b);
   if (a == b) return false;

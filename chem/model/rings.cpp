@@ -281,7 +281,9 @@ struct Candidates {
 };
 
 // A bond that can close a ring: two different atoms within the structure.
-bool usableBond(const S_BO& b, int n) {
+// Inline: in the position-independent library a plain function may be
+// interposed, and is then never inlined.
+inline bool usableBond(const S_BO& b, int n) {
   return b.atomA != b.atomB && b.atomA < n && b.atomB < n;
 }
 
