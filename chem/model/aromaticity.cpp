@@ -166,6 +166,26 @@ int electrons(ChemicalData* c, int i, int s, S_BO** bomt) {
   return -1;
 }
 
+// ar_patHasAnyRingBond and hasExocyclicDoubleBond, inline for the ring
+// check, which asks them for every atom of every ring it tries.
+inline bool anyBondInto(ChemicalData* c, const S_KIV_AT* a, const KivBitSet& ring) {
+  for (int k = 0; k < a->nNbr && k < 16; ++k) {
+    if (a->nbrType(k) != BT_ANY) continue;
+    int j = c->atomIndex(a->nbr[k]);
+    if (j < ring.size() && ring[j]) return true;
+  }
+  return false;
+}
+
+inline bool exocyclicDouble(const S_KIV_AT* a) {
+  if (a->element() != EL_C) return false;
+  for (int k = 0; k < a->nNbr && k < 16; ++k) {
+    const S_KIV_AT* o = a->nbr[k];
+    if (a->nbrType(k) == BT_DOUBLE && o->nNbr - o->nHNbr == 1) return true;
+  }
+  return false;
+}
+
 }  // namespace aromaticity_cpp
 
 S_BO* aro_bondAt(ChemicalData* c, S_BO** bomt, int i, int j) {
@@ -200,22 +220,10 @@ bool ar_patHasRingDoubleBond(ChemicalData* c, int nAtoms, S_KIV_AT* a, S_BO** bo
 }
 
 bool ar_patHasAnyRingBond(ChemicalData* c, S_KIV_AT* a, const KivBitSet& ring) {
-  for (int k = 0; k < a->nNbr && k < 16; ++k) {
-    if (a->nbrType(k) != BT_ANY) continue;
-    int j = c->atomIndex(a->nbr[k]);
-    if (j < ring.size() && ring[j]) return true;
-  }
-  return false;
+  return aromaticity_cpp::anyBondInto(c, a, ring);
 }
 
-bool hasExocyclicDoubleBond(const S_KIV_AT* a) {
-  if (a->element() != EL_C) return false;
-  for (int k = 0; k < a->nNbr && k < 16; ++k) {
-    const S_KIV_AT* o = a->nbr[k];
-    if (a->nbrType(k) == BT_DOUBLE && o->nNbr - o->nHNbr == 1) return true;
-  }
-  return false;
-}
+bool hasExocyclicDoubleBond(const S_KIV_AT* a) { return aromaticity_cpp::exocyclicDouble(a); }
 
 bool ar_ringIsAromatic(ChemicalData* c, const KivBitSet& ring, S_BO** bomt, bool& unused,
                        int& size) {
@@ -229,8 +237,8 @@ bool ar_ringIsAromatic(ChemicalData* c, const KivBitSet& ring, S_BO** bomt, bool
   for (int i = -1; bits.next(&i);) {
     if (i >= c->nAtoms()) return false;
     S_KIV_AT& a = c->atom(i);
-    if (a.nNbr > 3 || ar_patHasAnyRingBond(c, &a, ring)) return false;
-    if (!exo && hasExocyclicDoubleBond(&a)) exo = true;
+    if (a.nNbr > 3 || anyBondInto(c, &a, ring)) return false;
+    if (!exo && exocyclicDouble(&a)) exo = true;
     int got = electrons(c, i, s, bomt);
     if (got < 0) return false;
     e += got;
