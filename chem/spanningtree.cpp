@@ -64,8 +64,10 @@ void ChemicalData::buildTree(int n, uint8_t* tree, const uint8_t* keys, bool key
     S_BO& b = bond(k);
     int ra = root(label, b.atomA), rb = root(label, b.atomB);
     if (ra == rb) continue;    // closes a ring
-    if (ra < rb) label[size_t(rb)] = ra;
-    else label[size_t(ra)] = rb;
+    if (ra < rb)
+      label[size_t(rb)] = ra;
+    else
+      label[size_t(ra)] = rb;
     b.flags |= BO_TREE | BO_NOT_CLOSURE;
     if (tree) {
       tree[size_t(b.atomA) * size_t(n) + b.atomB] = 2;

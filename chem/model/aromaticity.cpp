@@ -31,7 +31,7 @@ inline int ringCount(const S_KIV_AT& a) {
 // The set bits of a mask in ascending order, read word by word: the ring
 // check walks each mask several times and mostly over a few bits.
 class SetBits {
-public:
+ public:
   explicit SetBits(const KivBitSet& m) : words_(m.data()), nWords_(m.nWords()), n_(m.size()) {}
 
   // As KivBitSet::nextSetBit: from after *i (-1 for the start); false at the end.
@@ -56,7 +56,7 @@ public:
     return false;
   }
 
-private:
+ private:
   const uint32_t* words_;
   int nWords_, n_;
 };
@@ -209,7 +209,7 @@ bool ar_patHasRingDoubleBond(ChemicalData* c, int nAtoms, S_KIV_AT* a, S_BO** bo
     int j = c->atomIndex(a->nbr[k]);
     // The matrix cell directly when there is one (both atoms lie within).
     S_BO* b = bomt && unsigned(i) < unsigned(n) && unsigned(j) < unsigned(n) ? bomt[size_t(i) * size_t(n) + j]
-                                                                                : aro_bondAt(c, bomt, i, j);
+                                                                             : aro_bondAt(c, bomt, i, j);
     if (!b || b->inRing == 0) continue;
     if (b->type == BT_TRIPLE) return false;
     if (b->type == BT_AROMATIC || (b->flags & (BO_ARO_IMPLICIT | BO_HALF_ORDER))) ++aro;

@@ -317,9 +317,8 @@ void ChemicalData::assignCisTrans() {
   for (int k = 0; k < nBonds(); ++k) bond(k).flags &= ~(cistrans_cpp::kDirs | cistrans_cpp::kConf);
   // Only chain double bonds can pass checkCisTrans, and the others are
   // passed over before it: they need no place in the order.
-  GVector<ct_bond_t> recs = cistrans_cpp::sortedBonds(*this, [](const S_BO& b) {
-    return b.type == BT_DOUBLE && b.inRing == 0 && b.stereo != BS_CIS_TRANS_UNDEFINED;
-  });
+  GVector<ct_bond_t> recs = cistrans_cpp::sortedBonds(
+      *this, [](const S_BO& b) { return b.type == BT_DOUBLE && b.inRing == 0 && b.stereo != BS_CIS_TRANS_UNDEFINED; });
   for (int k = 0; k < recs.size(); ++k) {
     S_BO* b = recs[k].bond;
     S_KIV_AT *r1 = nullptr, *r2 = nullptr;

@@ -40,8 +40,10 @@ inline bool join(int* up, int a, int b) {
   a = root(up, a);
   b = root(up, b);
   if (a == b) return false;
-  if (a < b) up[b] = a;
-  else up[a] = b;
+  if (a < b)
+    up[b] = a;
+  else
+    up[a] = b;
   return true;
 }
 
@@ -200,8 +202,10 @@ GVector<KivBitSet> ChemicalData::getRingSystem(int maxSize, bool spiro) const {
       here.erase(std::unique(here.begin(), here.end()), here.end());
       for (size_t a = 0; a < here.size(); ++a)
         for (size_t b = a + 1; b < here.size(); ++b) {
-          if (spiro) join(up, here[a], here[b]);
-          else pairs.push_back(uint64_t(here[a]) << 32 | uint64_t(here[b]));
+          if (spiro)
+            join(up, here[a], here[b]);
+          else
+            pairs.push_back(uint64_t(here[a]) << 32 | uint64_t(here[b]));
         }
     }
     // Roots do not move while the pairs are listed, so a pair listed twice

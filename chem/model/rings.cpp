@@ -283,9 +283,7 @@ struct Candidates {
 // A bond that can close a ring: two different atoms within the structure.
 // Inline: in the position-independent library a plain function may be
 // interposed, and is then never inlined.
-inline bool usableBond(const S_BO& b, int n) {
-  return b.atomA != b.atomB && b.atomA < n && b.atomB < n;
-}
+inline bool usableBond(const S_BO& b, int n) { return b.atomA != b.atomB && b.atomA < n && b.atomB < n; }
 
 // Finds the bond between two atoms: from the matrix when there is one,
 // otherwise from each atom's bonds in bond-list order (the first bond of
