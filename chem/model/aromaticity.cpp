@@ -12,19 +12,54 @@
 
 namespace aromaticity_cpp {
 
-bool carbonGroup(int e) { return e == 0 || e == EL_C || e == EL_ANY || e == EL_AROMATIC; }
-bool nitrogenGroup(int e) { return e == EL_N || e == 15 || e == 33; }
-bool chalcogenGroup(int e) { return e == EL_O || e == EL_S || e == 34; }
+// The small helpers are inline: in the position-independent library a plain
+// function may be interposed, and is then never inlined.
+inline bool carbonGroup(int e) { return e == 0 || e == EL_C || e == EL_ANY || e == EL_AROMATIC; }
+inline bool nitrogenGroup(int e) { return e == EL_N || e == 15 || e == 33; }
+inline bool chalcogenGroup(int e) { return e == EL_O || e == EL_S || e == 34; }
 
-int heavyDegree(const S_KIV_AT& a) { return a.nNbr - a.nHNbr; }
-int formalCharge(const S_KIV_AT& a) { return a.common.charge / 12; }
+inline int heavyDegree(const S_KIV_AT& a) { return a.nNbr - a.nHNbr; }
+inline int formalCharge(const S_KIV_AT& a) { return a.common.charge / 12; }
 
-int ringCount(const S_KIV_AT& a) {
+inline int ringCount(const S_KIV_AT& a) {
   int n = 0;
   for (int k = 0; k < 4; ++k)
     if (a.ringSize(k)) ++n;
   return n;
 }
+
+// The set bits of a mask in ascending order, read word by word: the ring
+// check walks each mask several times and mostly over a few bits.
+class SetBits {
+ public:
+  explicit SetBits(const KivBitSet& m) : words_(m.data()), nWords_(m.nWords()), n_(m.size()) {}
+
+  // As KivBitSet::nextSetBit: from after *i (-1 for the start); false at the end.
+  bool next(int* i) const {
+    int start = *i + 1;
+    if (start < 0) start = 0;
+    if (start < n_) {
+      int w = start >> 5;
+      uint32_t x = words_[w] & (~0u << (start & 31));
+      for (;;) {
+        if (x) {
+          int p = 32 * w + __builtin_ctz(x);
+          if (p >= n_) break;
+          *i = p;
+          return true;
+        }
+        if (++w >= nWords_) break;
+        x = words_[w];
+      }
+    }
+    *i = -1;
+    return false;
+  }
+
+ private:
+  const uint32_t* words_;
+  int nWords_, n_;
+};
 
 // Clears the aromatic query of an atom and of the entries of its list.
 void clearAroQuery(ChemicalData* c, S_KIV_AT& a) {
@@ -48,7 +83,8 @@ void forBondsIn(ChemicalData* c, const KivBitSet& m, S_BO** bomt, F f) {
     }
     return;
   }
-  for (int i = -1; m.nextSetBit(&i);) {
+  SetBits bits(m);
+  for (int i = -1; bits.next(&i);) {
     S_KIV_AT& a = c->atom(i);
     for (int k = 0; k < a.nNbr; ++k) {
       int j = c->atomIndex(a.nbr[k]);
@@ -81,15 +117,16 @@ bool qualifies(const S_KIV_AT& a, int pass) {
 // The first atom of the first pass that qualifies; with the preference on,
 // else the first nitrogen-group atom given as aromatic; -1 when none.
 int hydrogenCarrier(ChemicalData* c, const KivBitSet& m) {
+  SetBits bits(m);
   for (int pass = 1; pass <= 8; ++pass)
-    for (int i = -1; m.nextSetBit(&i);) {
+    for (int i = -1; bits.next(&i);) {
       const S_KIV_AT& a = c->atom(i);
       int e = a.element();
       if ((nitrogenGroup(e) || e == EL_ANY) && qualifies(a, pass)) return i;
     }
   bool ignore = pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS && *pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS;
   if (!ignore) return -1;
-  for (int i = -1; m.nextSetBit(&i);) {
+  for (int i = -1; bits.next(&i);) {
     const S_KIV_AT& a = c->atom(i);
     int e = a.element();
     if ((nitrogenGroup(e) || e == EL_ANY) && (a.flags & AT_SMILES_AROMATIC)) return i;
@@ -129,6 +166,26 @@ int electrons(ChemicalData* c, int i, int s, S_BO** bomt) {
   return -1;
 }
 
+// ar_patHasAnyRingBond and hasExocyclicDoubleBond, inline for the ring
+// check, which asks them for every atom of every ring it tries.
+inline bool anyBondInto(ChemicalData* c, const S_KIV_AT* a, const KivBitSet& ring) {
+  for (int k = 0; k < a->nNbr && k < 16; ++k) {
+    if (a->nbrType(k) != BT_ANY) continue;
+    int j = c->atomIndex(a->nbr[k]);
+    if (j < ring.size() && ring[j]) return true;
+  }
+  return false;
+}
+
+inline bool exocyclicDouble(const S_KIV_AT* a) {
+  if (a->element() != EL_C) return false;
+  for (int k = 0; k < a->nNbr && k < 16; ++k) {
+    const S_KIV_AT* o = a->nbr[k];
+    if (a->nbrType(k) == BT_DOUBLE && o->nNbr - o->nHNbr == 1) return true;
+  }
+  return false;
+}
+
 }  // namespace aromaticity_cpp
 
 S_BO* aro_bondAt(ChemicalData* c, S_BO** bomt, int i, int j) {
@@ -146,9 +203,13 @@ bool ar_patHasRingDoubleBond(ChemicalData* c, int nAtoms, S_KIV_AT* a, S_BO** bo
                              int* aromaticCount, bool mode) {
   (void)nAtoms;
   int i = c->atomIndex(a);
+  int n = c->nAtoms();
   int aro = 0, dbl = 0;
   for (int k = 0; k < a->nNbr; ++k) {
-    S_BO* b = aro_bondAt(c, bomt, i, c->atomIndex(a->nbr[k]));
+    int j = c->atomIndex(a->nbr[k]);
+    // The matrix cell directly when there is one (both atoms lie within).
+    S_BO* b = bomt && unsigned(i) < unsigned(n) && unsigned(j) < unsigned(n) ? bomt[size_t(i) * size_t(n) + j]
+                                                                             : aro_bondAt(c, bomt, i, j);
     if (!b || b->inRing == 0) continue;
     if (b->type == BT_TRIPLE) return false;
     if (b->type == BT_AROMATIC || (b->flags & (BO_ARO_IMPLICIT | BO_HALF_ORDER))) ++aro;
@@ -159,22 +220,10 @@ bool ar_patHasRingDoubleBond(ChemicalData* c, int nAtoms, S_KIV_AT* a, S_BO** bo
 }
 
 bool ar_patHasAnyRingBond(ChemicalData* c, S_KIV_AT* a, const KivBitSet& ring) {
-  for (int k = 0; k < a->nNbr && k < 16; ++k) {
-    if (a->nbrType(k) != BT_ANY) continue;
-    int j = c->atomIndex(a->nbr[k]);
-    if (j < ring.size() && ring[j]) return true;
-  }
-  return false;
+  return aromaticity_cpp::anyBondInto(c, a, ring);
 }
 
-bool hasExocyclicDoubleBond(const S_KIV_AT* a) {
-  if (a->element() != EL_C) return false;
-  for (int k = 0; k < a->nNbr && k < 16; ++k) {
-    const S_KIV_AT* o = a->nbr[k];
-    if (a->nbrType(k) == BT_DOUBLE && o->nNbr - o->nHNbr == 1) return true;
-  }
-  return false;
-}
+bool hasExocyclicDoubleBond(const S_KIV_AT* a) { return aromaticity_cpp::exocyclicDouble(a); }
 
 bool ar_ringIsAromatic(ChemicalData* c, const KivBitSet& ring, S_BO** bomt, bool& unused,
                        int& size) {
@@ -184,16 +233,17 @@ bool ar_ringIsAromatic(ChemicalData* c, const KivBitSet& ring, S_BO** bomt, bool
   int s = size;
   int e = 0;
   bool exo = false, anyTwo = false;
-  for (int i = -1; ring.nextSetBit(&i);) {
+  SetBits bits(ring);
+  for (int i = -1; bits.next(&i);) {
     if (i >= c->nAtoms()) return false;
     S_KIV_AT& a = c->atom(i);
-    if (a.nNbr > 3 || ar_patHasAnyRingBond(c, &a, ring)) return false;
-    if (!exo && hasExocyclicDoubleBond(&a)) exo = true;
+    if (a.nNbr > 3 || anyBondInto(c, &a, ring)) return false;
+    if (!exo && exocyclicDouble(&a)) exo = true;
     int got = electrons(c, i, s, bomt);
     if (got < 0) return false;
     e += got;
   }
-  for (int i = -1; ring.nextSetBit(&i);)
+  for (int i = -1; bits.next(&i);)
     if (c->atom(i).flags & AT_TWO_ELECTRON) anyTwo = true;
   if (s == 5 && !(c->flags & CH_KEEP_AROMATICITY) && !anyTwo) {
     int h = hydrogenCarrier(c, ring);

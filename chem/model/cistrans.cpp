@@ -21,13 +21,17 @@ int heavyDegree(const S_KIV_AT* a) { return int(a->nNbr) - int(a->nHNbr); }
 
 int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
-// The bonds sorted by ct_bond_t key; equal keys keep the bond order, so
-// the outcome does not depend on the sort's handling of ties.
-GVector<ct_bond_t> sortedBonds(ChemicalData& c) {
+// The bonds that pass keep, sorted by ct_bond_t key; equal keys keep the
+// bond order, so the outcome does not depend on the sort's handling of
+// ties. Leaving bonds out before sorting keeps the order of the others.
+template <class Keep>
+GVector<ct_bond_t> sortedBonds(ChemicalData& c, Keep keep) {
   std::vector<ct_bond_t> recs;
+  recs.reserve(size_t(c.nBonds()));
   const int64_t n = c.nAtoms();
   for (int k = 0; k < c.nBonds(); ++k) {
     S_BO& b = c.bond(k);
+    if (!keep(b)) continue;
     ct_bond_t r;
     r.bond = &b;
     int64_t ka = n * int64_t(c.atom(b.atomA).cipRank) + b.atomA;
@@ -39,6 +43,7 @@ GVector<ct_bond_t> sortedBonds(ChemicalData& c) {
     return cmp_ctbond_wk(&x, &y) < 0;
   });
   GVector<ct_bond_t> out;
+  out.reserve(int(recs.size()));
   for (const ct_bond_t& r : recs) out.append(r);
   return out;
 }
@@ -310,7 +315,10 @@ int ChemicalData::calcCisTransFromBond(S_BO* bond, S_KIV_AT* a, S_KIV_AT* b, S_K
 void ChemicalData::assignCisTrans() {
   if (dim() == 0 || nAtoms() == 0 || nBonds() == 0 || !cistrans_cpp::bondsValid(*this)) return;
   for (int k = 0; k < nBonds(); ++k) bond(k).flags &= ~(cistrans_cpp::kDirs | cistrans_cpp::kConf);
-  GVector<ct_bond_t> recs = cistrans_cpp::sortedBonds(*this);
+  // Only chain double bonds can pass checkCisTrans, and the others are
+  // passed over before it: they need no place in the order.
+  GVector<ct_bond_t> recs = cistrans_cpp::sortedBonds(
+      *this, [](const S_BO& b) { return b.type == BT_DOUBLE && b.inRing == 0 && b.stereo != BS_CIS_TRANS_UNDEFINED; });
   for (int k = 0; k < recs.size(); ++k) {
     S_BO* b = recs[k].bond;
     S_KIV_AT *r1 = nullptr, *r2 = nullptr;
@@ -324,7 +332,7 @@ bool ChemicalData::assignCisTransFromSmiles() {
   if (nBonds() == 0) return true;
   if (!bondsValid(*this)) return true;
   for (int k = 0; k < nBonds(); ++k) bond(k).flags &= ~BO_SWAP_ENDS;
-  GVector<ct_bond_t> recs = sortedBonds(*this);
+  GVector<ct_bond_t> recs = sortedBonds(*this, [](const S_BO&) { return true; });
   struct Entry {
     S_BO* bond;
     S_KIV_AT* sa;

@@ -13,8 +13,11 @@
 
 namespace perceive_cpp {
 
+// The small helpers are inline: in the position-independent libraries a
+// plain function may be interposed, and is then never inlined.
+
 // The order a bond adds to the sums of its atoms.
-double bondOrderOf(const S_BO& b) {
+inline double bondOrderOf(const S_BO& b) {
   if (b.type == BT_SINGLE && (b.flags & BO_HALF_ORDER)) return 1.5;
   if (b.type < 4) return b.type;
   if (b.type == BT_AROMATIC) return 1.5;
@@ -23,15 +26,15 @@ double bondOrderOf(const S_BO& b) {
 }
 
 // Packs a nibble into slot k of a word of n slots; slots beyond are dropped.
-void putType(S_KIV_AT& a, int k, unsigned v) {
+inline void putType(S_KIV_AT& a, int k, unsigned v) {
   if (k < 16) a.nbrBondTypes |= uint64_t(v & 15) << (4 * k);
 }
-void putFlags(S_KIV_AT& a, int k, unsigned v) {
+inline void putFlags(S_KIV_AT& a, int k, unsigned v) {
   if (k < 8) a.nbrBondFlags |= uint32_t(v & 15) << (4 * k);
 }
 
 // The entries of a neighbour list before its terminating null.
-int listLength(const S_KIV_AT& a) {
+inline int listLength(const S_KIV_AT& a) {
   int k = 0;
   while (a.nbr[k]) ++k;
   return k;
@@ -89,21 +92,26 @@ int ChemicalData::calcConnectivity(unsigned options) {
   int m = nBonds();
   // Degrees first, so that each list is allocated once at its final size;
   // the counters then run down, giving neighbours in reverse bond order.
-  std::vector<int> degree(size_t(n), 0), left(size_t(n), 0);
-  std::vector<double> sum(size_t(n), 0.0);
+  // One block for the per-atom counts: this runs several times per
+  // perception.
+  struct Tally {
+    int degree = 0, left = 0;
+    double sum = 0;
+  };
+  std::vector<Tally> tally(static_cast<size_t>(n));
   for (int k = 0; k < m; ++k) {
     const S_BO& b = bond(k);
-    ++degree[b.atomA];
-    ++degree[b.atomB];
+    ++tally[b.atomA].degree;
+    ++tally[b.atomB].degree;
   }
   for (int i = 0; i < n; ++i) {
-    int d = degree[size_t(i)];
+    int d = tally[size_t(i)].degree;
     S_KIV_AT& a = atom(i);
     // A list of the same length is rewritten in place: perception runs
     // this more than once on an unchanged structure.
     if (a.nbr && (d == 0 || listLength(a) != d)) a.freeNbr();
     a.nNbr = uint8_t(d > 255 ? 255 : d);
-    left[size_t(i)] = d;
+    tally[size_t(i)].left = d;
   }
   S_KIV_AT* block = atoms->block;
   for (int k = 0; k < m; ++k) {
@@ -113,12 +121,12 @@ int ChemicalData::calcConnectivity(unsigned options) {
     S_KIV_AT* ends[2] = {&A, &B};
     for (S_KIV_AT* e : ends)
       if (!e->nbr) {
-        int d = degree[size_t(atomIndex(e))];
+        int d = tally[size_t(atomIndex(e))].degree;
         e->nbr = new S_KIV_AT*[d + 1];
         e->nbr[d] = nullptr;
       }
-    int sa = --left[b.atomA];
-    int sb = --left[b.atomB];
+    int sa = --tally[b.atomA].left;
+    int sb = --tally[b.atomB].left;
     A.nbr[sa] = &B;
     B.nbr[sb] = &A;
     unsigned t = b.type;
@@ -133,8 +141,8 @@ int ChemicalData::calcConnectivity(unsigned options) {
     putFlags(A, sa, wedge | common);
     putFlags(B, sb, ((b.flags & BO_STEREO_EITHER) ? 3u : 0u) | common);
     double o = bondOrderOf(b);
-    sum[b.atomA] += o;
-    sum[b.atomB] += o;
+    tally[b.atomA].sum += o;
+    tally[b.atomB].sum += o;
     if (A.common.element == EL_H) {
       if (B.nHNbr < 15) ++B.nHNbr;
     } else if (B.common.element == EL_H) {
@@ -142,7 +150,7 @@ int ChemicalData::calcConnectivity(unsigned options) {
     }
   }
   for (int i = 0; i < n; ++i) {
-    double s = std::ceil(sum[size_t(i)] - 1e-9);
+    double s = std::ceil(tally[size_t(i)].sum - 1e-9);
     atom(i).bondOrderSum = uint8_t(s > 255 ? 255 : s);
   }
   return 0;
@@ -270,11 +278,11 @@ void ChemicalData::processChemical_new(bool full) {
   }
   calcBoundaries(false);
   // Without coordinates the configurable chain double bonds left unmarked
-  // get stereo 3; with coordinates, cis/trans is read from them.
+  // get stereo 3; with coordinates, cis/trans is read from them. Neither
+  // moves an atom: the boundaries stand.
   if (hasNoCoordinates(this))
     setIgnoreCTbonds(this);
   else if (full)
     assignCisTrans();
-  calcBoundaries(false);
   free(bomt);
 }

@@ -23,23 +23,27 @@ bool holds(const GVector<uint16_t>& ring, int atom) {
 }
 
 // Union-find over rings; a root is the smallest ring position of its part.
-int root(GVector<int>& up, int i) {
+// Inline: in the position-independent library a plain function may be
+// interposed, and is then never inlined.
+inline int root(int* up, int i) {
   int r = i;
   while (up[r] != r) r = up[r];
   while (up[i] != r) {
     int next = up[i];
-    up.r(i) = r;
+    up[i] = r;
     i = next;
   }
   return r;
 }
 
-bool join(GVector<int>& up, int a, int b) {
+inline bool join(int* up, int a, int b) {
   a = root(up, a);
   b = root(up, b);
   if (a == b) return false;
-  if (a < b) up.r(b) = a;
-  else up.r(a) = b;
+  if (a < b)
+    up[b] = a;
+  else
+    up[a] = b;
   return true;
 }
 
@@ -143,69 +147,86 @@ GVector<KivBitSet> ChemicalData::getRings(int maxSize) const {
 // (spiro) or two atoms. Merging only ever enlarges systems, so any order
 // of merges reaches the same systems; each is placed where its first ring
 // stands. Shared atoms are counted per atom rather than by comparing every
-// pair of masks, which keeps many rings cheap.
+// pair of masks, which keeps many rings cheap: each pass lists the pair of
+// systems of every two systems meeting at an atom, and pairs listed twice
+// are merged.
 GVector<KivBitSet> ChemicalData::getRingSystem(int maxSize, bool spiro) const {
   using namespace ringqueries_cpp;
   int n = nAtoms();
-  GVector<int> chosen;
+  int q = 0, held = 0;
   for (int r = 0; r < rings.size(); ++r)
-    if (maxSize < 0 || rings[r].size() <= maxSize) chosen.append(r);
-  int q = chosen.size();
+    if (maxSize < 0 || rings[r].size() <= maxSize) {
+      ++q;
+      held += rings[r].size();
+    }
   GVector<KivBitSet> out;
   if (q == 0) return out;
 
-  // The chosen rings holding each atom.
-  GVector<int> start(n + 1, 0);
+  // One block for the chosen rings, the chosen rings holding each atom
+  // (holders[start[v] .. start[v + 1]) for atom v), the fill counters, and
+  // the union-find and slots over the chosen rings.
+  std::vector<int> work(size_t(q) * 3 + size_t(n) * 2 + 1 + size_t(held), 0);
+  int* chosen = work.data();
+  int* up = chosen + q;
+  int* slot = up + q;
+  int* start = slot + q;
+  int* fill = start + n + 1;
+  int* holders = fill + n;
+  for (int r = 0, c = 0; r < rings.size(); ++r)
+    if (maxSize < 0 || rings[r].size() <= maxSize) chosen[c++] = r;
   for (int c = 0; c < q; ++c) {
     const GVector<uint16_t>& ring = rings[chosen[c]];
     for (int p = 0; p < ring.size(); ++p)
-      if (ring[p] < n) ++start.r(ring[p] + 1);
+      if (ring[p] < n) ++start[ring[p] + 1];
   }
-  for (int i = 0; i < n; ++i) start.r(i + 1) += start[i];
-  GVector<int> holders(start[n], 0);
-  GVector<int> fill = start.makeCopy();
+  for (int i = 0; i < n; ++i) start[i + 1] += start[i];
+  for (int i = 0; i < n; ++i) fill[i] = start[i];
   for (int c = 0; c < q; ++c) {
     const GVector<uint16_t>& ring = rings[chosen[c]];
     for (int p = 0; p < ring.size(); ++p)
-      if (ring[p] < n) holders.r(fill.r(ring[p])++) = c;
+      if (ring[p] < n) holders[fill[ring[p]]++] = c;
   }
 
-  GVector<int> up(q, 0);
-  for (int c = 0; c < q; ++c) up.r(c) = c;
+  for (int c = 0; c < q; ++c) up[c] = c;
   std::vector<int> here;
-  bool changed = true;
+  std::vector<uint64_t> pairs;
+  bool changed = q > 1;
   while (changed) {
     changed = false;
-    std::unordered_map<uint64_t, int> shared;
+    pairs.clear();
     for (int v = 0; v < n; ++v) {
+      if (start[v + 1] - start[v] < 2) continue;
       here.clear();
       for (int h = start[v]; h < start[v + 1]; ++h) here.push_back(root(up, holders[h]));
       std::sort(here.begin(), here.end());
       here.erase(std::unique(here.begin(), here.end()), here.end());
       for (size_t a = 0; a < here.size(); ++a)
         for (size_t b = a + 1; b < here.size(); ++b) {
-          if (spiro) {
+          if (spiro)
             join(up, here[a], here[b]);
-            continue;
-          }
-          // Counts under roots that a merge in this pass made stale are
-          // caught by the next pass, which runs after every merge.
-          int& count = shared[uint64_t(here[a]) << 32 | uint64_t(here[b])];
-          if (++count == 2 && join(up, here[a], here[b])) changed = true;
+          else
+            pairs.push_back(uint64_t(here[a]) << 32 | uint64_t(here[b]));
         }
     }
+    // Roots do not move while the pairs are listed, so a pair listed twice
+    // is two systems sharing two atoms. Merged roots go stale for the rest
+    // of the pass; the next pass, run after every merge, lists them anew.
+    std::sort(pairs.begin(), pairs.end());
+    for (size_t p = 1; p < pairs.size(); ++p)
+      if (pairs[p] == pairs[p - 1] && join(up, int(pairs[p] >> 32), int(pairs[p] & 0xffffffffu))) changed = true;
   }
 
-  GVector<int> slot(q, -1);
+  for (int c = 0; c < q; ++c) slot[c] = -1;
   for (int c = 0; c < q; ++c) {
     int r = root(up, c);
     if (slot[r] < 0) {
-      slot.r(r) = out.size();
+      slot[r] = out.size();
       out.append(KivBitSet(n));
     }
     const GVector<uint16_t>& ring = rings[chosen[c]];
+    KivBitSet& mask = out.r(slot[r]);
     for (int p = 0; p < ring.size(); ++p)
-      if (ring[p] < n) out.r(slot[r]).setBit(ring[p]);
+      if (ring[p] < n) mask.setBit(ring[p]);
   }
   return out;
 }
@@ -244,9 +265,15 @@ int ChemicalData::maxFusedRings() {
 void ChemicalData::ringInfo(const GVector<uint16_t>& given, float* cx, float* cy, float* cz,
                             double* radius, bool* allAromatic, bool* allSp2,
                             WPoint* normal) const {
-  GVector<uint16_t> ring;
-  for (int p = 0; p < given.size(); ++p)
-    if (given[p] < nAtoms()) ring.append(given[p]);
+  // Atoms outside the array are left out; a ring with none outside is read
+  // in place.
+  bool inside = true;
+  for (int p = 0; p < given.size() && inside; ++p) inside = given[p] < nAtoms();
+  GVector<uint16_t> kept;
+  if (!inside)
+    for (int p = 0; p < given.size(); ++p)
+      if (given[p] < nAtoms()) kept.append(given[p]);
+  const GVector<uint16_t>& ring = inside ? given : kept;
   int n = ring.size();
   float sx = 0, sy = 0, sz = 0;
   bool aro = true, sp2 = true;

@@ -88,7 +88,7 @@ public:
       if (scratch_[size_t(j)].node[1] == tick_) meeting_.push_back(j);
     std::sort(meeting_.begin(), meeting_.end());
     for (int i : meeting_) {
-      if (!disjointPaths(i)) continue;
+      if (sameAsSmaller(i) || !disjointPaths(i)) continue;
       pathToRoot(0, i, p1_);
       pathToRoot(1, i, p2_);
       found(p1_, p2_);
@@ -169,6 +169,22 @@ private:
         grown.push_back(j);
       }
     }
+  }
+
+  // Whether the candidate through atom i is that through a smaller meeting
+  // atom j, already found: j is i's parent in one tree and i is j's parent
+  // in the other. The paths from j then run through i on one side and
+  // share the rest with i's, so both hold the same atoms; and when i's
+  // paths share i only, so do j's.
+  bool sameAsSmaller(int i) const {
+    const Scratch& x = scratch_[size_t(i)];
+    for (int t = 0; t < 2; ++t) {
+      int j = x.parent[t];
+      if (j < 0 || j > i) continue;
+      const Scratch& y = scratch_[size_t(j)];
+      if (y.node[1 - t] == tick_ && y.parent[1 - t] == i) return true;
+    }
+    return false;
   }
 
   // Whether the paths from atom i to the two roots share i only.
@@ -265,9 +281,9 @@ struct Candidates {
 };
 
 // A bond that can close a ring: two different atoms within the structure.
-bool usableBond(const S_BO& b, int n) {
-  return b.atomA != b.atomB && b.atomA < n && b.atomB < n;
-}
+// Inline: in the position-independent library a plain function may be
+// interposed, and is then never inlined.
+inline bool usableBond(const S_BO& b, int n) { return b.atomA != b.atomB && b.atomA < n && b.atomB < n; }
 
 // Finds the bond between two atoms: from the matrix when there is one,
 // otherwise from each atom's bonds in bond-list order (the first bond of

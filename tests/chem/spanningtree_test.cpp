@@ -56,6 +56,26 @@ TEST(SpanningTree, GivenKeysOrderTheBondsAndFillTheTreeMatrix) {
   free(tree);
 }
 
+TEST(SpanningTree, ExtremeKeysKeepDescendingOrderAndBondOrderOnTies) {
+  // The ring 0-1-2-3; a bond's key is the smaller key of its atoms, and
+  // the bond taken last among those left closes the ring.
+  struct Case {
+    uint8_t keys[4];
+    std::vector<int> closures;
+  };
+  const Case cases[] = {
+      {{255, 255, 0, 255}, {2}},  // keys 255, 0, 0, 255: bond 2 after bond 1
+      {{255, 0, 255, 255}, {1}},  // keys 0, 0, 255, 255: bonds 2 and 3 first
+      {{0, 0, 0, 0}, {3}},
+      {{255, 255, 255, 255}, {3}},
+  };
+  for (const Case& t : cases) {
+    Chemical c = carbonRing(4);
+    c->buildTree(4, nullptr, t.keys, false);
+    EXPECT_EQ(t.closures, closures(c)) << int(t.keys[0]) << " " << int(t.keys[1]) << " " << int(t.keys[2]);
+  }
+}
+
 TEST(SpanningTree, ForestOverFragmentsAndBadBonds) {
   // Two triangles and a bond whose end lies outside the atoms.
   Chemical c = chemFrom(std::vector<int>(6, EL_C),
