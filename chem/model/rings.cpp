@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>          // for print_rings
 #include <cstdlib>         // free of the bond matrix
-#include <vector>          // the trees' node pools
+#include <vector>          // the trees' scratch and candidate pools
 
 namespace rings_cpp {
 
@@ -63,7 +63,7 @@ void growTree(ChemicalData* c, int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* par
 class RingSearch {
 public:
   explicit RingSearch(ChemicalData* c)
-      : chem_(c), base_(c->nAtoms() ? &c->atom(0) : nullptr), scratch_(size_t(c->nAtoms())) {
+      : base_(c->nAtoms() ? &c->atom(0) : nullptr), scratch_(size_t(c->nAtoms())) {
     for (std::vector<int>* v : {&grown_[0], &grown_[1], &meeting_, &p1_, &p2_}) v->reserve(scratch_.size());
     peel();
   }
@@ -105,7 +105,6 @@ private:
     int degree = 0;  // neighbour entries not peeled, while peeling
     bool peeled = false;
   };
-  ChemicalData* chem_;
   S_KIV_AT* base_;
   std::vector<Scratch> scratch_;
   int tick_ = 0, pathTick_ = 0;
