@@ -91,12 +91,13 @@ bool KivFindex::readRecord() {
   // A length from outside bytes (a row index, an index file) may claim more
   // than the file holds: a large one is checked before the text is sized.
   if (length > kBlockSize && length > kivfindex_h::bytesLeft(file)) return false;
-  KivString text;
-  if (!text.resize(static_cast<int>(length))) return false;
-  if (length > 0 && std::fread(text.chars(), 1, static_cast<size_t>(length), file) !=
+  // The entry goes into record's own buffer, reused from entry to entry;
+  // a record someone still shares is left to them, not copied.
+  if (record.useCount() > 1) record = KivString();
+  if (!record.resize(static_cast<int>(length))) return false;
+  if (length > 0 && std::fread(record.chars(), 1, static_cast<size_t>(length), file) !=
                         static_cast<size_t>(length))
     return false;
-  record = text;
   current = i + 1 < offsets.size() ? i + 1 : -1;
   if (measured && length != distance) return std::fseek(file, next, SEEK_SET) == 0;
   return true;

@@ -4,7 +4,6 @@
 #define VKB_TABLES_LEARN_SERVICES_H
 
 #include "base/sparsevector.h"
-#include "engine/shell/messages.h"  // the message callbacks, for the files that still reach them here
 
 // Equality of sparse vectors: both null, or both present with the same
 // open-dimension flag, the same dimension (fixed) or default value (open),

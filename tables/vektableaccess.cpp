@@ -8,9 +8,10 @@
 #include "base/kivvariantvector.h"
 #include "chem/chemical.h"
 #include "chem/model/chemdata.h"      // the SD record's data items
+#include "chem/model/molreader.h"     // the SD reader state and record reading
+#include "engine/shell/messages.h"    // wrwarn_cond_strz
 #include "engine/shell/pagegate.h"    // pageMayRead
 #include "engine/util/rdots.h"        // the progress line
-#include "tables/learn_services.h"    // wrwarn_cond_strz
 
 namespace {
 
@@ -21,8 +22,8 @@ int lookup(const KivMap<KivString, int>& map, const KivString& key) {
 
 }  // namespace
 
-bool sdRecordChemical(const KivString& record, Chemical& c, KivStringVector& items) {
-  return c.fromMol(record, &items) && !c.isNull();
+bool sdRecordChemical(const KivString& record, S_KEMB& reader, Chemical& c, KivStringVector& items) {
+  return String2Chemical(record, c, &items, reader) && !c.isNull();
 }
 
 KivVariant sdItemValue(const Chemical& c, const KivString& name) {
@@ -31,6 +32,8 @@ KivVariant sdItemValue(const Chemical& c, const KivString& name) {
 }
 
 KivStringVector smilesWords(const KivString& record) { return record.split(*KivRegex::whitespace(), SkipEmptyParts); }
+
+KivFindexTableAccess::KivFindexTableAccess() : format_(FileFormatUnknown), file_(nullptr) {}
 
 KivFindexTableAccess::~KivFindexTableAccess() {
   if (file_) std::fclose(file_);
@@ -115,9 +118,10 @@ bool KivFindexTableAccess::getRow(KivVariantVector& row) {
 }
 
 bool KivFindexTableAccess::sdRow(KivVariantVector& row) {
+  if (!sdReader_) sdReader_.reset(new S_KEMB(KivString()));
   Chemical c;
   KivStringVector items;
-  if (!sdRecordChemical(findex_.record, c, items)) return false;
+  if (!sdRecordChemical(findex_.record, *sdReader_, c, items)) return false;
   int at = lookup(nameIndex_, KivString("mol"));
   if (at >= 0 && at < row.size()) row.r(at) = KivVariant(c);
   for (int k = 0; k < items.size(); ++k) {

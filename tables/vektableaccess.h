@@ -7,6 +7,7 @@
 #define VKB_TABLES_VEKTABLEACCESS_H
 
 #include <cstdio>  // for FILE
+#include <memory>  // the kept SD reader state
 
 #include "base/gvector.h"
 #include "base/kivfindex.h"  // the reader's record index
@@ -20,6 +21,7 @@
 class Chemical;
 class KivVariantVector;
 class VekTable;
+struct S_KEMB;
 
 // A source of rows: its columns, then the rows one by one.
 class AbstractTableAccess {
@@ -42,7 +44,7 @@ public:
 // guessColumnsFromFile, then beginRows and loadNextRow / getRow.
 class KivFindexTableAccess : public AbstractTableAccess {
 public:
-  KivFindexTableAccess() : format_(FileFormatUnknown), file_(nullptr) {}
+  KivFindexTableAccess();
   ~KivFindexTableAccess() override;
   KivFindexTableAccess(const KivFindexTableAccess&) = delete;
   KivFindexTableAccess& operator=(const KivFindexTableAccess&) = delete;
@@ -91,13 +93,15 @@ private:
   GVector<KivVariantType> columnTypes_;
   NumVector<int> columnOrder_;
   KivMap<KivString, int> nameIndex_;
+  std::unique_ptr<S_KEMB> sdReader_;  // one reader state for every SD record; made on first use
 };
 
 // ---- records of SD and SMILES files, as rows and guesses read them ----
 
 // The chemical of an SD record into c and the names of its data items,
 // in file order, into items; false when the record gives no chemical.
-bool sdRecordChemical(const KivString& record, Chemical& c, KivStringVector& items);
+// reader is the caller's state kept across records (reset for each).
+bool sdRecordChemical(const KivString& record, S_KEMB& reader, Chemical& c, KivStringVector& items);
 // The value of c's data item whose name matches case-insensitively; the
 // null value when there is none.
 KivVariant sdItemValue(const Chemical& c, const KivString& name);

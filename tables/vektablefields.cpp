@@ -14,6 +14,7 @@
 #include "base/kivdir.h"  // guessType
 #include "base/kivvariantvector.h"
 #include "chem/chemical.h"
+#include "chem/model/molreader.h"  // the SD reader state the sample's records share
 #include "engine/shell/pagegate.h"  // pageMayRead
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"  // the column word types
@@ -59,9 +60,15 @@ void finish(SqlFieldVector& fields, bool uniqueTest, const KivTable& table) {
   nullToString(fields);
 }
 
-}  // namespace
+// The table's SQL primary-key column; -1 when it has none.
+int keyColumn(const VekTable& table) {
+  int key = -1;
+  return table.findSqlPKeyColumn(&key) ? key : -1;
+}
 
-SqlField fieldFromColumn(const VekTable& table, int col, bool uniqueTest, bool* isKey) {
+// fieldFromColumn with the key column looked up by the caller: the fields
+// of a table look it up once, not once per integer column.
+SqlField columnField(const VekTable& table, int col, bool uniqueTest, int key, bool* isKey) {
   if (isKey) *isKey = false;
   SqlField f;
   f.name = KivString("");  // the Null field of a column that is not there or of another kind
@@ -78,8 +85,7 @@ SqlField fieldFromColumn(const VekTable& table, int col, bool uniqueTest, bool* 
       if (a->pt) v.assign(a->pt, a->pt + std::min(a->size, kSample));
       if (distinct(v)) f.flags |= FIELD_MAY_BE_UNIQUE;
     }
-    int key = -1;
-    if (isKey && table.findSqlPKeyColumn(&key) && key == col) *isKey = true;
+    if (isKey && key == col) *isKey = true;
   } else if (type == WD_RARRAY) {
     f.type = KV_Real;
   } else if (type == WD_SARRAY) {
@@ -111,15 +117,22 @@ SqlField fieldFromColumn(const VekTable& table, int col, bool uniqueTest, bool* 
   return f;
 }
 
+}  // namespace
+
+SqlField fieldFromColumn(const VekTable& table, int col, bool uniqueTest, bool* isKey) {
+  return columnField(table, col, uniqueTest, isKey ? keyColumn(table) : -1, isKey);
+}
+
 SqlFieldVector fieldsFromTable(const VekTable& table, bool skipKey, bool uniqueTest,
                                const KivStringVector& fieldTexts) {
   const S_VATB* t = table.record();
   if (!t) return SqlFieldVector();
   SqlFieldVector fields(0);
   bool isKey = false;
+  int key = keyColumn(table);
   if (fieldTexts.isNull()) {
     for (int c = 0; c < t->nCol; ++c) {
-      SqlField f = fieldFromColumn(table, c, uniqueTest, &isKey);
+      SqlField f = columnField(table, c, uniqueTest, key, &isKey);
       if (!(skipKey && isKey)) fields.append(f);
     }
     return fields;
@@ -136,7 +149,7 @@ SqlFieldVector fieldsFromTable(const VekTable& table, bool skipKey, bool uniqueT
     }
     // A column number from the text that is not a column of the table.
     if (col >= t->nCol) continue;
-    SqlField guess = fieldFromColumn(table, col, uniqueTest, &isKey);
+    SqlField guess = columnField(table, col, uniqueTest, key, &isKey);
     f.type = guess.type;
     f.name = guess.name;
     f.columnIndex = col;
@@ -214,11 +227,12 @@ SqlFieldVector fieldsFromSDF(KivFindex& index, int count, bool uniqueTest) {
   positions.add(KivString("mol"));
   KivTable table;
   KivVariantVector row;
+  S_KEMB reader{KivString()};
   index.begin(0);
   for (int r = 0; r < count && index.readRecord(); ++r) {
     Chemical c;
     KivStringVector items;
-    if (!sdRecordChemical(index.record, c, items)) return SqlFieldVector();
+    if (!sdRecordChemical(index.record, reader, c, items)) return SqlFieldVector();
     bool sample = sampling(uniqueTest, table);
     if (sample) {
       row = KivVariantVector(std::min(fields.size(), kSampleColumns));

@@ -24,6 +24,7 @@
 namespace molreader_cpp {
 
 constexpr int kMaxField = 15;  // the widest fixed field read is 10 columns
+constexpr int kWorkRecords = 255;  // atoms and bonds of a fresh reader state
 
 // The characters of line from 1-based column col, at most width of them,
 // copied into buf (width + 1 bytes) and terminated; their number.
@@ -150,6 +151,7 @@ void storeList(S_KEMB& r, const S_ALS& l) {
       break;
     }
   r.atomLists->append(l);
+  ++r.listsUsed;
 }
 
 // The state after the atom or bond block: the next block that is present.
@@ -722,8 +724,8 @@ bool rgroupFile(KivStringVector& lines, GVector<Chemical>& out, KivStringVector*
 // ---- S_KEMB ----
 
 S_KEMB::S_KEMB(const KivString& fileName)
-    : atoms(new FastArray<S_KIV_AT>(255)),
-      bonds(new FastArray<S_BO>(255)),
+    : atoms(new FastArray<S_KIV_AT>(molreader_cpp::kWorkRecords)),
+      bonds(new FastArray<S_BO>(molreader_cpp::kWorkRecords)),
       atomLists(new Array<S_ALS>(0)) {
   if (!fileName.isEmpty()) fileNote = KivString(" of file '") + fileName + "'";
 }
@@ -733,6 +735,50 @@ S_KEMB::~S_KEMB() {
   delete bonds;
   delete atomLists;
   delete texts;
+}
+
+namespace molreader_cpp {
+
+// The first used records of a working array zero-filled again, as a fresh
+// array holds them (a record's payload handles become null), and the
+// records appended beyond the fresh count dropped: they were all used.
+template <class T>
+void clearRecords(FastArray<T>& a, int used) {
+  int n = used < a.count ? used : a.count;
+  for (int i = 0; i < n; ++i) {
+    a.block[i].~T();
+    memset(static_cast<void*>(&a.block[i]), 0, sizeof(T));
+  }
+  if (a.count > kWorkRecords) a.count = kWorkRecords;
+}
+
+}  // namespace molreader_cpp
+
+void S_KEMB::reset() {
+  molreader_cpp::clearRecords(*atoms, atomsUsed);
+  molreader_cpp::clearRecords(*bonds, bondsUsed);
+  // Stored lists leave their entries in the block behind the count.
+  if (listsUsed > 0) {
+    delete atomLists;
+    atomLists = nullptr;  // never freed twice should the allocation throw
+    atomLists = new Array<S_ALS>(0);
+  }
+  atomsUsed = bondsUsed = listsUsed = 0;
+  delete texts;
+  texts = nullptr;
+  pendingValue = auxText = comment = name = KivString();
+  props = GVector<S_CHEM_PROP>();
+  lineNo = 0;
+  headerLine = 1;
+  nRead = 0;
+  state = MS_HEADER;
+  sectionLine = 0;
+  atomNo = nAtoms = nLists = bondNo = nBonds = nTexts = listNo = 0;
+  nReactants = nProducts = nAromatic = 0;
+  stopEach = recordDone = chiral = hasStereo = valueStored = skipTextLine = false;
+  apoCount = 0;
+  dim = 0;
+  maxX = maxY = maxZ = minX = minY = minZ = 0;
 }
 
 int S_KEMB::stoi(const char* text, int n, bool* ok) {
@@ -747,11 +793,13 @@ int S_KEMB::stoi(const char* text, int n, bool* ok) {
 
 S_KIV_AT& S_KEMB::workAtom(int i) {
   while (atoms->count <= i) atoms->append(S_KIV_AT());
+  if (i >= atomsUsed) atomsUsed = i + 1;
   return (*atoms)[i];
 }
 
 S_BO& S_KEMB::workBond(int i) {
   while (bonds->count <= i) bonds->append(S_BO());
+  if (i >= bondsUsed) bondsUsed = i + 1;
   return (*bonds)[i];
 }
 
@@ -808,6 +856,7 @@ int S_KEMB::read_old_als_prop(const KivString& line) {
   atom.flags |= AT_IS_LIST;
   atom.common.element = 0;
   atomLists->append(l);
+  ++listsUsed;
   ++listNo;
   return 1;
 }
@@ -849,8 +898,7 @@ namespace molreader_cpp {
 // to the machine; after the last line a record still open in its
 // property block or later is completed.
 template <class NextLine>
-bool readPlain(NextLine next, GVector<Chemical>& out, KivStringVector* names) {
-  S_KEMB r{KivString()};
+bool readPlain(NextLine next, S_KEMB& r, GVector<Chemical>& out, KivStringVector* names) {
   KivString* last = nullptr;
   for (KivString* line; (line = next()) != nullptr; last = line) {
     ++r.lineNo;
@@ -900,10 +948,17 @@ bool StringVector2ChemVector(KivStringVector& lines, GVector<Chemical>& out, Kiv
   if (names) names->clear();
   if (lines.size() > 0 && lines[0].startsWith("$MDL")) return molreader_cpp::rgroupFile(lines, out, names);
   int i = 0, n = lines.size();
-  return molreader_cpp::readPlain([&]() { return i < n ? &lines.r(i++) : nullptr; }, out, names);
+  S_KEMB r{KivString()};
+  return molreader_cpp::readPlain([&]() { return i < n ? &lines.r(i++) : nullptr; }, r, out, names);
 }
 
 bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names) {
+  S_KEMB r{KivString()};
+  return String2ChemVector(text, out, names, r);
+}
+
+bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names,
+                       S_KEMB& reader) {
   if (text.startsWith("$MDL")) {
     KivString t = text;
     if (t.index("\r\n") >= 0) t.replace("\r\n", "\n");
@@ -911,12 +966,18 @@ bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringV
     return StringVector2ChemVector(lines, out, names);
   }
   if (names) names->clear();
-  return molreader_cpp::readPlain(molreader_cpp::TextLines(text), out, names);
+  reader.reset();
+  return molreader_cpp::readPlain(molreader_cpp::TextLines(text), reader, out, names);
 }
 
 bool String2Chemical(const KivString& text, Chemical& result, KivStringVector* names) {
+  S_KEMB r{KivString()};
+  return String2Chemical(text, result, names, r);
+}
+
+bool String2Chemical(const KivString& text, Chemical& result, KivStringVector* names, S_KEMB& reader) {
   GVector<Chemical> list;
-  bool ok = String2ChemVector(text, list, names);
+  bool ok = String2ChemVector(text, list, names, reader);
   if (ok && list.size() > 0) result = list[0];
   return ok && list.size() == 1;
 }

@@ -65,11 +65,22 @@ struct S_KEMB {
   uint8_t apoCount = 0;
   int32_t dim = 0;
   double maxX = 0, maxY = 0, maxZ = 0, minX = 0, minY = 0, minZ = 0;
+  // Working records handed out since construction or the last reset (the
+  // atoms and bonds workAtom and workBond reached, lists stored): what
+  // reset must clear.
+  int32_t atomsUsed = 0, bondsUsed = 0, listsUsed = 0;
 
   explicit S_KEMB(const KivString& fileName);
   ~S_KEMB();
   S_KEMB(const S_KEMB&) = delete;
   S_KEMB& operator=(const S_KEMB&) = delete;
+
+  // Back to what a state constructed with the same file name holds, the
+  // working arrays kept: their used records are zero-filled again and the
+  // arrays cut back to 255 records. A reader that reads many texts keeps
+  // one state this way instead of building and freeing the arrays each
+  // time.
+  void reset();
 
   // Fresh zeroed working arrays of nAtoms and nBonds records where the
   // present ones are smaller (their contents are dropped).
@@ -107,9 +118,14 @@ bool StringVector2ChemVector(KivStringVector& lines, GVector<Chemical>& out,
                              KivStringVector* names);
 // The same over one text (CR LF line ends allowed).
 bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names);
+// The same through the caller's state, reset first: the results are those
+// of a fresh state (R-group query files still read with one of their own).
+bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names,
+                       S_KEMB& reader);
 // The first record of the text into result; true when the text held
 // exactly one record.
 bool String2Chemical(const KivString& text, Chemical& result, KivStringVector* names);
+bool String2Chemical(const KivString& text, Chemical& result, KivStringVector* names, S_KEMB& reader);
 // Every byte of name that is not an ASCII letter or digit becomes "_".
 void check_prop_name(KivString& name);
 // A data value typed: Int, Real or String.

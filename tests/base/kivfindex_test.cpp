@@ -421,6 +421,25 @@ TEST(KivFindexPattern, TailAcrossBlocks) {
   }
 }
 
+// The entry is read into the record's buffer: a copy the caller kept of
+// the entry before still holds that entry, and the record holds exactly
+// each entry, longer or shorter than the one before.
+TEST(KivFindexRead, KeptRecordsSurviveTheNextRead) {
+  FILE* f = fileWith("a\nlonger line\nb\n");
+  KivFindex x;
+  ASSERT_TRUE(x.buildCsvIndex(f, ',', nullptr, -1));
+  ASSERT_TRUE(x.begin(0));
+  ASSERT_TRUE(x.readRecord());
+  KivString first = x.record;
+  ASSERT_TRUE(x.readRecord());
+  EXPECT_EQ(testvalues::str(first), "a\n");
+  EXPECT_EQ(testvalues::str(x.record), "longer line\n");
+  ASSERT_TRUE(x.readRecord());
+  EXPECT_EQ(testvalues::str(x.record), "b\n");
+  EXPECT_EQ(std::strlen(x.record.c_str()), 2u);
+  std::fclose(f);
+}
+
 TEST(KivFindexRead, LengthsLimitsAndBounds) {
   FILE* f = fileWith("AAAA....BBBB");
   KivFindex x;

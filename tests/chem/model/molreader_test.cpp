@@ -402,6 +402,137 @@ TEST(MolReader, LineMachineReportsCompletedRecords) {
   EXPECT_EQ(out[0]->nAroRings6, 1);
 }
 
+// ---- a reader state kept across texts ----
+
+// A chain of n carbons along x: n atoms, n - 1 single bonds.
+std::string chain(int n, const std::vector<std::string>& props = {}) {
+  std::vector<A> atoms;
+  std::vector<std::string> bonds;
+  for (int i = 0; i < n; ++i) atoms.push_back({1.5 * i, i % 2 ? 0.8 : 0, 0, "C"});
+  for (int i = 1; i < n; ++i) bonds.push_back(bondLine(i, i + 1, 1));
+  return record(atoms, bonds, props, "chain");
+}
+
+// Ethanol with one sketch text and the property lines given, the header
+// lines given whole.
+std::string withText(const std::string& header, const std::vector<std::string>& props) {
+  std::string t = header + countsLine(3, 2).replace(15, 3, "  1") + "\n";
+  for (const A& a : ethanol()) t += atomLine(a) + "\n";
+  t += bondLine(1, 2, 1) + "\n" + bondLine(2, 3, 1) + "\n    1.0000    2.0000\nnote\n";
+  for (const std::string& p : props) t += p + "\n";
+  return t;
+}
+
+template <class T>
+bool zeroBytes(const FastArray<T>& a) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(a.block);
+  for (size_t i = 0, n = size_t(a.count) * sizeof(T); i < n; ++i)
+    if (p[i]) return false;
+  return true;
+}
+
+// Everything a reader keeps of the chemicals of one read.
+std::string described(bool ok, const GVector<Chemical>& out, const KivStringVector& names) {
+  std::ostringstream o;
+  o << "ok " << ok << " names";
+  for (int i = 0; i < names.size(); ++i) o << " " << names[i].c_str();
+  for (int k = 0; k < out.size(); ++k) {
+    const Chemical& c = out[k];
+    o << "\n<" << c->name.c_str() << "> <" << c->comment.c_str() << "> dim " << c->dim() << " "
+      << c->smiles(0, 0).c_str() << "\n";
+    for (int i = 0; i < c->nAtoms(); ++i) {
+      const S_KIV_AT& a = c->atom(i);
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "%a %a %a e%d q%d m%d f%x t<%s>\n", a.x, a.y, a.z, a.common.element,
+                    a.common.charge, a.massDiff, a.flags, a.text.c_str());
+      o << buf;
+    }
+    for (int i = 0; i < c->nBonds(); ++i)
+      o << c->bond(i).atomA << "-" << c->bond(i).atomB << " " << int(c->bond(i).type) << " "
+        << int(c->bond(i).stereo) << "\n";
+    for (int i = 0; i < c->props.size(); ++i)
+      o << c->props[i].first.c_str() << "=" << c->props[i].second.toString().c_str() << "\n";
+    for (int i = 0; c->atomLists && i < c->atomLists->count; ++i)
+      o << "list " << (*c->atomLists)[i].atom << " " << int((*c->atomLists)[i].count) << "\n";
+    for (int i = 0; c->texts && i < c->texts->count; ++i) o << "text " << (*c->texts)[i].text.c_str() << "\n";
+  }
+  return o.str();
+}
+
+std::string readDescribed(const std::string& text, S_KEMB* reader) {
+  GVector<Chemical> out;
+  KivStringVector names;
+  bool ok = reader ? String2ChemVector(KivString(text.c_str()), out, &names, *reader)
+                   : String2ChemVector(KivString(text.c_str()), out, &names);
+  return described(ok, out, names);
+}
+
+// After records of more than 255 atoms, lists, sketch texts and data items,
+// and a read left inside a data value, reset leaves what construction
+// gives: every field, and working records of zero bytes.
+TEST(MolReader, ResetGivesWhatConstructionGives) {
+  S_KEMB r{KivString("x.sdf")};
+  r.stopEach = true;
+  std::string text = chain(300, {"M  ALS   1  2 F C   N   ", "M  ZZL    1.0000    2.0000 t"}) +
+                     "> <A>\n1\n\n$$$$\n" +
+                     withText("n2\n  test\nc2\n", {"M  ALS   2  1 T O   ", "M  END", "> <B>", "open value"});
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    KivString l(line.c_str());
+    ASSERT_TRUE(Mol_process_line(l, r, nullptr, nullptr, false));
+  }
+  ASSERT_EQ(r.state, MS_VALUE);
+  ASSERT_GT(r.atoms->count, 255);
+  r.reset();
+
+  S_KEMB f{KivString("x.sdf")};
+  EXPECT_STREQ(r.fileNote.c_str(), f.fileNote.c_str());
+  for (const KivString* s : {&r.pendingValue, &r.auxText, &r.comment, &r.name}) EXPECT_TRUE(s->isNull());
+  EXPECT_EQ(r.atoms->count, f.atoms->count);
+  EXPECT_EQ(r.bonds->count, f.bonds->count);
+  EXPECT_TRUE(zeroBytes(*r.atoms));
+  EXPECT_TRUE(zeroBytes(*r.bonds));
+  EXPECT_EQ(r.props.size(), 0);
+  EXPECT_EQ(r.atomLists->count, 0);
+  EXPECT_EQ(r.atomLists->capacity, f.atomLists->capacity);
+  EXPECT_EQ(r.texts, nullptr);
+  const int32_t counters[][2] = {
+      {int32_t(r.lineNo), int32_t(f.lineNo)}, {r.headerLine, f.headerLine}, {r.nRead, f.nRead},
+      {int32_t(r.state), int32_t(f.state)},   {r.sectionLine, f.sectionLine}, {r.atomNo, f.atomNo},
+      {r.nAtoms, f.nAtoms},     {r.nLists, f.nLists},     {r.bondNo, f.bondNo},
+      {r.nBonds, f.nBonds},     {r.nTexts, f.nTexts},     {r.listNo, f.listNo},
+      {r.nReactants, f.nReactants}, {r.nProducts, f.nProducts}, {r.nAromatic, f.nAromatic},
+      {r.stopEach, f.stopEach}, {r.recordDone, f.recordDone}, {r.chiral, f.chiral},
+      {r.hasStereo, f.hasStereo}, {r.valueStored, f.valueStored}, {r.skipTextLine, f.skipTextLine},
+      {r.apoCount, f.apoCount}, {r.dim, f.dim},         {r.atomsUsed, f.atomsUsed},
+      {r.bondsUsed, f.bondsUsed}, {r.listsUsed, f.listsUsed}};
+  for (size_t i = 0; i < sizeof counters / sizeof counters[0]; ++i)
+    EXPECT_EQ(counters[i][0], counters[i][1]) << "counter " << i;
+  const double bounds[][2] = {{r.maxX, f.maxX}, {r.maxY, f.maxY}, {r.maxZ, f.maxZ},
+                              {r.minX, f.minX}, {r.minY, f.minY}, {r.minZ, f.minZ}};
+  for (const auto& b : bounds) EXPECT_EQ(b[0], b[1]);
+}
+
+// Texts read one after the other through one state give what a fresh
+// state gives each: nothing of a large record, of a read that failed with
+// its comment, lists and sketch texts stored, or of an open data value
+// reaches the next text.
+TEST(MolReader, AKeptStateReadsEachTextAsAFreshOne) {
+  const std::string texts[] = {
+      chain(300, {"M  ALS   1  2 F C   N   ", "M  ZZL    1.0000    2.0000 t"}) + "> <A>\n1\n\n$$$$\n",
+      "named\n  test\ncomment\n  3 ab\n",
+      withText("n\n  test\nkept comment\n", {"M  ALS   2  1 T O   ", "M  ZZC   1 label", "M  APO  3   1   1"}),
+      record(ethanol(), ethanolBonds(), {}, "plain") + "$$$$\n",
+      withText("t\n  test\n\n", {"M  CHG  1   3  -1", "M  END", "> <B>", "open value"}),
+      chain(4) + "$$$$\n" + record(ethanol(), ethanolBonds(), {"M  RAD  1   2   2"}, "second"),
+      "",
+      chain(2, {"M  ISO  1   1  13"}),
+  };
+  S_KEMB kept{KivString()};
+  for (const std::string& t : texts) EXPECT_EQ(readDescribed(t, &kept), readDescribed(t, nullptr)) << t;
+}
+
 // ---- failures and whole inputs ----
 
 TEST(MolReader, MalformedRecordsFailKeepingEarlierChemicals) {
