@@ -21,7 +21,11 @@
 #include "base/plainnumber.h"  // fields in plain decimal form without strtol/strtod
 #include "chem/model/elements.h"
 
+// The helpers have internal linkage: in position independent code the
+// compiler inlines no function that another module could replace, and
+// these run for every field of every line.
 namespace molreader_cpp {
+namespace {
 
 constexpr int kMaxField = 15;  // the widest fixed field read is 10 columns
 constexpr int kWorkRecords = 255;  // atoms and bonds of a fresh reader state
@@ -719,6 +723,7 @@ bool rgroupFile(KivStringVector& lines, GVector<Chemical>& out, KivStringVector*
   return true;
 }
 
+}  // namespace
 }  // namespace molreader_cpp
 
 // ---- S_KEMB ----
@@ -738,6 +743,7 @@ S_KEMB::~S_KEMB() {
 }
 
 namespace molreader_cpp {
+namespace {
 
 // The first used records of a working array zero-filled again, as a fresh
 // array holds them (a record's payload handles become null), and the
@@ -752,6 +758,7 @@ void clearRecords(FastArray<T>& a, int used) {
   if (a.count > kWorkRecords) a.count = kWorkRecords;
 }
 
+}  // namespace
 }  // namespace molreader_cpp
 
 void S_KEMB::reset() {
@@ -893,6 +900,7 @@ void make_chemical(S_KEMB& r, GVector<Chemical>* out, KivStringVector*, bool fin
 }
 
 namespace molreader_cpp {
+namespace {
 
 // Every line that next() hands out (a pointer to it, null at the end) fed
 // to the machine; after the last line a record still open in its
@@ -942,6 +950,7 @@ private:
   KivString line_;
 };
 
+}  // namespace
 }  // namespace molreader_cpp
 
 bool StringVector2ChemVector(KivStringVector& lines, GVector<Chemical>& out, KivStringVector* names) {
