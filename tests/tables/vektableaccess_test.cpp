@@ -269,6 +269,14 @@ TEST_F(TableAccessTest, RowsOfSmallFiles) {
        {{"Chemical:1 atoms", "Int:1", "Int:2", "Null:", "Null:"}}},
       {"an sd record that does not read fails", "l.sdf", "no molfile\n$$$$\n", FileFormatSdf, {"mol"},
        {KV_Chemical}, {}, {{"false", "Null:"}}},
+      // The reader state is kept from record to record: one left in a failed
+      // read must not swallow the next record.
+      {"the record after one that failed reads whole", "m.sdf",
+       "bad\n\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+       "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  APO  3   1   1\nM  END\n$$$$\n" +
+           sdRecord({{"n", "1"}}),
+       FileFormatSdf, {"mol", "N"}, {KV_Chemical, KV_Int}, {},
+       {{"false", "Null:", "Null:"}, {"Chemical:1 atoms", "Int:1"}}},
   };
   for (const Case& c : cases) {
     KivFindexTableAccess reader;
