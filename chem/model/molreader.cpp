@@ -751,10 +751,8 @@ namespace {
 template <class T>
 void clearRecords(FastArray<T>& a, int used) {
   int n = used < a.count ? used : a.count;
-  for (int i = 0; i < n; ++i) {
-    a.block[i].~T();
-    memset(static_cast<void*>(&a.block[i]), 0, sizeof(T));
-  }
+  for (int i = 0; i < n; ++i) a.block[i].~T();
+  if (n > 0) memset(static_cast<void*>(a.block), 0, size_t(n) * sizeof(T));
   if (a.count > kWorkRecords) a.count = kWorkRecords;
 }
 
