@@ -504,11 +504,14 @@ Chemical build(S_KEMB& r, int nAtoms, int nBonds, int nLists) {
   if (nLists > r.atomLists->count) nLists = r.atomLists->count;
   std::unique_ptr<FastArray<S_KIV_AT>> atoms(new FastArray<S_KIV_AT>(nAtoms));
   for (int i = 0; i < nAtoms; ++i) (*atoms)[i] = (*r.atoms)[i];
-  std::unique_ptr<FastArray<S_BO>> bonds(new FastArray<S_BO>(0));
-  for (int i = 0; i < nBonds; ++i) {
-    const S_BO& b = (*r.bonds)[i];
-    if (b.atomA < nAtoms && b.atomB < nAtoms) bonds->append(b);
-  }
+  // The bonds kept are counted first, so that their array is made at its
+  // size instead of growing bond by bond.
+  auto kept = [&](const S_BO& b) { return b.atomA < nAtoms && b.atomB < nAtoms; };
+  int nKept = 0;
+  for (int i = 0; i < nBonds; ++i) nKept += kept((*r.bonds)[i]);
+  std::unique_ptr<FastArray<S_BO>> bonds(new FastArray<S_BO>(nKept));
+  for (int i = 0, k = 0; i < nBonds; ++i)
+    if (kept((*r.bonds)[i])) (*bonds)[k++] = (*r.bonds)[i];
   std::unique_ptr<Array<S_ALS>> lists(new Array<S_ALS>(0));
   for (int i = 0; i < nLists; ++i)
     if ((*r.atomLists)[i].atom >= 1 && (*r.atomLists)[i].atom <= nAtoms)
