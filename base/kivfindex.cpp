@@ -95,8 +95,7 @@ bool KivFindex::readRecord() {
   // a record someone still shares is left to them, not copied.
   if (record.useCount() > 1) record = KivString();
   if (!record.resize(static_cast<int>(length))) return false;
-  if (length > 0 && std::fread(record.chars(), 1, static_cast<size_t>(length), file) !=
-                        static_cast<size_t>(length))
+  if (length > 0 && std::fread(record.chars(), 1, static_cast<size_t>(length), file) != static_cast<size_t>(length))
     return false;
   current = i + 1 < offsets.size() ? i + 1 : -1;
   if (measured && length != distance) return std::fseek(file, next, SEEK_SET) == 0;

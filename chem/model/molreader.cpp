@@ -967,8 +967,7 @@ bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringV
   return String2ChemVector(text, out, names, r);
 }
 
-bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names,
-                       S_KEMB& reader) {
+bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names, S_KEMB& reader) {
   if (text.startsWith("$MDL")) {
     KivString t = text;
     if (t.index("\r\n") >= 0) t.replace("\r\n", "\n");

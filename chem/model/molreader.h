@@ -120,8 +120,7 @@ bool StringVector2ChemVector(KivStringVector& lines, GVector<Chemical>& out,
 bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names);
 // The same through the caller's state, reset first: the results are those
 // of a fresh state (R-group query files still read with one of their own).
-bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names,
-                       S_KEMB& reader);
+bool String2ChemVector(const KivString& text, GVector<Chemical>& out, KivStringVector* names, S_KEMB& reader);
 // The first record of the text into result; true when the text held
 // exactly one record.
 bool String2Chemical(const KivString& text, Chemical& result, KivStringVector* names);

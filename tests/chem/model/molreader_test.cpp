@@ -448,8 +448,8 @@ std::string described(bool ok, const GVector<Chemical>& out, const KivStringVect
       o << buf;
     }
     for (int i = 0; i < c->nBonds(); ++i)
-      o << c->bond(i).atomA << "-" << c->bond(i).atomB << " " << int(c->bond(i).type) << " "
-        << int(c->bond(i).stereo) << "\n";
+      o << c->bond(i).atomA << "-" << c->bond(i).atomB << " " << int(c->bond(i).type) << " " << int(c->bond(i).stereo)
+        << "\n";
     for (int i = 0; i < c->props.size(); ++i)
       o << c->props[i].first.c_str() << "=" << c->props[i].second.toString().c_str() << "\n";
     for (int i = 0; c->atomLists && i < c->atomLists->count; ++i)
@@ -473,8 +473,7 @@ std::string readDescribed(const std::string& text, S_KEMB* reader) {
 TEST(MolReader, ResetGivesWhatConstructionGives) {
   S_KEMB r{KivString("x.sdf")};
   r.stopEach = true;
-  std::string text = chain(300, {"M  ALS   1  2 F C   N   ", "M  ZZL    1.0000    2.0000 t"}) +
-                     "> <A>\n1\n\n$$$$\n" +
+  std::string text = chain(300, {"M  ALS   1  2 F C   N   ", "M  ZZL    1.0000    2.0000 t"}) + "> <A>\n1\n\n$$$$\n" +
                      withText("n2\n  test\nc2\n", {"M  ALS   2  1 T O   ", "M  END", "> <B>", "open value"});
   std::istringstream in(text);
   std::string line;
@@ -497,16 +496,32 @@ TEST(MolReader, ResetGivesWhatConstructionGives) {
   EXPECT_EQ(r.atomLists->count, 0);
   EXPECT_EQ(r.atomLists->capacity, f.atomLists->capacity);
   EXPECT_EQ(r.texts, nullptr);
-  const int32_t counters[][2] = {
-      {int32_t(r.lineNo), int32_t(f.lineNo)}, {r.headerLine, f.headerLine}, {r.nRead, f.nRead},
-      {int32_t(r.state), int32_t(f.state)},   {r.sectionLine, f.sectionLine}, {r.atomNo, f.atomNo},
-      {r.nAtoms, f.nAtoms},     {r.nLists, f.nLists},     {r.bondNo, f.bondNo},
-      {r.nBonds, f.nBonds},     {r.nTexts, f.nTexts},     {r.listNo, f.listNo},
-      {r.nReactants, f.nReactants}, {r.nProducts, f.nProducts}, {r.nAromatic, f.nAromatic},
-      {r.stopEach, f.stopEach}, {r.recordDone, f.recordDone}, {r.chiral, f.chiral},
-      {r.hasStereo, f.hasStereo}, {r.valueStored, f.valueStored}, {r.skipTextLine, f.skipTextLine},
-      {r.apoCount, f.apoCount}, {r.dim, f.dim},         {r.atomsUsed, f.atomsUsed},
-      {r.bondsUsed, f.bondsUsed}, {r.listsUsed, f.listsUsed}};
+  const int32_t counters[][2] = {{int32_t(r.lineNo), int32_t(f.lineNo)},
+                                 {r.headerLine, f.headerLine},
+                                 {r.nRead, f.nRead},
+                                 {int32_t(r.state), int32_t(f.state)},
+                                 {r.sectionLine, f.sectionLine},
+                                 {r.atomNo, f.atomNo},
+                                 {r.nAtoms, f.nAtoms},
+                                 {r.nLists, f.nLists},
+                                 {r.bondNo, f.bondNo},
+                                 {r.nBonds, f.nBonds},
+                                 {r.nTexts, f.nTexts},
+                                 {r.listNo, f.listNo},
+                                 {r.nReactants, f.nReactants},
+                                 {r.nProducts, f.nProducts},
+                                 {r.nAromatic, f.nAromatic},
+                                 {r.stopEach, f.stopEach},
+                                 {r.recordDone, f.recordDone},
+                                 {r.chiral, f.chiral},
+                                 {r.hasStereo, f.hasStereo},
+                                 {r.valueStored, f.valueStored},
+                                 {r.skipTextLine, f.skipTextLine},
+                                 {r.apoCount, f.apoCount},
+                                 {r.dim, f.dim},
+                                 {r.atomsUsed, f.atomsUsed},
+                                 {r.bondsUsed, f.bondsUsed},
+                                 {r.listsUsed, f.listsUsed}};
   for (size_t i = 0; i < sizeof counters / sizeof counters[0]; ++i)
     EXPECT_EQ(counters[i][0], counters[i][1]) << "counter " << i;
   const double bounds[][2] = {{r.maxX, f.maxX}, {r.maxY, f.maxY}, {r.maxZ, f.maxZ},
