@@ -164,6 +164,30 @@ private:
   KivBitSet& combine(const KivBitSet& o, int op);
 };
 
+// The first set bit after *position (-1: from the start) among the n bits
+// of words, read word by word; false with *position -1 past the last one.
+// Inline for the loops that walk small masks many times.
+inline bool NextSetBitIn(const uint32_t* words, int nWords, int n, int* position) {
+  long long start = static_cast<long long>(*position) + 1;
+  if (start < 0) start = 0;
+  if (start < n) {
+    int w = static_cast<int>(start >> 5);
+    uint32_t x = words[w] & (~0u << (start & 31));
+    for (;;) {
+      if (x) {
+        int p = 32 * w + __builtin_ctz(x);
+        if (p >= n) break;
+        *position = p;
+        return true;
+      }
+      if (++w >= nWords) break;
+      x = words[w];
+    }
+  }
+  *position = -1;
+  return false;
+}
+
 // Free counting and similarity functions; each gives 0.0 for a zero denominator.
 int BitWeight(int nWords, const uint32_t* words);
 int BitWeightFromTo(int n, const uint32_t* words, int from, int to);

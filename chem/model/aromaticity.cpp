@@ -35,26 +35,7 @@ class SetBits {
   explicit SetBits(const KivBitSet& m) : words_(m.data()), nWords_(m.nWords()), n_(m.size()) {}
 
   // As KivBitSet::nextSetBit: from after *i (-1 for the start); false at the end.
-  bool next(int* i) const {
-    int start = *i + 1;
-    if (start < 0) start = 0;
-    if (start < n_) {
-      int w = start >> 5;
-      uint32_t x = words_[w] & (~0u << (start & 31));
-      for (;;) {
-        if (x) {
-          int p = 32 * w + __builtin_ctz(x);
-          if (p >= n_) break;
-          *i = p;
-          return true;
-        }
-        if (++w >= nWords_) break;
-        x = words_[w];
-      }
-    }
-    *i = -1;
-    return false;
-  }
+  bool next(int* i) const { return NextSetBitIn(words_, nWords_, n_, i); }
 
  private:
   const uint32_t* words_;
