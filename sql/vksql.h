@@ -455,7 +455,9 @@ public:
   // The role's grant rows that hold for the content's schema, by table
   // name; without the content's field lists only those of whole tables.
   // None without the table DRAVEX_ACCESS; false when they cannot be read.
-  bool readRoleGrants(int64_t roleId, const SqlDatabaseContent& content, GVector<SqlRoleGrant>* grants);
+  // A given table text is read instead, which the caller found to exist.
+  bool readRoleGrants(int64_t roleId, const SqlDatabaseContent& content, GVector<SqlRoleGrant>* grants,
+                      const KivString& accessTable = KivString());
   // Adds the grants to the content's access in order; false when one
   // names what the content does not hold. Such a grant ends them, or with
   // passOver is skipped, the later ones holding.

@@ -252,10 +252,12 @@ bool VekSql::loadRoleDatabaseAccessInfo(int64_t roleId, SqlDatabaseContent& cont
   return applyRoleGrants(grants, content, false);
 }
 
-bool VekSql::readRoleGrants(int64_t roleId, const SqlDatabaseContent& content, GVector<SqlRoleGrant>* grants) {
+bool VekSql::readRoleGrants(int64_t roleId, const SqlDatabaseContent& content, GVector<SqlRoleGrant>* grants,
+                            const KivString& accessTable) {
   *grants = GVector<SqlRoleGrant>(0);
-  if (!tableExists(kAccess)) return true;
-  KivString text = "select access, table_name, column_name from " + escapedTableName(kAccess) +
+  if (accessTable.isNull() && !tableExists(kAccess)) return true;
+  KivString text = "select access, table_name, column_name from " +
+                   (accessTable.isNull() ? escapedTableName(kAccess) : accessTable) +
                    " where role_id=?1 and (schema_name=?2 or schema_name='*')";
   if (content.fields.isNull()) text += " and column_name='*'";
   text += " order by table_name";

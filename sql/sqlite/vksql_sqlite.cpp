@@ -21,10 +21,11 @@ namespace {
 // Refuses attaching and detaching databases and the tokenizer function that
 // hands out native pointers, in every statement the connection compiles;
 // the rest is left to the rights of the session's user.
-int sqliteAuthorize(void* session, int action, const char* a, const char* name, const char* database, const char*) {
+int sqliteAuthorize(void* session, int action, const char* a, const char* name, const char* database,
+                    const char* trigger) {
   if (action == SQLITE_ATTACH || action == SQLITE_DETACH) return SQLITE_DENY;
   if (action == SQLITE_FUNCTION && name && sqlite3_stricmp(name, "fts3_tokenizer") == 0) return SQLITE_DENY;
-  return session ? static_cast<VekSqlite*>(session)->authorizeRights(action, a, name, database) : SQLITE_OK;
+  return session ? static_cast<VekSqlite*>(session)->authorizeRights(action, a, name, database, trigger) : SQLITE_OK;
 }
 
 // Reading only: selects, recursive common table expressions, column reads

@@ -98,13 +98,16 @@ public:
   // (the grants read again after a commit of another connection, a change
   // of the rights tables, the end of a transaction they were read in, a
   // failed read; the tables described again after a change of the
-  // schema); the authorizer asks authorizeRights (an SQLite answer) for
-  // each table and column a statement reads or writes. holdRights answers
-  // false while another connection's lock keeps the rights from being
-  // read (the statement is not run; lastError is SQLite's busy text).
+  // schema; the previous user's temporary objects and kept statements
+  // dropped after a change of user); the authorizer asks authorizeRights
+  // (an SQLite answer) for each table and column a statement reads or
+  // writes (trigger: the trigger or view that asks, null for the
+  // statement's own actions). holdRights answers false while another
+  // connection's lock keeps the rights from being read (the statement is
+  // not run; lastError is SQLite's busy text).
   struct Rights;
   bool holdRights();
-  int authorizeRights(int action, const char* a, const char* b, const char* database);
+  int authorizeRights(int action, const char* a, const char* b, const char* database, const char* trigger = nullptr);
   void releaseRights();
   bool loadRoleRights(Rights& r, int64_t role);
   Rights* rights = nullptr;  // null: the user may modify everything

@@ -35,6 +35,7 @@ struct VekSqlite::Rights {
   ~Rights() {
     sqlite3_finalize(version);
     sqlite3_finalize(schema);
+    sqlite3_finalize(timeout);
   }
   SqlDatabaseContent content;
   KivString user;           // the user they were loaded for
@@ -52,12 +53,14 @@ struct VekSqlite::Rights {
   int64_t role = 0;                 // the role whose grants the content holds
   GVector<SqlRoleGrant> grants;     // those grants; null: none applied
   std::vector<ColumnMap> columns;   // by table position, for the tables with column grants
+  std::set<std::string, CaseBlind> views;  // the file's views, read with its tables
   sqlite3_stmt* version = nullptr;  // "pragma main.data_version"
   sqlite3_stmt* schema = nullptr;   // "pragma main.schema_version"
+  sqlite3_stmt* timeout = nullptr;  // "pragma busy_timeout"
   // What the statement compiling has been allowed so far:
   std::string newIndex;        // the index it creates
   bool alterInTemp = false;    // its ALTER TABLE changes a temporary table
-  bool sequenceWrite = false;  // it drops a table: SQLite deletes the table's autoincrement counter
+  unsigned char dropRows = 0;  // SQLite's own tables it drops rows of with a table or index (droppedRows)
   std::string lastTable;       // the table asked for last and its position
   int lastPosition = -1;
   std::set<std::string, CaseBlind> tempObjects;  // temporary tables and views the user created
@@ -157,10 +160,24 @@ int userRole(VekSql& session, const KivString& user, int64_t* role) {
 
 // Whether a temporary object is named like a metadata table (or that
 // cannot be read): unqualified reads of the rights tables would find it
-// first.
+// first. Names compare as SQLite compares them, without case: never by
+// LIKE, whose case a pragma changes.
 bool tempDravexObjects(VekSql& session) {
-  return readInteger(session, "select count(*) from temp.sqlite_master where name like 'DRAVEX\\_%' escape '\\'",
+  return readInteger(session,
+                     "select count(*) from temp.sqlite_master where substr(name, 1, 7) = 'DRAVEX_' collate nocase",
                      KivVariantVector(0), 0) != 0;
+}
+
+// The names of the file's views, which a temporary table or view of the
+// name would stand before; false when they cannot be read.
+bool readMainViews(VekSql& session, std::set<std::string, Rights::CaseBlind>* views) {
+  GVector<KivVariantVector> rows;
+  if (!readRows(session, "select name from main.sqlite_master where type='view'", KivVariantVector(0), &rows))
+    return false;
+  views->clear();
+  for (int i = 0; i < rows.size(); ++i)
+    if (rows[i].size() > 0) views->insert(rows[i][0].toString().c_str());
+  return true;
 }
 
 // The column names of a table of the file (generated and hidden ones
@@ -227,7 +244,7 @@ int columnPosition(const Rights& r, int t, const char* column) {
 // may change rows: compiled under the watch, it may run after a load.
 bool writerPending(sqlite3* db, const Rights& r) {
   for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
-    if (st != r.version && st != r.schema && !sqlite3_stmt_readonly(st)) return true;
+    if (st != r.version && st != r.schema && st != r.timeout && !sqlite3_stmt_readonly(st)) return true;
   return false;
 }
 
@@ -275,6 +292,20 @@ bool namesMainTable(const Rights& r, const char* name) {
   return false;
 }
 
+// Whether a name is one of the file's tables or views.
+bool namesFileObject(const Rights& r, const char* name) {
+  return namesMainTable(r, name) || r.views.find(name) != r.views.end();
+}
+
+// Whether a table is one of SQLite's views of the connection, not of the
+// file's rows: its compiled statements (their texts may be another
+// user's), the file's pages and their use. The name of a file table is the
+// table.
+bool isConnectionTable(const Rights& r, const char* table) {
+  if (sqlite3_stricmp(table, "sqlite_stmt") == 0 || sqlite3_stricmp(table, "sqlite_dbpage") == 0) return true;
+  return sqlite3_stricmp(table, "dbstat") == 0 && !namesMainTable(r, table);
+}
+
 // How often the rights are read while other connections keep committing.
 const int kRightsLoads = 4;
 
@@ -282,17 +313,20 @@ const int kRightsLoads = 4;
 // lock; the session's own statements meet a lock at once.
 const int kRightsWait = 1000;
 
-// SQLite's busy handling with that timeout while the rights are read, none
-// again after.
+// SQLite's busy handling with that timeout while the rights are read; the
+// connection's own timeout (its pragma busy_timeout) again after.
 class RightsWait {
  public:
-  explicit RightsWait(sqlite3* db) : db_(db) { sqlite3_busy_timeout(db_, kRightsWait); }
-  ~RightsWait() { sqlite3_busy_timeout(db_, 0); }
+  RightsWait(sqlite3* db, Rights& r) : db_(db), before_(pragmaValue(db, &r.timeout, "pragma busy_timeout")) {
+    sqlite3_busy_timeout(db_, kRightsWait);
+  }
+  ~RightsWait() { sqlite3_busy_timeout(db_, before_ > 0 && before_ <= INT32_MAX ? static_cast<int>(before_) : 0); }
   RightsWait(const RightsWait&) = delete;
   RightsWait& operator=(const RightsWait&) = delete;
 
  private:
   sqlite3* db_;
+  int64_t before_;
 };
 
 // The schema table: its rows change only through the statements that
@@ -308,6 +342,27 @@ bool isRenameFunction(const char* name) {
   return sqlite3_stricmp(name, "sqlite_rename_table") == 0 || sqlite3_stricmp(name, "sqlite_rename_column") == 0;
 }
 
+// SQLite's own functions that ALTER TABLE ... DROP COLUMN runs over the
+// schema: one takes the column out, one rewrites the quotes of every view
+// and trigger of the table's schema.
+bool isColumnDropFunction(const char* name) {
+  return sqlite3_stricmp(name, "sqlite_drop_column") == 0 || sqlite3_stricmp(name, "sqlite_rename_quotefix") == 0;
+}
+
+// The rows of SQLite's own tables a drop deletes by itself, as bits: the
+// autoincrement counter of a dropped table, the statistics of a dropped
+// table or index; 0 for any other table.
+const unsigned char kCounterRows = 1;
+const unsigned char kStatisticsRows = 2 | 4 | 8 | 16;
+
+unsigned char droppedRows(const char* table) {
+  if (sqlite3_stricmp(table, "sqlite_sequence") == 0) return kCounterRows;
+  static const char* const stats[] = {"sqlite_stat1", "sqlite_stat2", "sqlite_stat3", "sqlite_stat4"};
+  for (int i = 0; i < 4; ++i)
+    if (sqlite3_stricmp(table, stats[i]) == 0) return static_cast<unsigned char>(2 << i);
+  return 0;
+}
+
 int allowed(Rights& r, const char* table, const char* column, unsigned char needed) {
   if (!r.restricted || (r.content.access.databaseCode & needed) == needed) return SQLITE_OK;
   // A write names its table; one that does not is not allowed.
@@ -317,6 +372,10 @@ int allowed(Rights& r, const char* table, const char* column, unsigned char need
   // write.
   if (sqlite3_strnicmp(table, "sqlite_", 7) == 0)
     return needed == AccessRead || isSchemaTable(table) ? SQLITE_OK : SQLITE_DENY;
+  // A table-valued pragma (no file table of its name) asks for its pragma
+  // when it runs: that answer holds. Rights not read list no tables.
+  if (needed == AccessRead && sqlite3_strnicmp(table, "pragma_", 7) == 0 && !r.stale && !namesMainTable(r, table))
+    return SQLITE_OK;
   const unsigned char code = grantedCode(r, table, column, needed == AccessRead);
   return (code & needed) == needed ? SQLITE_OK : SQLITE_DENY;
 }
@@ -337,12 +396,16 @@ bool readingPragma(const char* name, const char* value) {
   return false;
 }
 
-// Drops the triggers and views of the temporary schema: made under one
-// user, they would run or stand before the file's tables under the next.
-bool dropTempCode(VekSqlite& session) {
+// Drops the objects of the temporary schema: made under one user, its
+// triggers would run, its tables and views stand before the file's under
+// the next. Triggers go first, then views, then virtual tables (whose
+// shadow tables go with them and cannot be dropped by themselves), then
+// tables.
+bool dropTempObjects(VekSqlite& session) {
   GVector<KivVariantVector> rows;
   if (!readRows(session,
-                "select type, name from temp.sqlite_master where type in ('trigger', 'view') order by type='view'",
+                "select type, name from temp.sqlite_master where type in ('trigger', 'view', 'table') order by case "
+                "when type='trigger' then 0 when type='view' then 1 when rootpage=0 then 2 else 3 end",
                 KivVariantVector(0), &rows))
     return false;
   bool dropped = true;
@@ -353,6 +416,14 @@ bool dropTempCode(VekSqlite& session) {
     if (sqlite3_exec(session.handle, drop.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) dropped = false;
   }
   return dropped;
+}
+
+// What a change of the session's user leaves behind: the temporary
+// objects (dropTempObjects) and the kept statements, whose texts are the
+// previous user's. False when an object could not be dropped.
+bool leaveUser(VekSqlite& session) {
+  session.dropStatements();
+  return dropTempObjects(session);
 }
 
 // Reads the rights of the session's user, from the count of other
@@ -418,7 +489,7 @@ bool VekSqlite::loadRoleRights(Rights& r, int64_t role) {
       getDatabaseContent(false, r.content, r.content.name, 0, 0);
       // No list at all: it could not be read (the file holds the users'
       // table at least).
-      if (r.content.tableNames.isNull()) return false;
+      if (r.content.tableNames.isNull() || !readMainViews(*this, &r.views)) return false;
       // Only the tables with column grants get their columns, below.
       r.content.reserveTableFields();
       r.grants = GVector<SqlRoleGrant>();
@@ -429,7 +500,9 @@ bool VekSqlite::loadRoleRights(Rights& r, int64_t role) {
     const int access = rightsTableState(*this, dravexRightsTables[2]);
     if (access < 0) return false;
     GVector<SqlRoleGrant> grants(0);
-    if (access > 0 && !readRoleGrants(role, r.content, &grants)) return false;
+    // The file's table: a temporary one of its name stands before it.
+    if (access > 0 && !readRoleGrants(role, r.content, &grants, "main." + escapedTableName(dravexRightsTables[2])))
+      return false;
     if (role == r.role && grants == r.grants) return true;
     r.changed = true;
     if (!describeGrantedColumns(*this, r.content, grants)) return false;
@@ -455,19 +528,19 @@ bool VekSqlite::holdRights() {
   // while statements may only read, without that rule either).
   Virova_ri::Locally<bool> loading(rightsLoading, true);
   if (user.isEmpty()) {
-    if (rights) dropTempCode(*this);
+    if (rights) leaveUser(*this);
     releaseRights();
     return true;
   }
   const bool fresh = !rights || rights->user != user;
-  const bool tempDropped = !rights || rights->user == user || dropTempCode(*this);
+  const bool tempDropped = !fresh || leaveUser(*this);
   if (!rights) rights = new Rights;
   Rights& r = *rights;
   r.newIndex.clear();
   r.alterInTemp = false;
-  r.sequenceWrite = false;
+  r.dropRows = 0;
   const bool settled = sqlite3_get_autocommit(handle);
-  const RightsWait wait(handle);
+  const RightsWait wait(handle, r);
   const int64_t commits = otherCommits(handle, r);
   if (!fresh && !r.stale && commits == r.dataVersion && sameSchema(*this, r, settled) &&
       !(settled && (r.unsettled || (r.watch && r.changes != sqlite3_total_changes(handle)))))
@@ -478,7 +551,8 @@ bool VekSqlite::holdRights() {
     r.tempObjects.clear();
     r.described = false;
   }
-  r.user = user;
+  // Temporary objects that could not be dropped are tried again.
+  r.user = tempDropped ? user : KivString();
   // Stays set when the load is left by an exception: read again then.
   r.stale = true;
   r.lastTable.clear();
@@ -497,6 +571,7 @@ bool VekSqlite::holdRights() {
     r.described = false;
     r.grants = GVector<SqlRoleGrant>();
     r.columns.clear();
+    r.views.clear();
   }
   if (r.restricted) r.content.access.unknown = false;
   r.stale = !loaded;
@@ -519,7 +594,7 @@ bool VekSqlite::holdRights() {
   return !rightsBusy;
 }
 
-int VekSqlite::authorizeRights(int action, const char* a, const char* b, const char* database) {
+int VekSqlite::authorizeRights(int action, const char* a, const char* b, const char* database, const char* trigger) {
   Rights* r = rights;
   if (!r || rightsLoading) return SQLITE_OK;
   const bool fileWrite = !r->restricted || (r->content.access.databaseCode & kWrite);
@@ -535,20 +610,24 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
     case SQLITE_CREATE_TEMP_TABLE:
     case SQLITE_CREATE_TEMP_VIEW:
       // Such a table would stand before the file's rights tables, or
-      // before a table of the file.
+      // before a table or view of the file (which rights not read do not
+      // list).
       if (!r->restricted) return SQLITE_OK;
-      if (!a || isDravexName(a) || namesMainTable(*r, a)) return SQLITE_DENY;
+      if (!a || r->stale || isDravexName(a) || namesFileObject(*r, a)) return SQLITE_DENY;
       r->tempObjects.insert(a);
       return SQLITE_OK;
     case SQLITE_CREATE_TEMP_TRIGGER:  // a: the trigger, b: its table
-      // A trigger on a table of the file runs under whoever changes it;
-      // one on the user's own temporary objects only. The table comes
-      // without its database: a name of the file's tables is refused.
+      // A trigger on a table or view of the file runs under whoever
+      // changes it; one on the user's own temporary objects only. The
+      // table comes without its database: a name of the file's is refused.
       if (!r->restricted) return SQLITE_OK;
-      return b && r->tempObjects.find(b) != r->tempObjects.end() && !namesMainTable(*r, b) ? SQLITE_OK : SQLITE_DENY;
+      return b && r->tempObjects.find(b) != r->tempObjects.end() && !namesFileObject(*r, b) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_READ:  // a: the table
+      if (r->restricted && a && isConnectionTable(*r, a)) return SQLITE_DENY;
+      break;
     case SQLITE_CREATE_VTABLE:  // a: the table, b: the module
       if (r->restricted && database && std::strcmp(database, "main") != 0 &&
-          (!a || isDravexName(a) || namesMainTable(*r, a)))
+          (!a || isDravexName(a) || namesFileObject(*r, a)))
         return SQLITE_DENY;
       break;
     case SQLITE_ALTER_TABLE:  // a: the database, b: the table
@@ -562,6 +641,9 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
       // database's write. The new name of a temporary table is not told
       // (it could be a file table's): restricted users rename none.
       if (r->restricted && b && isRenameFunction(b) && (r->alterInTemp || !fileWrite)) return SQLITE_DENY;
+      // A column dropped from a file table rewrites the views and
+      // triggers of the file too.
+      if (r->restricted && b && isColumnDropFunction(b) && !r->alterInTemp && !fileWrite) return SQLITE_DENY;
       return SQLITE_OK;
     default:
       break;
@@ -576,15 +658,19 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
       return allowed(*r, a, nullptr, kWrite);
     case SQLITE_DELETE:
       if (a && isRightsTable(a)) r->watch = true;
-      // A dropped autoincrement table's counter goes with it; SQLite then
-      // deletes the table's schema rows, which ends the drop's own writes.
-      if (a && r->sequenceWrite) {
-        if (sqlite3_stricmp(a, "sqlite_sequence") == 0) return SQLITE_OK;
-        if (isSchemaTable(a)) r->sequenceWrite = false;
+      // A dropped table's autoincrement counter and a dropped table's or
+      // index's statistics go with it: each of those tables once, by the
+      // drop itself (a trigger it fires names itself).
+      if (a && !trigger && (r->dropRows & droppedRows(a))) {
+        r->dropRows &= ~droppedRows(a);
+        return SQLITE_OK;
       }
       return allowed(*r, a, nullptr, kWrite);
     case SQLITE_UPDATE:
       if (a && isRightsTable(a)) r->watch = true;
+      // A drop sets the root pages in the schema last: its deletes are
+      // done.
+      if (a && isSchemaTable(a)) r->dropRows = 0;
       return allowed(*r, a, b, kWrite);
     case SQLITE_CREATE_TABLE:
     case SQLITE_CREATE_VIEW:
@@ -597,7 +683,7 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
       return fileWrite ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_DROP_TABLE: {
       const int answer = allowed(*r, a, nullptr, kWrite);
-      r->sequenceWrite = answer == SQLITE_OK;
+      r->dropRows = answer == SQLITE_OK ? kCounterRows | kStatisticsRows : 0;
       return answer;
     }
     case SQLITE_CREATE_INDEX: {
@@ -605,8 +691,11 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
       if (answer == SQLITE_OK && a) r->newIndex = a;
       return answer;
     }
-    case SQLITE_DROP_INDEX:
-      return allowed(*r, b, nullptr, kWrite);
+    case SQLITE_DROP_INDEX: {
+      const int answer = allowed(*r, b, nullptr, kWrite);
+      r->dropRows = answer == SQLITE_OK ? kStatisticsRows : 0;
+      return answer;
+    }
     default:
       return SQLITE_OK;
   }

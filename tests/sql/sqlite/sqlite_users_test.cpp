@@ -268,6 +268,8 @@ protected:
 };
 
 TEST_F(SqliteRightsTest, StatementsByTheRolesRows) {
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->execQuery("create table pragma_user_version (v)"));
   struct Case {
     std::vector<const char*> objects;
     std::vector<int> codes;
@@ -284,6 +286,7 @@ TEST_F(SqliteRightsTest, StatementsByTheRolesRows) {
         {"drop table u", false},
         {"pragma user_version = 3", false},
         {"pragma table_info(t)", true},
+        {"select name from pragma_table_info('t')", true},
         {"create temp table scratch (q)", true}}},
       {{"*.*.*", "*.t.*"},
        {1, 3},
@@ -304,6 +307,14 @@ TEST_F(SqliteRightsTest, StatementsByTheRolesRows) {
       {{"other.t.*", "*.*.*"},
        {3, 3},
        {{"create table z (q)", true}, {"drop table z", true}, {"delete from u", true}}},
+      // A column with a check is checked by a table-valued pragma; such a
+      // pragma asks for its pragma, and a file table of such a name is the
+      // table.
+      {{"*.u.*"},
+       {3},
+       {{"alter table u add column z check (z > 0)", true},
+        {"select * from pragma_cache_size", false},
+        {"select v from pragma_user_version", false}}},
       {{}, {}, {{"select a from t", false}, {"select count(*) from sqlite_master", true}}},
   };
   for (const Case& c : cases) {
@@ -468,6 +479,9 @@ TEST_F(SqliteRightsTest, AttacksOnTheRightsAreRefused) {
       "reindex i_t",
       "analyze",
       "analyze t",
+      "pragma case_sensitive_like = 1",
+      "select group_concat(sql) from sqlite_stmt",
+      "select count(*) from dbstat",
   };
   for (const char* attack : attacks) {
     EXPECT_FALSE(runs(attack)) << attack;
@@ -584,7 +598,7 @@ struct CommitWhileLoading {
 int commitWhileLoading(unsigned, void* context, void* statement, void*) {
   auto* c = static_cast<CommitWhileLoading*>(context);
   const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-  if ((c->everyLoad || !c->done) && sql && std::strstr(sql, "from `DRAVEX_ACCESS`")) {
+  if ((c->everyLoad || !c->done) && sql && std::strstr(sql, "from main.`DRAVEX_ACCESS`")) {
     c->done = true;
     elsewhere(*c->file, c->sql);
   }
@@ -689,11 +703,15 @@ TEST_F(SqliteRightsTest, StatementsSteppedWithoutExecuteHoldTheRights) {
 
 // A restricted user's temporary code may not stand before the file's
 // tables nor run under another user: no temporary trigger on a table of
-// the file, no temporary object of a file table's name; the temporary
-// triggers and views go when the user changes.
+// the file, no temporary object of a file table's or view's name; the
+// temporary objects go when the user changes, the empty user's too.
 TEST_F(SqliteRightsTest, TemporaryCodeStaysWithTheUser) {
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->execQuery("create view pub as select a from t"));
   grantsAre({"*.t.*", "*.u.*"}, {1, 3});
   const std::pair<const char*, bool> statements[] = {
+      {"create temp table pub (a)", false},
+      {"create temp view PUB as select 1 a", false},
       {"create temp trigger tt after insert on main.u begin delete from t; end", false},
       {"create temp trigger tt after insert on u begin select 1; end", false},
       {"create temp trigger tt after update on t begin select 1; end", false},
@@ -711,15 +729,32 @@ TEST_F(SqliteRightsTest, TemporaryCodeStaysWithTheUser) {
   for (const auto& s : statements) EXPECT_EQ(runs(s.first), s.second) << s.first;
   const char code[] =
       "select group_concat(type || ' ' || name) from (select type, name from temp.sqlite_master order by name)";
+  // The file gains a table of the temporary table's name: the next user
+  // writes the file's.
   struct Case {
+    const char* made;  // by the user before the change
     const char* user;
     const char* left;
-  } cases[] = {{"u1", "table scratch,trigger ts,trigger tw,view w"}, {"", "table scratch"}};
+  } cases[] = {
+      {nullptr, "u1", "table scratch,trigger ts,trigger tw,view w"},
+      {nullptr, "", "none"},
+      {"create temp table e (x); create temp view ev as select 1; create temp trigger et after insert on e begin "
+       "select 1; end",
+       "u1", "none"},
+  };
+  elsewhere(file, "create table scratch (q)");
   for (const Case& c : cases) {
+    if (c.made) {
+      ASSERT_TRUE(runs(c.made));
+    }
     session->connectParams.user = c.user;
     EXPECT_TRUE(runs("select 1")) << c.user;
     EXPECT_EQ(std::string(session->simpleStringQuery(code, "none").c_str()), c.left) << c.user;
+    if (!*c.user) {
+      EXPECT_TRUE(runs("insert into scratch values ('file')"));
+    }
   }
+  EXPECT_EQ(peer("select group_concat(q) from scratch"), "file");
   EXPECT_EQ(peer("select id, a, b from t"), "1|x|y");
 }
 
@@ -746,8 +781,7 @@ TEST_F(SqliteRightsTest, ActionsWithoutATable) {
 // Temporary tables of the metadata tables' names do not change the rights:
 // a restricted user makes none, as a virtual table or by a rename (no
 // temporary table of such a user is renamed: SQLite does not tell the new
-// name, which could be a file table's as well), and one made before the
-// rights held leaves them allowing nothing while it stands.
+// name, which could be a file table's as well).
 TEST_F(SqliteRightsTest, TemporaryMetadataNamesAllowNothing) {
   grantsAre({"*.t.*", "*.u.*"}, {1, 3});
   struct Case {
@@ -766,8 +800,6 @@ TEST_F(SqliteRightsTest, TemporaryMetadataNamesAllowNothing) {
       {"u1", "alter table temp.xx rename to zz", false, true},
       {"u1", "alter table temp.xx rename column q to r", false, true},
       {"u1", "alter table temp.xx add column r", true, true},
-      {"", "alter table temp.xx rename to DRAVEX_ACCESS", true, false},
-      {"", "drop table temp.DRAVEX_ACCESS", true, true},
   };
   for (const Case& c : cases) {
     session->connectParams.user = c.user;
@@ -776,6 +808,41 @@ TEST_F(SqliteRightsTest, TemporaryMetadataNamesAllowNothing) {
     EXPECT_EQ(runs("select a from t"), c.reads) << c.sql;
     EXPECT_FALSE(runs("delete from t")) << c.sql;
   }
+  EXPECT_EQ(peer("select id, a, b from t"), "1|x|y");
+}
+
+// A temporary object of a metadata table's name, in any case, made by a
+// user before the file names him (through another connection) leaves his
+// rights allowing nothing while it stands, whatever case LIKE matches
+// (the file's rights tables are read, and names are matched without
+// case). Until they can be read he makes no temporary table either.
+TEST_F(SqliteRightsTest, TemporaryMetadataNamesBeforeTheUserIsNamed) {
+  grantsAre({"*.t.*"}, {1});
+  session->connectParams.user = "stranger";
+  struct Case {
+    const char* made;  // by the user while the file does not name him
+    const char* drop;
+  } cases[] = {
+      {"create temp table xx (id, role_id, access, schema_name, table_name, column_name); insert into xx values (1, "
+       "1, 3, '*', '*', '*'); alter table temp.xx rename to DRAVEX_ACCESS",
+       "drop table temp.DRAVEX_ACCESS"},
+      {"pragma case_sensitive_like = 1; create temp table dravex_access (id, role_id, access, schema_name, "
+       "table_name, column_name); insert into temp.dravex_access values (1, 1, 3, '*', '*', '*')",
+       "drop table temp.dravex_access"},
+      {"create temp view Dravex_Users as select 1 user_id, 1 role_id, 'stranger' user_name",
+       "drop view temp.Dravex_Users"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(runs(c.made)) << c.made;
+    elsewhere(file, "insert into DRAVEX_USERS (role_id, user_name) values (1, 'stranger')");
+    for (const char* sql : {"select a from t", "delete from t", "update t set a = 'w'", "create temp table u (x)"})
+      EXPECT_FALSE(runs(sql)) << sql << " after " << c.made;
+    elsewhere(file, "delete from DRAVEX_USERS where user_name = 'stranger'");
+    EXPECT_TRUE(runs(c.drop)) << c.drop;
+  }
+  elsewhere(file, "insert into DRAVEX_USERS (role_id, user_name) values (1, 'stranger')");
+  EXPECT_TRUE(runs("select a from t"));
+  EXPECT_FALSE(runs("delete from t"));
   EXPECT_EQ(peer("select id, a, b from t"), "1|x|y");
 }
 
@@ -798,15 +865,17 @@ TEST_F(SqliteRightsTest, RolledBackGrantsDoNotHold) {
 }
 
 // A rename rewrites what names the renamed table or column in other
-// tables too (their foreign keys): it needs the database's write, and a
-// refused one leaves every table's text as it was.
+// tables too (their foreign keys), a dropped column the quotes of every
+// view and trigger: they need the database's write, and a refused one
+// leaves every table's and view's text as it was.
 TEST_F(SqliteRightsTest, RenamesNeedTheDatabasesWrite) {
   session->connectParams.user = KivString();
-  ASSERT_TRUE(session->execQuery("create table p (id integer primary key, k unique)"));
+  ASSERT_TRUE(session->execQuery("create table p (id integer primary key, k unique, z)"));
   ASSERT_TRUE(session->execQuery("create table c (x references p(k))"));
+  ASSERT_TRUE(session->execQuery("create view cv as select \"lit\" as l from c"));
   const char schema[] =
       "select group_concat(name || ':' || sql, ';') from (select name, sql from sqlite_master "
-      "where type = 'table' and name in ('p', 'p2', 'c') order by name)";
+      "where name in ('p', 'p2', 'c', 'cv') order by name)";
   struct Case {
     std::vector<const char*> objects;
     std::vector<int> codes;
@@ -815,10 +884,12 @@ TEST_F(SqliteRightsTest, RenamesNeedTheDatabasesWrite) {
   } cases[] = {
       {{"*.p.*", "*.c.*"}, {3, 1}, "alter table p rename column k to k2", false},
       {{"*.p.*", "*.c.*"}, {3, 1}, "alter table p rename to p2", false},
-      {{"*.p.*", "*.c.*"}, {3, 1}, "alter table p add column z", true},
+      {{"*.p.*", "*.c.*"}, {3, 3}, "alter table p drop column z", false},
+      {{"*.p.*", "*.c.*"}, {3, 1}, "alter table p add column y", true},
       {{"*.p.*", "*.c.*"}, {3, 3}, "alter table p rename column k to k2", false},
       {{"*.*.*"}, {3}, "alter table p rename column k to k2", true},
       {{"*.*.*"}, {3}, "alter table p rename to p2", true},
+      {{"*.*.*"}, {3}, "alter table p2 drop column z", true},
   };
   for (const Case& c : cases) {
     grantsAre(c.objects, c.codes);
@@ -861,6 +932,66 @@ TEST_F(SqliteRightsTest, DroppingAnAutoincrementTable) {
     EXPECT_EQ(peer(counters), c.counters) << c.sql;
   }
   EXPECT_EQ(peer("select group_concat(name, ',') from sqlite_sequence"), "DRAVEX_USERS,DRAVEX_ROLES,DRAVEX_ACCESS");
+}
+
+// A drop deletes the autoincrement counter and the statistics of what it
+// drops by itself; a trigger it fires (by a foreign key's cascade) gets
+// no such write, nor the next statement of the text.
+TEST_F(SqliteRightsTest, DropsDeleteTheirOwnCountersAndStatistics) {
+  session->connectParams.user = KivString();
+  const char* setup[] = {
+      "create table p (id integer primary key autoincrement, v)",
+      "create table c (pid references p(id) on delete cascade)",
+      "create table s (id integer primary key autoincrement, v)",
+      "create index sv on s (v)",
+      "create table o (id integer primary key autoincrement)",
+      "insert into p (v) values (1)",
+      "insert into c values (1)",
+      "insert into s (v) values (1)",
+      "insert into o default values",
+      "create trigger cgone after delete on c begin delete from sqlite_sequence; delete from sqlite_stat1; end",
+      "analyze",
+      "pragma foreign_keys = 1",
+  };
+  for (const char* sql : setup) ASSERT_TRUE(session->execQuery(sql)) << sql;
+  grantsAre({"*.p.*", "*.c.*", "*.s.*", "*.o.*"}, {3, 3, 3, 3});
+  const char left[] =
+      "select (select group_concat(name, ',') from (select name from sqlite_sequence where name in ('p', 's', 'o') "
+      "order by name)) || ' ' || (select group_concat(tbl || '.' || coalesce(idx, ''), ',') from (select tbl, idx "
+      "from sqlite_stat1 where tbl in ('p', 'c', 's', 'o') order by tbl, idx))";
+  struct Case {
+    const char* sql;
+    bool runs;
+    const char* left;  // counters and statistics afterwards
+  } cases[] = {
+      {"drop table p", false, "o,p,s c.,o.,p.,s.sv"},
+      {"drop index sv; delete from sqlite_stat1", false, "o,p,s c.,o.,p."},
+      {"drop table s", true, "o,p c.,o.,p."},
+      {"drop table o; delete from sqlite_sequence", false, "p c.,p."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runs(c.sql), c.runs) << c.sql;
+    EXPECT_EQ(peer(left), c.left) << c.sql;
+  }
+}
+
+// The wait the rights' reads use leaves the connection's busy timeout as
+// it was set, by the user or before him.
+TEST_F(SqliteRightsTest, BusyTimeoutSurvivesTheRightsReads) {
+  grantsAre({"*.t.*"}, {1});
+  struct Case {
+    const char* setter;
+    const char* reader;
+    int timeout;
+  } cases[] = {{"stranger", "stranger", 5000}, {"", "stranger", 7000}, {"stranger", "", 3000}};
+  for (const Case& c : cases) {
+    session->connectParams.user = c.setter;
+    ASSERT_TRUE(runs(("pragma busy_timeout = " + std::to_string(c.timeout)).c_str()));
+    session->connectParams.user = c.reader;
+    int64_t n = -1;
+    ASSERT_TRUE(session->simpleIntQuery("pragma busy_timeout", &n));
+    EXPECT_EQ(n, c.timeout) << c.setter << " then " << c.reader;
+  }
 }
 
 // Column grants are found by the column's name without case, as SQLite
@@ -937,8 +1068,10 @@ TEST_F(SqliteRightsTest, CommitsReadAgainWhatTheyChanged) {
   sqlite3_trace_v2(session->handle, 0, nullptr, nullptr);
 }
 
-// Rights read again as they were (another user of the same role, another
-// connection's commit of rows) keep the statements compiled under them.
+// Rights read again as they were (another connection's commit of rows)
+// keep the statements compiled under them; a change of user, to another
+// of the same role too, lets them go: their texts are the previous
+// user's.
 TEST_F(SqliteRightsTest, UnchangedRightsKeepCompiledStatements) {
   grantsAre({"*.t.*", "*.u.*"}, {1, 3});
   session->connectParams.user = KivString();
@@ -952,11 +1085,15 @@ TEST_F(SqliteRightsTest, UnchangedRightsKeepCompiledStatements) {
     return 0;
   };
   int64_t n = -1;
-  for (const char* user : {"u1", "u2"}) {
-    session->connectParams.user = user;
-    ASSERT_TRUE(session->simpleIntQuery(count, &n)) << user;
+  struct Case {
+    const char* user;
+    int runs;  // of the kept statement, this one included
+  } cases[] = {{"u1", 1}, {"u1", 2}, {"", 1}, {"u2", 1}, {"u2", 2}};
+  for (const Case& c : cases) {
+    session->connectParams.user = c.user;
+    ASSERT_TRUE(session->simpleIntQuery(count, &n)) << c.user;
+    EXPECT_EQ(runsOf(count), c.runs) << c.user;
   }
-  EXPECT_EQ(runsOf(count), 2);
   for (int row = 1; row <= 2; ++row) {
     elsewhere(file, "insert into t (a, b) values ('p', 'q')");
     ASSERT_TRUE(session->insertIntoTable("u", stringVector({"x"}), KivVariantVector(1, KivVariant(row)), nullptr));
