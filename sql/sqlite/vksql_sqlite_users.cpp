@@ -306,6 +306,14 @@ bool isConnectionTable(const Rights& r, const char* table) {
   return sqlite3_stricmp(table, "dbstat") == 0 && !namesMainTable(r, table);
 }
 
+// Whether a virtual-table module gives those views under another name: a
+// temporary table over it would read every table's pages and sizes.
+bool isConnectionModule(const char* module) {
+  for (const char* m : {"dbstat", "sqlite_dbpage", "sqlite_stmt"})
+    if (sqlite3_stricmp(module, m) == 0) return true;
+  return false;
+}
+
 // How often the rights are read while other connections keep committing.
 const int kRightsLoads = 4;
 
@@ -382,10 +390,11 @@ int allowed(Rights& r, const char* table, const char* column, unsigned char need
 
 // Pragmas that only read, for users who may not change the file: those
 // whose argument names what they read, and those that read a setting when
-// given no value.
+// given no value. Not foreign_key_check: it tells row ids of its table and
+// which keys its parents hold, whatever the user may read.
 bool readingPragma(const char* name, const char* value) {
   for (const char* p : {"table_info", "table_xinfo", "table_list", "index_list", "index_info", "index_xinfo",
-                        "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check"})
+                        "foreign_key_list", "integrity_check", "quick_check"})
     if (sqlite3_stricmp(name, p) == 0) return true;
   if (value) return false;
   for (const char* p : {"application_id", "auto_vacuum", "collation_list", "compile_options", "data_version",
@@ -416,6 +425,18 @@ bool dropTempObjects(VekSqlite& session) {
     if (sqlite3_exec(session.handle, drop.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) dropped = false;
   }
   return dropped;
+}
+
+// Rights that allow nothing: the database's codes reset, no grants.
+void allowNothing(Rights& r, const KivString& database) {
+  r.changed = true;
+  r.restricted = true;
+  r.content = SqlDatabaseContent(database.isNull() ? KivString("") : database);
+  r.content.access.reset();
+  r.described = false;
+  r.grants = GVector<SqlRoleGrant>();
+  r.columns.clear();
+  r.views.clear();
 }
 
 // What a change of the session's user leaves behind: the temporary
@@ -528,7 +549,18 @@ bool VekSqlite::holdRights() {
   // while statements may only read, without that rule either).
   Virova_ri::Locally<bool> loading(rightsLoading, true);
   if (user.isEmpty()) {
-    if (rights) leaveUser(*this);
+    if (rights && !leaveUser(*this)) {
+      // The user before left temporary objects that could not be dropped
+      // (a statement of theirs still runs): nothing is allowed, and they
+      // are tried again at the next statement.
+      rights->user = KivString();
+      rights->stale = true;
+      allowNothing(*rights, connectParams.database);
+      rights->content.access.unknown = false;
+      rights->text = rightsText(*rights);
+      allowReadsOnly(readsOnly);
+      return true;
+    }
     releaseRights();
     return true;
   }
@@ -564,14 +596,7 @@ bool VekSqlite::holdRights() {
     // Rights that could not be read, or not read whole, allow nothing,
     // and are read again for the next statement.
     rightsBusy = lockedOut(handle);
-    r.changed = true;
-    r.restricted = true;
-    r.content = SqlDatabaseContent(connectParams.database.isNull() ? KivString("") : connectParams.database);
-    r.content.access.reset();
-    r.described = false;
-    r.grants = GVector<SqlRoleGrant>();
-    r.columns.clear();
-    r.views.clear();
+    allowNothing(r, connectParams.database);
   }
   if (r.restricted) r.content.access.unknown = false;
   r.stale = !loaded;
@@ -626,6 +651,7 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
       if (r->restricted && a && isConnectionTable(*r, a)) return SQLITE_DENY;
       break;
     case SQLITE_CREATE_VTABLE:  // a: the table, b: the module
+      if (r->restricted && (!b || isConnectionModule(b))) return SQLITE_DENY;
       if (r->restricted && database && std::strcmp(database, "main") != 0 &&
           (!a || isDravexName(a) || namesFileObject(*r, a)))
         return SQLITE_DENY;

@@ -937,6 +937,49 @@ TEST_F(SqliteRightsTest, DroppingAnAutoincrementTable) {
 // A drop deletes the autoincrement counter and the statistics of what it
 // drops by itself; a trigger it fires (by a foreign key's cascade) gets
 // no such write, nor the next statement of the text.
+// A temporary table over the page statistics would give every table's row
+// count and size, the rights tables' too; the key check tells the row ids
+// of its table and which keys the parents hold. Neither is a read the
+// user was granted.
+TEST_F(SqliteRightsTest, PageStatisticsAndKeyChecksTellNothingUngranted) {
+  session->connectParams.user = KivString();
+  ASSERT_TRUE(session->execQuery("create table par (id integer primary key, secret)"));
+  ASSERT_TRUE(session->execQuery("insert into par values (3, 's3'), (5, 's5')"));
+  ASSERT_TRUE(session->execQuery("create table ch (id integer primary key, pid references par(id))"));
+  ASSERT_TRUE(session->execQuery("insert into ch values (7, 1), (42, 2)"));
+  grantsAre({"*.u.*"}, {3});
+  EXPECT_FALSE(runs("select id from ch"));
+  for (const char* sql : {"create virtual table temp.st using dbstat", "create virtual table temp.st using dbstat(main)",
+                          "create virtual table st using dbstat", "select rowid from pragma_foreign_key_check('ch')",
+                          "pragma foreign_key_check(ch)", "pragma foreign_key_check"})
+    EXPECT_FALSE(runs(sql)) << sql;
+  // Write on the child alone: its rows checked against the parent would
+  // give the parent's ids.
+  grantsAre({"*.ch.*"}, {3});
+  EXPECT_FALSE(runs("select id from par"));
+  EXPECT_FALSE(runs("select rowid from pragma_foreign_key_check('ch')"));
+  EXPECT_TRUE(runs("select count(*) from pragma_table_info('ch')"));
+}
+
+// Temporary objects kept by a statement still running cannot be dropped
+// when the user changes: until they are, the next user (none here) may do
+// nothing with the file; once the statement ends they go.
+TEST_F(SqliteRightsTest, TemporaryObjectsHeldByAStatementGoWhenItEnds) {
+  grantsAre({"*.u.*"}, {3});
+  ASSERT_TRUE(runs("create temp table z (a)"));
+  ASSERT_TRUE(runs("insert into z values (1), (2)"));
+  sqlite3_stmt* st = nullptr;
+  ASSERT_TRUE(session->prepareQuery("select a from temp.z", &st));
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  session->connectParams.user = KivString();
+  EXPECT_FALSE(runs("select count(*) from t"));
+  sqlite3_finalize(st);
+  EXPECT_TRUE(runs("select count(*) from t"));
+  int64_t n = -1;
+  ASSERT_TRUE(session->simpleIntQuery("select count(*) from temp.sqlite_master", &n));
+  EXPECT_EQ(n, 0);
+}
+
 TEST_F(SqliteRightsTest, DropsDeleteTheirOwnCountersAndStatistics) {
   session->connectParams.user = KivString();
   const char* setup[] = {
