@@ -82,9 +82,6 @@ struct S_KEMB {
   // time.
   void reset();
 
-  // Fresh zeroed working arrays of nAtoms and nBonds records where the
-  // present ones are smaller (their contents are dropped).
-  void ensureAlloc();
   // The decimal number in the first n characters of text after the
   // characters that are not digits; ok (may be null) says whether a digit
   // was found.

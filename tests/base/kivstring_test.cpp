@@ -14,20 +14,11 @@
 #include <vector>
 
 #include "base/ubinstream.h"
+#include "tests/base/testbytes.h"
 
 namespace kivstring_test {
 
-std::string hexOf(const char* p, int n) {
-  std::string out;
-  char buf[4];
-  for (int i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", static_cast<unsigned char>(p[i]));
-    out += buf;
-  }
-  return out;
-}
-
-std::string hexOf(const KivString& s) { return hexOf(s.data(), s.length()); }
+using testbytes::hexOf;
 
 std::string bytes(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
