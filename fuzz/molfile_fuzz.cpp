@@ -5,9 +5,12 @@
 // their sixteen entries, element codes rows of the element table. Seeds
 // are the records of the installed SD files, one each, and the reader's
 // edge cases: property lines, data items, sketch texts, lists and
-// R-group query wrappers.
+// R-group query wrappers. The text is read again through one reader state
+// kept across inputs, as the SD row reader keeps it: the chemicals and the
+// item names must be those of the fresh read.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,6 +69,29 @@ bool sound(const ChemicalData* c, int depth) {
   return true;
 }
 
+// Coordinates compared bit for bit: a NaN read from the text is one too.
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether two reads gave the same chemicals: atoms, coordinates, bonds,
+// names and comments.
+bool sameChemical(const ChemicalData* a, const ChemicalData* b) {
+  if (a->nAtoms() != b->nAtoms() || a->nBonds() != b->nBonds() || !(a->name == b->name) ||
+      !(a->comment == b->comment))
+    return false;
+  for (int i = 0; i < a->nAtoms(); ++i) {
+    const S_KIV_AT& x = a->atom(i);
+    const S_KIV_AT& y = b->atom(i);
+    if (x.element() != y.element() || x.common.charge != y.common.charge || !sameBits(x.x, y.x) || !sameBits(x.y, y.y) || !sameBits(x.z, y.z))
+      return false;
+  }
+  for (int i = 0; i < a->nBonds(); ++i) {
+    const S_BO& x = a->bond(i);
+    const S_BO& y = b->bond(i);
+    if (x.atomA != y.atomA || x.atomB != y.atomB || x.type != y.type) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 VKB_FUZZ_SEEDS(out) {
@@ -100,5 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   String2ChemVector(text, out, &names);
   for (int i = 0; i < out.size(); ++i)
     if (out[i].isNull() || !sound(out[i].data(), 0)) abort();
+  static S_KEMB kept{KivString()};
+  GVector<Chemical> again;
+  KivStringVector namesAgain;
+  String2ChemVector(text, again, &namesAgain, kept);
+  if (again.size() != out.size() || !(namesAgain == names)) abort();
+  for (int i = 0; i < out.size(); ++i)
+    if (again[i].isNull() || !sameChemical(out[i].data(), again[i].data())) abort();
   return 0;
 }
