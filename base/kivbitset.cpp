@@ -300,30 +300,9 @@ int KivBitSet::findSetBit(int k) const { return findBit(k, true); }
 int KivBitSet::findUnsetBit(int k) const { return findBit(k, false); }
 
 bool KivBitSet::nextBit(int* position, bool value) const {
-  if (value) return NextSetBitIn(data(), nWords(), size(), position);
-  long long start = static_cast<long long>(*position) + 1;
-  if (start < 0) start = 0;
-  int n = size();
-  if (start < n) {
-    int nw = d->nWords();
-    int w = static_cast<int>(start >> 5);
-    uint32_t x = ~d->words[w] & ~lowMask(static_cast<int>(start & 31));
-    for (;;) {
-      if (x) {
-        int p = 32 * w + __builtin_ctz(x);
-        if (p >= n) break;
-        *position = p;
-        return true;
-      }
-      if (++w >= nw) break;
-      x = ~d->words[w];
-    }
-  }
-  *position = -1;
-  return false;
+  return NextBitIn(data(), nWords(), size(), position, value ? 0u : ~0u);
 }
 
-bool KivBitSet::nextSetBit(int* position) const { return NextSetBitIn(data(), nWords(), size(), position); }
 bool KivBitSet::nextUnsetBit(int* position) const { return nextBit(position, false); }
 
 unsigned int KivBitSet::mid_int32(int position, int count) const {

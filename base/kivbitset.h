@@ -71,7 +71,7 @@ public:
   double weight(int count, const double* weights) const;
   int findSetBit(int k) const;
   int findUnsetBit(int k) const;
-  bool nextSetBit(int* position) const;
+  inline bool nextSetBit(int* position) const;  // inline: hot loops walk small masks
   bool nextUnsetBit(int* position) const;
   unsigned int mid_int32(int position, int count) const;
   unsigned int intAt(int position, int count) const;
@@ -164,15 +164,16 @@ private:
   KivBitSet& combine(const KivBitSet& o, int op);
 };
 
-// The first set bit after *position (-1: from the start) among the n bits
-// of words, read word by word; false with *position -1 past the last one.
+// The first bit after *position (-1: from the start) among the n bits of
+// words that differs from flip's (0: the next set bit, ~0u: the next unset
+// one), read word by word; false with *position -1 past the last one.
 // Inline for the loops that walk small masks many times.
-inline bool NextSetBitIn(const uint32_t* words, int nWords, int n, int* position) {
+inline bool NextBitIn(const uint32_t* words, int nWords, int n, int* position, uint32_t flip) {
   long long start = static_cast<long long>(*position) + 1;
   if (start < 0) start = 0;
   if (start < n) {
     int w = static_cast<int>(start >> 5);
-    uint32_t x = words[w] & (~0u << (start & 31));
+    uint32_t x = (words[w] ^ flip) & (~0u << (start & 31));
     for (;;) {
       if (x) {
         int p = 32 * w + __builtin_ctz(x);
@@ -181,12 +182,18 @@ inline bool NextSetBitIn(const uint32_t* words, int nWords, int n, int* position
         return true;
       }
       if (++w >= nWords) break;
-      x = words[w];
+      x = words[w] ^ flip;
     }
   }
   *position = -1;
   return false;
 }
+
+inline bool NextSetBitIn(const uint32_t* words, int nWords, int n, int* position) {
+  return NextBitIn(words, nWords, n, position, 0);
+}
+
+bool KivBitSet::nextSetBit(int* position) const { return NextSetBitIn(data(), nWords(), size(), position); }
 
 // Free counting and similarity functions; each gives 0.0 for a zero denominator.
 int BitWeight(int nWords, const uint32_t* words);

@@ -31,7 +31,6 @@
 
 namespace {
 
-const char kBzrPackage[] = "rdkit-data";
 const int kRecords = 100000;
 
 std::string home, sdf, script;
@@ -156,7 +155,7 @@ BENCHMARK(PeerReadTable)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  vkbbench::requireData(vkbbench::kBzrSdf, kBzrPackage);
+  vkbbench::requireData(vkbbench::kBzrSdf, "rdkit-data");
   if (!vkbbench::startShell("sd_table", &home) || !makeFile() || !writeScript()) return 1;
   vkbbench::silence(true);
   benchmark::Initialize(&argc, argv);

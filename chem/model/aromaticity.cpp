@@ -28,20 +28,6 @@ inline int ringCount(const S_KIV_AT& a) {
   return n;
 }
 
-// The set bits of a mask in ascending order, read word by word: the ring
-// check walks each mask several times and mostly over a few bits.
-class SetBits {
- public:
-  explicit SetBits(const KivBitSet& m) : words_(m.data()), nWords_(m.nWords()), n_(m.size()) {}
-
-  // As KivBitSet::nextSetBit: from after *i (-1 for the start); false at the end.
-  bool next(int* i) const { return NextSetBitIn(words_, nWords_, n_, i); }
-
- private:
-  const uint32_t* words_;
-  int nWords_, n_;
-};
-
 // Clears the aromatic query of an atom and of the entries of its list.
 void clearAroQuery(ChemicalData* c, S_KIV_AT& a) {
   a.common.aroQuery = 0;
@@ -64,8 +50,7 @@ void forBondsIn(ChemicalData* c, const KivBitSet& m, S_BO** bomt, F f) {
     }
     return;
   }
-  SetBits bits(m);
-  for (int i = -1; bits.next(&i);) {
+  for (int i = -1; m.nextSetBit(&i);) {
     S_KIV_AT& a = c->atom(i);
     for (int k = 0; k < a.nNbr; ++k) {
       int j = c->atomIndex(a.nbr[k]);
@@ -98,16 +83,15 @@ bool qualifies(const S_KIV_AT& a, int pass) {
 // The first atom of the first pass that qualifies; with the preference on,
 // else the first nitrogen-group atom given as aromatic; -1 when none.
 int hydrogenCarrier(ChemicalData* c, const KivBitSet& m) {
-  SetBits bits(m);
   for (int pass = 1; pass <= 8; ++pass)
-    for (int i = -1; bits.next(&i);) {
+    for (int i = -1; m.nextSetBit(&i);) {
       const S_KIV_AT& a = c->atom(i);
       int e = a.element();
       if ((nitrogenGroup(e) || e == EL_ANY) && qualifies(a, pass)) return i;
     }
   bool ignore = pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS && *pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS;
   if (!ignore) return -1;
-  for (int i = -1; bits.next(&i);) {
+  for (int i = -1; m.nextSetBit(&i);) {
     const S_KIV_AT& a = c->atom(i);
     int e = a.element();
     if ((nitrogenGroup(e) || e == EL_ANY) && (a.flags & AT_SMILES_AROMATIC)) return i;
@@ -214,8 +198,7 @@ bool ar_ringIsAromatic(ChemicalData* c, const KivBitSet& ring, S_BO** bomt, bool
   int s = size;
   int e = 0;
   bool exo = false, anyTwo = false;
-  SetBits bits(ring);
-  for (int i = -1; bits.next(&i);) {
+  for (int i = -1; ring.nextSetBit(&i);) {
     if (i >= c->nAtoms()) return false;
     S_KIV_AT& a = c->atom(i);
     if (a.nNbr > 3 || anyBondInto(c, &a, ring)) return false;
@@ -224,7 +207,7 @@ bool ar_ringIsAromatic(ChemicalData* c, const KivBitSet& ring, S_BO** bomt, bool
     if (got < 0) return false;
     e += got;
   }
-  for (int i = -1; bits.next(&i);)
+  for (int i = -1; ring.nextSetBit(&i);)
     if (c->atom(i).flags & AT_TWO_ELECTRON) anyTwo = true;
   if (s == 5 && !(c->flags & CH_KEEP_AROMATICITY) && !anyTwo) {
     int h = hydrogenCarrier(c, ring);
