@@ -4,8 +4,10 @@
 // scratch block and packed in place behind its row pointers.
 #include "engine/sequence/alignprofiles.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/forcefield/compmatrix.h"
 #include "engine/sequence/aligncodes.h"
@@ -21,6 +23,13 @@ namespace alignprofiles {
 const long long kLongest = 2147483647LL;
 // Traceback matrices above this are refused before allocating.
 const long long kTracebackCap = 1LL << 30;
+
+struct SparseColumns {
+  std::vector<int> start;  // column j's entries are [start[j], start[j + 1])
+  std::vector<unsigned char> letter;
+  std::vector<float> weight;
+  bool take(float* const* scores, int rows, float* const* columns, int n);
+};
 
 const S_CMMT* matrix() {
   if (sh->ncmmt < 1 || !sh->cmmt[0]) rd_aacmmt(nullptr, 0x40000000ULL);
@@ -367,6 +376,34 @@ float alalscore(const S_VAAL* a1, const S_VAAL* a2, int column1, int column2) {
   return best;
 }
 
+namespace alignprofiles {
+
+// A profile's columns as their nonzero letter weights, in letter order. A
+// column of a profile holds few of the 27 letters; a zero weight adds a
+// signed zero to the cell's sum, which leaves a sum that started at +0
+// unchanged as long as the other side's scores are finite, so the short sum
+// gives the full one's value bit for bit. take() refuses (and the caller
+// sums all letters) when a score of the other side is not finite.
+bool SparseColumns::take(float* const* scores, int rows, float* const* columns, int n) {
+  for (int i = 0; i < rows; i++)
+    for (int l = 0; l < 27; l++)
+      if (!std::isfinite(scores[i][l])) return false;
+  start.assign(static_cast<size_t>(n) + 1, 0);
+  letter.clear();
+  weight.clear();
+  for (int j = 0; j < n; j++) {
+    for (int l = 0; l < 27; l++)
+      if (columns[j][l] != 0) {
+        letter.push_back(static_cast<unsigned char>(l));
+        weight.push_back(columns[j][l]);
+      }
+    start[j + 1] = static_cast<int>(letter.size());
+  }
+  return true;
+}
+
+}  // namespace alignprofiles
+
 float** mkpfmt(const S_VAPF* p) {
   const S_CMMT* m = alignprofiles::matrix();
   if (!m || !p->mx || p->length < 1) return nullptr;
@@ -416,14 +453,28 @@ int NW_alpfpf(float e, const S_VAPF* p1, const S_VAPF* p2, int** source1, int** 
   if (alignprofiles::tooLong(a1->length, a2->length)) return 0;
   float** q = mkpfmt(p1);
   if (!q) return 0;
-  auto s = [&](int i, int j) {
-    float v = 0;
-    for (int l = 0; l < 27; l++) v += q[i][l] * p2->mx[j][l];
-    return v;
-  };
   auto D = [&](int i, int j) { return (q[i][27] + p2->mx[j][27]) * 0.5f; };
-  int ok = alignprofiles::align(a1->length, a2->length, alignprofiles::sideOf(a1), alignprofiles::sideOf(a2), s,
-                                D, e, {source1, source2, result, width, score});
+  int ok;
+  alignprofiles::SparseColumns sparse;
+  if (sparse.take(q, a1->length, p2->mx, a2->length)) {
+    // The same sums over the letters each column of the second profile holds.
+    auto s = [&](int i, int j) {
+      const float* qi = q[i];
+      float v = 0;
+      for (int k = sparse.start[j], end = sparse.start[j + 1]; k < end; k++) v += qi[sparse.letter[k]] * sparse.weight[k];
+      return v;
+    };
+    ok = alignprofiles::align(a1->length, a2->length, alignprofiles::sideOf(a1), alignprofiles::sideOf(a2), s, D, e,
+                              {source1, source2, result, width, score});
+  } else {
+    auto s = [&](int i, int j) {
+      float v = 0;
+      for (int l = 0; l < 27; l++) v += q[i][l] * p2->mx[j][l];
+      return v;
+    };
+    ok = alignprofiles::align(a1->length, a2->length, alignprofiles::sideOf(a1), alignprofiles::sideOf(a2), s, D, e,
+                              {source1, source2, result, width, score});
+  }
   free_mt(q);
   return ok;
 }
