@@ -5,6 +5,7 @@
 #include "engine/util/compressed.h"
 
 #include <bzlib.h>
+#include <zlib.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -74,7 +75,6 @@ int64_t memberStart;  // bytes_out when the current member began
 // The local header of the zip entry being decoded.
 ulg zipCrc, zipCsize, zipUsize;
 ulg crcValue = 0xffffffffUL;
-ulg crcTable[256];
 
 FILE* errorStream() { return sh && sh->fper ? sh->fper : stderr; }
 
@@ -592,19 +592,14 @@ int write_buf(int fd, const void* bytes, unsigned n) {
   return 0;
 }
 
+// The running CRC-32 of the bytes written; null starts a new one. zlib's
+// crc32 gives the same values as the bytewise table, several bytes a step.
 ulg updcrc(const uch* bytes, unsigned n) {
-  if (crcTable[1] == 0)
-    for (ulg i = 0; i < 256; i++) {
-      ulg c = i;
-      for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320UL ^ (c >> 1) : c >> 1;
-      crcTable[i] = c;
-    }
   if (!bytes) {
     crcValue = 0xffffffffUL;
     return crcValue;
   }
-  ulg c = crcValue;
-  for (unsigned i = 0; i < n; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >> 8);
+  ulg c = crc32(crcValue ^ 0xffffffffUL, bytes, n) ^ 0xffffffffUL;
   crcValue = c;
   return c ^ 0xffffffffUL;
 }
