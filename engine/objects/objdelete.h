@@ -3,8 +3,8 @@
 // renumbering of their molecule's sites, atoms, the bonds between a
 // deleted molecule and the rest of an internal-coordinate object, and the
 // variable restraints of an object; the selection slots' atom lists that
-// deletions drop. dtObject itself is declared with the
-// tree (engine/objects/objtree.h). Flags are keyword flags (KF_*).
+// deletions drop. dtObject itself is declared with the tree
+// (engine/objects/objtree.h). Flags are keyword flags (KF_*).
 #ifndef VKB_ENGINE_OBJECTS_OBJDELETE_H
 #define VKB_ENGINE_OBJECTS_OBJDELETE_H
 
