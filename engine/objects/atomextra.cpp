@@ -274,17 +274,7 @@ void dtMemoryPool(AtomExtraPool* pool) {
   delete pool;
 }
 
-void delete_atom_extra(S_AT* atom) {
-  if (!atom) return;
-  giveBack(atom->extra);
-  atom->extra = nullptr;
-}
-
-void delete_res_extra(S_RE* residue) {
-  if (!residue) return;
-  giveBack(residue->extra);
-  residue->extra = nullptr;
-}
+void giveBackExtra(AtomExtra* extra) { giveBack(extra); }
 
 void delete_ml_extra(S_ML* molecule) {
   if (!molecule) return;

@@ -60,11 +60,24 @@ public:
 // Frees every block, the block vector and the pool itself.
 void dtMemoryPool(AtomExtraPool* pool);
 
+// Destroys the record and gives its memory back to the pool of the
+// molecule that owns it, or to the heap for a record on its own.
+void giveBackExtra(AtomExtra* extra);
+
 // Destroy the node's extra and give it back (pool of the node's molecule,
 // or operator delete for an object or a node without molecule); the
-// node's extra becomes null.
-void delete_atom_extra(S_AT* atom);
-void delete_res_extra(S_RE* residue);
+// node's extra becomes null. Atoms and residues are deleted by the
+// thousand and most have no extra: their test is inline.
+inline void delete_atom_extra(S_AT* atom) {
+  if (!atom || !atom->extra) return;
+  giveBackExtra(atom->extra);
+  atom->extra = nullptr;
+}
+inline void delete_res_extra(S_RE* residue) {
+  if (!residue || !residue->extra) return;
+  giveBackExtra(residue->extra);
+  residue->extra = nullptr;
+}
 void delete_ml_extra(S_ML* molecule);
 void delete_ob_extra(S_OB* object);
 

@@ -352,7 +352,7 @@ void dtMolecule(S_ML* molecule, unsigned long long flags) {
     ob->flags |= NODE_CHANGED;
     unlinkMolecule(molecule, ob);
   }
-  while (molecule->firstRes) dtResidue(molecule->firstRes, KF_molecule);
+  dtAllResidues(molecule);
   freeMoleculeRecord(molecule);
   if (sh && !(flags & KF_object)) countObject();
 }
@@ -381,7 +381,7 @@ void dt1Molecule(S_ML* molecule, unsigned long long flags) {
     if (rebuild) freeBond(ob);
   }
   molecule->next = nullptr;
-  while (molecule->firstRes) dtResidue(molecule->firstRes, KF_molecule);
+  dtAllResidues(molecule);
   // Caches, extras and the pool go as with a plain molecule deletion.
   freeMoleculeRecord(molecule);
   if (rebuild && !vkzzob(ob, KF_link)) return;

@@ -2,8 +2,9 @@
 // out of an object that stays, with every repair), residues with the
 // renumbering of their molecule's sites, atoms, the bonds between a
 // deleted molecule and the rest of an internal-coordinate object, and the
-// variable restraints of an object. dtObject itself is declared with the
-// tree (engine/objects/objtree.h). Flags are keyword flags (KF_*).
+// variable restraints of an object; the selection slots' atom lists that
+// deletions drop. dtObject itself is declared with the tree
+// (engine/objects/objtree.h). Flags are keyword flags (KF_*).
 #ifndef VKB_ENGINE_OBJECTS_OBJDELETE_H
 #define VKB_ENGINE_OBJECTS_OBJDELETE_H
 
@@ -16,6 +17,13 @@ void dtMolecule(S_ML* molecule, unsigned long long flags);
 // molecule-start torsions are re-based, ligands re-selected (KF_stack
 // repairs the shell's stack, KF_selection skips the representation bits).
 void dt1Molecule(S_ML* molecule, unsigned long long flags);
+// Every residue of a molecule that goes whole, with their atoms; what is
+// the same for each (the slot lists, the caches of atoms, the undo ring,
+// the molecule's own caches) is done once. The molecule record stays.
+void dtAllResidues(S_ML* molecule);
+// Frees the explicit atom lists of the selection slots, which may name
+// atoms about to go.
+void dropSlotLists();
 // A residue with its atoms; the molecule's sites are renumbered.
 void dtResidue(S_RE* residue, unsigned long long flags);
 // Every residue of the molecule left without atoms, in one walk over the

@@ -5,6 +5,7 @@
 
 #include <cstdlib>  // for free
 
+#include "engine/objects/objdelete.h"  // dropSlotLists
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 
@@ -53,10 +54,7 @@ int initObjectTree() {
 }
 
 void freeObjectTree() {
-  for (int slot = 0; slot < VK_SLOTS; slot++) {
-    free(sh->lisl[slot].at);
-    sh->lisl[slot].at = nullptr;
-  }
+  dropSlotLists();
   if (sh->originAtoms) free(sh->originAtoms[0].vk);
   free(sh->originAtoms);
   free(sh->atomCodes);

@@ -1,7 +1,9 @@
 // Deletion of residues and atoms: the atom's links in its residue, the atom
 // chain and the internal-coordinate tree order; the residue's unlinking, its
 // blocks (atom records live there and are never freed singly) and the
-// renumbering of its molecule's sites; the change record of atoms.
+// renumbering of its molecule's sites; every residue of a molecule that
+// goes whole in one pass; the selection slots' atom lists; the change
+// record of atoms.
 #include <cstdlib>  // for free
 #include <cstring>
 
@@ -21,10 +23,6 @@
 
 unsigned long vxAtomsChangeCount = 0;
 
-namespace resdelete {
-
-// The explicit atom lists of the slots may name deleted atoms. Called for
-// every residue deleted: slots without a list are passed over.
 void dropSlotLists() {
   if (!sh) return;
   for (int slot = 0; slot < VK_SLOTS; slot++)
@@ -33,6 +31,8 @@ void dropSlotLists() {
       sh->lisl[slot].at = nullptr;
     }
 }
+
+namespace resdelete {
 
 // Positions of a site in its reading: a single residue, a range, or a
 // list of up to four points.
@@ -137,8 +137,8 @@ bool sitesFollow(const S_RE* residue) {
   return residue->rety && residue->rety->classIndex == 0;
 }
 
-// The molecule's side of a residue deletion.
-void detachFromMolecule(S_ML* ml) {
+// What the molecule keeps about its residues and atoms.
+void dropMoleculeCaches(S_ML* ml) {
   free(ml->linkG);
   ml->linkG = nullptr;
   free(ml->bsat);
@@ -146,9 +146,14 @@ void detachFromMolecule(S_ML* ml) {
   free(ml->segments);  // its elements may name the residue
   ml->segments = nullptr;
   ml->ribbonStarted = 0;
-  ml->nRes--;
   ml->seq = nullptr;
   ml->ali = nullptr;
+}
+
+// The molecule's side of a residue deletion.
+void detachFromMolecule(S_ML* ml) {
+  dropMoleculeCaches(ml);
+  ml->nRes--;
 }
 
 }  // namespace resdelete
@@ -243,7 +248,52 @@ bool dropAtomRun(S_RE* residue) {
   return true;
 }
 
+// A residue of a molecule that goes whole: its run of atoms leaves the
+// atom chain in one splice and goes with its blocks. The atoms of the run
+// are not relinked one by one: their records are freed with the residue,
+// and the molecule's deletion has already dropped everything else that
+// names them. False when an atom of the run has internal coordinates
+// (dtAtom takes them one by one); only extras of the atoms before it are
+// gone then, which dtAtom would free all the same.
+bool dropWholeResidue(S_RE* residue) {
+  S_AT* first = residue->firstAtom;
+  S_AT* last = nullptr;
+  for (S_AT* a = first; a && a->re == residue; a = a->next) {
+    if (a->vk) return false;
+    delete_atom_extra(a);
+    last = a;
+  }
+  if (last) {
+    if (first->prev) first->prev->next = last->next;
+    if (last->next) last->next->prev = first->prev;
+  }
+  delete_res_extra(residue);
+  freeResidueRecord(residue);
+  return true;
+}
+
 }  // namespace resdelete
+
+void dtAllResidues(S_ML* ml) {
+  if (!ml || !ml->firstRes) return;
+  UndoClearOnce once;
+  dropSlotLists();
+  // The display's entries of the molecule's atoms, while they name it.
+  rm_dball(ml, LEVEL_MOLECULE);
+  dropMoleculeCaches(ml);
+  ml->flags |= NODE_CHANGED;
+  bool changed = false;
+  while (S_RE* residue = ml->firstRes) {
+    ml->firstRes = residue->next;
+    ml->nRes--;
+    if (!changed && residueAtoms(residue)) {
+      atomsChanged(residue->firstAtom, nullptr, KF_stack);
+      changed = true;
+    }
+    // Sites go with the molecule: none is renumbered.
+    if (!dropWholeResidue(residue)) finishResidue(residue, ml, 0);
+  }
+}
 
 void dtAtom(S_AT* atom, void*) {
   if (!atom || !atom->re) return;

@@ -24,7 +24,7 @@
 #include "engine/objects/confstack.h"      // S_AK, confStride
 #include "engine/objects/ictree.h"         // vkge, vkcoat, pinRootFrame
 #include "engine/objects/insertatoms.h"    // addAtoms2re
-#include "engine/objects/objdelete.h"      // dtAtom
+#include "engine/objects/objdelete.h"      // dtAtom, dropSlotLists
 #include "engine/objects/objgeom.h"        // cotoad
 #include "engine/objects/objnames.h"       // rest
 #include "engine/objects/objtree.h"
@@ -385,14 +385,6 @@ void forgetAtom(const S_AT* gone) {
   for (S_OB* o = sh->firstObject; o; o = o->next)
     for (S_AT* a = obFirstAtom(o); a; a = a->next)
       if (a->vk && a->vk->tetherTo == gone) a->vk->tetherTo = nullptr;
-}
-
-// The per-slot atom lists may name the freed atoms.
-void dropSlotLists() {
-  for (int slot = 0; slot < VK_SLOTS; slot++) {
-    free(sh->lisl[slot].at);
-    sh->lisl[slot].at = nullptr;
-  }
 }
 
 // Restore step 5: the separator's two blocks are freed when they are the

@@ -21,6 +21,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"  // thruAtoms
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/nametable.h"
@@ -43,6 +44,19 @@ protected:
   static std::string chain(S_OB* ob) {
     std::string s;
     for (S_AT* a = obFirstAtom(ob); a; a = a->next) s += std::string(s.empty() ? "" : " ") + a->name;
+    return s;
+  }
+  // The same names walked back from the chain's tail, or "broken" where a
+  // link back does not match the link forward.
+  static std::string chainBackwards(S_OB* ob) {
+    S_AT* tail = obFirstAtom(ob);
+    if (tail && tail->prev) return "broken";
+    while (tail && tail->next) {
+      if (tail->next->prev != tail) return "broken";
+      tail = tail->next;
+    }
+    std::string s;
+    for (S_AT* a = tail; a; a = a->prev) s = std::string(a->name) + (s.empty() ? "" : " ") + s;
     return s;
   }
   static S_SWFT* addSite(S_ML* ml, int first, int last, int nPos, char kind, int third = 0,
@@ -156,15 +170,7 @@ TEST_F(DeleteTest, CartesianResidueLeavesTheChainWholeInBothDirections) {
     re->labelAtom = re->firstAtom->next ? re->firstAtom->next : re->firstAtom;
     dtResidue(re, 0);
     EXPECT_EQ(chain(ob), c.left) << c.number;
-    std::string backwards;
-    S_AT* tail = obFirstAtom(ob);
-    EXPECT_EQ(tail->prev, nullptr) << c.number;
-    while (tail->next) {
-      EXPECT_EQ(tail->next->prev, tail) << c.number;
-      tail = tail->next;
-    }
-    for (S_AT* a = tail; a; a = a->prev) backwards = std::string(a->name) + (backwards.empty() ? "" : " ") + backwards;
-    EXPECT_EQ(backwards, c.left) << c.number;
+    EXPECT_EQ(chainBackwards(ob), c.left) << c.number;
     dtObject(ob, KF_simple);
   }
 }
@@ -299,6 +305,68 @@ TEST_F(DeleteTest, CartesianMoleculeLosesItsBondsToOthers) {
   dt1Molecule(one->firstMol, 0);
   EXPECT_EQ(one->firstMol, nullptr);
   EXPECT_EQ(one->nMol, 0);
+}
+
+// A molecule that goes whole takes its residues in one pass: the slot
+// lists that named its atoms go (a walk of the slot afterwards meets only
+// atoms that are left), its extras are freed and the chain is whole in
+// both directions, whichever molecule it was; then the whole object.
+TEST_F(DeleteTest, WholeMoleculeDropsSlotListsAndKeepsTheChainWhole) {
+  struct Case {
+    int molecule;  // index of the molecule deleted
+    const char* left;
+  } cases[] = {{0, "b1 b2 b3 c1"}, {1, "a1 a2 c1"}, {2, "a1 a2 b1 b2 b3"}};
+  auto walked = [](int slot) {
+    std::string names;
+    thruAtoms(
+        slot,
+        [](S_AT* a, void* out) {
+          *static_cast<std::string*>(out) += std::string(" ") + a->name;
+          return true;
+        },
+        &names);
+    return names;
+  };
+  for (const Case& c : cases) {
+    S_OB* other = seltree::addObject("o", 1, {Mol{"z", {Res{"gly", 9, {"z1"}}}}});
+    S_OB* ob = seltree::addObject(
+        "c", 1,
+        {Mol{"a", {Res{"ala", 1, {"a1", "a2"}}}}, Mol{"b", {Res{"gly", 2, {"b1"}}, Res{"ser", 3, {"b2", "b3"}}}},
+         Mol{"c", {Res{"hoh", 4, {"c1"}}}}});
+    for (S_OB* o : {other, ob}) {
+      o->selMask |= 1u;
+      for (S_ML* ml = o->firstMol; ml; ml = ml->next) {
+        ml->selMask |= 1u;
+        for (S_RE* re = ml->firstRes; re; re = re->next) re->selMask |= 1u;
+      }
+    }
+    S_ML* gone = ob->firstMol;
+    for (int k = 0; k < c.molecule; k++) gone = gone->next;
+    for (S_RE* re = gone->firstRes; re; re = re->next) {
+      set_res_tag(re, "res");
+      for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) set_atom_label(a, "label");
+    }
+    S_AT** list = static_cast<S_AT**>(calloc(4, sizeof(S_AT*)));
+    list[0] = seltree::atomAt(ob, 0);
+    list[1] = seltree::atomAt(ob, 3);
+    list[2] = seltree::atomAt(ob, 5);
+    sh->lisl[0].at = list;
+    sh->slotLevel[0] = LEVEL_ATOM;
+    dt1Molecule(gone, 0);
+    EXPECT_EQ(sh->lisl[0].at, nullptr) << c.molecule;
+    EXPECT_EQ(walked(0), std::string(" z1 ") + c.left) << c.molecule;
+    EXPECT_EQ(chain(ob), c.left) << c.molecule;
+    EXPECT_EQ(chainBackwards(ob), c.left) << c.molecule;
+    // The object goes whole while a list names its atoms.
+    sh->lisl[0].at = static_cast<S_AT**>(calloc(2, sizeof(S_AT*)));
+    sh->lisl[0].at[0] = obFirstAtom(ob);
+    dtObject(ob, 0);
+    EXPECT_EQ(sh->lisl[0].at, nullptr) << c.molecule;
+    EXPECT_EQ(walked(0), " z1") << c.molecule;
+    EXPECT_EQ(chain(other), "z1") << c.molecule;
+    sh->slotLevel[0] = 0;
+    dtObject(other, 0);
+  }
 }
 
 TEST_F(DeleteTest, BondDeletionKeepsTheOtherCodes) {
