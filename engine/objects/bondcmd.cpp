@@ -246,6 +246,7 @@ bool writeAdded(const std::vector<S_AT*>& atoms, const Added& added) {
     size_t first = k;
     long long need = 0;
     for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) {
+      prefetchAhead(at);
       need += bondCount(at) + 1;
       if (k < atoms.size() && atoms[k] == at) need += static_cast<long long>(added.count(k++));
     }
@@ -301,6 +302,7 @@ void collect(S_ML* ml, uint32_t bit, std::vector<S_AT*>* atoms, std::vector<Prob
   pr->clear();
   *box = Bounds();
   for (S_AT* a = ml->firstRes->firstAtom; a && a->re && a->re->ml == ml; a = a->next) {
+    prefetchAhead(a);
     if (!(a->selMask & bit)) continue;
     int code = atomCode(a);
     atoms->push_back(a);

@@ -277,9 +277,14 @@ std::vector<S_AT*> atomsOf(S_RE* re) {
   return v;
 }
 
+// The walk asks for the atoms ahead: the residues' atoms are read in one
+// pass, and those of a large object are not in the core's cache.
 void atomsOf(S_RE* re, std::vector<S_AT*>* v) {
   v->clear();
-  for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) v->push_back(at);
+  for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) {
+    prefetchAhead(at);
+    v->push_back(at);
+  }
 }
 
 S_AT* namedAtom(S_RE* re, const char* name) {
