@@ -283,7 +283,7 @@ struct Search {
   std::vector<Probe> probes;
   Bounds bounds;
   Grid grid;
-  std::vector<std::pair<int, bool>> near;  // the partners of one atom and whether they are bonded
+  std::vector<std::pair<int, bool>> near;   // the partners of one atom and whether they are bonded
   std::vector<std::pair<int, int>> pairs;   // in cell order
   std::vector<std::pair<int, int>> ordered; // by ascending first atom
   Added added;
@@ -358,9 +358,8 @@ int bondMolecule(Search& w) {
             // As mkDtBond (make, mute) one pair after the other: an existing
             // bond is kept, a new one goes to the end of both lists. Each
             // pair comes up once (j > i), so only the old lists can hold it.
-            if ((p.p.bonded || e.second) &&
-                (bondIndex(atoms[i], atoms[static_cast<size_t>(j)]) >= 0 ||
-                 bondIndex(atoms[static_cast<size_t>(j)], atoms[i]) >= 0))
+            if ((p.p.bonded || e.second) && (bondIndex(atoms[i], atoms[static_cast<size_t>(j)]) >= 0 ||
+                                             bondIndex(atoms[static_cast<size_t>(j)], atoms[i]) >= 0))
               continue;
             found.push_back({static_cast<int>(i), j});
             made++;

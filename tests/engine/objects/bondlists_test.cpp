@@ -445,7 +445,8 @@ std::string allLists(S_OB* ob) {
   std::string s;
   for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
     s += std::string(at->name) + ":";
-    for (int k = 0; at->nb && at->nb[k]; k++) s += " " + std::string(at->nb[k]->name) + std::to_string(code(at, at->nb[k]));
+    for (int k = 0; at->nb && at->nb[k]; k++)
+      s += " " + std::string(at->nb[k]->name) + std::to_string(code(at, at->nb[k]));
     s += "|";
   }
   return s;
