@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "engine/objects/bondtype.h"
@@ -139,22 +138,14 @@ struct Probe {
   bool bonded;  // the atom's list holds a bond already
 };
 
-// One atom of the grid, 16 bytes: its coordinates from the box's low
-// corner in float and its index. The search walks these in cell order;
-// 20,000 atoms then fit the core's cache, where the probes (40 bytes) and
-// the atom records do not. The floats only sift the candidates: a pair
-// within reach is tested again on the probes, in double.
+// One atom of the grid: its probe and its index. The search walks these in
+// cell order, so the atoms of neighbouring cells are read from a few runs
+// of memory; reading the probes by atom index instead jumps across an
+// array that a large object makes larger than the core's cache.
 struct Point {
-  float x, y, z;
+  Probe p;
   int atom;
 };
-
-// A coordinate in float; one beyond its range (a box the sieve does not
-// narrow) or not a number is held as the largest float.
-float narrow(double v) {
-  const double most = std::numeric_limits<float>::max();
-  return std::fabs(v) <= most ? static_cast<float>(v) : static_cast<float>(v < 0 ? -most : most);
-}
 
 // The bounding box of the finite atoms; any is false while there is none.
 struct Bounds {
@@ -179,7 +170,6 @@ struct Bounds {
 struct Grid {
   double lo[3] = {0, 0, 0};
   double size = 1;
-  double extent = 0;          // the box's largest side
   long long n[3] = {1, 1, 1};
   std::vector<int> start;     // first position of each cell, one past the end last
   std::vector<Point> points;  // the atoms by cell
@@ -194,8 +184,6 @@ struct Grid {
   void build(const std::vector<Probe>& atoms, const Bounds& bounds, double cellSize) {
     const double* hi = bounds.hi;
     for (int d = 0; d < 3; d++) lo[d] = bounds.any ? bounds.lo[d] : 0;
-    extent = 0;
-    for (int d = 0; d < 3; d++) extent = std::max(extent, hi[d] - lo[d]);
     size = cellSize;
     // At most about eight cells per atom: a wider box gets bigger cells,
     // which only adds candidates.
@@ -226,21 +214,10 @@ struct Grid {
     // next cell's start and is moved back below.
     for (size_t k = 0; k < atoms.size(); k++) {
       if (cellOf[k] < 0) continue;
-      const Probe& a = atoms[k];
-      points[static_cast<size_t>(start[static_cast<size_t>(cellOf[k])]++)] = {
-          narrow(a.x - lo[0]), narrow(a.y - lo[1]), narrow(a.z - lo[2]), static_cast<int>(k)};
+      points[static_cast<size_t>(start[static_cast<size_t>(cellOf[k])]++)] = {atoms[k], static_cast<int>(k)};
     }
     for (size_t c = cells; c > 0; c--) start[c] = start[c - 1];
     start[0] = 0;
-  }
-  // The squared float distance beyond which no pair within reach lies.
-  // Each float coordinate is off by at most extent 2^-24 and a difference
-  // by twice that, so reach + extent 2^-21 holds every pair (with room for
-  // the float arithmetic); a box too wide for floats sifts nothing out.
-  float sieve(double reach) const {
-    double far = reach + extent * std::ldexp(1.0, -21) + 1e-6;
-    if (!(extent < 1e30)) return std::numeric_limits<float>::infinity();
-    return static_cast<float>(far * far * 1.0001);
   }
 };
 
@@ -269,6 +246,7 @@ bool writeAdded(const std::vector<S_AT*>& atoms, const Added& added) {
     size_t first = k;
     long long need = 0;
     for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) {
+      prefetchAhead(at);
       need += bondCount(at) + 1;
       if (k < atoms.size() && atoms[k] == at) need += static_cast<long long>(added.count(k++));
     }
@@ -305,7 +283,7 @@ struct Search {
   std::vector<Probe> probes;
   Bounds bounds;
   Grid grid;
-  std::vector<int> near;
+  std::vector<std::pair<int, bool>> near;   // the partners of one atom and whether they are bonded
   std::vector<std::pair<int, int>> pairs;   // in cell order
   std::vector<std::pair<int, int>> ordered; // by ascending first atom
   Added added;
@@ -324,6 +302,7 @@ void collect(S_ML* ml, uint32_t bit, std::vector<S_AT*>* atoms, std::vector<Prob
   pr->clear();
   *box = Bounds();
   for (S_AT* a = ml->firstRes->firstAtom; a && a->re && a->re->ml == ml; a = a->next) {
+    prefetchAhead(a);
     if (!(a->selMask & bit)) continue;
     int code = atomCode(a);
     atoms->push_back(a);
@@ -338,18 +317,17 @@ int bondMolecule(Search& w) {
   const std::vector<Probe>& pr = w.probes;
   int made = 0;
   size_t m = atoms.size();
-  double maxR = 0, reach = 0;  // reach: the widest 0.6 (ra + rb), sign aside
-  for (size_t i = 0; i < m; i++) maxR = std::max(maxR, pr[i].r), reach = std::max(reach, 1.2 * std::fabs(pr[i].r));
+  double maxR = 0;
+  for (size_t i = 0; i < m; i++) maxR = std::max(maxR, pr[i].r);
   Grid& g = w.grid;
   g.build(pr, w.bounds, std::max(1.2 * maxR, 0.5));
-  std::vector<int>& near = w.near;
+  std::vector<std::pair<int, bool>>& near = w.near;
   std::vector<std::pair<int, int>>& found = w.pairs;
   found.clear();
   // The cells are visited in grid order, not the atoms in chain order:
   // neighbouring cells then stay in cache, where a chain order would jump
   // across the grid's memory for every residue of a large object. The
   // neighbour columns are found once per cell.
-  const float lim = g.sieve(reach);
   const Point* pts = g.points.data();
   for (long long cx = 0; cx < g.n[0]; cx++)
     for (long long cy = 0; cy < g.n[1]; cy++)
@@ -366,25 +344,22 @@ int bondMolecule(Search& w) {
             to[cols] = g.start[static_cast<size_t>(g.index(x, y, z1)) + 1];
           }
         for (int qi = first; qi < last; qi++) {
-          const Point p = pts[qi];
+          const Point& p = pts[qi];
           size_t i = static_cast<size_t>(p.atom);
-          const Probe& a = pr[i];
           near.clear();
           for (int c = 0; c < cols; c++)
             for (int q = from[c]; q < to[c]; q++) {
               const Point& o = pts[q];
-              float dx = p.x - o.x, dy = p.y - o.y, dz = p.z - o.z;
-              if (o.atom <= p.atom || dx * dx + dy * dy + dz * dz > lim) continue;
-              if (bondable(a, pr[static_cast<size_t>(o.atom)])) near.push_back(o.atom);
+              if (o.atom > p.atom && bondable(p.p, o.p)) near.push_back({o.atom, o.p.bonded});
             }
           std::sort(near.begin(), near.end());
-          for (int j : near) {
+          for (const auto& e : near) {
+            int j = e.first;
             // As mkDtBond (make, mute) one pair after the other: an existing
             // bond is kept, a new one goes to the end of both lists. Each
             // pair comes up once (j > i), so only the old lists can hold it.
-            if ((a.bonded || pr[static_cast<size_t>(j)].bonded) &&
-                (bondIndex(atoms[i], atoms[static_cast<size_t>(j)]) >= 0 ||
-                 bondIndex(atoms[static_cast<size_t>(j)], atoms[i]) >= 0))
+            if ((p.p.bonded || e.second) && (bondIndex(atoms[i], atoms[static_cast<size_t>(j)]) >= 0 ||
+                                             bondIndex(atoms[static_cast<size_t>(j)], atoms[i]) >= 0))
               continue;
             found.push_back({static_cast<int>(i), j});
             made++;

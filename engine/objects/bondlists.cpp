@@ -277,9 +277,14 @@ std::vector<S_AT*> atomsOf(S_RE* re) {
   return v;
 }
 
+// The walk asks for the atoms ahead: the residues' atoms are read in one
+// pass, and those of a large object are not in the core's cache.
 void atomsOf(S_RE* re, std::vector<S_AT*>* v) {
   v->clear();
-  for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) v->push_back(at);
+  for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) {
+    prefetchAhead(at);
+    v->push_back(at);
+  }
 }
 
 S_AT* namedAtom(S_RE* re, const char* name) {
@@ -612,13 +617,28 @@ void hydrogenRepair(Call& c, Work& w, char* lastRenamed) {
   }
 }
 
-// Step 8: the residue's lists into one new "b" block.
-bool packResidue(Work& w) {
-  long long need = 0;
-  for (size_t i = 0; i < w.atoms.size(); i++) need += static_cast<long long>(w.lists[i].size()) + 1;
-  if (!need) return true;
+// The residue's one "b" block when its atoms' lists fill it from its start,
+// one after the other, in need slots: the new lists then fit it exactly.
+// Null otherwise.
+S_AT** sameSizeBlock(const Work& w, long long need) {
+  S_AT** block = nullptr;
+  for (int i = 0; w.re->tamm && w.re->tamm[i]; i++)
+    if (w.re->tamm[i] == 'b') {
+      if (block) return nullptr;
+      block = static_cast<S_AT**>(w.re->mm[i]);
+    }
+  S_AT** next = block;
+  for (const S_AT* at : w.atoms) {
+    if (!next || at->nb != next) return nullptr;
+    next += bondCount(at) + 1;
+  }
+  return next - block == need ? block : nullptr;
+}
+
+// A new "b" block of need slots in place of the residue's bond blocks.
+S_AT** freshBlock(Work& w, long long need) {
   S_AT** block = NNEW0(S_AT*, need);
-  if (!block) return false;
+  if (!block) return nullptr;
   // Every atom of the residue moves to the new block, so the earlier bond
   // blocks are released rather than kept: repeated calls do not grow.
   for (int i = 0; w.re->tamm && w.re->tamm[i]; i++)
@@ -630,8 +650,21 @@ bool packResidue(Work& w) {
   for (S_AT* at : w.atoms) at->nb = nullptr;
   if (!putResidueBlock(w.re, block, 'b', false)) {
     free(block);
-    return false;
+    return nullptr;
   }
+  return block;
+}
+
+// Step 8: the residue's lists into one "b" block. Bonding an object again
+// mostly gives each residue as many slots as before: the lists then go
+// over the old ones, without allocating and releasing a block per residue.
+bool packResidue(Work& w) {
+  long long need = 0;
+  for (size_t i = 0; i < w.atoms.size(); i++) need += static_cast<long long>(w.lists[i].size()) + 1;
+  if (!need) return true;
+  S_AT** block = sameSizeBlock(w, need);
+  if (!block) block = freshBlock(w, need);
+  if (!block) return false;
   S_AT** put = block;
   for (size_t i = 0; i < w.atoms.size(); i++) {
     S_AT* at = w.atoms[i];

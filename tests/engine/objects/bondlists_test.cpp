@@ -440,6 +440,61 @@ TEST_F(BondListsTest, RepeatedCallsKeepOneBondBlockPerResidue) {
   EXPECT_EQ(names(atomNamed(ob, 1, "c")), "n ca o");
 }
 
+// Every atom's partners with their codes, residue by residue.
+std::string allLists(S_OB* ob) {
+  std::string s;
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
+    s += std::string(at->name) + ":";
+    for (int k = 0; at->nb && at->nb[k]; k++)
+      s += " " + std::string(at->nb[k]->name) + std::to_string(code(at, at->nb[k]));
+    s += "|";
+  }
+  return s;
+}
+
+// A call after the lists were changed (whether they still fill their
+// residue's block or not) gives what one call on the changed atoms gives.
+TEST_F(BondListsTest, BondingAgainGivesTheListsOfOneCall) {
+  static S_AT* none[1] = {nullptr};
+  struct Case {
+    const char* what;
+    void (*move)(S_OB*);  // on both objects
+    void (*edit)(S_OB*);  // between the two calls
+  } cases[] = {
+      {"unchanged", [](S_OB*) {}, [](S_OB*) {}},
+      {"link lost", [](S_OB* ob) { place(atomNamed(ob, 2, "n"), 9, 9); }, [](S_OB*) {}},
+      {"entry dropped", [](S_OB*) {},
+       [](S_OB* ob) { ASSERT_TRUE(dropBondEntry(atomNamed(ob, 1, "ca"), atomNamed(ob, 1, "c"))); }},
+      {"list elsewhere", [](S_OB*) {}, [](S_OB* ob) { atomNamed(ob, 1, "o")->nb = none; }},
+      {"all lists elsewhere", [](S_OB*) {},
+       [](S_OB* ob) {
+         for (S_AT* at = obFirstAtom(ob); at; at = at->next) at->nb = none, at->bondCodes = 0;
+       }},
+      {"block grown", [](S_OB*) {},
+       [](S_OB* ob) {
+         S_AT* n = atomNamed(ob, 1, "n");
+         ASSERT_EQ(growBondBlock(n->re, n, atomNamed(ob, 1, "o"), 2), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    S_OB* once = twoAlanines(this, 1.33);
+    c.move(once);
+    ASSERT_EQ(mkboli(once, 0, nullptr), 1);
+    S_OB* twice = twoAlanines(this, 1.33);
+    ASSERT_EQ(mkboli(twice, 0, nullptr), 1);
+    c.edit(twice);
+    c.move(twice);
+    ASSERT_EQ(mkboli(twice, 0, nullptr), 1);
+    EXPECT_EQ(allLists(twice), allLists(once));
+    for (S_RE* re = twice->firstMol->firstRes; re; re = re->next) {
+      int blocks = 0;
+      for (int k = 0; re->tamm[k]; k++) blocks += re->tamm[k] == 'b';
+      EXPECT_EQ(blocks, 1) << re->tamm;
+    }
+  }
+}
+
 TEST_F(BondListsTest, TreeOrdersComeFromTheBondStretchingTypes) {
   free(sh->bsty);
   sh->bsty = NNEW0(S_BSTY, 3);
