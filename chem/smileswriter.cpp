@@ -218,8 +218,13 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   S_SMILES_WALK w;
   w.flags = flags;
   w.n = n;
-  // The ranks the stereo labels refer to (only stereo marks read them).
-  if (flags & SF_STEREO) c.assignCIP(CIP_AROMATIC_HALF, nullptr, 0);
+  // The ranks the stereo labels refer to (only the marks of labelled atoms
+  // read them), which also order a unique walk from a given start atom.
+  if (flags & SF_STEREO) {
+    bool labelled = (flags & SF_UNIQUE) && start >= 0;
+    for (int i = 0; i < n && !labelled; ++i) labelled = oneLabel(c.atom(i));
+    if (labelled) c.assignCIP(CIP_AROMATIC_HALF, nullptr, 0);
+  }
   w.workRank.resize(size_t(n));
   for (int i = 0; i < n; ++i) w.workRank[size_t(i)] = int(c.atom(i).cipRank);
   w.nbrs.assign(size_t(n), {});
@@ -233,6 +238,8 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   }
   for (auto& v : w.nbrs) std::stable_sort(v.begin(), v.end());
   w.numberInUse.assign(size_t(c.rings.size()) + 2, 0);
+  w.atomText.assign(size_t(n), std::string());
+  w.atomTextMark.assign(size_t(n), 0);
   resetWalk(w);
 
   std::string known;  // the text, when the search has written it
@@ -314,10 +321,18 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
 // ---- free helpers ----
 
 KivString getrngnum_str(int number, bool percent) {
-  KivString t;
-  if (number > 9 || percent) t.appendf(12, "%%%d", number);
-  else t.append(char('0' + number));
-  return t;
+  std::string t;
+  appendRingNumber(t, number, percent);
+  return KivString(t.c_str());
+}
+
+void appendRingNumber(std::string& out, int number, bool percent) {
+  if (number > 9 || percent) {
+    out += '%';
+    out += std::to_string(number);
+  } else {
+    out += char('0' + number);
+  }
 }
 
 int permutationParity(int count, int* values) {
@@ -431,26 +446,33 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
   if (byLabel) parity = (a.flags & kLabels) == AT_CHIR_S ? 1 : 2;
   else if (a.parity == 1 || a.parity == 2) parity = a.parity;
   if (parity && int(a.nNbr) - int(a.nHNbr) >= 3) {
+    // At most ten neighbours and the atom itself.
+    int ref[11];
     int k = std::min(int(a.nNbr), 10);
-    std::vector<int> ids;
-    for (int i = 0; i < k; ++i) ids.push_back(atomIndex(a.nbr[i]));
-    std::vector<int> ref = ids;
+    for (int i = 0; i < k; ++i) ref[i] = atomIndex(a.nbr[i]);
     if (byLabel) {
-      std::stable_sort(ref.begin(), ref.end(), [&w](int x, int y) {
+      std::stable_sort(ref, ref + k, [&w](int x, int y) {
         return w.workRank[size_t(x)] > w.workRank[size_t(y)];
       });
-      if (a.nNbr == 3) ref.push_back(cur);
+      if (a.nNbr == 3) ref[k++] = cur;
     } else {
-      if (a.nNbr == 3) ref.push_back(cur);
-      std::sort(ref.begin(), ref.end());
+      if (a.nNbr == 3) ref[k++] = cur;
+      std::sort(ref, ref + k);
     }
-    std::vector<int> written;
-    for (int x : ref) written.push_back(w.writeOrder[size_t(x)]);
-    int p = permutationParity(int(written.size()), written.data());
+    int written[11];
+    for (int i = 0; i < k; ++i) written[i] = w.writeOrder[size_t(ref[i])];
+    int p = permutationParity(k, written);
     a.smilesChirality = uint8_t(p == 0 ? parity : 3 - parity);
   }
 
-  out += at_sm(cur, w.flags, w.coords).c_str();
+  if (w.coords) w.coords->append(WPoint(a.x, a.y, a.z));
+  // The atom's text depends on the walk only through its stereo mark.
+  uint8_t mark = uint8_t(a.smilesChirality + 1);
+  if (w.atomTextMark[size_t(cur)] != mark) {
+    w.atomText[size_t(cur)] = at_sm(cur, w.flags, nullptr).c_str();
+    w.atomTextMark[size_t(cur)] = mark;
+  }
+  out += w.atomText[size_t(cur)];
   if (w.labels) w.labels->append(a.text);
   if (w.nbrs[size_t(cur)].empty()) return;
 
@@ -460,13 +482,13 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     S_BO& b = bond(cl.second);
     if (w.flags & SF_DIRECTIONS)
       if (char ch = directionMark(b, cur)) out += ch;
-    out += bost(b, w.flags, -1, -1).c_str();
-    out += getrngnum_str(cl.first, w.percent[size_t(cur)] != 0).c_str();
+    appendBondText(out, b, w.flags, -1, -1);
+    appendRingNumber(out, cl.first, w.percent[size_t(cur)] != 0);
     if (cl.first > 9) w.percent[size_t(cur)] = 1;
   }
   for (const neighbour_t& e : ringList) {
     int r = get_rng_num(w);
-    out += getrngnum_str(r, w.percent[size_t(cur)] != 0).c_str();
+    appendRingNumber(out, r, w.percent[size_t(cur)] != 0);
     if (r > 9) w.percent[size_t(cur)] = 1;
     w.closing[size_t(e.index)].emplace_back(r, e.saved);
   }
@@ -480,7 +502,7 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     if (!last) out += '(';
     if (w.flags & SF_DIRECTIONS)
       if (char ch = directionMark(bond(e.saved), cur)) out += ch;
-    out += bost(bond(e.saved), w.flags, cur, e.index).c_str();
+    appendBondText(out, bond(e.saved), w.flags, cur, e.index);
     at_smiles1(w, cur, e.index, out);
     if (!last) out += ')';
   }
