@@ -8,7 +8,7 @@
 // data. The working marks live in the walk's state, not on the chemical.
 #include "chem/smileswriter.h"
 
-#include <algorithm>  // for std::stable_sort, std::sort
+#include <algorithm>  // for std::sort, std::stable_partition
 #include <cmath>
 #include <cstdio>
 
@@ -84,7 +84,7 @@ void followTree(ChemicalData& c, S_SMILES_WALK& w, int at, std::vector<char>& se
     list.push_back(e);
   }
   if (w.flags & SF_UNIQUE)
-    std::stable_sort(list.begin(), list.end(), [](const neighbour_t& x, const neighbour_t& y) {
+    stableSortSmall(list.begin(), list.end(), [](const neighbour_t& x, const neighbour_t& y) {
       return cmp_neibour_cip(&x, &y) < 0;
     });
   for (const neighbour_t& e : list) {
@@ -121,28 +121,36 @@ void setMark(S_BO& b, int from, uint32_t f) {
 
 // ---- unique text ----
 
-// Judges the leaves of the canonical search by their text.
+// Judges the leaves of the canonical search by their text. The best
+// leaf's walk tree and order of parts are kept with its text: the final
+// write follows the same ranks and needs them again.
 class LeastText : public CipLeafTest {
 public:
   LeastText(ChemicalData& c, S_SMILES_WALK& w) : c_(c), w_(w) {}
   int compare() override {
-    cur_ = text();
+    text();
     fresh_ = true;
     int r = cur_.compare(best_);
     return r < 0 ? -1 : r > 0 ? 1 : 0;
   }
   void keep() override {
-    if (!fresh_) cur_ = text();
+    if (!fresh_) text();
     best_.swap(cur_);
+    bestOrder_.swap(curOrder_);
+    bestTree_ = w_.tree;
     fresh_ = false;
   }
   const std::string& best() const { return best_; }
+  const std::vector<neighbour_t>& bestOrder() const { return bestOrder_; }
+  const std::vector<char>& bestTree() const { return bestTree_; }
 
 private:
-  std::string text();
+  void text();
   ChemicalData& c_;
   S_SMILES_WALK& w_;
   std::string cur_, best_;
+  std::vector<neighbour_t> curOrder_, bestOrder_;
+  std::vector<char> bestTree_;
   bool fresh_ = false;
 };
 
@@ -164,14 +172,13 @@ void writeParts(ChemicalData& c, S_SMILES_WALK& w, const std::vector<neighbour_t
   }
 }
 
-std::string LeastText::text() {
-  std::vector<neighbour_t> order;
+// The present leaf's text into cur_, its order of parts into curOrder_.
+void LeastText::text() {
   resetWalk(w_);
-  c_.buildUniqueTree(w_, order);
+  c_.buildUniqueTree(w_, curOrder_);
   resetWalk(w_);
-  std::string out;
-  writeParts(c_, w_, order, out);
-  return out;
+  cur_.clear();
+  writeParts(c_, w_, curOrder_, cur_);
 }
 
 void appendCoords(const ChemicalData& c, const GVector<WPoint>& pts, std::string& out) {
@@ -236,7 +243,8 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
     w.nbrs[b.atomA].emplace_back(b.atomB, k);
     w.nbrs[b.atomB].emplace_back(b.atomA, k);
   }
-  for (auto& v : w.nbrs) std::stable_sort(v.begin(), v.end());
+  // The pairs differ by their bond: a plain sort gives the stable order.
+  for (auto& v : w.nbrs) std::sort(v.begin(), v.end());
   w.numberInUse.assign(size_t(c.rings.size()) + 2, 0);
   w.atomText.assign(size_t(n), std::string());
   w.atomTextMark.assign(size_t(n), 0);
@@ -258,7 +266,12 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
       marks = oneLabel(c.atom(i)) || c.atom(i).parity == 1 || c.atom(i).parity == 2;
     if (!marks) known = judge.best();
     resetWalk(w);
-    c.buildUniqueTree(w, order);
+    if (judge.bestOrder().size() == size_t(n)) {
+      order = judge.bestOrder();
+      w.tree = judge.bestTree();
+    } else {
+      c.buildUniqueTree(w, order);
+    }
     for (int k = 0; k < m; ++k) {
       S_BO& b = c.bond(k);
       b.flags = w.tree[size_t(k)] ? (b.flags | BO_TREE) : (b.flags & ~BO_TREE);
@@ -415,8 +428,8 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     return cmp_neibour_cip(&x, &y) < 0;
   };
   if (w.flags & SF_UNIQUE) {
-    std::stable_sort(treeList.begin(), treeList.end(), byRank);
-    std::stable_sort(ringList.begin(), ringList.end(), byRank);
+    stableSortSmall(treeList.begin(), treeList.end(), byRank);
+    stableSortSmall(ringList.begin(), ringList.end(), byRank);
   }
   // A stereo double bond continues the chain: its atom's other marked
   // bonds then come before it, as branches or from the atom before, the
@@ -451,7 +464,7 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     int k = std::min(int(a.nNbr), 10);
     for (int i = 0; i < k; ++i) ref[i] = atomIndex(a.nbr[i]);
     if (byLabel) {
-      std::stable_sort(ref, ref + k, [&w](int x, int y) {
+      stableSortSmall(ref, ref + k, [&w](int x, int y) {
         return w.workRank[size_t(x)] > w.workRank[size_t(y)];
       });
       if (a.nNbr == 3) ref[k++] = cur;
@@ -563,7 +576,7 @@ bool ChemicalData::assignCisTransForSmiles() {
     const S_BO& b = bond(k);
     return std::max(atom(b.atomA).cipRank, atom(b.atomB).cipRank);
   };
-  std::stable_sort(list.begin(), list.end(), [&top](int x, int y) { return top(x) > top(y); });
+  stableSortSmall(list.data(), list.data() + list.size(), [&top](int x, int y) { return top(x) > top(y); });
   bool all = true;
   for (int k : list) {
     S_BO& d = bond(k);

@@ -146,9 +146,10 @@ private:
   struct Coded {
     int rec, off, len;
   };
+  // The class of a pass and its touched members' codes, coded_[begin, end).
   struct Job {
     int cls = -1;
-    std::vector<Coded> coded;
+    size_t begin = 0, end = 0;
     Coded rest{-1, 0, 0};
     bool hasRest = false;
   };
@@ -165,6 +166,10 @@ private:
   std::vector<char> touched_;
   std::vector<std::vector<int>> touchedOf_;  // per class, this pass
   std::vector<uint64_t> pool_;
+  // A pass's work, emptied when it ends (so copies of a node carry none).
+  std::vector<Job> jobs_;
+  std::vector<Coded> coded_;
+  std::vector<int> members_;
 
   int recOfAtom(const S_KIV_AT* a) const {
     long d = long(a - base_);
@@ -187,7 +192,7 @@ private:
   void touchFromChanged();
   bool pass();
   void codeClass(int c, Job& job);
-  size_t takeGroup(const std::vector<Coded>& coded, size_t i, int g);
+  size_t takeGroup(const Coded* coded, size_t count, size_t i, int g);
   void splitClass(Job& job);
   bool breakTie(int& anchorPrev);
   void writeBack();
@@ -389,9 +394,13 @@ void Canon::touchFromChanged() {
 bool Canon::pass() {
   int before = nClasses_;
   pool_.clear();
-  std::vector<Job> jobs(work_.size());
-  for (size_t j = 0; j < work_.size(); ++j) codeClass(work_[j], jobs[j]);
-  for (Job& job : jobs) splitClass(job);
+  coded_.clear();
+  jobs_.assign(work_.size(), Job());
+  for (size_t j = 0; j < work_.size(); ++j) codeClass(work_[j], jobs_[j]);
+  for (Job& job : jobs_) splitClass(job);
+  jobs_.clear();
+  coded_.clear();
+  pool_.clear();
   ++pass_;
   return nClasses_ != before;
 }
@@ -400,11 +409,13 @@ bool Canon::pass() {
 // untouched member standing for the rest.
 void Canon::codeClass(int c, Job& job) {
   job.cls = c;
-  std::vector<int> members;
-  members.swap(touchedOf_[size_t(c)]);
+  std::vector<int>& members = members_;
+  members.assign(touchedOf_[size_t(c)].begin(), touchedOf_[size_t(c)].end());
+  touchedOf_[size_t(c)].clear();
   std::sort(members.begin(), members.end());
-  job.coded.reserve(members.size());
-  for (int r : members) job.coded.push_back(code(r));
+  job.begin = coded_.size();
+  for (int r : members) coded_.push_back(code(r));
+  job.end = coded_.size();
   job.hasRest = int(members.size()) < cls_[size_t(c)].size;
   if (job.hasRest) {
     int u = cls_[size_t(c)].head;
@@ -415,9 +426,9 @@ void Canon::codeClass(int c, Job& job) {
 }
 
 // Moves the records from coded[i] with equal codes into class g.
-size_t Canon::takeGroup(const std::vector<Coded>& coded, size_t i, int g) {
+size_t Canon::takeGroup(const Coded* coded, size_t count, size_t i, int g) {
   size_t e = i;
-  while (e < coded.size() && cmpCoded(coded[e], coded[i]) == 0) {
+  while (e < count && cmpCoded(coded[e], coded[i]) == 0) {
     appendMember(g, coded[e].rec);
     changed_.push_back(coded[e].rec);
     ++e;
@@ -427,41 +438,41 @@ size_t Canon::takeGroup(const std::vector<Coded>& coded, size_t i, int g) {
 
 void Canon::splitClass(Job& job) {
   int c = job.cls;
-  std::vector<Coded>& coded = job.coded;
-  std::stable_sort(coded.begin(), coded.end(),
-                   [this](const Coded& a, const Coded& b) { return cmpCoded(a, b) < 0; });
+  Coded* coded = coded_.data() + job.begin;
+  const size_t count = job.end - job.begin;
+  stableSortSmall(coded, coded + count, [this](const Coded& a, const Coded& b) { return cmpCoded(a, b) < 0; });
   size_t i = 0;
   if (!job.hasRest) {
     // Every member re-coded: the largest group stays in the class, so
     // that its members do not count as changed.
     size_t keep = 0, keepEnd = 0;
-    for (size_t j = 0; j < coded.size();) {
+    for (size_t j = 0; j < count;) {
       size_t e = j;
-      while (e < coded.size() && cmpCoded(coded[e], coded[j]) == 0) ++e;
+      while (e < count && cmpCoded(coded[e], coded[j]) == 0) ++e;
       if (e - j > keepEnd - keep) {
         keep = j;
         keepEnd = e;
       }
       j = e;
     }
-    if (keepEnd - keep == coded.size()) return;
-    for (size_t j = 0; j < coded.size(); ++j)
+    if (keepEnd - keep == count) return;
+    for (size_t j = 0; j < count; ++j)
       if (j < keep || j >= keepEnd) unlinkMember(c, coded[j].rec);
-    while (i < keep) i = takeGroup(coded, i, newClassBefore(c));
+    while (i < keep) i = takeGroup(coded, count, i, newClassBefore(c));
     i = keepEnd;
   } else {
-    for (const Coded& x : coded) unlinkMember(c, x.rec);
+    for (size_t j = 0; j < count; ++j) unlinkMember(c, coded[j].rec);
     // Groups below the untouched members go before the class, in code
     // order; members coded like the rest go back among them.
-    while (i < coded.size() && cmpCoded(coded[i], job.rest) < 0)
-      i = takeGroup(coded, i, newClassBefore(c));
-    while (i < coded.size() && cmpCoded(coded[i], job.rest) == 0)
+    while (i < count && cmpCoded(coded[i], job.rest) < 0)
+      i = takeGroup(coded, count, i, newClassBefore(c));
+    while (i < count && cmpCoded(coded[i], job.rest) == 0)
       insertMemberInOrder(c, coded[i++].rec);
   }
   int after = c;
-  while (i < coded.size()) {
+  while (i < count) {
     after = newClassAfter(after);
-    i = takeGroup(coded, i, after);
+    i = takeGroup(coded, count, i, after);
   }
 }
 
@@ -680,10 +691,20 @@ bool S_PRI<T>::sameClass(const S_PRI& a, const S_PRI& b) {
          std::memcmp(a.codes, b.codes, sizeof(int32_t) * size_t(a.nCodes)) == 0;
 }
 
+// The records are large: their indices are sorted, then each record moves once.
 template <class T>
 void S_PRI<T>::sort(int count, S_PRI* recs) {
-  std::stable_sort(recs, recs + count,
-                   [](const S_PRI& a, const S_PRI& b) { return cmp_cip(&a, &b) < 0; });
+  if (count < 2) return;
+  std::vector<int> idx(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) idx[size_t(i)] = i;
+  std::stable_sort(idx.begin(), idx.end(), [recs](int a, int b) { return cmp_cip(&recs[a], &recs[b]) < 0; });
+  int i = 0;
+  while (i < count && idx[size_t(i)] == i) ++i;
+  if (i == count) return;
+  std::vector<S_PRI> out;
+  out.reserve(size_t(count - i));
+  for (int k = i; k < count; ++k) out.push_back(recs[idx[size_t(k)]]);
+  std::copy(out.begin(), out.end(), recs + i);
 }
 
 template <class T>
