@@ -142,6 +142,7 @@ private:
     int head = -1, tail = -1;   // members in record order
     int size = 0;
     int stamp = -1;             // pass that put it on the work list
+    int workPos = -1;           // its place on that list
   };
   struct Coded {
     int rec, off, len;
@@ -164,7 +165,9 @@ private:
   int headCls_ = -1, nClasses_ = 0, pass_ = 0;
   std::vector<int> changed_, work_;
   std::vector<char> touched_;
-  std::vector<std::vector<int>> touchedOf_;  // per class, this pass
+  // The touched records of this pass as (place of their class on the work
+  // list, record): one flat list, sorted when the pass begins.
+  std::vector<std::pair<int, int>> touchedRecs_;
   std::vector<uint64_t> pool_;
   // A pass's work, emptied when it ends (so copies of a node carry none).
   std::vector<Job> jobs_;
@@ -191,7 +194,7 @@ private:
   void touchAll();
   void touchFromChanged();
   bool pass();
-  void codeClass(int c, Job& job);
+  void codeClass(int c, const std::pair<int, int>* touched, size_t count, Job& job);
   size_t takeGroup(const Coded* coded, size_t count, size_t i, int g);
   void splitClass(Job& job);
   bool breakTie(int& anchorPrev);
@@ -355,11 +358,11 @@ void Canon::touchAll() {
   for (int c = headCls_; c >= 0; c = cls_[size_t(c)].next) {
     if (cls_[size_t(c)].size < 2) continue;
     cls_[size_t(c)].stamp = pass_;
+    cls_[size_t(c)].workPos = int(work_.size());
     work_.push_back(c);
-    std::vector<int>& t = touchedOf_[size_t(c)];
     for (int r = cls_[size_t(c)].head; r >= 0; r = mNext_[size_t(r)]) {
       touched_[size_t(r)] = 1;
-      t.push_back(r);
+      touchedRecs_.emplace_back(cls_[size_t(c)].workPos, r);
     }
   }
 }
@@ -381,9 +384,10 @@ void Canon::touchFromChanged() {
       touched_[size_t(r)] = 1;
       if (cls_[size_t(c)].stamp != pass_) {
         cls_[size_t(c)].stamp = pass_;
+        cls_[size_t(c)].workPos = int(work_.size());
         work_.push_back(c);
       }
-      touchedOf_[size_t(c)].push_back(r);
+      touchedRecs_.emplace_back(cls_[size_t(c)].workPos, r);
     }
   }
   changed_.clear();
@@ -396,7 +400,15 @@ bool Canon::pass() {
   pool_.clear();
   coded_.clear();
   jobs_.assign(work_.size(), Job());
-  for (size_t j = 0; j < work_.size(); ++j) codeClass(work_[j], jobs_[j]);
+  // Each class's touched members together, in record order.
+  std::sort(touchedRecs_.begin(), touchedRecs_.end());
+  for (size_t j = 0, t = 0; j < work_.size(); ++j) {
+    size_t e = t;
+    while (e < touchedRecs_.size() && touchedRecs_[e].first == int(j)) ++e;
+    codeClass(work_[j], touchedRecs_.data() + t, e - t, jobs_[j]);
+    t = e;
+  }
+  touchedRecs_.clear();
   for (Job& job : jobs_) splitClass(job);
   jobs_.clear();
   coded_.clear();
@@ -407,12 +419,11 @@ bool Canon::pass() {
 
 // The codes of a class's touched members, in record order, and of one
 // untouched member standing for the rest.
-void Canon::codeClass(int c, Job& job) {
+void Canon::codeClass(int c, const std::pair<int, int>* touched, size_t count, Job& job) {
   job.cls = c;
   std::vector<int>& members = members_;
-  members.assign(touchedOf_[size_t(c)].begin(), touchedOf_[size_t(c)].end());
-  touchedOf_[size_t(c)].clear();
-  std::sort(members.begin(), members.end());
+  members.clear();
+  for (size_t k = 0; k < count; ++k) members.push_back(touched[k].second);
   job.begin = coded_.size();
   for (int r : members) coded_.push_back(code(r));
   job.end = coded_.size();
@@ -610,9 +621,10 @@ int Canon::descend(CipSearch& s, int depth) {
   }
   int c = headCls_;
   while (c >= 0 && cls_[size_t(c)].size == 1) c = cls_[size_t(c)].next;
-  std::vector<int> members;
+  std::vector<int> members, tried, root;
+  members.reserve(size_t(cls_[size_t(c)].size));
+  tried.reserve(size_t(cls_[size_t(c)].size));
   for (int r = cls_[size_t(c)].head; r >= 0; r = mNext_[size_t(r)]) members.push_back(r);
-  std::vector<int> tried, root;
   size_t known = size_t(-1);
   for (int r : members) {
     if (s.leaves >= s.test->maxLeaves()) return -1;
@@ -645,7 +657,6 @@ int Canon::descend(CipSearch& s, int depth) {
 
 void Canon::search(CipSearch& s) {
   buildClasses();
-  touchedOf_.resize(size_t(2 * n_ + 1));
   touchAll();
   descend(s, 0);
   if (!s.haveBest) return;
@@ -654,7 +665,6 @@ void Canon::search(CipSearch& s) {
 
 void Canon::run() {
   buildClasses();
-  touchedOf_.resize(size_t(2 * n_ + 1));
   touchAll();
   int anchorPrev = -1;
   for (;;) {
@@ -697,7 +707,11 @@ void S_PRI<T>::sort(int count, S_PRI* recs) {
   if (count < 2) return;
   std::vector<int> idx(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) idx[size_t(i)] = i;
-  std::stable_sort(idx.begin(), idx.end(), [recs](int a, int b) { return cmp_cip(&recs[a], &recs[b]) < 0; });
+  // Equal records keep their order: the index decides between them.
+  std::sort(idx.begin(), idx.end(), [recs](int a, int b) {
+    int r = cmp_cip(&recs[a], &recs[b]);
+    return r != 0 ? r < 0 : a < b;
+  });
   int i = 0;
   while (i < count && idx[size_t(i)] == i) ++i;
   if (i == count) return;
