@@ -121,6 +121,7 @@ int cmp_at_rnum(const void* a, const void* b);
 // buffer each; std::stable_sort above 16 elements.
 template <class T, class Less>
 void stableSortSmall(T* first, T* last, Less less) {
+  if (last - first < 2) return;  // also an empty vector's null data
   if (last - first > 16) {
     std::stable_sort(first, last, less);
     return;
