@@ -75,7 +75,7 @@ private:
 void followTree(ChemicalData& c, S_SMILES_WALK& w, int at, std::vector<char>& seen) {
   seen[size_t(at)] = 1;
   NeighbourList list;
-  for (const auto& nb : w.nbrs[size_t(at)]) {
+  for (const auto& nb : w.nbrs(at)) {
     if (seen[size_t(nb.first)]) continue;
     neighbour_t e;
     e.index = nb.first;
@@ -194,6 +194,31 @@ void appendCoords(const ChemicalData& c, const GVector<WPoint>& pts, std::string
   }
 }
 
+// Every atom's (neighbour, bond) pairs in one block, by neighbour index;
+// loops and bonds to atoms beyond the count are left out.
+void indexNeighbours(ChemicalData& c, S_SMILES_WALK& w) {
+  const int n = c.nAtoms(), m = c.nBonds();
+  w.nbrStart.assign(size_t(n) + 1, 0);
+  for (int k = 0; k < m; ++k) {
+    const S_BO& b = c.bond(k);
+    if (b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) continue;
+    ++w.nbrStart[size_t(b.atomA) + 1];
+    ++w.nbrStart[size_t(b.atomB) + 1];
+  }
+  for (int i = 0; i < n; ++i) w.nbrStart[size_t(i) + 1] += w.nbrStart[size_t(i)];
+  w.nbrPairs.resize(size_t(w.nbrStart[size_t(n)]));
+  std::vector<int> fill(w.nbrStart.begin(), w.nbrStart.end() - 1);
+  for (int k = 0; k < m; ++k) {
+    const S_BO& b = c.bond(k);
+    if (b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) continue;
+    w.nbrPairs[size_t(fill[b.atomA]++)] = {b.atomB, k};
+    w.nbrPairs[size_t(fill[b.atomB]++)] = {b.atomA, k};
+  }
+  // The pairs differ by their bond: a plain sort gives the stable order.
+  for (int i = 0; i < n; ++i)
+    std::sort(w.nbrPairs.begin() + w.nbrStart[size_t(i)], w.nbrPairs.begin() + w.nbrStart[size_t(i) + 1]);
+}
+
 KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   c.assignCisTransForSmiles();
   if (flags & SF_LABELS) c.labelList = KivString();
@@ -234,17 +259,9 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   }
   w.workRank.resize(size_t(n));
   for (int i = 0; i < n; ++i) w.workRank[size_t(i)] = int(c.atom(i).cipRank);
-  w.nbrs.assign(size_t(n), {});
   w.closing.assign(size_t(n), {});
   w.tree.assign(size_t(m), 0);
-  for (int k = 0; k < m; ++k) {
-    const S_BO& b = c.bond(k);
-    if (b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) continue;
-    w.nbrs[b.atomA].emplace_back(b.atomB, k);
-    w.nbrs[b.atomB].emplace_back(b.atomA, k);
-  }
-  // The pairs differ by their bond: a plain sort gives the stable order.
-  for (auto& v : w.nbrs) std::sort(v.begin(), v.end());
+  indexNeighbours(c, w);
   w.numberInUse.assign(size_t(c.rings.size()) + 2, 0);
   w.atomText.assign(size_t(n), std::string());
   w.atomTextMark.assign(size_t(n), 0);
@@ -415,7 +432,7 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
   // Unvisited neighbours: those through the walk's tree bonds and those
   // that close rings.
   NeighbourList treeList, ringList;
-  for (const auto& nb : w.nbrs[size_t(cur)]) {
+  for (const auto& nb : w.nbrs(cur)) {
     if (w.visited[size_t(nb.first)]) continue;
     neighbour_t e;
     e.index = nb.first;
@@ -487,7 +504,7 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
   }
   out += w.atomText[size_t(cur)];
   if (w.labels) w.labels->append(a.text);
-  if (w.nbrs[size_t(cur)].empty()) return;
+  if (w.nbrs(cur).empty()) return;
 
   // Closures that end here, then those that open here; numbers closed here
   // are freed only after the openings.
@@ -543,7 +560,7 @@ void ChemicalData::buildUniqueTree(S_SMILES_WALK& w, std::vector<neighbour_t>& o
 bool ChemicalData::buildUniqueTreeFrom(S_SMILES_WALK& w, int prev, int at, int& closures) {
   w.visited[size_t(at)] = 1;
   smileswriter_cpp::NeighbourList list;
-  for (const auto& nb : w.nbrs[size_t(at)]) {
+  for (const auto& nb : w.nbrs(at)) {
     if (nb.first == prev) continue;
     neighbour_t e;
     e.index = nb.first;

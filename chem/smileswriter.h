@@ -29,8 +29,21 @@ struct S_SMILES_WALK {
   int n = 0;
   std::vector<int> writeOrder, workRank;
   std::vector<char> visited, percent;
-  // Per atom its (neighbour, bond) pairs by neighbour index.
-  std::vector<std::vector<std::pair<int, int>>> nbrs;
+  // Per atom its (neighbour, bond) pairs by neighbour index: those of atom
+  // i are nbrPairs[nbrStart[i], nbrStart[i + 1]), one block for all.
+  std::vector<int> nbrStart;
+  std::vector<std::pair<int, int>> nbrPairs;
+  struct Pairs {
+    const std::pair<int, int>* first;
+    const std::pair<int, int>* last;
+    const std::pair<int, int>* begin() const { return first; }
+    const std::pair<int, int>* end() const { return last; }
+    bool empty() const { return first == last; }
+  };
+  Pairs nbrs(int at) const {
+    const std::pair<int, int>* p = nbrPairs.data();
+    return {p + nbrStart[size_t(at)], p + nbrStart[size_t(at) + 1]};
+  }
   std::vector<char> tree;          // per bond: a bond of the walk's tree
   // Per atom the ring closures that end there: (number, bond).
   std::vector<std::vector<std::pair<int, int>>> closing;
