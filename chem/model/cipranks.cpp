@@ -112,6 +112,8 @@ const int kLabelShift = 48;
 // check that two leaves differ by an automorphism.
 const size_t kMaxAutos = 256;
 
+class Canon;
+
 struct CipSearch {
   CipLeafTest* test = nullptr;
   std::vector<int> path, bestPath;        // records lowered, by depth
@@ -124,6 +126,9 @@ struct CipSearch {
   int n = 0;
   bool haveBest = false;
   long leaves = 0;
+  // The children of the nodes on the path, one per depth: a child is
+  // assigned from its parent, so its arrays keep their storage.
+  std::vector<std::unique_ptr<Canon>> nodes;
 };
 
 class Canon {
@@ -639,7 +644,9 @@ int Canon::descend(CipSearch& s, int depth) {
       if (seen) continue;
     }
     tried.push_back(atomOf);
-    Canon child(*this);
+    if (s.nodes.size() <= size_t(depth)) s.nodes.emplace_back(new Canon(*this));
+    Canon& child = *s.nodes[size_t(depth)];
+    child = *this;
     child.unlinkMember(c, r);
     int g = child.newClassBefore(c);
     child.appendMember(g, r);
