@@ -84,9 +84,8 @@ void followTree(ChemicalData& c, S_SMILES_WALK& w, int at, std::vector<char>& se
     list.push_back(e);
   }
   if (w.flags & SF_UNIQUE)
-    stableSortSmall(list.begin(), list.end(), [](const neighbour_t& x, const neighbour_t& y) {
-      return cmp_neibour_cip(&x, &y) < 0;
-    });
+    stableSortSmall(list.begin(), list.end(),
+                    [](const neighbour_t& x, const neighbour_t& y) { return cmp_neibour_cip(&x, &y) < 0; });
   for (const neighbour_t& e : list) {
     size_t b = size_t(e.saved);
     if (seen[size_t(e.index)]) {
@@ -481,9 +480,7 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     int k = std::min(int(a.nNbr), 10);
     for (int i = 0; i < k; ++i) ref[i] = atomIndex(a.nbr[i]);
     if (byLabel) {
-      stableSortSmall(ref, ref + k, [&w](int x, int y) {
-        return w.workRank[size_t(x)] > w.workRank[size_t(y)];
-      });
+      stableSortSmall(ref, ref + k, [&w](int x, int y) { return w.workRank[size_t(x)] > w.workRank[size_t(y)]; });
       if (a.nNbr == 3) ref[k++] = cur;
     } else {
       if (a.nNbr == 3) ref[k++] = cur;

@@ -480,10 +480,8 @@ void Canon::splitClass(Job& job) {
     for (size_t j = 0; j < count; ++j) unlinkMember(c, coded[j].rec);
     // Groups below the untouched members go before the class, in code
     // order; members coded like the rest go back among them.
-    while (i < count && cmpCoded(coded[i], job.rest) < 0)
-      i = takeGroup(coded, count, i, newClassBefore(c));
-    while (i < count && cmpCoded(coded[i], job.rest) == 0)
-      insertMemberInOrder(c, coded[i++].rec);
+    while (i < count && cmpCoded(coded[i], job.rest) < 0) i = takeGroup(coded, count, i, newClassBefore(c));
+    while (i < count && cmpCoded(coded[i], job.rest) == 0) insertMemberInOrder(c, coded[i++].rec);
   }
   int after = c;
   while (i < count) {
