@@ -3,8 +3,11 @@
 // query attributes of S_KIV_AT_COMMON written as SMARTS primitives the reader
 // (chem/smartsatom.cpp, smartsbond.cpp) takes back; bond symbols, bond
 // primitive lists and the distance range of "~~(...)" bonds.
+#include <string>
+
 #include "chem/model/chemdata.h"
 #include "chem/model/elements.h"
+#include "chem/smileswriter.h"
 
 namespace smartswriter_cpp {
 
@@ -237,27 +240,33 @@ KivString S_BO::dpropToString() const {
   return t;
 }
 
-KivString ChemicalData::bost(S_BO& b, unsigned flags, int from, int to) {
+void appendBondText(std::string& out, S_BO& b, unsigned flags, int from, int to) {
   using namespace smartswriter_cpp;
   b.flags |= BO_WRITTEN;
-  KivString t("");
-  if (flags & OUT_NO_BONDS) return t;
+  if (flags & OUT_NO_BONDS) return;
   if (b.smAtts.size()) {
-    for (int k = 0; k < b.smAtts.size(); ++k) t += b.smAtts[k].toString();
-    return t;
+    for (int k = 0; k < b.smAtts.size(); ++k) out += b.smAtts[k].toString().c_str();
+    return;
   }
-  if (b.topology == 1) t += "@";
-  else if (b.topology == 2) t += "!@";
-  if ((flags & OUT_AROMATIC) && (b.flags & BO_AROMATIC)) return t;
+  if (b.topology == 1) out += "@";
+  else if (b.topology == 2) out += "!@";
+  if ((flags & OUT_AROMATIC) && (b.flags & BO_AROMATIC)) return;
   if (b.type == BT_DISTANCE) {
-    t += "~~(" + b.dpropToString() + ")";
+    out += "~~(";
+    out += b.dpropToString().c_str();
+    out += ")";
   } else if (b.type == BT_SINGLE && (b.flags & BO_KEEP_ORDER) && from >= 0 && to >= 0) {
-    if (b.atomA == from) t += "-<";
-    else if (b.atomA == to) t += "->";
+    if (b.atomA == from) out += "-<";
+    else if (b.atomA == to) out += "->";
   } else {
-    t += bondTypeText(b.type);
+    out += bondTypeText(b.type);
   }
-  return t;
+}
+
+KivString ChemicalData::bost(S_BO& b, unsigned flags, int from, int to) {
+  std::string t;
+  appendBondText(t, b, flags, from, to);
+  return KivString(t.c_str());
 }
 
 KivString ChemicalData::asSmartsFromAtom(int i) const {

@@ -8,7 +8,7 @@
 // data. The working marks live in the walk's state, not on the chemical.
 #include "chem/smileswriter.h"
 
-#include <algorithm>  // for std::stable_sort, std::sort
+#include <algorithm>  // for std::sort, std::stable_partition
 #include <cmath>
 #include <cstdio>
 
@@ -75,7 +75,7 @@ private:
 void followTree(ChemicalData& c, S_SMILES_WALK& w, int at, std::vector<char>& seen) {
   seen[size_t(at)] = 1;
   NeighbourList list;
-  for (const auto& nb : w.nbrs[size_t(at)]) {
+  for (const auto& nb : w.nbrs(at)) {
     if (seen[size_t(nb.first)]) continue;
     neighbour_t e;
     e.index = nb.first;
@@ -84,9 +84,8 @@ void followTree(ChemicalData& c, S_SMILES_WALK& w, int at, std::vector<char>& se
     list.push_back(e);
   }
   if (w.flags & SF_UNIQUE)
-    std::stable_sort(list.begin(), list.end(), [](const neighbour_t& x, const neighbour_t& y) {
-      return cmp_neibour_cip(&x, &y) < 0;
-    });
+    stableSortSmall(list.begin(), list.end(),
+                    [](const neighbour_t& x, const neighbour_t& y) { return cmp_neibour_cip(&x, &y) < 0; });
   for (const neighbour_t& e : list) {
     size_t b = size_t(e.saved);
     if (seen[size_t(e.index)]) {
@@ -121,28 +120,36 @@ void setMark(S_BO& b, int from, uint32_t f) {
 
 // ---- unique text ----
 
-// Judges the leaves of the canonical search by their text.
+// Judges the leaves of the canonical search by their text. The best
+// leaf's walk tree and order of parts are kept with its text: the final
+// write follows the same ranks and needs them again.
 class LeastText : public CipLeafTest {
 public:
   LeastText(ChemicalData& c, S_SMILES_WALK& w) : c_(c), w_(w) {}
   int compare() override {
-    cur_ = text();
+    text();
     fresh_ = true;
     int r = cur_.compare(best_);
     return r < 0 ? -1 : r > 0 ? 1 : 0;
   }
   void keep() override {
-    if (!fresh_) cur_ = text();
+    if (!fresh_) text();
     best_.swap(cur_);
+    bestOrder_.swap(curOrder_);
+    bestTree_ = w_.tree;
     fresh_ = false;
   }
   const std::string& best() const { return best_; }
+  const std::vector<neighbour_t>& bestOrder() const { return bestOrder_; }
+  const std::vector<char>& bestTree() const { return bestTree_; }
 
 private:
-  std::string text();
+  void text();
   ChemicalData& c_;
   S_SMILES_WALK& w_;
   std::string cur_, best_;
+  std::vector<neighbour_t> curOrder_, bestOrder_;
+  std::vector<char> bestTree_;
   bool fresh_ = false;
 };
 
@@ -164,14 +171,13 @@ void writeParts(ChemicalData& c, S_SMILES_WALK& w, const std::vector<neighbour_t
   }
 }
 
-std::string LeastText::text() {
-  std::vector<neighbour_t> order;
+// The present leaf's text into cur_, its order of parts into curOrder_.
+void LeastText::text() {
   resetWalk(w_);
-  c_.buildUniqueTree(w_, order);
+  c_.buildUniqueTree(w_, curOrder_);
   resetWalk(w_);
-  std::string out;
-  writeParts(c_, w_, order, out);
-  return out;
+  cur_.clear();
+  writeParts(c_, w_, curOrder_, cur_);
 }
 
 void appendCoords(const ChemicalData& c, const GVector<WPoint>& pts, std::string& out) {
@@ -185,6 +191,31 @@ void appendCoords(const ChemicalData& c, const GVector<WPoint>& pts, std::string
     else std::snprintf(buf, sizeof buf, "%s%.2f,%.2f", i ? "," : "", p.x, p.y);
     out += buf;
   }
+}
+
+// Every atom's (neighbour, bond) pairs in one block, by neighbour index;
+// loops and bonds to atoms beyond the count are left out.
+void indexNeighbours(ChemicalData& c, S_SMILES_WALK& w) {
+  const int n = c.nAtoms(), m = c.nBonds();
+  w.nbrStart.assign(size_t(n) + 1, 0);
+  for (int k = 0; k < m; ++k) {
+    const S_BO& b = c.bond(k);
+    if (b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) continue;
+    ++w.nbrStart[size_t(b.atomA) + 1];
+    ++w.nbrStart[size_t(b.atomB) + 1];
+  }
+  for (int i = 0; i < n; ++i) w.nbrStart[size_t(i) + 1] += w.nbrStart[size_t(i)];
+  w.nbrPairs.resize(size_t(w.nbrStart[size_t(n)]));
+  std::vector<int> fill(w.nbrStart.begin(), w.nbrStart.end() - 1);
+  for (int k = 0; k < m; ++k) {
+    const S_BO& b = c.bond(k);
+    if (b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) continue;
+    w.nbrPairs[size_t(fill[b.atomA]++)] = {b.atomB, k};
+    w.nbrPairs[size_t(fill[b.atomB]++)] = {b.atomA, k};
+  }
+  // The pairs differ by their bond: a plain sort gives the stable order.
+  for (int i = 0; i < n; ++i)
+    std::sort(w.nbrPairs.begin() + w.nbrStart[size_t(i)], w.nbrPairs.begin() + w.nbrStart[size_t(i) + 1]);
 }
 
 KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
@@ -218,21 +249,21 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   S_SMILES_WALK w;
   w.flags = flags;
   w.n = n;
-  // The ranks the stereo labels refer to (only stereo marks read them).
-  if (flags & SF_STEREO) c.assignCIP(CIP_AROMATIC_HALF, nullptr, 0);
+  // The ranks the stereo labels refer to (only the marks of labelled atoms
+  // read them), which also order a unique walk from a given start atom.
+  if (flags & SF_STEREO) {
+    bool labelled = (flags & SF_UNIQUE) && start >= 0;
+    for (int i = 0; i < n && !labelled; ++i) labelled = oneLabel(c.atom(i));
+    if (labelled) c.assignCIP(CIP_AROMATIC_HALF, nullptr, 0);
+  }
   w.workRank.resize(size_t(n));
   for (int i = 0; i < n; ++i) w.workRank[size_t(i)] = int(c.atom(i).cipRank);
-  w.nbrs.assign(size_t(n), {});
   w.closing.assign(size_t(n), {});
   w.tree.assign(size_t(m), 0);
-  for (int k = 0; k < m; ++k) {
-    const S_BO& b = c.bond(k);
-    if (b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) continue;
-    w.nbrs[b.atomA].emplace_back(b.atomB, k);
-    w.nbrs[b.atomB].emplace_back(b.atomA, k);
-  }
-  for (auto& v : w.nbrs) std::stable_sort(v.begin(), v.end());
+  indexNeighbours(c, w);
   w.numberInUse.assign(size_t(c.rings.size()) + 2, 0);
+  w.atomText.assign(size_t(n), std::string());
+  w.atomTextMark.assign(size_t(n), 0);
   resetWalk(w);
 
   std::string known;  // the text, when the search has written it
@@ -251,7 +282,12 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
       marks = oneLabel(c.atom(i)) || c.atom(i).parity == 1 || c.atom(i).parity == 2;
     if (!marks) known = judge.best();
     resetWalk(w);
-    c.buildUniqueTree(w, order);
+    if (judge.bestOrder().size() == size_t(n)) {
+      order = judge.bestOrder();
+      w.tree = judge.bestTree();
+    } else {
+      c.buildUniqueTree(w, order);
+    }
     for (int k = 0; k < m; ++k) {
       S_BO& b = c.bond(k);
       b.flags = w.tree[size_t(k)] ? (b.flags | BO_TREE) : (b.flags & ~BO_TREE);
@@ -314,10 +350,18 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
 // ---- free helpers ----
 
 KivString getrngnum_str(int number, bool percent) {
-  KivString t;
-  if (number > 9 || percent) t.appendf(12, "%%%d", number);
-  else t.append(char('0' + number));
-  return t;
+  std::string t;
+  appendRingNumber(t, number, percent);
+  return KivString(t.c_str());
+}
+
+void appendRingNumber(std::string& out, int number, bool percent) {
+  if (number > 9 || percent) {
+    out += '%';
+    out += std::to_string(number);
+  } else {
+    out += char('0' + number);
+  }
 }
 
 int permutationParity(int count, int* values) {
@@ -387,7 +431,7 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
   // Unvisited neighbours: those through the walk's tree bonds and those
   // that close rings.
   NeighbourList treeList, ringList;
-  for (const auto& nb : w.nbrs[size_t(cur)]) {
+  for (const auto& nb : w.nbrs(cur)) {
     if (w.visited[size_t(nb.first)]) continue;
     neighbour_t e;
     e.index = nb.first;
@@ -400,8 +444,8 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     return cmp_neibour_cip(&x, &y) < 0;
   };
   if (w.flags & SF_UNIQUE) {
-    std::stable_sort(treeList.begin(), treeList.end(), byRank);
-    std::stable_sort(ringList.begin(), ringList.end(), byRank);
+    stableSortSmall(treeList.begin(), treeList.end(), byRank);
+    stableSortSmall(ringList.begin(), ringList.end(), byRank);
   }
   // A stereo double bond continues the chain: its atom's other marked
   // bonds then come before it, as branches or from the atom before, the
@@ -431,28 +475,33 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
   if (byLabel) parity = (a.flags & kLabels) == AT_CHIR_S ? 1 : 2;
   else if (a.parity == 1 || a.parity == 2) parity = a.parity;
   if (parity && int(a.nNbr) - int(a.nHNbr) >= 3) {
+    // At most ten neighbours and the atom itself.
+    int ref[11];
     int k = std::min(int(a.nNbr), 10);
-    std::vector<int> ids;
-    for (int i = 0; i < k; ++i) ids.push_back(atomIndex(a.nbr[i]));
-    std::vector<int> ref = ids;
+    for (int i = 0; i < k; ++i) ref[i] = atomIndex(a.nbr[i]);
     if (byLabel) {
-      std::stable_sort(ref.begin(), ref.end(), [&w](int x, int y) {
-        return w.workRank[size_t(x)] > w.workRank[size_t(y)];
-      });
-      if (a.nNbr == 3) ref.push_back(cur);
+      stableSortSmall(ref, ref + k, [&w](int x, int y) { return w.workRank[size_t(x)] > w.workRank[size_t(y)]; });
+      if (a.nNbr == 3) ref[k++] = cur;
     } else {
-      if (a.nNbr == 3) ref.push_back(cur);
-      std::sort(ref.begin(), ref.end());
+      if (a.nNbr == 3) ref[k++] = cur;
+      std::sort(ref, ref + k);
     }
-    std::vector<int> written;
-    for (int x : ref) written.push_back(w.writeOrder[size_t(x)]);
-    int p = permutationParity(int(written.size()), written.data());
+    int written[11];
+    for (int i = 0; i < k; ++i) written[i] = w.writeOrder[size_t(ref[i])];
+    int p = permutationParity(k, written);
     a.smilesChirality = uint8_t(p == 0 ? parity : 3 - parity);
   }
 
-  out += at_sm(cur, w.flags, w.coords).c_str();
+  if (w.coords) w.coords->append(WPoint(a.x, a.y, a.z));
+  // The atom's text depends on the walk only through its stereo mark.
+  uint8_t mark = uint8_t(a.smilesChirality + 1);
+  if (w.atomTextMark[size_t(cur)] != mark) {
+    w.atomText[size_t(cur)] = at_sm(cur, w.flags, nullptr).c_str();
+    w.atomTextMark[size_t(cur)] = mark;
+  }
+  out += w.atomText[size_t(cur)];
   if (w.labels) w.labels->append(a.text);
-  if (w.nbrs[size_t(cur)].empty()) return;
+  if (w.nbrs(cur).empty()) return;
 
   // Closures that end here, then those that open here; numbers closed here
   // are freed only after the openings.
@@ -460,13 +509,13 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     S_BO& b = bond(cl.second);
     if (w.flags & SF_DIRECTIONS)
       if (char ch = directionMark(b, cur)) out += ch;
-    out += bost(b, w.flags, -1, -1).c_str();
-    out += getrngnum_str(cl.first, w.percent[size_t(cur)] != 0).c_str();
+    appendBondText(out, b, w.flags, -1, -1);
+    appendRingNumber(out, cl.first, w.percent[size_t(cur)] != 0);
     if (cl.first > 9) w.percent[size_t(cur)] = 1;
   }
   for (const neighbour_t& e : ringList) {
     int r = get_rng_num(w);
-    out += getrngnum_str(r, w.percent[size_t(cur)] != 0).c_str();
+    appendRingNumber(out, r, w.percent[size_t(cur)] != 0);
     if (r > 9) w.percent[size_t(cur)] = 1;
     w.closing[size_t(e.index)].emplace_back(r, e.saved);
   }
@@ -480,7 +529,7 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     if (!last) out += '(';
     if (w.flags & SF_DIRECTIONS)
       if (char ch = directionMark(bond(e.saved), cur)) out += ch;
-    out += bost(bond(e.saved), w.flags, cur, e.index).c_str();
+    appendBondText(out, bond(e.saved), w.flags, cur, e.index);
     at_smiles1(w, cur, e.index, out);
     if (!last) out += ')';
   }
@@ -508,7 +557,7 @@ void ChemicalData::buildUniqueTree(S_SMILES_WALK& w, std::vector<neighbour_t>& o
 bool ChemicalData::buildUniqueTreeFrom(S_SMILES_WALK& w, int prev, int at, int& closures) {
   w.visited[size_t(at)] = 1;
   smileswriter_cpp::NeighbourList list;
-  for (const auto& nb : w.nbrs[size_t(at)]) {
+  for (const auto& nb : w.nbrs(at)) {
     if (nb.first == prev) continue;
     neighbour_t e;
     e.index = nb.first;
@@ -541,7 +590,7 @@ bool ChemicalData::assignCisTransForSmiles() {
     const S_BO& b = bond(k);
     return std::max(atom(b.atomA).cipRank, atom(b.atomB).cipRank);
   };
-  std::stable_sort(list.begin(), list.end(), [&top](int x, int y) { return top(x) > top(y); });
+  stableSortSmall(list.data(), list.data() + list.size(), [&top](int x, int y) { return top(x) > top(y); });
   bool all = true;
   for (int k : list) {
     S_BO& d = bond(k);

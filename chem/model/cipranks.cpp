@@ -112,6 +112,8 @@ const int kLabelShift = 48;
 // check that two leaves differ by an automorphism.
 const size_t kMaxAutos = 256;
 
+class Canon;
+
 struct CipSearch {
   CipLeafTest* test = nullptr;
   std::vector<int> path, bestPath;        // records lowered, by depth
@@ -124,6 +126,9 @@ struct CipSearch {
   int n = 0;
   bool haveBest = false;
   long leaves = 0;
+  // The children of the nodes on the path, one per depth: a child is
+  // assigned from its parent, so its arrays keep their storage.
+  std::vector<std::unique_ptr<Canon>> nodes;
 };
 
 class Canon {
@@ -142,13 +147,15 @@ private:
     int head = -1, tail = -1;   // members in record order
     int size = 0;
     int stamp = -1;             // pass that put it on the work list
+    int workPos = -1;           // its place on that list
   };
   struct Coded {
     int rec, off, len;
   };
+  // The class of a pass and its touched members' codes, coded_[begin, end).
   struct Job {
     int cls = -1;
-    std::vector<Coded> coded;
+    size_t begin = 0, end = 0;
     Coded rest{-1, 0, 0};
     bool hasRest = false;
   };
@@ -163,8 +170,14 @@ private:
   int headCls_ = -1, nClasses_ = 0, pass_ = 0;
   std::vector<int> changed_, work_;
   std::vector<char> touched_;
-  std::vector<std::vector<int>> touchedOf_;  // per class, this pass
+  // The touched records of this pass as (place of their class on the work
+  // list, record): one flat list, sorted when the pass begins.
+  std::vector<std::pair<int, int>> touchedRecs_;
   std::vector<uint64_t> pool_;
+  // A pass's work, emptied when it ends (so copies of a node carry none).
+  std::vector<Job> jobs_;
+  std::vector<Coded> coded_;
+  std::vector<int> members_;
 
   int recOfAtom(const S_KIV_AT* a) const {
     long d = long(a - base_);
@@ -186,8 +199,8 @@ private:
   void touchAll();
   void touchFromChanged();
   bool pass();
-  void codeClass(int c, Job& job);
-  size_t takeGroup(const std::vector<Coded>& coded, size_t i, int g);
+  void codeClass(int c, const std::pair<int, int>* touched, size_t count, Job& job);
+  size_t takeGroup(const Coded* coded, size_t count, size_t i, int g);
   void splitClass(Job& job);
   bool breakTie(int& anchorPrev);
   void writeBack();
@@ -350,11 +363,11 @@ void Canon::touchAll() {
   for (int c = headCls_; c >= 0; c = cls_[size_t(c)].next) {
     if (cls_[size_t(c)].size < 2) continue;
     cls_[size_t(c)].stamp = pass_;
+    cls_[size_t(c)].workPos = int(work_.size());
     work_.push_back(c);
-    std::vector<int>& t = touchedOf_[size_t(c)];
     for (int r = cls_[size_t(c)].head; r >= 0; r = mNext_[size_t(r)]) {
       touched_[size_t(r)] = 1;
-      t.push_back(r);
+      touchedRecs_.emplace_back(cls_[size_t(c)].workPos, r);
     }
   }
 }
@@ -376,9 +389,10 @@ void Canon::touchFromChanged() {
       touched_[size_t(r)] = 1;
       if (cls_[size_t(c)].stamp != pass_) {
         cls_[size_t(c)].stamp = pass_;
+        cls_[size_t(c)].workPos = int(work_.size());
         work_.push_back(c);
       }
-      touchedOf_[size_t(c)].push_back(r);
+      touchedRecs_.emplace_back(cls_[size_t(c)].workPos, r);
     }
   }
   changed_.clear();
@@ -389,22 +403,35 @@ void Canon::touchFromChanged() {
 bool Canon::pass() {
   int before = nClasses_;
   pool_.clear();
-  std::vector<Job> jobs(work_.size());
-  for (size_t j = 0; j < work_.size(); ++j) codeClass(work_[j], jobs[j]);
-  for (Job& job : jobs) splitClass(job);
+  coded_.clear();
+  jobs_.assign(work_.size(), Job());
+  // Each class's touched members together, in record order.
+  std::sort(touchedRecs_.begin(), touchedRecs_.end());
+  for (size_t j = 0, t = 0; j < work_.size(); ++j) {
+    size_t e = t;
+    while (e < touchedRecs_.size() && touchedRecs_[e].first == int(j)) ++e;
+    codeClass(work_[j], touchedRecs_.data() + t, e - t, jobs_[j]);
+    t = e;
+  }
+  touchedRecs_.clear();
+  for (Job& job : jobs_) splitClass(job);
+  jobs_.clear();
+  coded_.clear();
+  pool_.clear();
   ++pass_;
   return nClasses_ != before;
 }
 
 // The codes of a class's touched members, in record order, and of one
 // untouched member standing for the rest.
-void Canon::codeClass(int c, Job& job) {
+void Canon::codeClass(int c, const std::pair<int, int>* touched, size_t count, Job& job) {
   job.cls = c;
-  std::vector<int> members;
-  members.swap(touchedOf_[size_t(c)]);
-  std::sort(members.begin(), members.end());
-  job.coded.reserve(members.size());
-  for (int r : members) job.coded.push_back(code(r));
+  std::vector<int>& members = members_;
+  members.clear();
+  for (size_t k = 0; k < count; ++k) members.push_back(touched[k].second);
+  job.begin = coded_.size();
+  for (int r : members) coded_.push_back(code(r));
+  job.end = coded_.size();
   job.hasRest = int(members.size()) < cls_[size_t(c)].size;
   if (job.hasRest) {
     int u = cls_[size_t(c)].head;
@@ -415,9 +442,9 @@ void Canon::codeClass(int c, Job& job) {
 }
 
 // Moves the records from coded[i] with equal codes into class g.
-size_t Canon::takeGroup(const std::vector<Coded>& coded, size_t i, int g) {
+size_t Canon::takeGroup(const Coded* coded, size_t count, size_t i, int g) {
   size_t e = i;
-  while (e < coded.size() && cmpCoded(coded[e], coded[i]) == 0) {
+  while (e < count && cmpCoded(coded[e], coded[i]) == 0) {
     appendMember(g, coded[e].rec);
     changed_.push_back(coded[e].rec);
     ++e;
@@ -427,41 +454,39 @@ size_t Canon::takeGroup(const std::vector<Coded>& coded, size_t i, int g) {
 
 void Canon::splitClass(Job& job) {
   int c = job.cls;
-  std::vector<Coded>& coded = job.coded;
-  std::stable_sort(coded.begin(), coded.end(),
-                   [this](const Coded& a, const Coded& b) { return cmpCoded(a, b) < 0; });
+  Coded* coded = coded_.data() + job.begin;
+  const size_t count = job.end - job.begin;
+  stableSortSmall(coded, coded + count, [this](const Coded& a, const Coded& b) { return cmpCoded(a, b) < 0; });
   size_t i = 0;
   if (!job.hasRest) {
     // Every member re-coded: the largest group stays in the class, so
     // that its members do not count as changed.
     size_t keep = 0, keepEnd = 0;
-    for (size_t j = 0; j < coded.size();) {
+    for (size_t j = 0; j < count;) {
       size_t e = j;
-      while (e < coded.size() && cmpCoded(coded[e], coded[j]) == 0) ++e;
+      while (e < count && cmpCoded(coded[e], coded[j]) == 0) ++e;
       if (e - j > keepEnd - keep) {
         keep = j;
         keepEnd = e;
       }
       j = e;
     }
-    if (keepEnd - keep == coded.size()) return;
-    for (size_t j = 0; j < coded.size(); ++j)
+    if (keepEnd - keep == count) return;
+    for (size_t j = 0; j < count; ++j)
       if (j < keep || j >= keepEnd) unlinkMember(c, coded[j].rec);
-    while (i < keep) i = takeGroup(coded, i, newClassBefore(c));
+    while (i < keep) i = takeGroup(coded, count, i, newClassBefore(c));
     i = keepEnd;
   } else {
-    for (const Coded& x : coded) unlinkMember(c, x.rec);
+    for (size_t j = 0; j < count; ++j) unlinkMember(c, coded[j].rec);
     // Groups below the untouched members go before the class, in code
     // order; members coded like the rest go back among them.
-    while (i < coded.size() && cmpCoded(coded[i], job.rest) < 0)
-      i = takeGroup(coded, i, newClassBefore(c));
-    while (i < coded.size() && cmpCoded(coded[i], job.rest) == 0)
-      insertMemberInOrder(c, coded[i++].rec);
+    while (i < count && cmpCoded(coded[i], job.rest) < 0) i = takeGroup(coded, count, i, newClassBefore(c));
+    while (i < count && cmpCoded(coded[i], job.rest) == 0) insertMemberInOrder(c, coded[i++].rec);
   }
   int after = c;
-  while (i < coded.size()) {
+  while (i < count) {
     after = newClassAfter(after);
-    i = takeGroup(coded, i, after);
+    i = takeGroup(coded, count, i, after);
   }
 }
 
@@ -599,9 +624,10 @@ int Canon::descend(CipSearch& s, int depth) {
   }
   int c = headCls_;
   while (c >= 0 && cls_[size_t(c)].size == 1) c = cls_[size_t(c)].next;
-  std::vector<int> members;
+  std::vector<int> members, tried, root;
+  members.reserve(size_t(cls_[size_t(c)].size));
+  tried.reserve(size_t(cls_[size_t(c)].size));
   for (int r = cls_[size_t(c)].head; r >= 0; r = mNext_[size_t(r)]) members.push_back(r);
-  std::vector<int> tried, root;
   size_t known = size_t(-1);
   for (int r : members) {
     if (s.leaves >= s.test->maxLeaves()) return -1;
@@ -616,7 +642,9 @@ int Canon::descend(CipSearch& s, int depth) {
       if (seen) continue;
     }
     tried.push_back(atomOf);
-    Canon child(*this);
+    if (s.nodes.size() <= size_t(depth)) s.nodes.emplace_back(new Canon(*this));
+    Canon& child = *s.nodes[size_t(depth)];
+    child = *this;
     child.unlinkMember(c, r);
     int g = child.newClassBefore(c);
     child.appendMember(g, r);
@@ -634,7 +662,6 @@ int Canon::descend(CipSearch& s, int depth) {
 
 void Canon::search(CipSearch& s) {
   buildClasses();
-  touchedOf_.resize(size_t(2 * n_ + 1));
   touchAll();
   descend(s, 0);
   if (!s.haveBest) return;
@@ -643,7 +670,6 @@ void Canon::search(CipSearch& s) {
 
 void Canon::run() {
   buildClasses();
-  touchedOf_.resize(size_t(2 * n_ + 1));
   touchAll();
   int anchorPrev = -1;
   for (;;) {
@@ -680,10 +706,24 @@ bool S_PRI<T>::sameClass(const S_PRI& a, const S_PRI& b) {
          std::memcmp(a.codes, b.codes, sizeof(int32_t) * size_t(a.nCodes)) == 0;
 }
 
+// The records are large: their indices are sorted, then each record moves once.
 template <class T>
 void S_PRI<T>::sort(int count, S_PRI* recs) {
-  std::stable_sort(recs, recs + count,
-                   [](const S_PRI& a, const S_PRI& b) { return cmp_cip(&a, &b) < 0; });
+  if (count < 2) return;
+  std::vector<int> idx(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) idx[size_t(i)] = i;
+  // Equal records keep their order: the index decides between them.
+  std::sort(idx.begin(), idx.end(), [recs](int a, int b) {
+    int r = cmp_cip(&recs[a], &recs[b]);
+    return r != 0 ? r < 0 : a < b;
+  });
+  int i = 0;
+  while (i < count && idx[size_t(i)] == i) ++i;
+  if (i == count) return;
+  std::vector<S_PRI> out;
+  out.reserve(size_t(count - i));
+  for (int k = i; k < count; ++k) out.push_back(recs[idx[size_t(k)]]);
+  std::copy(out.begin(), out.end(), recs + i);
 }
 
 template <class T>

@@ -1,12 +1,15 @@
 // Atom ranks of a chemical (chem/model/cipranks.cpp): the rank record S_PRI
 // of the refinement engine, the neighbour template S_CHI_NEI_TEMPL of a
 // stereocentre, the neighbour list sorted by rank and the comparison
-// functions of the rank sorts. The ranks themselves live in each atom's
-// cipRank; ChemicalData::assignCIP fills them.
+// functions of the rank sorts, and the stable sort of short ranges they
+// use. The ranks themselves live in each atom's cipRank;
+// ChemicalData::assignCIP fills them.
 #ifndef VKB_CHEM_MODEL_CIPRANKS_H
 #define VKB_CHEM_MODEL_CIPRANKS_H
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "chem/model/chemdata.h"
 
@@ -113,6 +116,28 @@ int cmp_pri_int(const void* a, const void* b);
 int cmp_nei_CIP(const void* a, const void* b);
 int cmp_nei_tmp(const void* a, const void* b);
 int cmp_at_rnum(const void* a, const void* b);
+
+// A stable sort: insertion in place for short ranges (neighbour lists,
+// the members of a class), which std::stable_sort would give a heap
+// buffer each; std::stable_sort above 16 elements.
+template <class T, class Less>
+void stableSortSmall(T* first, T* last, Less less) {
+  if (last - first < 2) return;  // also an empty vector's null data
+  if (last - first > 16) {
+    std::stable_sort(first, last, less);
+    return;
+  }
+  for (T* i = first + 1; i < last; ++i) {
+    if (!less(*i, *(i - 1))) continue;
+    T v = std::move(*i);
+    T* j = i;
+    do {
+      *j = std::move(*(j - 1));
+      --j;
+    } while (j > first && less(v, *(j - 1)));
+    *j = std::move(v);
+  }
+}
 
 // ---- stereo geometry (chem/model/chirality.cpp) ----
 
