@@ -283,7 +283,10 @@ void EndToEnd4JSV(benchmark::State& state) {
     state.SkipWithError("the console vkb is not built beside the bench folder");
     return;
   }
-  const int rounds = 7;
+  // Single runs of a script move by a third between rounds on a shared
+  // machine; 31 rounds keep the medians of a difference of two scripts
+  // (the replacing read) within a few per cent.
+  const int rounds = 31;
   for (auto _ : state) {
     double total = 0;
     for (int k = 0; k < rounds; k++) {
