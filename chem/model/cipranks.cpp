@@ -642,9 +642,11 @@ int Canon::descend(CipSearch& s, int depth) {
       if (seen) continue;
     }
     tried.push_back(atomOf);
-    if (s.nodes.size() <= size_t(depth)) s.nodes.emplace_back(new Canon(*this));
+    if (s.nodes.size() <= size_t(depth))
+      s.nodes.push_back(std::make_unique<Canon>(*this));
+    else
+      *s.nodes[size_t(depth)] = *this;
     Canon& child = *s.nodes[size_t(depth)];
-    child = *this;
     child.unlinkMember(c, r);
     int g = child.newClassBefore(c);
     child.appendMember(g, r);

@@ -382,7 +382,8 @@ namespace alignprofiles {
 // column of a profile holds few of the 27 letters; a zero weight adds a
 // signed zero to the cell's sum, which leaves a sum that started at +0
 // unchanged as long as the other side's scores are finite, so the short sum
-// gives the full one's value bit for bit. take() refuses (and the caller
+// gives the full one's value bit for bit (the build's ISO mode contracts no
+// multiply and add into one rounding). take() refuses (and the caller
 // sums all letters) when a score of the other side is not finite.
 bool SparseColumns::take(float* const* scores, int rows, float* const* columns, int n) {
   for (int i = 0; i < rows; i++)
