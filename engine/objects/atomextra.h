@@ -65,7 +65,7 @@ void dtMemoryPool(AtomExtraPool* pool);
 void giveBackExtra(AtomExtra* extra);
 
 // Destroy the node's extra and give it back (pool of the node's molecule,
-// or operator delete for an object or a node without molecule); the
+// or the heap for an object or a node without molecule); the
 // node's extra becomes null. Atoms and residues are deleted by the
 // thousand and most have no extra: their test is inline.
 inline void delete_atom_extra(S_AT* atom) {
