@@ -177,7 +177,6 @@ private:
   // A pass's work, emptied when it ends (so copies of a node carry none).
   std::vector<Job> jobs_;
   std::vector<Coded> coded_;
-  std::vector<int> members_;
 
   int recOfAtom(const S_KIV_AT* a) const {
     long d = long(a - base_);
@@ -426,19 +425,16 @@ bool Canon::pass() {
 // untouched member standing for the rest.
 void Canon::codeClass(int c, const std::pair<int, int>* touched, size_t count, Job& job) {
   job.cls = c;
-  std::vector<int>& members = members_;
-  members.clear();
-  for (size_t k = 0; k < count; ++k) members.push_back(touched[k].second);
   job.begin = coded_.size();
-  for (int r : members) coded_.push_back(code(r));
+  for (size_t k = 0; k < count; ++k) coded_.push_back(code(touched[k].second));
   job.end = coded_.size();
-  job.hasRest = int(members.size()) < cls_[size_t(c)].size;
+  job.hasRest = int(count) < cls_[size_t(c)].size;
   if (job.hasRest) {
     int u = cls_[size_t(c)].head;
     while (u >= 0 && touched_[size_t(u)]) u = mNext_[size_t(u)];
     job.rest = code(u);
   }
-  for (int r : members) touched_[size_t(r)] = 0;
+  for (size_t k = 0; k < count; ++k) touched_[size_t(touched[k].second)] = 0;
 }
 
 // Moves the records from coded[i] with equal codes into class g.
