@@ -323,8 +323,9 @@ void endToEndLines() {
   std::printf("  console, one read  %8.1f ms %6.1f MB\n", 1e3 * read, ownPeak);
   std::printf("  console, two reads %8.1f ms (the second replaces the first)\n", 1e3 * twice);
   std::printf("  %-44s %8.2f   (target %s)\n", "4JSV read and exit, peer over ours", peer / read, ">= 1");
-  // What a read adds to a run against what replacing adds: each counts
-  // the read and the deletion of one object (at exit or on replacement).
+  // What a read adds to a run against what replacing adds: the console
+  // leaves its objects to the end of the process, so the replacement
+  // counts the deletion of the old object besides the read.
   if (twice - read > 0)
     std::printf("  %-44s %8.2f   (target %s)\n", "4JSV read over replacement", (read - quit) / (twice - read),
                 ">= 1");
