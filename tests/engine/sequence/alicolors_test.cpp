@@ -68,6 +68,9 @@ protected:
     setLogical("l_info", 0);
     setLogical("l_warn", 1);
     rd_krcd(0);
+    // The process's first read of the colour table warns of the built-in
+    // text's one unreachable binding; that is no test's report.
+    testshell::drain(err);
     unload_ali_colors();
     setString("s_vekhome", home + "/");
   }
