@@ -7,7 +7,9 @@
 // needed byte ends early, at 10 KB, 40 KB and 160 KB, and with 2,000
 // matches before or after 10 MB that lack it. Prints the timings,
 // the match counts of the engines and the ratios; the targets are read off
-// the ratios, nothing here fails a build. VKB_REGEX_LEVEL=1 in the
+// the ratios, nothing here fails a build. Every run is repeated five times
+// in a random order (unless --benchmark_repetitions says otherwise) and its
+// median read. VKB_REGEX_LEVEL=1 in the
 // environment limits KivRegex to its SSE2 finders (0: plain code).
 #include <benchmark/benchmark.h>
 #include <hs.h>     // for hs_compile, hs_scan
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <map>
 #include <regex>
@@ -342,7 +345,22 @@ int main(int argc, char** argv) {
   if (const char* level = std::getenv("VKB_REGEX_LEVEL")) limitRegexScanLevel(std::atoi(level));
   megabyte();
   registerAll();
-  benchmark::Initialize(&argc, argv);
+  // Five repetitions of every run in a random order, medians reported: on a
+  // shared machine one run after the other moves by half between seconds,
+  // and the two engines of a ratio then meet different machines.
+  std::vector<char*> args(argv, argv + argc);
+  bool given = false;
+  for (int i = 1; i < argc; i++) given |= std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0;
+  std::string repetitions = "--benchmark_repetitions=5", shuffled = "--benchmark_enable_random_interleaving=true",
+              only = "--benchmark_report_aggregates_only=true";
+  if (!given) {
+    args.push_back(&repetitions[0]);
+    args.push_back(&shuffled[0]);
+    args.push_back(&only[0]);
+  }
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&n, args.data());
   RatioReporter rep(true);
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nMatches in 1 MB (KivRegex");
