@@ -4,6 +4,11 @@
 // the PDB form of atom names, and small real entries compared with a
 // reading of their lines made here.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -28,6 +33,8 @@
 #include "engine/util/vkalloc.h"
 #include "tests/sourcedir.h"
 #include "tests/engine/testshell.h"
+
+extern char** environ;
 
 namespace rdpdb_test {
 
@@ -700,6 +707,57 @@ TEST_F(RdPdbTest, RenamingsReportedOncePerAtom) {
   for (size_t p = 0; (p = errors.find("[395] renaming atom", p)) != std::string::npos; p++) n++;
   EXPECT_EQ(n, 1u) << errors;
   EXPECT_NE(errors.find("[394] 1 atoms renamed"), std::string::npos) << errors;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VKB_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VKB_OWN_ALLOCATOR 1
+#endif
+#endif
+
+#ifdef VKB_CONSOLE
+// The console's peak resident size in KB over the script at path, its
+// output dropped; -1 when it could not run or failed.
+long consolePeakKb(const std::string& path) {
+  std::string console = VKB_CONSOLE;
+  char* argv[] = {&console[0], const_cast<char*>(path.c_str()), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int started = posix_spawn(&pid, console.c_str(), &files, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (started != 0) return -1;
+  int status = 0;
+  struct rusage use {};
+  if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return use.ru_maxrss;
+}
+#endif
+
+// Reading an entry again under its name lands in the pages the replaced
+// object leaves: three reads of 4JSV peak where one does (the heap was
+// warmed for the new records beside the old ones, 5 MB more, before).
+TEST_F(RdPdbTest, ReplacingReadsReuseTheReplacedObjectsMemory) {
+#ifndef VKB_CONSOLE
+  GTEST_SKIP() << "the console is not built";
+#else
+#ifdef VKB_OWN_ALLOCATOR
+  GTEST_SKIP() << "the sanitizer's allocator keeps a heap of its own";
+#endif
+  const std::string entry = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+  ASSERT_EQ(access(entry.c_str(), R_OK), 0) << "install python3-pdbfixer";
+  const std::string read = "read pdb \"" + entry + "\" name=\"e\" delete\n";
+  testshell::writeFile(home + "/once.vek", read);
+  testshell::writeFile(home + "/thrice.vek", read + read + read);
+  long once = consolePeakKb(home + "/once.vek"), thrice = consolePeakKb(home + "/thrice.vek");
+  ASSERT_GT(once, 0);
+  ASSERT_GT(thrice, 0);
+  EXPECT_LT(thrice - once, 2048) << once << " KB after one read, " << thrice << " KB after three";
+#endif
 }
 
 }  // namespace rdpdb_test
