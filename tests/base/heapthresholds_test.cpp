@@ -12,15 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace heapthresholds_test {
+#include "tests/ownallocator.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VKB_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VKB_OWN_ALLOCATOR 1
-#endif
-#endif
+namespace heapthresholds_test {
 
 TEST(HeapThresholds, BlocksOfMegabytesStayOnTheHeap) {
 #ifdef VKB_OWN_ALLOCATOR

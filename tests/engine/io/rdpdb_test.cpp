@@ -33,6 +33,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/sourcedir.h"
 #include "tests/engine/testshell.h"
+#include "tests/ownallocator.h"
 
 extern char** environ;
 
@@ -708,14 +709,6 @@ TEST_F(RdPdbTest, RenamingsReportedOncePerAtom) {
   EXPECT_EQ(n, 1u) << errors;
   EXPECT_NE(errors.find("[394] 1 atoms renamed"), std::string::npos) << errors;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VKB_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VKB_OWN_ALLOCATOR 1
-#endif
-#endif
 
 #ifdef VKB_CONSOLE
 // The console's peak resident size in KB over the script at path, its
