@@ -305,8 +305,8 @@ S_OB* newObject(S_PDBRD& r, const char* name, unsigned long long flags) {
   }
   // The records of a read take about twice the text's size from the heap
   // at once and more by its end; huge pages reach a little beyond, no
-  // further than the read fills, so the peak stays as it was. The freed
-  // pages of a replaced object are resident: warmHeapTop leaves them be.
+  // further than the read fills, so the peak stays as it was. A replaced
+  // object's freed pages take the new records: the heap is not warmed then.
   if (r.warmText) {
     warmHeapTop(2 * r.warmText, 3 * r.warmText);
     r.warmText = 0;
