@@ -11,7 +11,7 @@
 // a script that reads 4JSV and ends, against this program run again as a
 // child that only reads 4JSV with the peer and exits; the children's CPU
 // time and peak resident size are compared, and a script that reads 4JSV
-// twice under one name shows what replacing the object adds.
+// five times under one name shows what replacing the object adds.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -154,7 +154,9 @@ BENCHMARK(OursModelsStack)->Arg(2000)->Arg(8000)->Arg(100000)->Iterations(1)->Un
 const char* const kPeerArgument = "--peer-read";
 std::string self;     // this program, run again as the peer child
 std::string console;  // the console program, or empty when it is missing
-std::string scripts[3];  // the console's scripts: nothing, one read, two reads
+std::string scripts[3];  // the console's scripts: nothing, one read, five reads
+// Replacements in the last script: each read after the first.
+const int kReplacements = 4;
 
 struct Child {
   double cpu = 0;     // user and system seconds
@@ -267,7 +269,7 @@ Child runChild(const std::vector<std::string>& argv) {
 }
 
 // The samples of all repetitions, one per round.
-std::vector<double> peerCpu, peerPeak, quitCpu, readCpu, readPeak, twiceCpu;
+std::vector<double> peerCpu, peerPeak, quitCpu, readCpu, readPeak, fiveCpu;
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -293,8 +295,8 @@ void EndToEnd4JSV(benchmark::State& state) {
       Child peer = runChild({self, kPeerArgument, k4jsv});
       Child quit = runChild({console, scripts[0]});
       Child read = runChild({console, scripts[1]});
-      Child twice = runChild({console, scripts[2]});
-      if (peer.cpu < 0 || quit.cpu < 0 || read.cpu < 0 || twice.cpu < 0) {
+      Child five = runChild({console, scripts[2]});
+      if (peer.cpu < 0 || quit.cpu < 0 || read.cpu < 0 || five.cpu < 0) {
         state.SkipWithError("a child failed");
         return;
       }
@@ -303,7 +305,7 @@ void EndToEnd4JSV(benchmark::State& state) {
       quitCpu.push_back(quit.cpu);
       readCpu.push_back(read.cpu);
       readPeak.push_back(read.peakMb);
-      twiceCpu.push_back(twice.cpu);
+      fiveCpu.push_back(five.cpu);
       total += read.cpu;
     }
     state.SetIterationTime(total / rounds);
@@ -314,20 +316,23 @@ BENCHMARK(EndToEnd4JSV)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 // Prints the medians and ratios of the end-to-end row when it ran.
 void endToEndLines() {
   if (readCpu.empty()) return;
-  double peer = median(peerCpu), quit = median(quitCpu), read = median(readCpu), twice = median(twiceCpu);
+  double peer = median(peerCpu), quit = median(quitCpu), read = median(readCpu), five = median(fiveCpu);
   double ownPeak = median(readPeak), otherPeak = median(peerPeak);
   std::printf("\nEnd to end, medians of %zu rounds (CPU time of the children, peak resident size):\n",
               readCpu.size());
   std::printf("  peer read and exit %8.1f ms %6.1f MB\n", 1e3 * peer, otherPeak);
   std::printf("  console, no read   %8.1f ms\n", 1e3 * quit);
   std::printf("  console, one read  %8.1f ms %6.1f MB\n", 1e3 * read, ownPeak);
-  std::printf("  console, two reads %8.1f ms (the second replaces the first)\n", 1e3 * twice);
+  std::printf("  console, five reads %7.1f ms (each after the first replaces the one before)\n", 1e3 * five);
   std::printf("  %-44s %8.2f   (target %s)\n", "4JSV read and exit, peer over ours", peer / read, ">= 1");
   // What a read adds to a run against what replacing adds: the console
-  // leaves its objects to the end of the process, so the replacement
-  // counts the deletion of the old object besides the read.
-  if (twice - read > 0)
-    std::printf("  %-44s %8.2f   (target %s)\n", "4JSV read over replacement", (read - quit) / (twice - read),
+  // leaves its objects to the end of the process, so a replacement counts
+  // the deletion of the old object besides the read. One replacement per
+  // child would be the difference of two runs that move by a third between
+  // rounds; four in one child average that out.
+  double replacement = (five - read) / kReplacements;
+  if (replacement > 0)
+    std::printf("  %-44s %8.2f   (target %s)\n", "4JSV read over replacement", (read - quit) / replacement,
                 ">= 1");
   if (otherPeak > 0)
     std::printf("  %-44s %8.2f   (target %s)\n", "4JSV peak memory, ours over peer", ownPeak / otherPeak, "<= 2");
@@ -343,7 +348,9 @@ bool prepareEndToEnd(const char* argv0) {
   std::string candidate = folder + "../vkb";
   if (access(candidate.c_str(), X_OK) == 0) console = candidate;
   const std::string read = std::string("read pdb \"") + k4jsv + "\" name=\"e2e\" delete\n";
-  const std::string texts[3] = {"", read, read + read};
+  std::string reads;
+  for (int k = 0; k <= kReplacements; k++) reads += read;
+  const std::string texts[3] = {"", read, reads};
   for (int k = 0; k < 3; k++) {
     scripts[k] = home + "/e2e" + std::to_string(k) + ".vek";
     FILE* f = std::fopen(scripts[k].c_str(), "w");
