@@ -3,7 +3,9 @@
 // split into lines) and are read into objects, which are deleted again.
 // After a failed read the shell must hold no object; after any read the
 // input buffer is released. The first byte picks the mode: bit 0 exact,
-// bit 1 charges in the occupancy column. Seeds are small texts built here
+// bit 1 charges in the occupancy column, bit 2 the secondary-structure
+// assignment, bit 3 a second read of the bytes under the same name that
+// replaces the first object (one object at most is left). Seeds are small texts built here
 // and two small entries of python3-prody-tests when installed.
 #include <cctype>
 #include <cstdarg>
@@ -101,6 +103,12 @@ void checkCodes() {
         if (!re->ss || !std::strchr("?_BEGHI", re->ss)) abort();
 }
 
+int objectCount() {
+  int n = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) n++;
+  return n;
+}
+
 }  // namespace
 
 VKB_FUZZ_SEEDS(out) {
@@ -111,6 +119,8 @@ VKB_FUZZ_SEEDS(out) {
   out.add("models", std::string(1, '\0') + kModels);
   out.add("records", std::string(1, '\0') + kRecords);
   out.add("records_exact", std::string(1, '\1') + kRecords);
+  out.add("small_replaced", std::string(1, '\10') + kSmall);
+  out.add("records_replaced", std::string(1, '\14') + kRecords);
   const char* dir = "/usr/lib/python3/dist-packages/prody/tests/datafiles/";
   for (const char* name : {"pdbRTER.pdb", "pdb2k39_truncated.pdb"}) {
     std::string text = fileText((std::string(dir) + name).c_str());
@@ -134,6 +144,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sh->gbfibf) abort();
   if (!ok && sh->firstObject) abort();
   if (sstruct && !hasHelixOrSheet(text)) checkCodes();
+  if (ok && (data[0] & 8)) {
+    // The same bytes again under the name: the old object goes for the new,
+    // so a read leaves as many objects as the first, a failed one no more.
+    int first = objectCount();
+    if (!bstropen(text.c_str())) return 0;
+    bftolw();
+    int again = rd_pdb("", mode, "f", flags | PDB_DELETE, nullptr);
+    if (sh->gbfibf) abort();
+    int objects = objectCount();
+    if (again ? objects != first : objects > first) abort();
+  }
   while (sh->firstObject) dtObject(sh->firstObject, 0);
   if (sh->firstObject || sh->lastObject || sh->cuob) abort();
   return 0;
