@@ -401,8 +401,6 @@ void Canon::touchFromChanged() {
 // codes of the pass are taken from the labels before any class splits.
 bool Canon::pass() {
   int before = nClasses_;
-  pool_.clear();
-  coded_.clear();
   jobs_.assign(work_.size(), Job());
   // Each class's touched members together, in record order.
   std::sort(touchedRecs_.begin(), touchedRecs_.end());
