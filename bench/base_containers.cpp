@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 #include "bench/ratio.h"
 
 namespace {

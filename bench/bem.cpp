@@ -10,12 +10,12 @@
 
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
-#include "engine/forcefield/bem.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/cmwords.h"  // KF_simple
+#include "engine/forcefield/energy/bem.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "engine/util/vkalloc.h"
 
 namespace {

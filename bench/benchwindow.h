@@ -17,16 +17,16 @@
 
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/interp_pending.h"
-#include "graphics/dslists.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "graphics/display/dslists.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/glsetup.h"
 
 namespace vkbbench {
 

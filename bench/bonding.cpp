@@ -11,16 +11,16 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/bondlists.h"
-#include "engine/objects/select.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/bondcmd.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/build/bondlists.h"
+#include "engine/objects/model/select.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/commands/bondcmd.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace {
 

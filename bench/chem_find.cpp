@@ -18,8 +18,8 @@
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "bench/smilesdata.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

@@ -31,8 +31,8 @@
 #include "bench/benchdata.h"
 #include "bench/ratio.h"
 #include "bench/smilesdata.h"
-#include "chem/matcher.h"
 #include "chem/model/chemdata.h"
+#include "chem/smiles/matcher.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <GraphMol/GraphMol.h>
 #include <RDGeneral/RDLog.h>
 
-#include "base/kivfd.h"
+#include "base/io/kivfd.h"
 #include "bench/benchdata.h"
 #include "bench/ratio.h"
 #include "chem/model/chemdata.h"

@@ -21,7 +21,7 @@
 #include "bench/ratio.h"
 #include "bench/smilesdata.h"
 #include "chem/model/chemdata.h"
-#include "chem/smartsparser.h"
+#include "chem/smiles/smartsparser.h"
 
 namespace {
 

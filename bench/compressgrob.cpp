@@ -13,9 +13,9 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/objects/compresscmd.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/commands/compresscmd.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace {
 

@@ -26,22 +26,22 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/forcefield/pairlists.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/interlists.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/forcefield/energy/pairlists.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/interlists.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/forcefield/mmffmolfile.h"
+#include "tests/engine/forcefield/energy/mmffmolfile.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 #include "bench/ratio.h"
 

@@ -23,12 +23,12 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/gridenergy.h"
-#include "engine/objects/objnames.h"
-#include "engine/shell/objloops.h"  // vknolb
-#include "engine/shell/varstore.h"  // mkshva
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/gridenergy.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/shell/interp/objloops.h"  // vknolb
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varstore.h"  // mkshva
 #include "tests/sourcedir.h"
 
 namespace {

@@ -19,13 +19,13 @@
 #include <cstring>
 #include <string>
 
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 #include "bench/ratio.h"
-#include "engine/objects/grob.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace {
 

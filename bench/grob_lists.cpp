@@ -21,13 +21,13 @@
 #include "bench/benchshell.h"
 #include "bench/benchwindow.h"
 #include "bench/ratio.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/grobnormal.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/dsgrob.h"
-#include "graphics/groblists.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/grobnormal.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dsgrob.h"
+#include "graphics/render/groblists.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/projectfile/wrgrob.h"
-#include "engine/shell/varstore.h"  // mkshva
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"  // mkshva
+#include "engine/shell/vars/vkvars.h"
 
 // The scene writer reads the view of a window; the benchmark has none, so
 // it answers with a fixed one (identity modelview, projection scale 0.5).

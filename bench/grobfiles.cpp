@@ -12,10 +12,10 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/wavefront.h"
+#include "graphics/grob/wavefront.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/offfile.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/grob/offfile.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "bench/ratio.h"
-#include "engine/objects/grobmake.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/commands/grobmake.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace {
 

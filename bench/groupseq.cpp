@@ -15,11 +15,11 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/objects/groupseq.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/groupseq.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/evaluate.h"
 
 namespace {
 

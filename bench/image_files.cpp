@@ -18,15 +18,15 @@
 
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // for obFirstAtom
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // for obFirstAtom
 #include "engine/projectfile/imagefiles.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/evaluate.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

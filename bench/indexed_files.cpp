@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "base/kivfindex.h"
+#include "base/eval/kivfindex.h"
 #include "bench/benchdata.h"
 #include "bench/ratio.h"
 

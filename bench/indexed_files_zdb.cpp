@@ -16,7 +16,7 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "tables/zdbcmds.h"
+#include "tables/indexed/zdbcmds.h"
 
 namespace {
 

@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "bench/ratio.h"
-#include "engine/forcefield/covalent.h"
-#include "engine/forcefield/libraries.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/nbtypes.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/forcefield/vrestrainty.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/covalent.h"
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/forcefield/energy/vrestrainty.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "bench/benchshell.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/loopdb.h"
-#include "engine/objects/looptable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/loopdbwriter.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/loopdb.h"
+#include "engine/objects/build/looptable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/build/loopdbwriter.h"
 #include "tests/sourcedir.h"
 
 namespace {

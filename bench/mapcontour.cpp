@@ -21,12 +21,12 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/forcefield/cellgrid.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/cellgrid.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/sourcedir.h"
 
 namespace {

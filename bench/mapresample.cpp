@@ -16,7 +16,7 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/sourcedir.h"
 
 namespace {

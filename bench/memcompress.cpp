@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/memcompress.h"
+#include "base/io/memcompress.h"
+#include "base/values/kivstring.h"
 #include "bench/ratio.h"
 
 namespace {

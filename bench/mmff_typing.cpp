@@ -24,9 +24,9 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/forcefield/mmfftypes.h"
-#include "engine/io/rdmol2.h"
-#include "engine/objects/objtree.h"
+#include "engine/forcefield/energy/mmfftypes.h"
+#include "engine/io/read/rdmol2.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/util/inbuffer.h"
 
 namespace {

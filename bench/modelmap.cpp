@@ -14,8 +14,8 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace {
 

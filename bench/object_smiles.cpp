@@ -19,16 +19,16 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objsmiles.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/reslib.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/topology.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/scratch.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/objsmiles.h"
+#include "engine/objects/build/reslib.h"
+#include "engine/objects/build/topology.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/scratch.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace {
 

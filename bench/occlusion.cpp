@@ -17,10 +17,10 @@
 
 #include "bench/benchwindow.h"
 #include "bench/ratio.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/unitsphere.h"
-#include "graphics/occlusion.h"
+#include "graphics/render/occlusion.h"
 
 namespace {
 

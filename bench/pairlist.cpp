@@ -22,14 +22,14 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/forcefield/pairlists.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/pairlists.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace {
 

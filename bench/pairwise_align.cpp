@@ -40,9 +40,9 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/alignprofiles.h"
-#include "engine/sequence/seqalign.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/alignprofiles.h"
+#include "engine/sequence/align/seqalign.h"
 
 namespace pairwise_align {
 

@@ -15,9 +15,9 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/varstore.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/vars/varstore.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

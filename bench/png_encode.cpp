@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bench/benchshell.h"
-#include "engine/io/vkgif.h"
-#include "engine/io/vkpng.h"
-#include "engine/shell/scratch.h"  // banew, bfree, freeScratchChunks
+#include "engine/io/write/vkgif.h"
+#include "engine/io/write/vkpng.h"
+#include "engine/shell/interp/scratch.h"  // banew, bfree, freeScratchChunks
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/objects/alignnum.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdtrain.h"
+#include "engine/objects/commands/alignnum.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
 
 namespace {
 

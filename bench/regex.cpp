@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "base/kivregex.h"
-#include "base/kivstring.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
 #include "bench/ratio.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/select.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/select.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 

@@ -20,9 +20,9 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/sequence/seqdbwriter.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/sequence/analysis/seqdbwriter.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/sequence.h"
-#include "engine/sequence/sequence_variant.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "base/io/ubinstream.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/sequence/align/sequence_variant.h"
 #include "bench/ratio.h"
 
 namespace {

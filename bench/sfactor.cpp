@@ -17,8 +17,8 @@
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/maps/sftransforms.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace sfbench {
 

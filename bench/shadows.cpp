@@ -22,9 +22,9 @@
 #include "bench/benchshell.h"
 #include "bench/benchwindow.h"
 #include "bench/ratio.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/frame.h"
-#include "graphics/shadows.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/shadows.h"
 
 namespace {
 

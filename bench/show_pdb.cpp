@@ -18,12 +18,12 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/io/rdpdb.h"
-#include "engine/io/shpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/io/write/shpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/compressedvector.h"
+#include "graphics/slides/compressedvector.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/shell/varstore.h"
-#include "tables/vektable.h"
+#include "engine/shell/vars/varstore.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

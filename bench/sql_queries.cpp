@@ -25,15 +25,15 @@
 #include <fstream>
 #include <string>
 
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "tables/vektable.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

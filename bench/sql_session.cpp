@@ -19,7 +19,7 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "sql/sqlite/vksql_sqlite.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/forcefield/superpair.h"
-#include "engine/forcefield/superpose.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/superpair.h"
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/sourcedir.h"
 
 namespace {

@@ -19,15 +19,15 @@
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/forcefield/nbtypes.h"
-#include "engine/forcefield/surface.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknolb
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/forcefield/energy/surface.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknolb
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <GraphMol/GraphMol.h>
 #include <RDGeneral/RDLog.h>
 
-#include "base/kivvariantvector.h"
+#include "base/values/kivvariantvector.h"
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "bench/smilesdata.h"
-#include "tables/vektableaccess.h"
+#include "tables/indexed/vektableaccess.h"
 
 namespace {
 

@@ -30,11 +30,11 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
-#include "tables/tablevariant.h"
-#include "tables/vektable.h"
+#include "tables/shell/tablevariant.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <new>
 #include <string>
 
-#include "base/kivstring.h"
-#include "base/kivtable.h"
-#include "base/kivvariantroweval.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
+#include "base/eval/kivtable.h"
+#include "base/eval/kivvariantroweval.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
 #include "bench/ratio.h"
 
 // Heap allocations of the program, counted while counting is on.

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/varstore.h"
-#include "tables/vektable.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/vars/varstore.h"
+#include "tables/shell/vektable.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "bench/ratio.h"
 
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
 // the loop on the machines this runs on.
 #include <chrono>
 
-#include "tables/vektable.h"
+#include "tables/shell/vektable.h"
 
 namespace tables_selection {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/kivvariantvector.h"  // for the value maps
-#include "base/xmlreader.h"
+#include "base/io/xmlreader.h"
+#include "base/values/kivvariantvector.h"  // for the value maps
 #include "bench/ratio.h"
 
 namespace {

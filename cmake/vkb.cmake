@@ -1,5 +1,15 @@
 # Helpers shared by the folder builds.
 
+# vkb_rooms(<room...>): the rooms of a folder that holds several subsystems,
+# in the order they build; a room joins when its CMakeLists.txt exists.
+macro(vkb_rooms)
+  foreach(room ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/CMakeLists.txt)
+      add_subdirectory(${room})
+    endif()
+  endforeach()
+endmacro()
+
 # vkb_library(<name> [ENGINE] DEPS <libs...>): a static library from every
 # .cpp of the current folder, linked downward to the libraries it names.
 # ENGINE libraries also join the link group vkb_engine.
@@ -26,10 +36,11 @@ function(vkb_library name)
   endif()
 endfunction()
 
-# vkb_tests(<prefix> DEPS <libs...>): every *_test.cpp of the current folder
-# in one test program <prefix>_tests, and the *_gui_test.cpp files in a
-# second one, <prefix>_gui_tests, that runs under an X server of its own;
-# the folder's other .cpp files (recorders of engine hooks) go into both.
+# vkb_tests(<prefix> DEPS <libs...> [SUPPORT <files...>]): every *_test.cpp
+# of the current folder in one test program <prefix>_tests, and the
+# *_gui_test.cpp files in a second one, <prefix>_gui_tests, that runs under
+# an X server of its own; the folder's other .cpp files (recorders of engine
+# hooks) go into both, with the SUPPORT files of a sibling room's tests.
 # CTest lists each test by its GoogleTest name behind "<prefix>.", labelled
 # <prefix> (<prefix>_gui), so `ctest -R`, `ctest -L` and --gtest_filter work.
 # Test code is compiled without optimisation and in unity batches of 24
@@ -37,11 +48,15 @@ endfunction()
 # they gain, and each batch instantiates GoogleTest's templates anew);
 # the libraries under test keep their own flags.
 function(vkb_tests prefix)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SUPPORT" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(plain "")
   set(gui "")
   set(support "")
+  foreach(src ${ARG_SUPPORT})
+    get_filename_component(src ${src} ABSOLUTE)
+    list(APPEND support ${src})
+  endforeach()
   foreach(src ${all})
     if(src MATCHES "_gui_test\\.cpp$")
       list(APPEND gui ${src})

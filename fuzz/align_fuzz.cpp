@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/seqalign.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/seqalign.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

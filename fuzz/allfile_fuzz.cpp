@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/io/rdall.h"
-#include "engine/shell/messages.h"  // bclose
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/rdall.h"
+#include "engine/shell/interp/messages.h"  // bclose
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/inbuffer.h"  // bstropen
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzzseeds.h"
-#include "tables/arrayextra.h"
+#include "tables/shell/arrayextra.h"
 
 namespace {
 

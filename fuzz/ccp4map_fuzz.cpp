@@ -12,11 +12,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/cellgrid.h"
+#include "engine/forcefield/energy/cellgrid.h"
 #include "engine/maps/mapimage.h"
 #include "engine/projectfile/recmap.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/kivstringvector.h"
+#include "base/values/kivstringvector.h"
 #include "chem/model/chemdata.h"
 #include "fuzz/fuzzseeds.h"
 

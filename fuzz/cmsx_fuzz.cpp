@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/io/rdcmsx.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/rdcmsx.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"

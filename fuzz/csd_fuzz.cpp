@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/io/rdstruct.h"
+#include "engine/io/read/rdstruct.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/structcheck.h"
 

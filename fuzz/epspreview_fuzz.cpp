@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/epsshared.h"
+#include "engine/io/write/epsshared.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

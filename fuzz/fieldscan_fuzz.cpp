@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/fieldscan.h"
+#include "engine/forcefield/energy/fieldscan.h"
 #include "fuzz/fuzzseeds.h"
 
 VKB_FUZZ_SEEDS(out) {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/functions/ffile.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/text/ffile.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/kivfindex.h"
+#include "base/eval/kivfindex.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #pragma once
 #include <cstdlib>
 
-#include "engine/shell/nametable.h"  // fnimna
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"  // fnimna
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace vkbfuzz {
 

@@ -14,14 +14,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/messages.h"  // bclose
-#include "engine/shell/vardelete.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/messages.h"  // bclose
+#include "engine/shell/vars/vardelete.h"
 #include "engine/util/inbuffer.h"  // bstropen
 #include "engine/util/vkalloc.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzhome.h"
 
 namespace vkbfuzz {

@@ -9,16 +9,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/io/vkgamess.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/messages.h"  // bclose
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/read/vkgamess.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/messages.h"  // bclose
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 #include "fuzz/fuzzseeds.h"

@@ -10,15 +10,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/ubinstream.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkvars.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -5,7 +5,7 @@
 // are equal, every line and triangle names distinct points of the pool
 // with colour codes 0 to 7, the counts fit the work arrays' room, and the
 // token reader steps forward through the buffer. Seeds are the wire, ball
-// and label scenes captured by tests/graphics/grobscene_gui_test.cpp
+// and label scenes captured by tests/graphics/grob/grobscene_gui_test.cpp
 // (tests/data/feedback) and a few buffers of every token kind.
 #include <cstdarg>
 #include <cstdint>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/feedbacktokens.h"
-#include "engine/io/grobfeedback.h"
+#include "engine/io/write/feedbacktokens.h"
+#include "engine/io/write/grobfeedback.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

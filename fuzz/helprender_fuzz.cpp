@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objects/helpweb.h"
-#include "engine/shell/messages.h"  // bclose
+#include "engine/objects/commands/helpweb.h"
+#include "engine/shell/interp/messages.h"  // bclose
 #include "engine/util/inbuffer.h"  // bopen
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 #include "tests/sourcedir.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/smilesdata.h"  // readSmilesColumn, kFirst5K
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 #include "chem/model/kivhuffman.h"
 #include "fuzz/fuzzseeds.h"
 

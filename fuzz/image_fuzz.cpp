@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kivimage.h"
-#include "base/kivjpegparser.h"
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
+#include "base/io/kivimage.h"
+#include "base/io/kivjpegparser.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kivimage.h"
-#include "base/ubinstream.h"
-#include "engine/io/imagevalues.h"
+#include "base/io/kivimage.h"
+#include "base/io/ubinstream.h"
+#include "engine/io/write/imagevalues.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

@@ -14,17 +14,17 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/io/rdindex.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "base/values/kivstring.h"
+#include "engine/io/read/rdindex.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tables/vektable.h"
+#include "tables/shell/vektable.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

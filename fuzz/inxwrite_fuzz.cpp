@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 #include "engine/projectfile/textindex.h"
 #include "engine/projectfile/wrindex.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tables/vektable.h"
+#include "tables/shell/vektable.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kiveval.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
+#include "base/eval/kiveval.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

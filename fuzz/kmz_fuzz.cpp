@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

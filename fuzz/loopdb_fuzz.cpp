@@ -11,16 +11,16 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/ictree.h"
-#include "engine/objects/loopdb.h"
-#include "engine/objects/looptable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/loopdb.h"
+#include "engine/objects/build/looptable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

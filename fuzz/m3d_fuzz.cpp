@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "engine/io/rdstruct.h"
+#include "engine/io/read/rdstruct.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/structcheck.h"
 

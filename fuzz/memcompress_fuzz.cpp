@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/memcompress.h"
+#include "base/io/memcompress.h"
+#include "base/values/kivstring.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

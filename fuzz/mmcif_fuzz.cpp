@@ -11,14 +11,14 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivfindex.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/eval/kivfindex.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tables/rdmmcif.h"
-#include "tables/vektable.h"
+#include "tables/indexed/rdmmcif.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

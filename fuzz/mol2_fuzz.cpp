@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/kivfd.h"
+#include "base/io/kivfd.h"
 #include "chem/model/molreader.h"
 #include "fuzz/fuzzseeds.h"
 

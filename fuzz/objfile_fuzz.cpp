@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objfile.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objfile.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/wrobjshort.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tests/engine/objects/objbuild.h"
+#include "tests/engine/objects/model/objbuild.h"
 #include "tests/engine/projectfile/legacyrecords.h"
 
 // The host's error channel: the engine's messages are noise here.

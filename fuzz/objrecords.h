@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/objects/vekmolob.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace vkbfuzz {
 

@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/shell/nametable.h"  // fnimna
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"  // fnimna
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzgrob.h"
 #include "fuzz/fuzzshell.h"
-#include "graphics/offfile.h"
+#include "graphics/grob/offfile.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"

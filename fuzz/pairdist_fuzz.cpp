@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/ubinstream.h"
-#include "engine/objects/pairdist.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/pairdist.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

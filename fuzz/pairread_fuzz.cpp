@@ -9,18 +9,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objects/pairdist.h"
-#include "engine/objects/pairread.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/objects/model/pairread.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -15,22 +15,22 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/restraints.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/forcefield/restypes.h"
-#include "engine/forcefield/vrestraints.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/forcefield/energy/vrestraints.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "fuzz/fuzzseeds.h"

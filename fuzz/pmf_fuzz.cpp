@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/forcefield/pmf.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/pmf.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"

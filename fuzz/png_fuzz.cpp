@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "base/kivimage.h"
-#include "base/kivstring.h"
-#include "engine/io/vkpng.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivstring.h"
+#include "engine/io/write/vkpng.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

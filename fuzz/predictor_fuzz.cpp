@@ -15,13 +15,13 @@
 #include <initializer_list>
 #include <string>
 
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdread.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdtrain.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdread.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tests/engine/sequence/predict/trainwriter.h"
+#include "tests/engine/sequence/analysis/predict/trainwriter.h"
 #include "tests/sourcedir.h"
 
 namespace {

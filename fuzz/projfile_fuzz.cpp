@@ -12,23 +12,23 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/confstack.h"
+#include "engine/objects/model/confstack.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projread.h"
 #include "engine/projectfile/recmap.h"
 #include "engine/projectfile/records.h"
 #include "engine/projectfile/recstack.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 
 // The host's error channel: the engine's messages are noise here.

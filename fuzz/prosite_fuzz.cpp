@@ -15,14 +15,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/rdprosite.h"
-#include "engine/sequence/pfprofile.h"
-#include "engine/shell/messages.h"  // bclose
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/rdprosite.h"
+#include "engine/sequence/analysis/pfprofile.h"
+#include "engine/shell/interp/messages.h"  // bclose
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"

@@ -19,12 +19,12 @@
 #include <string>
 #include <unordered_set>
 
-#include "engine/forcefield/mmfftypes.h"
-#include "engine/io/rdmol2.h"
-#include "engine/objects/mkhydrogens.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/mmfftypes.h"
+#include "engine/io/read/rdmol2.h"
+#include "engine/objects/build/mkhydrogens.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"

@@ -16,23 +16,23 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "base/io/ubinstream.h"
 #include "engine/projectfile/rdobject.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/objrecords.h"
 #include "fuzz/fuzzseeds.h"
-#include "tests/engine/objects/objbuild.h"
+#include "tests/engine/objects/model/objbuild.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/rdobject.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/objrecords.h"

@@ -10,15 +10,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/rdmatrix.h"
-#include "engine/io/rdscalars.h"
-#include "engine/shell/lexer.h"     // freeTokenCache
-#include "engine/shell/messages.h"  // bclose
-#include "engine/shell/varstore.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/rdmatrix.h"
+#include "engine/io/read/rdscalars.h"
+#include "engine/shell/interp/lexer.h"     // freeTokenCache
+#include "engine/shell/interp/messages.h"  // bclose
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 #include "fuzz/fuzzseeds.h"

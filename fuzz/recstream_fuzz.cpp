@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/functions/fileopen.h"
-#include "engine/functions/recstream.h"
-#include "engine/shell/vkshell.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/functions/text/recstream.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"

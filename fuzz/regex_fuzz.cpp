@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kivregex.h"
-#include "base/kivstring.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

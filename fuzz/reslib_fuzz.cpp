@@ -12,20 +12,20 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/partexts.h"
-#include "engine/forcefield/restypes.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/reslib.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/objects/build/reslib.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/io/rdmol2.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/resp.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/rdmol2.h"
+#include "engine/objects/commands/resp.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"

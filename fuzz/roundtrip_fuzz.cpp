@@ -18,33 +18,33 @@
 #include <string>
 #include <vector>
 
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projread.h"
 #include "engine/projectfile/projwrite.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/undo.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/undo.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/projectfile/shellstate.h"
 #include "tests/sourcedir.h"
 
@@ -64,7 +64,7 @@ std::vector<std::string>& fixtureObjects() {
 
 void setUp() {
   if (!vkbfuzz::startQuietShell()) return;
-  const char* files[] = {"/tests/data/pdb/1ubi.pdb", "/tests/engine/functions/twochains.pdb"};
+  const char* files[] = {"/tests/data/pdb/1ubi.pdb", "/tests/engine/functions/objects/twochains.pdb"};
   for (const char* f : files) {
     runLine("read pdb \"" + testsource::sourceDir() + f + "\"\n");
     for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {

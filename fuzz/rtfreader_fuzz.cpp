@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/rtfreader.h"
+#include "base/io/rtfreader.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

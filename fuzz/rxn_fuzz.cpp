@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/kivfd.h"
+#include "base/io/kivfd.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/reaction.h"
 #include "fuzz/fuzzseeds.h"

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "chem/chemical.h"
+#include "chem/model/chemical.h"
 #include "chem/model/molwriter.h"
-#include "engine/io/chemshell_services.h"
-#include "engine/shell/vardelete.h"
+#include "engine/io/read/chemshell_services.h"
+#include "engine/shell/vars/vardelete.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/tablecheck.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

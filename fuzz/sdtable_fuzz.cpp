@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdsdtable.h"
+#include "engine/io/read/rdsdtable.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tables/rdtablemol.h"
+#include "tables/shell/rdtablemol.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

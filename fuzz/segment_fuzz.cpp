@@ -14,11 +14,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/rdsegment.h"
-#include "engine/objects/objtree.h"
-#include "engine/sequence/solutions.h"
-#include "engine/shell/messages.h"  // bclose
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/rdsegment.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/analysis/solutions.h"
+#include "engine/shell/interp/messages.h"  // bclose
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"

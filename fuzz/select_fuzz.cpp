@@ -13,14 +13,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objects/select.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/select.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

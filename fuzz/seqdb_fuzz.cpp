@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/seqdbfile.h"
-#include "engine/sequence/seqdbhead.h"
-#include "engine/sequence/seqdblist.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/analysis/seqdbfile.h"
+#include "engine/sequence/analysis/seqdbhead.h"
+#include "engine/sequence/analysis/seqdblist.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tests/engine/sequence/seqdbwriter.h"
+#include "tests/engine/sequence/analysis/seqdbwriter.h"
 
 int winErrorMessagePopup(const char*, va_list) { return 1; }
 

@@ -10,15 +10,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "chem/peptideseq.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/forcefield/restypes.h"
-#include "engine/objects/buildseq.h"
-#include "engine/objects/molseq.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "chem/commands/peptideseq.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/objects/build/buildseq.h"
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

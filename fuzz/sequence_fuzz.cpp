@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/residuesites.h"
-#include "engine/sequence/sequence.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/residuesites.h"
+#include "engine/sequence/align/sequence.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

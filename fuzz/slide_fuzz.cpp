@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/ubinstream.h"
-#include "engine/shell/guistate.h"
+#include "base/io/ubinstream.h"
+#include "engine/shell/interp/guistate.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "graphics/slide.h"
-#include "tables/pitem.h"
+#include "graphics/slides/slide.h"
+#include "tables/shell/pitem.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/ubinstream.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/dsbits.h"
-#include "engine/shell/guistate.h"
+#include "base/io/ubinstream.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/guistate.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "graphics/slide.h"
-#include "graphics/slideview.h"
-#include "tables/pitem.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/slideview.h"
+#include "tables/shell/pitem.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "base/kivstring.h"
-#include "chem/smartsparser.h"
+#include "base/values/kivstring.h"
+#include "chem/smiles/smartsparser.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

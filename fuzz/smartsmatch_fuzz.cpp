@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/smilesdata.h"
-#include "chem/matcher.h"
 #include "chem/model/chemdata.h"
+#include "chem/smiles/matcher.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

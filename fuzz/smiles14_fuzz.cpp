@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/smilesdata.h"  // readSmilesColumn, kFirst5K
-#include "engine/objects/smilesmatrix.h"
-#include "engine/shell/scratch.h"
-#include "chem/objsearch.h"
+#include "engine/objects/build/smilesmatrix.h"
+#include "engine/shell/interp/scratch.h"
+#include "chem/smiles/objsearch.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bench/smilesdata.h"  // readSmilesColumn, kFirst5K
-#include "engine/objects/objtree.h"
-#include "engine/objects/smilesbuild.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/smilesbuild.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/structcheck.h"

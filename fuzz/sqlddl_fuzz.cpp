@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "base/kivvariant.h"
+#include "base/values/kivvariant.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/vkcommon.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlschema.h"
+#include "sql/client/vkcommon.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlschema.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
 
 int winErrorMessagePopup(const char*, va_list) { return 1; }
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz/fuzzseeds.h"
-#include "sql/vksql.h"
-#include "sql/vksqlfield.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlfield.h"
 
 namespace {
 

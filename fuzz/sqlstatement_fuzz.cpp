@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fuzz/fuzzseeds.h"
-#include "sql/sqlstatement.h"
-#include "tests/sql/sqlfake.h"
+#include "sql/client/sqlstatement.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "fuzz/fuzzshell.h"
 

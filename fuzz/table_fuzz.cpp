@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kivimage.h"
-#include "base/kivtable.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
+#include "base/eval/kivtable.h"
+#include "base/io/kivimage.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

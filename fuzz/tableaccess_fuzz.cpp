@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kivfindex.h"
-#include "base/kivvariantvector.h"
+#include "base/eval/kivfindex.h"
+#include "base/values/kivvariantvector.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tables/vektableaccess.h"
+#include "tables/indexed/vektableaccess.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kivfd.h"
-#include "base/kivtable.h"
+#include "base/eval/kivtable.h"
+#include "base/io/kivfd.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kivvariantroweval.h"
+#include "base/eval/kivvariantroweval.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

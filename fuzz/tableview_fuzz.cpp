@@ -25,18 +25,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kiveval.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/numvector.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
+#include "base/eval/kiveval.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vkvars.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/tablecheck.h"
-#include "tables/arrayextra.h"
-#include "tables/tableeval.h"
-#include "tables/vektable.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/tableeval.h"
+#include "tables/shell/vektable.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "engine/maps/trajfile.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/trajectory.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 
 int winErrorMessagePopup(const char*, va_list) { return 1; }
 

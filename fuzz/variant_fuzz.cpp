@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivimage.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/sparsevector.h"
-#include "base/ubinstream.h"
-#include "base/umatrix.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/sequence.h"
-#include "engine/sequence/sequence_variant.h"
+#include "base/io/kivimage.h"
+#include "base/io/kivregex.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/sparsevector.h"
+#include "base/values/umatrix.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/sequence/align/sequence_variant.h"
 #include "fuzz/fuzzseeds.h"
-#include "tests/base/testvalues.h"
+#include "tests/base/values/testvalues.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/io/feedbacktokens.h"
-#include "engine/io/vectorps.h"
+#include "engine/io/write/feedbacktokens.h"
+#include "engine/io/write/vectorps.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "tests/engine/io/fbbuild.h"
+#include "tests/engine/io/write/fbbuild.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/numvector.h"
+#include "base/values/numvector.h"
 #include "fuzz/fuzzshell.h"
 #include "plugin/instance.h"
 

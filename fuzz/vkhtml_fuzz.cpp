@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/vkhtml.h"
+#include "engine/io/read/vkhtml.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

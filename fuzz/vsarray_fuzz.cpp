@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vsarray.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/vars/vsarray.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
-#include "tables/vektable.h"
+#include "tables/shell/vektable.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
-#include "graphics/wavefront.h"
+#include "graphics/grob/wavefront.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/kivvariantvector.h"
-#include "base/xmlreader.h"
+#include "base/io/xmlreader.h"
+#include "base/values/kivvariantvector.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

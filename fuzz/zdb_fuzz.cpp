@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
 #include "fuzz/fuzzseeds.h"
-#include "tables/zdb.h"
+#include "tables/indexed/zdb.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/kivzipfindex.h"
+#include "base/io/kivzipfindex.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

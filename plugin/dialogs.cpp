@@ -6,7 +6,7 @@
 
 #include <gtk/gtk.h>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace dialogs {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "plugin/instance.h"
 
 namespace hooks {

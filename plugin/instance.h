@@ -6,8 +6,8 @@
 #define VKB_PLUGIN_INSTANCE_H
 
 #include "plugin/npapi.h"
-#include "base/kivstring.h"
-#include "base/gvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/gvector.h"
 
 class KivMutex;
 template <class K, class V>

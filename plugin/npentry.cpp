@@ -5,7 +5,7 @@
 
 #include "plugin/instance.h"
 
-#include "engine/shell/sysprefs.h"
+#include "engine/shell/interp/sysprefs.h"
 
 #include <gdk/gdkgl.h>
 

@@ -14,27 +14,27 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/kivmutex.h"
-#include "base/kivstringrep.h"
-#include "engine/io/colorlookup.h"  // vkfnkr3
+#include "base/values/kivmutex.h"
+#include "base/values/kivstringrep.h"
+#include "engine/io/write/colorlookup.h"  // vkfnkr3
 #include "engine/projectfile/projread.h"  // vkRestoreView
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/animate.h"  // rockView, playStack
-#include "graphics/bgimages.h"
-#include "graphics/dscolor.h"  // vkSetBackgroundColor
-#include "graphics/frame.h"    // GF_FULL_RENDER
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/mousebind.h"
-#include "graphics/redraw.h"  // vxSbsStereo
-#include "graphics/rotate.h"
-#include "graphics/slide.h"
-#include "graphics/stereo.h"  // vkSbsRender
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dscolor.h"  // vkSetBackgroundColor
+#include "graphics/render/animate.h"  // rockView, playStack
+#include "graphics/render/bgimages.h"
+#include "graphics/render/frame.h"    // GF_FULL_RENDER
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/mousebind.h"
+#include "graphics/render/redraw.h"  // vxSbsStereo
+#include "graphics/render/rotate.h"
+#include "graphics/render/stereo.h"  // vkSbsRender
+#include "graphics/slides/slide.h"
 #include "plugin/instance.h"
 
 namespace {

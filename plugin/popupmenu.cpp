@@ -11,19 +11,19 @@
 
 #include <cstdio>
 
-#include "base/kivdate.h"
-#include "base/kivmutex.h"
-#include "base/kivstringrep.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivmutex.h"
+#include "base/values/kivstringrep.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"
-#include "graphics/center.h"
-#include "graphics/glsetup.h"
-#include "graphics/render.h"  // renderGlAsPng
-#include "graphics/slide.h"
+#include "graphics/display/center.h"
+#include "graphics/display/render.h"  // renderGlAsPng
+#include "graphics/render/glsetup.h"
+#include "graphics/slides/slide.h"
 #include "plugin/popupmenu.h"
 
 int VekPluginInterface::userMenuDepth = 0;

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "base/kivfileformat.h"
-#include "base/kivimage.h"
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
+#include "base/io/kivfileformat.h"
+#include "base/io/kivimage.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/kivcolor.h"
-#include "base/kivvariant.h"
-#include "engine/io/colorlookup.h"
-#include "engine/shell/interp_pending.h"  // for compileLists
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/glsetup.h"
+#include "base/values/kivcolor.h"
+#include "base/values/kivvariant.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/interp_pending.h"  // for compileLists
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/glsetup.h"
 #include "plugin/instance.h"
 #include "plugin/scriptable_services.h"
 

@@ -9,12 +9,12 @@
 
 #include <cstdlib>
 
-#include "base/numvector.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/numvector.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/compressed.h"
-#include "graphics/slide.h"
+#include "graphics/slides/slide.h"
 
 namespace queries {
 

@@ -9,22 +9,22 @@
 
 #include <glib.h>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/shellnames.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/shellnames.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "plugin/instance.h"
 #include "plugin/properties.h"
 #include "plugin/scriptable_services.h"
-#include "tables/tablevariant.h"
+#include "tables/shell/tablevariant.h"
 
 const char* const VekPluginInterface::MethodNames[] = {
     "NextSlide",   "PrevSlide",     "RunCommands", "RunScript",  "OpenProject",

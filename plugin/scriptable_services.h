@@ -1,8 +1,8 @@
 // What the scriptable object needs of the display: the background colour
-// setter (graphics/dscolor.h).
+// setter (graphics/display/dscolor.h).
 #ifndef VKB_PLUGIN_SCRIPTABLE_SERVICES_H
 #define VKB_PLUGIN_SCRIPTABLE_SERVICES_H
 
-#include "graphics/dscolor.h"  // vkSetBackgroundColor
+#include "graphics/display/dscolor.h"  // vkSetBackgroundColor
 
 #endif

@@ -10,13 +10,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/kivmap.h"
-#include "base/kivmutex.h"
-#include "base/numvector.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivmutex.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/glsetup.h"
 
 VekPluginInterface::GroupMap VekPluginInterface::groups;
 

@@ -1,12 +1,12 @@
 // FuncDesc, one function of a registry with its signatures, variants,
 // texts and keyword tables, and LocalPreference, the keyword table of one
 // argument. What a variant does not hold it takes from its chain of parents.
-#include "base/funcsearch.h"
+#include "base/eval/funcsearch.h"
 
 #include <climits>  // for INT_MAX
 
-#include "base/kivstringrep.h"
-#include "base/kivvariantvector.h"
+#include "base/values/kivstringrep.h"
+#include "base/values/kivvariantvector.h"
 
 namespace funcdesc_cpp {
 

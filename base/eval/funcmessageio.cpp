@@ -2,9 +2,9 @@
 // up to a total of ten texts; once the counters exist (after the first
 // resetErrorCounts), classes 0 to 2 keep only their first error and class 3
 // its first ten.
-#include "base/funcsearch.h"
+#include "base/eval/funcsearch.h"
 
-#include "base/kivstringrep.h"
+#include "base/values/kivstringrep.h"
 
 namespace funcmessageio_cpp {
 

@@ -1,7 +1,7 @@
 // FuncSearch, a registry of functions with its name index, its folder tree
 // (FuncFolder) and the filters that pick functions by result type, first
 // argument, folder and syntax.
-#include "base/funcsearch.h"
+#include "base/eval/funcsearch.h"
 
 namespace funcsearch_cpp {
 

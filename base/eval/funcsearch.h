@@ -4,12 +4,12 @@
 // of the registry's folder tree), FuncSearch (the registry with its name
 // index, folders and filters) and FuncMessageIO (the message sink handed to
 // evaluator functions).
-#ifndef VKB_BASE_FUNCSEARCH_H
-#define VKB_BASE_FUNCSEARCH_H
+#ifndef VKB_BASE_EVAL_FUNCSEARCH_H
+#define VKB_BASE_EVAL_FUNCSEARCH_H
 
-#include "base/kivstringhash.h"  // for the name index
-#include "base/kivvariant.h"     // for constant values and results
-#include "base/typedesc.h"       // for the signatures
+#include "base/eval/typedesc.h"       // for the signatures
+#include "base/values/kivstringhash.h"  // for the name index
+#include "base/values/kivvariant.h"     // for constant values and results
 
 class FuncDesc;
 class FuncSearch;

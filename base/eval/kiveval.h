@@ -3,21 +3,21 @@
 // of a parsed expression (KivEvalNode), the evaluator KivEval that parses a
 // text once and evaluates the tree as often as its user needs, and the
 // value filters that select maps from a list by one entry.
-#ifndef VKB_BASE_KIVEVAL_H
-#define VKB_BASE_KIVEVAL_H
+#ifndef VKB_BASE_EVAL_KIVEVAL_H
+#define VKB_BASE_EVAL_KIVEVAL_H
 
 #include <cstdint>  // for the node's fields
 
-#include "base/gvector.h"           // for the node's children
-#include "base/kivpointer.h"        // for URefPointer
-#include "base/kivregex.h"          // for MatchFilter
-#include "base/kivstring.h"         // for names and texts
-#include "base/kivvariant.h"        // for values
-#include "base/kivvariantvector.h"  // for KivVariantVectorFilter
+#include "base/io/kivregex.h"          // for MatchFilter
+#include "base/values/gvector.h"           // for the node's children
+#include "base/values/kivpointer.h"        // for URefPointer
+#include "base/values/kivstring.h"         // for names and texts
+#include "base/values/kivvariant.h"        // for values
+#include "base/values/kivvariantvector.h"  // for KivVariantVectorFilter
 
 class KivStringVector;
 
-// ==== lexer and operator texts (base/kiveval_scan.cpp) ====
+// ==== lexer and operator texts (base/eval/kiveval_scan.cpp) ====
 
 // Operator codes; the text of each is opStr[code]. Codes 15, 33, 34, 43,
 // 44, 45 and 46 never come from the lexer: 33, 34, 43, 44 and 45 name
@@ -185,7 +185,7 @@ private:
 
 // ==== end lexer and operator texts ====
 
-// ==== parser and node tree (base/kiveval_parse.cpp) ====
+// ==== parser and node tree (base/eval/kiveval_parse.cpp) ====
 
 // One node of a parsed expression, shared through URefPointer. A leaf has
 // op -1 and tells by index what it is (the marks of KivEval); an inner
@@ -343,7 +343,7 @@ private:
   bool atChar(char c) const;
   bool tooHigh(const KivEvalNode* node);
 
-  // Evaluation by node kind (base/kiveval_eval.cpp).
+  // Evaluation by node kind (base/eval/kiveval_eval.cpp).
   KivVariant evalLeaf(const KivEvalNode* node, const KivVariant* context);
   void evalArguments(const KivEvalNode* node, const KivVariant* context, KivVariantVector& args);
   KivVariant evalArithmetic(const KivEvalNode* node, const KivVariant* context);
@@ -370,7 +370,7 @@ void castRightByLeft(const URefPointer<KivEvalNode>& left, const URefPointer<Kiv
 
 // ==== end parser and node tree ====
 
-// ==== value filters (base/kiveval_filter.cpp) ====
+// ==== value filters (base/eval/kiveval_filter.cpp) ====
 // Predicates on one value, for KivVariantVector::filter; made on the stack
 // for one selection.
 

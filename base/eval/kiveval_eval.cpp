@@ -4,11 +4,11 @@
 // membership, indexing with "$", arrays and objects, and calls of the
 // concrete evaluator's functions and of the registry's built-ins. A failing
 // node records the first error and gives Null; evaluation goes on.
-#include "base/kiveval.h"
+#include "base/eval/kiveval.h"
 
-#include "base/kivevalfuncs.h"     // for the registry
-#include "base/kivstringvector.h"  // for the joined messages
-#include "base/numvector.h"        // for typed arrays
+#include "base/eval/kivevalfuncs.h"     // for the registry
+#include "base/values/kivstringvector.h"  // for the joined messages
+#include "base/values/numvector.h"        // for typed arrays
 
 namespace kiveval_eval_h {
 

@@ -1,7 +1,7 @@
 // The value filters of the expression language: predicates on one value
 // (comparisons with a value, a regular-expression search, the three text
 // tests) that KivVariantVector::filter applies to the entries of maps.
-#include "base/kiveval.h"
+#include "base/eval/kiveval.h"
 
 namespace kiveval_filter_h {
 

@@ -3,14 +3,14 @@
 // registry of built-in functions and then through the concrete evaluator,
 // constants folded while parsing, constant patterns compiled once and
 // constant lists sorted for membership tests; the first error survives.
-#include "base/kiveval.h"
+#include "base/eval/kiveval.h"
 
 #include <cstdint>  // for INT64_MIN
 #include <cstring>  // for strcmp
 
-#include "base/kivevalfuncs.h"     // for the registry
-#include "base/kivsort.h"          // for sorting constant lists
-#include "base/kivstringvector.h"  // for supportedFunctions
+#include "base/eval/kivevalfuncs.h"     // for the registry
+#include "base/values/kivsort.h"          // for sorting constant lists
+#include "base/values/kivstringvector.h"  // for supportedFunctions
 
 namespace kiveval_parse_h {
 

@@ -3,14 +3,14 @@
 // Lexem values (literals, identifiers, operators with their compound "op="
 // form), and offers a few line-oriented reads; the operator texts and the
 // small text helpers of the lexer.
-#include "base/kiveval.h"
+#include "base/eval/kiveval.h"
 
 #include <cstdint>  // for int64_t, INT64_MAX
 #include <cstdlib>  // for malloc, realloc, free, strtod
 #include <cstring>  // for strlen, strchr
 #include <new>      // for bad_alloc
 
-#include "base/kivctools.h"  // for escape2special
+#include "base/values/kivctools.h"  // for escape2special
 
 // Indexed by OpType; constant data, so no initialiser order can miss it.
 const char* const opStr[OpTypeCount] = {

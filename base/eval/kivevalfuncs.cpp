@@ -1,9 +1,9 @@
 // KivEvalFuncSearch: the evaluator's registry of named constants and
 // built-in functions, its fixed table of folders and entries, the call of a
 // function by index, and the process's one instance.
-#include "base/kivevalfuncs.h"
+#include "base/eval/kivevalfuncs.h"
 
-#include "base/kivvariantvector.h"
+#include "base/values/kivvariantvector.h"
 
 namespace kivevalfuncs_cpp {
 

@@ -1,10 +1,10 @@
 // The evaluator's own registry of named constants and built-in functions
 // (KivEvalFuncSearch, filled by initBuiltin and shared by every evaluator
 // through kivEvalBuiltins) and the evaluator functions it runs.
-#ifndef VKB_BASE_KIVEVALFUNCS_H
-#define VKB_BASE_KIVEVALFUNCS_H
+#ifndef VKB_BASE_EVAL_KIVEVALFUNCS_H
+#define VKB_BASE_EVAL_KIVEVALFUNCS_H
 
-#include "base/funcsearch.h"
+#include "base/eval/funcsearch.h"
 
 class KivEvalFuncSearch : public FuncSearch {
 public:
@@ -41,7 +41,7 @@ KivVariant ef_Pow(const KivVariantVector& args, FuncMessageIO& io);
 KivVariant ef_Split(const KivVariantVector& args, FuncMessageIO& io);
 KivVariant ef_Nof(const KivVariantVector& args, FuncMessageIO& io);
 KivVariant ef_NofSites(const KivVariantVector& args, FuncMessageIO& io);
-// Chemical descriptors (base/kivevalfuncs_chem.cpp).
+// Chemical descriptors (base/eval/kivevalfuncs_chem.cpp).
 KivVariant ef_MolWeight(const KivVariantVector& args, FuncMessageIO& io);
 KivVariant ef_MolFormula(const KivVariantVector& args, FuncMessageIO& io);
 KivVariant ef_IupacName(const KivVariantVector& args, FuncMessageIO& io);

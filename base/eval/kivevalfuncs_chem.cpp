@@ -5,9 +5,9 @@
 // no-chemical value.
 #include <climits>  // for INT_MIN, INT_MAX
 
-#include "base/kivevalfuncs.h"
-#include "base/kivevalhooks.h"
-#include "base/kivvariantvector.h"
+#include "base/eval/kivevalfuncs.h"
+#include "base/eval/kivevalhooks.h"
+#include "base/values/kivvariantvector.h"
 
 namespace kivevalfuncs_chem_cpp {
 

@@ -3,10 +3,10 @@
 #include <climits>  // for INT_MIN, INT_MAX
 #include <cmath>
 
-#include "base/kivevalfuncs.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
+#include "base/eval/kivevalfuncs.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
 
 namespace kivevalfuncs_math_cpp {
 

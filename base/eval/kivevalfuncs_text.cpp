@@ -7,11 +7,11 @@
 #include <cstring>  // for strchr
 #include <vector>
 
-#include "base/kivevalfuncs.h"
-#include "base/kivevalhooks.h"
-#include "base/kivregex.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
+#include "base/eval/kivevalfuncs.h"
+#include "base/eval/kivevalhooks.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
 
 namespace kivevalfuncs_text_cpp {
 

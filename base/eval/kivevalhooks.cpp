@@ -1,7 +1,7 @@
 // The installed chemistry and sequence tables of the evaluator's built-in
 // functions. Plain pointers, zero before any installation, so that an
 // evaluator run from any static initialiser reads a defined value.
-#include "base/kivevalhooks.h"
+#include "base/eval/kivevalhooks.h"
 
 namespace kivevalhooks_cpp {
 const KivEvalChemHooks* chemHooks = nullptr;

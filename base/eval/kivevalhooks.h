@@ -2,8 +2,8 @@
 // functions reach without base depending on those layers: tables of plain
 // functions that chem/ and engine/sequence/ install. Without a table the
 // Chemical functions give their no-chemical values and NofSites gives 0.
-#ifndef VKB_BASE_KIVEVALHOOKS_H
-#define VKB_BASE_KIVEVALHOOKS_H
+#ifndef VKB_BASE_EVAL_KIVEVALHOOKS_H
+#define VKB_BASE_EVAL_KIVEVALHOOKS_H
 
 class KivString;
 class KivVariant;

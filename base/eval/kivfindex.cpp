@@ -2,7 +2,7 @@
 // text: the file is scanned in 64 KiB blocks with one quoted flag, so a
 // quoted field that holds line ends stays in its record, and an unclosed
 // quote runs the record to the end of the file.
-#include "base/kivfindex.h"
+#include "base/eval/kivfindex.h"
 
 #include <sys/stat.h>
 

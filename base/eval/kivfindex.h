@@ -4,15 +4,15 @@
 // any entry can be read by number without scanning again. The file is
 // scanned once in 64 KiB blocks; BufferedRegexMatcher is the state of the
 // block-wise marker scanner behind the pattern indexes.
-#ifndef VKB_BASE_KIVFINDEX_H
-#define VKB_BASE_KIVFINDEX_H
+#ifndef VKB_BASE_EVAL_KIVFINDEX_H
+#define VKB_BASE_EVAL_KIVFINDEX_H
 
 #include <cstdio>  // for FILE
 
-#include "base/kivfileformat.h"  // for the entry kinds
-#include "base/kivregex.h"       // for the gap pattern of the marker scanner
-#include "base/kivstring.h"      // for the entry text
-#include "base/numvector.h"      // for the offsets
+#include "base/io/kivfileformat.h"  // for the entry kinds
+#include "base/io/kivregex.h"       // for the gap pattern of the marker scanner
+#include "base/values/kivstring.h"      // for the entry text
+#include "base/values/numvector.h"      // for the offsets
 
 class KivFindex {
 public:

@@ -5,9 +5,9 @@
 // tail); and buildIndex, which picks markers or the line index by kind.
 #include <cstring>  // for memchr, memcmp, memcpy, memmove
 
-#include "base/gvector.h"
-#include "base/kivfindex.h"
-#include "base/kivstringrep.h"
+#include "base/eval/kivfindex.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstringrep.h"
 
 namespace kivfindex_pattern {
 

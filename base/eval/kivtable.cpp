@@ -3,13 +3,13 @@
 // bits becomes a collection when asked, else holds the nearest 32-bit
 // value), and rows stored from texts or values with
 // the column types widened as they arrive (Null, Int, Real, String).
-#include "base/kivtable.h"
+#include "base/eval/kivtable.h"
 
 #include <cstdint>
 
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
 
 namespace kivtable_h {
 

@@ -3,16 +3,16 @@
 // with a per-column attribute and per-row flags that the table only
 // carries; types guessed and widened as text rows arrive; CSV text in both
 // directions and a binary record.
-#ifndef VKB_BASE_KIVTABLE_H
-#define VKB_BASE_KIVTABLE_H
+#ifndef VKB_BASE_EVAL_KIVTABLE_H
+#define VKB_BASE_EVAL_KIVTABLE_H
 
 #include <cstdint>  // for the attribute and flag widths
 #include <cstdio>   // for FILE
 
-#include "base/gvector.h"          // for the column and row lists
-#include "base/kivstring.h"        // for names
-#include "base/kivstringvector.h"  // for the name list
-#include "base/kivvariant.h"       // for the column values
+#include "base/values/gvector.h"          // for the column and row lists
+#include "base/values/kivstring.h"        // for names
+#include "base/values/kivstringvector.h"  // for the name list
+#include "base/values/kivvariant.h"       // for the column values
 
 class KivIn;
 class KivVariantVector;

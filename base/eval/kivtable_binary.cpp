@@ -3,9 +3,9 @@
 // each string), the column and row counts, each column's attribute and
 // values, and each row's flags. The reader fills a separate table and
 // swaps it in only when the whole record has read.
-#include "base/kivtable.h"
+#include "base/eval/kivtable.h"
 
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 
 namespace kivtable_binary_h {
 

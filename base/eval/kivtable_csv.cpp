@@ -4,10 +4,10 @@
 // and a type list. The readers fill a separate table and swap it in.
 #include <cctype>  // for isalnum
 
-#include "base/kivfd.h"
-#include "base/kivfindex.h"
-#include "base/kivtable.h"
-#include "base/kivvariantvector.h"
+#include "base/eval/kivfindex.h"
+#include "base/eval/kivtable.h"
+#include "base/io/kivfd.h"
+#include "base/values/kivvariantvector.h"
 
 namespace kivtable_csv_h {
 

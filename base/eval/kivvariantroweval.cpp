@@ -3,10 +3,10 @@
 // comparisons of a column (on the left) with a constant (on the right)
 // become conditions, & and | become operation nodes, ! negates its
 // operand's subtree; everything else is refused with a message.
-#include "base/kivvariantroweval.h"
+#include "base/eval/kivvariantroweval.h"
 
-#include "base/kivstringrep.h"
-#include "base/kivvariantvector.h"
+#include "base/values/kivstringrep.h"
+#include "base/values/kivvariantvector.h"
 
 namespace kivvariantroweval_h {
 

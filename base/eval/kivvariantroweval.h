@@ -2,12 +2,12 @@
 // columns become column references whose values come from the current row,
 // and a parsed expression that has the shape of a row filter turns into a
 // TableFilter tree, or is refused with the reason in words.
-#ifndef VKB_BASE_KIVVARIANTROWEVAL_H
-#define VKB_BASE_KIVVARIANTROWEVAL_H
+#ifndef VKB_BASE_EVAL_KIVVARIANTROWEVAL_H
+#define VKB_BASE_EVAL_KIVVARIANTROWEVAL_H
 
-#include "base/kiveval.h"
-#include "base/kivstringvector.h"
-#include "base/tablefilter.h"
+#include "base/eval/kiveval.h"
+#include "base/eval/tablefilter.h"
+#include "base/values/kivstringvector.h"
 
 class KivVariantRowEval : public KivEval {
 public:

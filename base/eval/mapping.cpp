@@ -1,5 +1,5 @@
 // Mapping: building both directions of an index map from target numbers.
-#include "base/mapping.h"
+#include "base/eval/mapping.h"
 
 Mapping::Mapping(const NumVector<int>& targets, int nB, bool lenient, int base) {
   AtoB = NumVector<int>(targets.size(), -1);

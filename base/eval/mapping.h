@@ -2,10 +2,10 @@
 // and B = 0..nB-1, kept in both directions so that either side is looked
 // up in one step. So far the constructor from target indexes and the
 // inverse it builds; the operations on index vectors join it later.
-#ifndef VKB_BASE_MAPPING_H
-#define VKB_BASE_MAPPING_H
+#ifndef VKB_BASE_EVAL_MAPPING_H
+#define VKB_BASE_EVAL_MAPPING_H
 
-#include "base/numvector.h"
+#include "base/values/numvector.h"
 
 class Mapping {
 public:

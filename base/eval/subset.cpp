@@ -1,5 +1,5 @@
 // SubSet: keeping the bit set and the index list of a subset in step.
-#include "base/subset.h"
+#include "base/eval/subset.h"
 
 SubSet::SubSet(const KivBitSet& from) : bits(from) { rebuildList(); }
 

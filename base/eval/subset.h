@@ -2,11 +2,11 @@
 // bit set (membership, set algebra) and as a list of the chosen indexes
 // (iteration). The list is ascending after rebuildList; callers that fill
 // it themselves may keep any order, which rebuildBitSet leaves as it is.
-#ifndef VKB_BASE_SUBSET_H
-#define VKB_BASE_SUBSET_H
+#ifndef VKB_BASE_EVAL_SUBSET_H
+#define VKB_BASE_EVAL_SUBSET_H
 
-#include "base/gvector.h"
-#include "base/kivbitset.h"
+#include "base/values/gvector.h"
+#include "base/values/kivbitset.h"
 
 class SubSet {
 public:

@@ -2,14 +2,14 @@
 // type offers, the editing operations (which copy shared nodes on the way
 // down before they change them, so other trees holding those nodes stay as
 // they were) and the expression text of a tree.
-#include "base/tablefilter.h"
+#include "base/eval/tablefilter.h"
 
 #include <charconv>  // for from_chars
 #include <cmath>  // for fabs
 #include <cstdint>  // for INT32_MIN, INT32_MAX
 
-#include "base/kiveval.h"  // for the operator codes and texts
-#include "base/kivvariant.h"  // for sqlRealText
+#include "base/eval/kiveval.h"  // for the operator codes and texts
+#include "base/values/kivvariant.h"  // for sqlRealText
 
 namespace tablefilter_h {
 

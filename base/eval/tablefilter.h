@@ -3,17 +3,17 @@
 // OR, together with the column names and types it refers to. The tree is
 // edited node by node, answers which kinds of condition suit a column type
 // and writes itself back as an expression text.
-#ifndef VKB_BASE_TABLEFILTER_H
-#define VKB_BASE_TABLEFILTER_H
+#ifndef VKB_BASE_EVAL_TABLEFILTER_H
+#define VKB_BASE_EVAL_TABLEFILTER_H
 
 #include <cstdint>  // for the node's count
 
-#include "base/gvector.h"          // for children and types
-#include "base/kivpointer.h"       // for URefPointer
-#include "base/kivstring.h"        // for texts
-#include "base/kivstringvector.h"  // for the column names
-#include "base/kivvariant.h"       // for condition values
-#include "base/mapping.h"          // for the filterable columns
+#include "base/eval/mapping.h"          // for the filterable columns
+#include "base/values/gvector.h"          // for children and types
+#include "base/values/kivpointer.h"       // for URefPointer
+#include "base/values/kivstring.h"        // for texts
+#include "base/values/kivstringvector.h"  // for the column names
+#include "base/values/kivvariant.h"       // for condition values
 
 // The kind of an operation node; -1: none.
 enum E_FL_OP : int { FL_OP_NONE = -1, FL_OP_AND = 0, FL_OP_OR = 1 };

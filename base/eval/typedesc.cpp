@@ -1,9 +1,9 @@
 // Type descriptions and signatures: the type-letter reader and printer of
 // TypeDesc, the argument-list grammar of TypeSignature and FuncSignature,
 // and the selections and matches over argument lists.
-#include "base/typedesc.h"
+#include "base/eval/typedesc.h"
 
-#include "base/kivvariant.h"  // for the kind codes
+#include "base/values/kivvariant.h"  // for the kind codes
 
 namespace typedesc_cpp {
 

@@ -3,13 +3,13 @@
 // "r*" or "1S"), TypeSignature (a typed argument list with names, repeat
 // counts and defaults), FuncSignature (an argument list with a result type,
 // "(x s:atom='*')->i") and TableSignature (the columns of a table).
-#ifndef VKB_BASE_TYPEDESC_H
-#define VKB_BASE_TYPEDESC_H
+#ifndef VKB_BASE_EVAL_TYPEDESC_H
+#define VKB_BASE_EVAL_TYPEDESC_H
 
-#include "base/gvector.h"          // for the argument lists
-#include "base/kivbitset.h"        // for the type bits
-#include "base/kivstringvector.h"  // for names and defaults
-#include "base/numvector.h"        // for counts and matches
+#include "base/values/gvector.h"          // for the argument lists
+#include "base/values/kivbitset.h"        // for the type bits
+#include "base/values/kivstringvector.h"  // for names and defaults
+#include "base/values/numvector.h"        // for counts and matches
 
 // A set of allowed KivVariantType kinds (bits 0 to 30) with a single-value
 // flag (bit 31) and an array flag (bit 32). Copies share the bit set.

@@ -1,7 +1,7 @@
 // The assertion trap and the back-trace: message on standard error, to the
 // engine's callback and into the crash file, then a KivError that lets the
 // caller abandon the failing command instead of freezing the host.
-#include "base/debug_env.h"
+#include "base/io/debug_env.h"
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivdate.h"
-#include "base/kiverror.h"
-#include "base/kivstring.h"
-#include "base/kivstringrep.h"
+#include "base/io/kiverror.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringrep.h"
 
 void (*KIV_errorStream)(const void*) = nullptr;
 char KIV_homeDir[1024] = "";

@@ -1,8 +1,8 @@
 // The assertion trap: reports an internal inconsistency on standard error,
 // through the engine's error callback and in the crash file "assertioncrash"
 // of the product's home directory, with a back-trace; and its two setters.
-#ifndef VKB_BASE_DEBUG_ENV_H
-#define VKB_BASE_DEBUG_ENV_H
+#ifndef VKB_BASE_IO_DEBUG_ENV_H
+#define VKB_BASE_IO_DEBUG_ENV_H
 
 class KivString;
 

@@ -1,8 +1,8 @@
 // The heap thresholds of the programs that own their process, the console
 // vkb and the host vkb-host: set once at their start. The plug-in never sets
 // them, so a browser that loads it keeps its own heap as it chose.
-#ifndef VKB_BASE_HEAPTHRESHOLDS_H
-#define VKB_BASE_HEAPTHRESHOLDS_H
+#ifndef VKB_BASE_IO_HEAPTHRESHOLDS_H
+#define VKB_BASE_IO_HEAPTHRESHOLDS_H
 
 #include <malloc.h>  // for mallopt
 #include <sys/mman.h>  // for madvise

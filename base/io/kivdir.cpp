@@ -1,7 +1,7 @@
 // KivDir: path names split, joined and normalised, the user's and the
 // temporary directories, file status and access tests, deletion, renaming,
 // directory creation, file comparison and exclusive temporary files.
-#include "base/kivdir.h"
+#include "base/io/kivdir.h"
 
 #include <cerrno>      // for errno, EACCES, EPERM
 #include <cstdio>      // for fopen, fclose, fileno, rename
@@ -12,7 +12,7 @@
 
 #include <vector>  // the writable name buffer of mkstemp
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // KivDir: static functions on path names and files: splitting and joining
 // paths, the user's and the temporary directories, file status, deletion and
 // renaming, listing directories by pattern, comparing files, temporary files.
-#ifndef VKB_BASE_KIVDIR_H
-#define VKB_BASE_KIVDIR_H
+#ifndef VKB_BASE_IO_KIVDIR_H
+#define VKB_BASE_IO_KIVDIR_H
 
 #include <cstdint>  // for int64_t file sizes
 
-#include "base/kivfileformat.h"  // the file-kind recognisers KivDir carries
+#include "base/io/kivfileformat.h"  // the file-kind recognisers KivDir carries
 
 class KivString;
 class KivRegex;

@@ -1,13 +1,13 @@
 // Directory listing by pattern: one directory (optionally recursive), the
 // expansion of a path with wildcard parts into the directories it names,
 // and KivDir::rdDir, which lists every one of them.
-#include "base/kivdir.h"
+#include "base/io/kivdir.h"
 
 #include <dirent.h>  // for opendir, readdir, closedir
 
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 
 namespace {
 

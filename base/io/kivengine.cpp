@@ -1,7 +1,7 @@
 // Weak stand-ins for the engine services of kivengine.h, used only when the
 // engine is not linked in: output on standard output, no progress line,
 // informational messages on.
-#include "base/kivengine.h"
+#include "base/io/kivengine.h"
 
 #include <cstdarg>  // for va_list
 #include <cstdio>   // for vprintf

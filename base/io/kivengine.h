@@ -2,8 +2,8 @@
 // channel, the progress line and the switch for informational messages.
 // The engine defines them; base carries weak stand-ins (kivengine.cpp) so
 // that programs of the base library alone still link.
-#ifndef VKB_BASE_KIVENGINE_H
-#define VKB_BASE_KIVENGINE_H
+#ifndef VKB_BASE_IO_KIVENGINE_H
+#define VKB_BASE_IO_KIVENGINE_H
 
 // Prints a formatted message on the engine's normal output; 1 when the
 // user stopped the output (pager) or the write failed, else 0.

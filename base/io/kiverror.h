@@ -1,10 +1,10 @@
 // KivError: the base library's error value, thrown by value by the string
 // and file operations that report by exception (and by the SQL layer, whose
 // error classes derive from it): a 16-bit code, a message and a detail text.
-#ifndef VKB_BASE_KIVERROR_H
-#define VKB_BASE_KIVERROR_H
+#ifndef VKB_BASE_IO_KIVERROR_H
+#define VKB_BASE_IO_KIVERROR_H
 
-#include "base/kivstring.h"  // the two texts are held by value
+#include "base/values/kivstring.h"  // the two texts are held by value
 
 class KivError {
 public:

@@ -1,7 +1,7 @@
 // KivIn and KivOut: buffered reading and writing of POSIX descriptors, the
 // line readers with their LF / CR / CR LF / NUL line ends and the section
 // marker "#>", and the string-backed StringKivIn and StringKivOut.
-#include "base/kivfd.h"
+#include "base/io/kivfd.h"
 
 #include <cerrno>   // for EINTR
 #include <cstring>  // for memcpy, memchr, strcmp, strlen
@@ -9,7 +9,7 @@
 #include <fcntl.h>   // for open
 #include <unistd.h>  // for read, write, close, unlink
 
-#include "base/kivdir.h"
+#include "base/io/kivdir.h"
 
 namespace {
 

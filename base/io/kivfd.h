@@ -2,12 +2,12 @@
 // through an 8 KB buffer with the system's line-end rules (LF, CR, CR LF,
 // NUL); KivOut writes through one. StringKivIn and StringKivOut are the
 // string-backed variants. The transfer itself is a replaceable function.
-#ifndef VKB_BASE_KIVFD_H
-#define VKB_BASE_KIVFD_H
+#ifndef VKB_BASE_IO_KIVFD_H
+#define VKB_BASE_IO_KIVFD_H
 
 #include <cstdint>  // for int64_t byte counts
 
-#include "base/kivstring.h"  // the source name and delete path are held by value
+#include "base/values/kivstring.h"  // the source name and delete path are held by value
 
 class KivIn {
 public:

@@ -1,14 +1,14 @@
 // File kinds: the table of titles, extensions and leading bytes, and the
 // recognisers by buffer, open file (looking into ZIP archives for KMZ and
 // 3DXML models), path and extension.
-#include "base/kivfileformat.h"
+#include "base/io/kivfileformat.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "base/kivzipfindex.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivzipfindex.h"
+#include "base/values/kivstring.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // File kinds: the numbered kinds KivFileFormat that the system recognises,
 // and the recognisers that tell a kind from leading bytes, an open file (with
 // a look inside ZIP archives), a path or an extension, with titles.
-#ifndef VKB_BASE_KIVFILEFORMAT_H
-#define VKB_BASE_KIVFILEFORMAT_H
+#ifndef VKB_BASE_IO_KIVFILEFORMAT_H
+#define VKB_BASE_IO_KIVFILEFORMAT_H
 
 class KivString;
 

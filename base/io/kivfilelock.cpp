@@ -1,7 +1,7 @@
 // KivFileLock: the hidden lock file beside a locked file, created with
 // O_EXCL so that of two sessions locking at once exactly one succeeds, its
 // owner record, and the process-wide list of the paths this session locked.
-#include "base/kivfilelock.h"
+#include "base/io/kivfilelock.h"
 
 #include <cerrno>  // for EINTR, ENOENT
 #include <cstdlib>  // for getenv
@@ -10,10 +10,10 @@
 #include <fcntl.h>   // for open
 #include <unistd.h>  // for write, close, unlink
 
-#include "base/kivdir.h"
-#include "base/kivfd.h"
-#include "base/kivstringrep.h"
-#include "base/kivstringvector.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivfd.h"
+#include "base/values/kivstringrep.h"
+#include "base/values/kivstringvector.h"
 
 KivStringVector KivFileLock::LockedFiles;
 

@@ -1,10 +1,10 @@
 // KivFileLock: advisory locks between sessions (processes, possibly on other
 // machines sharing the file system). The lock of dir/name is the hidden file
 // dir/.name.lock, created exclusively, holding "by '<user>' on '<time>'".
-#ifndef VKB_BASE_KIVFILELOCK_H
-#define VKB_BASE_KIVFILELOCK_H
+#ifndef VKB_BASE_IO_KIVFILELOCK_H
+#define VKB_BASE_IO_KIVFILELOCK_H
 
-#include "base/kivstring.h"  // the locked path is held by value
+#include "base/values/kivstring.h"  // the locked path is held by value
 
 class KivStringVector;
 

@@ -1,17 +1,17 @@
 // KivImage: slot handling, description and the versioned binary record of
 // the image value; the image type tables; the header text; the PNG header
 // reader and imageRead, which take the size from the encoded PNG or JPEG bytes.
-#include "base/kivimage.h"
+#include "base/io/kivimage.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "base/gvectorbin.h"
-#include "base/kivfileformat.h"
-#include "base/kivjpegparser.h"
-#include "base/kivstringrep.h"
-#include "base/ubinstream.h"
+#include "base/io/kivfileformat.h"
+#include "base/io/kivjpegparser.h"
+#include "base/io/ubinstream.h"
+#include "base/values/gvectorbin.h"
+#include "base/values/kivstringrep.h"
 
 namespace {
 

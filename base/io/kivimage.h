@@ -1,11 +1,11 @@
 // KivImage: a picture kept as the encoded bytes of a PNG or JPEG file with
 // its type, size, name, comment, preview and display attributes, and its
 // binary form; the image type tables; the PNG header reader.
-#ifndef VKB_BASE_KIVIMAGE_H
-#define VKB_BASE_KIVIMAGE_H
+#ifndef VKB_BASE_IO_KIVIMAGE_H
+#define VKB_BASE_IO_KIVIMAGE_H
 
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
 
 class OBinStream;
 class IBinStream;

@@ -2,15 +2,15 @@
 // 4674 "Cannot <operation> file "<path>"". Record positions are kept in
 // records and the stream is moved to them before the next read or write.
 // Also whole files into and out of strings.
-#include "base/kivio.h"
+#include "base/io/kivio.h"
 
 #include <climits>  // for INT_MAX, INT64_MAX
 #include <cstdio>   // for fopen, fclose, setvbuf, fseeko, fread, fwrite, rewind
 #include <cstring>  // for memcpy, memchr
 #include <new>      // for std::nothrow, std::bad_alloc
 
-#include "base/kivdir.h"
-#include "base/kiverror.h"
+#include "base/io/kivdir.h"
+#include "base/io/kiverror.h"
 
 namespace {
 

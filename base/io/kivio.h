@@ -2,12 +2,12 @@
 // KivError 4674 naming the operation and the file, the record files built
 // on them (fixed-size RecordFile, byte-wise CharFile, VarrecordFile with
 // sized variable records), and whole files into and out of strings.
-#ifndef VKB_BASE_KIVIO_H
-#define VKB_BASE_KIVIO_H
+#ifndef VKB_BASE_IO_KIVIO_H
+#define VKB_BASE_IO_KIVIO_H
 
 #include <cstdint>  // for uint64_t record sizes and counts
 
-#include "base/kivstring.h"  // the path is held by value
+#include "base/values/kivstring.h"  // the path is held by value
 
 // The code of every KivError thrown by the files of this header.
 constexpr unsigned short kKivIoErrorCode = 4674;

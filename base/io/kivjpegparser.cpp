@@ -1,11 +1,11 @@
 // readHeaderJpeg and its marker-level steps: walks the marker segments of
 // JPEG data from the start of image, takes the frame's size, precision and
 // component count and names the coding process.
-#include "base/kivjpegparser.h"
+#include "base/io/kivjpegparser.h"
 
-#include "base/kivstring.h"
-#include "base/kivstringrep.h"
-#include "base/ustream.h"
+#include "base/io/ustream.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringrep.h"
 
 namespace {
 

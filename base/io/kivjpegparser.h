@@ -1,8 +1,8 @@
 // The JPEG header reader: size, sample precision, colour and coding process
 // of JPEG data, read from its marker segments up to the first start of scan,
 // from an open file or from bytes in memory.
-#ifndef VKB_BASE_KIVJPEGPARSER_H
-#define VKB_BASE_KIVJPEGPARSER_H
+#ifndef VKB_BASE_IO_KIVJPEGPARSER_H
+#define VKB_BASE_IO_KIVJPEGPARSER_H
 
 class KivString;
 class UIStream;

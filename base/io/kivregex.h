@@ -2,12 +2,12 @@
 // strings. A pattern is parsed into a tree of RegexNode records; the matcher
 // walks the tree with continuations, each node yielding one length or failure.
 // Errors are codes into the shared message table RegMessages.
-#ifndef VKB_BASE_KIVREGEX_H
-#define VKB_BASE_KIVREGEX_H
+#ifndef VKB_BASE_IO_KIVREGEX_H
+#define VKB_BASE_IO_KIVREGEX_H
 
-#include "base/gvector.h"    // for the groups vector
-#include "base/kivregex_scan.h"  // for the start-position finders
-#include "base/kivstring.h"  // for the pattern text
+#include "base/io/kivregex_scan.h"  // for the start-position finders
+#include "base/values/gvector.h"    // for the groups vector
+#include "base/values/kivstring.h"  // for the pattern text
 
 // Error codes of compiling and matching, indices into RegMessages.
 enum RegexError {

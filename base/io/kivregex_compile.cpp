@@ -1,14 +1,14 @@
 // KivRegex construction and compilation: byte sets, the tokenizer and the
 // recursive-descent parser that builds the RegexNode tree, the analysis of
 // the tree for the search, the message table and the pattern helpers.
-#include "base/kivregex.h"
+#include "base/io/kivregex.h"
 
 #include <cstdio>   // for fprintf
 #include <cstdlib>  // for strtol
 #include <cstring>  // for memcpy
 #include <vector>   // for the walk over dropped subtrees
 
-#include "base/kivctools.h"  // for escape2special
+#include "base/values/kivctools.h"  // for escape2special
 
 namespace {
 

@@ -1,7 +1,7 @@
 // KivRegex matching: one node at a position with a continuation, the
 // repetition step, the search over start positions with the quote and code
 // scanners, replacement by template, and the C-string checks.
-#include "base/kivregex.h"
+#include "base/io/kivregex.h"
 
 #include <cstdint>        // for uintptr_t
 #include <cstdlib>        // for calloc, malloc, free

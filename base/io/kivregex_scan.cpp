@@ -1,12 +1,12 @@
 // KivRegex start-position finders: byte sets as runs of members or nibble
 // tables, pairs by nibble tables, literals by a pair of neighbouring bytes,
 // each in AVX2, SSE2 and plain code.
-#include "base/kivregex_scan.h"
+#include "base/io/kivregex_scan.h"
 
 #include <cstdint>  // for uintptr_t
 #include <cstring>  // for memchr, memcmp
 
-#include "base/kivregex.h"  // for CharSet
+#include "base/io/kivregex.h"  // for CharSet
 
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
 #define VKB_REGEX_X86 1

@@ -1,8 +1,8 @@
 // The start-position finders of the KivRegex search: the first byte of a
 // set, the first occurrence of a literal. They use SSE2 vectors, or AVX2
 // where the processor has it, with a portable fallback elsewhere.
-#ifndef VKB_BASE_KIVREGEX_SCAN_H
-#define VKB_BASE_KIVREGEX_SCAN_H
+#ifndef VKB_BASE_IO_KIVREGEX_SCAN_H
+#define VKB_BASE_IO_KIVREGEX_SCAN_H
 
 struct CharSet;
 

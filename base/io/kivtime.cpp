@@ -1,13 +1,13 @@
 // KivTime texts in UTC and local time, the same-day test of printTimeInPast,
 // and time_diff over two timeval readings.
-#include "base/kivtime.h"
+#include "base/io/kivtime.h"
 
 #include <sys/time.h>
 
 #include <cstdio>
 #include <ctime>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // KivTime: a time stamp in whole seconds since 1970-01-01 UTC with its fixed
 // "YYYY-MM-DD hh:mm:ss" text in UTC or local time; time_diff, the elapsed
 // microseconds between two clock readings.
-#ifndef VKB_BASE_KIVTIME_H
-#define VKB_BASE_KIVTIME_H
+#ifndef VKB_BASE_IO_KIVTIME_H
+#define VKB_BASE_IO_KIVTIME_H
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 // KivZipFindex: finds the end-of-central-directory record of a ZIP archive,
 // walks the central directory and records each member. The archive comes
 // from untrusted pages: every length and offset is checked against the file.
-#include "base/kivzipfindex.h"
+#include "base/io/kivzipfindex.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "base/kivdir.h"
+#include "base/io/kivdir.h"
 
 namespace {
 

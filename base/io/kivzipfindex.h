@@ -1,11 +1,11 @@
 // KivZipFindex: the member index of a ZIP archive, read from its
 // end-of-central-directory record and central directory: names, local-header
 // offsets, sizes and CRC-32 values of the members; nothing is decompressed.
-#ifndef VKB_BASE_KIVZIPFINDEX_H
-#define VKB_BASE_KIVZIPFINDEX_H
+#ifndef VKB_BASE_IO_KIVZIPFINDEX_H
+#define VKB_BASE_IO_KIVZIPFINDEX_H
 
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
 
 // The C library's stream type, named through glibc's tag so that this header
 // need not include <cstdio> (the same declaration as the C library's).

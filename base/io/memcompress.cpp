@@ -2,7 +2,7 @@
 // remembers each record's index, minimum-redundancy code lengths (in place,
 // after Moffat and Katajainen), canonical codes and the writers of the
 // plain and compressed block forms. The reader is in memcompress_read.cpp.
-#include "base/memcompress.h"
+#include "base/io/memcompress.h"
 
 #include <algorithm>  // for std::sort
 #include <climits>    // for INT_MAX
@@ -13,10 +13,10 @@
 #include <utility>    // for std::pair
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivsort.h"
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/gvector.h"
+#include "base/values/kivsort.h"
+#include "base/values/kivstring.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // table of distinct records plus a canonical minimum-redundancy code of the
 // record sequence, or plainly when that is not smaller, and reads such blocks
 // back from untrusted bytes without ever reading past their end.
-#ifndef VKB_BASE_MEMCOMPRESS_H
-#define VKB_BASE_MEMCOMPRESS_H
+#ifndef VKB_BASE_IO_MEMCOMPRESS_H
+#define VKB_BASE_IO_MEMCOMPRESS_H
 
 class KivString;
 class OBinStream;

@@ -1,13 +1,13 @@
 // MemCompress reader: the per-length tables of a stored code, a look-up
 // table that resolves every short code in one step, and the bounds-checked
 // decoding of both block forms.
-#include "base/memcompress.h"
+#include "base/io/memcompress.h"
 
 #include <cstdint>  // for uint32_t, uint64_t, int64_t, INT64_MAX
 #include <cstring>  // for memcpy, memset
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
 
 namespace {
 

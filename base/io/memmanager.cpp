@@ -1,6 +1,6 @@
 // The fixed-size block pool: slabs of blocksPerSlab blocks, each block an
 // 8-byte link word followed by the caller's bytes.
-#include "base/memmanager.h"
+#include "base/io/memmanager.h"
 
 #include <cstdint>
 #include <cstdlib>

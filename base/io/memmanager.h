@@ -1,7 +1,7 @@
 // MemoryManager: a pool of equal-sized memory blocks carved from slabs that
 // are allocated in one piece, with a free list through the blocks' link words.
-#ifndef VKB_BASE_MEMMANAGER_H
-#define VKB_BASE_MEMMANAGER_H
+#ifndef VKB_BASE_IO_MEMMANAGER_H
+#define VKB_BASE_IO_MEMMANAGER_H
 
 class MemoryManager {
 public:

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "kivcolor.h"
+#include "base/values/kivcolor.h"
 
 namespace {
 

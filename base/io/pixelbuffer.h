@@ -1,10 +1,10 @@
 // Pixel buffers (rows of packed component bytes): resizing by nearest
 // sample, bilinear or bell filter with contribution lists, fitting to
 // texture limits, blending, one-colour buffers, masks and size completion.
-#ifndef VKB_BASE_PIXELBUFFER_H
-#define VKB_BASE_PIXELBUFFER_H
+#ifndef VKB_BASE_IO_PIXELBUFFER_H
+#define VKB_BASE_IO_PIXELBUFFER_H
 
-#include "numvector.h"
+#include "base/values/numvector.h"
 #include "kivimage.h"
 
 class KivColor;

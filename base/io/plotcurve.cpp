@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "kivbitset.h"
-#include "kivstringrep.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstringrep.h"
 #include "wgeometry.h"
 
 // Interval [*lo, *hi] of v holding value: the hinted one, or by bisection

@@ -1,10 +1,10 @@
 // PlotCurve: an editable curve through points, drawn as straight segments or
 // as a natural cubic spline, with its one-line text form; the interpolation
 // routines over numeric vectors and the per-interval cubic polynomials.
-#ifndef VKB_BASE_PLOTCURVE_H
-#define VKB_BASE_PLOTCURVE_H
+#ifndef VKB_BASE_IO_PLOTCURVE_H
+#define VKB_BASE_IO_PLOTCURVE_H
 
-#include "numvector.h"
+#include "base/values/numvector.h"
 
 class KivBitSet;
 class KivString;

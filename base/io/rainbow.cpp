@@ -1,13 +1,13 @@
 // Colour maps: the text form (colours, range, discrete or curve field,
 // "light"), value-to-colour lookups, pinwheels by hue rotation and the
 // 44-colour pastel palette.
-#include "base/rainbow.h"
+#include "base/io/rainbow.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "base/kivstring.h"
-#include "base/kivstringrep.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringrep.h"
 
 namespace {
 

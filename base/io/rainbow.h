@@ -1,13 +1,13 @@
 // ColorInterpolator: colour maps read from their short text form, mapping
 // values to colours by blending neighbouring control colours (optionally
 // through a transfer curve) or by integer index, and pinwheel palettes.
-#ifndef VKB_BASE_RAINBOW_H
-#define VKB_BASE_RAINBOW_H
+#ifndef VKB_BASE_IO_RAINBOW_H
+#define VKB_BASE_IO_RAINBOW_H
 
-#include "base/extreal.h"
-#include "base/gvector.h"
-#include "base/kivcolor.h"
-#include "base/plotcurve.h"
+#include "base/io/plotcurve.h"
+#include "base/values/extreal.h"
+#include "base/values/gvector.h"
+#include "base/values/kivcolor.h"
 
 class KivString;
 

@@ -1,14 +1,14 @@
 // The RTF tokenizer: the main loop over bytes, control words and symbols
 // looked up in the keyword table, group state saving, property changes by
 // the property table, destinations (font table, pictures, skipped text).
-#include "base/rtfreader.h"
+#include "base/io/rtfreader.h"
 
 #include <cstddef>  // for offsetof
 #include <cstdlib>  // for strtol
 #include <cstring>  // for memcmp, memcpy, strlen
 #include <new>      // for std::nothrow
 
-#include "base/ustream.h"
+#include "base/io/ustream.h"
 
 namespace Rtf {
 

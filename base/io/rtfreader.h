@@ -1,12 +1,12 @@
 // Rtf::RtfReader: a tokenizer for Rich Text Format text that keeps the
 // character, paragraph, section, document and picture properties on a
 // stack of groups, collects the font table and pictures, and calls hooks.
-#ifndef VKB_BASE_RTFREADER_H
-#define VKB_BASE_RTFREADER_H
+#ifndef VKB_BASE_IO_RTFREADER_H
+#define VKB_BASE_IO_RTFREADER_H
 
-#include "base/gvector.h"
-#include "base/kivmap.h"
-#include "base/kivstring.h"
+#include "base/values/gvector.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
 
 class UIStream;
 

@@ -1,15 +1,15 @@
 // The letter-trie dictionary: insertion, removal, the exact and
 // case-tolerant lookup, the "?" pattern walk, suggestions by one edit and
 // the word-list file reader.
-#include "base/spellcheck.h"
+#include "base/io/spellcheck.h"
 
 #include <vector>
 
-#include "base/kivengine.h"
-#include "base/kivsort.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/ustream.h"
+#include "base/io/kivengine.h"
+#include "base/io/ustream.h"
+#include "base/values/kivsort.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 
 namespace SpellCheck_sp {
 

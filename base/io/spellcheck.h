@@ -1,8 +1,8 @@
 // Spell-check dictionary: a word list kept in a letter trie, answering exact
 // and case-tolerant lookups, wildcard ("?") searches and spelling
 // suggestions. A process-wide instance is read from wspell.dat.
-#ifndef VKB_BASE_SPELLCHECK_H
-#define VKB_BASE_SPELLCHECK_H
+#ifndef VKB_BASE_IO_SPELLCHECK_H
+#define VKB_BASE_IO_SPELLCHECK_H
 
 class KivString;
 class KivStringVector;

@@ -1,7 +1,7 @@
 // OBinStream and IBinStream: little- and big-endian scalars, raw bytes,
 // packed lengths ("0x80 + n", "0xF9" null, or 4 bytes big-endian) and
 // length-prefixed C strings, written to a KivString and read from memory.
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 
 #include <cstring>  // for memcpy
 

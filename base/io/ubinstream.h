@@ -1,12 +1,12 @@
 // Binary streams: OBinStream appends scalars, raw bytes, packed lengths and
 // length-prefixed texts to a growing KivString; IBinStream reads them back
 // from a byte range in memory it does not own, never past its end.
-#ifndef VKB_BASE_UBINSTREAM_H
-#define VKB_BASE_UBINSTREAM_H
+#ifndef VKB_BASE_IO_UBINSTREAM_H
+#define VKB_BASE_IO_UBINSTREAM_H
 
 #include <cstdint>  // for int64_t
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 // Output stream: the string itself holds the bytes written so far, and its
 // length is the offset of the next write. Callers copy it as a KivString.

@@ -1,7 +1,7 @@
 // Text input streams: the generic reads of UIStream built on get(), the
 // file stream with scanf conversions, and the memory stream, whose number
 // parsing copies the number's bytes first so it never reads past its range.
-#include "base/ustream.h"
+#include "base/io/ustream.h"
 
 #include <cctype>   // for isspace
 #include <climits>  // for INT_MAX

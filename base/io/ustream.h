@@ -1,12 +1,12 @@
 // Text streams: the formatted input UIStream and output UOStream with their
 // variants over C file streams and over memory, the process-wide Ucout and
 // Ucerr, the flag groups of UIOS, and UFile, a small handle on a C stream.
-#ifndef VKB_BASE_USTREAM_H
-#define VKB_BASE_USTREAM_H
+#ifndef VKB_BASE_IO_USTREAM_H
+#define VKB_BASE_IO_USTREAM_H
 
 #include <cstdarg>  // for va_list of vprintf
 
-#include "base/kivstring.h"  // held by value in UOStrStream, UIStrStream and fmtStr_
+#include "base/values/kivstring.h"  // held by value in UOStrStream, UIStrStream and fmtStr_
 
 // The C library's stream type, named through glibc's tag so that this header
 // need not include <cstdio> (the same declaration as the C library's).

@@ -1,11 +1,11 @@
 // UFile: one C file stream opened in binary mode, with the whole-file read
 // (sized by the file's status, refused beyond 2 GB) and the line reader.
-#include "base/ustream.h"
+#include "base/io/ustream.h"
 
 #include <cstdio>  // for fopen, fclose, ftell
 
-#include "base/gvector.h"
-#include "base/kivdir.h"
+#include "base/io/kivdir.h"
+#include "base/values/gvector.h"
 
 namespace {
 

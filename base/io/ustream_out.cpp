@@ -1,12 +1,12 @@
 // Text output streams: the printf formats built from the flags, fill and
 // width, the file and string variants, Ucout and Ucerr, the chaining
 // operators and the text of numeric vectors.
-#include "base/ustream.h"
+#include "base/io/ustream.h"
 
 #include <cstdio>   // for fprintf, vfprintf, fwrite, fflush, fclose, fopen, stdout, stderr
 #include <cstring>  // for strlen
 
-#include "base/numvector.h"
+#include "base/values/numvector.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "extreal.h"
-#include "kivstring.h"
+#include "base/values/extreal.h"
+#include "base/values/kivstring.h"
 
 // ---- WPoint ----
 

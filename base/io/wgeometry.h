@@ -1,10 +1,10 @@
 // Plane and space geometry: the point WPoint, the rectangle WRect, the 4x4
 // transform WMatrix that keeps its own inverse, and the point list
 // WPointVector with its bounds, polygon test and shape makers.
-#ifndef VKB_BASE_WGEOMETRY_H
-#define VKB_BASE_WGEOMETRY_H
+#ifndef VKB_BASE_IO_WGEOMETRY_H
+#define VKB_BASE_IO_WGEOMETRY_H
 
-#include "gvector.h"
+#include "base/values/gvector.h"
 
 class KivString;
 struct RRange;

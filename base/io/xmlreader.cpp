@@ -2,7 +2,7 @@
 // start tags and the conversion of a whole document into nested value maps.
 // Documents come from untrusted pages: every search is bounded by the text's
 // length (views carry no NUL), and no nesting depth is taken on the stack.
-#include "base/xmlreader.h"
+#include "base/io/xmlreader.h"
 
 #include <algorithm>  // for sort and the bounds of name ranges
 #include <map>        // for the element ends by name
@@ -10,9 +10,9 @@
 #include <string>     // for the names of the index
 #include <vector>     // for the open-node stack and the deletion worklist
 
-#include "base/kivengine.h"  // for rdots, wrou, kivInfoMessagesOn
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
+#include "base/io/kivengine.h"  // for rdots, wrou, kivInfoMessagesOn
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // text. It finds elements by exact byte searches (names match as prefixes),
 // keeps attribute values raw and decodes nothing; it offers position-based
 // queries, a listener walk over start tags and a conversion into value maps.
-#ifndef VKB_BASE_XMLREADER_H
-#define VKB_BASE_XMLREADER_H
+#ifndef VKB_BASE_IO_XMLREADER_H
+#define VKB_BASE_IO_XMLREADER_H
 
-#include "base/gvector.h"    // for GVector
-#include "base/kivarray.h"   // for KivPair
-#include "base/kivmap.h"     // for KivMap
-#include "base/kivstring.h"  // for KivString
-#include "base/ustream.h"    // for UOFileStream
+#include "base/io/ustream.h"    // for UOFileStream
+#include "base/values/gvector.h"    // for GVector
+#include "base/values/kivarray.h"   // for KivPair
+#include "base/values/kivmap.h"     // for KivMap
+#include "base/values/kivstring.h"  // for KivString
 
 class KivVariantMap;
 class XmlReader;

@@ -1,7 +1,7 @@
 // Extended reals (a double with an E_DBSPEC qualifier): parsing, text,
 // format rewriting, equality and ordering; RRange and its text form; the
 // vector-norm codes by name.
-#include "base/extreal.h"
+#include "base/values/extreal.h"
 
 #include <cctype>   // for isspace
 #include <cfloat>   // for DBL_MAX, DBL_MIN
@@ -10,8 +10,8 @@
 #include <cstring>  // for strcmp, strchr, strlen, strnlen
 #include <string>   // the bounded copy of a parsed text
 
-#include "base/kivstring.h"
-#include "base/trimsmart.h"
+#include "base/values/kivstring.h"
+#include "base/values/trimsmart.h"
 
 namespace {
 

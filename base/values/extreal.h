@@ -2,8 +2,8 @@
 // below or above a bound, minus or plus infinity), with their parsing, text,
 // comparison and printf-format rewriting; RRange, a closed interval of reals
 // with a text form; and the codes of vector norms by name.
-#ifndef VKB_BASE_EXTREAL_H
-#define VKB_BASE_EXTREAL_H
+#ifndef VKB_BASE_VALUES_EXTREAL_H
+#define VKB_BASE_VALUES_EXTREAL_H
 
 class KivString;
 

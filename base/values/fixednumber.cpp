@@ -2,7 +2,7 @@
 // 128-bit integers and rounded once, half to even on exact ties, as glibc's
 // printf rounds; below 1e12 the scaled value fits. Larger magnitudes,
 // infinities and NaN are printed by snprintf.
-#include "base/fixednumber.h"
+#include "base/values/fixednumber.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // conversion, for the writers that print many coordinates (PDB records,
 // PostScript pages). The text is exactly what snprintf gives; values too
 // large for the fast path go to snprintf itself.
-#ifndef VKB_BASE_FIXEDNUMBER_H
-#define VKB_BASE_FIXEDNUMBER_H
+#ifndef VKB_BASE_VALUES_FIXEDNUMBER_H
+#define VKB_BASE_VALUES_FIXEDNUMBER_H
 
 // Room that out needs beyond the width: the longest "%.6f" of a double
 // (309 digits, sign, point, six decimals) and the terminating zero.

@@ -1,8 +1,8 @@
 // Copy-on-write vector GVector and its shared payload VectorDSO. A null
 // vector (no payload) differs from an empty one; copies share the payload
 // and the first write through a sharing holder copies it.
-#ifndef VKB_BASE_GVECTOR_H
-#define VKB_BASE_GVECTOR_H
+#ifndef VKB_BASE_VALUES_GVECTOR_H
+#define VKB_BASE_VALUES_GVECTOR_H
 
 #include <climits>      // for INT_MAX
 #include <cstddef>      // for size_t, max_align_t
@@ -10,7 +10,7 @@
 #include <new>          // for bad_alloc, align_val_t
 #include <type_traits>  // for the slot policy
 
-#include "base/kivctools.h"  // for iirnnu_
+#include "base/values/kivctools.h"  // for iirnnu_
 
 namespace gvector_h {
 

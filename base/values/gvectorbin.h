@@ -1,11 +1,11 @@
 // Binary form of a GVector: the packed null, or the packed count followed by
 // each element in its own binary form. Readers refuse a count that the bytes
 // left in the stream cannot hold before they size the vector.
-#ifndef VKB_BASE_GVECTORBIN_H
-#define VKB_BASE_GVECTORBIN_H
+#ifndef VKB_BASE_VALUES_GVECTORBIN_H
+#define VKB_BASE_VALUES_GVECTORBIN_H
 
-#include "base/gvector.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/gvector.h"
 
 // How one element is written and read, and the fewest bytes its binary form
 // takes. Records and strings use their own writeBinary / readBinary members.

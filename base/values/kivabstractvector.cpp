@@ -1,13 +1,13 @@
 // KivAbstractVector::create and the element conversions of the abstract
 // vectors whose element types base knows; the vectors of the upper layers'
 // types come from their registered foreign-type tables.
-#include "base/kivabstractvector.h"
+#include "base/values/kivabstractvector.h"
 
-#include "base/kivdate.h"
-#include "base/kivforeign.h"
-#include "base/kivimage.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
 
 namespace kivabstractvector_h {
 

@@ -1,13 +1,13 @@
 // KivAbstractVector, the polymorphic vector of heavy elements that a Vector
 // variant holds (every element passes through it as a KivVariant), and its
 // one implementation KivAbstractGVector<T> over a copy-on-write GVector of T.
-#ifndef VKB_BASE_KIVABSTRACTVECTOR_H
-#define VKB_BASE_KIVABSTRACTVECTOR_H
+#ifndef VKB_BASE_VALUES_KIVABSTRACTVECTOR_H
+#define VKB_BASE_VALUES_KIVABSTRACTVECTOR_H
 
-#include "base/gvector.h"
-#include "base/kivbitset.h"   // for the element flags
-#include "base/kivpointer.h"  // for the Vector variant that mid makes
-#include "base/kivvariant.h"
+#include "base/values/gvector.h"
+#include "base/values/kivbitset.h"   // for the element flags
+#include "base/values/kivpointer.h"  // for the Vector variant that mid makes
+#include "base/values/kivvariant.h"
 
 class KivAbstractVector {
 public:

@@ -1,8 +1,8 @@
 // Growable arrays and the pair: Array keeps default-constructed elements in
 // a block of its own and doubles it when full; FastArray keeps plain records
 // in zero-filled C-heap memory; KivPair holds two public values.
-#ifndef VKB_BASE_KIVARRAY_H
-#define VKB_BASE_KIVARRAY_H
+#ifndef VKB_BASE_VALUES_KIVARRAY_H
+#define VKB_BASE_VALUES_KIVARRAY_H
 
 #include <climits>  // for INT_MAX
 #include <cstdlib>  // for calloc, realloc, free

@@ -1,9 +1,9 @@
 // The audio clip value: loading a clip's bytes from a file and the binary
 // form (data, three little-endian format parameters, format string, name, text).
-#include "base/kivaudio.h"
+#include "base/values/kivaudio.h"
 
-#include "base/ubinstream.h"
-#include "base/ustream.h"
+#include "base/io/ubinstream.h"
+#include "base/io/ustream.h"
 
 bool KivAudioFormat::writeBinary(OBinStream* os) const {
   return os->write4(param1) && os->write4(param2) && os->write4(param3) &&

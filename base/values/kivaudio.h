@@ -1,10 +1,10 @@
 // KivAudio: a sound clip kept whole in memory (the file's bytes, a format
 // description, a name and a comment) with its binary form; KivAudioFormat,
 // the format description.
-#ifndef VKB_BASE_KIVAUDIO_H
-#define VKB_BASE_KIVAUDIO_H
+#ifndef VKB_BASE_VALUES_KIVAUDIO_H
+#define VKB_BASE_VALUES_KIVAUDIO_H
 
-#include "base/kivstring.h"  // the clip's fields are held by value
+#include "base/values/kivstring.h"  // the clip's fields are held by value
 
 class OBinStream;
 class IBinStream;

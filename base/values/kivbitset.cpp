@@ -2,7 +2,7 @@
 // algebra, masks, Tanimoto measures, and the text, binary, old and packet
 // forms. Readers check every stored count against the bytes that remain
 // before they allocate, and write only inside the block they sized.
-#include "base/kivbitset.h"
+#include "base/values/kivbitset.h"
 
 #include <climits>  // for INT_MAX
 #include <cstdio>   // for snprintf
@@ -11,11 +11,11 @@
 #include <new>      // for bad_alloc
 #include <vector>   // for the words of the text reader
 
-#include "base/gvector.h"
-#include "base/kivctools.h"  // for dbrnnu_, rev_bits
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "base/ustream.h"
+#include "base/io/ubinstream.h"
+#include "base/io/ustream.h"
+#include "base/values/gvector.h"
+#include "base/values/kivctools.h"  // for dbrnnu_, rev_bits
+#include "base/values/kivstring.h"
 
 #define B2(n) n, n + 1, n + 1, n + 2
 #define B4(n) B2(n), B2(n + 1), B2(n + 1), B2(n + 2)

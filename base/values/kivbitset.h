@@ -2,8 +2,8 @@
 // payload BitSetDSO: set algebra, counts, masks, Tanimoto similarity, and
 // the text, current binary, old binary and packet forms stored in files.
 // Invariant: the bits at positions n and above of the last word in use are 0.
-#ifndef VKB_BASE_KIVBITSET_H
-#define VKB_BASE_KIVBITSET_H
+#ifndef VKB_BASE_VALUES_KIVBITSET_H
+#define VKB_BASE_VALUES_KIVBITSET_H
 
 #include <cstdint>  // for uint32_t
 

@@ -1,16 +1,16 @@
 // KivColor and KivPen: channel conversion, the named-colour table and its
 // look-ups, "#" hex and name parsing, HSV, light, blend and saturate, and
 // the 4-byte, old and pen binary forms.
-#include "base/kivcolor.h"
+#include "base/values/kivcolor.h"
 
 #include <cmath>    // for floor
 #include <cstring>  // for strcmp
 
-#include "base/gvector.h"
-#include "base/kivctools.h"  // for iirnnu_
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/gvector.h"
+#include "base/values/kivctools.h"  // for iirnnu_
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 
 namespace kivcolor_cpp {
 

@@ -2,8 +2,8 @@
 // 0x00010101, the table of 149 named colours, parsing of names and "#" hex
 // texts, HSV, blends and the 4-byte and old binary forms. KivPen: the
 // 32-bit drawing pen stored by cluster trees.
-#ifndef VKB_BASE_KIVCOLOR_H
-#define VKB_BASE_KIVCOLOR_H
+#ifndef VKB_BASE_VALUES_KIVCOLOR_H
+#define VKB_BASE_VALUES_KIVCOLOR_H
 
 class KivString;
 class KivStringVector;

@@ -1,7 +1,7 @@
 // Small C helpers: hexadecimal digit pairs, backslash escapes, the string
 // hash, C-string copies, random draws from the process-wide 48-bit generator
 // (seeded from the clock on first use) and reversal of low bits.
-#include "base/kivctools.h"
+#include "base/values/kivctools.h"
 
 #include <cstdint>  // for int32_t, uint32_t
 #include <cstdlib>  // for malloc, drand48, lrand48, srand48

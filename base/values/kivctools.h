@@ -2,8 +2,8 @@
 // escapes, a string hash, C-string copies, random numbers in a half-open
 // range from one lazily seeded process-wide generator, bit reversal, the C
 // white-space test and the variants' int cap.
-#ifndef VKB_BASE_KIVCTOOLS_H
-#define VKB_BASE_KIVCTOOLS_H
+#ifndef VKB_BASE_VALUES_KIVCTOOLS_H
+#define VKB_BASE_VALUES_KIVCTOOLS_H
 
 // 1 until the first random draw seeds the generator from the clock.
 extern unsigned char __InitRandomSeed__;

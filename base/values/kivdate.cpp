@@ -1,7 +1,7 @@
 // Dates: KivDate text forms ("YYYY-MM-DD hh:mm:ss" and strftime formats),
 // calendar shifting through mktime, the raw 8-byte binary form, the string
 // conversions of KivDateVector, the compact TCDate and the date-format global.
-#include "base/kivdate.h"
+#include "base/values/kivdate.h"
 
 #include <cctype>   // for isspace, isdigit
 #include <climits>  // for INT_MAX, INT_MIN
@@ -10,9 +10,9 @@
 #include <string>   // for the terminated copy of strptime's input
 #include <vector>   // for the strftime buffer
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 
 // ==== the date format ====
 
@@ -29,7 +29,7 @@ KivString& dateFormatText() {
 
 const char* baseDateFormat() { return dateFormatText().c_str(); }
 
-// The engine reads its date-format setting instead (engine/shell/environ.cpp).
+// The engine reads its date-format setting instead (engine/shell/interp/environ.cpp).
 __attribute__((weak)) const char* getDateFormat() { return baseDateFormat(); }
 
 void setDateFormat(const char* format) {

@@ -2,13 +2,13 @@
 // its text forms, shifting by calendar parts and fixed binary form; its
 // vector KivDateVector; the compact day-month-year record TCDate; and the
 // process-wide date format used when no explicit format is given.
-#ifndef VKB_BASE_KIVDATE_H
-#define VKB_BASE_KIVDATE_H
+#ifndef VKB_BASE_VALUES_KIVDATE_H
+#define VKB_BASE_VALUES_KIVDATE_H
 
 #include <cstdint>  // for int16_t, uint8_t
 #include <ctime>    // for time_t, struct tm
 
-#include "base/gvector.h"
+#include "base/values/gvector.h"
 
 class KivString;
 class OBinStream;

@@ -1,7 +1,7 @@
 // The registry of foreign value types: one table slot for each type code
 // that the upper layers fill (Chemical 6, Reaction 7, Sequence 8, Molob 23).
 // Tables are installed from static initializers before main runs.
-#include "base/kivforeign.h"
+#include "base/values/kivforeign.h"
 
 namespace {
 

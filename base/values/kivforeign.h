@@ -2,8 +2,8 @@
 // chemicals, reactions, sequences and molecular objects. Each upper layer
 // registers one table of plain functions for its type code from a static
 // initializer; base reaches these types only through the tables.
-#ifndef VKB_BASE_KIVFOREIGN_H
-#define VKB_BASE_KIVFOREIGN_H
+#ifndef VKB_BASE_VALUES_KIVFOREIGN_H
+#define VKB_BASE_VALUES_KIVFOREIGN_H
 
 class KivString;
 class KivVariant;

@@ -1,11 +1,11 @@
 // HTML character entities: the entity table and the conversion of UTF-16
 // units into ASCII text with "&name;" and "&#xHHHH;" references.
-#include "base/kivhtml.h"
+#include "base/values/kivhtml.h"
 
-#include "base/kivsort.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
+#include "base/values/kivsort.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // HTML character entities: UTF-16 text as pure-ASCII HTML with named or
 // hexadecimal character references, and the table of entity names.
-#ifndef VKB_BASE_KIVHTML_H
-#define VKB_BASE_KIVHTML_H
+#ifndef VKB_BASE_VALUES_KIVHTML_H
+#define VKB_BASE_VALUES_KIVHTML_H
 
 class KivString;
 class KivStringVector;

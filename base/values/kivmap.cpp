@@ -1,7 +1,7 @@
 // Red-black tree algorithms of KivMap that need neither the key nor the
 // value type: stepping, rotations, insertion and deletion fix-ups, linking
 // below a found parent and the structural self-check.
-#include "base/kivmap.h"
+#include "base/values/kivmap.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // reference-counted payload copied on the first write of a sharing holder.
 // Also the value wrapper UInitialized, the set KivSet and the numbering
 // index KivUniqueIndex built on the map.
-#ifndef VKB_BASE_KIVMAP_H
-#define VKB_BASE_KIVMAP_H
+#ifndef VKB_BASE_VALUES_KIVMAP_H
+#define VKB_BASE_VALUES_KIVMAP_H
 
 // Links of every tree node; the header of a tree is a node too.
 struct KivMapNodeBase {
@@ -465,4 +465,4 @@ class KivUniqueIndex {
   KivMap<T, int> map_;
 };
 
-#endif  // VKB_BASE_KIVMAP_H
+#endif  // VKB_BASE_VALUES_KIVMAP_H

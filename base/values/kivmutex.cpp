@@ -1,6 +1,6 @@
 // KivMutex: the recursive mutex with its creator thread and nesting depth.
 
-#include "base/kivmutex.h"
+#include "base/values/kivmutex.h"
 
 KivMutex::KivMutex() : creator_(pthread_self()), depth_(0) {
   pthread_mutexattr_t attr;

@@ -1,8 +1,8 @@
 // KivMutex: a recursive POSIX mutex that remembers the thread that created
 // it and how deeply that thread holds it (the plug-in reads both to see
 // whether a viewer is inside its context lock).
-#ifndef VKB_BASE_KIVMUTEX_H
-#define VKB_BASE_KIVMUTEX_H
+#ifndef VKB_BASE_VALUES_KIVMUTEX_H
+#define VKB_BASE_VALUES_KIVMUTEX_H
 
 #include <pthread.h>
 

@@ -1,8 +1,8 @@
 // Pointer holders of the base library: URefPointer counts references in the
 // object it points to, UPointer owns one object, Deleter is the deletion
 // policy, and UExtPointer wraps a pointer it never frees.
-#ifndef VKB_BASE_KIVPOINTER_H
-#define VKB_BASE_KIVPOINTER_H
+#ifndef VKB_BASE_VALUES_KIVPOINTER_H
+#define VKB_BASE_VALUES_KIVPOINTER_H
 
 // Deletion policy: destroys and frees an object; null is ignored.
 template <class T>

@@ -1,10 +1,10 @@
 // In-place quicksort kivSort over arrays and GVectors by the element type's
 // operator<, optionally permuting an index vector alike, and kivMakeUnique,
 // which drops repeated neighbours.
-#ifndef VKB_BASE_KIVSORT_H
-#define VKB_BASE_KIVSORT_H
+#ifndef VKB_BASE_VALUES_KIVSORT_H
+#define VKB_BASE_VALUES_KIVSORT_H
 
-#include "base/gvector.h"
+#include "base/values/gvector.h"
 
 // Sort direction: 2 descending, any other value ascending.
 typedef int KivSortOrder;

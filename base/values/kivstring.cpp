@@ -1,7 +1,7 @@
 // KivString storage, copy-on-write, growth, assignment, comparison, the
 // editing primitives and the two binary forms (packed and old). Records are
 // allocated with new and freed with delete; own buffers use malloc/realloc.
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 #include <climits>  // for INT_MAX
 #include <cstdlib>  // for malloc, realloc, free, wcstombs
@@ -10,8 +10,8 @@
 #include <new>      // for std::bad_alloc
 #include <strings.h>  // for strncasecmp
 
-#include "base/ubinstream.h"
-#include "base/kivctools.h"  // for isCSpace
+#include "base/io/ubinstream.h"
+#include "base/values/kivctools.h"  // for isCSpace
 
 const char* const KivString::emptyStr = "";
 const KivString KivString::newline("\n");

@@ -1,8 +1,8 @@
 // KivString: the system's 8-bit byte string with value semantics, its bytes
 // held in a shared, reference-counted StrData record copied on first write.
 // Null (no record) is distinct from empty. Also the byte buffer of OBinStream.
-#ifndef VKB_BASE_KIVSTRING_H
-#define VKB_BASE_KIVSTRING_H
+#ifndef VKB_BASE_VALUES_KIVSTRING_H
+#define VKB_BASE_VALUES_KIVSTRING_H
 
 #include <cstdarg>  // va_list of KivString::vsprintf
 #include <cstdio>   // FILE of the string file input and output
@@ -141,7 +141,7 @@ public:
 
   // Further operation families, one source file each.
 
-  // ==== search and editing (base/kivstring_edit.cpp) ====
+  // ==== search and editing (base/values/kivstring_edit.cpp) ====
   // Empty-part rule of the splitters (also named at namespace scope below).
   enum SplitBehavior { KeepEmptyParts = 0, SkipEdgeEmptyParts = 1, SkipEmptyParts = 2 };
 
@@ -215,7 +215,7 @@ public:
   static double sqrDist(const KivString& a, const KivString& b);
   // ==== end search and editing ====
 
-  // ==== numbers (base/kivstring_number.cpp) ====
+  // ==== numbers (base/values/kivstring_number.cpp) ====
   // Readers at a position: on failure pos and *out stay untouched.
   bool readInt(int& pos, int* out) const;
   bool readLong(int& pos, long* out) const;
@@ -247,7 +247,7 @@ public:
   static KivString printf(const char* format, ...);
   // ==== end numbers ====
 
-  // ==== codecs (base/kivstring_codec.cpp) ====
+  // ==== codecs (base/values/kivstring_codec.cpp) ====
   // Digests: zlib-compatible CRC-32 (0 for null/empty), raw 16-byte MD5.
   unsigned int CRC32() const;
   KivString MD5() const;
@@ -293,7 +293,7 @@ public:
   KivString morseCode() const;
   // ==== end codecs ====
 
-  // ==== file input and output (base/kivstring_file.cpp) ====
+  // ==== file input and output (base/values/kivstring_file.cpp) ====
   // Reads from C streams; writeBytes(path) throws KivError 4676/4677.
   bool readBytesGreedy(FILE* f, int n);
   static KivString readBytes(FILE* f, int n);
@@ -303,24 +303,24 @@ public:
   int writeBytes(const KivString& path) const;
   // ==== end file input and output ====
 
-  // ==== whole files (base/kivio.cpp) ====
+  // ==== whole files (base/io/kivio.cpp) ====
   // The whole file at path (KivError on failure); the bytes written to a new
   // temporary file, whose path is returned.
   static KivString readBytes(const KivString& path);
   KivString writeBytes() const;
   // ==== end whole files ====
 
-  // ==== string vectors (base/kivstringvector.cpp) ====
+  // ==== string vectors (base/values/kivstringvector.cpp) ====
   KivString asReplaced(const KivStringVector& from, const KivStringVector& to) const;
   static KivString maxCommonPrefix(const KivString& a, const KivString& b);
   // ==== end string vectors ====
 
-  // ==== text streams (base/ustream.cpp) ====
+  // ==== text streams (base/io/ustream.cpp) ====
   bool readFrom(UIStream* s);
   bool printTo(UOStream* s, const char* = nullptr, const char* = nullptr) const;
   // ==== end text streams ====
 
-  // ==== regular expressions (base/kivstring_regex.cpp) ====
+  // ==== regular expressions (base/values/kivstring_regex.cpp) ====
   // Search by expression over the bytes from from to the end; -1 when none.
   int index(const KivRegex& r, int* length = nullptr, int from = 0, int group = 0,
             int* error = nullptr) const;

@@ -1,15 +1,15 @@
 // KivString codecs: CRC-32 and MD5, base64, base32 and hex, URL escaping, C
 // and SQL literals with their readers, CSV cells and records, HTML, TeX and
 // Morse. Decoders never read past the length: views carry no terminator.
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 #include <cstdint>  // for uint32_t, uint64_t
 #include <cstring>  // for memcpy, strlen
 #include <new>      // for std::bad_alloc
 
-#include "base/gvector.h"
-#include "base/kivctools.h"  // for bin2hex_, hex2bin_
-#include "base/kivstringrep.h"
+#include "base/values/gvector.h"
+#include "base/values/kivctools.h"  // for bin2hex_, hex2bin_
+#include "base/values/kivstringrep.h"
 
 namespace {
 

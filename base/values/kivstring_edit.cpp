@@ -1,15 +1,15 @@
 // KivString search, cutting, splitting, case folding, trimming, replacement
 // and generators, plus the Horspool byte search strnstr/strnistr. Every read
 // is bounded by the stored length: views on foreign bytes carry no NUL.
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 #include <climits>  // for INT_MAX
 #include <cstring>  // for memchr, memcmp, memmove, strlen, strncmp
 #include <new>      // for std::bad_alloc
 #include <strings.h>  // for strncasecmp
 
-#include "base/gvector.h"
-#include "base/kivctools.h"  // for iirnnu_
+#include "base/values/gvector.h"
+#include "base/values/kivctools.h"  // for iirnnu_
 
 namespace {
 

@@ -1,11 +1,11 @@
 // KivString file input and output on C library streams: counted and block
 // reads, one text line at a time, and writing the bytes to a stream or a
 // named file (the named-file writer throws KivError 4676 and 4677).
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 #include <cstdio>  // for fread, fwrite, fgets, fopen, fflush, fclose, feof, ferror
 
-#include "base/kiverror.h"
+#include "base/io/kiverror.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // KivString operations by regular expression: search, counting, substrings,
 // fields, excerpts, splitting, white-space simplification and replacement,
 // all through the engine KivRegex and its match rules.
-#include "base/gvector.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
+#include "base/io/kivregex.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 
 namespace {
 

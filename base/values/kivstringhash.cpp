@@ -1,6 +1,6 @@
 // The bucket function of KivStringHash: the key's bytes folded with the
 // table's multiplier in wrapping unsigned 32-bit arithmetic.
-#include "base/kivstringhash.h"
+#include "base/values/kivstringhash.h"
 
 #include <cstdint>  // for uint32_t
 

@@ -1,11 +1,11 @@
 // KivStringHash: values found by KivString keys in a fixed number of buckets
 // chosen by the creator. It never grows or rehashes; both the bucket vector
 // and each bucket are copy-on-write vectors, so copies share until written.
-#ifndef VKB_BASE_KIVSTRINGHASH_H
-#define VKB_BASE_KIVSTRINGHASH_H
+#ifndef VKB_BASE_VALUES_KIVSTRINGHASH_H
+#define VKB_BASE_VALUES_KIVSTRINGHASH_H
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 
 namespace kivstringhash_h {
 // Bucket of key among n > 0 buckets: h = (h * multiplier + c) mod n over the

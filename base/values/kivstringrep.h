@@ -2,8 +2,8 @@
 // template, one arg call per placeholder in order. A literal percent sign
 // is held as %0 until the finished text is taken, so no value text can
 // ever act as a placeholder.
-#ifndef VKB_BASE_KIVSTRINGREP_H
-#define VKB_BASE_KIVSTRINGREP_H
+#ifndef VKB_BASE_VALUES_KIVSTRINGREP_H
+#define VKB_BASE_VALUES_KIVSTRINGREP_H
 
 #include "kivstring.h"
 

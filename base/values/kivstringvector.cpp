@@ -1,17 +1,17 @@
 // KivStringVector operations: construction helpers, length and prefix
 // queries, pattern searches, number conversion, joining and CSV records,
 // unique names, sorting and the current and old binary forms.
-#include "base/kivstringvector.h"
+#include "base/values/kivstringvector.h"
 
 #include <climits>  // for INT_MAX
 #include <cstdio>   // for snprintf
 
-#include "base/extreal.h"    // for atodspec
-#include "base/gvectorbin.h"  // for readBinaryGVectorHeader
-#include "base/kivregex.h"
-#include "base/kivsort.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
+#include "base/io/kivregex.h"
+#include "base/io/ubinstream.h"
+#include "base/values/extreal.h"    // for atodspec
+#include "base/values/gvectorbin.h"  // for readBinaryGVectorHeader
+#include "base/values/kivsort.h"
+#include "base/values/numvector.h"
 
 namespace kivstringvector_cpp {
 

@@ -2,11 +2,11 @@
 // string arrays, table cells, name lists and directory listings. Adds to
 // GVector<KivString> joining, CSV records, pattern search, number
 // conversion, unique names, sorting and the current and old binary forms.
-#ifndef VKB_BASE_KIVSTRINGVECTOR_H
-#define VKB_BASE_KIVSTRINGVECTOR_H
+#ifndef VKB_BASE_VALUES_KIVSTRINGVECTOR_H
+#define VKB_BASE_VALUES_KIVSTRINGVECTOR_H
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 
 class OBinStream;
 class IBinStream;

@@ -2,27 +2,27 @@
 // copy, destruction, empty values and the queries on type codes. Payload
 // objects are placed into the 8 payload bytes; owned types of the upper
 // layers are reached through the foreign-type registry.
-#include "base/kivvariant.h"
+#include "base/values/kivvariant.h"
 
 #include <algorithm>  // for std::sort, std::lower_bound
 #include <cstring>    // for memcpy, strcmp
 #include <new>        // for placement new
 #include <vector>     // for the sorted name tables
 
-#include "base/kivabstractvector.h"
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/extreal.h"
-#include "base/kivforeign.h"
-#include "base/kivimage.h"
-#include "base/kivpointer.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/sparsevector.h"
-#include "base/umatrix.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/extreal.h"
+#include "base/values/kivforeign.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivpointer.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/sparsevector.h"
+#include "base/values/umatrix.h"
 
 // Every shared payload is a single-pointer value object held in the bytes.
 static_assert(sizeof(KivString) <= 8, "KivString fits the payload");

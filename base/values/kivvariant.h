@@ -2,8 +2,8 @@
 // of the chemistry, sequence and object layers in 8 payload bytes, a type
 // byte and a qualifier byte. Shared payloads are the single-pointer value
 // objects themselves; owned payloads are heap objects of the variant alone.
-#ifndef VKB_BASE_KIVVARIANT_H
-#define VKB_BASE_KIVVARIANT_H
+#ifndef VKB_BASE_VALUES_KIVVARIANT_H
+#define VKB_BASE_VALUES_KIVVARIANT_H
 
 #include <cstdint>  // for int64_t
 
@@ -98,8 +98,8 @@ public:
   KivVariant(const URefPointer<KivAbstractVector>& v);  // Null for a null pointer
   KivVariant(const KivImage& v);
   KivVariant(const KivRegex& v);  // the pattern is recompiled, not copied
-  // Defined by the upper layers (chem/chemical.cpp, engine/sequence/sequence.cpp,
-  // engine/objects/vekmolob.cpp): each holds a heap copy of the argument.
+  // Defined by the upper layers (chem/model/chemical.cpp, engine/sequence/align/sequence.cpp,
+  // engine/objects/model/vekmolob.cpp): each holds a heap copy of the argument.
   KivVariant(const Chemical& v);
   KivVariant(const Reaction& v);
   KivVariant(const Sequence& v);
@@ -211,8 +211,8 @@ public:
   KivImage* imagePtr() const { return static_cast<KivImage*>(u_.p); }
 
   // ---- typed accessors of the upper-layer types: conversions defined beside
-  // their classes (chem/chemical.cpp, engine/sequence/sequence.cpp,
-  // engine/objects/vekmolob.cpp). ok, when given, receives whether the value
+  // their classes (chem/model/chemical.cpp, engine/sequence/align/sequence.cpp,
+  // engine/objects/model/vekmolob.cpp). ok, when given, receives whether the value
   // could be converted; copyTo assigns the result also on failure.
   Chemical toChemical(bool* ok = nullptr) const;
   Reaction toReaction(bool* ok = nullptr) const;
@@ -223,7 +223,7 @@ public:
   bool copyTo(Sequence& target) const;
   bool copyTo(VekMolob& target) const;
 
-  // ==== text forms (base/kivvariant_text.cpp) ====
+  // ==== text forms (base/values/kivvariant_text.cpp) ====
   // Each form takes an optional success flag, set true on entry and false
   // when the type has no text (the text is then the null string).
   // The display text of tables, messages and conversions to String.
@@ -237,7 +237,7 @@ public:
   KivString toCsvEscapedString(char separator, bool* ok = nullptr) const;
   // ==== end text forms ====
 
-  // ==== conversions (base/kivvariant_convert.cpp) ====
+  // ==== conversions (base/values/kivvariant_convert.cpp) ====
   // Typed accessors. ok, when given, is set true on entry and false when
   // the value cannot be read as the type; the neutral value is returned
   // then. Shared payloads are returned shared.
@@ -282,7 +282,7 @@ public:
   static KivVariant fromStringGuessExtendedType(const KivString& text, int type);
   // ==== end conversions ====
 
-  // ==== binary forms (base/kivvariant_binary.cpp) ====
+  // ==== binary forms (base/values/kivvariant_binary.cpp) ====
   // Header byte (class and version nibbles), the type byte for class 0xF,
   // then the data; false when a write fails or the value is a Variant.
   bool writeBinary(OBinStream* s) const;
@@ -299,10 +299,10 @@ public:
   static KivVariantType typeFromHeader(unsigned char header);
   // ==== end binary forms ====
 
-  // ==== SQL forms (base/kivvariant_sql.cpp) ====
+  // ==== SQL forms (base/values/kivvariant_sql.cpp) ====
   // ==== end SQL forms ====
 
-  // ==== comparison and arithmetic (base/kivvariant_compare.cpp) ====
+  // ==== comparison and arithmetic (base/values/kivvariant_compare.cpp) ====
   // Three-way order across types: negative, 0 or positive as this value
   // sorts before, with or after o. Unrelated types order by type code.
   int compareTo(const KivVariant& o) const;
@@ -328,7 +328,7 @@ public:
   KivVariant toPower(const KivVariant& exponent) const;
   // ==== end comparison and arithmetic ====
 
-  // ==== element access (base/kivvariant_element.cpp) ====
+  // ==== element access (base/values/kivvariant_element.cpp) ====
   // Indices are 0-based (indexAt: 1-based). An index outside the vector
   // reads Null and makes a write fail without changing anything.
   // Element index as a value: Char, copy, Logical, String, Int, Real, Date
@@ -382,7 +382,7 @@ private:
   unsigned char qualifier_;  // E_DBSPEC of a Real; 0 for the other types
 };
 
-// ==== text forms: free declarations (base/kivvariant_text.cpp) ====
+// ==== text forms: free declarations (base/values/kivvariant_text.cpp) ====
 // The engine's normal output channel as a target of the JSON writers: an
 // empty tag; every piece of text written to it is printed with wrou ("%s").
 struct VekOut {};
@@ -396,11 +396,11 @@ public:
 };
 // ==== end text forms: free declarations ====
 
-// ==== conversions: free declarations (base/kivvariant_convert.cpp) ====
+// ==== conversions: free declarations (base/values/kivvariant_convert.cpp) ====
 enum E_DBSPEC : int;  // qualifier of an extended real (extreal.h)
 // ==== end conversions: free declarations ====
 
-// ==== binary forms: free declarations (base/kivvariant_binary.cpp) ====
+// ==== binary forms: free declarations (base/values/kivvariant_binary.cpp) ====
 bool writeBinary(OBinStream* s, const KivVariant& value);
 // Fails on a missing byte, a bad version, a type code above 30, a type that
 // createEmpty cannot make or a failed data reader. The target is unchanged
@@ -424,7 +424,7 @@ bool writeBinary(OBinStream* s, const KivVariantVector& list);
 bool readBinary(IBinStream* s, KivVariantVector& list);
 // ==== end binary forms: free declarations ====
 
-// ==== SQL forms: free declarations (base/kivvariant_sql.cpp) ====
+// ==== SQL forms: free declarations (base/values/kivvariant_sql.cpp) ====
 // 0xDC, the version byte, the type as 2 bytes little-endian, then the data;
 // the null string when a write fails.
 KivString variantToSqlBlob(const KivVariant& value);
@@ -450,12 +450,12 @@ KivString variantToEscapedSqlString(const KivVariant& value);
 KivVariant variantFromBinConf(IBinStream* s);
 // ==== end SQL forms: free declarations ====
 
-// ==== comparison and arithmetic: free declarations (base/kivvariant_compare.cpp) ====
+// ==== comparison and arithmetic: free declarations (base/values/kivvariant_compare.cpp) ====
 // compareTo below 0: the order of variants as map keys.
 bool operator<(const KivVariant& a, const KivVariant& b);
 // ==== end comparison and arithmetic: free declarations ====
 
-// ==== element access: free declarations (base/kivvariant_element.cpp) ====
+// ==== element access: free declarations (base/values/kivvariant_element.cpp) ====
 // ==== end element access: free declarations ====
 
 #endif

@@ -2,23 +2,23 @@
 // nibbles, the data of each type, and the list and map forms of
 // KivVariantVector and KivVariantMap. Readers stay inside the bytes that
 // remain and inside each list or map record's stated size.
-#include "base/kivvariant.h"
+#include "base/values/kivvariant.h"
 
 #include <cstdint>  // for int64_t, uint64_t
 
-#include "base/gvectorbin.h"  // for the IVector data
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivforeign.h"
-#include "base/kivimage.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/sparsevector.h"
-#include "base/ubinstream.h"
-#include "base/umatrix.h"
+#include "base/io/kivimage.h"
+#include "base/io/kivregex.h"
+#include "base/io/ubinstream.h"
+#include "base/values/gvectorbin.h"  // for the IVector data
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/sparsevector.h"
+#include "base/values/umatrix.h"
 
 namespace kivvariant_binary_h {
 

@@ -5,16 +5,16 @@
 #include <climits>  // for INT_MAX
 #include <cstdint>  // for int64_t, uint32_t
 
-#include "base/kivabstractvector.h"
-#include "base/kivctools.h"  // for capInt
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivpointer.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivctools.h"  // for capInt
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
 
 namespace kivvariant_element_h {
 

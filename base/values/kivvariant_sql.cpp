@@ -1,16 +1,16 @@
 // The SQL forms of KivVariant: the variant blob (0xDC, version, type, data)
 // and its reader, which also accepts conformation blobs and takes any other
 // bytes as text, and the literal text of a value for SQL statements.
-#include "base/kivvariant.h"
+#include "base/values/kivvariant.h"
 
 #include <charconv>  // for std::to_chars
 #include <climits>  // for INT_MAX
 #include <cmath>    // for std::isnan
 
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
+#include "base/io/kivregex.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "base/values/numvector.h"
 
 namespace kivvariant_sql_h {
 

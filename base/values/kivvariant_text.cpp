@@ -2,22 +2,22 @@
 // literal, the double-quoted and CSV texts, and the JSON writers of lists
 // and maps of variants, appending to a KivString or printing on VekOut.
 
-#include "base/extreal.h"
-#include "base/kivabstractvector.h"
-#include "base/kivbitset.h"
-#include "base/kivcolor.h"
-#include "base/kivdate.h"
-#include "base/kivforeign.h"
-#include "base/kivimage.h"
-#include "base/kivpointer.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/kivengine.h"  // for wrou
-#include "base/numvector.h"
-#include "base/umatrix.h"
+#include "base/values/extreal.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivcolor.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivforeign.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivpointer.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/io/kivengine.h"  // for wrou
+#include "base/values/numvector.h"
+#include "base/values/umatrix.h"
 
 namespace kivvariant_text_h {
 

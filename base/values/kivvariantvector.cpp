@@ -1,9 +1,9 @@
 // KivVariantVector and KivVariantMap beyond their templates: growth by
 // index, element-type queries, deep counts, filtering lists of maps, and
 // reading a map from an expression text.
-#include "base/kivvariantvector.h"
+#include "base/values/kivvariantvector.h"
 
-#include "base/kiveval.h"
+#include "base/eval/kiveval.h"
 
 const KivVariantVector KivVariantVector::null;
 

@@ -2,13 +2,13 @@
 // the Collection type), KivVariantMap, the shared string-keyed map of values
 // (payload of the Map type), and KivVariantVectorFilter, the predicate that
 // KivVariantVector::filter applies to map entries.
-#ifndef VKB_BASE_KIVVARIANTVECTOR_H
-#define VKB_BASE_KIVVARIANTVECTOR_H
+#ifndef VKB_BASE_VALUES_KIVVARIANTVECTOR_H
+#define VKB_BASE_VALUES_KIVVARIANTVECTOR_H
 
-#include "base/gvector.h"     // for GVector
-#include "base/kivmap.h"      // for KivMap
-#include "base/kivstring.h"   // for the map's keys
-#include "base/kivvariant.h"  // for the elements
+#include "base/values/gvector.h"     // for GVector
+#include "base/values/kivmap.h"      // for KivMap
+#include "base/values/kivstring.h"   // for the map's keys
+#include "base/values/kivvariant.h"  // for the elements
 
 // A predicate on one value; the base class accepts nothing.
 class KivVariantVectorFilter {
@@ -45,7 +45,7 @@ public:
   KivVariantVector filter(const KivString& key, const KivVariantVectorFilter& predicate,
                           bool invert) const;
 
-  // ==== text forms (base/kivvariant_text.cpp) ====
+  // ==== text forms (base/values/kivvariant_text.cpp) ====
   // The JSON text with indent 0, as the Collection value prints.
   KivString toString() const;
   // "{" + the items' expression literals joined by "," + "}".
@@ -54,7 +54,7 @@ public:
   KivStringVector toSVector() const;
   // ==== end text forms ====
 
-  // ==== conversions (base/kivvariant_convert.cpp) ====
+  // ==== conversions (base/values/kivvariant_convert.cpp) ====
   // Each element's toInt, capped at 2,147,483,647 (lower values keep their
   // low 32 bits); a null list gives an empty, non-null vector.
   NumVector<int> toIVector() const;
@@ -63,10 +63,10 @@ public:
   NumVector<double> toRVector(GVector<E_DBSPEC>* qualifiers = nullptr) const;
   // ==== end conversions ====
 
-  // ==== binary forms (base/kivvariant_binary.cpp) ====
+  // ==== binary forms (base/values/kivvariant_binary.cpp) ====
   // ==== end binary forms ====
 
-  // ==== comparison and arithmetic (base/kivvariant_compare.cpp) ====
+  // ==== comparison and arithmetic (base/values/kivvariant_compare.cpp) ====
   // The first non-zero compareTo of elements over the common length, else
   // this count minus the other's.
   int compareTo(const KivVariantVector& o) const;
@@ -87,7 +87,7 @@ public:
   // message when the text does not parse.
   bool fromString(const KivString& text, KivString* error = nullptr);
 
-  // ==== map text forms (base/kivvariant_text.cpp) ====
+  // ==== map text forms (base/values/kivvariant_text.cpp) ====
   // The JSON text with indent 0, as the Map value prints.
   KivString toString() const;
   // Appends (KivString) or prints (VekOut) the JSON text at the indent;
@@ -96,10 +96,10 @@ public:
   void toJSON(Out& out, int indent) const;
   // ==== end map text forms ====
 
-  // ==== map conversions (base/kivvariant_convert.cpp) ====
+  // ==== map conversions (base/values/kivvariant_convert.cpp) ====
   // ==== end map conversions ====
 
-  // ==== map binary forms (base/kivvariant_binary.cpp) ====
+  // ==== map binary forms (base/values/kivvariant_binary.cpp) ====
   // 8-byte size of what follows, the packed count, then each entry in key
   // order: the key as a KivString, the value as one variant.
   bool writeBinary(OBinStream* s) const;
@@ -109,7 +109,7 @@ public:
   bool readBinary(IBinStream* s);
   // ==== end map binary forms ====
 
-  // ==== map comparison and arithmetic (base/kivvariant_compare.cpp) ====
+  // ==== map comparison and arithmetic (base/values/kivvariant_compare.cpp) ====
   // ==== end map comparison and arithmetic ====
 };
 

@@ -1,13 +1,13 @@
 // The type-specific members of NumVector (random fill, normalisation,
 // entropy, text join, binary forms) and the graph adjacency lists.
-#include "base/numvector.h"
+#include "base/values/numvector.h"
 
 #include <cmath>    // for sqrt, fabs, log
 
-#include "base/gvectorbin.h"  // for the packed-length vector form
-#include "base/kivctools.h"   // for iirnnu_, dbrnnu_
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/gvectorbin.h"  // for the packed-length vector form
+#include "base/values/kivctools.h"   // for iirnnu_, dbrnnu_
+#include "base/values/kivstring.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // NumVector: the copy-on-write vector of numbers, a GVector with arithmetic,
 // progressions, random fill, normalisation, sorting with a permutation, a
 // text join and two binary forms; also graph adjacency lists built from it.
-#ifndef VKB_BASE_NUMVECTOR_H
-#define VKB_BASE_NUMVECTOR_H
+#ifndef VKB_BASE_VALUES_NUMVECTOR_H
+#define VKB_BASE_VALUES_NUMVECTOR_H
 
-#include "base/gvector.h"
-#include "base/kivsort.h"  // for kivSort, kivMakeUnique, KivSortOrder
+#include "base/values/gvector.h"
+#include "base/values/kivsort.h"  // for kivSort, kivMakeUnique, KivSortOrder
 
 class KivString;
 class OBinStream;

@@ -1,5 +1,5 @@
 // The text reader of numeric vectors.
-#include "base/numvectortext.h"
+#include "base/values/numvectortext.h"
 
 #include <istream>
 #include <vector>

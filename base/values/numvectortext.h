@@ -1,11 +1,11 @@
 // read: a numeric vector from its text form, the inverse of the writers
 // that join elements with blanks or commas.
-#ifndef VKB_BASE_NUMVECTORTEXT_H
-#define VKB_BASE_NUMVECTORTEXT_H
+#ifndef VKB_BASE_VALUES_NUMVECTORTEXT_H
+#define VKB_BASE_VALUES_NUMVECTORTEXT_H
 
 #include <iosfwd>
 
-#include "base/numvector.h"
+#include "base/values/numvector.h"
 
 // Reads the rest of the stream as one vector: an optional opening brace or
 // parenthesis whose partner ends the list, an optional element count in

@@ -3,7 +3,7 @@
 // doubles, one correctly rounded operation); longer ones go to
 // std::from_chars, which rounds correctly too; what it reports as out of
 // range goes to strtod itself, so that infinities and underflows match.
-#include "base/plainnumber.h"
+#include "base/values/plainnumber.h"
 
 #include <charconv>  // for from_chars
 #include <cstdint>   // for uint64_t, int64_t

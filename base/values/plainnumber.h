@@ -2,8 +2,8 @@
 // general conversions: a 32-bit integer and a decimal real. Each answers
 // false for any other text, which the caller then reads the general way;
 // what they accept they read exactly as strtol and strtod do.
-#ifndef VKB_BASE_PLAINNUMBER_H
-#define VKB_BASE_PLAINNUMBER_H
+#ifndef VKB_BASE_VALUES_PLAINNUMBER_H
+#define VKB_BASE_VALUES_PLAINNUMBER_H
 
 // [p, end) is an optional sign and decimal digits whose value fits 32
 // bits: true with *value set.

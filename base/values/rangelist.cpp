@@ -2,12 +2,12 @@
 // positions out, the segment walk, the text form and the binary form.
 // Every walk reads gap bits through gap(), so a damaged list (from stored
 // bytes) neither loops forever nor reads outside its points.
-#include "base/rangelist.h"
+#include "base/values/rangelist.h"
 
 #include <climits>  // for INT_MIN, INT_MAX
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
 
 namespace {
 

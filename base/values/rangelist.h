@@ -2,11 +2,11 @@
 // a covered or uncovered gap around each, so that single positions, closed
 // ranges and ranges open to either side take a few points each; its text
 // form (1:5,7,10:), binary form and the segment walk RangeListIterator.
-#ifndef VKB_BASE_RANGELIST_H
-#define VKB_BASE_RANGELIST_H
+#ifndef VKB_BASE_VALUES_RANGELIST_H
+#define VKB_BASE_VALUES_RANGELIST_H
 
-#include "base/gvector.h"
-#include "base/kivbitset.h"
+#include "base/values/gvector.h"
+#include "base/values/kivbitset.h"
 
 class KivString;
 class OBinStream;

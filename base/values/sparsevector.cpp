@@ -2,15 +2,15 @@
 // merged inner product and squared distance over the ascending index lists,
 // dense blocks appended, the integer-to-real copy, the text form and the
 // sparse vector record stored in model files, variants and table cells. The int instances compute in 32-bit integers.
-#include "base/sparsevector.h"
+#include "base/values/sparsevector.h"
 
 #include <climits>  // for INT_MAX
 #include <cstdint>  // for uint32_t, int64_t
 #include <cstring>  // for memcpy
 #include <new>      // for bad_alloc
 
-#include "base/ubinstream.h"
-#include "base/ustream.h"
+#include "base/io/ubinstream.h"
+#include "base/io/ustream.h"
 
 namespace sparsevector_h {
 

@@ -3,8 +3,8 @@
 // Stored component numbers (1 to dimension) ascend strictly. Holds the inner
 // product, squared distance, text form and binary record of one vector, the
 // appending of dense blocks and the integer-to-real conversion.
-#ifndef VKB_BASE_SPARSEVECTOR_H
-#define VKB_BASE_SPARSEVECTOR_H
+#ifndef VKB_BASE_VALUES_SPARSEVECTOR_H
+#define VKB_BASE_VALUES_SPARSEVECTOR_H
 
 class OBinStream;
 class IBinStream;

@@ -2,7 +2,7 @@
 // statistics near both tails, found by quantile selection on a scratch
 // copy, are widened by the trimmed fractions; values beyond them are
 // clipped or log-compressed in the copy and counted.
-#include "base/trimsmart.h"
+#include "base/values/trimsmart.h"
 
 #include <algorithm>  // for nth_element
 #include <cmath>      // for floor, isnan, log1p

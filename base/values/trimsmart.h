@@ -1,8 +1,8 @@
 // trimSmart: robust lower and upper bounds of a set of reals from widened
 // order statistics, counting the values outside them and clipping (mode 0)
 // or log-compressing (other modes) those values in a sorted scratch copy.
-#ifndef VKB_BASE_TRIMSMART_H
-#define VKB_BASE_TRIMSMART_H
+#ifndef VKB_BASE_VALUES_TRIMSMART_H
+#define VKB_BASE_VALUES_TRIMSMART_H
 
 // For n > 3 the values are copied into scratch (n slots; an internal buffer
 // when null) and partly sorted; the order statistics at k = floor(n * low)

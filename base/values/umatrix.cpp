@@ -2,7 +2,7 @@
 // growth, construction and copy-on-write, reductions, fills, arithmetic and
 // products, and the binary form. Instantiated for int and double, and for
 // float with construction, resizing, copying and release.
-#include "base/umatrix.h"
+#include "base/values/umatrix.h"
 
 #include <climits>  // for INT_MAX
 #include <cmath>    // for fabs
@@ -10,11 +10,11 @@
 #include <cstring>  // for memcpy
 #include <new>      // for bad_alloc
 
-#include "base/extreal.h"     // for RRange
-#include "base/gvectorbin.h"  // for KivBinElement_h
-#include "base/kivctools.h"   // for iirnnu_, dbrnnu_
-#include "base/numvector.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/extreal.h"     // for RRange
+#include "base/values/gvectorbin.h"  // for KivBinElement_h
+#include "base/values/kivctools.h"   // for iirnnu_, dbrnnu_
+#include "base/values/numvector.h"
 
 namespace {
 

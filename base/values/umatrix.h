@@ -2,8 +2,8 @@
 // to a shared, reference-counted MatrixDSO payload copied on write, in full or
 // packed lower-triangle storage, with reductions, fills, growth, arithmetic,
 // products and its text and binary forms.
-#ifndef VKB_BASE_UMATRIX_H
-#define VKB_BASE_UMATRIX_H
+#ifndef VKB_BASE_VALUES_UMATRIX_H
+#define VKB_BASE_VALUES_UMATRIX_H
 
 class KivString;
 class UOStream;

@@ -1,15 +1,15 @@
 // Text forms of UMatrix: printing with configurable brackets, separator and
 // line end to a text stream or a string, and reading a matrix back from a
 // text stream or a string.
-#include "base/umatrix.h"
+#include "base/values/umatrix.h"
 
 #include <climits>  // for INT_MAX
 #include <cstring>  // for memchr, memcpy, strlen
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "base/numvector.h"
-#include "base/ustream.h"
+#include "base/io/ustream.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/numvector.h"
 
 namespace {
 

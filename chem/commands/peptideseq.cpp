@@ -1,23 +1,23 @@
 // rdimse: what the build command was given, as residue-sequence text for
 // rdimse3. A sequence is page or user input: it is only copied and
 // translated letter by letter, never used as a format.
-#include "chem/peptideseq.h"
+#include "chem/commands/peptideseq.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "base/kivstring.h"
-#include "engine/functions/fileopen.h"  // vkuopen
-#include "engine/forcefield/restypes.h"  // rd_rety
-#include "engine/functions/vekname.h"   // makeVekName
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // S_RETY
-#include "engine/objects/seqread.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"      // tr123
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"  // S_VASE
+#include "base/values/kivstring.h"
+#include "engine/functions/text/fileopen.h"  // vkuopen
+#include "engine/forcefield/energy/restypes.h"  // rd_rety
+#include "engine/functions/objects/vekname.h"   // makeVekName
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // S_RETY
+#include "engine/objects/build/seqread.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"      // tr123
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"  // S_VASE
 #include "engine/util/inbuffer.h"  // bstropen
 
 namespace peptideseq {

@@ -2,8 +2,8 @@
 // rdimse takes a residue-sequence file, ready residue-sequence text, a
 // one-letter sequence or a line of three-letter names, makes the
 // residue-sequence text and hands it to the reader (rdimse3).
-#ifndef VKB_CHEM_PEPTIDESEQ_H
-#define VKB_CHEM_PEPTIDESEQ_H
+#ifndef VKB_CHEM_COMMANDS_PEPTIDESEQ_H
+#define VKB_CHEM_COMMANDS_PEPTIDESEQ_H
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // Project comment notes: appending a dated note to a user's record, and the
 // comment block in its packed binary form (users, their notes, all counted).
-#include "chem/projectnotes.h"
+#include "chem/commands/projectnotes.h"
 
 #include <cstdint>
 
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 #include "engine/projectfile/comments.h"  // currentDate
 
 void S_BIN_USER_COMM::addNote(const KivString& text) { notes.push_back(S_BIN_NOTE{currentDate(), text}); }

@@ -1,11 +1,11 @@
 // Project comment notes: one note (date and text), the notes of one user,
 // and the comment block of a project with its packed binary form.
-#ifndef VKB_CHEM_PROJECTNOTES_H
-#define VKB_CHEM_PROJECTNOTES_H
+#ifndef VKB_CHEM_COMMANDS_PROJECTNOTES_H
+#define VKB_CHEM_COMMANDS_PROJECTNOTES_H
 
 #include <vector>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 class OBinStream;
 class IBinStream;

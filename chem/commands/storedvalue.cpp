@@ -1,16 +1,16 @@
 // Saving a variable before a command-line redefinition: the old value of an
 // integer, real, string, logical or preference variable kept in the record,
 // the constant after "=" assigned.
-#include "chem/storedvalue.h"
+#include "chem/commands/storedvalue.h"
 
 #include <cstdlib>  // for free
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/sysvars.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/sysvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

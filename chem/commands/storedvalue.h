@@ -1,9 +1,9 @@
 // The saved value of a variable redefined on a command line (name=value
 // among a command's words), with the save that installs the new value.
-#ifndef VKB_CHEM_STOREDVALUE_H
-#define VKB_CHEM_STOREDVALUE_H
+#ifndef VKB_CHEM_COMMANDS_STOREDVALUE_H
+#define VKB_CHEM_COMMANDS_STOREDVALUE_H
 
-#include "base/kivvariant.h"
+#include "base/values/kivvariant.h"
 
 struct S_CMWD;
 
@@ -15,7 +15,7 @@ struct S_STORE_INFO {
   // Records the variable's current value and assigns the value word.
   // Returns 1, or 0 after reporting an unsuitable pair.
   int save(const S_CMWD* variableWord, const S_CMWD* valueWord);
-  // Writes the saved value back (with the groups, engine/shell/redefine.cpp).
+  // Writes the saved value back (with the groups, engine/shell/interp/redefine.cpp).
   void restore() const;
 };
 

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivarray.h"
-#include "base/kivbitset.h"
+#include "base/values/gvector.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivbitset.h"
 #include "chem/model/chemdata.h"
 
 // Atom marks of the two steps (the shared scratch bits 8 and 9 included).

@@ -1,12 +1,12 @@
 // The expression evaluator over one atom of a chemical: the selection by
 // expression binds an atom and its chemical and evaluates the parsed text.
 // The atom functions are not built yet: every name the base evaluator does
-// not know answers "not supported" (chem/atomchemeval_services.cpp).
-#ifndef VKB_CHEM_ATOMCHEMEVAL_H
-#define VKB_CHEM_ATOMCHEMEVAL_H
+// not know answers "not supported" (chem/model/atomchemeval_services.cpp).
+#ifndef VKB_CHEM_MODEL_ATOMCHEMEVAL_H
+#define VKB_CHEM_MODEL_ATOMCHEMEVAL_H
 
-#include "base/kiveval.h"
-#include "base/kivvariant.h"
+#include "base/eval/kiveval.h"
+#include "base/values/kivvariant.h"
 
 class ChemicalData;
 struct S_KIV_AT;

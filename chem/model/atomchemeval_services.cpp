@@ -2,7 +2,7 @@
 // built: constants and the base evaluator's functions work, any other name
 // is refused as not supported, so that a selection by expression selects
 // nothing instead of guessing.
-#include "chem/atomchemeval.h"
+#include "chem/model/atomchemeval.h"
 
 KivVariant AtomChemEval::evalAtom(S_KIV_AT* a, ChemicalData* c) {
   atom = a;

@@ -73,9 +73,9 @@ void atom_fingerprint(unsigned options, ChemicalData* c, int index, int32_t* out
 bool check_pat_nbo(const S_KIV_AT* a);
 int compileStructKeys();
 
-// ---- match state (chem/matcher.cpp) ----
+// ---- match state (chem/smiles/matcher.cpp) ----
 // One chemical's search arrays: neighbour lists (nbrStart, nbrAtom,
-// nbrBond) and, up to kMtDenseAtoms atoms (chem/matcher.h), the n x n
+// nbrBond) and, up to kMtDenseAtoms atoms (chem/smiles/matcher.h), the n x n
 // tables. shape identifies the structure the tables were built
 // from, so that a cached state of an edited chemical is rebuilt, and a
 // state filled for the same shape and code options is not filled again.

@@ -11,7 +11,7 @@
 #include <string>         // for the atom-name index
 #include <unordered_map>  // for the atom-name index
 
-#include "base/kivstringvector.h"
+#include "base/values/kivstringvector.h"
 #include "chem/model/chemdata.h"
 
 namespace chemcif_cpp {

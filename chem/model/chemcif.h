@@ -1,10 +1,10 @@
 // The value reader of the mmCIF chemical component reader: one CIF value
 // (quoted, text field or bare token) at a position. The reader itself is
-// Chemical::fromMMCIF (chem/chemical.h).
+// Chemical::fromMMCIF (chem/model/chemical.h).
 #ifndef VKB_CHEM_MODEL_CHEMCIF_H
 #define VKB_CHEM_MODEL_CHEMCIF_H
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 // Reads the value that begins at pos into value and moves pos past it: a
 // double-quoted C string, a single-quoted text (closed by a quote before

@@ -1,6 +1,6 @@
 // ChemicalData, the shared body of a chemical: its atom, bond, query-list
 // and sketch-text arrays, SD properties, perceived rings and the operations
-// of the structure model on them. Chemical (chem/chemical.h) is the counted
+// of the structure model on them. Chemical (chem/model/chemical.h) is the counted
 // handle; the records are in chem/model/chemrecords.h. Members are declared
 // in blocks by family, each block naming the source files that define it.
 #ifndef VKB_CHEM_MODEL_CHEMDATA_H
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivarray.h"
-#include "base/kivbitset.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "base/numvector.h"
-#include "base/wgeometry.h"
-#include "chem/chemical.h"
+#include "base/io/wgeometry.h"
+#include "base/values/gvector.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
+#include "chem/model/chemical.h"
 #include "chem/model/chemrecords.h"
 
 struct mt_data_t;
@@ -241,7 +241,7 @@ public:
   // The default pharmacophore point types (chem/model/ph4types.h), built once.
   static const GVector<Ph4TypeDesc>& defaultPh4Types();
 
-  // ---- graph matrices, paths and codes (chem/graphmatrix.cpp, chem/hybridisation.cpp) ----
+  // ---- graph matrices, paths and codes (chem/smiles/graphmatrix.cpp, chem/smiles/hybridisation.cpp) ----
   uint8_t* L();
   uint8_t* M(uint8_t fill, bool weighted, unsigned atomMask, unsigned bondMask) const;
   uint8_t* D(bool weighted, unsigned atomMask, unsigned bondMask) const;
@@ -363,7 +363,7 @@ public:
   void setUniqueAtomOrder();
   void randomizeAtomOrder();
 
-  // ---- SMILES writer (chem/smileswriter.cpp) ----
+  // ---- SMILES writer (chem/smiles/smileswriter.cpp) ----
   // The text of the chemical (start -1: every fragment) by the output
   // flags; the null string without atoms. Only working marks change.
   KivString smiles(unsigned options, int start) const;
@@ -390,7 +390,7 @@ public:
   KivString labelList;
 
 
-  // ---- SMARTS atom and bond texts (chem/smartswriter.cpp) ----
+  // ---- SMARTS atom and bond texts (chem/smiles/smartswriter.cpp) ----
   // The text of atom a (no atom list) by the SMILES output flags: a plain
   // symbol when nothing else is needed, else a bracket atom. c may be null.
   static KivString atst(const ChemicalData* c, const S_KIV_AT& a, unsigned flags);
@@ -409,7 +409,7 @@ public:
   // string for an index outside the atoms.
   KivString asSmartsFromAtom(int i) const;
 
-  // ---- molecular formula (chem/formula.cpp) ----
+  // ---- molecular formula (chem/smiles/formula.cpp) ----
   // Carbon, hydrogen, then the other elements by first letter and code,
   // pseudo atoms as "X"; spaced puts a blank between the groups, perFragment
   // writes one formula per fragment joined by ".". Empty without atoms.
@@ -451,7 +451,7 @@ public:
   void termAsDrawnForReaction();
 
 
-  // ---- fragments (chem/fragments.cpp) ----
+  // ---- fragments (chem/smiles/fragments.cpp) ----
   int markFragments(uint32_t mask);
   int markFragmentsFrom(uint32_t mask, int atom, int fragment);
   int nFragments();
@@ -485,9 +485,9 @@ public:
   bool enumerateEnantiomers(GVector<Chemical>& out, int limit = kMaxStereoisomers);
   static constexpr int kMaxStereoisomers = 4096;
 
-  // ---- substructure match (chem/matcher.cpp) ----
+  // ---- substructure match (chem/smiles/matcher.cpp) ----
   // Substructure search of pattern in this chemical by the match flags
-  // (chem/matcher.h): the number of matches (0 or 1 unless counting all);
+  // (chem/smiles/matcher.h): the number of matches (0 or 1 unless counting all);
   // on exactly one, the target and pattern atoms in search order (either
   // output may be null). matchFromAtom fixes pattern atom 0 on startAtom
   // (-1: none).
@@ -496,7 +496,7 @@ public:
   int matchFromAtom(int startAtom, uint32_t markBits, ChemicalData* pattern, unsigned options,
                     NumVector<int>* target, NumVector<int>* patternAtoms);
 
-  // ---- atom triplets (chem/triplets.cpp, chem/triplets.h) ----
+  // ---- atom triplets (chem/smiles/triplets.cpp, chem/smiles/triplets.h) ----
   // One malloc'ed block for n atoms (the caller frees D): D the n x n bond
   // distances, n class bytes, R the n x n least ring-bond counts; 255 and
   // a zero diagonal where nothing connects. Null parts for n = 0.
@@ -515,7 +515,7 @@ public:
   // The class words counted per distance shape, shapes ascending.
   S_TRIPLET_SHAPES* similogTriplets1(int classMode, int minDistance, int cap);
 
-  // ---- chemical superposition (chem/superposition.cpp) ----
+  // ---- chemical superposition (chem/smiles/superposition.cpp) ----
   // Moves this chemical so that its occurrence of reference lies on it;
   // false (nothing moved) without a match or fit, or for a null reference.
   bool rotate(unsigned markBits, ChemicalData* reference);
@@ -523,7 +523,7 @@ public:
   // rest is laid out around them; false without a match.
   bool align(ChemicalData* query);
 
-  // ---- maximum common substructure (chem/mcs.cpp, chem/mcs.h) ----
+  // ---- maximum common substructure (chem/smiles/mcs.cpp, chem/smiles/mcs.h) ----
   // The largest common substructure of this and other (of their bonds in
   // edgeMode): its connected pieces of at least minSize atoms (or with an
   // R point) appended to result, largest first; in atom mode the atom
@@ -538,7 +538,7 @@ public:
                 bool (*atomTest)(S_KIV_AT*, S_KIV_AT*));
   bool bo_match(const S_BO* p, ChemicalData* other, const S_BO* q, int flags);
 
-  // ---- fragment counts and salts (chem/saltremoval.cpp) ----
+  // ---- fragment counts and salts (chem/smiles/saltremoval.cpp) ----
   // Occurrences of pattern among the atoms of atoms (all when it has no
   // storage); matched atoms get markBits; best (may be null) the best start.
   int countFragment(ChemicalData* pattern, uint32_t markBits, int* best, const KivBitSet& atoms,
@@ -694,7 +694,7 @@ public:
   // the new bond types. Hybridisation is assigned again.
   void replaceAfterVek();
 
-  // ---- custom atom types (chem/customtypes.cpp, chem/customtypes.h) ----
+  // ---- custom atom types (chem/model/customtypes.cpp, chem/model/customtypes.h) ----
   // One entry per atom in out: the first pattern whose first atom sits on
   // the atom and which is found around it decides. With a table the row's
   // type (-1 when none fits), without one the pattern's 1-based position
@@ -707,7 +707,7 @@ public:
   // The MMFF94 atom types (mmff_types).
   void assignMMFF(NumVector<int>& out);
 
-  // ---- replacement (chem/replacement.cpp, chem/replacement.h) ----
+  // ---- replacement (chem/smiles/replacement.cpp, chem/smiles/replacement.h) ----
   // Replaces an occurrence of pattern by replacement through reaction
   // application (R labels of the pattern carry their substituents over;
   // other pattern atoms take no more heavy neighbours than drawn), round

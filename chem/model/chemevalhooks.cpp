@@ -3,10 +3,10 @@
 // answers, rotatable bonds and the weight read from the perceived records, the
 // formula (one per fragment) and SMILES text through ChemicalData and a
 // reaction's reaction SMILES. The name has no answer yet.
-#include "chem/chemevalhooks.h"
+#include "chem/model/chemevalhooks.h"
 
-#include "base/kivevalhooks.h"
-#include "base/kivvariant.h"
+#include "base/eval/kivevalhooks.h"
+#include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
 
 namespace chemevalhooks_cpp {

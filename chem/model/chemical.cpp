@@ -1,17 +1,17 @@
 // The Chemical and Reaction handles, the KivVariant constructors and typed
 // accessors for them, and their foreign-type tables, registered at start-up
 // so that every program using these classes lets variants hold them.
-#include "chem/chemical.h"
+#include "chem/model/chemical.h"
 
 #include <climits>  // for INT_MAX
 
-#include "base/kivabstractvector.h"
-#include "base/kivforeign.h"
-#include "base/kivregex.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
-#include "chem/chemevalhooks.h"
+#include "base/io/kivregex.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/chemevalhooks.h"
 
 // ---- Chemical ----
 

@@ -2,11 +2,11 @@
 // to a shared ChemicalData body, chem/model/chemdata.h) and Reaction
 // (reactant and product lists). Handles share bodies and do not copy on
 // write: code that needs a private structure calls makeCopy or detach.
-#ifndef VKB_CHEM_CHEMICAL_H
-#define VKB_CHEM_CHEMICAL_H
+#ifndef VKB_CHEM_MODEL_CHEMICAL_H
+#define VKB_CHEM_MODEL_CHEMICAL_H
 
-#include "base/gvector.h"    // for the reaction's lists
-#include "base/kivstring.h"  // for the texts the handles return
+#include "base/values/gvector.h"    // for the reaction's lists
+#include "base/values/kivstring.h"  // for the texts the handles return
 
 class KivStringVector;
 class KivIn;
@@ -83,7 +83,7 @@ public:
   // (chem/model/reaction.cpp).
   static void concat(Chemical& target, const GVector<Chemical>& list, double spacing);
 
-  // ---- replacement (chem/replacement.cpp) ----
+  // ---- replacement (chem/smiles/replacement.cpp) ----
   // A deep copy after ChemicalData::replace, repeated until no occurrence
   // is left; null for the null chemical (count and bounded 0).
   Chemical replace(const Chemical& pattern, const Chemical& replacement, int* count,

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivvariant.h"
 #include "chem/model/cipranks.h"  // for CIP_AROMATIC_HALF
 
 namespace chempacket_cpp {

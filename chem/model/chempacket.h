@@ -15,9 +15,9 @@
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "base/wgeometry.h"  // for WPoint
+#include "base/io/wgeometry.h"  // for WPoint
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
 
 class OBinStream;

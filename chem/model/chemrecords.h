@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "base/wgeometry.h"
+#include "base/io/wgeometry.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 
 class ChemicalData;
 struct S_KIV_AT;
@@ -190,7 +190,7 @@ struct S_KIV_AT_COMMON {
   KivString atomName(int code, bool lower) const;
   // The query test of this part against target atom ta: true when ta meets
   // every constraint, inverted by negate. qaFlags and qaNeighbours are the
-  // owning query atom's flags and neighbour count (chem/querytests.cpp).
+  // owning query atom's flags and neighbour count (chem/smiles/querytests.cpp).
   bool match(unsigned flags, uint32_t qaFlags, int qaNeighbours, const S_KIV_AT* ta,
              ChemicalData* query, ChemicalData* target) const;
 };
@@ -279,7 +279,7 @@ struct S_KIV_AT {
   int group_map1() const;
   // Smallest listed ring size; 0 in no ring (chem/model/querycombos.cpp).
   int minRngSize() const;
-  // Donor, acceptor and size classes of the atom by kind (chem/matcher.cpp).
+  // Donor, acceptor and size classes of the atom by kind (chem/smiles/matcher.cpp).
   int dabe(int kind) const;
 
   // Labels (chem/model/labels.cpp): the depiction label by the option bits
@@ -291,7 +291,7 @@ struct S_KIV_AT {
   void setPharmaColor();
 
   // Whether query atom qa of query may stand for target atom ta of target
-  // under the match flags (chem/querytests.cpp).
+  // under the match flags (chem/smiles/querytests.cpp).
   static bool match(const S_KIV_AT* qa, const S_KIV_AT* ta, unsigned flags, ChemicalData* query,
                     ChemicalData* target);
 };
@@ -302,10 +302,10 @@ struct S_BO_SM_ATTS {
   uint8_t ring = 0;    // 1 for "@"
   uint8_t logic = 0;   // bit 2 negation; bits 0-1 operator to the next: 1 "&", 2 ",", 3 ";"
 
-  // The primitive as SMARTS text with its operator (chem/smartswriter.cpp).
+  // The primitive as SMARTS text with its operator (chem/smiles/smartswriter.cpp).
   KivString toString() const;
   // The primitive against target bond tb, negation included
-  // (chem/querytests.cpp).
+  // (chem/smiles/querytests.cpp).
   bool match(const S_BO* tb) const;
 };
 
@@ -333,7 +333,7 @@ struct S_BO {
 
   int other(int atom) const { return atom == atomA ? atomB : atomA; }
   // Both bonds of one kind, an aromatic bond counting as type 4
-  // (chem/matcher.cpp).
+  // (chem/smiles/matcher.cpp).
   bool match(const S_BO& other) const;
   // Exchanges the "/" and "\" marks.
   void invert_cistrans();
@@ -341,14 +341,14 @@ struct S_BO {
   // characters used through length.
   bool dpropFromString(const char* text, int* length);
   // The distance range of a type-9 bond as read by dpropFromString; the
-  // null string for other types (chem/smartswriter.cpp).
+  // null string for other types (chem/smiles/smartswriter.cpp).
   KivString dpropToString() const;
   // A distance bond's range; otherwise the bond's number (flag bit 5), ring
   // number (bit 8), "C" for a ring closure (bit 10) and its ring or chain
   // query, blank-separated (chem/model/labels.cpp).
   KivString bondLabelStr(int flags, int number);
   // The SMARTS primitives against target bond tb, left to right without
-  // precedence; false without primitives (chem/querytests.cpp).
+  // precedence; false without primitives (chem/smiles/querytests.cpp).
   bool matchEx(const S_BO* tb) const;
 };
 
@@ -369,7 +369,7 @@ struct S_ALS {
   // The entries from first on as an expression ("&" before "," before
   // ";") against target atom ta; stops before an operator whose code is
   // not below precedence (4: the whole list), the last entry used in
-  // lastOut (may be null); skip only advances (chem/querytests.cpp).
+  // lastOut (may be null); skip only advances (chem/smiles/querytests.cpp).
   bool match(unsigned flags, uint32_t qaFlags, int qaNeighbours, const S_KIV_AT* ta,
              ChemicalData* query, ChemicalData* target, int first, int* lastOut, bool skip,
              int precedence) const;

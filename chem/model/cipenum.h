@@ -4,8 +4,8 @@
 #ifndef VKB_CHEM_MODEL_CIPENUM_H
 #define VKB_CHEM_MODEL_CIPENUM_H
 
-#include "base/gvector.h"
-#include "base/kivmap.h"
+#include "base/values/gvector.h"
+#include "base/values/kivmap.h"
 #include "chem/model/cipranks.h"
 
 // A set of numberings: each rank vector (cipRank - 1 in atom order) once,

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "chem/lsqfit.h"
+#include "chem/smiles/lsqfit.h"
 
 namespace cistrans_cpp {
 

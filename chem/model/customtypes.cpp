@@ -1,15 +1,15 @@
 // Custom atom typing: every atom takes the type of the first row of an
 // ordered SMARTS table whose first pattern atom sits on it and whose whole
 // pattern is found around it; the built-in table holds the MMFF94 types.
-#include "chem/customtypes.h"
+#include "chem/model/customtypes.h"
 
 #include <cstring>  // memcmp
 #include <vector>
 
-#include "chem/matcher.h"
 #include "chem/model/atomcodes.h"  // mt_data_t, alloc_mt_data
 #include "chem/model/chemdata.h"
-#include "chem/querytests.h"  // SubQueryMemoScope
+#include "chem/smiles/matcher.h"
+#include "chem/smiles/querytests.h"  // SubQueryMemoScope
 
 const S_CUSTOM_TYPE mmff_types[kMmffTypeRows + 1] = {
     {"[C;^3]", "CR", 1, "alkyl carbon"},

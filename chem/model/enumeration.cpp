@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
-#include "engine/shell/pagebudget.h"  // pageOutOfTime
+#include "engine/shell/interp/pagebudget.h"  // pageOutOfTime
 
 namespace enumeration_cpp {
 

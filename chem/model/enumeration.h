@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivarray.h"
-#include "base/kivstring.h"
-#include "base/numvector.h"
-#include "chem/chemical.h"
+#include "base/values/gvector.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivstring.h"
+#include "base/values/numvector.h"
+#include "chem/model/chemical.h"
 
 class ChemicalData;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 // A node of the code tree: a leaf holds a character, an internal node two
 // children (branch0 for bit 0, branch1 for bit 1).

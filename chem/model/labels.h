@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 // Bits of the label flag word that atomLabelStr reads; the letter rows of
 // AtomLabelFeatures name some of them.

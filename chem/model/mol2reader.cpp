@@ -9,7 +9,7 @@
 #include <cstdlib>  // for strtol, strtod
 #include <cmath>    // for isfinite
 
-#include "base/kivfd.h"  // for the stream
+#include "base/io/kivfd.h"  // for the stream
 #include "chem/model/molreader.h"
 
 namespace mol2reader_cpp {

@@ -17,8 +17,8 @@
 #include <cstring>  // for memcpy, memchr, memmem
 #include <memory>   // for unique_ptr while a chemical is assembled
 
-#include "base/kivfd.h"        // for the SD stream
-#include "base/plainnumber.h"  // fields in plain decimal form without strtol/strtod
+#include "base/io/kivfd.h"        // for the SD stream
+#include "base/values/plainnumber.h"  // fields in plain decimal form without strtol/strtod
 #include "chem/model/elements.h"
 
 // The helpers have internal linkage: in position independent code the

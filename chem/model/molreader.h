@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivarray.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "chem/chemical.h"
+#include "base/values/gvector.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/chemical.h"
 
 // States of the line machine (S_KEMB::state); values above MS_TEXT_LINE
 // make a line a no-op, the RXN reader keeps its own states 20 to 22.

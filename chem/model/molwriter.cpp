@@ -10,8 +10,8 @@
 
 #include <cmath>  // for std::lround
 
-#include "base/kivarray.h"
-#include "base/kivvariant.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/elements.h"
 

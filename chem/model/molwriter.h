@@ -7,8 +7,8 @@
 
 #include <ctime>  // for std::tm of the header clock
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 
 class ChemicalData;
 class KivVariant;

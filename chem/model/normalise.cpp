@@ -5,8 +5,8 @@
 // once each, in order, with exact bond types.
 #include <vector>
 
-#include "chem/matcher.h"  // MT_STRICT_BONDS
 #include "chem/model/chemdata.h"
+#include "chem/smiles/matcher.h"  // MT_STRICT_BONDS
 
 namespace normalise_cpp {
 

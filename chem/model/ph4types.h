@@ -4,7 +4,7 @@
 #ifndef VKB_CHEM_MODEL_PH4TYPES_H
 #define VKB_CHEM_MODEL_PH4TYPES_H
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 struct Ph4TypeDesc {
   KivString name;    // "Negative"

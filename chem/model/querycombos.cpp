@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "chem/matcher.h"
 #include "chem/model/atomcodes.h"
+#include "chem/smiles/matcher.h"
 
 namespace querycombos_cpp {
 

@@ -5,8 +5,8 @@
 // "(2)") collapse onto one field whose values are joined by line ends.
 #include "chem/model/rdfile.h"
 
-#include "base/kivregex.h"
-#include "chem/chemical.h"
+#include "base/io/kivregex.h"
+#include "chem/model/chemical.h"
 
 namespace rdfile_cpp {
 

@@ -3,10 +3,10 @@
 #ifndef VKB_CHEM_MODEL_RDFILE_H
 #define VKB_CHEM_MODEL_RDFILE_H
 
-#include "base/gvector.h"
-#include "base/kivarray.h"  // for KivPair
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
+#include "base/values/gvector.h"
+#include "base/values/kivarray.h"  // for KivPair
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
 
 class RDFile {
 public:

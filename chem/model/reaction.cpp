@@ -10,9 +10,9 @@
 #include <ctime>             // for the program line's time
 #include <initializer_list>  // for the loops over both sides
 
-#include "base/kivarray.h"
-#include "base/kivfd.h"
-#include "base/kivsort.h"
+#include "base/io/kivfd.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivsort.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/molreader.h"
 #include "chem/model/molwriter.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "chem/chemical.h"
+#include "chem/model/chemical.h"
 
 struct S_KEMB;
 class KivStringVector;

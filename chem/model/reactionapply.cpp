@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "chem/matcher.h"  // fnsbuu
 #include "chem/model/chemdata.h"
 #include "chem/model/enumeration.h"
-#include "engine/shell/pagebudget.h"  // pageOutOfTime
+#include "chem/smiles/matcher.h"  // fnsbuu
+#include "engine/shell/interp/pagebudget.h"  // pageOutOfTime
 
 namespace reactionapply_cpp {
 

@@ -8,7 +8,7 @@
 #include <algorithm>  // std::stable_sort
 #include <vector>
 
-#include "base/kivmap.h"
+#include "base/values/kivmap.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/cipranks.h"     // CIP_CANONICAL
 #include "chem/model/enumeration.h"  // S_RGP_COMB, satMul

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivarray.h"
+#include "base/values/gvector.h"
+#include "base/values/kivarray.h"
 #include "chem/model/chemdata.h"
 
 // Rings longer than this are never found: two trees of depth 40 meet in

@@ -8,9 +8,9 @@
 #include <climits>  // INT_MAX
 #include <cstdlib>  // free
 
-#include "chem/matcher.h"
 #include "chem/model/chemdata.h"
-#include "engine/shell/pagebudget.h"  // pageOutOfTime
+#include "chem/smiles/matcher.h"
+#include "engine/shell/interp/pagebudget.h"  // pageOutOfTime
 
 namespace scaffoldcut_cpp {
 

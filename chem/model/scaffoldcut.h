@@ -5,7 +5,7 @@
 #ifndef VKB_CHEM_MODEL_SCAFFOLDCUT_H
 #define VKB_CHEM_MODEL_SCAFFOLDCUT_H
 
-#include "chem/chemical.h"
+#include "chem/model/chemical.h"
 
 class ChemicalData;
 

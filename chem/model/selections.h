@@ -3,8 +3,8 @@
 #ifndef VKB_CHEM_MODEL_SELECTIONS_H
 #define VKB_CHEM_MODEL_SELECTIONS_H
 
-#include "base/gvector.h"
-#include "base/kivbitset.h"
+#include "base/values/gvector.h"
+#include "base/values/kivbitset.h"
 
 // The indices of the set bits, ascending.
 GVector<int> bitset2vector(const KivBitSet& bits);

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "base/kivregex.h"
+#include "base/io/kivregex.h"
 
 namespace sketchtexts_cpp {
 

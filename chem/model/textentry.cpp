@@ -6,7 +6,7 @@
 
 #include "chem/model/chemdata.h"
 #include "chem/model/ph4types.h"
-#include "chem/smartsparser.h"
+#include "chem/smiles/smartsparser.h"
 
 unsigned char* pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = nullptr;
 

@@ -1,11 +1,11 @@
 // Chemicals from SMILES and SMARTS text: the preference that lets undefined
 // tautomers through, and the checks after a text's chemical is perceived.
-// The entry points themselves are members of Chemical (chem/chemical.h).
+// The entry points themselves are members of Chemical (chem/model/chemical.h).
 #ifndef VKB_CHEM_MODEL_TEXTENTRY_H
 #define VKB_CHEM_MODEL_TEXTENTRY_H
 
-#include "base/kivstring.h"
-#include "chem/chemical.h"
+#include "base/values/kivstring.h"
+#include "chem/model/chemical.h"
 
 // The value of the shell preference "TOOLS.smilesIgnoreUndefinedTautomers",
 // pointed at when the shell starts; null (no shell) reads as off.

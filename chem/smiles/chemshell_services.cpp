@@ -2,23 +2,23 @@
 // selection onto another by their common substructure: the pieces of the
 // common edge substructure found again in both chemicals give the atom
 // pairs, and their least-squares fit the transformation.
-#include "chem/chemshell_services.h"
+#include "chem/smiles/chemshell_services.h"
 
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "chem/lsqfit.h"
-#include "chem/matcher.h"
-#include "chem/mcs.h"
 #include "chem/model/chemdata.h"
-#include "engine/forcefield/elements.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "chem/smiles/lsqfit.h"
+#include "chem/smiles/matcher.h"
+#include "chem/smiles/mcs.h"
+#include "engine/forcefield/energy/elements.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace chemshell_services_cpp {
 

@@ -2,18 +2,18 @@
 // subsystem is built: a chemical made of the heavy atoms of a selection
 // slot, and the superposition of one selection onto another by their
 // common substructure.
-#ifndef VKB_CHEM_CHEMSHELL_SERVICES_H
-#define VKB_CHEM_CHEMSHELL_SERVICES_H
+#ifndef VKB_CHEM_SMILES_CHEMSHELL_SERVICES_H
+#define VKB_CHEM_SMILES_CHEMSHELL_SERVICES_H
 
 #include <vector>
 
-#include "chem/chemical.h"
+#include "chem/model/chemical.h"
 
 struct S_AT_;
 struct S_ML_;
 
 // The distance threshold of the last find molecule (-1 when none was
-// given), defined with find molecule (chem/objsearch.cpp).
+// given), defined with find molecule (chem/smiles/objsearch.cpp).
 extern double mcs_distance_threshold;
 
 // Option bits of chemical_best_super.

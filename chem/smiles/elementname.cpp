@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "chem/model/elements.h"
-#include "chem/smartsparser.h"
+#include "chem/smiles/smartsparser.h"
 
 namespace elementname_cpp {
 

@@ -2,7 +2,7 @@
 // most non-hydrogen atoms), their count and sizes, the largest one and one
 // chemical per fragment. Numbers are kept until the chemical's fragment
 // count is reset to 0.
-#include "chem/fragments.h"
+#include "chem/smiles/fragments.h"
 
 #include <climits>  // for INT_MAX
 

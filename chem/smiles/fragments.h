@@ -1,9 +1,9 @@
 // The record by which fragments are renumbered and its qsort comparisons,
 // and the keyed bond record with its comparison.
 // The fragment operations themselves are ChemicalData members
-// (chem/model/chemdata.h, defined in chem/fragments.cpp).
-#ifndef VKB_CHEM_FRAGMENTS_H
-#define VKB_CHEM_FRAGMENTS_H
+// (chem/model/chemdata.h, defined in chem/smiles/fragments.cpp).
+#ifndef VKB_CHEM_SMILES_FRAGMENTS_H
+#define VKB_CHEM_SMILES_FRAGMENTS_H
 
 // One fragment of a chemical: its number (1-based), its rank by size
 // (0 the largest) and its count of non-hydrogen atoms.

@@ -3,7 +3,7 @@
 // all-pairs closure mkdmt, the single-source search shortestPath and the
 // atom path findPath built on it, and the two small helpers rng2ms and
 // printMtx. Matrices are single byte blocks without per-entry allocation.
-#include "chem/graphmatrix.h"
+#include "chem/smiles/graphmatrix.h"
 
 #include <cstdio>   // for printf
 #include <cstdlib>  // for malloc, free

@@ -5,12 +5,12 @@
 // a chemical (L, M, D) and findPath are ChemicalData members
 // (chem/model/chemdata.h). A matrix is n x n bytes, row by row, malloc'ed
 // and freed by the caller; 255 means "not connected".
-#ifndef VKB_CHEM_GRAPHMATRIX_H
-#define VKB_CHEM_GRAPHMATRIX_H
+#ifndef VKB_CHEM_SMILES_GRAPHMATRIX_H
+#define VKB_CHEM_SMILES_GRAPHMATRIX_H
 
 #include <cstdint>
 
-#include "base/kivbitset.h"
+#include "base/values/kivbitset.h"
 
 class ChemicalData;
 

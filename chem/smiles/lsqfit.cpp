@@ -8,7 +8,7 @@
 // the third term follows det C, so that a mirror image still gives a
 // proper rotation; nearly planar or collinear points rebuild the missing
 // vectors by cross products.
-#include "chem/lsqfit.h"
+#include "chem/smiles/lsqfit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-// Least-squares fit of two lists of corresponding points (chem/lsqfit.cpp):
+// Least-squares fit of two lists of corresponding points (chem/smiles/lsqfit.cpp):
 // the proper rotation and translation that carry the moving points onto
 // the reference points, and the deviation that remains.
-#ifndef VKB_CHEM_LSQFIT_H
-#define VKB_CHEM_LSQFIT_H
+#ifndef VKB_CHEM_SMILES_LSQFIT_H
+#define VKB_CHEM_SMILES_LSQFIT_H
 
 // Each point is a pointer to three consecutive floats x, y, z (an atom
 // record starts with its coordinates); element i of one list corresponds

@@ -5,7 +5,7 @@
 // bonds, replacement copying, the stereo check, the public entries
 // ChemicalData::match and matchFromAtom, the structure key, and small atom
 // and bond routines.
-#include "chem/matcher.h"
+#include "chem/smiles/matcher.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,11 +18,11 @@
 #include "chem/model/cipranks.h"
 #include "chem/model/elements.h"
 #include "chem/model/labels.h"
-#include "chem/lsqfit.h"
-#include "chem/querytests.h"
-#include "chem/smileswriter.h"  // permutationParity
-#include "engine/shell/messages.h"
-#include "engine/shell/pagebudget.h"  // pageOutOfTime
+#include "chem/smiles/lsqfit.h"
+#include "chem/smiles/querytests.h"
+#include "chem/smiles/smileswriter.h"  // permutationParity
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagebudget.h"  // pageOutOfTime
 
 namespace matcher_cpp {
 

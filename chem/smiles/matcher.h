@@ -2,8 +2,8 @@
 // tables, the search (chemMatch) and its preparing entry (fnsbuu), the
 // structure key, and small atom and bond routines (neighbour records, atom
 // classes, printers).
-#ifndef VKB_CHEM_MATCHER_H
-#define VKB_CHEM_MATCHER_H
+#ifndef VKB_CHEM_SMILES_MATCHER_H
+#define VKB_CHEM_SMILES_MATCHER_H
 
 #include <cstdint>
 #include <cstdio>

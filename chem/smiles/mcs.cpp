@@ -2,7 +2,7 @@
 // their ring systems collapsed, the product graph of compatible atom or
 // bond pairs, its largest clique by branch and bound over a smallest-
 // degree-last order, and the connected pieces of the clique.
-#include "chem/mcs.h"
+#include "chem/smiles/mcs.h"
 
 #include <sys/time.h>
 
@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivarray.h"
+#include "base/values/kivarray.h"
 #include "chem/model/chemdata.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagebudget.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagebudget.h"
 
 namespace mcs_cpp {
 

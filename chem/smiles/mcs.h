@@ -1,8 +1,8 @@
 // The maximum common substructure of two chemicals: the product graph of
 // compatible atom or bond pairs and its largest clique by branch and bound
 // under a time limit, cut into connected pieces.
-#ifndef VKB_CHEM_MCS_H
-#define VKB_CHEM_MCS_H
+#ifndef VKB_CHEM_SMILES_MCS_H
+#define VKB_CHEM_SMILES_MCS_H
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // SMILES, topological distances and profiles (mkcyma), the profile-pruned
 // graph match (chemSuper) and common part (chemCommSubstr), and the find
 // group, make key and find molecule commands with their output variables.
-#include "chem/objsearch.h"
+#include "chem/smiles/objsearch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,24 +13,24 @@
 #include <string>
 #include <vector>
 
-#include "chem/chemshell_services.h"
-#include "engine/forcefield/elements.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairrestraint.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/smilesmatrix.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // takeAtomSlot
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagebudget.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"  // free_mt
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "chem/smiles/chemshell_services.h"
+#include "engine/forcefield/energy/elements.h"
+#include "engine/objects/build/smilesmatrix.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/commands/pairrestraint.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagebudget.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot
+#include "engine/shell/vars/varfree.h"  // free_mt
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 // The cartesian threshold of the last find molecule, for the common

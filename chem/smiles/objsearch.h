@@ -4,8 +4,8 @@
 // (chemSuper) and the largest common connected part (chemCommSubstr); the
 // commands find group, make key and find molecule, and the labelled-point
 // pattern of the Find function (matchQSAR).
-#ifndef VKB_CHEM_OBJSEARCH_H
-#define VKB_CHEM_OBJSEARCH_H
+#ifndef VKB_CHEM_SMILES_OBJSEARCH_H
+#define VKB_CHEM_SMILES_OBJSEARCH_H
 
 struct S_AT_;
 

@@ -4,13 +4,13 @@
 // bond. The tests read the two
 // chemicals and change nothing, except the recursive sub-query test, which
 // runs a nested search and restores the target's flags afterwards.
-#include "chem/querytests.h"
+#include "chem/smiles/querytests.h"
 
 #include <vector>
 
-#include "chem/matcher.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/elements.h"
+#include "chem/smiles/matcher.h"
 
 namespace querytests_cpp {
 

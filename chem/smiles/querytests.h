@@ -2,9 +2,9 @@
 // stand for a target bond. The atom tests are members of the records
 // (S_KIV_AT::match, S_KIV_AT_COMMON::match, S_ALS::match; the SMARTS bond
 // primitives S_BO::matchEx, S_BO_SM_ATTS::match), defined with this test
-// in chem/querytests.cpp.
-#ifndef VKB_CHEM_QUERYTESTS_H
-#define VKB_CHEM_QUERYTESTS_H
+// in chem/smiles/querytests.cpp.
+#ifndef VKB_CHEM_SMILES_QUERYTESTS_H
+#define VKB_CHEM_SMILES_QUERYTESTS_H
 
 #include "chem/model/chemrecords.h"
 

@@ -4,14 +4,14 @@
 // (replaceExact, one untouched occurrence after the other), a group joined
 // at one atom, the check of a pattern and replacement pair, and the
 // insertion of a group between two atoms.
-#include "chem/replacement.h"
+#include "chem/smiles/replacement.h"
 
 #include <vector>
 
-#include "chem/lsqfit.h"
-#include "chem/matcher.h"
 #include "chem/model/chemdata.h"
-#include "engine/shell/pagebudget.h"  // pageOutOfTime
+#include "chem/smiles/lsqfit.h"
+#include "chem/smiles/matcher.h"
+#include "engine/shell/interp/pagebudget.h"  // pageOutOfTime
 
 namespace replacement_cpp {
 

@@ -1,7 +1,7 @@
-// Free helpers of pattern replacement (chem/replacement.cpp); the
+// Free helpers of pattern replacement (chem/smiles/replacement.cpp); the
 // replacement operations themselves are ChemicalData members.
-#ifndef VKB_CHEM_REPLACEMENT_H
-#define VKB_CHEM_REPLACEMENT_H
+#ifndef VKB_CHEM_SMILES_REPLACEMENT_H
+#define VKB_CHEM_SMILES_REPLACEMENT_H
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "chem/matcher.h"
 #include "chem/model/chemdata.h"
+#include "chem/smiles/matcher.h"
 
 namespace saltremoval_cpp {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "chem/model/elements.h"
-#include "chem/smartsparser.h"
+#include "chem/smiles/smartsparser.h"
 
 namespace smartsatom_cpp {
 

@@ -2,7 +2,7 @@
 // primitives, the bond symbol that may stand before a ring-closure digit,
 // the distance range of "~~(...)" bonds, and the count of "/" and "\"
 // bonds that decides whether a branch's mark is turned at a double bond.
-#include "chem/smartsparser.h"
+#include "chem/smiles/smartsparser.h"
 
 #include <cstring>
 

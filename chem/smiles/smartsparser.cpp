@@ -2,7 +2,7 @@
 // chain, the coordinates after "|", implicit bonds, the query decision),
 // chains and branches, and ring closures. Atoms are read in
 // smartsatom.cpp, bond expressions in smartsbond.cpp.
-#include "chem/smartsparser.h"
+#include "chem/smiles/smartsparser.h"
 
 #include <cmath>
 #include <cstdlib>

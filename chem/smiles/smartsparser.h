@@ -3,13 +3,13 @@
 // sub-queries, optional coordinates after "|") without perceiving anything;
 // the chemical model's text constructors finish the result. Also the plain
 // symbol lookup elemlookup and the count of "/" and "\" bonds.
-#ifndef VKB_CHEM_SMARTSPARSER_H
-#define VKB_CHEM_SMARTSPARSER_H
+#ifndef VKB_CHEM_SMILES_SMARTSPARSER_H
+#define VKB_CHEM_SMILES_SMARTSPARSER_H
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
 
 // One ring closure opened and not yet closed.

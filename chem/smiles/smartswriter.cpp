@@ -1,13 +1,13 @@
 // Atom, atom-list and bond texts of the SMILES writer: plain organic-subset
 // symbols when an atom needs nothing else, bracket atoms otherwise, with the
 // query attributes of S_KIV_AT_COMMON written as SMARTS primitives the reader
-// (chem/smartsatom.cpp, smartsbond.cpp) takes back; bond symbols, bond
+// (chem/smiles/smartsatom.cpp, smartsbond.cpp) takes back; bond symbols, bond
 // primitive lists and the distance range of "~~(...)" bonds.
 #include <string>
 
 #include "chem/model/chemdata.h"
 #include "chem/model/elements.h"
-#include "chem/smileswriter.h"
+#include "chem/smiles/smileswriter.h"
 
 namespace smartswriter_cpp {
 

@@ -6,7 +6,7 @@
 // depend on atom order. Stereo marks follow from the stored parities and
 // the order of writing; "/" and "\" marks from the double bonds' cis/trans
 // data. The working marks live in the walk's state, not on the chemical.
-#include "chem/smileswriter.h"
+#include "chem/smiles/smileswriter.h"
 
 #include <algorithm>  // for std::sort, std::stable_partition
 #include <cmath>

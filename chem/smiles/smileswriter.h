@@ -1,9 +1,9 @@
-// The SMILES writer's helpers (chem/smileswriter.cpp): the neighbour entry
+// The SMILES writer's helpers (chem/smiles/smileswriter.cpp): the neighbour entry
 // of the walk, the walk's working state, ring-closure texts, the parity of
 // a permutation and the comparisons of the neighbour sorts. The writer
 // itself is ChemicalData::smiles (chem/model/chemdata.h).
-#ifndef VKB_CHEM_SMILESWRITER_H
-#define VKB_CHEM_SMILESWRITER_H
+#ifndef VKB_CHEM_SMILES_SMILESWRITER_H
+#define VKB_CHEM_SMILES_SMILESWRITER_H
 
 #include <cstdint>
 #include <string>

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "base/gvector.h"
-#include "chem/matcher.h"
+#include "base/values/gvector.h"
 #include "chem/model/chemdata.h"
+#include "chem/smiles/matcher.h"
 
 namespace superposition_cpp {
 

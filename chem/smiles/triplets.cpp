@@ -2,16 +2,16 @@
 // counted into a hashed array), similarity triplets (donor/acceptor classes
 // and binned distances with a ring bit, as sorted keys or per distance
 // shape), and the distances between triplet descriptions.
-#include "chem/triplets.h"
+#include "chem/smiles/triplets.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "base/kivmap.h"
-#include "chem/graphmatrix.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivmap.h"
 #include "chem/model/chemdata.h"
+#include "chem/smiles/graphmatrix.h"
 
 namespace triplets_cpp {
 

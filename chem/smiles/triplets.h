@@ -2,8 +2,8 @@
 // three topological distances between them, in a form independent of atom
 // order, packed into integer keys and counted; and the distances between
 // two such descriptions.
-#ifndef VKB_CHEM_TRIPLETS_H
-#define VKB_CHEM_TRIPLETS_H
+#ifndef VKB_CHEM_SMILES_TRIPLETS_H
+#define VKB_CHEM_SMILES_TRIPLETS_H
 
 #include <cstdint>
 

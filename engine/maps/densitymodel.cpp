@@ -11,14 +11,14 @@
 
 #include "engine/maps/densitywalk.h"
 #include "engine/maps/spacegroups.h"
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // isVirtual
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/pagebudget.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // isVirtual
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/pagebudget.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/mapheader.h"
 
 double densVex[DENS_EXP];

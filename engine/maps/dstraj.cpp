@@ -17,27 +17,27 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/superpose.h"      // superd
+#include "engine/forcefield/surface/superpose.h"      // superd
 #include "engine/maps/dstraj_services.h"      // the display services
 #include "engine/maps/trajfile.h"
-#include "engine/objects/fixvars.h"           // varValue, varFree, setVarFree
-#include "engine/objects/ictree.h"            // vkge, vkcoat
-#include "engine/objects/objgeom.h"           // placementFromPositions
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"          // obFirstAtom, slotBit
-#include "engine/sequence/dssp.h"  // mkdssp
+#include "engine/objects/model/fixvars.h"           // varValue, varFree, setVarFree
+#include "engine/objects/build/ictree.h"            // vkge, vkcoat
+#include "engine/objects/model/objgeom.h"           // placementFromPositions
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"          // obFirstAtom, slotBit
+#include "engine/sequence/analysis/dssp.h"  // mkdssp
 #include "engine/projectfile/display_services.h"  // centerStatic
 #include "engine/projectfile/imagefiles.h"    // wrImage
 #include "engine/projectfile/trajectory.h"    // trajectory::path
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"      // compileLists, vkRedraw, rdgfll
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"      // compileLists, vkRedraw, rdgfll
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/lineedit.h"             // rdedll, fnwwsz, vkcr, vkflush
 
 const char kDsTrajSyntax[] =

@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace fftkernels {
 

@@ -11,21 +11,21 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/cellgrid.h"  // mkSKWMAT
+#include "engine/forcefield/energy/cellgrid.h"  // mkSKWMAT
 #include "engine/maps/densitymodel.h"
 #include "engine/maps/mapcell.h"  // allowedFFT
 #include "engine/maps/spacegroups.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagebudget.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagebudget.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"  // vkflush
 #include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"    // clpamp

@@ -13,15 +13,15 @@
 #include "engine/maps/sfp1.h"  // sfLimits001
 #include "engine/maps/sftransforms.h"
 #include "engine/maps/xrayterm.h"     // fugdRF
-#include "engine/objects/pairread.h"  // restoreCnAtomNames
-#include "engine/objects/settable.h"  // currentFactorTable
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/settable.h"  // currentFactorTable
+#include "engine/objects/model/pairread.h"  // restoreCnAtomNames
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"  // clpamp
 

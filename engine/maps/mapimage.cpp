@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/cellgrid.h"
+#include "engine/forcefield/energy/cellgrid.h"
 #include "engine/projectfile/recmap.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace mapimage {

@@ -12,11 +12,11 @@
 #include "engine/maps/densitywalk.h"
 #include "engine/maps/makemap.h"  // kMakeMapUsage
 #include "engine/maps/spacegroups.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagebudget.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagebudget.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"  // vkcr, vkflush
 #include "engine/util/mapheader.h"
 #include "engine/util/splinegrid.h"

@@ -11,14 +11,14 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 #include "engine/maps/mkfactor.h"     // mkNewCol
 #include "engine/maps/spacegroups.h"  // Nsym
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn, settingInteger
-#include "engine/shell/scratch.h"    // banew, bunew
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn, settingInteger
+#include "engine/shell/interp/scratch.h"    // banew, bunew
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace merit {
 

@@ -14,23 +14,23 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/pdbheader.h"  // init_m3x3
+#include "engine/io/read/pdbheader.h"  // init_m3x3
 #include "engine/maps/mapcell.h"  // clInvCell
 #include "engine/maps/sfp1.h"  // sfLimits001
 #include "engine/maps/sftransforms.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/mapheader.h"
 #include "engine/util/vkalloc.h"
-#include "tables/vektable.h"  // addNewColumn
+#include "tables/shell/vektable.h"  // addNewColumn
 
 namespace mkfactor {
 

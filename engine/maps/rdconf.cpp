@@ -6,16 +6,16 @@
 
 #include <cstdlib>
 
-#include "engine/functions/fileopen.h"  // vkuopen
+#include "engine/functions/text/fileopen.h"  // vkuopen
 #include "engine/maps/rdstack.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/bincursor.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/delparts.h"
 
 namespace rdconf {
 

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/fileopen.h"  // vkuopen
-#include "engine/functions/vekname.h"   // makeVekName
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/varstore.h"   // mkshva
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/vekname.h"   // makeVekName
+#include "engine/functions/text/fileopen.h"  // vkuopen
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"   // mkshva
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"  // bftolw
 #include "engine/util/vkalloc.h"

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/vekname.h"
+#include "engine/functions/objects/vekname.h"
 #include "engine/maps/mapimage.h"
 #include "engine/maps/xplormap.h"
 #include "engine/projectfile/recmap.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"  // cm_reverse, cm_name
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_reverse, cm_name
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/inbuffer.h"
 
 namespace rdmap {

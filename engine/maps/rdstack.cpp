@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "engine/functions/fileopen.h"  // vkuopen
+#include "engine/functions/text/fileopen.h"  // vkuopen
 #include "engine/maps/trajterms.h"
-#include "engine/objects/confstack.h"
+#include "engine/objects/model/confstack.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/recstack.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"
 #include "engine/util/vkalloc.h"
 
 namespace rdstack {

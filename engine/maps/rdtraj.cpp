@@ -13,20 +13,20 @@
 #include <vector>
 
 #include "engine/maps/trajfile.h"
-#include "engine/objects/ictree.h"  // vkge, vkcoat
-#include "engine/objects/objtree.h"
-#include "engine/sequence/dssp.h"  // mkdssp
+#include "engine/objects/build/ictree.h"  // vkge, vkcoat
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/analysis/dssp.h"  // mkdssp
 #include "engine/projectfile/outfile.h"           // gewrmo
 #include "engine/projectfile/trajectory.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace rdtraj {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/maps/fftkernels.h"
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 
 namespace screwdiad {
 

@@ -15,10 +15,10 @@
 #include "engine/maps/fftkernels.h"
 #include "engine/maps/mapcell.h"
 #include "engine/maps/sftransforms.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/mapheader.h"
 
 namespace sfp1 {

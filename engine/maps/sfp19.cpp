@@ -16,11 +16,11 @@
 #include "engine/maps/screwdiad.h"
 #include "engine/maps/sfp1.h"  // sfLimits001
 #include "engine/maps/sftransforms.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagebudget.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagebudget.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/mapheader.h"
 
 namespace sfp19 {

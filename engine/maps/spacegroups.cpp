@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace spacegroups {
 

@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "engine/maps/trajfile.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/trajectory.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace trajcheck {
 

@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/cellgrid.h"  // mkSKWMAT
-#include "engine/functions/fileopen.h"   // vkuopen
+#include "engine/forcefield/energy/cellgrid.h"  // mkSKWMAT
+#include "engine/functions/text/fileopen.h"   // vkuopen
 #include "engine/maps/rdmap.h"
 #include "engine/projectfile/recmap.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

@@ -10,19 +10,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivstring.h"
-#include "engine/forcefield/energy.h"  // TM_XR
+#include "base/values/kivstring.h"
+#include "engine/forcefield/energy/energy.h"  // TM_XR
 #include "engine/maps/densityfit.h"    // fugdMap
 #include "engine/maps/densitymodel.h"  // clMap
 #include "engine/maps/mkfactor.h"     // mkNewCol
 #include "engine/maps/sftransforms.h"
-#include "engine/objects/settable.h"  // currentFactorTable
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/objects/commands/settable.h"  // currentFactorTable
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"       // clpamp
 #include "engine/util/vkalloc.h"

@@ -7,26 +7,26 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/forcefield/superpair.h"  // superpair::sizedMatrix
-#include "engine/forcefield/superpose.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/forcefield/surface/superpair.h"  // superpair::sizedMatrix
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
 #include "engine/projectfile/functions_services.h"
-#include "engine/sequence/seqfnroutines.h"  // lastLinkedMolecule
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/alignprofiles.h"
-#include "engine/sequence/alignrec.h"     // ID_al
-#include "engine/sequence/seqdistance.h"  // al2WLdimt
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/tempvals.h"  // mkbfal
-#include "engine/shell/varfree.h"   // free_mt
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/analysis/seqfnroutines.h"  // lastLinkedMolecule
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/alignprofiles.h"
+#include "engine/sequence/align/alignrec.h"     // ID_al
+#include "engine/sequence/align/seqdistance.h"  // al2WLdimt
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/interp/tempvals.h"  // mkbfal
+#include "engine/shell/vars/varfree.h"   // free_mt
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace aligndidi {

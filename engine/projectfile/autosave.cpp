@@ -12,18 +12,18 @@
 #include <cmath>
 #include <ctime>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivtime.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivtime.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 #include "engine/projectfile/projread.h"
 #include "engine/projectfile/projwrite.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 std::string AutosaveFileName;
 std::vector<std::string> AutosaveLog;

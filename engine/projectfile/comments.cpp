@@ -10,19 +10,19 @@
 #include <ctime>
 #include <string>
 
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projread.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 
 KivString currentDate() {
   std::time_t now = std::time(nullptr);

@@ -1,12 +1,12 @@
-// Project comments: per user a list of dated notes (chem/projectnotes.h),
+// Project comments: per user a list of dated notes (chem/commands/projectnotes.h),
 // kept in one record of kind 49 named "comment" in the base library's packed
 // binary forms, carried through the shell as the object array "filecomment"
 // (item kind 17), added to a project file in place and listed from one.
 #ifndef VKB_ENGINE_PROJECTFILE_COMMENTS_H
 #define VKB_ENGINE_PROJECTFILE_COMMENTS_H
 
-#include "base/kivstring.h"
-#include "chem/projectnotes.h"
+#include "base/values/kivstring.h"
+#include "chem/commands/projectnotes.h"
 
 struct S_VKBNFILE;
 struct S_VAPTAY;

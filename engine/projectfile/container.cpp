@@ -14,10 +14,10 @@
 #include <cstring>
 
 #include "engine/projectfile/bincursor.h"
-#include "engine/shell/interrupt.h"  // VEKversion
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/interrupt.h"  // VEKversion
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/compressed.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"

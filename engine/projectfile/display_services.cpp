@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/shell/guistate.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/guistate.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 // The off-screen renderer of the capture family; replaced when the owner
@@ -20,11 +20,11 @@
 __attribute__((weak)) KivString renderGlAsPng(int, int, bool, bool) { return KivString(); }
 
 // The slide conversion of fix version 34 lives with the slides
-// (graphics/slidefix.cpp), which replaces this where it is linked.
+// (graphics/slides/slidefix.cpp), which replaces this where it is linked.
 __attribute__((weak)) int fixSlidesVek_3_4() { return notSupported(); }
 
 // ---- least forms of the slide family for programs without the display: a
-// kind-46 block is kept as it came. Weak, so that graphics/slidebin.cpp's
+// kind-46 block is kept as it came. Weak, so that graphics/slides/slidebin.cpp's
 // real ones win wherever the display is linked.
 
 namespace display_services {
@@ -60,7 +60,7 @@ __attribute__((weak)) bool parray_is_system_default(const char* name) {
                   !std::strcmp(name, "album"));
 }
 
-// The display list of one graphic string (graphics/strings.cpp); programs
+// The display list of one graphic string (graphics/display/strings.cpp); programs
 // without the graphics library compile none.
 __attribute__((weak)) int mkStringList(int) { return 1; }
 

@@ -21,7 +21,7 @@ void guiparams_free(S_GUIPARAMS_* params);
 bool parray_is_system_default(const char* name);
 
 // The slide half of fix version 34: the hydrogen-bond views of slides made
-// by version 3.4 converted in every slide parray (graphics/slidefix.cpp);
+// by version 3.4 converted in every slide parray (graphics/slides/slidefix.cpp);
 // 1. The least form, for programs without the display, answers "[2796]
 // not supported in this configuration" and 0.
 int fixSlidesVek_3_4();
@@ -53,11 +53,11 @@ int vkSetBackgroundColor(int index);
 int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 // A map shown as a point cloud in the bands of colour numbers colours
 // (null: its defaults) over range (null: by its name; with sigma one rms
-// wide), or hidden (graphics/dsmap.h).
+// wide), or hidden (graphics/display/dsmap.h).
 int dsMap(S_VAMP* map, const S_VAIIAY* colours, const S_VADBAY* range, int sigma);
 int unds_map(S_VAMP* map);
-// The element colour of an atom as a palette index (graphics/dscolor.cpp;
-// the least form of engine/objects/insertatoms.cpp gives 0).
+// The element colour of an atom as a palette index (graphics/display/dscolor.cpp;
+// the least form of engine/objects/build/insertatoms.cpp gives 0).
 struct S_AT_;
 int atkr(const S_AT_* atom);
 

@@ -11,20 +11,20 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/io/epsshared.h"  // shellQuoted
-#include "engine/io/showtext.h"   // shAll
+#include "engine/io/write/epsshared.h"  // shellQuoted
+#include "engine/io/write/showtext.h"   // shAll
 #include "engine/projectfile/outfile.h"
-#include "engine/io/rdall.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // ic2name
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/scratch.h"  // isbfcm
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/rdall.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // ic2name
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/scratch.h"  // isbfcm
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/childproc.h"  // vkSystem
 #include "engine/util/filehelp.h"   // openNew
 

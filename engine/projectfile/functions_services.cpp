@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/sequence/alignrec.h"    // ID_al
-#include "engine/sequence/seqdistance.h" // al2WLdimt
-#include "engine/sequence/seqfnroutines.h"  // gapCost
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"  // bmnew
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/sequence/align/alignrec.h"    // ID_al
+#include "engine/sequence/align/seqdistance.h" // al2WLdimt
+#include "engine/sequence/analysis/seqfnroutines.h"  // gapCost
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"  // bmnew
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace functions_services {
 

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/showhtml.h"  // for showhtml::escaped, percentEncoded
+#include "engine/io/write/showhtml.h"  // for showhtml::escaped, percentEncoded
 #include "engine/projectfile/makeimage.h"
 #include "engine/projectfile/outfile.h"
 #include "engine/projectfile/pixeldraw.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/interrupt.h"  // for sfwna
-#include "engine/shell/messages.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/interrupt.h"  // for sfwna
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"  // for dtoa
 #include "engine/util/wildcard.h"
 

@@ -9,25 +9,25 @@
 #include <cstring>  // for strlen
 #include <string>
 
-#include "engine/io/display_services.h"  // for stereoIsOn
-#include "engine/io/epsimage.h"
-#include "engine/io/vkgif.h"  // for convertRGBtoCMYK, imageBackgroundRgb
-#include "engine/io/wrimage.h"
+#include "engine/io/write/display_services.h"  // for stereoIsOn
+#include "engine/io/write/epsimage.h"
+#include "engine/io/write/vkgif.h"  // for convertRGBtoCMYK, imageBackgroundRgb
+#include "engine/io/write/wrimage.h"
 #include "engine/projectfile/hitmap.h"
 #include "engine/projectfile/makeimage.h"
 #include "engine/projectfile/outfile.h"  // for gewrmo
 #include "engine/projectfile/packbits.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/interrupt.h"  // for sfwna
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/interrupt.h"  // for sfwna
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"  // for efopen
 #include "engine/util/vkalloc.h"
-#include "tables/imagealbum.h"
+#include "tables/shell/imagealbum.h"
 
 namespace imagefiles {
 

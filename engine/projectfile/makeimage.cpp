@@ -11,23 +11,23 @@
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, memset, strcmp
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/display_services.h"  // for getScrImage
-#include "engine/io/epsshared.h"         // for eps::greyWeights
-#include "engine/io/imagevalues.h"       // for kImageMaxPixelBytes
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // for obFirstAtom, slotBit
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/display_services.h"  // for getScrImage
+#include "engine/io/write/epsshared.h"         // for eps::greyWeights
+#include "engine/io/write/imagevalues.h"       // for kImageMaxPixelBytes
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // for obFirstAtom, slotBit
 #include "engine/projectfile/display_services.h"  // for atkr
 #include "engine/projectfile/hitmap.h"
 #include "engine/projectfile/pixeldraw.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace makeimage {

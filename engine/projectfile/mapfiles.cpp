@@ -14,15 +14,15 @@
 
 #include "engine/projectfile/outfile.h"  // wrmowd
 #include "engine/projectfile/recmap.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"       // ic2name
-#include "engine/shell/nametable.h"   // settingOn
-#include "engine/shell/scratch.h"     // isbfcm
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"       // ic2name
+#include "engine/shell/interp/nametable.h"   // settingOn
+#include "engine/shell/interp/scratch.h"     // isbfcm
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"     // efopen
 
 namespace mapfiles {

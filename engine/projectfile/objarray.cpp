@@ -9,29 +9,29 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "base/ubinstream.h"
-#include "engine/functions/fileopen.h"
-#include "engine/functions/vekname.h"
-#include "engine/objects/objcopy.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"   // V_copycuob
-#include "engine/objects/vekmolob.h"
+#include "base/io/kivdir.h"
+#include "base/io/ubinstream.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/objects/model/objcopy.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"   // V_copycuob
+#include "engine/objects/model/vekmolob.h"
 #include "engine/projectfile/rdobject.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>  // for uint64_t
 #include <cstring>  // for memcpy
 
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 
 namespace packbits {
 

@@ -6,7 +6,7 @@
 #include <cstring>  // for memcpy
 
 #include "engine/projectfile/screenfont.h"
-#include "engine/shell/nametable.h"  // for settingReal
+#include "engine/shell/interp/nametable.h"  // for settingReal
 
 namespace pixeldraw {
 

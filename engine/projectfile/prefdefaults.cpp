@@ -6,18 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_all
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_all
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 KivMap<KivString, KivVariant> sysPreferencesDefaults;

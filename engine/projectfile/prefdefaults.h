@@ -5,9 +5,9 @@
 #ifndef VKB_ENGINE_PROJECTFILE_PREFDEFAULTS_H
 #define VKB_ENGINE_PROJECTFILE_PREFDEFAULTS_H
 
-#include "base/kivmap.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
 
 // The start-up values by variable name, for the process.
 extern KivMap<KivString, KivVariant> sysPreferencesDefaults;

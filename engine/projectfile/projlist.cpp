@@ -6,23 +6,23 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "base/kivstringrep.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringrep.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/display_services.h"  // fixSlidesVek_3_4
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/zwrap.h"
-#include "tables/vektable.h"
+#include "tables/shell/vektable.h"
 
 const char* listedKindName(int kind) {
   static char name[24];

@@ -22,7 +22,7 @@ int listBinaryFile(const char* file, const char* tableName, unsigned long long f
 int vkListBinary(unsigned long long flags);
 
 // compress binary <s_inputfile> [filename=<s_gzipFileName>|delete] (the
-// compress command's binary form, engine/objects/compresscmd.h).
+// compress command's binary form, engine/objects/commands/compresscmd.h).
 int vkCompressZlib();
 
 // fix version <n>: converts the slides of version 3.4 projects.

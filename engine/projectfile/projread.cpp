@@ -12,31 +12,31 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivdir.h"
-#include "base/kivfilelock.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/pipes.h"  // rdPipe
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
+#include "base/io/kivdir.h"
+#include "base/io/kivfilelock.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/commands/pipes.h"  // rdPipe
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
 #include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/comments.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/display_services.h"
 #include "engine/projectfile/projwrite.h"  // vkDesktopWindow
 #include "engine/projectfile/records.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/guistate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/guistate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 // The atoms' display bits carried up to residues, molecules and objects

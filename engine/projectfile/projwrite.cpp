@@ -15,32 +15,32 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "base/kivfilelock.h"
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "engine/objects/confstack.h"  // S_AK
-#include "engine/objects/objtree.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivfilelock.h"
+#include "base/values/kivstring.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/confstack.h"  // S_AK
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/autosave.h"
 #include "engine/projectfile/comments.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/display_services.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // unlinkWord
-#include "engine/shell/gfstate.h"
-#include "engine/shell/guistate.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/objloops.h"  // vknolb
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/exprwords.h"  // unlinkWord
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/guistate.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/objloops.h"  // vknolb
 #include "engine/util/lineedit_services.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/nametable.h"
-#include "tables/pitem.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/nametable.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 int vkDesktopWindow = 0;
 

@@ -4,15 +4,15 @@
 // marked in a selection slot.
 #include <string>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace projwrite_objects {
 

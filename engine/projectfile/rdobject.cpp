@@ -15,35 +15,35 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/functions/vekname.h"
-#include "engine/io/rdsite.h"  // fnLinkedSeq, fnLinkedAli
+#include "base/values/kivstring.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/io/read/rdsite.h"  // fnLinkedSeq, fnLinkedAli
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/rdobjold.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/bondtype.h"   // for mkDtBond
-#include "engine/objects/obname.h"
-#include "engine/objects/resblock.h"
-#include "engine/objects/objdelete.h"
-#include "engine/objects/select.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/ictree.h"            // for mkadat
-#include "engine/objects/bondlists.h"  // for mkboli
-#include "engine/objects/restype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/ssbonds.h"    // for rrssbo
-#include "engine/objects/topology.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/undo.h"  // loadAtomColors
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/commands/bondtype.h"   // for mkDtBond
+#include "engine/objects/build/obname.h"
+#include "engine/objects/model/resblock.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/select.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/build/ictree.h"            // for mkadat
+#include "engine/objects/build/bondlists.h"  // for mkboli
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/build/ssbonds.h"    // for rrssbo
+#include "engine/objects/build/topology.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/undo.h"  // loadAtomColors
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace {
@@ -236,7 +236,7 @@ bool readBioUnits(In& in, S_OB* ob) {
   return in.ok;
 }
 
-// The crystal frame item (engine/objects/objformat.cpp writes it).
+// The crystal frame item (engine/objects/model/objformat.cpp writes it).
 bool readCrystalFrame(In& in, S_OB* ob) {
   if (!ob->symmetry) ob->symmetry = NEW0(S_SY);
   S_SY* sy = ob->symmetry;

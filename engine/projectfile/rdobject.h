@@ -3,7 +3,7 @@
 // forms: one record from the engine's input buffer into a new object, the
 // completion that enters it in the shell, and the object lookup by name
 // (the reader of one record from a byte range, object_from_bin, is
-// engine/objects/vekmolob.h).
+// engine/objects/model/vekmolob.h).
 #ifndef VKB_ENGINE_PROJECTFILE_RDOBJECT_H
 #define VKB_ENGINE_PROJECTFILE_RDOBJECT_H
 
@@ -16,7 +16,7 @@ enum { VEK_OLD_MAGIC_FIRST = 77877, VEK_OLD_MAGIC_LAST = 77880 };
 // Items of the object extension block after its text and flags word
 // (int32 tag, int32 size, the bytes; unknown tags are stepped over): the
 // file the object was read from (a counted text) and the crystal frame of
-// a PDB entry beyond group, number and cell (engine/objects/objformat.cpp).
+// a PDB entry beyond group, number and cell (engine/objects/model/objformat.cpp).
 enum { OB_EXT_SOURCE = 1, OB_EXT_CRYSTAL = 2 };
 
 // Reads one record from sh->gbfipo (just after the magic) into the empty

@@ -19,27 +19,27 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/dirpaths.h"  // fimopen
-#include "engine/functions/fileopen.h"
-#include "engine/objects/objtree.h"
+#include "engine/functions/text/dirpaths.h"  // fimopen
+#include "engine/functions/text/fileopen.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/display_services.h"
 #include "engine/projectfile/objarray.h"
 #include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/rdobjold.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace rdobjfile {

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "engine/functions/vekname.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
 #include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/bincursor.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 const S_SHORTATOM shortAtoms[SHORT_ATOMS] = {

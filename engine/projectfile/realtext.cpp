@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "base/fixednumber.h"
-#include "engine/forcefield/compmatrix.h"
+#include "base/values/fixednumber.h"
+#include "engine/forcefield/energy/compmatrix.h"
 #include "engine/projectfile/outfile.h"  // for gewrmo
 #include "engine/projectfile/valuefile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"  // for dtoa
 
 namespace realtext {

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "base/kivcolor.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/stla.h"
+#include "base/values/kivcolor.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/stla.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/display_services.h"  // the display
 #include "engine/projectfile/records.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 int wrGrobRecord(RecOut& o, const S_VAGROB* g, unsigned* entryFlags) {

@@ -9,20 +9,20 @@
 #include <initializer_list>
 #include <string>
 
-#include "engine/io/rdsite.h"
+#include "engine/io/read/rdsite.h"
 #include "engine/projectfile/bincursor.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/records.h"
-#include "engine/sequence/sitelist.h"  // siteDeleteAll
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/sequence_services.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/sitelist.h"  // siteDeleteAll
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/sequence_services.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace recseq {

@@ -1,6 +1,6 @@
 // The sequence record of a project (kinds 22/23): residues, description,
 // the extension record with its four texts, two numbers and the site list
-// (wrSite; its reader rdSite is engine/io/rdsite.h), as a top-level record
+// (wrSite; its reader rdSite is engine/io/read/rdsite.h), as a top-level record
 // or nested in an alignment.
 #ifndef VKB_ENGINE_PROJECTFILE_RECSEQ_H
 #define VKB_ENGINE_PROJECTFILE_RECSEQ_H

@@ -14,11 +14,11 @@
 
 #include "engine/maps/rdstack.h"
 #include "engine/projectfile/bincursor.h"
-#include "engine/objects/confstack.h"
+#include "engine/objects/model/confstack.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/numtext.h"
 
 namespace recstack {

@@ -12,16 +12,16 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/restraints.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 enum { SPECIAL_RESTRAINT_TYPES = 22 };
 

@@ -4,7 +4,7 @@
 // recompute, no scene to capture.
 #include "engine/projectfile/scene_services.h"
 
-#include "engine/shell/interp_pending.h"  // notSupported
+#include "engine/shell/interp/interp_pending.h"  // notSupported
 
 __attribute__((weak)) int viewWidth() { return 0; }
 __attribute__((weak)) int viewHeight() { return 0; }

@@ -6,13 +6,13 @@
 
 struct S_VAGROB;
 
-// The drawing view in pixels (graphics/setview.cpp); 0 without a window.
+// The drawing view in pixels (graphics/render/setview.cpp); 0 without a window.
 int viewWidth();
 int viewHeight();
 // Word 0 of every node recomputed from the planes that are on
-// (graphics/planes.cpp); nothing without the display.
+// (graphics/render/planes.cpp); nothing without the display.
 void udsegm();
-// The shown scene as a graphics object (graphics/grobimage.cpp); without
+// The shown scene as a graphics object (graphics/grob/grobimage.cpp); without
 // the display "[2796] not supported in this configuration" and null.
 S_VAGROB* vkMkGrobImage(const char* name);
 

@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/sequence/alitext.h"
+#include "engine/sequence/align/alitext.h"
 #include "engine/projectfile/functions_services.h"
 #include "engine/projectfile/sequence_services.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/lineedit.h"
 #include "engine/util/numtext.h"
 

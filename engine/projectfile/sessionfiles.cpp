@@ -12,20 +12,20 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/colortable.h"  // kr
+#include "engine/forcefield/energy/colortable.h"  // kr
 #include "engine/maps/configfolders.h"
 #include "engine/projectfile/outfile.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/flow.h"
-#include "engine/shell/gfstate.h"  // the background colour
-#include "engine/shell/interp_pending.h"  // getView
-#include "engine/shell/interrupt.h"       // VEKversion
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/flow.h"
+#include "engine/shell/interp/gfstate.h"  // the background colour
+#include "engine/shell/interp/interp_pending.h"  // getView
+#include "engine/shell/interp/interrupt.h"       // VEKversion
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"
 #include "engine/util/strhelp.h"  // getvekhome
 #include "engine/util/vkalloc.h"

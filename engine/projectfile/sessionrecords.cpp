@@ -9,21 +9,21 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/display_services.h"
 #include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/encipher.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/guistate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/encipher.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/guistate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 int mkStringList(int index);

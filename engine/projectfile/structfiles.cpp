@@ -12,24 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdpdb.h"     // atna2pdb
-#include "engine/io/shmol.h"
-#include "engine/io/shpdb.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objlookup.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/vekmolob.h"
+#include "engine/io/read/rdpdb.h"     // atna2pdb
+#include "engine/io/write/shmol.h"
+#include "engine/io/write/shpdb.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objlookup.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/vekmolob.h"
 #include "engine/projectfile/outfile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delparts.h"  // dtStack
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob, vknolb
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob, vknolb
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"  // dtStack
 
 namespace structfiles {
 

@@ -2,15 +2,15 @@
 // base name by makeVekName without any further check of the name.
 #include "engine/projectfile/util_services.h"
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "engine/functions/vekname.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "engine/functions/objects/vekname.h"
 #include "engine/projectfile/wrindex.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/vkshell.h"
-#include "tables/inxwrite.h"
-#include "tables/vektable.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tables/indexed/inxwrite.h"
+#include "tables/shell/vektable.h"
 
 #include <cstring>
 #include <string>

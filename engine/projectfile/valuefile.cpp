@@ -4,12 +4,12 @@
 #include "engine/projectfile/valuefile.h"
 
 #include "engine/projectfile/outfile.h"  // for wrmowd
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"  // for isbfcm
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"  // for isbfcm
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"
 
 const char* valueFileDefault(const S_VAANY* given, const char* temporary, size_t count, const S_VAANY* first,

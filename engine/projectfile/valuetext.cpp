@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/showtext.h"  // for shIarray, shSarray
+#include "engine/io/write/showtext.h"  // for shIarray, shSarray
 #include "engine/projectfile/outfile.h"
 #include "engine/projectfile/valuefile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"    // for s_trim
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/scratch.h"  // for isbfcm
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"    // for s_trim
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/scratch.h"  // for isbfcm
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"
 
 namespace valuetext {

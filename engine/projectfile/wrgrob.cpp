@@ -6,25 +6,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"  // fukrna
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/objects/specialsel.h"  // vdwRadius
+#include "engine/forcefield/energy/colortable.h"  // fukrna
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/objects/model/specialsel.h"  // vdwRadius
 #include "engine/projectfile/outfile.h"  // appendGrobPoints
 #include "engine/projectfile/scene_services.h"
 #include "engine/projectfile/valuefile.h"  // userRecords
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/grobnormal.h"
-#include "engine/shell/interp_pending.h"  // getView
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"  // dtGrobNoRedraw
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/grobnormal.h"
+#include "engine/shell/interp/interp_pending.h"  // getView
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"  // dtGrobNoRedraw
+#include "engine/shell/vars/vkvars.h"
 
 namespace grobtext {
 

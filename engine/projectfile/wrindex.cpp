@@ -7,12 +7,12 @@
 
 #include "engine/projectfile/blastdb.h"
 #include "engine/projectfile/util_services.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/inxwrite.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/indexed/inxwrite.h"
 
 namespace wrindex {
 

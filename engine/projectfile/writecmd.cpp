@@ -2,6 +2,6 @@
 // nothing.
 #include "engine/projectfile/writecmd.h"
 
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 
 int vkWrite() { return wrer("[2796] not supported in this configuration"); }

@@ -9,18 +9,18 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objgeom.h"  // cotoad
-#include "engine/objects/objnames.h"  // rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"  // residueAtoms
+#include "engine/objects/build/objnames.h"  // rest
+#include "engine/objects/model/objgeom.h"  // cotoad
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"  // residueAtoms
 #include "engine/projectfile/outfile.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/filehelp.h"
 
 namespace wrloops {

@@ -11,12 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/ubinstream.h"
-#include "engine/objects/objtree.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/rdobjold.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/util/filehelp.h"
 
 namespace wrobjshort {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 
 namespace btree {
 

@@ -8,8 +8,8 @@
 
 #include <algorithm>  // for std::reverse
 
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/functions/fgetenv.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/text/fgetenv.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

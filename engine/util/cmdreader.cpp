@@ -10,12 +10,12 @@
 #include <cstring>  // for memcpy, memset, strchr, strlen
 
 #include "engine/projectfile/autosave.h"  // checkWriteAutosave
-#include "engine/shell/cmfile.h"
+#include "engine/shell/interp/cmfile.h"
 #include "engine/util/lineedit.h"  // rdedll, vekPrompt
-#include "engine/shell/preproc.h"
-#include "engine/shell/interrupt.h"  // for vkExitVEK
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/preproc.h"
+#include "engine/shell/interp/interrupt.h"  // for vkExitVEK
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/wordptr.h"

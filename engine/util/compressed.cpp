@@ -1,7 +1,7 @@
 // Compressed input: recognition by leading bytes, gzip members and zip
 // entries (stored or deflated), bzip2 through libbz2, the shared input and
 // output buffers of the decoders, and the whole-file reader.
-#include "engine/functions/linefilter.h"
+#include "engine/functions/text/linefilter.h"
 #include "engine/util/compressed.h"
 
 #include <bzlib.h>
@@ -18,15 +18,15 @@
 #include <cstring>
 #include <string>
 
-#include "base/heapthresholds.h"  // for pagesResident
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "engine/shell/encipher.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/heapthresholds.h"  // for pagesResident
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/encipher.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inflate.h"
 #include "engine/util/lzh.h"
 #include "engine/util/lzw.h"

@@ -12,11 +12,11 @@
 #include <cstdlib>  // for realpath, free
 #include <cstring>
 
-#include "base/kivdir.h"  // for fileNameStartPosition
-#include "base/kivstring.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
+#include "base/io/kivdir.h"  // for fileNameStartPosition
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/lineedit_services.h"  // for confirmOver
 
 namespace {

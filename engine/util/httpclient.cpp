@@ -18,12 +18,12 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivregex.h"  // for fromWildcard
-#include "engine/functions/httpcookie.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
+#include "base/io/kivregex.h"  // for fromWildcard
+#include "engine/functions/text/httpcookie.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/filehelp.h"
 #include "engine/util/httpparse.h"
 #include "engine/util/rdots.h"

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "base/kivstring.h"  // for toBase64
+#include "base/values/kivstring.h"  // for toBase64
 
 namespace {
 

@@ -16,19 +16,19 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/objects/objtree.h"  // S_OB_ for the current object's name
-#include "engine/shell/complete.h"
+#include "engine/objects/model/objtree.h"  // S_OB_ for the current object's name
+#include "engine/shell/interp/complete.h"
 #include "engine/util/lineedit_services.h"  // vk_s_time
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // ptime
-#include "engine/shell/nametable.h"
-#include "engine/shell/interp_pending.h"  // rdgfll
-#include "engine/shell/termsel.h"
-#include "engine/shell/undo.h"
-#include "engine/shell/vocabulary.h"  // cm_undo, cm_redo
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // ptime
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/interp_pending.h"  // rdgfll
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/undo.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_undo, cm_redo
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/shell/scratch.h"
+#include "engine/shell/interp/scratch.h"
 
 namespace ludet {
 

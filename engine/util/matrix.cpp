@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 #include "engine/util/ludet.h"
 
-#include "engine/shell/exprwords.h"  // mapSizes, mapValueCount
-#include "engine/shell/vkvars.h"
+#include "engine/shell/vars/exprwords.h"  // mapSizes, mapValueCount
+#include "engine/shell/vars/vkvars.h"
 
 void mt_mul(double* c, const double* a, const double* b, int n) {
   for (int i = 0; i < n; i++)

@@ -11,13 +11,13 @@
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, memmove, memset, strchr, strlen
 
-#include "base/extreal.h"    // for the DBSPEC codes
-#include "base/kivstring.h"  // for currentLconv
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/extreal.h"    // for the DBSPEC codes
+#include "base/values/kivstring.h"  // for currentLconv
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 // ---- spec tables ----

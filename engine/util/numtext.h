@@ -1,6 +1,6 @@
 // Number text in the engine's own look (a real always shows its point and
 // no trailing zeros: "3.", "2.5") written into bounded buffers; the spec
-// bytes (E_DBSPEC codes, base/extreal.h) beside the elements of real arrays
+// bytes (E_DBSPEC codes, base/values/extreal.h) beside the elements of real arrays
 // with the tables of their arithmetic; variable records by store index.
 #ifndef VKB_ENGINE_UTIL_NUMTEXT_H
 #define VKB_ENGINE_UTIL_NUMTEXT_H

@@ -9,21 +9,21 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/sysvars.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/sysvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"  // for efopen
 #include "engine/util/numtext.h"
 #include "engine/util/rdots.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ extern int vxWaitForGUI;
 // the line (n = -2: no marks, 50 steps); a shorter text draws marks up to
 // step n (its first character, then full stops); n = -1 ends the line
 // with text. Returns 1 when the user asked to interrupt or quit, or a page
-// call ran out of time (engine/shell/pagebudget.h), else 0.
+// call ran out of time (engine/shell/interp/pagebudget.h), else 0.
 int rdots(const char* text, int n);
 // Writes text through wrou, flushes and clears the interrupt flag.
 void done(const char* text);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 S_AT* fnnaat(S_RE* residue, const char* name) {
   if (!residue || !name) return nullptr;

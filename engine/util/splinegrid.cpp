@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 
 void spline(const float* x, const float* y, int n, float* y2, float* u) {
   if (n < 1) return;

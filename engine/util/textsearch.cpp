@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/extreal.h"   // for normTypeByName
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "base/io/kivregex.h"
+#include "base/values/extreal.h"   // for normTypeByName
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 int substrIndex(const char* text, const char* pattern, int mode, int* length, int start) {
   if (!text || !*text) return 0;

@@ -7,7 +7,7 @@
 #include <cstdlib>  // for free, qsort
 #include <cstring>  // for memcpy, memmove, memset
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // build (one lower-case and one capitalised form).
 #include "engine/util/versions.h"
 
-#include "base/kivstringrep.h"
-#include "engine/shell/interrupt.h"  // for VEKversion, getVekVersionMajor
-#include "engine/shell/pagegate.h"
+#include "base/values/kivstringrep.h"
+#include "engine/shell/interp/interrupt.h"  // for VEKversion, getVekVersionMajor
+#include "engine/shell/interp/pagegate.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #ifndef VKB_ENGINE_UTIL_VERSIONS_H
 #define VKB_ENGINE_UTIL_VERSIONS_H
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 // VEKversion, "/", the short name, " UNIX " and one more blank.
 KivString versionVek();

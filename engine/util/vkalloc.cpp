@@ -9,9 +9,9 @@
 #include <cstdlib>  // for malloc, calloc, realloc, free
 #include <cstring>  // for memcpy, memmove, strlen, strnlen
 
-#include "engine/shell/messages.h"
-#include "engine/shell/pagebudget.h"
-#include "engine/shell/scratch.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagebudget.h"
+#include "engine/shell/interp/scratch.h"
 
 const char* const NOMORE_MESSAGE[6] = {
     "*** NO MORE MEMORY, COMMAND FAILED ***",

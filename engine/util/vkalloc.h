@@ -7,7 +7,7 @@
 
 #include <cstddef>  // for size_t
 
-#include "engine/shell/vkshell.h"  // for sh->lastAlloc in NREALLOC, NRENEW
+#include "engine/shell/interp/vkshell.h"  // for sh->lastAlloc in NREALLOC, NRENEW
 
 // The out-of-memory message texts: 0 alone (the %s of other messages),
 // 1 NEW, 2 NNEW, 3 NEW0, 4 NNEW0, 5 NREALLOC.
@@ -17,7 +17,7 @@ extern const char* const NOMORE_MESSAGE[6];
 // clears sh->noMemory on success and on failure reports its message,
 // sets sh->noMemory and returns null. A negative count or a byte count
 // that overflows fails like an exhausted heap, and so does a request of
-// page input beyond its memory budget (engine/shell/pagebudget.h), after
+// page input beyond its memory budget (engine/shell/interp/pagebudget.h), after
 // the budget's message.
 void* vkNew(size_t size, const char* type, const char* module, int line);
 void* vkNNew(size_t size, long long n, const char* type, const char* module,

@@ -13,9 +13,9 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace wildcard {
 

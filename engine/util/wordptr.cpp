@@ -5,7 +5,7 @@
 
 #include <cstring>  // for strchr, strlen
 
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <climits>
 #include <cstring>
 
-#include "base/kivdir.h"
-#include "base/kivfileformat.h"
-#include "base/kivzipfindex.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivfileformat.h"
+#include "base/io/kivzipfindex.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/compressed.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #ifndef VKB_ENGINE_UTIL_ZWRAP_H
 #define VKB_ENGINE_UTIL_ZWRAP_H
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 struct gzFile_s;
 

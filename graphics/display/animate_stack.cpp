@@ -6,35 +6,35 @@
 // back and dropped), fast loading, the stack's count and the current
 // object. Intermediate frames mix the coordinates in place and put them
 // back at once, so every load starts from a loaded conformation.
-#include "graphics/animate_stack.h"
+#include "graphics/display/animate_stack.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"  // loadStackFromOb
-#include "engine/objects/ictree.h"     // vkge
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/dssp.h"  // mkdssp
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delparts.h"  // dtStack
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // rdgfll, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/build/ictree.h"     // vkge
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"  // loadStackFromOb
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/analysis/dssp.h"  // mkdssp
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // rdgfll, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"  // dtStack
 #include "engine/util/vkalloc.h"
-#include "graphics/animate.h"  // GF_STACK_PLAY, animationNow
-#include "graphics/center.h"
-#include "graphics/dscolor.h"  // krRibbon
-#include "graphics/dslists.h"  // compileLists
-#include "graphics/dsstate.h"  // dsSkin
+#include "graphics/display/center.h"
+#include "graphics/display/dscolor.h"  // krRibbon
+#include "graphics/display/dslists.h"  // compileLists
+#include "graphics/display/dsstate.h"  // dsSkin
+#include "graphics/render/animate.h"  // GF_STACK_PLAY, animationNow
 
 namespace dsstack {
 

@@ -4,8 +4,8 @@
 // object, the stack and the rocking flag put back on every way out. Also
 // the coordinate buffers and the display update that the background
 // player of animate.cpp shares.
-#ifndef VKB_GRAPHICS_ANIMATE_STACK_H
-#define VKB_GRAPHICS_ANIMATE_STACK_H
+#ifndef VKB_GRAPHICS_DISPLAY_ANIMATE_STACK_H
+#define VKB_GRAPHICS_DISPLAY_ANIMATE_STACK_H
 
 struct S_OB_;
 

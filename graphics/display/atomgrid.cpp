@@ -1,10 +1,10 @@
 // The cell grid over atoms of the neighbour scans.
-#include "graphics/atomgrid.h"
+#include "graphics/display/atomgrid.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 long long AtomGrid::cell(const S_AT_* a, long long* k) const {
   const double p[3] = {a->x, a->y, a->z};

@@ -3,8 +3,8 @@
 // places sorted by cell and within a cell by place, so a scan that visits
 // the 27 cells around an atom and sorts what it keeps gets the partners in
 // list order.
-#ifndef VKB_GRAPHICS_ATOMGRID_H
-#define VKB_GRAPHICS_ATOMGRID_H
+#ifndef VKB_GRAPHICS_DISPLAY_ATOMGRID_H
+#define VKB_GRAPHICS_DISPLAY_ATOMGRID_H
 
 #include <cstddef>
 #include <vector>

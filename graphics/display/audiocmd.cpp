@@ -3,30 +3,30 @@
 // page gate lets the current input read and written through efopen, which
 // asks the gate's write question; a clip name that becomes a file name
 // must pass the gate's name rule.
-#include "graphics/audiocmd.h"
+#include "graphics/display/audiocmd.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "base/kivaudio.h"
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivaudio.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"  // efopen
 #include "engine/util/rdots.h"
-#include "graphics/audiocmd_services.h"
-#include "graphics/imagecmd.h"  // albumItemToRename
-#include "tables/pitem.h"
-#include "tables/shellarrays.h"  // sarrayAsVec_gecmar
+#include "graphics/display/audiocmd_services.h"
+#include "graphics/display/imagecmd.h"  // albumItemToRename
+#include "tables/shell/pitem.h"
+#include "tables/shell/shellarrays.h"  // sarrayAsVec_gecmar
 
 namespace audiocmd {
 

@@ -1,8 +1,8 @@
 // The audio commands: read audio (sound files kept whole as clips of an
 // audio album), write audio (the clips' bytes back to files), rename audio
 // and the audio form of the display command, which announces a clip.
-#ifndef VKB_GRAPHICS_AUDIOCMD_H
-#define VKB_GRAPHICS_AUDIOCMD_H
+#ifndef VKB_GRAPHICS_DISPLAY_AUDIOCMD_H
+#define VKB_GRAPHICS_DISPLAY_AUDIOCMD_H
 
 struct S_VAPTAY;
 

@@ -1,15 +1,15 @@
 // Least forms of the album item services, standing in until the
 // cheminformatics commands that own them land: audio albums (kind 26)
 // only, whose item names are the clips' names.
-#include "graphics/audiocmd_services.h"
+#include "graphics/display/audiocmd_services.h"
 
-#include "base/kivaudio.h"
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "engine/shell/vkvars.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivaudio.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 __attribute__((weak)) void* ptayAddToAlbum(S_VAPTAY* album) {
   if (!album) return nullptr;

@@ -1,7 +1,7 @@
 // What the audio commands use of the album items that the cheminformatics
 // commands will own: appending an item to an album and a free item name.
-#ifndef VKB_GRAPHICS_AUDIOCMD_SERVICES_H
-#define VKB_GRAPHICS_AUDIOCMD_SERVICES_H
+#ifndef VKB_GRAPHICS_DISPLAY_AUDIOCMD_SERVICES_H
+#define VKB_GRAPHICS_DISPLAY_AUDIOCMD_SERVICES_H
 
 class KivString;
 struct S_VAPTAY;

@@ -4,22 +4,22 @@
 // the window's size come from projects and pages: fractions are computed
 // only from positive sides, and no image past the last background slot is
 // ever marked, so nothing indexes past the slot table.
-#include "graphics/bgimagecmd.h"
+#include "graphics/display/bgimagecmd.h"
 
-#include "base/kivimage.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/tempvals.h"  // ictmppt
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/glsetup.h"  // ginit
-#include "graphics/images.h"
-#include "graphics/redraw.h"
-#include "graphics/slide.h"  // VekImageAttr
-#include "tables/pitem.h"
+#include "base/io/kivimage.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/tempvals.h"  // ictmppt
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/glsetup.h"  // ginit
+#include "graphics/render/redraw.h"
+#include "graphics/slides/images.h"
+#include "graphics/slides/slide.h"  // VekImageAttr
+#include "tables/shell/pitem.h"
 
 namespace bgimagecmd {
 

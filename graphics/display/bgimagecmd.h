@@ -1,7 +1,7 @@
 // The set background image command and the refresh of the background
 // slots from the marks of the shell's image albums.
-#ifndef VKB_GRAPHICS_BGIMAGECMD_H
-#define VKB_GRAPHICS_BGIMAGECMD_H
+#ifndef VKB_GRAPHICS_DISPLAY_BGIMAGECMD_H
+#define VKB_GRAPHICS_DISPLAY_BGIMAGECMD_H
 
 struct VekImageAttr;
 

@@ -3,7 +3,7 @@
 // to, the clipping plane from the view, and unclipping. "Shown as an atom"
 // is a non-zero representation part (0x7fff) of an atom's display word; a
 // residue representation is the 0xf0000 part of its residue's word.
-#include "graphics/center.h"
+#include "graphics/display/center.h"
 
 #include <GL/gl.h>
 
@@ -12,26 +12,26 @@
 #include <cmath>
 #include <cstring>    // for memcpy, strcmp
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // for compileLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/undo.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/dsgrob.h"
-#include "graphics/dsmap.h"
-#include "graphics/dsstate.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // for compileLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/undo.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "graphics/display/dsgrob.h"
+#include "graphics/display/dsmap.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
 
 double mtStatic[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 int ndsgfat = 0;

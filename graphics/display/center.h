@@ -2,8 +2,8 @@
 // atoms (and of maps and graphics objects) in model or in view-aligned
 // coordinates, the centre commands that move and zoom the view to it, the
 // clipping plane taken from the view, and the removal of depth clipping.
-#ifndef VKB_GRAPHICS_CENTER_H
-#define VKB_GRAPHICS_CENTER_H
+#ifndef VKB_GRAPHICS_DISPLAY_CENTER_H
+#define VKB_GRAPHICS_DISPLAY_CENTER_H
 
 // The modelview saved by the last view-aligned measurement (its upper 3 x 3
 // rotates model coordinates into view-aligned ones) and the points it

@@ -5,26 +5,26 @@
 // bit. In objects with internal coordinates only molecules placed by the
 // first virtual atom can move as rigid bodies: those are connected and
 // their placing variables freed.
-#include "graphics/connectcmd.h"
+#include "graphics/display/connectcmd.h"
 
 #include <cstdint>
 
-#include "engine/objects/fixvars.h"  // unfixMsVtVa
-#include "engine/objects/ictree.h"   // vkge
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/center.h"          // clgfsz
-#include "graphics/connect.h"         // vxVaConnect
-#include "graphics/groblists.h"  // compileGrob
-#include "graphics/redraw.h"
+#include "engine/objects/build/ictree.h"   // vkge
+#include "engine/objects/model/fixvars.h"  // unfixMsVtVa
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/center.h"          // clgfsz
+#include "graphics/render/connect.h"         // vxVaConnect
+#include "graphics/render/groblists.h"  // compileGrob
+#include "graphics/render/redraw.h"
 
 namespace connectcmd {
 

@@ -2,7 +2,7 @@
 // automatic colours, the colourers of each kind (one walk that deals the
 // colour list per node of the slot's level), the element colours and the
 // background colour.
-#include "graphics/dscolor.h"
+#include "graphics/display/dscolor.h"
 
 #include <GL/gl.h>
 
@@ -11,43 +11,43 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/forcefield/bem.h"  // krGrobPotential
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/pairdist.h"  // gecmAdistType
-#include "engine/objects/pmfcolor.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selection_services.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/alicolors.h"
-#include "engine/sequence/alitext.h"  // seqInAli
-#include "engine/sequence/sitecmds.h"  // vkColorSites
-#include "engine/shell/cmwords.h"
-#include "engine/shell/coloroptions.h"
-#include "engine/shell/exprwords.h"  // takeAtomSlot
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/cursors.h"
-#include "graphics/dscommand.h"
-#include "graphics/dsgrob.h"
-#include "graphics/dsmap.h"
-#include "graphics/dsstate.h"
-#include "graphics/dsstate_services.h"
-#include "graphics/labels.h"
-#include "graphics/occlusion.h"
-#include "graphics/paircmd.h"
-#include "graphics/glsetup.h"
-#include "graphics/graphics_services.h"
-#include "tables/pitem.h"
+#include "engine/forcefield/energy/bem.h"  // krGrobPotential
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/model/pairdist.h"  // gecmAdistType
+#include "engine/objects/commands/pmfcolor.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/alicolors.h"
+#include "engine/sequence/align/alitext.h"  // seqInAli
+#include "engine/sequence/align/sitecmds.h"  // vkColorSites
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/coloroptions.h"
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "graphics/render/cursors.h"
+#include "graphics/display/dscommand.h"
+#include "graphics/display/dsgrob.h"
+#include "graphics/display/dsmap.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/display/dsstate_services.h"
+#include "graphics/display/labels.h"
+#include "graphics/render/occlusion.h"
+#include "graphics/display/paircmd.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/graphics_services.h"
+#include "tables/shell/pitem.h"
 
 namespace dscolor {
 

@@ -1,8 +1,8 @@
 // Colouring of representations: the colour command, gfColor and the
 // colourers of each kind (kr...), the element colours atkr and
 // atkrContrast, and the background colour.
-#ifndef VKB_GRAPHICS_DSCOLOR_H
-#define VKB_GRAPHICS_DSCOLOR_H
+#ifndef VKB_GRAPHICS_DISPLAY_DSCOLOR_H
+#define VKB_GRAPHICS_DISPLAY_DSCOLOR_H
 
 struct S_AT_;
 struct S_VAGROB;

@@ -4,7 +4,7 @@
 // families, pair-distance sets to theirs, and what other families show
 // (trajectories, windows) answers 2796 until they land; stacks play in
 // animate_stack.cpp.
-#include "graphics/dscommand.h"
+#include "graphics/display/dscommand.h"
 
 #include <GL/gl.h>
 #include <time.h>
@@ -13,46 +13,46 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
+#include "engine/forcefield/energy/colortable.h"
 #include "engine/maps/dstraj.h"  // vkDsTrajectory
-#include "engine/objects/dsbits.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/pairdist.h"
-#include "engine/objects/specialsel.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/coloroptions.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/setforms.h"
-#include "engine/shell/undo.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/animate.h"
-#include "graphics/audiocmd.h"
-#include "graphics/dscolor.h"
-#include "graphics/dsgrob.h"
-#include "graphics/paircmd.h"
-#include "graphics/groblists.h"  // compileGrob
-#include "graphics/dsmap.h"
-#include "graphics/animate_stack.h"
-#include "tables/pitem.h"  // PT_LABEL3D
-#include "graphics/dsstate.h"
-#include "graphics/dsstate_services.h"
-#include "graphics/labels.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/graphics_services.h"
-#include "graphics/lights.h"
-#include "graphics/planes.h"
-#include "tables/pitem.h"  // PT_AUDIO
-#include "graphics/slidecmd.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/coloroptions.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/setforms.h"
+#include "engine/shell/interp/undo.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "graphics/render/animate.h"
+#include "graphics/display/audiocmd.h"
+#include "graphics/display/dscolor.h"
+#include "graphics/display/dsgrob.h"
+#include "graphics/display/paircmd.h"
+#include "graphics/render/groblists.h"  // compileGrob
+#include "graphics/display/dsmap.h"
+#include "graphics/display/animate_stack.h"
+#include "tables/shell/pitem.h"  // PT_LABEL3D
+#include "graphics/display/dsstate.h"
+#include "graphics/display/dsstate_services.h"
+#include "graphics/display/labels.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/graphics_services.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/planes.h"
+#include "tables/shell/pitem.h"  // PT_AUDIO
+#include "graphics/slides/slidecmd.h"
 
 namespace dscommand {
 

@@ -1,7 +1,7 @@
 // The display and undisplay commands and the representation options they
 // share with the colour command.
-#ifndef VKB_GRAPHICS_DSCOMMAND_H
-#define VKB_GRAPHICS_DSCOMMAND_H
+#ifndef VKB_GRAPHICS_DISPLAY_DSCOMMAND_H
+#define VKB_GRAPHICS_DISPLAY_DSCOMMAND_H
 
 // The display command; 1, or 0 after a message.
 int vkDisplay();

@@ -2,23 +2,23 @@
 // the lines of the chemistry wire style, wire polyhedra, circles and
 // spheres, and helix cylinders. The line drawers only add vertex pairs to
 // the caller's GL_LINES run.
-#include "graphics/dsdraw.h"
+#include "graphics/display/dsdraw.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/functions/mathhelp.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/functions/objects/mathhelp.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/glsetup.h"
 
 namespace dsdraw {
 

@@ -2,8 +2,8 @@
 // without drawn bonds, the chemistry-style wire bond, wire polyhedra,
 // circles and spheres, and the cylinder of a helix. Line drawers emit
 // vertex pairs into the caller's GL_LINES run.
-#ifndef VKB_GRAPHICS_DSDRAW_H
-#define VKB_GRAPHICS_DSDRAW_H
+#ifndef VKB_GRAPHICS_DISPLAY_DSDRAW_H
+#define VKB_GRAPHICS_DISPLAY_DSDRAW_H
 
 struct S_AT_;
 struct S_RE_;

@@ -2,7 +2,7 @@
 // lines and labels, helix and strand pencils, lone-pair markers and the
 // torsion-strain shading of tree bonds; the residue stick-radius override
 // and the chain-break mark switch of a molecule.
-#include "graphics/dsextras.h"
+#include "graphics/display/dsextras.h"
 
 #include <GL/gl.h>
 
@@ -11,32 +11,32 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/forcefield/pairlists.h"  // nonbondedPairs
-#include "engine/functions/mathhelp.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/acceptors.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/ballstick.h"
-#include "graphics/dsextras_services.h"
-#include "graphics/dslists.h"
-#include "graphics/decor.h"  // gf_3darrow
-#include "graphics/glsetup.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/solids.h"
-#include "graphics/strings.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/forcefield/energy/pairlists.h"  // nonbondedPairs
+#include "engine/functions/objects/mathhelp.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/build/acceptors.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/ballstick.h"
+#include "graphics/display/dsextras_services.h"
+#include "graphics/display/dslists.h"
+#include "graphics/render/decor.h"  // gf_3darrow
+#include "graphics/render/glsetup.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/solids.h"
+#include "graphics/display/strings.h"
 
-// Set while the scene is drawn for PostScript output (graphics/glsetup.cpp).
+// Set while the scene is drawn for PostScript output (graphics/render/glsetup.cpp).
 extern int vxPostScript;
 
 namespace dsextras {

@@ -5,8 +5,8 @@
 // shading of tree bonds in the stick list; with the residue stick-radius
 // override and the molecule's chain-break mark switch that the ball, stick
 // and wire drawers read.
-#ifndef VKB_GRAPHICS_DSEXTRAS_H
-#define VKB_GRAPHICS_DSEXTRAS_H
+#ifndef VKB_GRAPHICS_DISPLAY_DSEXTRAS_H
+#define VKB_GRAPHICS_DISPLAY_DSEXTRAS_H
 
 struct S_AT_;
 struct S_RE_;

@@ -1,13 +1,13 @@
-// What the extra representation passes (graphics/dsextras.h) take from the
+// What the extra representation passes (graphics/display/dsextras.h) take from the
 // modelling commands: the secondary-structure segments of a molecule, as
-// a copy of its segment array (engine/objects/geomsegments.h).
-#ifndef VKB_GRAPHICS_DSEXTRAS_SERVICES_H
-#define VKB_GRAPHICS_DSEXTRAS_SERVICES_H
+// a copy of its segment array (engine/objects/commands/geomsegments.h).
+#ifndef VKB_GRAPHICS_DISPLAY_DSEXTRAS_SERVICES_H
+#define VKB_GRAPHICS_DISPLAY_DSEXTRAS_SERVICES_H
 
 #include <vector>
 
-#include "engine/objects/geomsegments.h"
-#include "engine/objects/objtree.h"  // S_VE
+#include "engine/objects/commands/geomsegments.h"
+#include "engine/objects/model/objtree.h"  // S_VE
 
 // Rebuilds the molecule's segments and copies them, the terminating
 // record included, into out; 0 (out empty) when dsspSegment gives none.

@@ -2,7 +2,7 @@
 // word's representation to restore, colour bytes, vertex colours, list
 // deletion), the skin deletion, what else besides atoms is shown, and the
 // graphics objects' share of the graphic-size box.
-#include "graphics/dsgrob.h"
+#include "graphics/display/dsgrob.h"
 
 #include <GL/gl.h>
 
@@ -10,30 +10,30 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/acceptors.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/build/acceptors.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/center.h"
-#include "graphics/connect.h"
-#include "graphics/groblists.h"
-#include "graphics/dsstate.h"
-#include "graphics/strings.h"
+#include "graphics/display/center.h"
+#include "graphics/render/connect.h"
+#include "graphics/render/groblists.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/display/strings.h"
 
 namespace dsgrob {
 

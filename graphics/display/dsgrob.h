@@ -3,8 +3,8 @@
 // colour bytes and vertex colours, the deletion of their lists, the skin
 // deletion, whether something besides atoms is shown, and the graphic-size
 // box contributions of graphics objects.
-#ifndef VKB_GRAPHICS_DSGROB_H
-#define VKB_GRAPHICS_DSGROB_H
+#ifndef VKB_GRAPHICS_DISPLAY_DSGROB_H
+#define VKB_GRAPHICS_DISPLAY_DSGROB_H
 
 struct S_VAGROB;
 
@@ -23,7 +23,7 @@ enum : unsigned int {
 };
 
 // Display bits of the solid forms and of every part (the single bits are
-// in engine/shell/vkvars.h).
+// in engine/shell/vars/vkvars.h).
 enum : unsigned int {
   GROB_SOLID_KIND = 0x4128,  // solid, smooth, reversed, transparent
   GROB_PARTS = 0x4929        // every part undisplay hides

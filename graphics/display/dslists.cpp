@@ -1,7 +1,7 @@
 // compileLists: the representation words and colours of every object become
 // the numbered display lists that the frame calls. Each requested kind is
 // one pass over the object tree; a kind not requested keeps its old list.
-#include "graphics/dslists.h"
+#include "graphics/display/dslists.h"
 
 #include <GL/gl.h>
 
@@ -11,41 +11,41 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/functions/mathhelp.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selection_services.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/ballstick.h"
-#include "graphics/colorbar.h"
-#include "graphics/dscolor.h"
-#include "graphics/dsdraw.h"
-#include "graphics/dsextras.h"
-#include "graphics/decor.h"       // gf_3darrow
-#include "graphics/hbondlists.h"  // drawHbonds: lists 10092 and 10093
-#include "graphics/dsstate.h"
-#include "graphics/glsetup.h"
-#include "graphics/groblists.h"  // compileFlaggedGrobs
-#include "graphics/labels.h"
-#include "graphics/pairdraw.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/ribbon.h"
-#include "graphics/rings.h"
-#include "graphics/sitelabels.h"
-#include "graphics/solidcells.h"
-#include "graphics/spheres.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/functions/objects/mathhelp.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/ballstick.h"
+#include "graphics/render/colorbar.h"
+#include "graphics/display/dscolor.h"
+#include "graphics/display/dsdraw.h"
+#include "graphics/display/dsextras.h"
+#include "graphics/render/decor.h"       // gf_3darrow
+#include "graphics/display/hbondlists.h"  // drawHbonds: lists 10092 and 10093
+#include "graphics/display/dsstate.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/groblists.h"  // compileFlaggedGrobs
+#include "graphics/display/labels.h"
+#include "graphics/display/pairdraw.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/ribbon.h"
+#include "graphics/render/rings.h"
+#include "graphics/render/sitelabels.h"
+#include "graphics/render/solidcells.h"
+#include "graphics/render/spheres.h"
 
 namespace dslists {
 

@@ -2,8 +2,8 @@
 // colours of every object into the numbered display lists that the frame
 // calls (78 wires, 10091 tethers, 10094 restraints, 10097 sticks, 82 balls,
 // 10095 clashes, 10096 gradient, 10106/77 ribbons and pencils, 10107 rings).
-#ifndef VKB_GRAPHICS_DSLISTS_H
-#define VKB_GRAPHICS_DSLISTS_H
+#ifndef VKB_GRAPHICS_DISPLAY_DSLISTS_H
+#define VKB_GRAPHICS_DISPLAY_DSLISTS_H
 
 struct S_AT_;
 struct S_RE_;

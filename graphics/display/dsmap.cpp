@@ -2,7 +2,7 @@
 // own display list, lowest free of 13 to 76, slightly shifted per list so
 // that maps on the same grid stay visible), hiding it, graphics objects
 // coloured by interpolated map values, and the box of a shown map.
-#include "graphics/dsmap.h"
+#include "graphics/display/dsmap.h"
 
 #include <GL/gl.h>
 
@@ -13,23 +13,23 @@
 #include <functional>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
 #include "engine/projectfile/recmap.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"
 #include "engine/util/splinegrid.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/center.h"
-#include "graphics/dsstate.h"
-#include "graphics/pixelsizes.h"
+#include "graphics/display/center.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/render/pixelsizes.h"
 
 namespace dsmap {
 

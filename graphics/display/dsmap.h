@@ -3,8 +3,8 @@
 // of its own (13 to 76); hiding it; graphics objects coloured by the
 // values of a map at their vertices; and the box contributions of shown
 // maps that centring uses.
-#ifndef VKB_GRAPHICS_DSMAP_H
-#define VKB_GRAPHICS_DSMAP_H
+#ifndef VKB_GRAPHICS_DISPLAY_DSMAP_H
+#define VKB_GRAPHICS_DISPLAY_DSMAP_H
 
 struct S_VAMP;
 struct S_VAGROB;

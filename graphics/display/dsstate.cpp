@@ -2,7 +2,7 @@
 // clearers over a selection slot, the residue/molecule/object summaries,
 // word 0 from the shown planes, the dot-ball list and the small queries.
 // Nothing here draws, except the per-atom skin-colour lists.
-#include "graphics/dsstate.h"
+#include "graphics/display/dsstate.h"
 
 #include <GL/gl.h>
 
@@ -10,28 +10,28 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/bem.h"  // mkmlsf
-#include "engine/forcefield/dotsurface_services.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/forcefield/colortable.h"
-#include "graphics/dscolor.h"
-#include "graphics/dsgrob.h"
-#include "graphics/dsstate_services.h"
-#include "graphics/labels.h"
-#include "graphics/glsetup.h"
+#include "engine/forcefield/energy/bem.h"  // mkmlsf
+#include "engine/forcefield/surface/dotsurface_services.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "graphics/display/dscolor.h"
+#include "graphics/display/dsgrob.h"
+#include "graphics/display/dsstate_services.h"
+#include "graphics/display/labels.h"
+#include "graphics/render/glsetup.h"
 
 extern int SKINCOLOR_LI_OFF;
 

@@ -5,12 +5,12 @@
 // Setters write word 0 and word gfPlane; clearers clear every shown word.
 // Colour lists are scratch integer arrays of palette indices (-1: default);
 // the single entry -1 means that no colours were given.
-#ifndef VKB_GRAPHICS_DSSTATE_H
-#define VKB_GRAPHICS_DSSTATE_H
+#ifndef VKB_GRAPHICS_DISPLAY_DSSTATE_H
+#define VKB_GRAPHICS_DISPLAY_DSSTATE_H
 
 #include <cstdint>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 struct S_VAIIAY;
 

@@ -1,21 +1,21 @@
 // Least forms of what the display state calls in neighbouring display
 // families: each group goes when its owner lands.
-#include "graphics/dsstate_services.h"
+#include "graphics/display/dsstate_services.h"
 
 #include <cstdint>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/dsstate.h"
-#include "graphics/strings.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/display/strings.h"
 
 
 // ---- graphic strings: their shown bit and colour in the string table
-// (graphics/strings.cpp).
+// (graphics/display/strings.cpp).
 
 int nofStrings() { return stla_nof(); }
 void showString(int index, bool shown) {

@@ -2,8 +2,8 @@
 // families until they land: the residue display mask of the last
 // representation options and the graphic strings' count, shown bit and
 // colour.
-#ifndef VKB_GRAPHICS_DSSTATE_SERVICES_H
-#define VKB_GRAPHICS_DSSTATE_SERVICES_H
+#ifndef VKB_GRAPHICS_DISPLAY_DSSTATE_SERVICES_H
+#define VKB_GRAPHICS_DISPLAY_DSSTATE_SERVICES_H
 
 struct S_VAIIAY;
 

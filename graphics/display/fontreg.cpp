@@ -3,7 +3,7 @@
 // family and style within 2 points share one. Sizes and families come from
 // pages and project files: they are checked before the X server or the GL
 // is asked for anything.
-#include "graphics/fontreg.h"
+#include "graphics/display/fontreg.h"
 
 #include <strings.h>
 
@@ -11,16 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/stla.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/fonts.h"
-#include "graphics/glsetup.h"
-#include "graphics/labelcmd.h"
-#include "graphics/rasterfonts.h"
-#include "graphics/strings.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/labelcmd.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/fonts.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/rasterfonts.h"
 
 namespace fontreg {
 

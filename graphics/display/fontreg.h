@@ -2,8 +2,8 @@
 // of user fonts shared by reference counts, the string-font slots, making
 // and releasing the fonts of a graphic-string record, scaling all of them
 // for image capture, family words and the font listing.
-#ifndef VKB_GRAPHICS_FONTREG_H
-#define VKB_GRAPHICS_FONTREG_H
+#ifndef VKB_GRAPHICS_DISPLAY_FONTREG_H
+#define VKB_GRAPHICS_DISPLAY_FONTREG_H
 
 struct S_FONT;
 struct S_STLA;

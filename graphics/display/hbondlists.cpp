@@ -4,7 +4,7 @@
 // GRAPHICS.hbondStyle is not "dash". Nothing is kept between calls but the
 // lists; a list that would hold nothing is deleted, so the renderer's
 // glIsList test skips it.
-#include "graphics/hbondlists.h"
+#include "graphics/display/hbondlists.h"
 
 #include <GL/gl.h>
 
@@ -13,25 +13,25 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"  // kr, nkr
-#include "engine/functions/mathhelp.h"     // vkRainbow
-#include "engine/io/colorlookup.h"         // vkfnkr
-#include "engine/io/showchecks.h"          // calc_hbond_ij
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"       // obFirstAtom
-#include "engine/shell/interrupt.h"        // isInteractionLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/atomgrid.h"
-#include "graphics/ballstick.h"            // atomActualStickRadius
-#include "graphics/dslists.h"              // LIST_HBONDS, LIST_HBONDS2
-#include "graphics/pairdraw.h"             // renderBondBalls
-#include "graphics/pixelsizes.h"           // gfLineWidth, gfLineStipple
-#include "graphics/strings.h"              // printString
+#include "engine/forcefield/energy/colortable.h"  // kr, nkr
+#include "engine/functions/objects/mathhelp.h"     // vkRainbow
+#include "engine/io/write/colorlookup.h"         // vkfnkr
+#include "engine/io/write/showchecks.h"          // calc_hbond_ij
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"       // obFirstAtom
+#include "engine/shell/interp/interrupt.h"        // isInteractionLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/atomgrid.h"
+#include "graphics/display/dslists.h"              // LIST_HBONDS, LIST_HBONDS2
+#include "graphics/display/pairdraw.h"             // renderBondBalls
+#include "graphics/display/strings.h"              // printString
+#include "graphics/render/ballstick.h"            // atomActualStickRadius
+#include "graphics/render/pixelsizes.h"           // gfLineWidth, gfLineStipple
 
-// Set while the scene is drawn for PostScript output (graphics/glsetup.cpp).
+// Set while the scene is drawn for PostScript output (graphics/render/glsetup.cpp).
 extern int vxPostScript;
 
 namespace hbondlists {

@@ -3,8 +3,8 @@
 // them by strength and draws them as dashed lines (list 10092) or rows of
 // balls (list 10093), with their lengths and angles as labels when
 // GRAPHICS.hbondStyle asks for them.
-#ifndef VKB_GRAPHICS_HBONDLISTS_H
-#define VKB_GRAPHICS_HBONDLISTS_H
+#ifndef VKB_GRAPHICS_DISPLAY_HBONDLISTS_H
+#define VKB_GRAPHICS_DISPLAY_HBONDLISTS_H
 
 // Bits of the option word of drawHbonds.
 enum : unsigned long long {

@@ -2,39 +2,39 @@
 // asks the page gate, and written through efopen, which asks its write
 // question; an image name that becomes a file name must pass the gate's
 // name rule.
-#include "graphics/imagecmd.h"
+#include "graphics/display/imagecmd.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "base/kivdir.h"
-#include "base/kivfileformat.h"
-#include "base/kivimage.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/pixelbuffer.h"  // KivImagePixels::autoCorrectSizes
-#include "chem/chemical.h"
-#include "engine/functions/fileopen.h"  // vkuopen
-#include "engine/io/wrimage.h"          // imageForClipboard
+#include "base/io/kivdir.h"
+#include "base/io/kivfileformat.h"
+#include "base/io/kivimage.h"
+#include "base/io/pixelbuffer.h"  // KivImagePixels::autoCorrectSizes
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "chem/model/chemical.h"
+#include "engine/functions/text/fileopen.h"  // vkuopen
+#include "engine/io/write/wrimage.h"          // imageForClipboard
 #include "engine/projectfile/imagefiles.h"  // wrImage
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"  // efopen
 #include "engine/util/lineedit_services.h"  // confirmOver
 #include "engine/util/rdots.h"
-#include "graphics/glsetup.h"  // wwWidth, gfMaxViewport
-#include "graphics/render.h"   // renderGlAsPng
-#include "graphics/setview.h"  // viewWidth
-#include "tables/imagealbum.h"
-#include "tables/pitem.h"
-#include "tables/shellarrays.h"  // sarrayAsVec_gecmar
+#include "graphics/display/render.h"   // renderGlAsPng
+#include "graphics/render/glsetup.h"  // wwWidth, gfMaxViewport
+#include "graphics/render/setview.h"  // viewWidth
+#include "tables/shell/imagealbum.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/shellarrays.h"  // sarrayAsVec_gecmar
 
 namespace imagecmd {
 

@@ -3,10 +3,10 @@
 // the image forms of the write command: the scene as a PNG file or kept
 // in memory, the images of an album or of a chemical array as files, the
 // alignment picture (not drawn here).
-#ifndef VKB_GRAPHICS_IMAGECMD_H
-#define VKB_GRAPHICS_IMAGECMD_H
+#ifndef VKB_GRAPHICS_DISPLAY_IMAGECMD_H
+#define VKB_GRAPHICS_DISPLAY_IMAGECMD_H
 
-#include "base/kivstringvector.h"  // the file names of a read
+#include "base/values/kivstringvector.h"  // the file names of a read
 
 class Chemical;
 struct S_VAPTAY;

@@ -1,7 +1,7 @@
 // The set label and set font commands, the routine that makes or edits one
 // graphic string, and the font options of commands.
-#ifndef VKB_GRAPHICS_LABELCMD_H
-#define VKB_GRAPHICS_LABELCMD_H
+#ifndef VKB_GRAPHICS_DISPLAY_LABELCMD_H
+#define VKB_GRAPHICS_DISPLAY_LABELCMD_H
 
 struct S_VAGROB;
 

@@ -4,7 +4,7 @@
 // lists; deleting graphic strings. Names, comments and labels come from
 // project and PDB files: every text is written bounded, cut at its
 // buffer's size.
-#include "graphics/labels.h"
+#include "graphics/display/labels.h"
 
 #include <GL/gl.h>
 
@@ -14,28 +14,28 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/reslib.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selection_services.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/build/reslib.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
-#include "graphics/glsetup.h"
-#include "graphics/labels_services.h"
-#include "graphics/strings.h"
-#include "graphics/vectorps.h"
-#include "graphics/vertexarrays.h"
+#include "graphics/display/labels_services.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/vectorps.h"
+#include "graphics/render/vertexarrays.h"
 
 namespace labels {
 

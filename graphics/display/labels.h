@@ -2,8 +2,8 @@
 // settings, marking and unmarking them in the display words, their colours,
 // drawing them into the two label lists, and deleting graphic strings one
 // by one, by mark or all at once.
-#ifndef VKB_GRAPHICS_LABELS_H
-#define VKB_GRAPHICS_LABELS_H
+#ifndef VKB_GRAPHICS_DISPLAY_LABELS_H
+#define VKB_GRAPHICS_DISPLAY_LABELS_H
 
 struct S_AT_;
 struct S_RE_;

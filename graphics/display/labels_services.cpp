@@ -1,20 +1,20 @@
 // Least forms for the labels family; see labels_services.h.
-#include "graphics/labels_services.h"
+#include "graphics/display/labels_services.h"
 
 #include <X11/Xlib.h>
 
 #include <cmath>
 #include <string>
 
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 // ---- force field
 

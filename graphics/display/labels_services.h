@@ -1,8 +1,8 @@
 // Least forms of what the labels and their commands need of subsystems not
 // built yet: the torsion energy terms and the X font listing. Each group
 // goes when its owner lands.
-#ifndef VKB_GRAPHICS_LABELS_SERVICES_H
-#define VKB_GRAPHICS_LABELS_SERVICES_H
+#ifndef VKB_GRAPHICS_DISPLAY_LABELS_SERVICES_H
+#define VKB_GRAPHICS_DISPLAY_LABELS_SERVICES_H
 
 struct S_AT_;
 struct S_CMWD;

@@ -2,24 +2,24 @@
 // the sync of pairs with the display of their atoms, display planes and
 // the drag of pair labels. A set shared with a slide, a table or a copy
 // is detached before a change, so the change never reaches the copy.
-#include "graphics/paircmd.h"
+#include "graphics/display/paircmd.h"
 
 #include <functional>
 
-#include "engine/forcefield/colortable.h"  // geopRgbKr
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/coloroptions.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/labelcmd.h"  // geopFontParams
-#include "graphics/pairdraw.h"
-#include "tables/pitem.h"
+#include "engine/forcefield/energy/colortable.h"  // geopRgbKr
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/coloroptions.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/labelcmd.h"  // geopFontParams
+#include "graphics/display/pairdraw.h"
+#include "tables/shell/pitem.h"
 
 namespace paircmd {
 

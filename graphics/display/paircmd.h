@@ -3,8 +3,8 @@
 // their atoms, display planes, colour, labels, ball grid and the drag of
 // a pair's label. Each command that changed something recompiles the
 // pair-distance lists (0x1000) and redraws.
-#ifndef VKB_GRAPHICS_PAIRCMD_H
-#define VKB_GRAPHICS_PAIRCMD_H
+#ifndef VKB_GRAPHICS_DISPLAY_PAIRCMD_H
+#define VKB_GRAPHICS_DISPLAY_PAIRCMD_H
 
 struct S_VAPTAY;
 class VekPairDist;

@@ -4,26 +4,26 @@
 // the drawers over every set of the user parrays that the display lists
 // and the frame call. Pairs hidden by the user or whose objects were not
 // found are skipped by every drawer.
-#include "graphics/pairdraw.h"
+#include "graphics/display/pairdraw.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 
-#include "engine/forcefield/colortable.h"  // fukrna, nkr
-#include "engine/objects/bondtype.h"       // isBond
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairgeom.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // paletteColor
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/ballstick.h"  // atomActualStickRadius
-#include "graphics/fontreg.h"
-#include "graphics/pixelsizes.h"  // gfLineWidth, gfLineStipple
-#include "graphics/spheres.h"
-#include "graphics/strings.h"
+#include "engine/forcefield/energy/colortable.h"  // fukrna, nkr
+#include "engine/objects/commands/bondtype.h"       // isBond
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairgeom.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // paletteColor
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/fontreg.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/ballstick.h"  // atomActualStickRadius
+#include "graphics/render/pixelsizes.h"  // gfLineWidth, gfLineStipple
+#include "graphics/render/spheres.h"
 
 extern int vxPostScript;
 

@@ -1,12 +1,12 @@
 // Drawing of pair-distance sets: lines (solid and dotted), the arcs of
 // planar angles, rows of balls, value and text labels, and the pick
 // geometry in feedback mode. The per-set members are declared with the
-// set (engine/objects/pairdist.h); here are the drawers over every set of
+// set (engine/objects/model/pairdist.h); here are the drawers over every set of
 // the user parrays and the shared ones.
-#ifndef VKB_GRAPHICS_PAIRDRAW_H
-#define VKB_GRAPHICS_PAIRDRAW_H
+#ifndef VKB_GRAPHICS_DISPLAY_PAIRDRAW_H
+#define VKB_GRAPHICS_DISPLAY_PAIRDRAW_H
 
-#include "engine/objects/pairdist.h"  // VekPairDist, the PD_ display bits
+#include "engine/objects/model/pairdist.h"  // VekPairDist, the PD_ display bits
 
 // Display list 79: gl_render of every set; 1.
 int pairdist_gl_render_wire();

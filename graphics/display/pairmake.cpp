@@ -3,7 +3,7 @@
 // lists of selected atoms as (atom, chain position, object slot). The
 // kept orientation of a pair follows the objects' order and the chain
 // positions, so the same command makes the same set from run to run.
-#include "graphics/pairmake.h"
+#include "graphics/display/pairmake.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,29 +13,29 @@
 #include <limits>
 #include <string>
 
-#include "base/gvector.h"
-#include "base/kivbitset.h"
-#include "engine/functions/mathhelp.h"  // vkRainbow
-#include "engine/functions/vekname.h"
-#include "engine/forcefield/restrainty.h"  // S_CNTY
-#include "engine/io/colorlookup.h"  // vkfnkr, vkfnkr3f
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"  // dtParray
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/values/gvector.h"
+#include "base/values/kivbitset.h"
+#include "engine/functions/objects/mathhelp.h"  // vkRainbow
+#include "engine/functions/objects/vekname.h"
+#include "engine/forcefield/energy/restrainty.h"  // S_CNTY
+#include "engine/io/write/colorlookup.h"  // vkfnkr, vkfnkr3f
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vardelete.h"  // dtParray
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"  // msncpy
-#include "engine/objects/pairrestraint.h"  // get_distance_params
-#include "graphics/atomgrid.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "engine/objects/commands/pairrestraint.h"  // get_distance_params
+#include "graphics/display/atomgrid.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 
 namespace pairmake {
 

@@ -1,10 +1,10 @@
 // Making pair-distance sets from atom selections: the make distance,
 // hbond, angle, torsion and distance-restraint forms and the fillers that
 // turn selection masks into pairs of a set.
-#ifndef VKB_GRAPHICS_PAIRMAKE_H
-#define VKB_GRAPHICS_PAIRMAKE_H
+#ifndef VKB_GRAPHICS_DISPLAY_PAIRMAKE_H
+#define VKB_GRAPHICS_DISPLAY_PAIRMAKE_H
 
-#include "engine/shell/cmwords.h"  // the keyword flag bits
+#include "engine/shell/interp/cmwords.h"  // the keyword flag bits
 
 class VekPairDist;
 

@@ -3,7 +3,7 @@
 // count within 5 pixels (and up to 5 pixels beyond their ends); a label box
 // that holds the point replaces the best line, so a label drawn over a
 // line wins.
-#include "graphics/pairpick.h"
+#include "graphics/display/pairpick.h"
 
 #include <GL/gl.h>
 
@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/objects/pairdist.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/fontreg.h"  // stla_get_main_font
-#include "graphics/pairdraw.h"
-#include "graphics/strings.h"  // textWidth
-#include "tables/pitem.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/fontreg.h"  // stla_get_main_font
+#include "graphics/display/pairdraw.h"
+#include "graphics/display/strings.h"  // textWidth
+#include "tables/shell/pitem.h"
 
 namespace pairpick {
 

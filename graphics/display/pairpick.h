@@ -1,6 +1,6 @@
 // Picking of a pair-distance line or label under the mouse.
-#ifndef VKB_GRAPHICS_PAIRPICK_H
-#define VKB_GRAPHICS_PAIRPICK_H
+#ifndef VKB_GRAPHICS_DISPLAY_PAIRPICK_H
+#define VKB_GRAPHICS_DISPLAY_PAIRPICK_H
 
 struct S_VAPTAY;
 

@@ -3,7 +3,7 @@
 // it; the pack row length of the picture lets every read land in place.
 // The GL state (attributes, pixel store, projection, font scale) is put
 // back on every way out.
-#include "graphics/render.h"
+#include "graphics/display/render.h"
 
 #include <GL/gl.h>
 
@@ -11,14 +11,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/io/vkpng.h"  // getPngFromPixels
-#include "engine/shell/messages.h"
+#include "engine/io/write/vkpng.h"  // getPngFromPixels
+#include "engine/shell/interp/messages.h"
 #include "engine/util/vkalloc.h"  // NOMORE_MESSAGE
-#include "engine/shell/vkshell.h"
-#include "graphics/fonts.h"    // scaleFonts
-#include "graphics/glsetup.h"  // vkRenderScene, wwWidth, gfMaxViewport
-#include "graphics/redraw.h"
-#include "graphics/scene.h"    // vkCaptureSmooth
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/fonts.h"    // scaleFonts
+#include "graphics/render/glsetup.h"  // vkRenderScene, wwWidth, gfMaxViewport
+#include "graphics/render/redraw.h"
+#include "graphics/render/scene.h"    // vkCaptureSmooth
 
 namespace render_detail {
 

@@ -3,11 +3,11 @@
 // back buffer (never swapped) and read into one RGBA picture, returned as
 // PNG bytes (the pop-up menu's export, slide previews, the project file's
 // preview).
-#ifndef VKB_GRAPHICS_RENDER_H
-#define VKB_GRAPHICS_RENDER_H
+#ifndef VKB_GRAPHICS_DISPLAY_RENDER_H
+#define VKB_GRAPHICS_DISPLAY_RENDER_H
 
-#include "base/kivimage.h"   // KivImageType
-#include "base/kivstring.h"
+#include "base/io/kivimage.h"   // KivImageType
+#include "base/values/kivstring.h"
 
 // The scene as a W x H picture encoded as type (PNG only; any other type
 // gives the null string). smooth: each tile antialiased; transparent: the

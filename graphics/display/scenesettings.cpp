@@ -5,28 +5,28 @@
 // (set foreground) and the triangle edges of a graphics object (add wire).
 // They change what the compiler reads next; only set transparent and
 // set atom ball rebuild lists themselves.
-#include "graphics/scenesettings.h"
+#include "graphics/display/scenesettings.h"
 
-#include "engine/io/colorlookup.h"  // vkfnkr
-#include "engine/objects/atomextra.h"
-#include "engine/objects/grob.h"  // killGrobLines
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // compileLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/scratch.h"    // isbfcm, banew
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/write/colorlookup.h"  // vkfnkr
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/grob/grob.h"  // killGrobLines
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/scratch.h"    // isbfcm, banew
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/dsstate.h"
-#include "graphics/redraw.h"
-#include "graphics/paircmd.h"  // vkSetBallPeriodPairDist
-#include "engine/sequence/alicolors.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/render/redraw.h"
+#include "graphics/display/paircmd.h"  // vkSetBallPeriodPairDist
+#include "engine/sequence/align/alicolors.h"
 
 namespace scenesettings {
 

@@ -1,10 +1,10 @@
 // The scene settings forms of the set and add commands. Each reads the
 // current command's words and returns 1, or 0 after an error message.
-// The set and add commands reach them through engine/shell/interp_pending.h.
-#ifndef VKB_GRAPHICS_SCENESETTINGS_H
-#define VKB_GRAPHICS_SCENESETTINGS_H
+// The set and add commands reach them through engine/shell/interp/interp_pending.h.
+#ifndef VKB_GRAPHICS_DISPLAY_SCENESETTINGS_H
+#define VKB_GRAPHICS_DISPLAY_SCENESETTINGS_H
 
-#include "engine/objects/objtree.h"  // S_AT
+#include "engine/objects/model/objtree.h"  // S_AT
 
 int vkSetColor();           // set color [as_] {wire|stick|...} [colour]
 // set color <ali> [i_scheme|s_name]: the colour scheme of an alignment.

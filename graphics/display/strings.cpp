@@ -3,7 +3,7 @@
 // starts a line below the anchor, backslash and capital A switch between
 // the main and the alternate font. Character codes are unsigned bytes, so
 // every per-character table is indexed 0 to 255.
-#include "graphics/strings.h"
+#include "graphics/display/strings.h"
 
 #include <GL/gl.h>
 
@@ -13,24 +13,24 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivimage.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivimage.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/colorbar.h"
-#include "graphics/fontreg.h"
-#include "graphics/fonts.h"
-#include "graphics/glsetup.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
-#include "graphics/textures.h"  // gl_loadImageAsTexture2D
+#include "graphics/display/fontreg.h"
+#include "graphics/render/colorbar.h"
+#include "graphics/render/fonts.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
+#include "graphics/render/textures.h"  // gl_loadImageAsTexture2D
 
 const float GF_WINDOW_Z = FLT_MAX;
 

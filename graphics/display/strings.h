@@ -2,8 +2,8 @@
 // in window coordinates (adding, deleting, dragging, the display list of
 // each), measuring texts with the font-switch markup, and drawing them with
 // the fonts' character lists.
-#ifndef VKB_GRAPHICS_STRINGS_H
-#define VKB_GRAPHICS_STRINGS_H
+#ifndef VKB_GRAPHICS_DISPLAY_STRINGS_H
+#define VKB_GRAPHICS_DISPLAY_STRINGS_H
 
 struct S_STLA;
 struct S_FONT;

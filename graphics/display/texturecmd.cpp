@@ -4,26 +4,26 @@
 // is marked for recompiling. The name may come from a page: page input
 // names only a plain file name of the texture directory (the gate's name
 // rule) and reads it only where the gate lets it read.
-#include "graphics/texturecmd.h"
+#include "graphics/display/texturecmd.h"
 
-#include "base/gvector.h"
-#include "base/kivdir.h"
-#include "base/kivengine.h"  // rdots
-#include "base/kivimage.h"
-#include "base/kivstring.h"
-#include "base/kivstringrep.h"
-#include "engine/io/imagevalues.h"  // imageReadFile
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/redraw.h"
-#include "graphics/wavefront.h"  // vkTexturesDir
-#include "tables/pitem.h"                  // PT_IMAGE
+#include "base/io/kivdir.h"
+#include "base/io/kivengine.h"  // rdots
+#include "base/io/kivimage.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringrep.h"
+#include "engine/io/write/imagevalues.h"  // imageReadFile
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/grob/wavefront.h"  // vkTexturesDir
+#include "graphics/render/redraw.h"
+#include "tables/shell/pitem.h"                  // PT_IMAGE
 
 namespace texturecmd {
 
@@ -101,10 +101,10 @@ int vkSetGrobTextures() {
   using namespace texturecmd;
   S_VAGROB* grob = gecmgrob();
   S_VAPTAY* array = gecmptay(PT_IMAGE);
-  if (!grob) return wrer(" wrong number of arguments. %s", kSyntax);
+  if (!grob) return wrer(" wrong number of arguments. %s", texturecmd::kSyntax);
   if (array) return setFromArray(grob, array);
   const char* name = gecmst(nullptr);
   if (name && !pageMayName(name)) return 0;
-  if (!name || !*name) return wrer(" neither an image array nor a texture name specified. %s", kSyntax);
+  if (!name || !*name) return wrer(" neither an image array nor a texture name specified. %s", texturecmd::kSyntax);
   return setFromName(grob, name);
 }

@@ -2,14 +2,14 @@
 // colours, and the textures of materials. Texture names live only in the
 // context of the window that drew them; a material deletes its own when it
 // is destroyed or its image is replaced.
-#include "graphics/grobgl.h"
+#include "graphics/grob/grobgl.h"
 
 #include <GL/gl.h>
 
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/textures.h"  // gl_loadImageAsTexture2D
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/textures.h"  // gl_loadImageAsTexture2D
 
 namespace grobgl {
 

@@ -1,8 +1,8 @@
 // OpenGL state of graphics-object materials: a material as lighting
 // material or as plain colour, and the textures of materials, made when a
 // drawing first needs them and deleted with their material.
-#ifndef VKB_GRAPHICS_GROBGL_H
-#define VKB_GRAPHICS_GROBGL_H
+#ifndef VKB_GRAPHICS_GROB_GROBGL_H
+#define VKB_GRAPHICS_GROB_GROBGL_H
 
 struct GrobMaterial;
 

@@ -1,25 +1,25 @@
 // The shown scene as a graphics object: the feedback capture with unlit
 // colours, the target variable, and the pooled geometry taken back to
-// model coordinates (the walk itself is engine/io/grobfeedback.*).
-#include "graphics/grobimage.h"
+// model coordinates (the walk itself is engine/io/write/grobfeedback.*).
+#include "graphics/grob/grobimage.h"
 
 #include <cstring>
 
-#include "engine/functions/vekname.h"
-#include "engine/io/grobfeedback.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/io/write/grobfeedback.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/dsgrob.h"
-#include "graphics/redraw.h"
+#include "graphics/display/dsgrob.h"
+#include "graphics/render/redraw.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The shown scene as a graphics object: every point, line and polygon that
 // OpenGL draws, captured in feedback mode with unlit colours and taken back
 // to model coordinates (the make command's grob image, the POV-Ray writer).
-#ifndef VKB_GRAPHICS_GROBIMAGE_H
-#define VKB_GRAPHICS_GROBIMAGE_H
+#ifndef VKB_GRAPHICS_GROB_GROBIMAGE_H
+#define VKB_GRAPHICS_GROB_GROBIMAGE_H
 
 struct S_VAGROB;
 

@@ -1,7 +1,7 @@
 // The reader of the older Wavefront-like text form. The first pass counts
 // points, colours, normals, segments and triangles and marks the lines it
 // ignores; the second fills arrays sized by those counts.
-#include "graphics/grobtext.h"
+#include "graphics/grob/grobtext.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,14 +10,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/colorlookup.h"  // vkfnkr3
-#include "engine/io/rdtext.h"       // makeVariable
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vardelete.h"  // dtGrob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/rdtext.h"       // makeVariable
+#include "engine/io/write/colorlookup.h"  // vkfnkr3
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"  // dtGrob
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

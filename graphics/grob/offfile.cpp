@@ -2,7 +2,7 @@
 // shell's input buffer once, line by line, through the states counts,
 // vertices, faces, edges and trailing; faces become triangle fans and
 // face colours become materials.
-#include "graphics/offfile.h"
+#include "graphics/grob/offfile.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,19 +12,19 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivcolor.h"
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "engine/functions/fileopen.h"  // vkuopen
-#include "engine/objects/grob.h"        // VekGrob, nofMaterials
+#include "base/io/kivdir.h"
+#include "base/values/gvector.h"
+#include "base/values/kivcolor.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/text/fileopen.h"  // vkuopen
+#include "engine/objects/grob/grob.h"        // VekGrob, nofMaterials
 #include "engine/projectfile/outfile.h" // gewrmo, wrmowd
-#include "engine/shell/cmwords.h"       // gecmst
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"     // settingOn
-#include "engine/shell/scratch.h"       // banew
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/cmwords.h"       // gecmst
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"     // settingOn
+#include "engine/shell/interp/scratch.h"       // banew
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"       // efopen
 #include "engine/util/inbuffer.h"
 #include "engine/util/rdots.h"

@@ -1,8 +1,8 @@
 // OFF files of graphics objects: the reader (header letters C, N, 4, ST
 // and n; faces of any size as triangle fans; face colours as materials)
 // and the writer of points, normals, colours, triangles and segments.
-#ifndef VKB_GRAPHICS_OFFFILE_H
-#define VKB_GRAPHICS_OFFFILE_H
+#ifndef VKB_GRAPHICS_GROB_OFFFILE_H
+#define VKB_GRAPHICS_GROB_OFFFILE_H
 
 #include <cstdio>  // for FILE
 

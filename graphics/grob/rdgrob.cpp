@@ -3,7 +3,7 @@
 // and content kind; the engine's own grob text form (numbered points,
 // triangles and segments) is read here. Also the KMZ choice (doc.kml's
 // first Model link, else the KML text) and the ZIP member extraction.
-#include "graphics/rdgrob.h"
+#include "graphics/grob/rdgrob.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,29 +19,29 @@
 
 #include <zlib.h>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "base/kivzipfindex.h"
-#include "engine/functions/fileopen.h"  // vkuopen
-#include "engine/functions/vekname.h"   // makeVekName
-#include "engine/io/rdtext.h"           // makeVariable
-#include "engine/shell/cmwords.h"       // gecmst, gecmop, geopst
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"     // settingOn, settingText, fnimnaValue
-#include "engine/shell/vardelete.h"     // dtGrob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivzipfindex.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/objects/vekname.h"   // makeVekName
+#include "engine/functions/text/fileopen.h"  // vkuopen
+#include "engine/io/read/rdtext.h"           // makeVariable
+#include "engine/shell/interp/cmwords.h"       // gecmst, gecmop, geopst
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"     // settingOn, settingText, fnimnaValue
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"     // dtGrob
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/compressed.h"     // unzipFileAt
 #include "engine/util/httpclient.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/grobtext.h"          // rdWavefront
-#include "graphics/offfile.h"
-#include "graphics/wavefront.h"         // readGrobWavefront
+#include "graphics/grob/grobtext.h"          // rdWavefront
+#include "graphics/grob/offfile.h"
+#include "graphics/grob/wavefront.h"         // readGrobWavefront
 
 namespace rdgrob {
 

@@ -2,8 +2,8 @@
 // option word, extension and content; the engine's own grob text form
 // read here), the choice between the readers of KMZ archives, and the
 // extraction of one ZIP member into memory.
-#ifndef VKB_GRAPHICS_RDGROB_H
-#define VKB_GRAPHICS_RDGROB_H
+#ifndef VKB_GRAPHICS_GROB_RDGROB_H
+#define VKB_GRAPHICS_GROB_RDGROB_H
 
 struct S_VAGROB;
 class KivString;

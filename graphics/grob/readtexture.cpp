@@ -3,22 +3,22 @@
 // written to the textures directory: what is installed is what was
 // checked. The destination's extension follows the content, so a name has
 // at most one image, name.png or name.jpg. Page input may not write there.
-#include "graphics/readtexture.h"
+#include "graphics/grob/readtexture.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "base/kivdir.h"
-#include "base/kivimage.h"
-#include "base/kivstring.h"
-#include "engine/io/imagevalues.h"  // imageReadFile
-#include "engine/shell/cmwords.h"   // gecmst, geopst
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkwords.h"  // cm_name
-#include "graphics/wavefront.h"    // vkTexturesDir
+#include "base/io/kivdir.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivstring.h"
+#include "engine/io/write/imagevalues.h"  // imageReadFile
+#include "engine/shell/interp/cmwords.h"   // gecmst, geopst
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkwords.h"  // cm_name
+#include "graphics/grob/wavefront.h"    // vkTexturesDir
 
 namespace readtexture {
 

@@ -1,7 +1,7 @@
 // The read texture command: an image file installed, bytes unchanged, as a
 // named texture of the shared textures directory.
-#ifndef VKB_GRAPHICS_READTEXTURE_H
-#define VKB_GRAPHICS_READTEXTURE_H
+#ifndef VKB_GRAPHICS_GROB_READTEXTURE_H
+#define VKB_GRAPHICS_GROB_READTEXTURE_H
 
 // Installs the PNG or JPEG file (null: the command's next string argument)
 // as textures/<name>.png or .jpg, the extension chosen by content; name

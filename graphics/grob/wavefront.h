@@ -1,8 +1,8 @@
 // Wavefront files of graphics objects: the OBJ reader, MTL material
 // libraries (read, written, the read material command) and the OBJ writer
 // with its export command, and the shared textures directory.
-#ifndef VKB_GRAPHICS_WAVEFRONT_H
-#define VKB_GRAPHICS_WAVEFRONT_H
+#ifndef VKB_GRAPHICS_GROB_WAVEFRONT_H
+#define VKB_GRAPHICS_GROB_WAVEFRONT_H
 
 #include <cstdio>  // for FILE
 

@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "base/kivsort.h"
-#include "base/kivstringhash.h"
-#include "base/plainnumber.h"
-#include "engine/functions/fileopen.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobclean.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivsort.h"
+#include "base/values/kivstringhash.h"
+#include "base/values/plainnumber.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobclean.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/inbuffer.h"
-#include "graphics/wavefront.h"
+#include "graphics/grob/wavefront.h"
 
 namespace wavefrontobj {
 

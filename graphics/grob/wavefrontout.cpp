@@ -5,20 +5,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
 #include "engine/projectfile/outfile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"
 #include "engine/util/versions.h"
-#include "graphics/wavefront.h"
+#include "graphics/grob/wavefront.h"
 
 namespace wavefrontout {
 

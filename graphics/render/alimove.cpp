@@ -3,25 +3,25 @@
 // when its main atom is tethered to an atom of the partner). Both share
 // the walks below through a table of link operations and keep one undo
 // ring each in the shell's display record.
-#include "graphics/alimove.h"
+#include "graphics/render/alimove.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/mcali.h"  // stTzAlignment
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/mcali.h"  // stTzAlignment
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/dscolor.h"
-#include "graphics/dscommand_services.h"
-#include "graphics/strings.h"
+#include "graphics/display/dscolor.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/dscommand_services.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // molecules (tagMove) and the same edits on the tether form of the links
 // for the Monte-Carlo alignment (mcAliMoveTz), each with an undo ring of
 // the shell, and the alignment text shown as graphic string 64.
-#ifndef VKB_GRAPHICS_ALIMOVE_H
-#define VKB_GRAPHICS_ALIMOVE_H
+#ifndef VKB_GRAPHICS_RENDER_ALIMOVE_H
+#define VKB_GRAPHICS_RENDER_ALIMOVE_H
 
 struct S_RE_;
 

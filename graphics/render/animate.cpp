@@ -4,26 +4,26 @@
 // rate of the motion, so a slow caller sees larger steps, not a slower
 // motion; after a pause of more than 2 s one 0.02 s step is taken, so the
 // view does not jump.
-#include "graphics/animate.h"
+#include "graphics/render/animate.h"
 
 #include <cmath>
 #include <cstdlib>  // for calloc
 
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"  // loadStackFromOb
-#include "engine/objects/ictree.h"     // vkge
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"      // KF_mute
-#include "engine/shell/delparts.h"     // dtStack
-#include "engine/shell/gfstate.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"  // loadStackFromOb
+#include "engine/objects/build/ictree.h"     // vkge
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"      // KF_mute
+#include "engine/shell/vars/delparts.h"     // dtStack
+#include "engine/shell/interp/gfstate.h"
 #include "engine/util/vkalloc.h"       // NOMORE_MESSAGE
-#include "graphics/animate_stack.h"  // interpolateCartesianSimple, dsStackUpdateDisplay
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // ptime
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
-#include "graphics/rotate.h"
+#include "graphics/display/animate_stack.h"  // interpolateCartesianSimple, dsStackUpdateDisplay
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // ptime
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/rotate.h"
 
 namespace animate_detail {
 

@@ -4,8 +4,8 @@
 // often as the caller likes (the host's 10 ms timer, the display command's
 // wait loop, the terminal's idle loop) and step at most every 0.02 s on a
 // clock of their own, so that the speed does not depend on the caller.
-#ifndef VKB_GRAPHICS_ANIMATE_H
-#define VKB_GRAPHICS_ANIMATE_H
+#ifndef VKB_GRAPHICS_RENDER_ANIMATE_H
+#define VKB_GRAPHICS_RENDER_ANIMATE_H
 
 // The shortest step and the pause after which the clock starts afresh.
 const double GF_ANIMATION_STEP = 0.02;

@@ -3,33 +3,33 @@
 // radius the lists were compiled with; in immediate mode (no matrix) the
 // geometry is emitted at once, which is how display lists being compiled
 // receive it.
-#include "graphics/ballstick.h"
-#include "engine/io/colorlookup.h"
-#include "graphics/dsstate.h"
+#include "graphics/render/ballstick.h"
+#include "engine/io/write/colorlookup.h"
+#include "graphics/display/dsstate.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selection_services.h"
-#include "engine/objects/selslots.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/rdobject.h"
-#include "engine/objects/specialsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/dsdraw.h"
-#include "graphics/dsextras.h"
-#include "graphics/glsetup.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/solids.h"
-#include "graphics/spheres.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "graphics/display/dsdraw.h"
+#include "graphics/display/dsextras.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/solids.h"
+#include "graphics/render/spheres.h"
 
 namespace ballstick {
 

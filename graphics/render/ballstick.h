@@ -2,8 +2,8 @@
 // unit lists 10098..10105, one bond as one stick, two half-sticks or the
 // side-by-side sticks of multiple and aromatic bonds, chain gaps as
 // dashes, atom balls and the ligand's tether marks.
-#ifndef VKB_GRAPHICS_BALLSTICK_H
-#define VKB_GRAPHICS_BALLSTICK_H
+#ifndef VKB_GRAPHICS_RENDER_BALLSTICK_H
+#define VKB_GRAPHICS_RENDER_BALLSTICK_H
 
 struct S_AT_;
 

@@ -4,7 +4,7 @@
 // background slots are drawn opaque behind the scene, the overlay slots
 // (logo, slide buttons) blended over it. Placements come from downloaded
 // projects, so every number is checked before it sizes a rectangle.
-#include "graphics/bgimages.h"
+#include "graphics/render/bgimages.h"
 
 #include <GL/gl.h>
 #include <unistd.h>  // usleep
@@ -12,24 +12,24 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/kivimage.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // updateCurrentBackgroundImage
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/bgimages_services.h"
-#include "graphics/captureframe.h"  // captureFrameScale
-#include "graphics/glsetup.h"
-#include "graphics/images.h"
-#include "graphics/mousebind.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/redraw.h"
-#include "graphics/scene.h"  // inTileView
-#include "graphics/setview.h"
-#include "graphics/slide.h"
-#include "graphics/slideshow.h"
-#include "tables/pitem.h"
+#include "base/io/kivimage.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // updateCurrentBackgroundImage
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/bgimages_services.h"
+#include "graphics/render/captureframe.h"  // captureFrameScale
+#include "graphics/render/glsetup.h"
+#include "graphics/render/mousebind.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/redraw.h"
+#include "graphics/render/scene.h"  // inTileView
+#include "graphics/render/setview.h"
+#include "graphics/slides/images.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/slideshow.h"
+#include "tables/shell/pitem.h"
 
 namespace bgimages {
 

@@ -2,8 +2,8 @@
 // placement mode, drawing it as a textured rectangle in window pixels, the
 // background slots behind the scene, the overlay slots over it (logo and
 // slide buttons) and dragging a placed background image with the mouse.
-#ifndef VKB_GRAPHICS_BGIMAGES_H
-#define VKB_GRAPHICS_BGIMAGES_H
+#ifndef VKB_GRAPHICS_RENDER_BGIMAGES_H
+#define VKB_GRAPHICS_RENDER_BGIMAGES_H
 
 class KivImage;
 struct GF_IMAGE_SLOT;

@@ -2,14 +2,14 @@
 // queries: the painting camera (until the projection family carries it)
 // and whether a slide shows an item (weak; replaced when the slides' name
 // queries land).
-#include "graphics/bgimages_services.h"
+#include "graphics/render/bgimages_services.h"
 
 #include <GL/gl.h>
 
 #include <initializer_list>
 
-#include "graphics/glsetup.h"
-#include "graphics/slide.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/slides/slide.h"
 
 void gl_setScreenPaintingCamera(unsigned mask, int w, int h) {
   glPushAttrib(mask | GL_ENABLE_BIT | GL_TRANSFORM_BIT);

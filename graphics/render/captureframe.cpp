@@ -1,6 +1,6 @@
 // The off-screen frame of a smooth tiled picture. Only one exists at a
 // time; its names live here from captureFrameOpen to captureFrameClose.
-#include "graphics/captureframe.h"
+#include "graphics/render/captureframe.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/glsetup.h"  // wwWidth
+#include "graphics/render/glsetup.h"  // wwWidth
 
 int vxCaptureFrames = 1;
 

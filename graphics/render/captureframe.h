@@ -3,8 +3,8 @@
 // window's place, so that the picture's samples (three times its size
 // each way) take one tile (or a few) of the frame's size instead of many
 // of the window's, each of which repeats the scene's vertex work.
-#ifndef VKB_GRAPHICS_CAPTUREFRAME_H
-#define VKB_GRAPHICS_CAPTUREFRAME_H
+#ifndef VKB_GRAPHICS_RENDER_CAPTUREFRAME_H
+#define VKB_GRAPHICS_RENDER_CAPTUREFRAME_H
 
 // Whether smooth tiled pictures may use the frame (1, the default); 0
 // keeps them in window-sized tiles, which the tests compare with.

@@ -1,13 +1,13 @@
 // Least forms of the ligand marks and of the chemical of marked atoms
 // (weak: they stand in until the chemistry in the shell lands), built from
 // the object's molecules and bond lists.
-#include "graphics/chemshell_services.h"
+#include "graphics/render/chemshell_services.h"
 
 #include <unordered_map>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selection_services.h"  // isLigandMol
-#include "engine/objects/selslots.h"            // isVirtual
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selection_services.h"  // isLigandMol
+#include "engine/objects/model/selslots.h"            // isVirtual
 
 __attribute__((weak)) void selectLigands(S_OB* object) {
   if (!object) return;

@@ -1,8 +1,8 @@
 // Least forms of what the ligand bond picker needs of the chemistry in
 // the shell until it lands: the ligand marks of an object's molecules and
 // the bonds of the marked atoms with the atom records behind them.
-#ifndef VKB_GRAPHICS_CHEMSHELL_SERVICES_H
-#define VKB_GRAPHICS_CHEMSHELL_SERVICES_H
+#ifndef VKB_GRAPHICS_RENDER_CHEMSHELL_SERVICES_H
+#define VKB_GRAPHICS_RENDER_CHEMSHELL_SERVICES_H
 
 #include <cstdint>
 #include <utility>

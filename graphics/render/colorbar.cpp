@@ -2,7 +2,7 @@
 // at the bar's anchor in window coordinates, the values (or the user's
 // labels) at both ends, and a zero mark when the range crosses zero with
 // ends of similar size.
-#include "graphics/colorbar.h"
+#include "graphics/render/colorbar.h"
 
 #include <GL/gl.h>
 
@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/io/vectorps.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
-#include "graphics/strings.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/io/write/vectorps.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/glsetup.h"
 
 namespace colorbar {
 

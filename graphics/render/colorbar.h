@@ -1,8 +1,8 @@
 // The colour-bar legend: the vertical rainbow bar with its end labels and
 // zero mark in display list 81281, and its anchor kept so that the labels
 // stay inside the window.
-#ifndef VKB_GRAPHICS_COLORBAR_H
-#define VKB_GRAPHICS_COLORBAR_H
+#ifndef VKB_GRAPHICS_RENDER_COLORBAR_H
+#define VKB_GRAPHICS_RENDER_COLORBAR_H
 
 enum { LIST_COLOR_BAR = 81281 };
 

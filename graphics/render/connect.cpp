@@ -1,21 +1,21 @@
 // Connect mode: which molecules, objects and graphics objects move with
 // the mouse, set by the Connect and Connect Object actions and cleared by
 // maskRestore (Escape, or a click without motion in a connect mode).
-#include "graphics/connect.h"
+#include "graphics/render/connect.h"
 
 #include <cstdint>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // compileLists
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/animate.h"  // stopPlayStack
-#include "graphics/cursors.h"
-#include "graphics/dsstate.h"  // dsClearShown
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dsstate.h"  // dsClearShown
+#include "graphics/render/animate.h"  // stopPlayStack
+#include "graphics/render/cursors.h"
 
 int vxAltConnect = 0, vxVaConnect = 0;
 

@@ -1,12 +1,12 @@
 // Connect mode: the connect toggle of a picked atom or graphics object,
 // the Connect Object action and the way out of connect mode.
-#ifndef VKB_GRAPHICS_CONNECT_H
-#define VKB_GRAPHICS_CONNECT_H
+#ifndef VKB_GRAPHICS_RENDER_CONNECT_H
+#define VKB_GRAPHICS_RENDER_CONNECT_H
 
 struct S_AT_;
 struct S_VAGROB;
 
-#include "graphics/grobedit.h"  // vxGrobEdit: objects selected for editing
+#include "graphics/render/grobedit.h"  // vxGrobEdit: objects selected for editing
 
 // The Alt connect key was pressed; the mouse is connected to a variable.
 extern int vxAltConnect, vxVaConnect;

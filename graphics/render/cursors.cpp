@@ -1,5 +1,5 @@
 // The cursor table of the graphics window.
-#include "graphics/cursors.h"
+#include "graphics/render/cursors.h"
 
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
 
 int currentGfCursor = 0;
 

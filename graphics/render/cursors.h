@@ -2,8 +2,8 @@
 // stand, zoom-down and busy cursors), built from bitmap pairs or the
 // server's cursor font, shown for the current mode and recoloured to stand
 // out against the background.
-#ifndef VKB_GRAPHICS_CURSORS_H
-#define VKB_GRAPHICS_CURSORS_H
+#ifndef VKB_GRAPHICS_RENDER_CURSORS_H
+#define VKB_GRAPHICS_RENDER_CURSORS_H
 
 enum { GF_CURSOR_STAND = 26, GF_CURSOR_ZOOMDOWN = 27, GF_CURSOR_BUSY = 28 };
 

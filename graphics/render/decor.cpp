@@ -3,7 +3,7 @@
 // (drawn in the flat per-atom frame, so their coordinates are
 // two-dimensional), the Angstrom ruler in window space, the graphics box
 // and the arrows of list 77.
-#include "graphics/decor.h"
+#include "graphics/render/decor.h"
 
 #include <GL/gl.h>
 
@@ -11,22 +11,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/functions/mathhelp.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/ballstick.h"
-#include "graphics/captureframe.h"  // captureFrameScale
-#include "graphics/dsdraw.h"
-#include "graphics/glsetup.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/redraw.h"
-#include "graphics/strings.h"
-#include "engine/objects/dsbits.h"  // DS_BALL
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/functions/objects/mathhelp.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/ballstick.h"
+#include "graphics/render/captureframe.h"  // captureFrameScale
+#include "graphics/display/dsdraw.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/redraw.h"
+#include "graphics/display/strings.h"
+#include "engine/objects/model/dsbits.h"  // DS_BALL
 #include "engine/util/molhelp.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Small drawings the frame adds around the representations: the energy,
 // chemical-error, pharmacophore, value and occupancy circles of atoms, the
 // Angstrom ruler, the graphics box and the three-dimensional arrows of
-// list 77. Element labels and site boxes: graphics/decorlabels.h.
-#ifndef VKB_GRAPHICS_DECOR_H
-#define VKB_GRAPHICS_DECOR_H
+// list 77. Element labels and site boxes: graphics/render/decorlabels.h.
+#ifndef VKB_GRAPHICS_RENDER_DECOR_H
+#define VKB_GRAPHICS_RENDER_DECOR_H
 
 #include <string>
 

@@ -2,26 +2,26 @@
 // styles (C and [C]), which the label lists leave out because they are
 // centred on the atom and need the window's scale, and the rectangles
 // around sites shown as boxes, drawn in the overlay's window coordinates.
-#include "graphics/decorlabels.h"
+#include "graphics/render/decorlabels.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
-#include "graphics/labels.h"
-#include "graphics/redraw.h"
-#include "graphics/sitelabels.h"
-#include "graphics/strings.h"
-#include "graphics/vectorps.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/labels.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/redraw.h"
+#include "graphics/render/sitelabels.h"
+#include "graphics/render/vectorps.h"
 
 // Set while the vector PostScript page is captured (glsetup.cpp).
 extern int vxPostScript;

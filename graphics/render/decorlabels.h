@@ -1,8 +1,8 @@
 // The frame's labelled decorations: element labels of the mended label
 // styles, centred on their atoms, and the rectangles around sites shown
 // as boxes.
-#ifndef VKB_GRAPHICS_DECORLABELS_H
-#define VKB_GRAPHICS_DECORLABELS_H
+#ifndef VKB_GRAPHICS_RENDER_DECORLABELS_H
+#define VKB_GRAPHICS_RENDER_DECORLABELS_H
 
 struct S_AT_;
 

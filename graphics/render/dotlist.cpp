@@ -1,13 +1,13 @@
 // The OpenGL form of the dot-surface builder's display calls: one compiled
 // list of GL points per atom, with the dot size inside the list. Without a
 // started window every call does nothing.
-#include "graphics/dotlist.h"
+#include "graphics/render/dotlist.h"
 
 #include <GL/gl.h>
 
-#include "engine/forcefield/dotsurface_services.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/pixelsizes.h"
+#include "engine/forcefield/surface/dotsurface_services.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/pixelsizes.h"
 
 namespace dotlist {
 

@@ -1,8 +1,8 @@
 // Least form of the alignment string's place (the display cursor's).
-#include "graphics/dscommand_services.h"
+#include "graphics/render/dscommand_services.h"
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
 
 double yGoodPosOfAliStr() {
   double y = 0.9;

@@ -1,13 +1,13 @@
 // Least forms of the display commands' drawers: the box around the
 // graphics objects being edited.
-#include "graphics/dsdraw_services.h"
+#include "graphics/render/dsdraw_services.h"
 
 #include <cfloat>
 
-#include "engine/io/colorlookup.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 void rebuildGrobBox() {
   if (!sh || !sh->ext) return;

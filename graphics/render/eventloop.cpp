@@ -3,7 +3,7 @@
 // toolkit's loop for a window a toolkit owns, the window geometry, the X
 // terminal that takes over the shell's input and output, and the pipe to
 // a GUI process.
-#include "graphics/eventloop.h"
+#include "graphics/render/eventloop.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -28,29 +28,29 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/interrupt.h"       // VEKfilename
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vardelete.h"  // dtGrob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/alimove.h"
-#include "graphics/connect.h"  // maskRestore
-#include "graphics/dsstate.h"  // undisplay
-#include "graphics/glsetup.h"  // vkResize
-#include "graphics/glwindow.h"
-#include "graphics/grobedit.h"  // vxGrobEdit
-#include "graphics/keymap.h"
-#include "engine/sequence/alihelpers.h"  // vkBindKeyExec
-#include "graphics/labels.h"           // dtStringLabel
-#include "graphics/mousebind.h"
-#include "graphics/pick.h"
-#include "graphics/redraw.h"  // vxHdwStereo, LeftWindowHeight
-#include "graphics/rotate.h"  // vkZoomIn, vkZoomOut
-#include "graphics/stereo.h"  // site windows
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/interrupt.h"       // VEKfilename
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/vars/vardelete.h"  // dtGrob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/alimove.h"
+#include "graphics/render/connect.h"  // maskRestore
+#include "graphics/display/dsstate.h"  // undisplay
+#include "graphics/render/glsetup.h"  // vkResize
+#include "graphics/render/glwindow.h"
+#include "graphics/render/grobedit.h"  // vxGrobEdit
+#include "graphics/render/keymap.h"
+#include "engine/sequence/align/alihelpers.h"  // vkBindKeyExec
+#include "graphics/display/labels.h"           // dtStringLabel
+#include "graphics/render/mousebind.h"
+#include "graphics/render/pick.h"
+#include "graphics/render/redraw.h"  // vxHdwStereo, LeftWindowHeight
+#include "graphics/render/rotate.h"  // vkZoomIn, vkZoomOut
+#include "graphics/render/stereo.h"  // site windows
 
 extern char** environ;
 

@@ -5,9 +5,9 @@
 // the launcher of an X
 // terminal that takes over the shell's input and output, and the pipe to
 // a controlling GUI process. rdgfll itself is declared for the engine in
-// engine/shell/interp_pending.h.
-#ifndef VKB_GRAPHICS_EVENTLOOP_H
-#define VKB_GRAPHICS_EVENTLOOP_H
+// engine/shell/interp/interp_pending.h.
+#ifndef VKB_GRAPHICS_RENDER_EVENTLOOP_H
+#define VKB_GRAPHICS_RENDER_EVENTLOOP_H
 
 // X type of the last event handled: 2 key press, 4 button press, 5 button
 // release, 6 motion, 18 unmap, 19 map, 22 configure, 33 client message,

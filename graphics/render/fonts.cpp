@@ -1,13 +1,13 @@
 // Label fonts: their character lists, built now or on demand, scaled for
 // image capture, and texture fonts.
-#include "graphics/fonts.h"
+#include "graphics/render/fonts.h"
 
 #include <GL/gl.h>
 
-#include "engine/objects/dsbits.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace {
 

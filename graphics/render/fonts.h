@@ -1,10 +1,10 @@
 // Label fonts as display lists: built now or on demand (before the GL
 // set-up has run only the slot is recorded), freed, rebuilt at a scale for
 // image capture, and texture fonts made from a glyph image.
-#ifndef VKB_GRAPHICS_FONTS_H
-#define VKB_GRAPHICS_FONTS_H
+#ifndef VKB_GRAPHICS_RENDER_FONTS_H
+#define VKB_GRAPHICS_RENDER_FONTS_H
 
-#include "engine/objects/dsbits.h"
+#include "engine/objects/model/dsbits.h"
 
 struct S_FONT;
 

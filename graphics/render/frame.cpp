@@ -1,8 +1,8 @@
 // The scene pass: which display lists are called, in which order and under
 // which GL state, plus what the frame draws itself (quick points, the
 // selection rectangle, the selection markers and the CPK spheres), and
-// where the decorations of graphics/decor.cpp come in.
-#include "graphics/frame.h"
+// where the decorations of graphics/render/decor.cpp come in.
+#include "graphics/render/frame.h"
 
 #include <GL/gl.h>
 
@@ -10,32 +10,32 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selection_services.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/frame_services.h"
-#include "graphics/ballstick.h"
-#include "graphics/bgimages.h"
-#include "graphics/colorbar.h"
-#include "graphics/decor.h"
-#include "graphics/decorlabels.h"
-#include "graphics/dsmap.h"
-#include "graphics/glsetup.h"
-#include "graphics/groblists.h"
-#include "graphics/lights.h"
-#include "graphics/pairdraw.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/sitelabels.h"
-#include "graphics/strings.h"
-#include "graphics/textures.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/frame_services.h"
+#include "graphics/render/ballstick.h"
+#include "graphics/render/bgimages.h"
+#include "graphics/render/colorbar.h"
+#include "graphics/render/decor.h"
+#include "graphics/render/decorlabels.h"
+#include "graphics/display/dsmap.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/groblists.h"
+#include "graphics/render/lights.h"
+#include "graphics/display/pairdraw.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/sitelabels.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/textures.h"
 
 // Set while the vector PostScript page is captured, which wants the
 // labels (glsetup.cpp).

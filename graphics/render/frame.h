@@ -1,8 +1,8 @@
 // One frame of the molecular scene drawn into the current draw buffer:
 // the GL state of each pass and the display lists it calls. The frame
 // neither clears nor swaps; its callers do.
-#ifndef VKB_GRAPHICS_FRAME_H
-#define VKB_GRAPHICS_FRAME_H
+#ifndef VKB_GRAPHICS_RENDER_FRAME_H
+#define VKB_GRAPHICS_RENDER_FRAME_H
 
 // Frame flags of vkRender.
 const unsigned long long GF_FULL_RENDER = 1ULL << 41;  // every representation

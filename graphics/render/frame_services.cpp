@@ -1,8 +1,8 @@
 // The quick-preview point colour from the atom's representation colours.
-#include "graphics/frame_services.h"
+#include "graphics/render/frame_services.h"
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
 
 int gfQuickPointColor(const S_AT_* atom, int previous) {
   const uint32_t w = atom->dsw[0];

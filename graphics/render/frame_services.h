@@ -1,6 +1,6 @@
 // The representation colour of the frame's quick-preview points.
-#ifndef VKB_GRAPHICS_FRAME_SERVICES_H
-#define VKB_GRAPHICS_FRAME_SERVICES_H
+#ifndef VKB_GRAPHICS_RENDER_FRAME_SERVICES_H
+#define VKB_GRAPHICS_RENDER_FRAME_SERVICES_H
 
 struct S_AT_;
 

@@ -1,31 +1,31 @@
 // GL set-up of a shell's graphics (ginit, initGL, stipples, extension
 // test), the colour palette with the background colour, setting lookups,
 // and the renderer entry points the window calls every frame.
-#include "graphics/glsetup.h"
+#include "graphics/render/glsetup.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/cursors.h"
-#include "graphics/frame.h"
-#include "graphics/glwindow.h"
-#include "graphics/images.h"
-#include "graphics/lights.h"
-#include "graphics/dotlist.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/redraw.h"
-#include "graphics/strings.h"
-#include "graphics/scene.h"
-#include "graphics/textures.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "graphics/render/cursors.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/slides/images.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/dotlist.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/redraw.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/scene.h"
+#include "graphics/render/textures.h"
 
 unsigned char gfStipple[GF_STIPPLES][GF_STIPPLE_BYTES];
 int vxQuadro4 = 0, vxIntelGraphics = 0, vxVGXT = 0;

@@ -1,9 +1,9 @@
 // The GL set-up of a shell's graphics: ginit and initGL, the stipple
 // patterns, the extension test, the colour palette with the background
-// colour (the palette is engine/forcefield/colortable.h), the settings the display reads, and the renderer entry points
+// colour (the palette is engine/forcefield/energy/colortable.h), the settings the display reads, and the renderer entry points
 // that the window calls every frame.
-#ifndef VKB_GRAPHICS_GLSETUP_H
-#define VKB_GRAPHICS_GLSETUP_H
+#ifndef VKB_GRAPHICS_RENDER_GLSETUP_H
+#define VKB_GRAPHICS_RENDER_GLSETUP_H
 
 // Starts the graphics of the current shell: window and context through
 // ginitX_act, then initGL and the window font. 1, or 0 when the window
@@ -33,7 +33,7 @@ void gfSetDriverFlags(const char* renderer);
 // colours are loaded.
 void gfBackgroundColor(float rgba[4]);
 
-// Settings of the current shell beyond engine/shell/nametable.h's: a
+// Settings of the current shell beyond engine/shell/interp/nametable.h's: a
 // preference's chosen word compared with word.
 bool gfPreferenceIs(const char* name, const char* word);
 // The elements of a real-array setting and their count; null when absent.
@@ -50,12 +50,12 @@ void drawPixelsAtCorner(int w, int h, unsigned format, unsigned type, const void
 
 // ---- renderer entry points the window calls every frame.
 extern int vxSceneAntialias;
-// One frame into the cleared back buffer (graphics/scene.cpp): with
+// One frame into the cleared back buffer (graphics/render/scene.cpp): with
 // antialias the jittered passes, else the shadowed or the plain pass, then
 // the sketch accents. full: every representation.
 int vkRenderScene(int full, int mode, int antialias);
-// Whether a background slot holds a texture (graphics/images.cpp); the
-// drawing is graphics/bgimages.h's.
+// Whether a background slot holds a texture (graphics/slides/images.cpp); the
+// drawing is graphics/render/bgimages.h's.
 bool hasBackgroundImage();
 // Viewport and projection for a new window size.
 int vkResize(int oldWidth, int oldHeight, int width, int height);

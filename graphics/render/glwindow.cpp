@@ -1,7 +1,7 @@
 // The X11 and GLX window layer: visual choice with fall-backs, a direct GL
 // context bound to the host's GTK widget through gdkglext, swapping, X
 // error reports, and the window font with texts aligned in the window.
-#include "graphics/glwindow.h"
+#include "graphics/render/glwindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/cursors.h"
-#include "graphics/center.h"
-#include "graphics/glsetup.h"
-#include "graphics/redraw.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/cursors.h"
+#include "graphics/display/center.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/redraw.h"
 
 int vxOffScreen = 0;
 int stereoMode = 1;

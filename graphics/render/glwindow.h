@@ -2,8 +2,8 @@
 // fall-backs, the GL context bound to the host's GTK widget through
 // gdkglext, swapping, X error reports, and the raster font and aligned
 // texts that the window draws in window coordinates.
-#ifndef VKB_GRAPHICS_GLWINDOW_H
-#define VKB_GRAPHICS_GLWINDOW_H
+#ifndef VKB_GRAPHICS_RENDER_GLWINDOW_H
+#define VKB_GRAPHICS_RENDER_GLWINDOW_H
 
 struct _XDisplay;
 struct GF_WINDOW;

@@ -1,8 +1,8 @@
 // Least forms of the ligand predicates and the ligand undo used by picking
 // and the mouse actions.
-#include "graphics/graphics_services.h"
+#include "graphics/render/graphics_services.h"
 
-#include "engine/objects/rigidmove.h"
+#include "engine/objects/model/rigidmove.h"
 
 bool isLigandToolSelected() { return false; }
 bool isLigandConnected() { return false; }

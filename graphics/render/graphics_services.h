@@ -2,8 +2,8 @@
 // display commands, the undo stack and the cursor layer until their owners
 // are built. Each is the least form that
 // keeps the pointer paths meaningful.
-#ifndef VKB_GRAPHICS_GRAPHICS_SERVICES_H
-#define VKB_GRAPHICS_GRAPHICS_SERVICES_H
+#ifndef VKB_GRAPHICS_RENDER_GRAPHICS_SERVICES_H
+#define VKB_GRAPHICS_RENDER_GRAPHICS_SERVICES_H
 
 // The ligand tool of the display commands is never selected: false.
 bool isLigandToolSelected();
@@ -15,7 +15,7 @@ int undoLigandPush();
 int updateAutoObjects();
 
 // The working copy of the three reference points that the connected moves
-// carry along (engine/objects/rigidmove.h: moveRefPoints).
+// carry along (engine/objects/model/rigidmove.h: moveRefPoints).
 double* connectRefPoints();
 
 #endif

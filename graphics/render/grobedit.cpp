@@ -1,20 +1,20 @@
 // Graphics objects selected for editing (select edit, unselect) and the
 // keys of the graphics window that edit them: colours and display styles
 // of the edited objects, and the background colour when none is edited.
-#include "graphics/grobedit.h"
+#include "graphics/render/grobedit.h"
 
-#include "engine/forcefield/colortable.h"  // nkr
+#include "engine/forcefield/energy/colortable.h"  // nkr
 #include "engine/projectfile/display_services.h"  // vkSetBackgroundColor
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // Undo
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_background
-#include "graphics/dsdraw_services.h"  // rebuildGrobBox
-#include "graphics/dsstate.h"          // dsClearShown
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // Undo
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_background
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dsstate.h"          // dsClearShown
+#include "graphics/render/dsdraw_services.h"  // rebuildGrobBox
 
 namespace {
 

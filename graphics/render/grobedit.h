@@ -2,14 +2,14 @@
 // and q step their line or solid colour (or, when nothing is edited, the
 // background colour) through the palette, Ctrl+x steps their display
 // style.
-#ifndef VKB_GRAPHICS_GROBEDIT_H
-#define VKB_GRAPHICS_GROBEDIT_H
+#ifndef VKB_GRAPHICS_RENDER_GROBEDIT_H
+#define VKB_GRAPHICS_RENDER_GROBEDIT_H
 
-#include "engine/shell/rename_services.h"  // selectGrob, declared for the engine
+#include "engine/shell/interp/rename_services.h"  // selectGrob, declared for the engine
 
 // Set while some graphics object is selected for editing.
 extern int vxGrobEdit;
-// selectGrob (engine/shell/rename_services.h): the editing mark is
+// selectGrob (engine/shell/interp/rename_services.h): the editing mark is
 // GROB_EDITED of the display words. Mode 0 marks only grob, 1 adds it, 2
 // removes it (no object: removes every mark), 3 toggles it, 5 takes the
 // mode from GRAPHICS.selectionMode; other modes change no mark. Then

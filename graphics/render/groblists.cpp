@@ -5,7 +5,7 @@
 // colours only between corners of different colour. Also the hiding of an
 // object's parts, the rebuild of marked objects and the C interface over
 // ColorInterpolator.
-#include "graphics/groblists.h"
+#include "graphics/render/groblists.h"
 
 #include <GL/gl.h>
 
@@ -15,29 +15,29 @@
 #include <string>
 #include <vector>
 
-#include "base/rainbow.h"
-#include "engine/forcefield/colortable.h"  // kr
-#include "engine/io/colorlookup.h"         // vkfnkr, vkfnkr3f
-#include "engine/objects/grob.h"           // VekGrob
-#include "engine/objects/grobgraph.h"
-#include "engine/objects/objtree.h"        // vxConnect
-#include "engine/objects/stla.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/grobnormal.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/rename_services.h"  // selectGrob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/connect.h"  // vxAltConnect
-#include "graphics/dsgrob.h"    // grobIndex
-#include "graphics/dsstate.h"  // dsClearShown
-#include "graphics/fontreg.h"  // stla_get_font
-#include "graphics/fonts.h"    // demandValidGlli
-#include "graphics/glsetup.h"  // vxIntelGraphics, gfPreferenceIs
-#include "graphics/grobgl.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/strings.h"  // printString
+#include "base/io/rainbow.h"
+#include "engine/forcefield/energy/colortable.h"  // kr
+#include "engine/io/write/colorlookup.h"         // vkfnkr, vkfnkr3f
+#include "engine/objects/grob/grob.h"           // VekGrob
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/objects/model/objtree.h"        // vxConnect
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/grobnormal.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/rename_services.h"  // selectGrob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dsgrob.h"    // grobIndex
+#include "graphics/display/dsstate.h"  // dsClearShown
+#include "graphics/display/fontreg.h"  // stla_get_font
+#include "graphics/display/strings.h"  // printString
+#include "graphics/grob/grobgl.h"
+#include "graphics/render/connect.h"  // vxAltConnect
+#include "graphics/render/fonts.h"    // demandValidGlli
+#include "graphics/render/glsetup.h"  // vxIntelGraphics, gfPreferenceIs
+#include "graphics/render/pixelsizes.h"
 
 extern int vxPostScript;
 

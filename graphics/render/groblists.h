@@ -3,8 +3,8 @@
 // textures and the connect highlight; hiding an object's parts with its
 // lists; the recompilation of marked objects; and a small C interface over
 // ColorInterpolator for the colour command and the user colour ramps.
-#ifndef VKB_GRAPHICS_GROBLISTS_H
-#define VKB_GRAPHICS_GROBLISTS_H
+#ifndef VKB_GRAPHICS_RENDER_GROBLISTS_H
+#define VKB_GRAPHICS_RENDER_GROBLISTS_H
 
 struct S_VAGROB;
 class ColorInterpolator;

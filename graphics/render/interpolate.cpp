@@ -4,19 +4,19 @@
 // the nearer of the two ends, so that the scene neither shears nor
 // shrinks on the way. The engine's views hold a mirror in z: a valid
 // rotation block has determinant -1.
-#include "graphics/interpolate.h"
+#include "graphics/render/interpolate.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>  // for memcmp
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "graphics/frame.h"
-#include "graphics/glsetup.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
 
 namespace ivw {
 

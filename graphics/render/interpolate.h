@@ -1,9 +1,9 @@
 // Views between two stored views: interpolateView blends two 37-number
-// view arrays (graphics/lights.h) at a fraction, the rotation turned about
+// view arrays (graphics/render/lights.h) at a fraction, the rotation turned about
 // one axis from the nearer end, and renderInterpolatedView loads and draws
 // that view (the frames of an animated dsSetView).
-#ifndef VKB_GRAPHICS_INTERPOLATE_H
-#define VKB_GRAPHICS_INTERPOLATE_H
+#ifndef VKB_GRAPHICS_RENDER_INTERPOLATE_H
+#define VKB_GRAPHICS_RENDER_INTERPOLATE_H
 
 // out (37 numbers) := the view at fraction f from S (nS numbers) to T (nT
 // numbers): window position and size of S, the depth blended when both

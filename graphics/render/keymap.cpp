@@ -1,26 +1,26 @@
 // The key map of the graphics window: key bindings for digits and the
 // free letters, the display switches on Ctrl and Alt letters, label-style
 // steps and the graphics-object editing keys.
-#include "graphics/keymap.h"
+#include "graphics/render/keymap.h"
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/guistate.h"        // guiReady
-#include "engine/shell/interp_pending.h"  // compileLists, Undo, vkWindowFull
-#include "engine/shell/interrupt.h"       // vk_pc_interrupt
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_undo, cm_redo
-#include "graphics/center.h"          // unClip
-#include "graphics/connect.h"         // vxAltConnect
-#include "graphics/glwindow.h"        // VKControlMask, VKMod1Mask
-#include "graphics/grobedit.h"
-#include "engine/sequence/alihelpers.h"  // vkBindKeyExec
-#include "graphics/stereo.h"
-#include "graphics/labeltoggle.h"  // selectInGlWindow
-#include "graphics/lights.h"       // vkFog, vkPerspective, vxFog, vxPerspect
-#include "graphics/redraw.h"       // vxSbsStereo, vxHdwStereo
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/guistate.h"        // guiReady
+#include "engine/shell/interp/interp_pending.h"  // compileLists, Undo, vkWindowFull
+#include "engine/shell/interp/interrupt.h"       // vk_pc_interrupt
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_undo, cm_redo
+#include "graphics/display/center.h"          // unClip
+#include "graphics/render/connect.h"         // vxAltConnect
+#include "graphics/render/glwindow.h"        // VKControlMask, VKMod1Mask
+#include "graphics/render/grobedit.h"
+#include "engine/sequence/align/alihelpers.h"  // vkBindKeyExec
+#include "graphics/render/stereo.h"
+#include "graphics/render/labeltoggle.h"  // selectInGlWindow
+#include "graphics/render/lights.h"       // vkFog, vkPerspective, vxFog, vxPerspect
+#include "graphics/render/redraw.h"       // vxSbsStereo, vxHdwStereo
 
 namespace keymap {
 

@@ -2,22 +2,22 @@
 // displayed. A label click flips the label bit in word 0 and in the
 // current plane's word independently, so a label shown only in another
 // plane stays as it was there.
-#include "graphics/labeltoggle.h"
+#include "graphics/render/labeltoggle.h"
 
 #include <cstdint>
 #include <string>
 
-#include "engine/io/colorlookup.h"  // vkfnkr
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objnames.h"  // atst, rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // compileLists
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/io/write/colorlookup.h"  // vkfnkr
+#include "engine/objects/build/objnames.h"  // atst, rest
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"  // wredll
-#include "graphics/connect.h"
+#include "graphics/render/connect.h"
 
 namespace {
 

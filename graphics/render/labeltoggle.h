@@ -1,8 +1,8 @@
 // The label toggles of the mouse (atom and residue labels of a picked
 // atom) and Ctrl+A, which puts everything displayed into as_graph or
 // empties it.
-#ifndef VKB_GRAPHICS_LABELTOGGLE_H
-#define VKB_GRAPHICS_LABELTOGGLE_H
+#ifndef VKB_GRAPHICS_RENDER_LABELTOGGLE_H
+#define VKB_GRAPHICS_RENDER_LABELTOGGLE_H
 
 // The right-click toggles of the picked atom or graphics object: kind 2
 // atom label, 3 residue label, 13 connect (complement: toggle instead of

@@ -1,6 +1,6 @@
 // Lights, fog, the frame-variant switches and the matrix operations that
 // place the scene.
-#include "graphics/lights.h"
+#include "graphics/render/lights.h"
 
 #include <GL/gl.h>
 
@@ -9,14 +9,14 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/redraw.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/redraw.h"
 
 GF_LIGHTS gfLights = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {-1, -2, 2, 0}};
 int vxFog = 0, vxShadows = 0, vxHighQuality = 0, vxPerspect = 0;

@@ -5,8 +5,8 @@
 // per-atom matrix, the flat-screen list, the view record and a raster
 // offset. Light vectors and switches are process-wide: all viewers share
 // them, which is safe because frames never interleave.
-#ifndef VKB_GRAPHICS_LIGHTS_H
-#define VKB_GRAPHICS_LIGHTS_H
+#ifndef VKB_GRAPHICS_RENDER_LIGHTS_H
+#define VKB_GRAPHICS_RENDER_LIGHTS_H
 
 struct S_AT_;
 

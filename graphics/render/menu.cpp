@@ -1,19 +1,19 @@
 // The menu command. The wait for a pick polls the graphics events, whose
 // press handler closes the menu; on a page the host's thread runs it, so
 // the wait is bounded there and the page goes on without a pick.
-#include "graphics/menu.h"
+#include "graphics/render/menu.h"
 
 #include <ctime>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // rdgfll
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // ptime
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // rdgfll
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // ptime
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 
 int li_menu[20] = {-1};
 volatile int vx_menu = 0;

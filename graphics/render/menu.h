@@ -1,7 +1,7 @@
 // The menu command: graphic strings shown as a menu whose item is picked
 // with the mouse.
-#ifndef VKB_GRAPHICS_MENU_H
-#define VKB_GRAPHICS_MENU_H
+#ifndef VKB_GRAPHICS_RENDER_MENU_H
+#define VKB_GRAPHICS_RENDER_MENU_H
 
 // The open menu's graphic-string indices (0-based), ended by -1; vx_menu
 // is set while the menu is open.

@@ -1,6 +1,6 @@
 // The binding lookup, the pointer query, double clicks, motion and the
 // press handler with its actions and drag loops.
-#include "graphics/mousebind.h"
+#include "graphics/render/mousebind.h"
 
 #include <X11/Xlib.h>
 #include <sys/time.h>
@@ -9,34 +9,34 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // fnimnaValue
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // fnimnaValue
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/cursors.h"
-#include "graphics/bgimages.h"
-#include "graphics/center.h"  // centerStatic
-#include "graphics/connect.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/graphics_services.h"
-#include "graphics/labeltoggle.h"
-#include "graphics/menu.h"
-#include "graphics/paircmd.h"  // vkDragPairDist
-#include "graphics/pairpick.h"
-#include "graphics/pick.h"
-#include "graphics/rotate.h"
-#include "graphics/selbox.h"
-#include "graphics/slideshow.h"  // slideshow_display_next
+#include "graphics/render/cursors.h"
+#include "graphics/render/bgimages.h"
+#include "graphics/display/center.h"  // centerStatic
+#include "graphics/render/connect.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/graphics_services.h"
+#include "graphics/render/labeltoggle.h"
+#include "graphics/render/menu.h"
+#include "graphics/display/paircmd.h"  // vkDragPairDist
+#include "graphics/display/pairpick.h"
+#include "graphics/render/pick.h"
+#include "graphics/render/rotate.h"
+#include "graphics/render/selbox.h"
+#include "graphics/slides/slideshow.h"  // slideshow_display_next
 
 int dstb_zoneMask = 0;
 

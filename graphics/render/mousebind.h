@@ -3,8 +3,8 @@
 // window zones, the pointer query of the drag loops, double clicks, the
 // motion cursor and the press handler that runs the actions (the drag
 // loops poll the pointer inside it until the binding changes).
-#ifndef VKB_GRAPHICS_MOUSEBIND_H
-#define VKB_GRAPHICS_MOUSEBIND_H
+#ifndef VKB_GRAPHICS_RENDER_MOUSEBIND_H
+#define VKB_GRAPHICS_RENDER_MOUSEBIND_H
 
 // The state word of the last button event & 0xe87 (zone, right-margin
 // part, the hit bit).

@@ -4,7 +4,7 @@
 // the pixels each triangle covers give the share of its surroundings its
 // vertices see. The result goes into the object's per-vertex colours, so
 // later frames pay nothing.
-#include "graphics/occlusion.h"
+#include "graphics/render/occlusion.h"
 
 #include <GL/gl.h>
 
@@ -14,20 +14,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/grob.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/unitsphere.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/groblists.h"  // compileGrob
-#include "graphics/glsetup.h"
-#include "graphics/redraw.h"
+#include "graphics/render/groblists.h"  // compileGrob
+#include "graphics/render/glsetup.h"
+#include "graphics/render/redraw.h"
 
 namespace occlusion {
 

@@ -3,8 +3,8 @@
 // colour that encodes its number, the pixels read back are counted per
 // triangle, and each vertex's colour is darkened by the share of its
 // surroundings it does not see.
-#ifndef VKB_GRAPHICS_OCCLUSION_H
-#define VKB_GRAPHICS_OCCLUSION_H
+#ifndef VKB_GRAPHICS_RENDER_OCCLUSION_H
+#define VKB_GRAPHICS_RENDER_OCCLUSION_H
 
 #include <cstddef>
 

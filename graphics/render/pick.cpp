@@ -1,6 +1,6 @@
 // Feedback picking of atoms and graphics object vertices, the ligand and
 // ray pickers, and rectangle and lasso selection into as_graph.
-#include "graphics/pick.h"
+#include "graphics/render/pick.h"
 
 #include <GL/gl.h>
 
@@ -10,26 +10,26 @@
 #include <new>
 #include <vector>
 
-#include "engine/functions/smalldisplay.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selection_services.h"
-#include "engine/objects/selslots.h"
+#include "engine/functions/science/smalldisplay.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/rdobject.h"  // fnob
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/chemshell_services.h"  // selectLigands, chemical_from_as_li
-#include "graphics/cursors.h"
-#include "graphics/glsetup.h"
-#include "graphics/graphics_services.h"
-#include "graphics/lights.h"
+#include "graphics/render/chemshell_services.h"  // selectLigands, chemical_from_as_li
+#include "graphics/render/cursors.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/graphics_services.h"
+#include "graphics/render/lights.h"
 
 namespace {
 

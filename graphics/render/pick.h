@@ -3,8 +3,8 @@
 // matrices in feedback mode (nothing is drawn); the pointer pickers first
 // drop on the CPU the points that cannot lie within their tolerance. Window coordinates here
 // count y from the bottom: callers pass (x, window height - y).
-#ifndef VKB_GRAPHICS_PICK_H
-#define VKB_GRAPHICS_PICK_H
+#ifndef VKB_GRAPHICS_RENDER_PICK_H
+#define VKB_GRAPHICS_RENDER_PICK_H
 
 #include <cstdint>
 
@@ -52,7 +52,7 @@ int vkPickBox(int x, int y);
 // string, 65 the colour-bar anchor) or -1. A pick box that cannot be hit
 // is set to 10 x 10 in the table first. A picked string other than 65 is
 // left out of a full render of the scene into the back buffer, for the
-// drag that follows (graphics/pickstring.cpp).
+// drag that follows (graphics/render/pickstring.cpp).
 int vkPickLabel(int x, int y);
 
 // The nearest displayed atom of a ligand molecule within the atom

@@ -3,14 +3,14 @@
 // redrawn without the picked string for the drag that follows.
 #include <GL/gl.h>
 
-#include "engine/objects/stla.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/frame.h"
-#include "graphics/pick.h"
-#include "graphics/strings.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/pick.h"
 
 namespace pickstring {
 

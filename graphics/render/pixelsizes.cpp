@@ -1,17 +1,17 @@
 // The sample scale of pixel-sized drawing and the lists compiled again
 // when it changes.
-#include "graphics/pixelsizes.h"
+#include "graphics/render/pixelsizes.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>  // for std::clamp
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/dsextras.h"
-#include "graphics/dslists.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dsextras.h"
+#include "graphics/display/dslists.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // while it does, the scale is k, so that wires, dots and dashes keep the
 // widths and lengths they have in the window. The representation lists
 // that hold such sizes are compiled again when the scale changes.
-#ifndef VKB_GRAPHICS_PIXELSIZES_H
-#define VKB_GRAPHICS_PIXELSIZES_H
+#ifndef VKB_GRAPHICS_RENDER_PIXELSIZES_H
+#define VKB_GRAPHICS_RENDER_PIXELSIZES_H
 
-#include "engine/objects/dsbits.h"
+#include "engine/objects/model/dsbits.h"
 
 // Samples a side of a pixel of the picture: 1, but k while a supersampled
 // picture renders.

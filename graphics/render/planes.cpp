@@ -1,7 +1,7 @@
 // Display planes: copy plane and clear plane (cpPlane), the set plane
 // command with its legend, switching planes on and off, and the working
 // words recomputed from the planes that are on (udsegm).
-#include "graphics/planes.h"
+#include "graphics/render/planes.h"
 
 #include <GL/gl.h>
 
@@ -10,20 +10,20 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/dsstate.h"
-#include "graphics/glsetup.h"
-#include "graphics/paircmd.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/display/paircmd.h"
+#include "graphics/render/glsetup.h"
 
 namespace planes {
 

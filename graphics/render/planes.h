@@ -1,8 +1,8 @@
 // Display planes: copying the shown words into a plane or clearing it
 // (copy plane, clear plane), the set plane command, switching planes on
 // and off, and recomputing the shown words from the planes that are on.
-#ifndef VKB_GRAPHICS_PLANES_H
-#define VKB_GRAPHICS_PLANES_H
+#ifndef VKB_GRAPHICS_RENDER_PLANES_H
+#define VKB_GRAPHICS_RENDER_PLANES_H
 
 // Copies word 0 into plane n (flags 0x100: clears plane n); a name renames
 // it. 1, or 0 after the range error.

@@ -2,7 +2,7 @@
 // font record (tried by name, else chosen by score from the server's list),
 // its metrics, and its first 256 characters as one glyph image that
 // becomes the font's texture.
-#include "graphics/rasterfonts.h"
+#include "graphics/render/rasterfonts.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>  // for XA_POINT_SIZE, XA_RESOLUTION
@@ -16,16 +16,16 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/fonts.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"  // for lastXerr
-#include "graphics/stereo.h"  // for secondaryFont
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/fonts.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"  // for lastXerr
+#include "graphics/render/stereo.h"  // for secondaryFont
 
 namespace rasterfonts {
 

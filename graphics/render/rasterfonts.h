@@ -1,8 +1,8 @@
 // Choosing the X font for a label font: the score of a listed font name
 // against the wanted weight, slant and pixel size, the best of a list, and
 // the size check of the glyph image.
-#ifndef VKB_GRAPHICS_RASTERFONTS_H
-#define VKB_GRAPHICS_RASTERFONTS_H
+#ifndef VKB_GRAPHICS_RENDER_RASTERFONTS_H
+#define VKB_GRAPHICS_RENDER_RASTERFONTS_H
 
 #include <string>
 

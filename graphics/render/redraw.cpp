@@ -1,6 +1,6 @@
 // The redraw entry of the engine with its stereo forms, resizing, the
 // stereo stencil patterns and the feedback capture of the scene.
-#include "graphics/redraw.h"
+#include "graphics/render/redraw.h"
 
 #include <GL/gl.h>
 
@@ -9,17 +9,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/frame.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/lights.h"
-#include "graphics/stereo.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/stereo.h"
 
 int vxSbsStereo = 0, vxHdwStereo = 0;
 int LeftWindowWidth = 0, LeftWindowHeight = 0;

@@ -1,9 +1,9 @@
 // Showing the scene: the redraw with its plain, side-by-side and hardware
 // stereo forms, the stereo stencil patterns, and the feedback capture of
 // the scene for the vector writer. vkRedraw itself is declared for the
-// engine in engine/shell/interp_pending.h; vkResize in graphics/glsetup.h.
-#ifndef VKB_GRAPHICS_REDRAW_H
-#define VKB_GRAPHICS_REDRAW_H
+// engine in engine/shell/interp/interp_pending.h; vkResize in graphics/render/glsetup.h.
+#ifndef VKB_GRAPHICS_RENDER_REDRAW_H
+#define VKB_GRAPHICS_RENDER_REDRAW_H
 
 // Stereo switches (process-wide). stereoMode is the window layer's.
 extern int vxSbsStereo, vxHdwStereo;

@@ -3,8 +3,8 @@
 // the chain, natural cubic splines through them, and the sweep of a box,
 // arrow, round or stadium cross-section along the curve, S segments per
 // residue, each residue in its own colour. The nucleic guides come from
-// graphics/ribbonna.cpp; the sweep is shared.
-#include "graphics/ribbon.h"
+// graphics/render/ribbonna.cpp; the sweep is shared.
+#include "graphics/render/ribbon.h"
 
 #include <algorithm>  // for std::max
 #include <cmath>      // for floor, sqrt, remainder
@@ -12,21 +12,21 @@
 
 #include <GL/gl.h>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/shell/objloops.h"  // for fuatdisq
-#include "engine/objects/objnames.h"  // for mlst, rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"  // for isVirtual, slotBit
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/objloops.h"  // for fuatdisq
+#include "engine/objects/build/objnames.h"  // for mlst, rest
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"  // for isVirtual, slotBit
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/util/splinegrid.h"  // for spline, splint
 #include "engine/util/vkalloc.h"
-#include "graphics/glsetup.h"  // for the settings
-#include "graphics/dscolor.h"
-#include "graphics/dsstate.h"
-#include "graphics/ribbon_services.h"
+#include "graphics/render/glsetup.h"  // for the settings
+#include "graphics/display/dscolor.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/render/ribbon_services.h"
 
 namespace ribbon {
 

@@ -3,9 +3,9 @@
 // that flattens in helices and strands, along natural cubic splines through
 // guide points and side vectors. Protein guides are the carbonyl carbons;
 // nucleic guides are the phosphates, with base slabs and the base links and
-// base-pair links of the molecule's base-link list (graphics/ribbonna.cpp).
-#ifndef VKB_GRAPHICS_RIBBON_H
-#define VKB_GRAPHICS_RIBBON_H
+// base-pair links of the molecule's base-link list (graphics/render/ribbonna.cpp).
+#ifndef VKB_GRAPHICS_RENDER_RIBBON_H
+#define VKB_GRAPHICS_RENDER_RIBBON_H
 
 #include <cstdint>
 

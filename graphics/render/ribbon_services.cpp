@@ -1,14 +1,14 @@
 // Least forms of what the ribbons and ring circles need from families that
 // are not built yet, grouped by the family that replaces each.
-#include "graphics/ribbon_services.h"
+#include "graphics/render/ribbon_services.h"
 
 #include <algorithm>  // for std::sort
 #include <vector>
 
-#include "base/gvector.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
+#include "base/values/gvector.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
 
 // ---- chemistry in the shell: rings among atoms
 

@@ -1,8 +1,8 @@
 // What the ribbons and ring circles need of families that are not built
 // yet. Each group names the family that replaces it; the group goes when
 // its owner lands.
-#ifndef VKB_GRAPHICS_RIBBON_SERVICES_H
-#define VKB_GRAPHICS_RIBBON_SERVICES_H
+#ifndef VKB_GRAPHICS_RENDER_RIBBON_SERVICES_H
+#define VKB_GRAPHICS_RENDER_RIBBON_SERVICES_H
 
 #include <cstdint>
 

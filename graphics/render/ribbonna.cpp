@@ -7,19 +7,19 @@
 
 #include <GL/gl.h>
 
-#include "engine/objects/objnames.h"  // for rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"  // for isVirtual, residueAtoms
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/objects/build/objnames.h"  // for rest
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"  // for isVirtual, residueAtoms
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/glsetup.h"  // for the settings
-#include "graphics/ribbon.h"
-#include "graphics/dscolor.h"
-#include "graphics/dsstate.h"
-#include "graphics/ribbon_services.h"
-#include "graphics/vertexarrays.h"  // for the list-mode hooks
+#include "graphics/render/glsetup.h"  // for the settings
+#include "graphics/render/ribbon.h"
+#include "graphics/display/dscolor.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/render/ribbon_services.h"
+#include "graphics/render/vertexarrays.h"  // for the list-mode hooks
 
 namespace ribbon {
 

@@ -2,27 +2,27 @@
 // names for phenylalanine, tyrosine and tryptophan, ring perception for the
 // others), those whose bonds carry the aromatic bit marked on their atoms,
 // and one torus inside each ring of five or more atoms in list 10107.
-#include "graphics/rings.h"
+#include "graphics/render/rings.h"
 
 #include <cmath>  // for sqrt
 
 #include <GL/gl.h>
 
-#include "base/gvector.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/bondtype.h"  // for bondType
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"  // for sh
-#include "graphics/glsetup.h"  // for the settings
-#include "graphics/dscolor.h"
-#include "graphics/dsstate.h"
-#include "graphics/ribbon_services.h"
-#include "graphics/sitelabels.h"
-#include "graphics/solids.h"
+#include "base/values/gvector.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/commands/bondtype.h"  // for bondType
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"  // for sh
+#include "graphics/render/glsetup.h"  // for the settings
+#include "graphics/display/dscolor.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/render/ribbon_services.h"
+#include "graphics/render/sitelabels.h"
+#include "graphics/render/solids.h"
 
 namespace rings {
 

@@ -1,8 +1,8 @@
 // Aromatic ring circles: the rings of the residues shown as sticks, those
 // whose bonds are aromatic marked on their atoms, and one thin torus per
 // ring of five or more atoms in display list 10107.
-#ifndef VKB_GRAPHICS_RINGS_H
-#define VKB_GRAPHICS_RINGS_H
+#ifndef VKB_GRAPHICS_RENDER_RINGS_H
+#define VKB_GRAPHICS_RENDER_RINGS_H
 
 #include <cstdint>
 

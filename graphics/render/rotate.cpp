@@ -1,7 +1,7 @@
 // View and connected-object steps of the mouse actions and their drag
 // loops. The view is the GL modelview M and projection P of the current
 // context, read with glGetDoublev and written back.
-#include "graphics/rotate.h"
+#include "graphics/render/rotate.h"
 
 #include <GL/gl.h>
 
@@ -9,24 +9,24 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "engine/forcefield/superpose.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/rigidmove.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/cursors.h"
-#include "graphics/glsetup.h"
-#include "graphics/connect.h"
-#include "graphics/graphics_services.h"
-#include "graphics/mousebind.h"
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/rigidmove.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "graphics/render/cursors.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/connect.h"
+#include "graphics/render/graphics_services.h"
+#include "graphics/render/mousebind.h"
 
-// LastSuperMatrix lives with the undo ring that saves it (engine/shell/undo.cpp).
+// LastSuperMatrix lives with the undo ring that saves it (engine/shell/interp/undo.cpp).
 
 namespace {
 

@@ -3,8 +3,8 @@
 // and point drags), and the drag loops that repeat a step while the held
 // buttons keep their binding. Positions are window pixels with y from the
 // top; (px, py) is the previous position, which each step advances.
-#ifndef VKB_GRAPHICS_ROTATE_H
-#define VKB_GRAPHICS_ROTATE_H
+#ifndef VKB_GRAPHICS_RENDER_ROTATE_H
+#define VKB_GRAPHICS_RENDER_ROTATE_H
 
 int vkRotateXY(int* x, int* y, int* px, int* py, int complement);
 // Rotation by Rx(a) Ry(-b) of the view (turning about the eye point the

@@ -5,7 +5,7 @@
 // tiles (window-sized, or for smooth pictures the tiles of 3 x 3 samples a
 // pixel, of an off-screen frame where there is one, averaged as they are
 // read), with grey conversion and gamma correction.
-#include "graphics/scene.h"
+#include "graphics/render/scene.h"
 
 #include <GL/gl.h>
 
@@ -15,25 +15,25 @@
 #include <cstring>  // for memcpy, memcmp, memmove
 #include <vector>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/captureframe.h"
-#include "graphics/fonts.h"
-#include "graphics/frame.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/lights.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/redraw.h"
-#include "graphics/shadows.h"
-#include "graphics/setview.h"
-#include "graphics/solidcells.h"
-#include "graphics/strings.h"
+#include "graphics/render/captureframe.h"
+#include "graphics/render/fonts.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/redraw.h"
+#include "graphics/render/shadows.h"
+#include "graphics/render/setview.h"
+#include "graphics/render/solidcells.h"
+#include "graphics/display/strings.h"
 
 int vxFirst = 1, vxScrewed = 0;
 

@@ -5,10 +5,10 @@
 // an RGB or grey image (window size, stereo pair, or larger in tiles;
 // smooth pictures as plain ones of 3 x 3 samples a pixel, averaged), with
 // the tiled-rendering state it keeps while it does so.
-#ifndef VKB_GRAPHICS_SCENE_H
-#define VKB_GRAPHICS_SCENE_H
+#ifndef VKB_GRAPHICS_RENDER_SCENE_H
+#define VKB_GRAPHICS_RENDER_SCENE_H
 
-// vkRenderScene(full, mode, antialias) is declared in graphics/glsetup.h,
+// vkRenderScene(full, mode, antialias) is declared in graphics/render/glsetup.h,
 // where the window and the redraw find it.
 
 // Quality grades of a smooth render: 1 nine jittered passes, 2 nine

@@ -2,18 +2,18 @@
 // go straight into the front buffer; the rectangle's earlier outlines are
 // erased from the picture saved in the back buffer at the drag's first
 // step, copying only the rows and columns the previous outline covered.
-#include "graphics/selbox.h"
+#include "graphics/render/selbox.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/shell/nametable.h"
-#include "graphics/glsetup.h"
-#include "graphics/lights.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/redraw.h"
+#include "engine/shell/interp/nametable.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/redraw.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The outlines of a rectangle or lasso selection while it is dragged,
 // drawn straight into the front buffer in window pixels (origin at the
 // bottom-left) so that the scene need not be drawn again.
-#ifndef VKB_GRAPHICS_SELBOX_H
-#define VKB_GRAPHICS_SELBOX_H
+#ifndef VKB_GRAPHICS_RENDER_SELBOX_H
+#define VKB_GRAPHICS_RENDER_SELBOX_H
 
 // The outline colour for a background channel: remainder(c, 1) + 0.5,
 // so that 0.2 gives 0.7, 0.8 gives 0.3 and 0.5 gives 1.0.

@@ -2,7 +2,7 @@
 // window size is enlarged along one axis so the scene is never shrunk, and
 // an animated setting draws the interpolated views paced by the clock and
 // ends on its target view.
-#include "graphics/setview.h"
+#include "graphics/render/setview.h"
 
 #include <GL/gl.h>
 
@@ -11,14 +11,14 @@
 #include <cctype>   // for tolower
 #include <cstring>  // for memcpy
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
-#include "graphics/interpolate.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/interpolate.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// Setting a stored view: the 37-number view array (graphics/lights.h)
+// Setting a stored view: the 37-number view array (graphics/render/lights.h)
 // loaded as it stands or fitted to another window size, or animated.
-#ifndef VKB_GRAPHICS_SETVIEW_H
-#define VKB_GRAPHICS_SETVIEW_H
+#ifndef VKB_GRAPHICS_RENDER_SETVIEW_H
+#define VKB_GRAPHICS_RENDER_SETVIEW_H
 
 // The drawing view: the left half under side-by-side stereo, else the window.
 int viewWidth();

@@ -3,7 +3,7 @@
 // as a line mesh onto the surfaces it came from (writing only destination
 // alpha: 0 where the light reaches, the crease weight at edges), and blends
 // a fully lit pass over a dim one through that alpha.
-#include "graphics/shadows.h"
+#include "graphics/render/shadows.h"
 
 #include <GL/gl.h>
 
@@ -11,16 +11,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/frame.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/lights.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/lights.h"
 
 namespace {
 

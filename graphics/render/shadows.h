@@ -4,8 +4,8 @@
 // through that alpha), the sketch accents drawn over a finished frame, and
 // the frame faded toward the background. The pure steps of the shadowed
 // frame are declared here too.
-#ifndef VKB_GRAPHICS_SHADOWS_H
-#define VKB_GRAPHICS_SHADOWS_H
+#ifndef VKB_GRAPHICS_RENDER_SHADOWS_H
+#define VKB_GRAPHICS_RENDER_SHADOWS_H
 
 #include <cstddef>
 

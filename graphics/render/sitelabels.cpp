@@ -2,7 +2,7 @@
 // next to their residues (outside a polymer, further out the more labels
 // share a residue), their arrows and boxes, the rings around rotatable
 // torsions coloured by the torsion energy, and the atom-by-name lookup.
-#include "graphics/sitelabels.h"
+#include "graphics/render/sitelabels.h"
 
 #include <GL/gl.h>
 
@@ -10,24 +10,24 @@
 #include <cstring>
 #include <vector>
 
-#include "base/extreal.h"
-#include "base/rainbow.h"
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/io/vectorps.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/decor.h"
-#include "graphics/dsstate.h"
-#include "graphics/labels.h"
-#include "graphics/labels_services.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/solids.h"
-#include "graphics/strings.h"
+#include "base/io/rainbow.h"
+#include "base/values/extreal.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/io/write/vectorps.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/display/labels.h"
+#include "graphics/display/labels_services.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/decor.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/solids.h"
 
 namespace sitelabels {
 

@@ -2,8 +2,8 @@
 // residues with an optional arrow, the boxes of the sites' residues, the
 // energy rings drawn around shown torsion variables, and the lookup of an
 // atom of a residue by name.
-#ifndef VKB_GRAPHICS_SITELABELS_H
-#define VKB_GRAPHICS_SITELABELS_H
+#ifndef VKB_GRAPHICS_RENDER_SITELABELS_H
+#define VKB_GRAPHICS_RENDER_SITELABELS_H
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // compiled from palette-coloured points and line strips.
 #include <GL/gl.h>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/skindebug.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/surface/skindebug.h"
 
 void skdlOpen() {
   if (glIsList(5)) glDeleteLists(5, 1);

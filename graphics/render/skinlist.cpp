@@ -5,11 +5,11 @@
 // makes nothing visible and touches no GL state.
 #include <GL/gl.h>
 
-#include "engine/forcefield/skin.h"
-#include "engine/objects/dsbits.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/glsetup.h"
 
 namespace skinlist {
 

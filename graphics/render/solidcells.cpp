@@ -3,17 +3,17 @@
 // of them), SOLID_CELLS_MAX for balls and as many for sticks, then as many
 // again for each kind's closed parts and for the closed balls' discs;
 // no other list uses them.
-#include "graphics/solidcells.h"
+#include "graphics/render/solidcells.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/dslists.h"
-#include "graphics/spheres.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/dslists.h"
+#include "graphics/render/spheres.h"
 
 namespace solidcells {
 

@@ -6,8 +6,8 @@
 // faces of closed solids are culled in cells that no clipping plane cuts,
 // which also leave out the balls' equatorial discs that the whole balls
 // hide. The pixels stay those of the whole lists.
-#ifndef VKB_GRAPHICS_SOLIDCELLS_H
-#define VKB_GRAPHICS_SOLIDCELLS_H
+#ifndef VKB_GRAPHICS_RENDER_SOLIDCELLS_H
+#define VKB_GRAPHICS_RENDER_SOLIDCELLS_H
 
 #include <functional>
 #include <vector>

@@ -1,7 +1,7 @@
 // Tessellation of the solid shapes. Normals point into each shape while
 // its triangles wind counter-clockwise seen from outside; the lighting of
 // every ball, stick and ring rests on this pairing.
-#include "graphics/solids.h"
+#include "graphics/render/solids.h"
 
 #include <GL/gl.h>
 
@@ -9,10 +9,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "graphics/glsetup.h"
-#include "graphics/vertexarrays.h"
-#include "engine/shell/nametable.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/vertexarrays.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace solids {
 

@@ -1,8 +1,8 @@
 // The solid shapes built on the vertex-array recorder: cylinders, cones,
 // tori, ellipsoids, circles and pre-compiled sticks, each made in a local
 // frame (axis along z) and placed by one matrix from an origin and an axis.
-#ifndef VKB_GRAPHICS_SOLIDS_H
-#define VKB_GRAPHICS_SOLIDS_H
+#ifndef VKB_GRAPHICS_RENDER_SOLIDS_H
+#define VKB_GRAPHICS_RENDER_SOLIDS_H
 
 struct S_VAGROB;
 

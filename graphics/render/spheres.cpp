@@ -1,7 +1,7 @@
 // Spheres and sticks. Every normal sent here points into the solid (towards
 // the sphere centre or the stick axis): the modelview that initGL loads has
 // its z axis mirrored, which turns them outwards again for the lighting.
-#include "graphics/spheres.h"
+#include "graphics/render/spheres.h"
 
 #include <GL/gl.h>
 
@@ -9,14 +9,14 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/redraw.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/redraw.h"
 
 namespace spheres {
 

@@ -2,8 +2,8 @@
 // display list per radius (to 0.01) and quality, the atom ball with
 // culling, level of detail and clipping caps, the unit stick of the stick
 // lists and a stick drawn in place between two points.
-#ifndef VKB_GRAPHICS_SPHERES_H
-#define VKB_GRAPHICS_SPHERES_H
+#ifndef VKB_GRAPHICS_RENDER_SPHERES_H
+#define VKB_GRAPHICS_RENDER_SPHERES_H
 
 struct S_VAGROB;
 

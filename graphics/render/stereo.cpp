@@ -1,6 +1,6 @@
 // Stereo switches and views, the up-and-down redraw, and the site windows
 // with the operations repeated in each of them.
-#include "graphics/stereo.h"
+#include "graphics/render/stereo.h"
 
 #include <X11/Xlib.h>
 #include <GL/gl.h>
@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/dslists.h"  // compileLists
-#include "graphics/fonts.h"    // makeRasterFont
-#include "graphics/frame.h"    // vkRender, GF_FULL_RENDER
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/redraw.h"
-#include "graphics/spheres.h"  // vkSphereIndex, makeStickList
-#include "graphics/strings.h"  // mkStringList
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/dslists.h"  // compileLists
+#include "graphics/display/strings.h"  // mkStringList
+#include "graphics/render/fonts.h"    // makeRasterFont
+#include "graphics/render/frame.h"    // vkRender, GF_FULL_RENDER
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/redraw.h"
+#include "graphics/render/spheres.h"  // vkSphereIndex, makeStickList
 
 int vxSecondary = 0;
 

@@ -4,10 +4,10 @@
 // The viewer draws into the host's drawing area and owns no top-level
 // window: side-by-side splits that area, up-and-down stereo (which needs
 // a second window) is refused, and nothing is moved or resized.
-#ifndef VKB_GRAPHICS_STEREO_H
-#define VKB_GRAPHICS_STEREO_H
+#ifndef VKB_GRAPHICS_RENDER_STEREO_H
+#define VKB_GRAPHICS_RENDER_STEREO_H
 
-#include "engine/shell/stereo_services.h"  // vkSbsStereo, vkHdwStereo
+#include "engine/shell/interp/stereo_services.h"  // vkSbsStereo, vkHdwStereo
 
 struct GF_WINDOW;
 struct S_FONT;

@@ -1,6 +1,6 @@
 // Marker and symbol textures and the cross list of the GL set-up; image
 // values loaded into 2D textures, released and read back as PNG.
-#include "graphics/textures.h"
+#include "graphics/render/textures.h"
 
 #include <GL/gl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>  // JPEG decoding of image textures
@@ -8,14 +8,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/kivimage.h"
-#include "base/kivjpegparser.h"  // readHeaderJpeg
-#include "base/pixelbuffer.h"    // scaleImageToPowersOfTwo, scaleImageNotToExceed
-#include "engine/io/imagevalues.h"
-#include "engine/io/vkpng.h"
-#include "engine/shell/messages.h"   // wrwarn
-#include "engine/shell/nametable.h"  // settingOn
-#include "graphics/glsetup.h"        // gfTextureNPOT, gfMaxTextureSize
+#include "base/io/kivimage.h"
+#include "base/io/kivjpegparser.h"  // readHeaderJpeg
+#include "base/io/pixelbuffer.h"    // scaleImageToPowersOfTwo, scaleImageNotToExceed
+#include "engine/io/write/imagevalues.h"
+#include "engine/io/write/vkpng.h"
+#include "engine/shell/interp/messages.h"   // wrwarn
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "graphics/render/glsetup.h"        // gfTextureNPOT, gfMaxTextureSize
 
 const float gfHatProfile[16] = {0, 0, 0, 0, 0, 0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0, 0, 0, 0};
 

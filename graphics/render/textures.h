@@ -3,8 +3,8 @@
 // the fixed display list 4 (the cross of edited graphics-object points),
 // and image values as 2D textures: loading (rescaled to what the GL
 // accepts), releasing and reading a level back as PNG.
-#ifndef VKB_GRAPHICS_TEXTURES_H
-#define VKB_GRAPHICS_TEXTURES_H
+#ifndef VKB_GRAPHICS_RENDER_TEXTURES_H
+#define VKB_GRAPHICS_RENDER_TEXTURES_H
 
 class KivImage;
 class KivString;

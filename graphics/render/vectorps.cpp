@@ -1,29 +1,29 @@
 // wrPostscript: the display lists are rebuilt with the PostScript markers
 // and the scene is captured in feedback mode while vxPostScript is set;
-// the page itself is written by psWritePage (engine/io/vectorps.cpp). The
+// the page itself is written by psWritePage (engine/io/write/vectorps.cpp). The
 // label texts are those the display drew, noted while the lists were
 // compiled, so the n-th marker of a kind gets the n-th text of that kind.
-#include "graphics/vectorps.h"
+#include "graphics/render/vectorps.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/io/vectorps.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/fontreg.h"
-#include "graphics/glsetup.h"
-#include "graphics/labels.h"
-#include "graphics/redraw.h"
-#include "graphics/strings.h"  // mkStringList
+#include "engine/io/write/vectorps.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/fontreg.h"
+#include "graphics/display/labels.h"
+#include "graphics/display/strings.h"  // mkStringList
+#include "graphics/render/glsetup.h"
+#include "graphics/render/redraw.h"
 
 extern int vxPostScript;
 

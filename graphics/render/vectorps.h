@@ -1,9 +1,9 @@
 // The scene shown as a vector EPS page: the display lists rebuilt with
 // their PostScript markers, the scene captured in feedback mode, and the
-// label objects handed to the page writer (engine/io/vectorps.h) in the
+// label objects handed to the page writer (engine/io/write/vectorps.h) in the
 // order the display draws them.
-#ifndef VKB_GRAPHICS_VECTORPS_H
-#define VKB_GRAPHICS_VECTORPS_H
+#ifndef VKB_GRAPHICS_RENDER_VECTORPS_H
+#define VKB_GRAPHICS_RENDER_VECTORPS_H
 
 struct S_SWFT;
 struct S_ML_;

@@ -1,7 +1,7 @@
 // The vertex-array recorder: indexing per primitive mode, the flushes that
 // keep every index within 16 bits, drawing and the copy into a graphics
 // object.
-#include "graphics/vertexarrays.h"
+#include "graphics/render/vertexarrays.h"
 
 #include <GL/gl.h>
 
@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/grob.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace vertexarrays {

@@ -2,8 +2,8 @@
 // (begin, normals, colours, vertices, end) are kept in client-side arrays,
 // indexed as triangles, line segments or points with 16-bit indices, and
 // drawn with one glDrawElements or copied into a graphics object.
-#ifndef VKB_GRAPHICS_VERTEXARRAYS_H
-#define VKB_GRAPHICS_VERTEXARRAYS_H
+#ifndef VKB_GRAPHICS_RENDER_VERTEXARRAYS_H
+#define VKB_GRAPHICS_RENDER_VERTEXARRAYS_H
 
 #include <cstdint>
 #include <vector>

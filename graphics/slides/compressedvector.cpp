@@ -1,12 +1,12 @@
 // The compressed display vectors of slides over MemCompress: records of k
 // elements, element width sizeof(T), so that the compressor's table of
 // distinct records sees whole display words (or colour triples).
-#include "graphics/compressedvector.h"
+#include "graphics/slides/compressedvector.h"
 
 #include <cstdint>  // for int64_t
 
-#include "base/memcompress.h"
-#include "base/ubinstream.h"
+#include "base/io/memcompress.h"
+#include "base/io/ubinstream.h"
 
 namespace compressedvector {
 

@@ -2,11 +2,11 @@
 // and the block compressor's output, made when a slide is taken and opened
 // only when it is shown or queried. Every user compresses and opens a
 // member with one fixed record length, which is not stored.
-#ifndef VKB_GRAPHICS_COMPRESSEDVECTOR_H
-#define VKB_GRAPHICS_COMPRESSEDVECTOR_H
+#ifndef VKB_GRAPHICS_SLIDES_COMPRESSEDVECTOR_H
+#define VKB_GRAPHICS_SLIDES_COMPRESSEDVECTOR_H
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 
 class OBinStream;
 class IBinStream;

@@ -3,20 +3,20 @@
 // the texture loader decodes only PNG and JPEG and fits the size to the
 // driver. The slots live in each shell's graphics data, so two viewers
 // never share them.
-#include "graphics/images.h"
+#include "graphics/slides/images.h"
 
 #include <GL/gl.h>
 
-#include "base/kivimage.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/builtinimages.h"
-#include "graphics/slide.h"    // VekImageAttr
-#include "graphics/textures.h"
-#include "tables/pitem.h"
+#include "base/io/kivimage.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/textures.h"
+#include "graphics/slides/builtinimages.h"
+#include "graphics/slides/slide.h"    // VekImageAttr
+#include "tables/shell/pitem.h"
 
 namespace images {
 

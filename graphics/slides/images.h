@@ -1,12 +1,12 @@
-// Background images: the images of the albums (tables/imagealbum.h, engine
+// Background images: the images of the albums (tables/shell/imagealbum.h, engine
 // code the image writers call too) can be marked as the window's
 // background with a placement. The graphics data of each shell keeps the
 // background slots (a texture and an image each) and the extra-texture
 // slots of the built-in logo and slide buttons.
-#ifndef VKB_GRAPHICS_IMAGES_H
-#define VKB_GRAPHICS_IMAGES_H
+#ifndef VKB_GRAPHICS_SLIDES_IMAGES_H
+#define VKB_GRAPHICS_SLIDES_IMAGES_H
 
-#include "tables/imagealbum.h"  // the albums the marks walk
+#include "tables/shell/imagealbum.h"  // the albums the marks walk
 
 class KivImage;
 struct S_VAPTAY;

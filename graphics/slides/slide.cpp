@@ -1,13 +1,13 @@
 // The slide record and its per-object views in memory: construction,
 // copies, the kind names, the summaries of the text form and the
-// displayed tests. Binary forms are graphics/slidebin.cpp.
-#include "graphics/slide.h"
+// displayed tests. Binary forms are graphics/slides/slidebin.cpp.
+#include "graphics/slides/slide.h"
 
 #include <cstdlib>  // for malloc
 #include <cstring>  // for memcpy
 
-#include "base/kivstringrep.h"
-#include "base/memcompress.h"
+#include "base/io/memcompress.h"
+#include "base/values/kivstringrep.h"
 
 // ---- MolSite
 

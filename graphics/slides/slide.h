@@ -3,19 +3,19 @@
 // image album, alignment), the MolSite kept for an object's sites, and
 // VekImageAttr, the placement of an album image as background. A slide is
 // a parray item of kind 6; the parray layer makes, copies, frees and
-// stores it through the entry points of graphics/slidebin.cpp.
-#ifndef VKB_GRAPHICS_SLIDE_H
-#define VKB_GRAPHICS_SLIDE_H
+// stores it through the entry points of graphics/slides/slidebin.cpp.
+#ifndef VKB_GRAPHICS_SLIDES_SLIDE_H
+#define VKB_GRAPHICS_SLIDES_SLIDE_H
 
-#include "base/kivbitset.h"
-#include "base/kivpointer.h"
-#include "base/kivstringhash.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
-#include "engine/objects/pairdist.h"  // VekPairDist
-#include "engine/objects/stla.h"  // Vek2DLabel
-#include "engine/sequence/asite.h"
-#include "graphics/compressedvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstringhash.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
+#include "engine/objects/grob/stla.h"  // Vek2DLabel
+#include "engine/objects/model/pairdist.h"  // VekPairDist
+#include "engine/sequence/align/asite.h"
+#include "graphics/slides/compressedvector.h"
 
 class OBinStream;
 class IBinStream;
@@ -237,7 +237,7 @@ public:
   void eachView(F f) const { objectViews.forEach(f); }
 
   // Whether the slide shows the item of that name: an entry under exactly
-  // that name whose view reports displayed (graphics/slideref.cpp).
+  // that name whose view reports displayed (graphics/slides/slideref.cpp).
   bool nameUsedInSlide(const KivString& name) const;
   // Moves the entry under old to stand under to. With an entry under to
   // already nothing changes and *toFree (when given) is false.
@@ -248,14 +248,14 @@ public:
   static bool writeGuiParams(OBinStream* s, const S_GUIPARAMS_* g);
   static bool readGuiParams(IBinStream* s, S_GUIPARAMS_* g);
 
-  // ---- showing (graphics/slideview.cpp)
+  // ---- showing (graphics/slides/slideview.cpp)
   // Restores the parts of mask (AND restoreMask) with the transition text
   // (null: the slide's own); false after a reported error or failed check.
   bool display(unsigned int mask, const char* transition);
   // The mask after the ';'-separated display-mode words of text.
   static unsigned int modifyDisplayMode(unsigned int mask, const KivString& text);
 
-  // ---- graphics settings and layout (graphics/slidesettings.cpp)
+  // ---- graphics settings and layout (graphics/slides/slidesettings.cpp)
   // mode 2 copies the slide's settings into the shell, any other the
   // shell's into the slide.
   void syncParams(int mode);
@@ -271,7 +271,7 @@ public:
   // false only for an unreadable text.
   static bool applyGuiParams(const KivString& text, const KivString& name, unsigned int mask);
 
-  // ---- slide shows (graphics/slideshow.cpp)
+  // ---- slide shows (graphics/slides/slideshow.cpp)
   // The first slide flagged current over all slide parrays; *position the
   // item slots before it.
   static VekView* currentVekSlide(int* position);
@@ -288,7 +288,7 @@ public:
   static VekView* addToSlideTable(int index, bool layouts, KivString* error, S_VAPTAY** parrayOut);
   static KivString uniqueSlideName(S_VAPTAY* p);
 
-  // ---- captures (graphics/snapshot.cpp) ----
+  // ---- captures (graphics/slides/snapshot.cpp) ----
   // The display into this slide: per-object views, 2D labels and the
   // viewpoint while the graphics window is open, then the global state;
   // name, transition, restore mask and (without a new one) the preview
@@ -304,7 +304,7 @@ public:
   static GVector<URefPointer<MolSite> > createSites(S_OB_* object, GVector<char>* labelStyles,
                                                     GVector<unsigned char>* siteColors);
 
-  // ---- clearing and previews (graphics/snapshotprev.cpp) ----
+  // ---- clearing and previews (graphics/slides/snapshotprev.cpp) ----
   // Empties the views, zeroes the viewpoint and sizes the slots (their
   // set bits cleared, their values kept). True.
   bool clear();

@@ -12,13 +12,13 @@
 #include <cstring>  // for memcpy
 #include <new>      // for std::nothrow
 
-#include "base/gvectorbin.h"
-#include "base/ubinstream.h"
-#include "engine/shell/guistate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "graphics/slide.h"
-#include "tables/pitem.h"
+#include "base/io/ubinstream.h"
+#include "base/values/gvectorbin.h"
+#include "engine/shell/interp/guistate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "graphics/slides/slide.h"
+#include "tables/shell/pitem.h"
 
 namespace slidebin {
 

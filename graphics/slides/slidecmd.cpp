@@ -5,23 +5,23 @@
 // and steps a slide show. Page scripts reach all of them: transition
 // times go through the show's own cap, and the running-show state is the
 // shell's, so one viewer's show never blocks another's commands.
-#include "graphics/slidecmd.h"
+#include "graphics/slides/slidecmd.h"
 
 #include <cstdio>  // for snprintf
 
-#include "base/kivstring.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/slide.h"
-#include "graphics/slideshow.h"
-#include "graphics/transition.h"
-#include "tables/pitem.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/slideshow.h"
+#include "graphics/slides/transition.h"
+#include "tables/shell/pitem.h"
 
 namespace slidecmd {
 

@@ -2,9 +2,9 @@
 // display slide, with the slide forms of the display and undisplay
 // commands that reach them. Their handlers (vkAddSlide, vkStoreSlide,
 // vkSetSlide, vkDsSlide) and slideItemName are declared for the engine's dispatchers in
-// engine/shell/interp_pending.h.
-#ifndef VKB_GRAPHICS_SLIDECMD_H
-#define VKB_GRAPHICS_SLIDECMD_H
+// engine/shell/interp/interp_pending.h.
+#ifndef VKB_GRAPHICS_SLIDES_SLIDECMD_H
+#define VKB_GRAPHICS_SLIDES_SLIDECMD_H
 
 struct S_VAPTAY;
 

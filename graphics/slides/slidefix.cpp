@@ -5,17 +5,17 @@
 // words and colours.
 #include <cstring>
 
-#include "base/kivstring.h"
-#include "engine/functions/vekname.h"  // makeVekName
-#include "engine/objects/pairdist.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/objects/vekname.h"  // makeVekName
+#include "engine/objects/model/pairdist.h"
 #include "engine/projectfile/display_services.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/slide.h"
-#include "tables/parray.h"  // makeShellParray1
-#include "tables/pitem.h"   // PT_SLIDE, PT_LABEL3D
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/slides/slide.h"
+#include "tables/shell/parray.h"  // makeShellParray1
+#include "tables/shell/pitem.h"   // PT_SLIDE, PT_LABEL3D
 
 namespace slidefix {
 

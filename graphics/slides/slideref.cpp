@@ -4,24 +4,24 @@
 // Compression collects the unused items first and deletes each as the kind
 // it was collected as: an object named like a variable must not take that
 // variable with it.
-#include "graphics/slideref.h"
+#include "graphics/slides/slideref.h"
 
 #include <cstring>
 
-#include "base/kivstringvector.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/dslists.h"
-#include "graphics/redraw.h"
-#include "graphics/slide.h"
-#include "graphics/slideshow.h"
+#include "base/values/kivstringvector.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dslists.h"
+#include "graphics/render/redraw.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/slideshow.h"
 
 namespace slideref {
 

@@ -1,8 +1,8 @@
 // Slide references: whether slides show a named item, renaming an item in
 // the slides, and workspace compression (delete compress), which removes
 // every object, graphics object, map and table that no slide shows.
-#ifndef VKB_GRAPHICS_SLIDEREF_H
-#define VKB_GRAPHICS_SLIDEREF_H
+#ifndef VKB_GRAPHICS_SLIDES_SLIDEREF_H
+#define VKB_GRAPHICS_SLIDES_SLIDEREF_H
 
 // Whether any slide of the shell shows the item of that name.
 bool objectIsUsedInSlides(const char* name);

@@ -4,18 +4,18 @@
 // byte, and the layout text of the desktop GUI that the slide carries.
 #include <cstdint>
 
-#include "base/ubinstream.h"
-#include "engine/shell/guistate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/glsetup.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
-#include "graphics/slide.h"
-#include "graphics/slidesettings.h"
-#include "graphics/slideview.h"
+#include "base/io/ubinstream.h"
+#include "engine/shell/interp/guistate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/slidesettings.h"
+#include "graphics/slides/slideview.h"
 
 namespace slidesettings {
 

@@ -2,25 +2,25 @@
 // the current-slide flag, lookups, insertion into the standard slide
 // table, running and stepping a show with the running state of the shell
 // (GF_WINDOW_DATA_EXT), and the listing of a shell's slides.
-#include "graphics/slideshow.h"
+#include "graphics/slides/slideshow.h"
 
 #include <cstring>
 #include <set>
 #include <string>
 
-#include "base/kivstringrep.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/shellnames.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstringrep.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/shellnames.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/slide.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
+#include "graphics/slides/slide.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"
 
 // The capture of the display into a new slide (graphics' snapshot family).
 extern "C" VekView* slide_create_snapshot(int withPreview);

@@ -3,11 +3,11 @@
 // its sort, 0x1 one this module made for layouts), the current-slide flag
 // (bit 0 of a slide's flags), lookups by name or number, running and
 // stepping a show, and the shell's running-show state. The members of
-// VekView that belong here are declared in graphics/slide.h.
-#ifndef VKB_GRAPHICS_SLIDESHOW_H
-#define VKB_GRAPHICS_SLIDESHOW_H
+// VekView that belong here are declared in graphics/slides/slide.h.
+#ifndef VKB_GRAPHICS_SLIDES_SLIDESHOW_H
+#define VKB_GRAPHICS_SLIDES_SLIDESHOW_H
 
-#include "base/gvector.h"
+#include "base/values/gvector.h"
 
 class KivString;
 class VekView;

@@ -3,7 +3,7 @@
 // anything is stored, the graphics options, the per-object pass, the
 // rebuild of the lists and the cross-fade between the old and the new
 // picture; and the display-mode words of the parts mask.
-#include "graphics/slideview.h"
+#include "graphics/slides/slideview.h"
 
 #include <GL/gl.h>
 #include <sys/time.h>
@@ -13,32 +13,32 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/shellnames.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/functions/vekname.h"
-#include "engine/io/vkpng.h"  // writeOpenglRgbaAsPng
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "base/io/kivdir.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/shellnames.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/io/write/vkpng.h"  // writeOpenglRgbaAsPng
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/projread.h"
-#include "graphics/dscolor.h"
-#include "graphics/dscommand.h"
-#include "graphics/dslists.h"
-#include "graphics/dsstate.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
-#include "graphics/setview.h"
-#include "graphics/slide.h"
-#include "graphics/transition.h"
+#include "graphics/display/dscolor.h"
+#include "graphics/display/dscommand.h"
+#include "graphics/display/dslists.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
+#include "graphics/render/setview.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/transition.h"
 
 // Scene renderer without swap (rendering core).
 int vkReRender();

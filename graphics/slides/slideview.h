@@ -1,9 +1,9 @@
-// Showing a slide (VekView::display, declared in graphics/slide.h): the
+// Showing a slide (VekView::display, declared in graphics/slides/slide.h): the
 // parts mask and its display-mode words, the format and plane checks, the
 // view move and the cross-fade from the old picture to the new one; and
-// the per-object pass it runs (graphics/slideview_objects.cpp).
-#ifndef VKB_GRAPHICS_SLIDEVIEW_H
-#define VKB_GRAPHICS_SLIDEVIEW_H
+// the per-object pass it runs (graphics/slides/slideview_objects.cpp).
+#ifndef VKB_GRAPHICS_SLIDES_SLIDEVIEW_H
+#define VKB_GRAPHICS_SLIDES_SLIDEVIEW_H
 
 class VekView;
 struct S_OB_;

@@ -3,36 +3,36 @@
 // pair-distance set, background image and 2D label of the shell is put
 // back as the slide's view of the same name recorded it; things of a
 // restored kind that the slide does not name are undisplayed.
-#include "graphics/slideview.h"
+#include "graphics/slides/slideview.h"
 
 #include <cstdint>
 #include <cstdio>  // snprintf
 #include <cstring>
 
-#include "base/memcompress.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/stla.h"
+#include "base/io/memcompress.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/display_services.h"  // dsMap, unds_map
-#include "engine/shell/delparts.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/undo.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"  // WD_PARRAY
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/undo.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"  // WD_PARRAY
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/fontreg.h"
-#include "graphics/images.h"
-#include "graphics/labels.h"
-#include "graphics/slide.h"
-#include "graphics/strings.h"
-#include "tables/parray.h"  // makeShellParray1
-#include "tables/pitem.h"
+#include "graphics/display/fontreg.h"
+#include "graphics/display/labels.h"
+#include "graphics/display/strings.h"
+#include "graphics/slides/images.h"
+#include "graphics/slides/slide.h"
+#include "tables/shell/parray.h"  // makeShellParray1
+#include "tables/shell/pitem.h"
 
 
 namespace slideview_objects {

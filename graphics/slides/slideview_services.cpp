@@ -2,11 +2,11 @@
 // owner: the render without swap. Weak: replaced when the owner lands.
 #include <GL/gl.h>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/glsetup.h"
-#include "graphics/slide.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/slides/slide.h"
+#include "tables/shell/pitem.h"
 
 // Clears and renders the scene into the current drawing buffer without
 // swapping (replaced when the owner lands).

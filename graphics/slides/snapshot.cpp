@@ -5,28 +5,28 @@
 // data are gathered in one pass each into vectors sized from the counts
 // and kept only compressed. Apart from making automatic objects permanent
 // a capture changes nothing in the shell.
-#include "graphics/snapshot.h"
+#include "graphics/slides/snapshot.h"
 
 #include <cstdio>   // for snprintf
 #include <cstring>  // for strncmp, strnlen
 
-#include "base/memcompress.h"
-#include "engine/objects/confstack.h"  // readStackHeader
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/sequence/sitelist.h"  // siteNext
-#include "engine/shell/gfstate.h"
-#include "engine/shell/guistate.h"  // S_GUIPARAMS_
-#include "engine/shell/nametable.h"
-#include "engine/shell/rename_services.h"  // renameAutoObjects
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/glsetup.h"
-#include "graphics/dsmap.h"   // mapDisplayBits
-#include "graphics/images.h"  // hasBackgroundImage
-#include "graphics/lights.h"  // getView
-#include "graphics/slide.h"
-#include "tables/pitem.h"  // PT_IMAGE, PT_LABEL3D
+#include "base/io/memcompress.h"
+#include "engine/objects/model/confstack.h"  // readStackHeader
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/sequence/align/sitelist.h"  // siteNext
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/guistate.h"  // S_GUIPARAMS_
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/rename_services.h"  // renameAutoObjects
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/display/dsmap.h"   // mapDisplayBits
+#include "graphics/slides/images.h"  // hasBackgroundImage
+#include "graphics/render/lights.h"  // getView
+#include "graphics/slides/slide.h"
+#include "tables/shell/pitem.h"  // PT_IMAGE, PT_LABEL3D
 
 namespace snapshot_detail {
 

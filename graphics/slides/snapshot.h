@@ -1,8 +1,8 @@
 // Snapshots of the display into slides (VekView::saveSnapshot and the
-// layout-only captures, declared with the slide in graphics/slide.h;
+// layout-only captures, declared with the slide in graphics/slides/slide.h;
 // slide_create_snapshot), and the atom colour block that slides keep.
-#ifndef VKB_GRAPHICS_SNAPSHOT_H
-#define VKB_GRAPHICS_SNAPSHOT_H
+#ifndef VKB_GRAPHICS_SLIDES_SNAPSHOT_H
+#define VKB_GRAPHICS_SLIDES_SNAPSHOT_H
 
 struct S_AT_;
 

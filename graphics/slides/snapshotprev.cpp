@@ -3,12 +3,12 @@
 // stored beside it, and the queries on the views and preview sizes.
 #include <cmath>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/glsetup.h"  // wwWidth, wwHeight
-#include "graphics/render.h"
-#include "graphics/slide.h"
-#include "tables/pitem.h"  // PT_SLIDE, PT_IMAGE
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/render.h"
+#include "graphics/render/glsetup.h"  // wwWidth, wwHeight
+#include "graphics/slides/slide.h"
+#include "tables/shell/pitem.h"  // PT_SLIDE, PT_IMAGE
 
 namespace snapshotprev_detail {
 

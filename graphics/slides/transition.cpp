@@ -1,14 +1,14 @@
 // The transition text of slides: a small hand parser, since the grammar
 // has only two keywords and an integer read the way strtol with base 0
 // reads it (decimal, 0x hexadecimal, 0 octal).
-#include "graphics/transition.h"
+#include "graphics/slides/transition.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace transition {
 

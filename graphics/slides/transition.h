@@ -1,9 +1,9 @@
 // TransitionEffect: the parsed transition text with which a slide is
 // entered ("move[=ms][,blur]" and "blend[=ms]" parts joined by ';').
-#ifndef VKB_GRAPHICS_TRANSITION_H
-#define VKB_GRAPHICS_TRANSITION_H
+#ifndef VKB_GRAPHICS_SLIDES_TRANSITION_H
+#define VKB_GRAPHICS_SLIDES_TRANSITION_H
 
-#include "base/gvector.h"
+#include "base/values/gvector.h"
 
 class KivString;
 

@@ -1,14 +1,14 @@
 // SqlPlatform, the description of one SQL dialect and back-end, the
 // process-wide registry of platforms, and the name rules that make
 // database object names every registered dialect accepts.
-#ifndef VKB_SQL_SQLPLATFORM_H
-#define VKB_SQL_SQLPLATFORM_H
+#ifndef VKB_SQL_CLIENT_SQLPLATFORM_H
+#define VKB_SQL_CLIENT_SQLPLATFORM_H
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "sql/vkcommon.h"  // Named
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
+#include "sql/client/vkcommon.h"  // Named
 
 class SqlColumn;
 class SqlStatement;

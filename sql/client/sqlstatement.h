@@ -1,16 +1,16 @@
 // SqlStatement, the text of one SQL statement with the positions of its
 // placeholders and its kind by leading keyword, and TempObjects, the
 // process-wide registry of the temporary tables the layer has made.
-#ifndef VKB_SQL_SQLSTATEMENT_H
-#define VKB_SQL_SQLSTATEMENT_H
+#ifndef VKB_SQL_CLIENT_SQLSTATEMENT_H
+#define VKB_SQL_CLIENT_SQLSTATEMENT_H
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivmap.h"
-#include "base/kivstring.h"
-#include "sql/vkcommon.h"      // Notype
-#include "sql/vkcommon_sem.h"  // TempObjects::sem
+#include "base/values/gvector.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
+#include "sql/client/vkcommon.h"      // Notype
+#include "sql/client/vkcommon_sem.h"  // TempObjects::sem
 
 class VekSqlQuery;
 

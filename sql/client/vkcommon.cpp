@@ -1,6 +1,6 @@
 // The root classes of the support namespace (Root, Named, Savable), its
 // error classes and the check guard.
-#include "sql/vkcommon.h"
+#include "sql/client/vkcommon.h"
 
 namespace Virova_ri {
 

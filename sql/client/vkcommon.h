@@ -3,14 +3,14 @@
 // matching of structural comparisons (Equiv), union-find elements
 // (DisjointSet), the check guard (Qc) and the two error classes of
 // operations that a class does not provide (NeverCall, NotImplemented).
-#ifndef VKB_SQL_VKCOMMON_H
-#define VKB_SQL_VKCOMMON_H
+#ifndef VKB_SQL_CLIENT_VKCOMMON_H
+#define VKB_SQL_CLIENT_VKCOMMON_H
 
 #include <cstdint>
 
-#include "base/kiverror.h"  // NeverCall and NotImplemented derive from it
-#include "base/kivmap.h"    // Set and Equiv hold their members in maps
-#include "base/kivstring.h"
+#include "base/io/kiverror.h"  // NeverCall and NotImplemented derive from it
+#include "base/values/kivmap.h"    // Set and Equiv hold their members in maps
+#include "base/values/kivstring.h"
 
 namespace Virova_ri {
 

@@ -1,8 +1,8 @@
 // The containers of the support namespace: the linked list of object
 // pointers, the pointer set, the matching of structural comparisons and
 // the union-find element.
-#include "base/gvector.h"
-#include "sql/vkcommon.h"
+#include "base/values/gvector.h"
+#include "sql/client/vkcommon.h"
 
 namespace Virova_ri {
 

@@ -1,6 +1,6 @@
 // Messages, switches, scoped settings, progress, timing, the line reader,
 // unique names and system utilities of the SQL layer's support namespace.
-#include "sql/vkcommon_msg.h"
+#include "sql/client/vkcommon_msg.h"
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -9,21 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/kivdir.h"
-#include "base/kiverror.h"
-#include "base/kivstringvector.h"
-#include "engine/shell/cmswitch.h"  // UserInterrupt
-#include "engine/shell/messages.h"
-#include "engine/functions/vekname.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pause.h"  // timeOfDay
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vkshell.h"
+#include "base/io/kivdir.h"
+#include "base/io/kiverror.h"
+#include "base/values/kivstringvector.h"
+#include "engine/shell/interp/cmswitch.h"  // UserInterrupt
+#include "engine/shell/interp/messages.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pause.h"  // timeOfDay
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/rdots.h"
-#include "sql/vkcommon_sem.h"
+#include "sql/client/vkcommon_sem.h"
 
 namespace Virova_ri {
 

@@ -2,17 +2,17 @@
 // errors, warnings, information), its switches, scoped overrides of
 // settings, the progress line, elapsed-time reports, a character reader
 // with line counting, unique-name sets and small system utilities.
-#ifndef VKB_SQL_VKCOMMON_MSG_H
-#define VKB_SQL_VKCOMMON_MSG_H
+#ifndef VKB_SQL_CLIENT_VKCOMMON_MSG_H
+#define VKB_SQL_CLIENT_VKCOMMON_MSG_H
 
 #include <cstdint>  // for the 64-bit positions and limits
 #include <limits>   // for INF
 
-#include "base/gvector.h"  // the items of Locallies
-#include "base/kivio.h"    // LineFile derives from AUTO_FILE
-#include "base/kivmap.h"   // the name set of Names
-#include "base/kivstring.h"
-#include "sql/vkcommon.h"      // UnCopiable, Notype; printable, isToken, wrOut
+#include "base/io/kivio.h"    // LineFile derives from AUTO_FILE
+#include "base/values/gvector.h"  // the items of Locallies
+#include "base/values/kivmap.h"   // the name set of Names
+#include "base/values/kivstring.h"
+#include "sql/client/vkcommon.h"      // UnCopiable, Notype; printable, isToken, wrOut
 
 class KivStringVector;
 struct S_VATB;

@@ -1,7 +1,7 @@
 // The semaphore of the SQL layer and its scoped guard.
-#include "sql/vkcommon_sem.h"
+#include "sql/client/vkcommon_sem.h"
 
-#include "engine/shell/environ.h"
+#include "engine/shell/interp/environ.h"
 
 namespace Virova_ri {
 

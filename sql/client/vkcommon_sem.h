@@ -1,8 +1,8 @@
 // The SQL layer's semaphore: a plain (not recursive) POSIX mutex with a
 // held flag and an owner tag, and its scoped guard, which may join a hold
 // of the same owner instead of locking again.
-#ifndef VKB_SQL_VKCOMMON_SEM_H
-#define VKB_SQL_VKCOMMON_SEM_H
+#ifndef VKB_SQL_CLIENT_VKCOMMON_SEM_H
+#define VKB_SQL_CLIENT_VKCOMMON_SEM_H
 
 #include <pthread.h>
 

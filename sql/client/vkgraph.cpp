@@ -1,7 +1,7 @@
 // Directed graphs of the support namespace: construction, queries, dumps,
 // components, levels and their placement, Kruskal's spanning forest,
 // contraction, tree removal and the copies that refer to a source graph.
-#include "sql/vkgraph.h"
+#include "sql/client/vkgraph.h"
 
 #include <climits>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "sql/vkcommon_msg.h"
+#include "sql/client/vkcommon_msg.h"
 
 namespace Virova_ri {
 

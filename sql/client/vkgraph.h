@@ -3,16 +3,16 @@
 // a minimum spanning forest, contraction, tree removal, copies that refer
 // back to their source and a topological traversal with hooks.
 // A bool dir selects a direction: false In, true Out.
-#ifndef VKB_SQL_VKGRAPH_H
-#define VKB_SQL_VKGRAPH_H
+#ifndef VKB_SQL_CLIENT_VKGRAPH_H
+#define VKB_SQL_CLIENT_VKGRAPH_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivmap.h"
-#include "base/kivstring.h"
-#include "sql/vkcommon.h"
+#include "base/values/gvector.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
+#include "sql/client/vkcommon.h"
 
 namespace Virova_ri {
 

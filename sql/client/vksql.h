@@ -2,22 +2,22 @@
 // open-query bookkeeping, the virtual interface every back-end fills in,
 // the registry of open sessions with the current one, and the error values,
 // transaction scopes and query-interrupt registration that work on it.
-#ifndef VKB_SQL_VKSQL_H
-#define VKB_SQL_VKSQL_H
+#ifndef VKB_SQL_CLIENT_VKSQL_H
+#define VKB_SQL_CLIENT_VKSQL_H
 
 #include <cstdint>
 #include <initializer_list>
 
-#include "base/gvector.h"
-#include "base/kivdate.h"     // transactionStart, LastChange::time
-#include "base/kiverror.h"    // VekSqlError derives from it
-#include "base/kivmap.h"      // contentCache
-#include "base/kivpointer.h"  // sessions and queries are counted
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "sql/vkcommon.h"      // Root, UnCopiable
-#include "sql/vkcommon_msg.h"  // Locally (SetKillQuery)
-#include "sql/vkcommon_sem.h"  // Semaphore (the session's lock)
+#include "base/io/kiverror.h"    // VekSqlError derives from it
+#include "base/values/gvector.h"
+#include "base/values/kivdate.h"     // transactionStart, LastChange::time
+#include "base/values/kivmap.h"      // contentCache
+#include "base/values/kivpointer.h"  // sessions and queries are counted
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "sql/client/vkcommon.h"      // Root, UnCopiable
+#include "sql/client/vkcommon_msg.h"  // Locally (SetKillQuery)
+#include "sql/client/vkcommon_sem.h"  // Semaphore (the session's lock)
 
 class KivBitSet;
 class KivTable;
@@ -180,7 +180,7 @@ public:
   virtual void updateDatabaseInGui(const KivString& database);  // nothing
 
   // ---- names, table/index/key definitions and the catalogue
-  // (sql/vksql_ddl.cpp, sql/vksql_schema.cpp; types in sql/vksqlschema.h)
+  // (sql/client/vksql_ddl.cpp, sql/client/vksql_schema.cpp; types in sql/client/vksqlschema.h)
   struct TableKind {
     enum Kind { Table = 0, View = 1, MaterializedView = 2 };
     TableKind() = default;
@@ -242,7 +242,7 @@ public:
   KivString foreignKeyCreateQuery(const SqlForeignKey& key) const;
 
   // Schema queries: prepared, with the positional parameters and row
-  // layouts of sql/vksql_schema.cpp. The base has no materialized views.
+  // layouts of sql/client/vksql_schema.cpp. The base has no materialized views.
   virtual URefPointer<VekSqlQuery> tablesQuery(bool tablesFlag) = 0;
   virtual URefPointer<VekSqlQuery> viewsQuery() = 0;
   virtual URefPointer<VekSqlQuery> matViewsQuery();  // null
@@ -285,7 +285,7 @@ public:
   KivString getColumnComment(const KivString& schema, const KivString& table, const KivString& column);
   virtual bool hasFulltextIndex(const KivString& table);
 
-  // ---- column kinds, unique constraints, format version (sql/vksql_meta.cpp)
+  // ---- column kinds, unique constraints, format version (sql/client/vksql_meta.cpp)
   // The metadata tables DRAVEX_COLUMNS and DRAVEX_CONSTRAINTS live in the
   // schema of the table they describe and name it by its last part. Names
   // and values are bound; page input changes none of them.
@@ -311,13 +311,13 @@ public:
   // The version text compared as a text with required ("1.10" < "1.9").
   bool checkDravexVersion(const KivString& required, bool quiet);
   // Runs one statement with values bound at ?1..?n, echoed as the
-  // convenience queries are (sql/vksql_convenience.cpp); the rows of a
+  // convenience queries are (sql/client/vksql_convenience.cpp); the rows of a
   // statement that yields them into *rows. quiet: no report of a failed
   // prepare.
   bool runBound(const KivString& text, const KivVariantVector& values, GVector<KivVariantVector>* rows, bool quiet);
   // False after the refusal while the input is page content: it changes no file.
   bool mayChangeFile();
-  // ---- chemical key tables (sql/vksql_keys.cpp; catalogue in sql/vksqlkeys.h)
+  // ---- chemical key tables (sql/client/vksql_keys.cpp; catalogue in sql/client/vksqlkeys.h)
   virtual SqlFieldVector dravexKeyFields(DravexKeyBit bit);
   virtual KivStringVector dravexKeyFieldGenerators(DravexKeyBit bit);
   virtual GVector<SqlIndex> dravexKeyIndexes(DravexKeyBit bit);
@@ -337,7 +337,7 @@ public:
   // ---- end of metadata and key tables
   // ---- end of names, definitions and the catalogue
 
-  // ---- filter conditions (sql/vksql_filter.cpp)
+  // ---- filter conditions (sql/client/vksql_filter.cpp)
   // The condition of a full-text search for pattern in table, named
   // queryTable in the query: the base writes "match (columns) against
   // ('pattern')" over the columns of the table's full-text indexes and
@@ -348,7 +348,7 @@ public:
                                        KivString* from, KivString* where);
   // ---- end of filter conditions
 
-  // ---- convenience queries and row changes (sql/vksql_convenience.cpp)
+  // ---- convenience queries and row changes (sql/client/vksql_convenience.cpp)
   // Statement flags: 1 quiet prepare, 2 run a statement without rows and
   // count what it changed, 4 decode stored value blobs, 8 not killable.
   bool executeStatement(const KivString& text, unsigned flags, KivTable* table, int* affected);
@@ -396,8 +396,8 @@ public:
   // ---- end of convenience queries and row changes
 
   // ---- database contents, table privileges, users and roles
-  // (sql/vksql_content.cpp, sql/vksqlfield_access.cpp, sql/vksqluser.cpp;
-  // types in sql/vksqlaccess.h)
+  // (sql/client/vksql_content.cpp, sql/client/vksqlfield_access.cpp, sql/client/vksqluser.cpp;
+  // types in sql/client/vksqlaccess.h)
   // The ladder of a user's table privileges, each step adding one.
   enum TablePrivilege : int32_t {
     PrivilegeNone = 0,
@@ -573,7 +573,7 @@ public:
 // "schema.table" when both are non-empty, else the table.
 KivString sqlFullTableName(const KivString& schema, const KivString& table);
 
-// ---- helpers of the metadata and rights statements (sql/vksql_meta.cpp)
+// ---- helpers of the metadata and rights statements (sql/client/vksql_meta.cpp)
 // Name and value lists written in place.
 KivStringVector sqlNames(std::initializer_list<const char*> list);
 KivVariantVector sqlValues(std::initializer_list<KivVariant> list);

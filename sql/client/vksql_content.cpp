@@ -4,16 +4,16 @@
 // recorded row operations applied in one transaction.
 #include <cstdint>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "sql/vksql.h"
-#include "sql/vksqlaccess.h"
-#include "tables/tablevariant.h"
-#include "tables/vektable.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlaccess.h"
+#include "tables/shell/tablevariant.h"
+#include "tables/shell/vektable.h"
 
 // ---- the description's indexes
 

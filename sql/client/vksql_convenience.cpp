@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "sql/sqlstatement.h"
-#include "sql/vksql.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlquery.h"
-#include "tables/vektable.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "sql/client/sqlstatement.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlquery.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 // of tables, indexes and foreign keys.
 #include <cstdio>
 
-#include "base/kivvariant.h"
-#include "sql/sqlplatform.h"
-#include "sql/sqlstatement.h"  // TempObjects
-#include "sql/vksql.h"
-#include "sql/vksql_filter.h"  // appendSqlLiteral
-#include "sql/vksqlfield.h"
-#include "sql/vksqlquery.h"
-#include "sql/vksqlschema.h"
+#include "base/values/kivvariant.h"
+#include "sql/client/sqlplatform.h"
+#include "sql/client/sqlstatement.h"  // TempObjects
+#include "sql/client/vksql.h"
+#include "sql/client/vksql_filter.h"  // appendSqlLiteral
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlquery.h"
+#include "sql/client/vksqlschema.h"
 
 namespace {
 

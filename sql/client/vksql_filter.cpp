@@ -4,16 +4,16 @@
 // with instr and substr, which compare case-sensitively as the evaluator
 // does (SQLite's LIKE ignores ASCII case). Also the LIKE pattern and id
 // condition builders and the session's base full-text condition.
-#include "sql/vksql_filter.h"
+#include "sql/client/vksql_filter.h"
 
 #include <cmath>
 
-#include "base/kivstringrep.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/numvector.h"
-#include "sql/vksql.h"
-#include "sql/vksqlschema.h"
+#include "base/values/kivstringrep.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlschema.h"
 
 namespace vksql_filter_h {
 

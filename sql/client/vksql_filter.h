@@ -1,14 +1,14 @@
 // Filter expressions of the table evaluator written as SQL conditions
 // (SqlSyntaxProducingEval), and the text builders of conditions: a LIKE
 // pattern, and a condition on an id column by list or by range.
-#ifndef VKB_SQL_VKSQL_FILTER_H
-#define VKB_SQL_VKSQL_FILTER_H
+#ifndef VKB_SQL_CLIENT_VKSQL_FILTER_H
+#define VKB_SQL_CLIENT_VKSQL_FILTER_H
 
 #include <cstdint>
 
-#include "base/kivpointer.h"
-#include "base/kivvariantroweval.h"
-#include "sql/vksqlfield.h"  // the fields member
+#include "base/eval/kivvariantroweval.h"
+#include "base/values/kivpointer.h"
+#include "sql/client/vksqlfield.h"  // the fields member
 
 class VekSql;
 template <class T> class NumVector;

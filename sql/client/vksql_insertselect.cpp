@@ -4,9 +4,9 @@
 // tree of statements whose children run once per row of their parent.
 #include <cstdint>
 
-#include "base/kivvariant.h"
-#include "sql/sqlstatement.h"
-#include "sql/vksqlcomposite.h"
+#include "base/values/kivvariant.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/client/vksqlcomposite.h"
 
 namespace {
 

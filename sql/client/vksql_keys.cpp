@@ -2,21 +2,21 @@
 // their columns, generator expressions and indexes, the statements that
 // fill and empty them, their creation and removal, the rebuild of all of
 // them for a table in slices of ids, and the list of chemical tables.
-#include "sql/vksqlkeys.h"
+#include "sql/client/vksqlkeys.h"
 
 #include <cstdint>
 #include <memory>
 
-#include "base/kivmap.h"
-#include "base/kivstringrep.h"
-#include "base/kivvariant.h"
-#include "base/numvector.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstringrep.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
 #include "engine/util/rdots.h"
-#include "sql/vksql.h"
-#include "sql/vksql_filter.h"  // addWhereClause
-#include "sql/vksqlfield.h"
-#include "sql/vksqlquery.h"
-#include "sql/vksqlschema.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksql_filter.h"  // addWhereClause
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlquery.h"
+#include "sql/client/vksqlschema.h"
 
 const S_DRAVEX_KEY_TABLE DraVexKeyTables[] = {
     {DravexKeySss, "_key", "2D fingerprints", "molid", 0},

@@ -4,17 +4,17 @@
 // table's nodes from the navigation tree DRAVEX_HIVE, tables made with
 // their kinds recorded, and the database's format version. Every name and
 // value goes into the statements as a bound parameter.
-#include "base/kivmap.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "sql/sqlplatform.h"
-#include "sql/vksql.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlkeys.h"  // flaggedField
-#include "sql/vksqlquery.h"
-#include "sql/vksqlschema.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "sql/client/sqlplatform.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlkeys.h"  // flaggedField
+#include "sql/client/vksqlquery.h"
+#include "sql/client/vksqlschema.h"
 
 const KivString constraintName("constraint_name");
 

@@ -7,10 +7,10 @@
 #include <set>
 #include <utility>
 
-#include "base/kiverror.h"
-#include "base/kivvariant.h"
-#include "sql/sqlstatement.h"
-#include "sql/vksqlcomposite.h"
+#include "base/io/kiverror.h"
+#include "base/values/kivvariant.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/client/vksqlcomposite.h"
 
 namespace {
 

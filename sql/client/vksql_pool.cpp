@@ -1,11 +1,11 @@
 // SQL platforms: the dialect description's constructor and base bodies,
 // the registry of platforms and the general rules for object names.
-#include "sql/sqlplatform.h"
+#include "sql/client/sqlplatform.h"
 
-#include "sql/sqlite/vksql_sqlite.h"  // SqlitePlatform, entry 0 of the registry
-#include "sql/sqlstatement.h"
-#include "sql/vkcommon_msg.h"  // Unverbose
-#include "sql/vksql.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/client/vkcommon_msg.h"  // Unverbose
+#include "sql/client/vksql.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"  // SqlitePlatform, entry 0 of the registry
 
 namespace {
 

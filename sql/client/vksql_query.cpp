@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "base/numvector.h"
-#include "engine/shell/vkvars.h"  // S_VATB
-#include "sql/vkcommon_msg.h"     // Progress
-#include "sql/vksqlquery.h"
-#include "tables/vektable.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
+#include "engine/shell/vars/vkvars.h"  // S_VATB
+#include "sql/client/vkcommon_msg.h"     // Progress
+#include "sql/client/vksqlquery.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

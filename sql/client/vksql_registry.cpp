@@ -1,20 +1,20 @@
 // The registry of open sessions with the current one, connection
 // parameters and their checks, connecting, and local database files.
 // Page input sees only the entries its own shell added.
-#include "sql/vksql.h"
+#include "sql/client/vksql.h"
 
 #include <cctype>  // for isdigit
 #include <utility>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "base/kivdir.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"  // sh, the owner of new entries
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/sqlplatform.h"
-#include "sql/vkcommon_msg.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivbitset.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"  // sh, the owner of new entries
+#include "sql/client/sqlplatform.h"
+#include "sql/client/vkcommon_msg.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
 
 GVector<URefPointer<VekSql>>* VekSql::connDatabases_ = nullptr;
 KivString VekSql::currentConnId_;

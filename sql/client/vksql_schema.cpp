@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/kivvariant.h"
-#include "base/typedesc.h"  // TableSignature
-#include "sql/vkcommon.h"  // NeverCall
-#include "sql/vksql.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlkeys.h"  // the companion tables' suffixes
-#include "sql/vksqlquery.h"
-#include "sql/vksqlschema.h"
+#include "base/eval/typedesc.h"  // TableSignature
+#include "base/values/kivvariant.h"
+#include "sql/client/vkcommon.h"  // NeverCall
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlkeys.h"  // the companion tables' suffixes
+#include "sql/client/vksqlquery.h"
+#include "sql/client/vksqlschema.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The search for a new object name.
 #include <cstdio>
 
-#include "base/kivvariant.h"
-#include "sql/sqlstatement.h"  // TempObjects
-#include "sql/vksql.h"
+#include "base/values/kivvariant.h"
+#include "sql/client/sqlstatement.h"  // TempObjects
+#include "sql/client/vksql.h"
 
 KivString VekSql::getNewObjectName(const KivString& schema, const KivString& name, unsigned long maxLength) {
   Transaction scope(this, false);

@@ -3,17 +3,17 @@
 // statements run through a query, the connection's description texts,
 // keep-alive, the information print, the connection parameters' password
 // wiping and the printable form of an error.
-#include "sql/vksql.h"
+#include "sql/client/vksql.h"
 
 #include <cstdio>
 #include <string.h>  // explicit_bzero
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "sql/sqlplatform.h"
-#include "sql/sqlstatement.h"
-#include "sql/vksqlaccess.h"  // the content cache goes with the session
-#include "sql/vksqlquery.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "sql/client/sqlplatform.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/client/vksqlaccess.h"  // the content cache goes with the session
+#include "sql/client/vksqlquery.h"
 
 const KivString VEK_SQLITE_FILE_EXT("dxvt");
 const int dbIntMax = 2147483647;

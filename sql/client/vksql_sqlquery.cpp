@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/kivdate.h"
-#include "base/kivvariant.h"
-#include "sql/sqlplatform.h"
-#include "sql/vkcommon_msg.h"  // Unverbose, wrInfo
-#include "sql/vksqlfield.h"
-#include "sql/vksqlquery.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivvariant.h"
+#include "sql/client/sqlplatform.h"
+#include "sql/client/vkcommon_msg.h"  // Unverbose, wrInfo
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlquery.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // SQL statement texts: placeholders in either style, statements appended
 // to statements, values put in place of markers, the statement kind, and
 // the platforms' row limit.
-#include "sql/sqlstatement.h"
+#include "sql/client/sqlstatement.h"
 
 #include <cstring>
 #include <vector>
 
-#include "base/kivctools.h"  // isCSpace
-#include "base/kivstring.h"
-#include "sql/sqlplatform.h"
-#include "sql/vksql.h"
-#include "sql/vksqlquery.h"
+#include "base/values/kivctools.h"  // isCSpace
+#include "base/values/kivstring.h"
+#include "sql/client/sqlplatform.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlquery.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The registry of temporary tables the SQL layer has made and not yet
 // dropped: "SCHEMA.NAME" upper-cased, each operation under the registry's
 // semaphore (not reentrant: the operations never call each other).
-#include "sql/sqlstatement.h"
+#include "sql/client/sqlstatement.h"
 
 KivMap<KivString, Virova_ri::Notype> TempObjects::set;
 Virova_ri::Semaphore TempObjects::sem;

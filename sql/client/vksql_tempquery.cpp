@@ -3,12 +3,12 @@
 // connection), and a final statement that reads the last stage.
 #include <cstdint>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "sql/sqlplatform.h"
-#include "sql/sqlstatement.h"  // TempObjects
-#include "sql/vkcommon_msg.h"  // LocallyDisableInfo, wrWarn
-#include "sql/vksqlcomposite.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "sql/client/sqlplatform.h"
+#include "sql/client/sqlstatement.h"  // TempObjects
+#include "sql/client/vkcommon_msg.h"  // LocallyDisableInfo, wrWarn
+#include "sql/client/vksqlcomposite.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The SQL layer's errors and error reports, the base bodies of the
 // transaction statements, the nesting transaction scopes, the explicit
 // auto-rollback guard and the registration of an interruptible query.
-#include "sql/vksql.h"
+#include "sql/client/vksql.h"
 
 #include <exception>  // std::uncaught_exceptions
 
-#include "engine/shell/cmswitch.h"  // UserInterrupt
-#include "engine/shell/messages.h"
-#include "sql/sqlplatform.h"
-#include "sql/vksqlquery.h"
+#include "engine/shell/interp/cmswitch.h"  // UserInterrupt
+#include "engine/shell/interp/messages.h"
+#include "sql/client/sqlplatform.h"
+#include "sql/client/vksqlquery.h"
 
 KivDate VekSql::LastChange::time = KivDate::system();
 Virova_ri::Semaphore VekSql::SetKillQuery::sem;

@@ -5,17 +5,17 @@
 // fields, main tables and name indexes (SqlDatabaseContent), the privilege
 // lines of a server database (S_SQL_GRANT) and the recorded row operations
 // a session applies.
-#ifndef VKB_SQL_VKSQLACCESS_H
-#define VKB_SQL_VKSQLACCESS_H
+#ifndef VKB_SQL_CLIENT_VKSQLACCESS_H
+#define VKB_SQL_CLIENT_VKSQLACCESS_H
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivmap.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "sql/vksqlfield.h"
+#include "base/values/gvector.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "sql/client/vksqlfield.h"
 
 // Access codes: bit 0 read, bit 1 write; in use are 0 none, 1 read and
 // 3 modify. Codes of different levels and grants are ORed.

@@ -4,20 +4,20 @@
 // InsertSelectQuery, which copies the rows of a query into a table of a
 // target session; and ConsistentChange, a tree of statements run as one
 // change. Each behaves as a VekQuery.
-#ifndef VKB_SQL_VKSQLCOMPOSITE_H
-#define VKB_SQL_VKSQLCOMPOSITE_H
+#ifndef VKB_SQL_CLIENT_VKSQLCOMPOSITE_H
+#define VKB_SQL_CLIENT_VKSQLCOMPOSITE_H
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivpointer.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "sql/vkcommon.h"    // Named, UnCopiable
-#include "sql/vksqlfield.h"  // SqlColumn: the columns of a stage
-#include "sql/vksqlquery.h"
+#include "base/values/gvector.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "sql/client/vkcommon.h"    // Named, UnCopiable
+#include "sql/client/vksqlfield.h"  // SqlColumn: the columns of a stage
+#include "sql/client/vksqlquery.h"
 
 // The flags the composites prepare their statements with; flag 1 is
 // clear, so a failure is reported.

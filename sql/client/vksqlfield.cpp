@@ -2,15 +2,15 @@
 // rules between two columns, the number-text sizes, the type and description
 // texts, the conversion to a string column, the value type, the fetch buffer
 // size and values parsed from SQL texts; the database integer clamps.
-#include "sql/vksqlfield.h"
+#include "sql/client/vksqlfield.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
-#include "base/kivdate.h"
-#include "sql/vksql.h"  // VekSqlError, dbIntMax, dbIntMin
+#include "base/values/kivdate.h"
+#include "sql/client/vksql.h"  // VekSqlError, dbIntMax, dbIntMin
 
 namespace {
 

@@ -3,14 +3,14 @@
 // the engine sees it, with its one-line text form) and SqlFieldVector (an
 // ordered field list with the list builders of the query and command code).
 // Plain values; none holds a session.
-#ifndef VKB_SQL_VKSQLFIELD_H
-#define VKB_SQL_VKSQLFIELD_H
+#ifndef VKB_SQL_CLIENT_VKSQLFIELD_H
+#define VKB_SQL_CLIENT_VKSQLFIELD_H
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
 
 class KivStringVector;
 template <class T> class NumVector;

@@ -5,11 +5,11 @@
 // of a server database.
 #include <cstdint>
 
-#include "base/kivregex.h"
-#include "sql/sqlplatform.h"
-#include "sql/vksql.h"
-#include "sql/vksqlaccess.h"
-#include "sql/vksqlquery.h"
+#include "base/io/kivregex.h"
+#include "sql/client/sqlplatform.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlaccess.h"
+#include "sql/client/vksqlquery.h"
 
 // ---- access codes
 

@@ -1,16 +1,16 @@
 // SqlField: construction, the primary-key field, the names in use, the
 // SQL-safe name maker and the one-line text form; SqlFieldVector: the list
 // builders, the name search map and the look-ups.
-#include "sql/vksqlfield.h"
+#include "sql/client/vksqlfield.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "base/kivmap.h"
-#include "base/kivregex.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
 
 namespace {
 

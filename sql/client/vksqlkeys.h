@@ -3,8 +3,8 @@
 // kinds (masks combine them), DraVexKeyTables is their catalogue, and
 // RDotsProgress keeps the progress line of a key rebuild open for a scope;
 // flaggedField makes the fields of these and of the metadata tables.
-#ifndef VKB_SQL_VKSQLKEYS_H
-#define VKB_SQL_VKSQLKEYS_H
+#ifndef VKB_SQL_CLIENT_VKSQLKEYS_H
+#define VKB_SQL_CLIENT_VKSQLKEYS_H
 
 #include <cstdint>
 

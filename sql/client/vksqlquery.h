@@ -3,19 +3,19 @@
 // their dense row-buffer form), and VekSqlQuery, the query of one SQL
 // statement on one session with its parameter indicators. Back-ends derive
 // from VekSqlQuery and supply preparing, binding, fetching and row loading.
-#ifndef VKB_SQL_VKSQLQUERY_H
-#define VKB_SQL_VKSQLQUERY_H
+#ifndef VKB_SQL_CLIENT_VKSQLQUERY_H
+#define VKB_SQL_CLIENT_VKSQLQUERY_H
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivpointer.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "sql/sqlstatement.h"
-#include "sql/vkcommon.h"  // Root, UnCopiable
-#include "sql/vksql.h"     // VekSqlError, the session
+#include "base/values/gvector.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/client/vkcommon.h"  // Root, UnCopiable
+#include "sql/client/vksql.h"     // VekSqlError, the session
 
 class KivTable;
 class SqlColumn;

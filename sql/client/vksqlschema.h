@@ -1,12 +1,12 @@
 // The definition values of tables, indexes and foreign keys: SqlIndex,
 // SqlForeignKey and the back-end's table-creation hints.
-#ifndef VKB_SQL_VKSQLSCHEMA_H
-#define VKB_SQL_VKSQLSCHEMA_H
+#ifndef VKB_SQL_CLIENT_VKSQLSCHEMA_H
+#define VKB_SQL_CLIENT_VKSQLSCHEMA_H
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "sql/vksqlfield.h"  // SqlIndexType
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "sql/client/vksqlfield.h"  // SqlIndexType
 
 struct SqlIndex {
   SqlIndex() = default;

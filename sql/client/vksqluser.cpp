@@ -6,15 +6,15 @@
 // changes none of the tables.
 #include <cstdint>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "sql/vkcommon_msg.h"
-#include "sql/vksql.h"
-#include "sql/vksqlaccess.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlquery.h"
-#include "sql/vksqlschema.h"  // createTable takes an index list
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "sql/client/vkcommon_msg.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlaccess.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlquery.h"
+#include "sql/client/vksqlschema.h"  // createTable takes an index list
 
 const char* const VekSql::dravexRightsTables[3] = {"DRAVEX_USERS", "DRAVEX_ROLES", "DRAVEX_ACCESS"};
 

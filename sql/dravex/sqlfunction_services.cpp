@@ -3,18 +3,18 @@
 // closing form Sql(off). Page input runs reading statements only.
 #include "sql/dravex/sqlfunction.h"
 
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "sql/vksql.h"
-#include "tables/vektable.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "sql/client/vksql.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // file as a new, current connection.
 #include "sql/dravex/vksql_commands.h"
 
-#include "base/kivdir.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/nametable.h"       // setSettingText
-#include "engine/shell/vocabulary.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/vkcommon_msg.h"
+#include "base/io/kivdir.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/nametable.h"       // setSettingText
+#include "engine/shell/interp/vocabulary.h"
+#include "sql/client/vkcommon_msg.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // in buffer-sized blocks; reads come in by chunk number or in runs of a
 // buffer. File positions are 64-bit, so stores beyond 2 GiB read the right
 // chunks.
-#include "tables/chunkymemory.h"
+#include "tables/indexed/chunkymemory.h"
 
 #include <sys/types.h>  // for off_t
 
 #include <cstring>  // for memcpy
 
-#include "base/kivdir.h"
+#include "base/io/kivdir.h"
 
 ChunkyMemory::ChunkyMemory()
     : readFile(nullptr), writeFile(nullptr), cursor(0), bufferSize(0), chunkSize(1) {}

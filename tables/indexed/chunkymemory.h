@@ -1,12 +1,12 @@
 // ChunkyMemory: a large array of equal-sized chunks kept in a temporary
 // file, appended once through a write buffer and read back by number or in
 // runs through a read buffer.
-#ifndef VKB_TABLES_CHUNKYMEMORY_H
-#define VKB_TABLES_CHUNKYMEMORY_H
+#ifndef VKB_TABLES_INDEXED_CHUNKYMEMORY_H
+#define VKB_TABLES_INDEXED_CHUNKYMEMORY_H
 
 #include <cstdio>  // for FILE
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 class ChunkyMemory {
 public:

@@ -1,22 +1,22 @@
 // The info command: each file's kind from its leading bytes and the
 // details of that kind appended to the kind's title.
-#include "tables/info.h"
+#include "tables/indexed/info.h"
 
 #include <cstdio>
 
-#include "base/kivdir.h"
-#include "base/kivimage.h"
-#include "base/kivjpegparser.h"
-#include "base/kivstring.h"
-#include "base/kivzipfindex.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivimage.h"
+#include "base/io/kivjpegparser.h"
+#include "base/io/kivzipfindex.h"
+#include "base/values/kivstring.h"
 #include "engine/projectfile/autosave.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/ress.h"
-#include "tables/zdb.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/indexed/ress.h"
+#include "tables/indexed/zdb.h"
 
 namespace info {
 

@@ -5,7 +5,7 @@
 // files or with an entry table outside the file is refused, and page input
 // finds the database files beside the index, never through its stored
 // directory, absolute names or "..".
-#include "tables/inxread.h"
+#include "tables/indexed/inxread.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,22 +17,22 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/byteorder.h"
 #include "engine/util/vkalloc.h"
-#include "tables/vektable.h"
+#include "tables/shell/vektable.h"
 
 namespace inxread {
 

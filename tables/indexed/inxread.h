@@ -2,8 +2,8 @@
 // index table (flag 0x2000) whose rows are the database entries and whose
 // columns are the indexed fields, kept on disk (each column's size is -1
 // and its data pointer its S_IXFD); the table owns the S_IXHD header.
-#ifndef VKB_TABLES_INXREAD_H
-#define VKB_TABLES_INXREAD_H
+#ifndef VKB_TABLES_INDEXED_INXREAD_H
+#define VKB_TABLES_INDEXED_INXREAD_H
 
 struct S_IXHD;
 

@@ -1,7 +1,7 @@
 // The SD-file index writer on the index writers' common course (entries
 // ended by "$$$$" lines, fields named by the description table), and the
 // pattern index writer over the pattern index of KivFindex.
-#include "tables/inxwrite.h"
+#include "tables/indexed/inxwrite.h"
 
 #include <climits>
 #include <cstdio>
@@ -11,18 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "base/kivfindex.h"
-#include "base/kivstring.h"
+#include "base/io/kivdir.h"
+#include "base/eval/kivfindex.h"
+#include "base/values/kivstring.h"
 #include "engine/projectfile/inxlayout.h"
 #include "engine/projectfile/records.h"  // RecOut
 #include "engine/projectfile/wrindex.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/filehelp.h"
 #include "engine/util/rdots.h"
 

@@ -1,8 +1,8 @@
 // The index writers of the tables layer: the SD-file index of a database
 // described by a shell table, and the field-less index of the records
 // that a begin and an end marker cut from a text file.
-#ifndef VKB_TABLES_INXWRITE_H
-#define VKB_TABLES_INXWRITE_H
+#ifndef VKB_TABLES_INDEXED_INXWRITE_H
+#define VKB_TABLES_INDEXED_INXWRITE_H
 
 struct S_VATB;
 

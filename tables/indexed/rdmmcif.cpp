@@ -1,33 +1,33 @@
 // mmCIF component files into shell tables: the blocks of a KivFindex
 // parsed one by one by the chemical model's component reader, its item
 // pairs collected into text columns in the order the names first appear.
-#include "tables/rdmmcif.h"
+#include "tables/indexed/rdmmcif.h"
 
 #include <cstdio>
 #include <utility>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivdir.h"
-#include "base/kivfindex.h"
-#include "base/kivmap.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
-#include "chem/chemical.h"
-#include "engine/functions/vekname.h"  // makeVekName
-#include "engine/shell/cmwords.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"   // settingOn
-#include "engine/shell/pagegate.h"    // pageMayRead
-#include "engine/shell/shellnames.h"  // getUniqueVekName
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/eval/kivfindex.h"
+#include "base/io/kivdir.h"
+#include "base/values/gvector.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
+#include "chem/model/chemical.h"
+#include "engine/functions/objects/vekname.h"  // makeVekName
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"   // settingOn
+#include "engine/shell/interp/pagegate.h"    // pageMayRead
+#include "engine/shell/interp/shellnames.h"  // getUniqueVekName
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
-#include "tables/tablevariant.h"  // cellTextCopy, releaseCellText
-#include "tables/vekfileindex.h"
-#include "tables/vektable.h"
+#include "tables/indexed/vekfileindex.h"
+#include "tables/shell/tablevariant.h"  // cellTextCopy, releaseCellText
+#include "tables/shell/vektable.h"
 
 namespace rdmmcif {
 

@@ -2,8 +2,8 @@
 // data block with the component in "mol", one text column per item name
 // and the block's error count in "nErrors"; the read mmcif table command and
 // the reader of the selected entries of an mmCIF index table.
-#ifndef VKB_TABLES_RDMMCIF_H
-#define VKB_TABLES_RDMMCIF_H
+#ifndef VKB_TABLES_INDEXED_RDMMCIF_H
+#define VKB_TABLES_INDEXED_RDMMCIF_H
 
 class KivFindex;
 class VekTable;

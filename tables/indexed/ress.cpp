@@ -2,17 +2,17 @@
 // the row header (presence bits of the nullable fields and variable-string
 // lengths) and the row index, which walks the 12-byte framing of each row
 // through blocks of the file and skips its body.
-#include "tables/ress.h"
+#include "tables/indexed/ress.h"
 
 #include <sys/types.h>  // for off_t
 
 #include <climits>  // for INT_MAX
 #include <cstdint>  // for the words of the presence bits
 
-#include "base/kivdir.h"
-#include "base/kivfindex.h"
-#include "base/ubinstream.h"
-#include "tables/zdbblocks.h"
+#include "base/eval/kivfindex.h"
+#include "base/io/kivdir.h"
+#include "base/io/ubinstream.h"
+#include "tables/indexed/zdbblocks.h"
 
 namespace ress {
 

@@ -3,14 +3,14 @@
 // the size of the extra header), the per-row header (row signature, row
 // size, presence bits of the nullable fields, lengths of the variable
 // strings) and the index of row positions. All numbers are little-endian.
-#ifndef VKB_TABLES_RESS_H
-#define VKB_TABLES_RESS_H
+#ifndef VKB_TABLES_INDEXED_RESS_H
+#define VKB_TABLES_INDEXED_RESS_H
 
 #include <cstdio>  // for FILE
 
-#include "base/gvector.h"
-#include "base/kivbitset.h"
-#include "base/kivstring.h"
+#include "base/values/gvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstring.h"
 
 class OBinStream;
 class IBinStream;

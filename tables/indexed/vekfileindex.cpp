@@ -3,7 +3,7 @@
 // the position modulo the file count, the byte offset the quotient) and its
 // length; both come from outside, so an entry that would lie outside its
 // database file is a failed read.
-#include "tables/vekfileindex.h"
+#include "tables/indexed/vekfileindex.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,14 +12,14 @@
 #include <cstdint>
 #include <string>
 
-#include "base/kivfindex.h"
-#include "base/kivstring.h"
-#include "base/numvector.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/eval/kivfindex.h"
+#include "base/values/kivstring.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/byteorder.h"
 
 namespace vekfileindex {

@@ -1,8 +1,8 @@
 // VekFileIndex: entry positions and entry texts of a text database read
 // through a loaded index table (the S_IXHD of a table with flag 0x2000).
 // Failures print their message and close both files.
-#ifndef VKB_TABLES_VEKFILEINDEX_H
-#define VKB_TABLES_VEKFILEINDEX_H
+#ifndef VKB_TABLES_INDEXED_VEKFILEINDEX_H
+#define VKB_TABLES_INDEXED_VEKFILEINDEX_H
 
 struct S_VATB;
 class KivFindex;

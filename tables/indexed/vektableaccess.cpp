@@ -2,15 +2,15 @@
 // record at a time through the file's record index, converted into rows of
 // the reader's columns; the SD and SMILES record decoding that the column
 // guess reads its samples with too.
-#include "tables/vektableaccess.h"
+#include "tables/indexed/vektableaccess.h"
 
-#include "base/kivregex.h"  // the white space between SMILES words
-#include "base/kivvariantvector.h"
-#include "chem/chemical.h"
+#include "base/io/kivregex.h"  // the white space between SMILES words
+#include "base/values/kivvariantvector.h"
 #include "chem/model/chemdata.h"      // the SD record's data items
+#include "chem/model/chemical.h"
 #include "chem/model/molreader.h"     // the SD reader state and record reading
-#include "engine/shell/messages.h"    // wrwarn_cond_strz
-#include "engine/shell/pagegate.h"    // pageMayRead
+#include "engine/shell/interp/messages.h"    // wrwarn_cond_strz
+#include "engine/shell/interp/pagegate.h"    // pageMayRead
 #include "engine/util/rdots.h"        // the progress line
 
 namespace {

@@ -3,20 +3,20 @@
 // CSV file (KivFindexTableAccess), the decoding of SD and SMILES records
 // that rows and guesses share, and the guessing of SQL fields from the
 // columns of a shell table or from the first records of such a file.
-#ifndef VKB_TABLES_VEKTABLEACCESS_H
-#define VKB_TABLES_VEKTABLEACCESS_H
+#ifndef VKB_TABLES_INDEXED_VEKTABLEACCESS_H
+#define VKB_TABLES_INDEXED_VEKTABLEACCESS_H
 
 #include <cstdio>  // for FILE
 #include <memory>  // the kept SD reader state
 
-#include "base/gvector.h"
-#include "base/kivfindex.h"  // the reader's record index
-#include "base/kivmap.h"     // the SD name index
-#include "base/kivstringvector.h"
-#include "base/kivtable.h"   // for TableReadHeaderMode
-#include "base/kivvariant.h"
-#include "base/numvector.h"
-#include "sql/vksqlfield.h"  // SqlField, SqlFieldVector
+#include "base/eval/kivfindex.h"  // the reader's record index
+#include "base/eval/kivtable.h"   // for TableReadHeaderMode
+#include "base/values/gvector.h"
+#include "base/values/kivmap.h"     // the SD name index
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
+#include "sql/client/vksqlfield.h"  // SqlField, SqlFieldVector
 
 class Chemical;
 class KivVariantVector;
@@ -108,7 +108,7 @@ KivVariant sdItemValue(const Chemical& c, const KivString& name);
 // The words of a SMILES record, split at runs of white space.
 KivStringVector smilesWords(const KivString& record);
 
-// ---- column guessing (tables/vektablefields.cpp) ----
+// ---- column guessing (tables/indexed/vektablefields.cpp) ----
 
 // The field of column col of a shell table: its type by the column's kind,
 // a length for texts, the short name, and FIELD_MAY_BE_UNIQUE when the

@@ -11,17 +11,17 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivdir.h"  // guessType
-#include "base/kivvariantvector.h"
-#include "chem/chemical.h"
+#include "base/io/kivdir.h"  // guessType
+#include "base/values/kivvariantvector.h"
+#include "chem/model/chemical.h"
 #include "chem/model/molreader.h"  // the SD reader state the sample's records share
-#include "engine/shell/pagegate.h"  // pageMayRead
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"  // the column word types
-#include "tables/sdtext.h"         // SD_TABLE_HEADER_ITEM
-#include "tables/tablevariant.h"   // cellChemical
-#include "tables/vektable.h"
-#include "tables/vektableaccess.h"
+#include "engine/shell/interp/pagegate.h"  // pageMayRead
+#include "engine/shell/interp/vkwords.h"  // the column word types
+#include "engine/shell/vars/vkvars.h"
+#include "tables/indexed/vektableaccess.h"
+#include "tables/shell/sdtext.h"         // SD_TABLE_HEADER_ITEM
+#include "tables/shell/tablevariant.h"   // cellChemical
+#include "tables/shell/vektable.h"
 
 namespace {
 

@@ -2,27 +2,27 @@
 // the layouts of ZDB files. A cache entry remembers the file's size,
 // modification time and identity when it was filled, so a file rewritten
 // since is never read at the offsets of its old layout.
-#include "tables/vekzdb.h"
+#include "tables/indexed/vekzdb.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivdir.h"
-#include "base/kivmap.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"  // bsnew
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivvariant.h"
+#include "base/io/ubinstream.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"  // bsnew
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "tables/parray.h"  // freeParrayItem
-#include "tables/pitem.h"   // sequence items
-#include "tables/tablevariant.h"
-#include "tables/vektable.h"
+#include "tables/shell/parray.h"  // freeParrayItem
+#include "tables/shell/pitem.h"   // sequence items
+#include "tables/shell/tablevariant.h"
+#include "tables/shell/vektable.h"
 
 namespace vekzdb {
 

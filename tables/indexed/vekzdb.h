@@ -2,15 +2,15 @@
 // layout of a shell table, table rows written as ZDB rows and decoded back,
 // the columns of a new shell table made from a file's layout, and the
 // process-wide cache of the layouts and row indexes of the files in use.
-#ifndef VKB_TABLES_VEKZDB_H
-#define VKB_TABLES_VEKZDB_H
+#ifndef VKB_TABLES_INDEXED_VEKZDB_H
+#define VKB_TABLES_INDEXED_VEKZDB_H
 
 #include <cstdint>  // for the byte counts
 #include <cstdio>   // for FILE
 
-#include "base/kivpointer.h"
-#include "base/kivstring.h"
-#include "tables/zdb.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "tables/indexed/zdb.h"
 
 class OBinStream;
 class IBinStream;

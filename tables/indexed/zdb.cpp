@@ -1,11 +1,11 @@
 // ZDB tables: the columns of a layout, the extra header with the column
 // descriptions and the table-level vectors, rows written from and read into
 // the columns, and the row index of the open file.
-#include "tables/zdb.h"
+#include "tables/indexed/zdb.h"
 
 #include <sys/types.h>  // for off_t
 
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 
 namespace zdbtable {
 

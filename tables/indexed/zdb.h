@@ -3,19 +3,19 @@
 // header of the file, the table layout TableEssence that writes and reads
 // headers and rows through them, and TessEval, the filter scan over the
 // rows of a file.
-#ifndef VKB_TABLES_ZDB_H
-#define VKB_TABLES_ZDB_H
+#ifndef VKB_TABLES_INDEXED_ZDB_H
+#define VKB_TABLES_INDEXED_ZDB_H
 
 #include <cstdint>  // for the column value
 #include <cstdio>   // for FILE
 
-#include "base/gvector.h"
-#include "base/kivbitset.h"
-#include "base/kiveval.h"
-#include "base/kivfindex.h"
-#include "base/kivpointer.h"
-#include "base/kivstring.h"
-#include "tables/ress.h"
+#include "base/eval/kiveval.h"
+#include "base/eval/kivfindex.h"
+#include "base/values/gvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "tables/indexed/ress.h"
 
 class OBinStream;
 class IBinStream;

@@ -1,8 +1,8 @@
 // ZdbBlocks: forward reads of a ZDB file in blocks of 1 MiB or of the
 // item asked for when it is larger.
-#include "tables/zdbblocks.h"
+#include "tables/indexed/zdbblocks.h"
 
-#include "base/kivdir.h"
+#include "base/io/kivdir.h"
 
 ZdbBlocks::ZdbBlocks(FILE* f) : f_(f), start_(0), size_(0), fileSize_(KivDir::fileSize(f)) {}
 

@@ -1,8 +1,8 @@
 // ZdbBlocks: a ZDB file read forward in large blocks, so that the row
 // index and the filter scan walk the row frames in memory instead of
 // seeking or reading a few bytes per row.
-#ifndef VKB_TABLES_ZDBBLOCKS_H
-#define VKB_TABLES_ZDBBLOCKS_H
+#ifndef VKB_TABLES_INDEXED_ZDBBLOCKS_H
+#define VKB_TABLES_INDEXED_ZDBBLOCKS_H
 
 #include <sys/types.h>  // for off_t
 

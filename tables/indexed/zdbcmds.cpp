@@ -2,30 +2,30 @@
 // file's layout and row index in the cache or build them for the command
 // alone; only make zdb index fills the cache. A cached index is pointed at
 // the command's open file and let go of it before the file is closed.
-#include "tables/zdbcmds.h"
+#include "tables/indexed/zdbcmds.h"
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "base/kivfindex.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
-#include "engine/sequence/sequence.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "base/io/kivdir.h"
+#include "base/eval/kivfindex.h"
+#include "base/values/kivvariant.h"
+#include "base/io/ubinstream.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/rdots.h"
-#include "tables/tablefind.h"  // vkGetResultTableName
-#include "tables/vekzdb.h"
-#include "tables/zdbblocks.h"
-#include "tables/vektable.h"
+#include "tables/shell/tablefind.h"  // vkGetResultTableName
+#include "tables/indexed/vekzdb.h"
+#include "tables/indexed/zdbblocks.h"
+#include "tables/shell/vektable.h"
 
 namespace zdbcmds {
 
@@ -375,7 +375,7 @@ int vkWriteZdb() {
   const bool ok = swiss ? essence_index_swiss(swiss, f, &rows, 0) : essence_write(table, f, &rows, appending ? 1 : 0);
   std::fclose(f);
   if (!ok) return 0;
-  if (info())
+  if (zdbcmds::info())
     wrou(" Info> %ld row%s %s to %s\n", rows, rows == 1 ? "" : "s", appending ? "appended" : "saved",
          KivString::dress(out.c_str(), true).c_str());
   return 1;

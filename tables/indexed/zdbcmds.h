@@ -3,8 +3,8 @@
 // index kept in the process-wide cache) and write zdb (a shell table, or a
 // SWISS-PROT file converted to sequences, as a ZDB file). The handlers read
 // their command words and answer 1, or 0 after the message.
-#ifndef VKB_TABLES_ZDBCMDS_H
-#define VKB_TABLES_ZDBCMDS_H
+#ifndef VKB_TABLES_INDEXED_ZDBCMDS_H
+#define VKB_TABLES_INDEXED_ZDBCMDS_H
 
 #include <cstdio>  // for FILE
 

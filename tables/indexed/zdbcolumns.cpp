@@ -6,8 +6,8 @@
 #include <cstring>  // for strnlen
 #include <string>
 
-#include "base/ubinstream.h"
-#include "tables/zdb.h"
+#include "base/io/ubinstream.h"
+#include "tables/indexed/zdb.h"
 
 // ==== numeric columns ====
 

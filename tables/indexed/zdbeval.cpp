@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/extreal.h"
-#include "base/kivvariantvector.h"
-#include "base/ubinstream.h"
-#include "tables/zdb.h"
-#include "tables/zdbblocks.h"
+#include "base/io/ubinstream.h"
+#include "base/values/extreal.h"
+#include "base/values/kivvariantvector.h"
+#include "tables/indexed/zdb.h"
+#include "tables/indexed/zdbblocks.h"
 
 namespace zdbeval {
 

@@ -1,17 +1,17 @@
 // Column display extras: defaults, demand, copy and release, the versioned
 // binary form that project files store for every table column, and the
 // colours of row marks.
-#include "tables/arrayextra.h"
+#include "tables/shell/arrayextra.h"
 
 #include <cstdlib>  // for malloc, free
 #include <cstring>  // for memcpy
 
-#include "base/kivcolor.h"
-#include "base/ubinstream.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/vektable.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivcolor.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/vektable.h"
 
 const KivString ArrayExtra::emptyString;
 

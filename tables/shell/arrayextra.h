@@ -4,11 +4,11 @@
 // with its life operations, its versioned binary form (version 4 written,
 // 0 to 4 read). The colours of row marks (VekTable::labelColor) are
 // defined beside them.
-#ifndef VKB_TABLES_ARRAYEXTRA_H
-#define VKB_TABLES_ARRAYEXTRA_H
+#ifndef VKB_TABLES_SHELL_ARRAYEXTRA_H
+#define VKB_TABLES_SHELL_ARRAYEXTRA_H
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 
 class OBinStream;
 class IBinStream;

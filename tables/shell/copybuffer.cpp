@@ -3,23 +3,23 @@
 // everything the source owns. Tables with columns, whose copies need the
 // table layer's column operations, fail with the message instead of giving
 // an empty copy.
-#include "tables/copybuffer.h"
+#include "tables/shell/copybuffer.h"
 
 #include <cstring>  // for memcpy, strlen
 
-#include "engine/objects/selslots.h"
-#include "engine/shell/exprwords.h"
-#include "engine/objects/grob.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "tables/parray.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/tempvals.h"
-#include "tables/vektable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "tables/shell/parray.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/interp/tempvals.h"
+#include "tables/shell/vektable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

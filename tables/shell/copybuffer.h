@@ -1,8 +1,8 @@
 // Copies of shell values into the result buffer: the value a macro returns
 // and values an assignment must not share with their source live on in
 // scratch records of their own after the source variable is gone.
-#ifndef VKB_TABLES_COPYBUFFER_H
-#define VKB_TABLES_COPYBUFFER_H
+#ifndef VKB_TABLES_SHELL_COPYBUFFER_H
+#define VKB_TABLES_SHELL_COPYBUFFER_H
 
 struct S_CMWD;
 

@@ -1,21 +1,21 @@
 // Image albums: the album variables of the shell and their images. The
 // images are parray items of kind PT_IMAGE (KivImage records); an album's
 // name is a shell parray name.
-#include "tables/imagealbum.h"
+#include "tables/shell/imagealbum.h"
 
 #include <cstring>  // for strrchr
 
-#include "base/kivdir.h"
-#include "base/kivimage.h"
-#include "base/kivstringvector.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivstringvector.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 namespace imagealbum {
 

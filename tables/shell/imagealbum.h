@@ -1,8 +1,8 @@
 // Image albums: parray variables of item kind 8 ("album" by default) and
 // their images: finding and making albums, adding images, names and unique
 // names, copies into an album and the stored bytes written to a file.
-#ifndef VKB_TABLES_IMAGEALBUM_H
-#define VKB_TABLES_IMAGEALBUM_H
+#ifndef VKB_TABLES_SHELL_IMAGEALBUM_H
+#define VKB_TABLES_SHELL_IMAGEALBUM_H
 
 #include <cstdio>  // for FILE
 

@@ -1,6 +1,6 @@
 // Least form of what the tables need of the learning subsystem: the
 // equality of sparse vectors. It goes when its owner lands.
-#include "tables/learn_services.h"
+#include "tables/shell/learn_services.h"
 
 namespace {
 

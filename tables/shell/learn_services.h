@@ -1,9 +1,9 @@
 // What the tables use of the learning subsystem until it is built, in least
 // form: the equality of sparse vectors (parray items).
-#ifndef VKB_TABLES_LEARN_SERVICES_H
-#define VKB_TABLES_LEARN_SERVICES_H
+#ifndef VKB_TABLES_SHELL_LEARN_SERVICES_H
+#define VKB_TABLES_SHELL_LEARN_SERVICES_H
 
-#include "base/sparsevector.h"
+#include "base/values/sparsevector.h"
 
 // Equality of sparse vectors: both null, or both present with the same
 // open-dimension flag, the same dimension (fixed) or default value (open),

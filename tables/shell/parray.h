@@ -1,8 +1,8 @@
 // Parray records: freeing one item or all of them, copying and moving
 // items, the one-item shell parray, and the chemical join keys of a
-// parray. The items themselves are tables/pitem.h's.
-#ifndef VKB_TABLES_PARRAY_H
-#define VKB_TABLES_PARRAY_H
+// parray. The items themselves are tables/shell/pitem.h's.
+#ifndef VKB_TABLES_SHELL_PARRAY_H
+#define VKB_TABLES_SHELL_PARRAY_H
 
 class KivString;
 struct S_VAPTAY;

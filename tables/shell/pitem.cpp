@@ -1,25 +1,25 @@
 // Parray items by kind: default values, copies, release, ordering and
 // equality, items made from shell values, and the owner tables through
 // which later subsystems supply the kinds whose values they define.
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
-#include "base/kivaudio.h"
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivimage.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/sparsevector.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/collections.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/environ.h"  // date_compare
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/learn_services.h"
+#include "base/values/kivaudio.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/sparsevector.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/environ.h"  // date_compare
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/shell/learn_services.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // sets, comments, graphics objects) go through an owner table that their
 // subsystem installs; until it does, their operations report "[2796] not
 // supported in this configuration" and give null.
-#ifndef VKB_TABLES_PITEM_H
-#define VKB_TABLES_PITEM_H
+#ifndef VKB_TABLES_SHELL_PITEM_H
+#define VKB_TABLES_SHELL_PITEM_H
 
-#include "base/kivstring.h"  // for the text forms
+#include "base/values/kivstring.h"  // for the text forms
 
 enum E_PTTY {
   PT_NONE = 0,
@@ -97,7 +97,7 @@ void setTableChemistry(const S_TABLE_CHEMISTRY* chemistry);
 // The installed chemistry, or null.
 const S_TABLE_CHEMISTRY* tableChemistry();
 
-// ---- item life and comparison (tables/pitem.cpp)
+// ---- item life and comparison (tables/shell/pitem.cpp)
 void* pitem_make_default(int kind);
 void* pitem_make_copy(int kind, const void* item);
 void pitem_free(int kind, void* item);
@@ -112,7 +112,7 @@ int pitem_column_compare(int kind, const void* a, const void* b);
 void* pitem_from_shell_object(int kind, int type, const void* record);
 int parray_is_vector_type(int kind);
 
-// ---- byte form (tables/pitembin.cpp)
+// ---- byte form (tables/shell/pitembin.cpp)
 // A new malloc'd byte form of the item with its length in *length (null
 // for a null length pointer). Null with length 0 for an absent item or a
 // kind without byte form; null with PITEM_BIN_FAILED when the item exists
@@ -123,7 +123,7 @@ char* pitem_as_bin(int kind, const void* item, unsigned int* length, int format)
 void* pitem_from_bin(int kind, const char* bytes, unsigned int length, unsigned int* consumed,
                      const char* version);
 
-// ---- text form (tables/pitemtext.cpp)
+// ---- text form (tables/shell/pitemtext.cpp)
 // The item's text; the null string for a null item or a kind without text.
 KivString pitemToString(int kind, const void* item, unsigned long long options);
 // The same text in a malloc'd string the caller frees; "" for none.

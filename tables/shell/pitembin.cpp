@@ -3,23 +3,23 @@
 // classes' binary writers and readers, owned kinds by their owners. Bytes
 // come from files a page supplies: every count is checked against the
 // bytes that remain before anything is sized from it.
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 #include <cstdlib>  // for malloc
 #include <cstring>  // for memcpy
 
-#include "base/kivaudio.h"
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivimage.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/sparsevector.h"
-#include "base/ubinstream.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/interp_pending.h"
+#include "base/io/kivimage.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivaudio.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/sparsevector.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/interp_pending.h"
 
 namespace {
 

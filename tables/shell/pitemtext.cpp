@@ -1,23 +1,23 @@
 // The text form of parray items wherever the system prints one: bit sets,
 // numeric and sparse vectors and string vectors written here, the other
 // kinds by their classes' text writers, owned kinds by their owners.
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 #include <cstdio>   // for snprintf
 #include <cstdlib>  // for malloc
 #include <cstring>  // for memcpy
 #include <string>
 
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivimage.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/sparsevector.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/interp_pending.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/sparsevector.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/interp_pending.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // pass cuts each row's fields in place and fills the shell table's
 // integer, real and string columns from them at once, so that no list of
 // cells is kept and each number is read once.
-#include "tables/rdtablecsv.h"
+#include "tables/shell/rdtablecsv.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,26 +19,26 @@
 #include <string>
 #include <utility>
 
-#include "base/extreal.h"
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "base/kivtable.h"
-#include "base/kivvariantvector.h"
-#include "base/kivvariant.h"
-#include "base/numvector.h"
-#include "base/plainnumber.h"
-#include "engine/functions/fileopen.h"
-#include "engine/functions/vekname.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "tables/pitem.h"
-#include "engine/shell/vardelete.h"
-#include "tables/vektable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/extreal.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivstring.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
+#include "base/values/plainnumber.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/vars/vardelete.h"
+#include "tables/shell/vektable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/numtext.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"

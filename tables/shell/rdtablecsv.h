@@ -2,8 +2,8 @@
 // guesses the column types over the input buffer, a second pass that cuts
 // the fields in place and hands them on row by row, and the shell table
 // filled from it.
-#ifndef VKB_TABLES_RDTABLECSV_H
-#define VKB_TABLES_RDTABLECSV_H
+#ifndef VKB_TABLES_SHELL_RDTABLECSV_H
+#define VKB_TABLES_SHELL_RDTABLECSV_H
 
 #include <cstddef>  // size_t
 #include <vector>

@@ -4,27 +4,27 @@
 // columns, the column types guessed at the end. Every search starts where
 // the previous one stopped and ends at the span's end, so a page is read
 // in time linear in its size.
-#include "tables/rdtablehtml.h"
+#include "tables/shell/rdtablehtml.h"
 
 #include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
-#include "engine/functions/fileopen.h"
-#include "engine/functions/vekname.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/shellnames.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/vektable.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/shellnames.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The HTML table reader behind read table html: the innermost tables of a
 // page found by a scan for their tags (any letter case), each turned into
 // the columns of a shell table.
-#ifndef VKB_TABLES_RDTABLEHTML_H
-#define VKB_TABLES_RDTABLEHTML_H
+#ifndef VKB_TABLES_SHELL_RDTABLEHTML_H
+#define VKB_TABLES_SHELL_RDTABLEHTML_H
 
 template <class T> class NumVector;
 class VekTable;

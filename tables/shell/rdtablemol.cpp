@@ -3,7 +3,7 @@
 // string, the chemicals of column 0 and the index column) bound into the
 // table by mkSortTable, the display extras of renamed columns, and the
 // molecule-name column that the SD writer leaves out.
-#include "tables/rdtablemol.h"
+#include "tables/shell/rdtablemol.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,29 +14,29 @@
 #include <vector>
 #include <algorithm>
 
-#include "base/extreal.h"
-#include "base/kivstringvector.h"
-#include "chem/chemical.h"
+#include "base/values/extreal.h"
+#include "base/values/kivstringvector.h"
+#include "chem/model/chemical.h"
 #include "chem/model/molreader.h"
-#include "engine/io/chemshell_services.h"  // installChemicalItems
-#include "engine/io/rdsdtable.h"
-#include "engine/shell/environ.h"  // setLocaleFromPreference, restoreLocale
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tablecols.h"  // findParrayColumn
-#include "engine/shell/varcounts.h"  // mkSortTable
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"   // mkshva
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/chemshell_services.h"  // installChemicalItems
+#include "engine/io/read/rdsdtable.h"
+#include "engine/shell/interp/environ.h"  // setLocaleFromPreference, restoreLocale
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tablecols.h"  // findParrayColumn
+#include "engine/shell/interp/varcounts.h"  // mkSortTable
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"   // mkshva
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"  // demandArraySpec
 #include "engine/util/rdots.h"
 #include "engine/util/strhelp.h"  // stzctl
 #include "engine/util/vkalloc.h"
-#include "tables/arrayextra.h"
-#include "tables/pitem.h"  // PT_MOL
-#include "tables/vektable.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/pitem.h"  // PT_MOL
+#include "tables/shell/vektable.h"
 
 namespace rdtablemol {
 

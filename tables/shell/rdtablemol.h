@@ -1,8 +1,8 @@
 // Tables from molecule files: the column kinds of the SD reader's cell
 // texts and the shell table built from them (a column of chemicals, the
 // data item columns, the index column and the molecule-name column).
-#ifndef VKB_TABLES_RDTABLEMOL_H
-#define VKB_TABLES_RDTABLEMOL_H
+#ifndef VKB_TABLES_SHELL_RDTABLEMOL_H
+#define VKB_TABLES_SHELL_RDTABLEMOL_H
 
 #include <vector>
 

@@ -3,28 +3,28 @@
 // the row's values; records written to a stdio stream or a named file, and
 // read back from the input buffer into a shell or free-standing table with
 // columns matched by name from record to record.
-#include "tables/rowpipe.h"
+#include "tables/shell/rowpipe.h"
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 
-#include "base/kivstringvector.h"
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/eval/kivtable.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"
-#include "tables/vektable.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The binary row pipe: self-contained records of one table row each
 // (magic 0x04F248EA, a 64-bit length, the column names, the row's values)
 // written to files or a parent process and read back into tables.
-#ifndef VKB_TABLES_ROWPIPE_H
-#define VKB_TABLES_ROWPIPE_H
+#ifndef VKB_TABLES_SHELL_ROWPIPE_H
+#define VKB_TABLES_SHELL_ROWPIPE_H
 
 class IBinStream;
 class KivStringVector;

@@ -1,27 +1,27 @@
 // Tables made from string arrays of name-value fields and back, the
 // transposed table, and the distinct values of a column.
-#include "tables/sarraytable.h"
+#include "tables/shell/sarraytable.h"
 
 #include <string>
 
-#include "base/extreal.h"
-#include "base/kivdate.h"
-#include "base/kivmap.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "chem/chemical.h"
+#include "base/io/kivregex.h"
+#include "base/values/extreal.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
-#include "engine/shell/messages.h"   // wrer
-#include "engine/shell/tablecols.h"  // columnIndexByName
-#include "engine/shell/tempvals.h"   // mkbfstay
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "chem/model/chemical.h"
+#include "engine/shell/interp/messages.h"   // wrer
+#include "engine/shell/interp/tablecols.h"  // columnIndexByName
+#include "engine/shell/interp/tempvals.h"   // mkbfstay
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"     // bstrdup
-#include "tables/pitem.h"
-#include "tables/tablevariant.h"  // cellChemical
-#include "tables/vektable.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/tablevariant.h"  // cellChemical
+#include "tables/shell/vektable.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Tables made from string arrays of name-value fields and back, and the
 // transposed table: the table forms of the Split, Sum and Transpose
 // functions. Results live in the result buffer.
-#ifndef VKB_TABLES_SARRAYTABLE_H
-#define VKB_TABLES_SARRAYTABLE_H
+#ifndef VKB_TABLES_SHELL_SARRAYTABLE_H
+#define VKB_TABLES_SHELL_SARRAYTABLE_H
 
 class KivString;
 struct S_VASTAY;

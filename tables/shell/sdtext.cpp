@@ -2,7 +2,7 @@
 // one data item per ordinary column, the table's headers in the first
 // record and the "$$$$" line. The columns and settings of a table are
 // looked at once per output, then every row is one pass over its cells.
-#include "tables/sdtext.h"
+#include "tables/shell/sdtext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/molwriter.h"
-#include "engine/io/showtext.h"    // shAll
-#include "engine/shell/environ.h"  // setNewlineStyleFromPref, setLocaleFromPreference
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/arrayextra.h"
-#include "tables/pitem.h"  // PT_MOL
+#include "engine/io/write/showtext.h"    // shAll
+#include "engine/shell/interp/environ.h"  // setNewlineStyleFromPref, setLocaleFromPreference
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/pitem.h"  // PT_MOL
 
 namespace sdtext {
 

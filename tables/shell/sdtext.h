@@ -1,8 +1,8 @@
 // Tables written as SD records: one record per row, the row's chemical as
 // a molfile block, its cells as data items, the table's headers in the
 // first record.
-#ifndef VKB_TABLES_SDTEXT_H
-#define VKB_TABLES_SDTEXT_H
+#ifndef VKB_TABLES_SHELL_SDTEXT_H
+#define VKB_TABLES_SHELL_SDTEXT_H
 
 class KivString;
 struct S_VATB;

@@ -2,24 +2,24 @@
 // element comparison for sort-order checks, deletion by index with the
 // per-kind hooks, arrays built from vectors and parray items, vectors read
 // back, and matrix records as real matrices.
-#include "tables/shellarrays.h"
+#include "tables/shell/shellarrays.h"
 
 #include <cstdlib>  // for free
 #include <cstring>  // for memmove, strcmp
 
-#include "base/extreal.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/values/extreal.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 
 namespace {
 

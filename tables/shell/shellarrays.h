@@ -2,12 +2,12 @@
 // deleting elements by index, arrays made from vectors and parray items
 // (scratch records or free-standing heap records), vectors read from
 // arrays and from the current command, and matrix records as real matrices.
-#ifndef VKB_TABLES_SHELLARRAYS_H
-#define VKB_TABLES_SHELLARRAYS_H
+#ifndef VKB_TABLES_SHELL_SHELLARRAYS_H
+#define VKB_TABLES_SHELL_SHELLARRAYS_H
 
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
-#include "base/umatrix.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
+#include "base/values/umatrix.h"
 
 struct S_VAIIAY;
 struct S_VADBAY;

@@ -1,10 +1,10 @@
 // The add command: columns, headers and rows added to shell tables, rows
 // to matrices, a molecule linked to a model molecule, and the forms handed
 // to other subsystems (slide, wire, dravex).
-#ifndef VKB_TABLES_TABLEADD_H
-#define VKB_TABLES_TABLEADD_H
+#ifndef VKB_TABLES_SHELL_TABLEADD_H
+#define VKB_TABLES_SHELL_TABLEADD_H
 
-#include "engine/shell/vkwords.h"  // E_VKWDTY
+#include "engine/shell/interp/vkwords.h"  // E_VKWDTY
 
 class KivString;
 class VekTable;

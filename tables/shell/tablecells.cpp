@@ -5,12 +5,12 @@
 #include <cfloat>
 #include <cstring>
 
-#include "base/kivbitset.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
-#include "tables/shellarrays.h"
-#include "tables/vektable.h"
+#include "base/values/kivbitset.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/shellarrays.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

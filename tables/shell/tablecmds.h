@@ -1,8 +1,8 @@
 // The table forms of the group, split, join and append commands, called
 // by the command switch and by the group and split commands; each reads
 // the current command's words and returns 1, or 0 after the message.
-#ifndef VKB_TABLES_TABLECMDS_H
-#define VKB_TABLES_TABLECMDS_H
+#ifndef VKB_TABLES_SHELL_TABLECMDS_H
+#define VKB_TABLES_SHELL_TABLECMDS_H
 
 struct S_CMWD;
 
@@ -16,7 +16,7 @@ int splitTableColumn(int table, int column);
 // join t1.A t2.B [left|right|local] [column=] [name=] [stereo off]
 int vkJoinTable();
 // append t1.A t2.B: a left join written back into t1 (the table form of
-// the append command, engine/shell/appendcmd.cpp).
+// the append command, engine/shell/interp/appendcmd.cpp).
 int vkAppendTable(const char* syntax);
 
 struct S_VATB;

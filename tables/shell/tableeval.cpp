@@ -3,7 +3,7 @@
 // compared with a constant read straight from the cells), generated columns
 // recomputed from their stored expressions one at a time or all of a table
 // in dependency order, and the build column command.
-#include "tables/tableeval.h"
+#include "tables/shell/tableeval.h"
 
 #include <cstring>
 #include <memory>
@@ -11,21 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/arrayextra.h"
-#include "tables/tablecmds.h"
-#include "tables/tablevariant.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/tablecmds.h"
+#include "tables/shell/tablevariant.h"
 
 namespace tableeval {
 

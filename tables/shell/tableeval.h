@@ -2,12 +2,12 @@
 // one row (column short names, LABEL, ROW, SHELLVAR) evaluated for every
 // row of a table; generated columns recomputed in dependency order; the
 // build column command.
-#ifndef VKB_TABLES_TABLEEVAL_H
-#define VKB_TABLES_TABLEEVAL_H
+#ifndef VKB_TABLES_SHELL_TABLEEVAL_H
+#define VKB_TABLES_SHELL_TABLEEVAL_H
 
-#include "base/kiveval.h"
-#include "base/subset.h"
-#include "tables/vektable.h"
+#include "base/eval/kiveval.h"
+#include "base/eval/subset.h"
+#include "tables/shell/vektable.h"
 
 class KivBitSet;
 template <class T> class NumVector;

@@ -9,27 +9,27 @@
 #include <cstring>
 #include <vector>
 
-#include "base/extreal.h"
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/umatrix.h"
+#include "base/eval/kivtable.h"
+#include "base/values/extreal.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/umatrix.h"
 #include "chem/model/chemdata.h"
-#include "engine/io/chemshell_services.h"  // installChemicalItems
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/chemshell_services.h"  // installChemicalItems
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
-#include "tables/arrayextra.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tables/shellarrays.h"
-#include "tables/tablevariant.h"
-#include "tables/vektable.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/shellarrays.h"
+#include "tables/shell/tablevariant.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

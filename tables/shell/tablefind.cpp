@@ -1,29 +1,29 @@
 // The table forms of the find and move commands: rows found by a filter
 // expression copied into a result table, a column or one selected row
 // moved; and vkGetResultTableName, the naming rule of result tables.
-#include "tables/tablefind.h"
+#include "tables/shell/tablefind.h"
 
 #include <string>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/typedesc.h"
-#include "engine/functions/vekname.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/eval/typedesc.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"  // demandArraySpec
-#include "tables/tableeval.h"
-#include "tables/tablevariant.h"  // cellTextCopy, releaseCellText
-#include "tables/vektable.h"
+#include "tables/shell/tableeval.h"
+#include "tables/shell/tablevariant.h"  // cellTextCopy, releaseCellText
+#include "tables/shell/vektable.h"
 
 namespace tablefind {
 

@@ -1,7 +1,7 @@
 // The table forms of the find and move commands and the rule that names
 // the result tables of table-producing commands.
-#ifndef VKB_TABLES_TABLEFIND_H
-#define VKB_TABLES_TABLEFIND_H
+#ifndef VKB_TABLES_SHELL_TABLEFIND_H
+#define VKB_TABLES_SHELL_TABLEFIND_H
 
 class KivString;
 class KivVariant;

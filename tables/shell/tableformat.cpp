@@ -7,22 +7,22 @@
 #include <cstdlib>  // for free
 #include <cstring>  // for strlen, strncmp
 
-#include "base/kivvariant.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tablecols.h"  // columnIndexByName
-#include "engine/shell/vardelete.h"  // dtAll
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/arrayextra.h"
-#include "tables/tablecmds.h"
-#include "tables/tableeval.h"
-#include "tables/vektable.h"
+#include "base/values/kivvariant.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tablecols.h"  // columnIndexByName
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"  // dtAll
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/tablecmds.h"
+#include "tables/shell/tableeval.h"
+#include "tables/shell/vektable.h"
 
 namespace tableformat {
 

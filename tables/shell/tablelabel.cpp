@@ -3,13 +3,13 @@
 // row or an array of rows, 1-based) or from the table word's selection.
 // Row numbers come from pages and scripts: those outside the table are
 // skipped.
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/tablecmds.h"
-#include "tables/vektable.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/tablecmds.h"
+#include "tables/shell/vektable.h"
 
 namespace tablelabel {
 

@@ -1,9 +1,9 @@
 // HTML and TeX text of tables and the row pipe's summary line. Names and
 // cells are escaped for the page or document they go into, so that a cell
 // read from a file can neither add markup nor break the TeX source.
-#include "engine/shell/messages.h"  // wrou
-#include "engine/shell/vkvars.h"
-#include "tables/vektable.h"
+#include "engine/shell/interp/messages.h"  // wrou
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The bridge between shell values and variants: the four mappings between
 // word types, parray item kinds and variant types, whole values as
-// variants, and (as members of VekTable, tables/vektable.h) table
+// variants, and (as members of VekTable, tables/shell/vektable.h) table
 // cells read and written as variants and as texts.
-#ifndef VKB_TABLES_TABLEVARIANT_H
-#define VKB_TABLES_TABLEVARIANT_H
+#ifndef VKB_TABLES_SHELL_TABLEVARIANT_H
+#define VKB_TABLES_SHELL_TABLEVARIANT_H
 
 class Chemical;
 class KivVariant;

@@ -10,15 +10,15 @@
 // when that form would not read back (a line feed inside single quotes).
 #include <cmath>
 
-#include "base/kiveval.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/arrayextra.h"
-#include "tables/tablevariant.h"
-#include "tables/vektable.h"
+#include "base/eval/kiveval.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/tablevariant.h"
+#include "tables/shell/vektable.h"
 
 namespace tableviews {
 

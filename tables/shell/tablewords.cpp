@@ -1,10 +1,10 @@
 // The command words of the table commands: the table and column that a
 // column word names, shared by group, join, append and split.
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/tablecmds.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/tablecmds.h"
 
 int tableColumnOfWord(const S_CMWD* w, int* column) {
   *column = -1;

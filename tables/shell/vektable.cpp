@@ -1,7 +1,7 @@
 // The table record in its three homes and the handle VekTable: making
 // tables in the shell, the result buffer or on the heap, freeing them by
 // their home's rule, lookups by name and good column names.
-#include "tables/vektable.h"
+#include "tables/shell/vektable.h"
 
 #include <cstdlib>  // for free
 #include <cstring>
@@ -9,24 +9,24 @@
 #include <utility>
 #include <vector>
 
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/shellnames.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/shellnames.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/arrayextra.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 
 const char* const VekTable::molecularNameColumn = "Molecule Name";
 const char* const VekTable::molecularNameColumnInternal = "NAME_";

@@ -3,8 +3,8 @@
 // a free-standing heap table (flag 0x200000, freed by kill); the handle's
 // life operations, lookups of columns and headers by name, and the rules
 // for good column names.
-#ifndef VKB_TABLES_VEKTABLE_H
-#define VKB_TABLES_VEKTABLE_H
+#ifndef VKB_TABLES_SHELL_VEKTABLE_H
+#define VKB_TABLES_SHELL_VEKTABLE_H
 
 #include <cstdio>
 #include <string>
@@ -12,10 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/gvector.h"          // for columnTypes
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"  // for the name lists
-#include "base/numvector.h"        // for row lists and column maps
+#include "base/values/gvector.h"          // for columnTypes
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"  // for the name lists
+#include "base/values/numvector.h"        // for row lists and column maps
 
 struct S_VAANY;
 struct S_VAIIAY;
@@ -151,10 +151,10 @@ public:
   // in single precision, n the whole count).
   static bool isSmiles(const S_VASTAY* array);
   // The colour of row mark `mark`: 0x010101 (no colour) for 0, else piece
-  // mark - 1 of the setting GUI.tableRowMarkColors (tables/arrayextra.cpp).
+  // mark - 1 of the setting GUI.tableRowMarkColors (tables/shell/arrayextra.cpp).
   static KivColor labelColor(int mark);
 
-  // ---- cells as variants and texts (tables/tablevariant.cpp)
+  // ---- cells as variants and texts (tables/shell/tablevariant.cpp)
   // Mapping C: the column word type for values of a variant type, with the
   // parray item kind (0 for other columns) in *itemKind.
   static int columnVekType(int variantType, int* itemKind = nullptr);
@@ -181,7 +181,7 @@ public:
   // keep their values) and for a vector shorter than the table.
   bool setVariantColumn(int col, const KivVariant& v, unsigned int mask);
 
-  // ---- descriptors (tables/tabledescs.cpp)
+  // ---- descriptors (tables/shell/tabledescs.cpp)
   KivString name() const;
   const char* getColumnName(int col, bool shortName) const;
   KivString descFullName(int i) const;
@@ -227,7 +227,7 @@ public:
   bool moveColumn(int from, int to);
   KivMap<KivString, int> columnNameSearch() const;
 
-  // ---- filled columns, headers, selections (tables/tablefill.cpp)
+  // ---- filled columns, headers, selections (tables/shell/tablefill.cpp)
   // An empty column of type 12, 14, 16 or 40 (of kind) at the end; with a
   // null name validNewColumnName of "A".
   void* addColumn(const KivString& name, int type, int kind);
@@ -281,7 +281,7 @@ public:
   // Every column removed, nRow 0; headers stay.
   bool deleteAllColumns();
 
-  // ---- rows (tables/tablerows.cpp)
+  // ---- rows (tables/shell/tablerows.cpp)
   bool allocRowex();
   // Over the rows whose mask word has a bit of rowBits (every row for 0):
   // the OR of their row-extra masks (*andMask the AND), the number whose
@@ -319,7 +319,7 @@ public:
   // without columns takes the source's columns.
   bool addTableRows(const KivTable& source, int mode, int position);
 
-  // ---- text forms (tables/tabletext.cpp)
+  // ---- text forms (tables/shell/tabletext.cpp)
   // HTML table markup and a TeX tabular of the columns, with the heading
   // row of the columns' short names when heading.
   KivString showAsHtml(bool heading) const;
@@ -328,14 +328,14 @@ public:
   // (every row for 0) and the column names; 1.
   int showBinaryInfo(int rowBit) const;
 
-  // ---- distinct values (tables/sarraytable.cpp)
+  // ---- distinct values (tables/shell/sarraytable.cpp)
   // The distinct values of column col, each flagged 1 once a row without
   // the hidden bit 28 holds it; with maxCount (not -1) the scan stops one
   // key past it and *truncated tells whether it did. The null map for a
   // column of another kind.
   KivMap<KivVariant, unsigned int> uniqueValuesFor(int col, int maxCount, bool* truncated) const;
 
-  // ---- the binary row pipe (tables/rowpipe.cpp)
+  // ---- the binary row pipe (tables/shell/rowpipe.cpp)
   // The record of row row (magic, length, names, values) appended to s;
   // false when a write failed.
   bool writeRowBinary(int row, const KivStringVector& names, OBinStream* s) const;
@@ -344,7 +344,7 @@ public:
   // were written and f flushed.
   bool writeBinaryPipe(FILE* f, int rowBit) const;
 
-  // ---- views (tables/tableviews.cpp)
+  // ---- views (tables/shell/tableviews.cpp)
   // Views are texts {name,{hidden..},{column filter ..},fixed} kept in the
   // string-array header "VIEWS", index i its string i. Texts are read as
   // literals only (strings, numbers, braces, commas); a text with a name or
@@ -373,12 +373,12 @@ public:
   GVector<S_VAMT*> listDistanceMatrices(bool all) const;
   GVector<S_VAMT*> listParallelMatrices() const;
 
-  // ---- plots (tables/tableplots.cpp)
+  // ---- plots (tables/shell/tableplots.cpp)
   // The handle of a plot description: the first "name=" field's value, or
   // the null string.
   static KivString plotGetName(const KivString& description);
 
-  // ---- generated columns (tables/tableeval.cpp)
+  // ---- generated columns (tables/shell/tableeval.cpp)
   // Entry 0 of column col's expressions, or the null string when it has
   // none (an empty text counts as none).
   KivString columnGeneratingEval(int col) const;
@@ -393,9 +393,9 @@ public:
   bool recalculateRow(int row);
   bool recalculateRows(const NumVector<int>& rows);
 
-  // ---- the add command's forms (tables/tableadd.cpp)
+  // ---- the add command's forms (tables/shell/tableadd.cpp)
 
-  // ---- display, format and label commands (tables/tableformat.cpp)
+  // ---- display, format and label commands (tables/shell/tableformat.cpp)
   // The 3D browse mode. On: the lock column "L" (flag 0x4000) right after
   // the chemical column "mol", the order column "O" last (flags 0x8000 and
   // 0x2000, cells 1 to nRow), and the headers "lockAction" and "cursor" made
@@ -410,9 +410,9 @@ public:
   // Bit 26 (fixed row) of the rows selected in rowMask set, or cleared.
   void setFixedRows(unsigned int rowMask, bool on);
 
-  // ---- find, move and result names (tables/tablefind.cpp)
+  // ---- find, move and result names (tables/shell/tablefind.cpp)
 
-  // ---- cells, ranges and groups (tables/tablecells.cpp)
+  // ---- cells, ranges and groups (tables/shell/tablecells.cpp)
   double elementAsReal(int col, int row) const;
   bool isNullValue(int col, int row) const;
   int elementCompare(int col, int row1, int row2) const;

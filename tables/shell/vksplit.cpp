@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/names.h"            // for legalName
-#include "engine/objects/smallutils.h"  // for renameTabElements
-#include "engine/shell/vardelete.h"        // for dtTable
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/names.h"            // for legalName
+#include "engine/objects/commands/smallutils.h"  // for renameTabElements
+#include "engine/shell/vars/vardelete.h"        // for dtTable
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
-#include "tables/tablecmds.h"
-#include "tables/vktable.h"
+#include "tables/shell/tablecmds.h"
+#include "tables/shell/vktable.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the table and column naming rules, row copies, numbers found in string
 // columns, and the index comparisons behind the engine's sorts and
 // searches.
-#include "tables/vktable.h"
+#include "tables/shell/vktable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,15 +13,15 @@
 #include <strings.h>
 #include <utility>
 
-#include "base/extreal.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/names.h"
-#include "tables/pitem.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/extreal.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/names.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/rdots.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

@@ -4,14 +4,14 @@
 // join and split, and written back into the shell with create or append.
 // Also the comparison state and the two index comparisons for sorting and
 // searching table cells, and the sorted key order of group and join.
-#ifndef VKB_TABLES_VKTABLE_H
-#define VKB_TABLES_VKTABLE_H
+#ifndef VKB_TABLES_SHELL_VKTABLE_H
+#define VKB_TABLES_SHELL_VKTABLE_H
 
 #include <cstdint>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/numvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/numvector.h"
 
 struct S_VATB;
 class VKTableGrp;

@@ -1,20 +1,20 @@
 // Group aggregates: the operation table with the result kind per source
 // kind, what each operation collects per row, and each group's result.
-#include "tables/vktablegrp.h"
+#include "tables/shell/vktablegrp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
 
-#include "base/extreal.h"
-#include "base/kivstringvector.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
-#include "tables/vktable.h"
+#include "base/values/extreal.h"
+#include "base/values/kivstringvector.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vktable.h"
 
 namespace {
 

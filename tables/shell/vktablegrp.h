@@ -1,13 +1,13 @@
 // Group aggregates VKTableGrp: one output column of a group-by, bound to a
 // source column with an operation; it collects the cells of one group,
 // computes the group's result and is cleared for the next group.
-#ifndef VKB_TABLES_VKTABLEGRP_H
-#define VKB_TABLES_VKTABLEGRP_H
+#ifndef VKB_TABLES_SHELL_VKTABLEGRP_H
+#define VKB_TABLES_SHELL_VKTABLEGRP_H
 
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
 
 enum VKTableGrpOp {
   GRP_UNIQ = 0,

@@ -5,19 +5,19 @@
 #include <cstring>
 #include <vector>
 
-#include "base/kivsort.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivsort.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
-#include "tables/vektable.h"
-#include "tables/vktable.h"
+#include "tables/shell/vektable.h"
+#include "tables/shell/vktable.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/shell/evaluate.h"  // vkpcll
-#include "engine/shell/lexer.h"     // azcmll, freeTokenCache
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/lexer.h"     // azcmll, freeTokenCache
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/evaluate.h"  // vkpcll
 #include "engine/util/vkalloc.h"  // msncpy
 
 namespace lexline {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace testseq {
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/removetree.h"
 
 namespace testshell {

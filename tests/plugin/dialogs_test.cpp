@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 #include "plugin/dialogs.h"
 
 namespace dialogs_test {

@@ -5,7 +5,7 @@
 // point cloud covers part of the window.
 #include "tests/plugin/slidehost.h"
 
-#include "tests/graphics/grobproject.h"
+#include "tests/graphics/render/grobproject.h"
 
 namespace grobpage_gui_test {
 

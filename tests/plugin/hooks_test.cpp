@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "plugin/hooks.h"
 #include "plugin/instance.h"
 #include "tests/plugin/fakebrowser.h"

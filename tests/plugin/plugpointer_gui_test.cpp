@@ -17,12 +17,12 @@
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/cursors.h"
-#include "graphics/glsetup.h"
-#include "graphics/graphics_services.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/cursors.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/graphics_services.h"
 #include "plugin/instance.h"
 #include "tools/host/page.h"
 #include "tests/removetree.h"

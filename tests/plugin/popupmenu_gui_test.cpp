@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "tables/pitem.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "base/kivmap.h"
-#include "graphics/slide.h"
+#include "base/values/kivmap.h"
+#include "graphics/slides/slide.h"
 #include "plugin/instance.h"
 #include "tests/plugin/fakebrowser.h"
 #include "tests/removetree.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "plugin/instance.h"
 #include "tests/plugin/fakebrowser.h"
 #include "plugin/popupmenu.h"

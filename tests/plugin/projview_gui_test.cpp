@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/objects/selslots.h"
+#include "engine/objects/model/selslots.h"
 
 namespace projview_gui_test {
 

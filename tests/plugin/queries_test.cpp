@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "base/numvector.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/numvector.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/slide.h"
+#include "graphics/slides/slide.h"
 #include "plugin/instance.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 namespace queries_test {
 

@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "base/kivimage.h"
-#include "base/ubinstream.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/vekmolob.h"
-#include "graphics/slide.h"
-#include "tables/pitem.h"
+#include "base/io/kivimage.h"
+#include "base/io/ubinstream.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/vekmolob.h"
+#include "graphics/slides/slide.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 

@@ -4,7 +4,7 @@
 // view.
 #include "tests/plugin/slidehost.h"
 
-#include "tests/graphics/grobproject.h"
+#include "tests/graphics/render/grobproject.h"
 
 namespace stereo_gui_test {
 

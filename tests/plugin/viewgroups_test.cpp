@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "base/kivmap.h"
-#include "base/numvector.h"
-#include "engine/shell/vkshell.h"
+#include "base/values/kivmap.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/vkshell.h"
 #include "plugin/instance.h"
 #include "tests/plugin/fakebrowser.h"
 

@@ -1,6 +1,6 @@
 // vkb-host: a small browser stand-in that loads the plug-in's shared object,
 // embeds elements in GtkSockets and feeds them streams and page scripts.
-#include "base/heapthresholds.h"
+#include "base/io/heapthresholds.h"
 #include "tools/host/host.h"
 #include "tools/host/options.h"
 #include "tools/host/page.h"

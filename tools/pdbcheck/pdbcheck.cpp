@@ -16,18 +16,18 @@
 #include <string>
 #include <unordered_map>
 
-#include "base/ubinstream.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

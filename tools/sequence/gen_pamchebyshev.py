@@ -3,7 +3,7 @@
 
     gen_pamchebyshev.py [--out FILE] [--check]
 
-writes FILE (default: engine/sequence/pamchebyshev_data.cpp of this
+writes FILE (default: engine/sequence/align/pamchebyshev_data.cpp of this
 repository): K matrices C_k of 20 x 20 coefficients, amino acids in the
 order ARNDCQEGHILKMFPSTWYV, such that for 0 <= t <= 1000 PAM
 
@@ -215,7 +215,7 @@ def write(path, coeffs, scale):
         "// written by tools/sequence/gen_pamchebyshev.py from %s" % SOURCE,
         "// (package %s; the derivation is described in the generator)." % PACKAGE,
         "// Do not edit: rerun the generator.",
-        '#include "engine/sequence/pamchebyshev.h"',
+        '#include "engine/sequence/align/pamchebyshev.h"',
         "",
         "const int kPamChebyshevTerms = %d;" % len(coeffs),
         "// Rate scale applied to log(M250) / 250 so that one PAM changes 1 %%: %.9f." % scale,

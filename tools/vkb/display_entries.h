@@ -8,24 +8,24 @@
 #ifndef VKB_TOOLS_VKB_DISPLAY_ENTRIES_H
 #define VKB_TOOLS_VKB_DISPLAY_ENTRIES_H
 
-#include "base/kivstring.h"
-#include "engine/io/display_services.h"
+#include "base/values/kivstring.h"
+#include "engine/io/write/display_services.h"
 // ==== trajectory playback (engine/maps/dstraj_services.h) ====
 #include "engine/maps/dstraj_services.h"
 // ==== end trajectory playback ====
-#include "engine/objects/stla.h"
+#include "engine/objects/grob/stla.h"
 #include "engine/projectfile/display_services.h"
 #include "engine/projectfile/scene_services.h"
-#include "engine/shell/display_services.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/list_services.h"
-#include "engine/shell/rename_services.h"
-#include "engine/shell/stereo_services.h"
-#include "engine/shell/undo.h"
-#include "graphics/alimove.h"  // mcAliMoveTz
-#include "graphics/rdgrob.h"
-#include "graphics/wavefront.h"  // vkReadMaterial
-#include "graphics/readtexture.h"  // rdTexture
+#include "engine/shell/vars/display_services.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/vars/list_services.h"
+#include "engine/shell/interp/rename_services.h"
+#include "engine/shell/interp/stereo_services.h"
+#include "engine/shell/interp/undo.h"
+#include "graphics/render/alimove.h"  // mcAliMoveTz
+#include "graphics/grob/rdgrob.h"
+#include "graphics/grob/wavefront.h"  // vkReadMaterial
+#include "graphics/grob/readtexture.h"  // rdTexture
 
 struct S_AT_;
 // Declared where they are called, by the build command and the project

@@ -10,11 +10,11 @@
 
 #include <string>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
 #include "tools/vkb/display_entries.h"
 
 namespace display_forward {

@@ -9,16 +9,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/heapthresholds.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/environ.h"
-#include "engine/shell/forkwait.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/heapthresholds.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/environ.h"
+#include "engine/shell/interp/forkwait.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 
 namespace {
 

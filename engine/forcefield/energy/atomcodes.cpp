@@ -3,7 +3,7 @@
 // names go into the list of distinct names in order of first appearance.
 // The word after the name, when it is an element symbol, is the code's
 // element ("-": none); without it the element is the name's beginning.
-#include "engine/forcefield/atomcodes.h"
+#include "engine/forcefield/energy/atomcodes.h"
 
 #include <cctype>
 #include <cstdio>
@@ -12,15 +12,15 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/forcefield/elements.h"
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/elements.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace atomcodes {

@@ -1,7 +1,7 @@
 // Atom codes: the reader of the built-in code text, the list of distinct
 // code names, and the map from MMFF types to codes.
-#ifndef VKB_ENGINE_FORCEFIELD_ATOMCODES_H
-#define VKB_ENGINE_FORCEFIELD_ATOMCODES_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_ATOMCODES_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_ATOMCODES_H
 
 // Reads vekcod into the shell's 500 atom codes (name only resolved).
 // 1, or 0 after "[3529] ...".

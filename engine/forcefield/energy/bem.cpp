@@ -3,7 +3,7 @@
 // exact surface atoms, the dense system matrix), the preconditioned
 // biconjugate-gradient solver, the solvation and Coulomb energies of the
 // current object, and its release.
-#include "engine/forcefield/bem.h"
+#include "engine/forcefield/energy/bem.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/pagegate.h"
-#include "engine/shell/varfree.h"  // free_mt
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/varfree.h"  // free_mt
 #include "engine/util/vkalloc.h"
 
 namespace bem {

@@ -4,8 +4,8 @@
 // the preconditioned biconjugate-gradient solver, the solvation and
 // Coulomb energies, and the induced charges, Born radii and potentials
 // derived from the boundary (bornradii.cpp).
-#ifndef VKB_ENGINE_FORCEFIELD_BEM_H
-#define VKB_ENGINE_FORCEFIELD_BEM_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_BEM_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_BEM_H
 
 #include <vector>
 
@@ -35,7 +35,7 @@ enum { BU_SURFACE_BIT = 30 };
 // the atom has no defined type.
 double atomVdwRadius(const S_AT_* atom);
 
-// The skin surface of the atoms of slot (engine/forcefield/skinentry.cpp);
+// The skin surface of the atoms of slot (engine/forcefield/surface/skinentry.cpp);
 // mode 119 leaves the boundary elements of the surface atoms (bit 30 of
 // their mask) in sh->cobuun, nrbuun and buel (block k at 600 k, its end,
 // exclusive, at buix[k]), nbuat and the probe radius in sh->sfProbe.

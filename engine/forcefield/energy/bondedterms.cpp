@@ -7,14 +7,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/covalent.h"
-#include "engine/forcefield/energy.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/covalent.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace bondedterms {
 

@@ -8,14 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/forcefield/bem.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/grobnormal.h"
-#include "engine/shell/vkvars.h"  // S_VAGROB
+#include "engine/forcefield/energy/bem.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/grobnormal.h"
+#include "engine/shell/vars/vkvars.h"  // S_VAGROB
 #include "engine/util/matrix.h"  // invmat
 #include "engine/util/splinegrid.h"  // grtoco
 #include "engine/util/vkalloc.h"

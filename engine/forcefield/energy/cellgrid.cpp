@@ -1,16 +1,16 @@
 // The skew matrix, grid-index limits and tetrahedron volumes of maps.
-#include "engine/forcefield/cellgrid.h"
+#include "engine/forcefield/energy/cellgrid.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/mapheader.h"
 #include "engine/util/splinegrid.h"  // MAPW_SKEWED, MAPW_SKWMAT
 

@@ -2,8 +2,8 @@
 // matrix of a crystallographic cell, the range of grid indices covering
 // atoms or points with a margin, and the share of a tetrahedral grid cell
 // on one side of a contour level.
-#ifndef VKB_ENGINE_FORCEFIELD_CELLGRID_H
-#define VKB_ENGINE_FORCEFIELD_CELLGRID_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_CELLGRID_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_CELLGRID_H
 
 struct S_VAMP;
 

@@ -4,14 +4,14 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/libraries.h"  // ffNeedChargeIncrements
-#include "engine/forcefield/nbtypes.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/libraries.h"  // ffNeedChargeIncrements
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

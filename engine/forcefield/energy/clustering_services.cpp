@@ -2,7 +2,7 @@
 // tree (Prim's walk over the squared distances, computed as needed rather
 // than held as a matrix): cutting the tree's longest edges gives the
 // clusters of a hierarchical single-linkage clustering at any level.
-#include "engine/forcefield/clustering_services.h"
+#include "engine/forcefield/energy/clustering_services.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The least form of clusterVectors, the hierarchical clustering of float
 // rows that the tree compression of conformation stacks uses, until the
 // clustering subsystem is built.
-#ifndef VKB_ENGINE_FORCEFIELD_CLUSTERING_SERVICES_H
-#define VKB_ENGINE_FORCEFIELD_CLUSTERING_SERVICES_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_CLUSTERING_SERVICES_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_CLUSTERING_SERVICES_H
 
 // Mode flag of clusterVectors: cut into round(threshold) clusters instead
 // of at a distance bound.

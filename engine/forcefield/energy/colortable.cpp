@@ -1,7 +1,7 @@
 // The colour table: reading the colour text into the palette, the rainbow,
 // the element colours and the mouse-mode bindings; the palette lookups and
 // the show color command.
-#include "engine/forcefield/colortable.h"
+#include "engine/forcefield/energy/colortable.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,18 +10,18 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/functions/fcolor.h"
-#include "engine/io/colorlookup.h"
-#include "engine/shell/coloroptions.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/functions/science/fcolor.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/coloroptions.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 S_KRCD kr[KR_SIZE];
 int nkr = 0, nRainbow = 0;

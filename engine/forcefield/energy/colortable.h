@@ -3,8 +3,8 @@
 // with its zone borders, the reader of the colour text (rd_krcd), the
 // show color command and the rgb= option as a palette index. The tables
 // are process-wide: viewers share them.
-#ifndef VKB_ENGINE_FORCEFIELD_COLORTABLE_H
-#define VKB_ENGINE_FORCEFIELD_COLORTABLE_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_COLORTABLE_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_COLORTABLE_H
 
 // One palette colour: its name, then red, green and blue after the display
 // gamma, and alpha as given.

@@ -1,7 +1,7 @@
 // The built-in colour text (palette, atom colours, fonts, ribbon and
 // background colours, rainbow, mouse bindings) and the CLASSIC binding text
 // read when a colour text binds no mode.
-#include "engine/forcefield/colortable.h"
+#include "engine/forcefield/energy/colortable.h"
 
 const char kColorText[] =
     "# Colours, fonts and mouse modes of the graphics window.\n"

@@ -3,7 +3,7 @@
 // triangle follows, one row per line. Each matrix is scaled by its trace
 // over the background frequencies (or by the divisor given), and B and Z
 // are made from D/N and E/Q when missing.
-#include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/energy/compmatrix.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,15 +11,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/ludet.h"
 #include "engine/util/vkalloc.h"
 

@@ -1,8 +1,8 @@
 // Residue comparison matrices: the reader of their text (built-in or a
 // file), the background frequencies they are scaled with, and their gap
 // statistics.
-#ifndef VKB_ENGINE_FORCEFIELD_COMPMATRIX_H
-#define VKB_ENGINE_FORCEFIELD_COMPMATRIX_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_COMPMATRIX_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_COMPMATRIX_H
 
 enum { CM_LETTERS = 27, CM_MOST_MATRICES = 10, CM_MOST_GAP_RECORDS = 100 };
 

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/minimize.h"
-#include "engine/forcefield/minshared.h"
-#include "engine/objects/eqvars.h"
-#include "engine/objects/fixvars.h"
-#include "engine/shell/interrupt.h"  // isInteractionLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/minimize.h"
+#include "engine/forcefield/energy/minshared.h"
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/shell/interp/interrupt.h"  // isInteractionLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/rdots.h"
 
 namespace conjgrad {

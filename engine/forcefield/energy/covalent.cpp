@@ -1,7 +1,7 @@
 // The bond-stretching and angle-bending readers. Classic entries sit at
 // their type numbers; the MMFF readers resize the table to the classic
 // count plus their capacity and fill it from the classic count on.
-#include "engine/forcefield/covalent.h"
+#include "engine/forcefield/energy/covalent.h"
 
 #include <cctype>
 #include <cmath>
@@ -9,13 +9,13 @@
 #include <cstdlib>  // for abs
 #include <cstring>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/io/atomnames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/io/read/atomnames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace covalent {

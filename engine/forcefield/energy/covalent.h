@@ -2,11 +2,11 @@
 // tables by their own type numbers, the MMFF entries behind them found by
 // numeric keys, the torsion maps with their interpolation coefficients and
 // the Fourier torsion series.
-#ifndef VKB_ENGINE_FORCEFIELD_COVALENT_H
-#define VKB_ENGINE_FORCEFIELD_COVALENT_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_COVALENT_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_COVALENT_H
 
-#include "engine/forcefield/forcefield_services.h"  // S_BSTY, S_BBTY, S_TOTY
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/forcefield_services.h"  // S_BSTY, S_BBTY, S_TOTY
+#include "engine/shell/interp/vkshell.h"
 
 enum {
   BS_CLASSIC = 100, BS_MMFF = 600,

@@ -4,18 +4,18 @@
 // own longest direction, with the longest empty stretch left out, then as
 // one row, and for very sparse objects as one cell holding every atom. A
 // cell that overflows restarts the fill with a larger capacity.
-#include "engine/forcefield/cube.h"
+#include "engine/forcefield/energy/cube.h"
 
 #include <climits>
 #include <cmath>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace cubegrid {
 

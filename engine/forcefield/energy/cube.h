@@ -2,8 +2,8 @@
 // three orthonormal axes, each cell a count and its atom pointers, in the
 // shell's scratch area. The interaction lists, surface, solvation and map
 // code find neighbours through it.
-#ifndef VKB_ENGINE_FORCEFIELD_CUBE_H
-#define VKB_ENGINE_FORCEFIELD_CUBE_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_CUBE_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_CUBE_H
 
 struct S_OB_;
 

@@ -1,5 +1,5 @@
 // Element numbers by the atom-name convention.
-#include "engine/forcefield/elements.h"
+#include "engine/forcefield/energy/elements.h"
 
 #include <cstring>
 

@@ -4,15 +4,15 @@
 // torsions, angles and bonds (convertg2Gf2F), and the term table's totals.
 #include <cstring>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/pairterms.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/pairterms.h"
 #include "engine/maps/densityfit.h"  // fugdDensity
 #include "engine/maps/xrayterm.h"   // fugdXray
-#include "engine/objects/fixvars.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
 
 namespace energy {
 

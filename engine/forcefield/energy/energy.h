@@ -7,9 +7,9 @@
 //
 // Energies in kcal/mol, lengths in Angstrom, angles in radians. Every
 // routine works on sh->cuob over the rigid bodies vkge built (sh->rbli)
-// and the lists mksfli built (engine/forcefield/pairlists.h).
-#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_H
-#define VKB_ENGINE_FORCEFIELD_ENERGY_H
+// and the lists mksfli built (engine/forcefield/energy/pairlists.h).
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_ENERGY_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_ENERGY_H
 
 #include <cstdint>
 

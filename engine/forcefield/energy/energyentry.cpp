@@ -2,23 +2,23 @@
 // (opfu), the evaluation after the interaction lists were built (opfuli)
 // and the minimisation with the terms too expensive for every step
 // evaluated once afterwards (fumi).
-#include "engine/forcefield/energy.h"
+#include "engine/forcefield/energy/energy.h"
 
-#include "engine/forcefield/bem.h"       // mkbuun, en_bem, dtBoundary
-#include "engine/forcefield/minimize.h"  // vekminimize
-#include "engine/forcefield/pairlists.h" // mksfli
-#include "engine/forcefield/surface.h"   // vksfac, clMimel
-#include "engine/objects/ictree.h"       // vkcoat
-#include "engine/objects/interlists.h"   // mkvali, freeVali
-#include "engine/objects/vartypes.h"   // mkvaty
-#include "engine/objects/objtree.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/bem.h"       // mkbuun, en_bem, dtBoundary
+#include "engine/forcefield/energy/minimize.h"  // vekminimize
+#include "engine/forcefield/energy/pairlists.h" // mksfli
+#include "engine/forcefield/energy/surface.h"   // vksfac, clMimel
+#include "engine/objects/build/ictree.h"       // vkcoat
+#include "engine/objects/build/interlists.h"   // mkvali, freeVali
+#include "engine/objects/build/vartypes.h"   // mkvaty
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
 
 // Helpers live in a named namespace (no using-directive): the unity build
 // puts this file beside others with helpers of the same short names.

@@ -4,17 +4,17 @@
 // back afterwards.
 #include <cmath>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/mcstate.h"
-#include "engine/forcefield/minimize.h"
-#include "engine/objects/fixvars.h"  // S_RB, varFree, setVarFree
-#include "engine/objects/ictree.h"   // vkge
-#include "engine/objects/interlists.h"  // mkvali, freeVali
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // V_copycuob, atomCode
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/forcefield/energy/minimize.h"
+#include "engine/objects/build/ictree.h"   // vkge
+#include "engine/objects/build/interlists.h"  // mkvali, freeVali
+#include "engine/objects/model/fixvars.h"  // S_RB, varFree, setVarFree
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // V_copycuob, atomCode
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
 
 namespace fastmin {
 

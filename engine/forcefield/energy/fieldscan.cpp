@@ -3,7 +3,7 @@
 // number conversions take the general multi-precision path, which made the
 // readers the largest part of starting. Plain decimals short enough for an
 // exact conversion are converted here; everything else goes to the C library.
-#include "engine/forcefield/fieldscan.h"
+#include "engine/forcefield/energy/fieldscan.h"
 
 #include <climits>
 #include <cstdarg>

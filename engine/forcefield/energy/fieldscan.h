@@ -1,8 +1,8 @@
 // The field scanner of the parameter readers: the directives of sscanf the
 // library lines use, scanned by hand with the same results, so a line reads
 // the same fields, values and counts as through the C library.
-#ifndef VKB_ENGINE_FORCEFIELD_FIELDSCAN_H
-#define VKB_ENGINE_FORCEFIELD_FIELDSCAN_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_FIELDSCAN_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_FIELDSCAN_H
 
 // Scans text as sscanf(text, format, ...) would in the C locale and returns
 // what it would: the number of fields assigned, or -1 when the text ends

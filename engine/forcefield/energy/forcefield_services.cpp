@@ -1,8 +1,8 @@
 // What the interpreter needs of the force field until that subsystem is
 // built: the bridge type names that start-up copies into the shell.
-#include "engine/forcefield/forcefield_services.h"
+#include "engine/forcefield/energy/forcefield_services.h"
 
-#include "engine/shell/vkshell.h"  // for the loaded counts
+#include "engine/shell/interp/vkshell.h"  // for the loaded counts
 
 
 static_assert(sizeof(S_BSTY) == 40, "bond-stretching record is 40 bytes");

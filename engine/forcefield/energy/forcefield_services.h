@@ -1,8 +1,8 @@
 // What the interpreter needs of the force field until that subsystem is
 // built: the covalent type records that start-up allocates, the covalent
 // bridge type names.
-#ifndef VKB_ENGINE_FORCEFIELD_FORCEFIELD_SERVICES_H
-#define VKB_ENGINE_FORCEFIELD_FORCEFIELD_SERVICES_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_FORCEFIELD_SERVICES_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_FORCEFIELD_SERVICES_H
 
 // Start-up sizes of the covalent type tables.
 enum { FF_BBTY_START = 300, FF_BSTY_START = 100, FF_TOTY_START = 800 };

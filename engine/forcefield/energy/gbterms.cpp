@@ -4,13 +4,13 @@
 // (opxrdp). Gradients go to S_VK::grad.
 #include <cmath>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/pairlists.h"  // bornSlots
-#include "engine/objects/eqvars.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/pairlists.h"  // bornSlots
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 
 namespace gbterms {

@@ -10,27 +10,27 @@
 // Nodes beyond the grid read one of two extra cells kept beside each map
 // for the call (the outside cell and, with a margin, the penalty cell), so
 // the sums over the nodes never test bounds per map.
-#include "engine/forcefield/gridenergy.h"
+#include "engine/forcefield/energy/gridenergy.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/gridterms.h"
-#include "engine/forcefield/nbtypes.h"    // S_HDTY
-#include "engine/forcefield/pairlists.h"  // bornSlots
-#include "engine/forcefield/vdw.h"        // S_VWTY
-#include "engine/objects/acceptors.h"
-#include "engine/objects/interlists.h"  // mmffeq_
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/gridterms.h"
+#include "engine/forcefield/energy/nbtypes.h"    // S_HDTY
+#include "engine/forcefield/energy/pairlists.h"  // bornSlots
+#include "engine/forcefield/energy/vdw.h"        // S_VWTY
+#include "engine/objects/build/acceptors.h"
+#include "engine/objects/build/interlists.h"  // mmffeq_
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/vkvars.h"
 
 namespace gridenergy {
 

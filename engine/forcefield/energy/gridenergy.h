@@ -1,7 +1,7 @@
 // Grid-map energy terms beside fugdGrid (energy.h): the relinking of the
 // grid-term table's maps to the shell's map variables by name.
-#ifndef VKB_ENGINE_FORCEFIELD_GRIDENERGY_H
-#define VKB_ENGINE_FORCEFIELD_GRIDENERGY_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_GRIDENERGY_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_GRIDENERGY_H
 
 // Sets every slot of the grid-term table named "m_gh", "m_gc", "m_gl",
 // "m_ge", "m_gb", "m_gs" or "m_g1" to "m_g7" to the map variable of that

@@ -1,19 +1,19 @@
 // The grid-term table (gridterms.h): the template rows, the shell's copy,
 // and the lookup of the active grid terms' maps by name with the check that
 // they share one grid.
-#include "engine/forcefield/gridterms.h"
+#include "engine/forcefield/energy/gridterms.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/energy.h"  // TM_*
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/energy.h"  // TM_*
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 const S_GRTERM grTerms_[GR_ROWS] = {

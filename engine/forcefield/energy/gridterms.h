@@ -2,8 +2,8 @@
 // its term number, up to seven map slots and their default variable names;
 // and the relinking of the maps of the active grid terms before a build of
 // the interaction lists.
-#ifndef VKB_ENGINE_FORCEFIELD_GRIDTERMS_H
-#define VKB_ENGINE_FORCEFIELD_GRIDTERMS_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_GRIDTERMS_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_GRIDTERMS_H
 
 struct S_VAMP;
 

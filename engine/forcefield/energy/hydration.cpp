@@ -3,13 +3,13 @@
 #include <cstdlib>  // for strtod
 #include <cstring>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/nbtypes.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 int rd_hdty(const char*, unsigned long long) {

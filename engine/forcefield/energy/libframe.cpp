@@ -3,7 +3,7 @@
 // buffer and pops the one found, so readers nest (a library loaded while
 // another text is read) and a reader that fails before installing a buffer
 // never frees its caller's.
-#include "engine/forcefield/libframe.h"
+#include "engine/forcefield/energy/libframe.h"
 
 #include <sys/mman.h>  // for madvise
 
@@ -14,14 +14,14 @@
 #include <cstring>
 #include <string>
 
-#include "base/heapthresholds.h"  // for pagesResident
+#include "base/io/heapthresholds.h"  // for pagesResident
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

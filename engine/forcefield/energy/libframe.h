@@ -1,8 +1,8 @@
 // The reading frame of the parameter readers: a built-in text or a file
 // installed as the shell's line buffer over the buffer in place, the
 // closing message, and the buffer put back as it was found.
-#ifndef VKB_ENGINE_FORCEFIELD_LIBFRAME_H
-#define VKB_ENGINE_FORCEFIELD_LIBFRAME_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_LIBFRAME_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_LIBFRAME_H
 
 // Flag bits of the readers' flags word.
 enum : unsigned long long {

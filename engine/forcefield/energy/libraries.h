@@ -1,7 +1,7 @@
 // Parameter library dispatch: the readers run for a keyword in their fixed
 // order, and the release of every table the readers filled.
-#ifndef VKB_ENGINE_FORCEFIELD_LIBRARIES_H
-#define VKB_ENGINE_FORCEFIELD_LIBRARIES_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_LIBRARIES_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_LIBRARIES_H
 
 // Runs the readers of the keyword (a code of the command vocabulary) in
 // order, stopping at the first that fails; name is passed on to them.

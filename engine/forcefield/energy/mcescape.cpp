@@ -5,18 +5,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/mcrun.h"
-#include "engine/forcefield/mcstate.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/eqvars.h"  // sdfeva, eqAllImposeFirst
-#include "engine/objects/objtree.h"
-#include "engine/objects/rigidmove.h"  // rnmlmv
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/mcrun.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/eqvars.h"  // sdfeva, eqAllImposeFirst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/rigidmove.h"  // rnmlmv
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/random.h"
 
 namespace mcescape {

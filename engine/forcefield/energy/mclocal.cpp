@@ -5,21 +5,21 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/mcstate.h"
-#include "engine/forcefield/mcsteps.h"
-#include "engine/forcefield/termstack.h"  // pushTerms, popTerms
-#include "engine/forcefield/minimize.h"
-#include "engine/objects/eqvars.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/forcefield/energy/mcsteps.h"
+#include "engine/forcefield/energy/termstack.h"  // pushTerms, popTerms
+#include "engine/forcefield/energy/minimize.h"
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/random.h"
 #include "engine/util/reshelp.h"
 

@@ -3,8 +3,8 @@
 // variables of the last accepted state, the Boltzmann factor of a
 // temperature, and the set-up of the residue arrays, site, superimposed
 // molecules and loops.
-#ifndef VKB_ENGINE_FORCEFIELD_MCRUN_H
-#define VKB_ENGINE_FORCEFIELD_MCRUN_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_MCRUN_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_MCRUN_H
 
 // The Monte Carlo and free variables into olva, and back.
 void mcSaveVariables();

@@ -5,20 +5,20 @@
 
 #include <cstring>
 
-#include "engine/forcefield/mcrun.h"
-#include "engine/forcefield/mcstate.h"
-#include "engine/objects/fixvars.h"  // unfixMsVtVa
-#include "engine/objects/ictree.h"   // vkge
-#include "engine/objects/objnames.h"  // rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"   // S_RETY
-#include "engine/objects/selslots.h"  // V_copycuob, residueAtoms, atomCode
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // takeVarSlot
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/mcrun.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/objects/build/ictree.h"   // vkge
+#include "engine/objects/build/objnames.h"  // rest
+#include "engine/objects/model/fixvars.h"  // unfixMsVtVa
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"   // S_RETY
+#include "engine/objects/model/selslots.h"  // V_copycuob, residueAtoms, atomCode
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/exprwords.h"  // takeVarSlot
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace mcsetup {

@@ -1,6 +1,6 @@
 // The shared state of the conformational searches (see mcstate.h) and its
 // release.
-#include "engine/forcefield/mcstate.h"
+#include "engine/forcefield/energy/mcstate.h"
 
 #include <cstdlib>
 

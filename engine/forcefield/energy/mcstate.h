@@ -3,8 +3,8 @@
 // with their zone lists, the saved values, the temperatures and the
 // residue-energy arrays, and the entry points each family offers the
 // others. The state lives from a run's set-up to its clean-up.
-#ifndef VKB_ENGINE_FORCEFIELD_MCSTATE_H
-#define VKB_ENGINE_FORCEFIELD_MCSTATE_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_MCSTATE_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_MCSTATE_H
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // systematic search takes wrapTorsion):
 // the step of one variable, wraps, the term switches, the Monte Carlo
 // slot and the local deformation.
-#ifndef VKB_ENGINE_FORCEFIELD_MCSTEPS_H
-#define VKB_ENGINE_FORCEFIELD_MCSTEPS_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_MCSTEPS_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_MCSTEPS_H
 
 struct S_AT_;
 struct S_MCVA;

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/mcstate.h"
-#include "engine/io/showenergy.h"  // d2tors
-#include "engine/objects/fixvars.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/io/write/showenergy.h"  // d2tors
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace mcvariables {

@@ -9,16 +9,16 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/nbtypes.h"  // S_HDTY
-#include "engine/forcefield/surface.h"
-#include "engine/forcefield/vdw.h"      // S_VWTY
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"    // obFirstAtom
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"      // vknoob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"    // S_TERM
+#include "engine/forcefield/energy/nbtypes.h"  // S_HDTY
+#include "engine/forcefield/energy/surface.h"
+#include "engine/forcefield/energy/vdw.h"      // S_VWTY
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"    // obFirstAtom
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"      // vknoob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"    // S_TERM
 
 namespace mimel {
 

@@ -2,7 +2,7 @@
 // (newton1, BFGS on the packed inverse Hessian with a cubic line search),
 // its evaluation step exfumi, the helpers mxve, bgdfco, clavgd and the
 // replaceable evaluation both minimisers call.
-#include "engine/forcefield/minimize.h"
+#include "engine/forcefield/energy/minimize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,24 +10,24 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/minshared.h"
-#include "engine/forcefield/pairlists.h"
-#include "engine/objects/eqvars.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"  // KF_mute
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw, rdgfll
-#include "engine/shell/interrupt.h"  // isInteractionLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/minshared.h"
+#include "engine/forcefield/energy/pairlists.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"  // KF_mute
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw, rdgfll
+#include "engine/shell/interp/interrupt.h"  // isInteractionLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
 

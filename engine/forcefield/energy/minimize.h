@@ -3,8 +3,8 @@
 // search) for small problems and conjugate gradient (cjgdmi, Powell and
 // Beale restarts) for large ones, re-evaluates the final point with fresh
 // lists and leaves {code, ncalls, rms gradient} in R_out.
-#ifndef VKB_ENGINE_FORCEFIELD_MINIMIZE_H
-#define VKB_ENGINE_FORCEFIELD_MINIMIZE_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_MINIMIZE_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_MINIMIZE_H
 
 // Termination codes.
 enum E_MINSTAT {

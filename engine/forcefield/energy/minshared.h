@@ -1,8 +1,8 @@
 // What the two minimisers (minimize.cpp, conjgrad.cpp) share: the
 // evaluation hook's call on the free variables' current values, the
 // variable weights, the function-value history test and the list rebuild.
-#ifndef VKB_ENGINE_FORCEFIELD_MINSHARED_H
-#define VKB_ENGINE_FORCEFIELD_MINSHARED_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_MINSHARED_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_MINSHARED_H
 
 // Whether setMinEvaluator installed a replacement evaluation.
 bool minHooked();

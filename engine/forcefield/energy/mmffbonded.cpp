@@ -5,13 +5,13 @@
 // other force fields only the interactions of extra bonds.
 #include <cmath>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/forcefield_services.h"  // S_BSTY, S_BBTY, S_TOTY
-#include "engine/objects/interlists.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/forcefield_services.h"  // S_BSTY, S_BBTY, S_TOTY
+#include "engine/objects/build/interlists.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace mmffbonded {
 

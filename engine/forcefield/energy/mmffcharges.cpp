@@ -6,17 +6,17 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/forcefield/libraries.h"  // ffNeedChargeIncrements
-#include "engine/forcefield/mmffscratch.h"
-#include "engine/forcefield/mmfftypes.h"
-#include "engine/forcefield/nbtypes.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/reslib.h"  // qfm2st
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/libraries.h"  // ffNeedChargeIncrements
+#include "engine/forcefield/energy/mmffscratch.h"
+#include "engine/forcefield/energy/mmfftypes.h"
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/build/reslib.h"  // qfm2st
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace mmffcharge {
 

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/atomcodes.h"
-#include "engine/forcefield/mmffscratch.h"
-#include "engine/forcefield/mmfftypes.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objnames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/atomcodes.h"
+#include "engine/forcefield/energy/mmffscratch.h"
+#include "engine/forcefield/energy/mmfftypes.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace mmffrule {
 

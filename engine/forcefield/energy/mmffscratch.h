@@ -1,14 +1,14 @@
 // Per-atom scratch of one MMFF94 typing call, shared by the ring pass and
 // the element rules: the ring pretype of each atom, and the small atom
 // helpers both read (element letters, real neighbours, bond codes).
-#ifndef VKB_ENGINE_FORCEFIELD_MMFFSCRATCH_H
-#define VKB_ENGINE_FORCEFIELD_MMFFSCRATCH_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_MMFFSCRATCH_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_MMFFSCRATCH_H
 
 #include <cstdint>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 
 namespace mmffscratch {
 

@@ -4,21 +4,21 @@
 // of every other atom (mmffrules.cpp), and the atom-code refinement by
 // hydrogen counts. Pretypes and search marks live in a table of this call,
 // keyed by atom, so no atom link is borrowed.
-#include "engine/forcefield/mmfftypes.h"
+#include "engine/forcefield/energy/mmfftypes.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/atomcodes.h"
-#include "engine/forcefield/mmffscratch.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/atomcodes.h"
+#include "engine/forcefield/energy/mmffscratch.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 int H_built = 0;
 

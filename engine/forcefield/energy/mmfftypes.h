@@ -1,7 +1,7 @@
 // MMFF94 atom typing and charges: the ring search with its Hueckel count,
 // the ring pretypes, the element rules, and the formal and partial charges.
-#ifndef VKB_ENGINE_FORCEFIELD_MMFFTYPES_H
-#define VKB_ENGINE_FORCEFIELD_MMFFTYPES_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_MMFFTYPES_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_MMFFTYPES_H
 
 struct S_OB_;
 struct S_AT_;

@@ -12,37 +12,37 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/mcstate.h"
-#include "engine/forcefield/mcrun.h"
-#include "engine/forcefield/residueenergy.h"
-#include "engine/forcefield/stackrules.h"
-#include "engine/forcefield/termstack.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/fixvars.h"  // varFree, setVarFree
-#include "engine/objects/ictree.h"   // vkge, vkcoat
-#include "engine/objects/minimizecmd.h"
-#include "engine/objects/objfile.h"  // wrObject
-#include "engine/objects/objnames.h"  // tost, apst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // V_copycuob, slotBit, obFirstAtom
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/forcefield/energy/mcrun.h"
+#include "engine/forcefield/energy/residueenergy.h"
+#include "engine/forcefield/energy/stackrules.h"
+#include "engine/forcefield/energy/termstack.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/fixvars.h"  // varFree, setVarFree
+#include "engine/objects/build/ictree.h"   // vkge, vkcoat
+#include "engine/objects/commands/minimizecmd.h"
+#include "engine/objects/model/objfile.h"  // wrObject
+#include "engine/objects/build/objnames.h"  // tost, apst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // V_copycuob, slotBit, obFirstAtom
 #include "engine/projectfile/outfile.h"       // gewrmo
 #include "engine/projectfile/recstackfile.h"  // wrStack
 #include "engine/projectfile/trajectory.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // takeAtomSlot, takeVarSlot
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // ptime
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/pagebudget.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot, takeVarSlot
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // ptime
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/pagebudget.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/random.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"

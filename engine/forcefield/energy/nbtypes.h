@@ -1,7 +1,7 @@
 // Hydrogen-bond pairs, hydration types and MMFF bond charge increments:
 // their records and the readers of their built-in texts.
-#ifndef VKB_ENGINE_FORCEFIELD_NBTYPES_H
-#define VKB_ENGINE_FORCEFIELD_NBTYPES_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_NBTYPES_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_NBTYPES_H
 
 enum { HB_DEFAULT_TYPES = 25, HD_TYPES = 400, BCI_TYPES = 200 };
 

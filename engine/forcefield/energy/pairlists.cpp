@@ -6,7 +6,7 @@
 // whole groups: every group with an atom within vwCutoff of the group. The
 // lists share one buffer cut into four regions; a full region grows by 1.8
 // and the build starts again, so no list is ever written past its region.
-#include "engine/forcefield/pairlists.h"
+#include "engine/forcefield/energy/pairlists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,25 +15,25 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/forcefield/cube.h"
-#include "engine/forcefield/energy.h"  // TM_*, mkSurfaceBorn
-#include "engine/forcefield/gridterms.h"
-#include "engine/forcefield/nbtypes.h"
-#include "engine/io/showenergy.h"  // shVariable
-#include "engine/objects/fixvars.h"  // S_RB
-#include "engine/objects/minimizecmd.h"  // ML_TRANSPARENT_FLAG
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknolb
-#include "engine/shell/scratch.h"   // bfree
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/cube.h"
+#include "engine/forcefield/energy/energy.h"  // TM_*, mkSurfaceBorn
+#include "engine/forcefield/energy/gridterms.h"
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/io/write/showenergy.h"  // shVariable
+#include "engine/objects/commands/minimizecmd.h"  // ML_TRANSPARENT_FLAG
+#include "engine/objects/model/fixvars.h"  // S_RB
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknolb
+#include "engine/shell/interp/scratch.h"   // bfree
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 void* sfliEmpty[2] = {nullptr, nullptr};

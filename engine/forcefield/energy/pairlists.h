@@ -1,9 +1,9 @@
 // The interaction lists of the current object (mksfli): for every atom its
 // van der Waals, electrostatic, hydrogen-bond and 1-4 partners within
-// vwCutoff, found through the cube grid (engine/forcefield/cube.h), bonded
+// vwCutoff, found through the cube grid (engine/forcefield/energy/cube.h), bonded
 // and 1-3 pairs left out; electrostatic partners by whole charge groups.
-#ifndef VKB_ENGINE_FORCEFIELD_PAIRLISTS_H
-#define VKB_ENGINE_FORCEFIELD_PAIRLISTS_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_PAIRLISTS_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_PAIRLISTS_H
 
 #include <utility>
 #include <vector>

@@ -10,26 +10,26 @@
 // residue-share pass (fgatom1), which forms no gradients (Share::grad), so
 // that its pairs skip the gradient factors. Both run the same arithmetic
 // on the sums, so their terms are identical.
-#include "engine/forcefield/pairterms.h"
+#include "engine/forcefield/energy/pairterms.h"
 
 #include <cmath>
 #include <cstring>
 #include <utility>  // std::swap
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/nbtypes.h"    // S_HBSQ
-#include "engine/forcefield/pairlists.h"  // sfliEmpty
-#include "engine/forcefield/restrainty.h"  // S_CNTY
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/fixvars.h"  // S_RB
-#include "engine/objects/minimizecmd.h"  // ML_TRANSPARENT_FLAG
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // isVirtual, atomCode
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"   // S_VADBAY
-#include "engine/shell/vkwords.h"  // WD_RARRAY
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/nbtypes.h"    // S_HBSQ
+#include "engine/forcefield/energy/pairlists.h"  // sfliEmpty
+#include "engine/forcefield/energy/restrainty.h"  // S_CNTY
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/commands/minimizecmd.h"  // ML_TRANSPARENT_FLAG
+#include "engine/objects/model/fixvars.h"  // S_RB
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // isVirtual, atomCode
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"  // WD_RARRAY
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/vkvars.h"   // S_VADBAY
 
 namespace pairterms {
 

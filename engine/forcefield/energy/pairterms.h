@@ -3,8 +3,8 @@
 // 1-4, hydrogen bonds, electrostatics, restraints, tethers, tethers to
 // self) and after the pass (loop tethers, beta-step restraints).
 // Internal to the evaluation: energy.cpp and its tests include it.
-#ifndef VKB_ENGINE_FORCEFIELD_PAIRTERMS_H
-#define VKB_ENGINE_FORCEFIELD_PAIRTERMS_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_PAIRTERMS_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_PAIRTERMS_H
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The built-in parameter texts: the files of data/parameters, put into the
 // program image by partexts_data.cpp, and the table the readers take them from.
-#include "engine/forcefield/partexts.h"
+#include "engine/forcefield/energy/partexts.h"
 
 // One NUL-terminated symbol per file, in the order of E_PARTEXT.
 extern "C" {

@@ -1,7 +1,7 @@
 // The seventeen parameter texts built into the program, each one
 // NUL-terminated string, and the table through which the readers take them.
-#ifndef VKB_ENGINE_FORCEFIELD_PARTEXTS_H
-#define VKB_ENGINE_FORCEFIELD_PARTEXTS_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_PARTEXTS_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_PARTEXTS_H
 
 // Index of each text in the table, in the order the texts are listed.
 enum E_PARTEXT {

@@ -1,20 +1,20 @@
 // The reader of potential-of-mean-force files. The file sizes the table
 // (T types squared, n points each), so the size is computed in 64 bits and
 // bounded before anything is allocated.
-#include "engine/forcefield/pmf.h"
+#include "engine/forcefield/energy/pmf.h"
 
 #include <cstdio>
 #include <cstdlib>  // for free, strtod
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/objects/objtree.h"  // S_ATCD_
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/objects/model/objtree.h"  // S_ATCD_
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
 

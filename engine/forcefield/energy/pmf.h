@@ -1,7 +1,7 @@
 // Potential-of-mean-force tables: the PMF types of the atom codes and the
 // T x T distance profiles read from a ".pmf" file.
-#ifndef VKB_ENGINE_FORCEFIELD_PMF_H
-#define VKB_ENGINE_FORCEFIELD_PMF_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_PMF_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_PMF_H
 
 // Largest profile table a file may ask for, in bytes.
 enum : long long { PMF_MAX_BYTES = 256LL << 20 };

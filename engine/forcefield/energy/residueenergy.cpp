@@ -2,18 +2,18 @@
 // energy evaluation with the pass's residue-share kernels (fgatom1), which
 // hand each pair's energy half to each atom's residue as they go, then the
 // terms after the pass and the totals as fugd forms them.
-#include "engine/forcefield/residueenergy.h"
+#include "engine/forcefield/energy/residueenergy.h"
 
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/pairterms.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/pairterms.h"
 #include "engine/maps/densityfit.h"  // fugdDensity
 #include "engine/maps/xrayterm.h"   // fugdXray
-#include "engine/objects/fixvars.h"  // S_RB
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/objects/model/fixvars.h"  // S_RB
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
 
 namespace residueenergy {
 

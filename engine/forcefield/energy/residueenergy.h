@@ -1,8 +1,8 @@
 // The energy evaluation with residue energies (fugd1): every active term
 // of the current object into the term table, and every pair's energy
 // shared out between the residues of its two atoms.
-#ifndef VKB_ENGINE_FORCEFIELD_RESIDUEENERGY_H
-#define VKB_ENGINE_FORCEFIELD_RESIDUEENERGY_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_RESIDUEENERGY_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_RESIDUEENERGY_H
 
 // Evaluates the active terms over the lists mksfli built for the current
 // object; the term table gets the same values as from fugd. Each residue's

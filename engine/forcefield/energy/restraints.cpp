@@ -1,6 +1,6 @@
 // Distance restraints: the reader of ".cn" files and the upkeep of the
 // restraints' references into the numbered type table.
-#include "engine/forcefield/restraints.h"
+#include "engine/forcefield/energy/restraints.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/objlookup.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/model/objlookup.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
 

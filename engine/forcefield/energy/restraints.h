@@ -1,10 +1,10 @@
 // Distance restraints of the atoms of objects: the restraint file reader,
 // the growth of the numbered type table with the restraints re-pointed,
 // and the walks over every restraint.
-#ifndef VKB_ENGINE_FORCEFIELD_RESTRAINTS_H
-#define VKB_ENGINE_FORCEFIELD_RESTRAINTS_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_RESTRAINTS_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_RESTRAINTS_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Reads the restraint file (null: the resolved LIBRARY.cnt; ".cn" added)
 // into the current object; only: its restraints are deleted first. 1, or 0

@@ -1,6 +1,6 @@
 // The reader of the distance-restraint types and the lookup of a numbered
 // type by its values.
-#include "engine/forcefield/restrainty.h"
+#include "engine/forcefield/energy/restrainty.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,14 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/forcefield_services.h"  // sscntyna_
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/forcefield/restraints.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/forcefield_services.h"  // sscntyna_
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

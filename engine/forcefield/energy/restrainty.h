@@ -1,7 +1,7 @@
 // Distance-restraint types: the 22 special types of the bond builders and
 // the numbered types of the shell, read from the built-in text vekcnt.
-#ifndef VKB_ENGINE_FORCEFIELD_RESTRAINTY_H
-#define VKB_ENGINE_FORCEFIELD_RESTRAINTY_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_RESTRAINTY_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_RESTRAINTY_H
 
 // Kinds of a type.
 enum { CN_LOCAL = 0, CN_GLOBAL = 1, CN_SPECIAL_SHARP = 2, CN_SPECIAL = 3 };

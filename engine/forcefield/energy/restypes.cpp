@@ -1,7 +1,7 @@
 // The residue-type reader. The built-in library and the user libraries are
 // joined into one text; each "nare " line fills the next record of the
 // chain, which grows by blocks when it runs out.
-#include "engine/forcefield/restypes.h"
+#include "engine/forcefield/energy/restypes.h"
 
 #include <unistd.h>  // for access
 
@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/objects/objtree.h"  // reso_
-#include "engine/objects/reslib.h"   // appendGeneratedEntries
-#include "engine/objects/restype.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/objects/build/reslib.h"   // appendGeneratedEntries
+#include "engine/objects/model/objtree.h"  // reso_
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

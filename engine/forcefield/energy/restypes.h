@@ -1,7 +1,7 @@
 // Residue types: the reader of the residue library's "nare" headers,
 // built-in and user libraries, into the shell's chain of types.
-#ifndef VKB_ENGINE_FORCEFIELD_RESTYPES_H
-#define VKB_ENGINE_FORCEFIELD_RESTYPES_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_RESTYPES_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_RESTYPES_H
 
 // Reads vekres and the user libraries that LIBRARY.res lists after its
 // first element (from a command, library="file" names the main library

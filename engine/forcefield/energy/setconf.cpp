@@ -3,16 +3,16 @@
 #include <climits>
 #include <vector>
 
-#include "engine/forcefield/mcstate.h"
-#include "engine/forcefield/ssgrid.h"
-#include "engine/objects/ictree.h"  // vkcoat, vkge
-#include "engine/objects/minimizecmd.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/forcefield/energy/ssgrid.h"
+#include "engine/objects/build/ictree.h"  // vkcoat, vkge
+#include "engine/objects/commands/minimizecmd.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace setconf {
 

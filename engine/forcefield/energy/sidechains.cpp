@@ -6,17 +6,17 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/mcstate.h"
-#include "engine/forcefield/ssgrid.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objnames.h"  // rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/exprwords.h"  // takeAtomSlot, takeVarSlot
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/forcefield/energy/ssgrid.h"
+#include "engine/objects/build/objnames.h"  // rest
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot, takeVarSlot
 
 namespace sidechains {
 

@@ -8,31 +8,31 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/mcstate.h"
-#include "engine/forcefield/mcsteps.h"  // wrapTorsion
-#include "engine/forcefield/ssgrid.h"
-#include "engine/forcefield/stackrules.h"
-#include "engine/forcefield/termstack.h"
-#include "engine/io/showenergy.h"  // d2tors
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/fixvars.h"  // varValue
-#include "engine/objects/ictree.h"  // vkcoat, vkge
-#include "engine/objects/minimizecmd.h"
-#include "engine/objects/objnames.h"  // rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/forcefield/energy/mcsteps.h"  // wrapTorsion
+#include "engine/forcefield/energy/ssgrid.h"
+#include "engine/forcefield/energy/stackrules.h"
+#include "engine/forcefield/energy/termstack.h"
+#include "engine/io/write/showenergy.h"  // d2tors
+#include "engine/objects/build/ictree.h"  // vkcoat, vkge
+#include "engine/objects/build/objnames.h"  // rest
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/commands/minimizecmd.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/fixvars.h"  // varValue
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/recstackfile.h"  // wrStack
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // takeAtomSlot, takeVarSlot
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot, takeVarSlot
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
 

@@ -2,8 +2,8 @@
 // set conf (setconf.cpp) and the side-chain placement (sidechains.cpp):
 // the grid start and spacing of the Monte Carlo variables, their values
 // and zones applied to the tree, and the limit on their number.
-#ifndef VKB_ENGINE_FORCEFIELD_SSGRID_H
-#define VKB_ENGINE_FORCEFIELD_SSGRID_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_SSGRID_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_SSGRID_H
 
 struct S_MCVA;
 struct S_RS;

@@ -1,10 +1,10 @@
 // The stack rules over the shell's conformation stack: where the current
 // conformation of a search enters it, the sort by energy, and the
 // compressions (standard, tree and iterative). Deviations come from vkdicf
-// (engine/objects/compare.h), which writes them into each
+// (engine/objects/model/compare.h), which writes them into each
 // conformation's header (S_CF::further); the header's counters are the
 // visits (counter1) and the conformations an entry stands for (counter2).
-#include "engine/forcefield/stackrules.h"
+#include "engine/forcefield/energy/stackrules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,20 +13,20 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/clustering_services.h"
-#include "engine/forcefield/energy.h"
-#include "engine/objects/compare.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/clustering_services.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/compare.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace stackwork {

@@ -5,8 +5,8 @@
 // drop those above an energy window (cmcfak, cmcfak_iter, cmcfak_next,
 // cmcfak_one). Stack fields: current is the current conformation, count
 // the number of conformations, reserved the protected start (nkeep).
-#ifndef VKB_ENGINE_FORCEFIELD_STACKRULES_H
-#define VKB_ENGINE_FORCEFIELD_STACKRULES_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_STACKRULES_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_STACKRULES_H
 
 // Result codes of mccfak, with the labels of the search's status column.
 enum E_MCCODE {

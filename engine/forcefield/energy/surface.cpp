@@ -5,25 +5,25 @@
 // weighs free points by the surface method, the entropy term en by the
 // side-chain entropy of the residue type. The cell grid, the big-atom list
 // and the counting are shared with the MIMEL depths (mimel.cpp).
-#include "engine/forcefield/surface.h"
+#include "engine/forcefield/energy/surface.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/nbtypes.h"    // S_HDTY
-#include "engine/objects/objnames.h"      // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"       // S_RETY
-#include "engine/objects/selslots.h"      // obFirstAtom
-#include "engine/shell/cmwords.h"         // geopdb1
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"        // vknoob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"          // S_VADBAY
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"      // S_TERM, cm_margin
+#include "engine/forcefield/energy/nbtypes.h"    // S_HDTY
+#include "engine/objects/build/objnames.h"      // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"       // S_RETY
+#include "engine/objects/model/selslots.h"      // obFirstAtom
+#include "engine/shell/interp/cmwords.h"         // geopdb1
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"        // vknoob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"      // S_TERM, cm_margin
+#include "engine/shell/vars/vkvars.h"          // S_VADBAY
 #include "engine/util/unitsphere.h"
 
 namespace sfdots {

@@ -5,8 +5,8 @@
 // plus a reaction-field correction by depth in the molecule's equivalent
 // sphere). Both measure the current object; the dot counting they share is
 // declared at the end.
-#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_H
-#define VKB_ENGINE_FORCEFIELD_SURFACE_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_SURFACE_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_SURFACE_H
 
 #include <vector>
 

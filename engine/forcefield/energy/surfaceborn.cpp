@@ -5,15 +5,15 @@
 // calculations and given back on every way out.
 #include <cmath>
 
-#include "engine/forcefield/dotsurface_services.h"
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/forcefield/surface/dotsurface_services.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace surfaceborn {
 

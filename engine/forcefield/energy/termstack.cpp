@@ -1,7 +1,7 @@
 // Push and pop of the energy terms' active flags through their saved bits.
-#include "engine/forcefield/termstack.h"
+#include "engine/forcefield/energy/termstack.h"
 
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/vocabulary.h"
 
 void pushTerms(S_TERM* t) {
   for (int k = 0; t && k < TERMS_SWITCHED; k++)

@@ -1,8 +1,8 @@
 // The saved-flag stack of an energy-term table: a command that switches
 // terms for its own run pushes every term's active flag and pops it when
 // it ends, so that nested runs give back what they found.
-#ifndef VKB_ENGINE_FORCEFIELD_TERMSTACK_H
-#define VKB_ENGINE_FORCEFIELD_TERMSTACK_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_TERMSTACK_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_TERMSTACK_H
 
 struct S_TERM;
 

@@ -4,15 +4,15 @@
 // variables' derivatives onto their masters (opdeva).
 #include <cmath>
 
-#include "engine/forcefield/energy.h"
-#include "engine/objects/eqvars.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace varterms {
 

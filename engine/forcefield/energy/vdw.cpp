@@ -1,7 +1,7 @@
 // The van der Waals readers: ECEPP/2 types combined into pair coefficients
 // with their soft cores, ECEPP/05 types combined and softened by
 // calcVwsq05, and the MMFF94 types combined by the MMFF rules.
-#include "engine/forcefield/vdw.h"
+#include "engine/forcefield/energy/vdw.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,12 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

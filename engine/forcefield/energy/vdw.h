@@ -1,7 +1,7 @@
 // Van der Waals parameters: the ECEPP/2 and ECEPP/05 types with their pair
 // tables, the MMFF94 pair table, and the softened exp-6 form of a pair.
-#ifndef VKB_ENGINE_FORCEFIELD_VDW_H
-#define VKB_ENGINE_FORCEFIELD_VDW_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_VDW_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_VDW_H
 
 enum { MMFF_VW_TYPES = 200 };
 

@@ -1,6 +1,6 @@
 // The variable-restraint file reader. Pass 1 counts the "va " lines of
 // each "rs" line, so that every restraint gets its variable array at once.
-#include "engine/forcefield/vrestraints.h"
+#include "engine/forcefield/energy/vrestraints.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/objects/objlookup.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/objects/model/objlookup.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

@@ -1,6 +1,6 @@
 // Variable restraints of an object: the reader of ".rs" files.
-#ifndef VKB_ENGINE_FORCEFIELD_VRESTRAINTS_H
-#define VKB_ENGINE_FORCEFIELD_VRESTRAINTS_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_VRESTRAINTS_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_VRESTRAINTS_H
 
 // Reads the variable-restraint file (null: the current object's name;
 // ".rs" added) into the current object of kind 0, appending, or replacing

@@ -1,18 +1,18 @@
 // The variable-restraint type reader: each "rs" line starts a type, the
 // "va " lines after it are its variables.
-#include "engine/forcefield/vrestrainty.h"
+#include "engine/forcefield/energy/vrestrainty.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>  // for free
 #include <cstring>
 
-#include "engine/forcefield/covalent.h"  // rowCubic
-#include "engine/forcefield/fieldscan.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/covalent.h"  // rowCubic
+#include "engine/forcefield/energy/fieldscan.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

@@ -1,7 +1,7 @@
 // Variable-restraint types: multidimensional restraints on the torsions,
 // angles and bond lengths of residues, read from the built-in text vekrst.
-#ifndef VKB_ENGINE_FORCEFIELD_VRESTRAINTY_H
-#define VKB_ENGINE_FORCEFIELD_VRESTRAINTY_H
+#ifndef VKB_ENGINE_FORCEFIELD_ENERGY_VRESTRAINTY_H
+#define VKB_ENGINE_FORCEFIELD_ENERGY_VRESTRAINTY_H
 
 // One restrained variable of a type; a type's list ends with position 0.
 struct S_ONTY {

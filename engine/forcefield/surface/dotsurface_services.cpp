@@ -7,7 +7,7 @@
 // on the lone-pair spheres of acceptors), stamp a Gaussian mark of every
 // accessible dot into the current map (grid), return the dots (matrix) or
 // draw them into per-atom display lists (display).
-#include "engine/forcefield/dotsurface_services.h"
+#include "engine/forcefield/surface/dotsurface_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,21 +16,21 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/cube.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/acceptors.h"  // calcAcceptorParams
-#include "engine/objects/objgeom.h"    // aftoco
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"         // the dot-surface registry
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"  // bfree
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/cube.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/build/acceptors.h"  // calcAcceptorParams
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objgeom.h"    // aftoco
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"         // the dot-surface registry
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"  // bfree
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/unitsphere.h"
 
 const DotListSink* dotListSink = nullptr;

@@ -1,8 +1,8 @@
 // The dot surface of atom selections: accessible areas per atom and their
 // sum, the enclosed volume, Born and acceptor areas, Gaussian marks in the
 // current map and the accessible dots as an array.
-#ifndef VKB_ENGINE_FORCEFIELD_DOTSURFACE_SERVICES_H
-#define VKB_ENGINE_FORCEFIELD_DOTSURFACE_SERVICES_H
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_DOTSURFACE_SERVICES_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_DOTSURFACE_SERVICES_H
 
 // Option bit: neighbours only from the atom's own molecule.
 const unsigned long long DTSF_SAME_MOLECULE = 0x400000000000ull;

@@ -2,16 +2,16 @@
 // single-precision family, and the Eigen, moments-of-inertia and Disgeo
 // bodies built from them. The QL stop test compares sums exactly, so the
 // arithmetic must not be contracted or reordered.
-#include "engine/forcefield/eigen.h"
+#include "engine/forcefield/surface/eigen.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

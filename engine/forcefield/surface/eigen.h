@@ -2,8 +2,8 @@
 // precision: Householder tridiagonalisation, QL with implicit shifts,
 // descending sort, column scaling and the Gram matrix of distances.
 // Matrices are n row pointers to n elements; nothing is allocated.
-#ifndef VKB_ENGINE_FORCEFIELD_EIGEN_H
-#define VKB_ENGINE_FORCEFIELD_EIGEN_H
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_EIGEN_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_EIGEN_H
 
 // Reduces the symmetric matrix a (lower triangle read) to tridiagonal form:
 // diagonal d, sub-diagonal e (e[0] = 0); a then holds the accumulated

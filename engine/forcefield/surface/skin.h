@@ -16,13 +16,13 @@
 //   skinsaddle.cpp  saddle strips of arcs and full circles
 //   skinsink.cpp    the triangle sink, vertex arrays, sums, elements
 // The build is not re-entrant: every fixed store below is reused.
-#ifndef VKB_ENGINE_FORCEFIELD_SKIN_H
-#define VKB_ENGINE_FORCEFIELD_SKIN_H
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_SKIN_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_SKIN_H
 
 #include <cstdint>
 
-#include "engine/forcefield/cube.h"
-#include "engine/forcefield/skingeom.h"
+#include "engine/forcefield/energy/cube.h"
+#include "engine/forcefield/surface/skingeom.h"
 
 struct S_AT_;
 struct S_OB_;
@@ -242,7 +242,7 @@ void skResetSums();
 void skFreeVertices();
 
 // ---- OpenGL calls of the display mode: weak no-ops in the engine, the
-// display library's forms in graphics/skinlist.cpp.
+// display library's forms in graphics/render/skinlist.cpp.
 int skglListExists(int id);
 void skglDeleteList(int id);
 void skglNewList(int id);       // compile-only

@@ -7,22 +7,22 @@
 // and find their neighbours over the whole chain, and the grid searches
 // skip them. (With R > 4 for the list but R >= 4 for the searches an atom
 // of R exactly 4 would be seen as a neighbour by big atoms only.)
-#include "engine/forcefield/skin.h"
+#include "engine/forcefield/surface/skin.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/bem.h"  // S_FLVECT
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingReal
-#include "engine/shell/scratch.h"    // bfree
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/bem.h"  // S_FLVECT
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingReal
+#include "engine/shell/interp/scratch.h"    // bfree
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/unitsphere.h"
 #include "engine/util/vkalloc.h"
 

@@ -2,17 +2,17 @@
 // circle cuts its cap from the exposed part of the sphere, kept as closed
 // cycles of circular arcs between crossing vertices. The cut itself
 // (skCutContours) also serves the probe spheres of skinprobe.cpp.
-#include "engine/forcefield/skincontour.h"
+#include "engine/forcefield/surface/skincontour.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/skin.h"
-#include "engine/forcefield/skindebug.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/forcefield/surface/skindebug.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace skcontour {
 

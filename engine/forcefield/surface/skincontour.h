@@ -2,8 +2,8 @@
 // probe spheres of improper probe positions (skinprobe.cpp): one new
 // circle cuts its cap from the current contours in sk.liac/livx/liaccy;
 // the rules that differ on a probe sphere are switched by S_SKCUT.
-#ifndef VKB_ENGINE_FORCEFIELD_SKINCONTOUR_H
-#define VKB_ENGINE_FORCEFIELD_SKINCONTOUR_H
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_SKINCONTOUR_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_SKINCONTOUR_H
 
 struct S_AT_;
 struct S_SKARC;

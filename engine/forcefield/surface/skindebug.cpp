@@ -1,13 +1,13 @@
 // The skin's debugging drawings of contact circles and arcs, and the weak
 // least forms of the list-5 drawing calls for programs without the
 // display library.
-#include "engine/forcefield/skindebug.h"
+#include "engine/forcefield/surface/skindebug.h"
 
 #include <cmath>
 
-#include "engine/forcefield/skingeom.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
+#include "engine/forcefield/surface/skingeom.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
 
 __attribute__((weak)) void skdlOpen() {}
 __attribute__((weak)) void skdlClose() {}

@@ -2,9 +2,9 @@
 // (gf_3dring), arcs about a given axis (gf_3darc) or about the normal of
 // their end points (gf_3darc1), and the drawing calls they and the patch
 // triangulation's view make. The calls are weak no-ops here; the display
-// library (graphics/skindebuglist.cpp) gives the OpenGL forms.
-#ifndef VKB_ENGINE_FORCEFIELD_SKINDEBUG_H
-#define VKB_ENGINE_FORCEFIELD_SKINDEBUG_H
+// library (graphics/render/skindebuglist.cpp) gives the OpenGL forms.
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_SKINDEBUG_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_SKINDEBUG_H
 
 // Drawing calls of list 5: open (the old list deleted, compiling begins),
 // close (compiling ends), colour by palette entry, a figure begun as

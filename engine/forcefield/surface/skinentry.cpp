@@ -4,18 +4,18 @@
 // path that puts the objects back.
 #include <cmath>
 
-#include "engine/forcefield/bem.h"  // mkmlsf
-#include "engine/forcefield/skin.h"
-#include "engine/objects/dsbits.h"  // DS_SKIN
-#include "engine/objects/ictree.h"  // vkge
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/bem.h"  // mkmlsf
+#include "engine/forcefield/surface/skin.h"
+#include "engine/objects/build/ictree.h"  // vkge
+#include "engine/objects/model/dsbits.h"  // DS_SKIN
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
 
 // The display library's form removes the skin display of a slot's atoms.

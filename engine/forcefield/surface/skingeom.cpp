@@ -3,12 +3,12 @@
 // half-angle of a circle arc, the point-to-triangle distance and the
 // crossing-record comparator. The triangulation itself is in
 // skintriang.cpp.
-#include "engine/forcefield/skingeom.h"
+#include "engine/forcefield/surface/skingeom.h"
 
 #include <cmath>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 
 S_BSGB bsgb[BSGB_RINGS * BSGB_SLOTS];
 int nvxgb[BSGB_RINGS];

@@ -5,8 +5,8 @@
 // an axis, great-circle arc corners, half-angle of a circle arc, in-plane
 // point-to-triangle distance, the crossing-record comparator). Everything
 // works on unit vectors from the centre of the sphere being cut.
-#ifndef VKB_ENGINE_FORCEFIELD_SKINGEOM_H
-#define VKB_ENGINE_FORCEFIELD_SKINGEOM_H
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_SKINGEOM_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_SKINGEOM_H
 
 enum { BSGB_RINGS = 19, BSGB_SLOTS = 38 };
 

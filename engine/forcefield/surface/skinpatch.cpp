@@ -7,13 +7,13 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/forcefield/skin.h"
-#include "engine/forcefield/skindebug.h"
-#include "engine/forcefield/skinpatch.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/forcefield/surface/skindebug.h"
+#include "engine/forcefield/surface/skinpatch.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 
 S_SKOUT skout = {emitSkinTriangle, skColourList, skglBegin, skglVertex, skglEnd, skChainBefore, skStoreProbe};
 

@@ -3,8 +3,8 @@
 // and display calls go, the subdivision rules of circles and arcs, the
 // proper/improper test of a probe position, and the stitching of two
 // rings into triangles.
-#ifndef VKB_ENGINE_FORCEFIELD_SKINPATCH_H
-#define VKB_ENGINE_FORCEFIELD_SKINPATCH_H
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_SKINPATCH_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_SKINPATCH_H
 
 struct S_AT_;
 struct S_SKTRI;

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/skin.h"
-#include "engine/forcefield/skincontour.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/forcefield/surface/skincontour.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace skprobe {
 

@@ -5,10 +5,10 @@
 #include <cfloat>
 #include <cmath>
 
-#include "engine/forcefield/skin.h"
-#include "engine/forcefield/skinpatch.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/forcefield/surface/skinpatch.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
 
 namespace skinsaddle {
 

@@ -5,16 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/forcefield/bem.h"  // S_FLVECT
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/skin.h"
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "engine/forcefield/energy/bem.h"  // S_FLVECT
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/display_services.h"  // atkr
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 // First display list of the skin colour lists; the display library's

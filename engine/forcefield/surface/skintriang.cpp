@@ -7,12 +7,12 @@
 // and the call stops.
 #include <cmath>
 
-#include "engine/forcefield/skindebug.h"
-#include "engine/forcefield/skingeom.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/skindebug.h"
+#include "engine/forcefield/surface/skingeom.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace skintriang {
 

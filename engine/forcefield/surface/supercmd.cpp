@@ -4,21 +4,21 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/superpair.h"
-#include "engine/forcefield/superpose.h"  // invert_rm_34
-#include "engine/objects/objtree.h"
-#include "engine/objects/rigidmove.h"  // atRotateConnected
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // vkSuper, compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/undo.h"  // Undo, LastSuperMatrix
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/pitem.h"  // PT_LABEL3D
+#include "engine/forcefield/surface/superpair.h"
+#include "engine/forcefield/surface/superpose.h"  // invert_rm_34
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/rigidmove.h"  // atRotateConnected
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // vkSuper, compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/undo.h"  // Undo, LastSuperMatrix
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"  // PT_LABEL3D
 
 namespace supercmd {
 

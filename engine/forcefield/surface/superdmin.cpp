@@ -1,19 +1,19 @@
 // Iterative down-weighted superposition (superd_min): the median-like
 // quantile of the squared deviations sets a Gaussian width, so the well
 // matching core of the pairs decides the fit rather than a few outliers.
-#include "engine/forcefield/superdmin.h"
+#include "engine/forcefield/surface/superdmin.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/superpair.h"  // sizedArray
-#include "engine/forcefield/superpose.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/surface/superpair.h"  // sizedArray
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace superdmin {

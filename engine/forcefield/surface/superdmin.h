@@ -1,7 +1,7 @@
 // Iterative down-weighted superposition: repeated weighted fits with
 // Gaussian weights that fade out atoms far from their partners.
-#ifndef VKB_ENGINE_FORCEFIELD_SUPERDMIN_H
-#define VKB_ENGINE_FORCEFIELD_SUPERDMIN_H
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_SUPERDMIN_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_SUPERDMIN_H
 
 // The lists, weights, matrix and deviation as for superd; flags mute (no
 // progress lines) and output (deviations into R_2out). Writes r_2out,

@@ -1,28 +1,28 @@
 // Pairing of two atom selections and their fit: the pair lists live in the
 // scratch area (static pointers from the top, movable ones from halfway),
 // so the pairing copies no coordinates and allocates nothing on the heap.
-#include "engine/forcefield/superpair.h"
+#include "engine/forcefield/surface/superpair.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "chem/chemshell_services.h"  // chemical_best_super
-#include "engine/forcefield/superpose.h"
-#include "engine/forcefield/superdmin.h"
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairrestraint.h"  // make_ab_from_pairs_for_super
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/align2sel.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoVEK
-#include "engine/shell/vkshell.h"
-#include "engine/shell/varfree.h"  // free_mt
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "chem/smiles/chemshell_services.h"  // chemical_best_super
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/forcefield/surface/superdmin.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/commands/pairrestraint.h"  // make_ab_from_pairs_for_super
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/align2sel.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoVEK
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"  // free_mt
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace superpair {

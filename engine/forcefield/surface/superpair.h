@@ -1,10 +1,10 @@
 // Pairing of two atom selections into equivalent atom pairs and their fit
 // (calcRmsd): by residues and names, in order, by names alone, by atom
 // numbers, by tethers, from a pair-distance set or by chemical mapping.
-#ifndef VKB_ENGINE_FORCEFIELD_SUPERPAIR_H
-#define VKB_ENGINE_FORCEFIELD_SUPERPAIR_H
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_SUPERPAIR_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_SUPERPAIR_H
 
-#include "engine/sequence/align2sel.h"  // the shared keyword bits
+#include "engine/sequence/align/align2sel.h"  // the shared keyword bits
 
 struct S_VAAL;
 struct S_VAPTAY;

@@ -4,17 +4,17 @@
 // translations have closed forms; coplanar and collinear sets get their
 // missing directions from cross products. Nothing is allocated: the fit
 // runs in every mouse step and inside search loops.
-#include "engine/forcefield/superpose.h"
+#include "engine/forcefield/surface/superpose.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/eigen.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/surface/eigen.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace {
 

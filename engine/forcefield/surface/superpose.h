@@ -6,10 +6,10 @@
 // columns 0-2, translation in elements 3, 7, 11; it carries a point q of
 // the second list to R q + t. Element 15 is set to 1 with every matrix
 // written, so the matrix can be used as a homogeneous transform.
-#ifndef VKB_ENGINE_FORCEFIELD_SUPERPOSE_H
-#define VKB_ENGINE_FORCEFIELD_SUPERPOSE_H
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_SUPERPOSE_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_SUPERPOSE_H
 
-#include "engine/objects/vetrace.h"
+#include "engine/objects/commands/vetrace.h"
 
 // Fits second onto first (n pointers to x, y, z each; weights null: all
 // 1). *deviation gets the weighted mean square deviation (not its root).
@@ -26,7 +26,7 @@ int calc_super_sqdev(double* sqdev, double** first, double** second, int n, cons
 // Replaces the rigid motion in rows 0-2 of rm by its inverse.
 void invert_rm_34(double* rm);
 
-// Chains of aligned positions are trace entries (engine/objects/vetrace.h):
+// Chains of aligned positions are trace entries (engine/objects/commands/vetrace.h):
 // an entry whose step L is above 1 starts a run of L entries that forms one
 // position, represented by its first and last entries.
 // Fits chain q onto chain p (positions 0..n; the end positions weigh one

@@ -4,10 +4,10 @@
 // deviation without a fit.
 #include <cmath>
 
-#include "engine/forcefield/eigen.h"
-#include "engine/forcefield/superpose.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/forcefield/surface/eigen.h"
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace {
 

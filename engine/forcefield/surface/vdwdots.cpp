@@ -2,14 +2,14 @@
 // the van der Waals radius of an atom's type: per sphere the unit-sphere
 // set for its radius and the dots no other sphere buries. The residue
 // library writer and the surface Born radii start from it.
-#include "engine/forcefield/vdwdots.h"
+#include "engine/forcefield/surface/vdwdots.h"
 
 #include <cmath>
 
-#include "engine/forcefield/bem.h"  // atomVdwRadius, BU_SURFACE_BLOCK
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/bem.h"  // atomVdwRadius, BU_SURFACE_BLOCK
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/unitsphere.h"
 
 namespace vdwdots {

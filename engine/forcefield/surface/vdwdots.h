@@ -1,8 +1,8 @@
 // The van der Waals dot surface of a set of atoms: per sphere the
 // unit-sphere set for its radius and the dots no other sphere buries. The
 // boundary's least surface and the surface Born radii both start from it.
-#ifndef VKB_ENGINE_FORCEFIELD_VDWDOTS_H
-#define VKB_ENGINE_FORCEFIELD_VDWDOTS_H
+#ifndef VKB_ENGINE_FORCEFIELD_SURFACE_VDWDOTS_H
+#define VKB_ENGINE_FORCEFIELD_SURFACE_VDWDOTS_H
 
 #include <vector>
 

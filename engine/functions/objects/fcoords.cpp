@@ -8,22 +8,22 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/forcefield/dotsurface_services.h"  // mkdtsf
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnsel.h"
-#include "engine/functions/fusw.h"
+#include "engine/forcefield/surface/dotsurface_services.h"  // mkdtsf
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnsel.h"
+#include "engine/functions/objects/fusw.h"
 #include "engine/maps/spacegroups.h"  // fnSymGroup
-#include "engine/objects/geomcmds.h"   // SymmTransformXyz
-#include "engine/objects/selslots.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/scratch.h"  // bfree
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/geomcmds.h"   // SymmTransformXyz
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/scratch.h"  // bfree
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/matrix.h"
 
 namespace fcoords {

@@ -1,7 +1,7 @@
 // The crystallographic built-in functions: Cell, Resolution, MaxHKL,
 // Rfactor and Rfree, and Bracket. Cells are a, b, c and alpha, beta, gamma; objects and
 // map headers keep the angles in radians as floats, results give degrees.
-#include "engine/functions/fcrystal.h"
+#include "engine/functions/objects/fcrystal.h"
 
 #include <strings.h>  // strncasecmp
 #include <unistd.h>   // access
@@ -12,27 +12,27 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/functions/fnsel.h"
-#include "engine/functions/pdbentry.h"
-#include "engine/functions/fileopen.h"  // UOPEN_BUFFER
-#include "engine/io/pdbheader.h"        // init_m3x3
+#include "engine/functions/objects/fnsel.h"
+#include "engine/functions/text/pdbentry.h"
+#include "engine/functions/text/fileopen.h"  // UOPEN_BUFFER
+#include "engine/io/read/pdbheader.h"        // init_m3x3
 #include "engine/maps/mapcell.h"
 #include "engine/maps/mkfactor.h"  // maxhkl, maxhklv
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/exprwords.h"  // mapSizes, mapValueCount
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // calcBoundingBox, vknoob
-#include "engine/shell/pagegate.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/scratch.h"   // isbfcm
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/vars/exprwords.h"  // mapSizes, mapValueCount
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // calcBoundingBox, vknoob
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/scratch.h"   // isbfcm
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/mapheader.h"
 #include "engine/util/matrix.h"      // clpamp

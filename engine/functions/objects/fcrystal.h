@@ -3,8 +3,8 @@
 // (of objects, of a PDB file, of reflections), MaxHKL (the index limits of
 // a resolution), Rfactor and Rfree of a structure-factor table, and Bracket
 // (map values trimmed to a range or a box).
-#ifndef VKB_ENGINE_FUNCTIONS_FCRYSTAL_H
-#define VKB_ENGINE_FUNCTIONS_FCRYSTAL_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_FCRYSTAL_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_FCRYSTAL_H
 
 struct S_CMWD;
 

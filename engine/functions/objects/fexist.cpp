@@ -10,26 +10,26 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "engine/functions/fnfiles.h"
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnlines.h"
-#include "engine/io/show.h"  // mgToString
-#include "engine/objects/keys.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/sequence.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "sql/vksql.h"
-#include "engine/functions/fnresult.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/objects/fnfiles.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnlines.h"
+#include "engine/io/write/show.h"  // mgToString
+#include "engine/objects/commands/keys.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "sql/client/vksql.h"
+#include "engine/functions/objects/fnresult.h"
 
 namespace fexist {
 

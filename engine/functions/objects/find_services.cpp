@@ -3,13 +3,13 @@
 // matchQSAR; every other form is not supported yet.
 #include <cstring>
 
-#include "chem/objsearch.h"
-#include "engine/functions/fnhandlers.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "chem/smiles/objsearch.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 int fnFind(S_CMWD* w) {
   const char *text = nullptr, *pattern = nullptr;

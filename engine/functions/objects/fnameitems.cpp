@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "base/kivimage.h"
-#include "base/kivstring.h"
-#include "base/kivvariantvector.h"
-#include "engine/functions/fnitems.h"
-#include "engine/functions/fnresult.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/functions/objects/fnitems.h"
+#include "engine/functions/objects/fnresult.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/arrayextra.h"
-#include "tables/pitem.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/pitem.h"
 
 namespace fnameitems {
 

@@ -1,6 +1,6 @@
 // File tests of the built-in functions that other parts of the engine use.
-#ifndef VKB_ENGINE_FUNCTIONS_FNFILES_H
-#define VKB_ENGINE_FUNCTIONS_FNFILES_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_FNFILES_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_FNFILES_H
 
 #include <sys/stat.h>
 

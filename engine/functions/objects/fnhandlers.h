@@ -1,8 +1,8 @@
 // The handlers and inline computations that the dispatcher's code table
 // reaches: each takes the function word, stores the result in it and
 // returns 1, or reports and returns 0.
-#ifndef VKB_ENGINE_FUNCTIONS_FNHANDLERS_H
-#define VKB_ENGINE_FUNCTIONS_FNHANDLERS_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_FNHANDLERS_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_FNHANDLERS_H
 
 struct S_CMWD;
 
@@ -63,11 +63,11 @@ int fnIproc(S_CMWD* w);
 int fnInterrupt(S_CMWD* w);
 int fnWarning(S_CMWD* w);
 int fnExistenv(S_CMWD* w);
-// Find: the labelled-point form (engine/functions/find_services.cpp).
+// Find: the labelled-point form (engine/functions/objects/find_services.cpp).
 int fnFind(S_CMWD* w);
-// String: the line notations of a selection (engine/functions/string_services.cpp).
+// String: the line notations of a selection (engine/functions/text/string_services.cpp).
 int fnString(S_CMWD* w);
-// Split, Sum and Transpose: their table forms (engine/functions/tablefn_services.cpp).
+// Split, Sum and Transpose: their table forms (engine/functions/text/tablefn_services.cpp).
 int f_sPLIT(S_CMWD* w);
 int f_sUM(S_CMWD* w);
 int fnTranspose(S_CMWD* w);

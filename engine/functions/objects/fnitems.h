@@ -1,8 +1,8 @@
 // The forms of Name that read names out of one table, alignment or parray
-// (engine/functions/fnameitems.cpp); slot holds the out-arguments of the
+// (engine/functions/objects/fnameitems.cpp); slot holds the out-arguments of the
 // matched prototype line, the value first.
-#ifndef VKB_ENGINE_FUNCTIONS_FNITEMS_H
-#define VKB_ENGINE_FUNCTIONS_FNITEMS_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_FNITEMS_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_FNITEMS_H
 
 struct S_CMWD;
 

@@ -1,13 +1,13 @@
 // Trial of one prototype line of a handler's list with its keyword
 // condition.
-#include "engine/functions/fnlines.h"
+#include "engine/functions/objects/fnlines.h"
 
 #include <cstring>
 
-#include "engine/functions/vekname.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 
 int isKeywordOf(const S_CMWD* w, const char* keywords) {
   if (!w || w->type != WD_COMMAND) return 0;

@@ -1,8 +1,8 @@
 // Trial of one prototype line of a handler's list, for the lines whose
 // handlers are not built yet: the line fits when the arguments match and
 // its keyword condition holds.
-#ifndef VKB_ENGINE_FUNCTIONS_FNLINES_H
-#define VKB_ENGINE_FUNCTIONS_FNLINES_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_FNLINES_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_FNLINES_H
 
 struct S_CMWD;
 

@@ -4,26 +4,26 @@
 // supported" until their handlers are built.
 #include <cstring>
 
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnlines.h"
-#include "engine/functions/fnsel.h"
-#include "engine/functions/objmodel_services.h"
-#include "engine/objects/confstack.h"  // S_AK
-#include "engine/objects/objtree.h"
-#include "engine/sequence/seqfnroutines.h"  // nobj
-#include "engine/sequence/seqstore.h"  // n_vase
-#include "engine/shell/collections.h"
-#include "engine/shell/environ.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnlines.h"
+#include "engine/functions/objects/fnsel.h"
+#include "engine/functions/objects/objmodel_services.h"
+#include "engine/objects/model/confstack.h"  // S_AK
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/seqstore.h"  // n_vase
+#include "engine/sequence/analysis/seqfnroutines.h"  // nobj
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/environ.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace fnof {
 

@@ -6,26 +6,26 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/libraries.h"  // ffNeedVrestraintTypes
-#include "engine/functions/fnresult.h"
-#include "engine/functions/fnsel.h"
-#include "engine/io/showchecks.h"  // shBondInfo
-#include "engine/io/showenergy.h"  // shSelfTether
-#include "engine/shell/cmwords.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/sitelist.h"  // siteCount, siteFirst
-#include "engine/shell/exprwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/cmwords.h"  // KF_mute
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/libraries.h"  // ffNeedVrestraintTypes
+#include "engine/functions/objects/fnresult.h"
+#include "engine/functions/objects/fnsel.h"
+#include "engine/io/write/showchecks.h"  // shBondInfo
+#include "engine/io/write/showenergy.h"  // shSelfTether
+#include "engine/shell/interp/cmwords.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/sitelist.h"  // siteCount, siteFirst
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/cmwords.h"  // KF_mute
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace fnofsel {
 

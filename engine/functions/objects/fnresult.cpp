@@ -1,10 +1,10 @@
 // Result helpers of the function handlers.
-#include "engine/functions/fnresult.h"
+#include "engine/functions/objects/fnresult.h"
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"  // S_CMWD
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkwords.h"  // S_CMWD
+#include "engine/shell/vars/vkvars.h"
 
 int fnStringResult(S_CMWD* w, const char* text, size_t n) {
   S_VAST* s = mkbfst(static_cast<int>(n + 1));

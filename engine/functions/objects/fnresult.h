@@ -1,7 +1,7 @@
 // Shared by the function handlers: a text made the function word's value as
 // a new scratch string, and a pointer carried in an argument's integer slot.
-#ifndef VKB_ENGINE_FUNCTIONS_FNRESULT_H
-#define VKB_ENGINE_FUNCTIONS_FNRESULT_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_FNRESULT_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_FNRESULT_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // What the selection functions share: the selection result of a temporary
 // slot, the slot of a selection argument, and the forms of Name and Nof
 // that read selections.
-#ifndef VKB_ENGINE_FUNCTIONS_FNSEL_H
-#define VKB_ENGINE_FUNCTIONS_FNSEL_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_FNSEL_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_FNSEL_H
 
 struct S_CMWD;
 struct S_VASLAT;

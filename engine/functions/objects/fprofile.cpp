@@ -1,16 +1,16 @@
 // The built-in function Profile: the weighted position profile of an
 // alignment through mkProfile; the pattern form answers that it is not
 // supported here.
-#include "engine/functions/fnhandlers.h"
+#include "engine/functions/objects/fnhandlers.h"
 
-#include "engine/functions/fusw.h"  // fnWrongArguments
-#include "engine/objects/profweights.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/protos.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/fusw.h"  // fnWrongArguments
+#include "engine/objects/build/profweights.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace fprofile {
 

@@ -10,27 +10,27 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnsel.h"
-#include "engine/functions/fusw.h"
-#include "engine/io/showchecks.h"  // shBondInfo
-#include "engine/shell/cmwords.h"  // KF_error
-#include "engine/objects/grobmeasure.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/select.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnsel.h"
+#include "engine/functions/objects/fusw.h"
+#include "engine/io/write/showchecks.h"  // shBondInfo
+#include "engine/shell/interp/cmwords.h"  // KF_error
+#include "engine/objects/model/grobmeasure.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/select.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace fselectfn {
 

@@ -1,13 +1,13 @@
 // Sequence and text functions the dispatcher computes inline: Temperature,
 // the melting temperature of an oligonucleotide given as a text or a
 // sequence.
-#include "engine/functions/fnhandlers.h"
+#include "engine/functions/objects/fnhandlers.h"
 
-#include "engine/functions/fusw.h"  // fnWrongArguments
-#include "engine/sequence/oligotm.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/fusw.h"  // fnWrongArguments
+#include "engine/sequence/analysis/oligotm.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace fseqtext {
 

@@ -13,25 +13,25 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivdate.h"
+#include "base/values/kivdate.h"
 
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnlines.h"
-#include "engine/functions/fusw.h"
-#include "engine/objects/pipes.h"  // rdPipe
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnlines.h"
+#include "engine/functions/objects/fusw.h"
+#include "engine/objects/commands/pipes.h"  // rdPipe
 #include "engine/util/lineedit_services.h"  // vk_s_time
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // ptime
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/tables_services.h"  // date_to_int
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // ptime
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/vars/tables_services.h"  // date_to_int
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "engine/functions/fnresult.h"
+#include "engine/functions/objects/fnresult.h"
 
 namespace fsystem {
 

@@ -8,27 +8,27 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/functions/ffile.h"
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnlines.h"
-#include "sql/vksql.h"
-#include "engine/objects/interlists.h"  // mmffeq_ properties
-#include "engine/objects/objnames.h"    // for atst
-#include "engine/objects/restype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "tables/pitem.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/text/ffile.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnlines.h"
+#include "sql/client/vksql.h"
+#include "engine/objects/build/interlists.h"  // mmffeq_ properties
+#include "engine/objects/build/objnames.h"    // for atst
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "engine/functions/fnresult.h"
+#include "engine/functions/objects/fnresult.h"
 
 namespace ftype {
 

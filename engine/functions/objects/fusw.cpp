@@ -1,19 +1,19 @@
 // The built-in function dispatcher: one table of the 192 function codes,
 // each entry the inline computation or handler of its function, the refused
 // names, or the answer of a function whose handler is not built yet.
-#include "engine/functions/fusw.h"
+#include "engine/functions/objects/fusw.h"
 
-#include "engine/functions/fcrystal.h"
-#include "engine/functions/fenergy.h"
-#include "engine/functions/fgrobgraph.h"
-#include "engine/functions/fmatrix.h"
-#include "engine/functions/fnhandlers.h"
-#include "engine/sequence/seqfnroutines.h"  // f_aSKG
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/objects/fcrystal.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/science/fenergy.h"
+#include "engine/functions/text/fgrobgraph.h"
+#include "engine/functions/text/fmatrix.h"
+#include "engine/sequence/analysis/seqfnroutines.h"  // f_aSKG
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "sql/dravex/sqlfunction.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The built-in function dispatcher: vkfusw evaluates the call of the shell's
 // current function word by its code and leaves the value in the word.
-#ifndef VKB_ENGINE_FUNCTIONS_FUSW_H
-#define VKB_ENGINE_FUNCTIONS_FUSW_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_FUSW_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_FUSW_H
 
 struct S_CMWD;
 

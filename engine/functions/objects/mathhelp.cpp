@@ -1,11 +1,11 @@
 // Numeric helpers of the built-in functions used across the engine: the
 // guarded power, pairs of normal deviates and the rainbow colour ramp.
-#include "engine/functions/mathhelp.h"
+#include "engine/functions/objects/mathhelp.h"
 
 #include <cmath>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/random.h"
 
 double vkpow(double base, double exponent) {

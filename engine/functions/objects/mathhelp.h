@@ -1,7 +1,7 @@
 // Numeric helpers of the built-in functions used across the engine: the
 // guarded power, pairs of normal deviates and the rainbow colour ramp.
-#ifndef VKB_ENGINE_FUNCTIONS_MATHHELP_H
-#define VKB_ENGINE_FUNCTIONS_MATHHELP_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_MATHHELP_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_MATHHELP_H
 
 // pow(base, exponent), or 0 after "[1755] Illegal arithmetic operation."
 // for 0 to a power not above 0 and a negative base to a power that is not

@@ -1,6 +1,6 @@
 // Least forms of the model counts that the built-in function Nof reads:
 // none of them is kept yet.
-#include "engine/functions/objmodel_services.h"
+#include "engine/functions/objects/objmodel_services.h"
 
 
 int nofLibraryCodes() { return 0; }

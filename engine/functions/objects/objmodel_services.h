@@ -1,8 +1,8 @@
 // What the built-in function Nof needs of model parts that are not built
 // yet: the counts of the atom-code library, segments, and the distance
 // restraints, tethers and variable restraints of an object, in least forms.
-#ifndef VKB_ENGINE_FUNCTIONS_OBJMODEL_SERVICES_H
-#define VKB_ENGINE_FUNCTIONS_OBJMODEL_SERVICES_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_OBJMODEL_SERVICES_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_OBJMODEL_SERVICES_H
 
 struct S_OB_;
 // Counts of the model that Nof reads: codes of the atom-code library,

@@ -1,21 +1,21 @@
 // Valid and unique shell and object names (makeVekName), the sorted
 // command-word dictionary behind findCommandWord/findCmwd, the reserved
 // object names and the letters of automatic names.
-#include "engine/functions/vekname.h"
+#include "engine/functions/objects/vekname.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/shellnames.h"
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/shellnames.h"
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/interp/vkwords.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Names the shell accepts: makeVekName turns any text into a valid and
 // optionally unique shell or object name; command words by their text;
 // names of nodes of the molecular tree; the reserved object names.
-#ifndef VKB_ENGINE_FUNCTIONS_VEKNAME_H
-#define VKB_ENGINE_FUNCTIONS_VEKNAME_H
+#ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_VEKNAME_H
+#define VKB_ENGINE_FUNCTIONS_OBJECTS_VEKNAME_H
 
-#include "engine/shell/cmwords.h"  // for the KF_* bits of E_MKNAME
+#include "engine/shell/interp/cmwords.h"  // for the KF_* bits of E_MKNAME
 
 class KivString;
 struct S_OB_;

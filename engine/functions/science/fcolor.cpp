@@ -1,10 +1,10 @@
 // User colour ramps: a colour-map text spread over the 128 palette entries
 // of a user rainbow.
-#include "engine/functions/fcolor.h"
+#include "engine/functions/science/fcolor.h"
 
-#include "base/kivstring.h"
-#include "base/rainbow.h"
-#include "engine/forcefield/colortable.h"
+#include "base/io/rainbow.h"
+#include "base/values/kivstring.h"
+#include "engine/forcefield/energy/colortable.h"
 
 void setUserRainbow(const char* text, int u) {
   ColorInterpolator map(KivString(text), RRange(0, 127), false);

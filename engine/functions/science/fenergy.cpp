@@ -1,31 +1,31 @@
 // The built-in function Energy: the sum of named terms as the last energy
 // evaluation left them, and the energy of each selected residue from an
 // evaluation with residue shares over the terms given (or those active).
-#include "engine/functions/fenergy.h"
+#include "engine/functions/science/fenergy.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/energy.h"     // TM_*
-#include "engine/forcefield/pairlists.h"  // mksfli
-#include "engine/forcefield/residueenergy.h"
-#include "engine/forcefield/surface.h"  // vksfac
-#include "engine/functions/fnsel.h"     // fnSlotOf
-#include "engine/objects/ictree.h"      // vkcoat
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // n_slat, fnNextRes
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/tempvals.h"  // mkbfdbay
-#include "engine/shell/termsel.h"   // setEnergyTerms
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // S_TERM, cm_*
+#include "engine/forcefield/energy/energy.h"     // TM_*
+#include "engine/forcefield/energy/pairlists.h"  // mksfli
+#include "engine/forcefield/energy/residueenergy.h"
+#include "engine/forcefield/energy/surface.h"  // vksfac
+#include "engine/functions/objects/fnsel.h"     // fnSlotOf
+#include "engine/objects/build/ictree.h"      // vkcoat
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // n_slat, fnNextRes
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/tempvals.h"  // mkbfdbay
+#include "engine/shell/interp/termsel.h"   // setEnergyTerms
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM, cm_*
+#include "engine/shell/vars/vkvars.h"
 
 namespace fenergy {
 

@@ -1,7 +1,7 @@
 // The built-in function Energy: sums of the energy terms of the last
 // evaluation, and energies per residue from an evaluation of its own.
-#ifndef VKB_ENGINE_FUNCTIONS_FENERGY_H
-#define VKB_ENGINE_FUNCTIONS_FENERGY_H
+#ifndef VKB_ENGINE_FUNCTIONS_SCIENCE_FENERGY_H
+#define VKB_ENGINE_FUNCTIONS_SCIENCE_FENERGY_H
 
 struct S_CMWD;
 

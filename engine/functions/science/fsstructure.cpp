@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnresult.h"
-#include "engine/functions/fnsel.h"  // fnSlotOf
-#include "engine/objects/alignnum.h"  // vkPredator
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnresult.h"
+#include "engine/functions/objects/fnsel.h"  // fnSlotOf
+#include "engine/objects/commands/alignnum.h"  // vkPredator
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace fsstructure {
 

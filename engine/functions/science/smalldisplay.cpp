@@ -1,6 +1,6 @@
 // Small display routines: the even-odd point-in-polygon test of lasso
 // selection, in integer arithmetic.
-#include "engine/functions/smalldisplay.h"
+#include "engine/functions/science/smalldisplay.h"
 
 int isInsidePoly(int x, int y, int n, const int* coords) {
   if (n / 2 <= 0) return 0;

@@ -1,13 +1,13 @@
 // The procedural path layer: thin wrappers over KivDir returning C texts
 // from the allocator the caller names, and fimopen.
-#include "engine/functions/dirpaths.h"
+#include "engine/functions/text/dirpaths.h"
 
 #include <cstdio>
 #include <cstring>  // for strdup
 #include <string>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivstring.h"
 #include "engine/util/inbuffer.h"  // fmopen
 #include "engine/util/vkalloc.h"
 

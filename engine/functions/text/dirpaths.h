@@ -2,12 +2,12 @@
 // start-up and the project-file code reach the path operations, and
 // fimopen, the opener that tries a name with a default directory and a
 // default extension.
-#ifndef VKB_ENGINE_FUNCTIONS_DIRPATHS_H
-#define VKB_ENGINE_FUNCTIONS_DIRPATHS_H
+#ifndef VKB_ENGINE_FUNCTIONS_TEXT_DIRPATHS_H
+#define VKB_ENGINE_FUNCTIONS_TEXT_DIRPATHS_H
 
 #include <cstdio>
 
-#include "engine/shell/filenames.h"
+#include "engine/shell/interp/filenames.h"
 
 // Each text-returning function returns a new text: with flag 0 from the C
 // library (free it), with a non-zero flag in the scratch area (bstrdup);

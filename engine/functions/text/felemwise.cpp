@@ -7,15 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/mathhelp.h"
-#include "engine/shell/exprwords.h"  // mapValueCount
-#include "engine/shell/messages.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/mathhelp.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/exprwords.h"  // mapValueCount
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/matrix.h"
 
 namespace felemwise {

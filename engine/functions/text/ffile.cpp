@@ -4,7 +4,7 @@
 // the start-up mark a file outside the viewer's private directory is
 // answered as missing and local paths are not told: source files keep
 // only their base names.
-#include "engine/functions/ffile.h"
+#include "engine/functions/text/ffile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,19 +14,19 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnlines.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/functions/fnresult.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnlines.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/functions/objects/fnresult.h"
 
 namespace ffile {
 

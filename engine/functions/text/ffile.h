@@ -1,6 +1,6 @@
 // File kinds by content and by name, for File, Type and the readers.
-#ifndef VKB_ENGINE_FUNCTIONS_FFILE_H
-#define VKB_ENGINE_FUNCTIONS_FFILE_H
+#ifndef VKB_ENGINE_FUNCTIONS_TEXT_FFILE_H
+#define VKB_ENGINE_FUNCTIONS_TEXT_FFILE_H
 
 class KivString;
 

@@ -1,6 +1,6 @@
 // Getenv, Putenv, Getarg and Putarg: the environment and the script
 // arguments. Only the child of a process is here so far, read from /proc.
-#include "engine/functions/fgetenv.h"
+#include "engine/functions/text/fgetenv.h"
 
 #include <dirent.h>
 

@@ -1,16 +1,16 @@
 // The graph forms of Distance and Matrix on graphics objects: the integer
 // matrices of engine/objects/grobgraphdist made scratch matrices of floats.
-#include "engine/functions/fgrobgraph.h"
+#include "engine/functions/text/fgrobgraph.h"
 
-#include "base/umatrix.h"
-#include "engine/objects/grobgraphdist.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/tempvals.h"  // mkbfmt
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_*
+#include "base/values/umatrix.h"
+#include "engine/objects/grob/grobgraphdist.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/tempvals.h"  // mkbfmt
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_*
+#include "engine/shell/vars/vkvars.h"
 
 namespace fgrobgraph {
 

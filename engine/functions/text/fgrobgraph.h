@@ -1,8 +1,8 @@
 // Graph measures of graphics objects as function results: the shortest
 // path form of Distance (whose other forms come with later subsystems) and
 // the connection form of Matrix.
-#ifndef VKB_ENGINE_FUNCTIONS_FGROBGRAPH_H
-#define VKB_ENGINE_FUNCTIONS_FGROBGRAPH_H
+#ifndef VKB_ENGINE_FUNCTIONS_TEXT_FGROBGRAPH_H
+#define VKB_ENGINE_FUNCTIONS_TEXT_FGROBGRAPH_H
 
 struct S_CMWD;
 struct S_VAGROB;

@@ -2,25 +2,25 @@
 // is tried with a default directory and extension. Page input reads no
 // local file the page gate does not admit, runs no command and fetches no
 // address; a refused name is reported once, as the gate words it.
-#include "engine/functions/fileopen.h"
+#include "engine/functions/text/fileopen.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "engine/functions/dirpaths.h"
-#include "engine/functions/recstream.h"
-#include "engine/functions/vekname.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/functions/text/dirpaths.h"
+#include "engine/functions/text/recstream.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"
 

@@ -4,11 +4,11 @@
 // input, the next records of an SD file, of a separated text or of a table
 // row pipe) and leaves it in the shell's input buffer; vkopen_frto and its
 // short forms try the names of one file-name record in a fixed order.
-#ifndef VKB_ENGINE_FUNCTIONS_FILEOPEN_H
-#define VKB_ENGINE_FUNCTIONS_FILEOPEN_H
+#ifndef VKB_ENGINE_FUNCTIONS_TEXT_FILEOPEN_H
+#define VKB_ENGINE_FUNCTIONS_TEXT_FILEOPEN_H
 
-#include "base/kivstring.h"
-#include "engine/shell/filenames.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/filenames.h"
 
 // Flag bits of vkuopen (E_UOPEN); a call passes their union.
 enum : unsigned long long {

@@ -3,19 +3,19 @@
 // graphics-object form its connection matrix, every other form answers
 // that it is not supported here, and arguments that fit no form get the
 // wrong-arguments message with the syntax.
-#include "engine/functions/fmatrix.h"
+#include "engine/functions/text/fmatrix.h"
 
 #include <climits>
 
-#include "engine/functions/fgrobgraph.h"  // fnGrobIncidence
-#include "engine/functions/fnsel.h"  // fnSlotOf
-#include "engine/objects/rescontact.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/protos.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_*
+#include "engine/functions/objects/fnsel.h"  // fnSlotOf
+#include "engine/functions/text/fgrobgraph.h"  // fnGrobIncidence
+#include "engine/objects/model/rescontact.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_*
+#include "engine/shell/vars/vkvars.h"
 
 namespace fmatrix {
 

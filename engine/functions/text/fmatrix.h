@@ -1,8 +1,8 @@
 // The built-in function Matrix: the residue contact form and the
 // connection matrix of a graphics object; its other forms answer that they
 // are not supported in this configuration.
-#ifndef VKB_ENGINE_FUNCTIONS_FMATRIX_H
-#define VKB_ENGINE_FUNCTIONS_FMATRIX_H
+#ifndef VKB_ENGINE_FUNCTIONS_TEXT_FMATRIX_H
+#define VKB_ENGINE_FUNCTIONS_TEXT_FMATRIX_H
 
 struct S_CMWD;
 

@@ -6,22 +6,22 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "engine/functions/dirpaths.h"
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnlines.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivdir.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/text/dirpaths.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnlines.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "engine/functions/fnresult.h"
+#include "engine/functions/objects/fnresult.h"
 
 namespace fpaths {
 

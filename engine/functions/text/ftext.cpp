@@ -2,7 +2,7 @@
 // their arrays, and amounts with separators and a currency; and
 // multiRegexpDelete. A user's format never reaches printf unchecked:
 // itoa and ftoa use a format only when its conversions fit the value.
-#include "engine/functions/ftext.h"
+#include "engine/functions/text/ftext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,20 +10,20 @@
 #include <cstring>
 #include <string>
 
-#include "base/extreal.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnlines.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/sequence.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/extreal.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnlines.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "engine/functions/fnresult.h"
+#include "engine/functions/objects/fnresult.h"
 
 namespace ftext {
 

@@ -1,6 +1,6 @@
 // Text editing helpers of the built-in functions used across the engine.
-#ifndef VKB_ENGINE_FUNCTIONS_FTEXT_H
-#define VKB_ENGINE_FUNCTIONS_FTEXT_H
+#ifndef VKB_ENGINE_FUNCTIONS_TEXT_FTEXT_H
+#define VKB_ENGINE_FUNCTIONS_TEXT_FTEXT_H
 
 // Repeated passes of multiRegexpDelete.
 enum { MRD_REPEAT = 4 };

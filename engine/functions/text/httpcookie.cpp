@@ -1,7 +1,7 @@
 // The cookie jar in the system collection HTTP.cookies: its map holds one
 // map per origin, from cookie name to value. Attributes other than the
 // expiry date are not kept.
-#include "engine/functions/httpcookie.h"
+#include "engine/functions/text/httpcookie.h"
 
 #include <strings.h>  // for strcasecmp
 #include <time.h>
@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tables/parray.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/parray.h"
 
 namespace {
 

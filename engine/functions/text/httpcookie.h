@@ -1,8 +1,8 @@
 // The cookie jar of the HTTP client, kept in the shell's system collection
 // HTTP.cookies: one map of cookie names to values per origin ("host" or
 // "host:port").
-#ifndef VKB_ENGINE_FUNCTIONS_HTTPCOOKIE_H
-#define VKB_ENGINE_FUNCTIONS_HTTPCOOKIE_H
+#ifndef VKB_ENGINE_FUNCTIONS_TEXT_HTTPCOOKIE_H
+#define VKB_ENGINE_FUNCTIONS_TEXT_HTTPCOOKIE_H
 
 #include <string>
 

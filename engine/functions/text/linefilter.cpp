@@ -1,16 +1,16 @@
 // The line filter. Lines end at LF, CR, CR LF or NUL; a line feed joins a
 // line to what was taken before it, so empty lines before the first
 // non-empty one drop out while empty lines inside remain.
-#include "engine/functions/linefilter.h"
+#include "engine/functions/text/linefilter.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "base/kivfd.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "engine/shell/nametable.h"
+#include "base/io/kivfd.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/util/rdots.h"
 
 char* readBufferFilter(int fd, const char* pattern, int first, int last, int64_t* outLength) {

@@ -1,7 +1,7 @@
 // The line filter of the loaders: the lines of a descriptor that a pattern
 // selects, a range of them, joined into one text.
-#ifndef VKB_ENGINE_FUNCTIONS_LINEFILTER_H
-#define VKB_ENGINE_FUNCTIONS_LINEFILTER_H
+#ifndef VKB_ENGINE_FUNCTIONS_TEXT_LINEFILTER_H
+#define VKB_ENGINE_FUNCTIONS_TEXT_LINEFILTER_H
 
 #include <cstdint>
 

@@ -3,20 +3,20 @@
 // the layout of the style. A web template is filled with the code as text
 // (never as a printf format), only for a well-formed code, and page input
 // tries no remote directory at all.
-#include "engine/functions/pdbentry.h"
+#include "engine/functions/text/pdbentry.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/functions/fileopen.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/urladdr.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // stream, the bytes read ahead and the name of the unpacked copy that a
 // gzip or zip file is read through. The table and the pending bytes of
 // standard input belong to one shell, so two pages never share a stream.
-#include "engine/functions/recstream.h"
+#include "engine/functions/text/recstream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,15 +16,15 @@
 #include <map>
 #include <string>
 
-#include "base/kivdir.h"
-#include "engine/functions/fileopen.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivdir.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/compressed.h"
 #include "engine/util/inbuffer.h"
 

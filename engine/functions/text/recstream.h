@@ -3,8 +3,8 @@
 // per command from a stream that the shell's table of opened files keeps
 // between commands (keep), with compressed files read through an unpacked
 // private copy.
-#ifndef VKB_ENGINE_FUNCTIONS_RECSTREAM_H
-#define VKB_ENGINE_FUNCTIONS_RECSTREAM_H
+#ifndef VKB_ENGINE_FUNCTIONS_TEXT_RECSTREAM_H
+#define VKB_ENGINE_FUNCTIONS_TEXT_RECSTREAM_H
 
 // Reads the next records of name (standard input when fromStdin) into the
 // input buffer: at most limit records cut at sep1 (or, where there is none,

@@ -3,17 +3,17 @@
 // String( as_ sln ), the keyword before or after the selection, and the
 // HTML and TeX text of a table, String( T "html"|"tex" [header] ); every
 // other form is not supported yet.
-#include "base/kivstring.h"
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fnresult.h"
-#include "engine/functions/fnsel.h"
-#include "engine/objects/objsmiles.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"        // wrer
-#include "engine/shell/protos.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/vektable.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnresult.h"
+#include "engine/functions/objects/fnsel.h"
+#include "engine/objects/build/objsmiles.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"        // wrer
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 // supported yet.
 #include <climits>
 
-#include "base/kivstring.h"
-#include "engine/functions/fnhandlers.h"
-#include "engine/functions/fusw.h"  // fnWrongArguments
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/protos.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/sarraytable.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fusw.h"  // fnWrongArguments
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/sarraytable.h"
 
 namespace {
 

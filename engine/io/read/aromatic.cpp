@@ -4,20 +4,20 @@
 // The fast pass takes the first alternating six-ring through each marked
 // atom; slow passes then convert every qualifying ring and repeat only
 // while they convert.
-#include "engine/io/aromatic.h"
+#include "engine/io/read/aromatic.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace {
 

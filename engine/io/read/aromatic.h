@@ -2,8 +2,8 @@
 // six-membered rings of alternating bonds become aromatic, charged groups
 // (carboxylate, nitro, sulfonate, phosphate) get their oxygen charges and
 // cationic nitrogens +1.
-#ifndef VKB_ENGINE_IO_AROMATIC_H
-#define VKB_ENGINE_IO_AROMATIC_H
+#ifndef VKB_ENGINE_IO_READ_AROMATIC_H
+#define VKB_ENGINE_IO_READ_AROMATIC_H
 
 struct S_OB_;
 struct S_ML_;

@@ -2,17 +2,17 @@
 // shell's array of codes in code order; only defined codes take part. The
 // renaming counter of atna2vk lives in the shell, from the null-name call
 // that starts a file to the empty-name call that ends it.
-#include "engine/io/atomnames.h"
+#include "engine/io/read/atomnames.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "engine/forcefield/atomcodes.h"
-#include "engine/forcefield/elements.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/atomcodes.h"
+#include "engine/forcefield/energy/elements.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 int vxFix = 0;
 

@@ -4,8 +4,8 @@
 // the normalisation of names read from files into the engine's convention
 // (lower case for one-letter elements, a capital first letter for
 // two-letter ones).
-#ifndef VKB_ENGINE_IO_ATOMNAMES_H
-#define VKB_ENGINE_IO_ATOMNAMES_H
+#ifndef VKB_ENGINE_IO_READ_ATOMNAMES_H
+#define VKB_ENGINE_IO_READ_ATOMNAMES_H
 
 struct S_AT_;
 struct S_ATCD_;

@@ -3,16 +3,16 @@
 // type SMALL (the record type is the second line after the record header);
 // proteins and other types are not supported in this configuration; and
 // isStdResName, the twenty amino acids by name.
-#include "engine/io/cheminf_services.h"
+#include "engine/io/read/cheminf_services.h"
 
 #include <cstring>
 
-#include "engine/functions/fileopen.h"
-#include "engine/io/rdmol2.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/rdmol2.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 
 int rdMol2Protein(const char* file, const char* name, unsigned long long flags) {
   if (!file) file = gecmst("def");

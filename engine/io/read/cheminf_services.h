@@ -1,8 +1,8 @@
 // What the readers need of the cheminformatics commands until they are
 // built: the MOL2 protein reader, for records of small molecules, and the
 // standard residue names.
-#ifndef VKB_ENGINE_IO_CHEMINF_SERVICES_H
-#define VKB_ENGINE_IO_CHEMINF_SERVICES_H
+#ifndef VKB_ENGINE_IO_READ_CHEMINF_SERVICES_H
+#define VKB_ENGINE_IO_READ_CHEMINF_SERVICES_H
 
 // Loads the MOL2 file (null: the command's next string, default "def")
 // and hands its text to rdMol2 (name, flags as there) when every molecule

@@ -2,7 +2,7 @@
 // file texts, and the least owners of the chemical and reaction items that
 // tables of chemicals and reactions need to copy, free and show their
 // cells.
-#include "engine/io/chemshell_services.h"
+#include "engine/io/read/chemshell_services.h"
 
 #include <strings.h>
 
@@ -13,25 +13,25 @@
 #include <string>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivarray.h"
-#include "base/kivfd.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/numvector.h"
-#include "chem/chemical.h"
+#include "base/io/kivfd.h"
+#include "base/io/kivregex.h"
+#include "base/values/gvector.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/chemical.h"
 #include "chem/model/rdfile.h"
-#include "engine/functions/vekname.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"
 
 namespace chemshell_services {
 

@@ -1,8 +1,8 @@
 // What the table readers need of the chemistry in the shell until that
 // subsystem lands: its reaction, RD and SMILES file readers into tables,
 // and the owners of the chemical and reaction items of parrays.
-#ifndef VKB_ENGINE_IO_CHEMSHELL_SERVICES_H
-#define VKB_ENGINE_IO_CHEMSHELL_SERVICES_H
+#ifndef VKB_ENGINE_IO_READ_CHEMSHELL_SERVICES_H
+#define VKB_ENGINE_IO_READ_CHEMSHELL_SERVICES_H
 
 struct S_VATB;
 

@@ -2,8 +2,8 @@
 // settles a value's kind, the value cells of their matrices, the free
 // name of an array the shell already knows, and the making of one array
 // from a column of cells.
-#ifndef VKB_ENGINE_IO_COLSHARED_H
-#define VKB_ENGINE_IO_COLSHARED_H
+#ifndef VKB_ENGINE_IO_READ_COLSHARED_H
+#define VKB_ENGINE_IO_READ_COLSHARED_H
 
 #include <string>
 

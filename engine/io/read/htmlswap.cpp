@@ -1,5 +1,5 @@
 // The bracket swap of HTML text.
-#include "engine/io/htmlswap.h"
+#include "engine/io/read/htmlswap.h"
 
 int html_scramble(char* text) {
   if (!text) return 0;

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "engine/maps/spacegroups.h"
-#include "engine/io/pdbheader.h"
-#include "engine/io/pdbread.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/io/read/pdbheader.h"
+#include "engine/io/read/pdbread.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/util/vkalloc.h"
 
 namespace pdbcryst {

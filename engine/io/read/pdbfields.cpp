@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/io/pdbread.h"
+#include "engine/io/read/pdbread.h"
 
 namespace {
 

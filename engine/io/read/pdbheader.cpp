@@ -3,7 +3,7 @@
 // the remark paragraphs kept for SITE lines, DBREF and SEQRES, and the
 // comparison of the SEQRES words with the residues as they are made. The
 // lines are already lower case; columns below are 1-based.
-#include "engine/io/pdbheader.h"
+#include "engine/io/read/pdbheader.h"
 
 #include <cctype>
 #include <cmath>
@@ -13,16 +13,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/functions/vekname.h"
-#include "engine/io/pdbread.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/io/read/pdbread.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace pdbhead {

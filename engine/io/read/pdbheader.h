@@ -2,8 +2,8 @@
 // state for one read (kept behind S_PDBRD::head), the record handlers the
 // reader's line dispatch calls, the SEQRES comparison made when an amino
 // acid residue starts, and what the end of a read takes from them.
-#ifndef VKB_ENGINE_IO_PDBHEADER_H
-#define VKB_ENGINE_IO_PDBHEADER_H
+#ifndef VKB_ENGINE_IO_READ_PDBHEADER_H
+#define VKB_ENGINE_IO_READ_PDBHEADER_H
 
 #include <string>
 #include <unordered_map>

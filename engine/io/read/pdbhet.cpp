@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/pdbread.h"
-#include "engine/io/cheminf_services.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/pdbread.h"
+#include "engine/io/read/cheminf_services.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace {
 

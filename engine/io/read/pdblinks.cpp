@@ -10,23 +10,23 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/io/atomnames.h"
-#include "engine/io/pdbread.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/bondlists.h"
-#include "engine/objects/objfile.h"
-#include "engine/shell/objloops.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/specialsel.h"  // vdwRadius
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/objects/movemol.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/read/atomnames.h"
+#include "engine/io/read/pdbread.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/build/bondlists.h"
+#include "engine/objects/model/objfile.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/specialsel.h"  // vdwRadius
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/objects/commands/movemol.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The built-in list of modified amino acids and nucleotides that an
 // unknown residue of a PDB file may be read as (pdbKnownModified).
-#include "engine/io/pdbread.h"
+#include "engine/io/read/pdbread.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
 // The working state of one PDB read, shared by the reader's frame
 // (rdpdb.cpp) and its atom records (pdbatoms.cpp). Everything here lives
 // for one call of rd_pdb, so two shells or two reads never share counters.
-#ifndef VKB_ENGINE_IO_PDBREAD_H
-#define VKB_ENGINE_IO_PDBREAD_H
+#ifndef VKB_ENGINE_IO_READ_PDBREAD_H
+#define VKB_ENGINE_IO_READ_PDBREAD_H
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,9 +17,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/shellnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/shellnames.h"
 
 struct S_PDBHEAD;
 

@@ -2,7 +2,7 @@
 // one sequence variable per chosen chain, named after the entry and the
 // chain (case swapped), optionally with the resolution, described by the
 // compound name. No object is built.
-#include "engine/io/pdbseqres.h"
+#include "engine/io/read/pdbseqres.h"
 
 #include <unistd.h>  // access
 
@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/fileopen.h"
-#include "engine/functions/pdbentry.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/functions/text/pdbentry.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

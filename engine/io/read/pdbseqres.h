@@ -1,6 +1,6 @@
 // Sequences from the SEQRES records of a PDB entry (read pdb sequence).
-#ifndef VKB_ENGINE_IO_PDBSEQRES_H
-#define VKB_ENGINE_IO_PDBSEQRES_H
+#ifndef VKB_ENGINE_IO_READ_PDBSEQRES_H
+#define VKB_ENGINE_IO_READ_PDBSEQRES_H
 
 // Reads the SEQRES records of the chains path selects ("1abc.a,b/",
 // "1abc.[ab]/", "1abc./" or a plain file name) into sequences named

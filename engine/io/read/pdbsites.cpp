@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/pdbread.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/restype.h"
-#include "engine/sequence/featurekeys.h"  // trSwissTo1
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/pdbread.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/restype.h"
+#include "engine/sequence/align/featurekeys.h"  // trSwissTo1
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/pdbread.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/pdbread.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace {
 

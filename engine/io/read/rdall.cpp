@@ -4,34 +4,34 @@
 // Dotted names (T.c) are columns of the table T: its name is cleared
 // before its first column is read, and with the table flag the tables met
 // are assembled from their arrays at the end.
-#include "engine/io/rdall.h"
+#include "engine/io/read/rdall.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/restraints.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/forcefield/vrestraints.h"
-#include "engine/forcefield/vrestrainty.h"
-#include "engine/functions/fileopen.h"
-#include "engine/io/rdcolumns.h"   // vkRdTableColumn
-#include "engine/io/rddatabase.h"  // vkRdTableDatabase
-#include "engine/io/rdmatrix.h"    // rdMatrix, rdProfile, rdMacro
-#include "engine/io/rdscalars.h"   // rdInteger … rdPref
-#include "engine/io/rdpdb.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported, vkBuild
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tablecols.h"  // rdSarray
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/forcefield/energy/vrestraints.h"
+#include "engine/forcefield/energy/vrestrainty.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/rdcolumns.h"   // vkRdTableColumn
+#include "engine/io/read/rddatabase.h"  // vkRdTableDatabase
+#include "engine/io/read/rdmatrix.h"    // rdMatrix, rdProfile, rdMacro
+#include "engine/io/read/rdscalars.h"   // rdInteger … rdPref
+#include "engine/io/read/rdpdb.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported, vkBuild
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tablecols.h"  // rdSarray
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 namespace rdall {

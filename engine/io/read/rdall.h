@@ -1,7 +1,7 @@
 // The all-file reader: one text of "#>kind name" sections, each section a
 // shell variable (or object data) read by the ordinary reader of its kind.
-#ifndef VKB_ENGINE_IO_RDALL_H
-#define VKB_ENGINE_IO_RDALL_H
+#ifndef VKB_ENGINE_IO_READ_RDALL_H
+#define VKB_ENGINE_IO_READ_RDALL_H
 
 // Flags of rdAll. RDALL_TABLE (the flag of table): the default extension
 // ".tab", and the tables of dotted section names are assembled at the end.

@@ -3,15 +3,15 @@
 // the entry by command number, "COMM " gives its command text (the COMM
 // lines right after it its continuation), "HELP " its help text and a run
 // of "SYNT " lines its syntax lines; everything else is ignored.
-#include "engine/io/rdcmsx.h"
+#include "engine/io/read/rdcmsx.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

@@ -1,7 +1,7 @@
 // The command syntax table: for each command number its command text,
 // help text and syntax lines, read from a syntax file of tagged records.
-#ifndef VKB_ENGINE_IO_RDCMSX_H
-#define VKB_ENGINE_IO_RDCMSX_H
+#ifndef VKB_ENGINE_IO_READ_RDCMSX_H
+#define VKB_ENGINE_IO_READ_RDCMSX_H
 
 enum { CMSX_MAX = 300 };
 

@@ -3,8 +3,8 @@
 // column group, the table sections of all-files, index entries of kind
 // table). Both read the engine input buffer the opener fills, so a file,
 // an all-file section and an indexed entry are read alike.
-#ifndef VKB_ENGINE_IO_RDCOLUMNS_H
-#define VKB_ENGINE_IO_RDCOLUMNS_H
+#ifndef VKB_ENGINE_IO_READ_RDCOLUMNS_H
+#define VKB_ENGINE_IO_READ_RDCOLUMNS_H
 
 // Flag bits of the table reader: the opener is not to look at the
 // command's words (stdin, input=, unix), and an existing system table of

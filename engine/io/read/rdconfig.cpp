@@ -1,8 +1,8 @@
 // rdConfig, which gives the configurable stores of the current shell their
 // capacities before shell creation allocates them.
-#include "engine/io/rdconfig.h"
+#include "engine/io/read/rdconfig.h"
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 
 int rdConfig() {
   sh->MnSequences = 1000;

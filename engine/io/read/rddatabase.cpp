@@ -3,7 +3,7 @@
 // their value with a line break); each field's kind is then the widest
 // its values need (integer, real, string), so a field that turns to
 // string late keeps every record's text as the file has it.
-#include "engine/io/rddatabase.h"
+#include "engine/io/read/rddatabase.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/fileopen.h"
-#include "engine/io/atomnames.h"  // inList
-#include "engine/io/colshared.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varcounts.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/atomnames.h"  // inList
+#include "engine/io/read/colshared.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/varcounts.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

@@ -4,8 +4,8 @@
 // array per field, read database group a table of them. Both read the
 // engine input buffer, so a file, an all-file section and an indexed
 // entry are read alike.
-#ifndef VKB_ENGINE_IO_RDDATABASE_H
-#define VKB_ENGINE_IO_RDDATABASE_H
+#ifndef VKB_ENGINE_IO_READ_RDDATABASE_H
+#define VKB_ENGINE_IO_READ_RDDATABASE_H
 
 // Options of the current command: field= a text (the record-start field)
 // or a string array (the fields kept), comment= the fields dropped

@@ -2,7 +2,7 @@
 // come from outside: every length is checked against the bytes its file
 // holds before a buffer grows for it, and an entry offset that would divide
 // by a file count of 0 or point before the file names is a broken record.
-#include "engine/io/rdindex.h"
+#include "engine/io/read/rdindex.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,35 +15,35 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdcolumns.h"   // vkRdTableColumn
-#include "engine/io/rddatabase.h"  // rdDatabase
-#include "engine/io/rdmatrix.h"    // rdMatrix, rdProfile
-#include "engine/io/rdmol2.h"
-#include "engine/io/rdpdb.h"
-#include "engine/io/rdscalars.h"
-#include "engine/io/rdsdtable.h"   // rdTableMol
-#include "engine/shell/cmwords.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/interp_pending.h"  // notSupported, rdMol, vkBuild
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"      // legalName
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"  // ownSeex
-#include "engine/shell/tablecols.h"  // rdSarray
-#include "engine/shell/vardelete.h"  // dtSequence
-#include "engine/shell/varfree.h"    // freeSarray
-#include "engine/shell/varstore.h"   // mkshva
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/vsarray.h"  // vtOpenFile
+#include "engine/io/read/rdcolumns.h"   // vkRdTableColumn
+#include "engine/io/read/rddatabase.h"  // rdDatabase
+#include "engine/io/read/rdmatrix.h"    // rdMatrix, rdProfile
+#include "engine/io/read/rdmol2.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/io/read/rdscalars.h"
+#include "engine/io/read/rdsdtable.h"   // rdTableMol
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported, rdMol, vkBuild
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"      // legalName
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/seqextras.h"  // ownSeex
+#include "engine/shell/interp/tablecols.h"  // rdSarray
+#include "engine/shell/vars/vardelete.h"  // dtSequence
+#include "engine/shell/vars/varfree.h"    // freeSarray
+#include "engine/shell/vars/varstore.h"   // mkshva
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vsarray.h"  // vtOpenFile
 #include "engine/util/vkalloc.h"
-#include "graphics/rdgrob.h"                 // rdGrob
+#include "graphics/grob/rdgrob.h"                 // rdGrob
 #include "engine/maps/rdvariable.h"
-#include "engine/sequence/rdswiss.h"         // rd_swiss
-#include "engine/sequence/seqreaders.h"      // rdSequence
-#include "tables/rdmmcif.h"                  // vkReadEntryIxMmcif
+#include "engine/sequence/align/rdswiss.h"         // rd_swiss
+#include "engine/sequence/align/seqreaders.h"      // rdSequence
+#include "tables/indexed/rdmmcif.h"                  // vkReadEntryIxMmcif
 
 namespace rdindex {
 

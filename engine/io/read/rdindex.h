@@ -4,8 +4,8 @@
 // index table over an index file (flag 0x2000, an S_IXHD) finds them in
 // the index records. Each entry is handed to the reader of its kind in
 // section mode, as if it were a file of its own.
-#ifndef VKB_ENGINE_IO_RDINDEX_H
-#define VKB_ENGINE_IO_RDINDEX_H
+#ifndef VKB_ENGINE_IO_READ_RDINDEX_H
+#define VKB_ENGINE_IO_READ_RDINDEX_H
 
 #include <cstddef>
 

@@ -2,29 +2,29 @@
 // reader tells the layout from the count of numbers per line in a first
 // pass and fills a zeroed matrix in a second; the macro reader checks the
 // section text before it splices a copy into the shell's macro text list.
-#include "engine/io/rdmatrix.h"
+#include "engine/io/read/rdmatrix.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/functions/fileopen.h"
-#include "engine/io/rdtext.h"
-#include "engine/io/showseq.h"
-#include "engine/io/showtext.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/cmloop.h"  // freeHistoryList
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/rdtext.h"
+#include "engine/io/write/showseq.h"
+#include "engine/io/write/showtext.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/cmloop.h"  // freeHistoryList
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

@@ -2,8 +2,8 @@
 // (full, lower- or upper-triangular layouts), sequence profiles with their
 // column ruler, macro texts of all-file sections, and the prediction
 // models of the installation directory.
-#ifndef VKB_ENGINE_IO_RDMATRIX_H
-#define VKB_ENGINE_IO_RDMATRIX_H
+#ifndef VKB_ENGINE_IO_READ_RDMATRIX_H
+#define VKB_ENGINE_IO_READ_RDMATRIX_H
 
 // Each reads the engine input buffer opened from the current command's
 // file (default "def"); 1, or 0 after a reported error.

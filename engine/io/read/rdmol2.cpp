@@ -2,7 +2,7 @@
 // built on the read-object skeleton (atoms with coordinates, codes and
 // charges; bonds with their codes), split into molecules by connectivity;
 // a CRYSIN section gives the current object its cell and space group.
-#include "engine/io/rdmol2.h"
+#include "engine/io/read/rdmol2.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -13,22 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/fileopen.h"
-#include "engine/functions/vekname.h"
-#include "engine/io/atomnames.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/io/read/atomnames.h"
 #include "engine/maps/spacegroups.h"
-#include "engine/io/rdobjskel.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/bondlists.h"
-#include "engine/objects/obname.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/read/rdobjskel.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/build/bondlists.h"
+#include "engine/objects/build/obname.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

@@ -1,7 +1,7 @@
 // The MOL2 reader: one new object per molecule record, with atoms, atom
 // codes, partial charges, bonds and their codes, and the CRYSIN cell.
-#ifndef VKB_ENGINE_IO_RDMOL2_H
-#define VKB_ENGINE_IO_RDMOL2_H
+#ifndef VKB_ENGINE_IO_READ_RDMOL2_H
+#define VKB_ENGINE_IO_READ_RDMOL2_H
 
 enum : unsigned long long {
   MOL2_DELETE = 1ULL << 8,    // replace an object of the same name

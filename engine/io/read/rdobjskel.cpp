@@ -2,7 +2,7 @@
 // block and a packed bond-list block; bond insertion that keeps the lists
 // packed in atom order; the split into molecules by connectivity; and the
 // common end of the structure readers.
-#include "engine/io/rdobjskel.h"
+#include "engine/io/read/rdobjskel.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -13,12 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/io/aromatic.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/aromatic.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/urladdr.h"  // for urlShown
 #include "engine/util/vkalloc.h"
 

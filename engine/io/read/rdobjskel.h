@@ -3,8 +3,8 @@
 // one block and every bond list packed in a second block; the bond
 // insertion that keeps the lists packed; the split into one molecule per
 // connected group, largest first; and the common end of such a read.
-#ifndef VKB_ENGINE_IO_RDOBJSKEL_H
-#define VKB_ENGINE_IO_RDOBJSKEL_H
+#ifndef VKB_ENGINE_IO_READ_RDOBJSKEL_H
+#define VKB_ENGINE_IO_READ_RDOBJSKEL_H
 
 struct S_OB_;
 struct S_ML_;

@@ -2,7 +2,7 @@
 // text comes from, the pre-pass (atom counts, models, shifted atom names),
 // the objects it makes per model, the record dispatch and the work done
 // after the records of an object and after the last model.
-#include "engine/io/rdpdb.h"
+#include "engine/io/read/rdpdb.h"
 
 #include <unistd.h>  // access
 
@@ -19,36 +19,36 @@
 #include <string>
 #include <vector>
 
-#include "base/heapthresholds.h"
-#include "engine/functions/fileopen.h"  // UOPEN_BUFFER
-#include "engine/functions/pdbentry.h"
-#include "engine/functions/vekname.h"
-#include "engine/io/aromatic.h"
-#include "engine/io/atomnames.h"
-#include "engine/io/pdbheader.h"
-#include "engine/io/pdbread.h"
-#include "engine/io/vkhtml.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/autolink.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/io/showlines.h"  // shObj
-#include "engine/objects/selslots.h"  // prefetchAhead
-#include "engine/sequence/dssp.h"     // mkdssp
+#include "base/io/heapthresholds.h"
+#include "engine/functions/text/fileopen.h"  // UOPEN_BUFFER
+#include "engine/functions/text/pdbentry.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/io/read/aromatic.h"
+#include "engine/io/read/atomnames.h"
+#include "engine/io/read/pdbheader.h"
+#include "engine/io/read/pdbread.h"
+#include "engine/io/read/vkhtml.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/commands/autolink.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/io/write/showlines.h"  // shObj
+#include "engine/objects/model/selslots.h"  // prefetchAhead
+#include "engine/sequence/analysis/dssp.h"     // mkdssp
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/strhelp.h"

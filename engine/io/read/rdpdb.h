@@ -2,8 +2,8 @@
 // lines already in the input buffer) into molecular objects, and the
 // services of its atom records: the chain-break test, the merging of HET
 // molecules and the PDB form of an engine atom name.
-#ifndef VKB_ENGINE_IO_RDPDB_H
-#define VKB_ENGINE_IO_RDPDB_H
+#ifndef VKB_ENGINE_IO_READ_RDPDB_H
+#define VKB_ENGINE_IO_READ_RDPDB_H
 
 struct S_OB_;
 struct S_RE_;

@@ -3,23 +3,23 @@
 // engine's sequence-pattern syntax. The two string arrays are sized by the
 // count of "ID " lines before the entries are read, so a line that does not
 // count begins no entry.
-#include "engine/io/rdprosite.h"
+#include "engine/io/read/rdprosite.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "engine/functions/fileopen.h"
-#include "engine/io/rdtext.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/rdtext.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

@@ -1,7 +1,7 @@
 // The PROSITE file reader: patterns and descriptions into the string
 // arrays prositePatterns and prositeNames.
-#ifndef VKB_ENGINE_IO_RDPROSITE_H
-#define VKB_ENGINE_IO_RDPROSITE_H
+#ifndef VKB_ENGINE_IO_READ_RDPROSITE_H
+#define VKB_ENGINE_IO_READ_RDPROSITE_H
 
 #include <string>
 

@@ -1,22 +1,22 @@
 // read reaction and read smiles: the file is opened as one block of text,
 // the table named, and the text read by the chemistry layer's table
 // readers; the count of rows read is reported.
-#include "engine/io/rdrxntable.h"
+#include "engine/io/read/rdrxntable.h"
 
 #include <strings.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/functions/fileopen.h"
-#include "engine/functions/vekname.h"
-#include "engine/io/chemshell_services.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"  // cm_keep
+#include "engine/functions/objects/vekname.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/chemshell_services.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_keep
+#include "engine/shell/vars/vkvars.h"
 
 namespace rdrxntable {
 

@@ -1,8 +1,8 @@
 // Reaction (RXN, RD) and SMILES files into tables: read reaction and read
 // smiles open the file and hand its text to the chemistry layer's table
 // readers.
-#ifndef VKB_ENGINE_IO_RDRXNTABLE_H
-#define VKB_ENGINE_IO_RDRXNTABLE_H
+#ifndef VKB_ENGINE_IO_READ_RDRXNTABLE_H
+#define VKB_ENGINE_IO_READ_RDRXNTABLE_H
 
 // Reads the reactions of an RXN file, or the records of an RD file (".rdf"
 // in any case), into a table named name (else after the file, made

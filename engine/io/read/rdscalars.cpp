@@ -2,7 +2,7 @@
 // array. They walk the engine input buffer line by line, so a file, an
 // all-file section and an indexed entry are read alike; a reader that
 // fails after making its variable deletes it again.
-#include "engine/io/rdscalars.h"
+#include "engine/io/read/rdscalars.h"
 
 #include <cfloat>
 #include <cmath>
@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/fileopen.h"
-#include "engine/functions/vekname.h"
-#include "engine/io/rdtext.h"
-#include "engine/io/showtext.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // Undo, dsSetView
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/rdtext.h"
+#include "engine/io/write/showtext.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // Undo, dsSetView
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/wordptr.h"  // s_dquote

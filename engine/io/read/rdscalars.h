@@ -3,8 +3,8 @@
 // view array; and read string and read html, which take a whole file (or
 // standard input) as a string's text. Each reads the engine input buffer,
 // so it serves a file, a section of an all-file and an indexed entry alike.
-#ifndef VKB_ENGINE_IO_RDSCALARS_H
-#define VKB_ENGINE_IO_RDSCALARS_H
+#ifndef VKB_ENGINE_IO_READ_RDSCALARS_H
+#define VKB_ENGINE_IO_READ_RDSCALARS_H
 
 // Each takes its file (default "def") and options from the current
 // command. name, when not null, is the variable's name; else the name

@@ -3,7 +3,7 @@
 // and the first record's items, the second collects the cells, writing
 // NULs at the line breaks that end them. The table header item of the
 // table's own making brings back the table's extra variables.
-#include "engine/io/rdsdtable.h"
+#include "engine/io/read/rdsdtable.h"
 
 #include <strings.h>
 
@@ -11,23 +11,23 @@
 #include <cstring>
 #include <string>
 
-#include "engine/functions/fileopen.h"
-#include "engine/functions/vekname.h"
-#include "engine/io/chemshell_services.h"
-#include "engine/io/rdall.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_keep
+#include "engine/functions/objects/vekname.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/chemshell_services.h"
+#include "engine/io/read/rdall.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_keep
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/rdtablemol.h"
-#include "tables/rowpipe.h"
-#include "tables/sdtext.h"  // SD_TABLE_HEADER_ITEM
-#include "tables/tablecmds.h"  // setDisplayTableProperty
+#include "tables/shell/rdtablemol.h"
+#include "tables/shell/rowpipe.h"
+#include "tables/shell/sdtext.h"  // SD_TABLE_HEADER_ITEM
+#include "tables/shell/tablecmds.h"  // setDisplayTableProperty
 
 namespace rdsdtable {
 

@@ -2,8 +2,8 @@
 // .mol or .sdf.gz file, the SD entries of an index table): column 0 holds
 // the chemicals, every data item name becomes a column. An .rdf file goes
 // to the chemistry layer's RD reader.
-#ifndef VKB_ENGINE_IO_RDSDTABLE_H
-#define VKB_ENGINE_IO_RDSDTABLE_H
+#ifndef VKB_ENGINE_IO_READ_RDSDTABLE_H
+#define VKB_ENGINE_IO_READ_RDSDTABLE_H
 
 #include <vector>
 

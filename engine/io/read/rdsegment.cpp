@@ -3,7 +3,7 @@
 // names, descriptions and the numbers after the string into the records.
 // A second-pass failure leaves the bank empty rather than holding records
 // of representations never read.
-#include "engine/io/rdsegment.h"
+#include "engine/io/read/rdsegment.h"
 
 #include <cctype>
 #include <cerrno>
@@ -12,13 +12,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/functions/fileopen.h"
-#include "engine/io/rdtext.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/rdtext.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

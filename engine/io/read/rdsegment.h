@@ -1,10 +1,10 @@
 // The fold segment bank: per protein chain its secondary-structure
 // elements with their residue ranges and vectors, read by read segment
 // into the shell's bank sh->veba.
-#ifndef VKB_ENGINE_IO_RDSEGMENT_H
-#define VKB_ENGINE_IO_RDSEGMENT_H
+#ifndef VKB_ENGINE_IO_READ_RDSEGMENT_H
+#define VKB_ENGINE_IO_READ_RDSEGMENT_H
 
-#include "engine/objects/vetrace.h"
+#include "engine/objects/commands/vetrace.h"
 
 enum { VEBA_NAME = 96, VEBA_DESCRIPTION = 48 };
 

@@ -1,19 +1,19 @@
 // Reading a stored site list: the list is read whole before the sequence
 // takes it, so that a damaged list leaves the sequence's sites as they were.
-#include "engine/io/rdsite.h"
+#include "engine/io/read/rdsite.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/records.h"
-#include "engine/sequence/sitelist.h"  // siteDeleteAll
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/sitelist.h"  // siteDeleteAll
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/molhelp.h"
 #include "engine/util/vkalloc.h"
 

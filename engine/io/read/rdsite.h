@@ -1,8 +1,8 @@
 // The reader of the site list that a project stores with a sequence (the
 // list wrSite of engine/projectfile/recseq.h writes), and the links of a
 // stored molecule to its sequence and alignment variables.
-#ifndef VKB_ENGINE_IO_RDSITE_H
-#define VKB_ENGINE_IO_RDSITE_H
+#ifndef VKB_ENGINE_IO_READ_RDSITE_H
+#define VKB_ENGINE_IO_READ_RDSITE_H
 
 struct S_VASE;
 struct S_VAAL;

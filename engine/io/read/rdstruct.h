@@ -3,8 +3,8 @@
 // entries with their cells (rdcsd.cpp) and the starred-section molecule
 // files (rdstarred.cpp). Each opens the file the current command names
 // next (default "def"), or takes the input buffer in section mode.
-#ifndef VKB_ENGINE_IO_RDSTRUCT_H
-#define VKB_ENGINE_IO_RDSTRUCT_H
+#ifndef VKB_ENGINE_IO_READ_RDSTRUCT_H
+#define VKB_ENGINE_IO_READ_RDSTRUCT_H
 
 // Every "structure" record of an M3D file becomes an object named name, or
 // after the file without one. 1 when the text was read to its end, 0 after

@@ -2,8 +2,8 @@
 // variable a read makes, the file name their messages show, making and
 // deleting the variable, source-file names and the room left in the
 // scratch area that bounds the values one read gathers.
-#ifndef VKB_ENGINE_IO_RDTEXT_H
-#define VKB_ENGINE_IO_RDTEXT_H
+#ifndef VKB_ENGINE_IO_READ_RDTEXT_H
+#define VKB_ENGINE_IO_READ_RDTEXT_H
 
 #include <cstddef>
 #include <string>

@@ -2,7 +2,7 @@
 // reads the lines of its output named below, and writes an input deck for
 // a selection's atoms. Coordinates are read as angstrom; only the
 // potential grid comes in bohr.
-#include "engine/io/vkgamess.h"
+#include "engine/io/read/vkgamess.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,22 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/elements.h"
-#include "engine/functions/fileopen.h"
-#include "engine/io/rdtext.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "engine/forcefield/energy/elements.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/rdtext.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/outfile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

@@ -1,8 +1,8 @@
 // The GAMESS interface: the reader of its output (energies, charges,
 // potentials on grid points, coordinates, the optimised geometry) and the
 // writer of its input deck for the atoms of a selection.
-#ifndef VKB_ENGINE_IO_VKGAMESS_H
-#define VKB_ENGINE_IO_VKGAMESS_H
+#ifndef VKB_ENGINE_IO_READ_VKGAMESS_H
+#define VKB_ENGINE_IO_READ_VKGAMESS_H
 
 // Flag bits of shGamess.
 enum : unsigned long long {

@@ -8,7 +8,7 @@
 // written as entities, so a file's text is never taken as markup (a file
 // from a page could otherwise put script into the page); the plain header
 // text is the file's lines byte for byte.
-#include "engine/io/vkhtml.h"
+#include "engine/io/read/vkhtml.h"
 
 #include <climits>  // INT_MAX
 #include <cstdlib>  // strtol

@@ -2,10 +2,10 @@
 // that sets the entry out in a two-column table, or the header part of the
 // text itself, plain or as a small HTML document. The PDB reader keeps
 // either with the object it makes (read pdb ... html / header).
-#ifndef VKB_ENGINE_IO_VKHTML_H
-#define VKB_ENGINE_IO_VKHTML_H
+#ifndef VKB_ENGINE_IO_READ_VKHTML_H
+#define VKB_ENGINE_IO_READ_VKHTML_H
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 // Flags of html_read_pdb and makePdbHtml: the header text instead of the
 // page, and (with it) that text as an HTML document.

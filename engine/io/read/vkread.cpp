@@ -3,7 +3,7 @@
 // calls its reader. Readers of later subsystems answer "not supported"
 // until they are built. l_info, the binary key and the in-use mark of a
 // string array of file names are put back on every way out.
-#include "engine/io/vkread.h"
+#include "engine/io/read/vkread.h"
 
 #include <strings.h>
 
@@ -12,29 +12,29 @@
 
 #include <string>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/functions/fileopen.h"  // vkuopen, kRowPipeMagic
-#include "engine/functions/vekname.h"
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/libraries.h"
-#include "engine/forcefield/pmf.h"
-#include "engine/forcefield/restraints.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/forcefield/vrestrainty.h"
-#include "engine/forcefield/vrestraints.h"
-#include "engine/io/cheminf_services.h"
-#include "engine/io/pdbseqres.h"
-#include "engine/io/rdmatrix.h"
-#include "engine/io/rdscalars.h"
-#include "engine/io/rdcolumns.h"
-#include "engine/io/rddatabase.h"
-#include "engine/io/rdall.h"
-#include "engine/io/rdmol2.h"
-#include "engine/io/rdstruct.h"
-#include "engine/io/rdprosite.h"
-#include "engine/io/rdsegment.h"
-#include "engine/io/vkgamess.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/functions/text/fileopen.h"  // vkuopen, kRowPipeMagic
+#include "engine/functions/objects/vekname.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/forcefield/energy/pmf.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/forcefield/energy/vrestrainty.h"
+#include "engine/forcefield/energy/vrestraints.h"
+#include "engine/io/read/cheminf_services.h"
+#include "engine/io/read/pdbseqres.h"
+#include "engine/io/read/rdmatrix.h"
+#include "engine/io/read/rdscalars.h"
+#include "engine/io/read/rdcolumns.h"
+#include "engine/io/read/rddatabase.h"
+#include "engine/io/read/rdall.h"
+#include "engine/io/read/rdmol2.h"
+#include "engine/io/read/rdstruct.h"
+#include "engine/io/read/rdprosite.h"
+#include "engine/io/read/rdsegment.h"
+#include "engine/io/read/vkgamess.h"
 #include "engine/maps/rdconf.h"
 #include "engine/maps/rdfactor.h"
 #include "engine/maps/rdmap.h"
@@ -42,36 +42,36 @@
 #include "engine/maps/rdtraj.h"
 #include "engine/maps/rdvariable.h"
 #include "engine/maps/xplormap.h"
-#include "engine/io/rdindex.h"  // vkRdShowEntry
-#include "engine/io/rdrxntable.h"  // rdTableReaction, rdTableSmiles
-#include "engine/io/rdsdtable.h"  // rdTableMol
-#include "engine/objects/pairread.h"  // vkReadPairDist
-#include "graphics/rdgrob.h"  // rdGrob
-#include "graphics/readtexture.h"  // rdTexture
-#include "graphics/wavefront.h"  // vkReadMaterial
-#include "tables/inxread.h"  // vkRdIndex
-#include "tables/rdmmcif.h"  // vkReadMmcif
-#include "tables/rdtablecsv.h"
-#include "tables/rdtablehtml.h"
-#include "tables/rowpipe.h"
-#include "tables/zdbcmds.h"  // vkReadZdb
-#include "engine/objects/pipes.h"
-#include "engine/shell/objloops.h"
+#include "engine/io/read/rdindex.h"  // vkRdShowEntry
+#include "engine/io/read/rdrxntable.h"  // rdTableReaction, rdTableSmiles
+#include "engine/io/read/rdsdtable.h"  // rdTableMol
+#include "engine/objects/model/pairread.h"  // vkReadPairDist
+#include "graphics/grob/rdgrob.h"  // rdGrob
+#include "graphics/grob/readtexture.h"  // rdTexture
+#include "graphics/grob/wavefront.h"  // vkReadMaterial
+#include "tables/indexed/inxread.h"  // vkRdIndex
+#include "tables/indexed/rdmmcif.h"  // vkReadMmcif
+#include "tables/shell/rdtablecsv.h"
+#include "tables/shell/rdtablehtml.h"
+#include "tables/shell/rowpipe.h"
+#include "tables/indexed/zdbcmds.h"  // vkReadZdb
+#include "engine/objects/commands/pipes.h"
+#include "engine/shell/interp/objloops.h"
 #include "engine/projectfile/objfiles.h"
 #include "engine/projectfile/projread.h"
-#include "engine/shell/cmwords.h"
+#include "engine/shell/interp/cmwords.h"
 #include "engine/projectfile/autosave.h"
 #include "engine/projectfile/projlist.h"  // vkListBinary
-#include "engine/sequence/seqreaders.h"  // rdSequence
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/sequence/align/seqreaders.h"  // rdSequence
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace vkread {
 
@@ -536,8 +536,8 @@ int vkRead() {
 }
 
 // Programs without the display library have no graphics-object readers:
-// "[2796] not supported in this configuration" (graphics/rdgrob.cpp,
-// graphics/wavefrontmtl.cpp and graphics/readtexture.cpp define the
+// "[2796] not supported in this configuration" (graphics/grob/rdgrob.cpp,
+// graphics/grob/wavefrontmtl.cpp and graphics/grob/readtexture.cpp define the
 // readers; their library asks the linker for them).
 __attribute__((weak)) int rdGrob(const char*, const char*) { return notSupported(); }
 __attribute__((weak)) bool vkReadMaterial() { return notSupported() != 0; }

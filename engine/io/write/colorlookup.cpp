@@ -1,18 +1,18 @@
 // The colour lookup: colour texts and RGB triples to the palette's named
 // slots, and the fading of an atom's colour toward white.
-#include "engine/io/colorlookup.h"
+#include "engine/io/write/colorlookup.h"
 
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace {
 

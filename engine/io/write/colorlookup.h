@@ -1,8 +1,8 @@
 // The colour lookup: a colour text (a name, or "#" or "rgb" with hexadecimal
 // digits) or an RGB triple as a slot of the palette's named colours, and the
 // slot of an atom's colour faded by occupancy and B-factor.
-#ifndef VKB_ENGINE_IO_COLORLOOKUP_H
-#define VKB_ENGINE_IO_COLORLOOKUP_H
+#ifndef VKB_ENGINE_IO_WRITE_COLORLOOKUP_H
+#define VKB_ENGINE_IO_WRITE_COLORLOOKUP_H
 
 // The palette slot of a colour text: a name (the first of slots 0..126
 // whose whole name begins the text, followed by its end or a blank), or

@@ -1,10 +1,10 @@
 // The display services of the image writers for programs without the
-// display; weak, so that graphics/scene.cpp's forms win where linked.
-#include "engine/io/display_services.h"
+// display; weak, so that graphics/render/scene.cpp's forms win where linked.
+#include "engine/io/write/display_services.h"
 
 #include <cstddef>
 
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 
 __attribute__((weak)) int getScrImage(int*, int*, unsigned char** pixels, int, int) {
   if (pixels) *pixels = nullptr;

@@ -1,8 +1,8 @@
 // What the image writers need of the display (graphics/), in weak least
 // forms for programs without it: the read-back of the graphics window and
 // whether the window shows stereo.
-#ifndef VKB_ENGINE_IO_DISPLAY_SERVICES_H
-#define VKB_ENGINE_IO_DISPLAY_SERVICES_H
+#ifndef VKB_ENGINE_IO_WRITE_DISPLAY_SERVICES_H
+#define VKB_ENGINE_IO_WRITE_DISPLAY_SERVICES_H
 
 // Reads the graphics window back: *width x *height wanted (0 in either:
 // the window's), and delivered; *pixels a malloc'ed buffer, bottom row

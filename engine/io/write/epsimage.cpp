@@ -2,24 +2,24 @@
 // its pixels. The page is written straight from the captured pixels, one
 // line of 72 hexadecimal digits at a time: a landscape page walks the
 // captured columns instead of turning the picture in memory.
-#include "engine/io/epsimage.h"
+#include "engine/io/write/epsimage.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "engine/io/display_services.h"
-#include "engine/io/epsshared.h"
+#include "engine/io/write/display_services.h"
+#include "engine/io/write/epsshared.h"
 #include "engine/projectfile/outfile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // paletteColor
-#include "engine/shell/interrupt.h"       // sfwna
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // paletteColor
+#include "engine/shell/interp/interrupt.h"       // sfwna
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace epsimage {
 

@@ -1,8 +1,8 @@
 // The picture of the graphics window as a raster EPS page: hexadecimal
 // colour or grey data placed and scaled on the paper (turned a quarter
 // for landscape), with a small grey preview of block averages.
-#ifndef VKB_ENGINE_IO_EPSIMAGE_H
-#define VKB_ENGINE_IO_EPSIMAGE_H
+#ifndef VKB_ENGINE_IO_WRITE_EPSIMAGE_H
+#define VKB_ENGINE_IO_WRITE_EPSIMAGE_H
 
 // Writes the window's picture, width x height pixels (0 and 0: the
 // window's size), as an EPS file named file, or through the print pipe

@@ -6,7 +6,7 @@
 // quoted as one word, the renderer's page image is checked before any
 // buffer is sized, and the EPS file is only replaced, by a rename, once its
 // new text is complete.
-#include "engine/io/epsshared.h"
+#include "engine/io/write/epsshared.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/plotstate.h"
-#include "engine/shell/interrupt.h"  // sfwna
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/write/plotstate.h"
+#include "engine/shell/interp/interrupt.h"  // sfwna
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/childproc.h"  // vkSystem
 
 // The messages of the merge, named once.

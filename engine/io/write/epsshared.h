@@ -3,8 +3,8 @@
 // an EPS file (hexadecimal grey bytes in "%"-comment lines), the preview
 // made by an outside renderer and merged into a written file, and the
 // PostScript viewer.
-#ifndef VKB_ENGINE_IO_EPSSHARED_H
-#define VKB_ENGINE_IO_EPSSHARED_H
+#ifndef VKB_ENGINE_IO_WRITE_EPSSHARED_H
+#define VKB_ENGINE_IO_WRITE_EPSSHARED_H
 
 #include <string>
 
@@ -67,7 +67,7 @@ std::string psString(const char* text);
 std::string dscText(const char* text);
 
 // The settings of the PostScript writers that are more than one value
-// (the others through engine/shell/nametable.h).
+// (the others through engine/shell/interp/nametable.h).
 namespace eps {
 // The six IMAGE.rgb2bw coefficients: grey = w0 r + w1 g + w2 b + w3 + w4
 // + w5 (missing ones as at start-up).

@@ -1,6 +1,6 @@
 // Token sizes of a feedback buffer, each checked against the floats left
 // before a caller reads the token.
-#include "engine/io/feedbacktokens.h"
+#include "engine/io/write/feedbacktokens.h"
 
 #include <climits>
 

@@ -2,8 +2,8 @@
 // token values, the size of the token at a position checked against the
 // floats left, and the truncation of token values that any float (also
 // NaN or a huge value) survives. Shared by the readers of captured scenes.
-#ifndef VKB_ENGINE_IO_FEEDBACKTOKENS_H
-#define VKB_ENGINE_IO_FEEDBACKTOKENS_H
+#ifndef VKB_ENGINE_IO_WRITE_FEEDBACKTOKENS_H
+#define VKB_ENGINE_IO_WRITE_FEEDBACKTOKENS_H
 
 // Token values as GL writes them (GL_PASS_THROUGH_TOKEN ...).
 enum {

@@ -1,13 +1,13 @@
 // The point pool and the walk of a feedback buffer into the geometry of a
 // graphics object.
-#include "engine/io/grobfeedback.h"
+#include "engine/io/write/grobfeedback.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "engine/io/feedbacktokens.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/io/write/feedbacktokens.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 
 int fbGrobPoints = 0;
 int fbGrobK = 6;

@@ -2,9 +2,9 @@
 // point pool fnPt, which merges equal vertices into the front of the buffer
 // itself, and the walk that turns the buffer's points, lines and polygons
 // into pooled points, line segments and fan triangles. No OpenGL here: the
-// capture is graphics/grobimage.*; a fuzz harness feeds the walk any array.
-#ifndef VKB_ENGINE_IO_GROBFEEDBACK_H
-#define VKB_ENGINE_IO_GROBFEEDBACK_H
+// capture is graphics/grob/grobimage.*; a fuzz harness feeds the walk any array.
+#ifndef VKB_ENGINE_IO_WRITE_GROBFEEDBACK_H
+#define VKB_ENGINE_IO_WRITE_GROBFEEDBACK_H
 
 // The pool of the walk in progress (module state, reset by fbGrobStart):
 // the distinct vertices in order of first appearance, k floats each at the
@@ -34,7 +34,7 @@ long long fbGrobLineInts(int count, int heavy);
 long long fbGrobTriangleInts(int count);
 
 // Walks count floats of buffer into the pool (started here) and out's
-// arrays, token by token through engine/io/feedbacktokens.h; the pool's
+// arrays, token by token through engine/io/write/feedbacktokens.h; the pool's
 // point count is the result. Unknown token values are warned about as
 // "unknown GL_TOKEN = %d" and stepped over by one float; a token that runs
 // past the end (or a polygon with a negative count) ends the walk.

@@ -1,13 +1,13 @@
 // Image values over their encoded files: file reading by content, PNG
 // decoding to pixels, pixels back to PNG, resizing and the description.
-#include "engine/io/imagevalues.h"
+#include "engine/io/write/imagevalues.h"
 
-#include "base/kivdir.h"        // fileNameWExt
-#include "base/kivfileformat.h" // guessTypeByFirstBytes
-#include "base/kivstringrep.h"
-#include "base/pixelbuffer.h"   // scaleImageFiltered
-#include "base/ustream.h"       // UFile
-#include "engine/io/vkpng.h"
+#include "base/io/kivdir.h"        // fileNameWExt
+#include "base/io/kivfileformat.h" // guessTypeByFirstBytes
+#include "base/io/pixelbuffer.h"   // scaleImageFiltered
+#include "base/io/ustream.h"       // UFile
+#include "base/values/kivstringrep.h"
+#include "engine/io/write/vkpng.h"
 
 namespace imagevalues {
 

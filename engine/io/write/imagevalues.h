@@ -3,14 +3,14 @@
 // RGBA pixels, setting an image from pixels, resizing and the one-line
 // description. Only PNG decodes here; JPEG images carry their size and
 // bytes but give no pixels.
-#ifndef VKB_ENGINE_IO_IMAGEVALUES_H
-#define VKB_ENGINE_IO_IMAGEVALUES_H
+#ifndef VKB_ENGINE_IO_WRITE_IMAGEVALUES_H
+#define VKB_ENGINE_IO_WRITE_IMAGEVALUES_H
 
 #include <cstddef>  // for size_t
 
-#include "base/kivimage.h"
-#include "base/kivstring.h"
-#include "base/numvector.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivstring.h"
+#include "base/values/numvector.h"
 
 // The largest decoded pixel buffer made for an image: its size comes from
 // the header of bytes that pages and projects supply, so it is checked

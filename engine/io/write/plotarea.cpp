@@ -4,7 +4,7 @@
 // setrainb maps a level value from -1 to 1 to a colour; all four styles
 // are written, the one of PLOT.rainbowStyle active and the others
 // commented out, so the page can be recoloured by hand.
-#include "engine/io/plotarea.h"
+#include "engine/io/write/plotarea.h"
 
 #include <algorithm>  // for std::upper_bound
 #include <cfloat>     // for FLT_MAX
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/plotstate.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/write/plotstate.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 S_PLOT_AREA plotAreaState;
 

@@ -2,8 +2,8 @@
 // cell per element, coloured along a rainbow by its value in 129 levels,
 // with an optional colour range (color=R_, its order choosing the
 // direction) and an optional transparency range (transparent=R_).
-#ifndef VKB_ENGINE_IO_PLOTAREA_H
-#define VKB_ENGINE_IO_PLOTAREA_H
+#ifndef VKB_ENGINE_IO_WRITE_PLOTAREA_H
+#define VKB_ENGINE_IO_WRITE_PLOTAREA_H
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // geometry and the data of the plot state, and writes the EPS file through
 // the ranges, page, drawing and matrix-area writers; the plot record a
 // desktop GUI would take and the plot module's array copies.
-#include "engine/io/plotcmd.h"
+#include "engine/io/write/plotcmd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,23 +11,23 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/colorlookup.h"
-#include "engine/io/epsshared.h"
-#include "engine/io/plotarea.h"
-#include "engine/io/plotdraw.h"
-#include "engine/io/plotpage.h"
-#include "engine/io/plotrange.h"
-#include "engine/io/plotstate.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/io/write/epsshared.h"
+#include "engine/io/write/plotarea.h"
+#include "engine/io/write/plotdraw.h"
+#include "engine/io/write/plotpage.h"
+#include "engine/io/write/plotrange.h"
+#include "engine/io/write/plotstate.h"
 #include "engine/projectfile/outfile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported, rd_krcd
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported, rd_krcd
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 PlotData plotData;

@@ -2,8 +2,8 @@
 // the plot state and writes the plot as an EPS file through the ranges,
 // page and drawing writers; PlotData, the description of a plot handed to
 // a desktop GUI; and the array copies of the plot module.
-#ifndef VKB_ENGINE_IO_PLOTCMD_H
-#define VKB_ENGINE_IO_PLOTCMD_H
+#ifndef VKB_ENGINE_IO_WRITE_PLOTCMD_H
+#define VKB_ENGINE_IO_WRITE_PLOTCMD_H
 
 // The plot verb: 1 when the plot file was written and closed, 0 after an
 // error message.

@@ -6,7 +6,7 @@
 // frame's lower left corner. User text (point and series labels) goes
 // out only as an escaped "%s" argument, and only marker procedures the
 // prolog defines are ever called, so no label text runs as PostScript.
-#include "engine/io/plotdraw.h"
+#include "engine/io/write/plotdraw.h"
 
 #include <strings.h>  // for strncasecmp
 
@@ -16,13 +16,13 @@
 #include <cstdlib>  // for strtod
 #include <cstring>
 
-#include "base/fixednumber.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/io/plotpage.h"
-#include "engine/io/plotstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "base/values/fixednumber.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/io/write/plotpage.h"
+#include "engine/io/write/plotstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace plotdraw {
 

@@ -2,8 +2,8 @@
 // markers, bars and point labels, the series colours and their legend,
 // the regression line. Written after the page prolog, which defines the
 // procedures beginline, line, label and the markers called here.
-#ifndef VKB_ENGINE_IO_PLOTDRAW_H
-#define VKB_ENGINE_IO_PLOTDRAW_H
+#ifndef VKB_ENGINE_IO_WRITE_PLOTDRAW_H
+#define VKB_ENGINE_IO_WRITE_PLOTDRAW_H
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // plothead one unit is one point and the origin is the frame's lower left
 // corner. User text (axis titles, title, comments) reaches the page only
 // as a "%s" argument through psString.
-#include "engine/io/plotpage.h"
+#include "engine/io/write/plotpage.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,10 +14,10 @@
 #include <ctime>  // for localtime_r, asctime_r
 #include <string>
 
-#include "engine/io/epsshared.h"  // gammaMacro, paperH
-#include "engine/io/plotstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/io/write/epsshared.h"  // gammaMacro, paperH
+#include "engine/io/write/plotstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace plotpage {
 

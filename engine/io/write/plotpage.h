@@ -3,13 +3,13 @@
 // logo, the title, and after the data the frame, the rulers, the grid, the
 // comment lines along the edges and the date. All of it goes out through
 // wrou into the plot file. User text goes through the PostScript
-// writers' text filters psString and dscText (engine/io/epsshared.h).
-#ifndef VKB_ENGINE_IO_PLOTPAGE_H
-#define VKB_ENGINE_IO_PLOTPAGE_H
+// writers' text filters psString and dscText (engine/io/write/epsshared.h).
+#ifndef VKB_ENGINE_IO_WRITE_PLOTPAGE_H
+#define VKB_ENGINE_IO_WRITE_PLOTPAGE_H
 
 #include <string>
 
-#include "engine/io/epsshared.h"  // psString, dscText
+#include "engine/io/write/epsshared.h"  // psString, dscText
 
 // Gamma prolog, placement of the frame on the paper, line width and font,
 // the procedures q, label, yzer, xtic, ytic, beginline, line and the

@@ -1,6 +1,6 @@
 // readdata: the ranges and scales of an XY plot, computed from the points
 // the plot command loaded into the plot state.
-#include "engine/io/plotrange.h"
+#include "engine/io/write/plotrange.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/io/plotstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/io/write/plotstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace plotrange {
 

@@ -1,6 +1,6 @@
 // The plot state, one per process (the engine runs on one thread), and
 // the drawing-action vocabulary.
-#include "engine/io/plotstate.h"
+#include "engine/io/write/plotstate.h"
 
 S_PLOT_STATE plotState;
 

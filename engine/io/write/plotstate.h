@@ -3,9 +3,9 @@
 // while one plot is written; and the vocabulary of drawing actions. Each
 // plot command resets what it uses before reading its words. Coordinates
 // in points are PostScript units (1/72 inch). The paper size lives in the
-// PostScript writers' paperW and paperH (engine/io/epsshared.h).
-#ifndef VKB_ENGINE_IO_PLOTSTATE_H
-#define VKB_ENGINE_IO_PLOTSTATE_H
+// PostScript writers' paperW and paperH (engine/io/write/epsshared.h).
+#ifndef VKB_ENGINE_IO_WRITE_PLOTSTATE_H
+#define VKB_ENGINE_IO_WRITE_PLOTSTATE_H
 
 #include <string>
 

@@ -1,17 +1,17 @@
 // Tables that the engine's own pages need (the link table of the HTML
 // page): looked up by name, else read from a tab-separated file with a
 // header line through the delimited-text table reader.
-#include "engine/io/rdgettable.h"
+#include "engine/io/write/rdgettable.h"
 
 #include <string>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"  // PageOwnDataRead
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/rdtablecsv.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"  // PageOwnDataRead
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/rdtablecsv.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A named table, read on first use from a tab-separated file whose first
 // line names the columns.
-#ifndef VKB_ENGINE_IO_RDGETTABLE_H
-#define VKB_ENGINE_IO_RDGETTABLE_H
+#ifndef VKB_ENGINE_IO_WRITE_RDGETTABLE_H
+#define VKB_ENGINE_IO_WRITE_RDGETTABLE_H
 
 struct S_VATB;
 

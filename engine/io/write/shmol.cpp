@@ -3,7 +3,7 @@
 // items), and shMol2, the MOL2 writer (molecule, atoms, bonds,
 // substructures, cell). Each record is composed whole and then written,
 // so a refused record leaves nothing behind.
-#include "engine/io/shmol.h"
+#include "engine/io/write/shmol.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -14,16 +14,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/io/atomnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/read/atomnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace shmol {
 

@@ -1,8 +1,8 @@
 // The MDL molfile (V2000) and SD writer shMol and the Tripos MOL2 writer
 // shMol2 of molecular objects on the shell's output channel, with their
 // helpers for element symbols, atom names and the scores of a comment.
-#ifndef VKB_ENGINE_IO_SHMOL_H
-#define VKB_ENGINE_IO_SHMOL_H
+#ifndef VKB_ENGINE_IO_WRITE_SHMOL_H
+#define VKB_ENGINE_IO_WRITE_SHMOL_H
 
 #include <cstddef>  // for size_t
 

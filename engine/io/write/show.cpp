@@ -2,7 +2,7 @@
 // output, or a capture file whose text ends in a string variable), the
 // words that end it at once, the noun listings and the loop over the value
 // arguments. Rows whose listings are not built answer not supported.
-#include "engine/io/show.h"
+#include "engine/io/write/show.h"
 
 #include <unistd.h>
 
@@ -13,48 +13,48 @@
 #include <sstream>
 #include <string>
 
-#include "base/kivdir.h"
-#include "base/kivstring.h"
-#include "engine/io/shmol.h"
-#include "engine/io/shpdb.h"
-#include "engine/io/showchecks.h"
-#include "engine/io/showcolumns.h"
-#include "engine/io/showenergy.h"
-#include "engine/io/showhtml.h"
-#include "engine/io/shownames.h"
-#include "engine/io/showlines.h"
-#include "engine/io/showmap.h"
-#include "engine/io/showseq.h"
-#include "engine/io/showsurface.h"
-#include "engine/io/showtext.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vartypes.h"  // shTorsionType
+#include "base/io/kivdir.h"
+#include "base/values/kivstring.h"
+#include "engine/io/write/shmol.h"
+#include "engine/io/write/shpdb.h"
+#include "engine/io/write/showchecks.h"
+#include "engine/io/write/showcolumns.h"
+#include "engine/io/write/showenergy.h"
+#include "engine/io/write/showhtml.h"
+#include "engine/io/write/shownames.h"
+#include "engine/io/write/showlines.h"
+#include "engine/io/write/showmap.h"
+#include "engine/io/write/showseq.h"
+#include "engine/io/write/showsurface.h"
+#include "engine/io/write/showtext.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/build/vartypes.h"  // shTorsionType
 #include "engine/projectfile/comments.h"  // vkListBinaryComment
 #include "engine/projectfile/outfile.h"
 #include "engine/projectfile/wrgrob.h"
-#include "engine/sequence/sitecmds.h"  // shSite
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delete.h"  // fuClassMask
-#include "engine/shell/exprwords.h"  // unlinkWord
-#include "engine/shell/guistate.h"   // vkGuiMessage, vkControlGui
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/list.h"           // lsKeywordClass
-#include "engine/shell/list_services.h"  // listFonts
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/scratch.h"   // isbfcm
-#include "engine/shell/sysvars.h"   // refusedForPage
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/io/showparams.h"  // sh_atcd ... shPref
+#include "engine/sequence/align/sitecmds.h"  // shSite
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/delete.h"  // fuClassMask
+#include "engine/shell/vars/exprwords.h"  // unlinkWord
+#include "engine/shell/interp/guistate.h"   // vkGuiMessage, vkControlGui
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/vars/list.h"           // lsKeywordClass
+#include "engine/shell/vars/list_services.h"  // listFonts
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/scratch.h"   // isbfcm
+#include "engine/shell/interp/sysvars.h"   // refusedForPage
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/io/write/showparams.h"  // sh_atcd ... shPref
 #include "engine/util/lineedit.h"           // fnwwsz
 #include "engine/util/numtext.h"            // dspectoa_c
 #include "engine/util/vkalloc.h"            // shSpecCh
-#include "tables/pitem.h"                   // PT_COLLECTION
+#include "tables/shell/pitem.h"                   // PT_COLLECTION
 
 namespace showcmd {
 

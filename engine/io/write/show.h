@@ -2,8 +2,8 @@
 // writers, the capture of everything it prints into a string variable,
 // and its own small listings (links, planes, the test assignment, flag
 // letters, the version and the active energy terms).
-#ifndef VKB_ENGINE_IO_SHOW_H
-#define VKB_ENGINE_IO_SHOW_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOW_H
+#define VKB_ENGINE_IO_WRITE_SHOW_H
 
 struct S_CMWD;
 

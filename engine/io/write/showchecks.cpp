@@ -2,29 +2,29 @@
 // selection, and the clash and hydrogen-bond listings read from the
 // interaction lists of the current object, built for the run with the
 // terms they need and the settings put back on every path.
-#include "engine/io/showchecks.h"
+#include "engine/io/write/showchecks.h"
 
 #include <cmath>
 #include <unordered_map>
 
-#include "engine/forcefield/pairlists.h"
-#include "engine/forcefield/termstack.h"
-#include "engine/objects/acceptors.h"
-#include "engine/objects/hbondtest.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"  // vdwRadius
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/pairlists.h"
+#include "engine/forcefield/energy/termstack.h"
+#include "engine/objects/build/acceptors.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/commands/hbondtest.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"  // vdwRadius
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace showchecks {
 

@@ -1,8 +1,8 @@
 // Geometry check listings of the show command: bad bonds and over-bonded
 // atoms, clashing pairs, hydrogen bonds, and the hydrogen-bond quality of
 // a pair that the display and the measurements also use.
-#ifndef VKB_ENGINE_IO_SHOWCHECKS_H
-#define VKB_ENGINE_IO_SHOWCHECKS_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOWCHECKS_H
+#define VKB_ENGINE_IO_WRITE_SHOWCHECKS_H
 
 struct S_AT_;
 

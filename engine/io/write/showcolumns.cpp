@@ -2,7 +2,7 @@
 // form ("#>db") of tables and of named arrays: one record per row, one
 // "name value" line per field, a text of several lines repeating the name
 // before each further line.
-#include "engine/io/showcolumns.h"
+#include "engine/io/write/showcolumns.h"
 
 #include <unistd.h>
 
@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/showtext.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // unlinkWord
-#include "engine/shell/indexheader.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"  // isbfcm
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/vsarray.h"  // vtOpenFile
+#include "engine/io/write/showtext.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"  // isbfcm
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"  // unlinkWord
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/vars/vsarray.h"  // vtOpenFile
 #include "engine/util/byteorder.h"
 #include "engine/util/numtext.h"
 

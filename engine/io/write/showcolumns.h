@@ -1,8 +1,8 @@
 // Loose arrays and tables in the column form ("#>col") and the record form
 // ("#>db") of the shell text form. The data file readers read both
 // sections back, so their layouts are a file format.
-#ifndef VKB_ENGINE_IO_SHOWCOLUMNS_H
-#define VKB_ENGINE_IO_SHOWCOLUMNS_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOWCOLUMNS_H
+#define VKB_ENGINE_IO_WRITE_SHOWCOLUMNS_H
 
 struct S_VATB;
 

@@ -3,7 +3,7 @@
 // Cartesian form and the numerical gradient check), the grid-map check,
 // the variables of a selection, tethers, self-tethers, and the deviation
 // sum of a variable restraint.
-#include "engine/io/showenergy.h"
+#include "engine/io/write/showenergy.h"
 
 #include <cmath>
 #include <algorithm>
@@ -11,34 +11,34 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/bem.h"  // mkbuun, en_bem, dtBoundary
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/forcefield_services.h"  // FF_BRIDGE_TYPES
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"  // rdLibrary
-#include "engine/forcefield/minimize.h"  // clavgd
-#include "engine/forcefield/surface.h"  // vksfac, clMimel
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/eqvars.h"  // eqAllImpose
-#include "engine/objects/fixvars.h"  // S_RB, S_FEVA, fix6Virtuals
-#include "engine/objects/ictree.h"  // vkge
-#include "engine/objects/interlists.h"  // mkvali, freeVali
-#include "engine/objects/minimizecmd.h"  // ppslfx, rrolfx
-#include "engine/objects/objnames.h"  // atst, tost, apst, blst
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // S_RETY
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // unlinkWord
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob, vknolb, fuatdi
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/bem.h"  // mkbuun, en_bem, dtBoundary
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/forcefield_services.h"  // FF_BRIDGE_TYPES
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"  // rdLibrary
+#include "engine/forcefield/energy/minimize.h"  // clavgd
+#include "engine/forcefield/energy/surface.h"  // vksfac, clMimel
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/model/eqvars.h"  // eqAllImpose
+#include "engine/objects/model/fixvars.h"  // S_RB, S_FEVA, fix6Virtuals
+#include "engine/objects/build/ictree.h"  // vkge
+#include "engine/objects/build/interlists.h"  // mkvali, freeVali
+#include "engine/objects/commands/minimizecmd.h"  // ppslfx, rrolfx
+#include "engine/objects/build/objnames.h"  // atst, tost, apst, blst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // S_RETY
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/exprwords.h"  // unlinkWord
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob, vknolb, fuatdi
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
 
 namespace showenergy {
 

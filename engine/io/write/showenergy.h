@@ -2,8 +2,8 @@
 // gradient rows (the grid-map check; the evaluation is not built), the
 // variables of a selection, tethers and self-tethers, and the deviation
 // sum of a variable restraint.
-#ifndef VKB_ENGINE_IO_SHOWENERGY_H
-#define VKB_ENGINE_IO_SHOWENERGY_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOWENERGY_H
+#define VKB_ENGINE_IO_WRITE_SHOWENERGY_H
 
 struct S_RS;
 

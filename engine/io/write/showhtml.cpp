@@ -3,7 +3,7 @@
 // percent-encoded, and link patterns from the link table are filled in as
 // text, never used as a printf format: a table from a downloaded project
 // cannot put markup into the page or read the writer's stack.
-#include "engine/io/showhtml.h"
+#include "engine/io/write/showhtml.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdgettable.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // unlinkWord
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/write/rdgettable.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"  // unlinkWord
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
 #include "engine/util/wildcard.h"
 

@@ -1,8 +1,8 @@
 // A shell table as an HTML page: header values, a row of column names and
 // the rows in striped sub-tables; string cells can link into outside
 // databases by the patterns of the link table read from WEBLINK.tab.
-#ifndef VKB_ENGINE_IO_SHOWHTML_H
-#define VKB_ENGINE_IO_SHOWHTML_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOWHTML_H
+#define VKB_ENGINE_IO_WRITE_SHOWHTML_H
 
 #include <string>
 

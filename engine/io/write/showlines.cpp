@@ -1,21 +1,21 @@
 // The lines of the object tree: object summaries, molecule, residue and
 // atom lines, the segment listing, and the atom-name order within a
 // residue that the PDB writer sorts by.
-#include "engine/io/showlines.h"
+#include "engine/io/write/showlines.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
-#include "engine/objects/objnames.h"  // atst, mlst, rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/reslib.h"   // qfm2st
-#include "engine/objects/restype.h"  // furety, S_RETY
-#include "engine/shell/cmwords.h"    // gecmsl
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/objloops.h"   // vknoob
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/objnames.h"  // atst, mlst, rest
+#include "engine/objects/build/reslib.h"   // qfm2st
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // furety, S_RETY
+#include "engine/shell/interp/cmwords.h"    // gecmsl
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/objloops.h"   // vknoob
+#include "engine/shell/interp/vkshell.h"
 
 namespace showlines {
 

@@ -1,8 +1,8 @@
 // One text line per node of the molecular object tree: the object
 // summaries (after reading, in show), the molecule, residue and atom lines,
 // the segment listing, and the order of atom names within a residue.
-#ifndef VKB_ENGINE_IO_SHOWLINES_H
-#define VKB_ENGINE_IO_SHOWLINES_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOWLINES_H
+#define VKB_ENGINE_IO_WRITE_SHOWLINES_H
 
 struct S_OB_;
 struct S_ML_;

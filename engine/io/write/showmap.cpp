@@ -1,16 +1,16 @@
 // The map listing of show map: the axis order, the box, cell, grid and
 // statistics of the header, then each section drawn with a character ramp
 // over levels one standard deviation apart around the mean.
-#include "engine/io/showmap.h"
+#include "engine/io/write/showmap.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"  // rdedll
 
 namespace showmap {

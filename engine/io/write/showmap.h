@@ -1,7 +1,7 @@
 // The map listing of show map: the header in words and the sections as
 // character pictures.
-#ifndef VKB_ENGINE_IO_SHOWMAP_H
-#define VKB_ENGINE_IO_SHOWMAP_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOWMAP_H
+#define VKB_ENGINE_IO_WRITE_SHOWMAP_H
 
 struct S_VAMP;
 

@@ -1,17 +1,17 @@
 // The paths of a collection: map keys as quoted literals ("c[\"a\"]"),
 // element ranges of vectors ("c[1:3]"), each distinct path printed once,
 // so that a collection of many records of one shape lists that shape.
-#include "engine/io/shownames.h"
+#include "engine/io/write/shownames.h"
 
 #include <string>
 
-#include "base/kivmap.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
 
 namespace shownames {

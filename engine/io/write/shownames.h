@@ -1,7 +1,7 @@
 // The shape of a collection value: each distinct path to its keys and
 // element ranges, once.
-#ifndef VKB_ENGINE_IO_SHOWNAMES_H
-#define VKB_ENGINE_IO_SHOWNAMES_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOWNAMES_H
+#define VKB_ENGINE_IO_WRITE_SHOWNAMES_H
 
 struct S_VAPTAY;
 

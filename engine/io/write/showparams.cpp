@@ -3,30 +3,30 @@
 // comparison matrices, the MMFF type descriptions, preferences and the
 // potential-of-mean-force table. Each reads the shell's tables and
 // changes nothing but the paging flag and i_out.
-#include "engine/forcefield/libraries.h"  // ffNeedVrestraintTypes
-#include "engine/io/showparams.h"
+#include "engine/forcefield/energy/libraries.h"  // ffNeedVrestraintTypes
+#include "engine/io/write/showparams.h"
 
 #include <cctype>
 #include <cmath>
 #include <string>
 
-#include "base/kivregex.h"  // check_wildcard
-#include "engine/forcefield/compmatrix.h"
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/forcefield/nbtypes.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/forcefield/vrestrainty.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // unlinkWord
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknolb
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivregex.h"  // check_wildcard
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/forcefield/energy/vrestrainty.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknolb
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/exprwords.h"  // unlinkWord
+#include "engine/shell/vars/vkvars.h"
 
 const char* const mmffTypeLines_[] = {
     "CR    1 [4] alkyl carbon with four single bonds",

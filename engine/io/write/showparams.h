@@ -3,8 +3,8 @@
 // distance- and variable-restraint types, the comparison matrices, the
 // MMFF atom-type descriptions, a preference's choices and the
 // potential-of-mean-force table.
-#ifndef VKB_ENGINE_IO_SHOWPARAMS_H
-#define VKB_ENGINE_IO_SHOWPARAMS_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOWPARAMS_H
+#define VKB_ENGINE_IO_WRITE_SHOWPARAMS_H
 
 struct S_VAPREF;
 

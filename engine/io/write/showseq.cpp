@@ -3,7 +3,7 @@
 // SwissProt entry with its DE, DR and FT lines, the sites as FT lines or a
 // numbered list, alignments ("#>ali" or a group as FASTA records) and the
 // profile columns.
-#include "engine/io/showseq.h"
+#include "engine/io/write/showseq.h"
 
 #include <unistd.h>
 
@@ -12,17 +12,17 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/seqlines.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"
 
 namespace showseq {

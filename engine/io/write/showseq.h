@@ -1,8 +1,8 @@
 // Sequences, their sites, alignments and profiles as text: FASTA with the
 // structure, site and accessibility rows, SwissProt entries, FT lines, the
 // "#>ali" form of alignments and the profile columns.
-#ifndef VKB_ENGINE_IO_SHOWSEQ_H
-#define VKB_ENGINE_IO_SHOWSEQ_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOWSEQ_H
+#define VKB_ENGINE_IO_WRITE_SHOWSEQ_H
 
 struct S_VASE;
 struct S_VAAL;

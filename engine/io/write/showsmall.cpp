@@ -5,21 +5,21 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/show.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"   // S_RETY
-#include "engine/objects/selslots.h"  // fnNextAtom
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interrupt.h"       // VEKversion, VEKfilename, VEKfiledate
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknolb, vknoob
-#include "engine/shell/pagegate.h"  // pageInput
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/write/show.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"   // S_RETY
+#include "engine/objects/model/selslots.h"  // fnNextAtom
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interrupt.h"       // VEKversion, VEKfilename, VEKfiledate
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknolb, vknoob
+#include "engine/shell/interp/pagegate.h"  // pageInput
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace showsmall {
 

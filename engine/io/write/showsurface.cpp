@@ -1,21 +1,21 @@
 // show area and show volume: the skin surface (mkmlsf) and the dot
 // surface (mkdtsf) of atom selections, their result lines from r_out and
-// i_out; the volume inside a map's contour (engine/objects/contourvolume.cpp).
-#include "engine/io/showsurface.h"
+// i_out; the volume inside a map's contour (engine/objects/grob/contourvolume.cpp).
+#include "engine/io/write/showsurface.h"
 
-#include "engine/forcefield/bem.h"  // mkmlsf
-#include "engine/forcefield/dotsurface_services.h"
-#include "engine/objects/contour.h"  // grVolume
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/bem.h"  // mkmlsf
+#include "engine/forcefield/surface/dotsurface_services.h"
+#include "engine/objects/grob/contour.h"  // grVolume
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 // The skin's destinations are these command words.
 static_assert(cm_area == 82 && cm_volume == 248, "skin area and volume tokens");

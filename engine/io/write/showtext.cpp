@@ -4,7 +4,7 @@
 // the scalar kind and of matrices are written by dtoa, those of arrays and
 // cells by "%g"; both always carry a point or an exponent, so a reader
 // takes them back as reals.
-#include "engine/io/showtext.h"
+#include "engine/io/write/showtext.h"
 
 #include <cfloat>
 #include <cmath>
@@ -12,25 +12,25 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/showcolumns.h"
-#include "engine/io/showseq.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/environ.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/write/showcolumns.h"
+#include "engine/io/write/showseq.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/environ.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/lineedit.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
-#include "base/kivstring.h"
-#include "tables/pitem.h"
-#include "tables/sdtext.h"
+#include "base/values/kivstring.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/sdtext.h"
 
 namespace showtext {
 

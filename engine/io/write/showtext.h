@@ -1,8 +1,8 @@
 // The shell's text form of values: a "#>" header line with the kind word
 // and the name, then the body. The data file readers read these sections
 // back, so the layouts are a file format. Everything goes through wrou.
-#ifndef VKB_ENGINE_IO_SHOWTEXT_H
-#define VKB_ENGINE_IO_SHOWTEXT_H
+#ifndef VKB_ENGINE_IO_WRITE_SHOWTEXT_H
+#define VKB_ENGINE_IO_WRITE_SHOWTEXT_H
 
 struct S_VAANY;
 struct S_VAIIAY;

@@ -4,7 +4,7 @@
 // before, and the END line; the disulphide records (shSSbond2) and listing
 // (shSSbond); the residue-name substitution stfxlere. Every record is
 // upper-cased whole and written through the output channel in blocks.
-#include "engine/io/shpdb.h"
+#include "engine/io/write/shpdb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,25 +16,25 @@
 #include <utility>
 #include <vector>
 
-#include "base/fixednumber.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "engine/io/rdpdb.h"
-#include "engine/io/showlines.h"  // ceatna
-#include "engine/objects/atomextra.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/values/fixednumber.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/io/write/showlines.h"  // ceatna
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/reshelp.h"
 #include "engine/util/strhelp.h"
 

@@ -2,8 +2,8 @@
 // shell's output channel (header, sequence, secondary structure, links,
 // disulphides, cell, atoms), the disulphide records and listing, and the
 // residue-name substitution of the written names.
-#ifndef VKB_ENGINE_IO_SHPDB_H
-#define VKB_ENGINE_IO_SHPDB_H
+#ifndef VKB_ENGINE_IO_WRITE_SHPDB_H
+#define VKB_ENGINE_IO_WRITE_SHPDB_H
 
 // Flags of shPdb.
 enum : unsigned int {

@@ -4,7 +4,7 @@
 // with a colour line only where the colour changes. Labels come from the
 // display's pass-through markers, their texts from the objects that the
 // display layer's iterators name in drawing order.
-#include "engine/io/vectorps.h"
+#include "engine/io/write/vectorps.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,27 +17,27 @@
 #include <string>
 #include <vector>
 
-#include "base/fixednumber.h"
-#include "engine/io/colorlookup.h"
-#include "engine/io/epsshared.h"
-#include "engine/io/feedbacktokens.h"
-#include "engine/io/plotstate.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/stla.h"
+#include "base/values/fixednumber.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/io/write/epsshared.h"
+#include "engine/io/write/feedbacktokens.h"
+#include "engine/io/write/plotstate.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/outfile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // paletteColor
-#include "engine/shell/interrupt.h"       // sfwna
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // paletteColor
+#include "engine/shell/interp/interrupt.h"       // sfwna
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"
 
 namespace vectorps {

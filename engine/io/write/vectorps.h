@@ -3,9 +3,9 @@
 // display's pass-through markers) as references into the buffer, their
 // stable back-to-front sort, and the PostScript text of the page with its
 // triangle shading procedures. No GL here: the capture is the graphics
-// layer's (graphics/vectorps.h), so any float array can be fed in.
-#ifndef VKB_ENGINE_IO_VECTORPS_H
-#define VKB_ENGINE_IO_VECTORPS_H
+// layer's (graphics/render/vectorps.h), so any float array can be fed in.
+#ifndef VKB_ENGINE_IO_WRITE_VECTORPS_H
+#define VKB_ENGINE_IO_WRITE_VECTORPS_H
 
 struct S_VAGROB;
 struct S_FONT;

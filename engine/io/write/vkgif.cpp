@@ -6,19 +6,19 @@
 // buffers come from the shell's scratch space. Also the big-endian field
 // writers, the RGB to CMYK conversion of the TIFF writer and the
 // fatal-error report of the image writers.
-#include "engine/io/vkgif.h"
+#include "engine/io/write/vkgif.h"
 
 #include <cmath>  // for floor
 #include <cstdio>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"  // kr, the background colour
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interrupt.h"  // vkExitVEK
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/scratch.h"    // banew
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/colortable.h"  // kr, the background colour
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interrupt.h"  // vkExitVEK
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/scratch.h"    // banew
+#include "engine/shell/interp/vkshell.h"
 
 namespace vkgif_detail {
 

@@ -1,9 +1,9 @@
 // SGI RGB image files, verbatim or run-length encoded, and the RGB to CMYK
 // conversion of the TIFF writer.
-#ifndef VKB_ENGINE_IO_VKGIF_H
-#define VKB_ENGINE_IO_VKGIF_H
+#ifndef VKB_ENGINE_IO_WRITE_VKGIF_H
+#define VKB_ENGINE_IO_WRITE_VKGIF_H
 
-#include "base/kivimage.h"  // FILE
+#include "base/io/kivimage.h"  // FILE
 
 // Writes pixels (top row first; RGB bytes with colour, else indexes into
 // r, g, b) to file as an SGI RGB image: one grey channel with grey, else

@@ -8,7 +8,7 @@
 // object and every buffer (in a plain state record), and an inner one that
 // calls setjmp and holds nothing with a destructor. Whatever way the inner
 // one ends, the outer one frees the buffers and destroys the structures.
-#include "engine/io/vkpng.h"
+#include "engine/io/write/vkpng.h"
 
 #include <png.h>
 #include <zlib.h>  // for Z_DEFAULT_STRATEGY
@@ -19,11 +19,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/ubinstream.h"
-#include "engine/io/vkgif.h"  // FatalError, imageBackgroundRgb
-#include "engine/shell/interrupt.h"  // sfwna
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
+#include "base/io/ubinstream.h"
+#include "engine/io/write/vkgif.h"  // FatalError, imageBackgroundRgb
+#include "engine/shell/interp/interrupt.h"  // sfwna
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
 
 namespace vkpng_detail {
 

@@ -3,12 +3,12 @@
 // decoder to RGB or RGBA rows, and the dump of an OpenGL RGBA capture.
 // Pixel rows are 8-bit samples interleaved by pixel, without padding, top
 // row first unless a flip flag says the buffer holds OpenGL's bottom-first
-// order. The PNG header reader is readHeaderPng of base/kivimage.h.
-#ifndef VKB_ENGINE_IO_VKPNG_H
-#define VKB_ENGINE_IO_VKPNG_H
+// order. The PNG header reader is readHeaderPng of base/io/kivimage.h.
+#ifndef VKB_ENGINE_IO_WRITE_VKPNG_H
+#define VKB_ENGINE_IO_WRITE_VKPNG_H
 
-#include "base/kivimage.h"   // KivImage, KivPixelFormat, FILE
-#include "base/kivstring.h"
+#include "base/io/kivimage.h"   // KivImage, KivPixelFormat, FILE
+#include "base/values/kivstring.h"
 
 // Writes a PNG to file, or into image when image is not null (the image
 // then holds type PNG, the size and the bytes). colour: rows of RGB bytes

@@ -2,27 +2,27 @@
 // turned top row first in place and handed to the PNG or SGI RGB writer,
 // into a file, an album image or both. Page input reaches the file only
 // through efopen, which asks the page gate and the overwrite question.
-#include "engine/io/wrimage.h"
+#include "engine/io/write/wrimage.h"
 
 #include <cstdio>
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy
 
-#include "base/kivdir.h"
-#include "base/kivimage.h"
-#include "base/kivstringvector.h"
-#include "engine/io/display_services.h"      // for stereoIsOn
-#include "engine/io/vkgif.h"
-#include "engine/io/vkpng.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivstringvector.h"
+#include "engine/io/write/display_services.h"      // for stereoIsOn
+#include "engine/io/write/vkgif.h"
+#include "engine/io/write/vkpng.h"
 #include "engine/projectfile/makeimage.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"  // for efopen
-#include "tables/imagealbum.h"
-#include "tables/pitem.h"
+#include "tables/shell/imagealbum.h"
+#include "tables/shell/pitem.h"
 
 KivString imageForClipboard;
 

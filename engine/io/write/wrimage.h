@@ -2,10 +2,10 @@
 // commands stored as PNG or SGI RGB files and as album images; the stereo
 // warning of the image writers; the picture the image-to-memory command
 // keeps.
-#ifndef VKB_ENGINE_IO_WRIMAGE_H
-#define VKB_ENGINE_IO_WRIMAGE_H
+#ifndef VKB_ENGINE_IO_WRITE_WRIMAGE_H
+#define VKB_ENGINE_IO_WRITE_WRIMAGE_H
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 struct S_VAPTAY;
 

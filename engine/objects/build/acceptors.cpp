@@ -2,24 +2,24 @@
 // from it (see acceptors.h). A neighbour counts when it is real and present
 // (slot 0); the cases follow the atom's name (n, o, s), its coordination
 // and its MMFF type.
-#include "engine/objects/acceptors.h"
+#include "engine/objects/build/acceptors.h"
 
 #include <cmath>
 #include <initializer_list>
 
-#include "engine/objects/bondtype.h"
-#include "engine/objects/buildcmd.h"  // buildSyntax
-#include "engine/objects/ictree.h"
-#include "engine/objects/insertatoms.h"
-#include "engine/objects/objdelete.h"  // atomsChanged
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"  // KF_stack
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/buildcmd.h"  // buildSyntax
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/insertatoms.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objdelete.h"  // atomsChanged
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"  // KF_stack
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace acceptors {
 

@@ -1,8 +1,8 @@
 // The lone-pair rule of hydrogen-bond acceptors: how many acceptor
 // centres an oxygen, sulfur or nitrogen has and how they are placed; the
 // pseudo-atoms built at those centres and the build pseudo command.
-#ifndef VKB_ENGINE_OBJECTS_ACCEPTORS_H
-#define VKB_ENGINE_OBJECTS_ACCEPTORS_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_ACCEPTORS_H
+#define VKB_ENGINE_OBJECTS_BUILD_ACCEPTORS_H
 
 struct S_AT_;
 

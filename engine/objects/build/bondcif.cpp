@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/bondlists.h"
-#include "engine/objects/specialsel.h"  // for vdwRadius
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/bondlists.h"
+#include "engine/objects/model/specialsel.h"  // for vdwRadius
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/strhelp.h"  // for s_lib1
 
 enum { CIF_MAX_ENTRIES = 19999 };

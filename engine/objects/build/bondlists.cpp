@@ -2,7 +2,7 @@
 // of kind 0 take them from their internal-coordinate tree; read objects
 // residue by residue from MOL2 records, the standard-residue tables or
 // distances, with links between consecutive residues and disulfide bonds.
-#include "engine/objects/bondlists.h"
+#include "engine/objects/build/bondlists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,17 +12,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/forcefield/forcefield_services.h"  // for S_BSTY
-#include "engine/objects/bondtype.h"
-#include "engine/objects/resblock.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"  // for residueAtoms
-#include "engine/objects/specialsel.h"  // for vdwRadius
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"  // WD_REAL
+#include "engine/forcefield/energy/forcefield_services.h"  // for S_BSTY
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/resblock.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"  // for residueAtoms
+#include "engine/objects/model/specialsel.h"  // for vdwRadius
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"  // WD_REAL
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 int fnMol2Bond(int a, int b, const S_MOL2_BO* records) {

@@ -1,13 +1,13 @@
 // Bond lists of a whole object (mkboli): from the internal-coordinate tree,
 // from MOL2 bond records, or from the standard-residue tables and
 // interatomic distances, with peptide, phosphate and disulfide links.
-#ifndef VKB_ENGINE_OBJECTS_BONDLISTS_H
-#define VKB_ENGINE_OBJECTS_BONDLISTS_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_BONDLISTS_H
+#define VKB_ENGINE_OBJECTS_BUILD_BONDLISTS_H
 
 #include <cstdint>
 #include <vector>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // One bond record of a MOL2 file; a list ends with a record whose names
 // are empty. Atom numbers count the object's atoms from 0 along the chain.

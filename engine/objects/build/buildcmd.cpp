@@ -1,28 +1,28 @@
 // The build command's rows that grow existing objects atom by atom (see
 // buildcmd.h): one atom added or renamed, acceptor pseudo-atoms and
 // hydrogens.
-#include "engine/objects/buildcmd.h"
+#include "engine/objects/build/buildcmd.h"
 
 #include <cctype>
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/atomcodes.h"  // MMFFtoCD
-#include "engine/objects/acceptors.h"     // vkMkAcceptor
-#include "engine/objects/insertatoms.h"
-#include "engine/objects/mkhydrogens.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delparts.h"        // dtHydrogenSel
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"        // settingOn
-#include "engine/shell/rename_services.h"  // atomUniqueName
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/atomcodes.h"  // MMFFtoCD
+#include "engine/objects/build/acceptors.h"     // vkMkAcceptor
+#include "engine/objects/build/insertatoms.h"
+#include "engine/objects/build/mkhydrogens.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"        // settingOn
+#include "engine/shell/interp/rename_services.h"  // atomUniqueName
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"        // dtHydrogenSel
+#include "engine/shell/vars/vkvars.h"
 
 namespace buildcmd {
 

@@ -2,10 +2,10 @@
 // atom (bdAtom, also the rename atom form), build pseudo and build
 // hydrogen, with the build syntax text and the generic MMFF type of an
 // atom name.
-#ifndef VKB_ENGINE_OBJECTS_BUILDCMD_H
-#define VKB_ENGINE_OBJECTS_BUILDCMD_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_BUILDCMD_H
+#define VKB_ENGINE_OBJECTS_BUILD_BUILDCMD_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // The build command's syntax text.
 const char* buildSyntax();

@@ -3,7 +3,7 @@
 // database (ranked into tables, applied by offset, or stored in the
 // conformation stack); merging and widening of the table's records before
 // model building builds them all at once; the object's fragment record.
-#include "engine/objects/buildloop.h"
+#include "engine/objects/build/buildloop.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,29 +11,29 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"       // TM_GC
-#include "engine/forcefield/stackrules.h"   // cmcfak
-#include "engine/objects/confload.h"        // storeConf, loadConf
-#include "engine/objects/confstack.h"       // storeCurrentStackInOb
-#include "engine/objects/ictree.h"          // vkge, vkcoat
-#include "engine/objects/loopclose.h"       // AddAtoms, AdjustO, ReStGeom
-#include "engine/objects/loopdb.h"          // searchOneLoop, searchLoops
-#include "engine/objects/looptable.h"       // S_LOOP, the tables
-#include "engine/objects/objgeom.h"         // placementFromPositions
-#include "engine/objects/objnames.h"        // rest, atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"         // S_RETY
-#include "engine/objects/selslots.h"        // obFirstAtom
-#include "engine/objects/unfixall.h"        // unfixAll
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"    // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"         // settingOn, settingReal
-#include "engine/shell/vardelete.h"         // dtTable
-#include "engine/shell/vkvars.h"            // S_VASTAY
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"           // WD_TABLE
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"       // TM_GC
+#include "engine/forcefield/energy/stackrules.h"   // cmcfak
+#include "engine/objects/commands/confload.h"        // storeConf, loadConf
+#include "engine/objects/model/confstack.h"       // storeCurrentStackInOb
+#include "engine/objects/build/ictree.h"          // vkge, vkcoat
+#include "engine/objects/build/loopclose.h"       // AddAtoms, AdjustO, ReStGeom
+#include "engine/objects/build/loopdb.h"          // searchOneLoop, searchLoops
+#include "engine/objects/build/looptable.h"       // S_LOOP, the tables
+#include "engine/objects/model/objgeom.h"         // placementFromPositions
+#include "engine/objects/build/objnames.h"        // rest, atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"         // S_RETY
+#include "engine/objects/model/selslots.h"        // obFirstAtom
+#include "engine/objects/build/unfixall.h"        // unfixAll
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"    // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"         // settingOn, settingReal
+#include "engine/shell/vars/vardelete.h"         // dtTable
+#include "engine/shell/vars/vkvars.h"            // S_VASTAY
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"           // WD_TABLE
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 namespace buildloop {

@@ -3,8 +3,8 @@
 // stored as conformations; the building of all loops of the loop table for
 // model building (LoopCheck) with the merging and widening of its records
 // (ReviseLoops, MergeLoops); the object's fragment record.
-#ifndef VKB_ENGINE_OBJECTS_BUILDLOOP_H
-#define VKB_ENGINE_OBJECTS_BUILDLOOP_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_BUILDLOOP_H
+#define VKB_ENGINE_OBJECTS_BUILD_BUILDLOOP_H
 
 struct S_AT_;
 

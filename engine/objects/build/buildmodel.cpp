@@ -5,7 +5,7 @@
 // goodName), the model object built from the residue library, the
 // templates' coordinates copied (modelCopyTemplate), and the finishing:
 // variables measured, B-factors, secondary structure, loops, tethers.
-#include "engine/objects/buildmodel.h"
+#include "engine/objects/build/buildmodel.h"
 
 #include <cctype>
 #include <cstdio>
@@ -13,45 +13,45 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"      // rd_aacmmt
-#include "engine/forcefield/restypes.h"        // rd_rety
-#include "engine/functions/vekname.h"          // makeVekName
-#include "engine/objects/bondlists.h"          // mkboli
-#include "engine/objects/buildloop.h"          // LoopCheck
-#include "engine/objects/buildseq.h"           // remlse
-#include "engine/objects/fixvars.h"            // fix6Virtuals
-#include "engine/objects/ictree.h"             // mkadat, vkcoat
-#include "engine/objects/loopclose.h"          // ReStGeom
-#include "engine/objects/looptable.h"          // clLoops, WriTemTab
-#include "engine/objects/molseq.h"             // mkmlse
-#include "engine/objects/objgeom.h"            // placementFromPositions
-#include "engine/objects/objnames.h"           // mlst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/dssp.h"  // mkdssp
-#include "engine/objects/seqread.h"            // rdimse3
-#include "engine/objects/setvarpos.h"          // setAtomsToXyz
-#include "engine/objects/ssbonds.h"            // mkssbo
-#include "engine/objects/topology.h"           // vkzzob
-#include "engine/objects/unfixall.h"           // unfixAll
+#include "engine/forcefield/energy/compmatrix.h"      // rd_aacmmt
+#include "engine/forcefield/energy/restypes.h"        // rd_rety
+#include "engine/functions/objects/vekname.h"          // makeVekName
+#include "engine/objects/build/bondlists.h"          // mkboli
+#include "engine/objects/build/buildloop.h"          // LoopCheck
+#include "engine/objects/build/buildseq.h"           // remlse
+#include "engine/objects/model/fixvars.h"            // fix6Virtuals
+#include "engine/objects/build/ictree.h"             // mkadat, vkcoat
+#include "engine/objects/build/loopclose.h"          // ReStGeom
+#include "engine/objects/build/looptable.h"          // clLoops, WriTemTab
+#include "engine/objects/build/molseq.h"             // mkmlse
+#include "engine/objects/model/objgeom.h"            // placementFromPositions
+#include "engine/objects/build/objnames.h"           // mlst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/analysis/dssp.h"  // mkdssp
+#include "engine/objects/build/seqread.h"            // rdimse3
+#include "engine/objects/commands/setvarpos.h"          // setAtomsToXyz
+#include "engine/objects/build/ssbonds.h"            // mkssbo
+#include "engine/objects/build/topology.h"           // vkzzob
+#include "engine/objects/build/unfixall.h"           // unfixAll
 #include "engine/projectfile/functions_services.h"  // pP, smoothAli
-#include "engine/sequence/align2sel.h"         // alignTexts
-#include "engine/sequence/alignrec.h"          // ID_al, alignmentRow
-#include "engine/sequence/mcali.h"             // residueCount
-#include "engine/sequence/seqdistance.h"       // al2WLdimt
-#include "engine/shell/cmwords.h"
-#include "engine/shell/copyvar.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"                // tr123
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"              // bmnew, isbfcm
-#include "engine/shell/tempvals.h"             // mkbfal
-#include "engine/shell/vardelete.h"            // dtSequence
-#include "engine/shell/varstore.h"             // mkshva
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/sequence/align/align2sel.h"         // alignTexts
+#include "engine/sequence/align/alignrec.h"          // ID_al, alignmentRow
+#include "engine/sequence/align/mcali.h"             // residueCount
+#include "engine/sequence/align/seqdistance.h"       // al2WLdimt
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"                // tr123
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"              // bmnew, isbfcm
+#include "engine/shell/interp/tempvals.h"             // mkbfal
+#include "engine/shell/vars/vardelete.h"            // dtSequence
+#include "engine/shell/vars/varstore.h"             // mkshva
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/inbuffer.h"              // bstropen
 
 namespace buildmodel {

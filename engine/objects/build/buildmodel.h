@@ -3,8 +3,8 @@
 // margins, built from the residue library, given the templates'
 // coordinates atom by atom, their gaps registered as loops and built from
 // the loop database, then pulled onto their tethers.
-#ifndef VKB_ENGINE_OBJECTS_BUILDMODEL_H
-#define VKB_ENGINE_OBJECTS_BUILDMODEL_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_BUILDMODEL_H
+#define VKB_ENGINE_OBJECTS_BUILD_BUILDMODEL_H
 
 struct S_AT_;
 struct S_ML_;

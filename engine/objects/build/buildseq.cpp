@@ -2,7 +2,7 @@
 // sequence reader made is filled from the residue library (remlse), its
 // disulfides, bonds and variables set up and its coordinates computed
 // (vkBuildSequence). A failure after the object exists removes it again.
-#include "engine/objects/buildseq.h"
+#include "engine/objects/build/buildseq.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,37 +10,37 @@
 #include <string>
 #include <vector>
 
-#include "chem/peptideseq.h"               // rdimse
-#include "engine/forcefield/restypes.h"    // rd_rety
-#include "engine/objects/bondlists.h"      // mkboli
-#include "engine/objects/buildcmd.h"       // vkBuildAtomRows, buildSyntax
-#include "engine/objects/buildloop.h"      // vkBuildLoop
-#include "engine/objects/buildmodel.h"     // vkBuildModel
-#include "engine/objects/convertcmd.h"     // buildLinked
-#include "engine/objects/fixvars.h"        // fix6Virtuals
-#include "engine/objects/grob.h"           // vkBuildGrob
-#include "engine/objects/ictree.h"         // mkadat, vkge, vkcoat
-#include "engine/objects/objdelete.h"      // dtAtom
-#include "engine/objects/objgeom.h"        // cotoad
-#include "engine/objects/objnames.h"       // rest, atst
-#include "engine/objects/reslib.h"         // rdResidue, rdVtResidue
-#include "engine/objects/resblock.h"       // ownResidueTables
-#include "engine/objects/restype.h"        // furety, S_RETY
-#include "engine/objects/selslots.h"       // isVirtual
-#include "engine/objects/smilesbuild.h"    // vkBuildSmiles
-#include "engine/objects/ssbonds.h"        // mkssbo
-#include "engine/objects/topology.h"       // vkzzob
-#include "engine/objects/unfixall.h"       // unfixAll
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"   // notSupported, vkBuild
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"        // settingOn, setSettingLogical
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"           // S_VASE
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "chem/commands/peptideseq.h"               // rdimse
+#include "engine/forcefield/energy/restypes.h"    // rd_rety
+#include "engine/objects/build/bondlists.h"      // mkboli
+#include "engine/objects/build/buildcmd.h"       // vkBuildAtomRows, buildSyntax
+#include "engine/objects/build/buildloop.h"      // vkBuildLoop
+#include "engine/objects/build/buildmodel.h"     // vkBuildModel
+#include "engine/objects/model/convertcmd.h"     // buildLinked
+#include "engine/objects/model/fixvars.h"        // fix6Virtuals
+#include "engine/objects/grob/grob.h"           // vkBuildGrob
+#include "engine/objects/build/ictree.h"         // mkadat, vkge, vkcoat
+#include "engine/objects/model/objdelete.h"      // dtAtom
+#include "engine/objects/model/objgeom.h"        // cotoad
+#include "engine/objects/build/objnames.h"       // rest, atst
+#include "engine/objects/build/reslib.h"         // rdResidue, rdVtResidue
+#include "engine/objects/model/resblock.h"       // ownResidueTables
+#include "engine/objects/model/restype.h"        // furety, S_RETY
+#include "engine/objects/model/selslots.h"       // isVirtual
+#include "engine/objects/build/smilesbuild.h"    // vkBuildSmiles
+#include "engine/objects/build/ssbonds.h"        // mkssbo
+#include "engine/objects/build/topology.h"       // vkzzob
+#include "engine/objects/build/unfixall.h"       // unfixAll
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"   // notSupported, vkBuild
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"        // settingOn, setSettingLogical
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"           // S_VASE
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
-#include "tables/tableeval.h"             // vkBuildColumn
+#include "tables/shell/tableeval.h"             // vkBuildColumn
 
 namespace buildseq {
 

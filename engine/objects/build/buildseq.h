@@ -3,10 +3,10 @@
 // from a residue sequence: remlse fills the residues the sequence reader
 // made with the atoms of their library entries, fnatat finds where a
 // branch chain attaches.
-#ifndef VKB_ENGINE_OBJECTS_BUILDSEQ_H
-#define VKB_ENGINE_OBJECTS_BUILDSEQ_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_BUILDSEQ_H
+#define VKB_ENGINE_OBJECTS_BUILD_BUILDSEQ_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // build <seq> | <file> | string <text> [first] [only|delete] [name=]: the
 // object from the sequence with bonds, disulfides, variables and

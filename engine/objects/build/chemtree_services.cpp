@@ -1,10 +1,10 @@
 // Least forms of the branch weight and the SMILES ring-closure test.
-#include "engine/objects/chemtree_services.h"
+#include "engine/objects/build/chemtree_services.h"
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // S_RETY, RETY_HETERO_CLASS
-#include "engine/objects/wrlib.h"    // TrGreek2int
-#include "engine/shell/cmwords.h"    // KF_tree
+#include "engine/objects/build/wrlib.h"    // TrGreek2int
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // S_RETY, RETY_HETERO_CLASS
+#include "engine/shell/interp/cmwords.h"    // KF_tree
 
 namespace chemtree {
 

@@ -2,8 +2,8 @@
 // of an atom and the ring-closure test of the stored SMILES order. No atom
 // stores a tree order or ring-closure value yet, so the weight comes from
 // the atom's name and no bond closes a stored ring.
-#ifndef VKB_ENGINE_OBJECTS_CHEMTREE_SERVICES_H
-#define VKB_ENGINE_OBJECTS_CHEMTREE_SERVICES_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_CHEMTREE_SERVICES_H
+#define VKB_ENGINE_OBJECTS_BUILD_CHEMTREE_SERVICES_H
 
 struct S_AT_;
 

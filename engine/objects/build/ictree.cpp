@@ -1,19 +1,19 @@
 // The internal-coordinate tree: vkge, vkcoat, vkeiat, clrmrv, mkadat and
 // the pinned root frame.
-#include "engine/objects/ictree.h"
+#include "engine/objects/build/ictree.h"
 
 #include <cmath>
 #include <cstdlib>  // for free
 #include <new>      // for bad_alloc
 #include <vector>
 
-#include "engine/objects/fixvars.h"   // for S_RB, mkFeVa, eqFix
-#include "engine/objects/objnames.h"  // for atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // for obFirstAtom
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/objnames.h"  // for atst
+#include "engine/objects/model/fixvars.h"   // for S_RB, mkFeVa, eqFix
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // for obFirstAtom
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace ictree {

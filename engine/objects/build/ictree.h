@@ -9,8 +9,8 @@
 // the third root with angle a and torsion t lies at bond length from the
 // origin, angle a from the -x axis, and torsion t measured from the first
 // root's side (-y) in the IUPAC sense.
-#ifndef VKB_ENGINE_OBJECTS_ICTREE_H
-#define VKB_ENGINE_OBJECTS_ICTREE_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_ICTREE_H
+#define VKB_ENGINE_OBJECTS_BUILD_ICTREE_H
 
 struct S_OB_;
 struct S_AT_;

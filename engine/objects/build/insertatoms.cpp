@@ -1,7 +1,7 @@
 // Atoms grown into an existing object from a parent atom (see
 // insertatoms.h). The new atoms form one block of their parent's residue
 // and follow the parent in the atom chain; callers place and bond them.
-#include "engine/objects/insertatoms.h"
+#include "engine/objects/build/insertatoms.h"
 
 #include <cctype>
 #include <cmath>
@@ -9,19 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/io/atomnames.h"  // pdb_atcd
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/selslots.h"
+#include "engine/io/read/atomnames.h"  // pdb_atcd
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/display_services.h"  // atkr
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
-// The element colour of an atom (graphics/dscolor.cpp). Programs without
+// The element colour of an atom (graphics/display/dscolor.cpp). Programs without
 // the display keep this one: 0 leaves the colours unassigned, and the
 // display gives them when it first draws the atom.
 __attribute__((weak)) int atkr(const S_AT*) { return 0; }

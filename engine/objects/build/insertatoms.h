@@ -2,10 +2,10 @@
 // behind the parent (memory, chain, names, internal-coordinate records),
 // the heavy and direction atoms added with a first position, and the
 // placement of a new atom from its parent's other neighbours.
-#ifndef VKB_ENGINE_OBJECTS_INSERTATOMS_H
-#define VKB_ENGINE_OBJECTS_INSERTATOMS_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_INSERTATOMS_H
+#define VKB_ENGINE_OBJECTS_BUILD_INSERTATOMS_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Allocates n zeroed atoms and, with wantIc, n zeroed internal-coordinate
 // records as blocks of the residue (kinds 'a' and 'i'). 1, or 0 after the

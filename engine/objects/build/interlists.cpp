@@ -4,22 +4,22 @@
 // MMFF94 parameter record of its key. Missing records are looked for
 // under more general types (mmffeq_) and then made up behind the read
 // ones, at most 100 of each kind per call; they live until the next call.
-#include "engine/objects/interlists.h"
+#include "engine/objects/build/interlists.h"
 
 #include <cmath>
 #include <cstdlib>  // for free
 #include <cstring>
 #include <functional>  // for std::less on atom addresses
 
-#include "engine/forcefield/covalent.h"  // key formulas, table capacities
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/covalent.h"  // key formulas, table capacities
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 // eq1, eq2, eq3, element class, property bits of MMFF94 types 0..120.

@@ -3,12 +3,12 @@
 // MMFF94 parameter record, found by stepping down to more general types
 // and made up where none exists; and the MMFF94 property table that the
 // step-down and the typing read.
-#ifndef VKB_ENGINE_OBJECTS_INTERLISTS_H
-#define VKB_ENGINE_OBJECTS_INTERLISTS_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_INTERLISTS_H
+#define VKB_ENGINE_OBJECTS_BUILD_INTERLISTS_H
 
 #include <cstdint>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 struct S_BSTY;
 

@@ -1,7 +1,7 @@
 // Loop closure by minimum-change torsion corrections (StickLoop, Solve),
 // the measurement and re-placement of loop atoms, their save buffers and
 // the private atom selections of a loop.
-#include "engine/objects/loopclose.h"
+#include "engine/objects/build/loopclose.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,27 +9,27 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/gridterms.h"
-#include "engine/forcefield/pairlists.h"
-#include "engine/forcefield/termstack.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/looptable.h"
-#include "engine/objects/minimizecmd.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/unfixall.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/gridterms.h"
+#include "engine/forcefield/energy/pairlists.h"
+#include "engine/forcefield/energy/termstack.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/looptable.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/build/unfixall.h"
+#include "engine/objects/commands/minimizecmd.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varfree.h"
 #include "engine/util/matrix.h"
 #include "engine/util/random.h"
 #include "engine/util/vkalloc.h"

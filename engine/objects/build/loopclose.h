@@ -1,8 +1,8 @@
 // Loop closure by minimum-change torsion corrections, Monte Carlo
 // refinement of a loop in its box map, the loop energies and the small
 // operations that save, restore and re-place loop atoms.
-#ifndef VKB_ENGINE_OBJECTS_LOOPCLOSE_H
-#define VKB_ENGINE_OBJECTS_LOOPCLOSE_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_LOOPCLOSE_H
+#define VKB_ENGINE_OBJECTS_BUILD_LOOPCLOSE_H
 
 struct S_AT_;
 

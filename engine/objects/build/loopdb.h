@@ -2,8 +2,8 @@
 // LIBRARY.lps, its reader, the fingerprint index over the windows of one
 // loop length, and the scan that fits, screens and applies database
 // fragments to a loop of the current object (loopindex.cpp, loopsearch.cpp).
-#ifndef VKB_ENGINE_OBJECTS_LOOPDB_H
-#define VKB_ENGINE_OBJECTS_LOOPDB_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_LOOPDB_H
+#define VKB_ENGINE_OBJECTS_BUILD_LOOPDB_H
 
 #include <cstdint>
 

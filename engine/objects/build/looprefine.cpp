@@ -3,21 +3,21 @@
 // tethered where they belong and, every term switched off, the tether
 // energy (with the torsion energy that loop tethers bring along) is
 // minimised over the loop's torsions (refineLoop).
-#include "engine/objects/looprefine.h"
+#include "engine/objects/build/looprefine.h"
 
 #include <cstring>
 
-#include "engine/forcefield/energy.h"     // TM_TZ
-#include "engine/forcefield/minimize.h"   // vekminimize
-#include "engine/forcefield/termstack.h"  // pushTerms, popTerms
-#include "engine/objects/ictree.h"        // vkge
-#include "engine/objects/loopclose.h"     // vkcoatl, StickLoop
-#include "engine/objects/objgeom.h"       // placementFromPositions
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"      // obFirstAtom
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/energy.h"     // TM_TZ
+#include "engine/forcefield/energy/minimize.h"   // vekminimize
+#include "engine/forcefield/energy/termstack.h"  // pushTerms, popTerms
+#include "engine/objects/build/ictree.h"        // vkge
+#include "engine/objects/build/loopclose.h"     // vkcoatl, StickLoop
+#include "engine/objects/model/objgeom.h"       // placementFromPositions
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"      // obFirstAtom
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
 
 namespace looprefine {
 

@@ -1,7 +1,7 @@
 // Closing a loop copied from the loop database onto its anchors: a
 // minimisation of temporary tethers over the loop's torsions (refineLoop).
-#ifndef VKB_ENGINE_OBJECTS_LOOPREFINE_H
-#define VKB_ENGINE_OBJECTS_LOOPREFINE_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_LOOPREFINE_H
+#define VKB_ENGINE_OBJECTS_BUILD_LOOPREFINE_H
 
 struct S_AT_;
 

@@ -1,7 +1,7 @@
 // The loop table of a modelling job: records and candidate lists kept per
 // shell, the loop box and its atom selection, conformation codes, the
 // candidate comparators and the shell tables "LOOP<n>" and "LoopTable".
-#include "engine/objects/looptable.h"
+#include "engine/objects/build/looptable.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,25 +9,25 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/energy.h"
-#include "engine/objects/gridpotential.h"
-#include "engine/objects/loopclose.h"
-#include "engine/objects/loopdb.h"
-#include "engine/objects/mapcmds.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/objects/commands/gridpotential.h"
+#include "engine/objects/build/loopclose.h"
+#include "engine/objects/build/loopdb.h"
+#include "engine/objects/commands/mapcmds.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/matrix.h"
 #include "engine/util/vkalloc.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace looptable {
 

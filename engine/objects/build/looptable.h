@@ -3,8 +3,8 @@
 // codes, the ranking of candidates and the shell tables "LOOP<n>" and
 // "LoopTable" that show them. The closure and refinement of loops are in
 // loopclose.h.
-#ifndef VKB_ENGINE_OBJECTS_LOOPTABLE_H
-#define VKB_ENGINE_OBJECTS_LOOPTABLE_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_LOOPTABLE_H
+#define VKB_ENGINE_OBJECTS_BUILD_LOOPTABLE_H
 
 struct S_AT_;
 struct S_OB_;

@@ -2,31 +2,31 @@
 // valence rule over the atom's real present neighbours; the positions
 // follow the direction those neighbours leave free, at fixed bond lengths
 // and tetrahedral or trigonal angles.
-#include "engine/objects/mkhydrogens.h"
+#include "engine/objects/build/mkhydrogens.h"
 
 #include <cmath>
 #include <initializer_list>
 #include <cstring>
 
-#include "engine/objects/bondlists.h"  // freeBond
-#include "engine/objects/bondtype.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/insertatoms.h"
-#include "engine/objects/objdelete.h"  // atomsChanged
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/stackfix.h"
-#include "engine/objects/topology.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/vocabulary.h"  // cm_cartesian
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/build/bondlists.h"  // freeBond
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/insertatoms.h"
+#include "engine/objects/model/objdelete.h"  // atomsChanged
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/stackfix.h"
+#include "engine/objects/build/topology.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/vocabulary.h"  // cm_cartesian
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 
 void treeFromPositions(S_OB* ob) {
   for (S_AT* x = obFirstAtom(ob); x; x = x->next) {

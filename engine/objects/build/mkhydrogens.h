@@ -2,10 +2,10 @@
 // their insertion into the atom chain and the internal-coordinate tree,
 // the re-placement of existing hydrogens, and the command behind build
 // hydrogen and set hydrogen.
-#ifndef VKB_ENGINE_OBJECTS_MKHYDROGENS_H
-#define VKB_ENGINE_OBJECTS_MKHYDROGENS_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_MKHYDROGENS_H
+#define VKB_ENGINE_OBJECTS_BUILD_MKHYDROGENS_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // At most this many hydrogens of one atom are re-placed.
 const int kMaxRecalculatedHydrogens = 10;

@@ -4,15 +4,15 @@
 // (vkAlign2mol).
 #include <cstring>
 
-#include "engine/objects/buildmodel.h"
-#include "engine/objects/objnames.h"  // mlst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/align2sel.h"  // sync_alre
-#include "engine/sequence/alignrec.h"   // alignmentRow
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/build/buildmodel.h"
+#include "engine/objects/build/objnames.h"  // mlst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/align2sel.h"  // sync_alre
+#include "engine/sequence/align/alignrec.h"   // alignmentRow
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace modelalign {
 

@@ -8,17 +8,17 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/superpose.h"  // superd
-#include "engine/objects/buildmodel.h"
-#include "engine/objects/loopdb.h"     // ensureLoopDatabase, searchLoops
-#include "engine/objects/looptable.h"  // loopArray, NumberOfLoops
-#include "engine/objects/objgeom.h"    // aftoco, placementFromPositions
-#include "engine/objects/objnames.h"   // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/forcefield/surface/superpose.h"  // superd
+#include "engine/objects/build/buildmodel.h"
+#include "engine/objects/build/loopdb.h"     // ensureLoopDatabase, searchLoops
+#include "engine/objects/build/looptable.h"  // loopArray, NumberOfLoops
+#include "engine/objects/build/objnames.h"   // atst
+#include "engine/objects/model/objgeom.h"    // aftoco, placementFromPositions
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/util/strhelp.h"  // s_lib1
 
 namespace modelcopy {

@@ -4,7 +4,7 @@
 // torsions, the graft of a group onto a Cartesian object, and the rebuild
 // afterwards. A failure half way puts back a copy of the object taken
 // before it changed.
-#include "engine/objects/modifycmd.h"
+#include "engine/objects/build/modifycmd.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -15,37 +15,37 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/restypes.h"  // for rd_rety
-#include "engine/objects/bondlists.h"    // for freeBond
-#include "engine/io/showlines.h"          // for shResidue
-#include "engine/objects/bondtype.h"     // for putResidueBlock
-#include "engine/objects/fixsave_services.h"  // for unfixSaveAll, fixRestoreAll
-#include "engine/objects/confstack.h"    // for loadStackFromOb, storeStackInOb
-#include "engine/objects/fixvars.h"      // for fix6Virtuals
-#include "engine/objects/insertatoms.h"  // for addAtoms2re
-#include "engine/objects/ictree.h"       // for vkge, vkcoat
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/objcopy.h"    // for cpObjectDataTo
-#include "engine/objects/objdelete.h"  // for dtAtom, atomsChanged, dtAllVrestraint
-#include "engine/objects/objnames.h"   // for atst, rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/pepdelete.h"  // for dtssbo
-#include "engine/objects/resblock.h"   // for freeResidueBlock
-#include "engine/objects/restype.h"    // for S_RETY, furety
-#include "engine/objects/selslots.h"
-#include "engine/objects/stackfix.h"  // for fixStack
-#include "engine/objects/topology.h"  // for vkzzob
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delparts.h"  // for dtStack
-#include "engine/shell/interp_pending.h"  // for compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn, fnimnaValue
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/names.h"  // for tr321
-#include "engine/shell/objloops.h"  // for xyzPermutation, vknoob, vknoVEK, vknolb
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/restypes.h"  // for rd_rety
+#include "engine/objects/build/bondlists.h"    // for freeBond
+#include "engine/io/write/showlines.h"          // for shResidue
+#include "engine/objects/commands/bondtype.h"     // for putResidueBlock
+#include "engine/objects/commands/fixsave_services.h"  // for unfixSaveAll, fixRestoreAll
+#include "engine/objects/model/confstack.h"    // for loadStackFromOb, storeStackInOb
+#include "engine/objects/model/fixvars.h"      // for fix6Virtuals
+#include "engine/objects/build/insertatoms.h"  // for addAtoms2re
+#include "engine/objects/build/ictree.h"       // for vkge, vkcoat
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/objects/model/objcopy.h"    // for cpObjectDataTo
+#include "engine/objects/model/objdelete.h"  // for dtAtom, atomsChanged, dtAllVrestraint
+#include "engine/objects/build/objnames.h"   // for atst, rest
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/build/pepdelete.h"  // for dtssbo
+#include "engine/objects/model/resblock.h"   // for freeResidueBlock
+#include "engine/objects/model/restype.h"    // for S_RETY, furety
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/stackfix.h"  // for fixStack
+#include "engine/objects/build/topology.h"  // for vkzzob
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/delparts.h"  // for dtStack
+#include "engine/shell/interp/interp_pending.h"  // for compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn, fnimnaValue
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/interp/names.h"  // for tr321
+#include "engine/shell/interp/objloops.h"  // for xyzPermutation, vknoob, vknoVEK, vknolb
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace modifycmd {

@@ -3,8 +3,8 @@
 // torsions, a group grafted onto a Cartesian object, the circular
 // permutation of an object's axes; the table of standard bond lengths and
 // the first real atom of a molecule.
-#ifndef VKB_ENGINE_OBJECTS_MODIFYCMD_H
-#define VKB_ENGINE_OBJECTS_MODIFYCMD_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_MODIFYCMD_H
+#define VKB_ENGINE_OBJECTS_BUILD_MODIFYCMD_H
 
 struct S_AT_;
 struct S_ML_;

@@ -1,6 +1,6 @@
 // Sequences from molecules: the letters of a molecule's residues of one
 // class as a sequence variable linked to the molecule.
-#include "engine/objects/molseq.h"
+#include "engine/objects/build/molseq.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // for legalName
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // for legalName
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace molseq {

@@ -1,7 +1,7 @@
 // The sequence of a molecule (mkmlse): the letters of its amino-acid or
 // nucleotide residues as a new sequence variable linked to the molecule.
-#ifndef VKB_ENGINE_OBJECTS_MOLSEQ_H
-#define VKB_ENGINE_OBJECTS_MOLSEQ_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_MOLSEQ_H
+#define VKB_ENGINE_OBJECTS_BUILD_MOLSEQ_H
 
 struct S_ML_;
 

@@ -2,15 +2,15 @@
 // variable names blst, apst, tost. Every write is bounded by its buffer: a
 // name longer than its record allows (outside bytes can put anything in a
 // record) is cut, never written past the end.
-#include "engine/objects/objnames.h"
+#include "engine/objects/build/objnames.h"
 
 #include <cctype>   // for isdigit, isalpha
 #include <cstdio>   // for snprintf
 #include <cstring>  // for strlen
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // for S_RETY
-#include "engine/shell/nametable.h"  // for settingOn
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // for S_RETY
+#include "engine/shell/interp/nametable.h"  // for settingOn
 
 namespace objnames {
 

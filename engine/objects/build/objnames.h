@@ -2,8 +2,8 @@
 // internal-coordinate variables. Each formatter writes into two static
 // buffers of its own in turn, so a caller may hold two results of one
 // formatter; atst and atst_op append to rest's buffer and share its turn.
-#ifndef VKB_ENGINE_OBJECTS_OBJNAMES_H
-#define VKB_ENGINE_OBJECTS_OBJNAMES_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_OBJNAMES_H
+#define VKB_ENGINE_OBJECTS_BUILD_OBJNAMES_H
 
 struct S_OB_;
 struct S_ML_;

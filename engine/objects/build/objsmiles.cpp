@@ -4,7 +4,7 @@
 // bonds become ring closures. The walk keeps its own stack of open atoms,
 // so deep trees cost no recursion; the text grows in a string and is copied
 // into the scratch space once it is complete.
-#include "engine/objects/objsmiles.h"
+#include "engine/objects/build/objsmiles.h"
 
 #include <cctype>
 #include <cstdint>
@@ -12,15 +12,15 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/forcefield_services.h"  // S_BSTY
-#include "engine/objects/objnames.h"
-#include "engine/objects/reslib.h"                  // qfm2st
-#include "engine/objects/selslots.h"                // isVirtual
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/forcefield_services.h"  // S_BSTY
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/build/reslib.h"                  // qfm2st
+#include "engine/objects/model/selslots.h"                // isVirtual
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace objsmiles {
 

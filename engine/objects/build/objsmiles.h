@@ -3,13 +3,13 @@
 // atom, tree bonds written as adjacency, side branches in parentheses and
 // the tree's extra bonds as ring closures (SMILES digits, SLN identifiers).
 // The ring-closure table and the explicit-hydrogen flag live in the shell.
-#ifndef VKB_ENGINE_OBJECTS_OBJSMILES_H
-#define VKB_ENGINE_OBJECTS_OBJSMILES_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_OBJSMILES_H
+#define VKB_ENGINE_OBJECTS_BUILD_OBJSMILES_H
 
 #include <cstdint>
 #include <string>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // The SMILES (mkSmiles) or SLN (mkSln) text of the atoms of selection slot
 // slot: slot 0 writes the current object's atoms of slot 0 (after [2765]

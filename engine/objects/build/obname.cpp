@@ -1,6 +1,6 @@
 // obNaConfirm: the name of a new object against the existing ones, asked
 // for on the console when l_confirm is on.
-#include "engine/objects/obname.h"
+#include "engine/objects/build/obname.h"
 
 #include <unistd.h>  // for isatty
 
@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"  // for KF_simple
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // for KF_simple
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace obname {
 

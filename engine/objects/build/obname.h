@@ -1,6 +1,6 @@
 // The name of a new object: what happens to an existing object of that name.
-#ifndef VKB_ENGINE_OBJECTS_OBNAME_H
-#define VKB_ENGINE_OBJECTS_OBNAME_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_OBNAME_H
+#define VKB_ENGINE_OBJECTS_BUILD_OBNAME_H
 
 // The name to use for a new object. An existing object of that name is
 // deleted (deleteOld) or loses its name; with l_confirm on a console user

@@ -2,27 +2,27 @@
 // coordinate objects with their restraints (the atoms the bond replaced
 // come back into the atom chain), and the split of a Cartesian molecule
 // before one residue; the delete command's two handlers.
-#include "engine/objects/pepdelete.h"
+#include "engine/objects/build/pepdelete.h"
 
 #include <cstdlib>  // for free
 #include <cstring>
 #include <unordered_set>
 #include <vector>
 
-#include "engine/forcefield/restrainty.h"  // for S_CNTY
-#include "engine/objects/bondlists.h"      // for freeBond
-#include "engine/objects/ictree.h"         // for vkge
-#include "engine/objects/objnames.h"       // for atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/ssbonds.h"  // for dropBridgeRestraints
-#include "engine/objects/topology.h"  // for vkzzob
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/objloops.h"  // for vknoob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/restrainty.h"  // for S_CNTY
+#include "engine/objects/build/bondlists.h"      // for freeBond
+#include "engine/objects/build/ictree.h"         // for vkge
+#include "engine/objects/build/objnames.h"       // for atst
+#include "engine/objects/build/ssbonds.h"  // for dropBridgeRestraints
+#include "engine/objects/build/topology.h"  // for vkzzob
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/objloops.h"  // for vknoob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace pepdelete {

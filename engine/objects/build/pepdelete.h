@@ -1,8 +1,8 @@
 // Deleting peptide, thioester and disulfide bonds made between residues:
 // the extra bonds and their restraints go, the atoms the bond replaced
 // come back; a single residue of a Cartesian object splits its molecule.
-#ifndef VKB_ENGINE_OBJECTS_PEPDELETE_H
-#define VKB_ENGINE_OBJECTS_PEPDELETE_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_PEPDELETE_H
+#define VKB_ENGINE_OBJECTS_BUILD_PEPDELETE_H
 
 struct S_OB_;
 struct S_AT_;

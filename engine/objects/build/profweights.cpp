@@ -1,20 +1,20 @@
 // Position profiles of alignments weighted by the members' distances, and
 // the guide-tree node operations of the progressive alignment: node
 // weights with join counts, and freeing a node's profile.
-#include "engine/objects/profweights.h"
+#include "engine/objects/build/profweights.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/njtree.h"
-#include "engine/sequence/seqdistance.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkvars.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/njtree.h"
+#include "engine/sequence/align/seqdistance.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 S_VAAL* pal = nullptr;

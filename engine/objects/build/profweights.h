@@ -2,8 +2,8 @@
 // the two node operations the progressive multiple alignment walks its
 // guide tree with: node weights and join counts (sewt_zepf), and the
 // release of a node's profile (free_node).
-#ifndef VKB_ENGINE_OBJECTS_PROFWEIGHTS_H
-#define VKB_ENGINE_OBJECTS_PROFWEIGHTS_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_PROFWEIGHTS_H
+#define VKB_ENGINE_OBJECTS_BUILD_PROFWEIGHTS_H
 
 struct S_VAAL;
 struct S_VAPF;

@@ -2,23 +2,23 @@
 // rdVtResidue, and the formal-charge texts st2qfm and qfm2st. Library
 // entries may come from user files: every number that indexes a table is
 // checked against it, every line is scanned by bounded fields.
-#include "engine/objects/reslib.h"
+#include "engine/objects/build/reslib.h"
 
 #include <cstdio>   // for sscanf, snprintf
 #include <cstdlib>  // for free, strtol
 #include <cstring>  // for strncmp, strlen, memcpy
 
-#include "engine/forcefield/covalent.h"              // for NWTO_SERIES
-#include "engine/forcefield/forcefield_services.h"  // for FF_*_START
-#include "engine/forcefield/libframe.h"             // for ffClose, ffLabel
-#include "engine/forcefield/restypes.h"             // for ffOpenResidueLibraries
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/resblock.h"
-#include "engine/objects/restype.h"  // for S_RETY
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/covalent.h"              // for NWTO_SERIES
+#include "engine/forcefield/energy/forcefield_services.h"  // for FF_*_START
+#include "engine/forcefield/energy/libframe.h"             // for ffClose, ffLabel
+#include "engine/forcefield/energy/restypes.h"             // for ffOpenResidueLibraries
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/resblock.h"
+#include "engine/objects/model/restype.h"  // for S_RETY
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 int addExtraBond(S_AT* a, S_AT* b, unsigned type) {

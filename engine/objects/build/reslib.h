@@ -3,8 +3,8 @@
 // by a residue, rdVtResidue makes the two virtual atoms that begin a
 // molecule; st2qfm and qfm2st convert formal charges (twelfths of the
 // elementary charge) to and from their four-character text.
-#ifndef VKB_ENGINE_OBJECTS_RESLIB_H
-#define VKB_ENGINE_OBJECTS_RESLIB_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_RESLIB_H
+#define VKB_ENGINE_OBJECTS_BUILD_RESLIB_H
 
 struct S_RE_;
 struct S_AT_;

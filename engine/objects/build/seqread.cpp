@@ -2,7 +2,7 @@
 // text is outside input (a file or a page's string): every name is cut to
 // its field, numbers are clamped to the residue number's range, and the
 // records grow only with what the text holds.
-#include "engine/objects/seqread.h"
+#include "engine/objects/build/seqread.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,12 +11,12 @@
 #include <string>
 #include <unordered_set>
 
-#include "engine/objects/obname.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // furety
-#include "engine/shell/cmwords.h"     // KF_error
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/obname.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // furety
+#include "engine/shell/interp/cmwords.h"     // KF_error
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

@@ -1,8 +1,8 @@
 // The engine's residue-sequence text ("ml", "se" and "cc" lines) read from
 // the shell's input buffer into a new object of named residues without
 // atoms, which the build command then fills from the residue library.
-#ifndef VKB_ENGINE_OBJECTS_SEQREAD_H
-#define VKB_ENGINE_OBJECTS_SEQREAD_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_SEQREAD_H
+#define VKB_ENGINE_OBJECTS_BUILD_SEQREAD_H
 
 // Reads the open input buffer line by line into a new object named name
 // (checked with obNaConfirm and deleteOld), appended to the shell's chain

@@ -5,9 +5,9 @@
 // a little, MMFF94 types and charges set and the shape settled by a short
 // minimisation before the variables of the finished object are fixed.
 // Only the first fragment (up to the first ".") is built.
-#include "engine/objects/smilesbuild.h"
+#include "engine/objects/build/smilesbuild.h"
 
-#include "engine/objects/mkhydrogens.h"  // treeFromPositions
+#include "engine/objects/build/mkhydrogens.h"  // treeFromPositions
 
 #include <cctype>
 #include <cmath>
@@ -16,38 +16,38 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/covalent.h"      // S_BSTY
-#include "engine/forcefield/energy.h"        // TM_*
-#include "engine/forcefield/libframe.h"      // FF_SIMPLE
-#include "engine/forcefield/libraries.h"     // rdLibrary
-#include "engine/forcefield/minimize.h"      // vekminimize, minNumGrad
-#include "engine/forcefield/mmfftypes.h"     // setMMFFtypes, setChargeMMFF
-#include "engine/forcefield/termstack.h"     // pushTerms, popTerms
-#include "engine/functions/vekname.h"        // makeVekName
-#include "engine/io/aromatic.h"              // aroma_plus
-#include "engine/io/atomnames.h"             // pdb_atcd
-#include "engine/objects/bondlists.h"        // mkboli
-#include "engine/objects/bondtype.h"         // fnBondType, putResidueBlock, setBondType
-#include "engine/objects/fixvars.h"          // fix6Virtuals, unfixMsVtVa
-#include "engine/objects/ictree.h"           // mkadat, vkge
-#include "engine/objects/interlists.h"       // mkvali, freeVali
-#include "engine/objects/obname.h"           // obNaConfirm
-#include "engine/objects/objgeom.h"          // cotoad
-#include "engine/objects/randomize.h"  // randomizeAtoms
-#include "engine/objects/reslib.h"           // rdVtResidue
-#include "engine/objects/restype.h"          // furety
-#include "engine/objects/selslots.h"         // obFirstAtom, slotBit
-#include "engine/objects/smilesmatrix.h"     // fnsmty, bondSmiles
-#include "engine/objects/topology.h"         // vkzzob
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"           // vknolb
-#include "engine/shell/scratch.h"            // bfree
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/covalent.h"      // S_BSTY
+#include "engine/forcefield/energy/energy.h"        // TM_*
+#include "engine/forcefield/energy/libframe.h"      // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"     // rdLibrary
+#include "engine/forcefield/energy/minimize.h"      // vekminimize, minNumGrad
+#include "engine/forcefield/energy/mmfftypes.h"     // setMMFFtypes, setChargeMMFF
+#include "engine/forcefield/energy/termstack.h"     // pushTerms, popTerms
+#include "engine/functions/objects/vekname.h"        // makeVekName
+#include "engine/io/read/aromatic.h"              // aroma_plus
+#include "engine/io/read/atomnames.h"             // pdb_atcd
+#include "engine/objects/build/bondlists.h"        // mkboli
+#include "engine/objects/commands/bondtype.h"         // fnBondType, putResidueBlock, setBondType
+#include "engine/objects/model/fixvars.h"          // fix6Virtuals, unfixMsVtVa
+#include "engine/objects/build/ictree.h"           // mkadat, vkge
+#include "engine/objects/build/interlists.h"       // mkvali, freeVali
+#include "engine/objects/build/obname.h"           // obNaConfirm
+#include "engine/objects/model/objgeom.h"          // cotoad
+#include "engine/objects/commands/randomize.h"  // randomizeAtoms
+#include "engine/objects/build/reslib.h"           // rdVtResidue
+#include "engine/objects/model/restype.h"          // furety
+#include "engine/objects/model/selslots.h"         // obFirstAtom, slotBit
+#include "engine/objects/build/smilesmatrix.h"     // fnsmty, bondSmiles
+#include "engine/objects/build/topology.h"         // vkzzob
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"           // vknolb
+#include "engine/shell/interp/scratch.h"            // bfree
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/random.h"              // gasdev
 #include "engine/util/vkalloc.h"
 

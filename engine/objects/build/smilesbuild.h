@@ -4,8 +4,8 @@
 // angles and bond lengths with flat small rings, MMFF94 types and charges
 // and a short restrained settling minimisation; and the build command's
 // smiles and sln rows.
-#ifndef VKB_ENGINE_OBJECTS_SMILESBUILD_H
-#define VKB_ENGINE_OBJECTS_SMILESBUILD_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_SMILESBUILD_H
+#define VKB_ENGINE_OBJECTS_BUILD_SMILESBUILD_H
 
 // Builds a new object from the first fragment of text, read as SMILES (sln
 // 0) or as SLN read with the SMILES grammar (sln 1), named name (null: a

@@ -2,17 +2,17 @@
 // key), bondSmiles (element array and connectivity and bond-type matrices)
 // and the atom token readers fnsmtytr and fnsmty. The dialect keeps no
 // chirality, isotopes or bond directions; ring numbers run 0-9 and %01-%29.
-#include "engine/objects/smilesmatrix.h"
+#include "engine/objects/build/smilesmatrix.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/elements.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
+#include "engine/forcefield/energy/elements.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
 
 namespace smilesmatrix_cpp {
 

@@ -3,8 +3,8 @@
 // element numbers and connectivity and bond-type matrices (bondSmiles), and
 // the single-atom token readers of the parse and of the object builder.
 // Errors are printed with the text and a caret line under the fault.
-#ifndef VKB_ENGINE_OBJECTS_SMILESMATRIX_H
-#define VKB_ENGINE_OBJECTS_SMILESMATRIX_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_SMILESMATRIX_H
+#define VKB_ENGINE_OBJECTS_BUILD_SMILESMATRIX_H
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Disulfide and simple extra bonds of internal-coordinate objects.
-#include "engine/objects/ssbonds.h"
+#include "engine/objects/build/ssbonds.h"
 
 #include <cstdlib>  // for free
 #include <cstring>
@@ -7,18 +7,18 @@
 #include <utility>  // for swap
 #include <vector>
 
-#include "engine/forcefield/restraints.h"  // for addRestraint
-#include "engine/forcefield/restrainty.h"  // for S_CNTY
-#include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"  // for atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // S_RETY
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/restraints.h"  // for addRestraint
+#include "engine/forcefield/energy/restrainty.h"  // for S_CNTY
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/modelcmd_services.h"  // for atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // S_RETY
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace ssbonds {

@@ -3,8 +3,8 @@
 // selections), peptide and thioester bonds, each with its distance
 // restraints, and simple extra bonds; the restraints of the extra bonds of
 // a read object.
-#ifndef VKB_ENGINE_OBJECTS_SSBONDS_H
-#define VKB_ENGINE_OBJECTS_SSBONDS_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_SSBONDS_H
+#define VKB_ENGINE_OBJECTS_BUILD_SSBONDS_H
 
 struct S_OB_;
 struct S_AT_;

@@ -1,5 +1,5 @@
 // Topology rebuild: vkzzob and the partner lists of mkhali.
-#include "engine/objects/topology.h"
+#include "engine/objects/build/topology.h"
 
 #include <algorithm>  // for copy
 #include <cmath>
@@ -8,18 +8,18 @@
 #include <new>      // for bad_alloc
 #include <vector>
 
-#include "engine/objects/ictree.h"
-#include "engine/objects/bondlists.h"  // for mkboli
-#include "engine/objects/autolink.h"  // for autoLink
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/resblock.h"
-#include "engine/objects/selslots.h"  // for obFirstAtom, residueAtoms, isVirtual
-#include "engine/objects/vartypes.h"  // for dropOwnTypes
-#include "engine/shell/interp_pending.h"  // for compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/bondlists.h"  // for mkboli
+#include "engine/objects/commands/autolink.h"  // for autoLink
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/resblock.h"
+#include "engine/objects/model/selslots.h"  // for obFirstAtom, residueAtoms, isVirtual
+#include "engine/objects/build/vartypes.h"  // for dropOwnTypes
+#include "engine/shell/interp/interp_pending.h"  // for compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace topology {

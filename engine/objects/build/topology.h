@@ -1,8 +1,8 @@
 // Topology rebuild of an internal-coordinate object after its atoms,
 // residues or bonds changed (vkzzob), and its 1-3 and 1-4 partner lists
 // (mkhali).
-#ifndef VKB_ENGINE_OBJECTS_TOPOLOGY_H
-#define VKB_ENGINE_OBJECTS_TOPOLOGY_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_TOPOLOGY_H
+#define VKB_ENGINE_OBJECTS_BUILD_TOPOLOGY_H
 
 struct S_OB_;
 

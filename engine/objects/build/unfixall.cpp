@@ -1,18 +1,18 @@
 // unfixAll, unfixAllVa and restoreAllVa: all variables free with the
 // previous fixed state kept one bit up in each mask.
-#include "engine/objects/unfixall.h"
+#include "engine/objects/build/unfixall.h"
 
 #include <cstring>
 
-#include "engine/objects/ictree.h"
-#include "engine/objects/objgeom.h"   // cotoad
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/restype.h"   // S_RETY
-#include "engine/shell/cmwords.h"     // KF_virtual
-#include "engine/shell/interrupt.h"   // isInteractionLists, dtInteractionLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objgeom.h"   // cotoad
+#include "engine/objects/model/restype.h"   // S_RETY
+#include "engine/shell/interp/cmwords.h"     // KF_virtual
+#include "engine/shell/interp/interrupt.h"   // isInteractionLists, dtInteractionLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
 
 namespace unfixall {
 

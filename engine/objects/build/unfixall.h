@@ -2,10 +2,10 @@
 // state (unfixAll, unfixAllVa) and putting it back (restoreAllVa). unfixAll
 // also moves the torsion types of amino-acid backbone nitrogens one
 // residue on along each chain, and types from 800 on to their atoms.
-#ifndef VKB_ENGINE_OBJECTS_UNFIXALL_H
-#define VKB_ENGINE_OBJECTS_UNFIXALL_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_UNFIXALL_H
+#define VKB_ENGINE_OBJECTS_BUILD_UNFIXALL_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Frees all variables of the object's atoms (each mask shifted up one bit
 // with bit 0 set, atoms selected in slot 0) and fixes up the backbone

@@ -1,7 +1,7 @@
 // Fourier torsion types of the free torsions of an object: fragments and
 // their keys, the assignment from the shell's library or by generation
 // (mkvaty), and the store, show and delete forms over selected torsions.
-#include "engine/objects/vartypes.h"
+#include "engine/objects/build/vartypes.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,21 +9,21 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/covalent.h"  // S_NWTOTY, rd_bbty, rd_bsty, rd_toty
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/vdw.h"       // rd_vwty
-#include "engine/objects/interlists.h"   // mkvali, mmffTypeOf
-#include "engine/objects/objgeom.h"      // cotoad
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"     // obFirstAtom
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob, vknoVEK
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/covalent.h"  // S_NWTOTY, rd_bbty, rd_bsty, rd_toty
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/vdw.h"       // rd_vwty
+#include "engine/objects/build/interlists.h"   // mkvali, mmffTypeOf
+#include "engine/objects/model/objgeom.h"      // cotoad
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"     // obFirstAtom
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob, vknoVEK
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace vartypes {

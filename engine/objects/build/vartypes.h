@@ -2,8 +2,8 @@
 // free torsions of an object by fragment keys with the generation of the
 // missing ones (mkvaty, ge_nwtoty, fours), the fragment and its keys, and
 // the store, show and delete forms for the selected torsion variables.
-#ifndef VKB_ENGINE_OBJECTS_VARTYPES_H
-#define VKB_ENGINE_OBJECTS_VARTYPES_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_VARTYPES_H
+#define VKB_ENGINE_OBJECTS_BUILD_VARTYPES_H
 
 struct S_OB_;
 struct S_AT_;

@@ -7,25 +7,25 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/covalent.h"  // S_NWTOTY
-#include "engine/forcefield/energy.h"    // TM_*
-#include "engine/forcefield/minimize.h"  // vekminimize
-#include "engine/forcefield/termstack.h"
-#include "engine/io/showlines.h"       // shAtom
-#include "engine/objects/ictree.h"       // vkge, vkcoat, pinRootFrame
-#include "engine/objects/interlists.h"   // S_EXBL ..., freeVali
-#include "engine/objects/objgeom.h"      // cotoad
-#include "engine/objects/objnames.h"     // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/resblock.h"
-#include "engine/objects/vartypes.h"
-#include "engine/shell/interrupt.h"  // isInteractionLists, dtInteractionLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/covalent.h"  // S_NWTOTY
+#include "engine/forcefield/energy/energy.h"    // TM_*
+#include "engine/forcefield/energy/minimize.h"  // vekminimize
+#include "engine/forcefield/energy/termstack.h"
+#include "engine/io/write/showlines.h"       // shAtom
+#include "engine/objects/build/ictree.h"       // vkge, vkcoat, pinRootFrame
+#include "engine/objects/build/interlists.h"   // S_EXBL ..., freeVali
+#include "engine/objects/build/objnames.h"     // atst
+#include "engine/objects/build/vartypes.h"
+#include "engine/objects/model/objgeom.h"      // cotoad
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/resblock.h"
+#include "engine/shell/interp/interrupt.h"  // isInteractionLists, dtInteractionLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/random.h"
 #include "engine/util/vkalloc.h"
 

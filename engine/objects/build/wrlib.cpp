@@ -4,7 +4,7 @@
 // marks, the internal coordinates of every atom and the entry's records,
 // placed in the shell's store of generated entries and registered as the
 // residue's own type. The tree is wrlibtree.cpp's, the types wrlibtypes.cpp's.
-#include "engine/objects/wrlib.h"
+#include "engine/objects/build/wrlib.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,21 +13,21 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/forcefield/bem.h"  // atomVdwRadius
-#include "engine/forcefield/vdwdots.h"
-#include "engine/objects/bondtype.h"  // bondCount, bondNibble, fnBondType
-#include "engine/objects/interlists.h"  // mmffeq_, mmffTypeOf
-#include "engine/objects/objgeom.h"     // cotoad
-#include "engine/objects/objnames.h"
-#include "engine/objects/reslib.h"  // the store, qfm2st
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"  // obFirstAtom, isVirtual, atomCode
-#include "engine/objects/wrlibwork.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // cm_exit, cm_group, cm_charge, cm_surface
+#include "engine/forcefield/energy/bem.h"  // atomVdwRadius
+#include "engine/forcefield/surface/vdwdots.h"
+#include "engine/objects/build/interlists.h"  // mmffeq_, mmffTypeOf
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/build/reslib.h"  // the store, qfm2st
+#include "engine/objects/build/wrlibwork.h"
+#include "engine/objects/commands/bondtype.h"  // bondCount, bondNibble, fnBondType
+#include "engine/objects/model/objgeom.h"     // cotoad
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom, isVirtual, atomCode
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_exit, cm_group, cm_charge, cm_surface
 #include "engine/util/unitsphere.h"
 #include "engine/util/vkalloc.h"
 

@@ -3,8 +3,8 @@
 // and types every internal variable and registers the entry as a private
 // residue type of the residue's molecule, kept in the shell's store of
 // generated entries so that rdResidue can build it.
-#ifndef VKB_ENGINE_OBJECTS_WRLIB_H
-#define VKB_ENGINE_OBJECTS_WRLIB_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_WRLIB_H
+#define VKB_ENGINE_OBJECTS_BUILD_WRLIB_H
 
 struct S_AT_;
 

@@ -6,14 +6,14 @@
 #include <cctype>
 #include <vector>
 
-#include "engine/objects/bondtype.h"  // bondCount, bondNibble
-#include "engine/objects/chemtree_services.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/selslots.h"  // isVirtual, atomCode
-#include "engine/objects/wrlib.h"
-#include "engine/objects/wrlibwork.h"
-#include "engine/shell/cmwords.h"  // KF_tree
-#include "engine/shell/messages.h"
+#include "engine/objects/build/chemtree_services.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/build/wrlib.h"
+#include "engine/objects/build/wrlibwork.h"
+#include "engine/objects/commands/bondtype.h"  // bondCount, bondNibble
+#include "engine/objects/model/selslots.h"  // isVirtual, atomCode
+#include "engine/shell/interp/cmwords.h"  // KF_tree
+#include "engine/shell/interp/messages.h"
 
 int TrGreek2int(const char* name) {
   if (!name || !name[0] || !name[1]) return 0;

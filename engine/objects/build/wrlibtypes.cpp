@@ -2,10 +2,10 @@
 // bond-angle type, the phase-angle type and the chain of chemical rules
 // over the MMFF94 types of the four atoms and the order of the central bond
 // that types an own torsion and decides whether it stays free.
-#include "engine/objects/bondtype.h"     // bondIndex, bondNibble
-#include "engine/objects/interlists.h"   // mmffeq_, mmffTypeOf
-#include "engine/objects/selslots.h"     // isVirtual, atomCode
-#include "engine/objects/wrlibwork.h"
+#include "engine/objects/build/interlists.h"   // mmffeq_, mmffTypeOf
+#include "engine/objects/build/wrlibwork.h"
+#include "engine/objects/commands/bondtype.h"     // bondIndex, bondNibble
+#include "engine/objects/model/selslots.h"     // isVirtual, atomCode
 
 namespace wrlib {
 

@@ -3,14 +3,14 @@
 // base atoms, dummy and hinge atoms), the numbering globals, and the
 // spanning tree (wrlibtree.cpp) and variable types (wrlibtypes.cpp) that
 // the writer (wrlib.cpp) calls.
-#ifndef VKB_ENGINE_OBJECTS_WRLIBWORK_H
-#define VKB_ENGINE_OBJECTS_WRLIBWORK_H
+#ifndef VKB_ENGINE_OBJECTS_BUILD_WRLIBWORK_H
+#define VKB_ENGINE_OBJECTS_BUILD_WRLIBWORK_H
 
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 namespace wrlib {
 

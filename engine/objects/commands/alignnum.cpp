@@ -1,24 +1,24 @@
 // The align command's dispatch and the renumbering of residues by
 // consecutive numbers, an integer or string array or one text, with the
 // order check that closes every renumbering.
-#include "engine/objects/alignnum.h"
+#include "engine/objects/commands/alignnum.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/sequence/align3d.h"
-#include "engine/sequence/alignseqs.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/sequence/align/alignseqs.h"
+#include "engine/sequence/analysis/align3d.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace alignnum {
 

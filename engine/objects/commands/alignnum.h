@@ -3,15 +3,15 @@
 // sequence in the linked alignment; the inputs of the secondary-structure
 // predictor; the PDB-name sort order of sequences; marking residues by an
 // alignment range.
-#ifndef VKB_ENGINE_OBJECTS_ALIGNNUM_H
-#define VKB_ENGINE_OBJECTS_ALIGNNUM_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_ALIGNNUM_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_ALIGNNUM_H
 
 struct S_VASE;
 struct S_VAAL;
 
 // The align command: align number (vkAlignNumber), two atom selections
-// (vkAlign3D of engine/sequence/align3d.h) or the alignment of sequences (vkAlignSequences of
-// engine/sequence/alignseqs.h, run with alignMethod set to its first
+// (vkAlign3D of engine/sequence/analysis/align3d.h) or the alignment of sequences (vkAlignSequences of
+// engine/sequence/align/alignseqs.h, run with alignMethod set to its first
 // choice and put back after).
 // The result of the chosen job, or 0 after "[1054] wrong align command".
 int vkAlign();
@@ -54,7 +54,7 @@ int pdbNameOrder(const S_VASE* a, const S_VASE* b);
 int setAliSel(S_VAAL* alignment, int firstSeq, int lastSeq, int firstCol, int lastCol);
 enum : unsigned { ALISEL_DISPLAY_BIT = 0x100000u };
 
-// The secondary-structure predictor (engine/sequence/predict/prddriver.cpp):
+// The secondary-structure predictor (engine/sequence/analysis/predict/prddriver.cpp):
 // the n sequences' residue texts, their variables (for the names), the
 // state buffers, the first, second and third value buffers and the
 // reliability buffers (null for sequences not predicted), the lengths, the

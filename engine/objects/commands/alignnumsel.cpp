@@ -3,13 +3,13 @@
 // a display bit and their show line.
 #include <cstdint>
 
-#include "engine/io/showlines.h"
-#include "engine/objects/alignnum.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/io/write/showlines.h"
+#include "engine/objects/commands/alignnum.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace alignnumsel {
 

@@ -3,8 +3,8 @@
 // and, last, the place in the array.
 #include <cstring>
 
-#include "engine/objects/alignnum.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/commands/alignnum.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace alignnumsort {
 

@@ -1,22 +1,22 @@
 // Conformation stacks from alternative locations: each alternative
 // becomes one conformation with atom masks that record which atoms it has;
 // the atoms of later alternatives are folded into the first one's.
-#include "engine/objects/altstack.h"
+#include "engine/objects/commands/altstack.h"
 
 #include <cstring>
 #include <set>
 #include <vector>
 
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objdelete.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/stackfix.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/stackfix.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Conformation stacks from the alternative locations of a read structure:
 // one conformation per alternative, the duplicate atoms removed.
-#ifndef VKB_ENGINE_OBJECTS_ALTSTACK_H
-#define VKB_ENGINE_OBJECTS_ALTSTACK_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_ALTSTACK_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_ALTSTACK_H
 
 struct S_OB_;
 

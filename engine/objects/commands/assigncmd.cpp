@@ -1,27 +1,27 @@
 // The assign command: secondary structure of residues from hydrogen bonds,
 // from a symbol or a string, secondary-structure segments, chirality
 // flags of chemicals and atom priorities.
-#include "engine/objects/assigncmd.h"
+#include "engine/objects/commands/assigncmd.h"
 
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/cip_services.h"           // assignPriorities
-#include "engine/objects/geomsegments.h"           // dsspSegment
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/dssp.h"   // mkdssp
-#include "engine/objects/seqsstruct.h"             // vkSetSeqSstructure
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"           // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"                // settingOn
-#include "engine/shell/objloops.h"                 // vknoob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/pitem.h"                          // PT_MOL
+#include "engine/objects/model/cip_services.h"           // assignPriorities
+#include "engine/objects/commands/geomsegments.h"           // dsspSegment
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/analysis/dssp.h"   // mkdssp
+#include "engine/objects/commands/seqsstruct.h"             // vkSetSeqSstructure
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"           // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"                // settingOn
+#include "engine/shell/interp/objloops.h"                 // vknoob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/shell/pitem.h"                          // PT_MOL
 
 namespace assigncmd {
 

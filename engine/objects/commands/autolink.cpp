@@ -4,13 +4,13 @@
 // when it has none, and to the last alignment that holds it.
 #include <cstdio>
 
-#include "engine/objects/autolink.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/seqsstruct.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/commands/autolink.h"
+#include "engine/objects/commands/seqsstruct.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/molhelp.h"
 
 namespace {

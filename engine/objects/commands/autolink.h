@@ -1,8 +1,8 @@
 // Automatic linking of chain molecules to the shell's sequences and
 // alignments, and the copy of their secondary structure into the linked
 // sequences.
-#ifndef VKB_ENGINE_OBJECTS_AUTOLINK_H
-#define VKB_ENGINE_OBJECTS_AUTOLINK_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_AUTOLINK_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_AUTOLINK_H
 
 // autoLink mode bits: no information messages; no secondary structure
 // copied into the linked sequences.
@@ -10,7 +10,7 @@ enum { AUTOLINK_QUIET = 0x40000, AUTOLINK_NO_SSTRUCTURE = 0x800 };
 // Links chain molecules without a sequence to the first sequence whose
 // letters they match, and a linked molecule without an alignment to the
 // last alignment holding its sequence (objects: one object, null for all;
-// engine/objects/autolink.cpp). Existing links stay. Nothing happens with
+// engine/objects/commands/autolink.cpp). Existing links stay. Nothing happens with
 // more than 10,000 sequences. A newly linked sequence without a secondary
 // structure takes its residues' (unless AUTOLINK_NO_SSTRUCTURE). Returns 1,
 // or 0 when memory ran out (the links made stay).

@@ -2,7 +2,7 @@
 // as a job of the child-process table, with the job's file names put into
 // the commands and a shell command kept for its completion; the job
 // bookkeeping table; and the alias command.
-#include "engine/objects/bgjobs.h"
+#include "engine/objects/commands/bgjobs.h"
 
 #include <unistd.h>  // for close
 
@@ -10,16 +10,16 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vardelete.h"  // dtAlias
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"  // dtAlias
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/childproc.h"
 #include "engine/util/filehelp.h"  // tmpFileName
 #include "engine/util/vkalloc.h"

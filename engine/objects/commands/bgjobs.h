@@ -1,7 +1,7 @@
 // Background jobs (make background), their bookkeeping table, and the alias
 // command.
-#ifndef VKB_ENGINE_OBJECTS_BGJOBS_H
-#define VKB_ENGINE_OBJECTS_BGJOBS_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_BGJOBS_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_BGJOBS_H
 
 struct S_VATB;
 

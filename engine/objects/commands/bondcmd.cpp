@@ -1,29 +1,29 @@
 // make bond, delete bond and set bond: pairs and chains of selected atoms,
 // bonding by distance, and bond codes over two selections.
-#include "engine/objects/bondcmd.h"
+#include "engine/objects/commands/bondcmd.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/bondtype.h"
-#include "engine/objects/ictree.h"   // for vkge
-#include "engine/objects/ssbonds.h"
-#include "engine/objects/topology.h"  // for vkzzob
-#include "engine/objects/bondlists.h"
-#include "engine/shell/objloops.h"   // for vknoob
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"  // for vdwRadius
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/objects/movemol.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/build/ictree.h"   // for vkge
+#include "engine/objects/build/ssbonds.h"
+#include "engine/objects/build/topology.h"  // for vkzzob
+#include "engine/objects/build/bondlists.h"
+#include "engine/shell/interp/objloops.h"   // for vknoob
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"  // for vdwRadius
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/objects/commands/movemol.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 namespace bondcmd {

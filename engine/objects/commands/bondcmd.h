@@ -1,7 +1,7 @@
 // The bond commands: make bond and delete bond (vkMkDtBond), automatic
 // bonding by distance (mkBondAuto) and set bond (vkSetBondType).
-#ifndef VKB_ENGINE_OBJECTS_BONDCMD_H
-#define VKB_ENGINE_OBJECTS_BONDCMD_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_BONDCMD_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_BONDCMD_H
 
 // Bonds the marked atoms of the first marked read object by distance
 // (flags: bit 0x4 inside molecules, 0x40000 quiet). The bonds made; 0

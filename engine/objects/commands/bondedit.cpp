@@ -4,13 +4,13 @@
 #include <cstring>
 #include <utility>  // for swap
 
-#include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/resblock.h"
-#include "engine/objects/selslots.h"  // for residueAtoms
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/objects/model/resblock.h"
+#include "engine/objects/model/selslots.h"  // for residueAtoms
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 int putResidueBlock(S_RE* re, void* block, char kind, bool replace) {

@@ -1,16 +1,16 @@
 // Bond codes of atoms: list positions, the readers and writers of the
 // 4-bit codes, the choice of a bond-stretching type for a pair of atoms,
 // and set bond over atom masks.
-#include "engine/objects/bondtype.h"
+#include "engine/objects/commands/bondtype.h"
 
 #include <cmath>    // for sqrt, fabs
 #include <cstring>  // for strchr
 
-#include "engine/forcefield/forcefield_services.h"  // S_BSTY
-#include "engine/objects/selslots.h"  // for residueAtoms, isVirtual
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"   // for settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/forcefield_services.h"  // S_BSTY
+#include "engine/objects/model/selslots.h"  // for residueAtoms, isVirtual
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"   // for settingOn
+#include "engine/shell/interp/vkshell.h"
 
 int bondIndex(const S_AT* a, const S_AT* b) {
   if (!a || !a->nb) return -1;

@@ -1,11 +1,11 @@
 // Bond lists and their 4-bit codes: nibble access, the bond-type readers
 // and writers, bond making and deleting, and the residue bond blocks.
-#ifndef VKB_ENGINE_OBJECTS_BONDTYPE_H
-#define VKB_ENGINE_OBJECTS_BONDTYPE_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_BONDTYPE_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_BONDTYPE_H
 
 #include <cstdint>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Bond flags of mkDtBond (the keyword flag values).
 enum : unsigned long long {

@@ -1,13 +1,13 @@
 // Least form of the cheminformatics commands' link group (replaced when the
 // owner lands): the scaffold check of its first step, then not supported.
-#include "engine/objects/chemcmds_services.h"
+#include "engine/objects/commands/chemcmds_services.h"
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
 
 namespace chemcmds_services {
 

@@ -1,7 +1,7 @@
 // What the command interpreter needs of the cheminformatics commands until
 // that subsystem is built: the link command's group form.
-#ifndef VKB_ENGINE_OBJECTS_CHEMCMDS_SERVICES_H
-#define VKB_ENGINE_OBJECTS_CHEMCMDS_SERVICES_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_CHEMCMDS_SERVICES_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_CHEMCMDS_SERVICES_H
 
 // link group: substituent arrays stored in a scaffold chemical. Least
 // form, replaced when the owner lands: the scaffold argument is checked

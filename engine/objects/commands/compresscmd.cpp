@@ -1,23 +1,23 @@
 // The compress command: the dispatcher over its forms (stack, alignment,
 // table, graphics objects, binary files) and the stack and table forms.
-#include "engine/objects/compresscmd.h"
+#include "engine/objects/commands/compresscmd.h"
 
 #include <cstdint>
 
-#include "engine/forcefield/stackrules.h"  // cmcfak, cmcfak_iter
-#include "engine/objects/confstack.h"      // S_AK
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "engine/forcefield/energy/stackrules.h"  // cmcfak, cmcfak_iter
+#include "engine/objects/model/confstack.h"      // S_AK
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/projlist.h"  // vkCompressZlib
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported, compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob, vknoVEK
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported, compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob, vknoVEK
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace compresscmd {
 

@@ -1,7 +1,7 @@
 // The compress command and the decimation of graphics objects: collapses
 // of short triangle edges and the order repair it rests on.
-#ifndef VKB_ENGINE_OBJECTS_COMPRESSCMD_H
-#define VKB_ENGINE_OBJECTS_COMPRESSCMD_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_COMPRESSCMD_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_COMPRESSCMD_H
 
 struct S_VAGROB;
 

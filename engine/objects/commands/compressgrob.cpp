@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/objects/compresscmd.h"
-#include "engine/objects/grob.h"      // killGrobGraph
-#include "engine/objects/grobmake.h"  // uniqueGrobPoints
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/compresscmd.h"
+#include "engine/objects/commands/grobmake.h"  // uniqueGrobPoints
+#include "engine/objects/grob/grob.h"      // killGrobGraph
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
 

@@ -3,24 +3,24 @@
 // the function value, slots 2-27 the energy terms, 28 the deviation, 29
 // the grid layer, then three values per atom and, with masks, one bit per
 // atom.
-#include "engine/objects/confload.h"
+#include "engine/objects/commands/confload.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"
-#include "engine/sequence/dssp.h"
-#include "engine/shell/objloops.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/sequence/analysis/dssp.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // storeConf appends or overwrites one, loadConf puts one back (by index,
 // the lowest function value, or the next or previous one), loadConfFast
 // loads many in a row.
-#ifndef VKB_ENGINE_OBJECTS_CONFLOAD_H
-#define VKB_ENGINE_OBJECTS_CONFLOAD_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_CONFLOAD_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_CONFLOAD_H
 
 struct S_AK;
 

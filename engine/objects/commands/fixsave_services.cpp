@@ -1,11 +1,11 @@
 // Saving and restoring the fixed state of all variables of an object by a
 // one-bit shift of the three variable masks.
-#include "engine/objects/fixsave_services.h"
+#include "engine/objects/commands/fixsave_services.h"
 
 #include <initializer_list>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
 
 namespace fixsave {
 

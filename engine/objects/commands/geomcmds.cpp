@@ -1,24 +1,24 @@
 // The translate and rotate commands: rigid shifts and rotations of
 // molecules, objects, graphics objects and the shell's coordinate frame.
-#include "engine/objects/geomcmds.h"
+#include "engine/objects/commands/geomcmds.h"
 
 #include <cmath>
 #include <vector>
 
-#include "engine/objects/geommove.h"
-#include "engine/objects/ictree.h"  // vkcoat
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/build/ictree.h"  // vkcoat
+#include "engine/objects/commands/geommove.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/molhelp.h"  // clslct
 
-// The view rotation of the display library (graphics/rotate.cpp); this
+// The view rotation of the display library (graphics/render/rotate.cpp); this
 // stand-in answers for programs without it, where nothing is displayed.
 __attribute__((weak)) int vkRotateView(const float (*)[3]) { return wrer("[608] display something first"); }
 

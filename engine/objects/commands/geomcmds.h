@@ -1,7 +1,7 @@
 // The translate, transform and rotate commands, and the crystal symmetry
 // operator applied to a list of points.
-#ifndef VKB_ENGINE_OBJECTS_GEOMCMDS_H
-#define VKB_ENGINE_OBJECTS_GEOMCMDS_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_GEOMCMDS_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_GEOMCMDS_H
 
 // translate <os|ms>|<grob>..|origin <R_xyz>|<M_xyz> [add] [symmetry]
 int vkTranslate();

@@ -1,17 +1,17 @@
 // What the geometry commands share; see geommove.h.
-#include "engine/objects/geommove.h"
+#include "engine/objects/commands/geommove.h"
 
 #include <cmath>
 
-#include "engine/objects/fixvars.h"  // unfixMsVtVa
-#include "engine/objects/ictree.h"   // vkge
-#include "engine/objects/objgeom.h"  // vtUpdate
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/build/ictree.h"   // vkge
+#include "engine/objects/model/fixvars.h"  // unfixMsVtVa
+#include "engine/objects/model/objgeom.h"  // vtUpdate
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace geommove {
 

@@ -2,8 +2,8 @@
 // objects named in the command, the affine maps they apply, the crystal
 // cell's orthogonalisation, the selected molecules' placing variables and
 // switching the current object.
-#ifndef VKB_ENGINE_OBJECTS_GEOMMOVE_H
-#define VKB_ENGINE_OBJECTS_GEOMMOVE_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_GEOMMOVE_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_GEOMMOVE_H
 
 #include <vector>
 

@@ -1,16 +1,16 @@
 // The segment array of a molecule; see geomsegments.h.
-#include "engine/objects/geomsegments.h"
+#include "engine/objects/commands/geomsegments.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "engine/io/showlines.h"  // shResidue
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn, settingInteger
+#include "engine/io/write/showlines.h"  // shResidue
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn, settingInteger
 #include "engine/util/vkalloc.h"
 
 namespace geomsegments {

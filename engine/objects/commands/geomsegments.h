@@ -1,8 +1,8 @@
 // The secondary-structure segments of a molecule: runs of helix, strand
 // and coil from the residues' codes, helices with fitted axes, kept as
 // the molecule's segment array (S_VE).
-#ifndef VKB_ENGINE_OBJECTS_GEOMSEGMENTS_H
-#define VKB_ENGINE_OBJECTS_GEOMSEGMENTS_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_GEOMSEGMENTS_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_GEOMSEGMENTS_H
 
 struct S_ML_;
 

@@ -1,7 +1,7 @@
 // The transform command (user transformations, crystal symmetry operators
 // and the string-array form) and SymmTransformXyz, the symmetry operator
 // on a list of points.
-#include "engine/objects/geomcmds.h"
+#include "engine/objects/commands/geomcmds.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "engine/maps/spacegroups.h"  // fnSymGroup, Nsym
-#include "engine/objects/geommove.h"
-#include "engine/objects/ictree.h"   // vkge, vkcoat
-#include "engine/objects/objgeom.h"  // cotoad
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn, fnimnaValue
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/build/ictree.h"   // vkge, vkcoat
+#include "engine/objects/commands/geommove.h"
+#include "engine/objects/model/objgeom.h"  // cotoad
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn, fnimnaValue
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/molhelp.h"  // clslct
 #include "engine/util/vkalloc.h"
 

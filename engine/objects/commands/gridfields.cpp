@@ -7,16 +7,16 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/energy.h"  // TM_GH, TM_GC
-#include "engine/forcefield/gridterms.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/gridframe.h"
-#include "engine/objects/gridpotential.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/energy.h"  // TM_GH, TM_GC
+#include "engine/forcefield/energy/gridterms.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/commands/gridframe.h"
+#include "engine/objects/commands/gridpotential.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace gridfields {
 

@@ -3,13 +3,13 @@
 // once per call, a map's geometry checked against its record, the source
 // atoms of the current object sorted by neighbour cell, node positions,
 // and the progress line with the interrupt test of each section.
-#ifndef VKB_ENGINE_OBJECTS_GRIDFRAME_H
-#define VKB_ENGINE_OBJECTS_GRIDFRAME_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_GRIDFRAME_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_GRIDFRAME_H
 
 #include <functional>
 #include <vector>
 
-#include "engine/forcefield/cube.h"
+#include "engine/forcefield/energy/cube.h"
 
 struct S_VAMP;
 struct S_AT_;
@@ -108,7 +108,7 @@ double rvw(int type);
 double rvwel(int type);
 
 // The companion map of the grid-term table's row and slot (GR_* of
-// engine/forcefield/gridterms.h) with its geometry: 1 with *map null when
+// engine/forcefield/energy/gridterms.h) with its geometry: 1 with *map null when
 // the slot is empty; 0 after an error when its grid differs from like's.
 int companion(int row, int slot, const Geometry& like, S_VAMP** map, Geometry* g);
 

@@ -6,16 +6,16 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/objects/acceptors.h"  // calcAcceptorParams
-#include "engine/objects/gridframe.h"
-#include "engine/objects/gridpotential.h"
-#include "engine/objects/objgeom.h"  // aftoco
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/objloops.h"  // vknoVEK
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/build/acceptors.h"  // calcAcceptorParams
+#include "engine/objects/commands/gridframe.h"
+#include "engine/objects/commands/gridpotential.h"
+#include "engine/objects/model/objgeom.h"  // aftoco
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/objloops.h"  // vknoVEK
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace gridhbond {
 

@@ -2,28 +2,28 @@
 // current-object switch, cube partition, dispatch on the map kind,
 // restoring), the helpers of the frame the kinds share (gridframe.h), and
 // the count of atomic-property maps.
-#include "engine/objects/gridpotential.h"
+#include "engine/objects/commands/gridpotential.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/forcefield/energy.h"  // TM_*
-#include "engine/forcefield/gridterms.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/gridframe.h"
-#include "engine/objects/ictree.h"  // vkge
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknolb, vknoob
-#include "engine/shell/pagebudget.h"
-#include "engine/shell/scratch.h"   // bfree
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/energy.h"  // TM_*
+#include "engine/forcefield/energy/gridterms.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/build/ictree.h"  // vkge
+#include "engine/objects/commands/gridframe.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknolb, vknoob
+#include "engine/shell/interp/pagebudget.h"
+#include "engine/shell/interp/scratch.h"   // bfree
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"     // vkcr, vkflush
 #include "engine/util/mapheader.h"
 

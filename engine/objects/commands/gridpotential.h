@@ -4,8 +4,8 @@
 // computed from the source atoms of the shell's current source slot (the
 // first energy slot sh->slat1, which the map command sets), and the number
 // of atomic-property maps.
-#ifndef VKB_ENGINE_OBJECTS_GRIDPOTENTIAL_H
-#define VKB_ENGINE_OBJECTS_GRIDPOTENTIAL_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_GRIDPOTENTIAL_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_GRIDPOTENTIAL_H
 
 struct S_VAMP;
 
@@ -17,7 +17,7 @@ enum : unsigned long long {
   GP_OCCUPANCY = 1ULL << 39       // contributions weighted by atom occupancy
 };
 
-// Map kinds beyond the term numbers (TM_* of engine/forcefield/energy.h).
+// Map kinds beyond the term numbers (TM_* of engine/forcefield/energy/energy.h).
 enum { GP_DENSITY = 0, GP_ACCESS = 23 };
 
 // Fills the values of map (header and value block made by the caller) for

@@ -3,14 +3,14 @@
 // map as Gaussian wells by the dot surface's grid mode.
 #include <cstring>
 
-#include "engine/forcefield/dotsurface_services.h"  // mkdtsf
-#include "engine/objects/gridframe.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"  // cm_grid
+#include "engine/forcefield/surface/dotsurface_services.h"  // mkdtsf
+#include "engine/objects/commands/gridframe.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_grid
+#include "engine/shell/vars/vkvars.h"
 
 namespace gridsurface {
 

@@ -2,28 +2,28 @@
 // command, the skin surface built into the shell's skin arrays, and those
 // arrays handed to a new graphics object as a solid (points merged unless
 // nosort) or as a wire model.
-#include "engine/objects/grobmake.h"
+#include "engine/objects/commands/grobmake.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/bem.h"  // mkmlsf
-#include "engine/forcefield/skin.h"  // skFreeVertices
-#include "engine/functions/vekname.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"  // dtGrob
-#include "engine/shell/varcounts.h"  // append2sout
-#include "engine/shell/varfree.h"    // freeGrob
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/bem.h"  // mkmlsf
+#include "engine/forcefield/surface/skin.h"  // skFreeVertices
+#include "engine/functions/objects/vekname.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vardelete.h"  // dtGrob
+#include "engine/shell/interp/varcounts.h"  // append2sout
+#include "engine/shell/vars/varfree.h"    // freeGrob
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 namespace grobskin {

@@ -1,7 +1,7 @@
 // Graphics objects from skins and from matrices, and the merging of
 // coincident points of a graphics object.
-#ifndef VKB_ENGINE_OBJECTS_GROBMAKE_H
-#define VKB_ENGINE_OBJECTS_GROBMAKE_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_GROBMAKE_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_GROBMAKE_H
 
 struct S_VAMT;
 struct S_VAGROB;

@@ -5,28 +5,28 @@
 // and checks every column length before it deletes, renames or copies
 // anything, so that a refused command leaves the user's variables as they
 // were.
-#include "engine/objects/groupcmd.h"
+#include "engine/objects/commands/groupcmd.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/objects/groupseq.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/copyvar.h"
-#include "engine/shell/delete.h"  // delcmd::storedKind
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"  // mkshva
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/groupseq.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/delete.h"  // delcmd::storedKind
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"  // mkshva
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/tablecmds.h"
+#include "tables/shell/tablecmds.h"
 
 namespace grouptable {
 

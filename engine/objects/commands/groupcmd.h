@@ -1,7 +1,7 @@
 // The group command: its dispatcher and the table form that gathers array
 // variables (columns) and other variables (headers) into a shell table.
-#ifndef VKB_ENGINE_OBJECTS_GROUPCMD_H
-#define VKB_ENGINE_OBJECTS_GROUPCMD_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_GROUPCMD_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_GROUPCMD_H
 
 // group sequence ... | group table ... | group t.A [t.B "op[,name]" | all
 // "op"]... [name=] [separator=]: the form's result, 0 after its message.

@@ -2,7 +2,7 @@
 // sequences (getseli), the common preparation, the choice of the
 // uniqueness method and the group alignment that receives the result; also
 // the free-memory estimate that bounds the dictionary.
-#include "engine/objects/groupseq.h"
+#include "engine/objects/commands/groupseq.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/autolink.h"
-#include "engine/objects/groupseqrun.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/autolink.h"
+#include "engine/objects/commands/groupseqrun.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/wildcard.h"
 

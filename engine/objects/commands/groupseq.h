@@ -1,8 +1,8 @@
 // Grouping sequences: duplicates, fragments and complements removed or
 // merged (group sequence), and the collection of sequences from command
 // words that the database search shares.
-#ifndef VKB_ENGINE_OBJECTS_GROUPSEQ_H
-#define VKB_ENGINE_OBJECTS_GROUPSEQ_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_GROUPSEQ_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_GROUPSEQ_H
 
 struct S_VASE;
 struct S_VAAL;

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/groupseqrun.h"
-#include "engine/sequence/seqcomplement.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/commands/groupseqrun.h"
+#include "engine/sequence/align/seqcomplement.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 // A word's hit: a sequence of the list and the position of the word's last

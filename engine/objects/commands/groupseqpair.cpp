@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/objects/alignnum.h"  // pdbNameOrder
-#include "engine/objects/groupseqrun.h"
-#include "engine/sequence/seqcomplement.h"
-#include "engine/sequence/wordcmp.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/commands/alignnum.h"  // pdbNameOrder
+#include "engine/objects/commands/groupseqrun.h"
+#include "engine/sequence/align/seqcomplement.h"
+#include "engine/sequence/align/wordcmp.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace groupseq {
 namespace {

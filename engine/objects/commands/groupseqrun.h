@@ -2,8 +2,8 @@
 // the working list of candidate sequences, the letter tables, and the
 // steps (sorting, pairwise uniqueness, the dictionary method, description
 // merging) that groupseq.cpp drives.
-#ifndef VKB_ENGINE_OBJECTS_GROUPSEQRUN_H
-#define VKB_ENGINE_OBJECTS_GROUPSEQRUN_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_GROUPSEQRUN_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_GROUPSEQRUN_H
 
 struct S_VASE;
 

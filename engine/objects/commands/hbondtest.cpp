@@ -1,15 +1,15 @@
 // The hydrogen-bond test of a pair of atoms (see hbondtest.h).
-#include "engine/objects/hbondtest.h"
+#include "engine/objects/commands/hbondtest.h"
 
 #include <cmath>
 
-#include "engine/objects/objgeom.h"  // cotoap
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // fuatdisq
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objgeom.h"  // cotoap
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // fuatdisq
 
 namespace hbondtest {
 

@@ -1,8 +1,8 @@
 // The hydrogen-bond test of a pair of atoms: distance and, when one of
 // them is a hydrogen with a donor, the deviation of donor-H...acceptor from
 // a straight line.
-#ifndef VKB_ENGINE_OBJECTS_HBONDTEST_H
-#define VKB_ENGINE_OBJECTS_HBONDTEST_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_HBONDTEST_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_HBONDTEST_H
 
 struct S_AT_;
 

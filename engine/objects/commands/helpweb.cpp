@@ -1,7 +1,7 @@
 // The help and web commands: the quick help, sections of the HTML manual
 // rendered as terminal text, syntax lines of commands and functions taken
 // from the manual, and the document and database-query addresses of web.
-#include "engine/objects/helpweb.h"
+#include "engine/objects/commands/helpweb.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -12,16 +12,16 @@
 #include <cstring>
 #include <string>
 
-#include "engine/sequence/alihelpers.h"  // dsTxdocOpen
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn, settingText
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/sequence/align/alihelpers.h"  // dsTxdocOpen
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn, settingText
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/wildcard.h"
 

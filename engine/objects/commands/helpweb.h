@@ -1,8 +1,8 @@
 // The help and web commands: the quick help, sections of the HTML manual
 // rendered as terminal text, syntax lines of commands and functions taken
 // from the manual, and the document and query addresses of web.
-#ifndef VKB_ENGINE_OBJECTS_HELPWEB_H
-#define VKB_ENGINE_OBJECTS_HELPWEB_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_HELPWEB_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_HELPWEB_H
 
 // help [topic] [function|command [s_pattern]] [input=s_file [topic]].
 int vkHelp();

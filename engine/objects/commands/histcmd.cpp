@@ -1,14 +1,14 @@
 // The history command: the command lines entered before it, from the end of
 // the start-up script, the last n lines or all of them.
-#include "engine/objects/keycmds.h"
+#include "engine/objects/commands/keycmds.h"
 
 #include <cstring>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace histcmd {
 

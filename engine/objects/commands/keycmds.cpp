@@ -1,17 +1,17 @@
 // The set key form and the label command: binding command texts to keys
 // and giving objects their comment texts.
-#include "engine/objects/keycmds.h"
+#include "engine/objects/commands/keycmds.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/keys.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/setvalues.h"  // appendObjRemark
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/commands/keys.h"
+#include "engine/objects/commands/setvalues.h"  // appendObjRemark
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 int vkSetKey() {

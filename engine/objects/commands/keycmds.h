@@ -1,8 +1,8 @@
 // The set key form, the label command (object comments) and the history
 // command: small shell services over the key table, the objects' remark
 // texts and the command history.
-#ifndef VKB_ENGINE_OBJECTS_KEYCMDS_H
-#define VKB_ENGINE_OBJECTS_KEYCMDS_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_KEYCMDS_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_KEYCMDS_H
 
 // set key "keyname" "command": binds the command text to an unbound key of
 // the key table; 1, or 0 after the error.

@@ -1,11 +1,11 @@
 // The key table of the shell: names and default bindings.
-#include "engine/objects/keys.h"
+#include "engine/objects/commands/keys.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace keys {
 

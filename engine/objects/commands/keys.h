@@ -1,7 +1,7 @@
 // The table of bindable keys: 144 entries of a name and the command text
 // bound to it, filled with the names and the built-in defaults at start-up.
-#ifndef VKB_ENGINE_OBJECTS_KEYS_H
-#define VKB_ENGINE_OBJECTS_KEYS_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_KEYS_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_KEYS_H
 
 // Fills the current shell's key table: names F1..F12, Alt-0..Alt-9,
 // Alt-A..Alt-Z, Ctrl-F1..Ctrl-F12, Ctrl-0..Ctrl-9, Ctrl-A..Ctrl-Z (entries

@@ -2,7 +2,7 @@
 // or automatically), and internal-coordinate variables tied into groups:
 // plain equal-variable groups, groups that follow a dependence type, and
 // the crystal-cell group.
-#include "engine/objects/linkcmd.h"
+#include "engine/objects/commands/linkcmd.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,26 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/chemcmds_services.h"
-#include "engine/objects/eqvars.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/autolink.h"
-#include "engine/shell/objloops.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/objects/seqsstruct.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/chemcmds_services.h"
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/commands/autolink.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/objects/commands/seqsstruct.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/molhelp.h"
 
 namespace {

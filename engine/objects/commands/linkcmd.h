@@ -1,8 +1,8 @@
 // The link command and its parts: molecules linked to sequences and
 // alignments, variables linked into equal-variable groups, dependence
 // groups and the crystal-cell group.
-#ifndef VKB_ENGINE_OBJECTS_LINKCMD_H
-#define VKB_ENGINE_OBJECTS_LINKCMD_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_LINKCMD_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_LINKCMD_H
 
 struct S_AT_;
 struct S_ML_;

@@ -2,38 +2,38 @@
 // argument orders, and the small forms it does itself (index, number,
 // pseudo). Nouns whose makers belong to subsystems not built here answer
 // "not supported".
-#include "engine/objects/makecmd.h"
+#include "engine/objects/commands/makecmd.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "chem/objsearch.h"
+#include "chem/smiles/objsearch.h"
 #include "engine/maps/mapfactor.h"   // vkMkMapFactor, vkMkTransform
 #include "engine/maps/mkfactor.h"    // vkMkFactor
-#include "engine/objects/alignnum.h"  // vkAlign
-#include "engine/objects/bgjobs.h"    // vkMkJobBg
-#include "engine/objects/bondcmd.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/grobmake.h"  // vkMkGrobMt, vkMkGrobSkin
+#include "engine/objects/commands/alignnum.h"  // vkAlign
+#include "engine/objects/commands/bgjobs.h"    // vkMkJobBg
+#include "engine/objects/commands/bondcmd.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/commands/grobmake.h"  // vkMkGrobMt, vkMkGrobSkin
 #include "engine/maps/merit.h"        // vkMkFom
-#include "engine/objects/mapcmds.h"
-#include "engine/objects/mkseq.h"     // vkMkSequence
-#include "engine/objects/movemol.h"
-#include "engine/objects/restraintcmds.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/stackcmds.h"
-#include "engine/objects/unique.h"
-#include "engine/objects/contour.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/dircmds.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/tableplots.h"  // vkMakePlot
-#include "tables/zdbcmds.h"     // vkMakeZdb
+#include "engine/objects/commands/mapcmds.h"
+#include "engine/objects/commands/mkseq.h"     // vkMkSequence
+#include "engine/objects/commands/movemol.h"
+#include "engine/objects/commands/restraintcmds.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/commands/stackcmds.h"
+#include "engine/objects/commands/unique.h"
+#include "engine/objects/grob/contour.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/dircmds.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/shell/tableplots.h"  // vkMakePlot
+#include "tables/indexed/zdbcmds.h"     // vkMakeZdb
 
 namespace makecmd {
 

@@ -6,7 +6,7 @@
 // when a map is given. make born: Born radii from two accessible surfaces,
 // or from the boundary elements with the keyword boundary. make boundary:
 // the dielectric boundary.
-#include "engine/objects/mapcmds.h"
+#include "engine/objects/commands/mapcmds.h"
 
 #include <climits>
 #include <cmath>
@@ -14,25 +14,25 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/bem.h"
-#include "engine/forcefield/energy.h"  // mkSurfaceBorn
-#include "engine/forcefield/gridterms.h"
+#include "engine/forcefield/energy/bem.h"
+#include "engine/forcefield/energy/energy.h"  // mkSurfaceBorn
+#include "engine/forcefield/energy/gridterms.h"
 #include "engine/maps/makemap.h"  // vkMkMap
 #include "engine/maps/mapresample.h"
-#include "engine/objects/gridpotential.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // takeAtomSlot
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/gridpotential.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"  // vkflush
 #include "engine/util/matrix.h"    // clpamp, MAP_HEADER_*
 

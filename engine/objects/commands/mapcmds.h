@@ -1,8 +1,8 @@
 // The make forms that prepare continuous fields: make map potential (grid
 // potential maps over a box around source atoms), make born (Born radii)
 // and make boundary (the boundary-element dielectric boundary).
-#ifndef VKB_ENGINE_OBJECTS_MAPCMDS_H
-#define VKB_ENGINE_OBJECTS_MAPCMDS_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_MAPCMDS_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_MAPCMDS_H
 
 // The grid of a rectangular map box: nodes along x, y and z (columns,
 // rows, sections), the first index along each, the step and the byte size

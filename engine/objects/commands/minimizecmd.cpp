@@ -4,39 +4,39 @@
 // the free set (ppslfx, rrolfx), the energy's two atom selections and the
 // transparent molecules (fill_nslat12), the self-tether points
 // (nTsTethers).
-#include "engine/objects/minimizecmd.h"
+#include "engine/objects/commands/minimizecmd.h"
 
 #include <climits>
 #include <cstring>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/libframe.h"   // FF_SIMPLE
-#include "engine/objects/loopclose.h"      // LoopEnergy_MC
-#include "engine/forcefield/libraries.h"  // rdLibrary
-#include "engine/forcefield/mmfftypes.h"  // setMMFFtypes, setChargeMMFF
-#include "engine/forcefield/termstack.h"
-#include "engine/objects/bondlists.h"   // freeBond
-#include "engine/objects/confload.h"    // loadConf, storeConf
-#include "engine/objects/confstack.h"   // S_AK
-#include "engine/objects/eqvars.h"      // sdfeva
-#include "engine/objects/fixvars.h"     // fix6Virtuals, setVarFree, S_FEVA
-#include "engine/objects/ictree.h"      // vkge
-#include "engine/objects/objtree.h"
-#include "engine/objects/regularize.h"  // Regularize
-#include "engine/objects/selslots.h"
-#include "engine/objects/ssbonds.h"     // mkssbo
-#include "engine/objects/topology.h"    // vkzzob
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // takeAtomSlot, takeVarSlot
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob, vknoVEK
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/libframe.h"   // FF_SIMPLE
+#include "engine/objects/build/loopclose.h"      // LoopEnergy_MC
+#include "engine/forcefield/energy/libraries.h"  // rdLibrary
+#include "engine/forcefield/energy/mmfftypes.h"  // setMMFFtypes, setChargeMMFF
+#include "engine/forcefield/energy/termstack.h"
+#include "engine/objects/build/bondlists.h"   // freeBond
+#include "engine/objects/commands/confload.h"    // loadConf, storeConf
+#include "engine/objects/model/confstack.h"   // S_AK
+#include "engine/objects/model/eqvars.h"      // sdfeva
+#include "engine/objects/model/fixvars.h"     // fix6Virtuals, setVarFree, S_FEVA
+#include "engine/objects/build/ictree.h"      // vkge
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/regularize.h"  // Regularize
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/build/ssbonds.h"     // mkssbo
+#include "engine/objects/build/topology.h"    // vkzzob
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot, takeVarSlot
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob, vknoVEK
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 // A named namespace without a using-directive: the unity build puts this
 // file beside others with helpers of the same short names.

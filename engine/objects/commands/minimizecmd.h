@@ -4,8 +4,8 @@
 // (ppslfx, ppslfx2 in sampleslots.cpp) and back (rrolfx), the two atom
 // selections of the energy with the transparent molecules (fill_nslat12)
 // and the self-tether points (nTsTethers).
-#ifndef VKB_ENGINE_OBJECTS_MINIMIZECMD_H
-#define VKB_ENGINE_OBJECTS_MINIMIZECMD_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_MINIMIZECMD_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_MINIMIZECMD_H
 
 // Bits of ppslfx's flags: the Cartesian form over an atom selection, and
 // the backbone atoms freed too (the keyword full).

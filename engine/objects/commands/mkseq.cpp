@@ -2,7 +2,7 @@
 // sequences of an alignment cut to its columns (with a new alignment of the
 // cut sequences), random sequences for tests; and the guide trees of
 // alignments and tables, whose clustering is not part of this build.
-#include "engine/objects/mkseq.h"
+#include "engine/objects/commands/mkseq.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,23 +10,23 @@
 #include <utility>  // for std::swap
 #include <vector>
 
-#include "engine/functions/vekname.h"  // makeVekName, itona
-#include "engine/objects/molseq.h"     // mkmlse
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/copyvar.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varcounts.h"  // append2sout
-#include "engine/shell/vardelete.h"  // dtAlignment
-#include "engine/shell/varfree.h"    // dtSeqFromAlignment
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/objects/vekname.h"  // makeVekName, itona
+#include "engine/objects/build/molseq.h"     // mkmlse
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/varcounts.h"  // append2sout
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/vardelete.h"  // dtAlignment
+#include "engine/shell/vars/varfree.h"    // dtSeqFromAlignment
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/random.h"
 #include "engine/util/vkalloc.h"
 

@@ -1,8 +1,8 @@
 // make sequence: sequences from the chain molecules of objects, from the
 // sequences of an alignment cut to its columns, and random ones; the guide
 // trees of alignments and tables.
-#ifndef VKB_ENGINE_OBJECTS_MKSEQ_H
-#define VKB_ENGINE_OBJECTS_MKSEQ_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_MKSEQ_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_MKSEQ_H
 
 struct S_VAAL;
 struct S_VATB;

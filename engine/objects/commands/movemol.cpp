@@ -2,7 +2,7 @@
 // between molecules found by distance over directional extents, the chain
 // order of an object's molecules, unique molecule names, and the merging
 // form of the move command.
-#include "engine/objects/movemol.h"
+#include "engine/objects/commands/movemol.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,25 +14,25 @@
 #include <utility>
 #include <vector>
 
-#include "engine/objects/atomextra.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/ictree.h"  // for vkge
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/objdelete.h"  // for cleanUpMolBond, dtAllVrestraint
-#include "engine/objects/objgeom.h"    // placementFromPositions
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"  // for vdwRadius
-#include "engine/objects/stackfix.h"    // for addAtomsStack
-#include "engine/objects/topology.h"    // for mkhali
-#include "engine/sequence/molhelpers.h"  // ARE_BONDED, IC_NTERM, check_range_overlap, appendRety, freeMol
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/build/ictree.h"  // for vkge
+#include "engine/objects/build/topology.h"    // for mkhali
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/objects/model/objdelete.h"  // for cleanUpMolBond, dtAllVrestraint
+#include "engine/objects/model/objgeom.h"    // placementFromPositions
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"  // for vdwRadius
+#include "engine/objects/model/stackfix.h"    // for addAtomsStack
+#include "engine/sequence/align/molhelpers.h"  // ARE_BONDED, IC_NTERM, check_range_overlap, appendRety, freeMol
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace movemol {
 

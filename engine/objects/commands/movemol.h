@@ -1,10 +1,10 @@
 // Moving and merging molecules: links between molecules, bonds between
 // molecules by distance, the chain order of an object's molecules, unique
 // molecule names and the molecule form of the move command.
-#ifndef VKB_ENGINE_OBJECTS_MOVEMOL_H
-#define VKB_ENGINE_OBJECTS_MOVEMOL_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_MOVEMOL_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_MOVEMOL_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // moveMol flags.
 enum : unsigned long long {

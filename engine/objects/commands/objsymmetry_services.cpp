@@ -1,15 +1,15 @@
 // The least chemical equivalence classes of a molecule's atoms: the atoms
 // made a chemical (chemical_from_atoms) and ranked by the chemistry's rank
 // engine with no flags, so that ties stay: equal ranks are equivalent atoms.
-#include "engine/objects/objsymmetry_services.h"
+#include "engine/objects/commands/objsymmetry_services.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "chem/chemshell_services.h"  // chemical_from_atoms
 #include "chem/model/chemdata.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom, isVirtual
+#include "chem/smiles/chemshell_services.h"  // chemical_from_atoms
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom, isVirtual
 
 int chemical_set_classes(unsigned mask, S_ML* ml) {
   if (!ml || !ml->ob) return 0;

@@ -1,8 +1,8 @@
 // The least form of the chemical equivalence classes of a molecule's atoms
 // (chemical_set_classes) until the symmetry family on objects is built:
 // the chemistry's atom ranks without tie-breaking.
-#ifndef VKB_ENGINE_OBJECTS_OBJSYMMETRY_SERVICES_H
-#define VKB_ENGINE_OBJECTS_OBJSYMMETRY_SERVICES_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_OBJSYMMETRY_SERVICES_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_OBJSYMMETRY_SERVICES_H
 
 struct S_ML_;
 

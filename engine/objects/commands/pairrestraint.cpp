@@ -1,24 +1,24 @@
 // Distance restraints, tethers and superposition pairs from the pairs of
 // pair-distance sets, the one-restraint primitive, the bound rule of
 // restraint pairs and the restraint type nearest to two atoms' radii.
-#include "engine/objects/pairrestraint.h"
+#include "engine/objects/commands/pairrestraint.h"
 
 #include <cmath>
 
-#include "engine/forcefield/restraints.h"  // addRestraint
-#include "engine/forcefield/restrainty.h"  // S_CNTY
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/objects/selection_services.h"  // isLigandMol, isReceptorObj
-#include "engine/objects/selslots.h"  // slcuob
-#include "engine/objects/specialsel.h"  // vdwRadius
-#include "engine/shell/delparts.h"  // dtDrestraint
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"  // banew
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tables/pitem.h"  // PT_LABEL3D
+#include "engine/forcefield/energy/restraints.h"  // addRestraint
+#include "engine/forcefield/energy/restrainty.h"  // S_CNTY
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/objects/model/selection_services.h"  // isLigandMol, isReceptorObj
+#include "engine/objects/model/selslots.h"  // slcuob
+#include "engine/objects/model/specialsel.h"  // vdwRadius
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"  // banew
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/delparts.h"  // dtDrestraint
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"  // PT_LABEL3D
 
 namespace pairrestraint {
 

@@ -5,8 +5,8 @@
 // bound rule of restraint pairs and the restraint type nearest to two
 // atoms' radii. The set command, the superposition and the restraint
 // commands call these and none draws, so they stay beside the sets.
-#ifndef VKB_ENGINE_OBJECTS_PAIRRESTRAINT_H
-#define VKB_ENGINE_OBJECTS_PAIRRESTRAINT_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_PAIRRESTRAINT_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_PAIRRESTRAINT_H
 
 struct S_AT_;
 struct S_OB_;

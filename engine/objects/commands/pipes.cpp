@@ -2,7 +2,7 @@
 // runs through /bin/sh as an entry of the shell's open-pipe table, its output
 // goes first into the free part of the scratch area (most outputs are small
 // and need one exact copy), then into a heap buffer doubled when full.
-#include "engine/objects/pipes.h"
+#include "engine/objects/commands/pipes.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"  // fpclose
 #include "engine/util/vkalloc.h"
 

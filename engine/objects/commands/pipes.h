@@ -1,6 +1,6 @@
 // Pipes: the whole standard output of an outside command as one text.
-#ifndef VKB_ENGINE_OBJECTS_PIPES_H
-#define VKB_ENGINE_OBJECTS_PIPES_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_PIPES_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_PIPES_H
 
 // Runs command (leading blanks skipped) through /bin/sh as an entry of the
 // shell's open-pipe table and reads its whole standard output into a new

@@ -1,23 +1,23 @@
 // Graphics-object colouring by potential-of-mean-force scores: per vertex
 // the sum over nearby source atoms of the Catmull-Rom interpolated profile
 // of the pair (atom type, chosen type), found through a 9 A cube grid.
-#include "engine/objects/pmfcolor.h"
+#include "engine/objects/commands/pmfcolor.h"
 
 #include <cmath>
 
-#include "engine/forcefield/cube.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/grobnormal.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/cube.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/grobnormal.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 namespace pmfcolor {
 

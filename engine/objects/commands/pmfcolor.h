@@ -1,7 +1,7 @@
 // Colouring of a graphics object by the potential-of-mean-force score of
 // each vertex against the atoms of the colour command's selection.
-#ifndef VKB_ENGINE_OBJECTS_PMFCOLOR_H
-#define VKB_ENGINE_OBJECTS_PMFCOLOR_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_PMFCOLOR_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_PMFCOLOR_H
 
 struct S_VAGROB;
 

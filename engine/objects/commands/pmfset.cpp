@@ -1,19 +1,19 @@
 // The pmf form of the set command: the command's words collected, and a
 // table of repulsive diagonal profiles made in place of a read one.
-#include "engine/objects/pmfset.h"
+#include "engine/objects/commands/pmfset.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/forcefield/pmf.h"
-#include "engine/io/showparams.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/pmf.h"
+#include "engine/io/write/showparams.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace pmfset {

@@ -1,7 +1,7 @@
 // The pmf form of the set command: a hand-made potential-of-mean-force
 // table of repulsive diagonal profiles for a list of atom codes.
-#ifndef VKB_ENGINE_OBJECTS_PMFSET_H
-#define VKB_ENGINE_OBJECTS_PMFSET_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_PMFSET_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_PMFSET_H
 
 // Option flags of set_pmf.
 enum : unsigned long long {

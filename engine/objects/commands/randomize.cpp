@@ -2,23 +2,23 @@
 // internal-coordinate object the tree variables follow the new positions.
 // The randomize command (vkRandomize): atoms, molecules or variables of the
 // current object moved at random.
-#include "engine/objects/randomize.h"
+#include "engine/objects/commands/randomize.h"
 
-#include "engine/objects/eqvars.h"  // eqAllImposeFirst
-#include "engine/objects/rigidmove.h"  // rnmlmv
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/eqvars.h"  // eqAllImposeFirst
+#include "engine/objects/model/rigidmove.h"  // rnmlmv
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/vkwords.h"
 
-#include "engine/objects/fixsave_services.h"  // unfixSaveAll, fixRestoreAll
-#include "engine/objects/ictree.h"       // vkge, vkcoat
-#include "engine/objects/mkhydrogens.h"  // treeFromPositions
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/ictree.h"       // vkge, vkcoat
+#include "engine/objects/build/mkhydrogens.h"  // treeFromPositions
+#include "engine/objects/commands/fixsave_services.h"  // unfixSaveAll, fixRestoreAll
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/random.h"  // gasdev, dbrnnu
 
 namespace randomize {

@@ -1,7 +1,7 @@
 // Cartesian randomisation of atoms (randomizeAtoms), the worker that the
 // randomize command (vkRandomize, interp_pending.h) and the builders share.
-#ifndef VKB_ENGINE_OBJECTS_RANDOMIZE_H
-#define VKB_ENGINE_OBJECTS_RANDOMIZE_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_RANDOMIZE_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_RANDOMIZE_H
 
 #include <cstdint>
 

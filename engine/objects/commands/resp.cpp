@@ -3,7 +3,7 @@
 // characters from the object's name), the program started by an argument
 // vector without a shell, and the punched charges read back with bounded
 // lines. Page input starts no program.
-#include "engine/objects/resp.h"
+#include "engine/objects/commands/resp.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/elements.h"  // fnMendel
-#include "engine/objects/objsymmetry_services.h"  // chemical_set_classes
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/elements.h"  // fnMendel
+#include "engine/objects/commands/objsymmetry_services.h"  // chemical_set_classes
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/childproc.h"  // waitSystemChild
 #include "engine/util/filehelp.h"  // efopen
 

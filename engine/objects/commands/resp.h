@@ -2,8 +2,8 @@
 // molecules with their equivalences, the potential points), its run in a
 // private temporary directory by an argument vector, and the reader of the
 // charges it punches.
-#ifndef VKB_ENGINE_OBJECTS_RESP_H
-#define VKB_ENGINE_OBJECTS_RESP_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_RESP_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_RESP_H
 
 #include <cstdio>
 

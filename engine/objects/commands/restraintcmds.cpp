@@ -1,7 +1,7 @@
 // make drestraint: the atom pairs of two selections within a distance
 // range, written as one numbered type per pair (root.cnt) and one restraint
 // line per pair (root.cn) in the formats the restraint readers take.
-#include "engine/objects/restraintcmds.h"
+#include "engine/objects/commands/restraintcmds.h"
 
 #include <unistd.h>  // ftruncate
 
@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/filehelp.h"
 #include "engine/util/lineedit_services.h"  // confirmOver
 

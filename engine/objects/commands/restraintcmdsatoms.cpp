@@ -5,21 +5,21 @@
 #include <cstdlib>  // for free
 #include <vector>
 
-#include "engine/forcefield/restraints.h"  // addRestraint
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairrestraint.h"
-#include "engine/objects/restraintcmds.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delparts.h"  // dtDrestraint
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/restraints.h"  // addRestraint
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/commands/pairrestraint.h"
+#include "engine/objects/commands/restraintcmds.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"  // dtDrestraint
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace setdrestraintatoms {

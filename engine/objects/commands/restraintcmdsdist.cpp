@@ -6,23 +6,23 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/forcefield/restraints.h"  // realloc_cnli
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairrestraint.h"  // set_cn_for_two_atoms
-#include "engine/objects/restraintcmds.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknolb, vknoob, vknoVEK
-#include "engine/shell/setforms.h"  // vkSetDrestraintPairs
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/restraints.h"  // realloc_cnli
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/commands/pairrestraint.h"  // set_cn_for_two_atoms
+#include "engine/objects/commands/restraintcmds.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknolb, vknoob, vknoVEK
+#include "engine/shell/interp/setforms.h"  // vkSetDrestraintPairs
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"  // NOMORE_MESSAGE
-#include "tables/pitem.h"  // PT_LABEL3D
+#include "tables/shell/pitem.h"  // PT_LABEL3D
 
 const char kSetDrestraintSyntax[] =
     "Syntax: (only atoms in VEK object can be restrainted)\n  set drestraint <i_ty>|<R3_low_up_wt>   <as_1> <as_2> "

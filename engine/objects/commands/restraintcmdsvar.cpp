@@ -7,20 +7,20 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/vrestraints.h"  // freeVariableRestraints
-#include "engine/forcefield/vrestrainty.h"
-#include "engine/objects/ictree.h"  // vkge
-#include "engine/objects/objtree.h"
-#include "engine/objects/restraintcmds.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknolb, vknoob, vknorsty, vknoVEK
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/vrestraints.h"  // freeVariableRestraints
+#include "engine/forcefield/energy/vrestrainty.h"
+#include "engine/objects/build/ictree.h"  // vkge
+#include "engine/objects/commands/restraintcmds.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknolb, vknoob, vknorsty, vknoVEK
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/wildcard.h"
 

@@ -5,20 +5,20 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/forcefield/forcefield_services.h"  // S_TOTY
-#include "engine/objects/fixvars.h"                 // fix6Virtuals
-#include "engine/objects/ictree.h"                  // vkge
-#include "engine/objects/minimizecmd.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // takeVarSlot
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob, vknoVEK
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_all
+#include "engine/forcefield/energy/forcefield_services.h"  // S_TOTY
+#include "engine/objects/build/ictree.h"                  // vkge
+#include "engine/objects/commands/minimizecmd.h"
+#include "engine/objects/model/fixvars.h"                 // fix6Virtuals
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob, vknoVEK
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_all
+#include "engine/shell/vars/exprwords.h"  // takeVarSlot
 
 namespace sampleslots {
 

@@ -1,7 +1,7 @@
 // Secondary-structure strings of sequences: set by hand for the whole
 // sequence or a range, and copied from a linked molecule's residues.
-#ifndef VKB_ENGINE_OBJECTS_SEQSSTRUCT_H
-#define VKB_ENGINE_OBJECTS_SEQSSTRUCT_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SEQSSTRUCT_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SEQSSTRUCT_H
 
 struct S_ML_;
 struct S_VASE;

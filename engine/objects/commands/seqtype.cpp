@@ -1,18 +1,18 @@
 // The residue class of sequences: the scores of the letters A to Z as a
 // nucleotide and as a protein residue decide a guess; set type gives the
 // class to sequences, the members of alignments, or every named sequence.
-#include "engine/objects/seqtype.h"
+#include "engine/objects/commands/seqtype.h"
 
 #include <cctype>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace seqtype {
 

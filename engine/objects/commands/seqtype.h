@@ -1,7 +1,7 @@
 // The residue class of sequences: set, or guessed from the letters'
 // nucleotide and protein scores.
-#ifndef VKB_ENGINE_OBJECTS_SEQTYPE_H
-#define VKB_ENGINE_OBJECTS_SEQTYPE_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SEQTYPE_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SEQTYPE_H
 
 struct S_VASE;
 

@@ -2,28 +2,28 @@
 // torsions from a secondary-structure string, coordinates from a matrix,
 // from tether targets or onto a converted object, placing a molecule by its
 // vt1 atom) and setAtomsToXyz, the coordinate engine under them.
-#include "engine/objects/setvarpos.h"
+#include "engine/objects/commands/setvarpos.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "engine/objects/ictree.h"        // vkge, vkcoat
-#include "engine/objects/objgeom.h"       // cotoad, torsionBaseOf
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw, notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"       // settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/pitem.h"  // PT_BITVECTOR
+#include "base/values/kivbitset.h"
+#include "engine/objects/build/ictree.h"        // vkge, vkcoat
+#include "engine/objects/model/objgeom.h"       // cotoad, torsionBaseOf
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw, notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"       // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"  // PT_BITVECTOR
 
 namespace setatoms {
 

@@ -3,21 +3,21 @@
 // potential points.
 #include <cmath>
 
-#include "engine/forcefield/mmfftypes.h"  // setChargeMMFF
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/reslib.h"  // qfm2st
-#include "engine/objects/resp.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/settypes.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/mmfftypes.h"  // setChargeMMFF
+#include "engine/objects/build/reslib.h"  // qfm2st
+#include "engine/objects/commands/resp.h"
+#include "engine/objects/commands/settypes.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace setcharge {
 

@@ -2,16 +2,16 @@
 // assigned from the geometry of tetrahedral centres of VEK-objects.
 #include <cstdint>
 
-#include "engine/objects/objgeom.h"  // cotoad
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/setvalues.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/commands/setvalues.h"
+#include "engine/objects/model/objgeom.h"  // cotoad
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 
 namespace setchiral {
 

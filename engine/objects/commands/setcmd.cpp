@@ -1,48 +1,48 @@
 // The set command: the dispatcher on its first word and the forms of the
 // view and the current object. Forms that belong to subsystems not built
 // here report "not supported"; unknown words are illegal arguments.
-#include "engine/objects/setcmd.h"
-#include "engine/objects/setvarpos.h"
+#include "engine/objects/commands/setcmd.h"
+#include "engine/objects/commands/setvarpos.h"
 
 #include <cstring>  // for strcmp
 
-#include "engine/forcefield/mcstate.h"  // vkSetConf
-#include "engine/forcefield/mmfftypes.h"  // setChargeMMFF
-#include "engine/objects/bondcmd.h"
-#include "engine/objects/confstack.h"  // loadStackFromOb
-#include "engine/objects/keycmds.h"  // vkSetKey
-#include "engine/objects/mkhydrogens.h"  // vkSetHydrogen
-#include "engine/objects/objtree.h"
-#include "engine/objects/pmfset.h"    // vkSetPmf
-#include "engine/objects/selslots.h"
-#include "engine/objects/setinline.h"
-#include "engine/objects/setproperty.h"  // vkSetProperty
-#include "engine/objects/setgrobprop.h"  // vkSetGrobForm, vkSetGrobValue
-#include "engine/objects/setstackprop.h"  // vkSetStackForm
-#include "engine/objects/setsymmetry.h"  // vkSetSymmetry
-#include "engine/objects/settable.h"  // vkSetTableForm, vkSetaacmmt
-#include "engine/objects/settorsion.h"  // vkSetTorsion, vkSetTautomerForm
-#include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
-#include "engine/objects/setvalues.h"
-#include "engine/objects/sitecmd.h"   // vkSetSite
-#include "engine/objects/tethers.h"   // vkSetTether, vkSetSelfTether
-#include "engine/shell/cmwords.h"
-#include "engine/shell/dircmds.h"
-#include "engine/objects/restraintcmds.h"
-#include "engine/objects/treebreak.h"
-#include "engine/shell/fieldcmds.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/movecmd.h"    // vkSetOrderIndex, vkSetTreeProperty
-#include "engine/shell/objloops.h"   // vknoob
-#include "engine/shell/renamecmd.h"  // vkSetName
-#include "engine/shell/setforms.h"   // vkSetWindow, vkSetObjectMenu
-#include "engine/shell/setterm.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/tablecmds.h"  // vkSetFormat, vkSetGroupColumn, vkLinkTableObject
+#include "engine/forcefield/energy/mcstate.h"  // vkSetConf
+#include "engine/forcefield/energy/mmfftypes.h"  // setChargeMMFF
+#include "engine/objects/commands/bondcmd.h"
+#include "engine/objects/model/confstack.h"  // loadStackFromOb
+#include "engine/objects/commands/keycmds.h"  // vkSetKey
+#include "engine/objects/build/mkhydrogens.h"  // vkSetHydrogen
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/commands/pmfset.h"    // vkSetPmf
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/commands/setinline.h"
+#include "engine/objects/commands/setproperty.h"  // vkSetProperty
+#include "engine/objects/commands/setgrobprop.h"  // vkSetGrobForm, vkSetGrobValue
+#include "engine/objects/commands/setstackprop.h"  // vkSetStackForm
+#include "engine/objects/commands/setsymmetry.h"  // vkSetSymmetry
+#include "engine/objects/commands/settable.h"  // vkSetTableForm, vkSetaacmmt
+#include "engine/objects/commands/settorsion.h"  // vkSetTorsion, vkSetTautomerForm
+#include "engine/objects/commands/settypes.h"  // vkSetType, vkSetCharge
+#include "engine/objects/commands/setvalues.h"
+#include "engine/objects/commands/sitecmd.h"   // vkSetSite
+#include "engine/objects/commands/tethers.h"   // vkSetTether, vkSetSelfTether
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/dircmds.h"
+#include "engine/objects/commands/restraintcmds.h"
+#include "engine/objects/commands/treebreak.h"
+#include "engine/shell/interp/fieldcmds.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/movecmd.h"    // vkSetOrderIndex, vkSetTreeProperty
+#include "engine/shell/interp/objloops.h"   // vknoob
+#include "engine/shell/interp/renamecmd.h"  // vkSetName
+#include "engine/shell/interp/setforms.h"   // vkSetWindow, vkSetObjectMenu
+#include "engine/shell/vars/setterm.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/shell/tablecmds.h"  // vkSetFormat, vkSetGroupColumn, vkLinkTableObject
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The set command's dispatcher and its view and object forms.
-#ifndef VKB_ENGINE_OBJECTS_SETCMD_H
-#define VKB_ENGINE_OBJECTS_SETCMD_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SETCMD_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SETCMD_H
 
 // The set command (the dispatcher on its first word).
 int vkSet();

@@ -1,14 +1,14 @@
 // The set comp_matrix form: elements of the residue comparison matrix for
 // the letter pairs a two-symbol pattern matches, and its average trace.
-#include "engine/objects/settable.h"
+#include "engine/objects/commands/settable.h"
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/wildcard.h"
 
 namespace setcompmatrix {

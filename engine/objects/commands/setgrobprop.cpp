@@ -2,20 +2,20 @@
 // faces, new coordinates and display bits of one graphics object or of all
 // of them, the set grob keyword form and the set <grob> value form with
 // its transparency and drawing options.
-#include "engine/objects/setgrobprop.h"
+#include "engine/objects/commands/setgrobprop.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/objects/stla.h"           // grob_set_label_st
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/grob/stla.h"           // grob_set_label_st
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace setgrobprop {
 

@@ -1,8 +1,8 @@
 // The set forms of graphics objects: label, orientation, coordinates and
 // display bits (setGrobProp), the set grob keyword form, and the value form
 // set <grob> ... with its transparency and drawing options.
-#ifndef VKB_ENGINE_OBJECTS_SETGROBPROP_H
-#define VKB_ENGINE_OBJECTS_SETGROBPROP_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SETGROBPROP_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SETGROBPROP_H
 
 struct S_VAGROB;
 struct S_VAMT;

@@ -1,5 +1,5 @@
 // The small forms of the set command that the dispatcher does itself.
-#include "engine/objects/setinline.h"
+#include "engine/objects/commands/setinline.h"
 
 #include <unistd.h>  // for getcwd
 
@@ -7,19 +7,19 @@
 #include <cstdio>   // for stdout, stderr
 #include <cstring>  // for strerror, strncpy
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/seqcomplement.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // vkRedraw, vkSetLight
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"       // settingOn, settingInteger, setSettingLogical
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/seqcomplement.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // vkRedraw, vkSetLight
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"       // settingOn, settingInteger, setSettingLogical
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"  // setShellDirectory
 #include "engine/util/random.h"
 

@@ -2,8 +2,8 @@
 // shell's directory, error flag, output streams and random seed, the
 // topology hint, reflection, reverse complement, database names of
 // molecules and the current map.
-#ifndef VKB_ENGINE_OBJECTS_SETINLINE_H
-#define VKB_ENGINE_OBJECTS_SETINLINE_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SETINLINE_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SETINLINE_H
 
 int vkSetDirectory();  // set directory s_dir
 int vkSetError();      // set error: the shell error flag becomes 1

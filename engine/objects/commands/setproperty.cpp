@@ -1,28 +1,28 @@
 // The property form of the set command: restriction and attribute bits in
 // the flags words of shell variables, sequences, tables and their columns,
 // and the property flags of objects, molecules and residues.
-#include "engine/objects/setproperty.h"
+#include "engine/objects/commands/setproperty.h"
 
 #include <cstdint>
 #include <cstdio>  // snprintf
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // slotBit
-#include "engine/objects/settypes.h"  // vkSetType
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // ic2name
-#include "engine/shell/nametable.h"  // settingOn, vkfntb
-#include "engine/shell/scratch.h"  // isbfcm
-#include "engine/shell/tablecols.h"  // setChemicalViewOptions
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/arrayextra.h"  // clearColumnWidth
-#include "tables/tablecmds.h"   // vkSetDisplayTable, vkFreezeRowCol
+#include "engine/objects/commands/settypes.h"  // vkSetType
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // slotBit
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // ic2name
+#include "engine/shell/interp/nametable.h"  // settingOn, vkfntb
+#include "engine/shell/interp/scratch.h"  // isbfcm
+#include "engine/shell/interp/tablecols.h"  // setChemicalViewOptions
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"  // clearColumnWidth
+#include "tables/shell/tablecmds.h"   // vkSetDisplayTable, vkFreezeRowCol
 
 namespace setproperty {
 

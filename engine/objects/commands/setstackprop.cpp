@@ -2,21 +2,21 @@
 // the visit counters (naft, nvis) and function values of a range of
 // conformations, and the fast and loop switches of stack playing, on the
 // current stack or on the stack stored in an object.
-#include "engine/objects/setstackprop.h"
+#include "engine/objects/commands/setstackprop.h"
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/objects/confstack.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace setstackprop {
 

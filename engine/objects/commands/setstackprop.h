@@ -1,7 +1,7 @@
 // The set stack command: the reference conformation, the visit counters
 // and function values of a conformation stack, and its playing switches.
-#ifndef VKB_ENGINE_OBJECTS_SETSTACKPROP_H
-#define VKB_ENGINE_OBJECTS_SETSTACKPROP_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SETSTACKPROP_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SETSTACKPROP_H
 
 struct S_AK;
 struct S_OB_;

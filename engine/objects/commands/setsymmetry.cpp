@@ -1,7 +1,7 @@
 // The set symmetry command: a crystal cell and space group for objects,
 // the transformations of a biological unit for molecules, the space-group
 // number of a map, and the rotational symmetry order of torsion variables.
-#include "engine/objects/setsymmetry.h"
+#include "engine/objects/commands/setsymmetry.h"
 
 #include <climits>
 #include <cstdint>
@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/forcefield_services.h"  // S_TOTY
+#include "engine/forcefield/energy/forcefield_services.h"  // S_TOTY
 #include "engine/maps/spacegroups.h"                // fnSymGroup, fnnaSymGroup230
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace objdelete {
-void freeSymmetry(S_SY* symmetry);  // engine/objects/objdelete.cpp
+void freeSymmetry(S_SY* symmetry);  // engine/objects/model/objdelete.cpp
 }
 
 namespace setsymmetry {

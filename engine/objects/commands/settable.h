@@ -1,8 +1,8 @@
 // The set table and set factor forms (the current table, the current factor
 // table, the number of rows of a table) and the set comp_matrix form
 // (elements of the residue comparison matrix).
-#ifndef VKB_ENGINE_OBJECTS_SETTABLE_H
-#define VKB_ENGINE_OBJECTS_SETTABLE_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SETTABLE_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SETTABLE_H
 
 struct S_VATB;
 

@@ -4,22 +4,22 @@
 // free dihedral an atom's torsion refers to by pi. set tautomer rs_ "hid",
 // "hie" or "hip" marks the protonating hydrogens of universal histidines
 // in slot 0 and brings their protonation up to date.
-#include "engine/objects/settorsion.h"
+#include "engine/objects/commands/settorsion.h"
 
 #include <cmath>    // for remainder
 #include <cstring>  // for strcmp, strncmp
 
-#include "engine/objects/ictree.h"    // vkge, vkcoat
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"   // vkpcHisu
-#include "engine/objects/selslots.h"  // singleAtom, slotBit, isVirtual
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported, compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/objloops.h"  // vknoob, vknoVEK
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/build/ictree.h"    // vkge, vkcoat
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"   // vkpcHisu
+#include "engine/objects/model/selslots.h"  // singleAtom, slotBit, isVirtual
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported, compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/objloops.h"  // vknoob, vknoVEK
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace settorsion {
 

@@ -2,19 +2,19 @@
 // atomic-property ("gp") grid maps. The codes are an integer array (or one
 // integer), else every heavy code when weights follow; show and list print
 // the codes' records instead of changing them.
-#include "engine/objects/settypeprop.h"
+#include "engine/objects/commands/settypeprop.h"
 
 #include <vector>
 
-#include "engine/objects/gridpotential.h"  // n_gp_maps
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/gridpotential.h"  // n_gp_maps
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace settypeprop {
 

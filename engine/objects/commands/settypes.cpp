@@ -2,28 +2,28 @@
 // automatic MMFF94 typing (with colour and name updates on request), the
 // experimental type of objects, the type letter of molecules and the
 // parameter types of internal-coordinate variables.
-#include "engine/objects/settypes.h"
+#include "engine/objects/commands/settypes.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "engine/forcefield/atomcodes.h"  // MMFFtoCD
-#include "engine/forcefield/mmfftypes.h"
-#include "engine/io/aromatic.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/seqtype.h"
-#include "engine/objects/settypeprop.h"
+#include "engine/forcefield/energy/atomcodes.h"  // MMFFtoCD
+#include "engine/forcefield/energy/mmfftypes.h"
+#include "engine/io/read/aromatic.h"
+#include "engine/objects/commands/seqtype.h"
+#include "engine/objects/commands/settypeprop.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/display_services.h"  // atkr
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/reshelp.h"  // mendName
 
 namespace settypes {

@@ -1,8 +1,8 @@
 // The set type and set charge forms: atom codes (directly, by MMFF94 type
 // or by automatic MMFF94 typing), object and molecule types, variable
 // parameter types, and partial, formal, MMFF94 and RESP charges.
-#ifndef VKB_ENGINE_OBJECTS_SETTYPES_H
-#define VKB_ENGINE_OBJECTS_SETTYPES_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SETTYPES_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SETTYPES_H
 
 // set type [rename] [color] [mmff] ...: reads the rest of the command.
 // 1, or 0 after the message.

@@ -3,14 +3,14 @@
 // the solvation energy densities of the hydration types.
 #include <cstring>
 
-#include "engine/forcefield/nbtypes.h"  // S_HDTY
-#include "engine/forcefield/vdw.h"      // S_VWTY, S_VWTY05, calcVwsq05
-#include "engine/objects/settypes.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/nbtypes.h"  // S_HDTY
+#include "engine/forcefield/energy/vdw.h"      // S_VWTY, S_VWTY05, calcVwsq05
+#include "engine/objects/commands/settypes.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace settypetables {
 

@@ -2,23 +2,23 @@
 // pharmacophore tolerances), b-factors and tether weights, occupancies,
 // object resolutions and stick radii. Sizes are checked before anything is
 // written, so a mismatch changes nothing.
-#include "engine/objects/setvalues.h"
-#include "engine/objects/setvarpos.h"  // vkSetArea
+#include "engine/objects/commands/setvalues.h"
+#include "engine/objects/commands/setvarpos.h"  // vkSetArea
 
 #include <cmath>
 
-#include "engine/objects/atomextra.h"  // set_atom_exradius
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"  // banew, bfree
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/atomextra.h"  // set_atom_exradius
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"  // banew, bfree
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace setvalues {
 

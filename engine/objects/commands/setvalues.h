@@ -3,8 +3,8 @@
 // resolutions, stick radii, chirality flags, chain symbols, headers and
 // comments. A single number sets every target; a real array gives one value
 // per target in tree order and must match the target count.
-#ifndef VKB_ENGINE_OBJECTS_SETVALUES_H
-#define VKB_ENGINE_OBJECTS_SETVALUES_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SETVALUES_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SETVALUES_H
 
 struct S_OB_;
 struct S_VADBAY;

@@ -1,8 +1,8 @@
 // Set forms that change geometry directly: internal-coordinate variables
 // (setvars.cpp), atom positions and visibility (setatoms.cpp), and the
 // per-residue weight string of a sequence (seqarea.cpp).
-#ifndef VKB_ENGINE_OBJECTS_SETVARPOS_H
-#define VKB_ENGINE_OBJECTS_SETVARPOS_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SETVARPOS_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SETVARPOS_H
 
 struct S_CMWD;
 struct S_VASE;

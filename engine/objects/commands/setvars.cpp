@@ -1,25 +1,25 @@
 // set vs_: new values for the torsions, planar angles and bond lengths of a
 // variable selection of the current object, and the grid form that puts an
 // atom on a vertex of a regular polyhedron around its reference atoms.
-#include "engine/objects/setvarpos.h"
+#include "engine/objects/commands/setvarpos.h"
 
 #include <vector>
 
-#include "engine/objects/eqvars.h"        // eqOneImpose
-#include "engine/objects/ictree.h"        // vkge, vkcoat
-#include "engine/objects/minimizecmd.h"   // rrolfx
-#include "engine/objects/objgeom.h"       // vkReverseTo
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"       // settingOn
-#include "engine/shell/objloops.h"        // vknoob, vknoVEK
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/build/ictree.h"        // vkge, vkcoat
+#include "engine/objects/commands/minimizecmd.h"   // rrolfx
+#include "engine/objects/model/eqvars.h"        // eqOneImpose
+#include "engine/objects/model/objgeom.h"       // vkReverseTo
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"       // settingOn
+#include "engine/shell/interp/objloops.h"        // vknoob, vknoVEK
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace setvars {
 

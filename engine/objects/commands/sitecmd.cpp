@@ -1,28 +1,28 @@
 // The set site form: sites from residue selections of polymers, on
 // non-polymer molecules and on sequences; and the site copying form shared
 // with copy site.
-#include "engine/objects/sitecmd.h"
+#include "engine/objects/commands/sitecmd.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/io/colorlookup.h"  // vkfnkr
-#include "engine/objects/molseq.h"  // mkmlse
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/sites.h"
-#include "engine/sequence/sitelist.h"  // siteDeleteAll
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/write/colorlookup.h"  // vkfnkr
+#include "engine/objects/build/molseq.h"  // mkmlse
+#include "engine/objects/commands/sites.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/sitelist.h"  // siteDeleteAll
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace sitecmd {
 

@@ -1,8 +1,8 @@
 // The set site and copy site forms: sites on sequences and molecules made
 // from residue selections, FT strings and plain texts, and sites copied
 // between sequences and molecules.
-#ifndef VKB_ENGINE_OBJECTS_SITECMD_H
-#define VKB_ENGINE_OBJECTS_SITECMD_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SITECMD_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SITECMD_H
 
 struct S_ML_;
 struct S_VASE;

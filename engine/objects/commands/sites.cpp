@@ -1,6 +1,6 @@
 // Site records: adding ranges of residue positions to site lists and to
 // sequences, and reading the FT site string.
-#include "engine/objects/sites.h"
+#include "engine/objects/commands/sites.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/sequence/featurekeys.h"  // trSwissTo1
-#include "engine/sequence/sitelist.h"     // siteDeleteAll
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/featurekeys.h"  // trSwissTo1
+#include "engine/sequence/align/sitelist.h"     // siteDeleteAll
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace sites {

@@ -1,7 +1,7 @@
 // Site records of sequences and molecules: adding ranges of positions to a
 // site list, adding them to a sequence, and the FT site string.
-#ifndef VKB_ENGINE_OBJECTS_SITES_H
-#define VKB_ENGINE_OBJECTS_SITES_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SITES_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SITES_H
 
 struct S_SWFT;
 struct S_VASE;

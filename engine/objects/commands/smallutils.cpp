@@ -1,16 +1,16 @@
 // Renaming the elements of a renamed table, and the synthesis-step count of
 // nucleotide probes (the Occupancy function and the rename command's step
 // suffix share it).
-#include "engine/objects/smallutils.h"
+#include "engine/objects/commands/smallutils.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace smallutils {
 

@@ -1,8 +1,8 @@
 // Small services of the modelling commands: renaming the elements of a
 // table that gets a new name, and the synthesis-step count of nucleotide
 // probes whose bases are added in the fixed cycle T, G, C, A.
-#ifndef VKB_ENGINE_OBJECTS_SMALLUTILS_H
-#define VKB_ENGINE_OBJECTS_SMALLUTILS_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SMALLUTILS_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SMALLUTILS_H
 
 struct S_VATB;
 

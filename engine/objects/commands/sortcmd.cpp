@@ -2,7 +2,7 @@
 // permutation is applied in place along its cycles to every parallel array,
 // table column and square header matrix, so no sorted array is copied.
 // Objects and molecules are reordered by the unique-order routines.
-#include "engine/objects/sortcmd.h"
+#include "engine/objects/commands/sortcmd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,27 +11,27 @@
 #include <cstring>
 #include <vector>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
-#include "engine/forcefield/stackrules.h"  // socfak
-#include "engine/objects/confstack.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/unique.h"
-#include "engine/sequence/seqfnroutines.h"  // nobj
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/tablecols.h"  // rarraySortPrepare, rarraySortPost
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/stackrules.h"  // socfak
+#include "engine/objects/commands/unique.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/analysis/seqfnroutines.h"  // nobj
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/tablecols.h"  // rarraySortPrepare, rarraySortPost
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"  // S_ROW_EX
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"  // S_ROW_EX
 
 namespace sortcmd {
 

@@ -1,8 +1,8 @@
 // The sort command: arrays alone or in parallel, table columns by one or
 // several keys, the shell's objects, the molecules of Cartesian objects and
 // the conformations of the stack; the comparison functions of the sorts.
-#ifndef VKB_ENGINE_OBJECTS_SORTCMD_H
-#define VKB_ENGINE_OBJECTS_SORTCMD_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SORTCMD_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SORTCMD_H
 
 #include <cstddef>  // size_t
 

@@ -1,29 +1,29 @@
 // The split command: the dispatcher over its forms, tried in a fixed
 // order (r-groups, molecules, trees, sequences, tables, graphics objects,
 // table columns), and the split of objects' residues into molecules.
-#include "engine/objects/splitcmd.h"
+#include "engine/objects/commands/splitcmd.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "engine/io/rdobjskel.h"  // splitMolecules
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
+#include "engine/io/read/rdobjskel.h"  // splitMolecules
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/display_services.h"  // gf_ascend
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/movecmd.h"  // vkSplitTree
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/movecmd.h"  // vkSplitTree
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"  // PT_TREE
-#include "tables/tablecmds.h"
+#include "tables/shell/pitem.h"  // PT_TREE
+#include "tables/shell/tablecmds.h"
 
 namespace splitcmd {
 

@@ -1,7 +1,7 @@
 // The split command and the splits it does itself: a graphics object into
 // its connected pieces, a sequence at runs of N, a table into variables.
-#ifndef VKB_ENGINE_OBJECTS_SPLITCMD_H
-#define VKB_ENGINE_OBJECTS_SPLITCMD_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_SPLITCMD_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_SPLITCMD_H
 
 struct S_VAGROB;
 struct S_VASE;

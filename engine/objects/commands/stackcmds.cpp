@@ -1,37 +1,37 @@
 // The stack forms of the load, store and make commands over storeConf,
 // loadConf, the stacks stored in objects and the stacks made from
 // alternative locations.
-#include "engine/objects/stackcmds.h"
+#include "engine/objects/commands/stackcmds.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/vrestrainty.h"
+#include "engine/forcefield/energy/vrestrainty.h"
 #include "engine/maps/rdtraj.h"
-#include "engine/objects/altstack.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/eqvars.h"
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/objlookup.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vartypes.h"  // storeTorsionType
+#include "engine/objects/build/vartypes.h"  // storeTorsionType
+#include "engine/objects/commands/altstack.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/objects/model/objlookup.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/objarray.h"
 #include "engine/projectfile/trajectory.h"
-#include "engine/sequence/loadsolution.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/sequence/analysis/loadsolution.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The load, store and make commands' stack forms: load conf, load stack,
 // store conf, store stack, make stack and make function stack. Their other
 // forms belong to subsystems not built yet and report that.
-#ifndef VKB_ENGINE_OBJECTS_STACKCMDS_H
-#define VKB_ENGINE_OBJECTS_STACKCMDS_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_STACKCMDS_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_STACKCMDS_H
 
 int vkLoad();
 int vkStore();

@@ -4,36 +4,36 @@
 // the stack keeps matching the object. The object form of copy takes a
 // spare selection slot only when no selection is given and always gives it
 // back.
-#include "engine/objects/stripcopy.h"
+#include "engine/objects/commands/stripcopy.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "engine/functions/vekname.h"  // isForbiddenObjectName
-#include "engine/objects/bondtype.h"    // dropBondEntry
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"      // dropVariableTree
-#include "engine/objects/interlists.h"  // freeVali
-#include "engine/objects/objcopy.h"
-#include "engine/objects/objdelete.h"  // dtAtom
-#include "engine/objects/resblock.h"   // freeResidueBlock
-#include "engine/objects/selslots.h"
-#include "engine/objects/sitecmd.h"  // vkCopySite
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // takeAtomSlot
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw, cpPlane, dtStack
-#include "engine/shell/interrupt.h"       // dtInteractionLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/scratch.h"   // isbfcm
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/objects/vekname.h"  // isForbiddenObjectName
+#include "engine/objects/build/ictree.h"      // dropVariableTree
+#include "engine/objects/build/interlists.h"  // freeVali
+#include "engine/objects/commands/bondtype.h"    // dropBondEntry
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/commands/sitecmd.h"  // vkCopySite
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objcopy.h"
+#include "engine/objects/model/objdelete.h"  // dtAtom
+#include "engine/objects/model/resblock.h"   // freeResidueBlock
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw, cpPlane, dtStack
+#include "engine/shell/interp/interrupt.h"       // dtInteractionLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/scratch.h"   // isbfcm
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot
+#include "engine/shell/vars/vkvars.h"
 
 namespace stripcopy {
 

@@ -2,10 +2,10 @@
 // Cartesian Model objects (with their stored stacks), stacks stripped of
 // atom masks, graphics objects of their normals; copies of objects or of
 // some of their molecules, optionally tethered to the source.
-#ifndef VKB_ENGINE_OBJECTS_STRIPCOPY_H
-#define VKB_ENGINE_OBJECTS_STRIPCOPY_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_STRIPCOPY_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_STRIPCOPY_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Strips one object (type 0) of its internal-coordinate records, its
 // stored stack converted to Cartesian conformations first; with

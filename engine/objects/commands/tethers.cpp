@@ -1,29 +1,29 @@
 // Tethers: set tether in its forms (to the origin, to one atom, pairwise
 // in order, residue by residue, by name, per residue backbone, extended to
 // neighbours) and the self-tether points of set and delete selftether.
-#include "engine/objects/tethers.h"
+#include "engine/objects/commands/tethers.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "engine/io/atomnames.h"  // inList
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/align2sel.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/objloops.h"  // clearTzRes, setTzTwoRe
-#include "engine/shell/exprwords.h"  // takeAtomSlot
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/setforms.h"  // vkSetTetherPairs
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/pitem.h"  // PT_LABEL3D
+#include "engine/io/read/atomnames.h"  // inList
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/align2sel.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/objloops.h"  // clearTzRes, setTzTwoRe
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/setforms.h"  // vkSetTetherPairs
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/shell/pitem.h"  // PT_LABEL3D
 
 namespace tethers {
 

@@ -1,11 +1,11 @@
 // Tethers of internal-coordinate atoms to atoms of other objects (set
 // tether) and self-tether points (set selftether, delete selftether).
-#ifndef VKB_ENGINE_OBJECTS_TETHERS_H
-#define VKB_ENGINE_OBJECTS_TETHERS_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_TETHERS_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_TETHERS_H
 
 #include <cstdint>
 
-#include "engine/sequence/align2sel.h"  // the shared keyword bits
+#include "engine/sequence/align/align2sel.h"  // the shared keyword bits
 
 struct S_AT_;
 struct S_VADBAY;

@@ -7,7 +7,7 @@
 // So everything from c on is placed from the frame. The real bond c-ca
 // stays as a ring closure and two zero-length restraints keep vtc on c and
 // vtca on ca.
-#include "engine/objects/treebreak.h"
+#include "engine/objects/commands/treebreak.h"
 
 #include <cstdio>   // for snprintf
 #include <cstdlib>  // for free
@@ -16,29 +16,29 @@
 #include <utility>  // for swap
 #include <vector>
 
-#include "engine/forcefield/pairlists.h"   // freeSfli
-#include "engine/forcefield/restraints.h"  // addRestraint, dropRestraintsNaming
-#include "engine/forcefield/restrainty.h"  // S_CNTY
-#include "engine/objects/bondtype.h"       // dropExtraBond
-#include "engine/objects/confload.h"       // loadConfFast
-#include "engine/objects/confstack.h"      // S_AK, confStride
-#include "engine/objects/ictree.h"         // vkge, vkcoat, pinRootFrame
-#include "engine/objects/insertatoms.h"    // addAtoms2re
-#include "engine/objects/objdelete.h"      // dtAtom, dropSlotLists
-#include "engine/objects/objgeom.h"        // cotoad
-#include "engine/objects/objnames.h"       // rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/resblock.h"  // freeResidueBlock
-#include "engine/objects/restype.h"   // S_RETY
-#include "engine/objects/selslots.h"  // obFirstAtom, residueAtoms, slotBit
-#include "engine/objects/stackfix.h"  // fixStack
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/objloops.h"   // vknoob, vknoVEK
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/pairlists.h"   // freeSfli
+#include "engine/forcefield/energy/restraints.h"  // addRestraint, dropRestraintsNaming
+#include "engine/forcefield/energy/restrainty.h"  // S_CNTY
+#include "engine/objects/build/ictree.h"         // vkge, vkcoat, pinRootFrame
+#include "engine/objects/build/insertatoms.h"    // addAtoms2re
+#include "engine/objects/build/objnames.h"       // rest
+#include "engine/objects/commands/bondtype.h"       // dropExtraBond
+#include "engine/objects/commands/confload.h"       // loadConfFast
+#include "engine/objects/model/confstack.h"      // S_AK, confStride
+#include "engine/objects/model/objdelete.h"      // dtAtom, dropSlotLists
+#include "engine/objects/model/objgeom.h"        // cotoad
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/resblock.h"  // freeResidueBlock
+#include "engine/objects/model/restype.h"   // S_RETY
+#include "engine/objects/model/selslots.h"  // obFirstAtom, residueAtoms, slotBit
+#include "engine/objects/model/stackfix.h"  // fixStack
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/objloops.h"   // vknoob, vknoVEK
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 namespace treebreak {

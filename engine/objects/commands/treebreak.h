@@ -3,8 +3,8 @@
 // three virtual atoms that lets the carbonyl carbon hang from the frame,
 // the conversion of the shell's stack when a separator goes, and the break
 // at every residue of the current object.
-#ifndef VKB_ENGINE_OBJECTS_TREEBREAK_H
-#define VKB_ENGINE_OBJECTS_TREEBREAK_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_TREEBREAK_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_TREEBREAK_H
 
 struct S_RE_;
 struct S_CNTY;

@@ -1,7 +1,7 @@
 // Unique atom order (make unique): canonical numbers of heavy atoms by class
 // refinement with a symmetry break, molecules by decreasing mass, atoms and
 // bond lists reordered by the numbers.
-#include "engine/objects/unique.h"
+#include "engine/objects/commands/unique.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,15 +9,15 @@
 #include <utility>  // for pair
 #include <vector>
 
-#include "engine/objects/bondcmd.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"  // for atst
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // for vknoob
-#include "engine/shell/vkshell.h"
+#include "engine/objects/commands/bondcmd.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/modelcmd_services.h"  // for atst
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // for vknoob
+#include "engine/shell/interp/vkshell.h"
 
 namespace unique {
 

@@ -1,9 +1,9 @@
 // Unique atom order: canonical numbers of an object's heavy atoms and the
 // reordering of molecules, atoms and bond lists by them.
-#ifndef VKB_ENGINE_OBJECTS_UNIQUE_H
-#define VKB_ENGINE_OBJECTS_UNIQUE_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_UNIQUE_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_UNIQUE_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // make unique [as_]: 1, or 0 without objects.
 int vkUnique();

@@ -8,8 +8,8 @@
 // moving by the current entry's step; with all steps 1 it visits s + 1 ...
 // s + n. A step above 1 makes the superposition take that position as the
 // run from the entry to the entry step - 1 further on.
-#ifndef VKB_ENGINE_OBJECTS_VETRACE_H
-#define VKB_ENGINE_OBJECTS_VETRACE_H
+#ifndef VKB_ENGINE_OBJECTS_COMMANDS_VETRACE_H
+#define VKB_ENGINE_OBJECTS_COMMANDS_VETRACE_H
 
 #include <cstdint>
 

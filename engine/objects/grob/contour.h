@@ -2,8 +2,8 @@
 // and show volume, the grid-to-Cartesian conversion in floats, the wire
 // (marching squares) and solid (five tetrahedra per cube) isosurfaces and
 // the volume above the level inside the index box.
-#ifndef VKB_ENGINE_OBJECTS_CONTOUR_H
-#define VKB_ENGINE_OBJECTS_CONTOUR_H
+#ifndef VKB_ENGINE_OBJECTS_GROB_CONTOUR_H
+#define VKB_ENGINE_OBJECTS_GROB_CONTOUR_H
 
 struct S_VAMP;
 struct S_AT_;

@@ -10,18 +10,18 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/bem.h"  // atomVdwRadius
-#include "engine/forcefield/cellgrid.h"
-#include "engine/objects/contour.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // takeAtomSlot
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/bem.h"  // atomVdwRadius
+#include "engine/forcefield/energy/cellgrid.h"
+#include "engine/objects/grob/contour.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"  // takeAtomSlot
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/splinegrid.h"
 
 namespace contour {

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/objects/contour.h"
-#include "engine/objects/contourwalk.h"
-#include "engine/shell/grobnormal.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/grob/contour.h"
+#include "engine/objects/grob/contourwalk.h"
+#include "engine/shell/interp/grobnormal.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace contoursolid {
 

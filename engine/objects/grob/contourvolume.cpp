@@ -4,15 +4,15 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "engine/forcefield/cellgrid.h"  // volTetra
-#include "engine/objects/contour.h"
-#include "engine/objects/contourwalk.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/cellgrid.h"  // volTetra
+#include "engine/objects/grob/contour.h"
+#include "engine/objects/grob/contourwalk.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
 
 namespace contourvolume {

@@ -2,13 +2,13 @@
 // and triangles for the target graphics object, the values of the map or
 // potential sections, the grid-to-Cartesian frame and the crossing rule of
 // an edge.
-#ifndef VKB_ENGINE_OBJECTS_CONTOURWALK_H
-#define VKB_ENGINE_OBJECTS_CONTOURWALK_H
+#ifndef VKB_ENGINE_OBJECTS_GROB_CONTOURWALK_H
+#define VKB_ENGINE_OBJECTS_GROB_CONTOURWALK_H
 
 #include <cstddef>
 #include <vector>
 
-#include "engine/objects/contour.h"
+#include "engine/objects/grob/contour.h"
 
 struct S_VAGROB;
 

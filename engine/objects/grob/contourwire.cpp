@@ -9,21 +9,21 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/forcefield/bem.h"  // mkPotentialLayer
-#include "engine/functions/vekname.h"
-#include "engine/objects/contour.h"
-#include "engine/objects/contourwalk.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/coloroptions.h"
-#include "engine/shell/grobnormal.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varfree.h"  // freeGrob
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/bem.h"  // mkPotentialLayer
+#include "engine/functions/objects/vekname.h"
+#include "engine/objects/grob/contour.h"
+#include "engine/objects/grob/contourwalk.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/coloroptions.h"
+#include "engine/shell/interp/grobnormal.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varfree.h"  // freeGrob
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace contourwalk {

@@ -1,7 +1,7 @@
 // Graphics objects as values: deep copies, the library and hierarchy on
 // demand and their release, the registration of those made for temporary
 // records, the handle's life, display bits of nodes, colours and textures.
-#include "engine/objects/grob.h"
+#include "engine/objects/grob/grob.h"
 
 #include <climits>
 #include <cmath>
@@ -9,17 +9,17 @@
 #include <cstring>
 #include <new>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/functions/vekname.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace grob {

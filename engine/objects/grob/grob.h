@@ -2,10 +2,10 @@
 // and hierarchy made on demand, their release (also of the temporaries of
 // a command), the handle VekGrob with its binary form, colours, textures,
 // clean-up and the hierarchy from face colours.
-#ifndef VKB_ENGINE_OBJECTS_GROB_H
-#define VKB_ENGINE_OBJECTS_GROB_H
+#ifndef VKB_ENGINE_OBJECTS_GROB_GROB_H
+#define VKB_ENGINE_OBJECTS_GROB_GROB_H
 
-#include "base/gvector.h"
+#include "base/values/gvector.h"
 
 struct S_VAGROB;
 class GrobMtlLib;

@@ -2,21 +2,21 @@
 // than 1e-4, orienting triangles over shared edges, points reordered per
 // hierarchy leaf, permutations applied in place along their cycles, and
 // the unique vertices of face lists.
-#include "engine/objects/grobclean.h"
+#include "engine/objects/grob/grobclean.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "base/kivsort.h"
-#include "base/numvector.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/kivsort.h"
+#include "base/values/numvector.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace grobclean {

@@ -2,11 +2,11 @@
 // texture indices (the Wavefront reader's vertices): GrobVertex keys and
 // VertexOrderer, which lays out one position, normal and texture pair per
 // distinct key.
-#ifndef VKB_ENGINE_OBJECTS_GROBCLEAN_H
-#define VKB_ENGINE_OBJECTS_GROBCLEAN_H
+#ifndef VKB_ENGINE_OBJECTS_GROB_GROBCLEAN_H
+#define VKB_ENGINE_OBJECTS_GROB_GROBCLEAN_H
 
-#include "base/gvector.h"
-#include "base/kivmap.h"
+#include "base/values/gvector.h"
+#include "base/values/kivmap.h"
 
 // One vertex of a face: indices into the position, normal and texture
 // lists, -1 when absent. Ordered by position, then normal: the texture

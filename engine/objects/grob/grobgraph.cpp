@@ -2,15 +2,15 @@
 // recursion (a hierarchy read from outside can be deep), display bits,
 // materials from a list of colours, and the binary forms of nodes,
 // hierarchies and materials.
-#include "engine/objects/grobgraph.h"
+#include "engine/objects/grob/grobgraph.h"
 
 #include <algorithm>  // for std::min
 #include <climits>
 
-#include "base/gvectorbin.h"
-#include "base/kivsort.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/gvectorbin.h"
+#include "base/values/kivsort.h"
+#include "base/values/numvector.h"
 
 namespace grobgraph {
 

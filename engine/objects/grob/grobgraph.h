@@ -2,16 +2,16 @@
 // GrobGraph (named groups over the triangles, in preorder), GrobMaterial and
 // GrobMtlLib, their binary forms, and BinSizeTag, the 8-byte chunk length
 // written as zero and patched after the body.
-#ifndef VKB_ENGINE_OBJECTS_GROBGRAPH_H
-#define VKB_ENGINE_OBJECTS_GROBGRAPH_H
+#ifndef VKB_ENGINE_OBJECTS_GROB_GROBGRAPH_H
+#define VKB_ENGINE_OBJECTS_GROB_GROBGRAPH_H
 
 #include <cstdint>
 
-#include "base/gvector.h"
-#include "base/kivcolor.h"
-#include "base/kivimage.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
+#include "base/io/kivimage.h"
+#include "base/values/gvector.h"
+#include "base/values/kivcolor.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 
 class OBinStream;
 class IBinStream;

@@ -2,19 +2,19 @@
 // segments, all-pairs relaxation on it (grid mode) and breadth-first
 // search from every point (wire mode). Each result is one n x n integer
 // matrix, whose size is checked in 64 bits before it is made.
-#include "engine/objects/grobgraphdist.h"
+#include "engine/objects/grob/grobgraphdist.h"
 
 #include <climits>
 #include <new>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "base/numvector.h"
-#include "base/umatrix.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagebudget.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/kivbitset.h"
+#include "base/values/numvector.h"
+#include "base/values/umatrix.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagebudget.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"  // NOMORE_MESSAGE
 
 namespace grobgraphdist {

@@ -2,8 +2,8 @@
 // line segments the edges (triangles take no part). The point-by-point
 // connection matrix and the shortest path lengths, in segments, between
 // every two points.
-#ifndef VKB_ENGINE_OBJECTS_GROBGRAPHDIST_H
-#define VKB_ENGINE_OBJECTS_GROBGRAPHDIST_H
+#ifndef VKB_ENGINE_OBJECTS_GROB_GROBGRAPHDIST_H
+#define VKB_ENGINE_OBJECTS_GROB_GROBGRAPHDIST_H
 
 struct S_VAGROB;
 class KivBitSet;

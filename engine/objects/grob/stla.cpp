@@ -3,21 +3,21 @@
 // and graphics objects: the body size is checked against the bytes left
 // before anything is read, and the picture is read only into a record of
 // its own.
-#include "engine/objects/stla.h"
+#include "engine/objects/grob/stla.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "base/kivimage.h"
-#include "base/ubinstream.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivimage.h"
+#include "base/io/ubinstream.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace stla {

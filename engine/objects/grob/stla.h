@@ -2,8 +2,8 @@
 // pick box, colour, plane words and optional picture), its shared handle
 // Vek2DLabel, copies and release of its data, its binary form, and the
 // label of a graphics object. Fonts and drawing belong to the display.
-#ifndef VKB_ENGINE_OBJECTS_STLA_H
-#define VKB_ENGINE_OBJECTS_STLA_H
+#ifndef VKB_ENGINE_OBJECTS_GROB_STLA_H
+#define VKB_ENGINE_OBJECTS_GROB_STLA_H
 
 class OBinStream;
 class IBinStream;
@@ -43,17 +43,17 @@ char* stla_as_bin(const S_STLA* label, int planeWords, int* length);
 bool stla_init_from_bin(S_STLA* label, int planeWords, const char* bytes, int length, int* consumed);
 
 // The record's main and symbol fonts from the display's font registry
-// (graphics/fontreg.cpp; a weak stand-in makes none in programs without
+// (graphics/display/fontreg.cpp; a weak stand-in makes none in programs without
 // the graphics library). False when the main font cannot be made.
 bool stla_make_fonts_nondef(S_STLA* label);
 
 // The width of the widest line and the sum of the line heights of the
-// record's text in its fonts (graphics/fontreg.cpp; weak stand-ins give 0
+// record's text in its fonts (graphics/display/fontreg.cpp; weak stand-ins give 0
 // in programs without the graphics library).
 int stla_text_width(const S_STLA* label);
 int stla_text_height(const S_STLA* label);
 // Take or give back one reference on each registry font of the record;
-// giving back sets both font numbers to -1 (graphics/fontreg.cpp; weak
+// giving back sets both font numbers to -1 (graphics/display/fontreg.cpp; weak
 // stand-ins do nothing in programs without the graphics library).
 void stla_incref_fonts(S_STLA* label);
 void stla_free_fonts(S_STLA* label);

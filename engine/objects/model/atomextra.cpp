@@ -1,7 +1,7 @@
 // Extra records of object-tree nodes: the per-molecule pool, giving back and
 // copying, labels and radii, fields and tags, the binary form and its
 // reading from the shell's input buffer, and the selection field test.
-#include "engine/objects/atomextra.h"
+#include "engine/objects/model/atomextra.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,13 +9,13 @@
 #include <cstring>
 #include <new>
 
-#include "base/kivregex.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivregex.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // objects, molecules, residues and atoms; the per-molecule pool they come
 // from, their copies, their little-endian binary form and the field test
 // of the selection language.
-#ifndef VKB_ENGINE_OBJECTS_ATOMEXTRA_H
-#define VKB_ENGINE_OBJECTS_ATOMEXTRA_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_ATOMEXTRA_H
+#define VKB_ENGINE_OBJECTS_MODEL_ATOMEXTRA_H
 
 #include <cstddef>  // for size_t
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "base/kivvariantvector.h"
-#include "engine/objects/objtree.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/objects/model/objtree.h"
 
 class OBinStream;
 class IBinStream;

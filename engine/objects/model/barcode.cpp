@@ -1,18 +1,18 @@
 // Barcode search: fragments with gaps scored at every start of a
 // molecule's sequence, the best start marked; and the molecule's sequence
 // text.
-#include "engine/objects/barcode.h"
+#include "engine/objects/model/barcode.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace barcode {
 

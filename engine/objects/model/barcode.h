@@ -2,12 +2,12 @@
 // (1AB3CD: one mismatch allowed, fragment AB, three residues, fragment CD)
 // placed on a molecule's sequence, by residue numbers or by sequence
 // positions, and the molecule's one-letter sequence.
-#ifndef VKB_ENGINE_OBJECTS_BARCODE_H
-#define VKB_ENGINE_OBJECTS_BARCODE_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_BARCODE_H
+#define VKB_ENGINE_OBJECTS_MODEL_BARCODE_H
 
 #include <cstdint>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Flag of select_barcode_residues: count by residue numbers (item "B").
 enum : uint32_t { BARCODE_RESIDUE_NUMBERS = 0x8000000 };

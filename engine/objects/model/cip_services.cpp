@@ -1,14 +1,14 @@
 // Priority ranks of a molecule's atoms by atomic number over two spheres.
-#include "engine/objects/cip_services.h"
+#include "engine/objects/model/cip_services.h"
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
 #include <vector>
 
-#include "engine/forcefield/elements.h"  // fnMendel, fnMendel_old
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // residueAtoms, isVirtual
+#include "engine/forcefield/energy/elements.h"  // fnMendel, fnMendel_old
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // residueAtoms, isVirtual
 
 namespace cip_services {
 

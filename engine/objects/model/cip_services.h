@@ -1,8 +1,8 @@
 // Least form of the chemistry layer's priority ranking that the conversion
 // reads as chirality keys: atoms ranked by atomic number over their first
 // two spheres.
-#ifndef VKB_ENGINE_OBJECTS_CIP_SERVICES_H
-#define VKB_ENGINE_OBJECTS_CIP_SERVICES_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_CIP_SERVICES_H
+#define VKB_ENGINE_OBJECTS_MODEL_CIP_SERVICES_H
 
 struct S_ML_;
 

@@ -8,7 +8,7 @@
 // than once per comparison. The superimposed, interface and water methods
 // place each conformation in the object in turn and measure it against the
 // object's positions saved before the first.
-#include "engine/objects/compare.h"
+#include "engine/objects/model/compare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,16 +21,16 @@
 #include <immintrin.h>
 #endif
 
-#include "engine/objects/confstack.h"
-#include "engine/forcefield/superpose.h"  // superf
-#include "engine/objects/superpose_services.h"  // self_super
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // S_RETY
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/forcefield/surface/superpose.h"  // superf
+#include "engine/objects/model/superpose_services.h"  // self_super
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // S_RETY
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace dicfwork {
 

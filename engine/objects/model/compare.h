@@ -2,8 +2,8 @@
 // reference by the compareMethod preference; and dicfCompact, which keeps
 // a series' prepared rows in step when a compression moves conformations
 // down. The compare command itself is vkCompare (interp_pending.h).
-#ifndef VKB_ENGINE_OBJECTS_COMPARE_H
-#define VKB_ENGINE_OBJECTS_COMPARE_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_COMPARE_H
+#define VKB_ENGINE_OBJECTS_MODEL_COMPARE_H
 
 // Modes of vkdicf.
 enum {

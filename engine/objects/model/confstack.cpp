@@ -2,22 +2,22 @@
 // (little-endian, zlib body in the 4-byte-length form), unpacking with every
 // stored count checked against the bytes present, and the object operations
 // that store, load, delete and rewrite that blob.
-#include "engine/objects/confstack.h"
+#include "engine/objects/model/confstack.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "base/ubinstream.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vkshell.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/zwrap.h"
 

@@ -2,8 +2,8 @@
 // compressed record S_COMPRESSED_AK, its little-endian byte format, packing
 // and unpacking, and storing, loading, reading and rewriting the stack of
 // an object.
-#ifndef VKB_ENGINE_OBJECTS_CONFSTACK_H
-#define VKB_ENGINE_OBJECTS_CONFSTACK_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_CONFSTACK_H
+#define VKB_ENGINE_OBJECTS_MODEL_CONFSTACK_H
 
 #include <cstdint>  // for the fixed-width header fields
 

@@ -4,7 +4,7 @@
 // on the spot), every built atom is tethered to the source atom of its
 // name, molecules bonded to others hang on their partner atoms, and the
 // result goes to the fit (convertFit). A failure deletes the new object.
-#include "engine/objects/convert.h"
+#include "engine/objects/model/convert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,28 +12,28 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/mmfftypes.h"  // setMMFFtypes
-#include "engine/forcefield/restypes.h"   // rd_rety
-#include "engine/objects/atomextra.h"     // copy_*_extra
-#include "engine/objects/objcopy.h"       // cpObjectDataTo, cpMolFeatures
-#include "engine/objects/objdelete.h"     // dtMolecule
-#include "engine/objects/objfile.h"       // copy_object_preview
-#include "engine/objects/objgeom.h"       // cotoad
-#include "engine/objects/objnames.h"      // rest, atst, mlst, obst
-#include "engine/objects/regularize.h"    // setVt1
-#include "engine/objects/reslib.h"        // rdResidue, rdVtResidue
-#include "engine/objects/restype.h"       // furety, S_RETY
-#include "engine/objects/selslots.h"
-#include "engine/objects/topology.h"      // vkzzob
-#include "engine/objects/unfixall.h"      // unfixAll
-#include "engine/objects/unique.h"        // mkUnique
-#include "engine/objects/wrlib.h"         // vkWrLib
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interrupt.h"       // dtInteractionLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"       // settingOn
-#include "engine/shell/objloops.h"        // skip_incomplete_residue
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/mmfftypes.h"  // setMMFFtypes
+#include "engine/forcefield/energy/restypes.h"   // rd_rety
+#include "engine/objects/build/objnames.h"      // rest, atst, mlst, obst
+#include "engine/objects/build/reslib.h"        // rdResidue, rdVtResidue
+#include "engine/objects/build/topology.h"      // vkzzob
+#include "engine/objects/build/unfixall.h"      // unfixAll
+#include "engine/objects/build/wrlib.h"         // vkWrLib
+#include "engine/objects/commands/unique.h"        // mkUnique
+#include "engine/objects/model/atomextra.h"     // copy_*_extra
+#include "engine/objects/model/objcopy.h"       // cpObjectDataTo, cpMolFeatures
+#include "engine/objects/model/objdelete.h"     // dtMolecule
+#include "engine/objects/model/objfile.h"       // copy_object_preview
+#include "engine/objects/model/objgeom.h"       // cotoad
+#include "engine/objects/model/regularize.h"    // setVt1
+#include "engine/objects/model/restype.h"       // furety, S_RETY
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interrupt.h"       // dtInteractionLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"       // settingOn
+#include "engine/shell/interp/objloops.h"        // skip_incomplete_residue
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace convtree {

@@ -4,10 +4,10 @@
 // and then fits and completes the new object (convertFit). Flags are
 // keyword flags (KF_*): type, unique, exact, selection, graphic, charge,
 // tether, heavy, refresh, none, simple, tree.
-#ifndef VKB_ENGINE_OBJECTS_CONVERT_H
-#define VKB_ENGINE_OBJECTS_CONVERT_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_CONVERT_H
+#define VKB_ENGINE_OBJECTS_MODEL_CONVERT_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // The state one conversion shares between rebuilding and fitting.
 struct S_CONVERT {

@@ -1,28 +1,28 @@
 // The convert command, re-rooting of an internal-coordinate tree and the
 // linked form of the build command. The conversion itself is
-// vkConvertObject_ (engine/objects/convert.h); this file chooses source,
+// vkConvertObject_ (engine/objects/model/convert.h); this file chooses source,
 // target name and flags, and puts an in-place result where the old object
 // stood.
-#include "engine/objects/convertcmd.h"
+#include "engine/objects/model/convertcmd.h"
 
 #include <cstring>
 #include <string>
 
-#include "engine/functions/vekname.h"     // makeVekName
-#include "engine/objects/convert.h"       // vkConvertObject_
-#include "engine/objects/objcopy.h"       // overwriteObject, cpObject
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"      // obFirstAtom
-#include "engine/objects/smilestree_services.h"
-#include "engine/objects/specialsel.h"    // sl_one_atom
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"        // vknoob
-#include "engine/shell/varcounts.h"       // append2sout
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/objects/vekname.h"     // makeVekName
+#include "engine/objects/model/convert.h"       // vkConvertObject_
+#include "engine/objects/model/objcopy.h"       // overwriteObject, cpObject
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"      // obFirstAtom
+#include "engine/objects/model/smilestree_services.h"
+#include "engine/objects/model/specialsel.h"    // sl_one_atom
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"        // vknoob
+#include "engine/shell/interp/varcounts.h"       // append2sout
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace convertcmd {
 

@@ -2,8 +2,8 @@
 // object (new, or in place), the tree of an internal-coordinate object
 // re-rooted at one atom, and the linked form of the build command (a new
 // object converted or copied from a selected one).
-#ifndef VKB_ENGINE_OBJECTS_CONVERTCMD_H
-#define VKB_ENGINE_OBJECTS_CONVERTCMD_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_CONVERTCMD_H
+#define VKB_ENGINE_OBJECTS_MODEL_CONVERTCMD_H
 
 struct S_AT_;
 

@@ -9,31 +9,31 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/forcefield/energy.h"               // TM_*
-#include "engine/forcefield/forcefield_services.h"  // S_TOTY
-#include "engine/forcefield/minimize.h"             // vekminimize
-#include "engine/forcefield/termstack.h"
-#include "engine/objects/atomextra.h"  // set_atom_tag
-#include "engine/objects/bondlists.h"  // freeBond
-#include "engine/objects/cip_services.h"
-#include "engine/objects/convert.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objgeom.h"   // cotoad
-#include "engine/objects/objnames.h"  // atst, rest
-#include "engine/objects/regularize.h"
-#include "engine/objects/restype.h"   // S_RETY
-#include "engine/objects/selslots.h"  // obFirstAtom, isVirtual, residueAtoms
-#include "engine/objects/ssbonds.h"   // mkssbo
-#include "engine/objects/topology.h"  // vkzzob
+#include "engine/forcefield/energy/energy.h"               // TM_*
+#include "engine/forcefield/energy/forcefield_services.h"  // S_TOTY
+#include "engine/forcefield/energy/minimize.h"             // vekminimize
+#include "engine/forcefield/energy/termstack.h"
+#include "engine/objects/build/bondlists.h"  // freeBond
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/objnames.h"  // atst, rest
+#include "engine/objects/build/ssbonds.h"   // mkssbo
+#include "engine/objects/build/topology.h"  // vkzzob
+#include "engine/objects/model/atomextra.h"  // set_atom_tag
+#include "engine/objects/model/cip_services.h"
+#include "engine/objects/model/convert.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objgeom.h"   // cotoad
+#include "engine/objects/model/regularize.h"
+#include "engine/objects/model/restype.h"   // S_RETY
+#include "engine/objects/model/selslots.h"  // obFirstAtom, isVirtual, residueAtoms
 #include "engine/projectfile/display_services.h"  // gf_ascend
-#include "engine/shell/cmwords.h"                 // KF_*
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // permIsOdd
-#include "engine/shell/scratch.h"   // bfree
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/shell/interp/cmwords.h"                 // KF_*
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // permIsOdd
+#include "engine/shell/interp/scratch.h"   // bfree
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
 
 namespace convertfit {
 

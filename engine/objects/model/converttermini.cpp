@@ -7,19 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/atomextra.h"  // copy_atom_extra
-#include "engine/objects/convert.h"
-#include "engine/objects/objdelete.h"  // dtAtom
-#include "engine/objects/objgeom.h"    // aftoco
-#include "engine/objects/objnames.h"   // rest, atst
-#include "engine/objects/resblock.h"   // ownResidueTables
-#include "engine/objects/reslib.h"     // addExtraBond
-#include "engine/objects/restype.h"    // S_RETY
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/objnames.h"   // rest, atst
+#include "engine/objects/build/reslib.h"     // addExtraBond
+#include "engine/objects/model/atomextra.h"  // copy_atom_extra
+#include "engine/objects/model/convert.h"
+#include "engine/objects/model/objdelete.h"  // dtAtom
+#include "engine/objects/model/objgeom.h"    // aftoco
+#include "engine/objects/model/resblock.h"   // ownResidueTables
+#include "engine/objects/model/restype.h"    // S_RETY
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace convtree {

@@ -2,8 +2,8 @@
 // molecules, objects and sites carry (dsw[0] shown, dsw[1..7] the display
 // planes). Atom bits and residue bits never overlap, so their OR is the
 // mask of the display lists to rebuild.
-#ifndef VKB_ENGINE_OBJECTS_DSBITS_H
-#define VKB_ENGINE_OBJECTS_DSBITS_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_DSBITS_H
+#define VKB_ENGINE_OBJECTS_MODEL_DSBITS_H
 
 #include <cstdint>
 

@@ -1,19 +1,19 @@
 // Equal-variable groups and variable normalisation: the group
 // records, eqImpose with its plain, coupled and crystal-cell rules, the
 // whole-object passes, eqOneImpose and sdfeva.
-#include "engine/objects/eqvars.h"
+#include "engine/objects/model/eqvars.h"
 
 #include <cmath>    // for remainder, floor, rint, sqrt, acos, asin, sin, cos
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy
 
-#include "engine/objects/fixvars.h"  // for varValue, varFree, vtEntry
-#include "engine/objects/modelcmd_services.h"  // for vkge, vkcoat, atst
-#include "engine/objects/objgeom.h"            // for cotoad, vkReverseTo, VK_PI
-#include "engine/objects/selslots.h"           // for obFirstAtom, atomCode, slotBit
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/fixvars.h"  // for varValue, varFree, vtEntry
+#include "engine/objects/model/modelcmd_services.h"  // for vkge, vkcoat, atst
+#include "engine/objects/model/objgeom.h"            // for cotoad, vkReverseTo, VK_PI
+#include "engine/objects/model/selslots.h"           // for obFirstAtom, atomCode, slotBit
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 // ---- group records ---------------------------------------------------------

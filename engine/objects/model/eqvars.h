@@ -1,10 +1,10 @@
 // Equal-variable groups and variable normalisation: the groups
 // an object holds in S_OB::eqGroups, their imposition, the setting of one
 // variable through its group, and sdfeva.
-#ifndef VKB_ENGINE_OBJECTS_EQVARS_H
-#define VKB_ENGINE_OBJECTS_EQVARS_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_EQVARS_H
+#define VKB_ENGINE_OBJECTS_MODEL_EQVARS_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Relations of a group.
 enum { EQ_PLAIN = 0, EQ_CELL = -1 };  // k > 0: coupling table k of the shell

@@ -1,28 +1,28 @@
 // Fixed and free variables: the fix and unfix commands, the
 // guard vkCurrent, fix6Virtuals, eqFix, the crystal-cell links and the
 // free-variable list mkFeVa.
-#include "engine/objects/fixvars.h"
+#include "engine/objects/model/fixvars.h"
 
 #include <cctype>   // for toupper
 #include <cstdlib>  // for free
 #include <cstring>  // for strncmp, strnlen
 #include <vector>
 
-#include "engine/objects/eqvars.h"
-#include "engine/objects/modelcmd_services.h"  // for vkge, vkcoat, atst
-#include "engine/shell/objloops.h"           // for vknoob, vknoVEK
-#include "engine/objects/selslots.h"           // for obFirstAtom, V_*, atomCode
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/model/modelcmd_services.h"  // for vkge, vkcoat, atst
+#include "engine/shell/interp/objloops.h"           // for vknoob, vknoVEK
+#include "engine/objects/model/selslots.h"           // for obFirstAtom, V_*, atomCode
 #include "engine/projectfile/fixindex.h"
 #include "engine/projectfile/projlist.h"              // for vkFixVersionVek_3_4
-#include "engine/sequence/seqfnroutines.h"  // nobj
-#include "engine/shell/cmwords.h"
-#include "engine/objects/grob.h"            // fixGrobNormals
-#include "engine/shell/interp_pending.h"  // declares vkFix, vkUnfix; compileLists
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/sequence/analysis/seqfnroutines.h"  // nobj
+#include "engine/shell/interp/cmwords.h"
+#include "engine/objects/grob/grob.h"            // fixGrobNormals
+#include "engine/shell/interp/interp_pending.h"  // declares vkFix, vkUnfix; compileLists
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 uint32_t* varMask(S_AT* at, int kind) {

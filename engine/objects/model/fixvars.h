@@ -2,12 +2,12 @@
 // slot 0 of the current object), the guard vkCurrent, the fixing of the
 // molecule-placing variables, eqFix, the crystal-cell links and the list
 // of free variables used by the optimisers. The fix and unfix command
-// handlers vkFix and vkUnfix (declared in engine/shell/interp_pending.h)
+// handlers vkFix and vkUnfix (declared in engine/shell/interp/interp_pending.h)
 // are defined in fixvars.cpp.
-#ifndef VKB_ENGINE_OBJECTS_FIXVARS_H
-#define VKB_ENGINE_OBJECTS_FIXVARS_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_FIXVARS_H
+#define VKB_ENGINE_OBJECTS_MODEL_FIXVARS_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 struct S_EQGR;
 

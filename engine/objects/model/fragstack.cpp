@@ -1,10 +1,10 @@
 // Coordinate fragment stack: the process-wide fragments with
 // their hit counts and new marks.
-#include "engine/objects/fragstack.h"
+#include "engine/objects/model/fragstack.h"
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "engine/shell/messages.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/messages.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Coordinate fragment stack: a process-wide collection of
 // coordinate fragments, each kept only when it is farther than a distance
 // from all earlier ones, with hit counts and new marks.
-#ifndef VKB_ENGINE_OBJECTS_FRAGSTACK_H
-#define VKB_ENGINE_OBJECTS_FRAGSTACK_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_FRAGSTACK_H
+#define VKB_ENGINE_OBJECTS_MODEL_FRAGSTACK_H
 
-#include "base/numvector.h"
+#include "base/values/numvector.h"
 
 // Adds the 3n coordinates unless a stored fragment is nearer than
 // distance (then that one's hit count grows). Returns true.

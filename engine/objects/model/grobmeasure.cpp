@@ -1,17 +1,17 @@
 // Surface measures of graphics objects and the bounds of point sets.
 // Graphics objects can come from files: a triangle that names a point
 // outside the object's points is left out of every measure.
-#include "engine/objects/grobmeasure.h"
+#include "engine/objects/model/grobmeasure.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace grobmeasure {
 

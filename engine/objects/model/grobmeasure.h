@@ -1,8 +1,8 @@
 // Surface measures of graphics objects (area, enclosed volume with its
 // envelope test, inside test by solid angle) and the centre, bounding box
 // and enclosing sphere of a point set or of a selection's atoms.
-#ifndef VKB_ENGINE_OBJECTS_GROBMEASURE_H
-#define VKB_ENGINE_OBJECTS_GROBMEASURE_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_GROBMEASURE_H
+#define VKB_ENGINE_OBJECTS_MODEL_GROBMEASURE_H
 
 struct S_VAGROB;
 struct S_VAMT;

@@ -4,26 +4,26 @@
 // re-pointed at the node's copy. While a copy runs each source atom names
 // its copy: an internal-coordinate atom in its record's scratch field, a
 // Cartesian atom in its unused internal-coordinate link.
-#include "engine/objects/objcopy.h"
+#include "engine/objects/model/objcopy.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
 
-#include "engine/objects/atomextra.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/vartypes.h"  // isLibraryType
+#include "engine/objects/build/vartypes.h"  // isLibraryType
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/rdobject.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace objcopy {

@@ -3,12 +3,12 @@
 // shared), the copies of symmetry records and sites, the replacement of an
 // old object by a new one, and lookups of objects and molecules by exact
 // name. Flags are keyword flags (KF_*).
-#ifndef VKB_ENGINE_OBJECTS_OBJCOPY_H
-#define VKB_ENGINE_OBJECTS_OBJCOPY_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_OBJCOPY_H
+#define VKB_ENGINE_OBJECTS_MODEL_OBJCOPY_H
 
 #include <cstdint>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // A new object named name, appended to the shell chain, copied from source
 // (only that molecule when only is given, else the molecules whose mask

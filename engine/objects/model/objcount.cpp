@@ -5,9 +5,9 @@
 // object however long the chain is.
 #include <cstdint>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/vkshell.h"
 
 int vxConnect = 0;
 

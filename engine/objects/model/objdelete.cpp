@@ -6,35 +6,35 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
-#include "base/kivstring.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/eqvars.h"
-#include "engine/objects/interlists.h"  // for freeVali
-#include "engine/objects/objdelete.h"
-#include "engine/objects/objfile.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/reslib.h"
-#include "engine/objects/ictree.h"  // dropVariableTree
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/looptable.h"  // clLoopsOf
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/bondlists.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/selection_services.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/stackfix.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/sequence/molhelpers.h"  // freeMol
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/shellnames.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/build/interlists.h"  // for freeVali
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/objfile.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/build/reslib.h"
+#include "engine/objects/build/ictree.h"  // dropVariableTree
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/build/looptable.h"  // clLoopsOf
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/objects/build/bondlists.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/stackfix.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/sequence/align/molhelpers.h"  // freeMol
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/shellnames.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace objdelete {

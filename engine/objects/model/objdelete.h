@@ -4,11 +4,11 @@
 // deleted molecule and the rest of an internal-coordinate object, and the
 // variable restraints of an object; the selection slots' atom lists that
 // deletions drop. dtObject itself is declared with the tree
-// (engine/objects/objtree.h). Flags are keyword flags (KF_*).
-#ifndef VKB_ENGINE_OBJECTS_OBJDELETE_H
-#define VKB_ENGINE_OBJECTS_OBJDELETE_H
+// (engine/objects/model/objtree.h). Flags are keyword flags (KF_*).
+#ifndef VKB_ENGINE_OBJECTS_MODEL_OBJDELETE_H
+#define VKB_ENGINE_OBJECTS_MODEL_OBJDELETE_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // A molecule with everything in it; its object is repaired only as far as
 // its molecule list (KF_object: no renumbering).

@@ -1,7 +1,7 @@
 // Object files (one record per write, appended or new, to a file, an open
 // descriptor or the standard output), the preview bytes an object carries,
 // and the counts of links between pairs of residues.
-#include "engine/objects/objfile.h"
+#include "engine/objects/model/objfile.h"
 
 #include <unistd.h>  // for write
 
@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivarray.h"
-#include "base/kivmap.h"
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
 
 namespace objfile {
 

@@ -2,10 +2,10 @@
 // to a file (appended or new), a descriptor or the standard output; the
 // opaque preview bytes an object carries; the map that counts links between
 // pairs of residues.
-#ifndef VKB_ENGINE_OBJECTS_OBJFILE_H
-#define VKB_ENGINE_OBJECTS_OBJFILE_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_OBJFILE_H
+#define VKB_ENGINE_OBJECTS_MODEL_OBJFILE_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 class KivString;
 

@@ -9,24 +9,24 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
+#include "base/values/kivstring.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/rdobject.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/undo.h"  // saveAtomColors
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/undo.h"  // saveAtomColors
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

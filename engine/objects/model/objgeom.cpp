@@ -1,15 +1,15 @@
 // Internal-coordinate geometry: cotoad, cotoap, xyztoad,
 // aftoco, and the refresh of the molecule-placing variables (vtVaUpdate,
 // vtUpdate, vkReverseTo).
-#include "engine/objects/objgeom.h"
+#include "engine/objects/model/objgeom.h"
 
 #include <cmath>  // for sqrt, acos, sin, cos
 
-#include "engine/objects/fixvars.h"            // for varFree, setVarFree
-#include "engine/objects/modelcmd_services.h"  // for vkcoat, atst
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/fixvars.h"            // for varFree, setVarFree
+#include "engine/objects/model/modelcmd_services.h"  // for vkcoat, atst
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/matrix.h"  // for invmat
 
 namespace {

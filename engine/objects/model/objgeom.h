@@ -8,10 +8,10 @@
 // Conventions: radians; a cosine of 1 or more gives VK_TINY_ANGLE, not 0;
 // a cosine of -1 or less gives pi; the torsion is negative when
 // (D - C) . ((A - B) x (B - C)) is negative; a torsion of 0 is cis.
-#ifndef VKB_ENGINE_OBJECTS_OBJGEOM_H
-#define VKB_ENGINE_OBJECTS_OBJGEOM_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_OBJGEOM_H
+#define VKB_ENGINE_OBJECTS_MODEL_OBJGEOM_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // The tiny positive value that stands for an angle of 0.
 constexpr double VK_TINY_ANGLE = 1.1754943508222875e-32;

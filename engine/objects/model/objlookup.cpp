@@ -1,14 +1,14 @@
 // Lookups of single atoms, variables and residues in the object tree, the
 // ligand molecule and the receptor object, and the per-atom classes that
 // colouring legends use.
-#include "engine/objects/objlookup.h"
+#include "engine/objects/model/objlookup.h"
 
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace objlookup {
 

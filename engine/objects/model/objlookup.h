@@ -2,11 +2,11 @@
 // class, the ligand molecule and the receptor object), the per-atom
 // classification of colouring legends, the text names of a selection and
 // the cysteine sulfurs of an object.
-#ifndef VKB_ENGINE_OBJECTS_OBJLOOKUP_H
-#define VKB_ENGINE_OBJECTS_OBJLOOKUP_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_OBJLOOKUP_H
+#define VKB_ENGINE_OBJECTS_MODEL_OBJLOOKUP_H
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 
 // Runs f with ob as the shell's current object (the stack and conformation
 // calls work on the current one) and puts the previous one back.

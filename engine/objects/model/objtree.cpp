@@ -1,12 +1,12 @@
 // The name tables of the object tree (levels, object kinds, residue classes),
 // the molecule-type to residue-class map, and the shell's fixed tree state:
 // the atom-code table and the origin atoms.
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 #include <cstdlib>  // for free
 
-#include "engine/objects/objdelete.h"  // dropSlotLists
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objdelete.h"  // dropSlotLists
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 const char* const stslatty_[5] = {"?", "object", "molecule", "residue", "atom"};

@@ -2,13 +2,13 @@
 // selection masks, the per-atom internal-coordinate record, the atom-code
 // entries, the level, kind and class name tables, and the least of object
 // deletion and renumbering.
-#ifndef VKB_ENGINE_OBJECTS_OBJTREE_H
-#define VKB_ENGINE_OBJECTS_OBJTREE_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_OBJTREE_H
+#define VKB_ENGINE_OBJECTS_MODEL_OBJTREE_H
 
 #include <cstddef>  // for size_t
 #include <cstdint>  // for the fixed-width fields
 
-#include "engine/objects/vetrace.h"  // S_VE
+#include "engine/objects/commands/vetrace.h"  // S_VE
 
 struct S_OB_;
 struct S_ML_;
@@ -126,7 +126,7 @@ struct S_SWFT {
   unsigned char typeNumber; // small type number of project files, 0: none
   int32_t number;           // the number of the class-layer site plus 1, 0: unset
   uint32_t dsw[8];          // display words: 0 shown, 1 to 7 the planes (0x80000 shown)
-  // Placement of the shown label (graphics/sitelabels.cpp), the site's
+  // Placement of the shown label (graphics/render/sitelabels.cpp), the site's
   // view: the model point it refers to, the offset from there to the label
   // (placed anew while offset[0] is above SITE_OFFSET_UNSET), the arrow tip
   // from the point, and the box of the site's residues (smallest x, y, z,
@@ -183,7 +183,7 @@ struct S_OB_ {
   S_EXTO* exto;
   S_EXOP* exop;
   // Owned (malloc) Fourier torsion types mkvaty made for the object, null:
-  // none; reached through the variables' nwty (engine/objects/vartypes.h).
+  // none; reached through the variables' nwty (engine/objects/build/vartypes.h).
   S_NWTOTY* nwtoty;
   S_FRAG* frag;             // owned (malloc) loop-building record, null: none
   // The table row the object stands for (set link): the table's name, owned
@@ -222,7 +222,7 @@ struct S_ML_ {
   // (cleared by the ribbon compiler per molecule, set by the ribbon builder).
   S_AT_** bsat;
   unsigned char ribbonStarted;
-  // The display snapshot of store display (engine/shell/molsnapshot.h).
+  // The display snapshot of store display (engine/shell/interp/molsnapshot.h).
   unsigned char* gfStore;   // owned (malloc), null: none
   int gfStoreSize;          // bytes allocated
   int gfStoreAtoms;         // atoms saved
@@ -268,7 +268,7 @@ struct S_RE_ {
   AtomExtra* extra;         // owned
   char ssid[4];             // secondary-structure identifier of its HELIX or SHEET record, or empty
   // Bytes of the record's allocation when its tables, atoms and bond slots
-  // lie in it (engine/objects/resblock.h), else 0.
+  // lie in it (engine/objects/model/resblock.h), else 0.
   size_t blockBytes;
   // What the sequence reader leaves for the build, consumed there: the atom
   // of the previous residue this one attaches to (empty: the exit atom),
@@ -358,7 +358,7 @@ struct S_AT_ {
   uint32_t stereo;
   uint32_t ringFlags;       // top bit: the aromatic-ring mark of the ring circles
   // Display words: word 0 is what is shown, words 1 to 7 the display planes
-  // (representation bits of engine/objects/dsbits.h).
+  // (representation bits of engine/objects/model/dsbits.h).
   uint32_t dsw[8];
   // Palette index per representation, 0: not assigned yet.
   unsigned char wireColor, stickColor, cpkColor, ballColor, surfaceColor, skinColor;

@@ -3,26 +3,26 @@
 // display state, and the shell-wide operations over the sets of the user
 // parrays. Writers detach the copy-on-write vector they write first, so a
 // set shared with a slide, a table or a copy is never changed through it.
-#include "engine/objects/pairdist.h"
+#include "engine/objects/model/pairdist.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
-#include "base/kivsort.h"
-#include "engine/io/colorlookup.h"  // vkfnkr
-#include "engine/io/showchecks.h"   // calc_hbond_ij
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/cmwords.h"  // gecmop
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vocabulary.h"  // the keyword codes
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/kivsort.h"
+#include "engine/io/write/colorlookup.h"  // vkfnkr
+#include "engine/io/write/showchecks.h"   // calc_hbond_ij
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmwords.h"  // gecmop
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vocabulary.h"  // the keyword codes
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"  // msncpy
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 namespace pairdist {
 

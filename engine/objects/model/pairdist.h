@@ -6,17 +6,17 @@
 // on demand, so sets survive deleted, re-read and renamed objects. A set is
 // engine data (the console holds, copies and counts sets without the
 // display), so it lives beside the object model; the display draws it.
-#ifndef VKB_ENGINE_OBJECTS_PAIRDIST_H
-#define VKB_ENGINE_OBJECTS_PAIRDIST_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_PAIRDIST_H
+#define VKB_ENGINE_OBJECTS_MODEL_PAIRDIST_H
 
 #include <functional>  // for the iteration over user sets
 
-#include "base/gvector.h"          // for the copy-on-write vectors
-#include "base/kivbitset.h"        // for pair selections
-#include "base/kivstring.h"        // for object names
-#include "base/kivstringhash.h"    // for the object hash
-#include "base/kivstringvector.h"  // for saved atom names
-#include "engine/objects/stla.h"   // for the pair label
+#include "base/values/gvector.h"          // for the copy-on-write vectors
+#include "base/values/kivbitset.h"        // for pair selections
+#include "base/values/kivstring.h"        // for object names
+#include "base/values/kivstringhash.h"    // for the object hash
+#include "base/values/kivstringvector.h"  // for saved atom names
+#include "engine/objects/grob/stla.h"   // for the pair label
 
 class IBinStream;
 class OBinStream;
@@ -102,7 +102,7 @@ public:
   void setDisplayedByUser(bool on);
   // Display bits 0: shown with gfMask or hidden by the user. Otherwise
   // gfMask gains the bits (only: becomes them) or loses them; undisplaying
-  // exactly gfMask hides the pair and keeps the bits (engine/objects/pairshow.cpp).
+  // exactly gfMask hides the pair and keeps the bits (engine/objects/model/pairshow.cpp).
   void updateGf(unsigned int bits, bool display, bool only);
 
   void demandEmptyLabel();
@@ -115,7 +115,7 @@ public:
   // negative longest distance means 2.5.
   static bool isHBond(S_AT_* a, S_AT_* b, double longest, double* distance, double* strength);
 
-  // ---- values (engine/objects/pairgeom.cpp)
+  // ---- values (engine/objects/model/pairgeom.cpp)
   // The angle at the middle atom of the bonded order of three atoms (or of
   // the given order); false when an atom is missing or none is bonded to
   // both others. order, when given, gets the three positions.
@@ -134,7 +134,7 @@ public:
   // when nothing can be shown.
   KivString getBondLabel(int kind) const;
 
-  // ---- label placement (graphics/pairdraw.cpp)
+  // ---- label placement (graphics/display/pairdraw.cpp)
   // The 3D anchor of the pair's labels.
   void getLabelPos(int kind, unsigned int bit, double* out) const;
   // The screen offset of the value label (the last two arguments are not used).
@@ -234,7 +234,7 @@ public:
   void undisplayAll();
   // Shows the pairs whose atoms show wire, stick, CPK or ball and hides the
   // others, for pairs with an atom of the slot (-1 all) in the selection
-  // mask (0 any); pairs the user hid stay hidden (engine/objects/pairshow.cpp).
+  // mask (0 any); pairs the user hid stay hidden (engine/objects/model/pairshow.cpp).
   void displaySyncWith_i(int slot, unsigned int selMask);
   // displaySyncWith_i for the object's slot; false when it has none or
   // its sizes do not match.
@@ -243,7 +243,7 @@ public:
   static unsigned int defaultGfMask(int kind);
   static KivString typeName(int kind);
 
-  // ---- drawing, with a current GL context (graphics/pairdraw.cpp)
+  // ---- drawing, with a current GL context (graphics/display/pairdraw.cpp)
   // Lines of the pairs whose shown mask has bit (PD_DOT or PD_WIRE).
   void gl_renderLines(unsigned int bit);
   // Resolves the set, then its dotted and its solid lines.

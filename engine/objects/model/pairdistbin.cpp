@@ -10,11 +10,11 @@
 #include <cstring>
 #include <new>
 
-#include "base/ubinstream.h"
-#include "engine/objects/grobgraph.h"  // BinSizeTag
-#include "engine/objects/pairdist.h"
-#include "engine/shell/nametable.h"  // settingReal
-#include "engine/shell/vkvars.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/grob/grobgraph.h"  // BinSizeTag
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/nametable.h"  // settingReal
+#include "engine/shell/vars/vkvars.h"
 
 namespace pairdistbin {
 

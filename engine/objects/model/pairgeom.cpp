@@ -1,15 +1,15 @@
 // Values of pair-distance sets: the angle and dihedral of points, the
 // bonded order of three or four atoms, the value of a pair from its
 // resolved atoms and the text of its value label from the cached points.
-#include "engine/objects/pairgeom.h"
+#include "engine/objects/model/pairgeom.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "engine/objects/bondtype.h"  // isBond
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/shell/nametable.h"  // settingText
+#include "engine/objects/commands/bondtype.h"  // isBond
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/nametable.h"  // settingText
 
 namespace pairgeom {
 

@@ -2,9 +2,9 @@
 // dihedral angle, the bonded order of three or four atoms, the value a
 // pair measures and the text of its value label. Engine code (tables,
 // geometry functions) reads these values without the display; the
-// display places and draws them (graphics/pairdraw.h).
-#ifndef VKB_ENGINE_OBJECTS_PAIRGEOM_H
-#define VKB_ENGINE_OBJECTS_PAIRGEOM_H
+// display places and draws them (graphics/display/pairdraw.h).
+#ifndef VKB_ENGINE_OBJECTS_MODEL_PAIRGEOM_H
+#define VKB_ENGINE_OBJECTS_MODEL_PAIRGEOM_H
 
 // The angle p1-p2-p3 at p2 in radians; false, angle untouched, when an
 // arm has no length.

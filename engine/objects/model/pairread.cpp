@@ -2,7 +2,7 @@
 // findAtomByRenu, atnumMap, the saving of pairs' atom names and the
 // restoring of their references into an edited ligand, the renaming of an
 // object in every set, and the short text forms of sets and references.
-#include "engine/objects/pairread.h"
+#include "engine/objects/model/pairread.h"
 
 #include <cctype>
 #include <cstdio>
@@ -12,28 +12,28 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "base/kivregex.h"
-#include "engine/functions/fileopen.h"  // vkuopen
-#include "engine/functions/vekname.h"
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/objects/selection_services.h"  // isLigandObj
-#include "engine/objects/selslots.h"           // obFirstAtom
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // tr321
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"  // dtParray
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivregex.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/functions/text/fileopen.h"  // vkuopen
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/objects/model/selection_services.h"  // isLigandObj
+#include "engine/objects/model/selslots.h"           // obFirstAtom
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // tr321
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"  // dtParray
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"  // bgets
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 
 namespace pairread {
 

@@ -2,11 +2,11 @@
 // a ligand edit, objects renamed inside every pair-distance set, and the
 // short text forms of a set and of an atom reference. None of it draws, so
 // it stays with the set in the object model.
-#ifndef VKB_ENGINE_OBJECTS_PAIRREAD_H
-#define VKB_ENGINE_OBJECTS_PAIRREAD_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_PAIRREAD_H
+#define VKB_ENGINE_OBJECTS_MODEL_PAIRREAD_H
 
-#include "base/kivmap.h"
-#include "base/kivstring.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
 
 struct S_AT_;
 struct S_OB_;

@@ -2,11 +2,11 @@
 // by the display and undisplay commands, and the pairs shown or hidden
 // with their atoms. A pair hidden by the user (APB_UNDISPLAYED) stays
 // hidden when its atoms are shown; one hidden with its atoms comes back.
-#include "engine/objects/pairdist.h"
+#include "engine/objects/model/pairdist.h"
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace pairshow {
 

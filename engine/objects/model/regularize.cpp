@@ -2,7 +2,7 @@
 // tethered ones) and Regularize (the walk over the variable-tree table with
 // torsion restraints and window minimisations, then one minimisation over
 // all variables).
-#include "engine/objects/regularize.h"
+#include "engine/objects/model/regularize.h"
 
 #include <cmath>
 #include <cstdlib>  // for free
@@ -10,22 +10,22 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/forcefield/energy.h"     // TM_*
-#include "engine/forcefield/minimize.h"   // vekminimize
-#include "engine/forcefield/pairlists.h"  // freeSfli
-#include "engine/forcefield/superpose.h"  // superd
-#include "engine/forcefield/termstack.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objgeom.h"   // cotoad, aftoco
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom, atomCode
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/energy.h"     // TM_*
+#include "engine/forcefield/energy/minimize.h"   // vekminimize
+#include "engine/forcefield/energy/pairlists.h"  // freeSfli
+#include "engine/forcefield/energy/termstack.h"
+#include "engine/forcefield/surface/superpose.h"  // superd
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objgeom.h"   // cotoad, aftoco
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom, atomCode
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
 #include "engine/util/vkalloc.h"
 
 namespace regularize {

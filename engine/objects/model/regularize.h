@@ -2,8 +2,8 @@
 // positions of its tether partners: setVt1 places the virtual and untethered
 // atoms next to the tethered ones, Regularize walks the variable-tree table
 // and minimises a growing window of variables on the bb, tz and rs terms.
-#ifndef VKB_ENGINE_OBJECTS_REGULARIZE_H
-#define VKB_ENGINE_OBJECTS_REGULARIZE_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_REGULARIZE_H
+#define VKB_ENGINE_OBJECTS_MODEL_REGULARIZE_H
 
 // Places the current object's untethered atoms from their internal
 // coordinates next to the tethered ones (self-tethering them) and measures

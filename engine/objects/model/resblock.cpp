@@ -1,7 +1,7 @@
 // Residues made in one block: the layout of the record, its tables, atoms
 // and bond slots in one allocation, and the tests the freeing and growing
 // of residue blocks make against it.
-#include "engine/objects/resblock.h"
+#include "engine/objects/model/resblock.h"
 
 #include <cstdlib>  // for free
 #include <cstring>

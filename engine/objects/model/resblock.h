@@ -3,10 +3,10 @@
 // record releases, for readers that know a residue's sizes before making
 // it. The freeing and growing of residue blocks ask inResidueRecord so that
 // a part of such a block is never freed or reallocated on its own.
-#ifndef VKB_ENGINE_OBJECTS_RESBLOCK_H
-#define VKB_ENGINE_OBJECTS_RESBLOCK_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_RESBLOCK_H
+#define VKB_ENGINE_OBJECTS_MODEL_RESBLOCK_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Entries of the tables (mm, tamm) a one-block residue holds in its block:
 // three kinds of block and the end of tamm.

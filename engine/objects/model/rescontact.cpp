@@ -3,7 +3,7 @@
 // covers, over the shell's first unit-sphere dot set. The covered areas
 // fill a residue-by-residue matrix or, for two matching structures, their
 // differences become one score; the strongest contacts go to s_out.
-#include "engine/objects/rescontact.h"
+#include "engine/objects/model/rescontact.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objnames.h"  // rest, atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // fnNextAtom, residueAtoms
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // fnimnaValue, settingReal
-#include "engine/shell/tempvals.h"   // mkbfmt
-#include "engine/shell/varfree.h"    // free_mt
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/build/objnames.h"  // rest, atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // fnNextAtom, residueAtoms
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // fnimnaValue, settingReal
+#include "engine/shell/interp/tempvals.h"   // mkbfmt
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"    // free_mt
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/unitsphere.h"
 #include "engine/util/vkalloc.h"  // new_mt, msncpy
 

@@ -1,8 +1,8 @@
 // Residue contact areas: how much of each residue's solvent-accessible
 // surface each other residue covers, as a residue-by-residue matrix, or
 // compared between two matching structures as one difference score.
-#ifndef VKB_ENGINE_OBJECTS_RESCONTACT_H
-#define VKB_ENGINE_OBJECTS_RESCONTACT_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_RESCONTACT_H
+#define VKB_ENGINE_OBJECTS_MODEL_RESCONTACT_H
 
 // Flag bits of clContact.
 enum : unsigned long long {

@@ -7,19 +7,19 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
-#include "engine/forcefield/restraints.h"  // dropRestraintsNaming
-#include "engine/objects/atomextra.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objdelete.h"
-#include "engine/objects/ictree.h"  // dropVariableTree
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"  // pairdist_clear_caches
-#include "engine/objects/resblock.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/restraints.h"  // dropRestraintsNaming
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/build/ictree.h"  // dropVariableTree
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"  // pairdist_clear_caches
+#include "engine/objects/model/resblock.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/vkshell.h"
 
 unsigned long vxAtomsChangeCount = 0;
 
@@ -182,7 +182,7 @@ int atomsChanged(S_AT*, S_OB* object, unsigned long long flags) {
   return 1;
 }
 
-// Empties the dot-surface entries of the node (graphics/dsstate.cpp);
+// Empties the dot-surface entries of the node (graphics/display/dsstate.cpp);
 // programs without the display keep no entries.
 __attribute__((weak)) void rm_dball(const void*, int) {}
 

@@ -1,7 +1,7 @@
 // Residue types, universal histidines and pseudo-atoms: the
 // unknown sentinel, furety with its aliases, private types, the forms of a
 // universal histidine, the ECEPP/05 pseudo-atoms and n_bott.
-#include "engine/objects/restype.h"
+#include "engine/objects/model/restype.h"
 
 #include <cmath>    // for sqrt
 #include <cstdlib>  // for free
@@ -9,15 +9,15 @@
 #include <utility>  // for pair
 #include <vector>
 
-#include "engine/forcefield/restypes.h"        // for rd_rety
-#include "engine/forcefield/vdw.h"             // for S_VWTY05
-#include "engine/objects/modelcmd_services.h"  // for rdResidue, rest
-#include "engine/objects/bondlists.h"  // for mkboli
-#include "engine/objects/selslots.h"           // for isVirtual, obFirstAtom
-#include "engine/shell/cmwords.h"              // for KF_simple
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/restypes.h"        // for rd_rety
+#include "engine/forcefield/energy/vdw.h"             // for S_VWTY05
+#include "engine/objects/model/modelcmd_services.h"  // for rdResidue, rest
+#include "engine/objects/build/bondlists.h"  // for mkboli
+#include "engine/objects/model/selslots.h"           // for isVirtual, obFirstAtom
+#include "engine/shell/interp/cmwords.h"              // for KF_simple
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 int mkUNKrety(S_RETY* type) {

@@ -3,10 +3,10 @@
 // its aliases, private types of a molecule, the protonation forms of a
 // universal histidine, the ECEPP/05 pseudo-atoms of bromine and iodine,
 // and the bond-type sum of an atom.
-#ifndef VKB_ENGINE_OBJECTS_RESTYPE_H
-#define VKB_ENGINE_OBJECTS_RESTYPE_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_RESTYPE_H
+#define VKB_ENGINE_OBJECTS_MODEL_RESTYPE_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Residue classes that the interpreter names.
 enum { RETY_HETERO_CLASS = 1, RETY_UNKNOWN_CLASS = 13 };

@@ -2,19 +2,19 @@
 // a rotation (atTranslate, atRotateConnected, mtRotate), the centre and
 // spread of a molecule (clmlct) and one random rigid move (rnmlmv); in an
 // internal-coordinate object through the six placing variables.
-#include "engine/objects/rigidmove.h"
+#include "engine/objects/model/rigidmove.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/random.h"
 
 namespace rigidmove {

@@ -7,8 +7,8 @@
 // Transforms are 4 x 4 doubles stored row by row: the upper-left 3 x 3
 // block R (element 4 r + c is row r, column c), the fourth column
 // (elements 3, 7, 11) and the fourth row (elements 12, 13, 14).
-#ifndef VKB_ENGINE_OBJECTS_RIGIDMOVE_H
-#define VKB_ENGINE_OBJECTS_RIGIDMOVE_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_RIGIDMOVE_H
+#define VKB_ENGINE_OBJECTS_MODEL_RIGIDMOVE_H
 
 struct S_ML_;
 

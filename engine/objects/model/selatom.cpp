@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/restype.h"
-#include "engine/objects/selection_services.h"
-#include "engine/objects/selparse.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/objects/model/selparse.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace selatom {
 

@@ -4,17 +4,17 @@
 // the nodes of the field's level under the marks of the level above, and
 // the field's negation flips the result. Finishing makes the slot
 // consistent over all levels.
-#include "engine/objects/select.h"
+#include "engine/objects/model/select.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/selparse.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/selparse.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/wildcard.h"
 

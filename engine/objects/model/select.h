@@ -1,7 +1,7 @@
 // The selection language: texts such as a_1crn.a/15:20/ca,cb or v_/5/phi
 // parsed into a fresh temporary selection slot.
-#ifndef VKB_ENGINE_OBJECTS_SELECT_H
-#define VKB_ENGINE_OBJECTS_SELECT_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_SELECT_H
+#define VKB_ENGINE_OBJECTS_MODEL_SELECT_H
 
 // Parses the selection text and marks its nodes in the next temporary
 // atom slot (kind a) or variable slot (kinds v and V). 1 with the slot in

@@ -2,18 +2,18 @@
 // language calls: ligand and receptor tests, the selected-display test, the
 // molecular formula, the class letter of a torsion type and the model-view
 // matrix of the display.
-#include "engine/objects/selection_services.h"
+#include "engine/objects/model/selection_services.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace selection_services {
 

@@ -2,10 +2,10 @@
 // the display subsystem, built-in chemistry functions and
 // the torsion-type table until their owners are built. Each is the least
 // form that keeps the selection items meaningful.
-#ifndef VKB_ENGINE_OBJECTS_SELECTION_SERVICES_H
-#define VKB_ENGINE_OBJECTS_SELECTION_SERVICES_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_SELECTION_SERVICES_H
+#define VKB_ENGINE_OBJECTS_MODEL_SELECTION_SERVICES_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Ligand and receptor tests of the docking set-up: a molecule is a ligand
 // when it carries the ligand flag and LIGAND.selection is set; an object
@@ -26,7 +26,7 @@ bool isDisplaySelected(const S_OB* object);
 // text, or null when the scratch is full.
 char* chemFormula(const S_ML* molecule, int mode, int flags);
 
-// The residue number with its insertion code (engine/objects/objnames.h).
+// The residue number with its insertion code (engine/objects/build/objnames.h).
 const char* renu(const S_RE* residue);
 
 // The current OpenGL model-view matrix (column-major, as glGetDoublev

@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selection_services.h"
-#include "engine/objects/selparse.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/objects/model/selparse.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/wildcard.h"
 
 namespace selobject {

@@ -1,12 +1,12 @@
 // The selection parser's internal state shared by its families: the parse
 // record, one classified item of a field, and the per-level item handlers
 // (object and molecule items, residue items, atom and variable items).
-#ifndef VKB_ENGINE_OBJECTS_SELPARSE_H
-#define VKB_ENGINE_OBJECTS_SELPARSE_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_SELPARSE_H
+#define VKB_ENGINE_OBJECTS_MODEL_SELPARSE_H
 
 #include <cstdint>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // State of one vkSelect call.
 struct S_SELPARSE {

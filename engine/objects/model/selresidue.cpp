@@ -7,20 +7,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/barcode.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selection_services.h"
-#include "engine/sequence/alitext.h"
-#include "engine/sequence/seqfnroutines.h"  // rebynum
-#include "engine/objects/selparse.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/barcode.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/sequence/align/alitext.h"
+#include "engine/sequence/analysis/seqfnroutines.h"  // rebynum
+#include "engine/objects/model/selparse.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/wildcard.h"
 
 namespace selresidue {

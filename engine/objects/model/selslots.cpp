@@ -4,10 +4,10 @@
 // operation is one pass over the chains with masks.
 #include <cstdint>
 
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace selslots {
 

@@ -2,12 +2,12 @@
 // residues, molecules and objects in tree order, counts by level, and the
 // operations on atom-selection and variable-selection slots with the two
 // propagations that keep a slot's levels consistent. None allocates.
-#ifndef VKB_ENGINE_OBJECTS_SELSLOTS_H
-#define VKB_ENGINE_OBJECTS_SELSLOTS_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_SELSLOTS_H
+#define VKB_ENGINE_OBJECTS_MODEL_SELSLOTS_H
 
 #include <cstdint>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // ---- walks (null when nothing is found)
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objlookup.h"
-#include "engine/objects/selection_services.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objlookup.h"
+#include "engine/objects/model/selection_services.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace seltext {

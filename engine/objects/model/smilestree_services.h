@@ -1,7 +1,7 @@
 // Ordering an object's atom tree after a SMILES template, as the convert
 // command's tree= option asks.
-#ifndef VKB_ENGINE_OBJECTS_SMILESTREE_SERVICES_H
-#define VKB_ENGINE_OBJECTS_SMILESTREE_SERVICES_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_SMILESTREE_SERVICES_H
+#define VKB_ENGINE_OBJECTS_MODEL_SMILESTREE_SERVICES_H
 
 struct S_OB_;
 struct S_AT_;

@@ -2,11 +2,11 @@
 // by the selection language. Each works in a source slot (or filters one
 // slot in place) and leaves its destination consistent at its level.
 // Unless said otherwise an operation returns 1, or 0 after a message.
-// (The barcode selections are in engine/objects/barcode.h.)
-#ifndef VKB_ENGINE_OBJECTS_SPECIALSEL_H
-#define VKB_ENGINE_OBJECTS_SPECIALSEL_H
+// (The barcode selections are in engine/objects/model/barcode.h.)
+#ifndef VKB_ENGINE_OBJECTS_MODEL_SPECIALSEL_H
+#define VKB_ENGINE_OBJECTS_MODEL_SPECIALSEL_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 struct S_VASE;
 

@@ -2,20 +2,20 @@
 // every conformation of a stack for atoms removed or inserted;
 // cmdtMolStack and addAtomsStack apply it to molecule deletions and atom
 // insertions.
-#include "engine/objects/stackfix.h"
+#include "engine/objects/model/stackfix.h"
 
 #include <cstdint>
 #include <cstdlib>  // for free
 #include <cstring>  // for memmove, memcpy, memset
 #include <vector>
 
-#include "engine/objects/confstack.h"     // for S_AK layout, storeStackInOb
-#include "engine/objects/selslots.h"      // for obFirstAtom
-#include "engine/shell/cmwords.h"         // for KF_mute
-#include "engine/shell/interp_pending.h"  // for dtStack
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/confstack.h"     // for S_AK layout, storeStackInOb
+#include "engine/objects/model/selslots.h"      // for obFirstAtom
+#include "engine/shell/interp/cmwords.h"         // for KF_mute
+#include "engine/shell/interp/interp_pending.h"  // for dtStack
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Conformation stacks after atom changes: rewriting every
 // conformation of a stack when atoms are removed from or inserted into its
 // object.
-#ifndef VKB_ENGINE_OBJECTS_STACKFIX_H
-#define VKB_ENGINE_OBJECTS_STACKFIX_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_STACKFIX_H
+#define VKB_ENGINE_OBJECTS_MODEL_STACKFIX_H
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/confstack.h"  // for S_AK
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/confstack.h"  // for S_AK
 
 // The stack describes a atoms, then b removed atoms, then e atoms; c atoms
 // are inserted after the first a (values: 3c doubles, bits: c bytes, each

@@ -1,12 +1,12 @@
 // self_super over the landed single-precision superposition (superf).
-#include "engine/objects/superpose_services.h"
+#include "engine/objects/model/superpose_services.h"
 
 #include <vector>
 
-#include "engine/forcefield/superpose.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/vkshell.h"
 
 void self_super(double* rm, double* deviation) {
   if (!sh || !sh->cuob) return;

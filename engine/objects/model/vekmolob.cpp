@@ -1,19 +1,19 @@
 // The VekMolob handle over object records with their reference count, the
 // counts along the tree links, the KivVariant constructor and typed
 // accessors, and the foreign-type table that lets variants hold objects.
-#include "engine/objects/vekmolob.h"
+#include "engine/objects/model/vekmolob.h"
 
 #include <cstring>
 
-#include "base/kivabstractvector.h"
-#include "base/kivforeign.h"
-#include "base/kivstringrep.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
-#include "engine/functions/vekname.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivstringrep.h"
+#include "base/values/kivvariant.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

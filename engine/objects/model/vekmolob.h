@@ -1,10 +1,10 @@
 // VekMolob, the value handle of one molecular object: it owns one reference
 // to an object record S_OB (the count lives in the record), destroys the
 // record with its last reference, and can put its object into the shell.
-#ifndef VKB_ENGINE_OBJECTS_VEKMOLOB_H
-#define VKB_ENGINE_OBJECTS_VEKMOLOB_H
+#ifndef VKB_ENGINE_OBJECTS_MODEL_VEKMOLOB_H
+#define VKB_ENGINE_OBJECTS_MODEL_VEKMOLOB_H
 
-#include "base/kivstring.h"  // for names and the printed form
+#include "base/values/kivstring.h"  // for names and the printed form
 
 class OBinStream;
 class IBinStream;
@@ -53,7 +53,7 @@ public:
   // "name[nat=atoms,nre=residues]"; the null string without an object.
   KivString print() const;
 
-  // Stored conformation stacks (engine/objects/confstack.cpp).
+  // Stored conformation stacks (engine/objects/model/confstack.cpp).
   static bool setConfStack(S_OB_* object, const S_AK* stack);
   static bool setConfStack(S_OB_* object, const S_COMPRESSED_AK* stack);
   static void freeConfStack(S_OB_* object);

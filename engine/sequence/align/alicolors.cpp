@@ -1,7 +1,7 @@
 // Alignment colour schemes: colour blocks, the scheme table read from
 // CONSENSUSCOLOR.tab, scheme lookup, the rule, custom and computed column
 // colours, and the colouring of a molecule's residues by one alignment row.
-#include "engine/sequence/alicolors.h"
+#include "engine/sequence/align/alicolors.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,26 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivcolor.h"
-#include "base/rainbow.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/io/rdgettable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/sequence/consensus.h"
-#include "engine/sequence/conservation.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/rainbow.h"
+#include "base/values/gvector.h"
+#include "base/values/kivcolor.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/io/write/rdgettable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/sequence/align/consensus.h"
+#include "engine/sequence/align/conservation.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/vektable.h"
+#include "tables/shell/vektable.h"
 
 S_ALKR_SCHEMA alignmentColorSchema;
 

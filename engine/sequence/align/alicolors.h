@@ -2,10 +2,10 @@
 // process-wide scheme table (built-in score schemes and the residue-class
 // rules of CONSENSUSCOLOR.tab), and the palette colour that one alignment
 // row gives each residue of a molecule.
-#ifndef VKB_ENGINE_SEQUENCE_ALICOLORS_H
-#define VKB_ENGINE_SEQUENCE_ALICOLORS_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_ALICOLORS_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_ALICOLORS_H
 
-#include "base/kivstringvector.h"
+#include "base/values/kivstringvector.h"
 
 struct S_VAAL;
 struct S_ML_;

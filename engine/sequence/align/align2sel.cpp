@@ -2,25 +2,25 @@
 // matched by number and insertion code, along the columns of a linked,
 // given or newly computed alignment (sync_alre), the others taken out of
 // both selection slots.
-#include "engine/sequence/align2sel.h"
+#include "engine/sequence/align/align2sel.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/objects/molseq.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/alignrec.h"    // alignmentRow
-#include "engine/sequence/seqalign.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/alignrec.h"    // alignmentRow
+#include "engine/sequence/align/seqalign.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace align2sel {
 

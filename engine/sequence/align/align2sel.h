@@ -2,8 +2,8 @@
 // two molecules paired by residue number, through the molecules' linked
 // or given alignments, or through a new sequence alignment, and every
 // residue without a partner taken out of both selections.
-#ifndef VKB_ENGINE_SEQUENCE_ALIGN2SEL_H
-#define VKB_ENGINE_SEQUENCE_ALIGN2SEL_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_ALIGN2SEL_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_ALIGN2SEL_H
 
 struct S_ML_;
 struct S_VAAL;

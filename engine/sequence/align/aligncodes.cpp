@@ -1,14 +1,14 @@
 // Residue codes from letters and gap-opening penalties per position, the
 // latter raised for buried residues of a molecule linked to the sequence.
-#include "engine/sequence/aligncodes.h"
+#include "engine/sequence/align/aligncodes.h"
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace aligncodes {
 

@@ -1,8 +1,8 @@
 // Residue codes and per-position gap-opening penalties shared by every
 // pairwise aligner, with the two single-precision sentinels the aligners
 // start their gap states and best ends from.
-#ifndef VKB_ENGINE_SEQUENCE_ALIGNCODES_H
-#define VKB_ENGINE_SEQUENCE_ALIGNCODES_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_ALIGNCODES_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_ALIGNCODES_H
 
 struct S_VASE;
 

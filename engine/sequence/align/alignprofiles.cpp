@@ -2,20 +2,20 @@
 // point sets: one recurrence over cell-score and opening functions, a
 // 32-bit traceback matrix, and the result written backwards into one
 // scratch block and packed in place behind its row pointers.
-#include "engine/sequence/alignprofiles.h"
+#include "engine/sequence/align/alignprofiles.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/sequence/aligncodes.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace alignprofiles {

@@ -2,8 +2,8 @@
 // progressive alignment: alignments, sequences and profiles aligned with
 // each other, two point sets through a similarity matrix, the score-only
 // form for two code strings, and the column scores they share.
-#ifndef VKB_ENGINE_SEQUENCE_ALIGNPROFILES_H
-#define VKB_ENGINE_SEQUENCE_ALIGNPROFILES_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_ALIGNPROFILES_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_ALIGNPROFILES_H
 
 struct S_VAAL;
 struct S_VAPF;

@@ -1,13 +1,13 @@
 // The identity count of an alignment and the copies of its annotation
 // lines over a column range.
-#include "engine/sequence/alignrec.h"
+#include "engine/sequence/align/alignrec.h"
 
 #include <climits>
 #include <cstring>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace alignrec {
 

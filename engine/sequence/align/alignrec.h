@@ -1,8 +1,8 @@
 // What is read off a finished alignment record: the identity count of its
 // members, its annotation lines (comment lines, mask line) over a column
 // range for the writers, and the row of a member sequence.
-#ifndef VKB_ENGINE_SEQUENCE_ALIGNREC_H
-#define VKB_ENGINE_SEQUENCE_ALIGNREC_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_ALIGNREC_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_ALIGNREC_H
 
 struct S_VAAL;
 struct S_VASE;

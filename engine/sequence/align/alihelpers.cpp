@@ -1,9 +1,9 @@
 // Small services kept beside the aligners (see alihelpers.h).
-#include "engine/sequence/alihelpers.h"
+#include "engine/sequence/align/alihelpers.h"
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"  // cm_ codes of fiexty
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_ codes of fiexty
+#include "engine/shell/vars/vkvars.h"
 
 int ceseleOrder(const S_VASE* x, const S_VASE* y) {
   if (x->length != y->length) return x->length < y->length ? -1 : 1;

@@ -3,8 +3,8 @@
 // executor of the graphics window's key bindings, the file-name pattern of
 // a file kind for the completion of file names, and the text-document
 // display, which this system does not have.
-#ifndef VKB_ENGINE_SEQUENCE_ALIHELPERS_H
-#define VKB_ENGINE_SEQUENCE_ALIHELPERS_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_ALIHELPERS_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_ALIHELPERS_H
 
 struct S_VASE;
 

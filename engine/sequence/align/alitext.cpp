@@ -1,15 +1,15 @@
 // Rows of an alignment as gapped text: residues, secondary structure, the
 // feature mask, residues in terminal colours and the consensus line; the
 // position of a sequence among an alignment's members.
-#include "engine/sequence/alitext.h"
+#include "engine/sequence/align/alitext.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/sequence/consensus.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/sequence/align/consensus.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace alitext {
 

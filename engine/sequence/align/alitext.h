@@ -1,8 +1,8 @@
 // Rows of an alignment as gapped text (residues, secondary structure,
 // feature mask, terminal colours, the consensus line) and the position of
 // a sequence among an alignment's members.
-#ifndef VKB_ENGINE_SEQUENCE_ALITEXT_H
-#define VKB_ENGINE_SEQUENCE_ALITEXT_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_ALITEXT_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_ALITEXT_H
 
 struct S_VAAL;
 struct S_VASE;

@@ -1,13 +1,13 @@
 // The alphabets: letter coding, the amino-acid residue table, the three
 // process-wide instances made on first use, random code vectors and the
 // alphabet byte of the binary form.
-#include "engine/sequence/alphabet.h"
+#include "engine/sequence/align/alphabet.h"
 
 #include <cstring>  // for strlen
 
-#include "base/kivctools.h"  // for dbrnnu_, iirnnu_
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivctools.h"  // for dbrnnu_, iirnnu_
+#include "base/values/kivstring.h"
 
 namespace alphabet_cpp {
 

@@ -4,11 +4,11 @@
 // alphabet description of the binary form. The three instances are made on
 // first use and live for the process, so that code run from any static
 // initialiser finds them.
-#ifndef VKB_ENGINE_SEQUENCE_ALPHABET_H
-#define VKB_ENGINE_SEQUENCE_ALPHABET_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_ALPHABET_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_ALPHABET_H
 
-#include "base/gvector.h"    // for the property tables
-#include "base/numvector.h"  // for codes and frequencies
+#include "base/values/gvector.h"    // for the property tables
+#include "base/values/numvector.h"  // for codes and frequencies
 
 class KivString;
 class OBinStream;

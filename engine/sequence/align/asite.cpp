@@ -1,12 +1,12 @@
 // ASite and its plain kinds: construction and copies, the text form,
 // feature ranges with open ends, and the point edits behind residue
 // insertions and deletions. The site record is in sequence_binary.cpp.
-#include "engine/sequence/asite.h"
+#include "engine/sequence/align/asite.h"
 
 #include <climits>  // for INT_MIN, INT_MAX
 
-#include "base/kivbitset.h"  // for BitWeightFromTo
-#include "base/kivstring.h"
+#include "base/values/kivbitset.h"  // for BitWeightFromTo
+#include "base/values/kivstring.h"
 
 ASite::ASite(int kind)
     : type(kind), refCount(0), texts(TextCount), tag(0), number(-1) {}

@@ -4,13 +4,13 @@
 // comment), its text form, feature ranges with open ends, the point edits
 // that follow residue insertions and deletions, and the site record of the
 // binary form. The per-residue kinds are in residuesites.h.
-#ifndef VKB_ENGINE_SEQUENCE_ASITE_H
-#define VKB_ENGINE_SEQUENCE_ASITE_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_ASITE_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_ASITE_H
 
-#include "base/gvector.h"          // for the colours
-#include "base/kivcolor.h"         // for the colours
-#include "base/kivstringvector.h"  // for the texts
-#include "base/rangelist.h"        // the base class
+#include "base/values/gvector.h"          // for the colours
+#include "base/values/kivcolor.h"         // for the colours
+#include "base/values/kivstringvector.h"  // for the texts
+#include "base/values/rangelist.h"        // the base class
 
 class OBinStream;
 class IBinStream;

@@ -1,11 +1,11 @@
 // The beta-turn propensity profile: per residue the best mean of the
 // position propensities of a four-residue turn window over it.
-#include "engine/sequence/betaturn.h"
+#include "engine/sequence/align/betaturn.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 #include "engine/util/vkalloc.h"
 
 namespace betaturn {

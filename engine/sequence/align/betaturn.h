@@ -1,6 +1,6 @@
 // The beta-turn propensity profile of a protein sequence.
-#ifndef VKB_ENGINE_SEQUENCE_BETATURN_H
-#define VKB_ENGINE_SEQUENCE_BETATURN_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_BETATURN_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_BETATURN_H
 
 // Fills out[0..length-1] with, for each residue, the largest mean turn
 // propensity of the four-residue windows covering it (0 for sequences

@@ -1,7 +1,7 @@
 // DMatrixCluster, least form: the upper triangle of the distances, the
 // UPGMA agglomeration with one nearest-neighbour pointer per row, the node
 // records and the cut into k groups.
-#include "engine/sequence/cluster_services.h"
+#include "engine/sequence/align/cluster_services.h"
 
 #include <climits>
 #include <cstddef>

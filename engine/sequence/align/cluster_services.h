@@ -1,8 +1,8 @@
 // The least form of the distance-matrix clustering the sequence code needs:
 // a DMatrixCluster that takes n x n distances, agglomerates them by the
 // UPGMA rule into a binary ClusterTree and cuts that tree into k groups.
-#ifndef VKB_ENGINE_SEQUENCE_CLUSTER_SERVICES_H
-#define VKB_ENGINE_SEQUENCE_CLUSTER_SERVICES_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_CLUSTER_SERVICES_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_CLUSTER_SERVICES_H
 
 #include <vector>
 

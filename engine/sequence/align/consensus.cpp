@@ -1,14 +1,14 @@
 // The consensus character of an alignment column, from the letter counts
 // of the column against fixed residue groups or from the CONSENSUS table.
-#include "engine/sequence/consensus.h"
+#include "engine/sequence/align/consensus.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace consensus {
 

@@ -1,8 +1,8 @@
 // The consensus character of an alignment column: from the letter counts
 // of the column (fixed residue groups) or from the user's CONSENSUS table
 // (percentages per row, shifted by consensusStrength).
-#ifndef VKB_ENGINE_SEQUENCE_CONSENSUS_H
-#define VKB_ENGINE_SEQUENCE_CONSENSUS_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_CONSENSUS_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_CONSENSUS_H
 
 struct S_VAAL;
 struct S_VASE;

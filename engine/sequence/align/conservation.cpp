@@ -3,21 +3,21 @@
 // all of them) and the evolutionary trace score over a UPGMA tree; the
 // scratch copy of the distance matrix both tree scores start from; the
 // residue conservation driver of molecules.
-#include "engine/sequence/conservation.h"
+#include "engine/sequence/align/conservation.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/sequence/cluster_services.h"
-#include "engine/sequence/msamerge.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/sequence/align/cluster_services.h"
+#include "engine/sequence/align/msamerge.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace conservation {
 

@@ -3,14 +3,14 @@
 // UPGMA tree of the pairwise distances and the evolutionary score (the
 // likelihood of a column under a PAM substitution model along a
 // neighbour-joining tree); the residue conservation driver of molecules.
-#ifndef VKB_ENGINE_SEQUENCE_CONSERVATION_H
-#define VKB_ENGINE_SEQUENCE_CONSERVATION_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_CONSERVATION_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_CONSERVATION_H
 
 #include <unordered_map>
 
-#include "base/gvector.h"
-#include "base/numvector.h"
-#include "base/umatrix.h"
+#include "base/values/gvector.h"
+#include "base/values/numvector.h"
+#include "base/values/umatrix.h"
 
 struct S_VAAL;
 struct S_NJTREE;

@@ -3,11 +3,11 @@
 // probabilities and Felsenstein's pruning along a neighbour-joining tree.
 #include <cmath>
 
-#include "engine/sequence/conservation.h"
-#include "engine/sequence/njtree.h"
-#include "engine/sequence/pamchebyshev.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkvars.h"
+#include "engine/sequence/align/conservation.h"
+#include "engine/sequence/align/njtree.h"
+#include "engine/sequence/align/pamchebyshev.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/vars/vkvars.h"
 
 const char Conservation::aa_of[21] = "ARNDCQEGHILKMFPSTWYV";
 

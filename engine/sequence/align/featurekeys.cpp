@@ -1,6 +1,6 @@
 // The feature-key table: keys in alphabetical order with their kind letter
 // and class; a key matches the start of a text not followed by a letter.
-#include "engine/sequence/featurekeys.h"
+#include "engine/sequence/align/featurekeys.h"
 
 #include <cstring>
 

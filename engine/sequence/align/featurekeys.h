@@ -1,7 +1,7 @@
 // Feature keys of site records: the one-letter site kind and the class of
 // a SWISS-PROT feature key (HELIX, DISULFID, ...).
-#ifndef VKB_ENGINE_SEQUENCE_FEATUREKEYS_H
-#define VKB_ENGINE_SEQUENCE_FEATUREKEYS_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_FEATUREKEYS_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_FEATUREKEYS_H
 
 // The kind letter of the feature key that begins key (the key must not be
 // followed by a letter); *classNumber (when not null) gets its class: 0

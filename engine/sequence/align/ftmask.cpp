@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/sequence/rdswiss.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/rdswiss.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace ftmask {

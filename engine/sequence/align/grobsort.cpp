@@ -1,9 +1,9 @@
 // Comparison and search helpers of the graphics-object compression and
 // splitting (see grobsort.h).
-#include "engine/sequence/grobsort.h"
+#include "engine/sequence/align/grobsort.h"
 
-#include "engine/shell/messages.h"
-#include "engine/shell/vkvars.h"  // S_VAGROB
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/vars/vkvars.h"  // S_VAGROB
 
 S_VAGROB* pcugrob = nullptr;
 float* pltr = nullptr;

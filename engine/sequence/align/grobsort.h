@@ -1,8 +1,8 @@
 // Comparison and search helpers of the compression and splitting of
 // graphics objects, over arrays the caller fills before a sort and the
 // helpers read during it.
-#ifndef VKB_ENGINE_SEQUENCE_GROBSORT_H
-#define VKB_ENGINE_SEQUENCE_GROBSORT_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_GROBSORT_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_GROBSORT_H
 
 struct S_VAGROB;
 

@@ -3,8 +3,8 @@
 // family (NW_alsesemtT...). Gap costs come from gapFunction scaled by the
 // matrix's mean identity score; the result block sits at the scratch free
 // position, unreserved: two map pointers, then both maps.
-#ifndef VKB_ENGINE_SEQUENCE_HALIGN_H
-#define VKB_ENGINE_SEQUENCE_HALIGN_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_HALIGN_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_HALIGN_H
 
 typedef float score_t;
 

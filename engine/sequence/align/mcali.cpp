@@ -1,31 +1,31 @@
 // Monte Carlo alignment by tethers: the montecarlo align command, one
 // Metropolis trial of tether moves, the score of the alignment the
 // tethers define and that alignment as a scratch alignment variable.
-// The tether edits themselves are the display's (graphics/alimove.cpp).
-#include "engine/sequence/mcali.h"
+// The tether edits themselves are the display's (graphics/render/alimove.cpp).
+#include "engine/sequence/align/mcali.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/io/showseq.h"  // shAlignment
-#include "engine/objects/molseq.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/aligncodes.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/io/write/showseq.h"  // shAlignment
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/random.h"
-#include "graphics/alimove.h"  // mcAliMoveTz
+#include "graphics/render/alimove.h"  // mcAliMoveTz
 
 namespace mcali {
 

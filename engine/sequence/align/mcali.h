@@ -3,8 +3,8 @@
 // (montecarlo align), the tethers as an alignment variable and the
 // five-line text window of the tether alignment around the current
 // residue (tzwindow.cpp).
-#ifndef VKB_ENGINE_SEQUENCE_MCALI_H
-#define VKB_ENGINE_SEQUENCE_MCALI_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_MCALI_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_MCALI_H
 
 struct S_ML_;
 struct S_RE_;

@@ -1,14 +1,14 @@
 // Molecule helpers of the moving, merging and copying commands (see
 // molhelpers.h).
-#include "engine/sequence/molhelpers.h"
+#include "engine/sequence/align/molhelpers.h"
 
 #include <cstdlib>
 
-#include "engine/objects/movemol.h"  // molLinkCount, molLinkAt
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"  // residueAtoms, isVirtual
-#include "engine/sequence/sitelist.h"  // siteDeleteAll
+#include "engine/objects/commands/movemol.h"  // molLinkCount, molLinkAt
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"  // residueAtoms, isVirtual
+#include "engine/sequence/align/sitelist.h"  // siteDeleteAll
 
 namespace molhelpers {
 

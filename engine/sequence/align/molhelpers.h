@@ -2,8 +2,8 @@
 // neighbours in the molecule and atom chains, residue-type lists, bond and
 // link tests, the overlap of two boxes, and the release of what a
 // molecule record owns beside its residues.
-#ifndef VKB_ENGINE_SEQUENCE_MOLHELPERS_H
-#define VKB_ENGINE_SEQUENCE_MOLHELPERS_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_MOLHELPERS_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_MOLHELPERS_H
 
 struct S_ML_;
 struct S_AT_;

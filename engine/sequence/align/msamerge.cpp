@@ -2,7 +2,7 @@
 // fragment similarity for every pair) and the merge of guide-tree nodes:
 // two sequences, a profile and a sequence, or two profiles, each giving the
 // node a profile of 29 values per column weighted by the leaf weights.
-#include "engine/sequence/msamerge.h"
+#include "engine/sequence/align/msamerge.h"
 
 #include <climits>
 #include <cmath>
@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/objects/profweights.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/objects/build/profweights.h"
 #include "engine/projectfile/functions_services.h"
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/alignprofiles.h"
-#include "engine/sequence/njtree.h"
-#include "engine/sequence/seqalign.h"
-#include "engine/sequence/seqdistance.h"
-#include "engine/sequence/wordcmp.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/alignprofiles.h"
+#include "engine/sequence/align/njtree.h"
+#include "engine/sequence/align/seqalign.h"
+#include "engine/sequence/align/seqdistance.h"
+#include "engine/sequence/align/wordcmp.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
 

@@ -1,8 +1,8 @@
 // The distance matrix of a group of sequences (pairdimt) and the merge of
 // one guide-tree node (align_nodes) of the progressive alignment, with the
 // per-member codes and opening penalties that both share.
-#ifndef VKB_ENGINE_SEQUENCE_MSAMERGE_H
-#define VKB_ENGINE_SEQUENCE_MSAMERGE_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_MSAMERGE_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_MSAMERGE_H
 
 struct S_VAAL;
 struct S_NJTREE;

@@ -1,23 +1,23 @@
 // Newick texts of neighbour-joining trees into s_out and the atoms of a
 // tree object laid along a tree. The walks keep their own stacks, so a
 // degenerate tree of any depth is written without deep recursion.
-#include "engine/sequence/newick.h"
+#include "engine/sequence/align/newick.h"
 
 #include <cmath>    // for isnan
 #include <cstdio>   // for snprintf
 #include <cstring>  // for strlen, memcpy
 #include <vector>
 
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"   // S_AT, S_VK
-#include "engine/sequence/njtree.h"
-#include "engine/sequence/seqdistance.h"  // al2WLdimt
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"   // S_AT, S_VK
+#include "engine/sequence/align/njtree.h"
+#include "engine/sequence/align/seqdistance.h"  // al2WLdimt
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace newick {

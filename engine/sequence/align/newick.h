@@ -1,8 +1,8 @@
 // Newick texts of neighbour-joining trees into s_out (the guide tree of a
 // group, the tree of an alignment, the tree of a named distance matrix)
 // and the atoms and bonds of a tree object laid along a tree (njmkat).
-#ifndef VKB_ENGINE_SEQUENCE_NEWICK_H
-#define VKB_ENGINE_SEQUENCE_NEWICK_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_NEWICK_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_NEWICK_H
 
 struct S_NJTREE;
 struct S_VAAL;

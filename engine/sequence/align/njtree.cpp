@@ -2,14 +2,14 @@
 // mean leaf distances of both sides balance (mknjtree), the pair-group
 // guide tree (mkaltree, build_al_tree, merge_nodes), and the copying,
 // counting and releasing of trees.
-#include "engine/sequence/njtree.h"
+#include "engine/sequence/align/njtree.h"
 
 #include <cfloat>
 #include <cstdlib>
 #include <set>
 #include <vector>
 
-#include "engine/shell/scratch.h"
+#include "engine/shell/interp/scratch.h"
 #include "engine/util/btree.h"
 #include "engine/util/vkalloc.h"
 

@@ -2,8 +2,8 @@
 // neighbour joining rooted at the balance of mean leaf distances
 // (mknjtree), the weighted pair-group guide tree (mkaltree) and the
 // Encapsulated PostScript drawing of a rooted tree (drnjtree).
-#ifndef VKB_ENGINE_SEQUENCE_NJTREE_H
-#define VKB_ENGINE_SEQUENCE_NJTREE_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_NJTREE_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_NJTREE_H
 
 #include <cstdio>
 

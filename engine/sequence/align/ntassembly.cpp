@@ -4,7 +4,7 @@
 // ends (the pass then restarts), the IUPAC consensus, and the final maps
 // with insertion columns. The work outside sim4 is linear in members x
 // width.
-#include "engine/sequence/ntassembly.h"
+#include "engine/sequence/align/ntassembly.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/alihelpers.h"  // ceseleOrder
-#include "engine/sequence/njtree.h"      // freeNJTree
-#include "engine/sequence/seqcomplement.h"
-#include "engine/sequence/sim4run.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/scratch.h"  // mnew
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/alihelpers.h"  // ceseleOrder
+#include "engine/sequence/align/njtree.h"      // freeNJTree
+#include "engine/sequence/align/seqcomplement.h"
+#include "engine/sequence/align/sim4run.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/scratch.h"  // mnew
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 // A temporary file that cannot be made or written: the file opener's text.

@@ -2,8 +2,8 @@
 // the reference extended by a hybrid sequence when a member reaches past
 // one of its ends, an IUPAC consensus kept, and insertion columns added so
 // that every residue of every member is placed.
-#ifndef VKB_ENGINE_SEQUENCE_NTASSEMBLY_H
-#define VKB_ENGINE_SEQUENCE_NTASSEMBLY_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_NTASSEMBLY_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_NTASSEMBLY_H
 
 struct S_VASE;
 struct S_VAAL;

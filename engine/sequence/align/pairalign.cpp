@@ -3,28 +3,28 @@
 // sequence aligners, and the score fields of the new two-member scratch
 // alignment; beside it the end-gap-free score of two sequences and the
 // sub-alignment of chosen members.
-#include "engine/sequence/pairalign.h"
+#include "engine/sequence/align/pairalign.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/objects/autolink.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/objects/commands/autolink.h"
 #include "engine/projectfile/functions_services.h"
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/alignprofiles.h"
-#include "engine/sequence/seqalign.h"
-#include "engine/sequence/seqdistance.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/sequence_services.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/alignprofiles.h"
+#include "engine/sequence/align/seqalign.h"
+#include "engine/sequence/align/seqdistance.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/sequence_services.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace pairalign {

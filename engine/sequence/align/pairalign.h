@@ -2,8 +2,8 @@
 // finish or read two-sequence alignment records: NW_al_pp_ (two shell
 // sequences into a new scratch alignment under alignMethod), NW_sc_pp (the
 // semi-global score of two sequences) and mkSubAlignment.
-#ifndef VKB_ENGINE_SEQUENCE_PAIRALIGN_H
-#define VKB_ENGINE_SEQUENCE_PAIRALIGN_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_PAIRALIGN_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_PAIRALIGN_H
 
 struct S_VASE;
 struct S_VAAL;

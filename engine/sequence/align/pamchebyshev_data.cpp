@@ -2,7 +2,7 @@
 // written by tools/sequence/gen_pamchebyshev.py from /usr/lib/python3/dist-packages/Bio/Align/substitution_matrices/data/MDM78
 // (package python3-biopython; the derivation is described in the generator).
 // Do not edit: rerun the generator.
-#include "engine/sequence/pamchebyshev.h"
+#include "engine/sequence/align/pamchebyshev.h"
 
 const int kPamChebyshevTerms = 30;
 // Rate scale applied to log(M250) / 250 so that one PAM changes 1 %: 1.000050250.

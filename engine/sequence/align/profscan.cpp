@@ -4,21 +4,21 @@
 // that carries start cell, pair and identity counts per state in one
 // buffer holding two rows 192 bytes apart, and the significance, coverage
 // and statistics around them.
-#include "engine/sequence/profscan.h"
+#include "engine/sequence/align/profscan.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/energy/compmatrix.h"
 #include "engine/projectfile/functions_services.h"  // pXval
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/dbscan.h"  // S_DBHIT
-#include "engine/sequence/profscan_simd.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/profscan_simd.h"
+#include "engine/sequence/analysis/dbscan.h"  // S_DBHIT
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"  // vkcr
 
 namespace profscan {

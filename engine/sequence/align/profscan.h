@@ -3,13 +3,13 @@
 // programming under alignMethod and gapFunction. A score-only pass decides
 // whether the sequence can be a hit; a tracking pass then finds the
 // extents, pair and identity counts of the best cell. No alignment is built.
-#ifndef VKB_ENGINE_SEQUENCE_PROFSCAN_H
-#define VKB_ENGINE_SEQUENCE_PROFSCAN_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_PROFSCAN_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_PROFSCAN_H
 
 #include <cstdint>
 
 struct S_CMMTPA;
-struct S_DBHIT;  // engine/sequence/dbscan.h
+struct S_DBHIT;  // engine/sequence/analysis/dbscan.h
 
 // Where a path started and what it holds: one per state of a tracked cell.
 struct numt_t {

@@ -1,7 +1,7 @@
 // The score-only pass of the scan kernels in vector lanes: the work areas,
 // the SSE2 and AVX2 operations the wavefront kernel (profscan_simd.inc)
 // is built from, and the choice between them at run time.
-#include "engine/sequence/profscan_simd.h"
+#include "engine/sequence/align/profscan_simd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -130,7 +130,7 @@ struct Ops {
 };
 
 #undef OPS_INLINE
-#include "engine/sequence/profscan_simd.inc"
+#include "engine/sequence/align/profscan_simd.inc"
 #undef LANES_TARGET
 
 }  // namespace sse2
@@ -192,7 +192,7 @@ struct Ops {
 };
 
 #undef OPS_INLINE
-#include "engine/sequence/profscan_simd.inc"
+#include "engine/sequence/align/profscan_simd.inc"
 #undef LANES_TARGET
 
 }  // namespace avx2

@@ -2,10 +2,10 @@
 // lanes: bands of database rows swept along the query as a wavefront, one
 // row per lane, each cell from the same sums and the maxima of the same
 // candidates as in the scalar pass, so that scores are bit-identical.
-#ifndef VKB_ENGINE_SEQUENCE_PROFSCAN_SIMD_H
-#define VKB_ENGINE_SEQUENCE_PROFSCAN_SIMD_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_PROFSCAN_SIMD_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_PROFSCAN_SIMD_H
 
-#include "engine/sequence/aligncodes.h"  // kAlignMinusInf
+#include "engine/sequence/align/aligncodes.h"  // kAlignMinusInf
 
 namespace profscan {
 

@@ -12,22 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/vekname.h"
-#include "engine/objects/seqtype.h"
-#include "engine/sequence/seqdistance.h"  // al2WLdimt
-#include "engine/sequence/seqread.h"
-#include "engine/sequence/seqreaders.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/names.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varcounts.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/objects/commands/seqtype.h"
+#include "engine/sequence/align/seqdistance.h"  // al2WLdimt
+#include "engine/sequence/align/seqread.h"
+#include "engine/sequence/align/seqreaders.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/varcounts.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

@@ -4,29 +4,29 @@
 // structure, feature mask, accessibility) laid over the sequence lines,
 // and the alignment formed from equally long gapped entries. Also the
 // FASTA header writer and the Orig.name of a renamed sequence.
-#include "engine/sequence/rdfasta.h"
+#include "engine/sequence/align/rdfasta.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "engine/functions/vekname.h"
-#include "engine/objects/seqtype.h"  // vkSetSeqType_
-#include "engine/sequence/seqread.h"
-#include "engine/sequence/seqreaders.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/sequence/seqdistance.h"  // al2WLdimt
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varcounts.h"  // append2sout
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/objects/commands/seqtype.h"  // vkSetSeqType_
+#include "engine/sequence/align/seqread.h"
+#include "engine/sequence/align/seqreaders.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/sequence/align/seqdistance.h"  // al2WLdimt
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/varcounts.h"  // append2sout
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 namespace rdfasta {

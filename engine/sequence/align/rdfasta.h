@@ -1,9 +1,9 @@
 // FASTA header lines of sequence variables: the name a file gave a renamed
 // sequence (kept after " Orig.name: " in its description) and the header
 // writer that can restore it. The FASTA and PIR reader itself is declared
-// with the other readers (engine/sequence/seqreaders.h).
-#ifndef VKB_ENGINE_SEQUENCE_RDFASTA_H
-#define VKB_ENGINE_SEQUENCE_RDFASTA_H
+// with the other readers (engine/sequence/align/seqreaders.h).
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_RDFASTA_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_RDFASTA_H
 
 #include <string>
 

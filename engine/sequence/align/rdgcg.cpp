@@ -3,12 +3,12 @@
 // is named by s_out.
 #include <string>
 
-#include "engine/objects/seqtype.h"
-#include "engine/sequence/seqread.h"
-#include "engine/sequence/seqreaders.h"
-#include "engine/shell/varcounts.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/commands/seqtype.h"
+#include "engine/sequence/align/seqread.h"
+#include "engine/sequence/align/seqreaders.h"
+#include "engine/shell/interp/varcounts.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 
 namespace rdgcg {

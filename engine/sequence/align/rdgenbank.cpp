@@ -6,16 +6,16 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/seqtype.h"
-#include "engine/sequence/seqread.h"
-#include "engine/sequence/seqreaders.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varcounts.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/seqtype.h"
+#include "engine/sequence/align/seqread.h"
+#include "engine/sequence/align/seqreaders.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/varcounts.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 
 namespace rdgenbank {

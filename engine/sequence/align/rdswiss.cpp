@@ -3,26 +3,26 @@
 // variable per entry with its description, its features as sites (painted
 // into the feature mask; secondary structure into ss and off the list) and
 // the kept line codes as extra records.
-#include "engine/sequence/rdswiss.h"
+#include "engine/sequence/align/rdswiss.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/sequence/featurekeys.h"
-#include "engine/sequence/seqread.h"
-#include "engine/sequence/sitelist.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varcounts.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/featurekeys.h"
+#include "engine/sequence/align/seqread.h"
+#include "engine/sequence/align/sitelist.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/varcounts.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
 

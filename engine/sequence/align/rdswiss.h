@@ -2,8 +2,8 @@
 // index entry with the system field list), the painting of a sequence's
 // sites into its feature mask and secondary structure, and the test of a
 // field list's "-KEY" exclusions.
-#ifndef VKB_ENGINE_SEQUENCE_RDSWISS_H
-#define VKB_ENGINE_SEQUENCE_RDSWISS_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_RDSWISS_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_RDSWISS_H
 
 struct S_VASE;
 

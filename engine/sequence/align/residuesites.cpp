@@ -3,14 +3,14 @@
 // and to the shell's accessibility strings and from relative values, the
 // values following residue edits, and the structure string of a Sequence.
 // Their binary extras are in sequence_binary.cpp.
-#include "engine/sequence/residuesites.h"
+#include "engine/sequence/align/residuesites.h"
 
 #include <climits>  // for INT_MIN, INT_MAX
 #include <cmath>    // for floor, isnan
 #include <cstring>  // for strlen, memset
 
-#include "base/kivstring.h"
-#include "engine/sequence/sequence.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/sequence.h"
 
 namespace residuesites_cpp {
 

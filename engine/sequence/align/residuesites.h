@@ -2,12 +2,12 @@
 // (segments with a kind character each, to and from strings such as
 // "__HHHH___EEE_") and the surface-accessibility site (a value 0 to 250
 // per covered position, to and from the shell's accessibility strings).
-#ifndef VKB_ENGINE_SEQUENCE_RESIDUESITES_H
-#define VKB_ENGINE_SEQUENCE_RESIDUESITES_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_RESIDUESITES_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_RESIDUESITES_H
 
-#include "base/gvector.h"    // for the values
-#include "base/numvector.h"  // for the kinds
-#include "engine/sequence/asite.h"
+#include "base/values/gvector.h"    // for the values
+#include "base/values/numvector.h"  // for the kinds
+#include "engine/sequence/align/asite.h"
 
 // Kind 1. kinds[k] is the character of segment k; '_' (no structure) is
 // never stored.

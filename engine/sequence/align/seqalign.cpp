@@ -5,20 +5,20 @@
 // double gap, extension before opening) and the traceback into column maps.
 // Built with -ffp-contract=off (engine/sequence/CMakeLists.txt) so that
 // scores are the same single-precision sums on every target.
-#include "engine/sequence/seqalign.h"
+#include "engine/sequence/align/seqalign.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/projectfile/functions_services.h"
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/halign.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/halign.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace seqalign_k {

@@ -3,8 +3,8 @@
 // position-specific score matrix. Both leave their result block (two map
 // pointers, then the two column maps) unreserved at the scratch free
 // position; a caller keeping it advances the position by 16 + 8 x nali.
-#ifndef VKB_ENGINE_SEQUENCE_SEQALIGN_H
-#define VKB_ENGINE_SEQUENCE_SEQALIGN_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SEQALIGN_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SEQALIGN_H
 
 // Aligns seq1 (len1 residue codes, rows of matrix) with seq2 (len2 codes)
 // under the shell's alignMethod. gapOpen1/gapOpen2 are per-position opening

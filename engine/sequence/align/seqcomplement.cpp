@@ -1,13 +1,13 @@
 // Reverse complement of a nucleotide sequence variable, in place.
-#include "engine/sequence/seqcomplement.h"
+#include "engine/sequence/align/seqcomplement.h"
 
 #include <algorithm>  // for std::reverse
 #include <cctype>     // for toupper
 #include <cstring>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // mvimshob, settingOn
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // mvimshob, settingOn
+#include "engine/shell/vars/vkvars.h"
 
 char complementLetter(char c) {
   switch (std::toupper(static_cast<unsigned char>(c))) {

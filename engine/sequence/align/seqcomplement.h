@@ -1,6 +1,6 @@
 // Reverse complement of a nucleotide sequence variable, in place.
-#ifndef VKB_ENGINE_SEQUENCE_SEQCOMPLEMENT_H
-#define VKB_ENGINE_SEQUENCE_SEQCOMPLEMENT_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SEQCOMPLEMENT_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SEQCOMPLEMENT_H
 
 struct S_VASE;
 

@@ -1,16 +1,16 @@
 // Edit distances of texts, the Dayhoff distance and its inverse, and the
 // Dayhoff distance matrix of an alignment.
-#include "engine/sequence/seqdistance.h"
+#include "engine/sequence/align/seqdistance.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace seqdistance {

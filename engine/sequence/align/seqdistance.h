@@ -1,8 +1,8 @@
 // Distances of sequences: edit distances of texts over a reusable work
 // matrix, the Dayhoff evolutionary distance of a fraction of differing
 // residues and its inverse, and the distance matrix of an alignment.
-#ifndef VKB_ENGINE_SEQUENCE_SEQDISTANCE_H
-#define VKB_ENGINE_SEQUENCE_SEQDISTANCE_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SEQDISTANCE_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SEQDISTANCE_H
 
 struct S_VAAL;
 

@@ -1,22 +1,22 @@
 // Sequence items of object arrays (kind 5): the callbacks that make, copy
 // in, store and reload them, their entry in the parray item table, and
 // the byte form of a sequence variable's sites that project files keep.
-#include "engine/sequence/seqitems.h"
+#include "engine/sequence/align/seqitems.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/sequence.h"
-#include "engine/sequence/sitelist.h"
-#include "engine/sequence/vksequence.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/sequence/align/sitelist.h"
+#include "engine/sequence/align/vksequence.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
 
 namespace seqitems {
 

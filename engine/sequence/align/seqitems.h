@@ -1,8 +1,8 @@
 // Sequence items of object arrays (item kind 5, each a heap Sequence):
 // making, converting, storing and comparing them, and the byte form in
 // which project files keep the sites of a sequence variable.
-#ifndef VKB_ENGINE_SEQUENCE_SEQITEMS_H
-#define VKB_ENGINE_SEQUENCE_SEQITEMS_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SEQITEMS_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SEQITEMS_H
 
 struct S_VASE;
 

@@ -3,7 +3,7 @@
 // appended unsorted meanwhile), the variable made from a file's name,
 // storing residues and description, the reconciliation of identically
 // named entries afterwards and the progress line of large reads.
-#include "engine/sequence/seqread.h"
+#include "engine/sequence/align/seqread.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,17 +12,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/functions/vekname.h"
-#include "engine/sequence/alitext.h"  // seqInAli
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/delparts.h"  // dtSeqPre, dtSeqPost
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/sequence/align/alitext.h"  // seqInAli
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/delparts.h"  // dtSeqPre, dtSeqPost
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 S_VASE** pseli = nullptr;

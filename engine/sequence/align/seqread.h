@@ -3,8 +3,8 @@
 // name the dispatcher chose, the making of a sequence variable from a
 // file's name, storing its residues and description, and the
 // reconciliation of identically named entries after a read.
-#ifndef VKB_ENGINE_SEQUENCE_SEQREAD_H
-#define VKB_ENGINE_SEQUENCE_SEQREAD_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SEQREAD_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SEQREAD_H
 
 struct S_VASE;
 struct S_VAAL;

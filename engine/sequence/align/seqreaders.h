@@ -1,8 +1,8 @@
 // The readers of sequence and alignment files and their dispatcher. Each
 // reader works on the file loaded into the shell's input buffer and
 // returns the number of sequences read, 0 after its message.
-#ifndef VKB_ENGINE_SEQUENCE_SEQREADERS_H
-#define VKB_ENGINE_SEQUENCE_SEQREADERS_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SEQREADERS_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SEQREADERS_H
 
 #include <string>
 

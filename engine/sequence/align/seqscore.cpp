@@ -3,21 +3,21 @@
 // the end-gap-free global score (NW_score), and VekSequence's self score,
 // local score and distance under the shell's comparison matrix. Only rows
 // are kept: callers score every pair of an array.
-#include "engine/sequence/seqscore.h"
+#include "engine/sequence/align/seqscore.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/forcefield/compmatrix.h"
-#include "engine/sequence/sequence.h"
-#include "engine/sequence/vksequence.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstring.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/sequence/align/vksequence.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 const double kScoreMinusInf = -8.988465674311579e307;
 

@@ -3,8 +3,8 @@
 // alignment score with piecewise-linear gap costs and the end-gap-free
 // global score. VekSequence (vksequence.h) applies them under the shell's
 // comparison matrix and gap setting.
-#ifndef VKB_ENGINE_SEQUENCE_SEQSCORE_H
-#define VKB_ENGINE_SEQUENCE_SEQSCORE_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SEQSCORE_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SEQSCORE_H
 
 class Sequence;
 

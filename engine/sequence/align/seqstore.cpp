@@ -1,18 +1,18 @@
 // The shell's store of sequence variables: counting the slots that hold a
 // sequence, and growing the store, which moves every pointer into it.
-#include "engine/sequence/seqstore.h"
+#include "engine/sequence/align/seqstore.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/sequence/seqread.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/seqread.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace seqstore {

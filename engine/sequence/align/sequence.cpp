@@ -2,18 +2,18 @@
 // composition and pair counts with their names, one-hot codes, weights
 // along a property table, comparison, the edit distance and the pair-count
 // similarity.
-#include "engine/sequence/sequence.h"
+#include "engine/sequence/align/sequence.h"
 
 #include <climits>  // for INT_MAX
 #include <cmath>    // for sqrt
 #include <cstdint>  // for int64_t
 #include <vector>   // for the rows of the edit distance
 
-#include "base/kivbitset.h"
-#include "base/kivstring.h"
-#include "base/sparsevector.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstring.h"
+#include "base/values/sparsevector.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
 
 namespace sequence_cpp {
 

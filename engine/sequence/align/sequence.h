@@ -5,14 +5,14 @@
 // operations and the readers of database records; they live in
 // sequence.cpp, sequence_sites.cpp, siteeval.cpp, residuesites.cpp,
 // sequence_binary.cpp and sequence_records.cpp.
-#ifndef VKB_ENGINE_SEQUENCE_SEQUENCE_H
-#define VKB_ENGINE_SEQUENCE_SEQUENCE_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SEQUENCE_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SEQUENCE_H
 
-#include "base/gvector.h"          // for the site vector
-#include "base/kivfileformat.h"    // for the record kinds and FILE
-#include "base/kivpointer.h"       // for URefPointer
-#include "base/kivstringvector.h"  // for the texts
-#include "base/numvector.h"        // for the codes
+#include "base/io/kivfileformat.h"    // for the record kinds and FILE
+#include "base/values/gvector.h"          // for the site vector
+#include "base/values/kivpointer.h"       // for URefPointer
+#include "base/values/kivstringvector.h"  // for the texts
+#include "base/values/numvector.h"        // for the codes
 
 class Alphabet;
 class ASite;

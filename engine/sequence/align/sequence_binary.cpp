@@ -9,12 +9,12 @@
 // before a record is accepted.
 #include <cstdint>  // for int64_t
 
-#include "base/kivcolor.h"
-#include "base/ubinstream.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/residuesites.h"
-#include "engine/sequence/sequence.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivcolor.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/residuesites.h"
+#include "engine/sequence/align/sequence.h"
 
 namespace sequence_binary_cpp {
 

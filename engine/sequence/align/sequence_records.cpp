@@ -3,14 +3,14 @@
 // dispatch by file kind, and the entry index of such a file.
 #include <cstdio>
 
-#include "base/kivdir.h"
-#include "base/kivfindex.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringrep.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/sequence.h"
+#include "base/eval/kivfindex.h"
+#include "base/io/kivdir.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringrep.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/sequence.h"
 
 namespace sequence_records {
 

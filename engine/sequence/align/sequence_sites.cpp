@@ -3,14 +3,14 @@
 // with residue insertions and deletions. A site that changes is copied
 // first and the copy replaces it in the sequence's own vector, so copies of
 // the sequence keep what they had.
-#include "engine/sequence/sequence.h"
+#include "engine/sequence/align/sequence.h"
 
 #include <climits>  // for INT_MAX
 
-#include "base/kivstring.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/residuesites.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/residuesites.h"
 
 namespace sequence_sites_cpp {
 

@@ -5,16 +5,16 @@
 // both; a static initialiser of this file does so in every program that
 // links it, and start-up code calls it so that no program depends on the
 // linker keeping this file.
-#include "engine/sequence/sequence_variant.h"
+#include "engine/sequence/align/sequence_variant.h"
 
-#include "base/kivabstractvector.h"
-#include "base/kivbitset.h"
-#include "base/kivevalhooks.h"
-#include "base/kivforeign.h"
-#include "base/kivvariant.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/sequence.h"
+#include "base/eval/kivevalhooks.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivvariant.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/sequence.h"
 
 namespace sequence_variant_cpp {
 

@@ -2,7 +2,7 @@
 // argument vector without a shell (file names never pass through a
 // command line), the output read through a pipe under the interrupt flag
 // and a time limit, and score_sim4 made from the segment lines.
-#include "engine/sequence/sim4run.h"
+#include "engine/sequence/align/sim4run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,11 +16,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn, settingText
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn, settingText
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"  // efopen
 
 namespace sim4run {

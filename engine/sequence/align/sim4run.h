@@ -2,8 +2,8 @@
 // run without a shell (argument vector, output through a pipe, interrupt
 // flag and time limit), and the cDNA-to-genomic score made from its
 // segment lines.
-#ifndef VKB_ENGINE_SEQUENCE_SIM4RUN_H
-#define VKB_ENGINE_SEQUENCE_SIM4RUN_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SIM4RUN_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SIM4RUN_H
 
 #include <cstdio>  // for FILE
 #include <string>

@@ -1,27 +1,27 @@
 // The show site command: sequence sites through the SWISS-PROT writer,
 // molecule sites as numbered FT lines with their range, residue reference
 // and residue letters.
-#include "engine/sequence/sitecmds.h"
+#include "engine/sequence/align/sitecmds.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"  // kr, nkr
-#include "engine/io/showseq.h"             // shSiteSwiss
-#include "engine/objects/objnames.h"       // mlst
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"  // slotBit, isSequenceResidue
-#include "engine/objects/sitecmd.h"   // sitePolymer
-#include "engine/sequence/sitelist.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/colortable.h"  // kr, nkr
+#include "engine/io/write/showseq.h"             // shSiteSwiss
+#include "engine/objects/build/objnames.h"       // mlst
+#include "engine/objects/commands/sitecmd.h"   // sitePolymer
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"  // slotBit, isSequenceResidue
+#include "engine/sequence/align/sitelist.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace sitecmds {
 

@@ -2,8 +2,8 @@
 // molecules as feature-table lines, delete site removes sites by text,
 // pattern, number or residue selection, color site colours numbered sites
 // of a molecule.
-#ifndef VKB_ENGINE_SEQUENCE_SITECMDS_H
-#define VKB_ENGINE_SEQUENCE_SITECMDS_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SITECMDS_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SITECMDS_H
 
 struct S_VASE;
 

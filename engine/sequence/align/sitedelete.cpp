@@ -8,26 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/sitecmds.h"
+#include "engine/sequence/align/sitecmds.h"
 
-#include "engine/objects/dsbits.h"  // DS_SITE
-#include "engine/objects/molseq.h"  // mkmlse
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // slotBit, fnFirstMol, isSequenceResidue
-#include "engine/objects/sitecmd.h"   // sitePolymer
-#include "engine/sequence/featurekeys.h"
-#include "engine/sequence/sitelist.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/coloroptions.h"  // vkKrOptions
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/build/molseq.h"  // mkmlse
+#include "engine/objects/commands/sitecmd.h"   // sitePolymer
+#include "engine/objects/model/dsbits.h"  // DS_SITE
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // slotBit, fnFirstMol, isSequenceResidue
+#include "engine/sequence/align/featurekeys.h"
+#include "engine/sequence/align/sitelist.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/coloroptions.h"  // vkKrOptions
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/wildcard.h"  // pn_new_match
 
 namespace sitedelete {

@@ -1,11 +1,11 @@
 // The site evaluator and Sequence::filterSites: one parse of the
 // expression, one evaluation per site.
-#include "engine/sequence/siteeval.h"
+#include "engine/sequence/align/siteeval.h"
 
-#include "base/kivbitset.h"
-#include "base/kivstring.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/sequence.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/sequence.h"
 
 namespace siteeval_cpp {
 

@@ -1,11 +1,11 @@
 // SequenceSiteEval: the expression evaluator over the sites of a sequence,
 // whose names NAME, DESCR and KEY read the current site's texts; with it
 // Sequence::filterSites selects sites by an expression.
-#ifndef VKB_ENGINE_SEQUENCE_SITEEVAL_H
-#define VKB_ENGINE_SEQUENCE_SITEEVAL_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SITEEVAL_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SITEEVAL_H
 
-#include "base/kiveval.h"     // the base class
-#include "base/kivpointer.h"  // for the current site
+#include "base/eval/kiveval.h"     // the base class
+#include "base/values/kivpointer.h"  // for the current site
 
 class ASite;
 

@@ -1,22 +1,22 @@
 // Site lists: stepping from site to site over continued runs, deleting whole
 // sites, descriptions and point texts, palette colours and the search for
 // the sites that cover a residue of a sequence, molecule or alignment row.
-#include "engine/sequence/sitelist.h"
+#include "engine/sequence/align/sitelist.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "base/gvector.h"
-#include "base/kivcolor.h"
-#include "base/kivstringvector.h"
-#include "engine/forcefield/colortable.h"  // kr
-#include "engine/io/colorlookup.h"         // vkfnkr3
-#include "engine/objects/objtree.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/gvector.h"
+#include "base/values/kivcolor.h"
+#include "base/values/kivstringvector.h"
+#include "engine/forcefield/energy/colortable.h"  // kr
+#include "engine/io/write/colorlookup.h"         // vkfnkr3
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace sitelist {

@@ -2,8 +2,8 @@
 // records, each but the last marked continued and of the same key as the
 // next. Stepping, counting, deleting and searching treat a run as one site;
 // colours of sites, the point text and the joining of descriptions.
-#ifndef VKB_ENGINE_SEQUENCE_SITELIST_H
-#define VKB_ENGINE_SEQUENCE_SITELIST_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_SITELIST_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_SITELIST_H
 
 struct S_SWFT;
 struct S_VASE;

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/io/epsshared.h"  // psString, setPaperSize
-#include "engine/sequence/njtree.h"
-#include "engine/shell/interrupt.h"  // sfwna
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/io/write/epsshared.h"  // psString, setPaperSize
+#include "engine/sequence/align/njtree.h"
+#include "engine/shell/interp/interrupt.h"  // sfwna
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/util/btree.h"
 #include "engine/util/filehelp.h"
 

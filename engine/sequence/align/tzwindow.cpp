@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/sequence/mcali.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/mcali.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/reshelp.h"  // cons2Char
 
 namespace tzwindow {

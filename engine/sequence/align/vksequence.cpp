@@ -2,27 +2,27 @@
 // site records) to a Sequence with its sites and back, under the mask of
 // parts to carry; residue types against alphabets; the alphabet and the
 // greatest length of an array of sequence items.
-#include "engine/sequence/vksequence.h"
+#include "engine/sequence/align/vksequence.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "base/gvector.h"
-#include "base/kivcolor.h"
-#include "base/kivstring.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/sites.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/residuesites.h"
-#include "engine/sequence/sequence.h"
-#include "engine/sequence/sitelist.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/gvector.h"
+#include "base/values/kivcolor.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/commands/sites.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/residuesites.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/sequence/align/sitelist.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace vksequence {

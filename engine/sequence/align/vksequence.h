@@ -6,8 +6,8 @@
 // and distance of two sequences under the shell's comparison matrix.
 // Conversions live in vksequence.cpp and vksequence_slat.cpp, the scores
 // in seqscore.cpp.
-#ifndef VKB_ENGINE_SEQUENCE_VKSEQUENCE_H
-#define VKB_ENGINE_SEQUENCE_VKSEQUENCE_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_VKSEQUENCE_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_VKSEQUENCE_H
 
 class Alphabet;
 class ASite;

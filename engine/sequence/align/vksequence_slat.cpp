@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/residuesites.h"
-#include "engine/sequence/sequence.h"
-#include "engine/sequence/vksequence.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/residuesites.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/sequence/align/vksequence.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace vksequence_slat {
 

@@ -3,17 +3,17 @@
 // near densely matching ones, the chaining of matches into a score-ordered
 // fragment list drawn from large pools, and its readers WL_di, WL_al,
 // WL_al_pp and nearest_pse.
-#include "engine/sequence/wordcmp.h"
+#include "engine/sequence/align/wordcmp.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/sequence/seqdistance.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/sequence/align/seqdistance.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace wordcmp {

@@ -4,8 +4,8 @@
 // fragments, and the best chain gives a similarity score (WL_di), a column
 // map pair (WL_al) or a two-sequence alignment record (WL_al_pp); the
 // nearest member of a group to a sequence (nearest_pse).
-#ifndef VKB_ENGINE_SEQUENCE_WORDCMP_H
-#define VKB_ENGINE_SEQUENCE_WORDCMP_H
+#ifndef VKB_ENGINE_SEQUENCE_ALIGN_WORDCMP_H
+#define VKB_ENGINE_SEQUENCE_ALIGN_WORDCMP_H
 
 struct S_VASE;
 struct S_VAAL;

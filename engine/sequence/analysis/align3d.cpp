@@ -3,7 +3,7 @@
 // then the alignment-guided superposition) and the window method (label
 // atom distance tables, the incremental diagonal sweep, merging, ranking,
 // listing and loading the best solution).
-#include "engine/sequence/align3d.h"
+#include "engine/sequence/analysis/align3d.h"
 
 #include <cmath>
 #include <cstddef>
@@ -11,25 +11,25 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/molseq.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/functions_services.h"  // NW_al_didi
-#include "engine/sequence/alignsuper.h"
-#include "engine/sequence/loadsolution.h"
-#include "engine/sequence/mergesolutions.h"
-#include "engine/sequence/solutions.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/copyvar.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"  // free_mt
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/sequence/analysis/alignsuper.h"
+#include "engine/sequence/analysis/loadsolution.h"
+#include "engine/sequence/analysis/mergesolutions.h"
+#include "engine/sequence/analysis/solutions.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/varfree.h"  // free_mt
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"  // fnwwsz
 #include "engine/util/vkalloc.h"
 

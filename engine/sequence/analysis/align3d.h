@@ -2,8 +2,8 @@
 // of the two protein chains, by a 3D-guided sequence alignment refined by
 // the iterative superposition, or (heavy) by windows of intramolecular
 // distances whose solutions are merged, ranked, listed and loaded.
-#ifndef VKB_ENGINE_SEQUENCE_ALIGN3D_H
-#define VKB_ENGINE_SEQUENCE_ALIGN3D_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_ALIGN3D_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_ALIGN3D_H
 
 struct S_ML_;
 struct S_VESTORE;

@@ -5,7 +5,7 @@
 // pairs, the re-alignment passes, the clean-up of spurious pairs, the
 // alignment rewritten from the map, the residue selections, the optional
 // move of the second object and the outputs M_out, R_out and r_out.
-#include "engine/sequence/alignsuper.h"
+#include "engine/sequence/analysis/alignsuper.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,27 +13,27 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/superpair.h"  // superpair::storeMatrix
-#include "engine/forcefield/superpose.h"
-#include "engine/objects/objnames.h"  // rest
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/realign.h"
-#include "engine/sequence/seqdistance.h"  // al2WLdimt
-#include "engine/sequence/seqfnroutines.h"  // lastLinkedMolecule
-#include "engine/sequence/solutions.h"    // moveObjectBy
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // disq
-#include "engine/shell/pause.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"  // free_mt
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/surface/superpair.h"  // superpair::storeMatrix
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/objects/build/objnames.h"  // rest
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/align/seqdistance.h"  // al2WLdimt
+#include "engine/sequence/analysis/realign.h"
+#include "engine/sequence/analysis/seqfnroutines.h"  // lastLinkedMolecule
+#include "engine/sequence/analysis/solutions.h"    // moveObjectBy
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // disq
+#include "engine/shell/interp/pause.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varfree.h"  // free_mt
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace alignsuper {

@@ -1,11 +1,11 @@
 // Alignment-guided iterative superposition: the second molecule fitted on
 // the first through the aligned pairs, badly fitting pairs torn, residues
-// close in space re-aligned (engine/sequence/realign.h), until the
+// close in space re-aligned (engine/sequence/analysis/realign.h), until the
 // alignment stops changing; the result rewrites the alignment, fills
 // as_out, as2_out, M_out, R_out and r_out and may move the second
 // molecule's object.
-#ifndef VKB_ENGINE_SEQUENCE_ALIGNSUPER_H
-#define VKB_ENGINE_SEQUENCE_ALIGNSUPER_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_ALIGNSUPER_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_ALIGNSUPER_H
 
 struct S_VAAL;
 struct S_ML_;

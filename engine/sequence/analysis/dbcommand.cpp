@@ -4,7 +4,8 @@
 // index, the translation of the sequence file's codes, the hit list, the
 // scan, and the hand-over of the hits to the result stage. With the option
 // write the database is dumped as FASTA instead.
-#include "engine/sequence/dbcommand.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/analysis/dbcommand.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,25 +15,26 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/energy/compmatrix.h"
 #include "engine/projectfile/functions_services.h"
-#include "engine/sequence/dbpattern.h"
-#include "engine/sequence/dbprofile.h"
-#include "engine/sequence/dbresults.h"
-#include "engine/sequence/dbscan.h"
-#include "engine/sequence/profscan.h"
-#include "engine/sequence/seqdbfile.h"
-#include "engine/sequence/seqdblist.h"
-#include "engine/objects/groupseq.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/sequence/analysis/dbpattern.h"
+#include "engine/sequence/analysis/dbprofile.h"
+#include "engine/sequence/analysis/dbresults.h"
+#include "engine/sequence/analysis/dbscan.h"
+#include "engine/sequence/align/profscan.h"
+#include "engine/sequence/analysis/seqdbfile.h"
+#include "engine/sequence/analysis/seqdblist.h"
+#include "engine/objects/commands/groupseq.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace dbcommand {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/sequence/dbscan.h"
+#include "engine/sequence/analysis/dbscan.h"
 
 namespace dbexact {
 

@@ -1,16 +1,16 @@
 // Wildcard patterns as queries of the protein database search: the chance
 // score of a pattern (pn_probability), the searched form of a query, the
 // comparison of a pattern with one entry and the pattern scan pafidapn.
-#include "engine/sequence/dbpattern.h"
+#include "engine/sequence/analysis/dbpattern.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/sequence/dbscan.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/vkshell.h"
+#include "engine/sequence/analysis/dbscan.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/wildcard.h"
 #include "engine/util/wildcardscan.h"
 

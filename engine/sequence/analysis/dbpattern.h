@@ -1,8 +1,8 @@
 // Wildcard patterns as queries of the protein database search: the chance
 // score of a pattern, the searched form of a pattern query, the comparison
 // of one pattern with one database entry, and the pattern scan.
-#ifndef VKB_ENGINE_SEQUENCE_DBPATTERN_H
-#define VKB_ENGINE_SEQUENCE_DBPATTERN_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_DBPATTERN_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_DBPATTERN_H
 
 struct S_DBHIT;
 

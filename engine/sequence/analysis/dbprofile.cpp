@@ -3,7 +3,7 @@
 // shared 4-residue word filter, the aligner (accessibility-weighted with
 // the option area), the option unique, margins and the matched stretch of
 // the hit. Also the accessibility weights Fac and prepFacc.
-#include "engine/sequence/dbprofile.h"
+#include "engine/sequence/analysis/dbprofile.h"
 
 #include <unistd.h>
 
@@ -11,13 +11,13 @@
 #include <cstring>
 
 #include "engine/projectfile/functions_services.h"  // Faccx
-#include "engine/sequence/dbscan.h"
-#include "engine/sequence/profscan.h"
-#include "engine/sequence/seqdbfile.h"  // sqdbOpenFile
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/profscan.h"
+#include "engine/sequence/analysis/dbscan.h"
+#include "engine/sequence/analysis/seqdbfile.h"  // sqdbOpenFile
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 float** pafida_mt = nullptr;

@@ -3,8 +3,8 @@
 // fast, the aligner on every entry and query that pass, margins, the
 // matched stretch and the option unique; and the accessibility weights
 // the option area aligns with (Fac, prepFacc).
-#ifndef VKB_ENGINE_SEQUENCE_DBPROFILE_H
-#define VKB_ENGINE_SEQUENCE_DBPROFILE_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_DBPROFILE_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_DBPROFILE_H
 
 struct S_VADBAY;
 

@@ -2,7 +2,7 @@
 // probabilities from the run-time statistics, the final order and cut, the
 // hits' headers and the molecule-type filter, the result table, the three
 // report files, the screen listing, i_out and the closing line.
-#include "engine/sequence/dbresults.h"
+#include "engine/sequence/analysis/dbresults.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "engine/projectfile/outfile.h"
-#include "engine/sequence/dbprofile.h"
-#include "engine/sequence/dbscan.h"
-#include "engine/sequence/rdfasta.h"
-#include "engine/sequence/seqdbfile.h"
-#include "engine/sequence/seqdbhead.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varcounts.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/rdfasta.h"
+#include "engine/sequence/analysis/dbprofile.h"
+#include "engine/sequence/analysis/dbscan.h"
+#include "engine/sequence/analysis/seqdbfile.h"
+#include "engine/sequence/analysis/seqdbhead.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/varcounts.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"
 #include "engine/util/vkalloc.h"
 

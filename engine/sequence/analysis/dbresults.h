@@ -2,8 +2,8 @@
 // turned into the result table, the three report files, the screen listing
 // and i_out, after the optional re-estimation of the probabilities from the
 // scores of this very search.
-#ifndef VKB_ENGINE_SEQUENCE_DBRESULTS_H
-#define VKB_ENGINE_SEQUENCE_DBRESULTS_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_DBRESULTS_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_DBRESULTS_H
 
 struct S_SQDB;
 

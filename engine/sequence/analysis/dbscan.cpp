@@ -2,7 +2,7 @@
 // search state, the part reader over the sequence file, the per-entry
 // checks, echo, progress line and interrupt stop shared by the scan
 // routines.
-#include "engine/sequence/dbscan.h"
+#include "engine/sequence/analysis/dbscan.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/sequence/seqdbfile.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/names.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/sequence/analysis/seqdbfile.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"
 #include "engine/util/lineedit_services.h"
 

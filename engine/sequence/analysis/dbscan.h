@@ -5,8 +5,8 @@
 // hits, the progress line and the interrupt stop. Also the search state
 // the command sets before a scan (module globals) and the exact and
 // near-exact scan that runs on the frame.
-#ifndef VKB_ENGINE_SEQUENCE_DBSCAN_H
-#define VKB_ENGINE_SEQUENCE_DBSCAN_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_DBSCAN_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_DBSCAN_H
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // electrostatic energy of C=O to N-H pairs, n-turns, bridges and ladders,
 // minimal helices, the helix torsion filter of internal-coordinate objects,
 // and the sheet and helix labels.
-#include "engine/sequence/dssp.h"
+#include "engine/sequence/analysis/dssp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace dssp {
 

@@ -1,7 +1,7 @@
 // Secondary structure of protein residues from backbone hydrogen bonds:
 // mkdssp codes the residues, fillStrand numbers the strands of one sheet.
-#ifndef VKB_ENGINE_SEQUENCE_DSSP_H
-#define VKB_ENGINE_SEQUENCE_DSSP_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_DSSP_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_DSSP_H
 
 #include <cstdint>
 

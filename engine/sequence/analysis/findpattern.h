@@ -1,7 +1,7 @@
 // Pattern search over sequences and the residues of molecules (find
 // pattern), and the searched form of a pattern that the PROSITE scan shares.
-#ifndef VKB_ENGINE_SEQUENCE_FINDPATTERN_H
-#define VKB_ENGINE_SEQUENCE_FINDPATTERN_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_FINDPATTERN_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_FINDPATTERN_H
 
 // The searched form of a wildcard pattern into out (room for
 // strlen(pattern) + 2 bytes): a leading '^' removed (*anchored 1, else 0),

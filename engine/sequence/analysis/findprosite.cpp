@@ -3,7 +3,7 @@
 // translated by the PROSITE reader's translator into the wildcard syntax
 // and tried at every start position; the matches of patterns whose
 // chance score passes the threshold become rows of the table SITES.
-#include "engine/sequence/findprosite.h"
+#include "engine/sequence/analysis/findprosite.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/fileopen.h"
-#include "engine/io/rdprosite.h"
-#include "engine/io/rdtext.h"
-#include "engine/sequence/dbpattern.h"
-#include "engine/sequence/findpattern.h"
-#include "engine/sequence/sitestable.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/names.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/io/read/rdprosite.h"
+#include "engine/io/read/rdtext.h"
+#include "engine/sequence/analysis/dbpattern.h"
+#include "engine/sequence/analysis/findpattern.h"
+#include "engine/sequence/analysis/sitestable.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/wildcard.h"
 

@@ -1,7 +1,7 @@
 // The PROSITE pattern scan (find prosite): one sequence against every
 // pattern of a PROSITE data file, the matches into the table SITES.
-#ifndef VKB_ENGINE_SEQUENCE_FINDPROSITE_H
-#define VKB_ENGINE_SEQUENCE_FINDPROSITE_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_FINDPROSITE_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_FINDPROSITE_H
 
 // find prosite [sequence] [r_threshold [i_maximum]] [mute|number]
 // [s_file] [append] on the current command. 1, or 0 after an error (an

@@ -4,7 +4,7 @@
 // records runs per diagonal, merges them into composites, ranks, lists and
 // writes them to s_out and moves the second object onto the first; the
 // fast scan ("heavy") prints matches of segment vector lengths instead.
-#include "engine/sequence/findsegment.h"
+#include "engine/sequence/analysis/findsegment.h"
 
 #include <cfloat>
 #include <cmath>
@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/superpose.h"
-#include "engine/io/rdsegment.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/mergesolutions.h"
-#include "engine/sequence/solutions.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/io/read/rdsegment.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/analysis/mergesolutions.h"
+#include "engine/sequence/analysis/solutions.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/lineedit.h"  // fnwwsz, vkflush
 
 namespace findsegment {

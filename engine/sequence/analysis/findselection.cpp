@@ -2,21 +2,21 @@
 // same names in residues of the same kind letter whose interatomic
 // distances agree within a relative tolerance. Every match of three atoms
 // is printed and counted on the target atoms.
-#include "engine/sequence/findselection.h"
+#include "engine/sequence/analysis/findselection.h"
 
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/objloops.h"  // mkatli, fuatdi
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/objloops.h"  // mkatli, fuatdi
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace findselection {
 

@@ -1,7 +1,7 @@
 // Matching a small query atom selection in a target selection by atom
 // names and interatomic distances.
-#ifndef VKB_ENGINE_SEQUENCE_FINDSELECTION_H
-#define VKB_ENGINE_SEQUENCE_FINDSELECTION_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_FINDSELECTION_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_FINDSELECTION_H
 
 struct S_AT_;
 

@@ -1,7 +1,7 @@
 // Fragment search by C-alpha distances (find pdb): the arguments, the
 // template of C-alpha positions with its distance table and patterns, the
 // sliding window over the search molecules and the hit lines in s_out.
-#include "engine/sequence/fragsearch.h"
+#include "engine/sequence/analysis/fragsearch.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,18 +11,18 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // rdgfll
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknoob, fuatdi
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // rdgfll
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknoob, fuatdi
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/wildcard.h"
 

@@ -2,8 +2,8 @@
 // is matched against sliding windows of C-alpha atoms of a search object
 // by their internal distances, optionally constrained by sequence and
 // secondary-structure patterns; hits go to s_out and i_out.
-#ifndef VKB_ENGINE_SEQUENCE_FRAGSEARCH_H
-#define VKB_ENGINE_SEQUENCE_FRAGSEARCH_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_FRAGSEARCH_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_FRAGSEARCH_H
 
 // find pdb <rs_template> [<os_search>] [s_mask [s_sequence [s_sstruct]]]
 // [r_tolerance], on the current command: 1 after the search (also with no

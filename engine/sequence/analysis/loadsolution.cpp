@@ -3,27 +3,27 @@
 // matched residues marked in as_out and as2_out, and the second
 // molecule's object superimposed onto the first through the solution's
 // walk.
-#include "engine/sequence/loadsolution.h"
+#include "engine/sequence/analysis/loadsolution.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "engine/forcefield/superpose.h"
-#include "engine/objects/autolink.h"
-#include "engine/objects/molseq.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/solutions.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/commands/autolink.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/analysis/solutions.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Loading a window solution: the matched residues into as_out and as2_out,
 // the matched positions as the two-sequence alignment ali_out, and the
 // second molecule's object superimposed onto the first.
-#ifndef VKB_ENGINE_SEQUENCE_LOADSOLUTION_H
-#define VKB_ENGINE_SEQUENCE_LOADSOLUTION_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_LOADSOLUTION_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_LOADSOLUTION_H
 
 struct S_ML_;
 

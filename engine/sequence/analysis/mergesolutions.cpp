@@ -9,18 +9,18 @@
 // last entries set to reach the next fragment; the steps are put back to 1
 // right after it. All records live in the solution store: heads are
 // appended at the count, continuations taken from the top (k1 lowered).
-#include "engine/sequence/mergesolutions.h"
+#include "engine/sequence/analysis/mergesolutions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "engine/forcefield/superpose.h"
-#include "engine/sequence/solutions.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/sequence/analysis/solutions.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/lineedit.h"
 
 namespace {

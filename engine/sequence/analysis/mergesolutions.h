@@ -2,10 +2,10 @@
 // that superimpose together (also across an insertion in one chain), then
 // composites grown by further stretches. Composites are appended to the
 // solution store with their continuation records from its top.
-#ifndef VKB_ENGINE_SEQUENCE_MERGESOLUTIONS_H
-#define VKB_ENGINE_SEQUENCE_MERGESOLUTIONS_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_MERGESOLUTIONS_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_MERGESOLUTIONS_H
 
-#include "engine/objects/vetrace.h"
+#include "engine/objects/commands/vetrace.h"
 
 // Window alignment (residue traces): merges the store's solutions 0 ...
 // count - 1, sorted longest first. 1, or 0 when the store ran out in the

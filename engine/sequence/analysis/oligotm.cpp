@@ -2,7 +2,7 @@
 // Breslauer et al. (1986) with values for the any-base letter N, the
 // melting temperature with the salt correction of Rychlik et al. (1990),
 // the GC-content formula of long sequences and duplex free energies.
-#include "engine/sequence/oligotm.h"
+#include "engine/sequence/analysis/oligotm.h"
 
 #include <climits>
 #include <cmath>

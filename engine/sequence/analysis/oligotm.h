@@ -2,8 +2,8 @@
 // text: the nearest-neighbour melting temperature of short oligonucleotides,
 // the GC-content formula of long sequences, the choice between the two by a
 // length limit, and the nearest-neighbour free energy of a duplex.
-#ifndef VKB_ENGINE_SEQUENCE_OLIGOTM_H
-#define VKB_ENGINE_SEQUENCE_OLIGOTM_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_OLIGOTM_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_OLIGOTM_H
 
 // Returned for a sequence with a character other than A, C, G, T and N,
 // an empty sequence, or a concentration that is not positive.

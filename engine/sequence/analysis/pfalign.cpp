@@ -4,14 +4,14 @@
 // nstep_ and the checkpoint helper ifirst_). One row per residue over the
 // insert positions 0 .. L; the rows live in process-wide vectors that only
 // grow, so no row allocates.
-#include "engine/sequence/pfalign.h"
+#include "engine/sequence/analysis/pfalign.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "engine/sequence/pfprofile.h"
-#include "engine/shell/messages.h"
+#include "engine/sequence/analysis/pfprofile.h"
+#include "engine/shell/interp/messages.h"
 
 namespace pfalign {
 

@@ -3,8 +3,8 @@
 // xalip_ lists the disjoint alignments that reach the cut-off under the
 // profile's protected region N1 .. N2. Residue codes are seq[1 .. n], the
 // index of each residue's letter in the profile alphabet, 0 outside it.
-#ifndef VKB_ENGINE_SEQUENCE_PFALIGN_H
-#define VKB_ENGINE_SEQUENCE_PFALIGN_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PFALIGN_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PFALIGN_H
 
 #include <cstdint>
 

@@ -3,14 +3,14 @@
 // position scores by name (getpm_, getpi_), the integer lists of the values
 // (pints_, pintr_) and lblnk_. Values that are no numbers, and lists or
 // blocks beyond the record's room, are format errors, never overflows.
-#include "engine/sequence/pfbuild.h"
+#include "engine/sequence/analysis/pfbuild.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/sequence/pfprofile.h"
+#include "engine/sequence/analysis/pfprofile.h"
 
 // Copies text[0 .. n) into the NUL-terminated out of room cap (cut to fit).
 void pfCopyText(char* out, int cap, const char* text, int n) {

@@ -1,12 +1,12 @@
 // The generalized profile under construction while reprf_ reads the MA
 // records of an entry: the positions made so far and the scores of the
 // DEFAULT block, which every position made after it starts from.
-#ifndef VKB_ENGINE_SEQUENCE_PFBUILD_H
-#define VKB_ENGINE_SEQUENCE_PFBUILD_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PFBUILD_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PFBUILD_H
 
 #include <cstdint>
 
-#include "engine/sequence/pfprofile.h"
+#include "engine/sequence/analysis/pfprofile.h"
 
 struct S_PFBUILD {
   S_PFPROF* prf;

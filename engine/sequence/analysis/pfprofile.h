@@ -3,8 +3,8 @@
 // The routines take their arguments by pointer and give a result code
 // instead of exceptions; formatted reads go through the libf2c runtime,
 // whose unit table is process-wide (PfUnitLock).
-#ifndef VKB_ENGINE_SEQUENCE_PFPROFILE_H
-#define VKB_ENGINE_SEQUENCE_PFPROFILE_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PFPROFILE_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PFPROFILE_H
 
 #include <cstdint>
 #include <vector>

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/sequence/pfbuild.h"
-#include "engine/sequence/pfprofile.h"
-#include "engine/shell/messages.h"
+#include "engine/sequence/analysis/pfbuild.h"
+#include "engine/sequence/analysis/pfprofile.h"
+#include "engine/shell/interp/messages.h"
 
 // The runtime's header last, in a namespace of its own (its typedefs are
 // global names such as integer and complex), and its macros undone, so

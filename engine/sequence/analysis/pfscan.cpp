@@ -2,7 +2,7 @@
 // the scan over the library (pfscan with its settings repar, the coded
 // sequence reseq and the match writer wprsm_), the normalisation of raw
 // scores and the row list matchTable (addMatch2Table).
-#include "engine/sequence/pfscan.h"
+#include "engine/sequence/analysis/pfscan.h"
 
 #include <cctype>
 #include <climits>
@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/findpattern.h"  // findSequenceWord, firstNamedSequence
-#include "engine/sequence/pfalign.h"
-#include "engine/sequence/pfprofile.h"
-#include "engine/sequence/sitestable.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/sequence/analysis/findpattern.h"  // findSequenceWord, firstNamedSequence
+#include "engine/sequence/analysis/pfalign.h"
+#include "engine/sequence/analysis/pfprofile.h"
+#include "engine/sequence/analysis/sitestable.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 S_PFMATCHES matchTable;
 

@@ -2,8 +2,8 @@
 // profile of the PROSITE library named by s_prositeDat and turns the
 // alignments that reach each profile's level-0 cut-off into rows of the
 // SITES table.
-#ifndef VKB_ENGINE_SEQUENCE_PFSCAN_H
-#define VKB_ENGINE_SEQUENCE_PFSCAN_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PFSCAN_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PFSCAN_H
 
 struct S_VASE;
 struct S_PFNORM;

@@ -2,13 +2,13 @@
 // pair map of two molecules lying in one frame: gaps filled or bridged,
 // partners moved at gap borders, holes stitched, register shifts. The
 // debug lines (l_bug) are written as the passes go.
-#include "engine/sequence/realign.h"
+#include "engine/sequence/analysis/realign.h"
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // disq
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // disq
 
 namespace realign {
 

@@ -4,8 +4,8 @@
 // residue index). Gaps are filled or bridged, partners at gap borders
 // move to closer residues, one- and two-residue holes on a diagonal are
 // stitched and runs that fit better one position over are shifted.
-#ifndef VKB_ENGINE_SEQUENCE_REALIGN_H
-#define VKB_ENGINE_SEQUENCE_REALIGN_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_REALIGN_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_REALIGN_H
 
 struct S_RE_;
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "engine/projectfile/outfile.h"
-#include "engine/sequence/seqdbfile.h"
-#include "engine/sequence/seqdbhead.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/sequence/analysis/seqdbfile.h"
+#include "engine/sequence/analysis/seqdbhead.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/byteorder.h"
 
 namespace seqdbdump {

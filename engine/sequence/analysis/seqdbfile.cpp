@@ -1,7 +1,7 @@
 // Reading protein sequence databases of both layouts: index header fields,
 // offset tables checked once, entries' headers and residues, and the
 // search's opening with its messages.
-#include "engine/sequence/seqdbfile.h"
+#include "engine/sequence/analysis/seqdbfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,11 @@
 
 #include <cstring>
 
-#include "engine/sequence/seqdbhead.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/sequence/analysis/seqdbhead.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/byteorder.h"
 #include "engine/util/filehelp.h"  // sizeofFile
 

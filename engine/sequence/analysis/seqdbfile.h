@@ -6,8 +6,8 @@
 // messages. Index numbers are big-endian; files are outside bytes, so every
 // count is checked against the bytes the file holds before anything is
 // sized by it.
-#ifndef VKB_ENGINE_SEQUENCE_SEQDBFILE_H
-#define VKB_ENGINE_SEQUENCE_SEQDBFILE_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_SEQDBFILE_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_SEQDBFILE_H
 
 #include <cstdint>
 #include <string>

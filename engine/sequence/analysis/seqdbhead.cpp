@@ -1,12 +1,12 @@
 // Header records of protein database entries: the naive BER reading of a
 // definition-line set, the clean-ups of identifier prefixes, the name fix
 // and the identifier/description split.
-#include "engine/sequence/seqdbhead.h"
+#include "engine/sequence/analysis/seqdbhead.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 
 namespace seqdbhead {
 

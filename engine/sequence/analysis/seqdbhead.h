@@ -2,8 +2,8 @@
 // lines read naively into "identifier title" text, the cleaning a hit's
 // header goes through, the move of an entry name to the front, and the
 // split into identifier and description.
-#ifndef VKB_ENGINE_SEQUENCE_SEQDBHEAD_H
-#define VKB_ENGINE_SEQUENCE_SEQDBHEAD_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_SEQDBHEAD_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_SEQDBHEAD_H
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // index file (.atb, .pin) read for its counts, printed as one line and kept
 // in S_out. The directory is read with opendir and fnmatch, never through
 // a shell, so its name is only ever a name.
-#include "engine/sequence/seqdblist.h"
+#include "engine/sequence/analysis/seqdblist.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/seqdbfile.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/varfree.h"  // freeSarray
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/analysis/seqdbfile.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"  // freeSarray
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"  // dateofFile
 #include "engine/util/vkalloc.h"
 

@@ -1,6 +1,6 @@
 // The listing of the protein sequence databases of a directory.
-#ifndef VKB_ENGINE_SEQUENCE_SEQDBLIST_H
-#define VKB_ENGINE_SEQUENCE_SEQDBLIST_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_SEQDBLIST_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_SEQDBLIST_H
 
 // Lists the databases of the shared directory s_blastdbDir (which = 0) or
 // of the user's s_userDir/blastdb/ (any other value): a heading, one line

@@ -1,18 +1,18 @@
 // The gap cost of pairwise scores, the object count, the molecule linked to
 // a sequence, the residue at a sequence index and the empty handler of
 // Askg.
-#include "engine/sequence/seqfnroutines.h"
+#include "engine/sequence/analysis/seqfnroutines.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // isSequenceResidue
-#include "engine/shell/exprwords.h"  // isOperator
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // isSequenceResidue
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/exprwords.h"  // isOperator
+#include "engine/shell/vars/vkvars.h"
 
 namespace seqfnroutines {
 

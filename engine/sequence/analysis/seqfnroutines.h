@@ -2,8 +2,8 @@
 // gap cost of a step between two aligned pairs, the count of molecular
 // objects, the molecule linked to a sequence, the residue at a sequence
 // index, and the handler of Askg.
-#ifndef VKB_ENGINE_SEQUENCE_SEQFNROUTINES_H
-#define VKB_ENGINE_SEQUENCE_SEQFNROUTINES_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_SEQFNROUTINES_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_SEQFNROUTINES_H
 
 struct S_VASE;
 struct S_ML_;

@@ -1,22 +1,22 @@
 // The SITES table of sequence-site matches: six columns (TYPE, AC, DE,
 // FROM, TO, SCORE) made anew from the matches of one scan, or grown by
 // them when the command says append.
-#include "engine/sequence/sitestable.h"
+#include "engine/sequence/analysis/sitestable.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace sitestable {

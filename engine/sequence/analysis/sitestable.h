@@ -1,7 +1,7 @@
 // The SITES table of sequence-site matches, made or extended by the
 // PROSITE pattern and generalized-profile scans.
-#ifndef VKB_ENGINE_SEQUENCE_SITESTABLE_H
-#define VKB_ENGINE_SEQUENCE_SITESTABLE_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_SITESTABLE_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_SITESTABLE_H
 
 // Makes the shell table SITES from n matches (or, with the command's
 // option `append`, adds them to the existing one); sets i_out to n and,

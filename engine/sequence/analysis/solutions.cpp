@@ -3,7 +3,7 @@
 // solutions, residue traces, selection marking of a walk, the report lines
 // of the alignment and find-segment listings, the listing pager and the
 // move of a superimposed object.
-#include "engine/sequence/solutions.h"
+#include "engine/sequence/analysis/solutions.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -11,14 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/io/rdsegment.h"
-#include "engine/objects/geommove.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/rdsegment.h"
+#include "engine/objects/commands/geommove.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/lineedit.h"
 #include "engine/util/vkalloc.h"
 

@@ -4,12 +4,12 @@
 // composite solution, residue traces, selection marking and the two report
 // lines. The store, the traces and the thresholds stay after a comparison
 // for load solution.
-#ifndef VKB_ENGINE_SEQUENCE_SOLUTIONS_H
-#define VKB_ENGINE_SEQUENCE_SOLUTIONS_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_SOLUTIONS_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_SOLUTIONS_H
 
 #include <cstdint>
 
-#include "engine/objects/vetrace.h"
+#include "engine/objects/commands/vetrace.h"
 
 struct S_ML_;
 struct S_VEBA;

@@ -4,24 +4,24 @@
 // configuration answer that they are not supported.
 #include <cstddef>
 
-#include "chem/objsearch.h"
-#include "engine/sequence/alignsuper.h"
-#include "engine/sequence/dbcommand.h"
-#include "engine/sequence/findpattern.h"
-#include "engine/sequence/findprosite.h"
-#include "engine/sequence/findsegment.h"
-#include "engine/sequence/fragsearch.h"
-#include "engine/sequence/pfscan.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/tablefind.h"
-#include "tables/zdbcmds.h"  // vkFindZdb
+#include "chem/smiles/objsearch.h"
+#include "engine/sequence/analysis/alignsuper.h"
+#include "engine/sequence/analysis/dbcommand.h"
+#include "engine/sequence/analysis/findpattern.h"
+#include "engine/sequence/analysis/findprosite.h"
+#include "engine/sequence/analysis/findsegment.h"
+#include "engine/sequence/analysis/fragsearch.h"
+#include "engine/sequence/analysis/pfscan.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/indexed/zdbcmds.h"  // vkFindZdb
+#include "tables/shell/tablefind.h"
 
 namespace vkfind {
 

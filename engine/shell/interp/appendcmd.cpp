@@ -1,6 +1,6 @@
 // The append command: the group form, the stack form (stack combination)
 // and the hand-over of everything else to the table form.
-#include "engine/shell/appendcmd.h"
+#include "engine/shell/interp/appendcmd.h"
 
 #include <climits>
 #include <cstdint>
@@ -8,24 +8,24 @@
 #include <cstring>
 
 #include "engine/maps/rdstack.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/objarray.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
-#include "tables/tablecmds.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/tablecmds.h"
 
 namespace appendcmd {
 

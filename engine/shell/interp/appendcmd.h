@@ -1,8 +1,8 @@
 // The append command: sequences added to a sequence group, and the shell's
 // conformation stack combined with another stack atom by atom; the table
 // form is the tables' (vkAppendTable).
-#ifndef VKB_ENGINE_SHELL_APPENDCMD_H
-#define VKB_ENGINE_SHELL_APPENDCMD_H
+#ifndef VKB_ENGINE_SHELL_INTERP_APPENDCMD_H
+#define VKB_ENGINE_SHELL_INTERP_APPENDCMD_H
 
 struct S_AK;
 struct S_OB_;

@@ -1,7 +1,7 @@
 // Command sources: pushing texts and command files on the shell's input
 // stack, reading a command file whole (deciphered when enciphered), the
 // command-file search path and closing a source to resume the one below.
-#include "engine/shell/cmfile.h"
+#include "engine/shell/interp/cmfile.h"
 
 #include <sys/stat.h>  // for fstat
 #include <unistd.h>    // for read, lseek, isatty
@@ -11,16 +11,16 @@
 #include <cstring>  // for memset, memcmp, strlen, strrchr
 #include <string>
 
-#include "engine/shell/encipher.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/flow.h"
-#include "engine/shell/interrupt.h"  // for vkExitVEK
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/encipher.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/flow.h"
+#include "engine/shell/interp/interrupt.h"  // for vkExitVEK
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/urladdr.h"  // for urlShown

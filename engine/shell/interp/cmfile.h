@@ -1,14 +1,14 @@
 // Command sources and the input stack: command files, pushed texts and
 // macros that the command-line reader takes its lines from, and their
 // opening, closing and search rules.
-#ifndef VKB_ENGINE_SHELL_CMFILE_H
-#define VKB_ENGINE_SHELL_CMFILE_H
+#ifndef VKB_ENGINE_SHELL_INTERP_CMFILE_H
+#define VKB_ENGINE_SHELL_INTERP_CMFILE_H
 
 #include <cstdio>
 
 // CMFI_AUTO_STARTUP marks a page's or project's start-up script. It is
 // inherited: every source pushed while the current input is page content
-// (pageInput, engine/shell/pagegate.h) carries it too. Page input that
+// (pageInput, engine/shell/interp/pagegate.h) carries it too. Page input that
 // comes through no command source (a project being read) is marked by the
 // host with sh->autoStartup.
 enum { CMFI_TEXTS = 10, CMFI_MAX_DEPTH = 200, CMFI_LINE_MODE = 0x1, CMFI_AUTO_STARTUP = 0x80 };

@@ -2,33 +2,33 @@
 // lexes, evaluates, runs flow control and the command switch, records the
 // history and applies errorAction; plus start-up of an embedded shell, the
 // input-buffer counters and the terminal-window character ring.
-#include "engine/shell/cmloop.h"
+#include "engine/shell/interp/cmloop.h"
 
 #include <cstdlib>  // for free
 #include <cstring>  // for strcmp
 
-#include "engine/objects/grob.h"  // freeBufferGrobData
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmswitch.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/macro.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/preproc.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagebudget.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/scratch.h"
+#include "engine/objects/grob/grob.h"  // freeBufferGrobData
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmswitch.h"
+#include "engine/shell/vars/evaluate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/macro.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/preproc.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagebudget.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/scratch.h"
 #include "engine/util/lineedit.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/cmdreader.h"
 #include "engine/util/vkalloc.h"
 

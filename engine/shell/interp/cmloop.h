@@ -2,8 +2,8 @@
 // evaluates, runs flow control and the command switch, records history and
 // cleans up after each command; plus the input-buffer counters and the
 // terminal-window character ring.
-#ifndef VKB_ENGINE_SHELL_CMLOOP_H
-#define VKB_ENGINE_SHELL_CMLOOP_H
+#ifndef VKB_ENGINE_SHELL_INTERP_CMLOOP_H
+#define VKB_ENGINE_SHELL_INTERP_CMLOOP_H
 
 // Flag bits of vkEnterLoop.
 enum : unsigned long long {

@@ -2,7 +2,7 @@
 // call, the keyword dispatch table, assignments and implicit show, the
 // commands the switch runs itself (clear, exit, quit, pause, ...), the
 // leftover-argument warnings and the catch frame around every command.
-#include "engine/shell/cmswitch.h"
+#include "engine/shell/interp/cmswitch.h"
 
 #include <climits>  // for INT_MIN
 #include <cstdio>   // for snprintf
@@ -11,54 +11,54 @@
 #include <exception>
 #include <new>      // for std::bad_alloc
 
-#include "base/kiverror.h"
-#include "engine/io/plotcmd.h"  // vkPlot
-#include "engine/io/vkread.h"
+#include "base/io/kiverror.h"
+#include "engine/io/write/plotcmd.h"  // vkPlot
+#include "engine/io/read/vkread.h"
 #include "engine/projectfile/projread.h"  // vkClearProject, vkUnlockVKBFile
-#include "engine/objects/alignnum.h"  // vkAlign
-#include "engine/objects/bgjobs.h"  // mkAlias
-#include "engine/objects/grob.h"  // vkClearGrob
-#include "engine/objects/groupcmd.h"  // vkGroup
-#include "engine/objects/assigncmd.h"  // vkAssign
-#include "engine/objects/geomcmds.h"  // vkTranslate, vkTransform, vkRotate
-#include "engine/objects/helpweb.h"  // vkHelp, vkWeb
-#include "engine/objects/sortcmd.h"  // vkSort
-#include "engine/objects/stripcopy.h"  // vkStrip, vkCopy
-#include "engine/objects/setcmd.h"  // vkSet
-#include "engine/objects/splitcmd.h"  // vkSplit
-#include "engine/shell/assign.h"
-#include "engine/shell/testcmd.h"
-#include "engine/shell/appendcmd.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delete.h"
+#include "engine/objects/commands/alignnum.h"  // vkAlign
+#include "engine/objects/commands/bgjobs.h"  // mkAlias
+#include "engine/objects/grob/grob.h"  // vkClearGrob
+#include "engine/objects/commands/groupcmd.h"  // vkGroup
+#include "engine/objects/commands/assigncmd.h"  // vkAssign
+#include "engine/objects/commands/geomcmds.h"  // vkTranslate, vkTransform, vkRotate
+#include "engine/objects/commands/helpweb.h"  // vkHelp, vkWeb
+#include "engine/objects/commands/sortcmd.h"  // vkSort
+#include "engine/objects/commands/stripcopy.h"  // vkStrip, vkCopy
+#include "engine/objects/commands/setcmd.h"  // vkSet
+#include "engine/objects/commands/splitcmd.h"  // vkSplit
+#include "engine/shell/vars/assign.h"
+#include "engine/shell/interp/testcmd.h"
+#include "engine/shell/interp/appendcmd.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/delete.h"
 #include "engine/projectfile/prefdefaults.h"  // vkRestorePreference
-#include "engine/objects/compresscmd.h"
+#include "engine/objects/commands/compresscmd.h"
 #include "engine/projectfile/writecmd.h"      // vkWrite
 #include "engine/projectfile/editcmd.h"       // vkEdit
-#include "engine/shell/interp_pending.h"
-#include "tables/tablefind.h"  // vkModifyTable
-#include "engine/shell/crypt.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/redefine.h"
-#include "engine/shell/keep.h"
-#include "engine/shell/list.h"
-#include "engine/shell/macro.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "tables/shell/tablefind.h"  // vkModifyTable
+#include "engine/shell/interp/crypt.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/redefine.h"
+#include "engine/shell/vars/keep.h"
+#include "engine/shell/vars/list.h"
+#include "engine/shell/interp/macro.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/util/lineedit.h"
-#include "engine/shell/sysfiles.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/sysfiles.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/childproc.h"
 #include "engine/util/print.h"
 #include "engine/util/vkalloc.h"
-#include "sql/vkcommon_msg.h"  // wrError2, wrErrorText
-#include "tables/tablecmds.h"  // group, split, join and append of tables
+#include "sql/client/vkcommon_msg.h"  // wrError2, wrErrorText
+#include "tables/shell/tablecmds.h"  // group, split, join and append of tables
 
 const char* const SELECTION_SUMMARY =
     " Syntax: a_[<obj>.]<mol>/<res>/<atom>   Types: <os> <ms> <rs> <as> <vs>\n"

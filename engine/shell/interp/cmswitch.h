@@ -1,8 +1,8 @@
 // The command switch: executes the current command of the shell by its
 // first word (macro call, return/call, keyword handler, assignment or
 // implicit show), catching what the handlers throw.
-#ifndef VKB_ENGINE_SHELL_CMSWITCH_H
-#define VKB_ENGINE_SHELL_CMSWITCH_H
+#ifndef VKB_ENGINE_SHELL_INTERP_CMSWITCH_H
+#define VKB_ENGINE_SHELL_INTERP_CMSWITCH_H
 
 // Thrown below the switch when the user interrupts a running command; the
 // switch swallows it and the command counts as successful.

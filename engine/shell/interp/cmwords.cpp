@@ -1,19 +1,19 @@
 // The argument getters over the current command's word list (take, find
 // and put back keywords, values and options) and the keyword flag table
 // that maps option keywords to bits of the option-flag word.
-#include "engine/shell/cmwords.h"
+#include "engine/shell/interp/cmwords.h"
 
 #include <cstring>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 // The codes of the flagged keywords are fixed: option-flag words are
 // stored and compared across the system.

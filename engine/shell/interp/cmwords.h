@@ -2,8 +2,8 @@
 // keywords, values and options that follow its verb in the current command's
 // word list, puts words back, and turns option keywords into bits of the
 // 64-bit option-flag word (the keyword flag table).
-#ifndef VKB_ENGINE_SHELL_CMWORDS_H
-#define VKB_ENGINE_SHELL_CMWORDS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_CMWORDS_H
+#define VKB_ENGINE_SHELL_INTERP_CMWORDS_H
 
 struct S_CMWD;
 struct S_VAIIAY;

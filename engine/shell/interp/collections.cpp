@@ -2,32 +2,32 @@
 // (parrays of KivVariant items): index reading and assignment, deletion,
 // joining, word-to-variant conversion and the system collection
 // HTTP.cookies.
-#include "engine/shell/collections.h"
+#include "engine/shell/interp/collections.h"
 
 #include <cmath>    // for trunc
 #include <cstdlib>  // for free
 #include <cstring>  // for memmove, memcpy, strchr
 #include <string>   // for the index text of a message
 
-#include "base/kivabstractvector.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/parray.h"
-#include "tables/shellarrays.h"
-#include "tables/tablevariant.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/shellarrays.h"
+#include "tables/shell/tablevariant.h"
 
 namespace {
 

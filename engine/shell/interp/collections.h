@@ -2,8 +2,8 @@
 // (kind 24, one item) or KivVariant values (kind 25); their indexing,
 // element assignment and deletion, joining, conversion of command words
 // into variants and the system collection HTTP.cookies.
-#ifndef VKB_ENGINE_SHELL_COLLECTIONS_H
-#define VKB_ENGINE_SHELL_COLLECTIONS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_COLLECTIONS_H
+#define VKB_ENGINE_SHELL_INTERP_COLLECTIONS_H
 
 struct S_CMWD;
 struct S_VAPTAY;
@@ -12,7 +12,7 @@ struct S_VAIIAY;
 class KivVariant;
 class KivVariantMap;
 
-#include "tables/pitem.h"  // for the item kinds PT_COLLECTION, PT_VARIANT
+#include "tables/shell/pitem.h"  // for the item kinds PT_COLLECTION, PT_VARIANT
 
 // Creates the system collection HTTP.cookies. Returns 1, or 0 after an
 // error was reported.

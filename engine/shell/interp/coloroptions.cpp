@@ -1,21 +1,21 @@
 // The colour words of commands: rgb= values, and colour arguments mapped
 // onto the palette or its rainbow.
-#include "engine/shell/coloroptions.h"
+#include "engine/shell/interp/coloroptions.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/strhelp.h"
 
 namespace {

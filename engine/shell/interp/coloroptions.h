@@ -1,8 +1,8 @@
 // The colour words of commands: the rgb= option, and the colour argument
 // (a name, a number or array of numbers on the rainbow, or rgb=) turned
 // into palette indices.
-#ifndef VKB_ENGINE_SHELL_COLOROPTIONS_H
-#define VKB_ENGINE_SHELL_COLOROPTIONS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_COLOROPTIONS_H
+#define VKB_ENGINE_SHELL_INTERP_COLOROPTIONS_H
 
 struct S_VAIIAY;
 

@@ -2,7 +2,7 @@
 // preference choices, words of the newest history line, object names after
 // "a_", names of the name table and the aliases, and file names inside
 // double quotes (fileNameCompletion).
-#include "engine/shell/complete.h"
+#include "engine/shell/interp/complete.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "base/kivregex.h"
-#include "base/kivsort.h"
-#include "base/kivstringvector.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/sequence/alihelpers.h"  // fiexty
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/io/showparams.h"  // shPref
+#include "base/io/kivdir.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivsort.h"
+#include "base/values/kivstringvector.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/sequence/align/alihelpers.h"  // fiexty
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/io/write/showparams.h"  // shPref
 #include "engine/util/lineedit.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Tab completion in the terminal line editor: names of the name table and
 // the aliases, string values, preference choices, object names, history
 // words, and file names inside double quotes.
-#ifndef VKB_ENGINE_SHELL_COMPLETE_H
-#define VKB_ENGINE_SHELL_COMPLETE_H
+#ifndef VKB_ENGINE_SHELL_INTERP_COMPLETE_H
+#define VKB_ENGINE_SHELL_INTERP_COMPLETE_H
 
 // Completes the word before the editor's cursor in sh->wkinst; a quiet key
 // echoes nothing and never rings the bell.

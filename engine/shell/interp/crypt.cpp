@@ -3,7 +3,7 @@
 // with key=. The transformation undoes itself under the same key. A file
 // is written whole to a temporary file beside it and renamed only then,
 // so a failed read or write leaves both names as they were.
-#include "engine/shell/crypt.h"
+#include "engine/shell/interp/crypt.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,15 +15,15 @@
 #include <functional>
 #include <string>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/encipher.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/encipher.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"
 
 namespace crypt_cmd {

@@ -2,7 +2,7 @@
 // set sstructure. Page input reaches the file system only below the
 // viewer's private directory, each new step judged after resolving its
 // existing parent.
-#include "engine/shell/dircmds.h"
+#include "engine/shell/interp/dircmds.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/sequence/sequence.h"
-#include "engine/shell/cmwords.h"
-#include "engine/objects/seqsstruct.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "tables/pitem.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivdir.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/objects/commands/seqsstruct.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 
 namespace dircmds {
 

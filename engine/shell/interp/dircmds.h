@@ -1,8 +1,8 @@
 // Small commands of the noun dispatchers: make directory (with parents),
 // delete directory, the stacks kept in the objects of a parray, and set
 // sstructure on sequences.
-#ifndef VKB_ENGINE_SHELL_DIRCMDS_H
-#define VKB_ENGINE_SHELL_DIRCMDS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_DIRCMDS_H
+#define VKB_ENGINE_SHELL_INTERP_DIRCMDS_H
 
 struct S_VAPTAY;
 

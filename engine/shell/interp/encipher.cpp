@@ -1,15 +1,15 @@
 // The scrambler of enciphered scripts: key schedule, self-inverse byte
 // transformation over the printable bytes 32-125 (and their high-bit
 // twins), and the deciphering of script buffers that carry the signature.
-#include "engine/shell/encipher.h"
+#include "engine/shell/interp/encipher.h"
 
 #include <cstring>
 
-#include "base/kivstring.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 const unsigned char MCRYPT_SIGNATURE[4] = {0x45, 0xF6, 0x81, 0xEA};
 

@@ -2,8 +2,8 @@
 // schedule (init_crypt), the self-inverse byte transformation
 // (crypt_buffer), and the recognition and deciphering of script files that
 // start with the four signature bytes.
-#ifndef VKB_ENGINE_SHELL_ENCIPHER_H
-#define VKB_ENGINE_SHELL_ENCIPHER_H
+#ifndef VKB_ENGINE_SHELL_INTERP_ENCIPHER_H
+#define VKB_ENGINE_SHELL_INTERP_ENCIPHER_H
 
 class KivString;
 

@@ -2,7 +2,7 @@
 // numeric locale of table input and output (set per thread with uselocale,
 // never for the process, because a browser runs threads), the date format
 // and date arithmetic, documentation links and the script lookup.
-#include "engine/shell/environ.h"
+#include "engine/shell/interp/environ.h"
 
 #include <locale.h>
 #include <unistd.h>
@@ -12,15 +12,15 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/kivdate.h"
-#include "base/kivstringvector.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivstringvector.h"
 #include "chem/model/chemdata.h"  // ChemicalData::newline
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // legalName
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // legalName
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 long nofCPU() {

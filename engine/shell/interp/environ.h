@@ -2,10 +2,10 @@
 // and output (applied to this thread only), date arithmetic and the date
 // format, the number of processors, the documentation links that become
 // commands, and the lookup of scripts by name.
-#ifndef VKB_ENGINE_SHELL_ENVIRON_H
-#define VKB_ENGINE_SHELL_ENVIRON_H
+#ifndef VKB_ENGINE_SHELL_INTERP_ENVIRON_H
+#define VKB_ENGINE_SHELL_INTERP_ENVIRON_H
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 class KivDate;
 struct S_VAST;

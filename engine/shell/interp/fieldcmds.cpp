@@ -2,27 +2,27 @@
 // objects (16), molecules (16), residues (3) and atoms (1), named fields in
 // the nodes' extra records, and the three column fields of an alignment.
 // Every size and limit is checked before the first node changes.
-#include "engine/shell/fieldcmds.h"
+#include "engine/shell/interp/fieldcmds.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/collections.h"  // wd2variant
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/collections.h"  // wd2variant
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace fieldcmds {

@@ -1,8 +1,8 @@
 // User fields: set field (numbered fields of objects, molecules, residues
 // and atoms; named fields in their extra records; the three column fields
 // of an alignment) and delete field.
-#ifndef VKB_ENGINE_SHELL_FIELDCMDS_H
-#define VKB_ENGINE_SHELL_FIELDCMDS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_FIELDCMDS_H
+#define VKB_ENGINE_SHELL_INTERP_FIELDCMDS_H
 
 struct S_VAAL;
 

@@ -1,18 +1,18 @@
 // File-name records: splitting a name into its parts once per command,
 // rebuilding it with default directory and extension, replacing an
 // extension, and the FILTER suffixes that mark compressed files.
-#include "engine/shell/filenames.h"
+#include "engine/shell/interp/filenames.h"
 
 #include <cstdio>
 #include <cstdlib>  // for free
 #include <cstring>
 
-#include "engine/objects/pipes.h"  // for rdPipe
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/commands/pipes.h"  // for rdPipe
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"  // for countLines
 
 namespace {

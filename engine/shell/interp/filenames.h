@@ -1,10 +1,10 @@
 // File names split into directory, base name, extension and filter suffix
 // (S_FINA), names rebuilt from those parts with defaults, the extension
 // finders, and the FILTER table of known compressed-file suffixes.
-#ifndef VKB_ENGINE_SHELL_FILENAMES_H
-#define VKB_ENGINE_SHELL_FILENAMES_H
+#ifndef VKB_ENGINE_SHELL_INTERP_FILENAMES_H
+#define VKB_ENGINE_SHELL_INTERP_FILENAMES_H
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 
 using S_FINA = S_VKSHELL_::S_FINA;
 

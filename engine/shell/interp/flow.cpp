@@ -1,27 +1,27 @@
 // Flow control of the command language: if/elseif/else/endif, for and
 // while loops with break and continue, goto and labels, the ends of macro
 // bodies, return and call. Loops run again by replaying the history.
-#include "engine/shell/flow.h"
+#include "engine/shell/interp/flow.h"
 
 #include <cstdint>  // for uintptr_t
 #include <cstdlib>  // for free
 #include <cstring>  // for strcmp, strstr, strcspn, strncpy
 
-#include "engine/shell/assign.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmswitch.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/macro.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmswitch.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/macro.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/assign.h"
+#include "engine/shell/vars/evaluate.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Flow control of the command language: the open-block records (if, for,
 // while, macro calls) and controls_flow, which the command loop calls for
 // every line to follow the block structure and consume control words.
-#ifndef VKB_ENGINE_SHELL_FLOW_H
-#define VKB_ENGINE_SHELL_FLOW_H
+#ifndef VKB_ENGINE_SHELL_INTERP_FLOW_H
+#define VKB_ENGINE_SHELL_INTERP_FLOW_H
 
-#include "engine/shell/sysvars.h"  // for the counts of the settings a call keeps
+#include "engine/shell/interp/sysvars.h"  // for the counts of the settings a call keeps
 
 struct S_HISTORY;
 struct S_CMWD;

@@ -5,7 +5,7 @@
 // objects, table rows or a string variable. The SIGCHLD handler (engine/util/
 // childproc.cpp) only reaps the watched pids; everything else (counts,
 // messages, I_out) happens here, in the waiting code.
-#include "engine/shell/forkwait.h"
+#include "engine/shell/interp/forkwait.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,24 +22,24 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/vekmolob.h"  // object_from_bin
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
+#include "engine/objects/model/vekmolob.h"  // object_from_bin
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
 #include "engine/projectfile/projread.h"  // rdBinaryAll
 #include "engine/util/lineedit.h"        // vkflush
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/pause.h"  // checkOutputName
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/pause.h"  // checkOutputName
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/childproc.h"
 #include "engine/util/vkalloc.h"
-#include "tables/rowpipe.h"
-#include "tables/vektable.h"
+#include "tables/shell/rowpipe.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // goes on with the same script under its own process index; wait collects
 // the children, printing their output files or turning what piped children
 // wrote into tables, projects, objects or a string variable.
-#ifndef VKB_ENGINE_SHELL_FORKWAIT_H
-#define VKB_ENGINE_SHELL_FORKWAIT_H
+#ifndef VKB_ENGINE_SHELL_INTERP_FORKWAIT_H
+#define VKB_ENGINE_SHELL_INTERP_FORKWAIT_H
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 // The parent's record of one piped child.
 struct S_FORK_CHILD {

@@ -1,16 +1,16 @@
 // What the interpreter needs of the graphics-window state until the display
 // subsystem is built (that subsystem takes this file over): the extension
 // record's construction. initGFData, which start-up owns, is in vkit.cpp.
-#include "engine/shell/gfstate.h"
+#include "engine/shell/interp/gfstate.h"
 
 #include <cstdlib>  // for free
 #include <cfloat>
 #include <cstring>  // for memcpy, memset, strdup
 
-#include "engine/shell/delparts.h"  // for dtStack
-#include "engine/shell/undo.h"  // for undoRingFree
-#include "engine/shell/vkit.h"  // for initGFData
-#include "engine/shell/vkshell.h"  // for sh
+#include "engine/shell/interp/undo.h"  // for undoRingFree
+#include "engine/shell/interp/vkit.h"  // for initGFData
+#include "engine/shell/interp/vkshell.h"  // for sh
+#include "engine/shell/vars/delparts.h"  // for dtStack
 
 GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   for (GF_IMAGE_SLOT& slot : images) slot.index = -1;

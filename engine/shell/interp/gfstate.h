@@ -1,15 +1,15 @@
 // What the interpreter needs of the graphics-window state until the display
 // subsystem is built: the window extension record with its image slots, font
 // list, clipping planes and the window data block that start-up fills.
-#ifndef VKB_ENGINE_SHELL_GFSTATE_H
-#define VKB_ENGINE_SHELL_GFSTATE_H
+#ifndef VKB_ENGINE_SHELL_INTERP_GFSTATE_H
+#define VKB_ENGINE_SHELL_INTERP_GFSTATE_H
 
 #include <memory>  // for the saved slide
 #include <vector>
 
-#include "base/kivimage.h"        // for the image slots
-#include "base/kivstringvector.h"  // for the font list
-#include "engine/objects/stla.h"   // for the string table
+#include "base/io/kivimage.h"        // for the image slots
+#include "base/values/kivstringvector.h"  // for the font list
+#include "engine/objects/grob/stla.h"   // for the string table
 
 class VekView;
 
@@ -28,7 +28,7 @@ struct GF_IMAGE_SLOT {
   KivImage image;
   unsigned char visible = 0;
   // Shown now (the slide buttons only with more than one slide); enabled
-  // (the slide buttons only with a slide to go to). graphics/bgimages.cpp.
+  // (the slide buttons only with a slide to go to). graphics/render/bgimages.cpp.
   bool isVisible() const;
   bool isEnabled() const;
 };
@@ -63,7 +63,7 @@ struct GF_ALI_RING {
   int n, redo;
 };
 
-// ==== display window (graphics/glwindow.cpp) ====
+// ==== display window (graphics/render/glwindow.cpp) ====
 struct _XDisplay;
 struct __GLXcontextRec;
 struct _GtkWidget;
@@ -105,7 +105,7 @@ struct GF_FONT {
 };
 // ==== end display window ====
 
-// ==== label fonts (graphics/fonts.cpp) ====
+// ==== label fonts (graphics/render/fonts.cpp) ====
 // One label font: what the colour text sets (family 1 mono, 2 serif,
 // 3 sans, 4 symbol, 0 other; style bits 1 bold, 2 italic, 4 underline;
 // colour), the metrics of its last build and its display lists, those of
@@ -155,7 +155,7 @@ struct GF_WINDOW_DATA_EXT {
   KivStringVector fonts;
   GF_CLIP_PLANE clipPlanes[GF_CLIP_PLANES];
   GF_WINDOW_DATA data;
-  // ==== display window (graphics/glwindow.cpp) ====
+  // ==== display window (graphics/render/glwindow.cpp) ====
   GF_WINDOW* currentWindow;    // every window operation works through it
   GF_WINDOW mainWindow;        // the host's window
   int backgroundIndex;         // palette index of the background
@@ -187,7 +187,7 @@ struct GF_WINDOW_DATA_EXT {
   int distZoneMask;            // zone mask of the distance tools
   unsigned int textures[61];   // texture names of initGL
   S_FONT labelFonts[GF_LABEL_FONTS];
-  // picking and mouse actions (graphics/pick.cpp, mousebind.cpp, rotate.cpp)
+  // picking and mouse actions (graphics/render/pick.cpp, mousebind.cpp, rotate.cpp)
   struct S_AT_* pickedAtom;    // atom under the pointer at the last button event
   struct S_VAGROB* pickedGrob; // graphics object picked with it, or null
   int pickedLabel;             // graphic string, -1 none
@@ -198,12 +198,12 @@ struct GF_WINDOW_DATA_EXT {
   double clipShift;            // sum of the eye-z shifts of the clipping steps
   unsigned char userPlane;     // a user clipping plane takes the front-plane steps
   int prefWindow[4];           // x, y, width, height wanted before the window exists (0: none)
-  struct S_UNDO_RING* undoRing;  // this shell's undo ring (engine/shell/undo.h), null until used
+  struct S_UNDO_RING* undoRing;  // this shell's undo ring (engine/shell/interp/undo.h), null until used
   // The atoms the atom and variable undo kinds save and restore: first and
   // second atom, first and second variable atom; emptied with the ring.
   struct S_AT_* undoAtoms[4];
   // ==== end rendering core ====
-  // ==== display state (display words of engine/objects/dsbits.h) ====
+  // ==== display state (display words of engine/objects/model/dsbits.h) ====
   // Display planes: the setters write word 0 and word gfPlane; bit i of
   // gfPlanesOn shows plane i (bit 0 the working words).
   signed char gfPlane;         // current plane, 1 to 7
@@ -228,7 +228,7 @@ struct GF_WINDOW_DATA_EXT {
   unsigned char gboxLabel;
   int gboxColor;
   int rockCycles;
-  // Clocks of rocking and stack play (graphics/animate.cpp), seconds of
+  // Clocks of rocking and stack play (graphics/render/animate.cpp), seconds of
   // ptime: the last call, the start, the previous step; 0 until started.
   double rockClock[3] = {};
   double stackClock[3] = {};
@@ -242,7 +242,7 @@ struct GF_WINDOW_DATA_EXT {
     std::vector<double> from, to;
   };
   std::vector<GF_PLAY_STACK> playStacks;
-  // Sphere and stick list caches of this shell's GL context (graphics/spheres.cpp):
+  // Sphere and stick list caches of this shell's GL context (graphics/render/spheres.cpp):
   // per cached hemisphere list its radius (rounded down to 0.01) and quality;
   // per stick list 10098..10105 its radius (0: not compiled), facets and
   // texture flag.
@@ -251,7 +251,7 @@ struct GF_WINDOW_DATA_EXT {
   int sphereQuality[2500] = {};
   double stickListRadius[8] = {};
   int stickListFacets[8] = {}, stickListTextured[8] = {};
-  // Spatial cells of the ball and stick lists 82 and 10097 (graphics/dslists.cpp):
+  // Spatial cells of the ball and stick lists 82 and 10097 (graphics/display/dslists.cpp):
   // each cell's own list, the list of its closed solids wound outwards (back
   // faces may be culled where no clipping plane cuts the cell; 0 for none)
   // and the box its geometry lies in (x0, y0, z0, x1, y1, z1).
@@ -263,7 +263,7 @@ struct GF_WINDOW_DATA_EXT {
   };
   std::vector<GF_SOLID_CELL> ballCells, stickCells;
   // ==== end display state ====
-  // ==== graphic strings and user fonts (graphics/strings.cpp, fontreg.cpp) ====
+  // ==== graphic strings and user fonts (graphics/display/strings.cpp, fontreg.cpp) ====
   // Entries 0 to 63 the graphic strings (the first nGraphicStrings in use, packed),
   // 64 the alignment-cursor string, 65 the colour-bar anchor.
   S_STLA strings[66];
@@ -276,18 +276,18 @@ struct GF_WINDOW_DATA_EXT {
   struct S_RE_* cursorResidue;
   unsigned char cursorOn, cursorColor;
   char cursorChar;
-  // Alignment-linked moves (graphics/alimove.cpp): whether string 64 shows
+  // Alignment-linked moves (graphics/render/alimove.cpp): whether string 64 shows
   // the alignment text, and the undo rings of the key editor (0) and of
   // the Monte-Carlo tether moves (1). Kept per shell: their residue
   // pointers name this shell's residues only.
   unsigned char aliStringOn = 0;
   GF_ALI_RING aliRing[2] = {};
   // ==== end graphic strings ====
-  // ==== background image slots (graphics/images.cpp) ====
+  // ==== background image slots (graphics/slides/images.cpp) ====
   std::vector<int> bgTextures;       // texture name per slot, -1: empty
   std::vector<KivImage> bgImages;    // the image shown in each slot
   // ==== end background image slots ====
-  // ==== slide show (graphics/slideshow.cpp) ====
+  // ==== slide show (graphics/slides/slideshow.cpp) ====
   // Kept per shell, so that one viewer's show cannot end another's: the
   // snapshot taken when the running show started (null while none runs)
   // and the running show's parray name (null for a temporary parray).

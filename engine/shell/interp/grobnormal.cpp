@@ -2,15 +2,15 @@
 // its triangles times the triangle's interior angle there, then the sum is
 // normalised. Angles come from the fast arctangent; the one that may be
 // obtuse is π minus the other two.
-#include "engine/shell/grobnormal.h"
+#include "engine/shell/interp/grobnormal.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/splinegrid.h"
 #include "engine/util/vkalloc.h"
 

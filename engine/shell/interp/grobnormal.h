@@ -1,7 +1,7 @@
 // Vertex normals of a graphics object from its triangles, each triangle's
 // normal weighted by its angle at the vertex.
-#ifndef VKB_ENGINE_SHELL_GROBNORMAL_H
-#define VKB_ENGINE_SHELL_GROBNORMAL_H
+#ifndef VKB_ENGINE_SHELL_INTERP_GROBNORMAL_H
+#define VKB_ENGINE_SHELL_INTERP_GROBNORMAL_H
 
 struct S_VAGROB;
 

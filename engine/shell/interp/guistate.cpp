@@ -2,15 +2,15 @@
 // and the GUI hooks of a system without a GUI. Two layout formats exist:
 // the new one ("layout-version..." with ";;<dock>;...;show,y;..." segments)
 // and the old one ("[<dock>...1]" entries); all searches are exact.
-#include "engine/shell/guistate.h"
+#include "engine/shell/interp/guistate.h"
 
 #include <cctype>  // for tolower
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"  // for nofColors
-#include "engine/shell/messages.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"  // for nofColors
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 S_GUIPARAMS_ guiParams, guiParamsToSet;
 

@@ -3,8 +3,8 @@
 // the dock visibility edits of its layout string in both formats, the
 // central dock, the show gui and read gui forms, and the GUI hooks, which
 // answer fixed values because no GUI runs around a plug-in.
-#ifndef VKB_ENGINE_SHELL_GUISTATE_H
-#define VKB_ENGINE_SHELL_GUISTATE_H
+#ifndef VKB_ENGINE_SHELL_INTERP_GUISTATE_H
+#define VKB_ENGINE_SHELL_INTERP_GUISTATE_H
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Stand-ins for the interpreter subsystems that are not built yet, grouped
 // by their future owner. Commands report "[2796] not supported in this
 // configuration"; services with a plain harmless meaning do just that.
-#include "engine/shell/interp_pending.h"
+#include "engine/shell/interp/interp_pending.h"
 
 #include <unistd.h>  // for isatty
 
@@ -9,19 +9,19 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
-#include "base/kivstring.h"                    // slideItemName
-#include "engine/objects/confstack.h"  // S_AK
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"  // for S_FONT
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/sysfiles.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/values/kivstring.h"                    // slideItemName
+#include "engine/objects/model/confstack.h"  // S_AK
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"  // for S_FONT
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/sysfiles.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 int notSupported() { return wrer("[2796] not supported in this configuration"); }
 
@@ -30,10 +30,10 @@ int notSupported() { return wrer("[2796] not supported in this configuration"); 
 
 // ---- rendering core
 
-// The window events are the graphics library's (graphics/eventloop.cpp).
+// The window events are the graphics library's (graphics/render/eventloop.cpp).
 __attribute__((weak)) int rdgfll() { return 0; }
 // The display planes, display, undisplay and colour commands are the
-// graphics library's (graphics/planes.cpp, dscommand.cpp, dscolor.cpp).
+// graphics library's (graphics/render/planes.cpp, dscommand.cpp, dscolor.cpp).
 __attribute__((weak)) int cpPlane(const char*, int, int) { return notSupported(); }
 __attribute__((weak)) int vkSetPlane() { return notSupported(); }
 
@@ -43,17 +43,17 @@ __attribute__((weak)) int vkSetPlane() { return notSupported(); }
 // commands; programs without it link these.
 __attribute__((weak)) int updateCurrentBackgroundImage() { return 1; }
 __attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }
-// set texture is the display library's (graphics/texturecmd.cpp).
+// set texture is the display library's (graphics/display/texturecmd.cpp).
 __attribute__((weak)) int vkSetGrobTextures() { return notSupported(); }
 // The image and audio commands are the display library's
-// (graphics/imagecmd.cpp, graphics/audiocmd.cpp).
+// (graphics/display/imagecmd.cpp, graphics/display/audiocmd.cpp).
 __attribute__((weak)) int vkMakeImage(const char*) { return notSupported(); }
 __attribute__((weak)) int vkReadImage() { return notSupported(); }
 __attribute__((weak)) int vkRenameImage() { return notSupported(); }
 __attribute__((weak)) int vkReadAudio() { return notSupported(); }
 __attribute__((weak)) int vkRenameAudio() { return notSupported(); }
 // The scene settings forms are the display library's
-// (graphics/scenesettings.cpp).
+// (graphics/display/scenesettings.cpp).
 __attribute__((weak)) int vkSetColor() { return notSupported(); }
 __attribute__((weak)) int vkSetTransparent() { return notSupported(); }
 __attribute__((weak)) int vkSetLight(const char*, double) { return 1; }
@@ -128,15 +128,15 @@ __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
-// The add command is the tables' (tables/tableadd.cpp). What it hands on
+// The add command is the tables' (tables/shell/tableadd.cpp). What it hands on
 // to the chemical database (add dravex) and to the chemistry in the shell
 // (the link of add molecule) is not built yet.
 int vkAddDravex() { return notSupported(); }
 int tzview_addLinked(S_ML_*, S_ML_*) { return notSupported(); }
 int vkBuildDravex() { return notSupported(); }
-// The build verb is engine/objects/buildseq.cpp's.
+// The build verb is engine/objects/build/buildseq.cpp's.
 int vkCompareDravex() { return notSupported(); }
-// The connect command is the display library's (graphics/connectcmd.cpp).
+// The connect command is the display library's (graphics/display/connectcmd.cpp).
 __attribute__((weak)) int vkConnect() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }

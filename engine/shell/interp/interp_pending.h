@@ -3,8 +3,8 @@
 // Grouped by the subsystem that will own them: each group goes when its
 // owner lands. Unless noted, a stand-in reports "[2796] not supported in
 // this configuration" and returns 0.
-#ifndef VKB_ENGINE_SHELL_INTERP_PENDING_H
-#define VKB_ENGINE_SHELL_INTERP_PENDING_H
+#ifndef VKB_ENGINE_SHELL_INTERP_INTERP_PENDING_H
+#define VKB_ENGINE_SHELL_INTERP_INTERP_PENDING_H
 
 struct S_CMWD;
 struct S_VAGROB;
@@ -13,25 +13,25 @@ struct S_VAPTAY;
 // Reports "[2796] not supported in this configuration"; returns 0.
 int notSupported();
 
-// ---- built-in functions: the dispatcher (engine/functions/fusw.h)
-#include "engine/functions/fusw.h"
+// ---- built-in functions: the dispatcher (engine/functions/objects/fusw.h)
+#include "engine/functions/objects/fusw.h"
 
-// ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
-#include "engine/shell/smallcmds.h"
-#include "engine/io/rdpdb.h"        // rd_pdb, for the readers of streamed text
-#include "engine/objects/linkcmd.h"    // vkLink
-#include "engine/objects/convertcmd.h"  // vkConvert
-#include "engine/objects/stackcmds.h"  // vkLoad, vkStore, vkMake
-#include "engine/shell/pause.h"  // substVars, vkPause, clearGraphic, vkModifyGrob
+// ---- pause, refresh and small commands (plurals: engine/shell/interp/smallcmds.h)
+#include "engine/shell/interp/smallcmds.h"
+#include "engine/io/read/rdpdb.h"        // rd_pdb, for the readers of streamed text
+#include "engine/objects/commands/linkcmd.h"    // vkLink
+#include "engine/objects/model/convertcmd.h"  // vkConvert
+#include "engine/objects/commands/stackcmds.h"  // vkLoad, vkStore, vkMake
+#include "engine/shell/interp/pause.h"  // substVars, vkPause, clearGraphic, vkModifyGrob
 // ---- rendering core
-// The colour table (engine/forcefield/colortable.cpp):
+// The colour table (engine/forcefield/energy/colortable.cpp):
 // the name of palette colour index modulo the palette size; with no
 // palette loaded "[626] colors are not loaded" and null.
 const char* fukrnaName(int index);
 // The red, green and blue of palette colour index, as a point colour;
 // white while no palette is loaded.
 void paletteColor(int index, float rgb[3]);
-// The label font's lists (graphics/fonts.cpp; a weak stand-in only
+// The label font's lists (graphics/render/fonts.cpp; a weak stand-in only
 // records the slot in programs without the graphics library).
 struct S_FONT;
 int makeRasterFont(S_FONT* font, int slot);
@@ -39,50 +39,50 @@ int makeRasterFont(S_FONT* font, int slot);
 int rd_krcd(unsigned long long flags);
 // The show color command.
 int shColor();
-// The undo ring (engine/shell/undo.h).
+// The undo ring (engine/shell/interp/undo.h).
 int Undo(int code, int mode);
 // One turn of the window events, redrawing what asked for it
-// (graphics/eventloop.cpp; a weak stand-in answers 0 in programs without
+// (graphics/render/eventloop.cpp; a weak stand-in answers 0 in programs without
 // the graphics library): 1 when the main window asked for a redraw.
 int rdgfll();
 // Copy plane (flags 0x100: clear plane) and the set plane command
-// (graphics/planes.cpp; weak stand-ins: 2796).
+// (graphics/render/planes.cpp; weak stand-ins: 2796).
 int cpPlane(const char* name, int plane, int flags);
 int vkSetPlane();
 
 
 // ---- view, colour, image and slide functions
 // Brings the background slots in line with the marks of the album images
-// (graphics/bgimagecmd.cpp; programs without the display do nothing).
+// (graphics/display/bgimagecmd.cpp; programs without the display do nothing).
 int updateCurrentBackgroundImage();
-// set background image (graphics/bgimagecmd.cpp).
+// set background image (graphics/display/bgimagecmd.cpp).
 int vkSetBackgroundImage();
 // set texture: new texture images for a graphics object's materials
-// (graphics/texturecmd.cpp).
+// (graphics/display/texturecmd.cpp).
 int vkSetGrobTextures();
-// The image and audio forms of make, read and rename (graphics/imagecmd.cpp,
-// graphics/audiocmd.cpp); make image is given the calling command's syntax.
+// The image and audio forms of make, read and rename (graphics/display/imagecmd.cpp,
+// graphics/display/audiocmd.cpp); make image is given the calling command's syntax.
 int vkMakeImage(const char* syntax);
 int vkReadImage();
 int vkRenameImage();
 int vkReadAudio();
 int vkRenameAudio();
-// The scene settings forms of set and add (graphics/scenesettings.cpp):
+// The scene settings forms of set and add (graphics/display/scenesettings.cpp):
 // set color, set transparent, set atom ball, set ball, set foreground and
 // add wire.
 int vkSetColor();
 int vkSetTransparent();
-// set reflection: a light's value (graphics/lights.cpp); without the
+// set reflection: a light's value (graphics/render/lights.cpp); without the
 // display nothing is lit and it does nothing.
 int vkSetLight(const char* name, double value);
 int vkSetAtomBallRadius();
 int vkSetBallProp();
 int vkSetForeground();
 int vkAddGrobLines();
-// Whether a slide shows the item of that name (graphics/slideref.cpp;
+// Whether a slide shows the item of that name (graphics/slides/slideref.cpp;
 // without the display no slide shows anything).
 bool objectIsUsedInSlides(const char* name);
-// The slide commands (graphics/slidecmd.cpp): add and make slide, store
+// The slide commands (graphics/slides/slidecmd.cpp): add and make slide, store
 // slide, set slide, display slide; syntax is the calling command's text.
 struct S_VAPTAY;
 int vkAddSlide(const char* syntax);
@@ -91,7 +91,7 @@ int vkMkPairDist();
 int vkStoreSlide(const char* syntax);
 int vkSetSlide();
 int vkDsSlide(S_VAPTAY* p, const char* prefix);
-// The name of a slide item (graphics/slidecmd.cpp; without the display
+// The name of a slide item (graphics/slides/slidecmd.cpp; without the display
 // library no slide items exist: the null string).
 class KivString;
 KivString slideItemName(const void* slide);
@@ -107,41 +107,41 @@ int clearSelectionGraph();
 struct S_AK;
 struct S_OB_;
 // Deletes every graphic string (flags bit 0x40000000: no redraw)
-// (graphics/labels.cpp; a weak stand-in answers 1 in programs without the
+// (graphics/display/labels.cpp; a weak stand-in answers 1 in programs without the
 // graphics library, which hold no strings).
 int dtAllStringLabels(unsigned long long flags);
-int dtBoundary();                 // frees the dielectric boundary (engine/forcefield/bem.cpp); 1
+int dtBoundary();                 // frees the dielectric boundary (engine/forcefield/energy/bem.cpp); 1
 int clearLigandUndoRedo();        // no ligand undo or redo stacks yet; 1
 // Rebuilds the display lists of the representation kinds in mask
-// (graphics/dslists.cpp; a weak stand-in answers 1 in programs without
+// (graphics/display/dslists.cpp; a weak stand-in answers 1 in programs without
 // the graphics library); options go on to the ribbons.
 int compileLists(int mask, long long options);
-// Shows the current state in the graphics window (graphics/redraw.cpp;
+// Shows the current state in the graphics window (graphics/render/redraw.cpp;
 // a weak stand-in answers 1 in programs without the graphics library).
 int vkRedraw(int full);
 // Installs the owner of slide items (parray kind 6); the display library
 // supplies it, false without it.
 bool installSlideItems();
-// The 37-number view of the current window (graphics/lights.cpp; a weak
+// The 37-number view of the current window (graphics/render/lights.cpp; a weak
 // stand-in answers 0 in programs without the graphics library).
 int getView(double* view);
-// Moves and resizes the graphics window (graphics/glwindow.cpp; weak
+// Moves and resizes the graphics window (graphics/render/glwindow.cpp; weak
 // stand-in: 1).
 int vkResizeWindow(int x, int y, int width, int height);
-// The full-screen switch (graphics/glwindow.cpp; nothing in a plug).
+// The full-screen switch (graphics/render/glwindow.cpp; nothing in a plug).
 int vkWindowFull();
-// Sets a view (graphics/setview.cpp; a weak stand-in answers 1 in programs
+// Sets a view (graphics/render/setview.cpp; a weak stand-in answers 1 in programs
 // without the graphics library): view array a of n numbers or null, second
 // array b or null, duration in ms, axis text or null, redraw option.
 int dsSetView(const double* a, const double* b, int n, int duration, const char* axis,
               unsigned long long redraw);
-#include "engine/shell/delparts.h"  // dtStack, dtSequences
+#include "engine/shell/vars/delparts.h"  // dtStack, dtSequences
 
 // ---- what the delete command calls in later subsystems: 2796 each
 // unless noted.
 struct S_VAIIAY;
-#include "engine/objects/vartypes.h"  // dtVaType
-#include "engine/objects/pepdelete.h"  // vkDtPebo, vkDtSsbo
+#include "engine/objects/build/vartypes.h"  // dtVaType
+#include "engine/objects/build/pepdelete.h"  // vkDtPebo, vkDtSsbo
 // make bond and delete bond (bondcmd.cpp).
 int vkMkDtBond(unsigned long long options);
 struct S_ML_;
@@ -153,24 +153,24 @@ int chemical_fixBonds(S_ML_* molecule, unsigned bit, unsigned long long flags);
 // changes.
 int chemical_arom2keckule(S_ML_* molecule);
 // Aromatic rings and charged groups of an object or one of its molecules
-// (engine/io/aromatic.cpp, declared here for the shell's commands).
+// (engine/io/read/aromatic.cpp, declared here for the shell's commands).
 int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
 // Splits the molecules of the objects marked in slot by connectivity.
 // Stand-in: nothing happens.
 void splitByConnectivity(int slot);
-#include "engine/sequence/sitecmds.h"  // vkDtSite
+#include "engine/sequence/align/sitecmds.h"  // vkDtSite
 int deleteAllCompress();
-#include "engine/shell/fieldcmds.h"  // vkDeleteField
+#include "engine/shell/interp/fieldcmds.h"  // vkDeleteField
 int vkDeleteChemical();
 int vkDeletePlot();
 int vkDeleteSalt();              // " You probably mean: modify <X> delete salt ?"
 int vkDeleteDravex(unsigned long long options);
 // Marks graphic string number for deletion and deletes the marked ones
-// (graphics/labels.cpp; weak stand-ins: 1).
+// (graphics/display/labels.cpp; weak stand-ins: 1).
 int markStringLabel(int number);
 int dtMarkedStringLabel(unsigned long long flags);
 int dtHydrogenChemical(S_VAPTAY* chemicals, int all);
-#include "engine/shell/pairdelete.h"  // vkDeletePairDist
+#include "engine/shell/vars/pairdelete.h"  // vkDeletePairDist
 int vkDeleteLabelChemical(S_VAPTAY* chemicals, int mode);
 int dtSeqsFromAlignment(int alignment, int selection);
 
@@ -183,29 +183,29 @@ int vkLearn();
 // The make command (makecmd.cpp): the bond and unique rows.
 int vkMake();
 int vkMenu();
-#include "engine/objects/minimizecmd.h"  // vkMinimize
-#include "engine/shell/movecmd.h"  // vkMove
+#include "engine/objects/commands/minimizecmd.h"  // vkMinimize
+#include "engine/shell/interp/movecmd.h"  // vkMove
 int vkPredict();
-#include "engine/shell/selectcmd.h"  // vkSelectMisc, vkUnselect
-// set label and set font (graphics/labelcmd.cpp; weak stand-ins report
+#include "engine/shell/interp/selectcmd.h"  // vkSelectMisc, vkUnselect
+// set label and set font (graphics/display/labelcmd.cpp; weak stand-ins report
 // 2796 in programs without the graphics library).
 int vkSetLabel();
 int vkSetFont();
-// The show command (engine/io/show.cpp).
+// The show command (engine/io/write/show.cpp).
 int vkShow();
-// The ssearch command (engine/forcefield/ssearch.cpp).
+// The ssearch command (engine/forcefield/energy/ssearch.cpp).
 int vkSsearch();
 int vkSuper();
 int vkUndisplay();
 int vkUnfix();
-#include "engine/shell/forkwait.h"  // vkFork, vkWait
-// The center command (graphics/center.cpp; the weak stand-in of programs
+#include "engine/shell/interp/forkwait.h"  // vkFork, vkWait
+// The center command (graphics/display/center.cpp; the weak stand-in of programs
 // without the graphics warns that nothing is displayed).
 int vkCenter();
 int vkColor();
-#include "engine/objects/keycmds.h"  // vkHistory, vkLabel
-#include "tables/info.h"  // vkInfo
-int vkAdd();  // tables/tableadd.cpp
+#include "engine/objects/commands/keycmds.h"  // vkHistory, vkLabel
+#include "tables/indexed/info.h"  // vkInfo
+int vkAdd();  // tables/shell/tableadd.cpp
 // add dravex (the chemical database) and the link of a molecule to a
 // model molecule (the chemistry in the shell) that add molecule makes.
 int vkAddDravex();
@@ -216,17 +216,17 @@ int vkBuild();
 int vkCompareDravex();
 int vkCompare();
 #include "sql/dravex/vksql_commands.h"  // vkConnectDravex
-int vkConnect();  // graphics/connectcmd.cpp
+int vkConnect();  // graphics/display/connectcmd.cpp
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
-#include "engine/objects/modifycmd.h"  // vkModify
-#include "engine/sequence/mcali.h"  // vkMcAli
+#include "engine/objects/build/modifycmd.h"  // vkModify
+#include "engine/sequence/align/mcali.h"  // vkMcAli
 int vkMonteCarlo();
 int vkQueryDravex();
 int vkRandomize();
 int redoLigandPop(const char* name);
 int undoLigandPop(const char* name);
-#include "engine/shell/renamecmd.h"  // vkRename
+#include "engine/shell/interp/renamecmd.h"  // vkRename
 // Renames an object or variable in every slide (the slide library's;
 // programs without the display link a weak one that renames nothing, 0).
 int rename_in_slides(const char* oldName, const char* newName);
@@ -235,7 +235,7 @@ int vkClearPatternChemical();
 
 // ---- plug-in host: what the viewer calls of later subsystems
 // The reader of streamed MDL molfile text is not built: it reports 2796
-// and answers 0. PDB text goes to rd_pdb (engine/io/rdpdb.h), a binary
+// and answers 0. PDB text goes to rd_pdb (engine/io/read/rdpdb.h), a binary
 // project to rdBinaryAll (engine/projectfile/projread.h).
 int rdMol(const char* name, unsigned long long options);
 

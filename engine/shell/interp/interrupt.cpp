@@ -2,7 +2,7 @@
 // preference interruptAction), the crash exit, the empty exit and GUI hooks,
 // the engine's version numbers and texts, and the owner of the energy
 // interaction lists.
-#include "engine/shell/interrupt.h"
+#include "engine/shell/interp/interrupt.h"
 
 #include <sys/stat.h>  // for stat
 #include <unistd.h>    // for readlink
@@ -13,13 +13,13 @@
 
 #include "engine/projectfile/autosave.h"  // renameAutosaveOnCrash
 #include "engine/projectfile/sessionfiles.h"  // wrSession
-#include "engine/shell/flow.h"
-#include "engine/shell/macro.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/flow.h"
+#include "engine/shell/interp/macro.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"  // for dateofFile
 
 char VEKversion[1025];

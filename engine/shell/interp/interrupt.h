@@ -1,8 +1,8 @@
 // Process-level hooks of the engine: the user interrupt and its unwinding
 // of flow levels, the crash exit, the exit hook, the empty GUI hooks, the
 // version numbers and texts, and the owner of the energy interaction lists.
-#ifndef VKB_ENGINE_SHELL_INTERRUPT_H
-#define VKB_ENGINE_SHELL_INTERRUPT_H
+#ifndef VKB_ENGINE_SHELL_INTERP_INTERRUPT_H
+#define VKB_ENGINE_SHELL_INTERP_INTERRUPT_H
 
 // The command loop's handling of a pending interrupt request: prints the
 // interrupt notice, unwinds the flow levels by the preference

@@ -1,7 +1,7 @@
 // The command lexer: alias substitution, the unix raw argument, $
 // substitution, tokenising into command words, the token cache that
 // replayed history lines are rebuilt from, and the resolution pass.
-#include "engine/shell/lexer.h"
+#include "engine/shell/interp/lexer.h"
 
 #include <climits>
 #include <cmath>
@@ -10,19 +10,19 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/select.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/exprwords.h"  // for unlinkWord
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/select.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"  // for unlinkWord
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
 

@@ -1,8 +1,8 @@
 // The command lexer: alias and $ substitution, tokenising of the current
 // line into command words, the per-line token cache that replayed history
 // lines are rebuilt from, and the pass that resolves words to records.
-#ifndef VKB_ENGINE_SHELL_LEXER_H
-#define VKB_ENGINE_SHELL_LEXER_H
+#ifndef VKB_ENGINE_SHELL_INTERP_LEXER_H
+#define VKB_ENGINE_SHELL_INTERP_LEXER_H
 
 #include "vkwords.h"
 

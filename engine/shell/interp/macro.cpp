@@ -2,37 +2,37 @@
 // calls that bind actual arguments to local variables (by type for macros,
 // by position with conversion for functions), the end of a call that gives
 // back bindings and system values, the "call" script and "keep".
-#include "engine/shell/macro.h"
+#include "engine/shell/interp/macro.h"
 
 #include <cstdlib>  // for free
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmloop.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/collections.h"
-#include "engine/shell/copyvar.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/flow.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/redefine.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/sysvars.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/flow.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/redefine.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/sysvars.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/evaluate.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
-#include "tables/copybuffer.h"
+#include "tables/shell/copybuffer.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Macros and functions: definition ("macro"/"function"), calls with
 // parameter binding and scope restore, "return", the "call" script, the
 // full text of a macro, and the "keep" command of running calls.
-#ifndef VKB_ENGINE_SHELL_MACRO_H
-#define VKB_ENGINE_SHELL_MACRO_H
+#ifndef VKB_ENGINE_SHELL_INTERP_MACRO_H
+#define VKB_ENGINE_SHELL_INTERP_MACRO_H
 
-#include "base/kivstring.h"  // for macroText
+#include "base/values/kivstring.h"  // for macroText
 
 struct S_CMWD;
 struct S_MACRO;

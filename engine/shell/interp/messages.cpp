@@ -3,7 +3,7 @@
 // message of the input buffer and the line and yes/no prompts. The pager
 // state and the composition buffer are process-wide (one shell runs at a
 // time).
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 
 #include <termios.h>  // for tcgetattr, tcsetattr
 #include <unistd.h>   // for read, isatty
@@ -14,11 +14,11 @@
 #include <cstdlib>  // for malloc, realloc, free, strtol
 #include <cstring>  // for strcmp, strchr, strstr, strlen, memcpy
 
-#include "engine/shell/nametable.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/util/lineedit.h"  // fnwwsz
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"  // for NOMORE_MESSAGE
 
 // The host's error channel. This default writes to the process's standard
@@ -753,5 +753,5 @@ int vkConfirm(int defaultYes, const char* format, ...) {
   return yes ? 1 : 0;
 }
 
-// The base library's view of the " Info> " switch (base/kivengine.h).
+// The base library's view of the " Info> " switch (base/io/kivengine.h).
 bool kivInfoMessagesOn() { return sh && logicalSetting("l_info", true); }

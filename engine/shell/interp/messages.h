@@ -1,8 +1,8 @@
 // The engine's message writers: normal output with the pager (wrou), errors
 // (wrer and its variants), warnings (wrwarn), the closing message of the
 // input buffer (bclose) and the text and yes/no prompts.
-#ifndef VKB_ENGINE_SHELL_MESSAGES_H
-#define VKB_ENGINE_SHELL_MESSAGES_H
+#ifndef VKB_ENGINE_SHELL_INTERP_MESSAGES_H
+#define VKB_ENGINE_SHELL_INTERP_MESSAGES_H
 
 #include <cstdarg>  // for va_list
 

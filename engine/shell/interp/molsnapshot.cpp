@@ -4,22 +4,22 @@
 // its residues, then each atom's colour bytes, then each residue's colour
 // word. Restoring trusts that atoms and residues were not added or removed
 // since, as the undo ring does; the counts saved bound what is written.
-#include "engine/shell/molsnapshot.h"
+#include "engine/shell/interp/molsnapshot.h"
 
 #include <cstdlib>  // for malloc, free
 #include <cstring>  // for memcpy, strcmp
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/undo.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/undo.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace molsnapshot {
 

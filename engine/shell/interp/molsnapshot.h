@@ -3,8 +3,8 @@
 // the molecule's atoms and residues for the planes in use and their colour
 // bytes; restoring puts them back and lets the molecule's sites follow
 // their residues.
-#ifndef VKB_ENGINE_SHELL_MOLSNAPSHOT_H
-#define VKB_ENGINE_SHELL_MOLSNAPSHOT_H
+#ifndef VKB_ENGINE_SHELL_INTERP_MOLSNAPSHOT_H
+#define VKB_ENGINE_SHELL_INTERP_MOLSNAPSHOT_H
 
 struct S_ML_;
 

@@ -3,25 +3,25 @@
 // objects), set index with the display-order numbers of strings,
 // alignments and tables, and the cluster-tree forms. Every place is
 // checked before anything moves.
-#include "engine/shell/movecmd.h"
+#include "engine/shell/interp/movecmd.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "engine/objects/movemol.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/messages.h"
-#include "engine/shell/rename_services.h"
-#include "engine/shell/undo.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/parray.h"  // moveParrayItem
-#include "tables/tablefind.h"  // vkMoveTableRow, vkMoveTableCol
+#include "engine/objects/commands/movemol.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/rename_services.h"
+#include "engine/shell/interp/undo.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/parray.h"  // moveParrayItem
+#include "tables/shell/tablefind.h"  // vkMoveTableRow, vkMoveTableCol
 
 namespace movecmd {
 

@@ -1,8 +1,8 @@
 // The move command (alignment sequences, parray items, table rows and
 // columns, molecules), the display order of strings, alignments and tables
 // (set index), and the cluster-tree forms of set and split.
-#ifndef VKB_ENGINE_SHELL_MOVECMD_H
-#define VKB_ENGINE_SHELL_MOVECMD_H
+#ifndef VKB_ENGINE_SHELL_INTERP_MOVECMD_H
+#define VKB_ENGINE_SHELL_INTERP_MOVECMD_H
 
 struct S_VAAL;
 struct S_VASE;

@@ -1,7 +1,7 @@
 // Names, word types and short texts of the interpreter: word-type names,
 // store/type/keyword mapping, legal and unique names, residue codes and
 // small helpers. Static result buffers are overwritten by the next call.
-#include "engine/shell/names.h"
+#include "engine/shell/interp/names.h"
 
 #include <sys/times.h>
 #include <unistd.h>
@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/strhelp.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // variables, tables, columns and sequences, residue-code translation and a
 // few tiny text and index helpers. Most results live in static buffers that
 // the next call of the same function overwrites.
-#ifndef VKB_ENGINE_SHELL_NAMES_H
-#define VKB_ENGINE_SHELL_NAMES_H
+#ifndef VKB_ENGINE_SHELL_INTERP_NAMES_H
+#define VKB_ENGINE_SHELL_INTERP_NAMES_H
 
 struct S_CMWD;
 struct S_VATB;

@@ -2,7 +2,7 @@
 // equal names by level with the innermost first; buckets[c] is the first
 // entry whose first byte is at least c, so the names that begin with c are
 // [buckets[c], buckets[c+1]) and every lookup is a binary search in there.
-#include "engine/shell/nametable.h"
+#include "engine/shell/interp/nametable.h"
 
 #include <algorithm>  // for std::is_sorted, std::sort, std::stable_sort
 #include <cerrno>     // for errno, ERANGE
@@ -13,12 +13,12 @@
 #include <cstring>    // for memmove, memcpy, strcmp, strncmp, strlen
 #include <new>        // for std::nothrow
 
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vardelete.h"  // dtAll for the temporaries of a level
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vardelete.h"  // dtAll for the temporaries of a level
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/strhelp.h"
 

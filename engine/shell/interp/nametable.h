@@ -2,8 +2,8 @@
 // by level, innermost first) with a 256-entry index of the runs that share
 // a first character, mapping every known name to its word type and record
 // index; its maintenance, the lookups and the assembly of table variables.
-#ifndef VKB_ENGINE_SHELL_NAMETABLE_H
-#define VKB_ENGINE_SHELL_NAMETABLE_H
+#ifndef VKB_ENGINE_SHELL_INTERP_NAMETABLE_H
+#define VKB_ENGINE_SHELL_INTERP_NAMETABLE_H
 
 struct S_VAPREF;
 struct S_VATB;

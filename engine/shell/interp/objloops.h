@@ -1,10 +1,10 @@
 // Loops over the selected nodes of the object tree, flat lists of
 // selected atoms and residues, and the checks commands make first: no
 // object, not a true internal-coordinate object, libraries missing.
-#ifndef VKB_ENGINE_SHELL_OBJLOOPS_H
-#define VKB_ENGINE_SHELL_OBJLOOPS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_OBJLOOPS_H
+#define VKB_ENGINE_SHELL_INTERP_OBJLOOPS_H
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 // Calls f for every node of the level selected in the slot: the slot's
 // explicit list when it has one of that level, else the marked nodes in

@@ -1,7 +1,7 @@
 // The budgets of page input: the state of the running page call (its start,
 // the heap in use at its start) and the two questions asked by the
 // allocation layer and by the command loop.
-#include "engine/shell/pagebudget.h"
+#include "engine/shell/interp/pagebudget.h"
 
 #include <malloc.h>  // for mallinfo2
 #include <time.h>    // for clock_gettime
@@ -18,12 +18,12 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace {
 

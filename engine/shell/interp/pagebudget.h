@@ -4,8 +4,8 @@
 // console page run). The budgets are the settings PAGE.memoryBudgetMb and
 // PAGE.timeBudgetMs, which page input cannot change; unmarked input runs
 // without them.
-#ifndef VKB_ENGINE_SHELL_PAGEBUDGET_H
-#define VKB_ENGINE_SHELL_PAGEBUDGET_H
+#ifndef VKB_ENGINE_SHELL_INTERP_PAGEBUDGET_H
+#define VKB_ENGINE_SHELL_INTERP_PAGEBUDGET_H
 
 #include <cstddef>  // for size_t
 

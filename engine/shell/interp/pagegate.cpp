@@ -3,7 +3,7 @@
 // name, and each shell's private directory with the files its viewer
 // received. Paths are judged where they really lead: "..", "." and symbolic
 // links are resolved (realpath of the path, or of its existing parent).
-#include "engine/shell/pagegate.h"
+#include "engine/shell/interp/pagegate.h"
 
 #include <ftw.h>       // for nftw
 #include <limits.h>    // for PATH_MAX
@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdir.h"      // for KivDir::temporary
-#include "base/kivstring.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivdir.h"      // for KivDir::temporary
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/urladdr.h"  // for urlShown
 #include "engine/util/vkalloc.h"
 

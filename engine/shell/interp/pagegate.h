@@ -4,8 +4,8 @@
 // Every question answers 1 (yes) or 0 (no) after printing the engine error,
 // so that the caller only fails its command. Unmarked input (the local
 // user's console) is always answered yes.
-#ifndef VKB_ENGINE_SHELL_PAGEGATE_H
-#define VKB_ENGINE_SHELL_PAGEGATE_H
+#ifndef VKB_ENGINE_SHELL_INTERP_PAGEGATE_H
+#define VKB_ENGINE_SHELL_INTERP_PAGEGATE_H
 
 // The refusal texts, named once.
 #define PAGE_UNIX_REFUSED "unix command is disabled in auto startup sctipts"
@@ -23,7 +23,7 @@
 // 1 while the current input is page content: the current command source
 // carries CMFI_AUTO_STARTUP, or the host marked the shell (sh->autoStartup)
 // while page content comes through no source. Sources pushed meanwhile
-// inherit the mark (engine/shell/cmfile.cpp).
+// inherit the mark (engine/shell/interp/cmfile.cpp).
 int pageInput();
 
 // Who asks to start a process; each keeps its own refusal message.

@@ -2,27 +2,27 @@
 // and the run-time limit), the "$P" substitution of the quit message,
 // clear graphic, modify of a graphics object, the output-name check and
 // the GUI refresh handler.
-#include "engine/shell/pause.h"
+#include "engine/shell/interp/pause.h"
 
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cstring>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // rdgfll, compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/molsnapshot.h"  // storeMolView
-#include "engine/shell/names.h"        // ptime
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vardelete.h"  // dtTable
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // rdgfll, compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/molsnapshot.h"  // storeMolView
+#include "engine/shell/interp/names.h"        // ptime
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"  // dtTable
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"
 
 double timeOfDay() {

@@ -1,8 +1,8 @@
 // Small commands of the interpreter: pause, the quit message's substitution,
 // clear graphic, modify of a graphics object and the check of an output
 // variable's name.
-#ifndef VKB_ENGINE_SHELL_PAUSE_H
-#define VKB_ENGINE_SHELL_PAUSE_H
+#ifndef VKB_ENGINE_SHELL_INTERP_PAUSE_H
+#define VKB_ENGINE_SHELL_INTERP_PAUSE_H
 
 struct S_VAGROB;
 

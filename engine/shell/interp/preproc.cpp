@@ -1,7 +1,7 @@
 // The script preprocessor of command sources held in memory: #include of
 // nested files, #ifdef/#ifndef/#else/#endif blocks, and the small
 // recursive-descent evaluator of their condition expressions.
-#include "engine/shell/preproc.h"
+#include "engine/shell/interp/preproc.h"
 
 #include <cctype>   // for isalpha, isdigit, isspace, isalnum
 #include <climits>  // for INT_MAX
@@ -10,14 +10,14 @@
 #include <cstring>  // for strcmp, strncmp, strlen
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/cmdreader.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The script preprocessor: #ifdef/#ifndef/#else/#endif/#include handling
 // of command texts, and the integer expressions of its conditions.
-#ifndef VKB_ENGINE_SHELL_PREPROC_H
-#define VKB_ENGINE_SHELL_PREPROC_H
+#ifndef VKB_ENGINE_SHELL_INTERP_PREPROC_H
+#define VKB_ENGINE_SHELL_INTERP_PREPROC_H
 
 struct S_CMFI;
 

@@ -1,7 +1,7 @@
 // gefuar: the argument checker of the built-in functions. A prototype text
 // names the result letter and the expected arguments; the words of the call
 // (function word, "(", arguments, ")") are matched against it.
-#include "engine/shell/protos.h"
+#include "engine/shell/interp/protos.h"
 
 #include <cfloat>
 #include <climits>
@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/functions/vekname.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

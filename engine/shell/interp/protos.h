@@ -1,8 +1,8 @@
 // Argument checking of the built-in functions: gefuar matches the words of
 // the current call against a short prototype text, fills the handler's
 // out-arguments, sets the call's result type and removes the argument words.
-#ifndef VKB_ENGINE_SHELL_PROTOS_H
-#define VKB_ENGINE_SHELL_PROTOS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_PROTOS_H
+#define VKB_ENGINE_SHELL_INTERP_PROTOS_H
 
 // report: non-zero reports a mismatch; prototype e.g. "d(aac)" or
 // "I([IDS]{unique})". Out-arguments are pointers, except the minimum and

@@ -1,35 +1,35 @@
 // The readers of string arrays and of XML or JSON files into collections,
 // for the read command. Files come through the common opener, which puts
 // them to the page gate; a read that fails leaves no new variable.
-#include "engine/shell/tablecols.h"
+#include "engine/shell/interp/tablecols.h"
 
 #include <cstdlib>  // for free
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/xmlreader.h"
-#include "engine/functions/fileopen.h"
-#include "engine/functions/vekname.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/io/xmlreader.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"  // for urlShown
 #include "engine/util/vkalloc.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 
 namespace {
 

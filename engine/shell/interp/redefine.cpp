@@ -1,16 +1,16 @@
 // Command-line redefinitions: name=value triples among a command's words
 // set the variable for the run of the command (or macro call) only; the
 // saved values form one group per command in progress.
-#include "engine/shell/redefine.h"
+#include "engine/shell/interp/redefine.h"
 
 #include <cstdlib>  // for free
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "chem/storedvalue.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
+#include "chem/commands/storedvalue.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

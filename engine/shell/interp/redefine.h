@@ -1,8 +1,8 @@
 // Settings given on a command line (name=value among the arguments) that
 // hold only while the command or macro call runs: saved values, grouped
 // per command in progress.
-#ifndef VKB_ENGINE_SHELL_REDEFINE_H
-#define VKB_ENGINE_SHELL_REDEFINE_H
+#ifndef VKB_ENGINE_SHELL_INTERP_REDEFINE_H
+#define VKB_ENGINE_SHELL_INTERP_REDEFINE_H
 
 // Opens a group for the current command, applies its name=value triples
 // and unlinks them from the command's word list.

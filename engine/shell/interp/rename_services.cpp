@@ -1,19 +1,19 @@
 // Least forms of the services the rename, move and select commands call in
 // subsystems not built yet (chemistry in the shell, display and
 // clustering). Each is replaced when its owner lands.
-#include "engine/shell/rename_services.h"
+#include "engine/shell/interp/rename_services.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/objects/atomextra.h"  // set_obj_tag
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/atomextra.h"  // set_obj_tag
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 // ---- chemistry in the shell
 
@@ -82,5 +82,5 @@ bool alignment_reorder(S_VAAL* a, int count, const int* order, void*, int) {
 // ---- rendering core
 
 // The display marks graphics objects for editing and builds the box around
-// them (graphics/grobedit.cpp); without it nothing is edited.
+// them (graphics/render/grobedit.cpp); without it nothing is edited.
 __attribute__((weak)) int selectGrob(S_VAGROB*, int) { return 1; }

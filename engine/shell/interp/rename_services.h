@@ -2,8 +2,8 @@
 // subsystems built later: automatic table objects, unique atom names, the
 // alignment reorder, the editing of graphics objects. Each goes when its
 // owner lands.
-#ifndef VKB_ENGINE_SHELL_RENAME_SERVICES_H
-#define VKB_ENGINE_SHELL_RENAME_SERVICES_H
+#ifndef VKB_ENGINE_SHELL_INTERP_RENAME_SERVICES_H
+#define VKB_ENGINE_SHELL_INTERP_RENAME_SERVICES_H
 
 struct S_VATB;
 struct S_VAAL;
@@ -26,7 +26,7 @@ const char* atomUniqueName(const S_AT* atom, const char* prefix);
 // success.
 bool alignment_reorder(S_VAAL* alignment, int count, const int* order, void* unused, int flags);
 
-// Rendering core (graphics/grobedit.cpp, which replaces this least form
+// Rendering core (graphics/render/grobedit.cpp, which replaces this least form
 // wherever the display is linked): marks graphics objects for editing,
 // mode 0 this one only, 1 add it, 2 remove it (without an object: all),
 // 3 toggle it, 5 the mode of the preference GRAPHICS.selectionMode.

@@ -2,7 +2,7 @@
 // renaming of variables, macros, vocabulary words and tables through the
 // name table, the resolution and synthesis-step renaming of sequences, and
 // set name. Molecular nodes and variable selections are renamenodes.cpp's.
-#include "engine/shell/renamecmd.h"
+#include "engine/shell/interp/renamecmd.h"
 
 #include <cctype>
 #include <cstdio>
@@ -10,25 +10,25 @@
 #include <cstring>
 #include <string>
 
-#include "engine/functions/vekname.h"  // makeVekName
-#include "engine/objects/buildcmd.h"  // bdAtom
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/smallutils.h"  // renameTabElements, cycleSteps
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported, rename_in_slides
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // legalName, ic2name
-#include "engine/shell/nametable.h"
-#include "engine/shell/rename_services.h"
-#include "engine/shell/scratch.h"  // isbfcm
-#include "engine/shell/tablecols.h"  // correctTableHeaders
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/functions/objects/vekname.h"  // makeVekName
+#include "engine/objects/build/buildcmd.h"  // bdAtom
+#include "engine/objects/commands/smallutils.h"  // renameTabElements, cycleSteps
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported, rename_in_slides
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // legalName, ic2name
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/rename_services.h"
+#include "engine/shell/interp/scratch.h"  // isbfcm
+#include "engine/shell/interp/tablecols.h"  // correctTableHeaders
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"  // PT_MOL, PT_SEQUENCE
+#include "tables/shell/pitem.h"  // PT_MOL, PT_SEQUENCE
 
 namespace renamecmd {
 

@@ -3,8 +3,8 @@
 // molecules, residues, atoms and internal-coordinate variables; the
 // renaming of linked sequences after their structure's resolution and of
 // sequences after their synthesis steps; names of the items of a parray.
-#ifndef VKB_ENGINE_SHELL_RENAMECMD_H
-#define VKB_ENGINE_SHELL_RENAMECMD_H
+#ifndef VKB_ENGINE_SHELL_INTERP_RENAMECMD_H
+#define VKB_ENGINE_SHELL_INTERP_RENAMECMD_H
 
 // The rename verb. 1, or 0 after a reported error.
 int vkRename();

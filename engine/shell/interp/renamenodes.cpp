@@ -7,20 +7,20 @@
 #include <cstring>
 #include <string>
 
-#include "engine/functions/vekname.h"  // makeVekName, isForbiddenObjectName
-#include "engine/objects/movemol.h"  // s_uqmlna
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairread.h"  // rename_in_pairdist
-#include "engine/objects/restype.h"  // furety
-#include "engine/objects/selection_services.h"  // isLigandMol
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw, rename_in_slides
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/rename_services.h"
-#include "engine/shell/renamecmd.h"
-#include "engine/shell/vkshell.h"
+#include "engine/functions/objects/vekname.h"  // makeVekName, isForbiddenObjectName
+#include "engine/objects/commands/movemol.h"  // s_uqmlna
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairread.h"  // rename_in_pairdist
+#include "engine/objects/model/restype.h"  // furety
+#include "engine/objects/model/selection_services.h"  // isLigandMol
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw, rename_in_slides
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/rename_services.h"
+#include "engine/shell/interp/renamecmd.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace renamenodes {
 

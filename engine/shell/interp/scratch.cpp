@@ -1,18 +1,18 @@
 // The scratch area: a bump allocator over the shell's main area with up to
 // 100 extra heap chunks once it is full. Allocation is last in, first out
 // within a command: the cursor only grows and bfree moves it back.
-#include "engine/shell/scratch.h"
+#include "engine/shell/interp/scratch.h"
 
 #include <cstdint>  // for uintptr_t
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, memset, memmove
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

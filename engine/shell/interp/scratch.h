@@ -2,8 +2,8 @@
 // BufferSpace bytes, rewound by the command loop after every command, with
 // up to 100 extra heap chunks when the block is full; plus the heap twin
 // of its matrices (mnew) and two small pointer routines.
-#ifndef VKB_ENGINE_SHELL_SCRATCH_H
-#define VKB_ENGINE_SHELL_SCRATCH_H
+#ifndef VKB_ENGINE_SHELL_INTERP_SCRATCH_H
+#define VKB_ENGINE_SHELL_INTERP_SCRATCH_H
 
 #include <cstddef>  // for size_t
 

@@ -1,26 +1,26 @@
 // The select command's forms in their order (alignment propagation, tree
 // and measurement forms, sequences, whole kinds of variables, graphics
 // objects by pattern or for editing) and the unselect command.
-#include "engine/shell/selectcmd.h"
+#include "engine/shell/interp/selectcmd.h"
 
 #include <cstring>
 #include <vector>
 
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported, compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/rename_services.h"  // selectGrob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/pitem.h"  // PT_TREE, PT_LABEL3D
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // notSupported, compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/rename_services.h"  // selectGrob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"  // PT_TREE, PT_LABEL3D
 
 namespace selectcmd {
 

@@ -1,8 +1,8 @@
 // The select command's forms other than atom selections (the selected flag
 // of variables, graphics objects by name pattern or for editing, an atom
 // selection carried across an alignment) and unselect.
-#ifndef VKB_ENGINE_SHELL_SELECTCMD_H
-#define VKB_ENGINE_SHELL_SELECTCMD_H
+#ifndef VKB_ENGINE_SHELL_INTERP_SELECTCMD_H
+#define VKB_ENGINE_SHELL_INTERP_SELECTCMD_H
 
 struct S_VAAL;
 

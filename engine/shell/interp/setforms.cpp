@@ -2,25 +2,25 @@
 // graphics window, a fixed size, and the popup menu lines of objects; and
 // the forms of set drestraint and set tether on a pair-distance set, and
 // the stereo switch.
-#include "engine/shell/setforms.h"
+#include "engine/shell/interp/setforms.h"
 
 #include <cstdlib>  // for free, realloc
 #include <cstring>  // for strlen, memcpy
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairrestraint.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // for settingOn
-#include "engine/shell/stereo_services.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/pitem.h"  // PT_LABEL3D
+#include "engine/objects/commands/pairrestraint.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // for settingOn
+#include "engine/shell/interp/stereo_services.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"  // PT_LABEL3D
 
 namespace {
 

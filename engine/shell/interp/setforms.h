@@ -1,8 +1,8 @@
 // The window and menu forms of the set command, and the forms of set
 // drestraint and set tether that take their pairs from a pair-distance set,
 // and set stereo.
-#ifndef VKB_ENGINE_SHELL_SETFORMS_H
-#define VKB_ENGINE_SHELL_SETFORMS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_SETFORMS_H
+#define VKB_ENGINE_SHELL_INTERP_SETFORMS_H
 
 // set window full [on|off] | [x y] width height | fix width height | fix off.
 int vkSetWindow();

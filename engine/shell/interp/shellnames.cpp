@@ -3,7 +3,7 @@
 // uniqueObjectNameIn for a run of new objects), the
 // output name of a command, shortened texts, selection texts and whether a
 // named thing is displayed.
-#include "engine/shell/shellnames.h"
+#include "engine/shell/interp/shellnames.h"
 
 #include <algorithm>  // for max
 #include <cstdio>     // for snprintf
@@ -11,17 +11,17 @@
 
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/select.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/select.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Shell names: legal names made from any text, names free for a new
 // variable or object, the output name of a command, shortened texts, the
 // selection text of a slot and whether a named thing is displayed.
-#ifndef VKB_ENGINE_SHELL_SHELLNAMES_H
-#define VKB_ENGINE_SHELL_SHELLNAMES_H
+#ifndef VKB_ENGINE_SHELL_INTERP_SHELLNAMES_H
+#define VKB_ENGINE_SHELL_INTERP_SHELLNAMES_H
 
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 struct S_OB_;
 

@@ -1,12 +1,12 @@
 // Small services of the command switch: plural nouns of keywords.
-#include "engine/shell/smallcmds.h"
+#include "engine/shell/interp/smallcmds.h"
 
 #include <cstring>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 
 namespace smallcmds {
 

@@ -1,6 +1,6 @@
 // Small services of the command switch: plural nouns of keywords.
-#ifndef VKB_ENGINE_SHELL_SMALLCMDS_H
-#define VKB_ENGINE_SHELL_SMALLCMDS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_SMALLCMDS_H
+#define VKB_ENGINE_SHELL_INTERP_SMALLCMDS_H
 
 struct S_CMWD;
 

@@ -2,7 +2,7 @@
 // information lines under l_info and warnings under l_warn. Every name is
 // put to the page gate before any file is looked at, so a page's script
 // touches nothing outside the viewer's private directory.
-#include "engine/shell/sysfiles.h"
+#include "engine/shell/interp/sysfiles.h"
 
 #include <sys/stat.h>  // for lstat
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The file commands of the keyword "system": delete system and rename
 // system remove and rename files named by their string arguments. Page
 // input reaches only the files the page gate lets it write.
-#ifndef VKB_ENGINE_SHELL_SYSFILES_H
-#define VKB_ENGINE_SHELL_SYSFILES_H
+#ifndef VKB_ENGINE_SHELL_INTERP_SYSFILES_H
+#define VKB_ENGINE_SHELL_INTERP_SYSFILES_H
 
 // delete system: removes every file named by a string argument. 1, or 0
 // when the page gate refused a name (then nothing is removed).

@@ -4,14 +4,14 @@
 // strings, integer, real and string arrays, preferences. The category of
 // each setting, its keywords and its editor kind are the lists below;
 // labels follow one rule with ten exceptions given whole.
-#include "engine/shell/sysprefs.h"
+#include "engine/shell/interp/sysprefs.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "engine/shell/sysvars.h"
+#include "engine/shell/interp/sysvars.h"
 #include "engine/util/numtext.h"  // dtoa_fmt
 
 static_assert(sizeof(S_SYSPREF) == 56, "a row is seven 8-byte fields");

@@ -1,9 +1,9 @@
 // The exported table of preference descriptions, sysprefs: one row per
 // built-in setting whose preference flag is set, made from the system
-// variable tables (engine/shell/sysvars.cpp) by the first sysprefRows; the
+// variable tables (engine/shell/interp/sysvars.cpp) by the first sysprefRows; the
 // plug-in calls it when it is loaded, so a host finds the table complete.
-#ifndef VKB_ENGINE_SHELL_SYSPREFS_H
-#define VKB_ENGINE_SHELL_SYSPREFS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_SYSPREFS_H
+#define VKB_ENGINE_SHELL_INTERP_SYSPREFS_H
 
 // One row: seven 8-byte fields.
 struct S_SYSPREF {

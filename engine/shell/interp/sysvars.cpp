@@ -1,14 +1,14 @@
 // The built-in system variable tables: every setting of the engine with its
 // default, as constant record images built at compile time from one row per
 // setting. Start-up copies the images into the shell's stores.
-#include "engine/shell/sysvars.h"
+#include "engine/shell/interp/sysvars.h"
 
 #include <cstring>
 #include <initializer_list>  // for the word lists of the preferences
 
-#include "engine/shell/datadir.h"  // VKB_DATA_DIR (generated)
-#include "engine/shell/pagegate.h"   // for pageMaySet
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/datadir.h"  // VKB_DATA_DIR (generated)
+#include "engine/shell/interp/pagegate.h"   // for pageMaySet
+#include "engine/shell/interp/messages.h"
 
 static_assert(unsigned(SV_COLOR_SCHEME) == unsigned(VA_COLOR_RAMP),
               "one bit for colour ramps");
@@ -198,7 +198,7 @@ extern constexpr S_VAII vaii_[SV_IMAGE_RECORDS] = {
     intVar("windowSize", 7, 0),
     intVar("stereoWinOffset", 512, 0),
     intVar("stereoTimeouts", 1, 0),
-    // What one call of page input may take (engine/shell/pagebudget.h).
+    // What one call of page input may take (engine/shell/interp/pagebudget.h).
     intVar("PAGE.memoryBudgetMb", 256, 0),
     intVar("PAGE.timeBudgetMs", 10000, 0),
 };

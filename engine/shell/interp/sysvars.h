@@ -2,10 +2,10 @@
 // variable stores, of every setting with its name, default and flag bytes.
 // Start-up copies them into the front of the stores, where they become the
 // protected system variables.
-#ifndef VKB_ENGINE_SHELL_SYSVARS_H
-#define VKB_ENGINE_SHELL_SYSVARS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_SYSVARS_H
+#define VKB_ENGINE_SHELL_INTERP_SYSVARS_H
 
-#include "engine/shell/vkvars.h"  // the record types of the stores
+#include "engine/shell/vars/vkvars.h"  // the record types of the stores
 
 // Records used in each table. An empty name ends the used part.
 enum {

@@ -2,7 +2,7 @@
 // the parray and string headers; the plot header after a column rename;
 // the chemical name column and view options; the row assignment's checks;
 // qualified real arrays made sortable and back; small array conversions.
-#include "engine/shell/tablecols.h"
+#include "engine/shell/interp/tablecols.h"
 
 #include <strings.h>  // for strcasecmp, strncasecmp
 
@@ -13,25 +13,25 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

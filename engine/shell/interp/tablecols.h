@@ -2,11 +2,11 @@
 // headers found by name, flag or item kind; the plot header after a column
 // rename; the chemical name column; the row assignment from a collection;
 // qualified real arrays made sortable; small array conversions. The
-// parray and string header makers are VekEnv's (engine/shell/vekenv.h).
-#ifndef VKB_ENGINE_SHELL_TABLECOLS_H
-#define VKB_ENGINE_SHELL_TABLECOLS_H
+// parray and string header makers are VekEnv's (engine/shell/interp/vekenv.h).
+#ifndef VKB_ENGINE_SHELL_INTERP_TABLECOLS_H
+#define VKB_ENGINE_SHELL_INTERP_TABLECOLS_H
 
-#include "base/numvector.h"  // for ivectorToRangeString
+#include "base/values/numvector.h"  // for ivectorToRangeString
 
 class KivString;
 class KivStringVector;
@@ -63,7 +63,7 @@ void rarraySortPost(S_VADBAY* array);
 // "1:3,5,7:8" for 1, 2, 3, 5, 7, 8; "" for an empty vector.
 KivString ivectorToRangeString(const NumVector<int>& values);
 
-// ---- readers (engine/shell/rdarrays.cpp)
+// ---- readers (engine/shell/interp/rdarrays.cpp)
 // The read command's string array reader: the file named by the next
 // string argument into the variable `name` (null: name= or the file's base
 // name). 1, or 0 after the message; a failed read leaves no variable.

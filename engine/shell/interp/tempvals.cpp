@@ -1,18 +1,18 @@
 // Creators of temporary values: nameless variable records in the scratch
 // area, so that they vanish when the command loop rewinds it; and the heap
 // parrays of one command, kept in the shell's list until freeTmpParrays.
-#include "engine/shell/tempvals.h"
+#include "engine/shell/interp/tempvals.h"
 
-#include "tables/arrayextra.h"
+#include "tables/shell/arrayextra.h"
 
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, strcpy
 
-#include "tables/parray.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "tables/shell/parray.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

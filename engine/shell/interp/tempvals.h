@@ -2,8 +2,8 @@
 // created in the per-command scratch area so that they vanish when the
 // command ends; temporary parrays live on the heap in a shell list that the
 // command loop frees after the command.
-#ifndef VKB_ENGINE_SHELL_TEMPVALS_H
-#define VKB_ENGINE_SHELL_TEMPVALS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_TEMPVALS_H
+#define VKB_ENGINE_SHELL_INTERP_TEMPVALS_H
 
 struct S_VAII;
 struct S_VADB;

@@ -1,14 +1,14 @@
 // Switching force-field energy terms on from a text of term codes and group
 // words ("mmff", "map", ...), and the text of the terms that are on.
-#include "engine/shell/termsel.h"
+#include "engine/shell/interp/termsel.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/interp/vkwords.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Selection of the force-field energy terms from a text of term codes and
 // group words, and the current selection as a text.
-#ifndef VKB_ENGINE_SHELL_TERMSEL_H
-#define VKB_ENGINE_SHELL_TERMSEL_H
+#ifndef VKB_ENGINE_SHELL_INTERP_TERMSEL_H
+#define VKB_ENGINE_SHELL_INTERP_TERMSEL_H
 
 enum { TERMS_RESET = 0x400000 };  // switch every term off first
 

@@ -1,7 +1,7 @@
 // The test verb: assertions and comparisons for regression scripts, each
 // failure ending with the location of the failing line, and "test show",
 // which prints a variable as the test command that checks it later.
-#include "engine/shell/testcmd.h"
+#include "engine/shell/interp/testcmd.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,24 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "base/extreal.h"
-#include "base/kivbitset.h"
-#include "base/kivdir.h"
-#include "base/kiveval.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
+#include "base/eval/kiveval.h"
+#include "base/io/kivdir.h"
+#include "base/values/extreal.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/pitem.h"
-#include "tables/tablevariant.h"
-#include "tables/vektable.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/tablevariant.h"
+#include "tables/shell/vektable.h"
 
 namespace {
 

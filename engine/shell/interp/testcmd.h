@@ -1,8 +1,8 @@
 // The test verb of regression scripts: assertions on values, comparisons of
 // arrays, tables, matrices, reals and files, printing of a variable as a
 // test command, and the fingerprint benchmark.
-#ifndef VKB_ENGINE_SHELL_TESTCMD_H
-#define VKB_ENGINE_SHELL_TESTCMD_H
+#ifndef VKB_ENGINE_SHELL_INTERP_TESTCMD_H
+#define VKB_ENGINE_SHELL_INTERP_TESTCMD_H
 
 class KivString;
 

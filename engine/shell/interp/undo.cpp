@@ -3,29 +3,29 @@
 // shell's graphics data; states that name atoms refer to them by their
 // order, which is why the commands that add, remove or reorder atoms clear
 // the ring first.
-#include "engine/shell/undo.h"
+#include "engine/shell/interp/undo.h"
 
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, memset
 #include <string>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objgeom.h"
-#include "engine/forcefield/superpose.h"  // for invert_rm_34
-#include "engine/objects/objnames.h"     // for mlst
-#include "engine/objects/objtree.h"
-#include "engine/objects/rigidmove.h"  // for atRotateConnected
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/forcefield/surface/superpose.h"  // for invert_rm_34
+#include "engine/objects/build/objnames.h"     // for mlst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/rigidmove.h"  // for atRotateConnected
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 double LastSuperMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -2,8 +2,8 @@
 // view, display words, selection, atoms, variables) that the undo and redo
 // commands step through. Each shell keeps its own ring in its graphics
 // data, so two viewers never restore each other's states.
-#ifndef VKB_ENGINE_SHELL_UNDO_H
-#define VKB_ENGINE_SHELL_UNDO_H
+#ifndef VKB_ENGINE_SHELL_INTERP_UNDO_H
+#define VKB_ENGINE_SHELL_INTERP_UNDO_H
 
 struct S_AT_;
 

@@ -1,21 +1,21 @@
 // Counts of user variables, tables assembled for sorted output, s_out, and
 // the symmetry and distance-matrix checks.
-#include "engine/shell/varcounts.h"
+#include "engine/shell/interp/varcounts.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/cmwords.h"  // KF_mute
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"  // KF_mute
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 namespace varcounts {
 

@@ -1,8 +1,8 @@
 // Shared helpers of commands and built-in functions: counts of the user's
 // variables of a kind, a table variable assembled from column arrays,
 // appending to s_out, and the checks of symmetric and distance matrices.
-#ifndef VKB_ENGINE_SHELL_VARCOUNTS_H
-#define VKB_ENGINE_SHELL_VARCOUNTS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_VARCOUNTS_H
+#define VKB_ENGINE_SHELL_INTERP_VARCOUNTS_H
 
 struct S_VAMT;
 struct S_VATB;

@@ -1,7 +1,7 @@
 // The start-up macro text: it defines "cool", the default display of a
 // loaded molecule (ribbon, side chains near ligands, ligands and water),
 // with optional site, colouring and centring.
-#include "engine/shell/vekenv.h"
+#include "engine/shell/interp/vekenv.h"
 
 KivString VekEnv::cool(
     "macro cool as_ (a_) l_center (no) l_color (no) l_site (no) auto\n"

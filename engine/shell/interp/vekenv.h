@@ -1,10 +1,10 @@
 // The process-wide environment of the engine: the text of the built-in
 // start-up macro that every new shell runs first, the legal-name makers and
 // the parray and string headers of tables.
-#ifndef VKB_ENGINE_SHELL_VEKENV_H
-#define VKB_ENGINE_SHELL_VEKENV_H
+#ifndef VKB_ENGINE_SHELL_INTERP_VEKENV_H
+#define VKB_ENGINE_SHELL_INTERP_VEKENV_H
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 struct S_VATB;
 struct S_VAPTAY;
@@ -13,7 +13,7 @@ class VekEnv {
 public:
   static KivString cool;  // defines the macro "cool" (display of a molecule)
 
-  // ---- legal names (engine/shell/shellnames.cpp)
+  // ---- legal names (engine/shell/interp/shellnames.cpp)
   // A legal shell name from any text, at most 126 characters (maximum - 1
   // with a maximum other than -1), room for prefix and a point kept free
   // when a prefix is given; "x" when nothing is left.
@@ -23,7 +23,7 @@ public:
   // The text, or its first and last n / 2 characters around "...".
   static KivString smartTrunc(const KivString& text, int n);
 
-  // ---- table headers (engine/shell/tablecols.cpp)
+  // ---- table headers (engine/shell/interp/tablecols.cpp)
   // The parray at the column (header false) or header (true) index when
   // it holds items of that kind, else null.
   static S_VAPTAY* getTableParray(const S_VATB* table, int index, int kind, bool header);

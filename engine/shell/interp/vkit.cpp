@@ -2,7 +2,7 @@
 // (capacities, stores, vocabulary, system variables, name table, settings
 // tables, directories), plus the graphics-window extension record, the
 // string-array filler, and the start-up that follows vkit in every host.
-#include "engine/shell/vkit.h"
+#include "engine/shell/interp/vkit.h"
 
 #include <cmath>    // for cos, sin
 #include <cstdio>   // for fprintf, stderr, stdout
@@ -11,43 +11,43 @@
 #include <ctime>    // for time, tzset
 #include <initializer_list>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 #include "chem/model/textentry.h"  // pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS
-#include "engine/shell/chemshell_services.h"
-#include "chem/objsearch.h"
-#include "engine/forcefield/atomcodes.h"
-#include "engine/forcefield/compmatrix.h"
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/functions/dirpaths.h"
-#include "engine/io/rdconfig.h"
-#include "engine/io/plotcmd.h"  // initPlotData
-#include "engine/objects/grob.h"  // installGrobItems
-#include "engine/objects/pairdist.h"  // installPairDistItems
-#include "engine/objects/keys.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/objtree.h"
+#include "engine/shell/interp/chemshell_services.h"
+#include "chem/smiles/objsearch.h"
+#include "engine/forcefield/energy/atomcodes.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/functions/text/dirpaths.h"
+#include "engine/io/read/rdconfig.h"
+#include "engine/io/write/plotcmd.h"  // initPlotData
+#include "engine/objects/grob/grob.h"  // installGrobItems
+#include "engine/objects/model/pairdist.h"  // installPairDistItems
+#include "engine/objects/commands/keys.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/prefdefaults.h"  // rdSystemPreferences
-#include "engine/sequence/seqitems.h"  // installSequenceItems
-#include "engine/sequence/sequence_variant.h"
-#include "tables/arrayextra.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/collections.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // installSlideItems
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"  // ptime
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // vknolb
-#include "engine/shell/scratch.h"
-#include "engine/shell/optable.h"
-#include "engine/shell/interrupt.h"
+#include "engine/sequence/align/seqitems.h"  // installSequenceItems
+#include "engine/sequence/align/sequence_variant.h"
+#include "tables/shell/arrayextra.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // installSlideItems
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"  // ptime
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // vknolb
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/optable.h"
+#include "engine/shell/interp/interrupt.h"
 #include "engine/util/lineedit.h"
-#include "engine/shell/sysvars.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/sysvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

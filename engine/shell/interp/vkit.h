@@ -1,8 +1,8 @@
 // Start-up of a shell: vkit fills the current shell created by createShell,
 // the graphics-window extension record, the string-array filler, the
 // start-up of an embedded shell and the start-up every host runs.
-#ifndef VKB_ENGINE_SHELL_VKIT_H
-#define VKB_ENGINE_SHELL_VKIT_H
+#ifndef VKB_ENGINE_SHELL_INTERP_VKIT_H
+#define VKB_ENGINE_SHELL_INTERP_VKIT_H
 
 struct S_VKSHELL_;
 struct S_VASTAY;

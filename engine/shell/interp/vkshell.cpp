@@ -2,49 +2,49 @@
 // deleteAll empties a live shell of its user data (or of everything, before
 // destruction), deleteShell frees everything the shell owns and leaves no
 // current shell, endShellForExit ends it for a process about to exit.
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "chem/model/textentry.h"  // pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS
-#include "engine/shell/gfstate.h"
+#include "engine/shell/interp/gfstate.h"
 
 #include <algorithm>  // for std::find
 #include <cstddef>  // for size_t
 #include <cstdlib>  // for calloc, free
 #include <vector>   // for the macros' own history lists
 
-#include "engine/shell/cmloop.h"  // freeHistoryList
-#include "engine/shell/cmfile.h"  // command sources: freeInputStack
-#include "engine/shell/cmwords.h"  // KF_* option bits
-#include "engine/shell/lexer.h"   // token caches: freeTokenCache
-#include "engine/shell/tempvals.h"  // temporary parrays: freeTmpParrays
-#include "tables/arrayextra.h"  // display extras of arrays
-#include "tables/parray.h"      // parray items: freeParray
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/objects/grob.h"               // freeBufferGrobData
-#include "engine/objects/restype.h"            // freeHistidineTemplates
-#include "engine/objects/looptable.h"          // freeLoopTable
-#include "engine/objects/reslib.h"             // freeGeneratedEntries
-#include "engine/objects/confstack.h"  // S_AK
-#include "engine/objects/eqvars.h"             // freeEqCouplings
-#include "engine/objects/fixvars.h"            // freeFeVa
-#include "engine/objects/keys.h"               // freeBoundKeys
-#include "engine/objects/bondlists.h"          // freeCifIndex
-#include "engine/objects/loopdb.h"            // freeLoopIndex
-#include "engine/forcefield/libraries.h"  // freeParamLibraries
-#include "engine/forcefield/pairlists.h"  // releaseInteractionLists
-#include "engine/objects/objtree.h"
-#include "engine/functions/recstream.h"  // kept record streams: closeOpenedFiles
+#include "engine/shell/interp/cmloop.h"  // freeHistoryList
+#include "engine/shell/interp/cmfile.h"  // command sources: freeInputStack
+#include "engine/shell/interp/cmwords.h"  // KF_* option bits
+#include "engine/shell/interp/lexer.h"   // token caches: freeTokenCache
+#include "engine/shell/interp/tempvals.h"  // temporary parrays: freeTmpParrays
+#include "tables/shell/arrayextra.h"  // display extras of arrays
+#include "tables/shell/parray.h"      // parray items: freeParray
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/objects/grob/grob.h"               // freeBufferGrobData
+#include "engine/objects/model/restype.h"            // freeHistidineTemplates
+#include "engine/objects/build/looptable.h"          // freeLoopTable
+#include "engine/objects/build/reslib.h"             // freeGeneratedEntries
+#include "engine/objects/model/confstack.h"  // S_AK
+#include "engine/objects/model/eqvars.h"             // freeEqCouplings
+#include "engine/objects/model/fixvars.h"            // freeFeVa
+#include "engine/objects/commands/keys.h"               // freeBoundKeys
+#include "engine/objects/build/bondlists.h"          // freeCifIndex
+#include "engine/objects/build/loopdb.h"            // freeLoopIndex
+#include "engine/forcefield/energy/libraries.h"  // freeParamLibraries
+#include "engine/forcefield/energy/pairlists.h"  // releaseInteractionLists
+#include "engine/objects/model/objtree.h"
+#include "engine/functions/text/recstream.h"  // kept record streams: closeOpenedFiles
 #include "engine/projectfile/trajectory.h"  // the open trajectory: closeTrajectory
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
-#include "engine/io/rdcmsx.h"  // the command syntax table: freeCmsx
-#include "engine/io/rdsegment.h"  // the fold segment bank: freeSegmentBank
-#include "engine/sequence/solutions.h"  // freeSolutionStore
+#include "engine/io/read/rdcmsx.h"  // the command syntax table: freeCmsx
+#include "engine/io/read/rdsegment.h"  // the fold segment bank: freeSegmentBank
+#include "engine/sequence/analysis/solutions.h"  // freeSolutionStore
 #include "engine/util/filehelp.h"  // for enterShellDirectory
 #include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
@@ -338,15 +338,15 @@ int deleteShell() {
   deleteAll(KF_virtual);
   // The histidine templates point into the atom codes and the library.
   freeHistidineTemplates();
-  // ==== loop table (engine/objects/looptable.cpp) ====
+  // ==== loop table (engine/objects/build/looptable.cpp) ====
   freeLoopTable();
   // ==== end loop table ====
-  // ==== generated library entries (engine/objects/wrlib.cpp) ====
+  // ==== generated library entries (engine/objects/build/wrlib.cpp) ====
   freeGeneratedEntries();
   // ==== end generated library entries ====
   freeLoopIndex();
   freeExt();
-  // ==== graphics objects (engine/objects/grob.cpp) ====
+  // ==== graphics objects (engine/objects/grob/grob.cpp) ====
   // Libraries and hierarchies of this shell's temporaries.
   freeBufferGrobData();
   // ==== end graphics objects ====
@@ -354,7 +354,7 @@ int deleteShell() {
   closeFilterPipes();
   freeFtpPasswords();
   // ==== end input buffer ====
-  // ==== file-opening layer (engine/functions/recstream.cpp) ====
+  // ==== file-opening layer (engine/functions/text/recstream.cpp) ====
   closeOpenedFiles();
   // ==== end file-opening layer ====
   // ==== trajectory files (engine/projectfile/trajectory.cpp) ====
@@ -363,16 +363,16 @@ int deleteShell() {
   freeBlock(sh->gbfibf);
   sh->gbfipo = nullptr;
   sh->gbfiln = 0;
-  // ==== command syntax table (engine/io/rdcmsx.cpp) ====
+  // ==== command syntax table (engine/io/read/rdcmsx.cpp) ====
   freeCmsx();
   // ==== end command syntax table ====
-  // ==== fold segment bank (engine/io/rdsegment.cpp) ====
+  // ==== fold segment bank (engine/io/read/rdsegment.cpp) ====
   freeSegmentBank();
   // ==== end fold segment bank ====
-  // ==== structure-comparison solutions (engine/sequence/solutions.cpp) ====
+  // ==== structure-comparison solutions (engine/sequence/analysis/solutions.cpp) ====
   freeSolutionStore();
   // ==== end structure-comparison solutions ====
-  // ==== command sources (engine/shell/cmfile.cpp) ====
+  // ==== command sources (engine/shell/interp/cmfile.cpp) ====
   freeInputStack();
   // ==== end command sources ====
   for (int i = 0; sh->aliases && i < sh->nAliases; i++) freeBlock(sh->aliases[i].text);
@@ -388,11 +388,11 @@ int deleteShell() {
   freeBlock(sh->workLine);
   freeBlock(sh->rawLine);
   freeScratch();
-  // ==== temporary values (engine/shell/tempvals.cpp) ====
+  // ==== temporary values (engine/shell/interp/tempvals.cpp) ====
   freeTmpParrays(0);
   // ==== end temporary values ====
   freeSurvivors();
-  // ==== macros (engine/shell/macro.cpp) ====
+  // ==== macros (engine/shell/interp/macro.cpp) ====
   for (int i = 0; i < VK_FLOW_LEVELS; i++) freeBlock(sh->levels[i].bindings);
   // ==== end macros ====
   freeStores();
@@ -404,10 +404,10 @@ int deleteShell() {
   freeBlock(sh->bsty);
   freeBlock(sh->toty);
   freeParamLibraries();
-  // ==== interaction lists (engine/forcefield/pairlists.cpp, gridterms.cpp) ====
+  // ==== interaction lists (engine/forcefield/energy/pairlists.cpp, gridterms.cpp) ====
   releaseInteractionLists();
   // ==== end interaction lists ====
-  // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
+  // ==== variables of the current object (engine/objects/model/fixvars.cpp, eqvars.cpp) ====
   freeFeVa();
   freeEqCouplings();
   freeBlock(sh->rbli);

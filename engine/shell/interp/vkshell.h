@@ -1,13 +1,13 @@
 // The engine's shell record S_VKSHELL_ and the global pointer `sh` to the
 // current shell. Everything an engine instance works on hangs off this one
 // record; each family of the interpreter keeps its fields in its section.
-#ifndef VKB_ENGINE_SHELL_VKSHELL_H
-#define VKB_ENGINE_SHELL_VKSHELL_H
+#ifndef VKB_ENGINE_SHELL_INTERP_VKSHELL_H
+#define VKB_ENGINE_SHELL_INTERP_VKSHELL_H
 
 #include <cstdio>   // for FILE
 
-#include "engine/shell/cmfile.h"  // for S_CMFI in the input stack
-#include "engine/shell/flow.h"    // for S_FLOWLEVEL in the open blocks
+#include "engine/shell/interp/cmfile.h"  // for S_CMFI in the input stack
+#include "engine/shell/interp/flow.h"    // for S_FLOWLEVEL in the open blocks
 
 struct S_CMWD;
 struct S_HISTORY;
@@ -129,7 +129,7 @@ struct S_VKSHELL_ {
 
   // ---- loop state
   unsigned char keyboardInput;
-  // ==== key bindings (engine/objects/keys.cpp) ====
+  // ==== key bindings (engine/objects/commands/keys.cpp) ====
   enum { VK_N_KEYS = 144 };
   char keyName[VK_N_KEYS][16];      // "" for the entries never matched
   const char* keyText[VK_N_KEYS];   // bound command; unbound: the shared ""
@@ -155,7 +155,7 @@ struct S_VKSHELL_ {
   GF_WINDOW_DATA_EXT* ext;
   GF_WINDOW_DATA_EXT* extView;
 
-  // ==== name table (engine/shell/nametable.cpp) ====
+  // ==== name table (engine/shell/interp/nametable.cpp) ====
   S_VKSHOB* vkshob;        // sorted entries
   int nNames;              // entries in use
   int capNames;            // entries allocated
@@ -165,7 +165,7 @@ struct S_VKSHELL_ {
   int appendMode;          // insertions append unsorted; the caller sorts
   // ==== end name table ====
 
-  // ==== scratch area (engine/shell/scratch.cpp) ====
+  // ==== scratch area (engine/shell/interp/scratch.cpp) ====
   char* scratch;           // BufferSpace bytes
   char* scratchTop;        // next free byte
   // The scratch registry: heap chunks taken when the main area is full.
@@ -194,7 +194,7 @@ struct S_VKSHELL_ {
   char workDir[1024];
   // ==== end shell directory ====
 
-  // ==== messages (engine/shell/messages.cpp) ====
+  // ==== messages (engine/shell/interp/messages.cpp) ====
   FILE* fpou;                    // output stream of wrou (null: stdout)
   FILE* fper;                    // error stream: warnings, bclose, prompts
                                  // (null: stderr)
@@ -222,14 +222,14 @@ struct S_VKSHELL_ {
   int nrdotsleft;
   // ==== end progress dots ====
 
-  // ==== vocabulary (engine/shell/vocabulary.cpp) ====
+  // ==== vocabulary (engine/shell/interp/vocabulary.cpp) ====
   struct S_TERM* terms;    // this shell's energy-term table (owned), a copy of terms_
   // ==== end vocabulary ====
 
-  // ==== system variables (engine/shell/sysvars.cpp) ====
+  // ==== system variables (engine/shell/interp/sysvars.cpp) ====
   // ==== end system variables ====
 
-  // ==== start-up (engine/shell/vkit.cpp) ====
+  // ==== start-up (engine/shell/interp/vkit.cpp) ====
   int WinWidth, WinHeight, WinX, WinY;  // window geometry of the config
   int tmpAtomSlot;         // next temporary atom-selection slot (29 down)
   int tmpVarSlot;          // next temporary variable-selection slot
@@ -272,30 +272,30 @@ struct S_VKSHELL_ {
                                 // through no command source (pageInput)
   // ==== end input buffer ====
 
-  // ==== file-opening layer (engine/functions/fileopen.cpp, recstream.cpp) ====
+  // ==== file-opening layer (engine/functions/text/fileopen.cpp, recstream.cpp) ====
   struct S_OPENEDFILES* openedFiles;  // kept record streams, pending stdin bytes (owned)
   unsigned char rowPipe;        // the last record stream was a table row pipe
   unsigned char sectionMode;    // a multi-variable reader hands out sections
   const char* sectionName;      // the current section's name
   // ==== end file-opening layer ====
-  // ==== read command (engine/io/vkread.cpp) ====
+  // ==== read command (engine/io/read/vkread.cpp) ====
   const char* binaryKey;        // key of enciphered fields while read binary runs
   // ==== end read command ====
-  // ==== command syntax table (engine/io/rdcmsx.cpp) ====
+  // ==== command syntax table (engine/io/read/rdcmsx.cpp) ====
   struct S_CMSX* cmsx;          // 300 entries by command number - 1 (owned), null until read
   int nCmsx;                    // commands read
   // ==== end command syntax table ====
-  // ==== fold segment bank (engine/io/rdsegment.cpp) ====
+  // ==== fold segment bank (engine/io/read/rdsegment.cpp) ====
   struct S_VEBA* veba;          // owned, null until read segment
   // ==== end fold segment bank ====
-  // ==== structure-comparison solutions (engine/sequence/solutions.cpp) ====
+  // ==== structure-comparison solutions (engine/sequence/analysis/solutions.cpp) ====
   struct S_VESTORE* vesv;       // owned, null until a comparison or a load
   // ==== end structure-comparison solutions ====
-  // ==== atom naming (engine/io/atomnames.cpp) ====
+  // ==== atom naming (engine/io/read/atomnames.cpp) ====
   int renamedAtoms;             // atoms atna2vk renamed in the current file
   // ==== end atom naming ====
-  // ==== file names (engine/shell/filenames.cpp) ====
-  // A file name split into its parts (S_FINA in engine/shell/filenames.h).
+  // ==== file names (engine/shell/interp/filenames.cpp) ====
+  // A file name split into its parts (S_FINA in engine/shell/interp/filenames.h).
   struct S_FINA {
     char full[1024];       // rebuilt name, written by finacat
     const char* dir;       // up to the last separator, or empty (scratch)
@@ -321,11 +321,11 @@ struct S_VKSHELL_ {
   int trajNofFrames;       // whole frames of the trajectory examined last (Nof(frame))
   char trajCurrent[1024];  // the current trajectory, load frame's default file; "" : none
   // ==== end trajectory reading ====
-  // ==== variable store (engine/shell/varstore.cpp) ====
+  // ==== variable store (engine/shell/vars/varstore.cpp) ====
   S_VAMP* currentMap;      // the map record that nwshva made last
   S_VATB* currentTable;    // the table record that nwshva made last
   // ==== end variable store ====
-  // ==== command loop (engine/shell/cmloop.cpp) ====
+  // ==== command loop (engine/shell/interp/cmloop.cpp) ====
   unsigned char deleteQuiet;   // deletion functions report nothing
   int nTmpParrays;             // temporary parrays in use
   int macrosCreated;           // macros defined since the innermost
@@ -341,7 +341,7 @@ struct S_VKSHELL_ {
   // ==== child processes (engine/util/childproc.cpp) ====
   int systemChild;             // the child vkSystem waits for, 0: none
   // ==== end child processes ====
-  // ==== command sources (engine/shell/cmfile.cpp, engine/util/cmdreader.cpp) ====
+  // ==== command sources (engine/shell/interp/cmfile.cpp, engine/util/cmdreader.cpp) ====
   FILE* inputFile;             // stream of the current source
   S_CMFI inputSource;          // the current source
   FILE* inputFileStack[CMFI_MAX_DEPTH];     // entry k: current at depth k
@@ -352,33 +352,33 @@ struct S_VKSHELL_ {
   char lastScript[1024];       // path of the command file oecmfi opened
                                // last, "" before the first
   // ==== end command sources ====
-  // ==== flow control (engine/shell/flow.cpp) ====
+  // ==== flow control (engine/shell/interp/flow.cpp) ====
   int skipMode;                // pending label search or definition skip
   S_FLOWLEVEL levels[VK_FLOW_LEVELS];  // open blocks; 0 is the top level
   char gotoLabel[128];         // the label a goto searches, "" when none
   S_CMWD* forWords;            // the word after "for", for the assignment
   // ==== end flow control ====
-  // ==== macros (engine/shell/macro.cpp) ====
+  // ==== macros (engine/shell/interp/macro.cpp) ====
   int innermostMacro;          // flow level of the innermost running call
   // ==== end macros ====
-  // ==== temporary values and collections (engine/shell/tempvals.cpp, engine/shell/collections.cpp) ====
+  // ==== temporary values and collections (engine/shell/interp/tempvals.cpp, engine/shell/interp/collections.cpp) ====
   S_VAPTAY* tmpParrays[100];   // heap temporaries of this command; nTmpParrays in use
   int httpCookiesIndex;        // parray index of HTTP.cookies, the cookie store
   // ==== end temporary values and collections ====
-  // ==== interrupt (engine/shell/interrupt.cpp) ====
+  // ==== interrupt (engine/shell/interp/interrupt.cpp) ====
   int interruptLevel;          // flow level kept by interruptAction 5
   // ==== end interrupt ====
-  // ==== expression evaluation (engine/shell/evaluate.cpp) ====
+  // ==== expression evaluation (engine/shell/vars/evaluate.cpp) ====
   S_CMWD* currentWord;         // the word a call or element access works on
   int rowMaskCounter;          // next table row subset; 1 at every command line
   int tableRowBit;             // row subset of the table value being assigned
                                // (its row-mask counter value); 0 at every command line
   int evalCalls;               // function macros running inside an expression
   // ==== end expression evaluation ====
-  // ==== function prototypes (engine/shell/protos.cpp) ====
+  // ==== function prototypes (engine/shell/interp/protos.cpp) ====
   S_CMWD* functionWord;        // the built-in function call being evaluated
   // ==== end function prototypes ====
-  // ==== shell lifetime (engine/shell/vkshell.cpp) ====
+  // ==== shell lifetime (engine/shell/interp/vkshell.cpp) ====
   unsigned char shellTeardown; // set by deleteAll in teardown mode, never
                                // cleared: single deletions skip their
                                // system-variable check
@@ -397,7 +397,7 @@ struct S_VKSHELL_ {
   unsigned char viewStored;    // and it holds a view
   int choiceAnswer;            // the item a desktop window chose (vkMultiConfirm), 0 at start
   // ==== end project file ====
-  // ==== object tree (engine/objects/objtree.cpp) ====
+  // ==== object tree (engine/objects/model/objtree.cpp) ====
   struct S_OB_* firstObject;   // head of the object chain, null: none
   struct S_OB_* lastObject;    // tail; new objects are appended here
   struct S_OB_* cuob;          // current object, null only when none
@@ -409,16 +409,16 @@ struct S_VKSHELL_ {
   struct S_ATCD_* firstVirtualCode;  // entries of codes 300 and 325
   struct S_ATCD_* lastVirtualCode;
   struct S_AT_* originAtoms;   // 3 origin atoms, each with its S_VK
-  // ==== component dictionary (engine/objects/bondcif.cpp) ====
+  // ==== component dictionary (engine/objects/build/bondcif.cpp) ====
   struct S_CIFIX* cifIndex;    // owned index of "comp.cif"; null until built
   // ==== end component dictionary ====
-  // ==== line-notation writers (engine/objects/objsmiles.cpp) ====
+  // ==== line-notation writers (engine/objects/build/objsmiles.cpp) ====
   struct S_AT_* exboSmiles[30][2];  // open SMILES ring closures: (closing atom, opening atom)
   int lsexboSmiles;                 // ring index used last; SLN: last ring identifier
   unsigned char smilesExplicitH;    // the object being written has selected hydrogens
   // ==== end line-notation writers ====
   // ==== end object tree ====
-  // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
+  // ==== variables of the current object (engine/objects/model/fixvars.cpp, eqvars.cpp) ====
   struct S_RB* rbli;           // window start of the variable-tree table (vkge's)
   int nrb;                     // entries in the window; the table ends at an
                                // entry without atom
@@ -432,7 +432,7 @@ struct S_VKSHELL_ {
   struct S_EQCP** eqCouplings; // owned coupling tables, index = relation k
   int neqCouplings;            // entries of eqCouplings (index 0 unused)
   // ==== end variables of the current object ====
-  // ==== energy and minimisation (engine/forcefield/energy.cpp, energyentry.cpp, minimize.cpp) ====
+  // ==== energy and minimisation (engine/forcefield/energy/energy.cpp, energyentry.cpp, minimize.cpp) ====
   int ncalls;                  // energy evaluations of the running minimisation
   long long ncallsTotal;       // evaluations of every minimisation since start
   double gradRms;              // root-mean-square free-variable gradient (clavgd)
@@ -440,17 +440,17 @@ struct S_VKSHELL_ {
   unsigned char minrd;         // redraw during minimisation (l_minRedraw of the command)
   int nslat;                   // > 0: the energy command named a second atom selection
   // ==== end energy and minimisation ====
-  // ==== minimisation preparation (engine/objects/minimizecmd.cpp) ====
+  // ==== minimisation preparation (engine/objects/commands/minimizecmd.cpp) ====
   struct S_OB_* svob;          // current object before a preparation switched objects, null: none
   // ==== end minimisation preparation ====
-  // ==== interaction lists (engine/forcefield/pairlists.cpp, gridterms.cpp) ====
+  // ==== interaction lists (engine/forcefield/energy/pairlists.cpp, gridterms.cpp) ====
   void** sfliBuffer;           // the pair lists' words (owned), sfliWords of them
   long long sfliWords;
   void* mksfliob;              // the object the lists were last built for, null: none
   unsigned char sfliBorn;      // the lists carry the generalized-Born slots (bornSlots)
   struct S_GRTERM* grTerms;    // this shell's grid-term table (owned), a copy of grTerms_; null until used
   // ==== end interaction lists ====
-  // ==== parameter libraries (engine/forcefield/libframe.cpp and its readers) ====
+  // ==== parameter libraries (engine/forcefield/energy/libframe.cpp and its readers) ====
   // The line buffers that the readers in progress found, innermost last:
   // each reader installs its own text over them and puts them back on close.
   struct S_LINEBUF {
@@ -529,11 +529,11 @@ struct S_VKSHELL_ {
   struct S_OB_* hisTemplateObject;
   struct S_RE_* hisTemplates[3];
   // ==== end parameter libraries ====
-  // ==== surface solvation and MIMEL (engine/forcefield/surface.cpp, mimel.cpp) ====
+  // ==== surface solvation and MIMEL (engine/forcefield/energy/surface.cpp, mimel.cpp) ====
   double prob;                 // probe radius in use, 0 until the first surface term
   double elcoul, elcross, elself;  // Coulomb, cross and self parts of the last MIMEL energy
   // ==== end surface solvation and MIMEL ====
-  // ==== dielectric boundary (engine/forcefield/bem.cpp; filled by skinsink.cpp) ====
+  // ==== dielectric boundary (engine/forcefield/energy/bem.cpp; filled by skinsink.cpp) ====
   struct S_FLVECT* cobuun;     // element positions (A): 100 per surface atom once merged
   struct S_FLVECT* nrbuun;     // element normals, as long as the element's area (A^2)
   float* buel;                 // an element's self value; a summary element's area
@@ -553,7 +553,7 @@ struct S_VKSHELL_ {
   // set them, 0 (all atoms) until then.
   int slat1, slat2;
   // ==== end dielectric boundary ====
-  // ==== delete command (engine/shell/delete.cpp) ====
+  // ==== delete command (engine/shell/vars/delete.cpp) ====
   unsigned char keywordGiven[322];  // per keyword code: given to the command
   unsigned char confirmAnswer;      // dtConfirm's remembered answer
   // ==== end delete command ====
@@ -563,7 +563,7 @@ struct S_VKSHELL_ {
   unsigned char editorReading;      // rdedll runs
   unsigned char terminalEnded;      // the terminal reported the end of input
   // ==== end line editor ====
-  // ==== pause and fork (engine/shell/pause.cpp, forkwait.cpp) ====
+  // ==== pause and fork (engine/shell/interp/pause.cpp, forkwait.cpp) ====
   unsigned char graphicsEvent;      // the window's event reader saw an event; pause ends
   int processIndex;                 // 0 in the parent, 1 to n in a forked child
   int childCount;                   // forked children not yet reaped
@@ -575,7 +575,7 @@ struct S_VKSHELL_ {
   unsigned char stereoRequest;      // hardware stereo asked for
   int interruptMode;                // interrupt handling; the plug-in sets 4
   // ==== end plug-in host ====
-  // ==== generated library entries (engine/objects/wrlib.cpp) ====
+  // ==== generated library entries (engine/objects/build/wrlib.cpp) ====
   // Entries written from Cartesian atoms, each NUL-separated as in the
   // library text; the library opening appends them after the user
   // libraries, starting at wrlibBase of the text it installed.
@@ -583,20 +583,20 @@ struct S_VKSHELL_ {
   long long wrlibStoreSize;         // bytes allocated
   long long wrlibBase;              // offset of the store in the open library text
   // ==== end generated library entries ====
-  // ==== pmf colouring (engine/objects/pmfcolor.cpp) ====
+  // ==== pmf colouring (engine/objects/commands/pmfcolor.cpp) ====
   // Set when a colouring by PMF scores stored its range in potentialRange.
   unsigned char pmfColoured;
   // ==== end pmf colouring ====
-  // ==== tables (engine/objects/settable.cpp) ====
+  // ==== tables (engine/objects/commands/settable.cpp) ====
   // Name of the current factor table, "" for none: kept by name because
   // the table records move when tables are deleted.
   char factorTable[127];
   // ==== end tables ====
-  // ==== loop database index (engine/objects/loopindex.cpp) ====
+  // ==== loop database index (engine/objects/build/loopindex.cpp) ====
   struct S_LPIXET* loopIndex;  // LPIX_MAX entries, allocated on first use (owned)
   int nLoopIndex;              // entries in use, all of one loop length
   // ==== end loop database index ====
-  // ==== skin graphics objects (engine/objects/grobmake.cpp) ====
+  // ==== skin graphics objects (engine/objects/commands/grobmake.cpp) ====
   // The skin surface builder's result: a triangle soup (vertices 3k to
   // 3k+2 form triangle k) of heap arrays that make grob skin hands to the
   // new graphics object, setting these back to null and 0.
@@ -605,18 +605,18 @@ struct S_VKSHELL_ {
   float* krskvx;               // red, green, blue per vertex, or null
   int nskvx;                   // vertices
   // ==== end skin graphics objects ====
-  // ==== deferred libraries (engine/forcefield/libraries.cpp) ====
+  // ==== deferred libraries (engine/forcefield/energy/libraries.cpp) ====
   // Tables the start-up load left for their first use (ffNeedChargeIncrements,
   // ffNeedVrestraintTypes); a read or a release of the table clears its flag.
   unsigned char chargeIncrementsDeferred;
   unsigned char vrestraintTypesDeferred;
   // ==== end deferred libraries ====
 
-  // ==== loop table (engine/objects/looptable.cpp) ====
+  // ==== loop table (engine/objects/build/looptable.cpp) ====
   struct S_LOOPTAB* loopTab;   // loops of the modelling job (owned), null until used
   // ==== end loop table ====
 
-  // ==== sequence alignment (engine/sequence/seqalign.cpp) ====
+  // ==== sequence alignment (engine/sequence/align/seqalign.cpp) ====
   int alignAccMode;  // non-zero: the pairwise driver weights rows by accessibility
   // ==== end sequence alignment ====
 };

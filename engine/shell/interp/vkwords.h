@@ -1,8 +1,8 @@
 // Word and value types of the command language (E_VKWDTY), the parsed
 // command word S_CMWD and the history entry S_HISTORY. Even type codes from
 // 6 on are constants, the following odd code the variable of that kind.
-#ifndef VKB_ENGINE_SHELL_VKWORDS_H
-#define VKB_ENGINE_SHELL_VKWORDS_H
+#ifndef VKB_ENGINE_SHELL_INTERP_VKWORDS_H
+#define VKB_ENGINE_SHELL_INTERP_VKWORDS_H
 
 enum E_VKWDTY {
   WD_COMMAND = 0,    // command keyword

@@ -1,12 +1,12 @@
 // The vocabulary tables of the command language and the split of the
 // keyword table into its classes (itcmpt, vkcmty).
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/vocabulary.h"
 
 #include <cstring>  // for strcmp
 
-#include "engine/shell/messages.h"
-#include "engine/shell/interrupt.h"  // for vkExitVEK
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/interrupt.h"  // for vkExitVEK
+#include "engine/shell/interp/vkshell.h"
 
 // Codes that the lexer and the start-up check rely on.
 static_assert(cm_unix == 63, "unix takes the raw rest of its line");

@@ -2,8 +2,8 @@
 // function names, flow-control words, operator texts, the logical texts and
 // the energy-term table. A word's position in its table is its code
 // everywhere in the engine; itcmpt splits the keywords into classes.
-#ifndef VKB_ENGINE_SHELL_VOCABULARY_H
-#define VKB_ENGINE_SHELL_VOCABULARY_H
+#ifndef VKB_ENGINE_SHELL_INTERP_VOCABULARY_H
+#define VKB_ENGINE_SHELL_INTERP_VOCABULARY_H
 
 // Sizes of the word tables, each followed by a terminating empty text.
 enum {

@@ -1,19 +1,19 @@
 // Assignment to integer, real and string arrays: whole arrays, elements
 // by index, by index array and by range, appends with "//=", the growth of
 // the table an array is a column of, and the modified mark.
-#include "engine/shell/assignarray.h"
+#include "engine/shell/vars/assignarray.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace assignarray {

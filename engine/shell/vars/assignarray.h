@@ -1,7 +1,7 @@
 // Assignment statement targets of the integer, real and string array
 // kinds.
-#ifndef VKB_ENGINE_SHELL_ASSIGNARRAY_H
-#define VKB_ENGINE_SHELL_ASSIGNARRAY_H
+#ifndef VKB_ENGINE_SHELL_VARS_ASSIGNARRAY_H
+#define VKB_ENGINE_SHELL_VARS_ASSIGNARRAY_H
 
 struct S_CMWD;
 

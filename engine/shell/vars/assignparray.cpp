@@ -1,24 +1,24 @@
 // Assignment to parrays: whole parrays, single items (from parrays of one
 // item or from shell values), index arrays and ranges, appends of deep
 // copies, and collections merged or appended to.
-#include "engine/shell/assignparray.h"
+#include "engine/shell/vars/assignparray.h"
 
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
-#include "engine/shell/collections.h"
-#include "engine/shell/copyvar.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/arrayextra.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 
 namespace assignparray {
 

@@ -1,6 +1,6 @@
 // Assignment statement targets of the parray kind.
-#ifndef VKB_ENGINE_SHELL_ASSIGNPARRAY_H
-#define VKB_ENGINE_SHELL_ASSIGNPARRAY_H
+#ifndef VKB_ENGINE_SHELL_VARS_ASSIGNPARRAY_H
+#define VKB_ENGINE_SHELL_VARS_ASSIGNPARRAY_H
 
 struct S_CMWD;
 

@@ -1,19 +1,19 @@
 // Assignment to a preference: the new choice, and the side effects that
 // some preferences (known by their place in the store) have on the
 // interrupt level, the graphics selection's level and the window.
-#include "engine/shell/assignpref.h"
+#include "engine/shell/vars/assignpref.h"
 
 #include <cstring>
 
-#include "engine/objects/selslots.h"
-#include "engine/shell/copyvar.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/io/showparams.h"  // shPref
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/io/write/showparams.h"  // shPref
 
 namespace assignpref {
 

@@ -1,6 +1,6 @@
 // Assignment statement targets that are preferences.
-#ifndef VKB_ENGINE_SHELL_ASSIGNPREF_H
-#define VKB_ENGINE_SHELL_ASSIGNPREF_H
+#ifndef VKB_ENGINE_SHELL_VARS_ASSIGNPREF_H
+#define VKB_ENGINE_SHELL_VARS_ASSIGNPREF_H
 
 struct S_CMWD;
 

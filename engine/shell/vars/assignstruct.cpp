@@ -5,19 +5,19 @@
 // target's content through copyVar, after what the target held (even an
 // empty one keeps texts or blocks) is released; none of these sets the
 // modified bit.
-#include "engine/shell/assignstruct.h"
+#include "engine/shell/vars/assignstruct.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/copyvar.h"
-#include "engine/shell/grobmerge.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/grobmerge.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace assignstruct {

@@ -1,7 +1,7 @@
 // Assignment statement targets of the structured kinds: matrices,
 // sequences, alignments, profiles, maps and graphics objects.
-#ifndef VKB_ENGINE_SHELL_ASSIGNSTRUCT_H
-#define VKB_ENGINE_SHELL_ASSIGNSTRUCT_H
+#ifndef VKB_ENGINE_SHELL_VARS_ASSIGNSTRUCT_H
+#define VKB_ENGINE_SHELL_VARS_ASSIGNSTRUCT_H
 
 struct S_CMWD;
 

@@ -2,24 +2,24 @@
 // collections, the in-place compaction t = t[filter] (kmTable), and the
 // restore of a built-in settings table, whose program and directory
 // settings page input may not change.
-#include "engine/shell/assigntable.h"
+#include "engine/shell/vars/assigntable.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/copyvar.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/sysvars.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/sysvars.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 
 namespace assigntable {
 

@@ -1,7 +1,7 @@
 // Assignment statement targets of the table kind, and the compaction of a
 // table to one of its row subsets.
-#ifndef VKB_ENGINE_SHELL_ASSIGNTABLE_H
-#define VKB_ENGINE_SHELL_ASSIGNTABLE_H
+#ifndef VKB_ENGINE_SHELL_VARS_ASSIGNTABLE_H
+#define VKB_ENGINE_SHELL_VARS_ASSIGNTABLE_H
 
 struct S_CMWD;
 struct S_VATB;

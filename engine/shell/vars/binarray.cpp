@@ -2,23 +2,23 @@
 // arrays (and numbers or strings meeting them). Every result is a new
 // scratch array placed in the left word, so the operands' variables stay
 // as they were.
-#include "engine/shell/binarray.h"
+#include "engine/shell/vars/binarray.h"
 
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
 
-#include "base/extreal.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/optable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/extreal.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/optable.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
 #include "engine/util/wildcard.h"
 

@@ -2,8 +2,8 @@
 // array: element-wise arithmetic with the length rules, whole-array
 // equality, string-array filters, removal and concatenation, and joins
 // with //. A number meeting an array is first made an array of its length.
-#ifndef VKB_ENGINE_SHELL_BINARRAY_H
-#define VKB_ENGINE_SHELL_BINARRAY_H
+#ifndef VKB_ENGINE_SHELL_VARS_BINARRAY_H
+#define VKB_ENGINE_SHELL_VARS_BINARRAY_H
 
 struct S_CMWD;
 

@@ -2,18 +2,18 @@
 // divided by numbers, moved by a vector, and merged with //. The result is a copy of the
 // object in the command's scratch space (vertices, normals, colours and
 // triangles), so the operand keeps its vertices.
-#include "engine/shell/bingrob.h"
+#include "engine/shell/vars/bingrob.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/shell/grobmerge.h"
-#include "engine/objects/grob.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/vars/grobmerge.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 
 namespace bingrob {
 

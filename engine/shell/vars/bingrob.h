@@ -1,7 +1,7 @@
 // Binary operations on graphics objects: scaling by a number or by three
 // factors (with the normals corrected) and translation by a vector.
-#ifndef VKB_ENGINE_SHELL_BINGROB_H
-#define VKB_ENGINE_SHELL_BINGROB_H
+#ifndef VKB_ENGINE_SHELL_VARS_BINGROB_H
+#define VKB_ENGINE_SHELL_VARS_BINGROB_H
 
 struct S_CMWD;
 

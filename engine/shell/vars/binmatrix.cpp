@@ -1,17 +1,17 @@
 // vkMatrixOperation: matrices and maps under + - * /, matrix equality and
 // matrices joined column-wise with //. Every result is a new scratch
 // record placed in the left word.
-#include "engine/shell/binmatrix.h"
+#include "engine/shell/vars/binmatrix.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/shell/binop.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/binop.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace binmatrix {
 

@@ -2,8 +2,8 @@
 // differences, products of matrices and of matrices with real vectors,
 // scaling by numbers, matrix equality, matrices joined column-wise, and
 // maps combined value by value with their statistics kept.
-#ifndef VKB_ENGINE_SHELL_BINMATRIX_H
-#define VKB_ENGINE_SHELL_BINMATRIX_H
+#ifndef VKB_ENGINE_SHELL_VARS_BINMATRIX_H
+#define VKB_ENGINE_SHELL_VARS_BINMATRIX_H
 
 struct S_CMWD;
 

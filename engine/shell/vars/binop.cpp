@@ -2,29 +2,29 @@
 // with the rules for the scalar kinds. Every result replaces the left word;
 // numbers and logical values travel in the word, strings and arrays are
 // new scratch records, so no variable is ever changed.
-#include "engine/shell/binop.h"
+#include "engine/shell/vars/binop.h"
 
 #include <climits>  // for INT_MAX
 #include <cmath>
 #include <cstring>
 
-#include "base/extreal.h"
-#include "engine/shell/binarray.h"
-#include "engine/shell/bingrob.h"
-#include "engine/shell/binmatrix.h"
-#include "engine/shell/binparray.h"
-#include "engine/shell/binsel.h"
-#include "engine/shell/bintable.h"
-#include "engine/shell/binseq.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/optable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/extreal.h"
+#include "engine/shell/vars/binarray.h"
+#include "engine/shell/vars/bingrob.h"
+#include "engine/shell/vars/binmatrix.h"
+#include "engine/shell/vars/binparray.h"
+#include "engine/shell/vars/binsel.h"
+#include "engine/shell/vars/bintable.h"
+#include "engine/shell/vars/binseq.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/optable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"  // for NOMORE_MESSAGE
 #include "engine/util/wildcard.h"

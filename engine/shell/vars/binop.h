@@ -3,8 +3,8 @@
 // as text, preferences and the undefined value. Pairs of arrays, matrices,
 // maps, graphics objects, tables, selections and parrays have no rule yet:
 // they fail, and the evaluator reports them.
-#ifndef VKB_ENGINE_SHELL_BINOP_H
-#define VKB_ENGINE_SHELL_BINOP_H
+#ifndef VKB_ENGINE_SHELL_VARS_BINOP_H
+#define VKB_ENGINE_SHELL_VARS_BINOP_H
 
 struct S_CMWD;
 

@@ -2,23 +2,23 @@
 // held in parrays. Results are temporary parrays of deep item copies
 // (freed when the command ends) or scratch records, so an operand variable
 // keeps its items.
-#include "engine/shell/binparray.h"
+#include "engine/shell/vars/binparray.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivdate.h"
+#include "base/values/kivdate.h"
 
-#include "engine/shell/collections.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tables_services.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/tables_services.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 
 namespace binparray {
 

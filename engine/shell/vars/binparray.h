@@ -1,7 +1,7 @@
 // Binary operations on parrays: joins of two parrays of one item kind,
 // values appended to collections, and collections merged.
-#ifndef VKB_ENGINE_SHELL_BINPARRAY_H
-#define VKB_ENGINE_SHELL_BINPARRAY_H
+#ifndef VKB_ENGINE_SHELL_VARS_BINPARRAY_H
+#define VKB_ENGINE_SHELL_VARS_BINPARRAY_H
 
 struct S_CMWD;
 

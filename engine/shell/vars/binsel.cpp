@@ -2,22 +2,22 @@
 // left word's slot, which is a temporary slot by then: a named left
 // selection is first copied into one, or changes places with a temporary
 // right operand.
-#include "engine/shell/binsel.h"
+#include "engine/shell/vars/binsel.h"
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace binsel {
 

@@ -2,8 +2,8 @@
 // difference and exclusive or at the larger level, equality, an atom
 // selection narrowed by a mark string or a box, and variable selections
 // changed by atom selections.
-#ifndef VKB_ENGINE_SHELL_BINSEL_H
-#define VKB_ENGINE_SHELL_BINSEL_H
+#ifndef VKB_ENGINE_SHELL_VARS_BINSEL_H
+#define VKB_ENGINE_SHELL_VARS_BINSEL_H
 
 struct S_CMWD;
 

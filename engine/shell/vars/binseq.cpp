@@ -1,21 +1,21 @@
 // vkSequenceOperation: sequences joined residue by residue, profiles
 // joined position by position or averaged, and two alignments merged into
 // one along the single sequence they share.
-#include "engine/shell/binseq.h"
+#include "engine/shell/vars/binseq.h"
 
 #include <climits>
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/autolink.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/sequence/seqdistance.h"  // al2WLdimt
-#include "engine/shell/sequence_services.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/commands/autolink.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/sequence/align/seqdistance.h"  // al2WLdimt
+#include "engine/shell/vars/sequence_services.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace binseq {

@@ -1,8 +1,8 @@
 // Binary operations on sequences, alignments and profiles: sequences and
 // profiles joined with //, alignments merged on their common sequence,
 // and profiles averaged with +.
-#ifndef VKB_ENGINE_SHELL_BINSEQ_H
-#define VKB_ENGINE_SHELL_BINSEQ_H
+#ifndef VKB_ENGINE_SHELL_VARS_BINSEQ_H
+#define VKB_ENGINE_SHELL_VARS_BINSEQ_H
 
 struct S_CMWD;
 

@@ -3,24 +3,24 @@
 // row-mask bit and the left word becomes a table word for them; no array
 // is copied and no variable changes. Row subsets of one table combine with
 // |, ^ and &; parrays compare item by item.
-#include "engine/shell/bintable.h"
+#include "engine/shell/vars/bintable.h"
 
 #include <cstring>
 #include <strings.h>
 
-#include "base/extreal.h"
-#include "engine/shell/collections.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/optable.h"
-#include "engine/shell/tables_services.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vtcolumn.h"
+#include "base/values/extreal.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/optable.h"
+#include "engine/shell/vars/tables_services.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/vars/vtcolumn.h"
 #include "engine/util/wildcard.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 
 namespace bintable {
 

@@ -2,8 +2,8 @@
 // or a list marks the rows for which the comparison holds in the table's
 // next row-mask bit, and the word becomes a table word for those rows.
 // Also the combination of two row subsets and the comparison of parrays.
-#ifndef VKB_ENGINE_SHELL_BINTABLE_H
-#define VKB_ENGINE_SHELL_BINTABLE_H
+#ifndef VKB_ENGINE_SHELL_VARS_BINTABLE_H
+#define VKB_ENGINE_SHELL_VARS_BINTABLE_H
 
 struct S_CMWD;
 struct S_VATB;

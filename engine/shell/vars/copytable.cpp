@@ -2,29 +2,29 @@
 // new variables named after the target table; only the rows of the current
 // row subset are kept, in every column and in header matrices that have a
 // row per table row.
-#include "engine/shell/copytable.h"
+#include "engine/shell/vars/copytable.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/functions/vekname.h"
-#include "engine/shell/copyvar.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/vekname.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
-#include "tables/arrayextra.h"
-#include "tables/parray.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/parray.h"
 
 namespace copytable {
 

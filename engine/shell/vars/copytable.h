@@ -1,7 +1,7 @@
 // The table row of copyVar: a table copied with the rows of the current
 // row subset only.
-#ifndef VKB_ENGINE_SHELL_COPYTABLE_H
-#define VKB_ENGINE_SHELL_COPYTABLE_H
+#ifndef VKB_ENGINE_SHELL_VARS_COPYTABLE_H
+#define VKB_ENGINE_SHELL_VARS_COPYTABLE_H
 
 struct S_VATB;
 

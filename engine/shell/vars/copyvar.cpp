@@ -2,26 +2,26 @@
 // same kind, for assignments, macro argument binding and commands that
 // store values under new names. Alignments share their member sequences
 // and profiles their reference; tables are copytable.cpp's.
-#include "engine/shell/copyvar.h"
+#include "engine/shell/vars/copyvar.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/autolink.h"
-#include "engine/objects/selslots.h"
-#include "tables/arrayextra.h"
-#include "engine/shell/copytable.h"
-#include "engine/sequence/alicolors.h"  // cp_alkr
-#include "engine/objects/grob.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "tables/parray.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/commands/autolink.h"
+#include "engine/objects/model/selslots.h"
+#include "tables/shell/arrayextra.h"
+#include "engine/shell/vars/copytable.h"
+#include "engine/sequence/align/alicolors.h"  // cp_alkr
+#include "engine/objects/grob/grob.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "tables/shell/parray.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
 

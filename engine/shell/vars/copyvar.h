@@ -1,7 +1,7 @@
 // Deep copy of one shell variable record into another record of the same
 // kind: the target owns what it holds afterwards.
-#ifndef VKB_ENGINE_SHELL_COPYVAR_H
-#define VKB_ENGINE_SHELL_COPYVAR_H
+#ifndef VKB_ENGINE_SHELL_VARS_COPYVAR_H
+#define VKB_ENGINE_SHELL_VARS_COPYVAR_H
 
 // Mode bit: the copy binds a macro argument (passed on to nested copies).
 enum { COPY_MACRO_ARGUMENT = 0x40000000 };

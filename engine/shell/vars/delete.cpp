@@ -2,31 +2,31 @@
 // shell, sub-commands of other families, the argument check with dropped
 // words, the class-keyword scan and the class-wide deletions with their
 // sub-commands; objects, named words and atoms follow in their own files.
-#include "engine/shell/delete.h"
-#include "engine/shell/exprwords.h"
+#include "engine/shell/vars/delete.h"
+#include "engine/shell/vars/exprwords.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/objtree.h"  // selection levels
-#include "engine/objects/tethers.h"  // setSelfTether
-#include "engine/objects/treebreak.h"  // vkBreakVEKtree
-#include "engine/shell/cmwords.h"
-#include "engine/shell/collections.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/dircmds.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/setterm.h"
-#include "engine/shell/sysfiles.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/tethers.h"  // setSelfTether
+#include "engine/objects/commands/treebreak.h"  // vkBreakVEKtree
+#include "engine/objects/model/objtree.h"  // selection levels
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/dircmds.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/sysfiles.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/vars/setterm.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
 
 int vxfull = 0;
 

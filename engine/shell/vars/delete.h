@@ -2,8 +2,8 @@
 // deletion of user variables, deletion of named variables, name patterns,
 // objects, molecules, residues and atoms; the class-keyword scan shared
 // with list and keep.
-#ifndef VKB_ENGINE_SHELL_DELETE_H
-#define VKB_ENGINE_SHELL_DELETE_H
+#ifndef VKB_ENGINE_SHELL_VARS_DELETE_H
+#define VKB_ENGINE_SHELL_VARS_DELETE_H
 
 struct S_CMWD;
 
@@ -36,7 +36,7 @@ bool has(int code);
 // evaluation turns variable words into constants of their kind that keep
 // the record.
 int storedKind(const S_CMWD* w, int* index);
-// Objects, molecules, residues and atoms (engine/shell/delobjects.cpp).
+// Objects, molecules, residues and atoms (engine/shell/vars/delobjects.cpp).
 int deleteObjects(bool classGiven);
 int deleteMolecules(bool classGiven);
 int deleteAtoms(bool classGiven);

@@ -6,19 +6,19 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delete.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "tables/shellarrays.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/delete.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "tables/shell/shellarrays.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/wildcard.h"
 
 namespace delnamed {

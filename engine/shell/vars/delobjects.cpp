@@ -5,20 +5,20 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objdelete.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/stackfix.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/delete.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/stackfix.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/delete.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace delobjects {
 

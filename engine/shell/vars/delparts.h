@@ -2,15 +2,15 @@
 // variables or objects: sequences in bulk and by rule, secondary-structure
 // texts, links, hydrogens, tethers, distance and variable restraints,
 // conformations of a stack, whole stacks, and the history with all macros.
-#ifndef VKB_ENGINE_SHELL_DELPARTS_H
-#define VKB_ENGINE_SHELL_DELPARTS_H
+#ifndef VKB_ENGINE_SHELL_VARS_DELPARTS_H
+#define VKB_ENGINE_SHELL_VARS_DELPARTS_H
 
 struct S_AK;
 struct S_AT_;
 struct S_OB_;
 struct S_VASE;
 
-// ---- sequences (engine/shell/delseq.cpp)
+// ---- sequences (engine/shell/vars/delseq.cpp)
 // Bulk sequence deletion by the command's words and options; the product
 // of the single results.
 int dtSequences(int withArguments);
@@ -26,7 +26,7 @@ bool isSwiss(const char* name);
 // Secondary-structure texts of the selected or named sequences.
 int vkDtSstructure();
 
-// ---- structure parts (engine/shell/delstruct.cpp)
+// ---- structure parts (engine/shell/vars/delstruct.cpp)
 int vkDtLink(unsigned long long bits);
 // Hydrogens of the current object (all: 4) or of a parray of chemicals.
 int dtHydrogen(int all);
@@ -38,7 +38,7 @@ int dtDrestraint(int slot1, int slot2, unsigned long long bits);
 int dtObDrestraint(S_OB_* object, unsigned long long bits);
 int vkDtVrestraint();
 
-// ---- stacks and history (engine/shell/delstack.cpp)
+// ---- stacks and history (engine/shell/vars/delstack.cpp)
 // Conformations of the shell's stack or an object's stored stack.
 int dtConf();
 int vkDtStack();

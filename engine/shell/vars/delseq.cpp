@@ -6,19 +6,19 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/shell/delete.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/cmwords.h"
-#include "engine/sequence/alitext.h"  // seqInAli
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/vars/delete.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/sequence/align/alitext.h"  // seqInAli
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/wildcard.h"
 
 namespace delseq {

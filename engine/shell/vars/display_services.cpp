@@ -1,12 +1,12 @@
 // Least forms of the display services that deleting a shell variable
 // calls; weak, so that the display's own (graphics/) replace them
 // wherever it is linked.
-#include "engine/shell/display_services.h"
+#include "engine/shell/vars/display_services.h"
 
 #include "engine/projectfile/display_services.h"  // unds_map
-#include "engine/shell/interp_pending.h"          // vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/interp_pending.h"          // vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/vars/vkvars.h"
 
 // No lists to delete: only whether the object is on screen.
 int undsGrobWithoutLists(S_VAGROB* grob, int* changed) {

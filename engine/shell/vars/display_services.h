@@ -1,8 +1,8 @@
 // What deleting a shell variable needs of the display of maps and
 // graphics objects (graphics/), in least forms for programs without it:
 // hiding a graphics object's display lists and hiding a map.
-#ifndef VKB_ENGINE_SHELL_DISPLAY_SERVICES_H
-#define VKB_ENGINE_SHELL_DISPLAY_SERVICES_H
+#ifndef VKB_ENGINE_SHELL_VARS_DISPLAY_SERVICES_H
+#define VKB_ENGINE_SHELL_VARS_DISPLAY_SERVICES_H
 
 struct S_VAGROB;
 struct S_VAMP;

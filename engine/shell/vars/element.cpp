@@ -4,24 +4,24 @@
 // collection indices are read here, the forms with several elements in
 // subarray.cpp, the subsets of selections and tables in subset.cpp and the
 // items of parrays in parrayelem.cpp.
-#include "engine/sequence/seqstore.h"  // n_vase
-#include "engine/shell/element.h"
+#include "engine/sequence/align/seqstore.h"  // n_vase
+#include "engine/shell/vars/element.h"
 
 #include <cstring>
 
-#include "engine/shell/collections.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/vsarray.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/vars/vsarray.h"
+#include "tables/shell/pitem.h"
 
 namespace element {
 

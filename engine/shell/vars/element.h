@@ -2,8 +2,8 @@
 // indexed word and its brackets by the element the brackets select, and
 // its branches for index arrays, ranges, sub-matrices, selections and
 // table rows.
-#ifndef VKB_ENGINE_SHELL_ELEMENT_H
-#define VKB_ENGINE_SHELL_ELEMENT_H
+#ifndef VKB_ENGINE_SHELL_VARS_ELEMENT_H
+#define VKB_ENGINE_SHELL_VARS_ELEMENT_H
 
 struct S_CMWD;
 
@@ -29,7 +29,7 @@ int subsetByIndex(S_CMWD* a, long i);
 int subsetByArray(S_CMWD* a, const S_CMWD* ia);
 int subsetByRange(S_CMWD* a, long i, long j);
 
-// Parrays (engine/shell/parrayelem.cpp): one item by its kind, an index
+// Parrays (engine/shell/vars/parrayelem.cpp): one item by its kind, an index
 // array, a range; and the parray cell of a table, row r of column (0-based)
 // as a one-item parray.
 struct S_VAIIAY;

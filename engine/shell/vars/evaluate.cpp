@@ -3,25 +3,25 @@
 // parentheses around one value, table members) and a call phase (built-in
 // functions, function macros, element access) repeat until a call phase
 // changes nothing; a final check then refuses what could not be applied.
-#include "engine/shell/evaluate.h"
+#include "engine/shell/vars/evaluate.h"
 
 #include <cstring>
 
-#include "engine/shell/binop.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/element.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/tablemember.h"
-#include "engine/shell/macro.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/negate.h"
-#include "engine/shell/optable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/vars/binop.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/element.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/vars/tablemember.h"
+#include "engine/shell/interp/macro.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/negate.h"
+#include "engine/shell/vars/optable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace evaluate {
 

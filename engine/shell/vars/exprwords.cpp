@@ -1,16 +1,16 @@
 // Value words of expression evaluation: list surgery, results held in the
 // word, and the per-line temporary selection slots and row masks.
-#include "engine/shell/exprwords.h"
+#include "engine/shell/vars/exprwords.h"
 
 #include <climits>
 
-#include "engine/objects/selslots.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 
 S_CMWD* unlinkWord(S_CMWD* w) {
   if (w->prev) w->prev->next = w->next;

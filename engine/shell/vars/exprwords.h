@@ -1,8 +1,8 @@
 // Value words of expression evaluation: unlinking words, results that
 // carry their value in the word, the class of a word's type, and the
 // temporary selection slots and table row masks of one command line.
-#ifndef VKB_ENGINE_SHELL_EXPRWORDS_H
-#define VKB_ENGINE_SHELL_EXPRWORDS_H
+#ifndef VKB_ENGINE_SHELL_VARS_EXPRWORDS_H
+#define VKB_ENGINE_SHELL_VARS_EXPRWORDS_H
 
 struct S_CMWD;
 struct S_VAMP;

@@ -1,17 +1,17 @@
 // grobMerge: one graphics object appended to another. The merged blocks
 // are built whole and then replace the target's, so a failure leaves the
 // target as it was and an object can be merged with itself.
-#include "engine/shell/grobmerge.h"
+#include "engine/shell/vars/grobmerge.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace grobmerge {

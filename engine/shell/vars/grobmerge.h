@@ -1,6 +1,6 @@
 // Merging two graphics objects: the "//" operator and the "//=" append.
-#ifndef VKB_ENGINE_SHELL_GROBMERGE_H
-#define VKB_ENGINE_SHELL_GROBMERGE_H
+#ifndef VKB_ENGINE_SHELL_VARS_GROBMERGE_H
+#define VKB_ENGINE_SHELL_VARS_GROBMERGE_H
 
 struct S_VAGROB;
 

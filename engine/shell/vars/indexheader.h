@@ -3,8 +3,8 @@
 // column holds in place of its values (the column's size is then -1).
 // Both are plain records on the heap: the header owns its file-name array
 // and the names in it.
-#ifndef VKB_ENGINE_SHELL_INDEXHEADER_H
-#define VKB_ENGINE_SHELL_INDEXHEADER_H
+#ifndef VKB_ENGINE_SHELL_VARS_INDEXHEADER_H
+#define VKB_ENGINE_SHELL_VARS_INDEXHEADER_H
 
 struct S_IXHD {
   char directory[256];   // prefixes every data file name

@@ -2,25 +2,25 @@
 // global, to the top level) by lowering their scope levels, and stops named
 // system values from being restored when it ends. keep1var keeps one name,
 // keepClass a whole class.
-#include "engine/shell/keep.h"
+#include "engine/shell/vars/keep.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/shell/delete.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/flow.h"
-#include "engine/shell/macro.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/vars/delete.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/flow.h"
+#include "engine/shell/interp/macro.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace keepcmd {
 

@@ -1,6 +1,6 @@
 // The keep command and its two steps: one name, one class.
-#ifndef VKB_ENGINE_SHELL_KEEP_H
-#define VKB_ENGINE_SHELL_KEEP_H
+#ifndef VKB_ENGINE_SHELL_VARS_KEEP_H
+#define VKB_ENGINE_SHELL_VARS_KEEP_H
 
 // keep [global] [all] [<class> ...] [<variable> ...]: inside a macro only
 // ("[1866] keep  can be used only in macros"). 1, or 0 after an error.

@@ -3,7 +3,7 @@
 // the summary written instead of a binary project to a pipe. Variables of
 // level 0 (the settings) are listed with `system` only, columns of tables
 // with `full` only.
-#include "engine/shell/list.h"
+#include "engine/shell/vars/list.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,25 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/objloops.h"  // vknoob
-#include "engine/io/showlines.h"  // shObject
-#include "engine/objects/objtree.h"
-#include "engine/shell/delete.h"
-#include "engine/shell/cmwords.h"
+#include "engine/shell/interp/objloops.h"  // vknoob
+#include "engine/io/write/showlines.h"  // shObject
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/vars/delete.h"
+#include "engine/shell/interp/cmwords.h"
 #include "engine/projectfile/comments.h"  // vkListBinaryComment
 #include "engine/projectfile/projlist.h"  // vkListBinary
-#include "engine/sequence/seqdblist.h"  // lsDatabase
-#include "engine/shell/list_services.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "tables/pitem.h"
-#include "engine/shell/scratch.h"
+#include "engine/sequence/analysis/seqdblist.h"  // lsDatabase
+#include "engine/shell/vars/list_services.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/interp/scratch.h"
 #include "engine/util/lineedit.h"  // fnwwsz
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"  // shSpecCh
 #include "engine/util/wildcard.h"

@@ -1,6 +1,6 @@
 // The list command and the finder it shares with the assignment's display.
-#ifndef VKB_ENGINE_SHELL_LIST_H
-#define VKB_ENGINE_SHELL_LIST_H
+#ifndef VKB_ENGINE_SHELL_VARS_LIST_H
+#define VKB_ENGINE_SHELL_VARS_LIST_H
 
 // list [class ...] [full] [system] [names ...] | list find <word> ... |
 // list stdout: 1, or 0 after an error or when a listing fails.

@@ -2,12 +2,12 @@
 // residue listings, and least forms of what is not built yet: graphic
 // string labels and fonts, binary project contents and the chemical
 // database.
-#ifndef VKB_ENGINE_SHELL_LIST_SERVICES_H
-#define VKB_ENGINE_SHELL_LIST_SERVICES_H
+#ifndef VKB_ENGINE_SHELL_VARS_LIST_SERVICES_H
+#define VKB_ENGINE_SHELL_VARS_LIST_SERVICES_H
 
 // No graphic string labels exist yet: nothing to list; 1.
 int lsStringLabels();
-// The font listing of the display (graphics/fontreg.cpp; a weak stand-in
+// The font listing of the display (graphics/display/fontreg.cpp; a weak stand-in
 // answers [2796], 0, in programs without the graphics library).
 int listFonts(unsigned long long options);
 // Every molecule and every residue of the shell under its header, in the

@@ -2,18 +2,18 @@
 // "!" of table row subsets and of selections. A variable's own record is
 // never changed: it is copied into the scratch space (a selection into a
 // temporary slot) before the negation.
-#include "engine/shell/negate.h"
+#include "engine/shell/vars/negate.h"
 
 #include <cstring>
 
-#include "engine/objects/selslots.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
 
 namespace negate {

@@ -1,8 +1,8 @@
 // Unary negation of a value word: the minus of numbers, arrays, matrices
 // and maps, and the "!" of table row subsets and of atom and variable
 // selections.
-#ifndef VKB_ENGINE_SHELL_NEGATE_H
-#define VKB_ENGINE_SHELL_NEGATE_H
+#ifndef VKB_ENGINE_SHELL_VARS_NEGATE_H
+#define VKB_ENGINE_SHELL_VARS_NEGATE_H
 
 struct S_CMWD;
 

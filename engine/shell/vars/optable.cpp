@@ -2,16 +2,16 @@
 // of biop[left][right] admits operator code n between a left operand of
 // word type `left` and a right operand of type `right`; only constant
 // (even) types have entries.
-#include "engine/shell/optable.h"
+#include "engine/shell/vars/optable.h"
 
 #include <cstring>  // for memset
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
 
 namespace {
 

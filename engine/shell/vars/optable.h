@@ -1,8 +1,8 @@
 // The table of binary operators that the evaluator may apply between two
 // value words, filled once per shell, and the admission test of one
 // operator word between its neighbours.
-#ifndef VKB_ENGINE_SHELL_OPTABLE_H
-#define VKB_ENGINE_SHELL_OPTABLE_H
+#ifndef VKB_ENGINE_SHELL_VARS_OPTABLE_H
+#define VKB_ENGINE_SHELL_VARS_OPTABLE_H
 
 struct S_CMWD;
 

@@ -1,16 +1,16 @@
 // Deleting pairs from pair-distance sets. By numbers, every number is
 // checked first, so a bad or repeated one removes nothing.
-#include "engine/shell/pairdelete.h"
+#include "engine/shell/vars/pairdelete.h"
 
-#include "base/kivbitset.h"
-#include "engine/objects/pairdist.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"  // dtParray
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tables/pitem.h"
+#include "base/values/kivbitset.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vardelete.h"  // dtParray
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
 
 namespace pairdelete {
 

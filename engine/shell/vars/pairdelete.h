@@ -1,7 +1,7 @@
 // The delete command's forms on pair-distance sets: the pairs carrying the
 // selection mark, or pairs given by their numbers.
-#ifndef VKB_ENGINE_SHELL_PAIRDELETE_H
-#define VKB_ENGINE_SHELL_PAIRDELETE_H
+#ifndef VKB_ENGINE_SHELL_VARS_PAIRDELETE_H
+#define VKB_ENGINE_SHELL_VARS_PAIRDELETE_H
 
 struct S_VAPTAY;
 

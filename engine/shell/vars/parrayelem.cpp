@@ -6,17 +6,17 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
-#include "engine/shell/element.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/element.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tables/shellarrays.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/shellarrays.h"
 
 namespace parrayelem {
 

@@ -1,16 +1,16 @@
 // Ownership of sequence extension records: release, deep copies on the
 // heap or in the scratch space, and the private record a sequence gets
 // before anything is stored into its extension.
-#include "engine/shell/seqextras.h"
+#include "engine/shell/vars/seqextras.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/objects/objtree.h"
-#include "engine/sequence/sitelist.h"  // siteDeleteAll
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/sitelist.h"  // siteDeleteAll
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace seqextras {

@@ -4,8 +4,8 @@
 // record belongs to exactly one sequence and is copied deeply with it.
 // Records made for scratch values live in the scratch space and are never
 // freed one by one.
-#ifndef VKB_ENGINE_SHELL_SEQEXTRAS_H
-#define VKB_ENGINE_SHELL_SEQEXTRAS_H
+#ifndef VKB_ENGINE_SHELL_VARS_SEQEXTRAS_H
+#define VKB_ENGINE_SHELL_VARS_SEQEXTRAS_H
 
 struct S_SWFT;
 struct S_VASE;

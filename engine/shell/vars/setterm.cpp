@@ -1,22 +1,22 @@
 // The set term form and the term row of the delete command: active flags
 // of the energy terms switched by their two-letter codes, the data that dc
 // and xr need checked, and the active set stored in s_out and told.
-#include "engine/shell/setterm.h"
+#include "engine/shell/vars/setterm.h"
 
 #include <cstring>  // for strcspn, strlen, strncmp
 #include <string>
 
-#include "engine/forcefield/energy.h"  // TM_DC, TM_XR
-#include "engine/objects/settable.h"    // currentFactorTable
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/termsel.h"    // s_energyTerms
-#include "engine/shell/varcounts.h"  // append2sout
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"  // TM_DC, TM_XR
+#include "engine/objects/commands/settable.h"    // currentFactorTable
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/termsel.h"    // s_energyTerms
+#include "engine/shell/interp/varcounts.h"  // append2sout
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace setterm {

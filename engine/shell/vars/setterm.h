@@ -1,7 +1,7 @@
 // Switching energy terms on and off by their codes: the set term form and
 // the term row of the delete command.
-#ifndef VKB_ENGINE_SHELL_SETTERM_H
-#define VKB_ENGINE_SHELL_SETTERM_H
+#ifndef VKB_ENGINE_SHELL_VARS_SETTERM_H
+#define VKB_ENGINE_SHELL_VARS_SETTERM_H
 
 // Gives the terms named in text (codes split at " []{}:()=&^|+-*/<>,!~",
 // other non-alphanumeric characters skipped) the active flag on (1) or off

@@ -4,20 +4,20 @@
 // of copies.
 #include <cstring>
 
-#include "engine/sequence/seqstore.h"  // n_vase
-#include "engine/shell/element.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/sequence/seqdistance.h"  // al2WLdimt
-#include "engine/shell/sequence_services.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/vsarray.h"
+#include "engine/sequence/align/seqstore.h"  // n_vase
+#include "engine/shell/vars/element.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/sequence/align/seqdistance.h"  // al2WLdimt
+#include "engine/shell/vars/sequence_services.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vsarray.h"
 
 namespace subarray {
 

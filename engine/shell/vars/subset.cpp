@@ -4,16 +4,16 @@
 // row-mask bit.
 #include <cstdint>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/element.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/element.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace subset {
 

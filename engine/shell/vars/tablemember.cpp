@@ -1,20 +1,20 @@
 // vkSelectTableMember: the values of one column (or header) of a table for
 // the rows of a row subset, as a new scratch array. Texts and parray items
 // are copied, so the result never shares what the table owns.
-#include "engine/shell/tablemember.h"
+#include "engine/shell/vars/tablemember.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vsarray.h"
-#include "tables/parray.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/vars/vsarray.h"
+#include "tables/shell/parray.h"
 
 namespace tablemember {
 

@@ -1,7 +1,7 @@
 // Table members of a row subset: (T.mass > 300).name or t[2:5].mass give
 // the member's values for the rows the table word stands for.
-#ifndef VKB_ENGINE_SHELL_TABLEMEMBER_H
-#define VKB_ENGINE_SHELL_TABLEMEMBER_H
+#ifndef VKB_ENGINE_SHELL_VARS_TABLEMEMBER_H
+#define VKB_ENGINE_SHELL_VARS_TABLEMEMBER_H
 
 struct S_CMWD;
 struct S_VATB;

@@ -1,8 +1,8 @@
 // Least forms of what the table record needs of later subsystems: the
 // substructure test. Each goes when its owner lands.
-#include "engine/shell/tables_services.h"
+#include "engine/shell/vars/tables_services.h"
 
-#include "engine/shell/interp_pending.h"  // notSupported
+#include "engine/shell/interp/interp_pending.h"  // notSupported
 
 // ---- chemistry in the shell
 

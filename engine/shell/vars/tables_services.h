@@ -1,8 +1,8 @@
 // What the table record uses of subsystems that are not built yet, each in
 // its least form, grouped by the owner that replaces it; the date helpers of
 // environ.h come with it.
-#ifndef VKB_ENGINE_SHELL_TABLES_SERVICES_H
-#define VKB_ENGINE_SHELL_TABLES_SERVICES_H
+#ifndef VKB_ENGINE_SHELL_VARS_TABLES_SERVICES_H
+#define VKB_ENGINE_SHELL_VARS_TABLES_SERVICES_H
 
 // ---- chemistry in the shell
 // Whether chemical a contains chemical b (flag 1: as a substructure): 1 or
@@ -10,6 +10,6 @@
 // reports "[2796] not supported in this configuration" and answers -1.
 int chemical_match(const void* a, const void* b, int flags);
 
-#include "engine/shell/environ.h"  // date_compare, date_to_int, date_add, date_diff
+#include "engine/shell/interp/environ.h"  // date_compare, date_to_int, date_add, date_diff
 
 #endif

@@ -4,28 +4,28 @@
 // rules; element deletions shrink one array in place. Deleting what the
 // window shows (graphics objects, maps, image and pair-distance arrays)
 // also tells the display.
-#include "engine/shell/vardelete.h"
+#include "engine/shell/vars/vardelete.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/collections.h"
-#include "engine/shell/display_services.h"  // undsGrobLi, undsMap
-#include "engine/shell/flow.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw, updateCurrentBackgroundImage
-#include "engine/shell/macro.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/arrayextra.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"  // PT_LABEL3D, PT_IMAGE
-#include "tables/shellarrays.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/flow.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw, updateCurrentBackgroundImage
+#include "engine/shell/interp/macro.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/display_services.h"  // undsGrobLi, undsMap
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"  // PT_LABEL3D, PT_IMAGE
+#include "tables/shell/shellarrays.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // of every stored address of moved records (kmvali), the per-kind deletions
 // with their protection rules, deletion by record address, and the
 // deletion of single array elements.
-#ifndef VKB_ENGINE_SHELL_VARDELETE_H
-#define VKB_ENGINE_SHELL_VARDELETE_H
+#ifndef VKB_ENGINE_SHELL_VARS_VARDELETE_H
+#define VKB_ENGINE_SHELL_VARS_VARDELETE_H
 
 // Removes `record` (index `index`, `tail` records after it, record size
 // `size`) of the store of kind `type` (either code of the pair): drops its

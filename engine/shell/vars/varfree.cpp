@@ -1,26 +1,26 @@
 // Freeing the contents of variable records: each operation releases the
 // blocks one record owns and resets its members; sequences and alignments
 // also keep the links of molecules, profiles and alignments consistent.
-#include "engine/shell/varfree.h"
+#include "engine/shell/vars/varfree.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/grob.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/stla.h"
-#include "engine/sequence/njtree.h"  // freeNJTree
-#include "engine/shell/fieldcmds.h"  // freeAlignmentFields
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/sequence_services.h"
-#include "engine/shell/tables_services.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/inxread.h"  // freeIndexHeader
-#include "tables/parray.h"  // freeParray
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/njtree.h"  // freeNJTree
+#include "engine/shell/interp/fieldcmds.h"  // freeAlignmentFields
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/sequence_services.h"
+#include "engine/shell/vars/tables_services.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/indexed/inxread.h"  // freeIndexHeader
+#include "tables/shell/parray.h"  // freeParray
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Freeing what one shell variable record owns, without removing the record
 // from its store: matrices, maps, string arrays, profiles, graphics
 // objects, tables, sequences and alignments, with the links between them.
-#ifndef VKB_ENGINE_SHELL_VARFREE_H
-#define VKB_ENGINE_SHELL_VARFREE_H
+#ifndef VKB_ENGINE_SHELL_VARS_VARFREE_H
+#define VKB_ENGINE_SHELL_VARS_VARFREE_H
 
 struct S_VAMT;
 struct S_VAMP;

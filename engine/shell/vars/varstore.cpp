@@ -1,17 +1,17 @@
 // Creation of shell variables: nwshva appends a record to the store of its
 // kind, names it in the name table at the right scope level; mkshva reuses
 // an existing record of the same name and kind instead.
-#include "engine/shell/varstore.h"
+#include "engine/shell/vars/varstore.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace {
 

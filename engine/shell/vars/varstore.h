@@ -1,7 +1,7 @@
 // Creation of shell variables: a new record in the store of its kind
 // (nwshva) or reuse of an existing record of the same name and kind (mkshva).
-#ifndef VKB_ENGINE_SHELL_VARSTORE_H
-#define VKB_ENGINE_SHELL_VARSTORE_H
+#ifndef VKB_ENGINE_SHELL_VARS_VARSTORE_H
+#define VKB_ENGINE_SHELL_VARS_VARSTORE_H
 
 // Makes a new variable `name` of the variable kind code `type` (E_VKWDTY);
 // sets *index to the new record's index and returns 1, or 0 after wrer.

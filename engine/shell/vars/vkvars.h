@@ -1,8 +1,8 @@
 // Records of the shell variable stores: the common head S_VAANY, one record
 // per value kind (S_VAII ... S_VAPTAY), and the alias and macro records.
 // Each store is a fixed array of one of these records inside the shell.
-#ifndef VKB_ENGINE_SHELL_VKVARS_H
-#define VKB_ENGINE_SHELL_VKVARS_H
+#ifndef VKB_ENGINE_SHELL_VARS_VKVARS_H
+#define VKB_ENGINE_SHELL_VARS_VKVARS_H
 
 struct S_CMWD;
 struct S_HISTORY;

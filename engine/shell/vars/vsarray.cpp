@@ -6,7 +6,7 @@
 // header or an entry that would make the reader divide by zero, seek
 // before a file, read outside the entry or take more than the scratch
 // space has left is refused with the index file's message.
-#include "engine/shell/vsarray.h"
+#include "engine/shell/vars/vsarray.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,14 +16,14 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/shell/indexheader.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/byteorder.h"
 
 namespace vsarray {

@@ -1,10 +1,10 @@
 // Elements of virtual string arrays: a column of an index table whose size
 // is -1 holds its field's descriptor (S_IXFD) in place of values, and its
-// table the index file's header (S_IXHD, engine/shell/indexheader.h); its
+// table the index file's header (S_IXHD, engine/shell/vars/indexheader.h); its
 // elements are read through the index file, one entry per element, from
 // the database file the entry names.
-#ifndef VKB_ENGINE_SHELL_VSARRAY_H
-#define VKB_ENGINE_SHELL_VSARRAY_H
+#ifndef VKB_ENGINE_SHELL_VARS_VSARRAY_H
+#define VKB_ENGINE_SHELL_VARS_VSARRAY_H
 
 struct S_IXFD;
 struct S_IXHD;

@@ -5,7 +5,7 @@
 // disagrees with its kind, a block that is not wholly inside the file or a
 // header without database files is refused with the comparison's message
 // before anything is allocated beyond the file's size.
-#include "engine/shell/vtcolumn.h"
+#include "engine/shell/vars/vtcolumn.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "engine/projectfile/textindex.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/optable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vsarray.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/optable.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/vars/vsarray.h"
 #include "engine/util/wildcard.h"
 
 namespace vtcolumn {

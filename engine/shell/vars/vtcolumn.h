@@ -1,10 +1,10 @@
 // Row selections over virtual table columns: columns of an index table
 // whose values stay in its index file (the column's S_IXFD and the table's
-// S_IXHD, engine/shell/indexheader.h). Each comparison
+// S_IXHD, engine/shell/vars/indexheader.h). Each comparison
 // reads the column's whole block in one read; a text search reads the
 // texts only of the rows whose signature can match.
-#ifndef VKB_ENGINE_SHELL_VTCOLUMN_H
-#define VKB_ENGINE_SHELL_VTCOLUMN_H
+#ifndef VKB_ENGINE_SHELL_VARS_VTCOLUMN_H
+#define VKB_ENGINE_SHELL_VARS_VTCOLUMN_H
 
 struct S_VATB;
 struct S_VAIIAY;

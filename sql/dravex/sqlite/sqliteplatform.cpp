@@ -1,10 +1,10 @@
 // The SQLite dialect: the process-wide SqlitePlatform, its sessions, its
 // connection names and date literals, and the null and length indicators,
 // which SQLite keeps in its own bound values (all empty here).
-#include "sql/sqlite/vksql_sqlite.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
 
-#include "base/kivdir.h"
-#include "sql/vkcommon.h"  // NotImplemented
+#include "base/io/kivdir.h"
+#include "sql/client/vkcommon.h"  // NotImplemented
 
 SqlitePlatform::SqlitePlatform()
     : SqlPlatform("SQLite", 0, 4000, false, false, false, 30, '"', "ifNull", "datetime()", true) {}

@@ -1,7 +1,7 @@
 // The SQLite session: opening a database file safely, the statement
 // routines of its queries, the transaction statements, the error text and
 // counters, and the slots an SQLite file has no use for.
-#include "sql/sqlite/vksql_sqlite.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
 
 #include <sqlite3.h>
 
@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/kivdir.h"
-#include "base/kivvariant.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/pagegate.h"
-#include "sql/sqlstatement.h"
-#include "sql/vksql_filter.h"  // appendSqlLiteral
+#include "base/io/kivdir.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagegate.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/client/vksql_filter.h"  // appendSqlLiteral
 
 namespace {
 

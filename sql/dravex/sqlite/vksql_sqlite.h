@@ -2,12 +2,12 @@
 // statement query VekSqlQuery_Sqlite and its dialect SqlitePlatform.
 // Databases are opened with an absolute path under defensive settings: no
 // extension loading, no attached databases, untrusted schema.
-#ifndef VKB_SQL_SQLITE_VKSQL_SQLITE_H
-#define VKB_SQL_SQLITE_VKSQL_SQLITE_H
+#ifndef VKB_SQL_DRAVEX_SQLITE_VKSQL_SQLITE_H
+#define VKB_SQL_DRAVEX_SQLITE_VKSQL_SQLITE_H
 
-#include "sql/sqlplatform.h"
-#include "sql/vksql.h"
-#include "sql/vksqlquery.h"
+#include "sql/client/sqlplatform.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlquery.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -62,7 +62,7 @@ public:
   int64_t lastInsertId() override;
   URefPointer<VekSqlQuery> prepareQuery(const KivString& text, unsigned flags) override;
   bool execQuery(const KivString& text) override;
-  // ---- row insert (sql/sqlite/vksql_sqlite_convenience.cpp)
+  // ---- row insert (sql/dravex/sqlite/vksql_sqlite_convenience.cpp)
   // Values bound as ?1..?n; the new row id when given (0 on failure). The
   // compiled statement, reset after each row, is one of the kept
   // statements (below), for the next insert of the same text (rows of one
@@ -88,7 +88,7 @@ public:
   KivStringVector databaseList() override;
   bool setPassword(const KivString& user, const KivString& host, const KivString& password) override;
   bool useDatabase(const KivString& database) override;
-  // ---- users and rights (sql/sqlite/vksql_sqlite_users.cpp)
+  // ---- users and rights (sql/dravex/sqlite/vksql_sqlite_users.cpp)
   KivString currentUserName() override;  // null: a file has no users
   // Every user may modify the whole database.
   SqlDatabaseContent userDatabaseAccess(const KivString& user, const KivString& database) override;
@@ -115,7 +115,7 @@ public:
   bool rightsBusy = false;  // the last holdRights found the file locked
   // ---- end of users and rights
 
-  // ---- catalogue and DDL (sql/sqlite/vksql_sqlite_schema.cpp)
+  // ---- catalogue and DDL (sql/dravex/sqlite/vksql_sqlite_schema.cpp)
   // Table names lose their schema: an SQLite session has one, its file.
   KivString escapedTableName(const KivString& name) const override;
   bool tableExists(const KivString& table) override;
@@ -165,7 +165,7 @@ public:
   KivString openError;  // SQLite's text for the last failed open
   KivStringVector functionNames;
 
-  // ---- compiled statements (the end of sql/sqlite/vksql_sqlite.cpp)
+  // ---- compiled statements (the end of sql/dravex/sqlite/vksql_sqlite.cpp)
   // The statements queries and row inserts compiled last, by their text,
   // reset and with no value bound, for the next query of the same text. A
   // query takes its statement out while it lives (two never share one) and

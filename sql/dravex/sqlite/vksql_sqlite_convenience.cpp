@@ -6,11 +6,11 @@
 
 #include <cstdio>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/messages.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/sqlstatement.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/messages.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
 
 namespace {
 

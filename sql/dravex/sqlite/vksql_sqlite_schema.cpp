@@ -5,12 +5,12 @@
 // an SQLite file does not answer.
 #include <sqlite3.h>
 
-#include "base/kivstringrep.h"
-#include "base/kivmap.h"
-#include "base/kivvariant.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlschema.h"
+#include "base/values/kivstringrep.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivvariant.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlschema.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/vkcommon_msg.h"  // Locally
-#include "sql/vksqlaccess.h"
-#include "sql/vksqlfield.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "sql/client/vkcommon_msg.h"  // Locally
+#include "sql/client/vksqlaccess.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
 
 // What the statements of the session may do, loaded for one user.
 struct VekSqlite::Rights {

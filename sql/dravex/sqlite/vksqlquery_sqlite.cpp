@@ -1,15 +1,15 @@
 // The SQLite statement query: one prepared statement stepped row by row,
 // values bound by position, result cells read as KivVariant values, result
 // columns described from the prepared statement.
-#include "sql/sqlite/vksql_sqlite.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
 
 #include <sqlite3.h>
 
 #include <cstring>
 
-#include "base/kivvariant.h"
-#include "engine/shell/messages.h"
-#include "sql/vksqlfield.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/interp/messages.h"
+#include "sql/client/vksqlfield.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // after the first reset, keyword tables, function descriptions with their
 // variants, inherited texts and call texts, and the registry's name index,
 // folders and filters.
-#include "base/funcsearch.h"
+#include "base/eval/funcsearch.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base/kivpointer.h"
-#include "base/kivvariantvector.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivvariantvector.h"
 
 namespace funcsearch_test {
 

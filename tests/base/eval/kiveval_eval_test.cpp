@@ -7,15 +7,15 @@
 
 #include <string>
 
-#include "base/extreal.h"  // for the qualifiers
-#include "base/kiveval.h"
-#include "base/kivevalfuncs.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "tests/base/testeval.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/kiveval.h"
+#include "base/eval/kivevalfuncs.h"
+#include "base/values/extreal.h"  // for the qualifiers
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "tests/base/eval/testeval.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kiveval_eval_test {
 

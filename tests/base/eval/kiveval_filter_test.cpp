@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "base/extreal.h"  // for the qualifiers
-#include "base/kiveval.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "tests/base/testeval.h"
+#include "base/eval/kiveval.h"
+#include "base/io/kivregex.h"
+#include "base/values/extreal.h"  // for the qualifiers
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "tests/base/eval/testeval.h"
 
 namespace kiveval_filter_test {
 

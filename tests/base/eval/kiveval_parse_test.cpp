@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "base/kiveval.h"
-#include "base/kivevalfuncs.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "tests/base/testeval.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/kiveval.h"
+#include "base/eval/kivevalfuncs.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "tests/base/eval/testeval.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kiveval_parse_test {
 

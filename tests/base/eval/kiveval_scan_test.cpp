@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "base/kiveval.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/kiveval.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kiveval_scan_test {
 

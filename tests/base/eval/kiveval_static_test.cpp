@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "base/kiveval.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
+#include "base/eval/kiveval.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
 
 namespace kiveval_static_test {
 

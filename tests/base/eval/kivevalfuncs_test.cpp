@@ -4,7 +4,7 @@
 // numeric and text functions with their bad input, the safe formats of
 // String, and the chemical descriptors and NofSites through installed
 // tables and without them.
-#include "base/kivevalfuncs.h"
+#include "base/eval/kivevalfuncs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <cmath>
 #include <vector>
 
-#include "base/kivevalhooks.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
+#include "base/eval/kivevalhooks.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
 
 namespace kivevalfuncs_test {
 

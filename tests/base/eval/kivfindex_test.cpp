@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "base/kivfindex.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/kivfindex.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kivfindex_test {
 

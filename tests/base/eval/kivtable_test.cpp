@@ -6,13 +6,13 @@
 #include <random>
 #include <string>
 
-#include "base/kivfd.h"
-#include "base/kivimage.h"
-#include "base/kivtable.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/kivtable.h"
+#include "base/io/kivfd.h"
+#include "base/io/kivimage.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kivtable_test {
 

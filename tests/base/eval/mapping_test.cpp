@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "base/mapping.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/mapping.h"
+#include "tests/base/values/testvalues.h"
 
 namespace mapping_test {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "base/subset.h"
+#include "base/eval/subset.h"
 
 namespace subset_test {
 

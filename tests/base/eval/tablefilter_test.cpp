@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "base/kivvariantroweval.h"
-#include "base/tablefilter.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/kivvariantroweval.h"
+#include "base/eval/tablefilter.h"
+#include "tests/base/values/testvalues.h"
 
 namespace tablefilter_test {
 

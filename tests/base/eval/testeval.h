@@ -2,18 +2,18 @@
 // knows a few names as columns (with values, a type hint, an implicit
 // argument and a list of supported names set by the test), the prefix
 // text of a parsed tree, and a compact text of a value with its type.
-#ifndef VKB_TESTS_BASE_TESTEVAL_H
-#define VKB_TESTS_BASE_TESTEVAL_H
+#ifndef VKB_TESTS_BASE_EVAL_TESTEVAL_H
+#define VKB_TESTS_BASE_EVAL_TESTEVAL_H
 
 #include <map>
 #include <string>
 
-#include "base/kiveval.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/kiveval.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "tests/base/values/testvalues.h"
 
 namespace testeval {
 

@@ -2,11 +2,11 @@
 // their normalised printing, the signature grammar with names, counts and
 // quoted defaults, failures and what they leave, printing back, and the
 // selections, matches and vectorised forms over argument lists.
-#include "base/typedesc.h"
+#include "base/eval/typedesc.h"
 
 #include <gtest/gtest.h>
 
-#include "base/kivvariant.h"
+#include "base/values/kivvariant.h"
 
 namespace typedesc_test {
 

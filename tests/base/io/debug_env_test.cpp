@@ -1,7 +1,7 @@
 // Tests of the assertion trap: the home-directory setter, the crash file,
 // the error callback, the standard-error report, the back-trace text, and
 // that the trap returns control by an error instead of hanging or aborting.
-#include "base/debug_env.h"
+#include "base/io/debug_env.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/kiverror.h"
-#include "base/kivstring.h"
+#include "base/io/kiverror.h"
+#include "base/values/kivstring.h"
 #include "testtmpdir.h"
 
 namespace debug_env_test {

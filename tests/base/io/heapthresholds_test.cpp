@@ -2,7 +2,7 @@
 // megabytes comes from the heap rather than a mapping of its own, and its
 // space stays with the heap after it is freed. Run in a child process,
 // whose heap the settings change instead of the test program's.
-#include "base/heapthresholds.h"
+#include "base/io/heapthresholds.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // directories, file status and comparison, exclusive temporary files, and
 // listings by wildcard of real directories made under a private folder
 // (hidden entries, case, recursion, unreadable and missing directories).
-#include "base/kivdir.h"
+#include "base/io/kivdir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 #include "tests/removetree.h"
 
 namespace kivdir_test {

@@ -2,7 +2,7 @@
 // whole fills and with one byte per fill (buffer boundaries), the section
 // marker, end-of-transmission bytes, comment mode, descriptor ownership;
 // buffered writing order, standard output, partial writes, open failures.
-#include "base/kivfd.h"
+#include "base/io/kivfd.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/kivstring.h"
-#include "tests/base/testtmpdir.h"
+#include "base/values/kivstring.h"
+#include "tests/base/io/testtmpdir.h"
 
 namespace kivfd_test {
 

@@ -1,7 +1,7 @@
 // Tests of the file kinds: leading bytes of buffers, the PostScript, RIFF
 // and text rules, real files in a temporary directory (hand-made ZIP
 // archives, gzip, bzip2, PNG, SQLite, text), extensions and the kind table.
-#include "base/kivfileformat.h"
+#include "base/io/kivfileformat.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace kivfileformat_test {
 

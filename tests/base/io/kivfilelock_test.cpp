@@ -2,7 +2,7 @@
 // list of locks, locks held by a second real process (which this session
 // must not report as its own), exclusive creation under a race of several
 // processes, and read-only files and undeletable locks as an ordinary user.
-#include "base/kivfilelock.h"
+#include "base/io/kivfilelock.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 
 namespace kivfilelock_test {
 

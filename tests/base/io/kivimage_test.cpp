@@ -1,7 +1,7 @@
 // Tests of KivImage: slot layout after setImage, preview and offset, the
 // versioned binary record byte for byte and against truncated or forged
 // input, the type tables, the header text and the PNG header reader.
-#include "base/kivimage.h"
+#include "base/io/kivimage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "base/kivfileformat.h"
-#include "base/ubinstream.h"
+#include "base/io/kivfileformat.h"
+#include "base/io/ubinstream.h"
 
 namespace kivimage_test {
 

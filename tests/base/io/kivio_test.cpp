@@ -2,7 +2,7 @@
 // their texts, self-deleting files, records written and read back, moving
 // between records, variable records rewritten in place, corrupted record
 // sizes; whole files into strings and strings into temporary files.
-#include "base/kivio.h"
+#include "base/io/kivio.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/kiverror.h"
-#include "base/kivstring.h"
-#include "tests/base/testtmpdir.h"
+#include "base/io/kiverror.h"
+#include "base/values/kivstring.h"
+#include "tests/base/io/testtmpdir.h"
 
 namespace kivio_test {
 

@@ -2,7 +2,7 @@
 // precision, colour flag and process names, fill bytes and skipped segments,
 // every error text, and truncated or forged lengths read from memory and
 // from an open file.
-#include "base/kivjpegparser.h"
+#include "base/io/kivjpegparser.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "base/kivstring.h"
-#include "base/ustream.h"
+#include "base/io/ustream.h"
+#include "base/values/kivstring.h"
 
 namespace kivjpegparser_test {
 

@@ -2,7 +2,7 @@
 // blocks of exactly their size (the address sanitizer sees any read past
 // the end), patterns nested too deeply for the stack, and constructs that
 // make backtracking engines exponential, run over texts of 1 MB.
-#include "base/kivregex.h"
+#include "base/io/kivregex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The start-position finders at every vector width the machine has: sets
 // of every kind against every byte value, literals and whole patterns
 // placed across the vectors' boundaries and at the very end of the text.
-#include "base/kivregex_scan.h"
+#include "base/io/kivregex_scan.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base/kivregex.h"
+#include "base/io/kivregex.h"
 
 namespace kivregex_scan_test {
 

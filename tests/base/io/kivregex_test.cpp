@@ -2,7 +2,7 @@
 // its compile errors, matching with positions and captures, the option bits,
 // replacement by template, and the pattern helpers (wildcards, set texts,
 // the shared identifier and white-space patterns, the C-string checks).
-#include "base/kivregex.h"
+#include "base/io/kivregex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of KivTime: the standard text of broken-down times, UTC and local
 // stamps (the local ones under a fixed zone), the null text of the value 0,
 // the day test of printTimeInPast, and time_diff.
-#include "base/kivtime.h"
+#include "base/io/kivtime.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <ctime>
 #include <string>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace kivtime_test {
 

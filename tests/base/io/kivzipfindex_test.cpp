@@ -1,7 +1,7 @@
 // Tests of KivZipFindex on stored ZIP archives built byte by byte in the
 // test: member lists, comments, directory order, progress reports, and
 // truncated or corrupt archives, which must fail cleanly or list nothing.
-#include "base/kivzipfindex.h"
+#include "base/io/kivzipfindex.h"
 
 #include <gtest/gtest.h>
 

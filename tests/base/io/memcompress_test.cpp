@@ -2,7 +2,7 @@
 // code-length computation against an independent Huffman cost, blocks equal
 // to the reference coder's, round trips over element widths and
 // distributions, and malformed or truncated blocks.
-#include "base/memcompress.h"
+#include "base/io/memcompress.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "tests/base/memcompressref.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "tests/base/io/memcompressref.h"
 
 namespace memcompress_test {
 

@@ -4,18 +4,18 @@
 // every record's code, and a 32-bit bit accumulator emptied byte by byte.
 // It reuses only the product's helpers whose results are fixed by the
 // stored format (code lengths, per-length numbers, header size).
-#ifndef VKB_TESTS_BASE_MEMCOMPRESSREF_H
-#define VKB_TESTS_BASE_MEMCOMPRESSREF_H
+#ifndef VKB_TESTS_BASE_IO_MEMCOMPRESSREF_H
+#define VKB_TESTS_BASE_IO_MEMCOMPRESSREF_H
 
 #include <cstdint>
 #include <cstring>
 
-#include "base/gvector.h"
-#include "base/kivmap.h"
-#include "base/kivsort.h"
-#include "base/kivstring.h"
-#include "base/memcompress.h"
-#include "base/ubinstream.h"
+#include "base/io/memcompress.h"
+#include "base/io/ubinstream.h"
+#include "base/values/gvector.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivsort.h"
+#include "base/values/kivstring.h"
 
 namespace memcompressref {
 

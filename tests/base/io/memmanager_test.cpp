@@ -1,6 +1,6 @@
 // Tests of the fixed-size block pool: reuse through the free list, slab
 // growth, block separation and refused sizes.
-#include "base/memmanager.h"
+#include "base/io/memmanager.h"
 
 #include <gtest/gtest.h>
 

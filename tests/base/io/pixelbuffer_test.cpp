@@ -1,13 +1,13 @@
 // Tests of pixel buffer scaling (nearest, bilinear, bell filter), fitting to
 // size limits, blending, monochrome buffers, masks and size completion.
-#include "base/pixelbuffer.h"
+#include "base/io/pixelbuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "base/kivcolor.h"
+#include "base/values/kivcolor.h"
 
 namespace pixelbuffer_test {
 

@@ -2,10 +2,10 @@
 // inversion, the unit-spacing cubic polynomials, point editing and bounds.
 #include <gtest/gtest.h>
 
-#include "base/kivbitset.h"
-#include "base/kivstring.h"
-#include "base/plotcurve.h"
-#include "base/wgeometry.h"
+#include "base/io/plotcurve.h"
+#include "base/io/wgeometry.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstring.h"
 
 namespace plotcurve_test {
 

@@ -1,14 +1,14 @@
 // Tests of colour maps: reading the text form, continuous, curved and
 // discrete lookups with their edge values, maps without colours or with
 // reversed ranges, pinwheels, the text written back, and the helpers.
-#include "base/rainbow.h"
+#include "base/io/rainbow.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace rainbow_test {
 

@@ -1,12 +1,12 @@
 // Tests of the RTF reader: result codes, text and hex characters, skipped
 // destinations, the font table, pictures, and input bounded by its length.
-#include "base/rtfreader.h"
+#include "base/io/rtfreader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace rtfreader_test {
 

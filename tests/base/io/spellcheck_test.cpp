@@ -1,14 +1,14 @@
 // Tests of the spell-check dictionary: trie shape, lookup levels, removal,
 // pattern search, suggestions, and word-list files in a temporary folder.
-#include "base/spellcheck.h"
+#include "base/io/spellcheck.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "tests/base/testengine.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "tests/base/io/testengine.h"
 #include "testtmpdir.h"
 
 namespace spellcheck_test {

@@ -1,6 +1,6 @@
 // The recorded engine services of testengine.h, and the listener that
 // resets them before every test of the program.
-#include "tests/base/testengine.h"
+#include "tests/base/io/testengine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/kivengine.h"
+#include "base/io/kivengine.h"
 
 namespace testengine {
 

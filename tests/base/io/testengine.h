@@ -5,8 +5,8 @@
 // One definition serves the whole test program; the state is reset before
 // every test, and wrou still prints on standard output as base's own
 // stand-in does.
-#ifndef VKB_TESTS_BASE_TESTENGINE_H
-#define VKB_TESTS_BASE_TESTENGINE_H
+#ifndef VKB_TESTS_BASE_IO_TESTENGINE_H
+#define VKB_TESTS_BASE_IO_TESTENGINE_H
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // A test fixture giving each test a private temporary folder, removed after
 // the test, with HOME and TMPDIR pointing into it, and helpers that write
 // and read whole files in it.
-#ifndef VKB_TESTS_BASE_TESTTMPDIR_H
-#define VKB_TESTS_BASE_TESTTMPDIR_H
+#ifndef VKB_TESTS_BASE_IO_TESTTMPDIR_H
+#define VKB_TESTS_BASE_IO_TESTTMPDIR_H
 
 #include <gtest/gtest.h>
 
@@ -80,4 +80,4 @@ private:
 
 }  // namespace testtmpdir
 
-#endif  // VKB_TESTS_BASE_TESTTMPDIR_H
+#endif  // VKB_TESTS_BASE_IO_TESTTMPDIR_H

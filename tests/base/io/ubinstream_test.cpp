@@ -1,7 +1,7 @@
 // Tests of OBinStream and IBinStream: byte orders and widths of every call,
 // packed lengths, length-prefixed texts, back-patching, versioned records,
 // copy-on-write of the stream's string and reads that run past the end.
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/base/testbytes.h"
+#include "tests/base/values/testbytes.h"
 
 namespace ubinstream_test {
 

@@ -2,7 +2,7 @@
 // writes, typed and character reads over memory and files (never past a
 // range without terminator), round trips through files and strings, UFile
 // and the text of numeric vectors.
-#include "base/ustream.h"
+#include "base/io/ustream.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 
 #include <unistd.h>
 
-#include "base/gvector.h"
-#include "base/numvector.h"
+#include "base/values/gvector.h"
+#include "base/values/numvector.h"
 
 namespace ustream_test {
 

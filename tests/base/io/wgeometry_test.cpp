@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "base/extreal.h"
-#include "base/kivstring.h"
-#include "base/wgeometry.h"
+#include "base/io/wgeometry.h"
+#include "base/values/extreal.h"
+#include "base/values/kivstring.h"
 
 namespace wgeometry_test {
 

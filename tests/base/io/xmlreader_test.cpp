@@ -13,15 +13,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/kivengine.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/xmlreader.h"
-#include "tests/base/testengine.h"
+#include "base/io/kivengine.h"
+#include "base/io/xmlreader.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "tests/base/io/testengine.h"
 
 namespace xmlreader_test {
 
-// ---- the engine services, recorded (tests/base/testengine.cpp) ----
+// ---- the engine services, recorded (tests/base/io/testengine.cpp) ----
 
 static auto& g_rdots = testengine::rdotsCalls;
 static int& g_interruptAtDot = testengine::interruptAtDot;

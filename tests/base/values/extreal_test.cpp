@@ -1,7 +1,7 @@
 // Tests of extended reals (parsing, text, format rewriting, equality and the
 // comparison table), RRange with its text form and outlier-trimmed range,
 // the norm names, and trimSmart's bounds, counts and scratch treatment.
-#include "base/extreal.h"
+#include "base/values/extreal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/trimsmart.h"
+#include "base/values/kivstring.h"
+#include "base/values/trimsmart.h"
 
 namespace extreal_test {
 

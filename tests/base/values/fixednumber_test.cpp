@@ -1,7 +1,7 @@
 // formatFixed against snprintf's "%*.*f": exact ties, negative zero and
 // values that round to it, values on both sides of the fast path's limit,
 // every decimal count and width.
-#include "base/fixednumber.h"
+#include "base/values/fixednumber.h"
 
 #include <gtest/gtest.h>
 

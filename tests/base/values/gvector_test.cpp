@@ -1,7 +1,7 @@
 // Tests of the copy-on-write vector GVector: growth and capacities, null
 // against empty, isolation of shared payloads under every writer, slots of
 // class elements, removal, slicing, conversion and ordering.
-#include "base/gvector.h"
+#include "base/values/gvector.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace gvector_test {
 

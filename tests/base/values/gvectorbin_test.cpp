@@ -1,16 +1,16 @@
 // Tests of the binary form of GVector: the stored bytes, round trips of
 // numbers, strings and records, null against empty, and readers given
 // truncated, malformed or oversized input.
-#include "base/gvectorbin.h"
+#include "base/values/gvectorbin.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "tests/base/testbytes.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "tests/base/values/testbytes.h"
 
 namespace gvectorbin_test {
 

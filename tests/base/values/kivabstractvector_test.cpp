@@ -1,22 +1,22 @@
 // Tests of the abstract vectors of heavy elements: creation by element type
 // (the upper layers' types through their tables), element access, growth,
 // cutting, the two levels of sharing and conversion of mismatched values.
-#include "base/kivabstractvector.h"
+#include "base/values/kivabstractvector.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivforeign.h"
-#include "base/kivimage.h"
-#include "base/kivpointer.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
 
 namespace kivabstractvector_test {
 

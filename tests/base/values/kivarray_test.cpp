@@ -1,13 +1,13 @@
 // Tests of the growable arrays Array and FastArray, the pair KivPair and the
 // pointer holders URefPointer, UPointer, Deleter and UExtPointer.
-#include "base/kivarray.h"
+#include "base/values/kivarray.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivpointer.h"
+#include "base/values/gvector.h"
+#include "base/values/kivpointer.h"
 
 namespace kivarray_test {
 

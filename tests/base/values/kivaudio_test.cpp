@@ -1,14 +1,14 @@
 // Tests of the audio clip value: its exact binary form, round trips, short
 // and forged input, and loading a clip's bytes from a file.
-#include "base/kivaudio.h"
+#include "base/values/kivaudio.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 #include "testbytes.h"
-#include "testtmpdir.h"
+#include "tests/base/io/testtmpdir.h"
 
 namespace kivaudio_test {
 

@@ -1,7 +1,7 @@
 // Tests of KivBitSet: construction, queries, editing against a plain bool
 // model, set algebra, Tanimoto measures, and the text, current binary, old
 // binary and packet forms with their truncated and oversized inputs.
-#include "base/kivbitset.h"
+#include "base/values/kivbitset.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "base/ustream.h"
+#include "base/io/ubinstream.h"
+#include "base/io/ustream.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 
 namespace kivbitset_test {
 

@@ -1,17 +1,17 @@
 // Tests of KivColor and KivPen: parsing of names and hex texts, the named
 // table and its priorities, channel setters, HSV, light, blend, saturate,
 // and the 4-byte, old and pen binary forms with truncated input.
-#include "base/kivcolor.h"
+#include "base/values/kivcolor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 
 namespace kivcolor_test {
 

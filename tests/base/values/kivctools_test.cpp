@@ -1,6 +1,6 @@
 // Tests of the small C helpers: hexadecimal pairs, backslash escapes, the
 // string hash, C-string copies, random ranges and bit reversal.
-#include "base/kivctools.h"
+#include "base/values/kivctools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of KivDate (text forms, shifting, conversions, binary form), of the
 // KivDateVector string conversions, of TCDate and of the date-format global.
 // Calendar arithmetic runs with TZ=UTC so that mktime sees no daylight saving.
-#include "base/kivdate.h"
+#include "base/values/kivdate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <ctime>
 #include <string>
 
-#include "base/kivstringvector.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstringvector.h"
 
 namespace kivdate_test {
 

@@ -1,14 +1,14 @@
 // Tests of the HTML entity conversion of UTF-16 units and of the entity list.
-#include "base/kivhtml.h"
+#include "base/values/kivhtml.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
 
 namespace kivhtml_test {
 

@@ -1,7 +1,7 @@
 // Tests of the ordered map KivMap: reads of null maps, insertion, removal,
 // key order of strings, copy-on-write, tree shape and invariants against
 // std::map, iteration, KivSet, KivUniqueIndex and lifetime of keys and values.
-#include "base/kivmap.h"
+#include "base/values/kivmap.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace kivmap_test {
 

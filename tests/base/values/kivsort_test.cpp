@@ -1,6 +1,6 @@
 // Tests of kivSort (both orders, sub-ranges, permutation vectors, vectors
 // shared with others, an inconsistent operator<) and of kivMakeUnique.
-#include "base/kivsort.h"
+#include "base/values/kivsort.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "base/kivarray.h"
-#include "base/kivstring.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivstring.h"
 
 namespace kivsort_test {
 

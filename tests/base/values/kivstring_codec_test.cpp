@@ -2,7 +2,7 @@
 // and hex both ways, URL escaping, C and SQL literals with their readers, CSV
 // cells and records, HTML, TeX and Morse. Malformed input is also decoded
 // from exact-size views (no terminator) so that reads past the end show.
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gvector.h"
+#include "base/values/gvector.h"
 
 namespace kivstring_codec_test {
 

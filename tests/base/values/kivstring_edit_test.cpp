@@ -1,7 +1,7 @@
 // Tests of KivString search, cutting, splitting, case folding, trimming,
 // replacement and generators, and of the Horspool search strnstr/strnistr
 // checked against a naive search on random inputs.
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gvector.h"
+#include "base/values/gvector.h"
 
 namespace kivstring_edit_test {
 

@@ -2,7 +2,7 @@
 // from C streams over temporary files (mkstemp in a private directory under
 // $TMPDIR), stream errors, and writing to streams and named files, whose
 // failures throw KivError 4676 (open) and 4677 (write, shown on /dev/full).
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/kiverror.h"
+#include "base/io/kiverror.h"
 
 namespace kivstring_file_test {
 

@@ -1,7 +1,7 @@
 // Tests of numbers as text: the readers at a position, whole-string
 // conversion, integer and real formatting (also under a comma locale),
 // plurals, column names, appendf and the system's own printf.
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 #include <gtest/gtest.h>
 

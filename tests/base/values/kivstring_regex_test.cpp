@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
+#include "base/io/kivregex.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
 
 namespace kivstring_regex_test {
 

@@ -1,7 +1,7 @@
 // Tests of KivString: construction and capacities, null against empty,
 // ordering and comparison, copy-on-write, views on foreign bytes, the editing
 // primitives and both binary forms, including hostile stored lengths.
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "base/ubinstream.h"
-#include "tests/base/testbytes.h"
+#include "base/io/ubinstream.h"
+#include "tests/base/values/testbytes.h"
 
 namespace kivstring_test {
 

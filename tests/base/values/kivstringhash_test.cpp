@@ -1,7 +1,7 @@
 // Tests of KivStringHash: the bucket function on known keys, unique and
 // repeated adds, findOrAdd, take keeping bucket order, null against empty
 // keys, clear, copies that share until written, and tables without buckets.
-#include "base/kivstringhash.h"
+#include "base/values/kivstringhash.h"
 
 #include <gtest/gtest.h>
 

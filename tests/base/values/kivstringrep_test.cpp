@@ -1,7 +1,7 @@
 // Tests of KivStringRep: placeholder order and repetition, the percent-sign
 // rules of templates and values, the numeric arg forms, plurals and the
 // human-readable byte sizes.
-#include "base/kivstringrep.h"
+#include "base/values/kivstringrep.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Tests of KivStringVector: construction helpers, queries, joining, CSV
 // records, pattern searches, number conversion, unique names, sorting,
 // mutators with copy-on-write, and both binary forms with malformed input.
-#include "base/kivstringvector.h"
+#include "base/values/kivstringvector.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base/extreal.h"
-#include "base/kivregex.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
+#include "base/io/kivregex.h"
+#include "base/io/ubinstream.h"
+#include "base/values/extreal.h"
+#include "base/values/numvector.h"
 
 namespace kivstringvector_test {
 

@@ -2,7 +2,7 @@
 // nibbles and versions, round trips, the list and map forms, truncated and
 // hostile records (huge counts, bad sizes, deep nesting) and what a failed
 // read leaves in its target.
-#include "base/kivvariant.h"
+#include "base/values/kivvariant.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "base/kivabstractvector.h"
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivforeign.h"
-#include "base/kivimage.h"
-#include "base/kivpointer.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/sparsevector.h"
-#include "base/ubinstream.h"
-#include "base/umatrix.h"
-#include "tests/base/testbytes.h"
-#include "tests/base/testvalues.h"
+#include "base/io/kivimage.h"
+#include "base/io/kivregex.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/sparsevector.h"
+#include "base/values/umatrix.h"
+#include "tests/base/values/testbytes.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kivvariant_binary_test {
 

@@ -9,22 +9,22 @@
 #include <cstdint>
 #include <string>
 
-#include "base/extreal.h"
-#include "base/kivabstractvector.h"
-#include "base/kivbitset.h"
-#include "base/kivcolor.h"
-#include "base/kivdate.h"
-#include "base/kivforeign.h"
-#include "base/kivimage.h"
-#include "base/kivmap.h"
-#include "base/kivpointer.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "tests/base/testvalues.h"
+#include "base/io/kivimage.h"
+#include "base/io/kivregex.h"
+#include "base/values/extreal.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivcolor.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kivvariant_compare_test {
 

@@ -8,18 +8,18 @@
 #include <cstdint>
 #include <string>
 
-#include "base/kivabstractvector.h"
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivforeign.h"
-#include "base/kivimage.h"
-#include "base/kivpointer.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "tests/base/testvalues.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kivvariant_element_test {
 

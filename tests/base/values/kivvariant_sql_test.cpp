@@ -1,7 +1,7 @@
 // Tests of the SQL forms of KivVariant: blob bytes, the blob reader with
 // its text and conformation fallbacks and bad blobs, the header check, the
 // literal SQL text of each type and its quoted, escaped form.
-#include "base/kivvariant.h"
+#include "base/values/kivvariant.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
-#include "tests/base/testbytes.h"
-#include "tests/base/testvalues.h"
+#include "base/io/kivregex.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "tests/base/values/testbytes.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kivvariant_sql_test {
 

@@ -1,26 +1,26 @@
 // Tests of the KivVariant core: type names both ways, empty values, how
 // copies keep or share each kind of payload, destroy and self-assignment,
 // defined, the type-code queries, and the list and map of variants.
-#include "base/kivvariant.h"
+#include "base/values/kivvariant.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "base/extreal.h"
-#include "base/kivabstractvector.h"
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivforeign.h"
-#include "base/kivimage.h"
-#include "base/kivpointer.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/sparsevector.h"
-#include "base/umatrix.h"
+#include "base/io/kivimage.h"
+#include "base/io/kivregex.h"
+#include "base/values/extreal.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/sparsevector.h"
+#include "base/values/umatrix.h"
 
 namespace kivvariant_test {
 

@@ -8,28 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "base/extreal.h"
-#include "base/kivabstractvector.h"
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivforeign.h"
-#include "base/kivimage.h"
-#include "base/kivpointer.h"
-#include "base/kivregex.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/sparsevector.h"
-#include "base/umatrix.h"
-#include "tests/base/testengine.h"
-#include "tests/base/testvalues.h"
+#include "base/io/kivimage.h"
+#include "base/io/kivregex.h"
+#include "base/values/extreal.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivpointer.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/sparsevector.h"
+#include "base/values/umatrix.h"
+#include "tests/base/io/testengine.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kivvariant_text_test {
 
 // The pieces the JSON writers print on VekOut, recorded by the test
-// program's wrou (tests/base/testengine.cpp).
+// program's wrou (tests/base/io/testengine.cpp).
 using testengine::printed;
 
 // True when every piece was printed with the format "%s".

@@ -1,17 +1,17 @@
 // Tests of KivVariantMap::fromString: the text a map's toString writes
 // reads back as the same map, values of every kind the writer types
 // exactly; texts that are no map and texts that do not parse.
-#include "base/kivvariantvector.h"
+#include "base/values/kivvariantvector.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>  // for INT64_MAX, INT64_MIN
 #include <string>
 
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "tests/base/testeval.h"
-#include "tests/base/testvalues.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "tests/base/eval/testeval.h"
+#include "tests/base/values/testvalues.h"
 
 namespace kivvariantvector_test {
 

@@ -1,7 +1,7 @@
 // Tests of NumVector: progressions, random fill, arithmetic with its null
 // and size rules, normalisation, sorting with a permutation, the text join,
 // both binary forms with truncated and oversized input, adjacency lists.
-#include "base/numvector.h"
+#include "base/values/numvector.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "tests/base/testbytes.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "tests/base/values/testbytes.h"
 
 namespace numvector_test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/numvectortext.h"
+#include "base/values/numvectortext.h"
 
 namespace numvectortext_test {
 

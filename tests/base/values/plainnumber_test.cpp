@@ -2,7 +2,7 @@
 // reals bit for bit against strtod on hard cases (long mantissas, halfway
 // points, exponents near the limits, subnormals, overflow, signed zero)
 // and on a seeded sweep of digit counts and exponents.
-#include "base/plainnumber.h"
+#include "base/values/plainnumber.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // adding with and without merging (each branch, plus a random check of the
 // union against a plain set), removing, the segment walk, read-out, the
 // binary form both ways and damaged or truncated stored bytes.
-#include "base/rangelist.h"
+#include "base/values/rangelist.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
 
 namespace rangelist_test {
 

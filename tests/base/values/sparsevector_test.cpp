@@ -1,16 +1,16 @@
 // Tests of SparseVector: sharing, inner product and squared distance against
 // dense arithmetic for every combination of defaults, the text form in both
 // directions, and the binary record with its malformed-input cases.
-#include "base/sparsevector.h"
+#include "base/values/sparsevector.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "base/ustream.h"
+#include "base/io/ubinstream.h"
+#include "base/io/ustream.h"
+#include "base/values/kivstring.h"
 
 namespace sparsevector_test {
 

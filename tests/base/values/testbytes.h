@@ -1,14 +1,14 @@
 // Byte helpers shared by the tests of binary forms: bytes shown as hex
 // pairs ("78 56 34 12", upper case unless asked) and KivStrings or raw
 // strings built from byte values or from such hex text.
-#ifndef VKB_TESTS_BASE_TESTBYTES_H
-#define VKB_TESTS_BASE_TESTBYTES_H
+#ifndef VKB_TESTS_BASE_VALUES_TESTBYTES_H
+#define VKB_TESTS_BASE_VALUES_TESTBYTES_H
 
 #include <cstddef>
 #include <initializer_list>
 #include <string>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 
 namespace testbytes {
 
@@ -59,4 +59,4 @@ inline KivString bytesOfHex(const std::string& hex) {
 
 }  // namespace testbytes
 
-#endif  // VKB_TESTS_BASE_TESTBYTES_H
+#endif  // VKB_TESTS_BASE_VALUES_TESTBYTES_H

@@ -2,19 +2,19 @@
 // std::string (or "<null>"), texts joined, a qualified real, the string,
 // int, real and variant vectors built from brace lists, and the same
 // vectors, lists and maps as variants.
-#ifndef VKB_TESTS_BASE_TESTVALUES_H
-#define VKB_TESTS_BASE_TESTVALUES_H
+#ifndef VKB_TESTS_BASE_VALUES_TESTVALUES_H
+#define VKB_TESTS_BASE_VALUES_TESTVALUES_H
 
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
 
 namespace testvalues {
 
@@ -97,4 +97,4 @@ inline KivVariant map(std::initializer_list<std::pair<const char*, KivVariant> >
 
 }  // namespace testvalues
 
-#endif  // VKB_TESTS_BASE_TESTVALUES_H
+#endif  // VKB_TESTS_BASE_VALUES_TESTVALUES_H

@@ -1,7 +1,7 @@
 // Tests of the dense matrix UMatrix: storage kinds and growth, copy-on-write,
 // reductions, fills, products, the text form both ways and the binary form
 // both ways, with truncated, oversized and malformed input.
-#include "base/umatrix.h"
+#include "base/values/umatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "base/extreal.h"
-#include "base/gvector.h"
-#include "base/kivstring.h"
-#include "base/numvector.h"
-#include "base/ubinstream.h"
-#include "base/ustream.h"
-#include "tests/base/testbytes.h"
+#include "base/io/ubinstream.h"
+#include "base/io/ustream.h"
+#include "base/values/extreal.h"
+#include "base/values/gvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/numvector.h"
+#include "tests/base/values/testbytes.h"
 
 namespace umatrix_test {
 

@@ -1,14 +1,14 @@
 // The residue-sequence text made from one-letter sequences (terminal
 // groups, separators, first residue numbers, X as unk, letters without a
 // residue skipped with a warning) and from three-letter names.
-#include "chem/peptideseq.h"
+#include "chem/commands/peptideseq.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/forcefield/restypes.h"
-#include "engine/shell/cmwords.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/shell/interp/cmwords.h"
 #include "tests/engine/testscript.h"
 
 namespace peptideseq_test {

@@ -1,13 +1,13 @@
 // Tests of the note records of project comments: the packed form of the
 // comment block byte for byte, its read-back, counts that run past the
 // bytes, and the dated note that addNote appends.
-#include "chem/projectnotes.h"
+#include "chem/commands/projectnotes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 
 namespace projectnotes_test {
 

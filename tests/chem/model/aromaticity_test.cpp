@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "chem/model/textentry.h"
-#include "chem/smartsparser.h"
-#include "tests/chem/chemfixture.h"
+#include "chem/smiles/smartsparser.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace aromaticity_test {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace atomcodes_test {
 

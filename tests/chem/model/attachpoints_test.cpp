@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace attachpoints_test {
 

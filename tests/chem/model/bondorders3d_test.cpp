@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chem/model/bondorders3d.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace bondorders3d_test {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
+#include "base/values/kivstringvector.h"
 #include "chem/model/chemdata.h"
 
 namespace chemcif_test {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace chemdata_test {
 

@@ -1,15 +1,15 @@
 // Tests of the chemistry table that the chemistry layer installs for the
 // evaluator's built-in functions: installed with the types, the answers a
 // chemical gives from its records, and reactions.
-#include "chem/chemevalhooks.h"
+#include "chem/model/chemevalhooks.h"
 
 #include <gtest/gtest.h>
 
-#include "base/kivevalfuncs.h"
-#include "base/kivevalhooks.h"
-#include "base/kivvariantvector.h"
+#include "base/eval/kivevalfuncs.h"
+#include "base/eval/kivevalhooks.h"
+#include "base/values/kivvariantvector.h"
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace chemevalhooks_test {
 

@@ -1,8 +1,8 @@
 // Chemicals built atom by atom for the structure-model tests (element codes
 // and (atom, atom, type) bonds, connectivity perceived), bond counts by type
 // and the SMILES column of a data file.
-#ifndef VKB_TESTS_CHEM_CHEMFIXTURE_H
-#define VKB_TESTS_CHEM_CHEMFIXTURE_H
+#ifndef VKB_TESTS_CHEM_MODEL_CHEMFIXTURE_H
+#define VKB_TESTS_CHEM_MODEL_CHEMFIXTURE_H
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "base/kivabstractvector.h"
-#include "base/kivforeign.h"
-#include "base/kivregex.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
+#include "base/io/kivregex.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivvariant.h"
 
 namespace chemical_variant_test {
 

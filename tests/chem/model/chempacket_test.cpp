@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
 #include "chem/model/chempacket.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 #include "tests/chem/model/packetfixture.h"
 
 namespace chempacket_test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chem/model/cipranks.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace chirality_test {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "chem/model/cipranks.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace cipranks_invariance_test {
 

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace cipranks_test {
 

@@ -11,8 +11,8 @@
 
 #include "chem/model/cipranks.h"
 #include "chem/model/cistrans.h"
-#include "chem/smartsparser.h"
-#include "tests/chem/chemfixture.h"
+#include "chem/smiles/smartsparser.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace cistrans_test {
 

@@ -2,7 +2,7 @@
 // molecules (first fitting row decides, rows without SMARTS never fit,
 // explicit hydrogens typed, implicit ones not), a caller's pattern list
 // without a table, and tables with unreadable or empty rows.
-#include "chem/customtypes.h"
+#include "chem/model/customtypes.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace fingerprints_test {
 

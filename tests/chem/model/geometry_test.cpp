@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace geometry_test {
 

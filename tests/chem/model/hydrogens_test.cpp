@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace hydrogens_test {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "chem/smartsparser.h"
-#include "tests/chem/chemfixture.h"
+#include "chem/smiles/smartsparser.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace kekule_test {
 

@@ -11,7 +11,7 @@
 #include "chem/model/chemdata.h"
 #include "chem/model/chemrecords.h"
 #include "chem/model/textentry.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace labels_test {
 

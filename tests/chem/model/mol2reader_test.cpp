@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/kivfd.h"
+#include "base/io/kivfd.h"
 #include "chem/model/molreader.h"
 
 namespace mol2reader_test {

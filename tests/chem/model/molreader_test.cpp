@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "base/kivfd.h"
+#include "base/io/kivfd.h"
 
 namespace molreader_test {
 

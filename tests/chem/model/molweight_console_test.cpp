@@ -13,7 +13,7 @@
 
 #include "chem/model/elements.h"
 #include "tests/chem/model/consolepath.h"
-#include "tests/chem/peerformulas.h"
+#include "tests/chem/model/peerformulas.h"
 #include "tests/engine/testshell.h"
 
 namespace molweight_console_test {

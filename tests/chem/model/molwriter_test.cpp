@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "base/kivarray.h"
-#include "base/kivfd.h"
-#include "base/kivvariant.h"
+#include "base/io/kivfd.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/molreader.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 #include "tests/chem/model/pinnedwriter.h"
 
 namespace molwriter_test {

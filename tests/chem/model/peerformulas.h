@@ -4,8 +4,8 @@
 // model gives otherwise on purpose, each with its reason. Read by the
 // console tests of MolWeight and MolFormula; the per-record lines of the
 // script's SD and MOL2 modes are read by the structure file tests.
-#ifndef VKB_TESTS_CHEM_PEERFORMULAS_H
-#define VKB_TESTS_CHEM_PEERFORMULAS_H
+#ifndef VKB_TESTS_CHEM_MODEL_PEERFORMULAS_H
+#define VKB_TESTS_CHEM_MODEL_PEERFORMULAS_H
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace perceive_test {
 

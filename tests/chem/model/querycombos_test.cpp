@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chem/model/atomcodes.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace querycombos_test {
 

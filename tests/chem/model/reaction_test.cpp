@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "base/kivarray.h"
-#include "base/kivfd.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
+#include "base/io/kivfd.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivvariant.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/molwriter.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 #include "tests/chem/model/pinnedwriter.h"
 
 namespace reaction_test {

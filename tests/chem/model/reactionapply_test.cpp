@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/numvector.h"
+#include "base/values/numvector.h"
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 #include "chem/model/enumeration.h"
 
 namespace reactionapply_test {

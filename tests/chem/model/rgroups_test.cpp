@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "base/kivmap.h"
+#include "base/values/kivmap.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/cipranks.h"
 #include "chem/model/enumeration.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace rgroups_test {
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <set>
 
-#include "chem/smartsparser.h"
-#include "tests/chem/chemfixture.h"
+#include "chem/smiles/smartsparser.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace rings_test {
 

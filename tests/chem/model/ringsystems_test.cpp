@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace ringsystems_test {
 

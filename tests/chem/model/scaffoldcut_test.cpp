@@ -10,7 +10,7 @@
 
 #include "chem/model/chemdata.h"
 #include "chem/model/scaffoldcut.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace scaffoldcut_test {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "base/kivfd.h"
+#include "base/io/kivfd.h"
 #include "chem/model/elements.h"
 #include "chem/model/molreader.h"
-#include "tests/chem/peerformulas.h"
+#include "tests/chem/model/peerformulas.h"
 
 namespace sdfpeer_test {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "chem/atomchemeval.h"
+#include "chem/model/atomchemeval.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/selections.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace selections_test {
 

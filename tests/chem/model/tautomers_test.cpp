@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chem/model/tautomers.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace tautomers_test {
 

@@ -9,11 +9,11 @@
 
 #include "chem/model/chemdata.h"
 #include "chem/model/ph4types.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/chem/chemfixture.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/chem/model/chemfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace textentry_test {

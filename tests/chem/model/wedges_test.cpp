@@ -9,7 +9,7 @@
 
 #include "chem/model/chemdata.h"
 #include "chem/model/wedges.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace wedges_test {
 

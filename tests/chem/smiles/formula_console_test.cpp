@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "chem/model/elements.h"
-#include "tests/chem/peerformulas.h"
+#include "tests/chem/model/peerformulas.h"
 #include "tests/chem/model/consolepath.h"
 #include "tests/engine/testshell.h"
 

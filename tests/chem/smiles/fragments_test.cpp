@@ -1,7 +1,7 @@
 // Tests of fragment numbering (largest first, weight sums, masks, long
 // chains), the lazy fragment count, fragment sizes, the main fragment and
 // the split into one chemical per fragment.
-#include "chem/fragments.h"
+#include "chem/smiles/fragments.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace fragments_test {
 

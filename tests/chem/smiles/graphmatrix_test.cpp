@@ -1,7 +1,7 @@
 // Tests of the graph matrices of a chemical (L, M, D), the distance closure
 // with path records, the single-source search and atom paths, and the ring
 // bit set and matrix print.
-#include "chem/graphmatrix.h"
+#include "chem/smiles/graphmatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace graphmatrix_test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace hybridisation_test {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "chem/lsqfit.h"
+#include "chem/smiles/lsqfit.h"
 
 namespace lsqfit_test {
 

@@ -4,7 +4,7 @@
 // hydrogens, replacement copying, the stereo check, the match state
 // (levels, neighbour lists of large chemicals, the cached state after
 // edits), the structure key and the small atom and bond routines.
-#include "chem/matcher.h"
+#include "chem/smiles/matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/vkshell.h"
-#include "tests/chem/chemfixture.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/chem/model/chemfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace matcher_test {

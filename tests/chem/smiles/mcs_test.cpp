@@ -2,16 +2,16 @@
 // pieces below the minimum size dropped (with their atom pairs), a piece
 // with an R point kept, the 30-atom switch of ring collapsing, the atom
 // tests by flag, and results appended and sorted.
-#include "chem/mcs.h"
+#include "chem/smiles/mcs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/kivarray.h"
-#include "base/kivstring.h"
+#include "base/values/kivarray.h"
+#include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace mcs_test {
 

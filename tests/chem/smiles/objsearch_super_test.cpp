@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "chem/chemshell_services.h"
-#include "chem/objsearch.h"
-#include "engine/forcefield/restraints.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/seltree.h"
+#include "chem/smiles/chemshell_services.h"
+#include "chem/smiles/objsearch.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace objsearch_super_test {

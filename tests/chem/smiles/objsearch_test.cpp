@@ -2,7 +2,7 @@
 // profiles, the graph match with and without atom types and bond codes,
 // the common part, and the find group, make key, find molecule and Find
 // commands through the command loop on pdb2pqr-doc's LIG_1HPV.mol2.
-#include "chem/objsearch.h"
+#include "chem/smiles/objsearch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"  // KF_simple
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "tests/engine/testscript.h"
 
 namespace objsearch_test {

@@ -4,7 +4,7 @@
 // out of lists, mass-number isotopes, the plain bond test with its aromatic
 // rules and flags, SMARTS bond primitives read left to right, and the
 // R-group marks of query atoms.
-#include "chem/querytests.h"
+#include "chem/smiles/querytests.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "chem/matcher.h"
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "chem/smiles/matcher.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace querytests_test {
 

@@ -3,7 +3,7 @@
 // replacement laid on the pattern's order, "*" atoms), the check of a
 // pattern and replacement pair, group insertion between two atoms and the
 // symmetric matrix edit.
-#include "chem/replacement.h"
+#include "chem/smiles/replacement.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace replacement_test {
 

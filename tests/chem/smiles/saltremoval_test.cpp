@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "chem/matcher.h"
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "chem/smiles/matcher.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace saltremoval_test {
 

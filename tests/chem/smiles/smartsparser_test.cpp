@@ -1,7 +1,7 @@
 // Tests of the SMILES and SMARTS reader: the raw records it gives before
 // any perception (atoms, bonds, lists, sub-queries, coordinates), its
 // messages, the bounds on untrusted text, and the symbol lookups.
-#include "chem/smartsparser.h"
+#include "chem/smiles/smartsparser.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace smartswriter_test {
 

@@ -13,7 +13,7 @@
 
 #include "chem/model/chemdata.h"
 #include "chem/model/textentry.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 #include "tests/chem/model/consolepath.h"
 #include "tests/engine/testshell.h"
 

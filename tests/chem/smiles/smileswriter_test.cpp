@@ -3,7 +3,7 @@
 // stereo and double-bond marks read back, the working marks left behind,
 // the flag letters and helpers, and unique text under renumbering over the
 // first_5K set.
-#include "chem/smileswriter.h"
+#include "chem/smiles/smileswriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "chem/model/chemdata.h"
 #include "chem/model/kivhuffman.h"
 #include "chem/model/textentry.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace smileswriter_test {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace spanningtree_test {
 

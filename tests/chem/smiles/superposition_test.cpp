@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "base/kivstring.h"
+#include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace superposition_test {
 

@@ -2,7 +2,7 @@
 // missing degree, independence of atom order over corpus molecules, the
 // minimum distance of similarity triplets, the agreement of the key list
 // with the per-shape records, and the sparse and triplet distances.
-#include "chem/triplets.h"
+#include "chem/smiles/triplets.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <random>
 #include <vector>
 
-#include "base/kivmap.h"
-#include "base/kivstring.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
-#include "tests/chem/chemfixture.h"
+#include "tests/chem/model/chemfixture.h"
 
 namespace triplets_test {
 

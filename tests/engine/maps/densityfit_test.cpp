@@ -20,19 +20,19 @@
 
 #include <strings.h>  // strcasecmp
 
-#include "engine/forcefield/energy.h"
+#include "engine/forcefield/energy/energy.h"
 #include "engine/maps/densitymodel.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/matrix.h"  // clpamp
-#include "tests/engine/forcefield/energyfixture.h"
-#include "tests/engine/forcefield/gradcheck.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
+#include "tests/engine/forcefield/energy/gradcheck.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace densityfit_test {
 

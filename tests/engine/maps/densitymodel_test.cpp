@@ -14,7 +14,7 @@
 #include "engine/maps/densitymodel.h"
 #include "engine/maps/densitywalk.h"
 #include "engine/maps/spacegroups.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "tests/engine/testscript.h"
 
 namespace densitymodel_test {

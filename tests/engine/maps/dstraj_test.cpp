@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace dstraj_test {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"  // KF_simple
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "engine/util/mapheader.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/maps/densitymodel.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/vardelete.h"  // dtMap
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/vars/vardelete.h"  // dtMap
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -11,9 +11,9 @@
 #include "engine/maps/mapimage.h"
 #include "engine/projectfile/recmap.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/projectfile/mapfixture.h"
 
 namespace mapimage_test {

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/objects/settable.h"  // currentFactorTable
+#include "engine/objects/commands/settable.h"  // currentFactorTable
 #include "tests/engine/maps/factorfixture.h"
 
 namespace mkfactor_test {

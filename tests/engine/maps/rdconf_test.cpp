@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confstack.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/recstack.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/delparts.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace rdconf_test {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/projectfile/mapfiles.h"  // wrFactor
-#include "engine/shell/cmwords.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/vocabulary.h"  // cm_factor
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_factor
+#include "engine/shell/vars/evaluate.h"
 #include "tests/engine/testscript.h"
 
 namespace rdfactor_test {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/maps/rdstack.h"
-#include "engine/objects/confstack.h"
+#include "engine/objects/model/confstack.h"
 #include "engine/projectfile/recstack.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "tests/engine/projectfile/stackfixture.h"
 
 namespace rdstack_test {

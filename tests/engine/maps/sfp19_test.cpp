@@ -16,8 +16,8 @@
 
 #include "engine/maps/sfp19.h"
 #include "engine/maps/sftransforms.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"  // KF_simple
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "tests/engine/testscript.h"
 
 namespace sfp19_test {

@@ -16,9 +16,9 @@
 
 #include "engine/maps/sfp1.h"
 #include "engine/maps/sftransforms.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/maps/spacegroups.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 namespace spacegroups_test {
 

@@ -12,12 +12,12 @@
 
 #include "engine/maps/rdstack.h"
 #include "engine/maps/trajterms.h"
-#include "engine/objects/confstack.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/projectfile/stackfixture.h"
 
 namespace stackfile_test {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/maps/trajcheck.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/objbuild.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/objects/model/objbuild.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace trajcheck_test {

@@ -17,21 +17,21 @@
 
 #include <strings.h>  // strcasecmp
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/residueenergy.h"  // fugd1
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "base/kivstring.h"
-#include "engine/objects/settable.h"  // currentFactorTable
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/energyfixture.h"
-#include "tests/engine/forcefield/gradcheck.h"
-#include "tables/vektable.h"  // addNewHeader
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/residueenergy.h"  // fugd1
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "base/values/kivstring.h"
+#include "engine/objects/commands/settable.h"  // currentFactorTable
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
+#include "tests/engine/forcefield/energy/gradcheck.h"
+#include "tables/shell/vektable.h"  // addNewHeader
+#include "tests/engine/objects/model/seltree.h"
 
 namespace xrayterm_test {
 

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "engine/projectfile/projwrite.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/cmdreader.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/projectfile/vkbbuilder.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
+#include "engine/shell/interp/nametable.h"
 #include "tests/engine/projectfile/seqfixture.h"
 
 namespace blastdb_test {

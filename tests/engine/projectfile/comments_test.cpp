@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 #include "engine/projectfile/comments.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projread.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "tables/vektable.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "tables/shell/vektable.h"
 
 namespace descriptiontable {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdall.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/rdall.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace editcmd_test {

@@ -2,7 +2,7 @@
 // weak least form in the project-file test program.
 #include "tests/engine/projectfile/fakecolour.h"
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/display_services.h"
 
 namespace fakecolour {

@@ -13,10 +13,10 @@
 
 #include "engine/projectfile/makeimage.h"
 #include "engine/projectfile/pixeldraw.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/vektable.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/projectfile/imagefixture.h"
 
 namespace hitmap_test {

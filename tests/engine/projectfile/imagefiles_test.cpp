@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/vkgif.h"  // for convertRGBtoCMYK
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/interrupt.h"  // for sfwna
+#include "engine/io/write/vkgif.h"  // for convertRGBtoCMYK
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/interrupt.h"  // for sfwna
 #include "tests/engine/projectfile/imagefixture.h"
 
 namespace imagefiles_test {

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // for obFirstAtom
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // for obFirstAtom
 #include "engine/projectfile/makeimage.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "tests/engine/projectfile/writeline.h"
 
 namespace imagefixture {

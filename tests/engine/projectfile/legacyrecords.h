@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/objects/objbuild.h"
+#include "tests/engine/objects/model/objbuild.h"
 
 namespace legacyrecords {
 

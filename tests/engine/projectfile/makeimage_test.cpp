@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/display_services.h"  // for atkr
 #include "tests/engine/projectfile/fakecolour.h"
 #include "tests/engine/projectfile/imagefixture.h"

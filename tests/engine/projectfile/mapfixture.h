@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/projectfile/recfixture.h"
 
 namespace mapfixture {

@@ -12,26 +12,26 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivfilelock.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/ubinstream.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
+#include "base/io/kivfilelock.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projread.h"
 #include "engine/projectfile/projwrite.h"  // vkDesktopWindow
 #include "engine/projectfile/records.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/encipher.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/varstore.h"  // mkshva
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/encipher.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/vars/varstore.h"  // mkshva
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/objbuild.h"
+#include "tests/engine/objects/model/objbuild.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 

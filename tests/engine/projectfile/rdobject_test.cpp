@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "../testshell.h"
-#include "base/ubinstream.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/objbuild.h"
-#include "tests/engine/objects/ownedobjects.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/model/objbuild.h"
+#include "tests/engine/objects/model/ownedobjects.h"
+#include "tests/engine/testshell.h"
 
 namespace rdobject_test {
 

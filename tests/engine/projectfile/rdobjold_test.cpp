@@ -8,16 +8,16 @@
 
 #include <string>
 
-#include "../testshell.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "tests/engine/testshell.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "legacyrecords.h"
-#include "tests/engine/objects/objbuild.h"
-#include "tests/engine/objects/ownedobjects.h"
+#include "tests/engine/objects/model/objbuild.h"
+#include "tests/engine/objects/model/ownedobjects.h"
 
 namespace rdobjold_test {
 

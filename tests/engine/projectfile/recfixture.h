@@ -12,7 +12,7 @@
 
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/nametable.h"
+#include "engine/shell/interp/nametable.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 

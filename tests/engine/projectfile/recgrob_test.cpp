@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objects/grob.h"
-#include "engine/objects/stla.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/stla.h"
 #include "engine/projectfile/recgrob.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/projectfile/recfixture.h"
 
 namespace recgrob_test {

@@ -12,10 +12,10 @@
 
 #include "engine/projectfile/recmap.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/projectfile/mapfixture.h"
 #include "tests/engine/projectfile/recfixture.h"
 

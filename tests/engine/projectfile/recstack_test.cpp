@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confstack.h"
-#include "engine/objects/objnames.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/build/objnames.h"
 #include "engine/projectfile/recstack.h"
 #include "engine/projectfile/recstackfile.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/projectfile/recfixture.h"
 #include "tests/engine/projectfile/stackfixture.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/projectfile/rectable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/arrayextra.h"
-#include "tables/vektable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/projectfile/recfixture.h"
 
 namespace rectable_test {

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "engine/forcefield/restraints.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/objtree.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/rectether.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/projectfile/recfixture.h"
 
 namespace rectether_test {

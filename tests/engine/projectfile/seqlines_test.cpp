@@ -4,7 +4,7 @@
 // and comment rows and the blank comment line left out.
 #include "engine/projectfile/seqlines.h"
 
-#include "engine/sequence/alitext.h"
+#include "engine/sequence/align/alitext.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testseq.h"
 

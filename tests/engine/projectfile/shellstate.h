@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/undo.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/undo.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace shellstate {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confstack.h"
+#include "engine/objects/model/confstack.h"
 #include "engine/projectfile/recstack.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "tests/engine/projectfile/recfixture.h"
 
 namespace stackfixture {

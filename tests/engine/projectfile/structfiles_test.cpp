@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/vekmolob.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/vekmolob.h"
 #include "engine/projectfile/outfile.h"
 #include "engine/projectfile/structfiles.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/projectfile/writeline.h"
 #include "tests/sourcedir.h"
 

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projread.h"
 #include "engine/projectfile/projwrite.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/guistate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/guistate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 #include "tests/engine/projectfile/shellstate.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/outfile.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/grobfixture.h"
-#include "tests/engine/objects/objbuild.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/grob/grobfixture.h"
+#include "tests/engine/objects/model/objbuild.h"
 #include "tests/engine/projectfile/writeline.h"
 #include "tests/engine/testshell.h"
 

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 #include "engine/projectfile/textindex.h"
 #include "engine/projectfile/util_services.h"
 #include "engine/projectfile/wrindex.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/vektable.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/projectfile/descriptiontable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/wordline.h"

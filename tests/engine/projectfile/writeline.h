@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/evaluate.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/lexline.h"
 #include "tests/engine/testscript.h"

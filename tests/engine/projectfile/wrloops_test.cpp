@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/wrloops.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/wordline.h"
 #include "tests/sourcedir.h"

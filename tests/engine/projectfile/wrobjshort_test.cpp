@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
 #include "engine/projectfile/rdobject.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/objbuild.h"
+#include "tests/engine/objects/model/objbuild.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/util/testerrors.h"
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "engine/shell/pagegate.h"
+#include "engine/shell/interp/pagegate.h"
 #include "engine/util/lineedit_services.h"
 #include "tests/engine/util/netserver.h"
 

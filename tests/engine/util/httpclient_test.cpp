@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/messages.h"  // for bclose
+#include "engine/shell/interp/messages.h"  // for bclose
 #include "engine/util/filehelp.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/ludet.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/util/rowmatrix.h"

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/molhelp.h"
-#include "tests/engine/objects/objbuild.h"
+#include "tests/engine/objects/model/objbuild.h"
 #include "tests/engine/testshell.h"
 
 namespace molhelp_test {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "engine/shell/cmfile.h"
+#include "engine/shell/interp/cmfile.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/util/netserver.h"
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "base/numvector.h"
-#include "tables/pitem.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/values/numvector.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/print.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 namespace reshelp_test {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "engine/projectfile/util_services.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/interrupt.h"  // for fillInVEKversion
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/interrupt.h"  // for fillInVEKversion
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/versions.h"
 #include "tests/engine/util/netserver.h"
 

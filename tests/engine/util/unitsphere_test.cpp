@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace unitsphere_test {

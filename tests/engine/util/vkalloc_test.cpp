@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace vkalloc_test {

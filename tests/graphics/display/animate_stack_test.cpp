@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/gfstate.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/interp/gfstate.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/animate.h"
-#include "graphics/animate_stack.h"
+#include "graphics/render/animate.h"
+#include "graphics/display/animate_stack.h"
 #include "tests/engine/testscript.h"
 
 namespace animate_stack_test {

@@ -2,18 +2,18 @@
 // the marked image in the slot of its place in the album sequence with the
 // window-relative size, a second refresh without changes installs nothing
 // again, and unmarked images empty their slots.
-#include "graphics/bgimagecmd.h"
+#include "graphics/display/bgimagecmd.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
-#include "base/kivimage.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/cmfile.h"
+#include "base/io/kivimage.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/cmfile.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/builtinimages.h"
-#include "graphics/images.h"
+#include "graphics/slides/builtinimages.h"
+#include "graphics/slides/images.h"
 
 namespace bgimagecmd_gui_test {
 

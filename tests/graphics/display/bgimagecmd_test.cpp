@@ -1,19 +1,19 @@
 // The set background image command without a window: the placement modes
 // it marks on album images, its messages, the limit of 49 marked images
 // and of the background slots, and the size fractions of window={...}.
-#include "graphics/bgimagecmd.h"
+#include "graphics/display/bgimagecmd.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/kivimage.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/builtinimages.h"
-#include "graphics/images.h"
-#include "graphics/slide.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "base/io/kivimage.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/slides/builtinimages.h"
+#include "graphics/slides/images.h"
+#include "graphics/slides/slide.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace bgimagecmd_test {

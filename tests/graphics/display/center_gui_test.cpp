@@ -5,19 +5,19 @@
 // unclipping around the centre.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <cmath>
 #include <string>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/undo.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/undo.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/center.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
+#include "graphics/display/center.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
 
 namespace center_gui_test {
 

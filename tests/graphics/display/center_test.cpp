@@ -3,14 +3,14 @@
 // coordinates, and what counts as an empty screen.
 #include <gtest/gtest.h>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "graphics/center.h"
-#include "graphics/dsstate.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "graphics/display/center.h"
+#include "graphics/display/dsstate.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace center_test {

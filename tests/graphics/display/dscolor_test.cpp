@@ -1,7 +1,7 @@
 // The colour command and the colourers: element colours with the
 // background contrast, colour dealing, automatic colours per molecule and
 // the ribbon styles, and the ribbon coloured by a linked alignment.
-#include "graphics/dscolor.h"
+#include "graphics/display/dscolor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/molseq.h"
-#include "engine/objects/objtree.h"
-#include "engine/sequence/alicolors.h"
-#include "engine/shell/varstore.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/alicolors.h"
+#include "engine/shell/vars/varstore.h"
 #include "engine/util/vkalloc.h"
-#include "engine/shell/gfstate.h"
-#include "graphics/dsstate.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/graphics/dsfixture.h"
+#include "engine/shell/interp/gfstate.h"
+#include "graphics/display/dsstate.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace dscolor_test {
 

@@ -1,15 +1,15 @@
 // The display commands with a GL window: the background colour reaches
 // the clear colour, and undisplay window closes the graphics, hiding
 // everything, so that the next display starts it again.
-#include "graphics/dscommand.h"
+#include "graphics/display/dscommand.h"
 
-#include "engine/io/colorlookup.h"
-#include "tests/graphics/glfixture.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/graphics/render/glfixture.h"
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/dscolor.h"
+#include "graphics/display/dscolor.h"
 
 namespace dscommand_gui_test {
 

@@ -1,22 +1,22 @@
 // The display, undisplay, colour and set plane commands through the
 // command loop on ubiquitin (tests/data/pdb/1ubi.pdb) with the window kept
 // closed (display off local): counts, messages, words and colour bytes.
-#include "graphics/dscommand.h"
+#include "graphics/display/dscommand.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "graphics/dscolor.h"
-#include "graphics/glsetup.h"
-#include "engine/shell/cmfile.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "graphics/display/dscolor.h"
+#include "graphics/render/glsetup.h"
+#include "engine/shell/interp/cmfile.h"
 #include "tests/engine/testscript.h"
-#include "tests/graphics/dsfixture.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace dscommand_test {
 

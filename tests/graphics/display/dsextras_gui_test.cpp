@@ -6,34 +6,34 @@
 // and the molecule's chain-break switch.
 #include <gtest/gtest.h>
 
-#include "engine/io/colorlookup.h"
-#include "tests/graphics/dsfeedback.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/graphics/render/dsfeedback.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/functions/mathhelp.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/specialsel.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/functions/objects/mathhelp.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/ballstick.h"
-#include "graphics/dscolor.h"
-#include "graphics/dsextras.h"
-#include "graphics/dslists.h"
-#include "graphics/spheres.h"
+#include "graphics/display/dscolor.h"
+#include "graphics/display/dsextras.h"
+#include "graphics/display/dslists.h"
+#include "graphics/render/ballstick.h"
+#include "graphics/render/spheres.h"
 
-// Set while the scene is drawn for PostScript output (graphics/glsetup.cpp).
+// Set while the scene is drawn for PostScript output (graphics/render/glsetup.cpp).
 extern int vxPostScript;
 
 namespace dsextras_gui_test {

@@ -3,16 +3,16 @@
 // segments follow the entry's HELIX and SHEET records.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/dsfixture.h"
+#include "tests/graphics/display/dsfixture.h"
 
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/forcefield/pairlists.h"
-#include "graphics/dsextras_services.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/forcefield/energy/pairlists.h"
+#include "graphics/display/dsextras_services.h"
 
 namespace dsextras_services_test {
 

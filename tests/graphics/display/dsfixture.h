@@ -1,8 +1,8 @@
 // The fixture of the display command tests: a started shell whose window
 // stays closed (display off local) with ubiquitin (tests/data/pdb/1ubi.pdb)
 // read, and counts of what its atoms and residues show.
-#ifndef VKB_TESTS_GRAPHICS_DSFIXTURE_H
-#define VKB_TESTS_GRAPHICS_DSFIXTURE_H
+#ifndef VKB_TESTS_GRAPHICS_DISPLAY_DSFIXTURE_H
+#define VKB_TESTS_GRAPHICS_DISPLAY_DSFIXTURE_H
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "graphics/glsetup.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "graphics/render/glsetup.h"
 #include "tests/engine/testscript.h"
-#include "engine/shell/nametable.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace dsfixture {
 

@@ -4,21 +4,21 @@
 // centre command on a shown graphics object.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/dsgrob.h"
-#include "graphics/groblists.h"
-#include "tests/engine/objects/grobfixture.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dsgrob.h"
+#include "graphics/render/groblists.h"
+#include "tests/engine/objects/grob/grobfixture.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 
 namespace dsgrob_gui_test {
 

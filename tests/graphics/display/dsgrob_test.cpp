@@ -4,7 +4,7 @@
 // restore, colour bytes and vertex colours, the messages of bad
 // arguments; krGrob with and without an atom slot, the skin deletion,
 // the empty-screen test and the graphics objects' share of the box.
-#include "graphics/dsgrob.h"
+#include "graphics/display/dsgrob.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/center.h"
-#include "graphics/connect.h"
-#include "graphics/dsstate.h"
-#include "tests/engine/objects/grobfixture.h"
-#include "tests/engine/shell/exprvalues.h"
-#include "tests/graphics/dsfixture.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/center.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/render/connect.h"
+#include "tests/engine/objects/grob/grobfixture.h"
+#include "tests/engine/shell/vars/exprvalues.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace dsgrob_test {
 

@@ -7,9 +7,9 @@
 // and an aromatic ligand ring read from PDB text.
 #include <gtest/gtest.h>
 
-#include "engine/io/colorlookup.h"
-#include "tests/graphics/dsfeedback.h"
-#include "tests/graphics/glviewer.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/graphics/render/dsfeedback.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,14 +18,14 @@
 #include <sstream>
 #include <string>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/ballstick.h"
-#include "graphics/dslists.h"
-#include "graphics/glwindow.h"
-#include "graphics/spheres.h"
-#include "engine/shell/nametable.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/ballstick.h"
+#include "graphics/display/dslists.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/spheres.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace dslists_gui_test {
 

@@ -1,22 +1,22 @@
 // What needs no GL: the quick-point colour by the first shown
 // representation, the displayed stick radii of the chemistry styles, and
 // compileLists doing nothing while the graphics are inactive.
-#include "graphics/frame_services.h"
+#include "graphics/render/frame_services.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/ballstick.h"
-#include "graphics/dslists.h"
-#include "graphics/glsetup.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "graphics/render/ballstick.h"
+#include "graphics/display/dslists.h"
+#include "graphics/render/glsetup.h"
 #include "tests/engine/testshell.h"
 
 namespace dslists_test {

@@ -4,7 +4,7 @@
 // minimum and the name, the range forms and their messages, list numbers
 // with their jitter, the limit of 64 shown maps, hiding, the box, the
 // centring box and the frame calling the lists.
-#include "graphics/dsmap.h"
+#include "graphics/display/dsmap.h"
 
 #include <algorithm>
 #include <array>
@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/center.h"
-#include "graphics/dsstate.h"
-#include "graphics/frame.h"
-#include "tests/graphics/dsfeedback.h"
-#include "tests/graphics/glfixture.h"
-#include "tests/graphics/mapgrid.h"
+#include "graphics/display/center.h"
+#include "graphics/display/dsstate.h"
+#include "graphics/render/frame.h"
+#include "tests/graphics/display/mapgrid.h"
+#include "tests/graphics/render/dsfeedback.h"
+#include "tests/graphics/render/glfixture.h"
 
 namespace dsmap_gui_test {
 

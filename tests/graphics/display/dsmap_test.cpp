@@ -2,7 +2,7 @@
 // colours from the trilinear map value, strictly inside the grid, in the
 // bands of the colour numbers or the defaults, with a blend colour), the
 // range messages, and the refusals of showing and hiding maps.
-#include "graphics/dsmap.h"
+#include "graphics/display/dsmap.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/testscript.h"
-#include "tests/graphics/mapgrid.h"
+#include "tests/graphics/display/mapgrid.h"
 
 namespace dsmap_test {
 

@@ -3,7 +3,7 @@
 // interaction thresholds, the ribbon quality guard, hydrogens that follow
 // their heavy atoms and the small queries; the dot-surface display on balls
 // of known radii, its dot-ball entries and the lists it asks for.
-#include "graphics/dsstate.h"
+#include "graphics/display/dsstate.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +12,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/dotsurface_services.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/dotlist.h"
-#include "graphics/dscolor.h"
-#include "graphics/dsstate_services.h"
-#include "graphics/glsetup.h"
-#include "graphics/planes.h"
-#include "tests/engine/forcefield/skinfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/surface/dotsurface_services.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "graphics/render/dotlist.h"
+#include "graphics/display/dscolor.h"
+#include "graphics/display/dsstate_services.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/planes.h"
+#include "tests/engine/forcefield/surface/skinfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace dsstate_test {

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "engine/objects/stla.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/fontreg.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/fontreg.h"
 #include "tests/engine/testshell.h"
 
 namespace fontreg_test {

@@ -7,7 +7,7 @@
 // in the order of the chain.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/dsfeedback.h"
+#include "tests/graphics/render/dsfeedback.h"
 #include "tests/sourcedir.h"
 
 #include <algorithm>
@@ -20,18 +20,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/functions/mathhelp.h"
-#include "engine/io/colorlookup.h"
-#include "engine/io/rdpdb.h"
-#include "engine/io/showchecks.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/dslists.h"
-#include "graphics/hbondlists.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/functions/objects/mathhelp.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/io/write/showchecks.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/dslists.h"
+#include "graphics/display/hbondlists.h"
 
 namespace hbondlists_gui_test {
 

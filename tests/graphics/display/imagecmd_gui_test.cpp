@@ -7,23 +7,23 @@
 #include <functional>
 #include <string>
 
-#include "base/kivimage.h"
-#include "engine/io/wrimage.h"  // imageForClipboard
-#include "engine/shell/cmwords.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/interp_pending.h"  // vkMake
-#include "engine/shell/lexer.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "base/io/kivimage.h"
+#include "engine/io/write/wrimage.h"  // imageForClipboard
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"  // vkMake
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/evaluate.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/glsetup.h"  // gfMaxViewport
-#include "graphics/imagecmd.h"
+#include "graphics/display/imagecmd.h"
+#include "graphics/render/glsetup.h"  // gfMaxViewport
 #include "tests/engine/testshell.h"
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
 namespace imagecmd_gui_test {
 

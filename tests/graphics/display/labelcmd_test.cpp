@@ -7,20 +7,20 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/atomextra.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/fontreg.h"
-#include "graphics/strings.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tests/engine/objects/grobfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"
+#include "graphics/display/fontreg.h"
+#include "graphics/display/strings.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/objects/grob/grobfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace labelcmd_test {
 

@@ -5,19 +5,19 @@
 // graphics has started.
 #include <gtest/gtest.h>
 
-#include "engine/io/colorlookup.h"
-#include "tests/graphics/glfixture.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <string>
 #include <vector>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/interp_pending.h"
-#include "graphics/fontreg.h"
-#include "graphics/fonts.h"
-#include "graphics/labels.h"
-#include "graphics/strings.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "graphics/display/fontreg.h"
+#include "graphics/display/labels.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/fonts.h"
 
 namespace labels_gui_test {
 

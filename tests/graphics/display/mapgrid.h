@@ -2,8 +2,8 @@
 // grid of 1 Angstrom steps whose grid point (c, r, s) lies at (c + x0,
 // r + y0, s + z0) for start indices x0, y0, z0, values from a function of
 // the grid indices, statistics computed as the map code does (clpamp).
-#ifndef VKB_TESTS_GRAPHICS_MAPGRID_H
-#define VKB_TESTS_GRAPHICS_MAPGRID_H
+#ifndef VKB_TESTS_GRAPHICS_DISPLAY_MAPGRID_H
+#define VKB_TESTS_GRAPHICS_DISPLAY_MAPGRID_H
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <functional>
 
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/matrix.h"
 
 namespace mapgrid {

@@ -2,7 +2,7 @@
 // atoms: display bits set and cleared (undisplaying exactly a pair's bits
 // hides it and keeps them), pairs hidden and shown with their atoms unless
 // the user hid them, planes, colour, labels, ball grid and label drags.
-#include "graphics/paircmd.h"
+#include "graphics/display/paircmd.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/colorlookup.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/shell/gfstate.h"
-#include "graphics/pairdraw.h"
-#include "tables/pitem.h"
-#include "tests/engine/shell/exprvalues.h"
-#include "tests/graphics/dsfixture.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/gfstate.h"
+#include "graphics/display/pairdraw.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/shell/vars/exprvalues.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace paircmd_test {
 

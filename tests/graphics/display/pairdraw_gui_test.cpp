@@ -6,9 +6,9 @@
 // other side, the arc of a planar angle, and the pick stream in feedback.
 #include <gtest/gtest.h>
 
-#include "engine/io/colorlookup.h"
-#include "tests/graphics/dsfeedback.h"
-#include "tests/graphics/glviewer.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/graphics/render/dsfeedback.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objdelete.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/dslists.h"
-#include "graphics/frame.h"  // gfPixelScale
-#include "graphics/pairdraw.h"
-#include "tables/pitem.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/dslists.h"
+#include "graphics/display/pairdraw.h"
+#include "graphics/render/frame.h"  // gfPixelScale
+#include "tables/shell/pitem.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 
 namespace pairdraw_gui_test {
 

@@ -2,18 +2,18 @@
 // bisector of a planar angle at its arc, beside the middle bond of a
 // dihedral), the pair's own label offset added, opposite arms of a planar
 // angle, and the value label's screen offset by the drawn bits.
-#include "graphics/pairdraw.h"
+#include "graphics/display/pairdraw.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objdelete.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
-#include "graphics/ballstick.h"  // atomActualStickRadius
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
+#include "graphics/render/ballstick.h"  // atomActualStickRadius
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace pairdraw_test {

@@ -4,7 +4,7 @@
 // makes, checked against what the coordinates and bonds say; nearest
 // partners, angle and torsion order, restraint bounds, appending and
 // refreshing, the default names and the messages.
-#include "graphics/pairmake.h"
+#include "graphics/display/pairmake.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +19,20 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"  // rd_krcd
-#include "engine/io/colorlookup.h"         // vkfnkr
-#include "engine/objects/bondtype.h"       // isBond
-#include "engine/objects/objdelete.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"  // vdwRadius
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkvars.h"
-#include "engine/forcefield/restrainty.h"
-#include "tables/pitem.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/colortable.h"  // rd_krcd
+#include "engine/io/write/colorlookup.h"         // vkfnkr
+#include "engine/objects/commands/bondtype.h"       // isBond
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"  // vdwRadius
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace pairmake_test {

@@ -2,22 +2,22 @@
 // count within 5 pixels and up to 5 pixels beyond their ends, a label box
 // that holds the point replaces the best line, and a later line nearer
 // than the box corner wins back.
-#include "graphics/pairpick.h"
+#include "graphics/display/pairpick.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <string>
 
-#include "engine/objects/pairdist.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vardelete.h"  // dtParray
-#include "graphics/paircmd.h"  // displayPairDist
-#include "graphics/pairdraw.h"
-#include "graphics/strings.h"
-#include "tables/pitem.h"
-#include "tests/engine/shell/exprvalues.h"
-#include "tests/graphics/glfixture.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/vars/vardelete.h"  // dtParray
+#include "graphics/display/paircmd.h"  // displayPairDist
+#include "graphics/display/pairdraw.h"
+#include "graphics/display/strings.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/shell/vars/exprvalues.h"
+#include "tests/graphics/render/glfixture.h"
 
 namespace pairpick_gui_test {
 

@@ -5,15 +5,15 @@
 // the window redrawn afterwards.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <png.h>
 
 #include <string>
 #include <vector>
 
-#include "graphics/lights.h"
-#include "graphics/render.h"
+#include "graphics/display/render.h"
+#include "graphics/render/lights.h"
 #include "tests/engine/testshell.h"
 
 namespace render_gui_test {

@@ -1,15 +1,15 @@
 // The scene settings forms with a GL window: set transparent rebuilds every
 // list, set atom ball the ball and stick lists, set color none (its colours
 // show at the next compilation).
-#include "graphics/scenesettings.h"
+#include "graphics/display/scenesettings.h"
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
-#include "engine/objects/dsbits.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/dslists.h"
+#include "graphics/display/dslists.h"
 
 namespace scenesettings_gui_test {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/colorlookup.h"  // vkfnkr
-#include "engine/objects/objtree.h"
-#include "engine/objects/sites.h"  // newSite
-#include "engine/sequence/sitelist.h"
-#include "tests/graphics/dsfixture.h"
+#include "engine/io/write/colorlookup.h"  // vkfnkr
+#include "engine/objects/commands/sites.h"  // newSite
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/sitelist.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace sitecolor_test {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "base/ubinstream.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/fontreg.h"
-#include "graphics/labels.h"
-#include "graphics/strings.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/fontreg.h"
+#include "graphics/display/labels.h"
+#include "graphics/display/strings.h"
 #include "tests/engine/testshell.h"
 
 namespace strings_test {

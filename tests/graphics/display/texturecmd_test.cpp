@@ -3,7 +3,7 @@
 // file of the texture directory found by extension order and content, a
 // library shared with another object copied before it changes, the
 // recompile mark, and what a page may name and read.
-#include "graphics/texturecmd.h"
+#include "graphics/display/texturecmd.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,15 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivimage.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
-#include "engine/shell/nametable.h"  // fnimna
-#include "engine/shell/pagegate.h"
-#include "graphics/grobgl.h"      // installGrobTextures
-#include "tables/imagealbum.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "base/io/kivimage.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/nametable.h"  // fnimna
+#include "engine/shell/interp/pagegate.h"
+#include "graphics/grob/grobgl.h"      // installGrobTextures
+#include "tables/shell/imagealbum.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace texturecmd_test {

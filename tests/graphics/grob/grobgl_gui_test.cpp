@@ -16,11 +16,11 @@
 
 #include <string>
 
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/grobgl.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/grob/grobgl.h"
 
 namespace grobgl_gui_test {
 

@@ -10,10 +10,10 @@
 // harness to start from.
 #include <gtest/gtest.h>
 
-#include "engine/io/colorlookup.h"
+#include "engine/io/write/colorlookup.h"
 #include "tests/engine/wordline.h"
-#include "tests/graphics/dsfeedback.h"
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/dsfeedback.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <algorithm>
 #include <array>
@@ -25,17 +25,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/feedbacktokens.h"
-#include "engine/objects/dsbits.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/dsgrob.h"
-#include "graphics/dslists.h"
-#include "graphics/grobimage.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
-#include "graphics/strings.h"
+#include "engine/io/write/feedbacktokens.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dsgrob.h"
+#include "graphics/display/dslists.h"
+#include "graphics/grob/grobimage.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
+#include "graphics/display/strings.h"
 
 namespace grobscene_gui_test {
 

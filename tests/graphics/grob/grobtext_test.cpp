@@ -1,7 +1,7 @@
 // The older Wavefront-like text form through read grob: fans and
 // polylines with positive and negative indices, the counts of the first
 // pass, kept and dropped colours and normals, ignored lines and errors.
-#include "graphics/grobtext.h"
+#include "graphics/grob/grobtext.h"
 
 #include <gtest/gtest.h>
 

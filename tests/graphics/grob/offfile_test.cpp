@@ -1,7 +1,7 @@
 // The OFF reader through read grob (the corpus, header letters, faces as
 // fans, face and vertex colours, counts and bad input) and the writer
 // read back.
-#include "graphics/offfile.h"
+#include "graphics/grob/offfile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/grob.h"  // nofMaterials
-#include "engine/shell/vardelete.h"
+#include "engine/objects/grob/grob.h"  // nofMaterials
+#include "engine/shell/vars/vardelete.h"
 #include "tests/engine/testscript.h"
 
 namespace offfile_test {

@@ -1,7 +1,7 @@
 // read grob: the own grob text form (counts, numbering, error lines), the
 // reader chosen by option word and exact extension, the KMZ choice over
 // archives made by python3's zipfile, and member extraction checks.
-#include "graphics/rdgrob.h"
+#include "graphics/grob/rdgrob.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivzipfindex.h"
+#include "base/io/kivzipfindex.h"
+#include "base/values/kivstring.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/util/netserver.h"  // Server
 

@@ -3,7 +3,7 @@
 // the bytes installed unchanged, one image per name (the other format
 // removed, the same one overwritten), its messages, and the refusal of page
 // input before the source is looked at.
-#include "graphics/readtexture.h"
+#include "graphics/grob/readtexture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <cstdlib>  // for getenv
 #include <string>
 
-#include "engine/shell/cmfile.h"      // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/cmfile.h"      // CMFI_AUTO_STARTUP
 #include "tests/engine/testscript.h"
 
 namespace readtexture_test {

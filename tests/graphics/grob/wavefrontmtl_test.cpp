@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "base/kivstringhash.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/shell/cmfile.h"    // CMFI_AUTO_STARTUP
-#include "engine/shell/pagegate.h"
-#include "graphics/wavefront.h"
+#include "base/values/kivstringhash.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/interp/cmfile.h"    // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/pagegate.h"
+#include "graphics/grob/wavefront.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

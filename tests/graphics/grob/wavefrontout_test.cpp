@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "graphics/wavefront.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "graphics/grob/wavefront.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -4,12 +4,12 @@
 // the view alone.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <cmath>
 
-#include "graphics/animate.h"
-#include "graphics/lights.h"
+#include "graphics/render/animate.h"
+#include "graphics/render/lights.h"
 
 namespace animate_gui_test {
 

@@ -10,19 +10,19 @@
 #include <cmath>
 #include <string>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/animate.h"
-#include "graphics/glsetup.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/modelcmd_services.h"
-#include "engine/shell/delparts.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/render/animate.h"
+#include "graphics/render/glsetup.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/shell/vars/delparts.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace animate_test {

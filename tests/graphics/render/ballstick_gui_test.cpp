@@ -6,17 +6,17 @@
 // ball drawn in its colour.
 #include <gtest/gtest.h>
 
-#include "engine/io/colorlookup.h"
-#include "tests/graphics/dsfeedback.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/graphics/render/dsfeedback.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "engine/objects/dsbits.h"
-#include "graphics/ballstick.h"
-#include "graphics/spheres.h"
-#include "engine/shell/nametable.h"
+#include "engine/objects/model/dsbits.h"
+#include "graphics/render/ballstick.h"
+#include "graphics/render/spheres.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace ballstick_gui_test {
 

@@ -9,17 +9,17 @@
 
 #include <vector>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
-#include "base/kivimage.h"
-#include "engine/shell/varstore.h"
+#include "base/io/kivimage.h"
+#include "engine/shell/vars/varstore.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/bgimages.h"
-#include "graphics/images.h"
-#include "graphics/mousebind.h"
-#include "graphics/slide.h"
-#include "graphics/slideshow.h"
-#include "tables/pitem.h"
+#include "graphics/render/bgimages.h"
+#include "graphics/render/mousebind.h"
+#include "graphics/slides/images.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/slideshow.h"
+#include "tables/shell/pitem.h"
 
 namespace bgimages_gui_test {
 

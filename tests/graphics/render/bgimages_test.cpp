@@ -2,7 +2,7 @@
 // placement mode, the visible and enabled rules of the slide buttons by
 // the shell's slides, and dragging a placed image with a scripted pointer
 // (a move, a corner resize, a press beside every image).
-#include "graphics/bgimages.h"
+#include "graphics/render/bgimages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,20 @@
 #include <limits>
 #include <vector>
 
-#include "base/kivimage.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivimage.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/glwindow.h"
-#include "graphics/images.h"
-#include "graphics/mousebind.h"
-#include "graphics/slide.h"
-#include "graphics/slideshow.h"
-#include "tables/pitem.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/mousebind.h"
+#include "graphics/slides/images.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/slideshow.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testshell.h"
 
 namespace bgimages_test {

@@ -6,19 +6,19 @@
 // lists come back.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/dsfeedback.h"
+#include "tests/graphics/render/dsfeedback.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "graphics/captureframe.h"
-#include "graphics/dslists.h"
-#include "graphics/scene.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "graphics/display/dslists.h"
+#include "graphics/render/captureframe.h"
+#include "graphics/render/scene.h"
 
 namespace captureframe_gui_test {
 

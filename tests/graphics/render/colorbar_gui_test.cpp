@@ -6,8 +6,8 @@
 // anchor kept inside the window.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/dsfeedback.h"
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/dsfeedback.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/stla.h"
-#include "graphics/colorbar.h"
-#include "graphics/frame.h"
-#include "graphics/lights.h"
-#include "graphics/strings.h"
+#include "engine/objects/grob/stla.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/colorbar.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/lights.h"
 
 namespace colorbar_gui_test {
 

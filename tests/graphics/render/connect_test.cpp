@@ -1,19 +1,19 @@
 // Connect mode on two copies of ubiquitin and two graphics objects: the
 // exclusive and toggle forms of Connect, Connect Object, and leaving
 // connect mode.
-#include "graphics/connect.h"
+#include "graphics/render/connect.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/labeltoggle.h"
-#include "tests/engine/shell/exprvalues.h"
-#include "tests/graphics/dsfixture.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/labeltoggle.h"
+#include "tests/engine/shell/vars/exprvalues.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace connect_test {
 

@@ -5,8 +5,8 @@
 // pharmacophore circles read back in feedback.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/dsfeedback.h"
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/dsfeedback.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/mathhelp.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
+#include "engine/functions/objects/mathhelp.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/util/inbuffer.h"
-#include "graphics/ballstick.h"
-#include "graphics/decor.h"
-#include "graphics/dsdraw_services.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/frame.h"
-#include "graphics/redraw.h"
-#include "graphics/strings.h"
+#include "graphics/render/ballstick.h"
+#include "graphics/render/decor.h"
+#include "graphics/render/dsdraw_services.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/redraw.h"
+#include "graphics/display/strings.h"
 
 namespace decor_gui_test {
 

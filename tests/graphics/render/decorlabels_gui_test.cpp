@@ -5,8 +5,8 @@
 // once.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/dsfeedback.h"
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/dsfeedback.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "engine/shell/interp_pending.h"
-#include "graphics/decorlabels.h"
-#include "graphics/frame.h"
-#include "graphics/labels.h"
-#include "graphics/redraw.h"
-#include "graphics/sitelabels.h"
-#include "graphics/strings.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "graphics/display/labels.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/decorlabels.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/redraw.h"
+#include "graphics/render/sitelabels.h"
 
 namespace decorlabels_gui_test {
 

@@ -6,21 +6,21 @@
 // calls make nothing without a started window.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/dotsurface_services.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/forcefield/surface/dotsurface_services.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/redraw.h"
+#include "graphics/render/redraw.h"
 
 namespace dotlist_gui_test {
 

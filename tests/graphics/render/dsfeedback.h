@@ -2,17 +2,17 @@
 // coordinates: the view is the fixture's (identity projection, modelview
 // scaled by s), so window coordinates invert exactly. Bonds are made in
 // code on atoms read from PDB text.
-#ifndef VKB_TESTS_GRAPHICS_DSFEEDBACK_H
-#define VKB_TESTS_GRAPHICS_DSFEEDBACK_H
+#ifndef VKB_TESTS_GRAPHICS_RENDER_DSFEEDBACK_H
+#define VKB_TESTS_GRAPHICS_RENDER_DSFEEDBACK_H
 
 #include <cmath>
 #include <vector>
 
 #include <GL/gl.h>
 
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objtree.h"
-#include "tests/graphics/glfixture.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objtree.h"
+#include "tests/graphics/render/glfixture.h"
 
 namespace dsfeedback {
 

@@ -4,20 +4,20 @@
 // delete-window message), and the single turn of the toolkit's loop for
 // the plug. Redraws are counted by the host's context hook that the
 // hosted redraw asks once per frame (frame_gui_test.cpp defines it).
-#include "graphics/eventloop.h"
+#include "graphics/render/eventloop.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <vector>
 
-#include "engine/shell/interp_pending.h"
-#include "graphics/glsetup.h"
-#include "graphics/rotate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/rotate.h"
 
 namespace frame_gui_test {
 extern int switches;

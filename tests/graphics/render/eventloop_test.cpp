@@ -1,7 +1,7 @@
 // The terminal launcher with scripted terminals in place of an X terminal
 // (what each reports, its arguments by kind, the private fifo folder gone
 // afterwards, page input refused), and the pipe to a GUI process.
-#include "graphics/eventloop.h"
+#include "graphics/render/eventloop.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/interrupt.h"  // VEKfilename
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/interrupt.h"  // VEKfilename
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace eventloop_test {

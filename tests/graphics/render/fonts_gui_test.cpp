@@ -4,11 +4,11 @@
 // the texture font's line-feed characters that only move the pen.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <cstring>
 
-#include "graphics/fonts.h"
+#include "graphics/render/fonts.h"
 
 namespace fonts_gui_test {
 

@@ -7,24 +7,24 @@
 // sharing the process's lights and clip statics.
 #include <gtest/gtest.h>
 
-#include "engine/io/colorlookup.h"
-#include "tests/graphics/glviewer.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/scratch.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/scratch.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
-#include "graphics/frame.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
-#include "graphics/strings.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
 
 // The host's context hooks, as a plug-in gives them: the test decides
 // whether the switch succeeds and counts the saves.

@@ -2,8 +2,8 @@
 // socket, 320 x 240, through ginit), objects read from PDB text, atoms
 // placed in code, settings set by name, and matrices loaded in column
 // order: what the picking and mouse-action tests share.
-#ifndef VKB_TESTS_GRAPHICS_GLFIXTURE_H
-#define VKB_TESTS_GRAPHICS_GLFIXTURE_H
+#ifndef VKB_TESTS_GRAPHICS_RENDER_GLFIXTURE_H
+#define VKB_TESTS_GRAPHICS_RENDER_GLFIXTURE_H
 
 #include <cstdio>
 #include <cstring>
@@ -19,19 +19,19 @@
 #include <gtk/gtkgl.h>
 #include <gdk/gdkx.h>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
 
 namespace glfixture {
 

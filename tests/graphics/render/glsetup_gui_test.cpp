@@ -5,12 +5,12 @@
 // the cursor table with its colours.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <cstring>
 
-#include "graphics/cursors.h"
-#include "graphics/textures.h"
+#include "graphics/render/cursors.h"
+#include "graphics/render/textures.h"
 
 extern int SPHERE_LI_OFF, SKINCOLOR_LI_OFF;
 extern float alphaCorrect[4];

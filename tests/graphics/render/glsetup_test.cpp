@@ -4,9 +4,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/gfstate.h"
-#include "graphics/glsetup.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/gfstate.h"
+#include "graphics/render/glsetup.h"
 #include "tests/engine/testshell.h"
 
 namespace glsetup_test {

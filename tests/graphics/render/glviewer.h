@@ -3,8 +3,8 @@
 // of its own (background #336699), and readers of its back buffer. A test
 // may hold several viewers, each with a shell of its own; make() switches
 // to that shell and its context.
-#ifndef VKB_TESTS_GRAPHICS_GLVIEWER_H
-#define VKB_TESTS_GRAPHICS_GLVIEWER_H
+#ifndef VKB_TESTS_GRAPHICS_RENDER_GLVIEWER_H
+#define VKB_TESTS_GRAPHICS_RENDER_GLVIEWER_H
 
 #include <gtest/gtest.h>
 
@@ -25,16 +25,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/glsetup.h"
-#include "graphics/lights.h"  // vkFog
-#include "graphics/glwindow.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/lights.h"  // vkFog
+#include "graphics/render/glwindow.h"
 #include "tests/removetree.h"
 
 namespace glviewer {
@@ -52,7 +52,7 @@ inline void pump(int ms) {
   }
 }
 
-// The typed record of a setting (engine/shell/nametable.h's lookup).
+// The typed record of a setting (engine/shell/interp/nametable.h's lookup).
 template <class T>
 T* setting(const char* name, int type) {
   return static_cast<T*>(settingRecord(name, type));

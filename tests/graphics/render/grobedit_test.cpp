@@ -4,7 +4,7 @@
 // the modes through the select and unselect commands and directly, the
 // marks in the plane words, vxGrobEdit and the box around the edited
 // objects.
-#include "graphics/grobedit.h"
+#include "graphics/render/grobedit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/connect.h"
-#include "tests/engine/shell/exprvalues.h"
-#include "tests/graphics/dsfixture.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/connect.h"
+#include "tests/engine/shell/vars/exprvalues.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace grobedit_test {
 

@@ -7,21 +7,21 @@
 // the feedback buffer (the three passes of a see-through object).
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/io/colorlookup.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/strhelp.h"
-#include "graphics/connect.h"
-#include "graphics/frame.h"
-#include "graphics/groblists.h"
-#include "graphics/redraw.h"
-#include "tests/graphics/grobproject.h"
+#include "graphics/render/connect.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/groblists.h"
+#include "graphics/render/redraw.h"
+#include "tests/graphics/render/grobproject.h"
 
 namespace grobframe_gui_test {
 

@@ -10,25 +10,25 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "engine/io/colorlookup.h"
-#include "tests/engine/objects/grobfixture.h"
-#include "tests/graphics/dsfeedback.h"
-#include "tests/graphics/glfixture.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/engine/objects/grob/grobfixture.h"
+#include "tests/graphics/render/dsfeedback.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/objects/objtree.h"  // vxConnect
-#include "engine/objects/stla.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/connect.h"  // vxAltConnect
-#include "graphics/dsgrob.h"
-#include "graphics/groblists.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/objects/model/objtree.h"  // vxConnect
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/display/dsgrob.h"
+#include "graphics/render/connect.h"  // vxAltConnect
+#include "graphics/render/groblists.h"
 
 extern int vxPostScript;
 

@@ -1,15 +1,15 @@
 // The C interface over colour interpolators: the given value range wins
 // over one in the description, discrete lookups, palette indices of the
 // colours, and interpolators without colours.
-#include "graphics/groblists.h"
+#include "graphics/render/groblists.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "base/rainbow.h"
-#include "engine/forcefield/colortable.h"
-#include "tests/engine/forcefield/colorfixture.h"
+#include "base/io/rainbow.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "tests/engine/forcefield/energy/colorfixture.h"
 
 namespace groblists_test {
 

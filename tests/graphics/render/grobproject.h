@@ -3,24 +3,24 @@
 // g_pt (3 points) and the map m_box (25 x 26 x 49 grid points of a
 // ligand's box, values rising along z), written by the project writer as
 // "write binary grob map FILE" writes them.
-#ifndef VKB_TESTS_GRAPHICS_GROBPROJECT_H
-#define VKB_TESTS_GRAPHICS_GROBPROJECT_H
+#ifndef VKB_TESTS_GRAPHICS_RENDER_GROBPROJECT_H
+#define VKB_TESTS_GRAPHICS_RENDER_GROBPROJECT_H
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "engine/projectfile/projwrite.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/strhelp.h"
-#include "tests/engine/objects/grobfixture.h"
-#include "tests/graphics/mapgrid.h"
+#include "tests/engine/objects/grob/grobfixture.h"
+#include "tests/graphics/display/mapgrid.h"
 
 namespace grobproject {
 

@@ -3,12 +3,12 @@
 // without the redraw flag the frame goes into the back buffer unswapped.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <cstring>
 
-#include "graphics/interpolate.h"
-#include "graphics/lights.h"
+#include "graphics/render/interpolate.h"
+#include "graphics/render/lights.h"
 
 namespace interpolate_gui_test {
 

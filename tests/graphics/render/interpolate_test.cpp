@@ -8,11 +8,11 @@
 #include <cmath>
 #include <string>
 
-#include "graphics/glsetup.h"
-#include "graphics/interpolate.h"
-#include "graphics/lights.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/interpolate.h"
+#include "graphics/render/lights.h"
 #include "tests/engine/testshell.h"
-#include "engine/shell/nametable.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace interpolate_test {
 

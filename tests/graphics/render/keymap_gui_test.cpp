@@ -1,13 +1,13 @@
 // The key map's switches on a real GL context: side-by-side stereo halves
 // the view and gives the projection back, hardware stereo excludes it and
 // does nothing in up-and-down mode, perspective toggles.
-#include "graphics/keymap.h"
+#include "graphics/render/keymap.h"
 
 #include <X11/X.h>
 
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
-#include "tests/graphics/glfixture.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
+#include "tests/graphics/render/glfixture.h"
 
 namespace keymap_gui_test {
 

@@ -2,7 +2,7 @@
 // Ctrl+A, the preference steps with their wrap-around, the key bindings
 // of digits and the free letters, the editing keys, undo and redo, the
 // switches and their redraw answers, and the keys that do nothing.
-#include "graphics/keymap.h"
+#include "graphics/render/keymap.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 
 #include <string>
 
-#include "engine/objects/keys.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // Undo
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/connect.h"
-#include "graphics/lights.h"
-#include "tests/engine/shell/exprvalues.h"
-#include "tests/graphics/dsfixture.h"
+#include "engine/objects/commands/keys.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // Undo
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/connect.h"
+#include "graphics/render/lights.h"
+#include "tests/engine/shell/vars/exprvalues.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace keymap_test {
 

@@ -1,17 +1,17 @@
 // The label toggles of a picked atom (word 0 and the current plane flip
 // each on their own), residue labels keeping as_graph in step, and Ctrl+A's
 // selection of what is displayed, on ubiquitin with the window closed.
-#include "graphics/labeltoggle.h"
+#include "graphics/render/labeltoggle.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objnames.h"  // atst, rest
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/shell/exprvalues.h"
-#include "tests/graphics/dsfixture.h"
+#include "engine/objects/build/objnames.h"  // atst, rest
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/shell/vars/exprvalues.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace labeltoggle_test {
 

@@ -4,12 +4,12 @@
 // about a centre, the flat matrix, the view record and resizing.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <cmath>
 
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
 
 namespace lights_gui_test {
 

@@ -1,13 +1,13 @@
 // The open menu on a real GL context: a press on an item's graphic string
 // closes the menu and sets i_out; a press beside the strings or on a
 // string that is not an item leaves it open.
-#include "graphics/menu.h"
+#include "graphics/render/menu.h"
 
-#include "engine/objects/stla.h"
-#include "engine/shell/gfstate.h"
-#include "graphics/mousebind.h"
-#include "graphics/strings.h"
-#include "tests/graphics/glfixture.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/gfstate.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/mousebind.h"
+#include "tests/graphics/render/glfixture.h"
 
 namespace menu_gui_test {
 

@@ -1,6 +1,6 @@
 // The menu command through the command loop: its refusals, and a menu of
 // 19 items that a pick closes while the command waits.
-#include "graphics/menu.h"
+#include "graphics/render/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
-#include "engine/shell/gfstate.h"
-#include "engine/shell/names.h"  // ptime
-#include "engine/shell/vkshell.h"
-#include "tests/graphics/dsfixture.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/names.h"  // ptime
+#include "engine/shell/interp/vkshell.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace menu_test {
 

@@ -2,8 +2,8 @@
 // lookup (no objects, so nothing is hit), the window zones, the tool-mode
 // rule, double clicks, the pointer query of the drag loops and the release
 // rules of the press handler, with a scripted pointer in place of X.
-#include "graphics/cursors.h"
-#include "graphics/mousebind.h"
+#include "graphics/render/cursors.h"
+#include "graphics/render/mousebind.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/graphics_services.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/graphics_services.h"
 #include "tests/engine/testshell.h"
 
 namespace mousebind_test {

@@ -7,10 +7,10 @@
 // nothing, and the 5/6/5 channels of a 16-bit screen.
 #include <gtest/gtest.h>
 
-#include "tests/engine/objects/grobfixture.h"
-#include "tests/engine/shell/exprvalues.h"
-#include "tests/graphics/dsfeedback.h"
-#include "tests/graphics/glfixture.h"
+#include "tests/engine/objects/grob/grobfixture.h"
+#include "tests/engine/shell/vars/exprvalues.h"
+#include "tests/graphics/render/dsfeedback.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/occlusion.h"
-#include "graphics/redraw.h"
+#include "graphics/render/occlusion.h"
+#include "graphics/render/redraw.h"
 
 namespace occlusion_gui_test {
 

@@ -3,16 +3,16 @@
 // in the layouts k = 4, b = 6 and k = 3, b = 8 or 5 (with the low bits a
 // 5/6/5 read-back adds), and the counting of read-back pixels in one and
 // two passes with its warnings.
-#include "graphics/occlusion.h"
+#include "graphics/render/occlusion.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 #include "tests/engine/testshell.h"
 
 namespace occlusion_test {

@@ -4,20 +4,20 @@
 // feedback must keep, which atoms are candidates, and rectangle and lasso
 // selection into as_graph by mode and level; ligand bonds by their
 // segments on the screen.
-#include "engine/shell/gfstate.h"
-#include "graphics/cursors.h"
-#include "engine/shell/interp_pending.h"
-#include "graphics/pick.h"
+#include "engine/shell/interp/gfstate.h"
+#include "graphics/render/cursors.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "graphics/render/pick.h"
 
-#include "graphics/graphics_services.h"
+#include "graphics/render/graphics_services.h"
 
-#include "tests/graphics/glfixture.h"
-#include "tests/graphics/dsfeedback.h"
+#include "tests/graphics/render/glfixture.h"
+#include "tests/graphics/render/dsfeedback.h"
 
 #include <cstdlib>
 
-#include "engine/shell/vkvars.h"
-#include "graphics/chemshell_services.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/chemshell_services.h"
 
 namespace pick_gui_test {
 

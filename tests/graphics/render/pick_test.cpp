@@ -1,10 +1,10 @@
 // The pickers with no objects to look at.
-#include "graphics/pick.h"
+#include "graphics/render/pick.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace pick_test {

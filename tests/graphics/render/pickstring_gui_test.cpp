@@ -4,12 +4,12 @@
 // back buffer rendered again without the picked string.
 #include <GL/gl.h>
 
-#include "engine/objects/stla.h"
-#include "engine/shell/gfstate.h"
-#include "graphics/pick.h"
-#include "graphics/strings.h"
-#include "tests/graphics/glfixture.h"
-#include "tests/graphics/glviewer.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/gfstate.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/pick.h"
+#include "tests/graphics/render/glfixture.h"
+#include "tests/graphics/render/glviewer.h"
 
 namespace pickstring_gui_test {
 

@@ -5,17 +5,17 @@
 // tiles.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/dsfeedback.h"
+#include "tests/graphics/render/dsfeedback.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "graphics/captureframe.h"
-#include "graphics/dslists.h"
-#include "graphics/pixelsizes.h"
-#include "graphics/scene.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "graphics/display/dslists.h"
+#include "graphics/render/captureframe.h"
+#include "graphics/render/pixelsizes.h"
+#include "graphics/render/scene.h"
 
 namespace pixelsizes_gui_test {
 

@@ -1,15 +1,15 @@
 // Display planes: set plane with new, move, names and its legend; copy
 // and clear plane with their masks and the surface lists that move.
-#include "graphics/planes.h"
+#include "graphics/render/planes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/objects/dsbits.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "tests/graphics/dsfixture.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace planes_test {
 

@@ -3,14 +3,14 @@
 // a failed font build, and the font builds again once it fits.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <cstring>
 #include <vector>
 
-#include "graphics/fonts.h"
-#include "graphics/glsetup.h"
-#include "graphics/glwindow.h"
+#include "graphics/render/fonts.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/glwindow.h"
 
 namespace rasterfonts_gui_test {
 

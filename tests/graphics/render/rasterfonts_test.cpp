@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "graphics/fonts.h"
-#include "graphics/rasterfonts.h"
+#include "graphics/render/fonts.h"
+#include "graphics/render/rasterfonts.h"
 
 namespace rasterfonts_test {
 

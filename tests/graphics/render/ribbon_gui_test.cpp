@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
-#include "engine/objects/bondtype.h"  // for growBondBlock
-#include "engine/objects/restype.h"
-#include "graphics/ribbon.h"
-#include "engine/shell/nametable.h"
+#include "engine/objects/commands/bondtype.h"  // for growBondBlock
+#include "engine/objects/model/restype.h"
+#include "graphics/render/ribbon.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace ribbon_gui_test {
 

@@ -2,7 +2,7 @@
 // per residue and arrow-head segments.
 #include <gtest/gtest.h>
 
-#include "graphics/ribbon.h"
+#include "graphics/render/ribbon.h"
 
 namespace ribbon_test {
 

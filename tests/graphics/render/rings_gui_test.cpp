@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
-#include "engine/objects/bondtype.h"  // for growBondBlock, setBondType
-#include "engine/objects/dsbits.h"
-#include "engine/objects/restype.h"  // S_RETY
-#include "graphics/rings.h"
+#include "engine/objects/commands/bondtype.h"  // for growBondBlock, setBondType
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/restype.h"  // S_RETY
+#include "graphics/render/rings.h"
 
 namespace rings_gui_test {
 

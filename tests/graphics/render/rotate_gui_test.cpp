@@ -4,17 +4,17 @@
 // pointer, zoom steps that undo each other exactly, continuous rotation,
 // translation, rectangle selection, the turn about the clipping centre and
 // the fit of a connected drag.
-#include "graphics/rotate.h"
+#include "graphics/render/rotate.h"
 
 #include <X11/X.h>
 
 #include <cmath>
 
 #include "engine/util/vkalloc.h"
-#include "graphics/frame.h"
-#include "graphics/mousebind.h"
-#include "graphics/pick.h"
-#include "tests/graphics/glfixture.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/mousebind.h"
+#include "graphics/render/pick.h"
+#include "tests/graphics/render/glfixture.h"
 
 namespace rotate_gui_test {
 

@@ -9,7 +9,7 @@
 // chosen at the first context and would stay for every later test).
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/messages.h"
-#include "engine/shell/pagebudget.h"
-#include "graphics/frame.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
-#include "graphics/scene.h"
-#include "graphics/strings.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagebudget.h"
+#include "graphics/display/strings.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
+#include "graphics/render/scene.h"
 #include "tests/engine/testshell.h"
 
 namespace scene_gui_test {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "graphics/scene.h"
+#include "graphics/render/scene.h"
 #include "tests/engine/testshell.h"
 
 namespace scene_test {

@@ -5,14 +5,14 @@
 // that stay until the next frame.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/redraw.h"
-#include "graphics/selbox.h"
+#include "graphics/render/redraw.h"
+#include "graphics/render/selbox.h"
 
 namespace selbox_gui_test {
 

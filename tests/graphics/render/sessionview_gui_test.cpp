@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "engine/forcefield/colortable.h"
+#include "engine/forcefield/energy/colortable.h"
 #include "engine/projectfile/sessionfiles.h"
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
 namespace sessionview_test {
 

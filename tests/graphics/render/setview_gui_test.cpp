@@ -5,12 +5,12 @@
 // page.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <cstring>
 
-#include "graphics/lights.h"
-#include "graphics/setview.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/setview.h"
 
 namespace setview_gui_test {
 

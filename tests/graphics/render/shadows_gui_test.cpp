@@ -22,18 +22,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/frame.h"
-#include "graphics/glsetup.h"
-#include "graphics/lights.h"
-#include "graphics/scene.h"
-#include "graphics/shadows.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/scene.h"
+#include "graphics/render/shadows.h"
 
 namespace shadows_gui_test {
 

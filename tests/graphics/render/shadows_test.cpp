@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/shadows.h"
+#include "graphics/render/shadows.h"
 
 namespace shadows_test {
 

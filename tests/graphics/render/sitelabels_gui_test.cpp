@@ -6,8 +6,8 @@
 // of their energy, thicker and narrower above 5.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/dsfeedback.h"
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/dsfeedback.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/interp_pending.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/interp_pending.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/dslists.h"
-#include "graphics/frame.h"
-#include "graphics/sitelabels.h"
+#include "graphics/display/dslists.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/sitelabels.h"
 
 namespace sitelabels_gui_test {
 

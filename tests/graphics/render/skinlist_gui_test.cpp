@@ -7,18 +7,18 @@
 // in: a solid surface that undisplay removes and display brings back.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/skin.h"
-#include "engine/objects/dsbits.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/frame.h"
-#include "graphics/redraw.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/redraw.h"
 #include "tests/sourcedir.h"
 
 extern int SKINCOLOR_LI_OFF;

@@ -7,23 +7,23 @@
 // triangles of no area.
 #include <gtest/gtest.h>
 
-#include "engine/io/colorlookup.h"
-#include "tests/graphics/dsfeedback.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/graphics/render/dsfeedback.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
-#include "graphics/dslists.h"
-#include "graphics/glwindow.h"
-#include "graphics/scene.h"
-#include "graphics/solidcells.h"
-#include "graphics/spheres.h"
-#include "engine/shell/nametable.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "graphics/display/dslists.h"
+#include "graphics/render/glwindow.h"
+#include "graphics/render/scene.h"
+#include "graphics/render/solidcells.h"
+#include "graphics/render/spheres.h"
+#include "engine/shell/interp/nametable.h"
 
 namespace solidcells_gui_test {
 

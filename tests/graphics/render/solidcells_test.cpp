@@ -4,7 +4,7 @@
 // unclipped only when every corner lies strictly between near and far.
 #include <gtest/gtest.h>
 
-#include "graphics/solidcells.h"
+#include "graphics/render/solidcells.h"
 
 namespace solidcells_test {
 

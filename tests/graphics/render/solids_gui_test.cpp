@@ -3,11 +3,11 @@
 // the GL matrix placement.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <vector>
 
-#include "graphics/solids.h"
+#include "graphics/render/solids.h"
 
 namespace solids_gui_test {
 

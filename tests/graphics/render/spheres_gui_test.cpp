@@ -4,13 +4,13 @@
 // stick drawn in place, the cut disc, and the atom ball's culling.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/dsfeedback.h"
+#include "tests/graphics/render/dsfeedback.h"
 
 #include <cmath>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "graphics/spheres.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "graphics/render/spheres.h"
 
 namespace spheres_gui_test {
 

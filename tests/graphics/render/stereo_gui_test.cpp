@@ -5,7 +5,7 @@
 // defined only before the window opens and never for page input, and the
 // repeat family keeps to its results without, and re-entered within, a
 // repeat.
-#include "graphics/stereo.h"
+#include "graphics/render/stereo.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,16 @@
 #include <string>
 
 #include "tests/engine/testshell.h"
-#include "tests/graphics/glfixture.h"
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glfixture.h"
+#include "tests/graphics/render/glviewer.h"
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/interp_pending.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/interp_pending.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/pick.h"
-#include "graphics/redraw.h"
-#include "graphics/setview.h"  // viewWidth
+#include "graphics/render/pick.h"
+#include "graphics/render/redraw.h"
+#include "graphics/render/setview.h"  // viewWidth
 
 namespace stereo_gui_test {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 #include "tests/sourcedir.h"
 
-#include "base/kivimage.h"
-#include "engine/io/imagevalues.h"
-#include "graphics/glsetup.h"
-#include "graphics/textures.h"
+#include "base/io/kivimage.h"
+#include "engine/io/write/imagevalues.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/render/textures.h"
 
 namespace textures_gui_test {
 

@@ -7,22 +7,22 @@
 // frame_gui_test.cpp).
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "base/kivimage.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkvars.h"
+#include "base/io/kivimage.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/builtinimages.h"
-#include "graphics/images.h"
-#include "tables/imagealbum.h"
+#include "graphics/slides/builtinimages.h"
+#include "graphics/slides/images.h"
+#include "tables/shell/imagealbum.h"
 
 namespace frame_gui_test {
 extern int switches;

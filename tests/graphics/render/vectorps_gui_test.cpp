@@ -7,8 +7,8 @@
 // clear afterwards.
 #include <gtest/gtest.h>
 
-#include "engine/io/colorlookup.h"
-#include "tests/graphics/dsfeedback.h"
+#include "engine/io/write/colorlookup.h"
+#include "tests/graphics/render/dsfeedback.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/nametable.h"
-#include "graphics/frame.h"
-#include "graphics/lights.h"  // vkFog
-#include "graphics/strings.h"
-#include "graphics/vectorps.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/nametable.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/lights.h"  // vkFog
+#include "graphics/display/strings.h"
+#include "graphics/render/vectorps.h"
 
 extern int vxPostScript;
 

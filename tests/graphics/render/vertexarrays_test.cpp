@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/solids.h"
-#include "graphics/vertexarrays.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/solids.h"
+#include "graphics/render/vertexarrays.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace vertexarrays_test {

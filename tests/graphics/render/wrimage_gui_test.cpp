@@ -3,19 +3,19 @@
 // picture top row first (a square drawn in the upper left stays there).
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glviewer.h"
+#include "tests/graphics/render/glviewer.h"
 
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/io/display_services.h"  // for stereoIsOn
-#include "engine/io/vkpng.h"
-#include "engine/io/wrimage.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vocabulary.h"
-#include "graphics/frame.h"
-#include "graphics/redraw.h"  // for LeftWindowWidth, vxHdwStereo
+#include "base/values/kivstring.h"
+#include "engine/io/write/display_services.h"  // for stereoIsOn
+#include "engine/io/write/vkpng.h"
+#include "engine/io/write/wrimage.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "graphics/render/frame.h"
+#include "graphics/render/redraw.h"  // for LeftWindowWidth, vxHdwStereo
 #include "tests/engine/testshell.h"
 
 namespace wrimage_gui_test {

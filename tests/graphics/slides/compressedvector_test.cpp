@@ -4,8 +4,8 @@
 // hold are refused before anything is allocated.
 #include <gtest/gtest.h>
 
-#include "base/ubinstream.h"
-#include "graphics/compressedvector.h"
+#include "base/io/ubinstream.h"
+#include "graphics/slides/compressedvector.h"
 
 namespace compressedvector_test {
 

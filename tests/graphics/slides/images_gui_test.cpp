@@ -5,12 +5,12 @@
 // image beyond the driver's texture limit fails as a texture failure.
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
-#include "base/kivimage.h"
-#include "graphics/builtinimages.h"
-#include "graphics/images.h"
-#include "graphics/textures.h"
+#include "base/io/kivimage.h"
+#include "graphics/render/textures.h"
+#include "graphics/slides/builtinimages.h"
+#include "graphics/slides/images.h"
 
 namespace images_gui_test {
 

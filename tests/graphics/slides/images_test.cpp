@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "base/kivimage.h"
-#include "base/ubinstream.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/builtinimages.h"
-#include "graphics/images.h"
-#include "graphics/slide.h"
+#include "base/io/kivimage.h"
+#include "base/io/ubinstream.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/slides/builtinimages.h"
+#include "graphics/slides/images.h"
+#include "graphics/slides/slide.h"
 #include "tests/engine/testscript.h"
 
 namespace images_test {

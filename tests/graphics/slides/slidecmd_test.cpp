@@ -3,7 +3,7 @@
 // display options, layout slides), store slide, set slide name and
 // display, display slide in all its forms with show, reverse and
 // wrap-around, and the running show kept per viewer's shell.
-#include "graphics/slidecmd.h"
+#include "graphics/slides/slidecmd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +11,21 @@
 #include <initializer_list>
 #include <string>
 
-#include "base/kivimage.h"
-#include "base/ubinstream.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkit.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/io/kivimage.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkit.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/slide.h"
-#include "graphics/builtinimages.h"
-#include "graphics/slideshow.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/builtinimages.h"
+#include "graphics/slides/slideshow.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 

@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objects/pairdist.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/slide.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "graphics/slides/slide.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace slidefix_test {

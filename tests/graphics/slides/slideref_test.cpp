@@ -2,7 +2,7 @@
 // SLIDE selection item and workspace compression (its order, its report,
 // protected items, the standard slide table, and an unused object named
 // like a shown variable).
-#include "graphics/slideref.h"
+#include "graphics/slides/slideref.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <initializer_list>
 #include <string>
 
-#include "engine/objects/objcopy.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/model/objcopy.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/slide.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tests/graphics/dsfixture.h"
+#include "graphics/slides/slide.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tests/graphics/display/dsfixture.h"
 
 namespace slideref_test {
 

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "base/ubinstream.h"
-#include "engine/shell/guistate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/glsetup.h"
-#include "graphics/slide.h"
-#include "graphics/slidesettings.h"
+#include "base/io/ubinstream.h"
+#include "engine/shell/interp/guistate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/render/glsetup.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/slidesettings.h"
 #include "tests/engine/testscript.h"
 
 namespace slidesettings_test {

@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "graphics/slide.h"
-#include "graphics/slideshow.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/slideshow.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace slideshow_test {

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/dsbits.h"
-#include "graphics/dscolor.h"
-#include "graphics/lights.h"
-#include "graphics/redraw.h"
-#include "graphics/slide.h"
-#include "graphics/slideview.h"
-#include "tests/graphics/glfixture.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/dsbits.h"
+#include "graphics/display/dscolor.h"
+#include "graphics/render/lights.h"
+#include "graphics/render/redraw.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/slideview.h"
+#include "tests/graphics/render/glfixture.h"
 
 // The scene into the drawing buffer without a swap (rendering core).
 int vkReRender();

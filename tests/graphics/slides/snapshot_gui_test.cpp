@@ -7,24 +7,24 @@
 // picture, the asked bit).
 #include <gtest/gtest.h>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/render/glfixture.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "base/kivimage.h"
-#include "base/memcompress.h"
-#include "engine/objects/atomextra.h"
-#include "engine/shell/guistate.h"
-#include "engine/objects/pairdist.h"
-#include "engine/shell/nametable.h"
-#include "graphics/lights.h"
-#include "graphics/slide.h"
-#include "graphics/snapshot.h"
-#include "graphics/strings.h"
-#include "tables/pitem.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "base/io/kivimage.h"
+#include "base/io/memcompress.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/shell/interp/guistate.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/nametable.h"
+#include "graphics/render/lights.h"
+#include "graphics/slides/slide.h"
+#include "graphics/slides/snapshot.h"
+#include "graphics/display/strings.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 
 namespace snapshot_gui_test {
 

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "base/kivimage.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "graphics/slide.h"
-#include "tables/pitem.h"
+#include "base/io/kivimage.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "graphics/slides/slide.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testshell.h"
 
 namespace snapshot_test {

@@ -1,8 +1,8 @@
 // The transition text of slides parsed and printed as a table of cases.
 #include <gtest/gtest.h>
 
-#include "base/kivstring.h"
-#include "graphics/transition.h"
+#include "base/values/kivstring.h"
+#include "graphics/slides/transition.h"
 
 namespace transition_test {
 

@@ -3,8 +3,8 @@
 // createQuery) and answers from a table of scripted replies; FakeQuery
 // plays the scripted rows; FakePlatform is an inert dialect. Also the
 // fields built in one expression that the SQL tests share.
-#ifndef VKB_TESTS_SQL_SQLFAKE_H
-#define VKB_TESTS_SQL_SQLFAKE_H
+#ifndef VKB_TESTS_SQL_CLIENT_SQLFAKE_H
+#define VKB_TESTS_SQL_CLIENT_SQLFAKE_H
 
 #include <cstdint>
 #include <initializer_list>
@@ -13,18 +13,18 @@
 #include <utility>
 #include <vector>
 
-#include "base/kiverror.h"
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "sql/sqlplatform.h"
-#include "sql/sqlstatement.h"
-#include "sql/vksqlaccess.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksql.h"
-#include "sql/vksqlquery.h"
-#include "sql/vksqlschema.h"
+#include "base/io/kiverror.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "sql/client/sqlplatform.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/client/vksqlaccess.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlquery.h"
+#include "sql/client/vksqlschema.h"
 
 namespace sqlfake {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/sqlplatform.h"
-#include "sql/sqlstatement.h"
-#include "tests/sql/sqlfake.h"
+#include "sql/client/sqlplatform.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace sqlplatform_test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sql/sqlite/vksql_sqlite.h"  // sqliteIsolationStatement
-#include "sql/sqlstatement.h"
-#include "tests/sql/sqlfake.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"  // sqliteIsolationStatement
+#include "tests/sql/client/sqlfake.h"
 
 namespace sqlstatement_test {
 

@@ -1,6 +1,6 @@
 // Tests of the SQL layer's messages, switches, scoped settings, progress,
 // timing, line reader, unique names and system utilities.
-#include "sql/vkcommon_msg.h"
+#include "sql/client/vkcommon_msg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "base/kiverror.h"
-#include "base/kivstringvector.h"
-#include "engine/shell/cmswitch.h"  // UserInterrupt
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kiverror.h"
+#include "base/values/kivstringvector.h"
+#include "engine/shell/interp/cmswitch.h"  // UserInterrupt
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "sql/vkcommon_sem.h"
+#include "sql/client/vkcommon_sem.h"
 
 namespace {
 

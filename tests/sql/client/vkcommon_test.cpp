@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/vkcommon.h"
+#include "sql/client/vkcommon.h"
 #include "tests/engine/testshell.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "sql/vkcommon_msg.h"
-#include "sql/vkgraph.h"
+#include "sql/client/vkcommon_msg.h"
+#include "sql/client/vkgraph.h"
 #include "tests/engine/testshell.h"
 
 namespace {

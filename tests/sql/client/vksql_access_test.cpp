@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "sql/vksql.h"
-#include "sql/vksqlaccess.h"
-#include "sql/vksqlfield.h"
-#include "tests/base/testvalues.h"
-#include "tests/sql/sqlfake.h"
+#include "base/values/kivstringvector.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlaccess.h"
+#include "sql/client/vksqlfield.h"
+#include "tests/base/values/testvalues.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_access_test {
 

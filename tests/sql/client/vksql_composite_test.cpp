@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivvariant.h"
-#include "engine/shell/nametable.h"  // setSettingLogical
-#include "sql/sqlstatement.h"
-#include "sql/vksqlcomposite.h"
-#include "sql/vksqlfield.h"
-#include "tests/base/testvalues.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/interp/nametable.h"  // setSettingLogical
+#include "sql/client/sqlstatement.h"
+#include "sql/client/vksqlcomposite.h"
+#include "sql/client/vksqlfield.h"
+#include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_composite_test {
 

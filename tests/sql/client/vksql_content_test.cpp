@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "sql/vksql.h"
-#include "sql/vksqlaccess.h"
-#include "sql/vksqlfield.h"
-#include "tables/vektable.h"
-#include "tests/base/testvalues.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlaccess.h"
+#include "sql/client/vksqlfield.h"
+#include "tables/shell/vektable.h"
+#include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_content_test {
 

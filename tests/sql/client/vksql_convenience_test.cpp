@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "engine/shell/nametable.h"
-#include "sql/vksql.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlquery.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/nametable.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlquery.h"
+#include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_convenience_test {
 

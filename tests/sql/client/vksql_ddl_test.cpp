@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/sqlstatement.h"
-#include "sql/vkcommon.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlschema.h"
-#include "tests/base/testvalues.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/client/vkcommon.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlschema.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_ddl_test {
 

@@ -3,7 +3,7 @@
 // and every condition run by SQLite on the compound database of rdkit-data
 // and on a small table of awkward texts, giving the rows the evaluator
 // gives in memory on the same data.
-#include "sql/vksql_filter.h"
+#include "sql/client/vksql_filter.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/numvector.h"
-#include "sql/vksql.h"
-#include "sql/vksqlschema.h"
-#include "tests/sql/sqlfake.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlschema.h"
+#include "tests/sql/client/sqlfake.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace vksql_filter_test {
 

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/numvector.h"
-#include "engine/shell/vkshell.h"
-#include "sql/vksql.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlkeys.h"
-#include "sql/vksqlquery.h"
-#include "sql/vksqlschema.h"
-#include "tests/base/testvalues.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/vkshell.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlkeys.h"
+#include "sql/client/vksqlquery.h"
+#include "sql/client/vksqlschema.h"
+#include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_keys_test {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "base/kivmap.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/vkshell.h"
-#include "sql/vksql.h"
-#include "sql/vksqlfield.h"
-#include "tests/base/testvalues.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/vkshell.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlfield.h"
+#include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_meta_test {
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdate.h"
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "engine/shell/vkvars.h"
-#include "sql/vksqlquery.h"
-#include "tables/vektable.h"
-#include "tests/base/testbytes.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/vars/vkvars.h"
+#include "sql/client/vksqlquery.h"
+#include "tables/shell/vektable.h"
+#include "tests/base/values/testbytes.h"
+#include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_query_test {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "base/kivbitset.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "tests/sql/sqlfake.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "base/values/kivbitset.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tests/sql/client/sqlfake.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace vksql_registry_test {
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/typedesc.h"
-#include "sql/vkcommon.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlschema.h"
-#include "tests/base/testvalues.h"
+#include "base/eval/typedesc.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "sql/client/vkcommon.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlschema.h"
+#include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_schema_test {
 

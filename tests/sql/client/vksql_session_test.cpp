@@ -3,7 +3,7 @@
 // queries, execQuery, the query's row step and open-query count, the
 // keeping of a session released while in use, the password wiping of the
 // connection parameters and the printable form of an error.
-#include "sql/vksql.h"
+#include "sql/client/vksql.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "engine/shell/nametable.h"
-#include "sql/vkcommon_msg.h"
-#include "sql/vksqlquery.h"
+#include "base/values/kivstringvector.h"
+#include "engine/shell/interp/nametable.h"
+#include "sql/client/vkcommon_msg.h"
+#include "sql/client/vksqlquery.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_session_test {
 

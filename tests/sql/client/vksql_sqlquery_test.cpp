@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdate.h"
-#include "base/kivvariant.h"
-#include "engine/shell/nametable.h"
-#include "sql/vkcommon_msg.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlquery.h"
-#include "tests/base/testbytes.h"
-#include "tests/base/testvalues.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/interp/nametable.h"
+#include "sql/client/vkcommon_msg.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlquery.h"
+#include "tests/base/values/testbytes.h"
+#include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_sqlquery_test {
 

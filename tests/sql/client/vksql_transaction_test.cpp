@@ -1,7 +1,7 @@
 // Tests of the SQL layer's errors, error reports, transaction scopes, the
 // auto-rollback guard and query interruption, on the recording fake
 // back-end: what the back-end is sent, in which order.
-#include "sql/vksql.h"
+#include "sql/client/vksql.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/shell/cmswitch.h"  // UserInterrupt
-#include "engine/shell/nametable.h"
-#include "sql/vkcommon_msg.h"
-#include "sql/vksqlquery.h"
+#include "engine/shell/interp/cmswitch.h"  // UserInterrupt
+#include "engine/shell/interp/nametable.h"
+#include "sql/client/vkcommon_msg.h"
+#include "sql/client/vksqlquery.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_transaction_test {
 

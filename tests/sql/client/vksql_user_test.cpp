@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "sql/vksql.h"
-#include "sql/vksqlaccess.h"
-#include "sql/vksqlfield.h"
-#include "tests/base/testvalues.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlaccess.h"
+#include "sql/client/vksqlfield.h"
+#include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
-#include "tests/sql/sqlfake.h"
+#include "tests/sql/client/sqlfake.h"
 
 namespace vksql_user_test {
 

@@ -2,7 +2,7 @@
 // narrowing and widening rules between two columns, values read from SQL
 // texts, the database integer clamps, the field text form and the list
 // builders of a field vector.
-#include "sql/vksqlfield.h"
+#include "sql/client/vksqlfield.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdate.h"
-#include "base/kivmap.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
-#include "sql/vksql.h"
-#include "tests/base/testvalues.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
+#include "sql/client/vksql.h"
+#include "tests/base/values/testvalues.h"
 
 namespace vksqlfield_test {
 

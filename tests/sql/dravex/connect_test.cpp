@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "sql/vksql.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "sql/client/vksql.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace dravex_connect_test {
 

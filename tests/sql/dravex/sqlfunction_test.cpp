@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "base/kivmap.h"
-#include "base/kivvariant.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkwords.h"
-#include "sql/vksql.h"
-#include "sql/vksqlschema.h"
-#include "tables/vektable.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkwords.h"
+#include "sql/client/vksql.h"
+#include "sql/client/vksqlschema.h"
+#include "tables/shell/vektable.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace dravex_sqlfunction_test {
 

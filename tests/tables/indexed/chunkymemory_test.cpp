@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tables/chunkymemory.h"
+#include "tables/indexed/chunkymemory.h"
 #include "tests/removetree.h"
 
 namespace chunkymemory_test {

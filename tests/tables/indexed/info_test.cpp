@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "engine/shell/vkshell.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"

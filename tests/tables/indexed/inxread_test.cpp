@@ -4,7 +4,7 @@
 // writes: the tables and records made, the table name, the file search,
 // every message, the database checks and the database option, the
 // searches of the columns, page input, and the entry positions and texts.
-#include "tables/inxread.h"
+#include "tables/indexed/inxread.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,20 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "base/kivfindex.h"
-#include "base/kivstring.h"
-#include "base/numvector.h"
+#include "base/eval/kivfindex.h"
+#include "base/values/kivstring.h"
+#include "base/values/numvector.h"
 #include "engine/projectfile/wrindex.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/vekfileindex.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/indexed/vekfileindex.h"
 #include "tests/sourcedir.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace inxread_test {
 
@@ -57,10 +57,10 @@ protected:
   void SetUp() override {
     TableScriptTest::SetUp();
     if (HasFatalFailure()) return;
-    std::string from = testsource::sourceDir() + "/tests/tables/fixtures/";
+    std::string from = testsource::sourceDir() + "/tests/tables/indexed/fixtures/";
     for (const char* f : kFixtures) {
       std::string bytes = readFile(from + f);
-      ASSERT_FALSE(bytes.empty()) << from + f << ": run tests/tables/fixtures/inxgen.py";
+      ASSERT_FALSE(bytes.empty()) << from + f << ": run tests/tables/indexed/fixtures/inxgen.py";
       testshell::writeFile(path(f), bytes);
     }
     // The indexes name their database without a directory: it is found

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
 #include "engine/projectfile/textindex.h"
 #include "engine/projectfile/util_services.h"
 #include "engine/projectfile/wrindex.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/inxwrite.h"
-#include "tables/vektable.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/indexed/inxwrite.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/projectfile/descriptiontable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
@@ -87,7 +87,7 @@ protected:
   }
   // What the independent reader says of the index against the data file.
   std::string check(const std::string& inx, const std::string& data, const std::vector<std::string>& fields) {
-    std::string command = "/usr/bin/python3 '" + testsource::sourceDir() + "/tests/tables/fixtures/inxcheck.py' '" +
+    std::string command = "/usr/bin/python3 '" + testsource::sourceDir() + "/tests/tables/indexed/fixtures/inxcheck.py' '" +
                           inx + "' '" + data + "'";
     for (const std::string& f : fields) command += " '" + f + "'";
     std::string errors;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/kivfindex.h"
-#include "base/ubinstream.h"
-#include "tables/ress.h"
-#include "tests/tables/zdbbytes.h"
+#include "base/eval/kivfindex.h"
+#include "base/io/ubinstream.h"
+#include "tables/indexed/ress.h"
+#include "tests/tables/indexed/zdbbytes.h"
 
 namespace ress_test {
 

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kivfindex.h"
-#include "base/kivtable.h"
-#include "base/kivvariantvector.h"
-#include "chem/chemical.h"
+#include "base/eval/kivfindex.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivvariantvector.h"
 #include "chem/model/chemdata.h"
-#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "tables/vektable.h"
-#include "tables/vektableaccess.h"
+#include "chem/model/chemical.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tables/indexed/vektableaccess.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testshell.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace vektableaccess_test {
 

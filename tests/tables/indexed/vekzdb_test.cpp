@@ -8,24 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/vektable.h"
-#include "tables/vekzdb.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/indexed/vekzdb.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace vekzdb_test {
 
 class VekZdbTest : public tablescript::TableScriptTest {
 protected:
   static std::string fixture(const std::string& name) {
-    return testsource::sourceDir() + "/tests/tables/fixtures/" + name;
+    return testsource::sourceDir() + "/tests/tables/indexed/fixtures/" + name;
   }
   // The committed fixture's bytes under another name in the home.
   void place(const std::string& name, const std::string& as) {

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/ubinstream.h"
-#include "tables/zdb.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "tables/indexed/zdb.h"
 #include "tests/sourcedir.h"
-#include "tests/tables/zdbbytes.h"
+#include "tests/tables/indexed/zdbbytes.h"
 
 namespace zdb_test {
 
@@ -110,7 +110,7 @@ const std::vector<Col> kPeople = {
 };
 
 std::string fixtureBytes() {
-  std::ifstream in(testsource::sourceDir() + "/tests/tables/fixtures/zdbgen_people.zdb", std::ios::binary);
+  std::ifstream in(testsource::sourceDir() + "/tests/tables/indexed/fixtures/zdbgen_people.zdb", std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -118,7 +118,7 @@ std::string fixtureBytes() {
 
 TEST(ZdbFixture, ReadsTheIndependentWritersFile) {
   const std::string bytes = fixtureBytes();
-  ASSERT_FALSE(bytes.empty()) << "tests/tables/fixtures/zdbgen_people.zdb (made by zdbgen.py)";
+  ASSERT_FALSE(bytes.empty()) << "tests/tables/indexed/fixtures/zdbgen_people.zdb (made by zdbgen.py)";
   FILE* f = fileOf(bytes);
   TableEssence t;
   ASSERT_TRUE(t.readHeader(f));
@@ -162,7 +162,7 @@ TEST(ZdbFixture, TheCommittedBytesAreTheScriptsOutput) {
   ASSERT_GE(fd, 0);
   close(fd);
   const std::string command = "/usr/bin/python3 '" + testsource::sourceDir() +
-                              "/tests/tables/fixtures/zdbgen.py' '" + path + "'";
+                              "/tests/tables/indexed/fixtures/zdbgen.py' '" + path + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command << " (package python3)";
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -173,7 +173,7 @@ TEST(ZdbFixture, TheCommittedBytesAreTheScriptsOutput) {
 
 TEST(ZdbFixture, OurWriterWritesTheSameBytes) {
   const std::string bytes = fixtureBytes();
-  ASSERT_FALSE(bytes.empty()) << "tests/tables/fixtures/zdbgen_people.zdb (made by zdbgen.py)";
+  ASSERT_FALSE(bytes.empty()) << "tests/tables/indexed/fixtures/zdbgen_people.zdb (made by zdbgen.py)";
   std::unique_ptr<TableEssence> t = tableOf(kPeople);
   KivVariant none;
   std::string ours = fileFrom(

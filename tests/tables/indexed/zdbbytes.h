@@ -1,13 +1,13 @@
 // Bytes of the ZDB tests: a binary stream's bytes, little-endian numbers
 // and a temporary file holding given bytes.
-#ifndef VKB_TESTS_TABLES_ZDBBYTES_H
-#define VKB_TESTS_TABLES_ZDBBYTES_H
+#ifndef VKB_TESTS_TABLES_INDEXED_ZDBBYTES_H
+#define VKB_TESTS_TABLES_INDEXED_ZDBBYTES_H
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "base/ubinstream.h"
+#include "base/io/ubinstream.h"
 
 namespace zdbbytes {
 

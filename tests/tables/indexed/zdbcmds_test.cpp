@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/vektable.h"
-#include "tables/vekzdb.h"
-#include "tables/zdbcmds.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/indexed/vekzdb.h"
+#include "tables/indexed/zdbcmds.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/wordline.h"
 #include "tests/sourcedir.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace zdbcmds_test {
 
@@ -42,7 +42,7 @@ protected:
     for (const char* f : {"abc", "nulls", "other", "narrow", "wide", "names", "broken", "cut"}) place(f);
   }
   static std::string fixture(const std::string& name) {
-    return testsource::sourceDir() + "/tests/tables/fixtures/" + name;
+    return testsource::sourceDir() + "/tests/tables/indexed/fixtures/" + name;
   }
   void place(const std::string& name) {
     const std::string bytes = testshell::readFile(fixture(name + ".zdb"));

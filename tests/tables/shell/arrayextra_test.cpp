@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/ubinstream.h"
-#include "engine/shell/vkvars.h"
-#include "tables/arrayextra.h"
-#include "tests/base/testbytes.h"
+#include "base/io/ubinstream.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tests/base/values/testbytes.h"
 
 namespace arrayextra_test {
 

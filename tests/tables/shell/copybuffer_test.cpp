@@ -2,7 +2,7 @@
 // that outlive their sources, the kinds that are refused or wait for later
 // subsystems (the target word then unchanged), and functions returning
 // arrays whose copies outlive the call's local variables.
-#include "tables/copybuffer.h"
+#include "tables/shell/copybuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "base/numvector.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/macro.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/macro.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testscript.h"
 
 namespace copybuffer_test {

@@ -6,20 +6,20 @@
 #include <cmath>
 #include <string>
 
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivimage.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/sparsevector.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/sparsevector.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testshell.h"
 
 namespace pitem_test {
@@ -180,7 +180,7 @@ TEST_F(PitemTest, KindsOfLaterOwnersFailLoudly) {
   int dummy = 0;
   // Comments (kind 17) have their owner in the project-file folder, pair
   // distances (kind 16) theirs beside the object model, sequences (kind 5)
-  // theirs in engine/sequence/seqitems.cpp.
+  // theirs in engine/sequence/align/seqitems.cpp.
   for (int kind : {PT_MOL, PT_MODEL, PT_TREE, PT_SLIDE, PT_REACTION}) {
     std::string e = errorsReported([&] { EXPECT_EQ(pitem_make_default(kind), nullptr) << kind; });
     EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << kind;

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kivaudio.h"
-#include "base/kivbitset.h"
-#include "base/kivdate.h"
-#include "base/kivimage.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/sparsevector.h"
-#include "engine/objects/vekmolob.h"
-#include "tables/pitem.h"
-#include "tests/base/testbytes.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivaudio.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/sparsevector.h"
+#include "engine/objects/model/vekmolob.h"
+#include "tables/shell/pitem.h"
+#include "tests/base/values/testbytes.h"
 #include "tests/engine/testshell.h"
 
 namespace pitembin_test {

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/rdtablecsv.h"
-#include "tables/vektable.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/rdtablecsv.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace rdtablecsv_test {
 

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "base/numvector.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/rdtablehtml.h"
-#include "tables/vektable.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "tables/shell/rdtablehtml.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 #include "tests/engine/util/netserver.h"
 
 namespace rdtablehtml_test {

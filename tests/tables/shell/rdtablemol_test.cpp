@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/io/rdsdtable.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/arrayextra.h"
-#include "tables/rdtablemol.h"
-#include "tables/vektable.h"
+#include "engine/io/read/rdsdtable.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/rdtablemol.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/sdrecord.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace rdtablemol_test {
 

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "base/extreal.h"
-#include "base/kivdate.h"
-#include "base/kivmap.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/extreal.h"
+#include "base/values/kivdate.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
-#include "tables/sarraytable.h"
-#include "tables/vektable.h"
-#include "tests/tables/tablescript.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/sarraytable.h"
+#include "tables/shell/vektable.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace sarraytable_test {
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/arrayextra.h"
-#include "tables/sdtext.h"
-#include "tables/vektable.h"
-#include "tests/tables/tablescript.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/sdtext.h"
+#include "tables/shell/vektable.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace sdtext_test {
 

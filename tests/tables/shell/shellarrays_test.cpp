@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "base/extreal.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/extreal.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tables/shellarrays.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/shellarrays.h"
 #include "tests/engine/testshell.h"
 
 namespace shellarrays_test {

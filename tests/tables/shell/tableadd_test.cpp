@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/numvector.h"
-#include "engine/objects/objdelete.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/arrayextra.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
+#include "base/values/kivstring.h"
+#include "base/values/numvector.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"
 #include "tests/sourcedir.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace tableadd_test {
 

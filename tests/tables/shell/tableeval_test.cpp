@@ -10,26 +10,26 @@
 #include <cmath>
 #include <string>
 
-#include "base/kivbitset.h"
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
 #include "engine/projectfile/projwrite.h"  // vkWriteBinary
-#include "engine/shell/cmfile.h"            // CMFI_AUTO_STARTUP
-#include "engine/shell/cmwords.h"
-#include "engine/shell/lexer.h"             // azcmll
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmfile.h"            // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/lexer.h"             // azcmll
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"  // demandArraySpec
 #include "engine/util/vkalloc.h"  // msncpy
-#include "tables/arrayextra.h"
-#include "tables/tableeval.h"
-#include "tables/vektable.h"
-#include "tests/tables/tablescript.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/tableeval.h"
+#include "tables/shell/vektable.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace tableeval_test {
 

@@ -7,25 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "base/umatrix.h"
-#include "chem/chemical.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "base/values/umatrix.h"
 #include "chem/model/chemdata.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tablecols.h"  // mkbfva
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/arrayextra.h"
-#include "tables/pitem.h"
-#include "tables/tablevariant.h"
-#include "tables/vektable.h"
+#include "chem/model/chemical.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tablecols.h"  // mkbfva
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/tablevariant.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testshell.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace tablefill_test {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/vektable.h"
-#include "tests/tables/tablescript.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/vektable.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace tableplots_test {
 

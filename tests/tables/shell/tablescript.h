@@ -4,19 +4,19 @@
 // as "kind=cell|cell" texts (kinds i, r, s, p; reals by "%.12g" with their
 // qualifiers), since columns of one source may stand in either order; the
 // same fixture keeping the owner of chemical items.
-#ifndef VKB_TESTS_TABLES_TABLESCRIPT_H
-#define VKB_TESTS_TABLES_TABLESCRIPT_H
+#ifndef VKB_TESTS_TABLES_SHELL_TABLESCRIPT_H
+#define VKB_TESTS_TABLES_SHELL_TABLESCRIPT_H
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

@@ -7,14 +7,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "base/kivstring.h"
-#include "base/kivstringvector.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tables/vektable.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivstringvector.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testshell.h"
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace tabletext_test {
 

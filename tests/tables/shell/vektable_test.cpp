@@ -9,19 +9,19 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivcolor.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivcolor.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/arrayextra.h"
-#include "tables/pitem.h"
-#include "tables/shellarrays.h"
-#include "tables/vektable.h"
+#include "tables/shell/arrayextra.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/shellarrays.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testshell.h"
 
 namespace vektable_test {

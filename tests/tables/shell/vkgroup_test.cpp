@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
-#include "tests/tables/tablescript.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace vkgroup_test {
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
-#include "tables/vktable.h"
-#include "tests/tables/tablescript.h"
+#include "tables/shell/vktable.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace vksplit_test {
 

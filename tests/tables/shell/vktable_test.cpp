@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/vktable.h"
-#include "tests/tables/tablescript.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/vktable.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace vktable_test {
 

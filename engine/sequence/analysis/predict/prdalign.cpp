@@ -4,15 +4,15 @@
 // marks its residue pairs as used, so later alignments never share a pair,
 // and only the region whose cells could have used those pairs is computed
 // again before the next one.
-#include "engine/sequence/predict/prdalign.h"
+#include "engine/sequence/analysis/predict/prdalign.h"
 
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/sequence/predict/prdcombine.h"
-#include "engine/sequence/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdcombine.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
 
 namespace prdalign {
 

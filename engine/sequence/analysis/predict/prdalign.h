@@ -2,8 +2,8 @@
 // non-intersecting local alignments under BLOSUM50 and affine gap costs,
 // their acceptance by length, identity and the homology threshold curve,
 // and the removal of alignments that overlap a longer one.
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDALIGN_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDALIGN_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDALIGN_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDALIGN_H
 
 #include <cstdint>
 

@@ -3,16 +3,16 @@
 // input file), their projection onto the query's residues with the
 // profiling of the aligned homologue segments, and the combination of the
 // query's profile rows with those of the aligned homologue residues.
-#include "engine/sequence/predict/prdcombine.h"
+#include "engine/sequence/analysis/predict/prdcombine.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/sequence/predict/prdalign.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdprofile.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/shell/messages.h"
+#include "engine/sequence/analysis/predict/prdalign.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdprofile.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/shell/interp/messages.h"
 
 namespace prdcombine {
 

@@ -2,8 +2,8 @@
 // sequence, their projection onto its residues, the profiling of the
 // aligned homologue segments and the identity-weighted combination of the
 // profiles; the gap removal of aligned-file input.
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDCOMBINE_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDCOMBINE_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDCOMBINE_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDCOMBINE_H
 
 struct PrdAlignments;
 struct PrdCall;

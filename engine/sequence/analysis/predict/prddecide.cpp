@@ -1,11 +1,11 @@
 // The predictor's state decision from the profile rows and the lookup of
 // each residue's reliability entry.
-#include "engine/sequence/predict/prddecide.h"
+#include "engine/sequence/analysis/predict/prddecide.h"
 
 #include <cstddef>
 
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
 
 namespace {
 

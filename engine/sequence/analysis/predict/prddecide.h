@@ -2,8 +2,8 @@
 // from the seven profile rows and the training thresholds (Decide,
 // CorrectAsn), and the per-residue lookup of the reliability table
 // (ProbAndRel).
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDDECIDE_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDDECIDE_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDDECIDE_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDDECIDE_H
 
 struct PrdOptions;
 struct PrdSequence;

@@ -1,22 +1,22 @@
 // The predictor's driver: record creation, the caller's sequences copied
 // into a call, the call's phases and the results handed back.
-#include "engine/sequence/predict/prddriver.h"
+#include "engine/sequence/analysis/predict/prddriver.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/objects/alignnum.h"
-#include "engine/sequence/predict/prdcombine.h"
-#include "engine/sequence/predict/prddecide.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdnn.h"
-#include "engine/sequence/predict/prdprofile.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdreport.h"
-#include "engine/sequence/predict/prdtrain.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/commands/alignnum.h"
+#include "engine/sequence/analysis/predict/prdcombine.h"
+#include "engine/sequence/analysis/predict/prddecide.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdnn.h"
+#include "engine/sequence/analysis/predict/prdprofile.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdreport.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/vars/vkvars.h"
 
 int MaxNameLength = 0;
 

@@ -1,9 +1,9 @@
 // The predictor's driver: the creation of sequence records, the copy of
 // the caller's sequences into a call, the fragment report and the hand-back
 // of the results (PredatorEXT is declared with its caller in
-// engine/objects/alignnum.h).
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDDRIVER_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDDRIVER_H
+// engine/objects/commands/alignnum.h).
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDDRIVER_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDDRIVER_H
 
 struct PrdCall;
 struct PrdSequence;

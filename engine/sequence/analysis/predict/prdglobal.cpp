@@ -1,17 +1,17 @@
 // The predictor's redundancy filter, its global alignment and the writer of
 // the kept sequences.
-#include "engine/sequence/predict/prdglobal.h"
+#include "engine/sequence/analysis/predict/prdglobal.h"
 
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdreport.h"
-#include "engine/sequence/predict/prdtrain.h"
-#include "engine/shell/vkshell.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdreport.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
+#include "engine/shell/interp/vkshell.h"
 
 // Rows and columns in the order of AMINOACIDS.
 const float GonnetMatrix[20][20] = {

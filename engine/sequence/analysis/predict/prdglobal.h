@@ -2,8 +2,8 @@
 // the global alignment it measures identity with (AlignGlobal: AAChar2Bin,
 // SumUpFast, traceback, PercentId) under the Gonnet matrix raised by 5.2,
 // and the writer of the kept sequences (OutSeq).
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDGLOBAL_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDGLOBAL_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDGLOBAL_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDGLOBAL_H
 
 struct PrdOptions;
 struct PrdSequence;

@@ -1,7 +1,7 @@
 // The predictor's memory routines over a registry of live blocks, its
 // fatal-condition unwinding, the option defaults and the creation and
 // release of a call's records.
-#include "engine/sequence/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include <new>
 #include <unordered_set>
 
-#include "engine/sequence/predict/prdtrain.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace prdmem {
 

@@ -2,13 +2,13 @@
 // records. Every block is allocated through ckalloc and is known to the
 // call's registry, so that a fatal condition can unwind the call and
 // release each block exactly once; the host process never ends.
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDMEM_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDMEM_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDMEM_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDMEM_H
 
 #include <cstddef>
 #include <cstdio>
 
-#include "engine/sequence/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
 
 // Thrown by die (and by an exhausted ckalloc or myrealloc) after its message:
 // the call that catches it releases what is left with prdReleaseAll.

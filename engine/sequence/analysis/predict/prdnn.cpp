@@ -2,7 +2,7 @@
 // database entries, the search for the 25 closest database windows of
 // every segment window, their vote (Reason), the fragment states of
 // homologous entries (LookUp) and the progress dots.
-#include "engine/sequence/predict/prdnn.h"
+#include "engine/sequence/analysis/predict/prdnn.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,10 +12,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdtrain.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
 
 unsigned char Hml[PRD_MAX_ENTRIES];
 

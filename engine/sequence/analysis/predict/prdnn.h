@@ -1,10 +1,10 @@
 // The predictor's nearest-neighbour profiles: every 13-residue window of a
 // segment against the training database's windows, the 25 closest voting
 // with their central states; homologous entries give fragment states.
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDNN_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDNN_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDNN_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDNN_H
 
-#include "engine/sequence/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
 
 struct PrdCall;
 

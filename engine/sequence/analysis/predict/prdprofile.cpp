@@ -2,16 +2,16 @@
 // parallel bridges, the helix and turns, the spreading of raw window scores
 // over residues, the progress-line head and PredictSS, which runs them and
 // the nearest-neighbour search.
-#include "engine/sequence/predict/prdprofile.h"
+#include "engine/sequence/analysis/predict/prdprofile.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/sequence/predict/prddriver.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdnn.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdtrain.h"
+#include "engine/sequence/analysis/predict/prddriver.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdnn.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
 
 namespace prdprofile {
 

@@ -1,8 +1,8 @@
 // The predictor's profiles of one sequence: the bridge, helix and turn
 // propensity rows (0, 1, 2, 6) and, through the nearest-neighbour search,
 // rows 3 to 5 and the fragment states.
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDPROFILE_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDPROFILE_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDPROFILE_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDPROFILE_H
 
 struct PrdCall;
 struct PrdSequence;

@@ -2,16 +2,16 @@
 // readers of FASTA, CLUSTAL, MSF, STRIDE and DSSP files (and the kinds
 // without a reader), the choice of the sequences to predict and the
 // observed states taken from a structure file.
-#include "engine/sequence/predict/prdread.h"
+#include "engine/sequence/analysis/predict/prdread.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "engine/sequence/predict/prddriver.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdtrain.h"
-#include "engine/shell/vkshell.h"
+#include "engine/sequence/analysis/predict/prddriver.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
+#include "engine/shell/interp/vkshell.h"
 
 const char ALNSYMBOLS[] = "ARNDCQEGHILKMFPSTWYVXZB-.";
 

@@ -3,12 +3,12 @@
 // kinds without a reader of their sequences), the growth of a record's
 // texts, the choice of the sequences to predict and the observed states
 // of a DSSP or STRIDE file. Every failure is fatal through die.
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDREAD_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDREAD_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDREAD_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDREAD_H
 
 #include <cstdio>
 
-#include "engine/sequence/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
 
 struct PrdOptions;
 struct PrdSequence;

@@ -1,8 +1,8 @@
 // The records of one prediction call: the options (PrdOptions), one
 // sequence (PrdSequence) and the call's tables (PrdCall), with their
 // capacities.
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDRECORDS_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDRECORDS_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDRECORDS_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDRECORDS_H
 
 #include <cstdint>
 

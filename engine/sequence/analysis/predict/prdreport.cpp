@@ -1,6 +1,6 @@
 // The predictor's reports of a prediction, their stream, the comparison
 // with observed states, the debug dumps and the matrix and code utilities.
-#include "engine/sequence/predict/prdreport.h"
+#include "engine/sequence/analysis/predict/prdreport.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,14 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/sequence/predict/prdalign.h"
-#include "engine/sequence/predict/prdcombine.h"
-#include "engine/sequence/predict/prddecide.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdtrain.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/sequence/analysis/predict/prdalign.h"
+#include "engine/sequence/analysis/predict/prdcombine.h"
+#include "engine/sequence/analysis/predict/prddecide.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace prdreport {
 

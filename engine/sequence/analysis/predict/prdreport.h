@@ -2,8 +2,8 @@
 // the residue report OutputLong) and their comparison with observed states
 // (Assess, PercentCorrect), the stream they write to, the debug dumps of
 // alignments and matrices, and small matrix and code utilities.
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDREPORT_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDREPORT_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDREPORT_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDREPORT_H
 
 #include <cstdio>
 

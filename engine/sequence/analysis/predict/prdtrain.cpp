@@ -1,7 +1,7 @@
 // The predictor's training file: the file name, line reading, the residue
 // and state codes, field splitting, the section readers and the
 // normalisation of the pair matrices.
-#include "engine/sequence/predict/prdtrain.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/shell/vkshell.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/shell/interp/vkshell.h"
 
 const char AMINOACIDS[] = "ARNDCQEGHILKMFPSTWYVXZB";
 const char STRUCTURES[] = "HEC";

@@ -2,8 +2,8 @@
 // sections (database, four pair matrices, window distance cube,
 // thresholds, reliability table), the residue and state codes and the
 // normalisation of the pair matrices.
-#ifndef VKB_ENGINE_SEQUENCE_PREDICT_PRDTRAIN_H
-#define VKB_ENGINE_SEQUENCE_PREDICT_PRDTRAIN_H
+#ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDTRAIN_H
+#define VKB_ENGINE_SEQUENCE_ANALYSIS_PREDICT_PRDTRAIN_H
 
 #include <cstddef>
 #include <cstdio>

@@ -2,16 +2,16 @@
 // eight-field forms, the layout check of code 1, the count by the highest
 // code, the virtual codes added, united atoms, the list of distinct names
 // and the MMFF type map.
-#include "engine/forcefield/atomcodes.h"
+#include "engine/forcefield/energy/atomcodes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/forcefield/partexts.h"
-#include "engine/io/atomnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/io/read/atomnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace atomcodes_test {

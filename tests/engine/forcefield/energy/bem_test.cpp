@@ -2,7 +2,7 @@
 // surface, the solver, the solvation and Coulomb energies against the
 // analytic sphere, the Born radii and potentials, the refusals and the
 // debug file, on atoms made in code and on the first residues of 1ubi.
-#include "engine/forcefield/bem.h"
+#include "engine/forcefield/energy/bem.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkvars.h"  // S_VAGROB
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"  // S_VAGROB
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

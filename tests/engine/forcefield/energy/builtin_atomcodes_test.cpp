@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "engine/forcefield/atomcodes.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/atomcodes.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
 #include "tests/removetree.h"

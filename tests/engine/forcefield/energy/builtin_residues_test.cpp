@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/atomcodes.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/forcefield/restypes.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/atomcodes.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
 #include "tests/removetree.h"

@@ -2,7 +2,7 @@
 // right-angled and monoclinic cells (checked against the grid-to-Cartesian
 // conversion), the flat cell, index limits of points and of selected atoms
 // in file-axis order with their margin, and the tetrahedron shares.
-#include "engine/forcefield/cellgrid.h"
+#include "engine/forcefield/energy/cellgrid.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/splinegrid.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace cellgrid_test {

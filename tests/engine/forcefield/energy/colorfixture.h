@@ -1,11 +1,11 @@
 // The built-in colour text read as the palette with the display gamma 1, before each test of the colours.
-#ifndef VKB_TESTS_ENGINE_FORCEFIELD_COLORFIXTURE_H
-#define VKB_TESTS_ENGINE_FORCEFIELD_COLORFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_FORCEFIELD_ENERGY_COLORFIXTURE_H
+#define VKB_TESTS_ENGINE_FORCEFIELD_ENERGY_COLORFIXTURE_H
 
 #include <gtest/gtest.h>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/libframe.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/energy/libframe.h"
 #include "tests/engine/testshell.h"
 
 namespace colorfixture {

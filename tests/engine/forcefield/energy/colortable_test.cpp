@@ -1,19 +1,19 @@
 // Tests of the colour table: show color run as a script (first-read
 // messages, the display gamma), the palette, rainbow, element colours and
 // mouse bindings of the built-in text, and texts with faults in place of it.
-#include "engine/forcefield/colortable.h"
+#include "engine/forcefield/energy/colortable.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "engine/forcefield/libframe.h"
-#include "engine/io/colorlookup.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/forcefield/colorfixture.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/forcefield/energy/colorfixture.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/energy/compmatrix.h"
 #include "engine/projectfile/realtext.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 
 namespace compfile_test {

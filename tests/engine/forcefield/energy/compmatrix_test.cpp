@@ -1,14 +1,14 @@
 // Tests of the comparison-matrix reader on small fixture texts: scaling by
 // the trace or a given divisor, B and Z made from D/N and E/Q, rulers and
 // rows that fail, the matrix limit, gap statistics and the singular check.
-#include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/energy/compmatrix.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace compmatrix_test {

@@ -2,7 +2,7 @@
 // classic slots and the MMFF keys and factors behind them, the chains of
 // extra torsion entries, the torsion maps and their interpolation (left
 // for first use by a load from inside the engine).
-#include "engine/forcefield/covalent.h"
+#include "engine/forcefield/energy/covalent.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/atomcodes.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/atomcodes.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace covalent_test {

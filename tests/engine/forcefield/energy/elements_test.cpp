@@ -1,5 +1,5 @@
 // Tests of the element numbers of atom names and exact symbols.
-#include "engine/forcefield/elements.h"
+#include "engine/forcefield/energy/elements.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // cut-off, virtual atoms, continuity of the soft electrostatics, restraint
 // bounds, tethers, shapes), and the conversion of body sums into torsion,
 // angle, bond and phase-angle derivatives on hand-made chains.
-#include "engine/forcefield/energy.h"
+#include "engine/forcefield/energy/energy.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +15,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/pairlists.h"
-#include "engine/forcefield/pmf.h"
-#include "engine/forcefield/restraints.h"  // addRestraint
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/minimizecmd.h"  // ML_TRANSPARENT_FLAG
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"  // KF_mute
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/gradcheck.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/placefree.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/pairlists.h"
+#include "engine/forcefield/energy/pmf.h"
+#include "engine/forcefield/energy/restraints.h"  // addRestraint
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/commands/minimizecmd.h"  // ML_TRANSPARENT_FLAG
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"  // KF_mute
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/forcefield/energy/gradcheck.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/build/placefree.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace energy_test {
 

@@ -15,21 +15,21 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/bem.h"
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/gradcheck.h"
-#include "tests/engine/forcefield/energyfixture.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/forcefield/energy/bem.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/forcefield/energy/gradcheck.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace energyentry_test {
 

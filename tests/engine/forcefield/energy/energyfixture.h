@@ -2,17 +2,17 @@
 // parameter libraries loaded as the console loads them (the MMFF94 ones
 // too), quiet info lines, and the variable-tree table and free-variable
 // list of the last object freed at the end.
-#ifndef VKB_TESTS_ENGINE_FORCEFIELD_ENERGYFIXTURE_H
-#define VKB_TESTS_ENGINE_FORCEFIELD_ENERGYFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_FORCEFIELD_ENERGY_ENERGYFIXTURE_H
+#define VKB_TESTS_ENGINE_FORCEFIELD_ENERGY_ENERGYFIXTURE_H
 
 #include <cstdlib>
 
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/objects/fixvars.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // cm_all, cm_mmff
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_all, cm_mmff
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace energyfixture {
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/objects/fixvars.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/energyfixture.h"
-#include "tests/engine/forcefield/mmffmolfile.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
+#include "tests/engine/forcefield/energy/mmffmolfile.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
 

@@ -1,7 +1,7 @@
 // Tests of the parameter readers' field scanner against the C library it
 // stands in for: lines of the readers' formats, good and bad, give the
 // same count and the same fields as sscanf, and reals the same bits.
-#include "engine/forcefield/fieldscan.h"
+#include "engine/forcefield/energy/fieldscan.h"
 
 #include <gtest/gtest.h>
 

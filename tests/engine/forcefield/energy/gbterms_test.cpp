@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/bem.h"  // atomVdwRadius
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/forcefield/pairlists.h"  // bornSlots
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/eqvars.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/gradcheck.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/forcefield/energy/bem.h"  // atomVdwRadius
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/forcefield/energy/pairlists.h"  // bornSlots
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/forcefield/energy/gradcheck.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace gbterms_test {
 

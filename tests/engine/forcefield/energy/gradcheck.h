@@ -2,20 +2,20 @@
 // central differences of an energy function against the analytic
 // derivatives it left, per free variable of the current object (through
 // the coordinate rebuild) or per Cartesian coordinate of its atoms.
-#ifndef VKB_TESTS_ENGINE_FORCEFIELD_GRADCHECK_H
-#define VKB_TESTS_ENGINE_FORCEFIELD_GRADCHECK_H
+#ifndef VKB_TESTS_ENGINE_FORCEFIELD_ENERGY_GRADCHECK_H
+#define VKB_TESTS_ENGINE_FORCEFIELD_ENERGY_GRADCHECK_H
 
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/vkshell.h"
 
 namespace gradcheck {
 

@@ -5,7 +5,7 @@
 // places them), surface areas and Born radii from "m_ga", the listing
 // mode; finite-difference gradients of all terms on a small ligand inside
 // the box, across its face and in the margin band.
-#include "engine/forcefield/gridenergy.h"
+#include "engine/forcefield/energy/gridenergy.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,24 +20,24 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/gridterms.h"
-#include "engine/forcefield/nbtypes.h"
-#include "engine/forcefield/pairlists.h"  // mksfli, bornSlots
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/acceptors.h"
-#include "engine/objects/objgeom.h"  // aftoco
-#include "engine/objects/objnames.h"  // obst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/energyfixture.h"
-#include "tests/engine/forcefield/gradcheck.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/gridterms.h"
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/forcefield/energy/pairlists.h"  // mksfli, bornSlots
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/build/acceptors.h"
+#include "engine/objects/build/objnames.h"  // obst
+#include "engine/objects/model/objgeom.h"  // aftoco
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
+#include "tests/engine/forcefield/energy/gradcheck.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/sourcedir.h"
 
 namespace gridenergy_test {

@@ -2,24 +2,24 @@
 // that stop, keywords without readers, the caller's line buffer kept
 // through nested readers, the parameter forms of the read command run as
 // scripts, and the tables start-up leaves for their first use.
-#include "engine/forcefield/libraries.h"
+#include "engine/forcefield/energy/libraries.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/covalent.h"  // torsionMaps, rd_toty_old
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/nbtypes.h"  // freeNonbondedTypes
-#include "engine/forcefield/partexts.h"
-#include "engine/forcefield/pmf.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/forcefield/vrestrainty.h"  // freeVariableRestraintTypes
-#include "engine/shell/messages.h"
-#include "engine/shell/objloops.h"  // vknolb
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/covalent.h"  // torsionMaps, rd_toty_old
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/nbtypes.h"  // freeNonbondedTypes
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/forcefield/energy/pmf.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/forcefield/energy/vrestrainty.h"  // freeVariableRestraintTypes
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/objloops.h"  // vknolb
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/inbuffer.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"

@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/mcstate.h"
-#include "engine/forcefield/vrestraints.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/forcefield/energy/vrestraints.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/random.h"
-#include "tests/engine/forcefield/energyfixture.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
 
 namespace mcmoves_test {
 

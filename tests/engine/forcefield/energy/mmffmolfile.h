@@ -6,17 +6,17 @@
 // carboxylates (41 with two 32, one double, one -1), guanidinium (57 with
 // 56, one double +1), ammonium (34, +1), aromatic rings (bond order 4
 // between aromatic types of one ring system).
-#ifndef VKB_TESTS_ENGINE_FORCEFIELD_MMFFMOLFILE_H
-#define VKB_TESTS_ENGINE_FORCEFIELD_MMFFMOLFILE_H
+#ifndef VKB_TESTS_ENGINE_FORCEFIELD_ENERGY_MMFFMOLFILE_H
+#define VKB_TESTS_ENGINE_FORCEFIELD_ENERGY_MMFFMOLFILE_H
 
 #include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "engine/objects/interlists.h"  // mmffTypeOf, mmffProp
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom, isVirtual
+#include "engine/objects/build/interlists.h"  // mmffTypeOf, mmffProp
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom, isVirtual
 
 namespace mmffmolfile {
 

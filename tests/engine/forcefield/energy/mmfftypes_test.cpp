@@ -6,7 +6,7 @@
 // charges and the sharing of formal charge between charged neighbours, the
 // charge copy of tree objects, the objects a selection types, and the five
 // pdb2pqr-doc ligands against the peer.
-#include "engine/forcefield/mmfftypes.h"
+#include "engine/forcefield/energy/mmfftypes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 
 namespace mmfftypes_test {

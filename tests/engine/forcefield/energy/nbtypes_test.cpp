@@ -1,16 +1,16 @@
 // Tests of the hydrogen-bond, hydration and charge-increment readers on
 // small fixture texts: their records, limits and errors.
-#include "engine/forcefield/nbtypes.h"
+#include "engine/forcefield/energy/nbtypes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 
 namespace nbtypes_test {

@@ -6,7 +6,7 @@
 // molecules, restraint marks, the grid-term maps, region regrowth in a
 // dense cluster, the debugging listing; and the cube's capacity, oriented
 // grid with its gap, sparse bypass and failures.
-#include "engine/forcefield/pairlists.h"
+#include "engine/forcefield/energy/pairlists.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,22 +20,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/cube.h"
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/gridterms.h"
-#include "engine/forcefield/nbtypes.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/minimizecmd.h"  // ML_TRANSPARENT_FLAG
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/topology.h"  // mkhali
-#include "engine/shell/objloops.h"  // vknolb
-#include "engine/shell/scratch.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/cube.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/gridterms.h"
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/objects/build/topology.h"  // mkhali
+#include "engine/objects/commands/minimizecmd.h"  // ML_TRANSPARENT_FLAG
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/objloops.h"  // vknolb
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace pairlists_test {
 

@@ -2,7 +2,7 @@
 // published counts, spot values of every table, and the texts free of the
 // distributed files' notices and source marks. (That the generators write
 // the committed texts again is the check of tools/data/check.)
-#include "engine/forcefield/partexts.h"
+#include "engine/forcefield/energy/partexts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <sstream>
 #include <string>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/forcefield/covalent.h"
-#include "engine/forcefield/nbtypes.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/forcefield/energy/covalent.h"
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace partexts_test {

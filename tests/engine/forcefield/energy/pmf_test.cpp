@@ -1,13 +1,13 @@
 // Tests of the potential-of-mean-force reader on small files: the table
 // layout, each error of the grammar, the size bound and the default name.
-#include "engine/forcefield/pmf.h"
+#include "engine/forcefield/energy/pmf.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace pmf_test {

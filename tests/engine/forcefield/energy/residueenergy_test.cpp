@@ -4,7 +4,7 @@
 // summing to the pair terms, one pair of each kind across two residues
 // halved, a tether to self whole, the vekff 1-4 weight, the raised soft
 // limit, and the covalent terms alone.
-#include "engine/forcefield/residueenergy.h"
+#include "engine/forcefield/energy/residueenergy.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/pairlists.h"
-#include "engine/forcefield/restraints.h"  // addRestraint
-#include "engine/objects/ictree.h"
-#include "engine/objects/interlists.h"  // mkvali
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"  // KF_mute
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/energyfixture.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/pairlists.h"
+#include "engine/forcefield/energy/restraints.h"  // addRestraint
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/interlists.h"  // mkvali
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"  // KF_mute
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
 
 namespace residueenergy_test {
 

@@ -1,15 +1,15 @@
 // Tests of the distance-restraint file reader and the upkeep of the
 // restraints' type references, on a small object built in code.
-#include "engine/forcefield/restraints.h"
+#include "engine/forcefield/energy/restraints.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace restraints_test {

@@ -1,15 +1,15 @@
 // Tests of the distance-restraint type reader: the built-in types, small
 // fixture texts for each record form and its errors, the only option and
 // the lookup of a numbered type by its values.
-#include "engine/forcefield/restrainty.h"
+#include "engine/forcefield/energy/restrainty.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace restrainty_test {

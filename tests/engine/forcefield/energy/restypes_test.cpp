@@ -1,7 +1,7 @@
 // Tests of the residue-type reader: the "nare" records of the built-in
 // library and of user libraries, their offsets into the joined text, the
 // growing chain, and the errors and warnings.
-#include "engine/forcefield/restypes.h"
+#include "engine/forcefield/energy/restypes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <string>
 
 #include "tests/engine/libraryfiles.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "tests/engine/testshell.h"
 
 namespace restypes_test {

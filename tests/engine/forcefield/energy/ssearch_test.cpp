@@ -15,17 +15,17 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/mcstate.h"
-#include "engine/forcefield/vrestraints.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/energyfixture.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/mcstate.h"
+#include "engine/forcefield/energy/vrestraints.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
 
 namespace ssearch_test {
 

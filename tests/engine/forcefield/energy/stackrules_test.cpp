@@ -5,7 +5,7 @@
 // messages, and the single-linkage clustering behind the tree method.
 // Conformations differ in one compared torsion, so that their distance by
 // "variables" is the torsion difference in degrees.
-#include "engine/forcefield/stackrules.h"
+#include "engine/forcefield/energy/stackrules.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,19 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/clustering_services.h"
-#include "engine/forcefield/energy.h"
-#include "engine/objects/compare.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/delparts.h"
+#include "engine/forcefield/energy/clustering_services.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/objects/model/compare.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/vars/delparts.h"
 #include "engine/util/vkalloc.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/wordline.h"
 
 namespace stackrules_test {

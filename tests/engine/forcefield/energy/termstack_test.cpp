@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/termstack.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/termstack.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "tests/engine/testshell.h"
 
 namespace termstack_test {

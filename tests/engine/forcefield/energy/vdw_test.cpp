@@ -3,7 +3,7 @@
 // choice of ECEPP/05 value sets, pairs of equal values sharing a spline,
 // the spline of one pair, the combinations and searches an engine load
 // leaves for first use, and errors.
-#include "engine/forcefield/vdw.h"
+#include "engine/forcefield/energy/vdw.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/libframe.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace vdw_test {

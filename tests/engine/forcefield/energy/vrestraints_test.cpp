@@ -1,6 +1,6 @@
 // Tests of the variable-restraint file reader on a small object whose
 // atoms carry named variables.
-#include "engine/forcefield/vrestraints.h"
+#include "engine/forcefield/energy/vrestraints.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace vrestraints_test {

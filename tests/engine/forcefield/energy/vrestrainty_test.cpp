@@ -1,15 +1,15 @@
 // Tests of the variable-restraint type reader on small fixture texts.
-#include "engine/forcefield/vrestrainty.h"
+#include "engine/forcefield/energy/vrestrainty.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "engine/forcefield/covalent.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/covalent.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace vrestrainty_test {

@@ -14,16 +14,17 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/forcefield/dotsurface_services.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/peersasa.h"
-#include "tests/engine/forcefield/skinfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/surface/dotsurface_services.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/forcefield/surface/peersasa.h"
+#include "tests/engine/forcefield/surface/skinfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/sourcedir.h"
 
 namespace dotsurface_test {

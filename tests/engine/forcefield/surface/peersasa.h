@@ -1,8 +1,8 @@
 // The comparison peer's total solvent-accessible area (Debian freesasa,
 // Shrake-Rupley, through tools/forcefield/peer_sasa.py) of a PDB file whose
 // occupancy columns hold the radii, with the given test points per atom.
-#ifndef VKB_TESTS_ENGINE_FORCEFIELD_PEERSASA_H
-#define VKB_TESTS_ENGINE_FORCEFIELD_PEERSASA_H
+#ifndef VKB_TESTS_ENGINE_FORCEFIELD_SURFACE_PEERSASA_H
+#define VKB_TESTS_ENGINE_FORCEFIELD_SURFACE_PEERSASA_H
 
 #include <cstdio>
 #include <string>

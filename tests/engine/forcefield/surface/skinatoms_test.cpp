@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/bem.h"  // S_FLVECT
-#include "engine/forcefield/skin.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/objloops.h"  // vknolb
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/bem.h"  // S_FLVECT
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/objloops.h"  // vknolb
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

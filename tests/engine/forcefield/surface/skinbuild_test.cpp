@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/bem.h"  // mkmlsf
-#include "engine/forcefield/skin.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/forcefield/skinfixture.h"
+#include "engine/forcefield/energy/bem.h"  // mkmlsf
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/forcefield/surface/skinfixture.h"
 
 namespace skinbuild_test {
 

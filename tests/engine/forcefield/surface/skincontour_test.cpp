@@ -4,7 +4,7 @@
 // endpoint on the new plane, the contour capacity, and dense random and
 // coincident clusters whose contours must stay closed and bound the
 // exposed part of the sphere.
-#include "engine/forcefield/skincontour.h"
+#include "engine/forcefield/surface/skincontour.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/skin.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace skincontour_test {

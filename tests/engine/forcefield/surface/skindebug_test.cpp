@@ -2,7 +2,7 @@
 // calls in place of the OpenGL ones: the open and close protocol, the
 // contact circle in its plane, a plane that misses the sphere, arcs in
 // both senses, an arc that starts at its end, and the step limit.
-#include "engine/forcefield/skindebug.h"
+#include "engine/forcefield/surface/skindebug.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace skindebug_test {

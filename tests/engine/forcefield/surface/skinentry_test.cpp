@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/bem.h"  // mkmlsf
-#include "engine/forcefield/skin.h"
-#include "engine/shell/gfstate.h"
-#include "tests/engine/forcefield/skinfixture.h"
+#include "engine/forcefield/energy/bem.h"  // mkmlsf
+#include "engine/forcefield/surface/skin.h"
+#include "engine/shell/interp/gfstate.h"
+#include "tests/engine/forcefield/surface/skinfixture.h"
 
 namespace skinentry_test {
 

@@ -2,8 +2,8 @@
 // made in code (one van der Waals type each, so that every ball takes a
 // radius of its own) in one or more molecules, the result variables and
 // R_out read and set, and the printed value of a result line.
-#ifndef VKB_TESTS_ENGINE_FORCEFIELD_SKINFIXTURE_H
-#define VKB_TESTS_ENGINE_FORCEFIELD_SKINFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_FORCEFIELD_SURFACE_SKINFIXTURE_H
+#define VKB_TESTS_ENGINE_FORCEFIELD_SURFACE_SKINFIXTURE_H
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace skinfixture {
 

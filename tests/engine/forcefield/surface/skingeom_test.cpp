@@ -3,7 +3,7 @@
 // great-circle arc corners by probe radius, half-angles of circle arcs,
 // the point-to-triangle distance by region and for degenerate triangles,
 // and the crossing-record comparator.
-#include "engine/forcefield/skingeom.h"
+#include "engine/forcefield/surface/skingeom.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace skingeom_test {

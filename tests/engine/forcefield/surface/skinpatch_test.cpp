@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/skin.h"
-#include "engine/forcefield/skinpatch.h"
-#include "engine/objects/objtree.h"
-#include "tests/engine/forcefield/skinrecorder.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/forcefield/surface/skinpatch.h"
+#include "engine/objects/model/objtree.h"
+#include "tests/engine/forcefield/surface/skinrecorder.h"
 
 namespace skinpatch_test {
 

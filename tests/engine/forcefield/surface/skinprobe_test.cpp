@@ -3,7 +3,7 @@
 // without neighbours, the atom order, the opposite position that alone
 // trims, one position per shared edge, a corner cut, and random
 // neighbouring positions whose contours must stay closed on the sphere.
-#include "engine/forcefield/skincontour.h"
+#include "engine/forcefield/surface/skincontour.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/skin.h"
-#include "engine/forcefield/skingeom.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/forcefield/surface/skingeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace skinprobe_test {

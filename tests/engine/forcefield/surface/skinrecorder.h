@@ -3,8 +3,8 @@
 // the improper probe positions stored, and a chain order of the test's
 // own. Also a shell fixture with the skin state cleared and the geometry
 // helpers the patch tests share.
-#ifndef VKB_TESTS_ENGINE_FORCEFIELD_SKINRECORDER_H
-#define VKB_TESTS_ENGINE_FORCEFIELD_SKINRECORDER_H
+#ifndef VKB_TESTS_ENGINE_FORCEFIELD_SURFACE_SKINRECORDER_H
+#define VKB_TESTS_ENGINE_FORCEFIELD_SURFACE_SKINRECORDER_H
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/skin.h"
-#include "engine/forcefield/skinpatch.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/skin.h"
+#include "engine/forcefield/surface/skinpatch.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace skinrec {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/bem.h"
-#include "engine/forcefield/colortable.h"  // kr
-#include "engine/forcefield/skin.h"
+#include "engine/forcefield/energy/bem.h"
+#include "engine/forcefield/energy/colortable.h"  // kr
+#include "engine/forcefield/surface/skin.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/forcefield/skinfixture.h"
+#include "tests/engine/forcefield/surface/skinfixture.h"
 
 namespace skinsink_test {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/bem.h"  // mkmlsf
-#include "engine/forcefield/skin.h"
-#include "tests/engine/forcefield/skinfixture.h"
+#include "engine/forcefield/energy/bem.h"  // mkmlsf
+#include "engine/forcefield/surface/skin.h"
+#include "tests/engine/forcefield/surface/skinfixture.h"
 
 namespace skinstress_test {
 

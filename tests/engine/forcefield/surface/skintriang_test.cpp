@@ -4,7 +4,7 @@
 // equator and elsewhere) and an annulus filled from the grid with one
 // orientation, no grid point used twice and the covered area close to the
 // patch's.
-#include "engine/forcefield/skingeom.h"
+#include "engine/forcefield/surface/skingeom.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace skintriang_test {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/superdmin.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/surface/superdmin.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

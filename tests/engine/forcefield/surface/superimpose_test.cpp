@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objnames.h"  // atst
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/undo.h"  // LastSuperMatrix
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/build/objnames.h"  // atst
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/undo.h"  // LastSuperMatrix
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/forcefield/superpair.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tables/pitem.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/forcefield/surface/superpair.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testshell.h"
 
 namespace superpair_test {

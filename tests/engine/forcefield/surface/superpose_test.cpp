@@ -3,7 +3,7 @@
 // forms of one and two pairs and of pure translations, weights, the error
 // paths, the interrupt, the eigen edge cases, the embedding of a square
 // and the fit of aligned chains.
-#include "engine/forcefield/superpose.h"
+#include "engine/forcefield/surface/superpose.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/eigen.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/surface/eigen.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 
 namespace superpose_test {

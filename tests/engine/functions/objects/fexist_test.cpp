@@ -8,14 +8,14 @@
 #include <fstream>
 #include <string>
 
-#include "engine/functions/fnfiles.h"
-#include "engine/objects/keys.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/functions/objects/fnfiles.h"
+#include "engine/objects/commands/keys.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace fexist_test {

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivimage.h"
-#include "base/numvector.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
-#include "tables/arrayextra.h"
-#include "engine/shell/cmfile.h"
-#include "tables/vektable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "base/io/kivimage.h"
+#include "base/values/numvector.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
+#include "tables/shell/arrayextra.h"
+#include "engine/shell/interp/cmfile.h"
+#include "tables/shell/vektable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace fname_test {

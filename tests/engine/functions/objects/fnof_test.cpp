@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/functions/fusw.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/collections.h"
-#include "engine/shell/smallcmds.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/functions/objects/fusw.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/smallcmds.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "tests/engine/testscript.h"
 
 namespace fnof_test {

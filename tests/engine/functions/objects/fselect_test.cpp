@@ -16,17 +16,17 @@
 
 #include <unistd.h>
 
-#include "engine/functions/fusw.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/functions/objects/fusw.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/matrix.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -710,7 +710,7 @@ TEST_F(ReadEntryTest, NoObjectLoaded) {
 }
 
 TEST_F(ReadEntryTest, ConsoleScript) {
-  std::string path = testsource::sourceDir() + "/tests/engine/functions/twochains.pdb";
+  std::string path = testsource::sourceDir() + "/tests/engine/functions/objects/twochains.pdb";
   run(("read pdb \"" + path + "\"\n").c_str());
   ASSERT_EQ(reported.find("Error"), std::string::npos) << printed << reported;
   ASSERT_NE(sh->cuob, nullptr);

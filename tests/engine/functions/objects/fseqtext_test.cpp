@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/nametable.h"  // settingReal
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/nametable.h"  // settingReal
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace fseqtext_test {

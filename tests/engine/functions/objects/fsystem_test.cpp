@@ -10,14 +10,14 @@
 #include <fstream>
 #include <string>
 
-#include "base/kivdate.h"
-#include "engine/functions/fusw.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/names.h"
-#include "tables/pitem.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
+#include "base/values/kivdate.h"
+#include "engine/functions/objects/fusw.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/names.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 
 namespace fsystem_test {

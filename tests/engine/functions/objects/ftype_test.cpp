@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/pagegate.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/pagegate.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace ftype_test {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/fusw.h"
-#include "engine/functions/mathhelp.h"
-#include "engine/shell/exprwords.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/objects/fusw.h"
+#include "engine/functions/objects/mathhelp.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/exprwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace fusw_test {

@@ -1,17 +1,17 @@
 // Tests of shell and object names: makeVekName over texts and option sets,
 // uniqueness against names the shell already knows, the command-word
 // dictionary, the reserved object names and the automatic-name letters.
-#include "engine/functions/vekname.h"
+#include "engine/functions/objects/vekname.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/interp/vkwords.h"
 #include "tests/engine/testshell.h"
 
 namespace vekname_test {

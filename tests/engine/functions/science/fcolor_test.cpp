@@ -1,14 +1,14 @@
 // The user colour ramp: a colour-map text rewrites the 128 entries of its
 // ramp and no other palette entry.
-#include "engine/functions/fcolor.h"
+#include "engine/functions/science/fcolor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/libframe.h"
-#include "tests/engine/forcefield/colorfixture.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "tests/engine/forcefield/energy/colorfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace fcolor_test {

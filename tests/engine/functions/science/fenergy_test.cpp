@@ -6,15 +6,15 @@
 #include <cmath>
 #include <string>
 
-#include "engine/forcefield/energy.h"  // TM_*
-#include "engine/forcefield/pairlists.h"  // freeSfli
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/energyfixture.h"
+#include "engine/forcefield/energy/energy.h"  // TM_*
+#include "engine/forcefield/energy/pairlists.h"  // freeSfli
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
 
 namespace fenergy_test {
 

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/nametable.h"  // settingText
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/nametable.h"  // settingText
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace fsstructure_test {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/projectfile/mapfixture.h"
 #include "tests/engine/testshell.h"
 

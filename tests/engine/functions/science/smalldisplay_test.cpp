@@ -1,6 +1,6 @@
 // The point-in-polygon test of lasso selection: edges, a concave outline
 // and lists too short for a polygon.
-#include "engine/functions/smalldisplay.h"
+#include "engine/functions/science/smalldisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/functions/ffile.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/text/ffile.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace ffile_test {

@@ -1,6 +1,6 @@
 // The child of a process: a background job's shell and the command it
 // waits for, found among the running processes.
-#include "engine/functions/fgetenv.h"
+#include "engine/functions/text/fgetenv.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/grob.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varfree.h"  // freeGrob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"  // freeGrob
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace fgrobgraph_test {

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace fmatrix_test {

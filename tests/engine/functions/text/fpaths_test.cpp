@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "engine/functions/dirpaths.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/vkshell.h"
+#include "engine/functions/text/dirpaths.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "tests/engine/testscript.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/functions/ftext.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/sequence.h"
-#include "tables/pitem.h"
+#include "base/values/kivstring.h"
+#include "engine/functions/text/ftext.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/sequence.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace ftext_test {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/fileopen.h"
-#include "engine/functions/pdbentry.h"
-#include "engine/shell/filenames.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/functions/text/fileopen.h"
+#include "engine/functions/text/pdbentry.h"
+#include "engine/shell/interp/filenames.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/zwrap.h"
 #include "tests/engine/testshell.h"

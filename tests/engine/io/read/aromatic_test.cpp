@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/aromatic.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/objbuild.h"
+#include "engine/io/read/aromatic.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/objbuild.h"
 #include "tests/engine/testshell.h"
 
 namespace aromatic_test {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/atomcodes.h"
-#include "engine/io/atomnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/atomcodes.h"
+#include "engine/io/read/atomnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 
 namespace atomnames_test {

@@ -1,21 +1,21 @@
 // Shell tables of chemicals and reactions read by the table readers of
 // structure files, looked at in tests: a table by name, its shape and the
 // cells of one column as texts.
-#ifndef VKB_TESTS_ENGINE_IO_CHEMTABLEFIXTURE_H
-#define VKB_TESTS_ENGINE_IO_CHEMTABLEFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_IO_READ_CHEMTABLEFIXTURE_H
+#define VKB_TESTS_ENGINE_IO_READ_CHEMTABLEFIXTURE_H
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "chem/chemical.h"
 #include "chem/model/chemdata.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
-#include "tests/engine/io/rdtextfixture.h"
+#include "chem/model/chemical.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/io/read/rdtextfixture.h"
 
 namespace chemtablefixture {
 

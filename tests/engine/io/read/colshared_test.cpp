@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/io/colshared.h"
+#include "engine/io/read/colshared.h"
 
 namespace colshared_test {
 

@@ -23,12 +23,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/forcefield/elements.h"
-#include "engine/io/pdbread.h"
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/elements.h"
+#include "engine/io/read/pdbread.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "engine/io/pdbread.h"
+#include "engine/io/read/pdbread.h"
 
 namespace pdbfields_test {
 

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "engine/maps/spacegroups.h"
-#include "engine/io/pdbheader.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/objcopy.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/pdbheader.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/objcopy.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/rdall.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/rdall.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/inbuffer.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/io/rdcmsx.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/rdcmsx.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 
 namespace rdcmsx_test {

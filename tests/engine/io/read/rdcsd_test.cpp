@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/io/structfixture.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/read/structfixture.h"
 
 namespace rdcsd_test {
 

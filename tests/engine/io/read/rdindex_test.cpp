@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdindex.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/names.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/shellnames.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "base/numvector.h"
-#include "tables/vektable.h"
-#include "tests/engine/io/rdtextfixture.h"
+#include "engine/io/read/rdindex.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/interp/names.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/interp/shellnames.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "base/values/numvector.h"
+#include "tables/shell/vektable.h"
+#include "tests/engine/io/read/rdtextfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace rdindex_test {

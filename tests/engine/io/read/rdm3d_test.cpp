@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/io/structfixture.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/io/read/structfixture.h"
 
 namespace rdm3d_test {
 

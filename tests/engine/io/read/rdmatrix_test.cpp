@@ -10,14 +10,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/htmlswap.h"
-#include "engine/io/rdmatrix.h"
-#include "engine/shell/cmloop.h"  // LOOP_OWN_HISTORY
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/io/rdtextfixture.h"
+#include "engine/io/read/htmlswap.h"
+#include "engine/io/read/rdmatrix.h"
+#include "engine/shell/interp/cmloop.h"  // LOOP_OWN_HISTORY
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/read/rdtextfixture.h"
 
 namespace rdmatrix_test {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdmol2.h"
-#include "engine/io/rdobjskel.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/rdmol2.h"
+#include "engine/io/read/rdobjskel.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"

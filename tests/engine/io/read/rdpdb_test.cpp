@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdpdb.h"
-#include "engine/objects/confstack.h"  // S_AK
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmloop.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/confstack.h"  // S_AK
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmloop.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

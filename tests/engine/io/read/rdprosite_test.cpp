@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdprosite.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/io/rdtextfixture.h"
+#include "engine/io/read/rdprosite.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/read/rdtextfixture.h"
 
 namespace rdprosite_test {
 

@@ -11,16 +11,16 @@
 #include <filesystem>
 #include <string>
 
-#include "chem/chemical.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/chemical.h"
 #include "chem/model/molwriter.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
-#include "tests/engine/io/chemtablefixture.h"
-#include "tests/engine/io/rdtextfixture.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/io/read/chemtablefixture.h"
+#include "tests/engine/io/read/rdtextfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace rdrxntable_test {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdscalars.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/io/rdtextfixture.h"
+#include "engine/io/read/rdscalars.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/read/rdtextfixture.h"
 
 // The view the display was last given, in place of the display's own
 // setting of it (this program has no window).

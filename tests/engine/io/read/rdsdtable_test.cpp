@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "chem/chemical.h"
+#include "chem/model/chemical.h"
 #include "chem/model/chemdata.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/io/chemtablefixture.h"
-#include "tests/engine/io/rdtextfixture.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "tests/engine/io/read/chemtablefixture.h"
+#include "tests/engine/io/read/rdtextfixture.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/sdrecord.h"
 

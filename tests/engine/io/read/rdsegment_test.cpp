@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdsegment.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/io/rdtextfixture.h"
+#include "engine/io/read/rdsegment.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/io/read/rdtextfixture.h"
 
 namespace rdsegment_test {
 

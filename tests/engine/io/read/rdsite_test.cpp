@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdsite.h"
-#include "engine/objects/objfile.h"
-#include "engine/objects/objtree.h"
+#include "engine/io/read/rdsite.h"
+#include "engine/objects/model/objfile.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/bincursor.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/io/structfixture.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/io/read/structfixture.h"
 
 namespace rdstarred_test {
 

@@ -2,17 +2,17 @@
 // home, files written there, a reader run on a text in section mode (as the
 // all-file reader hands it a section), and the values of the variables
 // read, as texts.
-#ifndef VKB_TESTS_ENGINE_IO_RDTEXTFIXTURE_H
-#define VKB_TESTS_ENGINE_IO_RDTEXTFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_IO_READ_RDTEXTFIXTURE_H
+#define VKB_TESTS_ENGINE_IO_READ_RDTEXTFIXTURE_H
 
 #include <cstdio>
 #include <functional>
 #include <string>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "tests/engine/testscript.h"
 

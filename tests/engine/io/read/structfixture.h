@@ -1,14 +1,14 @@
 // Fixture of the small structure readers' tests: a file written in the
 // test's home and read by a read command, and the objects made, their
 // molecules, atoms and bond lists as texts.
-#ifndef VKB_TESTS_ENGINE_IO_STRUCTFIXTURE_H
-#define VKB_TESTS_ENGINE_IO_STRUCTFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_IO_READ_STRUCTFIXTURE_H
+#define VKB_TESTS_ENGINE_IO_READ_STRUCTFIXTURE_H
 
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 
 namespace structfixture {

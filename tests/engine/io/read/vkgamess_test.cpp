@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdobjskel.h"
-#include "engine/io/vkgamess.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
+#include "engine/io/read/rdobjskel.h"
+#include "engine/io/read/vkgamess.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/outfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/io/rdtextfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/read/rdtextfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/projectfile/writeline.h"
 
 namespace vkgamess_test {

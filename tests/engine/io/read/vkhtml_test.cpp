@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/vkhtml.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/vkhtml.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/forcefield/colorfixture.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/forcefield/energy/colorfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace colorlookup_test {

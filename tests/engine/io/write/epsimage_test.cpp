@@ -6,7 +6,7 @@
 // colour and landscape; the colour words; the preview of block sums
 // (sizes, ranges, a uniform picture, a turned page); printing through the
 // print pipe with the dark-background warning; the viewer word; failures.
-#include "engine/io/epsimage.h"
+#include "engine/io/write/epsimage.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/io/epsshared.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/io/write/epsshared.h"
 #include "engine/projectfile/outfile.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/io/fakecapture.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/write/fakecapture.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/wordline.h"
 

@@ -6,7 +6,7 @@
 // from an "(atend)" box, the preview replaced on a second merge, refused
 // previewer texts, renderers that fail or lie about their size leaving the
 // file as it was, page input starting nothing, and the viewer.
-#include "engine/io/epsshared.h"
+#include "engine/io/write/epsshared.h"
 
 #include <gtest/gtest.h>
 #include <dirent.h>
@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/plotstate.h"
-#include "engine/shell/interrupt.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/write/plotstate.h"
+#include "engine/shell/interp/interrupt.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace epsshared_test {

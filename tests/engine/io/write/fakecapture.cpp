@@ -1,14 +1,14 @@
 // The read-back stand-in: a strong getScrImage that replaces the engine's
 // weak one in the io test program. The buffer has the slack rows of the
 // real capture ((h + h/64 + 1) rows), which the writers use as scratch.
-#include "tests/engine/io/fakecapture.h"
+#include "tests/engine/io/write/fakecapture.h"
 
 #include <cstdlib>
 
-#include "engine/io/display_services.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
+#include "engine/io/write/display_services.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
 
 namespace fakecapture {
 namespace {

@@ -2,8 +2,8 @@
 // while a window is "open", getScrImage delivers a known pattern at the
 // size asked (the window's for 0), so the image writers' output can be
 // checked pixel by pixel without an X server.
-#ifndef VKB_TESTS_ENGINE_IO_FAKECAPTURE_H
-#define VKB_TESTS_ENGINE_IO_FAKECAPTURE_H
+#ifndef VKB_TESTS_ENGINE_IO_WRITE_FAKECAPTURE_H
+#define VKB_TESTS_ENGINE_IO_WRITE_FAKECAPTURE_H
 
 namespace fakecapture {
 

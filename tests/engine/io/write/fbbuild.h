@@ -1,11 +1,11 @@
 // Feedback buffers of GL_3D_COLOR tokens built in code, as GL writes them:
 // the walker, sort and page tests and the fuzz harness's seeds.
-#ifndef VKB_TESTS_ENGINE_IO_FBBUILD_H
-#define VKB_TESTS_ENGINE_IO_FBBUILD_H
+#ifndef VKB_TESTS_ENGINE_IO_WRITE_FBBUILD_H
+#define VKB_TESTS_ENGINE_IO_WRITE_FBBUILD_H
 
 #include <vector>
 
-#include "engine/io/feedbacktokens.h"
+#include "engine/io/write/feedbacktokens.h"
 
 namespace fbbuild {
 

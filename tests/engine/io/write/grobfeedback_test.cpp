@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/feedbacktokens.h"
-#include "engine/io/grobfeedback.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/write/feedbacktokens.h"
+#include "engine/io/write/grobfeedback.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 
 namespace grobfeedback_test {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/kivimage.h"
-#include "base/pixelbuffer.h"
-#include "engine/io/imagevalues.h"
+#include "base/io/kivimage.h"
+#include "base/io/pixelbuffer.h"
+#include "engine/io/write/imagevalues.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
 

@@ -2,8 +2,8 @@
 // writers' tests: the mode, the size and the pixels of a PNG or SGI file as
 // Pillow decodes them, so that what the writers produce is checked by a
 // decoder other than our own.
-#ifndef VKB_TESTS_ENGINE_IO_PILLOW_H
-#define VKB_TESTS_ENGINE_IO_PILLOW_H
+#ifndef VKB_TESTS_ENGINE_IO_WRITE_PILLOW_H
+#define VKB_TESTS_ENGINE_IO_WRITE_PILLOW_H
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // place of the ruler numbers, square cells with link, the four rainbow
 // styles, the names array, and every page rendered by ghostscript inside
 // its bounding box.
-#include "engine/io/plotarea.h"
+#include "engine/io/write/plotarea.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/plotstate.h"
-#include "engine/shell/interp_pending.h"  // rd_krcd
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/io/plotpagefixture.h"
+#include "engine/io/write/plotstate.h"
+#include "engine/shell/interp/interp_pending.h"  // rd_krcd
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/write/plotpagefixture.h"
 
 namespace plotarea_test {
 

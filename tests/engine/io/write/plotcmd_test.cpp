@@ -6,7 +6,7 @@
 // gui word, page input writing only through the file gate, and every page
 // rendered by ghostscript without an error; the plot module's array
 // copies.
-#include "engine/io/plotcmd.h"
+#include "engine/io/write/plotcmd.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/plotstate.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/interp_pending.h"  // rd_krcd
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/io/plotpagefixture.h"
+#include "engine/io/write/plotstate.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/interp_pending.h"  // rd_krcd
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/write/plotpagefixture.h"
 #include "tests/engine/testscript.h"
 
 namespace plotcmd_test {

@@ -8,7 +8,7 @@
 // form of an action; and whole plots through the command loop rendered
 // by ghostscript: every action and legend place, directives, solid, the
 // regression, a too thin line width and ranges that hold no point.
-#include "engine/io/plotdraw.h"
+#include "engine/io/write/plotdraw.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,16 +20,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/io/colorlookup.h"
-#include "engine/io/plotstate.h"
-#include "engine/shell/interp_pending.h"  // rd_krcd
-#include "engine/shell/scratch.h"        // mnew
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/io/plotpagefixture.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/io/write/plotstate.h"
+#include "engine/shell/interp/interp_pending.h"  // rd_krcd
+#include "engine/shell/interp/scratch.h"        // mnew
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/io/write/plotpagefixture.h"
 #include "tests/engine/testscript.h"
 
 namespace plotdraw_test {

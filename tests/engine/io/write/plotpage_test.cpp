@@ -5,7 +5,7 @@
 // the page without a frame, the date, the logo, user text escaped into
 // PostScript strings, and whole pages rendered by ghostscript inside their
 // bounding box.
-#include "engine/io/plotpage.h"
+#include "engine/io/write/plotpage.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/epsshared.h"
-#include "engine/io/plotstate.h"
-#include "tests/engine/io/plotpagefixture.h"
+#include "engine/io/write/epsshared.h"
+#include "engine/io/write/plotstate.h"
+#include "tests/engine/io/write/plotpagefixture.h"
 
 namespace plotpage_test {
 

@@ -3,8 +3,8 @@
 // x 792, frame 460 x 368), the whole page assembled around a data part as
 // the plot command writes it, and the page rendered by ghostscript with
 // its bounding box.
-#ifndef VKB_TESTS_ENGINE_IO_PLOTPAGEFIXTURE_H
-#define VKB_TESTS_ENGINE_IO_PLOTPAGEFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_IO_WRITE_PLOTPAGEFIXTURE_H
+#define VKB_TESTS_ENGINE_IO_WRITE_PLOTPAGEFIXTURE_H
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/epsshared.h"
-#include "engine/io/plotpage.h"
-#include "engine/io/plotstate.h"
-#include "engine/shell/interp_pending.h"  // rd_krcd
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/write/epsshared.h"
+#include "engine/io/write/plotpage.h"
+#include "engine/io/write/plotstate.h"
+#include "engine/shell/interp/interp_pending.h"  // rd_krcd
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace plotpagefixture {

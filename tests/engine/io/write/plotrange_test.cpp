@@ -5,7 +5,7 @@
 // ranges with the regression of two points on one X, the error [2286]
 // with the line action against the dot action, line widths from point
 // labels with [2285], and the warning [252].
-#include "engine/io/plotrange.h"
+#include "engine/io/write/plotrange.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/plotstate.h"
+#include "engine/io/write/plotstate.h"
 #include "tests/engine/testscript.h"
 
 namespace plotrange_test {

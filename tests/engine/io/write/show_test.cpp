@@ -2,7 +2,7 @@
 // usage and argument errors, the capture into a string variable (and that
 // no capture file is left), standard output, term and undo, the string
 // pages; and the flag letters of values.
-#include "engine/io/show.h"
+#include "engine/io/write/show.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/cmfile.h"     // CMFI_AUTO_STARTUP
-#include "engine/shell/interrupt.h"  // VEKfilename
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/shell/interp/cmfile.h"     // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/interrupt.h"  // VEKfilename
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace show_test {

@@ -3,7 +3,7 @@
 // internal-coordinate object built from the residue library (pairs moved to
 // 1.0 A in both modes, a 1-4 pair at 0.8 of the radii, [3900] and [2765]);
 // the hydrogen-bond test at its 60 degree edge and the quality function.
-#include "engine/io/showchecks.h"
+#include "engine/io/write/showchecks.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,25 +14,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/pairlists.h"
-#include "engine/forcefield/restypes.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/hbondtest.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/reslib.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"
-#include "engine/objects/topology.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/placefree.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/pairlists.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/build/reslib.h"
+#include "engine/objects/build/topology.h"
+#include "engine/objects/commands/hbondtest.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/build/placefree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace showchecks_test {

@@ -2,7 +2,7 @@
 // the show command: arrays of different lengths, constant arrays, long
 // names, separators, quoted texts, a table's records with the entry
 // delimiter, texts of two lines and the refused arguments.
-#include "engine/io/showcolumns.h"
+#include "engine/io/write/showcolumns.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/io/showtext.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/io/write/showtext.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace showcolumns_test {

@@ -3,7 +3,7 @@
 // threshold and as_out, self-tethers with their results and Nof, the
 // energy rows' grid-map check with the active terms kept, and the
 // restraint deviation sum.
-#include "engine/io/showenergy.h"
+#include "engine/io/write/showenergy.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace showenergy_test {
@@ -145,7 +145,7 @@ TEST_F(ShowEnergyTest, SelfTethers) {
 
 // The energy rows check the grid maps of the active grid terms first and
 // evaluate nothing without them; a term string chooses the terms for the
-// command only (the evaluation: tests/engine/forcefield/energyentry_test.cpp).
+// command only (the evaluation: tests/engine/forcefield/energy/energyentry_test.cpp).
 TEST_F(ShowEnergyTest, EnergyChecksItsMapsAndKeepsTheTerms) {
   setLogical("l_warn", 1);
   const char* active = " \"vw,14,hb,el,to,ss\" terms are currently active\n";

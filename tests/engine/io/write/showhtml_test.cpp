@@ -4,7 +4,7 @@
 // from the link table with "%Ns" cutting, percent-encoded identifiers and
 // the "Dopt=" rewrite, refused link patterns, the link option's errors,
 // and the link table shipped in data/.
-#include "engine/io/showhtml.h"
+#include "engine/io/write/showhtml.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -4,7 +4,7 @@
 // hidden on request, the accessible-area ratio and its mark, the element
 // column with the shared atom code left alone, and the atom order within a
 // residue with its stable ties.
-#include "engine/io/showlines.h"
+#include "engine/io/write/showlines.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 
 namespace showlines_test {

@@ -1,19 +1,19 @@
 // Tests of the collection shape listing (show name): map keys as quoted
 // literals, element ranges, and every distinct path once.
-#include "engine/io/shownames.h"
+#include "engine/io/write/shownames.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace shownames_test {

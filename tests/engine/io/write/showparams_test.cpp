@@ -5,7 +5,7 @@
 // local and library residue types, variable-restraint types with [2741],
 // the comparison matrix's upper triangle, preferences and the
 // potential-of-mean-force table.
-#include "engine/io/showparams.h"
+#include "engine/io/write/showparams.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,17 @@
 #include <set>
 #include <string>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/forcefield/nbtypes.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/forcefield/vrestrainty.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/forcefield/energy/nbtypes.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/forcefield/energy/vrestrainty.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace showparams_test {

@@ -4,7 +4,7 @@
 // with its DE wrapping and FT lines, sites as a list, groups of sequences
 // with their warnings, the "#>ali" form, the profile columns and the
 // accessibility digits.
-#include "engine/io/showseq.h"
+#include "engine/io/write/showseq.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testseq.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/engine/forcefield/skinfixture.h"
+#include "tests/engine/forcefield/surface/skinfixture.h"
 
 namespace showsurface_test {
 

@@ -4,7 +4,7 @@
 // line, tables in the "#>T" form with row selections, numbers, null
 // markers, quoted cells and the bit-0 marks, the delimited form read back
 // by the table reader, kinds without a text form, and strings in pages.
-#include "engine/io/showtext.h"
+#include "engine/io/write/showtext.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"

@@ -5,7 +5,7 @@
 // and whole pages written through wr: the prolog and bounding box, colour
 // steps with and without fog, dash mode, label and string texts, and the
 // shading procedures at every quality rendered by ghostscript.
-#include "engine/io/vectorps.h"
+#include "engine/io/write/vectorps.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,17 +22,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/io/colorlookup.h"
-#include "engine/io/feedbacktokens.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // paletteColor
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/io/fbbuild.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/io/write/feedbacktokens.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interp_pending.h"  // paletteColor
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/io/write/fbbuild.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/wordline.h"
 

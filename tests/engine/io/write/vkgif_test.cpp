@@ -2,7 +2,7 @@
 // run-length packets and row tables, every kind of file read back by
 // Pillow, the transparent background, refused sizes and file errors; and
 // the RGB to CMYK conversion.
-#include "engine/io/vkgif.h"
+#include "engine/io/write/vkgif.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/shell/gfstate.h"
-#include "tests/engine/io/pillow.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/shell/interp/gfstate.h"
+#include "tests/engine/io/write/pillow.h"
 #include "tests/engine/testscript.h"
 
 namespace vkgif_test {

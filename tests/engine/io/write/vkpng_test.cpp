@@ -5,7 +5,7 @@
 // and the file writer read back by Pillow and by a chunk lister (colour
 // types, bit depths, compression, text chunks split from comments, the
 // transparent background), and the dump of an OpenGL capture.
-#include "engine/io/vkpng.h"
+#include "engine/io/write/vkpng.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "base/kivimage.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/io/vkgif.h"  // imageBackgroundRgb
-#include "engine/shell/gfstate.h"
-#include "engine/shell/interrupt.h"  // fillInVEKversion, sfwna
-#include "tests/engine/io/pillow.h"
+#include "base/io/kivimage.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/vkgif.h"  // imageBackgroundRgb
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/interrupt.h"  // fillInVEKversion, sfwna
+#include "tests/engine/io/write/pillow.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -1,7 +1,7 @@
 // The lone-pair rule of acceptors: the cases by name and coordination, the
 // peptide oxygen's wider angle, and the "strange" warnings of atoms whose
 // bonding fits no case (only with l_warn).
-#include "engine/objects/acceptors.h"
+#include "engine/objects/build/acceptors.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace acceptors_test {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/bondlists.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/build/bondlists.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace bondcif_test {

@@ -2,7 +2,7 @@
 // orders of the amino-acid tables, odd atom names, the backbone hydrogen's
 // name, a hydrogen's nearest partner, MOL2 records and the tree of an
 // internal-coordinate object.
-#include "engine/objects/bondlists.h"
+#include "engine/objects/build/bondlists.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/specialsel.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/specialsel.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/objbuild.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/objbuild.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace bondlists_test {

@@ -2,7 +2,7 @@
 // and without the hydrogens rebuilt, a selected hydrogen, the selection
 // and object refusals), build pseudo on a protein, and the generic MMFF
 // types of names.
-#include "engine/objects/buildcmd.h"
+#include "engine/objects/build/buildcmd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

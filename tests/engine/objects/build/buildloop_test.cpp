@@ -4,7 +4,7 @@
 // its table, the stack form stores candidates and reloads the current
 // conformation, one offset applies one window, a PDB object is refused,
 // an overlong loop is refused; merging and widening of registered loops.
-#include "engine/objects/buildloop.h"
+#include "engine/objects/build/buildloop.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/loopdb.h"
-#include "engine/objects/looptable.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/loopdbwriter.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/loopdb.h"
+#include "engine/objects/build/looptable.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/build/loopdbwriter.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace buildloop_test {
 

@@ -5,7 +5,7 @@
 // self-model of ubiquitin (positions, tethers, B-factors), haemoglobin's
 // beta chain on the alpha chain with loops from a database of other
 // structures, and the column splitting of smoothAli next to gaps.
-#include "engine/objects/buildmodel.h"
+#include "engine/objects/build/buildmodel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/objects/looptable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/objects/build/looptable.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/projectfile/functions_services.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/loopdbwriter.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/build/loopdbwriter.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace buildmodel_test {

@@ -4,7 +4,7 @@
 // insertion codes, terminal groups, unknown letters), D-residues, chains,
 // disulfides from "cc" lines, sequence files, the failures that remove the
 // object, only and delete, and the variable masks the build leaves.
-#include "engine/objects/buildseq.h"
+#include "engine/objects/build/buildseq.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "chem/peptideseq.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/fixvars.h"  // freeFeVa
-#include "engine/objects/ictree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/unfixall.h"
-#include "engine/shell/cmwords.h"
-#include "tests/engine/objects/seltree.h"
+#include "chem/commands/peptideseq.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/unfixall.h"
+#include "engine/objects/model/fixvars.h"  // freeFeVa
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -3,7 +3,7 @@
 // captured places, negative bonds and reflex angles under rigid bond
 // atoms, the singular and degenerate frames, and the torsion masters of
 // phase angles.
-#include "engine/objects/ictree.h"
+#include "engine/objects/build/ictree.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/fixvars.h"
-#include "tests/engine/objects/placefree.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/fixvars.h"
+#include "tests/engine/objects/build/placefree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace ictree_test {

@@ -2,7 +2,7 @@
 // codes and their bound, the chain and residue blocks, the records of a
 // tree object, the hydrogen display preference, allocation failures, and
 // the first positions of heavy and direction atoms.
-#include "engine/objects/insertatoms.h"
+#include "engine/objects/build/insertatoms.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/selslots.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace insertatoms_test {

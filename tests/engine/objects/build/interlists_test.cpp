@@ -4,7 +4,7 @@
 // warnings and fallbacks of an untyped atom, molecules built in code for
 // the selection, mode and ring rules, made-up parameters with their default
 // angles and lengths, and the limit of 100 made-up records per call.
-#include "engine/objects/interlists.h"
+#include "engine/objects/build/interlists.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,18 +17,18 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/forcefield/atomcodes.h"
-#include "engine/forcefield/covalent.h"
-#include "engine/forcefield/libframe.h"  // for FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/forcefield/mmfftypes.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/objects/objnames.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // for cm_all, cm_mmff
+#include "engine/forcefield/energy/atomcodes.h"
+#include "engine/forcefield/energy/covalent.h"
+#include "engine/forcefield/energy/libframe.h"  // for FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/forcefield/energy/mmfftypes.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // for cm_all, cm_mmff
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

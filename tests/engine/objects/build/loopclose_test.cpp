@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/ictree.h"
-#include "engine/objects/loopclose.h"
-#include "engine/objects/looptable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/unfixall.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/loopclose.h"
+#include "engine/objects/build/looptable.h"
+#include "engine/objects/build/unfixall.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/random.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace loopclose_test {
 

@@ -3,7 +3,7 @@
 // and offsets of the index, the 509-residue buffer, the fingerprint and
 // trace codes at their edges, matching, the scan of a built peptide that
 // finds and re-applies its own backbone, and the page guard of LIBRARY.lps.
-#include "engine/objects/loopdb.h"
+#include "engine/objects/build/loopdb.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confstack.h"  // S_AK
-#include "engine/objects/fixvars.h"  // freeFeVa
-#include "engine/objects/ictree.h"
-#include "engine/objects/looptable.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/loopdbwriter.h"
+#include "engine/objects/model/confstack.h"  // S_AK
+#include "engine/objects/model/fixvars.h"  // freeFeVa
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/looptable.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/build/loopdbwriter.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -3,8 +3,8 @@
 // 1/64 A steps. Each step is taken against the decoded previous atom, so
 // rounding never accumulates along a chain; a step that does not fit a
 // signed byte (a gap in the chain) starts a new chain.
-#ifndef VKB_TESTS_ENGINE_OBJECTS_LOOPDBWRITER_H
-#define VKB_TESTS_ENGINE_OBJECTS_LOOPDBWRITER_H
+#ifndef VKB_TESTS_ENGINE_OBJECTS_BUILD_LOOPDBWRITER_H
+#define VKB_TESTS_ENGINE_OBJECTS_BUILD_LOOPDBWRITER_H
 
 #include <cmath>
 #include <cstdlib>

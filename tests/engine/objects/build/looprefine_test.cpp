@@ -5,7 +5,7 @@
 // model's bond lengths, the chain beyond keeps its place, exact leaves the
 // windows as fitted, and the command leaves settings, switches, masks and
 // tree as it found them.
-#include "engine/objects/looprefine.h"
+#include "engine/objects/build/looprefine.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"  // TM_TZ
-#include "engine/forcefield/termstack.h"
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/loopclose.h"  // vkcoatl
-#include "engine/objects/looptable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/unfixall.h"
-#include "engine/shell/delparts.h"  // dtStack
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/loopdbwriter.h"
+#include "engine/forcefield/energy/energy.h"  // TM_TZ
+#include "engine/forcefield/energy/termstack.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/loopclose.h"  // vkcoatl
+#include "engine/objects/build/looptable.h"
+#include "engine/objects/build/unfixall.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/delparts.h"  // dtStack
+#include "tests/engine/objects/build/loopdbwriter.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace looprefine_test {
 

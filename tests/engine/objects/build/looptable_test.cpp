@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/loopdb.h"
-#include "engine/objects/looptable.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/loopdbwriter.h"
+#include "engine/objects/build/loopdb.h"
+#include "engine/objects/build/looptable.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/build/loopdbwriter.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace looptable_test {
 

@@ -2,7 +2,7 @@
 // comparison peer's counts, the valence rule's cases on small molecules,
 // the tree object's hydroxyl torsion, the re-placement of existing
 // hydrogens and the command's messages.
-#include "engine/objects/mkhydrogens.h"
+#include "engine/objects/build/mkhydrogens.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/mmfftypes.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/selslots.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/seltree.h"
-#include "engine/shell/delparts.h"  // dtStack
+#include "engine/forcefield/energy/mmfftypes.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/selslots.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "engine/shell/vars/delparts.h"  // dtStack
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -8,7 +8,7 @@
 // 57a-57c and registered as a loop, a deletion closed by the residue after
 // it, leading unaligned residues numbered
 // in front of the first aligned one.
-#include "engine/objects/buildmodel.h"
+#include "engine/objects/build/buildmodel.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,20 +19,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/ictree.h"     // vkcoat
-#include "engine/objects/looptable.h"  // clLoops, loopArray
-#include "engine/objects/molseq.h"
-#include "engine/objects/objgeom.h"  // placementFromPositions
-#include "engine/objects/objtree.h"
-#include "engine/objects/select.h"  // vkSelect
-#include "engine/objects/selslots.h"
-#include "engine/objects/topology.h"  // vkzzob
-#include "engine/objects/unfixall.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/loopdbwriter.h"
+#include "engine/objects/build/ictree.h"     // vkcoat
+#include "engine/objects/build/looptable.h"  // clLoops, loopArray
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/build/topology.h"  // vkzzob
+#include "engine/objects/build/unfixall.h"
+#include "engine/objects/model/objgeom.h"  // placementFromPositions
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/select.h"  // vkSelect
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/build/loopdbwriter.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace modelcopy_test {
 

@@ -4,7 +4,7 @@
 // a failing library entry that leaves the object as it was; the syntax
 // and selection errors; the axis permutation; averageBL and
 // findFirstRealAtom.
-#include "engine/objects/modifycmd.h"
+#include "engine/objects/build/modifycmd.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +15,28 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/partexts.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/forcefield/restypes.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/confstack.h"  // S_AK
-#include "engine/objects/ictree.h"
-#include "engine/objects/molseq.h"
-#include "engine/objects/objcopy.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/reslib.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/ssbonds.h"
-#include "engine/objects/topology.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/build/reslib.h"
+#include "engine/objects/build/ssbonds.h"
+#include "engine/objects/build/topology.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/confstack.h"  // S_AK
+#include "engine/objects/model/objcopy.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/placefree.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/build/placefree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace modifycmd_test {

@@ -2,18 +2,18 @@
 // their stand-in X, names (selection-like, with resolution, made unique),
 // the comment, a matching linked sequence kept, and a molecule without
 // amino acids or nucleotides.
-#include "engine/objects/molseq.h"
+#include "engine/objects/build/molseq.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace molseq_test {

@@ -2,15 +2,15 @@
 // escapes and nil forms, the residue code setting, the shared buffer turns,
 // the variable names in short and long form, and the bounds of every
 // buffer.
-#include "engine/objects/objnames.h"
+#include "engine/objects/build/objnames.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/objects/restype.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/restype.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace objnames_test {

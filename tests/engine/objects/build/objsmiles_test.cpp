@@ -5,7 +5,7 @@
 // the String function's two forms, and objects built from the residue
 // library read back by the comparison peer (python3-rdkit, through
 // tools/chem/peer_smiles.py).
-#include "engine/objects/objsmiles.h"
+#include "engine/objects/build/objsmiles.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,21 +17,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/forcefield/restypes.h"
-#include "engine/objects/bondtype.h"  // bondCount
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/reslib.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/topology.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/reslib.h"
+#include "engine/objects/build/topology.h"
+#include "engine/objects/commands/bondtype.h"  // bondCount
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/placefree.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/build/placefree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -1,17 +1,17 @@
 // Tests of obNaConfirm: a free name, an existing object deleted or
 // unnamed, and no prompt for a page's input even with l_confirm on.
-#include "engine/objects/obname.h"
+#include "engine/objects/build/obname.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace obname_test {

@@ -2,7 +2,7 @@
 // Cartesian chain before one residue (ubiquitin), the refusals, and on
 // internal-coordinate objects the replaced atoms, thiol hydrogens, names,
 // codes and restraints coming back as they were before the bond.
-#include "engine/objects/pepdelete.h"
+#include "engine/objects/build/pepdelete.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/restraints.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/forcefield/restypes.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/objtree.h"
 
 namespace placefree {
 

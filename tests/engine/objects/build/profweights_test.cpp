@@ -1,7 +1,7 @@
 // Tests of the weighted alignment profile on small hand-made alignments,
 // the node weights and join counts of the guide-tree walk on small trees,
 // and the release of a node's profile (its blocks are watched by ASan).
-#include "engine/objects/profweights.h"
+#include "engine/objects/build/profweights.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/njtree.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkvars.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/njtree.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/btree.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"

@@ -4,7 +4,7 @@
 // that redefines a built-in one, objects built from entries whose
 // coordinates follow their variables, the virtual atoms, and the
 // formal-charge texts.
-#include "engine/objects/reslib.h"
+#include "engine/objects/build/reslib.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,19 @@
 #include <vector>
 
 #include "tests/engine/libraryfiles.h"
-#include "engine/forcefield/partexts.h"
-#include "engine/forcefield/restypes.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/placefree.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/build/placefree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace reslib_test {

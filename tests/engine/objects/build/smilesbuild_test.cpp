@@ -8,7 +8,7 @@
 // rdkit-data against the comparison peer (python3-rdkit, through
 // tools/chem/peer_smilesbuild.py): formula, flat aromatic rings and the
 // written SMILES read back.
-#include "engine/objects/smilesbuild.h"
+#include "engine/objects/build/smilesbuild.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,16 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"     // TM_*
-#include "engine/forcefield/mmfftypes.h"  // mmffTypeOf
-#include "engine/forcefield/termstack.h"  // TERMS_SWITCHED
-#include "engine/objects/bondtype.h"      // bondType
-#include "engine/objects/interlists.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
+#include "engine/forcefield/energy/energy.h"     // TM_*
+#include "engine/forcefield/energy/mmfftypes.h"  // mmffTypeOf
+#include "engine/forcefield/energy/termstack.h"  // TERMS_SWITCHED
+#include "engine/objects/build/interlists.h"
+#include "engine/objects/commands/bondtype.h"      // bondType
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
 #include "engine/util/random.h"           // gasdev
-#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/sourcedir.h"
 
 namespace smilesbuild_test {

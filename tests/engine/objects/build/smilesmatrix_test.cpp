@@ -1,7 +1,7 @@
 // Tests of the matrix SMILES reader: bonds and elements of rings, branches,
 // fragments and bracket hydrogens, the caret errors, the screening key and
 // count of the syntax scan, and the matrix print of a parse into scratch.
-#include "engine/objects/smilesmatrix.h"
+#include "engine/objects/build/smilesmatrix.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/ssbonds.h"
-#include "engine/shell/cmwords.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/build/ssbonds.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace ssbond_test {

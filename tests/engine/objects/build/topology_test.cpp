@@ -1,7 +1,7 @@
 // Topology rebuild: the 1-3 and 1-4 partner lists of chains, rings and
 // virtual atoms with their residue blocks, and vkzzob's order, options and
 // failure.
-#include "engine/objects/topology.h"
+#include "engine/objects/build/topology.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/fixvars.h"
-#include "engine/objects/objnames.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/fixvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace topology_test {

@@ -14,19 +14,19 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/covalent.h"  // S_NWTOTY
-#include "engine/forcefield/energy.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objcopy.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/topology.h"
-#include "engine/objects/vartypes.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/energyfixture.h"
-#include "tests/engine/forcefield/gradcheck.h"
+#include "engine/forcefield/energy/covalent.h"  // S_NWTOTY
+#include "engine/forcefield/energy/energy.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/topology.h"
+#include "engine/objects/build/vartypes.h"
+#include "engine/objects/model/objcopy.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
+#include "tests/engine/forcefield/energy/gradcheck.h"
 
 namespace vartypes_test {
 

@@ -9,7 +9,7 @@
 // dummy atom, errors, the command's options, the class rules and the entry
 // atom; the torsion, angle and phase types of the chemical rules on
 // molecules made in code; the branch order of the spanning tree.
-#include "engine/objects/wrlib.h"
+#include "engine/objects/build/wrlib.h"
 
 #include <gtest/gtest.h>
 
@@ -27,30 +27,30 @@
 #include <unistd.h>  // access
 
 #include "tests/engine/libraryfiles.h"
-#include "engine/forcefield/atomcodes.h"  // MMFFtoCD
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/forcefield/restypes.h"
-#include "engine/forcefield/superpose.h"
-#include "engine/objects/chemtree_services.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objgeom.h"  // cotoad
-#include "engine/objects/objnames.h"
-#include "engine/objects/reslib.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/wrlibwork.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_all
+#include "engine/forcefield/energy/atomcodes.h"  // MMFFtoCD
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/forcefield/energy/restypes.h"
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/objects/build/chemtree_services.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/objgeom.h"  // cotoad
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/build/reslib.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/build/wrlibwork.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_all
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/placefree.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/build/placefree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/wordline.h"
 #include "tests/sourcedir.h"
 

@@ -5,7 +5,7 @@
 // bad maps; the order check's cap moves and error count; the PDB sort
 // order of sequences; marking by alignment range; and the predictor's
 // output matrix.
-#include "engine/objects/alignnum.h"
+#include "engine/objects/commands/alignnum.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace alignnum_test {
 

@@ -1,7 +1,7 @@
 // Tests of the assign command on 1ubi (symbols, strings, segments and the
 // messages) and of the segment array of a built peptide whose residues
 // carry hand-set secondary-structure codes.
-#include "engine/objects/assigncmd.h"
+#include "engine/objects/commands/assigncmd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/objects/geomsegments.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/commands/geomsegments.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace assigncmd_test {
 

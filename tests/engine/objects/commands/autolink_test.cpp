@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/io/rdpdb.h"
-#include "engine/objects/autolink.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/commands/autolink.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "tests/engine/testshell.h"

@@ -4,7 +4,7 @@
 // their files, the completion texts kept in the job's record, the refusal
 // for page input, the errors; the job bookkeeping table; aliases defined,
 // shown, replaced, deleted, expanded and refused.
-#include "engine/objects/bgjobs.h"
+#include "engine/objects/commands/bgjobs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/childproc.h"
 #include "tests/engine/testscript.h"
 

@@ -1,6 +1,6 @@
 // Tests of make bond, delete bond, set bond and make unique run as console
 // scripts, and of bonding by distance against the plain pair loop.
-#include "engine/objects/bondcmd.h"
+#include "engine/objects/commands/bondcmd.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmwords.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmwords.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace bondcmd_test {

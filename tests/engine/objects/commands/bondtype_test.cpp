@@ -1,23 +1,23 @@
 // Tests of bond codes and of making and deleting one bond: positional
 // codes, long lists, the aromatic bit, the refusals and the cysteine
 // rename; and of the bond-stretching row chosen for a pair of atoms.
-#include "engine/objects/bondtype.h"
+#include "engine/objects/commands/bondtype.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/forcefield/forcefield_services.h"  // S_BSTY
-#include "engine/forcefield/libframe.h"  // for FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // for atomCode
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // for cm_all
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/forcefield_services.h"  // S_BSTY
+#include "engine/forcefield/energy/libframe.h"  // for FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // for atomCode
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // for cm_all
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace bondtype_test {

@@ -1,17 +1,17 @@
 // The fixture of the model-building tests: scripts with warnings off, the
 // objects they made deleted at the end, 1ubi read from the committed
 // fixture, and distances and angles of atoms.
-#ifndef VKB_TESTS_ENGINE_OBJECTS_BUILDFIXTURE_H
-#define VKB_TESTS_ENGINE_OBJECTS_BUILDFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_OBJECTS_COMMANDS_BUILDFIXTURE_H
+#define VKB_TESTS_ENGINE_OBJECTS_COMMANDS_BUILDFIXTURE_H
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "engine/objects/objgeom.h"  // cotoap
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"  // KF_simple
+#include "engine/objects/model/objgeom.h"  // cotoap
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -13,14 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/objects/compresscmd.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "engine/objects/commands/compresscmd.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace compress_test {

@@ -3,7 +3,7 @@
 // text against hand-computed coordinates (shift, move-to, symmetry
 // operators, a mirror), graphics objects made in code, 1ubi for the
 // messages, and SymmTransformXyz on points.
-#include "engine/objects/geomcmds.h"
+#include "engine/objects/commands/geomcmds.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "engine/maps/spacegroups.h"  // fnSymGroup
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace geomcmds_test {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/gridpotentialfixture.h"
+#include "tests/engine/objects/commands/gridpotentialfixture.h"
 
 namespace gridpotential_born_test {
 

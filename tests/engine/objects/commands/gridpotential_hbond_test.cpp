@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "tests/engine/objects/gridpotentialfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/objtree.h"
+#include "tests/engine/objects/commands/gridpotentialfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace gridpotential_hbond_test {
 

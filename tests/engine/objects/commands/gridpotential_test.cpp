@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/gridpotentialfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/commands/gridpotentialfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/sourcedir.h"
 
 namespace gridpotential_test {

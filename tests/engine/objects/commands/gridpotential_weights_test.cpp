@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "engine/objects/gridpotential.h"
-#include "engine/objects/objtree.h"
-#include "tests/engine/objects/gridpotentialfixture.h"
+#include "engine/objects/commands/gridpotential.h"
+#include "engine/objects/model/objtree.h"
+#include "tests/engine/objects/commands/gridpotentialfixture.h"
 
 namespace gridpotential_weights_test {
 

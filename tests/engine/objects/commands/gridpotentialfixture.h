@@ -2,8 +2,8 @@
 // receptors built in code (atoms with names, codes, charges and places),
 // map variables with the header the map command writes, and the value of a
 // map at a node.
-#ifndef VKB_TESTS_ENGINE_OBJECTS_GRIDPOTENTIALFIXTURE_H
-#define VKB_TESTS_ENGINE_OBJECTS_GRIDPOTENTIALFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_OBJECTS_COMMANDS_GRIDPOTENTIALFIXTURE_H
+#define VKB_TESTS_ENGINE_OBJECTS_COMMANDS_GRIDPOTENTIALFIXTURE_H
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"  // TM_*
-#include "engine/forcefield/gridterms.h"
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/gridpotential.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom, isVirtual, atomCode
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_all
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/energy.h"  // TM_*
+#include "engine/forcefield/energy/gridterms.h"
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/commands/gridpotential.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom, isVirtual, atomCode
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_all
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace gridpotentialfixture {

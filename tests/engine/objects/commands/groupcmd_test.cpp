@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/tables/tablescript.h"
+#include "tests/tables/shell/tablescript.h"
 
 namespace groupcmd_test {
 

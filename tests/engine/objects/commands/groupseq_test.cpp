@@ -4,8 +4,8 @@
 // many sequences over the diagonal slots), the sort orders, the
 // description marks, the word-length and depth limits, and the free
 // memory estimate.
-#include "engine/objects/alignnum.h"  // pdbNameOrder
-#include "engine/objects/groupseq.h"
+#include "engine/objects/commands/alignnum.h"  // pdbNameOrder
+#include "engine/objects/commands/groupseq.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/groupseqrun.h"
-#include "engine/objects/molseq.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/commands/groupseqrun.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/projectfile/seqfixture.h"
 #include "tests/sourcedir.h"
 

@@ -3,16 +3,16 @@
 // constants, system variables, members of another table, a second listing,
 // variables of an enclosing macro), replacing and extending a table, the
 // refusals, and the length check that must leave every variable as it was.
-#include "engine/objects/groupcmd.h"
+#include "engine/objects/commands/groupcmd.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace grouptable_test {

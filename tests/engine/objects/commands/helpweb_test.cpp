@@ -1,18 +1,18 @@
 // Tests of the help and web commands: the quick help, manual sections
 // rendered as terminal text, syntax lines from the manual, the query
 // address of web and what a page's script may do with them.
-#include "engine/objects/helpweb.h"
+#include "engine/objects/commands/helpweb.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/setscript.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

@@ -1,15 +1,15 @@
 // Tests of the set key form, the label command and the history command run
 // as console scripts.
-#include "engine/objects/keycmds.h"
+#include "engine/objects/commands/keycmds.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/objects/keys.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/commands/keys.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkwords.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace keycmds_test {

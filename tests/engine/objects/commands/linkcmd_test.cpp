@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confload.h"
-#include "engine/objects/eqvars.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/linkcmd.h"
-#include "engine/objects/modelcmd_services.h"
-#include "engine/shell/delparts.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/pitem.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/commands/linkcmd.h"
+#include "engine/objects/model/eqvars.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/modelcmd_services.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"
+#include "engine/shell/vars/seqextras.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

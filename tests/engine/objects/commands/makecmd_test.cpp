@@ -1,15 +1,15 @@
 // Tests of the make command's dispatcher: every noun reaches its maker,
 // the command's own messages and small forms.
-#include "engine/objects/makecmd.h"
+#include "engine/objects/commands/makecmd.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/setscript.h"
 #include "tests/engine/testscript.h"
 
 namespace makecmd_test {

@@ -4,7 +4,7 @@
 // boundary step, Born radii against the closed form of an exposed atom,
 // the settings make born gives back, and the dot surface's grid and born
 // modes.
-#include "engine/objects/mapcmds.h"
+#include "engine/objects/commands/mapcmds.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/bem.h"
-#include "engine/forcefield/dotsurface_services.h"
-#include "engine/forcefield/gridterms.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/peersasa.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/forcefield/energy/bem.h"
+#include "engine/forcefield/energy/gridterms.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/forcefield/surface/dotsurface_services.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/forcefield/surface/peersasa.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace mapcmds_test {

@@ -6,7 +6,7 @@
 // with ts; transparent= drops exactly the van der Waals pairs between the
 // marked molecules; the tether form fits onto the partners; the stack form
 // minimises every conformation; the search preparation filters omega.
-#include "engine/objects/minimizecmd.h"
+#include "engine/objects/commands/minimizecmd.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/forcefield/minimize.h"  // setMinEvaluator
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/minimize.h"  // setMinEvaluator
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace minimizecmd_test {
 

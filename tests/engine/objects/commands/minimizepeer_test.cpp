@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/objdelete.h"  // dtObject
-#include "engine/objects/objnames.h"  // obst
-#include "engine/objects/selslots.h"
-#include "engine/shell/termsel.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/gradcheck.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objdelete.h"  // dtObject
+#include "engine/objects/build/objnames.h"  // obst
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/forcefield/energy/gradcheck.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/sourcedir.h"
 
 namespace minimizepeer_test {

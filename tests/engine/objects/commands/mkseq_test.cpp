@@ -3,7 +3,7 @@
 // the name= option, sequences cut from alignments built in code (whole,
 // column ranges, members left without residues, a column that is empty in
 // every member), and the guide-tree forms that answer not supported.
-#include "engine/objects/mkseq.h"
+#include "engine/objects/commands/mkseq.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/random.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/sourcedir.h"
 
 namespace mkseq_test {

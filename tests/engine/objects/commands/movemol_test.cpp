@@ -1,7 +1,7 @@
 // Tests of moving and merging molecules: the chain order after links, bonds
 // between molecules by distance, unique molecule names and the merging
 // form of the move command.
-#include "engine/objects/movemol.h"
+#include "engine/objects/commands/movemol.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/shell/treeobject.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/engine/shell/interp/treeobject.h"
 #include "tests/engine/testscript.h"
 
 namespace movemol_test {

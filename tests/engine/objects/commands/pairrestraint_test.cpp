@@ -4,7 +4,7 @@
 // through the command loop (target choice, the refusals of objects without
 // internal coordinates, only, find), the target guess, the superposition
 // lists and the restraint type nearest to two atoms' radii.
-#include "engine/objects/pairrestraint.h"
+#include "engine/objects/commands/pairrestraint.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/restraints.h"  // realloc_cnli
-#include "engine/forcefield/restrainty.h"
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/shell/vkshell.h"
-#include "tables/pitem.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/objects/setscript.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/forcefield/energy/restraints.h"  // realloc_cnli
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/objects/commands/setscript.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace pairrestraint_test {

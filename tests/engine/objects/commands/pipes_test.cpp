@@ -2,7 +2,7 @@
 // exactly fill it or twice it (the heap buffer doubled), an empty output,
 // the open-pipe table left as it was, its limit, and the l_bug trace of the
 // buffer sizes.
-#include "engine/objects/pipes.h"
+#include "engine/objects/commands/pipes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 
 namespace pipes_test {

@@ -3,7 +3,7 @@
 // of van der Waals types) and of the colouring of graphics objects by PMF
 // scores (the interpolated profile, the range, the colour scale, the
 // atoms left out, the arguments refused).
-#include "engine/objects/pmfset.h"
+#include "engine/objects/commands/pmfset.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/pmf.h"
-#include "engine/objects/pmfcolor.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/pitem.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/forcefield/energy/pmf.h"
+#include "engine/objects/commands/pmfcolor.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/engine/objects/commands/setscript.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/wordline.h"
 

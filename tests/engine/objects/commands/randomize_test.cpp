@@ -5,7 +5,7 @@
 // stay fixed. And of the randomize command on converted ubiquitin: its
 // refusals, variables added to or replaced from the generator's draws
 // under a fixed seed, fixed variables left alone.
-#include "engine/objects/randomize.h"
+#include "engine/objects/commands/randomize.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 
 #include <stdlib.h>  // srand48, drand48
 
-#include "engine/objects/ictree.h"  // vkcoat
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
+#include "engine/objects/build/ictree.h"  // vkcoat
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
 #include "engine/util/random.h"       // gasdev, dbrnnu
-#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/sourcedir.h"
 
 namespace randomize_test {

@@ -3,7 +3,7 @@
 // the private directory removed afterwards, the charges read back), the
 // refusal when the program is missing and for page input, and the punch
 // reader on good, short, overlong and malformed texts.
-#include "engine/objects/resp.h"
+#include "engine/objects/commands/resp.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/commands/setscript.h"
 #include "tests/removetree.h"
 
 namespace resp_test {

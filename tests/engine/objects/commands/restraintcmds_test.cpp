@@ -6,7 +6,7 @@
 // default root, the syntax message, the refusal of page input, the
 // overwrite questions asked before either file is emptied, and the Ca
 // pairs of 1ubi against the same pairs found by python3 in the PDB file.
-#include "engine/objects/restraintcmds.h"
+#include "engine/objects/commands/restraintcmds.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,19 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/restraints.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
-#include "engine/shell/cmwords.h"  // gecmop
-#include "engine/shell/evaluate.h"  // vkpcll
-#include "engine/shell/lexer.h"  // azcmll
-#include "engine/shell/vocabulary.h"  // cm_drestraint
-#include "engine/shell/vkshell.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/cmwords.h"  // gecmop
+#include "engine/shell/vars/evaluate.h"  // vkpcll
+#include "engine/shell/interp/lexer.h"  // azcmll
+#include "engine/shell/interp/vocabulary.h"  // cm_drestraint
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"  // msncpy
 #include "tests/engine/lexline.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/objects/setscript.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/engine/objects/commands/setscript.h"
 #include "tests/sourcedir.h"
 
 namespace restraintcmds_test {

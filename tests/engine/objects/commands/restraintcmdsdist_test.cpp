@@ -5,7 +5,7 @@
 // own bounds, self pairs, only, the refusals, the pairs kept before an
 // error), the multicentre form (the group list the energy walks) and the
 // field form (1/d^2 weights with their knee, scale, matrix bounds).
-#include "engine/objects/restraintcmds.h"
+#include "engine/objects/commands/restraintcmds.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/forcefield/restraints.h"
-#include "engine/forcefield/restrainty.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/forcefield/energy/restrainty.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/objects/commands/setscript.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace restraintcmdsdist_test {
 

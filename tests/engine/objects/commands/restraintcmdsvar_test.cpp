@@ -5,7 +5,7 @@
 // name, the refusals), and the residue form (named types, every type that
 // fits, a next residue that is missing, sstructure on helix and strand
 // residues, energy and fix, only, the refusals).
-#include "engine/objects/restraintcmds.h"
+#include "engine/objects/commands/restraintcmds.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/forcefield/vrestrainty.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/forcefield/energy/vrestrainty.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace restraintcmdsvar_test {
 

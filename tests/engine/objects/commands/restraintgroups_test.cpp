@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/vkshell.h"
-#include "tests/engine/forcefield/energyfixture.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
 
 namespace restraintgroups_test {
 

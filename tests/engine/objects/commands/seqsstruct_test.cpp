@@ -4,13 +4,13 @@
 // value, and the private extension's ownership when sequences are copied,
 // cut, joined and deleted (run under ASan, a shared record would be freed
 // twice).
-#include "engine/objects/seqsstruct.h"
+#include "engine/objects/commands/seqsstruct.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/shell/seqextras.h"
+#include "engine/shell/vars/seqextras.h"
 #include "tests/engine/testscript.h"
 
 namespace seqsstruct_test {

@@ -1,14 +1,14 @@
 // Tests of the set command's dispatcher and of its view and object forms
 // run as console scripts.
-#include "engine/objects/setcmd.h"
+#include "engine/objects/commands/setcmd.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/undo.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/undo.h"
+#include "tests/engine/objects/commands/setscript.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace setcmd_test {

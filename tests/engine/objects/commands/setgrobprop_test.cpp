@@ -1,20 +1,20 @@
 // Tests of the set forms of graphics objects through the command loop:
 // transparency, drawing options, labels, reversed faces, coordinates and
 // display bits of one object, and the set grob form over all of them.
-#include "engine/objects/setgrobprop.h"
+#include "engine/objects/commands/setgrobprop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/objects/stla.h"
-#include "engine/shell/varfree.h"  // freeGrob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/grobfixture.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"  // freeGrob
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/setscript.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace setgrobprop_test {

@@ -1,7 +1,7 @@
 // Tests of the set command's dispatch of every keyword and of the small
 // forms it does itself: directory, error, output, pipe, randomize,
 // reverse, swiss, map, the atom and topology rewrites.
-#include "engine/objects/setinline.h"
+#include "engine/objects/commands/setinline.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,17 +10,17 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
-#include "engine/shell/cmloop.h"  // vkEnterLoop
-#include "engine/shell/nametable.h"  // settingOn, fnimnaValue
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/cmloop.h"  // vkEnterLoop
+#include "engine/shell/interp/nametable.h"  // settingOn, fnimnaValue
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"
 #include "engine/util/random.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/setscript.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/commands/setscript.h"
 #include "tests/engine/testscript.h"
 
 namespace setinline_test {

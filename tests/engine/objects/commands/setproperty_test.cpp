@@ -2,25 +2,25 @@
 // the update rule on the flags words of shell variables, sequences, tables
 // and their columns, settings, and the property flags of objects,
 // molecules and residues.
-#include "engine/objects/setproperty.h"
+#include "engine/objects/commands/setproperty.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/libframe.h"  // FF_SIMPLE
-#include "engine/forcefield/libraries.h"  // rdLibrary
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_all
-#include "tables/arrayextra.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/forcefield/energy/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"  // rdLibrary
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_all
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/arrayextra.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/commands/setscript.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace setproperty_test {
@@ -165,7 +165,7 @@ TEST_F(SetPropertyTest, SyntaxWithoutWords) {
   CHECK_SCRIPTS(scripts);
 }
 
-// display and fix are the table forms (tables/tableformat.cpp).
+// display and fix are the table forms (tables/shell/tableformat.cpp).
 TEST_F(SetPropertyTest, DisplayAndFixHandOver) {
   const Script scripts[] = {
       {"set property display\n", "", " the table name was not specified. \n set property display T_table"},

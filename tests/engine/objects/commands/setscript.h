@@ -2,11 +2,11 @@
 // the objects' tests, the window and menu forms with the shell's): scripts
 // with warnings and information off, the objects they made deleted at the
 // end; a built penta-alanine for the variable and torsion forms.
-#ifndef VKB_TESTS_ENGINE_OBJECTS_SETSCRIPT_H
-#define VKB_TESTS_ENGINE_OBJECTS_SETSCRIPT_H
+#ifndef VKB_TESTS_ENGINE_OBJECTS_COMMANDS_SETSCRIPT_H
+#define VKB_TESTS_ENGINE_OBJECTS_COMMANDS_SETSCRIPT_H
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"  // KF_simple
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "tests/engine/testscript.h"
 
 namespace setscript {

@@ -1,7 +1,7 @@
 // Tests of the set stack command on a stack of 1ubi conformations: the
 // reference conformation, align, energies and visit counters over ranges,
 // the playing switches, and the stack stored in an object.
-#include "engine/objects/setstackprop.h"
+#include "engine/objects/commands/setstackprop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confstack.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"  // cm_all, used by the energy fixture
-#include "tests/engine/forcefield/energyfixture.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_all, used by the energy fixture
+#include "tests/engine/forcefield/energy/energyfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace setstackprop_test {

@@ -1,7 +1,7 @@
 // Tests of the set symmetry command through the command loop: cells and
 // space groups of objects, biological units of molecules with their
 // capacity, the space group of a map and torsion symmetry orders.
-#include "engine/objects/setsymmetry.h"
+#include "engine/objects/commands/setsymmetry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/forcefield_services.h"  // S_TOTY
-#include "engine/forcefield/libframe.h"             // FF_SIMPLE
-#include "engine/forcefield/libraries.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // cm_all
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/forcefield/energy/forcefield_services.h"  // S_TOTY
+#include "engine/forcefield/energy/libframe.h"             // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_all
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/setscript.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/projectfile/mapfixture.h"
 #include "tests/engine/testscript.h"
 

@@ -1,15 +1,15 @@
 // Tests of the set table, set factor and set comp_matrix forms run as
 // console scripts.
-#include "engine/objects/settable.h"
+#include "engine/objects/commands/settable.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/setscript.h"
 #include "tests/engine/testscript.h"
 
 namespace settable_test {

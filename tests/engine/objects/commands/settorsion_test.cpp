@@ -2,7 +2,7 @@
 // made the dihedral with the geometry kept, a free dihedral turned by pi in
 // the current or another object, and the protonation marks of universal
 // histidines, with the refusals of each form.
-#include "engine/objects/settorsion.h"
+#include "engine/objects/commands/settorsion.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/ictree.h"   // vkcoat, dropVariableTree
-#include "engine/objects/objgeom.h"  // cotoad
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // setHistidineTemplates
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/objects/build/ictree.h"   // vkcoat, dropVariableTree
+#include "engine/objects/model/objgeom.h"  // cotoad
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // setHistidineTemplates
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/commands/setscript.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace settorsion_test {
 

@@ -4,7 +4,7 @@
 // codes by number, array and MMFF94 type with their refusals, renaming by
 // element, object and molecule types, variable types, and the MMFF94
 // typing and charges of a converted ligand.
-#include "engine/objects/settypes.h"
+#include "engine/objects/commands/settypes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/atomcodes.h"  // MMFFtoCD
-#include "engine/forcefield/libframe.h"   // FF_SIMPLE
-#include "engine/forcefield/libraries.h"  // rdLibrary
-#include "engine/forcefield/nbtypes.h"    // S_HDTY
-#include "engine/forcefield/vdw.h"        // S_VWTY, S_VWTY05
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/seqtype.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/forcefield/energy/atomcodes.h"  // MMFFtoCD
+#include "engine/forcefield/energy/libframe.h"   // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"  // rdLibrary
+#include "engine/forcefield/energy/nbtypes.h"    // S_HDTY
+#include "engine/forcefield/energy/vdw.h"        // S_VWTY, S_VWTY05
+#include "engine/objects/commands/seqtype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/sourcedir.h"
 
 namespace settypes_test {

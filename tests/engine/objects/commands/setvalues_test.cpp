@@ -2,7 +2,7 @@
 // and its tethered VEK copy: b-factors and tether weights, occupancies,
 // stick radii, areas, resolutions, chirality flags, chain symbols, headers
 // and comments, with their size and range refusals changing nothing.
-#include "engine/objects/setvalues.h"
+#include "engine/objects/commands/setvalues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/atomextra.h"  // atom_exradius
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/model/atomextra.h"  // atom_exradius
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace setvalues_test {
 

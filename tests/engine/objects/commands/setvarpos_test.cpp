@@ -2,7 +2,7 @@
 // arrays, add, fixed members, reverse), polyhedron vertices, backbone
 // torsions from secondary-structure strings, hiding, coordinates from a
 // matrix, and the weight strings of sequences.
-#include "engine/objects/setvarpos.h"
+#include "engine/objects/commands/setvarpos.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objgeom.h"  // cotoad
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/objects/model/objgeom.h"  // cotoad
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/commands/setscript.h"
 
 namespace setvarpos_test {
 

@@ -1,7 +1,7 @@
 // Tests of sites: the FT site string, adding position ranges, the set site
 // form on polymer and non-polymer molecules and on sequences, and copying
 // sites between sequences through containment, with append and only.
-#include "engine/objects/sites.h"
+#include "engine/objects/commands/sites.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/sitecmd.h"
-#include "engine/sequence/sitelist.h"  // siteDeleteAll
-#include "engine/shell/cmwords.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/sitecmd.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/sitelist.h"  // siteDeleteAll
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/evaluate.h"
+#include "engine/shell/vars/seqextras.h"
 #include "tests/engine/lexline.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace sites_test {
 

@@ -2,17 +2,17 @@
 // strict and lenient forms, the Occupancy function over the 25-letter
 // windows of a text or sequence, and the renaming of a table's elements
 // with its checks made before any element changes.
-#include "engine/objects/smallutils.h"
+#include "engine/objects/commands/smallutils.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace smallutils_test {

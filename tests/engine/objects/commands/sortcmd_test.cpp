@@ -4,7 +4,7 @@
 // length and repetition messages and the refusals; the object forms by
 // array, by strings (a short array included) and by position, and the
 // molecules of a Cartesian object.
-#include "engine/objects/sortcmd.h"
+#include "engine/objects/commands/sortcmd.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/delparts.h"  // dtStack
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"  // S_TERM
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // S_TERM
+#include "engine/shell/vars/delparts.h"  // dtStack
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace sortcmd_test {
 

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/splitcmd.h"
-#include "engine/shell/nametable.h"  // mvimshob
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/commands/splitcmd.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"  // mvimshob
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/grobfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/grob/grobfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace split_test {

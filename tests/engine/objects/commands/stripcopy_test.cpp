@@ -5,7 +5,7 @@
 // graphics objects stripped of normals; copies by name, over a namesake and
 // with tethers, and the spare selection slot of the object form given back
 // after many copies and after a refused one.
-#include "engine/objects/stripcopy.h"
+#include "engine/objects/commands/stripcopy.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"  // vkge
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/delparts.h"  // dtStack
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/build/ictree.h"  // vkge
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"  // dtStack
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace stripcopy_test {
 

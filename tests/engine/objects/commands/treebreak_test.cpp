@@ -2,7 +2,7 @@
 // and 1ubi: the separator's atoms and variables, the real atoms kept in
 // place, restoring to the tree as it was, the conversion of the shell's
 // stack, allocation failures that change nothing, and the messages.
-#include "engine/objects/treebreak.h"
+#include "engine/objects/commands/treebreak.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/restrainty.h"  // CN_GLOBAL
-#include "engine/objects/bondtype.h"  // putResidueBlock
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"  // vkcoat
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // S_RETY
-#include "engine/objects/selslots.h"
-#include "engine/shell/delparts.h"  // dtStack
+#include "engine/forcefield/energy/restrainty.h"  // CN_GLOBAL
+#include "engine/objects/build/ictree.h"  // vkcoat
+#include "engine/objects/commands/bondtype.h"  // putResidueBlock
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // S_RETY
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/vars/delparts.h"  // dtStack
 #include "engine/util/vkalloc.h"    // vkAllocFailAfter
-#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace treebreak_test {
 

@@ -2,7 +2,7 @@
 // order for two permutations of a ligand, hydrogens behind, molecules by
 // mass, multi-residue molecules left alone and bond lists sorted with
 // their codes.
-#include "engine/objects/unique.h"
+#include "engine/objects/commands/unique.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace unique_test {

@@ -17,13 +17,14 @@
 #include <unistd.h>
 #include <string>
 
-#include "engine/forcefield/cellgrid.h"
-#include "engine/objects/contour.h"
-#include "engine/objects/contourwalk.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/forcefield/energy/cellgrid.h"
+#include "engine/objects/grob/contour.h"
+#include "engine/objects/grob/contourwalk.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/splinegrid.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace grob_test {

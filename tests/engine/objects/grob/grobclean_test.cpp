@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "base/numvector.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobclean.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varfree.h"  // freeGrob
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "base/values/numvector.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobclean.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"  // freeGrob
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace grobclean_test {

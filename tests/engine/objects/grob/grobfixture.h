@@ -3,8 +3,8 @@
 // lines, triangles, two materials one of them textured, a two-level
 // hierarchy with texture coordinates and a label), lines with colour codes,
 // and byte edits of written records.
-#ifndef VKB_TESTS_ENGINE_OBJECTS_GROBFIXTURE_H
-#define VKB_TESTS_ENGINE_OBJECTS_GROBFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_OBJECTS_GROB_GROBFIXTURE_H
+#define VKB_TESTS_ENGINE_OBJECTS_GROB_GROBFIXTURE_H
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "base/ubinstream.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/vkvars.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace grobfixture {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "base/umatrix.h"
-#include "engine/objects/grob.h"
-#include "engine/objects/grobgraphdist.h"
-#include "engine/shell/varfree.h"  // freeGrob
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "base/values/umatrix.h"
+#include "engine/objects/grob/grob.h"
+#include "engine/objects/grob/grobgraphdist.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"  // freeGrob
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace grobgraphdist_test {

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/splinegrid.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
@@ -152,7 +152,7 @@ protected:
   void SetUp() override {
     MapCorpusTest::SetUp();
     if (HasFatalFailure()) return;
-    corpus("tests/engine/objects/mapboxcorpus.py", kHpv, "pymol-data");
+    corpus("tests/engine/objects/grob/mapboxcorpus.py", kHpv, "pymol-data");
     if (HasFatalFailure()) return;
     run("read map \"1hpv_ligand_box.ccp4\" name=\"m_box\"");
     ASSERT_EQ(reported, "");

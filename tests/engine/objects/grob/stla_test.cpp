@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivimage.h"
-#include "base/ubinstream.h"
-#include "engine/objects/grobgraph.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "base/io/kivimage.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/grob/grobgraph.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace stla_test {

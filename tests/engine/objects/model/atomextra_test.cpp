@@ -2,7 +2,7 @@
 // sharing their fields, labels, radii and tags, the selection field test,
 // the binary form with its truncated and oversized records, and reading
 // extras from the shell's input buffer.
-#include "engine/objects/atomextra.h"
+#include "engine/objects/model/atomextra.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "../testshell.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/testshell.h"
 
 namespace atomextra_test {
 

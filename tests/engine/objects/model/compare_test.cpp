@@ -2,7 +2,7 @@
 // messages) and of vkdicf by variables, static atoms, superimposed atoms
 // and matched waters on a three-conformation stack of converted ubiquitin,
 // the superimposed distances checked against a numpy fit.
-#include "engine/objects/compare.h"
+#include "engine/objects/model/compare.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,17 @@
 #include <utility>
 #include <vector>
 
-#include "engine/objects/confload.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/ictree.h"  // vkcoat
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // S_RETY
-#include "engine/objects/selslots.h"
-#include "engine/objects/superpose_services.h"  // self_super
-#include "engine/shell/delparts.h"  // dtStack
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/build/ictree.h"  // vkcoat
+#include "engine/objects/commands/confload.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // S_RETY
+#include "engine/objects/model/selslots.h"
+#include "engine/objects/model/superpose_services.h"  // self_super
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/delparts.h"  // dtStack
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/sourcedir.h"
 
 namespace compare_test {

@@ -1,7 +1,7 @@
 // Tests of the conformation stacks that objects keep: round trips of the
 // compressed blob, its exact head bytes, older blob forms, truncated and
 // corrupt blobs, and storing, loading, deleting and rewriting object stacks.
-#include "engine/objects/confstack.h"
+#include "engine/objects/model/confstack.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <cstring>
 #include <string>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/zwrap.h"
 #include "tests/engine/testshell.h"
 

@@ -4,7 +4,7 @@
 // out, the failures that leave no new object, the carboxylate of a
 // terminal oxygen, gaps of a residue selection, terminal groups merged
 // into the residues they cap, and a chain hung on the atom it bonds to.
-#include "engine/objects/convert.h"
+#include "engine/objects/model/convert.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"  // furety, isPrivateRety
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"  // furety, isPrivateRety
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace convert_test {
 

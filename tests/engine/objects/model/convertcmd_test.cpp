@@ -5,7 +5,7 @@
 // place at the same chain position, re-rooting at one atom, a failed
 // conversion, a ligand, l_minRedraw given back after every way out, the
 // build command's linked form, and a script run by the console program.
-#include "engine/objects/convertcmd.h"
+#include "engine/objects/model/convertcmd.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/functions/vekname.h"  // makeVekName
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/functions/objects/vekname.h"  // makeVekName
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/chem/model/consolepath.h"  // chemConsolePath
-#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace convertcmd_test {
 

@@ -16,22 +16,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/cip_services.h"
-#include "engine/objects/convert.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/regularize.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/unfixall.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/build/unfixall.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/cip_services.h"
+#include "engine/objects/model/convert.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/regularize.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace convertfit_test {
 

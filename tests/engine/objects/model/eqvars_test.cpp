@@ -1,7 +1,7 @@
 // Equal-variable groups: plain means, couplings, the crystal-cell rules,
 // setting one variable through its group, and the normalisation of
 // variables into their ranges.
-#include "engine/objects/eqvars.h"
+#include "engine/objects/model/eqvars.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/fixvars.h"
-#include "engine/objects/objgeom.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objgeom.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace eqvars_test {

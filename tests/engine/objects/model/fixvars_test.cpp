@@ -1,7 +1,7 @@
 // Fixed and free variables: the fix and unfix commands through the command
 // loop, the guard on the current object, the fixing of the placing
 // variables, equal-variable groups and the free-variable list.
-#include "engine/objects/fixvars.h"
+#include "engine/objects/model/fixvars.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/objects/eqvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/eqvars.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace fixvars_test {

@@ -1,6 +1,6 @@
 // The coordinate fragment stack: near fragments count as hits, far ones
 // are kept, and the list prints one fragment a line.
-#include "engine/objects/fragstack.h"
+#include "engine/objects/model/fragstack.h"
 
 #include <gtest/gtest.h>
 

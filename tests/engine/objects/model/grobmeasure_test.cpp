@@ -2,7 +2,7 @@
 // area, volume signed by the winding or turned by the normals, the
 // envelope test of an open surface, the solid-angle inside test, the
 // refusals of empty and open grobs, and the bounds of points and atoms.
-#include "engine/objects/grobmeasure.h"
+#include "engine/objects/model/grobmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace grobmeasure_test {

@@ -1,8 +1,8 @@
 // Small molecular objects built in code for the object record's tests and
 // fuzz seeds, and big-endian fields for records written by hand. Needs a
 // started shell (atom codes and origin atoms); no test framework.
-#ifndef VKB_TESTS_ENGINE_OBJECTS_OBJBUILD_H
-#define VKB_TESTS_ENGINE_OBJECTS_OBJBUILD_H
+#ifndef VKB_TESTS_ENGINE_OBJECTS_MODEL_OBJBUILD_H
+#define VKB_TESTS_ENGINE_OBJECTS_MODEL_OBJBUILD_H
 
 #include <cstdint>
 #include <cstdio>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace objbuild {

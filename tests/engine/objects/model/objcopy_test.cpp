@@ -1,7 +1,7 @@
 // Tests of object copies: deep copies that share no record, list or text
 // with the source, masks reduced to slot 0, the name checks, label atoms,
 // Cartesian copies, partial copies and the replacement of an object.
-#include "engine/objects/objcopy.h"
+#include "engine/objects/model/objcopy.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <set>
 #include <string>
 
-#include "../testshell.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 #include "seltree.h"
+#include "tests/engine/testshell.h"
 
 namespace objcopy_test {
 

@@ -2,7 +2,7 @@
 // stay: the repairs of residues, the atom chain, sites, bonds between
 // molecules, molecule-start torsions, the current object and the ligand
 // setting.
-#include "engine/objects/objdelete.h"
+#include "engine/objects/model/objdelete.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "../testshell.h"
-#include "base/kivstring.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/bondtype.h"  // mkDtBond
-#include "engine/objects/confstack.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"  // thruAtoms
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkwords.h"
+#include "tests/engine/testshell.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/commands/bondtype.h"  // mkDtBond
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/objloops.h"  // thruAtoms
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "seltree.h"
 

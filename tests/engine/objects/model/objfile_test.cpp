@@ -1,7 +1,7 @@
 // Tests of object files (records written new or appended, to a descriptor,
 // refused to a page outside its private directory), previews and the
 // residue-pair counts.
-#include "engine/objects/objfile.h"
+#include "engine/objects/model/objfile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,17 +12,17 @@
 #include <sstream>
 #include <string>
 
-#include "../testshell.h"
-#include "base/kivstring.h"
-#include "engine/objects/vekmolob.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/kivstring.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "objbuild.h"
 #include "ownedobjects.h"
+#include "tests/engine/testshell.h"
 
 namespace objfile_test {
 

@@ -1,7 +1,7 @@
 // Internal-coordinate geometry: the round trip between placement and
 // measurement with the torsion sign, the clamping of degenerate angles, the
 // numbered messages, and the refresh of the molecule-placing variables.
-#include "engine/objects/objgeom.h"
+#include "engine/objects/model/objgeom.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/fixvars.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/fixvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace objgeom_test {

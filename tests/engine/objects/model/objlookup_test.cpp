@@ -1,7 +1,7 @@
 // Lookups of atoms and variables by address, the atom classes of colouring
 // legends, selection texts with residue runs, the cysteine sulfur list and
 // renumbering after a deletion.
-#include "engine/objects/objlookup.h"
+#include "engine/objects/model/objlookup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/select.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/select.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace objlookup_test {

@@ -1,7 +1,7 @@
 // Tests of the molecular object tree: its chains and back links as the
 // renumbering and object deletion keep them, the selection-slot words, the
 // name tables and the shell's fixed tree state.
-#include "engine/objects/objtree.h"
+#include "engine/objects/model/objtree.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "../testshell.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/testshell.h"
 
 namespace objtree_test {
 

@@ -1,12 +1,12 @@
 // A shell test whose objects made outside the shell chain are freed with
 // the test: keep(ob) hands an object over, TearDown frees it.
-#ifndef VKB_TESTS_ENGINE_OBJECTS_OWNEDOBJECTS_H
-#define VKB_TESTS_ENGINE_OBJECTS_OWNEDOBJECTS_H
+#ifndef VKB_TESTS_ENGINE_OBJECTS_MODEL_OWNEDOBJECTS_H
+#define VKB_TESTS_ENGINE_OBJECTS_MODEL_OWNEDOBJECTS_H
 
 #include <vector>
 
-#include "../testshell.h"
 #include "objbuild.h"  // for freeObject
+#include "tests/engine/testshell.h"
 
 namespace ownedobjects {
 

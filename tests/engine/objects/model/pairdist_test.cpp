@@ -3,7 +3,7 @@
 // freed and reused by removal, sets shared by copy-on-write detached before
 // a change, hidden hydrogens of hydrogen bonds drawn at their heavy atom,
 // and the sets of the user parrays counted and uncached when atoms change.
-#include "engine/objects/pairdist.h"
+#include "engine/objects/model/pairdist.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "../testshell.h"
-#include "engine/forcefield/colortable.h"  // rd_krcd, nkr
-#include "engine/objects/objdelete.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
+#include "tests/engine/testshell.h"
+#include "engine/forcefield/energy/colortable.h"  // rd_krcd, nkr
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
 #include "seltree.h"
-#include "tables/pitem.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/wordline.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/vocabulary.h"
 
 namespace pairdist_test {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "base/ubinstream.h"
-#include "engine/objects/pairdist.h"
-#include "engine/objects/stla.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/grob/stla.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/projectfile/tripfixture.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace pairdistbin_test {

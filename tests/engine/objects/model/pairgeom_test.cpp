@@ -2,7 +2,7 @@
 // geometries, the bonded order of three and four atoms whatever order they
 // are stored in, the value of a pair from its resolved atoms, the arc
 // radius of planar angles and the value-label texts of every kind.
-#include "engine/objects/pairgeom.h"
+#include "engine/objects/model/pairgeom.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "../testshell.h"
-#include "engine/objects/bondtype.h"
-#include "engine/objects/objdelete.h"
-#include "engine/objects/pairdist.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/commands/bondtype.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
 #include "seltree.h"
+#include "tests/engine/testshell.h"
 
 namespace pairgeom_test {
 

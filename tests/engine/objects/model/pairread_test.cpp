@@ -2,21 +2,21 @@
 // residue offsets, name checks and every refusal), of objects renamed in
 // every set, of the text forms of sets and references, and of atom names
 // saved before a ligand edit and restored after its atoms moved.
-#include "engine/objects/pairread.h"
+#include "engine/objects/model/pairread.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/objects/objdelete.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
 #include "seltree.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

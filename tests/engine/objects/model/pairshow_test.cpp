@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "../testshell.h"
-#include "engine/objects/objdelete.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/pairdist.h"
-#include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/gfstate.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/pairdist.h"
+#include "engine/objects/model/selslots.h"  // obFirstAtom
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/gfstate.h"
 #include "seltree.h"
+#include "tests/engine/testshell.h"
 
 namespace pairshow_test {
 

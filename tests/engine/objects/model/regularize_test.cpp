@@ -6,7 +6,7 @@
 // the interrupt between variables; setVt1 places an untethered atom beside
 // tethered ones and a hinge atom by the fit of its neighbours;
 // minTetherWindow below 3 refuses.
-#include "engine/objects/regularize.h"
+#include "engine/objects/model/regularize.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/energy.h"
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/forcefield/energy/energy.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace regularize_test {
 

@@ -1,7 +1,7 @@
 // Residue types: lookups with aliases and the unknown sentinel, private
 // types, the protonation forms of a universal histidine, the ECEPP/05
 // pseudo-atoms and the bond-type sum.
-#include "engine/objects/restype.h"
+#include "engine/objects/model/restype.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/vdw.h"
+#include "engine/forcefield/energy/vdw.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace restype_test {

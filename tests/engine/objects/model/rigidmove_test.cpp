@@ -3,7 +3,7 @@
 // world axes, the random rigid move of a molecule (rnmlmv) and its centre
 // and spread (clmlct), in a Cartesian object and through the placing
 // variables of an internal-coordinate object.
-#include "engine/objects/rigidmove.h"
+#include "engine/objects/model/rigidmove.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/fixvars.h"
-#include "engine/objects/ictree.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/fixvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/random.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace rigidmove_test {
 

@@ -1,16 +1,16 @@
 // The selection language's syntax, levels, object and molecule fields,
 // short forms, refusals and slots, on a fixture of two objects: directly
 // through vkSelect and as script tables through the command loop.
-#include "engine/objects/select.h"
+#include "engine/objects/model/select.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace select_test {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/barcode.h"
-#include "engine/objects/select.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/barcode.h"
+#include "engine/objects/model/select.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace selfields_test {

@@ -3,7 +3,7 @@
 // successors, propagation both ways, the one-walk raisings against the
 // steps they stand for, the walk by residue runs, and the variable-slot
 // operations that touch only the current object.
-#include "engine/objects/selslots.h"
+#include "engine/objects/model/selslots.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/specialsel.h"
+#include "engine/objects/model/specialsel.h"
 
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace selslots_test {

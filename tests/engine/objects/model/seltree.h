@@ -2,17 +2,17 @@
 // shell chain, for the selection tests and benchmark: residues with names,
 // numbers, insertion codes and residue types, atoms with names, codes and
 // room for four bonds each. Needs a started shell; no test framework.
-#ifndef VKB_TESTS_ENGINE_OBJECTS_SELTREE_H
-#define VKB_TESTS_ENGINE_OBJECTS_SELTREE_H
+#ifndef VKB_TESTS_ENGINE_OBJECTS_MODEL_SELTREE_H
+#define VKB_TESTS_ENGINE_OBJECTS_MODEL_SELTREE_H
 
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 namespace seltree {

@@ -5,7 +5,7 @@
 // neighbour counts, added hydrogens and terminal atoms, hydrogens taken
 // out, displayed atoms, tethers, fixed torsions, biological units and
 // sequence similarity.
-#include "engine/objects/specialsel.h"
+#include "engine/objects/model/specialsel.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,15 @@
 #include <functional>
 #include <string>
 
-#include "engine/forcefield/vdw.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/vdw.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace specialsel_test {

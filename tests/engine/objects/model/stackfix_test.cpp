@@ -1,7 +1,7 @@
 // Conformation stacks after atom changes: insertion and removal in every
 // conformation with the per-atom bits, the re-basing of molecule-start
 // torsions, and the repairs of an object's stored stack.
-#include "engine/objects/stackfix.h"
+#include "engine/objects/model/stackfix.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confstack.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/interp_pending.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace stackfix_test {

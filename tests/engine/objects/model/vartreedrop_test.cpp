@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/shell/vkshell.h"
-#include "tests/engine/forcefield/energyfixture.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/forcefield/energy/energyfixture.h"
 
 namespace vartreedrop_test {
 

@@ -1,7 +1,7 @@
 // Tests of the molecular object handle over object records: references
 // kept in the record, destruction with the last one, names in the shell's
 // object chain, counts along the tree links and the printed form.
-#include "engine/objects/vekmolob.h"
+#include "engine/objects/model/vekmolob.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "../testshell.h"
-#include "base/ubinstream.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/vkshell.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/testshell.h"
 
 namespace vekmolob_test {
 

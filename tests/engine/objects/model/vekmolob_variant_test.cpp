@@ -1,18 +1,18 @@
 // Tests of molecular objects held in KivVariant through the handle:
 // reference counting of the object record, the printed form, copy
 // independence, the typed accessor and clean failure without a table.
-#include "engine/objects/vekmolob.h"
+#include "engine/objects/model/vekmolob.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "base/kivabstractvector.h"
-#include "base/kivforeign.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
-#include "engine/objects/objtree.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivvariant.h"
+#include "engine/objects/model/objtree.h"
 
 namespace vekmolob_variant_test {
 

@@ -4,7 +4,7 @@
 // columns), scheme lookup by name, the rule, custom and secondary-structure
 // colours, colour blocks and their clipping, gap marks, and the colours one
 // alignment row gives the residues of a small chain.
-#include "engine/sequence/alicolors.h"
+#include "engine/sequence/align/alicolors.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivcolor.h"
-#include "base/kivstring.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/seqextras.h"
+#include "base/values/gvector.h"
+#include "base/values/kivcolor.h"
+#include "base/values/kivstring.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/vars/seqextras.h"
 #include "tests/engine/testscript.h"
 
 namespace alicolors_test {

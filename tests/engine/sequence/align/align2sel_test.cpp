@@ -3,7 +3,7 @@
 // hetero groups, linked and given alignments, the refusals, the kept
 // residues line, and through the commands: superimpose of haemoglobin
 // chains (2hhb, emboss-test) and tethers of a renumbered ubiquitin.
-#include "engine/sequence/align2sel.h"
+#include "engine/sequence/align/align2sel.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/select.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/select.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace align2sel_test {
 

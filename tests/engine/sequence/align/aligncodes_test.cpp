@@ -1,6 +1,6 @@
 // Residue codes and the per-position opening penalties, plain and raised
 // for buried residues of a linked molecule.
-#include "engine/sequence/aligncodes.h"
+#include "engine/sequence/align/aligncodes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // 27 x 27 code tables, sequences of the Debian test files (FASTA and
 // SWISS-PROT), and the scores of needle and water run as child processes
 // on the same sequences, matrix and penalties.
-#ifndef VKB_TESTS_ENGINE_SEQUENCE_ALIGNPEER_H
-#define VKB_TESTS_ENGINE_SEQUENCE_ALIGNPEER_H
+#ifndef VKB_TESTS_ENGINE_SEQUENCE_ALIGN_ALIGNPEER_H
+#define VKB_TESTS_ENGINE_SEQUENCE_ALIGN_ALIGNPEER_H
 
 #include <cctype>
 #include <cmath>

@@ -2,7 +2,7 @@
 // hand matrices, map invariants and rescored scores on random inputs, the
 // column scores, the profile product, the alignment and profile variants
 // against each other, and the refusals.
-#include "engine/sequence/alignprofiles.h"
+#include "engine/sequence/align/alignprofiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/sequence/aligncodes.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // groups it builds and the messages of its refusals, the two-sequence
 // alignment against EMBOSS needle on SwissProt entries of emboss-test, and
 // the alignment records' identity count and annotation lines.
-#include "engine/sequence/alignseqs.h"
+#include "engine/sequence/align/alignseqs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/sequence/alignrec.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/sequence/alignpeer.h"
-#include "tests/engine/sequence/seqfilefixture.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/sequence/align/alignrec.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/align/alignpeer.h"
+#include "tests/engine/sequence/align/seqfilefixture.h"
 
 namespace alignseqs_test {
 

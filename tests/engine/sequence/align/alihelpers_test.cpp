@@ -3,7 +3,7 @@
 // family and the multi-key comparison, the graphics-object sort keys and
 // the search of a triangle in its sorted list, the key-binding executor and
 // the file-name patterns of the file kinds.
-#include "engine/sequence/alihelpers.h"
+#include "engine/sequence/align/alihelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/sortcmd.h"
-#include "engine/sequence/grobsort.h"
-#include "engine/shell/nametable.h"  // fnimnaValue
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/commands/sortcmd.h"
+#include "engine/sequence/align/grobsort.h"
+#include "engine/shell/interp/nametable.h"  // fnimnaValue
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

@@ -2,7 +2,7 @@
 // structure, feature mask, terminal colours and the consensus line over
 // column windows, the group form, the capacity every form keeps to, the
 // conserved-column count, and finding a sequence among the members.
-#include "engine/sequence/alitext.h"
+#include "engine/sequence/align/alitext.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/seqextras.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace alitext_test {

@@ -1,6 +1,6 @@
 // The global operator new and delete of the sequence test program, on the
 // C heap, recording the largest request (see allocwatch.h).
-#include "tests/engine/sequence/allocwatch.h"
+#include "tests/engine/sequence/align/allocwatch.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // bytes behind it are known to be there. allocwatch.cpp replaces the
 // global operator new of the sequence test program to record it; blocks of
 // plain elements come from malloc and are not seen.
-#ifndef VKB_TESTS_ENGINE_SEQUENCE_ALLOCWATCH_H
-#define VKB_TESTS_ENGINE_SEQUENCE_ALLOCWATCH_H
+#ifndef VKB_TESTS_ENGINE_SEQUENCE_ALIGN_ALLOCWATCH_H
+#define VKB_TESTS_ENGINE_SEQUENCE_ALIGN_ALLOCWATCH_H
 
 #include <cstddef>
 

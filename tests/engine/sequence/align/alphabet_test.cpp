@@ -1,16 +1,16 @@
 // Tests of the alphabets: letter coding on all three, the instances by type
 // (also from a static initialiser), the frequency and property tables,
 // random codes by uniform and by running sums, and the alphabet byte.
-#include "engine/sequence/alphabet.h"
+#include "engine/sequence/align/alphabet.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "tests/engine/sequence/align/testsequence.h"
 
 namespace alphabet_test {
 

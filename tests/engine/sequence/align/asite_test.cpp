@@ -1,15 +1,15 @@
 // Tests of ASite: the fresh site, feature ranges with open ends, the text
 // form, copies that share and then detach, the plain kinds, the comment
 // constructor and the collapse of equal range ends.
-#include "engine/sequence/asite.h"
+#include "engine/sequence/align/asite.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/sequence/residuesites.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/residuesites.h"
+#include "tests/engine/sequence/align/testsequence.h"
 
 namespace asite_test {
 

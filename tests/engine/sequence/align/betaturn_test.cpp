@@ -1,6 +1,6 @@
 // Tests of the beta-turn profile: window means, the best window per
 // residue, the stand-in letters, short sequences and unknown letters.
-#include "engine/sequence/betaturn.h"
+#include "engine/sequence/align/betaturn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the UPGMA clustering of a distance matrix: merge order and
 // distances, size-weighted averages, ties, one and no entries, refusals,
 // interruption, node records and the cuts into k groups.
-#include "engine/sequence/cluster_services.h"
+#include "engine/sequence/align/cluster_services.h"
 
 #include <gtest/gtest.h>
 

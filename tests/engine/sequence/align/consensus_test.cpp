@@ -3,17 +3,17 @@
 // letters), the CONSENSUS table's rows, alternative symbols, strength and
 // rows changed by command, columns of an alignment with a replaced member,
 // a missing table.
-#include "engine/sequence/consensus.h"
+#include "engine/sequence/align/consensus.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/sequence/alitext.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/sequence/align/alitext.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

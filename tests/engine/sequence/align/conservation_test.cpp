@@ -4,7 +4,7 @@
 // against a direct one, the built-in substitution model (identity at 0,
 // stochastic rows, matrix powers), the pruning likelihood on hand trees,
 // the trace score and the evolutionary score of alignments.
-#include "engine/sequence/conservation.h"
+#include "engine/sequence/align/conservation.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/sequence/njtree.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/sequence/align/njtree.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

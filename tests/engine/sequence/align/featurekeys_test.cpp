@@ -1,6 +1,6 @@
 // Feature keys to site kinds and classes: every key of the table, the span
 // rules of HELIX and STRAND, and texts that only look like keys.
-#include "engine/sequence/featurekeys.h"
+#include "engine/sequence/align/featurekeys.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // on random inputs, tie rules on hand position matrices, gap regions that
 // skip both sequences, two pieces, the all-negative case, the length and
 // memory refusals, and the score against EMBOSS water.
-#include "engine/sequence/halign.h"
+#include "engine/sequence/align/halign.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 
 namespace halign_test {

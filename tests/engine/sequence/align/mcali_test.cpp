@@ -3,7 +3,7 @@
 // the tethers as an alignment, the tether window and its scrolling, and
 // montecarlo align with its refusals. The tether edits of the display are
 // replaced here by one scripted edit per trial.
-#include "engine/sequence/mcali.h"
+#include "engine/sequence/align/mcali.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkvars.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/random.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace mcali_test {

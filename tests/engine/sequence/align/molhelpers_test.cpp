@@ -3,7 +3,7 @@
 // residue-type lists, the release of a molecule's own data) and on
 // ubiquitin read from its file (the last molecule's atoms, the links that
 // bonding two molecules records).
-#include "engine/sequence/molhelpers.h"
+#include "engine/sequence/align/molhelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/movemol.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/objects/sites.h"  // newSite
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/commands/movemol.h"
+#include "engine/objects/commands/sites.h"  // newSite
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace molhelpers_test {

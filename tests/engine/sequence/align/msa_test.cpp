@@ -2,7 +2,7 @@
 // under each option, the node merges on hand-made guide trees, and the
 // align command on the globin family of hmmer-examples compared with
 // Clustal Omega's alignment of the same file.
-#include "engine/sequence/msamerge.h"
+#include "engine/sequence/align/msamerge.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/objects/profweights.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/objects/build/profweights.h"
 #include "engine/projectfile/functions_services.h"
-#include "engine/sequence/aligncodes.h"
-#include "engine/sequence/alignprofiles.h"
-#include "engine/sequence/njtree.h"
-#include "engine/sequence/seqdistance.h"
-#include "engine/sequence/wordcmp.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varfree.h"  // free_mt
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/sequence/seqfilefixture.h"
+#include "engine/sequence/align/aligncodes.h"
+#include "engine/sequence/align/alignprofiles.h"
+#include "engine/sequence/align/njtree.h"
+#include "engine/sequence/align/seqdistance.h"
+#include "engine/sequence/align/wordcmp.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/varfree.h"  // free_mt
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/align/seqfilefixture.h"
 
 namespace msa_test {
 

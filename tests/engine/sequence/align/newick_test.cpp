@@ -2,7 +2,7 @@
 // string array, branch lengths of every width, deep trees, the allocation
 // failure), of the tree atoms laid along a tree and of the weighting pass
 // with its counts of merge kinds.
-#include "engine/sequence/newick.h"
+#include "engine/sequence/align/newick.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/profweights.h"
-#include "engine/sequence/njtree.h"
-#include "engine/sequence/seqdistance.h"
-#include "engine/shell/varcounts.h"
+#include "engine/objects/build/profweights.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/njtree.h"
+#include "engine/sequence/align/seqdistance.h"
+#include "engine/shell/interp/varcounts.h"
 #include "engine/util/btree.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace newick_test {

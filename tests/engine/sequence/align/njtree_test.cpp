@@ -3,7 +3,7 @@
 // consistency of every node's values; the pair-group guide tree with plain
 // averages, ties, row removal, out-of-memory and deep trees released whole;
 // copying and counting nodes.
-#include "engine/sequence/njtree.h"
+#include "engine/sequence/align/njtree.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // lines, and against Debian's sim4 on an EMBL entry of emboss-test; the
 // IUPAC consensus, the FASTA files handed to the program, score_sim4 and
 // the runner's descriptor, status, interrupt and time-limit handling.
-#include "engine/sequence/ntassembly.h"
+#include "engine/sequence/align/ntassembly.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/seqcomplement.h"
-#include "engine/sequence/sim4run.h"
-#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
-#include "tests/engine/sequence/seqfilefixture.h"
+#include "engine/sequence/align/seqcomplement.h"
+#include "engine/sequence/align/sim4run.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "tests/engine/sequence/align/seqfilefixture.h"
 
 namespace ntassembly_test {
 

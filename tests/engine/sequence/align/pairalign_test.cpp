@@ -3,7 +3,7 @@
 // score-only form agree), H-align at or above water, the method and kind
 // warnings, the frame and accessibility swaps, the checks, an external
 // position matrix, the long-sequence refusal, and sub-alignments.
-#include "engine/sequence/pairalign.h"
+#include "engine/sequence/align/pairalign.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/energy/compmatrix.h"
 #include "engine/projectfile/functions_services.h"
-#include "engine/sequence/alignprofiles.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/sequence/alignpeer.h"
+#include "engine/sequence/align/alignprofiles.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/align/alignpeer.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testseq.h"
 

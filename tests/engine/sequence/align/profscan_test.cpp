@@ -4,7 +4,7 @@
 // frame diagonal, ties, statistics sums, significance, coverage, the
 // weighted kernel, and the vector lanes of the first pass against the
 // scalar pass, bit for bit.
-#include "engine/sequence/profscan.h"
+#include "engine/sequence/align/profscan.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/sequence/dbscan.h"  // S_DBHIT
-#include "engine/sequence/profscan_simd.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/sequence/dbscanfixture.h"  // realEntries
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/sequence/align/profscan_simd.h"
+#include "engine/sequence/analysis/dbscan.h"  // S_DBHIT
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/analysis/dbscanfixture.h"  // realEntries
 #include "tests/engine/testscript.h"
 
 namespace profscan_test {

@@ -10,10 +10,10 @@
 
 #include "engine/projectfile/seqlines.h"
 #include "engine/projectfile/seqwrite.h"
-#include "engine/sequence/seqreaders.h"
-#include "engine/shell/copyvar.h"
-#include "engine/shell/varstore.h"
-#include "tests/engine/sequence/seqfilefixture.h"
+#include "engine/sequence/align/seqreaders.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/varstore.h"
+#include "tests/engine/sequence/align/seqfilefixture.h"
 
 namespace rdalitext_test {
 

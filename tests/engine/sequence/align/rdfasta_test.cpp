@@ -3,7 +3,7 @@
 // repeated, annotation blocks, PIR title lines, the alignment and its
 // name; the Debian corpus files against their residues; the header writer
 // restoring original names.
-#include "engine/sequence/rdfasta.h"
+#include "engine/sequence/align/rdfasta.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/sequence/seqdistance.h"
-#include "engine/sequence/seqread.h"
-#include "engine/sequence/seqstore.h"
-#include "engine/sequence/seqreaders.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/seqdistance.h"
+#include "engine/sequence/align/seqread.h"
+#include "engine/sequence/align/seqstore.h"
+#include "engine/sequence/align/seqreaders.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/inbuffer.h"
 #include "tests/engine/lexline.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

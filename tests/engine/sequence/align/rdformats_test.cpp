@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/engine/sequence/seqfilefixture.h"
+#include "tests/engine/sequence/align/seqfilefixture.h"
 
 namespace rdformats_test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/seqreaders.h"
-#include "tests/engine/sequence/seqfilefixture.h"
+#include "engine/sequence/align/seqreaders.h"
+#include "tests/engine/sequence/align/seqfilefixture.h"
 
 namespace rdgenbank_test {
 

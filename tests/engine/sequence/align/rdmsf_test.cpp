@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/seqdistance.h"
-#include "engine/sequence/seqread.h"
-#include "engine/sequence/seqreaders.h"
-#include "tests/engine/sequence/seqfilefixture.h"
+#include "engine/sequence/align/seqdistance.h"
+#include "engine/sequence/align/seqread.h"
+#include "engine/sequence/align/seqreaders.h"
+#include "tests/engine/sequence/align/seqfilefixture.h"
 
 namespace rdmsf_test {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/sequence/seqreaders.h"
+#include "engine/sequence/align/seqreaders.h"
 #include "tests/engine/testscript.h"
 
 namespace rdsequence_test {

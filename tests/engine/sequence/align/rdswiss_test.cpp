@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/sequence/rdswiss.h"
-#include "engine/sequence/seqreaders.h"
-#include "engine/sequence/sitelist.h"
-#include "engine/shell/cmfile.h"
-#include "tests/engine/sequence/seqfilefixture.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/rdswiss.h"
+#include "engine/sequence/align/seqreaders.h"
+#include "engine/sequence/align/sitelist.h"
+#include "engine/shell/interp/cmfile.h"
+#include "tests/engine/sequence/align/seqfilefixture.h"
 
 namespace rdswiss_test {
 

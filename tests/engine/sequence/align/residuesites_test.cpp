@@ -3,7 +3,7 @@
 // structure string of a sequence; accessibility coding both ways, strings
 // longer than the site, and values that follow residue insertions and
 // deletions.
-#include "engine/sequence/residuesites.h"
+#include "engine/sequence/align/residuesites.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/sequence/sequence.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/sequence.h"
+#include "tests/engine/sequence/align/testsequence.h"
 
 namespace residuesites_test {
 

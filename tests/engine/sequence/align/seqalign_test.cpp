@@ -2,7 +2,7 @@
 // small hand matrices, the column-map invariants and the rescored score on
 // random inputs, the failure paths, and the end-gap-free score against
 // EMBOSS needle on globin pairs (run as a child process).
-#include "engine/sequence/seqalign.h"
+#include "engine/sequence/align/seqalign.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/sequence/alignpeer.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/align/alignpeer.h"
 #include "tests/engine/testshell.h"
 
 namespace seqalign_test {

@@ -2,19 +2,19 @@
 // matrix and the refusal of oversized ones, the normalised kinds, the
 // Dayhoff table's interpolation and inverse, and the distance matrix of
 // alignments made through commands.
-#include "engine/sequence/seqdistance.h"
+#include "engine/sequence/align/seqdistance.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/sequence/allocwatch.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/align/allocwatch.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

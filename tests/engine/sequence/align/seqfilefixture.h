@@ -4,8 +4,8 @@
 // lexed command line; the sequences and alignments read; the residues and
 // gapped rows that a peer program (Biopython or EMBOSS seqret) reads from
 // the same file.
-#ifndef VKB_TESTS_ENGINE_SEQUENCE_SEQFILEFIXTURE_H
-#define VKB_TESTS_ENGINE_SEQUENCE_SEQFILEFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_SEQUENCE_ALIGN_SEQFILEFIXTURE_H
+#define VKB_TESTS_ENGINE_SEQUENCE_ALIGN_SEQFILEFIXTURE_H
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/sequence/seqread.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/seqread.h"
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
 #include "tests/engine/lexline.h"
 #include "tests/engine/testscript.h"

@@ -2,7 +2,7 @@
 // shell records and bytes, their texts and distance, their entry in the
 // parray item table) and of the byte form of a sequence variable's sites,
 // including blocks that announce more than they hold.
-#include "engine/sequence/seqitems.h"
+#include "engine/sequence/align/seqitems.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/sites.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/sequence.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/pitem.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "engine/objects/commands/sites.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/sequence/align/testsequence.h"
 #include "tests/engine/testshell.h"
 
 namespace seqitems_test {

@@ -3,7 +3,7 @@
 // recurrence written from the definition), the end-gap-free global score,
 // and VekSequence's order-independent score and distance under a matrix
 // installed in the shell.
-#include "engine/sequence/seqscore.h"
+#include "engine/sequence/align/seqscore.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
-#include "engine/sequence/vksequence.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "engine/forcefield/energy/compmatrix.h"
+#include "engine/sequence/align/vksequence.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/align/testsequence.h"
 #include "tests/engine/testshell.h"
 
 namespace seqscore_test {

@@ -2,21 +2,21 @@
 // growth that keeps linked sequences, alignment members and name lookups
 // valid, variables made from file names (Orig.name), and the
 // reconciliation of identically named entries of one read.
-#include "engine/sequence/seqstore.h"
+#include "engine/sequence/align/seqstore.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/objects/molseq.h"
-#include "engine/objects/objtree.h"
-#include "engine/sequence/seqread.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/seqread.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace seqstore_test {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "base/ubinstream.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/residuesites.h"
-#include "engine/sequence/sequence.h"
-#include "tests/base/testbytes.h"
-#include "tests/engine/sequence/allocwatch.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/residuesites.h"
+#include "engine/sequence/align/sequence.h"
+#include "tests/base/values/testbytes.h"
+#include "tests/engine/sequence/align/allocwatch.h"
+#include "tests/engine/sequence/align/testsequence.h"
 
 namespace sequence_binary_test {
 

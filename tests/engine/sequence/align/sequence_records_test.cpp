@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "base/kivfindex.h"
-#include "base/kivstring.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/sequence.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "base/eval/kivfindex.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/sequence.h"
+#include "tests/engine/sequence/align/testsequence.h"
 
 namespace sequence_records_test {
 

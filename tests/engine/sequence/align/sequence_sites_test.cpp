@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/residuesites.h"
-#include "engine/sequence/sequence.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/residuesites.h"
+#include "engine/sequence/align/sequence.h"
+#include "tests/engine/sequence/align/testsequence.h"
 
 namespace sequence_sites_test {
 

@@ -3,7 +3,7 @@
 // weights, comparison, the edit distance against a full-matrix reference
 // and the pair-count similarity; codes outside the alphabet are not
 // counted.
-#include "engine/sequence/sequence.h"
+#include "engine/sequence/align/sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "base/kivbitset.h"
-#include "base/sparsevector.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "base/values/kivbitset.h"
+#include "base/values/sparsevector.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "tests/engine/sequence/align/testsequence.h"
 
 namespace sequence_test {
 

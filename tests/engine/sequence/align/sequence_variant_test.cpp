@@ -2,17 +2,17 @@
 // independence, the typed accessor, the table's text paths, clean failure
 // without a table, vectors of sequences, and the installation of the
 // tables by installSequenceTypes.
-#include "engine/sequence/sequence_variant.h"
+#include "engine/sequence/align/sequence_variant.h"
 
 #include <gtest/gtest.h>
 
-#include "base/kivabstractvector.h"
-#include "base/kivevalhooks.h"
-#include "base/kivforeign.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
-#include "engine/sequence/residuesites.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "base/eval/kivevalhooks.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivabstractvector.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivvariant.h"
+#include "engine/sequence/align/residuesites.h"
+#include "tests/engine/sequence/align/testsequence.h"
 
 namespace sequence_variant_test {
 

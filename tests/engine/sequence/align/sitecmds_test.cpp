@@ -2,7 +2,7 @@
 // SWISS-PROT entry's sites, over ubiquitin's chain and waters and over a
 // long generated chain; delete site by FT line, pattern, numbers and
 // residue selections on sequences and molecules; color site.
-#include "engine/sequence/sitecmds.h"
+#include "engine/sequence/align/sitecmds.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"  // rd_krcd
-#include "engine/io/colorlookup.h"         // vkfnkr
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/sites.h"  // newSite
-#include "engine/sequence/featurekeys.h"
-#include "engine/sequence/sitelist.h"
-#include "engine/shell/seqextras.h"  // ownSeex
+#include "engine/forcefield/energy/colortable.h"  // rd_krcd
+#include "engine/io/write/colorlookup.h"         // vkfnkr
+#include "engine/objects/commands/sites.h"  // newSite
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/featurekeys.h"
+#include "engine/sequence/align/sitelist.h"
+#include "engine/shell/vars/seqextras.h"  // ownSeex
 #include "engine/util/vkalloc.h"     // msncpy
 #include "tests/engine/lexline.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace sitecmds_test {

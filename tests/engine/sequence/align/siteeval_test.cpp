@@ -1,19 +1,19 @@
 // Tests of site expressions: the names of the site evaluator, the sites a
 // filter selects (texts, comparisons, patterns, syntax errors, no sites),
 // and NofSites reaching Sequence::filterSites from an expression.
-#include "engine/sequence/siteeval.h"
+#include "engine/sequence/align/siteeval.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/kivbitset.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariantvector.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/sequence.h"
-#include "engine/sequence/sequence_variant.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "base/values/kivbitset.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/sequence/align/sequence_variant.h"
+#include "tests/engine/sequence/align/testsequence.h"
 
 namespace siteeval_test {
 

@@ -2,7 +2,7 @@
 // and descriptions on lists made in code; finding, colouring and printing
 // the sites that set site gives a sequence variable, a molecule and an
 // alignment row.
-#include "engine/sequence/sitelist.h"
+#include "engine/sequence/align/sitelist.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "base/gvector.h"
-#include "base/kivcolor.h"
-#include "base/kivstringvector.h"
-#include "engine/forcefield/colortable.h"
-#include "engine/io/colorlookup.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/sites.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/forcefield/colorfixture.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "base/values/gvector.h"
+#include "base/values/kivcolor.h"
+#include "base/values/kivstringvector.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/objects/commands/sites.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/forcefield/energy/colorfixture.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace sitelist_test {
 

@@ -1,15 +1,15 @@
 // Helpers of the sequence tests: sequences from letters, their letters and
 // sites as texts, sites over given ranges, and a site's points and gap
 // flags as a compact text.
-#ifndef VKB_TESTS_ENGINE_SEQUENCE_TESTSEQUENCE_H
-#define VKB_TESTS_ENGINE_SEQUENCE_TESTSEQUENCE_H
+#ifndef VKB_TESTS_ENGINE_SEQUENCE_ALIGN_TESTSEQUENCE_H
+#define VKB_TESTS_ENGINE_SEQUENCE_ALIGN_TESTSEQUENCE_H
 
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/sequence.h"
+#include "base/values/kivstring.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/sequence.h"
 
 namespace testsequence {
 

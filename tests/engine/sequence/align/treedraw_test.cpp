@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/njtree.h"
-#include "engine/sequence/seqdistance.h"
-#include "engine/shell/interrupt.h"  // sfwna
-#include "engine/shell/pagegate.h"
-#include "tests/engine/sequence/alignpeer.h"
+#include "engine/sequence/align/njtree.h"
+#include "engine/sequence/align/seqdistance.h"
+#include "engine/shell/interp/interrupt.h"  // sfwna
+#include "engine/shell/interp/pagegate.h"
+#include "tests/engine/sequence/align/alignpeer.h"
 #include "tests/engine/testscript.h"
 
 namespace treedraw_test {

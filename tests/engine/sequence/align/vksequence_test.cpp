@@ -4,7 +4,7 @@
 // clipped to the sequence, open ends and point sites, scratch records,
 // the alphabet and length of item arrays, and the sequence of a protein's
 // residues with the warnings for residues left out.
-#include "engine/sequence/vksequence.h"
+#include "engine/sequence/align/vksequence.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +12,20 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/sites.h"
-#include "engine/sequence/alphabet.h"
-#include "engine/sequence/asite.h"
-#include "engine/sequence/residuesites.h"
-#include "engine/sequence/sequence.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/seqextras.h"
-#include "engine/shell/varfree.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/sequence/testsequence.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/objects/commands/sites.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/sequence/align/alphabet.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/residuesites.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/varfree.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/sequence/align/testsequence.h"
 
 namespace vksequence_test {
 

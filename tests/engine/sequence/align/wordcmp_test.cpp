@@ -4,7 +4,7 @@
 // failure messages, the alignment record of two shell sequences, the
 // nearest member of a group, and random bytes checked against the map
 // invariants.
-#include "engine/sequence/wordcmp.h"
+#include "engine/sequence/align/wordcmp.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/seqdistance.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/sequence/align/seqdistance.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testshell.h"
 
 namespace wordcmp_test {

@@ -3,7 +3,7 @@
 // moved copy), the refusals through the command loop, the deviation
 // matrix, the 3D score matrix of NW_al_didi, and on real entries (2hhb of
 // emboss-test, trypsin and thrombin of theseus-examples) against TMalign.
-#include "engine/sequence/align3d.h"
+#include "engine/sequence/analysis/align3d.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/superpose.h"
-#include "engine/objects/molseq.h"
-#include "engine/objects/objtree.h"
+#include "engine/forcefield/surface/superpose.h"
+#include "engine/objects/build/molseq.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/projectfile/functions_services.h"
-#include "engine/sequence/mergesolutions.h"
-#include "engine/sequence/solutions.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
-#include "tests/engine/sequence/hbpair.h"
+#include "engine/sequence/analysis/mergesolutions.h"
+#include "engine/sequence/analysis/solutions.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
+#include "tests/engine/sequence/analysis/hbpair.h"
 
 namespace align3d_test {
 

@@ -5,7 +5,7 @@
 // clean-up of isolated pairs, the threshold's range, the argument errors,
 // the outputs and the move of the second object; find with ali_out and
 // with the alignment keyword.
-#include "engine/sequence/alignsuper.h"
+#include "engine/sequence/analysis/alignsuper.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
-#include "engine/shell/tempvals.h"  // mkbfal
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tempvals.h"  // mkbfal
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"  // vkAllocFailAfter
-#include "tests/engine/sequence/hbpair.h"
+#include "tests/engine/sequence/analysis/hbpair.h"
 #include "tests/engine/testscript.h"
 
 namespace alignsuper_test {

@@ -4,7 +4,7 @@
 // searches with HUMAN beta globin, a pattern, an exact stretch, names of
 // the outputs, options, the molecule-type filter, the dump of the
 // database, the part limit, and the errors with the usage path.
-#include "engine/sequence/dbcommand.h"
+#include "engine/sequence/analysis/dbcommand.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/dbprofile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/sequence/dbscanfixture.h"
-#include "tests/engine/sequence/seqdbwriter.h"
+#include "engine/sequence/analysis/dbprofile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/analysis/dbscanfixture.h"
+#include "tests/engine/sequence/analysis/seqdbwriter.h"
 
 namespace dbcommand_test {
 

@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/sequence/dbscan.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/sequence/dbscanfixture.h"
+#include "engine/sequence/analysis/dbscan.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/analysis/dbscanfixture.h"
 
 namespace dbexact_test {
 

@@ -3,7 +3,7 @@
 // query, the first match and hit of a pattern in one entry, and the pattern
 // scan over databases the test writer makes from swsmall.fasta
 // (emboss-test) and globins45.fa (hmmer-examples), and from small entries.
-#include "engine/sequence/dbpattern.h"
+#include "engine/sequence/analysis/dbpattern.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/dbscan.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/sequence/dbscanfixture.h"
+#include "engine/sequence/analysis/dbscan.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/analysis/dbscanfixture.h"
 
 namespace dbpattern_test {
 

@@ -4,7 +4,7 @@
 // swsmall.fasta (emboss-test) and globins45.fa (hmmer-examples), the
 // length and word filters counted by the comparisons the aligner records,
 // margins, the matched stretch, unique, and the accessibility weights.
-#include "engine/sequence/dbprofile.h"
+#include "engine/sequence/analysis/dbprofile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/energy/compmatrix.h"
 #include "engine/projectfile/functions_services.h"
-#include "engine/sequence/dbscan.h"
-#include "engine/sequence/profscan.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/profscan.h"
+#include "engine/sequence/analysis/dbscan.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/sequence/dbscanfixture.h"
+#include "tests/engine/sequence/analysis/dbscanfixture.h"
 
 namespace dbprofile_test {
 

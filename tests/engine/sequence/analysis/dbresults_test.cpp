@@ -4,7 +4,7 @@
 // with its table and report files, the re-estimation with its fallback to
 // the best hit, the species increment, the molecule-type filter, the
 // header lines and quotes of the files, the screen listing and failures.
-#include "engine/sequence/dbresults.h"
+#include "engine/sequence/analysis/dbresults.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,18 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/energy/compmatrix.h"
 #include "engine/projectfile/functions_services.h"
-#include "engine/sequence/dbpattern.h"
-#include "engine/sequence/dbprofile.h"
-#include "engine/sequence/dbscan.h"
-#include "engine/sequence/profscan.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/sequence/align/profscan.h"
+#include "engine/sequence/analysis/dbpattern.h"
+#include "engine/sequence/analysis/dbprofile.h"
+#include "engine/sequence/analysis/dbscan.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"
-#include "tests/engine/sequence/dbscanfixture.h"
+#include "tests/engine/sequence/analysis/dbscanfixture.h"
 
 namespace dbresults_test {
 

@@ -4,7 +4,7 @@
 // swsmall.fasta (emboss-test) and globins45.fa (hmmer-examples) with a
 // recording comparison: parts within maxMemory ending on entry
 // boundaries, translations, interrupts, damaged offsets and files.
-#include "engine/sequence/dbscan.h"
+#include "engine/sequence/analysis/dbscan.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/sequence/dbscanfixture.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/analysis/dbscanfixture.h"
 
 namespace dbscan_test {
 

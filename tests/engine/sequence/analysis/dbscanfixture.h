@@ -3,8 +3,8 @@
 // search opens it, the search state set from it as the command sets it,
 // query sequences in the shell's store, and a scan run with what it
 // printed and reported.
-#ifndef VKB_TESTS_ENGINE_SEQUENCE_DBSCANFIXTURE_H
-#define VKB_TESTS_ENGINE_SEQUENCE_DBSCANFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_DBSCANFIXTURE_H
+#define VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_DBSCANFIXTURE_H
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/compmatrix.h"  // S_CMMTPA
+#include "engine/forcefield/energy/compmatrix.h"  // S_CMMTPA
 #include "engine/projectfile/functions_services.h"  // fnStat
-#include "engine/sequence/dbscan.h"
-#include "engine/sequence/profscan.h"  // setScanStatistics
-#include "engine/sequence/seqdbfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/sequence/seqdbwriter.h"
+#include "engine/sequence/align/profscan.h"  // setScanStatistics
+#include "engine/sequence/analysis/dbscan.h"
+#include "engine/sequence/analysis/seqdbfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/analysis/seqdbwriter.h"
 #include "tests/engine/testscript.h"
 
 namespace dbscanfixture {

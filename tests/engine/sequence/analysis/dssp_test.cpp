@@ -4,7 +4,7 @@
 // by residue with Debian's mkdssp (package dssp): committed codes for 1ubi
 // and 1hpv (dssp/*.ref, made by mkdssp 4.2.2 on the entries' ATOM records
 // without hydrogens and alternates), the peer run live for the others.
-#include "engine/sequence/dssp.h"
+#include "engine/sequence/analysis/dssp.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,11 +21,11 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/io/rdpdb.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/scratch.h"
+#include "engine/io/read/rdpdb.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/scratch.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"  // bftolw
 #include "tests/engine/testscript.h"
@@ -605,7 +605,7 @@ TEST_F(DsspTest, AgreesWithThePeerOnRealEntries) {
     file = first;
     std::map<Key, char> want;
     if (e.reference) {
-      std::ifstream in(testsource::sourceDir() + "/tests/engine/sequence/dssp/" + e.reference + ".ref");
+      std::ifstream in(testsource::sourceDir() + "/tests/engine/sequence/analysis/dssp/" + e.reference + ".ref");
       ASSERT_TRUE(in) << e.reference;
       want = referenceCodes(in);
     } else if (peer) {

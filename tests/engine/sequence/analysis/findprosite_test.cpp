@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdprosite.h"
-#include "engine/sequence/dbpattern.h"
-#include "engine/sequence/findpattern.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/sequence/prosite/sitesrows.h"
+#include "engine/io/read/rdprosite.h"
+#include "engine/sequence/analysis/dbpattern.h"
+#include "engine/sequence/analysis/findpattern.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/analysis/prosite/sitesrows.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -321,7 +321,7 @@ TEST_F(FindPrositeTest, ArgumentErrorsAndTheOpener) {
 
 // The expected rows: "entry accession first last" lines of fuzzpro.
 std::multiset<std::string> fuzzproRows() {
-  std::ifstream in(testsource::sourceDir() + "/tests/engine/sequence/prosite/seqdat_fuzzpro.txt");
+  std::ifstream in(testsource::sourceDir() + "/tests/engine/sequence/analysis/prosite/seqdat_fuzzpro.txt");
   std::multiset<std::string> rows;
   for (std::string line; std::getline(in, line);)
     if (!line.empty() && line[0] != '#') rows.insert(line);

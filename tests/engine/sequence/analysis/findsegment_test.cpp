@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdsegment.h"
-#include "engine/objects/objtree.h"
-#include "engine/sequence/findsegment.h"
-#include "engine/sequence/solutions.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/io/read/rdsegment.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/analysis/findsegment.h"
+#include "engine/sequence/analysis/solutions.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "tests/engine/lexline.h"
-#include "tests/engine/sequence/hbpair.h"
+#include "tests/engine/sequence/analysis/hbpair.h"
 #include "tests/engine/testscript.h"
 
 namespace findsegment_test {

@@ -9,15 +9,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/findselection.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/analysis/findselection.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 #include "tests/engine/lexline.h"
-#include "tests/engine/sequence/hbpair.h"
+#include "tests/engine/sequence/analysis/hbpair.h"
 #include "tests/engine/testscript.h"
 
 namespace findselection_test {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace fragsearch_test {

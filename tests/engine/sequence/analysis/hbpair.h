@@ -1,8 +1,8 @@
 // Fixture of the structure-comparison tests: haemoglobin (2hhb.ent of
 // emboss-test) read twice, as objects h1 and h2, information lines and
 // warnings off; the objects are deleted again after each test.
-#ifndef VKB_TESTS_ENGINE_SEQUENCE_HBPAIR_H
-#define VKB_TESTS_ENGINE_SEQUENCE_HBPAIR_H
+#ifndef VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_HBPAIR_H
+#define VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_HBPAIR_H
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/vkshell.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

@@ -4,7 +4,7 @@
 // solutions, the cross-over fragment and crossing pairs, the selections,
 // the superposition of the second object, a fit that fails and molecules
 // edited after the comparison.
-#include "engine/sequence/loadsolution.h"
+#include "engine/sequence/analysis/loadsolution.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/sequence/solutions.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tests/engine/objects/buildfixture.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/sequence/analysis/solutions.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 
 namespace loadsolution_test {
 

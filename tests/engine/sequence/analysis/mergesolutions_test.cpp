@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/mergesolutions.h"
-#include "engine/sequence/solutions.h"
-#include "engine/shell/vkshell.h"
+#include "engine/sequence/analysis/mergesolutions.h"
+#include "engine/sequence/analysis/solutions.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 
 namespace mergesolutions_test {

@@ -4,7 +4,7 @@
 // sequences and concentrations, the GC-content formula and the length
 // limit between the two, and duplex free energies of whole sequences and
 // their ends.
-#include "engine/sequence/oligotm.h"
+#include "engine/sequence/analysis/oligotm.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/pfalign.h"
-#include "engine/sequence/pfprofile.h"
-#include "tests/engine/sequence/allocwatch.h"
+#include "engine/sequence/analysis/pfalign.h"
+#include "engine/sequence/analysis/pfprofile.h"
+#include "tests/engine/sequence/align/allocwatch.h"
 #include "tests/engine/testscript.h"
 
 namespace pfalign_test {

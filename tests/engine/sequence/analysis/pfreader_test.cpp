@@ -4,7 +4,7 @@
 // blocks, defaults, lists, circular profiles, passed-over entries and
 // record forms, and the format errors: limits of the record, values that
 // are no numbers, a file cut inside its MA records, bad names and blocks.
-#include "engine/sequence/pfprofile.h"
+#include "engine/sequence/analysis/pfprofile.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/pfprofile.h"
-#include "engine/sequence/pfscan.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/sequence/prosite/sitesrows.h"
+#include "engine/sequence/analysis/pfprofile.h"
+#include "engine/sequence/analysis/pfscan.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tests/engine/sequence/analysis/prosite/sitesrows.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -360,7 +360,7 @@ TEST(PfscanNormal, FormulasAndTheirInverses) {
 
 // The expected rows: "entry accession first last raw normalised" lines.
 std::vector<std::string> psScanRows() {
-  std::ifstream in(testsource::sourceDir() + "/tests/engine/sequence/pfscan/seqdat_ps_scan.txt");
+  std::ifstream in(testsource::sourceDir() + "/tests/engine/sequence/analysis/pfscan/seqdat_ps_scan.txt");
   std::vector<std::string> rows;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;

@@ -2,7 +2,7 @@
 // along x, the second chain a copy with some points moved, and pair maps
 // with gaps, holes and shifted runs; the maps the passes leave and their
 // debug lines.
-#include "engine/sequence/realign.h"
+#include "engine/sequence/analysis/realign.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 
 namespace realign_test {

@@ -3,7 +3,7 @@
 // entries together: both layouts and versions, then one field damaged per
 // case; the database Debian ships beside swsmall.fasta, and one that
 // makeblastdb (ncbi-blast+) writes, read back entry by entry.
-#include "engine/sequence/seqdbfile.h"
+#include "engine/sequence/analysis/seqdbfile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/seqdbhead.h"
-#include "tests/engine/sequence/dbscanfixture.h"  // realEntries
-#include "tests/engine/sequence/seqdbwriter.h"
+#include "engine/sequence/analysis/seqdbhead.h"
+#include "tests/engine/sequence/analysis/dbscanfixture.h"  // realEntries
+#include "tests/engine/sequence/analysis/seqdbwriter.h"
 #include "tests/engine/testscript.h"
 
 namespace seqdbfile_test {

@@ -1,13 +1,13 @@
 // Cleaning of protein database header records: BER definition lines made
 // by the test writer (and hand-made broken ones) and text headers, each
 // through the whole cleaning into identifier and description.
-#include "engine/sequence/seqdbhead.h"
+#include "engine/sequence/analysis/seqdbhead.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/engine/sequence/seqdbwriter.h"
+#include "tests/engine/sequence/analysis/seqdbwriter.h"
 #include "tests/engine/testshell.h"
 
 namespace seqdbhead_test {

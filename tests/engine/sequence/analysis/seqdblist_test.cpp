@@ -2,7 +2,7 @@
 // the user's, lines of both layouts made by the test writer and by
 // makeblastdb (ncbi-blast+), S_out's first 99 lines, damaged index files,
 // a directory name that a shell would run, and page input.
-#include "engine/sequence/seqdblist.h"
+#include "engine/sequence/analysis/seqdblist.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmfile.h"
-#include "tests/engine/sequence/seqdbwriter.h"
+#include "engine/shell/interp/cmfile.h"
+#include "tests/engine/sequence/analysis/seqdbwriter.h"
 #include "tests/engine/testscript.h"
 
 namespace seqdblist_test {

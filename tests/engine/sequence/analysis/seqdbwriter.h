@@ -5,8 +5,8 @@
 // as bytes, so that a test can damage a field before writing them; the
 // offsets of the fields a test edits are kept. No test framework: the fuzz
 // harness uses it too.
-#ifndef VKB_TESTS_ENGINE_SEQUENCE_SEQDBWRITER_H
-#define VKB_TESTS_ENGINE_SEQUENCE_SEQDBWRITER_H
+#ifndef VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_SEQDBWRITER_H
+#define VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_SEQDBWRITER_H
 
 #include <cctype>
 #include <cstdint>

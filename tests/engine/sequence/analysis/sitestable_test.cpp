@@ -3,7 +3,7 @@
 // ([1264], [1265]), the summary line, a column name taken by another kind
 // of variable, and allocation failures that leave the old table (a column
 // changed by hand too) or none, never a part of one.
-#include "engine/sequence/sitestable.h"
+#include "engine/sequence/analysis/sitestable.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/sequence/prosite/sitesrows.h"
+#include "tests/engine/sequence/analysis/prosite/sitesrows.h"
 #include "tests/engine/testscript.h"
 
 namespace sitestable_test {

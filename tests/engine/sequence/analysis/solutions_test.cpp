@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdsegment.h"
-#include "engine/objects/objtree.h"
-#include "engine/sequence/solutions.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/vkshell.h"
+#include "engine/io/read/rdsegment.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/sequence/analysis/solutions.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

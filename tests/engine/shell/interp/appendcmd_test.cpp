@@ -2,7 +2,7 @@
 // alignments refused, wrong words), the stack combination with its counts,
 // its map form and limits, and the stack form from an object selection
 // through the command loop.
-#include "engine/shell/appendcmd.h"
+#include "engine/shell/interp/appendcmd.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/confstack.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/vekmolob.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
 #include "engine/projectfile/recstack.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tests/engine/objects/seltree.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/wordline.h"
 #include "tests/sourcedir.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/encipher.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/encipher.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/cmdreader.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

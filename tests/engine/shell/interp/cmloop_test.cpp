@@ -1,7 +1,7 @@
 // Tests of the command loop: history records, the end conditions, what a
 // loop restores, errorAction, the one-line if, quiet loops, the interrupt
 // stop, and the input-buffer and terminal-ring helpers.
-#include "engine/shell/cmloop.h"
+#include "engine/shell/interp/cmloop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/util/lineedit.h"
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 

@@ -1,7 +1,7 @@
 // Tests of the command switch: dispatch by the first word, the commands the
 // switch runs itself (clear, exit, quit, call, gui), unknown and invalid
 // words, the global prefix, leftover warnings and the catch frame.
-#include "engine/shell/cmswitch.h"
+#include "engine/shell/interp/cmswitch.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/kiverror.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kiverror.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "sql/vkcommon_msg.h"
+#include "sql/client/vkcommon_msg.h"
 #include "tests/engine/testshell.h"
 
 namespace cmswitch_test {

@@ -1,7 +1,7 @@
 // Tests of the argument getters: keyword, positional and option searches
 // over hand-built word lists, putting words back, the keyword flag table,
 // the file-name check of gecmfi, the word listing and string temporaries.
-#include "engine/shell/cmwords.h"
+#include "engine/shell/interp/cmwords.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/wordline.h"
 

@@ -1,7 +1,7 @@
 // Tests of the colour words of commands over hand-built word lists: the
 // rgb= forms and their errors, names, numbers and arrays on the rainbow
 // with and without window=.
-#include "engine/shell/coloroptions.h"
+#include "engine/shell/interp/coloroptions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/colortable.h"
-#include "engine/forcefield/libframe.h"
-#include "engine/io/colorlookup.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/forcefield/colorfixture.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/forcefield/energy/libframe.h"
+#include "engine/io/write/colorlookup.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/forcefield/energy/colorfixture.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/wordline.h"
 

@@ -2,7 +2,7 @@
 // the quote, a directory gets '/', a longer common prefix is inserted,
 // several names are listed, no match or a name that is no pattern beeps;
 // and the command words that choose the file kinds.
-#include "engine/shell/complete.h"
+#include "engine/shell/interp/complete.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/lineedit.h"
 #include "tests/engine/testshell.h"
 

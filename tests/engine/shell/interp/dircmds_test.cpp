@@ -3,7 +3,7 @@
 // backslashes, removal of empty and full directories, what page input may
 // touch (only below its private directory, links resolved), parray kinds
 // and sequence and structure arrays of different sizes.
-#include "engine/shell/dircmds.h"
+#include "engine/shell/interp/dircmds.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/pagegate.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/pagegate.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace dircmds_test {

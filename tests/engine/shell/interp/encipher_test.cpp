@@ -1,7 +1,7 @@
 // Tests of the text scrambler and enciphered scripts: the key schedule's
 // pairing, the self-inverse transformation, the bytes it leaves alone, and
 // script files written with the signature and deciphered again.
-#include "engine/shell/encipher.h"
+#include "engine/shell/interp/encipher.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 
 namespace encipher_test {

@@ -1,7 +1,7 @@
 // Tests of the environment services: the numeric locale (applied to one
 // thread only, "C" again afterwards), the locale check, the date format
 // setting, date arithmetic, documentation links and the script lookup.
-#include "engine/shell/environ.h"
+#include "engine/shell/interp/environ.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -10,13 +10,13 @@
 #include <string>
 #include <thread>
 
-#include "base/kivdate.h"
+#include "base/values/kivdate.h"
 #include "chem/model/chemdata.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 

@@ -3,19 +3,19 @@
 // array form with its count in i_out, named fields with the reserved
 // names, deleting them, and the column fields of an alignment made in the
 // test.
-#include "engine/shell/fieldcmds.h"
+#include "engine/shell/interp/fieldcmds.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/kivvariant.h"
-#include "engine/objects/atomextra.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "base/values/kivvariant.h"
+#include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -1,17 +1,17 @@
 // Tests of file-name records: splitting with and without the FILTER
 // suffixes, rebuilding with default directory and extension, replacing an
 // extension, and the two extension finders.
-#include "engine/shell/filenames.h"
+#include "engine/shell/interp/filenames.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 
 namespace filenames_test {

@@ -2,7 +2,7 @@
 // pipe children, table rows piped by children, fork add keeping at most n
 // children, the limit of 99, a child that tries to fork, a busy output
 // name, binary output of a child, and the refusal for page input.
-#include "engine/shell/forkwait.h"
+#include "engine/shell/interp/forkwait.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -17,12 +17,12 @@
 #include <iterator>
 #include <string>
 
-#include "base/kivstring.h"
-#include "base/kivvariant.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "tables/vektable.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testshell.h"
 
 namespace forkwait_test {

@@ -2,7 +2,7 @@
 // record that is then destroyed keeps working texts, strings, fonts and
 // images of its own (under the sanitizers: no double free, no leak), and
 // keeps the GL names and window of its own context.
-#include "engine/shell/gfstate.h"
+#include "engine/shell/interp/gfstate.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // their diagonals whatever the triangulation of its faces, a flat sheet
 // points along its normal, and degenerate triangles and lone points are
 // left out.
-#include "engine/shell/grobnormal.h"
+#include "engine/shell/interp/grobnormal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkvars.h"
-#include "tests/engine/objects/grobfixture.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/grob/grobfixture.h"
 #include "tests/engine/testscript.h"
 
 namespace grobnormal_test {

@@ -2,7 +2,7 @@
 // dock visibility in the new format (case-sensitive, not in the last
 // segment) and in the old one, the central dock, and the show and read gui
 // forms with the GUI hooks.
-#include "engine/shell/guistate.h"
+#include "engine/shell/interp/guistate.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // error format; warnings and their numbers; the one-text callbacks;
 // bclose; the pager driven with keys from a pipe; the yes/no and text
 // prompts on input that is not a terminal.
-#include "engine/shell/messages.h"
+#include "engine/shell/interp/messages.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 

@@ -2,19 +2,19 @@
 // of the planes in use and the colours of the selected molecules, the
 // class that takes no snapshot, sites following their residues, clearing
 // and the refused action.
-#include "engine/shell/molsnapshot.h"
+#include "engine/shell/interp/molsnapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/objects/dsbits.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/model/dsbits.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace molsnapshot_test {

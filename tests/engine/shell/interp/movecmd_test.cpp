@@ -1,19 +1,19 @@
 // Tests of the move command through the command loop on records the test
 // builds (an alignment of five sequences, a parray of five items, a table
 // of five rows) and of set index on the display order of tables.
-#include "engine/shell/movecmd.h"
+#include "engine/shell/interp/movecmd.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base/kivvariantvector.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/nametable.h"
-#include "tables/pitem.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/nametable.h"
+#include "tables/shell/pitem.h"
 #include "tests/sourcedir.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace movecmd_test {

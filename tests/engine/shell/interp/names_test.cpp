@@ -1,19 +1,19 @@
 // Tests of names, word types and short texts: word-type names, prefixes,
 // keyword mapping, store/record mapping, legal and unique names, column
 // letters, residue codes and the small text and index helpers.
-#include "engine/shell/names.h"
+#include "engine/shell/interp/names.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 
 namespace names_test {

@@ -2,7 +2,7 @@
 // commands: explicit lists against masks, stopping and interruption, list
 // bounds, virtual atoms left out, and the messages of the checks, the check
 // of loaded libraries among them.
-#include "engine/shell/objloops.h"
+#include "engine/shell/interp/objloops.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/forcefield/partexts.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/partexts.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace objloops_test {

@@ -1,7 +1,7 @@
 // Tests of the small commands: pause (the test form, the debugger switch,
 // a timed wait, an unlimited wait with nothing to end it), "$P" in the quit
 // message, modify of a graphics object, and the output-name check.
-#include "engine/shell/pause.h"
+#include "engine/shell/interp/pause.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/names.h"  // ptime
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/objects/objtree.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/shell/interp/names.h"  // ptime
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace pause_test {

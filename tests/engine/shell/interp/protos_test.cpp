@@ -1,7 +1,7 @@
 // Tests of the built-in functions' argument checker on hand-built calls: a
 // function word, "(", argument words and ")", followed by one more word
 // that must end up right after the function word on success.
-#include "engine/shell/protos.h"
+#include "engine/shell/interp/protos.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 
 namespace protos_test {

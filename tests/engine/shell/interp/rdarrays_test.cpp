@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/tablecols.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/tablecols.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testshell.h"
 
 namespace rdarrays_test {

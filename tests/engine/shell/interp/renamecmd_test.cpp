@@ -3,18 +3,18 @@
 // their columns, objects, molecules, residues and atoms of ubiquitin read
 // with read pdb, internal-coordinate variables and variable selections,
 // the resolution and synthesis-step renaming of sequences, and set name.
-#include "engine/shell/renamecmd.h"
+#include "engine/shell/interp/renamecmd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 
 namespace scratch_test {

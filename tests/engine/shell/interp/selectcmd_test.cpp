@@ -1,20 +1,20 @@
 // Tests of the select command's variable, graphics-object and alignment
 // forms and of unselect, through the command loop on records the test
 // builds.
-#include "engine/shell/selectcmd.h"
+#include "engine/shell/interp/selectcmd.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/objects/objdelete.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/nametable.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/shell/exprvalues.h"
-#include "tests/engine/shell/pairsets.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/engine/shell/vars/exprvalues.h"
+#include "tests/engine/shell/vars/pairsets.h"
 #include "tests/engine/testscript.h"
 
 namespace selectcmd_test {

@@ -1,13 +1,13 @@
 // Tests of the set command's window and menu forms run as console scripts.
-#include "engine/shell/setforms.h"
+#include "engine/shell/interp/setforms.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/objects/setscript.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "tests/engine/objects/commands/setscript.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace setforms_test {

@@ -1,7 +1,7 @@
 // Tests of shell names: legal names from any text, names free for new
 // variables and objects, the output name of a command, shortened texts,
 // selection texts of slots and whether named things are displayed.
-#include "engine/shell/shellnames.h"
+#include "engine/shell/interp/shellnames.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/objbuild.h"
+#include "tests/engine/objects/model/objbuild.h"
 #include "tests/engine/testshell.h"
 
 namespace shellnames_test {

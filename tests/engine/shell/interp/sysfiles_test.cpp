@@ -1,7 +1,7 @@
 // Tests of delete system and rename system run as console scripts: what
 // they do to files, their messages, and their refusal for a page's script,
 // also from a text that a page's script pushed, touching no file.
-#include "engine/shell/sysfiles.h"
+#include "engine/shell/interp/sysfiles.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/pagegate.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/pagegate.h"
 #include "tests/engine/testscript.h"
 
 namespace sysfiles_test {

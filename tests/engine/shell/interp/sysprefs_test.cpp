@@ -2,7 +2,7 @@
 // setting and no other, the label rule and its exceptions, the category and
 // keyword comments of number defaults, the editor kinds, and preference
 // defaults that are indexes of the preference's words.
-#include "engine/shell/sysprefs.h"
+#include "engine/shell/interp/sysprefs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "engine/shell/sysvars.h"
+#include "engine/shell/interp/sysvars.h"
 
 namespace sysprefs_test {
 

@@ -1,6 +1,6 @@
 // Tests of the built-in system variable tables: record counts, order,
 // selected defaults, the flag bytes and the preference word lists.
-#include "engine/shell/sysvars.h"
+#include "engine/shell/interp/sysvars.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
 #include "tests/engine/testshell.h"
 
 namespace sysvars_test {

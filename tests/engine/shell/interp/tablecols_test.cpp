@@ -2,7 +2,7 @@
 // parray and string headers, the plot header after a rename, the row
 // assignment's checks, qualified reals made sortable and back, and small
 // conversions.
-#include "engine/shell/tablecols.h"
+#include "engine/shell/interp/tablecols.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,21 @@
 #include <utility>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vekenv.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vekenv.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"
 #include "tests/engine/testshell.h"
 
 namespace tablecols_test {

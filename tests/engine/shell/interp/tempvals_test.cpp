@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "base/kivvariant.h"
-#include "engine/shell/collections.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testshell.h"
 
 namespace tempvals_test {

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "engine/shell/termsel.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/termsel.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "tests/engine/testshell.h"
 
 namespace termsel_test {

@@ -1,20 +1,20 @@
 // Tests of the test verb through scripts: assertions on logical and integer
 // values, exact and tolerant comparisons of arrays, reals and matrices, the
 // show form and the location text that ends every failure message.
-#include "engine/shell/testcmd.h"
+#include "engine/shell/interp/testcmd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "base/kivstring.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace testcmd_test {

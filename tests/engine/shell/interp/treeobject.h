@@ -3,19 +3,19 @@
 // variable free and set from the positions (so placing the atoms from
 // their variables moves none); later molecules at the origin take their
 // torsion from the first atom. The object becomes current with its tree.
-#ifndef VKB_TESTS_ENGINE_SHELL_TREEOBJECT_H
-#define VKB_TESTS_ENGINE_SHELL_TREEOBJECT_H
+#ifndef VKB_TESTS_ENGINE_SHELL_INTERP_TREEOBJECT_H
+#define VKB_TESTS_ENGINE_SHELL_INTERP_TREEOBJECT_H
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/ictree.h"
-#include "engine/objects/objgeom.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/objects/build/ictree.h"
+#include "engine/objects/model/objgeom.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "tests/engine/objects/model/seltree.h"
 
 namespace treeobject {
 

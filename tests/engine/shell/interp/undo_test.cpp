@@ -1,7 +1,7 @@
 // Tests of the undo ring: console scripts with their listing, the halving
 // of a full history, the queries, the states of the background, selection
 // and display kinds restored by undo and redo, and one ring per shell.
-#include "engine/shell/undo.h"
+#include "engine/shell/interp/undo.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objdelete.h"
-#include "engine/objects/objnames.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/shell/treeobject.h"
+#include "engine/objects/build/objnames.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/engine/shell/interp/treeobject.h"
 #include "tests/engine/testscript.h"
 
 namespace undo_test {

@@ -1,7 +1,7 @@
 // Tests of the variable counts by kind and flags, the table made from
 // column arrays (with and without rows, muted), appending to s_out and the
 // symmetry and distance-matrix checks.
-#include "engine/shell/varcounts.h"
+#include "engine/shell/interp/varcounts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/shell/cmwords.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
-#include "tables/pitem.h"
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/util/rowmatrix.h"

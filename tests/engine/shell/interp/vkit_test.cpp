@@ -1,8 +1,8 @@
 // Tests of shell start-up and deletion: the stores with their capacities and
 // counts, selected defaults, aliases, vocabulary copies, selections, tables,
 // directories from the environment, failed allocations and deleteShell.
-#include "engine/shell/vkit.h"
-#include "tables/arrayextra.h"
+#include "engine/shell/interp/vkit.h"
+#include "tables/shell/arrayextra.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "base/kivevalhooks.h"
-#include "base/kivforeign.h"
-#include "base/kivvariant.h"
-#include "base/ubinstream.h"
-#include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
+#include "base/eval/kivevalhooks.h"
+#include "base/io/ubinstream.h"
+#include "base/values/kivforeign.h"
+#include "base/values/kivvariant.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/restype.h"
 #include "engine/projectfile/prefdefaults.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/optable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/optable.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/unitsphere.h"
 #include "engine/util/vkalloc.h"
 

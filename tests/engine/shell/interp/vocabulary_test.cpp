@@ -1,6 +1,6 @@
 // Tests of the vocabulary tables (keyword, function, control, operator and
 // energy-term codes) and of the split of the keywords into classes.
-#include "engine/shell/vocabulary.h"
+#include "engine/shell/interp/vocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace vocabulary_test {

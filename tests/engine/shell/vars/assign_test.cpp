@@ -2,8 +2,8 @@
 // real, string, logical, selection and sequence-by-position targets, the
 // modified mark, scope inside macros, the one-line display) and of the
 // deep copy of variable records.
-#include "engine/shell/assign.h"
-#include "tables/arrayextra.h"
+#include "engine/shell/vars/assign.h"
+#include "tables/shell/arrayextra.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/copyvar.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "base/numvector.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace assignparray_test {

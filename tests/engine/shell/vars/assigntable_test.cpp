@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmfile.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace assigntable_test {

@@ -6,17 +6,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kivstring.h"
-#include "base/numvector.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/tempvals.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivstring.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/evaluate.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace binparray_test {

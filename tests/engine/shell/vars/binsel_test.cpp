@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/evaluate.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/objects/objbuild.h"
-#include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/model/objbuild.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace binsel_test {

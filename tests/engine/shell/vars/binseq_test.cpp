@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "base/kivdate.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/sequence_services.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivdate.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/evaluate.h"
+#include "engine/shell/vars/sequence_services.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace binseq_test {

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/bintable.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/lexer.h"
-#include "base/kivvariant.h"
-#include "tables/pitem.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/vars/bintable.h"
+#include "engine/shell/vars/evaluate.h"
+#include "engine/shell/interp/lexer.h"
+#include "base/values/kivvariant.h"
+#include "tables/shell/pitem.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace bintable_test {

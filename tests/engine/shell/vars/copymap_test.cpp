@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/copyvar.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/copyvar.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 
 namespace copymap_test {

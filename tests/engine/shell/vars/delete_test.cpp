@@ -2,7 +2,7 @@
 // class keywords, names, patterns, dropped words, array elements, objects,
 // molecules and atoms, conformations, sequences, history and the refusals
 // for a page's script.
-#include "engine/shell/delete.h"
+#include "engine/shell/vars/delete.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/restraints.h"
-#include "engine/objects/confstack.h"
-#include "engine/objects/objdelete.h"
-#include "engine/objects/objtree.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/cmwords.h"  // KF_ flags
-#include "engine/shell/delparts.h"
-#include "engine/shell/interp_pending.h"
-#include "engine/shell/pagegate.h"
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "tests/engine/objects/seltree.h"
+#include "engine/forcefield/energy/restraints.h"
+#include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/cmwords.h"  // KF_ flags
+#include "engine/shell/interp/interp_pending.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/delparts.h"
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace delete_test {

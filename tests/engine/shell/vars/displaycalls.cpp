@@ -1,9 +1,9 @@
 // Recorders of the display calls of the shell tests (displaycalls.h).
-#include "tests/engine/shell/displaycalls.h"
+#include "tests/engine/shell/vars/displaycalls.h"
 
 #include <cstdio>
 
-#include "engine/shell/interp_pending.h"
+#include "engine/shell/interp/interp_pending.h"
 
 namespace displaycalls {
 std::string calls;

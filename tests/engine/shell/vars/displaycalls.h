@@ -2,8 +2,8 @@
 // shell programs link no display, so these strong definitions take the
 // place of the engine's least forms of the redraw, the list compiler and
 // the background refresh, answer as they do (1) and note each call.
-#ifndef VKB_TESTS_ENGINE_SHELL_DISPLAYCALLS_H
-#define VKB_TESTS_ENGINE_SHELL_DISPLAYCALLS_H
+#ifndef VKB_TESTS_ENGINE_SHELL_VARS_DISPLAYCALLS_H
+#define VKB_TESTS_ENGINE_SHELL_VARS_DISPLAYCALLS_H
 
 #include <functional>
 #include <string>

@@ -7,19 +7,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kivimage.h"
-#include "base/kivstringvector.h"
-#include "base/numvector.h"
-#include "engine/shell/collections.h"
-#include "engine/shell/evaluate.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vardelete.h"
-#include "tables/vektable.h"
-#include "engine/shell/vkwords.h"
+#include "base/io/kivimage.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/collections.h"
+#include "engine/shell/vars/evaluate.h"
+#include "engine/shell/interp/lexer.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/vars/vardelete.h"
+#include "tables/shell/vektable.h"
+#include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace element_test {

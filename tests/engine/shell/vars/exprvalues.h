@@ -2,8 +2,8 @@
 // tests, with the heap layout the shell's own release expects (matrices,
 // alignment rows and profile positions as new_mt blocks). Sequences keep
 // their texts: the fixture frees them, the shell's release does not yet.
-#ifndef VKB_TESTS_ENGINE_SHELL_EXPRVALUES_H
-#define VKB_TESTS_ENGINE_SHELL_EXPRVALUES_H
+#ifndef VKB_TESTS_ENGINE_SHELL_VARS_EXPRVALUES_H
+#define VKB_TESTS_ENGINE_SHELL_VARS_EXPRVALUES_H
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "base/kivvariantvector.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
+#include "tables/shell/pitem.h"
+#include "tables/shell/vektable.h"
 
 namespace exprvalues {
 

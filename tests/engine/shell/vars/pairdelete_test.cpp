@@ -1,16 +1,16 @@
 // Deleting pairs of pair-distance sets through the delete command: by
 // numbers (all checked before any is removed) and by selection mark (a
 // one-item variable that loses every pair goes itself).
-#include "engine/shell/pairdelete.h"
+#include "engine/shell/vars/pairdelete.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/objects/objdelete.h"
-#include "engine/shell/cmwords.h"  // KF_simple
-#include "engine/shell/nametable.h"
-#include "tests/engine/shell/pairsets.h"
+#include "engine/objects/model/objdelete.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/nametable.h"
+#include "tests/engine/shell/vars/pairsets.h"
 #include "tests/engine/testscript.h"
 
 namespace pairdelete_test {

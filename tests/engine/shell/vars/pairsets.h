@@ -1,16 +1,16 @@
 // Pair-distance sets made in code for the command tests: an object of
 // four one-atom residues and sets of pairs between its atoms, stored in
 // user parray variables.
-#ifndef VKB_TESTS_ENGINE_SHELL_PAIRSETS_H
-#define VKB_TESTS_ENGINE_SHELL_PAIRSETS_H
+#ifndef VKB_TESTS_ENGINE_SHELL_VARS_PAIRSETS_H
+#define VKB_TESTS_ENGINE_SHELL_VARS_PAIRSETS_H
 
 #include <utility>
 #include <vector>
 
-#include "engine/objects/pairdist.h"
-#include "tables/pitem.h"
-#include "tests/engine/objects/seltree.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "engine/objects/model/pairdist.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/objects/model/seltree.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 
 namespace pairsets {
 

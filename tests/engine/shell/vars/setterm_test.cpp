@@ -1,7 +1,7 @@
 // Tests of switching energy terms by their codes: set term and delete term
 // through the command loop, the checks of the dc and xr terms, the active
 // set in s_out and the information line, and each shell's own flags.
-#include "engine/shell/setterm.h"
+#include "engine/shell/vars/setterm.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/forcefield/energy.h"     // TM_DC, TM_XR
-#include "engine/forcefield/termstack.h"  // pushTerms, popTerms
-#include "engine/shell/termsel.h"         // s_energyTerms
-#include "engine/shell/vkit.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/energy/energy.h"     // TM_DC, TM_XR
+#include "engine/forcefield/energy/termstack.h"  // pushTerms, popTerms
+#include "engine/shell/interp/termsel.h"         // s_energyTerms
+#include "engine/shell/interp/vkit.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"
 

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/flow.h"
-#include "engine/shell/gfstate.h"
-#include "engine/shell/macro.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/scratch.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/varstore.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/flow.h"
+#include "engine/shell/interp/gfstate.h"
+#include "engine/shell/interp/macro.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/scratch.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/varstore.h"
+#include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "tables/pitem.h"
-#include "tests/engine/shell/displaycalls.h"
+#include "tables/shell/pitem.h"
+#include "tests/engine/shell/vars/displaycalls.h"
 #include "tests/engine/testshell.h"
 
 namespace vardelete_test {

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstring.h"
-#include "engine/shell/cmfile.h"
-#include "engine/shell/indexheader.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/vardelete.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
-#include "engine/shell/vsarray.h"
+#include "base/values/kivstring.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/indexheader.h"
+#include "engine/shell/vars/vardelete.h"
+#include "engine/shell/vars/vkvars.h"
+#include "engine/shell/vars/vsarray.h"
 #include "engine/util/vkalloc.h"
-#include "tables/vektable.h"
-#include "tests/engine/shell/exprvalues.h"
+#include "tables/shell/vektable.h"
+#include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace vsarray_test {

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "sql/sqlstatement.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/vksqlcomposite.h"
-#include "sql/vksqlfield.h"
-#include "tests/base/testvalues.h"
-#include "tests/sql/sqlfake.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "sql/client/sqlstatement.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "sql/client/vksqlcomposite.h"
+#include "sql/client/vksqlfield.h"
+#include "tests/base/values/testvalues.h"
+#include "tests/sql/client/sqlfake.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace sqlite_composite_test {
 

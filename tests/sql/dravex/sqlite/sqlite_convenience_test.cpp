@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/vksqlfield.h"
-#include "tests/base/testvalues.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tests/base/values/testvalues.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace sqlite_convenience_test {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "base/kivmap.h"
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/numvector.h"
-#include "engine/shell/vkshell.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlkeys.h"
-#include "tests/sql/sqlfake.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/vkshell.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlkeys.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tests/sql/client/sqlfake.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace sqlite_meta_test {
 

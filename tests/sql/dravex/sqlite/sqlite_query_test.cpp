@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivtable.h"
-#include "base/kivvariant.h"
-#include "engine/shell/vkvars.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/vksqlfield.h"
-#include "tables/vektable.h"
-#include "tests/sql/sqlfake.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "base/eval/kivtable.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "engine/shell/vars/vkvars.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tables/shell/vektable.h"
+#include "tests/sql/client/sqlfake.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace sqlite_query_test {
 

@@ -11,16 +11,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/vkcommon.h"
-#include "sql/vksqlfield.h"
-#include "sql/vksqlschema.h"
-#include "tests/base/testvalues.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "sql/client/vkcommon.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/client/vksqlschema.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tests/base/values/testvalues.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace sqlite_schema_test {
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/shell/pagegate.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "engine/shell/interp/pagegate.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace sqlite_session_test {
 

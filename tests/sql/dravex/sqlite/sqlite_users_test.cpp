@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "base/kivstringvector.h"
-#include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
-#include "base/numvector.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "sql/sqlite/vksql_sqlite.h"
-#include "sql/vksqlaccess.h"
-#include "tables/vektable.h"
-#include "tests/base/testvalues.h"
-#include "tests/sql/sqlite/sqlitecopy.h"
+#include "base/values/kivstringvector.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/numvector.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "sql/client/vksqlaccess.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tables/shell/vektable.h"
+#include "tests/base/values/testvalues.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace sqlite_users_test {
 

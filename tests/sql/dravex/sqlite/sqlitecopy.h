@@ -2,8 +2,8 @@
 // temporary home, copies of the small compound database of rdkit-data
 // named bzr_Compounds.sqlt, an empty session registry before and after
 // each test, and a second, plain SQLite connection to look at a file.
-#ifndef VKB_TESTS_SQL_SQLITE_SQLITECOPY_H
-#define VKB_TESTS_SQL_SQLITE_SQLITECOPY_H
+#ifndef VKB_TESTS_SQL_DRAVEX_SQLITE_SQLITECOPY_H
+#define VKB_TESTS_SQL_DRAVEX_SQLITE_SQLITECOPY_H
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/sqlite/vksql_sqlite.h"
+#include "sql/dravex/sqlite/vksql_sqlite.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

@@ -1,17 +1,17 @@
 // Fixture of the predictor's unit tests: a started shell with the tables of
 // one call (MainAlloc, default options), released when the test ends with a
 // check that no block is left; residue codes and database entries from texts.
-#ifndef VKB_TESTS_ENGINE_SEQUENCE_PREDICT_CALLFIXTURE_H
-#define VKB_TESTS_ENGINE_SEQUENCE_PREDICT_CALLFIXTURE_H
+#ifndef VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_PREDICT_CALLFIXTURE_H
+#define VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_PREDICT_CALLFIXTURE_H
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdtrain.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
 #include "tests/engine/testshell.h"
 
 namespace callfixture {

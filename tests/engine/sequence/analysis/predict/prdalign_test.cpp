@@ -3,7 +3,7 @@
 // the homology curve, at most K non-intersecting alignments, the removal of
 // overlapping alignments, the fatal condition and the release of every
 // block.
-#include "engine/sequence/predict/prdalign.h"
+#include "engine/sequence/analysis/predict/prdalign.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/sequence/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
 #include "tests/engine/testshell.h"
 
 namespace prdalign_test {

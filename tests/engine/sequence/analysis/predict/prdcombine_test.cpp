@@ -3,7 +3,7 @@
 // alignment onto the query's residues with the re-profiling of a homologue
 // segment, borrowed alignments of aligned input, gap removal, the whole
 // pass over a call and the release of every block.
-#include "engine/sequence/predict/prdcombine.h"
+#include "engine/sequence/analysis/predict/prdcombine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/predict/prdalign.h"
-#include "engine/sequence/predict/prddriver.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "tests/engine/sequence/predict/callfixture.h"
+#include "engine/sequence/analysis/predict/prdalign.h"
+#include "engine/sequence/analysis/predict/prddriver.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "tests/engine/sequence/analysis/predict/callfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace prdcombine_test {

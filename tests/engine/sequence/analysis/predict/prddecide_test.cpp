@@ -2,7 +2,7 @@
 // profiles through every decision rule, the threshold set chosen by mode and
 // support, long alternating predictions, and the first matching
 // reliability entry.
-#include "engine/sequence/predict/prddecide.h"
+#include "engine/sequence/analysis/predict/prddecide.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
 
 namespace prddecide_test {
 

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "engine/objects/alignnum.h"
-#include "engine/sequence/predict/prddriver.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "tests/engine/sequence/predict/trainwriter.h"
+#include "engine/objects/commands/alignnum.h"
+#include "engine/sequence/analysis/predict/prddriver.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
+#include "tests/engine/sequence/analysis/predict/trainwriter.h"
 #include "tests/engine/testscript.h"
 
 namespace prddriver_test {

@@ -3,7 +3,7 @@
 // by hand, the fatal conditions, the 6-residue word rule at its boundary,
 // the filter below and at 40 percent, the identity matrix and the writer of
 // the kept sequences.
-#include "engine/sequence/predict/prdglobal.h"
+#include "engine/sequence/analysis/predict/prdglobal.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/predict/prddriver.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdreport.h"
-#include "engine/sequence/predict/prdtrain.h"
+#include "engine/sequence/analysis/predict/prddriver.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdreport.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
 #include "tests/engine/testshell.h"
 
 namespace prdglobal_test {

@@ -2,15 +2,15 @@
 // defaults, matrices and the cleared cube, a call's tables released to the
 // last block, and the unwinding of a fatal condition with every block
 // released exactly once.
-#include "engine/sequence/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 
 namespace prdmem_test {

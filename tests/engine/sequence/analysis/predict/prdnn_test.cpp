@@ -4,7 +4,7 @@
 // and the fragment states of homologous entries, short segments, the
 // progress dots, the debug lines, a search against the formula written
 // out here, and the release of every block.
-#include "engine/sequence/predict/prdnn.h"
+#include "engine/sequence/analysis/predict/prdnn.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdtrain.h"
-#include "engine/shell/nametable.h"
-#include "tests/engine/sequence/predict/callfixture.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
+#include "engine/shell/interp/nametable.h"
+#include "tests/engine/sequence/analysis/predict/callfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace prdnn_test {

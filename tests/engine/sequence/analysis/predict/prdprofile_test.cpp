@@ -3,7 +3,7 @@
 // over hand-made pair matrices, their zero edges, single pairings, rows of
 // a segment, the illegal-letter stop, the progress line and the release of
 // every block.
-#include "engine/sequence/predict/prdprofile.h"
+#include "engine/sequence/analysis/predict/prdprofile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/predict/prddriver.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdtrain.h"
-#include "tests/engine/sequence/predict/callfixture.h"
+#include "engine/sequence/analysis/predict/prddriver.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
+#include "tests/engine/sequence/analysis/predict/callfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace prdprofile_test {

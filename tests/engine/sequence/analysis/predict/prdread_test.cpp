@@ -3,7 +3,7 @@
 // kinds without sequences, the append rule, the choice of the sequences to
 // predict and the observed states of a structure file (a DSSP file of
 // mkdssp and emboss-test's globin MSF among them); every block is released.
-#include "engine/sequence/predict/prdread.h"
+#include "engine/sequence/analysis/predict/prdread.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/predict/prddriver.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prddriver.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
 

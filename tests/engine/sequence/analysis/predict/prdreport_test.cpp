@@ -2,7 +2,7 @@
 // residues, the residue report, the three-letter names, the percent
 // correct of a prediction, the report stream, the alignment and matrix
 // dumps and the matrix and code utilities.
-#include "engine/sequence/predict/prdreport.h"
+#include "engine/sequence/analysis/predict/prdreport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/predict/prdalign.h"
-#include "engine/sequence/predict/prdcombine.h"
-#include "engine/sequence/predict/prddriver.h"
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdtrain.h"
-#include "engine/shell/nametable.h"
+#include "engine/sequence/analysis/predict/prdalign.h"
+#include "engine/sequence/analysis/predict/prdcombine.h"
+#include "engine/sequence/analysis/predict/prddriver.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
+#include "engine/shell/interp/nametable.h"
 #include "tests/engine/testshell.h"
 
 namespace prdreport_test {

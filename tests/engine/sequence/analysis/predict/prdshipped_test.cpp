@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "engine/sequence/predict/prdtrain.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 

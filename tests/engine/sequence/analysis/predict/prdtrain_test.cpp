@@ -2,7 +2,7 @@
 // call's tables, the residue and state codes, the normalisation of the
 // pair matrices, each failure's messages with its phase, the file name
 // rule, and every block released after good and failed reads.
-#include "engine/sequence/predict/prdtrain.h"
+#include "engine/sequence/analysis/predict/prdtrain.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence/predict/prdmem.h"
-#include "engine/sequence/predict/prdrecords.h"
-#include "tests/engine/sequence/predict/trainwriter.h"
-#include "tests/engine/sequence/predict/callfixture.h"
+#include "engine/sequence/analysis/predict/prdmem.h"
+#include "engine/sequence/analysis/predict/prdrecords.h"
+#include "tests/engine/sequence/analysis/predict/trainwriter.h"
+#include "tests/engine/sequence/analysis/predict/callfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace prdtrain_test {

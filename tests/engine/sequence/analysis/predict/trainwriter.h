@@ -1,8 +1,8 @@
 // Writer of predictor training files for the tests: each section is a
 // text the test may replace (database entries, the four pair matrices,
 // the window cube, thresholds, RS/RM lines); by default a small valid file.
-#ifndef VKB_TESTS_ENGINE_SEQUENCE_PREDICT_TRAINWRITER_H
-#define VKB_TESTS_ENGINE_SEQUENCE_PREDICT_TRAINWRITER_H
+#ifndef VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_PREDICT_TRAINWRITER_H
+#define VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_PREDICT_TRAINWRITER_H
 
 #include <cstdio>
 #include <functional>

@@ -1,7 +1,7 @@
 // The rows of the shell table SITES as text, read through the table's own
 // column records, for the tests of the site scans.
-#ifndef VKB_TESTS_ENGINE_SEQUENCE_PROSITE_SITESROWS_H
-#define VKB_TESTS_ENGINE_SEQUENCE_PROSITE_SITESROWS_H
+#ifndef VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_PROSITE_SITESROWS_H
+#define VKB_TESTS_ENGINE_SEQUENCE_ANALYSIS_PROSITE_SITESROWS_H
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/nametable.h"
-#include "engine/shell/vkshell.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 
 namespace sitesrows {
 
