@@ -36,11 +36,13 @@ function(vkb_library name)
   endif()
 endfunction()
 
-# vkb_tests(<prefix> DEPS <libs...> [SUPPORT <files...>]): every *_test.cpp
-# of the current folder in one test program <prefix>_tests, and the
-# *_gui_test.cpp files in a second one, <prefix>_gui_tests, that runs under
-# an X server of its own; the folder's other .cpp files (recorders of engine
-# hooks) go into both, with the SUPPORT files of a sibling room's tests.
+# vkb_tests(<prefix> [CONSOLE] DEPS <libs...> [SUPPORT <files...>]): every
+# *_test.cpp of the current folder in one test program <prefix>_tests, and
+# the *_gui_test.cpp files in a second one, <prefix>_gui_tests, that runs
+# under an X server of its own; the folder's other .cpp files (recorders of
+# engine hooks) go into both, with the SUPPORT files of a sibling room's
+# tests. CONSOLE: the tests also run the console program itself, which is
+# built first and named to them by VKB_CONSOLE.
 # CTest lists each test by its GoogleTest name behind "<prefix>.", labelled
 # <prefix> (<prefix>_gui), so `ctest -R`, `ctest -L` and --gtest_filter work.
 # Test code is compiled without optimisation and in unity batches of 24
@@ -48,7 +50,7 @@ endfunction()
 # they gain, and each batch instantiates GoogleTest's templates anew);
 # the libraries under test keep their own flags.
 function(vkb_tests prefix)
-  cmake_parse_arguments(ARG "" "" "DEPS;SUPPORT" ${ARGN})
+  cmake_parse_arguments(ARG "CONSOLE" "" "DEPS;SUPPORT" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(plain "")
   set(gui "")
@@ -68,6 +70,10 @@ function(vkb_tests prefix)
   endforeach()
   if(plain)
     vkb_test_program(${prefix}_tests ${prefix} "${plain};${support}" "${ARG_DEPS}" "")
+    if(ARG_CONSOLE AND TARGET vkb)
+      target_compile_definitions(${prefix}_tests PRIVATE VKB_CONSOLE="$<TARGET_FILE:vkb>")
+      add_dependencies(${prefix}_tests vkb)
+    endif()
   endif()
   # The sanitizer pass runs no test that needs an X server (the toolkit's
   # libraries keep memory until exit), so it does not build them either.

@@ -1,7 +1,8 @@
 // The GL set-up of a shell's graphics: ginit and initGL, the stipple
 // patterns, the extension test, the colour palette with the background
-// colour (the palette is engine/forcefield/energy/colortable.h), the settings the display reads, and the renderer entry points
-// that the window calls every frame.
+// colour (the palette is engine/forcefield/energy/colortable.h), the
+// settings the display reads, and the renderer entry points that the window
+// calls every frame.
 #ifndef VKB_GRAPHICS_RENDER_GLSETUP_H
 #define VKB_GRAPHICS_RENDER_GLSETUP_H
 
