@@ -1,5 +1,5 @@
 // The graph forms of Distance and Matrix on graphics objects: the integer
-// matrices of engine/objects/grobgraphdist made scratch matrices of floats.
+// matrices of engine/objects/grob/grobgraphdist made scratch matrices of floats.
 #include "engine/functions/text/fgrobgraph.h"
 
 #include "base/values/umatrix.h"

@@ -1,6 +1,6 @@
 // Least forms of the built-ins Split, Sum and Transpose until their owners
 // are built and replace this file: only their table forms, through the
-// string-array tables of tables/sarraytable; every other form is not
+// string-array tables of tables/shell/sarraytable; every other form is not
 // supported yet.
 #include <climits>
 

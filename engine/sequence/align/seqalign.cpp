@@ -3,7 +3,7 @@
 // scratch and heap checks, the recurrence with its strict tie rules (the
 // diagonal before the horizontal gap before the vertical gap before the
 // double gap, extension before opening) and the traceback into column maps.
-// Built with -ffp-contract=off (engine/sequence/CMakeLists.txt) so that
+// Built with -ffp-contract=off (engine/sequence/align/CMakeLists.txt) so that
 // scores are the same single-precision sums on every target.
 #include "engine/sequence/align/seqalign.h"
 
