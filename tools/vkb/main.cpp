@@ -5,7 +5,8 @@
 // vkb --page FILE runs FILE as a web page's script runs in a viewer: marked
 // as page content from its first byte, with a private directory of its own
 // that is removed at exit. The exit status is 1 when the last command read
-// failed, else 0.
+// failed, else 0. vkb --help (-h) prints the usage, vkb --version the
+// engine's version.
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "engine/shell/interp/cmloop.h"
 #include "engine/shell/interp/environ.h"
 #include "engine/shell/interp/forkwait.h"
+#include "engine/shell/interp/interrupt.h"  // fillInVEKversion
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkit.h"
@@ -41,12 +43,35 @@ int pushPage(const char* path) {
   return 0;
 }
 
+const char kUsage[] =
+    "usage: vkb [FILE] | vkb --page FILE\n"
+    "  vkb FILE         runs the commands of FILE\n"
+    "  vkb              runs the commands read from the standard input\n"
+    "  vkb --page FILE  runs FILE as a web page's script runs in the viewer: whatever\n"
+    "                   a page may not do is refused, and its private directory is\n"
+    "                   removed at the end\n"
+    "  vkb --version    prints the engine's version\n"
+    "  vkb --help, -h   prints this text\n"
+    "Exit status: 0 when the last command read succeeded, 1 when it failed or the\n"
+    "input could not be opened, 2 for wrong arguments.\n";
+
+bool isArgument(const char* given, const char* name) { return std::strcmp(given, name) == 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (isArgument(argv[1], "--help") || isArgument(argv[1], "-h"))) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && isArgument(argv[1], "--version")) {
+    fillInVEKversion();
+    std::printf("%s %s\n", sfwna, VEKversion);
+    return 0;
+  }
   bool page = argc >= 2 && std::strcmp(argv[1], "--page") == 0;
   if (page ? argc != 3 : argc > 2) {
-    std::fprintf(stderr, "usage: vkb [FILE] | vkb --page FILE\n");
+    std::fprintf(stderr, "usage: vkb [FILE] | vkb --page FILE (vkb --help says more)\n");
     return 2;
   }
   // Start-up's large zeroed stores, most of them never written, are

@@ -116,6 +116,15 @@ const char* errorFormat() {
 
 void flushOut() { std::fflush(outStream()); }
 
+// Before a message goes to a channel of its own, the output printed so far
+// goes out: a log of both channels (vkb s.vek > log 2>&1) then reads in
+// the order the commands wrote it. One flush per message, none per line of
+// output.
+void orderAfterOutput(FILE* channel) {
+  FILE* out = outStream();
+  if (channel != out) std::fflush(out);
+}
+
 void beep() {
   if (!logicalSetting("l_beep", true)) return;
   std::fputc(7, errStream());
@@ -278,6 +287,7 @@ bool skipped(int number) {
 // written straight to the stream.
 int writeThroughBuffer(FILE* stream, char* buffer, size_t direct, const char* format,
                        va_list args) {
+  orderAfterOutput(stream);
   if (std::strlen(format) > direct) return std::vfprintf(stream, format, args);
   va_list copy;
   va_copy(copy, args);
@@ -579,6 +589,7 @@ int wrer_v(int mode, const char* format, va_list args) {
     fmt[length - 1] = 0;
   else
     std::strcat(fmt, "\n");
+  orderAfterOutput(errStream());
   winErrorMessagePopup(fmt, args);
   if (std::strstr(format, "buffer space")) {
     wrwarn("  To change the default buffer size create or change ./vek.cfg file to include, "
@@ -698,6 +709,7 @@ int askStringv(const char* initial, const char* format, va_list args) {
   bool hidden = std::strncmp(format, "/p", 2) == 0;
   if (hidden) format += 2;
   FILE* err = errStream();
+  orderAfterOutput(err);
   std::vfprintf(err, format, args);
   std::fflush(err);
   int level = sh->levelDepth;
@@ -737,6 +749,7 @@ int askString_g(const char* initial, const char* format, ...) {
 int vkConfirm(int defaultYes, const char* format, ...) {
   if (!sh) return defaultYes ? 1 : 0;
   FILE* err = errStream();
+  orderAfterOutput(err);
   va_list args;
   va_start(args, format);
   std::vfprintf(err, format, args);

@@ -356,6 +356,39 @@ TEST_F(ConsoleTest, MissingFileFails) {
   EXPECT_EQ(r.output, "");
 }
 
+// The usage and the version are answers, not errors: exit 0, on standard
+// output; wrong arguments still give the short usage and 2.
+TEST_F(ConsoleTest, HelpAndVersionAnswerOnStandardOutput) {
+  for (const char* flag : {"--help", "-h"}) {
+    ConsoleRun r = console(flag);
+    EXPECT_EQ(r.status, 0) << flag;
+    EXPECT_EQ(r.output.rfind("usage: vkb [FILE] | vkb --page FILE\n", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("Exit status"), std::string::npos) << r.output;
+  }
+  ConsoleRun r = console("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.rfind("VEK 3.7 3.7-", 0), 0u) << r.output;
+  EXPECT_EQ(console("a.vek b.vek").status, 2);
+}
+
+// Both channels through one pipe and into one file read in the order the
+// commands wrote them: each message comes after the output before it.
+TEST_F(ConsoleTest, OutputAndMessagesKeepTheirOrder) {
+  std::string path = write("order.vek",
+                           "print \"one\"\nread pdb \"absent.pdb\"\nprint \"two\"\nfrobnicate\nprint \"three\"\n");
+  const std::string run = "cd '" + home + "' && '" + VKB_CONSOLE + "' '" + path + "'";
+  for (const std::string& command : {run + " 2>&1 | cat", run + " > both.txt 2>&1; cat both.txt"}) {
+    ConsoleRun r = runCommand(command);
+    const size_t one = r.output.find("one"), missing = r.output.find("[3102]"), two = r.output.find("two"),
+                 unknown = r.output.find("Error>", missing + 1), three = r.output.find("three");
+    ASSERT_NE(three, std::string::npos) << r.output;
+    EXPECT_LT(one, missing) << r.output;
+    EXPECT_LT(missing, two) << r.output;
+    EXPECT_LT(two, unknown) << r.output;
+    EXPECT_LT(unknown, three) << r.output;
+  }
+}
+
 // The console's display is a module beside it, loaded by the first command
 // that needs it: display commands work after others, slide items made
 // before it is loaded are its own. A console copied away from the module
