@@ -704,10 +704,32 @@ int bclose(unsigned long long flags, const char* format, ...) {
 
 // ---- prompts ----
 
+// A prompt of commands that do not come from a terminal: nobody is there
+// to answer, and the input is the script's own, so the prompt takes the
+// default it offers and says so in one information line.
+static void promptWithoutTerminal(const char* format, va_list args, const char* answer) {
+  if (!logicalSetting("l_info", true)) return;
+  char prompt[256];
+  std::vsnprintf(prompt, sizeof prompt, format, args);
+  size_t n = std::strlen(prompt);
+  while (n > 0 && (prompt[n - 1] == ' ' || prompt[n - 1] == '\n' || prompt[n - 1] == ':' || prompt[n - 1] == '?'))
+    prompt[--n] = 0;
+  const char* text = prompt[0] == ' ' ? prompt + 1 : prompt;
+  wrou(" Info> %s: no terminal to answer, the default \"%s\" is taken\n", text, answer);
+}
+
 int askStringv(const char* initial, const char* format, va_list args) {
   if (!sh) return 1;
   bool hidden = std::strncmp(format, "/p", 2) == 0;
   if (hidden) format += 2;
+  if (!sh->interactiveInput) {
+    if (sh->wkinst) {
+      std::strncpy(sh->wkinst, initial ? initial : "", static_cast<size_t>(sh->mnwkinst - 2));
+      sh->wkinst[sh->mnwkinst - 2] = 0;
+    }
+    promptWithoutTerminal(format, args, hidden || !initial ? "" : initial);
+    return sh->wkinst && sh->wkinst[0] ? 0 : 1;
+  }
   FILE* err = errStream();
   orderAfterOutput(err);
   std::vfprintf(err, format, args);
@@ -748,6 +770,13 @@ int askString_g(const char* initial, const char* format, ...) {
 
 int vkConfirm(int defaultYes, const char* format, ...) {
   if (!sh) return defaultYes ? 1 : 0;
+  if (!sh->interactiveInput) {
+    va_list args;
+    va_start(args, format);
+    promptWithoutTerminal(format, args, defaultYes ? "y" : "n");
+    va_end(args);
+    return defaultYes ? 1 : 0;
+  }
   FILE* err = errStream();
   orderAfterOutput(err);
   va_list args;

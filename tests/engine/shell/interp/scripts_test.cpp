@@ -371,6 +371,20 @@ TEST_F(ConsoleTest, HelpAndVersionAnswerOnStandardOutput) {
   EXPECT_EQ(console("a.vek b.vek").status, 2);
 }
 
+// A prompt of a script read from a file or a pipe takes the default it
+// offers and says so: it never swallows the script's following lines.
+TEST_F(ConsoleTest, APromptWithoutTerminalTakesItsDefault) {
+  const char* script = "macro sel as_obj\nprint Nof(as_obj)\nendmacro\nsel\nprint \"after\"\n";
+  std::string path = write("prompt.vek", script);
+  for (const std::string& how : {"'" + path + "' < /dev/null", "< '" + path + "'"}) {
+    ConsoleRun r = runCommand(std::string("'") + VKB_CONSOLE + "' " + how + " 2>&1");
+    EXPECT_NE(r.output.find(" Info> Enter atom aselection obj: no terminal to answer, the default \"a_\" is taken\n"),
+              std::string::npos)
+        << how << "\n" << r.output;
+    EXPECT_NE(r.output.find("after \n"), std::string::npos) << how << "\n" << r.output;
+  }
+}
+
 // Both channels through one pipe and into one file read in the order the
 // commands wrote them: each message comes after the output before it.
 TEST_F(ConsoleTest, OutputAndMessagesKeepTheirOrder) {
