@@ -132,6 +132,19 @@ char* byElement(char* name, const char* element) {
   return name;
 }
 
+// The one-letter element an element field names ("h" as the PDB reader
+// passes it, or " h" as columns 77-78 hold it; deuterium "d" too), 0 when
+// it names none or a two-letter element. A name of such a record stays in
+// the one-letter form: "1hg" with the field " h" is the hydrogen "hg1",
+// not the mercury "Hg1".
+char oneLetterElement(const char* element) {
+  if (!element) return 0;
+  const char* e = element[0] == ' ' ? element + 1 : element;
+  if (!isLetter(e[0]) || (e[1] && e[1] != ' ')) return 0;
+  char symbol[2] = {static_cast<char>(tolower(static_cast<unsigned char>(e[0]))), 0};
+  return fnMendel(symbol) > 0 ? symbol[0] : 0;
+}
+
 // Whether a name of two letters may start with a two-letter element.
 bool elementCandidate(const char* name, const char* element) {
   char c = name[0], second = name[1];
@@ -271,7 +284,7 @@ char* atna2vk(char* name, int mode, const char* element) {
   if (isLetter(c) && isLetter(name[1])) {
     bool star = name[2] == '*' || (name[2] && name[3] == '*');
     if (star || !elementCandidate(name, element)) return rotateWarned(name, 394, mode == 0);
-    if (mode == 0 && (n <= 3 || !strncmp(name, "cl", 2))) {
+    if (mode == 0 && (n <= 3 || !strncmp(name, "cl", 2)) && !oneLetterElement(element)) {
       char symbol[3] = {static_cast<char>(toupper(static_cast<unsigned char>(c))),
                         static_cast<char>(tolower(static_cast<unsigned char>(name[1]))), 0};
       if (fnMendel(symbol) > 0) {

@@ -41,7 +41,9 @@ const char* mmff2sybyl(const S_AT_* atom);
 void dbgrco(const double* cell, const double* fractional, double* cartesian);
 // Normalises one atom name in place (mode 0: the PDB reader's, with its
 // renaming warnings; element: the PDB element field in lower case, or
-// null); the normalised name, in the buffer or one character further. A
+// null; a field naming a one-letter element keeps the name in the
+// one-letter form, so "1hg" with "h" is the hydrogen "hg1", not the
+// mercury "Hg1"); the normalised name, in the buffer or one character further. A
 // null name resets the shell's renaming counter (returns ""), an empty
 // name reports it ([394]).
 char* atna2vk(char* name, int mode, const char* element);

@@ -66,7 +66,7 @@ bool pdbDouble(const char* line, int a, int b, double* v) {
 bool isAtomLine(const char* l) { return pdbPrefix(l, "atom") || pdbPrefix(l, "heta"); }
 
 // The engine name of the line's atom (columns 13-16) in buf; "" when empty.
-const char* lineAtomName(const char* line, int n, char* buf, bool quiet = false);
+const char* lineAtomName(const char* line, int n, char* buf);
 S_ATCD_* atomCode(S_PDBRD& r, const char* name);
 
 // The memo entry of the line's name when columns 13-16 start with a blank
@@ -78,7 +78,7 @@ S_PDBRD::BlankName* blankNameEntry(S_PDBRD& r, const char* line, int n) {
   S_PDBRD::BlankName& e = r.blankNames[(columns * 2654435761u) >> 24];
   if (e.named && e.columns == columns) return &e;
   char buf[8];
-  const char* name = lineAtomName(line, n, buf, true);
+  const char* name = lineAtomName(line, n, buf);
   e.columns = columns;
   e.named = true;
   e.coded = false;
@@ -101,13 +101,13 @@ const char* quietAtomName(S_PDBRD& r, const char* line, int n, char* buf) {
   unsigned char saved = warn ? warn->value : 0;
   int renamed = sh->renamedAtoms;
   if (warn) warn->value = 0;
-  const char* name = lineAtomName(line, n, buf, true);
+  const char* name = lineAtomName(line, n, buf);
   if (warn) warn->value = saved;
   sh->renamedAtoms = renamed;
   return name;
 }
 
-const char* lineAtomName(const char* line, int n, char* buf, bool quiet) {
+const char* lineAtomName(const char* line, int n, char* buf) {
   int k = 0;
   for (int c = 13; c <= 16 && c <= n; c++) buf[k++] = line[c - 1];
   while (k > 0 && buf[k - 1] == ' ') k--;
@@ -122,7 +122,12 @@ const char* lineAtomName(const char* line, int n, char* buf, bool quiet) {
     element[1] = line[76] == ' ' ? 0 : line[77];
     if (element[0] == ' ') element[0] = 0;
   }
-  char* got = atna2vk(buf, 0, !quiet && withElement && element[0] ? element : nullptr);
+  // The look-ahead names with the element too (quietAtomName only silences
+  // the warnings): a residue's first hydrogen "1hg " with " h" is "hg1"
+  // there as well, not a mercury ion that would start a residue of its
+  // own. Names of blank-led columns do not depend on the element, so the
+  // memo of blankNameEntry keeps them by their columns alone.
+  char* got = atna2vk(buf, 0, withElement && element[0] ? element : nullptr);
   return got ? got : "";
 }
 
@@ -192,6 +197,16 @@ int symbolElement(char a, char b, bool* hydrogen) {
 
 bool letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
+// The element of the line's element columns (77-78) alone, 0 when the
+// line is not longer than 77 characters or they hold no symbol.
+int columnElement(const char* l, int n, bool* hydrogen) {
+  *hydrogen = false;
+  if (n <= 77) return 0;
+  char a = l[76], b = l[77];
+  if (a == ' ') a = b, b = 0;
+  return letter(a) && (!b || letter(b)) ? symbolElement(a, b, hydrogen) : 0;
+}
+
 // The element of a line: its element columns (77-78) when the line is
 // longer than 77 characters and they hold a symbol; otherwise, as entries
 // without those columns write it (older ones keep other numbers there),
@@ -199,13 +214,7 @@ bool letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 // hydrogen name starts in column 13). The atomic number, 0 when neither
 // says.
 int lineElement(const char* l, int n, bool* hydrogen) {
-  *hydrogen = false;
-  if (n > 77) {
-    char a = l[76], b = l[77];
-    if (a == ' ') a = b, b = 0;
-    if (letter(a) && (!b || letter(b)))
-      if (int z = symbolElement(a, b, hydrogen)) return z;
-  }
+  if (int z = columnElement(l, n, hydrogen)) return z;
   if (n < 14) return 0;
   char a = l[12], b = l[13];
   if (!letter(b)) return 0;
@@ -213,6 +222,20 @@ int lineElement(const char* l, int n, bool* hydrogen) {
   if (!letter(a)) return 0;
   if ((a == 'h' || a == 'H') && n >= 16 && l[15] != ' ') return symbolElement(a, 0, hydrogen);
   return symbolElement(a, b, hydrogen);
+}
+
+// The atomic number of an atom code's element (its element text, any
+// case), 0 for none (virtual atoms); remembered per code for the read.
+int codeElement(S_PDBRD& r, const S_ATCD_* code) {
+  int k = codeIndex(code);
+  if (k < 0) return 0;
+  if (static_cast<size_t>(k) >= r.codeElements.size()) r.codeElements.resize(static_cast<size_t>(k) + 1, -1);
+  int& z = r.codeElements[static_cast<size_t>(k)];
+  if (z < 0) {
+    bool hydrogen = false;
+    z = letter(code->element[0]) ? symbolElement(code->element[0], code->element[1], &hydrogen) : 0;
+  }
+  return z;
 }
 
 // pdb_atcdElement of a name, remembered for the read; pdb_atcd when the
@@ -589,6 +612,12 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
       memo->coded = true;
     }
     at->code = memo ? memo->code : atomCode(r, at->name);
+    // The element columns win over the name: an atom of a standard
+    // residue whose name rule gives a code of another element (a name
+    // that cannot read as its element) takes a code of the record's.
+    bool columnHydrogen = false;
+    int e = columnElement(l, n, &columnHydrogen);
+    if (e && codeElement(r, at->code) != e) at->code = elementCode(r, at->name, e);
   }
   int cls = classOf(re->rety);
   bool ca = at->name[0] == 'c' && at->name[1] == 'a' && !at->name[2];

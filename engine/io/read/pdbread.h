@@ -61,6 +61,9 @@ struct S_PDBRD {
   std::unordered_map<uint64_t, S_ATCD_*> shortCodes;  // by the bytes of short names
   // Atom codes of HET atoms by name and element (elementCode).
   std::unordered_map<uint64_t, S_ATCD_*> elementCodes;
+  // The atomic numbers of the atom codes' elements by code index, -1 not
+  // yet looked up (codeElement).
+  std::vector<int> codeElements;
   // The hydrogens among the object's HET atoms (of HETATM records or HET
   // groups), typed by their bonded atom once the bonds are made.
   std::vector<S_AT*> hetHydrogens;

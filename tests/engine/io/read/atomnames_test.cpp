@@ -195,6 +195,10 @@ TEST_F(AtomNamesTest, NamesBecomeTheEngineConvention) {
       {"1234", 0, nullptr, "1234", ""},
       {"fe", 0, "fe", "Fe", ""},
       {"hg", 0, "hg", "Hg", ""},
+      {"1hg", 0, "h", "hg1", ""},  // a one-letter element field keeps the one-letter form
+      {"1hg", 0, "d", "hg1", ""},
+      {"he", 0, "h", "he", ""},
+      {"1hg", 0, nullptr, "Hg1", "[395] renaming atom \"hg1 \" to \"Hg1\""},
       {"xc", 0, "hc", "cx", "[393] renaming atom \"xc\" to \"cx\""},
       {"nh", 0, nullptr, "hn", "[394] renaming atom \"nh  \" to \"hn\" (Use option  exact  to override)"},
       {"nh", 1, nullptr, "hn", ""},

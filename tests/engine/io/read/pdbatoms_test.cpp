@@ -300,7 +300,8 @@ TEST_F(PdbAtomsTest, BenzeneOfHetatmRecordsIsBondedAsARing) {
 // The codes by record kind, name and element columns: HETATM records
 // choose among the codes of their element, which the element columns
 // say or, without a symbol there, the name columns 13-14; ATOM records
-// keep the name's longest prefix.
+// keep the name's longest prefix (of the element the element columns name,
+// below).
 TEST_F(PdbAtomsTest, CodesByRecordNameAndElement) {
   struct {
     const char* rec;
@@ -325,6 +326,39 @@ TEST_F(PdbAtomsTest, CodesByRecordNameAndElement) {
     S_AT* a = ob->firstMol->firstRes->firstAtom;
     ASSERT_TRUE(a && a->code) << c.rec << c.name;
     EXPECT_STREQ(a->code->name, c.code) << c.rec << c.name << (c.element ? c.element : "");
+  }
+}
+
+// An atom whose element columns name an element is of that element
+// whatever its name: a hydrogen of an old-style name ("1HG" of lysine) is
+// the hydrogen "hg1", not the mercury "Hg1" the name alone makes; a name
+// of another element's code takes a code of the columns' element. Names
+// without the columns keep the name rules.
+TEST_F(PdbAtomsTest, ElementColumnsChooseTheElementWhateverTheName) {
+  struct {
+    const char* rec;
+    const char* name;
+    const char* res;
+    const char* element;  // columns 77-78, null: the line ends before them
+    const char* engineName;
+    const char* symbol;  // of the atom's code
+  } cases[] = {
+      {"ATOM  ", "1HG ", "LYS", "H", "hg1", "H"},    {"ATOM  ", "2HG ", "GLU", "H", "hg2", "H"},
+      {"ATOM  ", "1HE ", "MET", "H", "he1", "H"},    {"ATOM  ", "HE  ", "ARG", "H", "he", "H"},
+      {"ATOM  ", "HG1 ", "THR", "H", "hg1", "H"},    {"ATOM  ", " HG ", "SER", "H", "hg", "H"},
+      {"ATOM  ", "1HG ", "LYS", nullptr, "Hg1", "Hg"}, {"ATOM  ", " CA ", "GLY", nullptr, "ca", "C"},
+      {"HETATM", "HG  ", " HG", "HG", "Hg", "Hg"},   {"HETATM", "HG  ", " HG", nullptr, "Hg", "Hg"},
+      {"ATOM  ", " D  ", "GLY", "D", "d", "D"},      {"ATOM  ", " DA ", "GLY", "D", "da", "D"},
+      {"ATOM  ", " XA ", "GLY", "C", "xa", "C"},
+  };
+  for (const auto& c : cases) {
+    std::string text = line(c.rec, 1, c.name, c.res, 1, 0, 0, 0, c.element);
+    S_OB* ob = readText(text);
+    ASSERT_NE(ob, nullptr) << text;
+    S_AT* a = ob->firstMol->firstRes->firstAtom;
+    ASSERT_TRUE(a && a->code) << text;
+    EXPECT_STREQ(a->name, c.engineName) << text;
+    EXPECT_STREQ(a->code->element, c.symbol) << text << " code " << a->code->name;
   }
 }
 

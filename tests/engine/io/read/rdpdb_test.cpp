@@ -1,8 +1,9 @@
 // Tests of the PDB reader: residues, molecules, chains, waters and ions of
 // small fixtures, the bad records that end a read and leave the shell as it
 // was, the counters kept per read, part selections, the debug traces,
-// the PDB form of atom names, and small real entries compared with a
-// reading of their lines made here.
+// the PDB form of atom names, small real entries compared with a reading
+// of their lines made here, and the elements of an NMR entry's hydrogens
+// of old-style names compared with gemmi's.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,13 +12,17 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gemmi/pdb.hpp>
 
 #include "engine/io/read/rdpdb.h"
 #include "engine/objects/model/confstack.h"  // S_AK
@@ -89,6 +94,16 @@ protected:
     errors = e + testshell::drain(err);
     output = testshell::drain(out);
     return result;
+  }
+  // Runs commands through the command loop; what they printed.
+  std::string runCommands(const std::string& commands) {
+    EXPECT_EQ(oecmbf(msncpy(commands.c_str(), -1), 0), 1);
+    errors = testshell::errorsOf([&] {
+      vkEnterLoop(0);
+      std::fflush(sh->fper);
+    });
+    errors += testshell::drain(err);
+    return output = testshell::drain(out);
   }
   int result = 0;
   std::string errors, output;
@@ -708,6 +723,78 @@ TEST_F(RdPdbTest, RenamingsReportedOncePerAtom) {
   for (size_t p = 0; (p = errors.find("[395] renaming atom", p)) != std::string::npos; p++) n++;
   EXPECT_EQ(n, 1u) << errors;
   EXPECT_NE(errors.find("[394] 1 atoms renamed"), std::string::npos) << errors;
+}
+
+// The text of a gzip-compressed file, "" when it cannot be read.
+std::string gunzipped(const std::string& path) {
+  std::string text;
+  FILE* f = popen(("gzip -dc '" + path + "'").c_str(), "r");
+  if (!f) return text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  pclose(f);
+  return text;
+}
+
+// The elements gemmi gives the atoms of a PDB text's first model, by chain,
+// residue number and coordinates in thousandths of an Angstrom (the names
+// differ where the reader renames, as "H" to "HN").
+std::map<std::string, std::string> gemmiElements(const std::string& text) {
+  std::map<std::string, std::string> elements;
+  gemmi::Structure st = gemmi::read_pdb_string(text, "text");
+  if (st.models.empty()) return elements;
+  for (const gemmi::Chain& c : st.models[0].chains)
+    for (const gemmi::Residue& r : c.residues)
+      for (const gemmi::Atom& a : r.atoms) {
+        char key[96];
+        std::snprintf(key, sizeof key, "%s %d %lld %lld %lld", c.name.c_str(), *r.seqid.num,
+                      std::llround(a.pos.x * 1000), std::llround(a.pos.y * 1000), std::llround(a.pos.z * 1000));
+        elements[key] = a.element.uname();
+      }
+  return elements;
+}
+
+std::map<std::string, int> elementCounts(const std::map<std::string, std::string>& elements) {
+  std::map<std::string, int> counts;
+  for (const auto& e : elements) counts[e.second]++;
+  return counts;
+}
+
+// 1s40 names the hydrogens of its side chains in the old style ("1HG",
+// "2HG", "1HE" of Lys, Met, Arg, Glu, Gln, Pro) with the element column H.
+// The reader keeps them hydrogens: read and written back by the command
+// loop, the element columns count as gemmi counts the entry's first model
+// (no mercury, no helium), and gemmi reads the written text with the
+// entry's element for every atom.
+TEST_F(RdPdbTest, OldStyleHydrogenNamesKeepTheirElementColumn) {
+  const std::string entry = "/usr/share/doc/theseus/examples/1s40.pdb.gz";
+  std::string source = gunzipped(entry);
+  ASSERT_FALSE(source.empty()) << entry << " is missing: scripts/setup installs it with theseus-examples";
+  std::string written = runCommands("read pdb \"" + entry + "\"\nshow pdb\n");
+  ASSERT_NE(sh->cuob, nullptr) << errors;
+  std::map<std::string, int> columns;
+  std::istringstream in(written);
+  for (std::string l; std::getline(in, l);) {
+    if (l.compare(0, 6, "ATOM  ") && l.compare(0, 6, "HETATM")) continue;
+    ASSERT_GE(l.size(), 78u) << l;
+    std::string e = l.substr(76, 2);
+    columns[e[0] == ' ' ? e.substr(1) : e]++;
+  }
+  std::map<std::string, std::string> peer = gemmiElements(source);
+  std::map<std::string, int> want = elementCounts(peer);
+  ASSERT_EQ(want["H"], 1667);  // the entry as gemmi reads it
+  EXPECT_EQ(columns, want);
+  EXPECT_EQ(columns.count("HG"), 0u);
+  EXPECT_EQ(columns.count("HE"), 0u);
+  std::map<std::string, std::string> back = gemmiElements(written);
+  EXPECT_EQ(back.size(), peer.size());
+  int differ = 0;
+  for (const auto& e : peer) {
+    auto it = back.find(e.first);
+    std::string got = it == back.end() ? "none" : it->second;
+    if (got != e.second && differ++ < 5) ADD_FAILURE() << e.first << ": " << got << ", the entry " << e.second;
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 #ifdef VKB_CONSOLE
