@@ -408,19 +408,21 @@ protected:
     }
     drop->selMask = 0;
   }
-  // What the object holds: heavy atoms, whole formal charges, rings.
+  // What the object holds: heavy atoms, net formal charge (a group's
+  // shared charges added up), rings.
   static PeerLine own(const S_OB* ob) {
     PeerLine o;
     o.heavy = 0;
-    int extras = 0;
+    int extras = 0, twelfths = 0;
     for (S_AT* a = ob->firstMol->firstRes->firstAtom; a; a = a->next) {
       if (isVirtual(a) || !(a->selMask & 1u)) continue;
       if (a->name[0] != 'h' && a->name[0] != 'd') o.heavy++;
-      if (a->fcharge12 % 12 == 0) o.charge += a->fcharge12 / 12;
+      twelfths += a->fcharge12;
       for (S_AT** c = a->vk->c2; c && *c; c++)
         if (!isVirtual(*c) && ((*c)->selMask & 1u)) extras++;
     }
     o.rings = extras / 2;
+    o.charge = twelfths / 12;
     return o;
   }
   std::vector<PeerLine> peer(const std::vector<std::string>& smiles) {
