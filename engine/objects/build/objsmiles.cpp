@@ -62,11 +62,12 @@ int extraOrder(const S_AT* a, int k) {
 // ---- the valence-bond form of the charged groups ----
 
 // What the chemistry's group normalisation (ChemicalData::replaceAfterVek)
-// makes of the atoms to be written: the formal charges and bond orders it
-// changed. A group whose charge the object shares over its atoms (-1/2 on
-// each carboxylate oxygen, +1/3 on each guanidinium nitrogen, ...) and
-// whose bonds it gives in a shared form is written in one valence-bond
-// form with whole charges; everything else as the object has it.
+// and the object forms below make of the atoms to be written: the formal
+// charges and bond orders they changed. A group whose charge the object
+// shares over its atoms (-1/2 on each carboxylate oxygen, +1/3 on each
+// guanidinium nitrogen, ...) and whose bonds it gives in a shared form is
+// written in one valence-bond form with whole charges; everything else as
+// the object has it.
 struct GroupForm {
   std::unordered_map<const S_AT*, int> charge;                   // twelfths
   std::map<std::pair<const S_AT*, const S_AT*>, int> order;      // 1 to 4, lower address first
@@ -190,8 +191,10 @@ void groupForm(S_OB* ob, uint32_t mask, GroupForm& form) {
   c->calcConnectivity(0);
   // Ring atoms with aromatic bonds are aromatic; a chain atom between
   // aromatic bonds (a guanidinium carbon) is not.
-  for (size_t i = 0; i < atoms.size(); i++)
-    if (aromaticBonds[i] >= 2 && c->atom(static_cast<int>(i)).ringSizes) c->atom(static_cast<int>(i)).flags |= AT_AROMATIC;
+  for (size_t i = 0; i < atoms.size(); i++) {
+    S_KIV_AT& x = c->atom(static_cast<int>(i));
+    if (aromaticBonds[i] >= 2 && x.ringSizes) x.flags |= AT_AROMATIC;
+  }
   std::vector<int> charges(atoms.size());
   for (size_t i = 0; i < atoms.size(); i++) charges[i] = c->atom(static_cast<int>(i)).common.charge;
   std::map<std::pair<int, int>, int> types;
