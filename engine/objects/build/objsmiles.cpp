@@ -10,8 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "chem/model/chemdata.h"                        // replaceAfterVek, replaceExact
+#include "chem/smiles/matcher.h"                        // MT_STRICT_BONDS
+#include "engine/forcefield/energy/elements.h"             // fnMendel
 #include "engine/forcefield/energy/forcefield_services.h"  // S_BSTY
 #include "engine/objects/build/objnames.h"
 #include "engine/objects/build/reslib.h"                  // qfm2st
@@ -53,6 +59,160 @@ int extraOrder(const S_AT* a, int k) {
   return k < 4 ? bondOrder(static_cast<int>(a->vk->c2ty >> (8 * k) & 0xffu)) : 0;
 }
 
+// ---- the valence-bond form of the charged groups ----
+
+// What the chemistry's group normalisation (ChemicalData::replaceAfterVek)
+// and the object forms below make of the atoms to be written: the formal
+// charges and bond orders they changed. A group whose charge the object
+// shares over its atoms (-1/2 on each carboxylate oxygen, +1/3 on each
+// guanidinium nitrogen, ...) and whose bonds it gives in a shared form is
+// written in one valence-bond form with whole charges; everything else as
+// the object has it.
+struct GroupForm {
+  std::unordered_map<const S_AT*, int> charge;                   // twelfths
+  std::map<std::pair<const S_AT*, const S_AT*>, int> order;      // 1 to 4, lower address first
+
+  static std::pair<const S_AT*, const S_AT*> key(const S_AT* a, const S_AT* b) {
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+  }
+  int chargeOf(const S_AT* a) const {
+    if (charge.empty()) return a->fcharge12;
+    auto it = charge.find(a);
+    return it == charge.end() ? a->fcharge12 : it->second;
+  }
+  // The order of bond a-b: the normalised one, else the object's.
+  int orderOf(const S_AT* a, const S_AT* b, int own) const {
+    if (order.empty()) return own;
+    auto it = order.find(key(a, b));
+    return it == order.end() ? own : it->second;
+  }
+  // Whether bond k of atom is aromatic: the normalised order, else its code.
+  bool aromaticAt(const S_AT* atom, int k) const {
+    bool own = k < 8 && (atom->bondCodes >> (4 * k) & 4u);
+    if (order.empty()) return own;
+    auto it = order.find(key(atom, atom->nb[k]));
+    return it == order.end() ? own : it->second == 4;
+  }
+};
+
+bool isHydrogenName(const char* n) { return n[0] == 'h' || n[0] == 'd'; }
+
+// The shared forms the residue library and the MMFF94 typing of built
+// objects give that the chemistry's rules leave alone, rewritten after
+// them: a carboxylate or a phosphodiester on one double and one single
+// bond, an amidinium on a double and a single bond, a guanidinium or
+// amidinium on aromatic bonds (the double bond to a terminal nitrogen
+// where there is one).
+const char* const kObjectForms[][2] = {
+    {"[C](=[O-/2])-[O-/2]", "C(=O)[O-]"},
+    {"P(=[O-/2])-[O-/2]", "P(=O)[O-]"},
+    {"C(=[N+/2])-[N+/2]", "C(=[N+])N"},
+    {"[#6;D3](:[#7+/3;D1])(:[#7+/3]):[#7+/3]", "C(=[N+])(N)N"},
+    {"[#6;D3](:[#7+/3])(:[#7+/3]):[#7+/3]", "C(=[N+])(N)N"},
+    {"[C](:[N+/2;D1]):[N+/2]", "C(=[N+])N"},
+    {"[C](:[N+/2]):[N+/2]", "C(=[N+])N"},
+};
+
+// The rules above as chemicals, read on first use.
+const std::vector<std::pair<Chemical, Chemical>>& objectForms() {
+  static const std::vector<std::pair<Chemical, Chemical>> rules = [] {
+    std::vector<std::pair<Chemical, Chemical>> r;
+    for (const auto& k : kObjectForms)
+      r.emplace_back(Chemical(KivString(k[0]), nullptr), Chemical(KivString(k[1]), nullptr));
+    return r;
+  }();
+  return rules;
+}
+
+// The order the writer gives bond k of a (to b): the tree bond's or the
+// extra bond's type, else the bond code.
+int writtenOrder(const S_AT* a, int k) {
+  const S_AT* b = a->nb[k];
+  if (a->vk->parent == b) return treeOrder(a);
+  if (b->vk && b->vk->parent == a) return treeOrder(b);
+  for (int e = 0; a->vk->c2 && a->vk->c2[e]; e++)
+    if (a->vk->c2[e] == b) return extraOrder(a, e);
+  unsigned code = k < 8 ? (a->bondCodes >> (4 * k) & 15u) : 1u;
+  return (code & 4u) ? 4 : code >= 1 && code <= 3 ? static_cast<int>(code) : 1;
+}
+
+// The chemical of the object's heavy atoms that are to be written
+// (elements by name, charges, hydrogens counted, bonds by their written
+// orders), normalised; the changes go into form.
+void groupForm(S_OB* ob, uint32_t mask, GroupForm& form) {
+  form.charge.clear();
+  form.order.clear();
+  std::vector<S_AT*> atoms;
+  std::unordered_map<const S_AT*, int> index;
+  S_AT* first = ob->firstMol && ob->firstMol->firstRes ? ob->firstMol->firstRes->firstAtom : nullptr;
+  for (S_AT* a = first; a; a = a->next) {
+    if (!a->vk || !selected(a, mask) || isVirtual(a) || isHydrogenName(a->name)) continue;
+    index[a] = static_cast<int>(atoms.size());
+    atoms.push_back(a);
+  }
+  // Only a charge shared in twelfths needs another form; an object with
+  // whole charges alone is written as it is.
+  bool shared = false;
+  for (const S_AT* a : atoms) shared = shared || a->fcharge12 % 12 != 0;
+  if (!shared || atoms.size() > 65000) return;
+  Chemical c(new ChemicalData());
+  for (const S_AT* at : atoms) {
+    S_KIV_AT x;
+    const int e = fnMendel(at->name);
+    x.common.element = static_cast<int16_t>(e > 0 && e < EL_ANY ? e : EL_ANY);
+    if (at->fcharge12) {
+      x.common.charge = at->fcharge12;
+      x.flags |= AT_CHARGE_GIVEN;
+    }
+    int h = 0;
+    for (int k = 0; at->nb && at->nb[k]; k++)
+      if (isHydrogenName(at->nb[k]->name) && !isVirtual(at->nb[k])) h++;
+    x.hStored = static_cast<uint8_t>(h < 14 ? h + 1 : 15);
+    c->addAtom(x);
+  }
+  std::vector<int> aromaticBonds(atoms.size(), 0);
+  for (size_t i = 0; i < atoms.size(); i++) {
+    const S_AT* a = atoms[i];
+    for (int k = 0; a->nb && a->nb[k]; k++) {
+      auto j = index.find(a->nb[k]);
+      if (j == index.end() || static_cast<size_t>(j->second) <= i) continue;
+      const int order = writtenOrder(a, k);
+      S_BO b(static_cast<int>(i), j->second, order == 4 ? BT_AROMATIC : order);
+      if (order == 4) {
+        b.flags |= BO_AROMATIC;
+        aromaticBonds[i]++;
+        aromaticBonds[static_cast<size_t>(j->second)]++;
+      }
+      c->addBond(b);
+    }
+  }
+  c->calcConnectivity(0);
+  c->findSSSR(nullptr);
+  c->calcConnectivity(0);
+  // Ring atoms with aromatic bonds are aromatic; a chain atom between
+  // aromatic bonds (a guanidinium carbon) is not.
+  for (size_t i = 0; i < atoms.size(); i++) {
+    S_KIV_AT& x = c->atom(static_cast<int>(i));
+    if (aromaticBonds[i] >= 2 && x.ringSizes) x.flags |= AT_AROMATIC;
+  }
+  std::vector<int> charges(atoms.size());
+  for (size_t i = 0; i < atoms.size(); i++) charges[i] = c->atom(static_cast<int>(i)).common.charge;
+  std::map<std::pair<int, int>, int> types;
+  for (int k = 0; k < c->nBonds(); k++) types[{c->bond(k).atomA, c->bond(k).atomB}] = c->bond(k).type;
+  c->replaceAfterVek();
+  for (const auto& r : objectForms()) c->replaceExact(r.first, r.second, MT_STRICT_BONDS, false);
+  for (size_t i = 0; i < atoms.size(); i++) {
+    const int q = c->atom(static_cast<int>(i)).common.charge;
+    if (q != charges[i]) form.charge[atoms[i]] = q;
+  }
+  for (int k = 0; k < c->nBonds(); k++) {
+    const S_BO& b = c->bond(k);
+    auto was = types.find({b.atomA, b.atomB});
+    if (was == types.end() || was->second == b.type) continue;
+    form.order[GroupForm::key(atoms[b.atomA], atoms[b.atomB])] = b.type;
+  }
+}
+
 bool lastIsLower(const std::string& out) {
   return !out.empty() && std::islower(static_cast<unsigned char>(out.back()));
 }
@@ -70,7 +230,7 @@ struct Scan {
 // to kids in bond order, the main continuation left out. marked(a) says
 // whether an atom still waits to be written or counted; counting clears it.
 template <typename Marked>
-Scan scanBonds(S_AT* atom, uint32_t mask, std::vector<S_AT*>& kids, Marked marked) {
+Scan scanBonds(S_AT* atom, uint32_t mask, const GroupForm& form, std::vector<S_AT*>& kids, Marked marked) {
   Scan s;
   const S_AT* parent = atom->vk->parent;
   size_t first = kids.size();
@@ -78,7 +238,7 @@ Scan scanBonds(S_AT* atom, uint32_t mask, std::vector<S_AT*>& kids, Marked marke
   bool any = false;
   for (int k = 0; atom->nb && atom->nb[k]; k++) {
     S_AT* b = atom->nb[k];
-    if (k < 8 && (atom->bondCodes >> (4 * k) & 4u)) s.aromatic++;
+    if (form.aromaticAt(atom, k)) s.aromatic++;
     if (b == parent || !selected(b, mask) || isVirtual(b) || !b->vk || inExtra(atom, b)) continue;
     if (isHydrogen(b)) {
       if (marked(b)) {
@@ -133,6 +293,7 @@ struct Frame {
 struct Writer {
   std::string& out;
   uint32_t mask;
+  const GroupForm& form;
   bool sln;
   bool bug;
   bool warn;
@@ -192,7 +353,7 @@ struct Writer {
   }
 
   int smilesHead(S_AT* atom, int hcount, bool start, Scan* result) {
-    int q = atom->fcharge12, charge = 0;
+    int q = form.chargeOf(atom), charge = 0;
     if (q % 12) {
       if (warn) wrwarn(" Warning> [49] couldn't use formal charge %s of atom %s\n", qfm2st(q), atst(atom));
     } else {
@@ -200,11 +361,11 @@ struct Writer {
     }
     mark(atom) = 0;
     S_AT* parent = atom->vk->parent;
-    Scan s = scanBonds(atom, mask, kids, [](const S_AT* h) { return markOf(h) != 0; });
+    Scan s = scanBonds(atom, mask, form, kids, [](const S_AT* h) { return markOf(h) != 0; });
     bool aromatic = s.aromatic >= 2;
     hcount += s.hcount;
     if (!start && parent && selected(parent, mask) && !isVirtual(parent))
-      smilesBond(treeOrder(atom), aromatic, hcount, charge);
+      smilesBond(form.orderOf(atom, parent, treeOrder(atom)), aromatic, hcount, charge);
     int chiral = static_cast<int>(atom->stereo & 3u);
     const char* n = atom->name;
     if (chiral == 1 || chiral == 2 || charge || hcount) {
@@ -284,7 +445,7 @@ struct Writer {
         sh->exboSmiles[i][1] = atom;
         sh->lsexboSmiles = i;
       }
-      switch (extraOrder(atom, k)) {
+      switch (form.orderOf(atom, p, extraOrder(atom, k))) {
         case 2: out += '='; break;
         case 3: out += '#'; break;
         case 1:
@@ -308,11 +469,11 @@ struct Writer {
   int slnHead(S_AT* atom, int hcount, bool start, Scan* result) {
     if (mark(atom) < 0) mark(atom) = 0;
     S_AT* parent = atom->vk->parent;
-    Scan s = scanBonds(atom, mask, kids, [](const S_AT* h) { return markOf(h) < 0; });
+    Scan s = scanBonds(atom, mask, form, kids, [](const S_AT* h) { return markOf(h) < 0; });
     hcount += s.hcount;
     const char* n = atom->name;
     if (!start && parent && selected(parent, mask) && !isVirtual(parent)) {
-      switch (treeOrder(atom)) {
+      switch (form.orderOf(atom, parent, treeOrder(atom))) {
         case 2: out += '='; break;
         case 3: out += '#'; break;
         case 4: out += ':'; break;
@@ -345,7 +506,7 @@ struct Writer {
         }
       }
     }
-    int q = atom->fcharge12;
+    int q = form.chargeOf(atom);
     char b[40] = "";
     if (q == 12) std::snprintf(b, sizeof b, "+;");
     else if (q == -12) std::snprintf(b, sizeof b, "-;");
@@ -369,7 +530,7 @@ struct Writer {
         if (!selected(p, mask) || isVirtual(p) || !p->vk || markOf(p) <= 0) continue;
         bool bare = !s.main && k == last;
         if (!bare) out += '(';
-        switch (extraOrder(atom, k)) {
+        switch (form.orderOf(atom, p, extraOrder(atom, k))) {
           case 3: out += '#'; break;
           case 4: out += ':'; break;
           case 2: out += '='; break;
@@ -407,7 +568,9 @@ bool waiting(const S_AT* a, bool sln) {
 // The fragments of one object, each followed by ".". 0 after an error.
 int writeObject(S_OB* ob, uint32_t mask, bool sln, std::string& out) {
   S_AT* cursor = markObject(ob, mask, sln ? -1 : 1);
-  Writer w{out, mask, sln, settingOn("l_bug"), settingOn("l_warn"), {}, {}};
+  GroupForm form;
+  groupForm(ob, mask, form);
+  Writer w{out, mask, form, sln, settingOn("l_bug"), settingOn("l_warn"), {}, {}};
   for (;;) {
     while (cursor && !waiting(cursor, sln)) cursor = cursor->next;
     if (!cursor) return 1;
@@ -474,12 +637,14 @@ int m_bo(const S_AT* atom, const S_AT* from, uint32_t mask) {
 }
 
 int branchSmiles(std::string& out, S_AT* atom, uint32_t mask, int hcount) {
-  objsmiles::Writer w{out, mask, false, settingOn("l_bug"), settingOn("l_warn"), {}, {}};
+  objsmiles::GroupForm form;
+  objsmiles::Writer w{out, mask, form, false, settingOn("l_bug"), settingOn("l_warn"), {}, {}};
   return w.walk(atom, hcount);
 }
 
 int branchSln(std::string& out, S_AT* atom, uint32_t mask, int hcount) {
-  objsmiles::Writer w{out, mask, true, settingOn("l_bug"), settingOn("l_warn"), {}, {}};
+  objsmiles::GroupForm form;
+  objsmiles::Writer w{out, mask, form, true, settingOn("l_bug"), settingOn("l_warn"), {}, {}};
   return w.walk(atom, hcount);
 }
 

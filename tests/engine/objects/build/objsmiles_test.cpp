@@ -3,7 +3,8 @@
 // numbers and their reuse, the ring-slot limit, fragments starting at a
 // hydrogen, several fragments), the refusals and skips of Cartesian objects,
 // the String function's two forms, and objects built from the residue
-// library read back by the comparison peer (python3-rdkit, through
+// library and charged molecules built by the build command (from SMILES
+// and sequences) read back by the comparison peer (python3-rdkit, through
 // tools/chem/peer_smiles.py).
 #include "engine/objects/build/objsmiles.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -31,6 +33,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/build/placefree.h"
+#include "tests/engine/objects/commands/buildfixture.h"
 #include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
@@ -329,10 +332,36 @@ TEST_F(ObjSmilesTest, StringFunctionForms) {
 
 // ---- objects built from the residue library, read back by the peer
 
+// One line of tools/chem/peer_smiles.py; heavy -1 for a text the peer
+// cannot read.
 struct PeerLine {
   int heavy = -1, charge = 0, rings = 0;
-  std::string canonical;
+  std::string canonical, resonance;
 };
+
+// What the peer reads in each of the texts (written to in.smi in home).
+std::vector<PeerLine> peerRead(const std::string& home, const std::vector<std::string>& smiles) {
+  std::string input;
+  for (const std::string& s : smiles) input += s + "\n";
+  testshell::writeFile(home + "/in.smi", input);
+  EXPECT_EQ(0, access("/usr/bin/python3", X_OK)) << "python3 is missing: install python3";
+  std::string errors;
+  std::string text = testshell::runIn(
+      home, "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/chem/peer_smiles.py' < in.smi", &errors);
+  EXPECT_EQ("", errors) << "install python3-rdkit";
+  std::vector<PeerLine> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    PeerLine p;
+    std::istringstream f(line);
+    if (!(f >> p.heavy >> p.charge >> p.rings >> p.canonical >> p.resonance)) p.heavy = -1;
+    lines.push_back(p);
+  }
+  EXPECT_EQ(lines.size(), smiles.size());
+  lines.resize(smiles.size());
+  return lines;
+}
 
 class LibrarySmilesTest : public ObjSmilesTest {
 protected:
@@ -408,43 +437,24 @@ protected:
     }
     drop->selMask = 0;
   }
-  // What the object holds: heavy atoms, whole formal charges, rings.
+  // What the object holds: heavy atoms, net formal charge (a group's
+  // shared charges added up), rings.
   static PeerLine own(const S_OB* ob) {
     PeerLine o;
     o.heavy = 0;
-    int extras = 0;
+    int extras = 0, twelfths = 0;
     for (S_AT* a = ob->firstMol->firstRes->firstAtom; a; a = a->next) {
       if (isVirtual(a) || !(a->selMask & 1u)) continue;
       if (a->name[0] != 'h' && a->name[0] != 'd') o.heavy++;
-      if (a->fcharge12 % 12 == 0) o.charge += a->fcharge12 / 12;
+      twelfths += a->fcharge12;
       for (S_AT** c = a->vk->c2; c && *c; c++)
         if (!isVirtual(*c) && ((*c)->selMask & 1u)) extras++;
     }
     o.rings = extras / 2;
+    o.charge = twelfths / 12;
     return o;
   }
-  std::vector<PeerLine> peer(const std::vector<std::string>& smiles) {
-    std::string input;
-    for (const std::string& s : smiles) input += s + "\n";
-    testshell::writeFile(home + "/in.smi", input);
-    EXPECT_EQ(0, access("/usr/bin/python3", X_OK)) << "python3 is missing: install python3";
-    std::string errors;
-    std::string text = testshell::runIn(
-        home, "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/chem/peer_smiles.py' < in.smi", &errors);
-    EXPECT_EQ("", errors) << "install python3-rdkit";
-    std::vector<PeerLine> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-      PeerLine p;
-      std::istringstream f(line);
-      if (!(f >> p.heavy >> p.charge >> p.rings >> p.canonical)) p.heavy = -1;
-      lines.push_back(p);
-    }
-    EXPECT_EQ(lines.size(), smiles.size());
-    lines.resize(smiles.size());
-    return lines;
-  }
+  std::vector<PeerLine> peer(const std::vector<std::string>& smiles) { return peerRead(home, smiles); }
 };
 
 TEST_F(LibrarySmilesTest, AceAlaNmeIsTheCappedAlanine) {
@@ -507,6 +517,72 @@ TEST_F(LibrarySmilesTest, ThePeerReadsBuiltMoleculesBack) {
     EXPECT_EQ(back[i].heavy, owns[i].heavy) << labels[i] << ": " << smiles[i];
     EXPECT_EQ(back[i].charge, owns[i].charge) << labels[i] << ": " << smiles[i];
     EXPECT_EQ(back[i].rings, owns[i].rings) << labels[i] << ": " << smiles[i];
+  }
+}
+
+// ---- charged molecules built by the build command, read back by the peer
+
+// One row of tests/data/smiles/charged_builds.tsv (written by
+// tools/chem/gen_charged_builds.py): what the build command is given and
+// what the peer makes of the reference molecule.
+struct ChargedBuild {
+  std::string label, build, text;
+  PeerLine reference;
+};
+
+std::vector<ChargedBuild> chargedBuilds() {
+  std::ifstream in(testsource::sourceDir() + "/tests/data/smiles/charged_builds.tsv");
+  std::vector<ChargedBuild> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    ChargedBuild r;
+    std::string heavy, charge, rings;
+    std::getline(f, r.label, '\t');
+    std::getline(f, r.build, '\t');
+    std::getline(f, r.text, '\t');
+    std::getline(f, heavy, '\t');
+    std::getline(f, charge, '\t');
+    std::getline(f, rings, '\t');
+    std::getline(f, r.reference.resonance, '\t');
+    r.reference.heavy = std::stoi(heavy);
+    r.reference.charge = std::stoi(charge);
+    r.reference.rings = std::stoi(rings);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+class ChargedBuildTest : public buildfixture::BuildScriptTest {};
+
+// Carboxylates, amidiniums, guanidiniums, phosphates and the other groups
+// whose charge the builder shares over their atoms, the twenty amino acids
+// and a peptide of one of each: the written text has whole charges only
+// (no charge left out) and reads back in the peer with the reference's
+// heavy atoms, net charge, rings and structure (any valence-bond form of a
+// charged group).
+TEST_F(ChargedBuildTest, ThePeerReadsTheReference) {
+  const std::vector<ChargedBuild> rows = chargedBuilds();
+  ASSERT_FALSE(rows.empty()) << "tests/data/smiles/charged_builds.tsv is missing";
+  std::vector<std::string> written;
+  for (const ChargedBuild& r : rows) {
+    run(("build " + r.build + " \"" + r.text + "\" name=\"q\"\n").c_str());
+    ASSERT_EQ(sh->cuob ? std::string(sh->cuob->name) : "", "q") << r.label << ": " << reported;
+    setLogical("l_warn", 1);
+    run("print String(a_q. smiles)\n");
+    setLogical("l_warn", 0);
+    EXPECT_EQ(reported.find("[49]"), std::string::npos) << r.label << ": " << reported;
+    written.push_back(printed.substr(0, printed.find_first_of(" \n")));
+    dtObject(sh->cuob, KF_simple);
+  }
+  const std::vector<PeerLine> back = peerRead(home, written);
+  for (size_t k = 0; k < rows.size(); k++) {
+    const PeerLine& want = rows[k].reference;
+    const std::string what = rows[k].label + " written " + written[k];
+    EXPECT_EQ(back[k].heavy, want.heavy) << what;
+    EXPECT_EQ(back[k].charge, want.charge) << what;
+    EXPECT_EQ(back[k].rings, want.rings) << what;
+    EXPECT_EQ(back[k].resonance, want.resonance) << what;
   }
 }
 

@@ -684,29 +684,6 @@ struct Ours {
   std::string types;  // MMFF94 types of the heavy atoms, comma-separated
 };
 
-// Molecules whose written SMILES cannot read back to the input, with the
-// reason. Both are forms the object keeps on purpose: a charge spread
-// over equivalent atoms in twelfths, which SMILES has no text for.
-const char* const kOxygenShare =
-    "the anionic group holds its charge shared over its oxygens, every bond to them double (charged-group form)";
-const char* const kNitrogenShare = "the MMFF94 typing shares the amidinium or guanidinium charge over its nitrogens";
-const std::map<std::string, const char*> kNoReadBack = {
-    {"CC(C(=O)[O-])c1ccc(-c2ccccc2)cc1", kOxygenShare},
-    {"CC(C)(OCc1nn(Cc2ccccc2)c2ccccc12)C(=O)[O-]", kOxygenShare},
-    {"CC(C)C(CO)Nc1nc(Nc2ccc(C(=O)[O-])c(Cl)c2)c2ncn(C(C)C)c2n1", kOxygenShare},
-    {"CC(CC([NH3+])C(=O)[O-])C(=O)[O-]", kOxygenShare},
-    {"CC=CC1=C(C(=O)[O-])N2C(=O)C(NC(=O)C(N)c3ccc(O)cc3)C2SC1", kOxygenShare},
-    {"CCC(C(=O)[O-])c1ccc(-c2ccccc2)cc1", kOxygenShare},
-    {"CCC(C(=O)[O-])c1ccc(CC(C)C)cc1", kOxygenShare},
-    {"CCCCCC=CCC=CCCCCCCCC(=O)[O-]", kOxygenShare},
-    {"COc1ccc(OC(=O)N(CC(=O)[O-])Cc2ccc(OCCc3nc(-c4ccccc4)oc3C)cc2)cc1", kOxygenShare},
-    {"Cn1cc(C(=O)c2cccc3ccccc32)cc1C(=O)[O-]", kOxygenShare},
-    {"Nc1ncnc2c1ncn2C1OC(COP(=O)([O-])OP(=O)([O-])OP(=O)([O-])[O-])C(O)C1O", kOxygenShare},
-    {"O=S(=O)([O-])CCN1CCOCC1", kOxygenShare},
-    {"Cn1cc(NC=O)cc1C(=O)Nc1cc(C(=O)Nc2cc(C(=O)NCCC(N)=[NH2+])n(C)c2)n(C)c1", kNitrogenShare},
-    {"NC(=[NH2+])NCC1COc2ccccc2O1", kNitrogenShare},
-};
-
 // Molecules whose heavy atoms the MMFF94 typing gives other types than
 // the peer, with the reason.
 const char* const kRingCarbonyl =
@@ -743,7 +720,8 @@ struct PeerSet {
 // not, the peer's aromatic rings are flat within 0.1 A (a puckered ring
 // leaves the plane by 0.2 A and more) in the settled object, and
 // String(... smiles) of the object reads back in the peer to the input's
-// canonical text (stereo marks aside) unless kNoReadBack names why not.
+// canonical text (stereo marks aside); a charge the object shares over
+// a group's atoms is written in one valence-bond form.
 TEST_F(SmilesBuildTest, LigandSetsAgreeWithThePeer) {
   const PeerSet kSets[] = {
       {"/usr/share/RDKit/Contrib/Fastcluster/cdk2.smi", 1, false, 47},
@@ -795,11 +773,7 @@ TEST_F(SmilesBuildTest, LigandSetsAgreeWithThePeer) {
         EXPECT_EQ(ours[k].types, m.types) << m.smiles;
       else
         EXPECT_NE(ours[k].types, m.types) << m.smiles << " now typed as the peer; no longer: " << typed->second;
-      auto known = kNoReadBack.find(m.smiles);
-      if (known == kNoReadBack.end())
-        EXPECT_EQ(back[k].canonical, m.canonical) << m.smiles << " written " << ours[k].smiles;
-      else
-        EXPECT_NE(back[k].canonical, m.canonical) << m.smiles << " now reads back; no longer: " << known->second;
+      EXPECT_EQ(back[k].canonical, m.canonical) << m.smiles << " written " << ours[k].smiles;
     }
   }
 }
