@@ -967,9 +967,9 @@ TEST_F(SqliteRightsTest, PageStatisticsAndKeyChecksTellNothingUngranted) {
 // statement; one that reads every table, one of them in part, reads both.
 TEST_F(SqliteRightsTest, CountersAndStatisticsNeedEveryTable) {
   session->connectParams.user = KivString();
-  for (const char* sql : {"create table sec (id integer primary key autoincrement, secret)",
-                          "insert into sec (secret) values ('s1'), ('s2'), ('s3')", "create index sec_s on sec (secret)",
-                          "analyze"})
+  for (const char* sql :
+       {"create table sec (id integer primary key autoincrement, secret)",
+        "insert into sec (secret) values ('s1'), ('s2'), ('s3')", "create index sec_s on sec (secret)", "analyze"})
     ASSERT_TRUE(session->execQuery(sql)) << sql;
   ASSERT_EQ(peer("select seq from sqlite_sequence where name = 'sec'"), "3");
   ASSERT_NE(peer("select stat from sqlite_stat1 where tbl = 'sec'"), "");
