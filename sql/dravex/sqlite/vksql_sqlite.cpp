@@ -1,6 +1,8 @@
-// The SQLite session: opening a database file safely, the statement
-// routines of its queries, the transaction statements, the error text and
-// counters, and the slots an SQLite file has no use for.
+// The SQLite session: opening a database file safely, the progress handler
+// and the heap limit that hold statements to the user's interrupt and the
+// page's budgets, the statement routines of its queries, the transaction
+// statements, the error text and counters, and the slots an SQLite file
+// has no use for.
 #include "sql/dravex/sqlite/vksql_sqlite.h"
 
 #include <sqlite3.h>
