@@ -73,11 +73,11 @@ int sqliteMayGoOn(void* p) {
 
 // Defensive settings of a new connection: no schema tricks, no extension
 // loading, no attached databases, the progress handler and the authorizer
-// above. The schema of
-// a database a page opens is not trusted (its views and triggers may use
-// no function or virtual table with side effects); the user's own
-// databases keep a trusted schema, without which the triggers that keep a
-// full-text table current are refused. False when a setting cannot be set.
+// above. The schema of a database a page opens is not trusted (its views
+// and triggers may use no function or virtual table with side effects);
+// the user's own databases keep a trusted schema, without which the
+// triggers that keep a full-text table current are refused. False when a
+// setting cannot be set.
 bool sqliteSecure(sqlite3* db, bool trustSchema, VekSqlite* session) {
   int on = -1;
   if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &on) != SQLITE_OK || on != 1) return false;

@@ -165,9 +165,10 @@ public:
   KivString openError;  // SQLite's text for the last failed open
   // SQLite asks the connection's progress handler every 1000 virtual-
   // machine steps whether a running statement goes on (the user's
-  // interrupt and the page's time budget stop it); set when it stopped one, cleared before each
-  // step or text run: an interrupt the engine asked for itself
-  // (tryInterrupt) only ends the rows, a stop fails the statement.
+  // interrupt and the page's time budget stop it). Set when it stopped
+  // one, cleared before each step or text run: an interrupt the engine
+  // asked for itself (tryInterrupt) only ends the rows, a stop fails the
+  // statement.
   bool progressStopped = false;
   KivStringVector functionNames;
 

@@ -60,8 +60,8 @@ struct VekSqlite::Rights {
   // What the statement compiling has been allowed so far:
   std::string newIndex;        // the index it creates
   bool alterInTemp = false;    // its ALTER TABLE changes a temporary table
-  unsigned char dropRows = 0;  // SQLite's own tables it drops rows of with a table or index (droppedRows)
-  unsigned char dropReads = 0; // of those, the one whose delete was allowed last: its condition reads it
+  unsigned char dropRows = 0;   // SQLite's own tables it drops rows of with a table or index (droppedRows)
+  unsigned char dropReads = 0;  // of those, the one whose delete was allowed last: its condition reads it
   std::string lastTable;       // the table asked for last and its position
   int lastPosition = -1;
   std::set<std::string, CaseBlind> tempObjects;  // temporary tables and views the user created
