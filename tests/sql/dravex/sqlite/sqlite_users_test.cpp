@@ -964,7 +964,8 @@ TEST_F(SqliteRightsTest, PageStatisticsAndKeyChecksTellNothingUngranted) {
 // The autoincrement counters and the statistics hold a row for any table
 // (its highest row id, its row count and index sizes): a role that does
 // not read every table reads neither, directly or inside another
-// statement; one that reads every table, one of them in part, reads both.
+// statement, even of a table it writes; one that reads every table, one
+// of them in part, reads both.
 TEST_F(SqliteRightsTest, CountersAndStatisticsNeedEveryTable) {
   session->connectParams.user = KivString();
   for (const char* sql :
@@ -983,11 +984,14 @@ TEST_F(SqliteRightsTest, CountersAndStatisticsNeedEveryTable) {
       "select count(*) from t where a = (select name from sqlite_sequence where seq = 3)",
       "with x as (select tbl from main.sqlite_stat1) select count(*) from x",
   };
-  grantsAre({"*.t.*", "*.u.*"}, {1, 3});
+  grantsAre({"*.t.*", "*.sec.*"}, {1, 3});
   for (const char* sql : reads) EXPECT_FALSE(runs(sql)) << sql;
-  // What the role grants still reads, the schema too.
+  // What the role grants still reads, the schema too; a row of a table it
+  // writes moves that table's counter.
   EXPECT_TRUE(runs("select a from t"));
   EXPECT_TRUE(runs("select count(*) from sqlite_master"));
+  EXPECT_TRUE(runs("insert into sec (secret) values ('s4')"));
+  EXPECT_EQ(peer("select seq from sqlite_sequence where name = 'sec'"), "4");
   // Every table of the file, t by one column.
   std::vector<std::string> objects;
   for (const std::string& table :
