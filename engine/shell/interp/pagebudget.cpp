@@ -4,6 +4,7 @@
 #include "engine/shell/interp/pagebudget.h"
 
 #include <malloc.h>  // for mallinfo2
+#include <stdint.h>  // for SIZE_MAX
 #include <time.h>    // for clock_gettime
 
 // Under AddressSanitizer the heap is the sanitizer's, and it counts it.
@@ -68,6 +69,27 @@ long long integerSetting(const char* name, long long fallback) {
 
 bool inPageCall() { return sh && call.depth > 0 && !call.asking && pageInput(); }
 
+// The memory budget in MB, PAGE.memoryBudgetMb within 0 and a petabyte
+// (no budget at all).
+int budgetMb() {
+  long long mb = integerSetting("PAGE.memoryBudgetMb", 256);
+  if (mb < 0) mb = 0;
+  if (mb > (1LL << 30)) mb = 1LL << 30;
+  return static_cast<int>(mb);
+}
+
+// What the heap grew by since the call began; its base taken now when
+// page input had not asked before.
+size_t heapGrown() {
+  if (!call.baseKnown) {
+    call.heapBase = heapInUse();
+    call.baseKnown = true;
+    return 0;
+  }
+  size_t used = heapInUse();
+  return used > call.heapBase ? used - call.heapBase : 0;
+}
+
 }  // namespace
 
 void pageBudgetEnter() {
@@ -97,16 +119,29 @@ int pageMayAllocate(size_t bytes) {
   if (bytes < kMeasureEvery && call.unmeasured < kMeasureEvery) return 1;
   call.unmeasured = 0;
   call.asking = true;
-  long long mb = integerSetting("PAGE.memoryBudgetMb", 256);
-  if (mb < 0) mb = 0;
-  if (mb > (1LL << 30)) mb = 1LL << 30;  // a petabyte: no budget at all
+  int mb = budgetMb();
   size_t limit = static_cast<size_t>(mb) << 20;
-  size_t used = heapInUse();
-  size_t grown = used > call.heapBase ? used - call.heapBase : 0;
+  size_t grown = heapGrown();
   bool fits = bytes <= limit && grown <= limit - bytes;
-  if (!fits) wrer(PAGE_MEMORY_REFUSED, static_cast<int>(mb));
+  if (!fits) wrer(PAGE_MEMORY_REFUSED, mb);
   call.asking = false;
   return fits ? 1 : 0;
+}
+
+size_t pageMemoryLeft() {
+  if (!inPageCall()) return SIZE_MAX;
+  call.asking = true;
+  size_t limit = static_cast<size_t>(budgetMb()) << 20;
+  size_t grown = heapGrown();
+  call.asking = false;
+  return grown < limit ? limit - grown : 0;
+}
+
+void pageMemoryRefused() {
+  if (!inPageCall()) return;
+  call.asking = true;
+  wrer(PAGE_MEMORY_REFUSED, budgetMb());
+  call.asking = false;
 }
 
 int pageOutOfTime() {

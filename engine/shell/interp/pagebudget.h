@@ -26,6 +26,16 @@ void pageBudgetLeave();
 // asked for since the last measure, so small requests cost a sum.
 int pageMayAllocate(size_t bytes);
 
+// Bytes page input of the running call may still take of the heap: the
+// memory budget less what the heap grew since the call began, measured
+// now. SIZE_MAX for unmarked input and outside a call. For an allocator
+// the engine does not ask (SQLite's), which is given a limit of its own.
+size_t pageMemoryLeft();
+
+// Prints PAGE_MEMORY_REFUSED for a request such an allocator refused under
+// that limit; nothing for unmarked input and outside a call.
+void pageMemoryRefused();
+
 // 1 when page input of the running call has used up its time: the first
 // answer 1 of a call prints PAGE_TIME_REFUSED, and every later question of
 // that call answers 1 without a message. 0 for unmarked input and outside

@@ -1,18 +1,24 @@
-// The SQLite session: opening a database file safely, the statement
-// routines of its queries, the transaction statements, the error text and
-// counters, and the slots an SQLite file has no use for.
+// The SQLite session: opening a database file safely, the progress handler
+// and the heap limit that hold statements to the user's interrupt and the
+// page's budgets, the statement routines of its queries, the transaction
+// statements, the error text and counters, and the slots an SQLite file
+// has no use for.
 #include "sql/dravex/sqlite/vksql_sqlite.h"
 
 #include <sqlite3.h>
 
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "base/io/kivdir.h"
 #include "base/values/kivvariant.h"
 #include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/pagebudget.h"
 #include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "sql/client/sqlstatement.h"
 #include "sql/client/vksql_filter.h"  // appendSqlLiteral
 
@@ -46,12 +52,32 @@ int sqliteAuthorizeReads(void* p, int action, const char* a, const char* name, c
   }
 }
 
+// How many virtual-machine steps a statement runs between two questions
+// of the progress handler.
+const int kProgressSteps = 1000;
+
+// The progress handler: a nonzero answer stops the running statement
+// (SQLITE_INTERRUPT), and SQLite rolls back what it changed. The page's
+// time budget stops it always; the user's interrupt a statement that runs
+// on its own: inside a transaction, the engine's walks over slices look at
+// the interrupt between their statements and keep the slices done. Both
+// questions are a load and a compare for the user's statements; the
+// budget reads the clock for page input only.
+int sqliteMayGoOn(void* p) {
+  VekSqlite* session = static_cast<VekSqlite*>(p);
+  const bool interrupted = sh && sh->userInterrupt && session->handle && sqlite3_get_autocommit(session->handle);
+  if (!interrupted && !pageOutOfTime()) return 0;
+  session->progressStopped = true;
+  return 1;
+}
+
 // Defensive settings of a new connection: no schema tricks, no extension
-// loading, no attached databases, and the authorizer above. The schema of
-// a database a page opens is not trusted (its views and triggers may use
-// no function or virtual table with side effects); the user's own
-// databases keep a trusted schema, without which the triggers that keep a
-// full-text table current are refused. False when a setting cannot be set.
+// loading, no attached databases, the progress handler and the authorizer
+// above. The schema of a database a page opens is not trusted (its views
+// and triggers may use no function or virtual table with side effects);
+// the user's own databases keep a trusted schema, without which the
+// triggers that keep a full-text table current are refused. False when a
+// setting cannot be set.
 bool sqliteSecure(sqlite3* db, bool trustSchema, VekSqlite* session) {
   int on = -1;
   if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &on) != SQLITE_OK || on != 1) return false;
@@ -61,6 +87,7 @@ bool sqliteSecure(sqlite3* db, bool trustSchema, VekSqlite* session) {
   sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
   // Parameters are bound at positions 0 to 998.
   sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, 999);
+  sqlite3_progress_handler(db, kProgressSteps, sqliteMayGoOn, session);
   return sqlite3_set_authorizer(db, sqliteAuthorize, session) == SQLITE_OK;
 }
 
@@ -148,6 +175,38 @@ bool sqliteIsolationStatement(const KivString& text) {
     for (const char* c = words[w]; *c; ++c, ++p)
       if (p == end || KivString::LowcaseChar(*p) != *c) return false;
   }
+  return true;
+}
+
+long long sqlitePageHeapLimit() {
+  const size_t left = pageMemoryLeft();
+  if (left == SIZE_MAX) return 0;
+  const long long used = sqlite3_memory_used();
+  const long long most = LLONG_MAX - used;
+  const long long limit = used + (left > static_cast<unsigned long long>(most) ? most : static_cast<long long>(left));
+  // 0 would be no limit at all.
+  return limit > 0 ? limit : 1;
+}
+
+SqliteHeapLimit::SqliteHeapLimit(long long limit) {
+  if (limit <= 0) return;
+  set_ = true;
+  hardBefore_ = sqlite3_hard_heap_limit64(-1);
+  softBefore_ = sqlite3_soft_heap_limit64(-1);
+  // A tighter limit set already (by the process's owner) stays.
+  sqlite3_hard_heap_limit64(hardBefore_ > 0 && hardBefore_ < limit ? hardBefore_ : limit);
+}
+
+SqliteHeapLimit::~SqliteHeapLimit() {
+  if (!set_) return;
+  // Setting the hard limit lowered the soft one to it: both go back.
+  sqlite3_hard_heap_limit64(hardBefore_);
+  sqlite3_soft_heap_limit64(softBefore_);
+}
+
+bool SqliteHeapLimit::refused(int rc) const {
+  if (!set_ || rc != SQLITE_NOMEM) return false;
+  pageMemoryRefused();
   return true;
 }
 
@@ -298,7 +357,14 @@ bool VekSqlite::execQuery(const KivString& text) {
   const bool keeps = sqliteKeepsStatements(text);
   if (!keeps) dropStatements();
   const unsigned before = keeps ? dataVersion() : 0;
-  if (!handle || sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return sqlError();
+  if (!handle) return sqlError();
+  progressStopped = false;
+  const SqliteHeapLimit heap(sqlitePageHeapLimit());
+  const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    heap.refused(rc);
+    return sqlError();
+  }
   if (keeps) ownChange(before);
   clearLastQuery();
   return true;

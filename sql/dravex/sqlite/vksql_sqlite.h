@@ -163,6 +163,13 @@ public:
   bool mayCreate = true;
   sqlite3* handle = nullptr;
   KivString openError;  // SQLite's text for the last failed open
+  // SQLite asks the connection's progress handler every 1000 virtual-
+  // machine steps whether a running statement goes on (the user's
+  // interrupt and the page's time budget stop it). Set when it stopped
+  // one, cleared before each step or text run: an interrupt the engine
+  // asked for itself (tryInterrupt) only ends the rows, a stop fails the
+  // statement.
+  bool progressStopped = false;
   KivStringVector functionNames;
 
   // ---- compiled statements (the end of sql/dravex/sqlite/vksql_sqlite.cpp)
@@ -217,6 +224,29 @@ public:
 // are serializable, so such a statement has nothing to do.
 bool sqliteIsolationStatement(const KivString& text);
 
+// SQLite's heap under page input. SQLite allocates without asking the
+// engine's budget, and its heap limit is the process's: the limit is set
+// only while a page's statement runs, to what the page's memory budget
+// left when the statement began, and put back after.
+// The limit for a statement starting now: SQLite's heap in use and what
+// the budget has left; 0 (none) for unmarked input.
+long long sqlitePageHeapLimit();
+class SqliteHeapLimit {
+public:
+  explicit SqliteHeapLimit(long long limit);  // 0 leaves the limit as it is
+  ~SqliteHeapLimit();
+  SqliteHeapLimit(const SqliteHeapLimit&) = delete;
+  SqliteHeapLimit& operator=(const SqliteHeapLimit&) = delete;
+  // Whether SQLite's answer rc is running out of memory under the limit;
+  // the budget's refusal is printed then.
+  bool refused(int rc) const;
+
+private:
+  bool set_ = false;
+  long long hardBefore_ = 0;
+  long long softBefore_ = 0;
+};
+
 class VekSqlQuery_Sqlite : public VekSqlQuery {
 public:
   explicit VekSqlQuery_Sqlite(VekSqlite* session);
@@ -262,6 +292,9 @@ public:
   // The session's statement generation when the statement was compiled or
   // taken: a statement of an older one is not given back.
   unsigned generation = 0;
+  // SQLite's heap limit for the steps of the run begun last (page input:
+  // sqlitePageHeapLimit at its first step; 0: none).
+  long long heapLimit = 0;
   // ---- recompiled statements
   // The text compiled: the key the statement is given back under.
   KivString preparedText;

@@ -60,7 +60,8 @@ struct VekSqlite::Rights {
   // What the statement compiling has been allowed so far:
   std::string newIndex;        // the index it creates
   bool alterInTemp = false;    // its ALTER TABLE changes a temporary table
-  unsigned char dropRows = 0;  // SQLite's own tables it drops rows of with a table or index (droppedRows)
+  unsigned char dropRows = 0;   // SQLite's own tables it drops rows of with a table or index (droppedRows)
+  unsigned char dropReads = 0;  // of those, the one whose delete was allowed last: its condition reads it
   std::string lastTable;       // the table asked for last and its position
   int lastPosition = -1;
   std::set<std::string, CaseBlind> tempObjects;  // temporary tables and views the user created
@@ -371,15 +372,33 @@ unsigned char droppedRows(const char* table) {
   return 0;
 }
 
+// Whether the rights read every table of the file, in part at least. The
+// autoincrement counters and the statistics hold a row for any table (its
+// highest row id, its row count, samples of its indexes' keys): only
+// such rights read them whole, and SQLite has no rule for their rows.
+bool readsEveryTable(const Rights& r) {
+  const SqlDatabaseAccessInfo& access = r.content.access;
+  if (r.stale) return false;
+  if (access.tableInfo.isNull()) return (access.databaseCode & AccessRead) != 0;
+  const KivStringVector& tables = r.content.tableNames;
+  for (int t = 0; t < tables.size(); ++t) {
+    if (sqlite3_strnicmp(tables[t].c_str(), "sqlite_", 7) == 0) continue;
+    if (t >= access.tableInfo.size() || !(access.tablePartialAccess(t) & AccessRead)) return false;
+  }
+  return true;
+}
+
 int allowed(Rights& r, const char* table, const char* column, unsigned char needed) {
   if (!r.restricted || (r.content.access.databaseCode & needed) == needed) return SQLITE_OK;
   // A write names its table; one that does not is not allowed.
   if (!table) return needed == AccessRead ? SQLITE_OK : SQLITE_DENY;
-  // SQLite's own tables (the schema, the autoincrement counters, the
-  // statistics) are read by everyone; changed only with the database's
-  // write.
-  if (sqlite3_strnicmp(table, "sqlite_", 7) == 0)
-    return needed == AccessRead || isSchemaTable(table) ? SQLITE_OK : SQLITE_DENY;
+  // SQLite's own tables are changed only with the database's write; the
+  // schema is read by everyone, the counters and statistics with every
+  // table.
+  if (sqlite3_strnicmp(table, "sqlite_", 7) == 0) {
+    if (needed != AccessRead) return isSchemaTable(table) ? SQLITE_OK : SQLITE_DENY;
+    return !droppedRows(table) || readsEveryTable(r) ? SQLITE_OK : SQLITE_DENY;
+  }
   // A table-valued pragma (no file table of its name) asks for its pragma
   // when it runs: that answer holds. Rights not read list no tables.
   if (needed == AccessRead && sqlite3_strnicmp(table, "pragma_", 7) == 0 && !r.stale && !namesMainTable(r, table))
@@ -571,6 +590,7 @@ bool VekSqlite::holdRights() {
   r.newIndex.clear();
   r.alterInTemp = false;
   r.dropRows = 0;
+  r.dropReads = 0;
   const bool settled = sqlite3_get_autocommit(handle);
   const RightsWait wait(handle, r);
   const int64_t commits = otherCommits(handle, r);
@@ -622,6 +642,10 @@ bool VekSqlite::holdRights() {
 int VekSqlite::authorizeRights(int action, const char* a, const char* b, const char* database, const char* trigger) {
   Rights* r = rights;
   if (!r || rightsLoading) return SQLITE_OK;
+  // A drop's delete of its counter or statistics reads the name column
+  // of its condition next, and nothing else.
+  const unsigned char dropReads = r->dropReads;
+  r->dropReads = 0;
   const bool fileWrite = !r->restricted || (r->content.access.databaseCode & kWrite);
   // Checked whatever database they name: a pragma or a statement on a
   // temporary object may still change the file or how it is checked.
@@ -649,6 +673,10 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
       return b && r->tempObjects.find(b) != r->tempObjects.end() && !namesFileObject(*r, b) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_READ:  // a: the table
       if (r->restricted && a && isConnectionTable(*r, a)) return SQLITE_DENY;
+      if (a && !trigger && (dropReads & droppedRows(a))) {
+        r->dropReads = dropReads;
+        return SQLITE_OK;
+      }
       break;
     case SQLITE_CREATE_VTABLE:  // a: the table, b: the module
       if (r->restricted && (!b || isConnectionModule(b))) return SQLITE_DENY;
@@ -689,6 +717,7 @@ int VekSqlite::authorizeRights(int action, const char* a, const char* b, const c
       // drop itself (a trigger it fires names itself).
       if (a && !trigger && (r->dropRows & droppedRows(a))) {
         r->dropRows &= ~droppedRows(a);
+        r->dropReads = droppedRows(a);
         return SQLITE_OK;
       }
       return allowed(*r, a, nullptr, kWrite);

@@ -234,6 +234,10 @@ int VekSqlQuery_Sqlite::fetchRow() {
   }
   const bool changes = statementKind == SqlStatement::DataChange;
   const unsigned before = changes ? lite->dataVersion() : 0;
+  // A run's first step fixes how far SQLite's heap may grow for it.
+  if (stmt && !sqlite3_stmt_busy(stmt)) heapLimit = sqlitePageHeapLimit();
+  lite->progressStopped = false;
+  const SqliteHeapLimit heap(heapLimit);
   int rc = stmt ? sqlite3_step(stmt) : SQLITE_MISUSE;
   if (!VekSqlite::keepsSchema(statementKind)) lite->dropStatements();
   if (changes) lite->ownChange(before);
@@ -244,11 +248,14 @@ int VekSqlQuery_Sqlite::fetchRow() {
       !sameColumns())
     describeColumns();
   if (rc == SQLITE_ROW) return 1;
-  if (rc == SQLITE_DONE || rc == SQLITE_INTERRUPT) {
+  // An interrupt asked for by tryInterrupt ends the rows; a statement the
+  // progress handler stopped failed.
+  if (rc == SQLITE_DONE || (rc == SQLITE_INTERRUPT && !lite->progressStopped)) {
     finished = true;
     return 2;
   }
-  static_cast<VekSqlite*>(session)->reportStepError(rc);
+  heap.refused(rc);
+  lite->reportStepError(rc);
   // finalize repeats the step's error: not reported again.
   sqlite3_finalize(stmt);
   stmt = nullptr;

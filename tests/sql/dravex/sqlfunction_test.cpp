@@ -1,17 +1,27 @@
 // Tests of the built-in function Sql() through the command loop on a copy
 // of a real database: rows as a table equal to what Python's sqlite3
 // reads, counts, the "affected" table of a change, the wrong-argument,
-// connection and statement failures, and the reads-only rule of page input.
+// connection and statement failures, the reads-only rule of page input,
+// and the page's budgets and the user's interrupt on running statements.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/time.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/values/kivmap.h"
 #include "base/values/kivvariant.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagebudget.h"
 #include "engine/shell/interp/pagegate.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "sql/client/vksql.h"
 #include "sql/client/vksqlschema.h"
@@ -49,6 +59,29 @@ protected:
       out.push_back(text);
     }
     return out;
+  }
+  // Runs text as page input or as the user's, and closes what a stopped
+  // call left open.
+  void runAs(bool page, const char* text) {
+    run(text, page ? CMFI_AUTO_STARTUP : 0);
+    while (sh->inputDepth > 0) czcmfi();
+  }
+  // The user's connection to a copy, current for the page as well; its
+  // file.
+  std::string shareWithThePage() {
+    const std::string file = copy();
+    connect(file);
+    URefPointer<VekSql> user = VekSql::instance(KivString());
+    EXPECT_TRUE(user);
+    if (!user) return file;
+    user->ownerShell = sh;
+    sqlitecopy::PageInput page;
+    VekSql::setCurrentInstance(VekSql::findInstanceByConnectionId(user->connectionId));
+    return file;
+  }
+  sqlite3* userHandle() {
+    URefPointer<VekSql> user = VekSql::instance(KivString());
+    return user ? static_cast<VekSqlite*>(user.get())->handle : nullptr;
   }
   int columnCount(const char* table) {
     int type = 0;
@@ -238,6 +271,156 @@ TEST_F(SqlFunctionTest, PageInputReadsFullTextTables) {
   run("d = Sql(\"delete from molecules_fullts\")\n", CMFI_AUTO_STARTUP);
   EXPECT_NE(reported.find("[1634] unable to process the query"), std::string::npos) << reported;
   EXPECT_EQ(peerInteger(file, "select count(*) from molecules_fullts"), 20);
+}
+
+// A statement without end (a recursive common table expression).
+const char kEndless[] = "with recursive c(n) as (select 1 union all select n + 1 from c)";
+
+// Interrupts the connection's statement when it still runs after 30 s: a
+// statement nothing stops fails its test instead of hanging it.
+class Watchdog {
+public:
+  explicit Watchdog(sqlite3* db)
+      : thread_([this, db] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!woken_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) sqlite3_interrupt(db);
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    woken_.notify_all();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A page's statement that runs on is stopped by the time budget: the
+// page sees the budget's message, the rest of the call does not run, and
+// the next call does. A statement changing rows that the budget stops
+// leaves none of them changed.
+TEST_F(SqlFunctionTest, ThePageTimeBudgetStopsAStatement) {
+  const std::string file = shareWithThePage();
+  runAs(false, "PAGE.timeBudgetMs = 300\n");
+  ASSERT_TRUE(VekSql::instance(KivString())->execQuery("create table t (n)"));
+  sqlite3* db = userHandle();
+  ASSERT_NE(db, nullptr);
+  const char kMessage[] = "[3266] a script from a web page ran for more than 0.3 s and was stopped";
+  {
+    Watchdog watchdog(db);
+    const auto start = std::chrono::steady_clock::now();
+    runAs(true, ("r = Sql(\"" + std::string(kEndless) + " select count(*) k from c\")\nprint \"after\"\n").c_str());
+    EXPECT_LT(secondsSince(start), 30);
+  }
+  EXPECT_EQ(printed, "");
+  EXPECT_NE(reported.find(kMessage), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[1634] unable to process the query"), std::string::npos) << reported;
+  runAs(true, "print \"page\"\n");
+  EXPECT_EQ(printed, "page \n");
+  // The page may change no rows: the budget's stop of a change is seen on
+  // the connection itself, under a page call.
+  URefPointer<VekSql> user = VekSql::instance(KivString());
+  ASSERT_TRUE(user);
+  const std::string insert = "insert into t " + std::string(kEndless) + " select n from c";
+  bool ran = true;
+  std::string said;
+  {
+    Watchdog watchdog(db);
+    pageBudgetEnter();
+    sqlitecopy::PageInput page;
+    said = errorsReported([&] { ran = user->execQuery(insert.c_str()); });
+    pageBudgetLeave();
+  }
+  EXPECT_FALSE(ran);
+  EXPECT_NE(said.find(kMessage), std::string::npos) << said;
+  EXPECT_EQ(peerInteger(file, "select count(*) from t"), 0);
+  // The user's statements go on without a budget.
+  runAs(false, "u = Sql(\"insert into t values (1)\")\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(peerInteger(file, "select count(*) from t"), 1);
+}
+
+void raiseInterrupt(int) {
+  if (sh) sh->userInterrupt = 1;
+}
+
+// The user's interrupt stops the user's statement that runs on; its rows
+// are not changed and the connection answers the next statement.
+TEST_F(SqlFunctionTest, TheUsersInterruptStopsAStatement) {
+  const std::string file = copy();
+  connect(file);
+  runAs(false, "u = Sql(\"create table t (n)\")\n");
+  ASSERT_EQ(reported, "");
+  sqlite3* db = userHandle();
+  ASSERT_NE(db, nullptr);
+  struct sigaction on = {}, before = {};
+  on.sa_handler = raiseInterrupt;
+  ASSERT_EQ(sigaction(SIGALRM, &on, &before), 0);
+  itimerval in200ms = {};
+  in200ms.it_value.tv_usec = 200000;
+  {
+    Watchdog watchdog(db);
+    ASSERT_EQ(setitimer(ITIMER_REAL, &in200ms, nullptr), 0);
+    runAs(false,
+          ("u = Sql(\"insert into t " + std::string(kEndless) + " select n from c\")\nprint \"after\"\n").c_str());
+  }
+  sigaction(SIGALRM, &before, nullptr);
+  EXPECT_NE(reported.find("interrupted"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[1634] unable to process the query"), std::string::npos) << reported;
+  EXPECT_EQ(sh->userInterrupt, 0);
+  EXPECT_EQ(peerInteger(file, "select count(*) from t"), 0);
+  runAs(false, "u = Sql(\"insert into t values (1)\")\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(peerInteger(file, "select count(*) from t"), 1);
+}
+
+// A page's statement that builds a value beyond the memory budget fails
+// with the budget's message before SQLite takes it, at once or growing;
+// the viewer goes on. SQLite's heap limit is the process's: it is back to
+// none after the page's statement, and the user's statements run beyond
+// the budget.
+TEST_F(SqlFunctionTest, ThePageMemoryBudgetHoldsSqlitesHeap) {
+  shareWithThePage();
+  ASSERT_EQ(sqlite3_hard_heap_limit64(-1), 0);
+  const char* statements[] = {
+      "select length(randomblob(300000000)) n",
+      "select length(printf('%.*c', 300000000, 'x')) n",
+      "with recursive c(n) as (select 1 union all select n + 1 from c where n < 400) "
+      "select length(group_concat(hex(zeroblob(500000)), '')) n from c",
+  };
+  for (const char* sql : statements) {
+    runAs(true, ("m = Sql(\"" + std::string(sql) + "\")\nprint \"after\"\n").c_str());
+    EXPECT_EQ(printed, "after \n") << sql;
+    EXPECT_NE(reported.find("[3265] a script from a web page may take no more than 256 MB for its values"),
+              std::string::npos)
+        << sql << reported;
+    EXPECT_NE(reported.find("[1634] unable to process the query"), std::string::npos) << sql << reported;
+    EXPECT_EQ(sqlite3_hard_heap_limit64(-1), 0) << sql;
+    EXPECT_EQ(sqlite3_soft_heap_limit64(-1), 0) << sql;
+    runAs(true, "m = Sql(\"select 5 n\")\n");
+    EXPECT_EQ(reported, "") << sql;
+    EXPECT_EQ(rows("m", {"n"}), std::vector<std::string>{"int:5"}) << sql;
+  }
+  runAs(false, "PAGE.memoryBudgetMb = 8\n");
+  const char kSixteen[] = "m = Sql(\"select length(randomblob(16000000)) n\")\n";
+  runAs(true, kSixteen);
+  EXPECT_NE(reported.find("[3265] a script from a web page may take no more than 8 MB"), std::string::npos)
+      << reported;
+  runAs(false, kSixteen);
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(rows("m", {"n"}), std::vector<std::string>{"int:16000000"});
 }
 
 }  // namespace dravex_sqlfunction_test

@@ -961,6 +961,50 @@ TEST_F(SqliteRightsTest, PageStatisticsAndKeyChecksTellNothingUngranted) {
   EXPECT_TRUE(runs("select count(*) from pragma_table_info('ch')"));
 }
 
+// The autoincrement counters and the statistics hold a row for any table
+// (its highest row id, its row count and index sizes): a role that does
+// not read every table reads neither, directly or inside another
+// statement, even of a table it writes; one that reads every table, one
+// of them in part, reads both.
+TEST_F(SqliteRightsTest, CountersAndStatisticsNeedEveryTable) {
+  session->connectParams.user = KivString();
+  for (const char* sql :
+       {"create table sec (id integer primary key autoincrement, secret)",
+        "insert into sec (secret) values ('s1'), ('s2'), ('s3')", "create index sec_s on sec (secret)", "analyze"})
+    ASSERT_TRUE(session->execQuery(sql)) << sql;
+  ASSERT_EQ(peer("select seq from sqlite_sequence where name = 'sec'"), "3");
+  ASSERT_NE(peer("select stat from sqlite_stat1 where tbl = 'sec'"), "");
+  const char* reads[] = {
+      "select * from sqlite_stat1",
+      "select stat from sqlite_stat1 where tbl = 'sec'",
+      "select count(*) from sqlite_stat1",
+      "select seq from sqlite_sequence where name = 'sec'",
+      "select count(*) from sqlite_sequence",
+      "select name from sqlite_sequence",
+      "select count(*) from t where a = (select name from sqlite_sequence where seq = 3)",
+      "with x as (select tbl from main.sqlite_stat1) select count(*) from x",
+  };
+  grantsAre({"*.t.*", "*.sec.*"}, {1, 3});
+  for (const char* sql : reads) EXPECT_FALSE(runs(sql)) << sql;
+  // What the role grants still reads, the schema too; a row of a table it
+  // writes moves that table's counter.
+  EXPECT_TRUE(runs("select a from t"));
+  EXPECT_TRUE(runs("select count(*) from sqlite_master"));
+  EXPECT_TRUE(runs("insert into sec (secret) values ('s4')"));
+  EXPECT_EQ(peer("select seq from sqlite_sequence where name = 'sec'"), "4");
+  // Every table of the file, t by one column.
+  std::vector<std::string> objects;
+  for (const std::string& table :
+       pythonRows(file, "select name from sqlite_master where type = 'table' and name not like 'sqlite%'", false))
+    objects.push_back("*." + table + (table == "t" ? ".a" : ".*"));
+  ASSERT_GT(objects.size(), 3u) << "python3 with sqlite3 is needed";
+  std::vector<const char*> names;
+  for (const std::string& o : objects) names.push_back(o.c_str());
+  grantsAre(names, std::vector<int>(names.size(), 1));
+  EXPECT_FALSE(runs("select b from t"));
+  for (const char* sql : reads) EXPECT_TRUE(runs(sql)) << sql;
+}
+
 // Temporary objects kept by a statement still running cannot be dropped
 // when the user changes: until they are, the next user (none here) may do
 // nothing with the file; once the statement ends they go.
