@@ -290,7 +290,8 @@ TEST(GVectorCopyOnWrite, AssignmentSharesAndReleases) {
   GVector<int> b = make({2});
   b = a;
   EXPECT_EQ(a.refCount(), 2);
-  b = b;
+  auto& sameB = b;  // assigned to itself
+  b = sameB;
   EXPECT_EQ(a.refCount(), 2);
   b = GVector<int>();
   EXPECT_EQ(a.refCount(), 1);

@@ -257,7 +257,8 @@ TEST(URefPointer, CountsHolders) {
     EXPECT_EQ(obj->refCount, 2);
     a = obj;  // the object already held
     EXPECT_EQ(obj->refCount, 2);
-    a = a;
+    auto& sameA = a;  // assigned to itself
+    a = sameA;
     EXPECT_EQ(obj->refCount, 2);
     URefPointer<Counted> c(b);
     EXPECT_EQ(obj->refCount, 3);

@@ -423,7 +423,8 @@ TEST(KivBitSetAlgebra, WordWiseOperators) {
   EXPECT_TRUE(small.isCorrect());
 
   KivBitSet self = a;
-  self ^= self;
+  KivBitSet& same = self;  // the operand is the set being changed
+  self ^= same;
   EXPECT_TRUE(self.isEmptySet());
   EXPECT_EQ(a.weight(), 4);
   EXPECT_EQ(XorDistance(a, b), 4);

@@ -186,7 +186,8 @@ TEST(KivMapTest, AssignmentReleasesOldPayload) {
   c = a;
   EXPECT_EQ(1, b.refCount());
   EXPECT_EQ(2, a.refCount());
-  c = c;
+  auto& sameC = c;  // assigned to itself
+  c = sameC;
   EXPECT_EQ(2, a.refCount());
   EXPECT_EQ(1, c[1]);
   c.killPriv();

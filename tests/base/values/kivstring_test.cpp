@@ -343,7 +343,8 @@ TEST(KivStringCow, CopySharesUntilWritten) {
   KivString c;
   c = a;
   EXPECT_EQ(a.useCount(), 3);
-  c = c;  // self-assignment keeps the record
+  auto& sameC = c;  // self-assignment keeps the record
+  c = sameC;
   EXPECT_EQ(a.useCount(), 3);
   EXPECT_EQ(bytes(c), "hello");
 }

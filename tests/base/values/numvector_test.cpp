@@ -160,7 +160,8 @@ TEST(NumVectorArithmetic, InPlaceMismatchChangesNothing) {
   v += vec<double>({0.5, 0.5});
   EXPECT_EQ(items(v), (std::vector<double>{1.5, 2.5}));
   EXPECT_EQ(items(shared), (std::vector<double>{1, 2}));
-  v -= v;  // the operand is the vector being changed
+  auto& sameV = v;  // the operand is the vector being changed
+  v -= sameV;
   EXPECT_EQ(items(v), (std::vector<double>{0, 0}));
   shared += shared;
   EXPECT_EQ(items(shared), (std::vector<double>{2, 4}));

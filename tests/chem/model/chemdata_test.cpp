@@ -29,7 +29,8 @@ TEST(ChemicalHandle, NullHandleIsHarmless) {
   Chemical b(a);
   Chemical c;
   c = a;
-  c = c;
+  auto& sameC = c;  // assigned to itself
+  c = sameC;
   EXPECT_TRUE(b.isNull());
   EXPECT_TRUE(c.isNull());
   EXPECT_TRUE(a.makeCopy().isNull());

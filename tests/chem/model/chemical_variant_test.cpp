@@ -26,7 +26,8 @@ TEST(ChemicalHandle, CountsReferencesToTheData) {
     Chemical c;
     c = b;
     EXPECT_EQ(d->refCount, 3);
-    c = c;
+    auto& sameC = c;  // assigned to itself
+    c = sameC;
     EXPECT_EQ(d->refCount, 3);
   }
   EXPECT_EQ(d->refCount, 1);
@@ -81,7 +82,8 @@ TEST(ChemicalVariant, CopiesHoldTheirOwnHandles) {
   EXPECT_EQ(copy.chemicalPtr()->data(), d);
   KivVariant assigned;
   assigned = copy;
-  assigned = assigned;
+  auto& same = assigned;  // assigned to itself
+  assigned = same;
   EXPECT_EQ(d->refCount, 3);
   assigned.destroy();
   assigned.destroy();

@@ -340,7 +340,7 @@ TEST_F(XrayTermTest, Refusals) {
   } cases[] = {
       {"R-factor", [this] { choose("R-factor"); }, [this] { choose("corr Fc:Fo"); },
        "[3066] xrMethod = \"R-factor\" is not available yet"},
-      {"no map", [m] { sh->currentMap = nullptr; }, [m] { sh->currentMap = m; },
+      {"no map", [] { sh->currentMap = nullptr; }, [m] { sh->currentMap = m; },
        "[3067] (current) map is necessary for XR energy term\n        Hint: use  make map a_!* "
        "[...cell/symmetry parameters...]"},
       {"group 4", [words] { words[22] = 4; }, [words] { words[22] = 1; },

@@ -437,19 +437,19 @@ TEST_F(StructFilesTest, Segments) {
     ml->segments = static_cast<S_VE*>(malloc(e.size() * sizeof(S_VE)));
     std::memcpy(ml->segments, e.data(), e.size() * sizeof(S_VE));
   };
-  fill(m[0], {{res(m[0], 0), {1.f, 2.f, 3.f}, 0, 3, 0, '_'},
-              {res(m[0], 1), {4.f, 5.f, 6.f}, 3, 4, 0, 'H'},
-              {res(m[0], 2), {7.f, 8.f, 9.125f}, 3, 2, 0, 'E'}});
+  fill(m[0], {{{res(m[0], 0)}, {1.f, 2.f, 3.f}, 0, 3, 0, '_'},
+              {{res(m[0], 1)}, {4.f, 5.f, 6.f}, 3, 4, 0, 'H'},
+              {{res(m[0], 2)}, {7.f, 8.f, 9.125f}, 3, 2, 0, 'E'}});
   // B: an insertion character: the numbers written with each element.
-  fill(m[1], {{res(m[1], 0), {0.f, 0.f, 0.f}, 0, 3, 0, '_'},
-              {res(m[1], 1), {1.f, 1.f, 1.f}, 3, 0, 0, 'E'},
-              {res(m[1], 2), {2.f, 2.f, 2.f}, 5, 0, 0, '_'}});
+  fill(m[1], {{{res(m[1], 0)}, {0.f, 0.f, 0.f}, 0, 3, 0, '_'},
+              {{res(m[1], 1)}, {1.f, 1.f, 1.f}, 3, 0, 0, 'E'},
+              {{res(m[1], 2)}, {2.f, 2.f, 2.f}, 5, 0, 0, '_'}});
   // C: one segment only: skipped.
-  fill(m[2], {{res(m[2], 0), {0.f, 0.f, 0.f}, 0, 2, 0, '_'}, {res(m[2], 1), {1.f, 1.f, 1.f}, 1, 1, 0, 'H'}});
+  fill(m[2], {{{res(m[2], 0)}, {0.f, 0.f, 0.f}, 0, 2, 0, '_'}, {{res(m[2], 1)}, {1.f, 1.f, 1.f}, 1, 1, 0, 'H'}});
   // D: numbers that do not follow the offsets.
-  fill(m[3], {{res(m[3], 0), {0.f, 0.f, 0.f}, 0, 3, 0, '_'},
-              {res(m[3], 1), {0.f, 0.f, 0.f}, 1, 2, 0, 'H'},
-              {res(m[3], 2), {0.f, 0.f, 0.f}, 3, 3, 0, 'H'}});
+  fill(m[3], {{{res(m[3], 0)}, {0.f, 0.f, 0.f}, 0, 3, 0, '_'},
+              {{res(m[3], 1)}, {0.f, 0.f, 0.f}, 1, 2, 0, 'H'},
+              {{res(m[3], 2)}, {0.f, 0.f, 0.f}, 3, 3, 0, 'H'}});
   // The molecules carry the bit of slot 0, as the readers leave them.
   ob->selMask |= 1u;
   for (S_ML* ml : m) ml->selMask |= 1u;

@@ -125,7 +125,11 @@ TEST_F(Messages, ErrorNumberForms) {
   for (const Case& c : cases) {
     errorsOf([&] { wrer("%s", c.format); });  // the format itself has no number
     EXPECT_EQ(sh->lastErrorCode, 1) << c.format;
+    // The case's text is the format itself, as a caller's message is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     errorsOf([&] { wrer(c.format); });
+#pragma GCC diagnostic pop
     EXPECT_EQ(sh->lastErrorCode, c.code) << c.format;
   }
   EXPECT_TRUE(issued(7));
