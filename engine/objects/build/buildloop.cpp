@@ -2,10 +2,12 @@
 // table: loops found in a residue selection and built from the loop
 // database (ranked into tables, applied by offset, or stored in the
 // conformation stack); merging and widening of the table's records before
-// model building builds them all at once; the object's fragment record.
+// model building builds them all at once, the loops counted as built only
+// where the chain is joined; the object's fragment record.
 #include "engine/objects/build/buildloop.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -364,6 +366,39 @@ void releaseTethers(const S_LOOP& lp) {
     if (a->vk) a->vk->tetherTo = nullptr;
 }
 
+S_AT* alphaCarbon(const S_RE* r) {
+  for (S_AT* a = r ? r->firstAtom : nullptr; a && a->re == r; a = a->next)
+    if (named(a, "ca")) return a;
+  return nullptr;
+}
+
+// The residue after which the chain of a built loop is broken: a missing
+// alpha carbon or a CA-CA step outside 3.5 to 4.1 Angstrom, from C-in's
+// residue to the one after C-out's, where the loop meets the copied chain.
+// Null when the chain holds; *step the length of the broken step.
+const S_RE* chainBreak(const S_LOOP& lp, double* step) {
+  const S_RE* end = lp.atout->re->next ? lp.atout->re->next : lp.atout->re;
+  for (const S_RE* r = lp.atin->re; r && r != end; r = r->next) {
+    S_AT* a = alphaCarbon(r);
+    S_AT* b = alphaCarbon(r->next);
+    *step = a && b ? dist(a, b) : 0;
+    if (!a || !b || *step < 3.5 || *step > 4.1) return r;
+  }
+  return nullptr;
+}
+
+// Why a loop of the table is not closed after its best window was
+// applied (first: that window's offset); empty when it is.
+std::string openReason(const S_LOOP& lp, int first) {
+  if (first <= 0) return "no window of the loop database fits";
+  double step = 0;
+  const S_RE* r = chainBreak(lp, &step);
+  if (!r) return "";
+  char text[160];
+  std::snprintf(text, sizeof text, "the chain is broken after %s (CA-CA %.2f A)", rest(r), step);
+  return text;
+}
+
 }  // namespace buildloop
 
 void ReviseLoops() {
@@ -411,8 +446,11 @@ void LoopCheck() {
   std::vector<int> first(static_cast<size_t>(n), 0);
   std::vector<std::string> code(static_cast<size_t>(n));
   for (int k = 0; k < n; k++) tabulateLoop(k, &first[static_cast<size_t>(k)], &code[static_cast<size_t>(k)]);
-  if (info) wrou(" Info> Summary: %d loops built in a_%s.\n", n, sh->cuob->name);
   before.restore();
+  // The summary counts the loops whose chain is joined once their windows
+  // are applied, so the loops' lines are printed after it.
+  std::vector<std::string> names(static_cast<size_t>(n)), lines(static_cast<size_t>(n)), reasons(static_cast<size_t>(n));
+  int closed = 0;
   for (int k = 0; k < n; k++) {
     const size_t i = static_cast<size_t>(k);
     if (first[i] > 0) {
@@ -423,10 +461,24 @@ void LoopCheck() {
       AdjustO(lp[k].atin->next);
       releaseTethers(lp[k]);
     }
-    if (info)
-      wrou(" Info>  %s:%d  Conf: %s  rmsd: %.2f Nof: %d\n", rest(lp[k].atin->re), lp[k].atout->re->number,
-           code[i].c_str(), lp[k].rmsd, lp[k].ncand);
+    names[i] = std::string(rest(lp[k].atin->re)) + ":" + std::to_string(lp[k].atout->re->number);
+    char rmsd[32];
+    std::snprintf(rmsd, sizeof rmsd, "%.2f", lp[k].rmsd);
+    lines[i] = names[i] + "  Conf: " + code[i] + "  rmsd: " + rmsd + " Nof: " + std::to_string(lp[k].ncand);
+    reasons[i] = openReason(lp[k], first[i]);
+    closed += reasons[i].empty();
   }
+  const bool warn = settingOn("l_warn");
+  std::string open;
+  if (info) wrou(" Info> Summary: %d loops built in a_%s.\n", closed, sh->cuob->name);
+  for (int k = 0; k < n; k++) {
+    const size_t i = static_cast<size_t>(k);
+    if (info) wrou(" Info>  %s\n", lines[i].c_str());
+    if (reasons[i].empty()) continue;
+    open += " " + names[i];
+    if (warn) wrwarn(" Warning> loop %s not closed: %s\n", names[i].c_str(), reasons[i].c_str());
+  }
+  if (info && closed < n) wrou(" Info> %d loop%s not closed:%s\n", n - closed, n - closed > 1 ? "s" : "", open.c_str());
   // The summary's codes: the candidate lists that mkLtable reads them from
   // are gone, the first rows' codes are kept here.
   if (mkLtable()) {
