@@ -374,11 +374,13 @@ S_AT* alphaCarbon(const S_RE* r) {
 
 // The residue after which the chain of a built loop is broken: a missing
 // alpha carbon or a CA-CA step outside 3.5 to 4.1 Angstrom, from C-in's
-// residue to the one after C-out's, where the loop meets the copied chain.
-// Null when the chain holds; *step the length of the broken step.
+// residue to the one after C-out's, where the loop meets the copied chain
+// (a cap residue there ends the chain). Null when the chain holds; *step
+// the length of the broken step.
 const S_RE* chainBreak(const S_LOOP& lp, double* step) {
   const S_RE* end = lp.atout->re->next ? lp.atout->re->next : lp.atout->re;
   for (const S_RE* r = lp.atin->re; r && r != end; r = r->next) {
+    if (r == lp.atout->re && !(r->next && r->next->rety && r->next->rety->classIndex == 0)) break;
     S_AT* a = alphaCarbon(r);
     S_AT* b = alphaCarbon(r->next);
     *step = a && b ? dist(a, b) : 0;
