@@ -356,14 +356,19 @@ struct Snapshot {
   }
 };
 
-// The atoms a built loop places (the residues between its anchors' and
-// the N of C-out's residue with its hydrogen) lose their tethers: pulled
-// back onto the template they would tear the loop from its anchors.
+// The atoms a built loop places lose their tethers: the residues between
+// its anchors, the rest of C-out's residue but its alpha carbon (turned
+// about CA-out with the new N) and the O after C-in (set in the plane of
+// the new peptide bond). The tether pull that ends model building moves
+// each tethered atom onto its template atom and leaves the others where
+// they are: these atoms would be torn from the loop, and the untethered
+// atoms bonded to them (hydrogens, side chains not copied) from them.
 void releaseTethers(const S_LOOP& lp) {
   S_AT* caout = up(lp.atout);
   S_RE* after = lp.atin && lp.atin->re ? lp.atin->re->next : nullptr;
-  for (S_AT* a = after ? after->firstAtom : nullptr; a && a != caout; a = a->next)
-    if (a->vk) a->vk->tetherTo = nullptr;
+  for (S_AT* a = after ? after->firstAtom : nullptr; a && a != lp.atout; a = a->next)
+    if (a->vk && a != caout) a->vk->tetherTo = nullptr;
+  if (named(lp.atin->next, "o") && lp.atin->next->vk) lp.atin->next->vk->tetherTo = nullptr;
 }
 
 S_AT* alphaCarbon(const S_RE* r) {

@@ -523,6 +523,16 @@ protected:
     }
     return closed;
   }
+  // Every bond of the tree between heavy atoms 1.15 to 1.9 Angstrom long:
+  // a side chain torn from its residue shows here.
+  static void expectSoundBonds(const S_OB* ob) {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      S_AT* p = a->vk ? a->vk->parent : nullptr;
+      if (!p || isVirtual(a) || isVirtual(p) || a->name[0] == 'h' || p->name[0] == 'h') continue;
+      const double d = distance(a, p);
+      EXPECT_TRUE(d > 1.15 && d < 1.9) << a->re->number << a->re->ins << " " << p->name << "-" << a->name << " " << d;
+    }
+  }
   // The fitted CA deviation of the model from chain B over the stretch of
   // the beta chain the model holds.
   double rmsdToChainB(const S_ML* model) {
@@ -572,6 +582,7 @@ TEST_F(HaemoglobinTest, BetaOnAlphaInBothForms) {
       for (const char* loop : c.loops)
         EXPECT_TRUE(saw(std::string(" Info>  a_") + model->ob->name + ".a/" + loop + "  Conf: ")) << loop << printed;
       expectPeptideBonds(model);
+      expectSoundBonds(model->ob);
       if (c.rmsd > 0) {
         EXPECT_LT(rmsdToChainB(model), c.rmsd);
       }
@@ -622,9 +633,13 @@ TEST_F(HaemoglobinTest, UnclosedLoopIsReportedAndNotCounted) {
                                       "fits\n"),
             std::string::npos)
       << printed << reported;
-  EXPECT_LT(expectHonestSummary(model), NumberOfLoops());
-  const std::vector<std::string> gaps = breaks(model);
-  EXPECT_NE(std::find(gaps.begin(), gaps.end(), "46f"), gaps.end()) << "the gap stays after 46f";
+  // The deletion at the B helix (three template residues for one) is
+  // closed: its loop was widened over residues copied from the template,
+  // the first of them copied across the deletion.
+  EXPECT_EQ(NumberOfLoops(), 2);
+  EXPECT_EQ(expectHonestSummary(model), 1);
+  EXPECT_TRUE(saw(" Info>  a_hb_b.a/^V17:22  Conf: ")) << printed;
+  EXPECT_EQ(breaks(model), std::vector<std::string>{"46f"}) << "the gap stays after 46f, and only there";
 }
 
 // smoothAli on small alignments of three-letter members.
