@@ -523,14 +523,17 @@ protected:
     }
     return closed;
   }
-  // Every bond of the tree between heavy atoms 1.15 to 1.9 Angstrom long:
-  // a side chain torn from its residue shows here.
+  // Every bond of the tree a sound length: 0.9 to 1.15 Angstrom to a
+  // hydrogen, 1.15 to 1.9 between heavy atoms. A side chain or hydrogen
+  // torn from its residue shows here.
   static void expectSoundBonds(const S_OB* ob) {
     for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
       S_AT* p = a->vk ? a->vk->parent : nullptr;
-      if (!p || isVirtual(a) || isVirtual(p) || a->name[0] == 'h' || p->name[0] == 'h') continue;
+      if (!p || isVirtual(a) || isVirtual(p)) continue;
       const double d = distance(a, p);
-      EXPECT_TRUE(d > 1.15 && d < 1.9) << a->re->number << a->re->ins << " " << p->name << "-" << a->name << " " << d;
+      const bool h = a->name[0] == 'h' || p->name[0] == 'h';
+      EXPECT_TRUE(h ? d > 0.9 && d < 1.15 : d > 1.15 && d < 1.9)
+          << a->re->number << a->re->ins << " " << p->name << "-" << a->name << " " << d;
     }
   }
   // The fitted CA deviation of the model from chain B over the stretch of
