@@ -4,7 +4,8 @@
 // messages, the warning for a sequence modelled on its own molecule, the
 // self-model of ubiquitin (positions, tethers, B-factors), haemoglobin's
 // beta chain on the alpha chain in both forms with loops from a database
-// of other structures (the loops reported as closed only when they are),
+// of other structures (the loops reported as closed only when they are,
+// a deletion loop closed, no bond torn at the loops' ends),
 // and the column splitting of smoothAli next to gaps.
 #include "engine/objects/build/buildmodel.h"
 
@@ -560,9 +561,12 @@ protected:
 };
 
 // Both forms of the command give one model: the gaps built as loops, the
-// chain closed (and its peptide bonds sound) and near the real beta chain.
-// The six residues beta has over alpha at the D helix find closer
-// fragments in a database of 17 entries with the gap widened by two.
+// chain closed (its peptide bonds and the side chains at the loops' ends
+// sound) and near the real beta chain. The six residues beta has over
+// alpha at the D helix find closer fragments in a database of 17 entries
+// with the gap widened by two; with the default margins the window with
+// the fewest clashes runs off the real D helix, and the deviation over the
+// whole chain is not bounded.
 TEST_F(HaemoglobinTest, BetaOnAlphaInBothForms) {
   const struct {
     const char* margin;
