@@ -2,10 +2,12 @@
 // table: loops found in a residue selection and built from the loop
 // database (ranked into tables, applied by offset, or stored in the
 // conformation stack); merging and widening of the table's records before
-// model building builds them all at once; the object's fragment record.
+// model building builds them all at once, the loops counted as built only
+// where the chain is joined; the object's fragment record.
 #include "engine/objects/build/buildloop.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -354,14 +356,54 @@ struct Snapshot {
   }
 };
 
-// The atoms a built loop places (the residues between its anchors' and
-// the N of C-out's residue with its hydrogen) lose their tethers: pulled
-// back onto the template they would tear the loop from its anchors.
+// The atoms a built loop places lose their tethers: the residues between
+// its anchors, the rest of C-out's residue but its alpha carbon (turned
+// about CA-out with the new N) and the O after C-in (set in the plane of
+// the new peptide bond). The tether pull that ends model building moves
+// each tethered atom onto its template atom and leaves the others where
+// they are: these atoms would be torn from the loop, and the untethered
+// atoms bonded to them (hydrogens, side chains not copied) from them.
 void releaseTethers(const S_LOOP& lp) {
   S_AT* caout = up(lp.atout);
   S_RE* after = lp.atin && lp.atin->re ? lp.atin->re->next : nullptr;
-  for (S_AT* a = after ? after->firstAtom : nullptr; a && a != caout; a = a->next)
-    if (a->vk) a->vk->tetherTo = nullptr;
+  for (S_AT* a = after ? after->firstAtom : nullptr; a && a != lp.atout; a = a->next)
+    if (a->vk && a != caout) a->vk->tetherTo = nullptr;
+  if (named(lp.atin->next, "o") && lp.atin->next->vk) lp.atin->next->vk->tetherTo = nullptr;
+}
+
+S_AT* alphaCarbon(const S_RE* r) {
+  for (S_AT* a = r ? r->firstAtom : nullptr; a && a->re == r; a = a->next)
+    if (named(a, "ca")) return a;
+  return nullptr;
+}
+
+// The residue after which the chain of a built loop is broken: a missing
+// alpha carbon or a CA-CA step outside 3.5 to 4.1 Angstrom, from C-in's
+// residue to the one after C-out's, where the loop meets the copied chain
+// (a cap residue there ends the chain). Null when the chain holds; *step
+// the length of the broken step.
+const S_RE* chainBreak(const S_LOOP& lp, double* step) {
+  const S_RE* end = lp.atout->re->next ? lp.atout->re->next : lp.atout->re;
+  for (const S_RE* r = lp.atin->re; r && r != end; r = r->next) {
+    if (r == lp.atout->re && !(r->next && r->next->rety && r->next->rety->classIndex == 0)) break;
+    S_AT* a = alphaCarbon(r);
+    S_AT* b = alphaCarbon(r->next);
+    *step = a && b ? dist(a, b) : 0;
+    if (!a || !b || *step < 3.5 || *step > 4.1) return r;
+  }
+  return nullptr;
+}
+
+// Why a loop of the table is not closed after its best window was
+// applied (first: that window's offset); empty when it is.
+std::string openReason(const S_LOOP& lp, int first) {
+  if (first <= 0) return "no window of the loop database fits";
+  double step = 0;
+  const S_RE* r = chainBreak(lp, &step);
+  if (!r) return "";
+  char text[160];
+  std::snprintf(text, sizeof text, "the chain is broken after %s (CA-CA %.2f A)", rest(r), step);
+  return text;
 }
 
 }  // namespace buildloop
@@ -411,8 +453,11 @@ void LoopCheck() {
   std::vector<int> first(static_cast<size_t>(n), 0);
   std::vector<std::string> code(static_cast<size_t>(n));
   for (int k = 0; k < n; k++) tabulateLoop(k, &first[static_cast<size_t>(k)], &code[static_cast<size_t>(k)]);
-  if (info) wrou(" Info> Summary: %d loops built in a_%s.\n", n, sh->cuob->name);
   before.restore();
+  // The summary counts the loops whose chain is joined once their windows
+  // are applied, so the loops' lines are printed after it.
+  std::vector<std::string> names(static_cast<size_t>(n)), lines(static_cast<size_t>(n)), reasons(static_cast<size_t>(n));
+  int closed = 0;
   for (int k = 0; k < n; k++) {
     const size_t i = static_cast<size_t>(k);
     if (first[i] > 0) {
@@ -423,10 +468,24 @@ void LoopCheck() {
       AdjustO(lp[k].atin->next);
       releaseTethers(lp[k]);
     }
-    if (info)
-      wrou(" Info>  %s:%d  Conf: %s  rmsd: %.2f Nof: %d\n", rest(lp[k].atin->re), lp[k].atout->re->number,
-           code[i].c_str(), lp[k].rmsd, lp[k].ncand);
+    names[i] = std::string(rest(lp[k].atin->re)) + ":" + std::to_string(lp[k].atout->re->number);
+    char rmsd[32];
+    std::snprintf(rmsd, sizeof rmsd, "%.2f", lp[k].rmsd);
+    lines[i] = names[i] + "  Conf: " + code[i] + "  rmsd: " + rmsd + " Nof: " + std::to_string(lp[k].ncand);
+    reasons[i] = openReason(lp[k], first[i]);
+    closed += reasons[i].empty();
   }
+  const bool warn = settingOn("l_warn");
+  std::string open;
+  if (info) wrou(" Info> Summary: %d loops built in a_%s.\n", closed, sh->cuob->name);
+  for (int k = 0; k < n; k++) {
+    const size_t i = static_cast<size_t>(k);
+    if (info) wrou(" Info>  %s\n", lines[i].c_str());
+    if (reasons[i].empty()) continue;
+    open += " " + names[i];
+    if (warn) wrwarn(" Warning> loop %s not closed: %s\n", names[i].c_str(), reasons[i].c_str());
+  }
+  if (info && closed < n) wrou(" Info> %d loop%s not closed:%s\n", n - closed, n - closed > 1 ? "s" : "", open.c_str());
   // The summary's codes: the candidate lists that mkLtable reads them from
   // are gone, the first rows' codes are kept here.
   if (mkLtable()) {

@@ -566,6 +566,18 @@ S_OB* buildObject(const Job& j, std::string* source, S_OB** made) {
   return ob;
 }
 
+// Step 9 in input mode: the targets' own object made current with every
+// variable free, as a built model's are. The copying sets bond lengths
+// and angles too, and the rigid bodies of variables fixed in the object
+// would rebuild the copied atoms in the library's shape, tearing the chain
+// from the template. The object's own fixing comes back with the flags
+// popped at the finishing.
+int freeTargetObject(S_OB* ob) {
+  sh->cuob = ob;
+  unfixAll(ob);
+  return vkge();
+}
+
 S_ML* moleculeAt(S_OB* ob, size_t k) {
   S_ML* ml = ob ? ob->firstMol : nullptr;
   for (size_t i = 0; ml && i < k; i++) ml = ml->next;
@@ -643,7 +655,7 @@ int buildAndCopy(Job& j, const AutoLinkOff& autoLink) {
   std::string source = sh->gbfina;
   bool ok = true;
   if (j.input) {
-    sh->cuob = j.items[0].ml->ob;
+    if (!freeTargetObject(j.items[0].ml->ob)) ok = false;
   } else if (!buildObject(j, &source, &made)) {
     ok = false;
   }

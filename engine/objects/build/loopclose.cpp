@@ -268,11 +268,16 @@ int StickLoop(S_AT* stop, S_AT* end) {
   // between B and it follow.
   end->vk->torsion = rTors(end);
   for (S_AT* a = B->next; a && a != end; a = a->next) placeFromInternal(a);
+  // The atoms on B keep their places and are measured against the moved
+  // N; an atom on N itself (its hydrogen) moves with N: the closure's
+  // rebuild stopped at N, so its place is stale and measuring it would
+  // stretch its bond.
   for (S_AT* g = N->next; g && g->re == end->re; g = g->next) {
     if (!g->vk) continue;
     S_AT* p = up(g);
     S_AT* pp = up(p);
-    if (p == N || pp == N || up(pp) == N) placementFromPositions(g);
+    if (p == N && g != B) placeFromInternal(g);
+    else if (p == N || pp == N || up(pp) == N) placementFromPositions(g);
   }
   return closed;
 }

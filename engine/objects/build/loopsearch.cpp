@@ -146,22 +146,36 @@ inline void measure(S_AT* a, Measured what) {
 
 // A loop to be closed takes the bond lengths and angles that the window
 // has between its own atoms: those of the model may join a gap's far end
-// across the gap. Bonds and angles that reach C-in stay the model's, and
-// CA-out takes them from the window's alpha carbon in its place.
-inline void windowShape(const Scan& sc, S_AT* a, const double* caWindow) {
+// across the gap. Bonds and angles that reach C-in stay the model's unless
+// its bond from C-in to the next N is no peptide bond but a gap's span (an
+// N copied from the template across a deletion); then they are taken with
+// C-in at the window's place, where it stands while this is measured, and
+// CA-in at the window's alpha carbon. CA-out takes them from the window's
+// alpha carbon in its place.
+inline void windowShape(const Scan& sc, S_AT* a, const double* caOutWindow, const double* caInWindow, bool gapAtCin) {
   if (a == sc.cout || !a->vk) return;
   S_AT* p = up(a);
   S_AT* g = up(p);
   S_AT* gg = up(g);
-  if (!p || !g || !gg || p == sc.cin) return;
+  if (!p || !g || !gg || (p == sc.cin && !gapAtCin)) return;
   double at[3], pp[3], gp[3], ggp[3];
-  if (a == sc.caout) std::memcpy(at, caWindow, sizeof at);
+  if (a == sc.caout) std::memcpy(at, caOutWindow, sizeof at);
   else atomPos(a, at);
-  atomPos(p, pp), atomPos(g, gp), atomPos(gg, ggp);
+  atomPos(p, pp), atomPos(gg, ggp);
+  if (p == sc.cin) std::memcpy(gp, caInWindow, sizeof gp);
+  else atomPos(g, gp);
   double bond, angle, torsion;
   if (!xyztoad(ggp, gp, pp, at, &bond, &angle, &torsion)) return;
   a->vk->bond = bond;
-  if (g != sc.cin) a->vk->angle = angle;
+  if (g != sc.cin || gapAtCin) a->vk->angle = angle;
+}
+
+// Whether the model's bond from C-in to the loop's first N spans a gap:
+// more than 0.2 Angstrom off a peptide bond's 1.33.
+inline bool gapAtCin(const Scan& sc) {
+  S_AT* n = sc.cout;
+  while (n && up(n) != sc.cin) n = up(n);
+  return n && n->vk && std::fabs(n->vk->bond - 1.33) > 0.2;
 }
 
 // Step e and f: the window's fitted backbone onto the loop.
@@ -209,12 +223,14 @@ inline void applyWindow(const Scan& sc, const S_LPWALK& w, int s, const double* 
   // bond lengths and angles stay the model's, where the fitted window's
   // would stretch the bonds that join it to the anchors.
   const Measured what = refine ? MEASURE_TORSIONS : sc.mode & LPSM_KEEPNEXT ? MEASURE_FREE : MEASURE_ALL;
-  double caWindow[3];
-  move(rm, w.res[s + sc.n] + 3, caWindow);
+  double caOutWindow[3], caInWindow[3];
+  move(rm, w.res[s + sc.n] + 3, caOutWindow);
+  move(rm, w.res[s] + 3, caInWindow);
+  const bool gap = refine && gapAtCin(sc);
   for (S_AT* a = sc.cout; a; a = up(a)) {
     if (refine && a == sc.cin) break;
     measure(a, what);
-    if (refine) windowShape(sc, a, caWindow);
+    if (refine) windowShape(sc, a, caOutWindow, caInWindow, gap);
     if ((named(a, "c") || named(a, "vtc")) && named(a->next, "o")) measure(a->next, what);
     if (a == sc.cin) break;
   }

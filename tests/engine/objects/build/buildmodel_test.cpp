@@ -3,12 +3,15 @@
 // insertions removed, the trimmed copies and their names), the pairing
 // messages, the warning for a sequence modelled on its own molecule, the
 // self-model of ubiquitin (positions, tethers, B-factors), haemoglobin's
-// beta chain on the alpha chain with loops from a database of other
-// structures, and the column splitting of smoothAli next to gaps.
+// beta chain on the alpha chain in both forms with loops from a database
+// of other structures (the loops reported as closed only when they are,
+// a deletion loop closed, no bond torn at the loops' ends),
+// and the column splitting of smoothAli next to gaps.
 #include "engine/objects/build/buildmodel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -431,50 +434,219 @@ TEST_F(BuildModelTest, GivenAlignment) {
   EXPECT_TRUE(saw(" Info> model object  a_tgt.  has been successfully built\n")) << printed << reported;
 }
 
-// Haemoglobin's beta chain on the alpha chain: the gaps built as loops
-// from a database without haemoglobin, the chain closed and near the
-// real beta chain.
-TEST_F(BuildModelTest, HaemoglobinBetaOnAlpha) {
-  const char* path = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
-  ASSERT_TRUE(std::ifstream(path).good()) << path << " missing: install the Debian package emboss-test";
-  useDatabase();
-  if (HasFatalFailure()) return;
-  run((std::string("read pdb \"") + path + "\" mute\n").c_str());
-  ASSERT_NE(sh->firstObject, nullptr) << reported;
-  std::strcpy(sh->firstObject->name, "hb");
-  run("make sequence a_hb.a\nmake sequence a_hb.b\n");
-  ASSERT_NE(sequence("hb_b"), nullptr) << printed << reported;
-  // The six residues beta has over alpha at the D helix need a gap widened
-  // by two to find a fragment that closes in a database of 17 entries.
-  run("build model hb_b a_hb.a margin={999 1 1 2}\n");
-  ASSERT_TRUE(saw(" Info> model object  a_hb_b.  has been successfully built\n")) << printed << reported;
-  EXPECT_GT(NumberOfLoops(), 0);
-  S_OB* model = object("hb_b");
-  ASSERT_NE(model, nullptr);
-  const std::vector<S_AT*> built = alphaCarbons(model->firstMol);
-  for (size_t i = 0; i + 1 < built.size(); i++)
-    EXPECT_NEAR(distance(built[i], built[i + 1]), 3.8, 0.3) << "after residue " << i;
-  // The model's residues are a stretch of the beta chain.
-  const std::string beta = text(sequence("hb_b"));
-  std::string modelled;
-  for (S_RE* re = model->firstMol->firstRes; re; re = re->next)
-    if (isSequenceResidue(re)) modelled += static_cast<char>(std::toupper(re->rety->code));
-  const size_t offset = beta.find(modelled);
-  ASSERT_NE(offset, std::string::npos) << modelled;
-  const S_ML* chainB = object("hb")->firstMol;
-  while (chainB && std::strcmp(chainB->name, "b")) chainB = chainB->next;
-  ASSERT_NE(chainB, nullptr);
-  const std::vector<S_AT*> real = alphaCarbons(chainB);
-  ASSERT_GE(real.size(), offset + built.size());
-  std::vector<P3> a, b;
-  for (size_t i = 0; i < built.size(); i++) {
-    a.push_back({built[i]->x, built[i]->y, built[i]->z});
-    b.push_back({real[offset + i]->x, real[offset + i]->y, real[offset + i]->z});
+// Haemoglobin's beta chain on the alpha chain, with loops from a database
+// without haemoglobin.
+class HaemoglobinTest : public BuildModelTest {
+protected:
+  void SetUp() override {
+    BuildModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    const char* path = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
+    ASSERT_TRUE(std::ifstream(path).good()) << path << " missing: install the Debian package emboss-test";
+    useDatabase();
+    if (HasFatalFailure()) return;
+    run((std::string("read pdb \"") + path + "\" mute\n").c_str());
+    ASSERT_NE(sh->firstObject, nullptr) << reported;
+    std::strcpy(sh->firstObject->name, "hb");
+    run("make sequence a_hb.a\nmake sequence a_hb.b\n");
+    ASSERT_NE(sequence("hb_b"), nullptr) << printed << reported;
   }
-  EXPECT_LT(fittedRmsd(a, b), 3.0);
-  // The loops are joined to the copied chain by sound bonds, and so is
-  // the unaligned residue in front.
-  expectPeptideBonds(model->firstMol);
+  // The beta chain modelled on the alpha chain with the margin words: from
+  // its sequence, or in input mode on hbb, the chain built from the
+  // library with occupancy 0. The model's molecule, null when the command
+  // failed.
+  S_ML* betaModel(bool input, const std::string& margin) {
+    clLoops();
+    if (input) {
+      run(("build string \"" + text(sequence("hb_b")) + "\" name=\"hbb\"\nset occupancy a_hbb. 0.\n").c_str());
+      run(("build model input=a_hbb.a a_hb.a " + margin + "\n").c_str());
+    } else {
+      run(("build model hb_b a_hb.a " + margin + "\n").c_str());
+    }
+    const char* name = input ? "hbb" : "hb_b";
+    const bool built = saw(std::string(" Info> model object  a_") + name + ".  has been successfully built\n");
+    EXPECT_TRUE(built) << printed << reported;
+    S_OB* ob = object(name);
+    return built && ob ? ob->firstMol : nullptr;
+  }
+  // The residues after which the chain breaks: alpha carbons of successive
+  // residues outside 3.5 to 4.1 Angstrom.
+  static std::vector<std::string> breaks(const S_ML* ml) {
+    std::vector<std::string> out;
+    const std::vector<S_AT*> cas = alphaCarbons(ml);
+    for (size_t i = 0; i + 1 < cas.size(); i++) {
+      const double d = distance(cas[i], cas[i + 1]);
+      if (d < 3.5 || d > 4.1) out.push_back(std::to_string(cas[i]->re->number) + cas[i]->re->ins);
+    }
+    return out;
+  }
+  // Whether the chain holds together from C-in's residue to the one after
+  // C-out's.
+  static bool joined(const S_LOOP& lp) {
+    const S_RE* end = lp.atout->re->next ? lp.atout->re->next : lp.atout->re;
+    for (const S_RE* re = lp.atin->re; re && re != end; re = re->next) {
+      S_AT* a = named(re, "ca");
+      S_AT* b = re->next ? named(re->next, "ca") : nullptr;
+      if (!a || !b) return false;
+      const double d = distance(a, b);
+      if (d < 3.5 || d > 4.1) return false;
+    }
+    return true;
+  }
+  static std::string loopName(const S_LOOP& lp) {
+    return std::string("a_") + lp.atin->re->ml->ob->name + "." + lp.atin->re->ml->name + "/^" +
+           static_cast<char>(std::toupper(lp.atin->re->rety->code)) + std::to_string(lp.atin->re->number) + ":" +
+           std::to_string(lp.atout->re->number);
+  }
+  // The loops' report against the model: the summary counts the loops
+  // whose chain is joined, the others are named as not closed. The
+  // number of joined loops.
+  int expectHonestSummary(const S_ML* model) {
+    int closed = 0;
+    std::string open;
+    for (int k = 0; k < NumberOfLoops(); k++) {
+      const S_LOOP& lp = loopArray()[k];
+      EXPECT_TRUE(saw(" Info>  " + loopName(lp) + "  Conf: ")) << loopName(lp) << printed;
+      if (joined(lp)) {
+        closed++;
+      } else {
+        open += " " + loopName(lp);
+      }
+    }
+    EXPECT_TRUE(saw(" Info> Summary: " + std::to_string(closed) + " loops built in a_" + model->ob->name + ".\n"))
+        << printed;
+    if (open.empty()) {
+      EXPECT_EQ(printed.find("not closed"), std::string::npos) << printed;
+    } else {
+      const int n = NumberOfLoops() - closed;
+      EXPECT_TRUE(saw(" Info> " + std::to_string(n) + (n > 1 ? " loops" : " loop") + " not closed:" + open + "\n"))
+          << printed;
+    }
+    return closed;
+  }
+  // Every bond of the tree a sound length: 0.9 to 1.15 Angstrom to a
+  // hydrogen, 1.15 to 1.9 between heavy atoms. A side chain or hydrogen
+  // torn from its residue shows here.
+  static void expectSoundBonds(const S_OB* ob) {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      S_AT* p = a->vk ? a->vk->parent : nullptr;
+      if (!p || isVirtual(a) || isVirtual(p)) continue;
+      const double d = distance(a, p);
+      const bool h = a->name[0] == 'h' || p->name[0] == 'h';
+      EXPECT_TRUE(h ? d > 0.9 && d < 1.15 : d > 1.15 && d < 1.9)
+          << a->re->number << a->re->ins << " " << p->name << "-" << a->name << " " << d;
+    }
+  }
+  // The fitted CA deviation of the model from chain B over the stretch of
+  // the beta chain the model holds.
+  double rmsdToChainB(const S_ML* model) {
+    const std::string beta = text(sequence("hb_b"));
+    std::string modelled;
+    for (S_RE* re = model->firstRes; re; re = re->next)
+      if (isSequenceResidue(re)) modelled += static_cast<char>(std::toupper(re->rety->code));
+    const size_t offset = beta.find(modelled);
+    EXPECT_NE(offset, std::string::npos) << modelled;
+    const S_ML* chainB = object("hb")->firstMol;
+    while (chainB && std::strcmp(chainB->name, "b")) chainB = chainB->next;
+    if (!chainB || offset == std::string::npos) return 1e9;
+    const std::vector<S_AT*> built = alphaCarbons(model), real = alphaCarbons(chainB);
+    if (real.size() < offset + built.size()) return 1e9;
+    std::vector<P3> a, b;
+    for (size_t i = 0; i < built.size(); i++) {
+      a.push_back({built[i]->x, built[i]->y, built[i]->z});
+      b.push_back({real[offset + i]->x, real[offset + i]->y, real[offset + i]->z});
+    }
+    return fittedRmsd(a, b);
+  }
+};
+
+// Both forms of the command give one model: the gaps built as loops, the
+// chain closed (its peptide bonds and the side chains at the loops' ends
+// sound) and near the real beta chain. The six residues beta has over
+// alpha at the D helix find closer fragments in a database of 17 entries
+// with the gap widened by two; with the default margins the window with
+// the fewest clashes runs off the real D helix, and the deviation over the
+// whole chain is not bounded.
+TEST_F(HaemoglobinTest, BetaOnAlphaInBothForms) {
+  const struct {
+    const char* margin;
+    const char* loops[2];
+    double rmsd;  // bound of the CA deviation from chain B; 0: not checked
+  } cases[] = {
+      {"", {"^K16:21", "^S45:48"}, 0},
+      {"margin={999 1 1 2}", {"^G15:22", "^E44:49"}, 3.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.margin);
+    std::vector<P3> first;
+    for (bool input : {false, true}) {
+      SCOPED_TRACE(input ? "input form" : "sequence form");
+      S_ML* model = betaModel(input, c.margin);
+      if (!model) continue;
+      EXPECT_EQ(breaks(model), std::vector<std::string>{});
+      EXPECT_EQ(NumberOfLoops(), 2);
+      EXPECT_EQ(expectHonestSummary(model), 2);
+      for (const char* loop : c.loops)
+        EXPECT_TRUE(saw(std::string(" Info>  a_") + model->ob->name + ".a/" + loop + "  Conf: ")) << loop << printed;
+      expectPeptideBonds(model);
+      expectSoundBonds(model->ob);
+      if (c.rmsd > 0) {
+        EXPECT_LT(rmsdToChainB(model), c.rmsd);
+      }
+      // The input form lands where the sequence form does.
+      std::vector<P3> cas;
+      for (S_AT* ca : alphaCarbons(model)) cas.push_back({ca->x, ca->y, ca->z});
+      if (first.empty()) {
+        first = cas;
+        continue;
+      }
+      ASSERT_EQ(cas.size(), first.size());
+      for (size_t i = 0; i < cas.size(); i++)
+        EXPECT_NEAR(std::hypot(cas[i].x - first[i].x, cas[i].y - first[i].y, cas[i].z - first[i].z), 0, 0.01) << i;
+    }
+    while (sh->lastObject && std::strcmp(sh->lastObject->name, "hb")) dtObject(sh->lastObject, KF_simple);
+  }
+}
+
+// In input mode the target object's own fixed and free variables come
+// back after the build.
+TEST_F(HaemoglobinTest, InputFormKeepsTheObjectsVariableFlags) {
+  run(("build string \"" + text(sequence("hb_b")) + "\" name=\"hbb\"\nset occupancy a_hbb. 0.\n").c_str());
+  ASSERT_NE(object("hbb"), nullptr) << reported;
+  std::vector<int> masks;
+  for (S_AT* a = obFirstAtom(object("hbb")); a; a = a->next)
+    if (a->vk) masks.push_back(a->vk->bMask << 16 | a->vk->aMask << 8 | a->vk->tMask);
+  ASSERT_NE(std::count(masks.begin(), masks.end(), masks[0]), static_cast<long>(masks.size())) << "no fixed variables";
+  run("build model input=a_hbb.a a_hb.a\n");
+  ASSERT_TRUE(saw(" Info> model object  a_hbb.  has been successfully built\n")) << printed << reported;
+  size_t i = 0;
+  for (S_AT* a = obFirstAtom(object("hbb")); a; a = a->next)
+    if (a->vk && i < masks.size()) {
+      EXPECT_EQ(a->vk->bMask << 16 | a->vk->aMask << 8 | a->vk->tMask, masks[i]) << a->re->number << a->name;
+      i++;
+    }
+  EXPECT_EQ(i, masks.size());
+}
+
+// Without the widening the D helix's insertion finds no window that
+// fits: that loop keeps its gap, is named and warned about, and the
+// summary does not count it.
+TEST_F(HaemoglobinTest, UnclosedLoopIsReportedAndNotCounted) {
+  setLogical("l_warn", 1);
+  S_ML* model = betaModel(false, "margin={999 1 1 0}");
+  if (!model) return;
+  EXPECT_TRUE(saw(" Info>  a_hb_b.a/^F46:47  Conf: XXXXXXX  rmsd: 0.00 Nof: 1\n")) << printed;
+  EXPECT_NE((printed + reported).find(" Warning> loop a_hb_b.a/^F46:47 not closed: no window of the loop database "
+                                      "fits\n"),
+            std::string::npos)
+      << printed << reported;
+  // The deletion at the B helix (three template residues for one) is
+  // closed: its loop was widened over residues copied from the template,
+  // the first of them copied across the deletion.
+  EXPECT_EQ(NumberOfLoops(), 2);
+  EXPECT_EQ(expectHonestSummary(model), 1);
+  EXPECT_TRUE(saw(" Info>  a_hb_b.a/^V17:22  Conf: ")) << printed;
+  EXPECT_EQ(breaks(model), std::vector<std::string>{"46f"}) << "the gap stays after 46f, and only there";
 }
 
 // smoothAli on small alignments of three-letter members.
