@@ -296,10 +296,11 @@ TEST_F(WrPovTest, MeshAndSpheresParsedByPovray) {
   EXPECT_EQ(text.find("texture{t3}"), std::string::npos) << text;
   EXPECT_EQ(text.find("mesh {"), text.rfind("mesh {")) << "the hidden object has no mesh";
   ASSERT_NE(g->norm, nullptr);  // normals were made for the mesh
-  // povray parses the scene (and renders it on a tiny canvas).
+  // povray parses the scene (and renders it on a tiny canvas, into the
+  // test folder: given /dev/null, it replaces the device by a file).
   ASSERT_EQ(system("which povray > /dev/null 2>&1"), 0) << "povray is missing: install the Debian package povray";
   testshell::writeFile(home + "/scene.pov", text);
-  std::string command = "cd '" + home + "' && povray +Iscene.pov +W8 +H6 -D -GA +O/dev/null > povray.log 2>&1";
+  std::string command = "cd '" + home + "' && povray +Iscene.pov +W8 +H6 -D -GA +Oscene.png > povray.log 2>&1";
   EXPECT_EQ(system(command.c_str()), 0) << testshell::readFile(home + "/povray.log");
 }
 
