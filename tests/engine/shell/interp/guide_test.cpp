@@ -61,10 +61,11 @@ std::vector<std::string> packageFiles(const std::string& script) {
 
 #ifdef VKB_CONSOLE
 // Standard output and error of the console run on the script from the
-// guide's folder, through one pipe.
+// guide's folder, through one pipe; its input is empty, as a pager or a
+// prompt would otherwise read the test's own.
 std::string runScript(const std::string& name, bool page) {
   const std::string command = "cd '" + guideDir() + "' && '" + VKB_CONSOLE + "' " + (page ? "--page " : "") +
-                              "'" + name + "' 2>&1";
+                              "'" + name + "' < /dev/null 2>&1";
   std::string output;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return "popen failed";
