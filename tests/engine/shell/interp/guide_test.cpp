@@ -1,0 +1,167 @@
+// The guide's examples: every script of examples/guide/ run by the console
+// from that folder prints, on its standard output and error together, the
+// .out kept beside it (a script whose first line names "vkb --page" is run
+// as a page), leaves no file behind there, and docs/guide.md shows each
+// script and its output as they are: every ```vek block is one of the
+// scripts, and the ```out block after it that script's output.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/testshell.h"
+#include "tests/sourcedir.h"
+
+namespace guide_test {
+
+std::string guideDir() { return testsource::sourceDir() + "/examples/guide"; }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+// The names in the folder, sorted; with a suffix, only those ending in it.
+std::vector<std::string> listFolder(const std::string& dir, const std::string& suffix = "") {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      if (n.size() >= suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+        names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The absolute /usr/share paths a script names in double quotes or as a
+// word of its own: the Debian packages' files it reads.
+std::vector<std::string> packageFiles(const std::string& script) {
+  std::vector<std::string> paths;
+  for (size_t at = script.find("/usr/share/"); at != std::string::npos; at = script.find("/usr/share/", at + 1)) {
+    size_t end = script.find_first_of("\" \n", at);
+    paths.push_back(script.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return paths;
+}
+
+#ifdef VKB_CONSOLE
+// Standard output and error of the console run on the script from the
+// guide's folder, through one pipe; its input is empty, as a pager or a
+// prompt would otherwise read the test's own.
+std::string runScript(const std::string& name, bool page) {
+  const std::string command = "cd '" + guideDir() + "' && '" + VKB_CONSOLE + "' " + (page ? "--page " : "") +
+                              "'" + name + "' < /dev/null 2>&1";
+  std::string output;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return "popen failed";
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+  pclose(p);
+  return output;
+}
+
+// A private HOME and TMPDIR, so that the scripts' temporary files go there.
+class GuideScriptTest : public testshell::ShellTest {};
+
+TEST_F(GuideScriptTest, EveryScriptPrintsItsKeptOutput) {
+  const std::vector<std::string> scripts = listFolder(guideDir(), ".vek");
+  ASSERT_GE(scripts.size(), 15u) << guideDir();
+  const std::vector<std::string> before = listFolder(guideDir());
+  for (const std::string& name : scripts) {
+    SCOPED_TRACE(name);
+    const std::string script = readFile(guideDir() + "/" + name);
+    const std::string stem = name.substr(0, name.size() - 4);
+    ASSERT_TRUE(readable(guideDir() + "/" + stem + ".out")) << stem << ".out is missing";
+    bool present = true;
+    for (const std::string& path : packageFiles(script))
+      if (!readable(path)) {
+        ADD_FAILURE() << path << " is missing: scripts/setup installs the package that holds it";
+        present = false;
+      }
+    if (!present) continue;
+    const bool page = script.substr(0, script.find('\n')).find("vkb --page") != std::string::npos;
+    EXPECT_EQ(runScript(name, page), readFile(guideDir() + "/" + stem + ".out")) << name;
+  }
+  EXPECT_EQ(listFolder(guideDir()), before) << "a script left a file in examples/guide";
+}
+#endif
+
+// One fenced block of the guide: its info word, text and first line.
+struct Block {
+  std::string info, text;
+  int line;
+};
+
+std::vector<Block> fencedBlocks(const std::string& markdown) {
+  std::vector<Block> blocks;
+  std::istringstream in(markdown);
+  std::string line;
+  bool inside = false;
+  int number = 0;
+  Block block;
+  while (std::getline(in, line)) {
+    number++;
+    if (line.compare(0, 3, "```") == 0) {
+      if (inside) {
+        blocks.push_back(block);
+      } else {
+        block = Block{line.substr(3), "", number};
+      }
+      inside = !inside;
+    } else if (inside) {
+      block.text += line + "\n";
+    }
+  }
+  EXPECT_FALSE(inside) << "a block opened at line " << block.line << " is not closed";
+  return blocks;
+}
+
+TEST(GuideDocument, ShowsEachScriptWithItsOutput) {
+  const std::string guide = readFile(testsource::sourceDir() + "/docs/guide.md");
+  ASSERT_FALSE(guide.empty()) << "docs/guide.md";
+  std::map<std::string, std::string> scripts;  // text: name
+  for (const std::string& name : listFolder(guideDir(), ".vek")) scripts[readFile(guideDir() + "/" + name)] = name;
+  ASSERT_FALSE(scripts.empty());
+  std::set<std::string> shown;
+  const std::vector<Block> blocks = fencedBlocks(guide);
+  for (size_t i = 0; i < blocks.size(); i++) {
+    const Block& b = blocks[i];
+    if (b.info == "out") {
+      EXPECT_TRUE(i > 0 && blocks[i - 1].info == "vek") << "output block at line " << b.line << " follows no script";
+      continue;
+    }
+    if (b.info != "vek") continue;
+    auto found = scripts.find(b.text);
+    if (found == scripts.end()) {
+      ADD_FAILURE() << "the script at line " << b.line << " of docs/guide.md is no file of examples/guide:\n"
+                    << b.text;
+      continue;
+    }
+    const std::string& name = found->second;
+    shown.insert(name);
+    const std::string out = readFile(guideDir() + "/" + name.substr(0, name.size() - 4) + ".out");
+    if (out.empty()) continue;  // a script that prints nothing needs no output block
+    ASSERT_TRUE(i + 1 < blocks.size() && blocks[i + 1].info == "out")
+        << name << " at line " << b.line << " is not followed by its output";
+    EXPECT_EQ(blocks[i + 1].text, out) << "the output shown after " << name << " at line " << blocks[i + 1].line;
+  }
+  for (const auto& s : scripts) EXPECT_EQ(shown.count(s.second), 1u) << s.second << " is not shown in docs/guide.md";
+}
+
+}  // namespace guide_test
