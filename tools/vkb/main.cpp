@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
     pushed = pageMakePrivateDir() && pushPage(argv[2]);
   else
     pushed = argc == 2 ? oecmfi(argv[1], 0) : oecmfif(stdin, 0, "stdin");
+  // The commands of a file (or page) are all there is: once it is closed,
+  // at its end or by errorAction "exit", the console does not go on with
+  // commands from its standard input, which stays the script's data.
+  if (argc == 2 || page) sh->terminalEnded = 1;
   int status = 1;
   if (pushed && vkEnterLoop(0)) {
     const S_HISTORY* last = lastEntry();

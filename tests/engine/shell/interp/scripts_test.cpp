@@ -371,6 +371,16 @@ TEST_F(ConsoleTest, HelpAndVersionAnswerOnStandardOutput) {
   EXPECT_EQ(console("a.vek b.vek").status, 2);
 }
 
+// A script file is all the console runs: errorAction "exit" closes it and
+// the console ends with the failure, never going on with commands from its
+// standard input.
+TEST_F(ConsoleTest, AnExitOnErrorEndsTheConsole) {
+  std::string path = write("exit.vek", "errorAction = \"exit\"\nfrobnicate\nprint \"after\"\n");
+  ConsoleRun r = runCommand("echo 'print \"from stdin\"' | '" + std::string(VKB_CONSOLE) + "' '" + path + "' 2>/dev/null");
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.status, 1);
+}
+
 // A prompt of a script read from a file or a pipe takes the default it
 // offers and says so: it never swallows the script's following lines.
 TEST_F(ConsoleTest, APromptWithoutTerminalTakesItsDefault) {
