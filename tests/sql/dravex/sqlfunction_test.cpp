@@ -394,14 +394,14 @@ TEST_F(SqlFunctionTest, TheUsersInterruptStopsAStatement) {
 TEST_F(SqlFunctionTest, ThePageMemoryBudgetHoldsSqlitesHeap) {
   shareWithThePage();
   ASSERT_EQ(sqlite3_hard_heap_limit64(-1), 0);
-  const char* statements[] = {
+  const std::string statements[] = {
       "select length(randomblob(300000000)) n",
       "select length(printf('%.*c', 300000000, 'x')) n",
-      "with recursive c(n) as (select 1 union all select n + 1 from c where n < 400) "
-      "select length(group_concat(hex(zeroblob(500000)), '')) n from c",
+      std::string("with recursive c(n) as (select 1 union all select n + 1 from c where n < 400) ") +
+          "select length(group_concat(hex(zeroblob(500000)), '')) n from c",
   };
-  for (const char* sql : statements) {
-    runAs(true, ("m = Sql(\"" + std::string(sql) + "\")\nprint \"after\"\n").c_str());
+  for (const std::string& sql : statements) {
+    runAs(true, ("m = Sql(\"" + sql + "\")\nprint \"after\"\n").c_str());
     EXPECT_EQ(printed, "after \n") << sql;
     EXPECT_NE(reported.find("[3265] a script from a web page may take no more than 256 MB for its values"),
               std::string::npos)
