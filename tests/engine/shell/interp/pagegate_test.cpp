@@ -187,7 +187,7 @@ TEST_F(PageGateTest, TheSettingsTableAnswersChangingAndReadingBack) {
     const char* shown;  // pageSettingText under the mark; null: the value; "P": the private directory
   } cases[] = {
       {"FILTER.gz", 1, 1, nullptr},     {"s_editor", 1, 1, nullptr},
-      {"s_vekhome", 1, 1, nullptr},     {"s_scriptKey", 1, 1, nullptr},
+      {"s_vekhome", 1, 1, ""},          {"s_scriptKey", 1, 1, nullptr},
       {"s_tempDir", 1, 1, nullptr},     {"s_userDir", 1, 1, "P"},
       {"s_projectsDir", 1, 1, "P"},     {"s_logDir", 1, 1, "P"},
       {"s_inxDir", 1, 1, "P"},          {"USER.name", 0, 1, ""},
