@@ -296,18 +296,26 @@ PageOwnDataRead::~PageOwnDataRead() { --ownDataReads; }
 
 int pageMayRead(const char* path) {
   if (!pageInput() || readAllowed(path)) return 1;
-  wrer(PAGE_READ_REFUSED, shown(path));
+  wrer(PAGE_READ_REFUSED, urlShown(shown(path)).c_str());
   return 0;
 }
 
 int pageMayReadQuietly(const char* path) { return !pageInput() || readAllowed(path) ? 1 : 0; }
+
+int pageMayOpen(const char* path) {
+  if (!pageInput()) return 1;
+  struct stat st;
+  if (readAllowed(path) && !(stat(path, &st) == 0 && S_ISDIR(st.st_mode))) return 1;
+  wrer(PAGE_READ_REFUSED, urlShown(shown(path)).c_str());
+  return 0;
+}
 
 int pageMayWrite(const char* path) {
   if (!pageInput()) return 1;
   const GateShell* g = currentEntry();
   std::string where;
   if (g && resolvedLocation(path, &where) && below(where, g->dir)) return 1;
-  wrer(PAGE_WRITE_REFUSED, shown(path));
+  wrer(PAGE_WRITE_REFUSED, urlShown(shown(path)).c_str());
   return 0;
 }
 

@@ -73,6 +73,9 @@ struct PageOwnDataRead {
   PageOwnDataRead(const PageOwnDataRead&) = delete;
   PageOwnDataRead& operator=(const PageOwnDataRead&) = delete;
 };
+// pageMayRead's question asked by the openers of files, just before the
+// open: a directory, which no reader reads, is refused as well.
+int pageMayOpen(const char* path);
 // pageMayRead's answer without its message, for questions whose refusal
 // must look like a missing file (built-in functions asking of file names).
 int pageMayReadQuietly(const char* path);
