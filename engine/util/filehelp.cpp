@@ -89,7 +89,7 @@ void enterShellDirectory() {
 
 FILE* efopen(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
-  if (writingMode(mode) && !pageMayWrite(path)) return nullptr;
+  if (writingMode(mode) ? !pageMayWrite(path) : !pageMayOpen(path)) return nullptr;
   if (mode[0] == 'w' && !confirmOver(path)) return nullptr;
   FILE* f = fopen64(path, mode);
   if (!f) wrer("[3180] could not open file  %s  for mode \"%s\"", path, mode);
