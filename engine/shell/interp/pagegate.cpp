@@ -127,10 +127,12 @@ bool blockingKind(const std::string& where) {
 // Not even its own files when they are pipes or devices: nothing the page
 // names may stop the viewer in an open.
 bool readAllowed(const char* path) {
-  const GateShell* g = currentEntry();
   std::string where;
-  if (!g || !resolvedLocation(path, &where) || blockingKind(where)) return false;
+  if (!resolvedLocation(path, &where) || blockingKind(where)) return false;
+  // The engine's own data needs no private directory of the shell.
   if (ownDataReads > 0 && belowHome(where)) return true;
+  const GateShell* g = currentEntry();
+  if (!g) return false;
   if (where == g->dir || below(where, g->dir)) return true;
   for (const std::string& r : g->received)
     if (r == where) return true;

@@ -493,6 +493,8 @@ TEST_F(PageProbeTest, EveryReaderAsksTheGateBeforeItTouchesAFile) {
       {"read map \"" + H + "outside.map\"", read("outside.map"), next, "[3797] map file truncated"},
       {"read map \"" + H + "missing.map\"", read("missing.map"), next, "[1823] couldn't open file " + H + "missing.map"},
       {"read map \"" + H + "pipe.map\"", read("pipe.map"), next, ""},
+      {"read map xplor \"" + H + "outside.map\"", read("outside.map"), next, ""},
+      {"read map xplor \"" + H + "missing.map\"", read("missing.map"), next, ""},
       {"read grob \"" + H + "outside.kmz\"", read("outside.kmz"), next, "unable to find doc.kml in archive"},
       {"read grob \"" + H + "missing.kmz\"", read("missing.kmz"), next, ""},
       {"read grob \"" + H + "outside.gro\"", read("outside.gro"), next, "does not look like a grob"},
