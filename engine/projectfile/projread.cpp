@@ -37,6 +37,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
+#include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/vkalloc.h"
 
 // The atoms' display bits carried up to residues, molecules and objects
@@ -348,7 +349,7 @@ int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, lon
   lastFile = r.source;
   S_VKBNFILE f;
   if (!binopenEx(r.source.c_str(), 0, &f, flags)) {
-    wrou("can not open '%s' for reading\n", r.source.c_str());
+    wrou("can not open '%s' for reading\n", urlShown(r.source.c_str()).c_str());
     return 0;
   }
   bool lazy = false;
