@@ -18,6 +18,7 @@
 #include "engine/shell/interp/filenames.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
 #include "engine/shell/vars/vardelete.h"
 #include "engine/shell/vars/varfree.h"
 #include "engine/shell/vars/varstore.h"
@@ -26,6 +27,7 @@
 #include "engine/shell/interp/vocabulary.h"  // cm_reverse, cm_name
 #include "engine/shell/interp/vkwords.h"
 #include "engine/util/inbuffer.h"
+#include "engine/util/urladdr.h"  // urlIsURL
 
 namespace rdmap {
 
@@ -119,6 +121,8 @@ int rdMap() {
     if (!finadiv(files[i].empty() ? "def" : files[i].c_str(), &sh->fina)) return 0;
     std::string name = i < names.size() && !names[i].empty() ? names[i] : defaultMapVarName(sh->fina.base);
     std::string path = finacat(&sh->fina, nullptr, ".map");
+    // Asked once for both forms, before either reader opens the file.
+    if (urlIsURL(path.c_str()) ? !pageMayFetch(path.c_str()) : !pageMayRead(path.c_str())) return 0;
     int r = readCcp4(path.c_str(), name.c_str(), reverse);
     if (r < 0) {
       if (settingOn("l_warn")) wrwarn(" Warning> [283] %s is not in CCP4 format, trying XPLOR format\n", path.c_str());

@@ -21,6 +21,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/zwrap.h"
 #include "tables/shell/vektable.h"
 
@@ -83,7 +84,7 @@ int makeTable(const char* tableName, const char* file, const Row& rows) {
 int listBinaryFile(const char* file, const char* tableName, unsigned long long flags, int* rows) {
   if (rows) *rows = 0;
   S_VKBNFILE f;
-  if (!file || !binopen(file, 0, &f)) return wrer("cannot open '%s' for reading", file ? file : "");
+  if (!file || !binopen(file, 0, &f)) return wrer("cannot open '%s' for reading", urlShown(file).c_str());
   if (!tableName) wrou("Binary file version: %d\n", f.version);
   projlist::Row r;
   int n = 0;

@@ -37,6 +37,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
+#include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/vkalloc.h"
 
 // The atoms' display bits carried up to residues, molecules and objects
@@ -195,7 +196,10 @@ int chooseSource(const char* name, unsigned long long flags, Request* r) {
       wrou(" Warning> illegal pdb code '%s', expected '1crn' or '1crn.vkb'\n", file.c_str());
     }
   }
-  if (!KivDir::fileExists(file.c_str()) && KivDir::fileExtension(KivString(file.c_str())).isEmpty())
+  // A page's refused name stays as given: the answer must not tell whether
+  // the file exists.
+  if (pageMayReadQuietly(file.c_str()) && !KivDir::fileExists(file.c_str()) &&
+      KivDir::fileExtension(KivString(file.c_str())).isEmpty())
     file += ".vkb";
   r->source = file;
   r->lock = modify;
@@ -211,9 +215,11 @@ void lockOrReadOnly(KivFileLock& lock, const Request& r, unsigned* readOnlyMark)
 }
 
 // The lock of the source; 0 when the read must end (the message given).
+// A page takes none: its lock file would lie beside the user's project and
+// the owner record of another session names the user.
 int takeLock(const Request& r, unsigned* readOnlyMark) {
   *readOnlyMark = 0;
-  if (!r.lock || r.source == VKB_INTERNAL_BUFFER) return 1;
+  if (!r.lock || r.source == VKB_INTERNAL_BUFFER || pageInput()) return 1;
   int type = 0;
   S_VAPREF* behaviour = static_cast<S_VAPREF*>(fnimnaValue("GUI.fileLockBehavior", &type));
   if (behaviour && type == WD_PREFERENCE && behaviour->current == 1) return 1;
@@ -331,19 +337,19 @@ int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, lon
       std::free(bytes);
     }
   } owned{r.ownsInput && !handOver ? sh->gbfibf : nullptr};
+  // A page reaches the engine's reader only through the streamed bytes.
+  bool local = r.source != VKB_INTERNAL_BUFFER && r.source.compare(0, 6, "ftp://") &&
+               r.source.compare(0, 7, "http://");
+  if (local && !pageMayRead(r.source.c_str())) return 0;
   unsigned readOnlyMark = 0;
   if (!takeLock(r, &readOnlyMark)) return 0;
   sh->viewRead = sh->viewStored = 0;
   guiParamsToSet.pending = false;
   clearRunMarks();
   lastFile = r.source;
-  // A page reaches the engine's reader only through the streamed bytes.
-  bool local = r.source != VKB_INTERNAL_BUFFER && r.source.compare(0, 6, "ftp://") &&
-               r.source.compare(0, 7, "http://");
-  if (local && !pageMayRead(r.source.c_str())) return 0;
   S_VKBNFILE f;
   if (!binopenEx(r.source.c_str(), 0, &f, flags)) {
-    wrou("can not open '%s' for reading\n", r.source.c_str());
+    wrou("can not open '%s' for reading\n", urlShown(r.source.c_str()).c_str());
     return 0;
   }
   bool lazy = false;
@@ -479,7 +485,10 @@ int vkUnlockVKBFile() {
 std::string projectFileArgument() {
   std::string file = "vek.vkb";
   while (const char* s = gecmst(nullptr)) file = s;
-  if (!KivDir::fileExists(file.c_str()) && KivDir::fileExtension(KivString(file.c_str())).isEmpty())
+  // A page's refused name stays as given: the answer must not tell whether
+  // the file exists.
+  if (pageMayReadQuietly(file.c_str()) && !KivDir::fileExists(file.c_str()) &&
+      KivDir::fileExtension(KivString(file.c_str())).isEmpty())
     file += ".vkb";
   return file;
 }

@@ -359,6 +359,9 @@ bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, 
           unsigned used = 0;
           item = pitem_from_bin(d.itemKind, reinterpret_cast<const char*>(c.p),
                                 static_cast<unsigned>(len), &used, f->vekVersion);
+          // A sequence is data, not a picture: an array with one missing
+          // would pass for another value, so the record fails.
+          if (!item && d.itemKind == PT_SEQUENCE) return c.fail();
         }
         d.items.push_back(item);
         c.p += len;

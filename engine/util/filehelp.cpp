@@ -18,6 +18,7 @@
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/util/lineedit_services.h"  // for confirmOver
+#include "engine/util/urladdr.h"            // for urlShown
 
 namespace {
 
@@ -89,10 +90,10 @@ void enterShellDirectory() {
 
 FILE* efopen(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
-  if (writingMode(mode) && !pageMayWrite(path)) return nullptr;
+  if (writingMode(mode) ? !pageMayWrite(path) : !pageMayOpen(path)) return nullptr;
   if (mode[0] == 'w' && !confirmOver(path)) return nullptr;
   FILE* f = fopen64(path, mode);
-  if (!f) wrer("[3180] could not open file  %s  for mode \"%s\"", path, mode);
+  if (!f) wrer("[3180] could not open file  %s  for mode \"%s\"", urlShown(path).c_str(), mode);
   return f;
 }
 

@@ -320,15 +320,16 @@ char* loadLocal(bool isBinary, const char* name, const char* pattern, int firstL
       return nullptr;
     }
     long long size;
-    if (!fileSize(name, &size)) return nullptr;
+    if (!pageMayOpen(name) || !fileSize(name, &size)) return nullptr;
   } else {
+    if (!pageMayOpen(name)) return nullptr;
     int fd = open(name, O_RDONLY);
     if (fd >= 0) {
       bytes = readBuiltIn(fd, chosen, pattern, firstLine, lastLine, &length);
       return bytes ? install(bytes, length, chosen, isBinary) : nullptr;
     }
     command = findFilterCandidate(name, &chosen, &varName);
-    if (!command) return nullptr;
+    if (!command || !pageMayOpen(chosen.c_str())) return nullptr;
   }
   setFullName(chosen);
   if (builtInCommand(command)) {
@@ -367,9 +368,11 @@ char* bmopen_frto(int binary, const char* name, const char* pattern, int firstLi
 }
 
 char* bopen(int binary, const char* name) {
+  // A page is told the gate's answer alone, never whether the file exists.
+  if (name && !urlIsURL(name, nullptr, nullptr) && !pageMayOpen(name)) return nullptr;
   char* start = bmopen(binary, name, nullptr);
   if (!start)
-    wrer("[1823] couldn't open file %s%s", name ? name : "",
+    wrer("[1823] couldn't open file %s%s", name ? urlShown(name).c_str() : "",
          (binary & 0xff) ? "" : " (or not a TEXT file)");
   return start;
 }
@@ -402,6 +405,7 @@ char* bmappend(const char* name) {
     bmopen(0, name, nullptr);
     return sh->gbfipo;
   }
+  if (!pageMayOpen(name)) return nullptr;
   int fd = open(name, O_RDONLY);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -483,11 +487,12 @@ FILE* fmopen(const char* name) {
       return nullptr;
     }
     long long size;
-    if (!fileSize(name, &size)) return nullptr;
+    if (!pageMayOpen(name) || !fileSize(name, &size)) return nullptr;
   } else {
+    if (!pageMayOpen(name)) return nullptr;
     if (FILE* fp = fopen(name, "rb")) return fp;
     command = findFilterCandidate(name, &chosen, &varName);
-    if (!command) return nullptr;
+    if (!command || !pageMayOpen(chosen.c_str())) return nullptr;
   }
   setFullName(chosen);
   long long size = 0;

@@ -4,6 +4,7 @@
 #include "engine/util/urladdr.h"
 
 #include <arpa/inet.h>   // for inet_pton
+#include <ctype.h>       // for isalpha
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>       // for getaddrinfo
@@ -187,14 +188,32 @@ int urlPartsClean(const S_URL& url, const char* address) {
   return wrer("[1369] address %s holds a blank or a control character", urlShown(address).c_str());
 }
 
+namespace {
+
+// Past the ":/" of the first path segment that is a scheme ("ftp:",
+// "http:"), as joining a directory with an address leaves it; else null.
+const char* schemeInPath(const char* path) {
+  for (const char* seg = path; *seg; seg++) {
+    if (seg != path && seg[-1] != '/') continue;
+    const char* q = seg;
+    while (isalpha(static_cast<unsigned char>(*q))) q++;
+    if (q > seg && q[0] == ':' && q[1] == '/') return q + 2;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::string urlShown(const char* address) {
   if (!address) return std::string();
   int prefix;
   if (!urlIsURL(address, &prefix, nullptr)) {
-    // other schemes ("https://u:p@...") are masked the same way
+    // other schemes ("https://u:p@...") are masked the same way, and so is
+    // an address made into a path ("/cwd/ftp:/u:p@h/x")
     const char* p = strstr(address, "://");
-    if (!p) return address;
-    prefix = static_cast<int>(p - address) + 3;
+    if (p) prefix = static_cast<int>(p - address) + 3;
+    else if ((p = schemeInPath(address))) prefix = static_cast<int>(p - address);
+    else return address;
   }
   // The user part reaches to the last "@" before the first "/", as
   // urlFtpSplit takes it: blanks in it are masked with the rest.

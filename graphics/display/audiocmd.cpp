@@ -23,6 +23,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/filehelp.h"  // efopen
 #include "engine/util/rdots.h"
+#include "engine/util/urladdr.h"  // urlShown
 #include "graphics/display/audiocmd_services.h"
 #include "graphics/display/imagecmd.h"  // albumItemToRename
 #include "tables/shell/pitem.h"
@@ -81,7 +82,7 @@ int readOne(S_VAPTAY* album, const KivString& given, const char* name, const cha
   // Page input learns the gate's answer before whether the file exists.
   if (!pageMayRead(file.c_str())) return -1;
   if (!KivDir::fileExists(file.c_str())) {
-    if (settingOn("l_warn")) wrwarn(" Warning> Unable to locate file \"%s\". Skipped.\n", file.c_str());
+    if (settingOn("l_warn")) wrwarn(" Warning> Unable to locate file \"%s\". Skipped.\n", urlShown(file.c_str()).c_str());
     return 1;
   }
   KivAudio* clip = static_cast<KivAudio*>(ptayAddToAlbum(album));

@@ -29,6 +29,7 @@
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"     // settingOn, settingText, fnimnaValue
+#include "engine/shell/interp/pagegate.h"      // pageMayRead
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
@@ -259,6 +260,9 @@ int readNamed(const char* name, const char* file, bool off, bool wavefront, bool
   if (name) var = name;
   else if (const char* option = geopst(cm_name)) var = option;
   if (var.empty()) var = makeVekName(base.isEmpty() ? "grob" : base.c_str(), -1, MKNAME_VALID | MKNAME_UNIQUE);
+  // Before the type is sniffed from the first bytes: a page's refused file
+  // is neither opened nor inflated nor named in a reader's message.
+  if (!pageMayRead(file)) return 0;
   const Reader r = chooseReader(off, wavefront, ext, static_cast<int>(KivDir::guessType(KivString(file))));
   if (r == OWN) return readOwnForm(var, file);
   int index = -1;

@@ -31,6 +31,7 @@
 #include "engine/shell/vars/varstore.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/byteorder.h"
+#include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/vkalloc.h"
 #include "tables/shell/vektable.h"
 
@@ -114,7 +115,7 @@ int openIndex(const char* name, std::string* path, std::string* base) {
   if (!pageMayRead(path->c_str())) return -1;
   int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) return fd;
-  if (!dir.empty()) return wrer(kFailed, path->c_str()), -1;
+  if (!dir.empty()) return wrer(kFailed, urlShown(path->c_str()).c_str()), -1;
   std::string inxDir = settingText("s_inxDir");
   if (!inxDir.empty() && inxDir.back() != '/') inxDir += '/';
   *path = inxDir + file;
@@ -303,16 +304,16 @@ int vkRdIndex(const char* name) {
   if (fstat(r.in.fd, &st) != 0) {
     wrer("[2489] cannot stat index file %s : $%s", r.path.c_str(), strerror(errno));
     close(r.in.fd);
-    return wrer(kFailed, r.path.c_str());
+    return wrer(kFailed, urlShown(r.path.c_str()).c_str());
   }
   r.in.size = static_cast<long long>(st.st_size);
   int magic = 0, version = 0;
-  if (!r.in.i32(&magic)) return close(r.in.fd), wrer(kFailed, r.path.c_str());
+  if (!r.in.i32(&magic)) return close(r.in.fd), wrer(kFailed, urlShown(r.path.c_str()).c_str());
   if (magic == kWide32 || magic == kTypeA) {
     r.wide = true;
     r.typeA = magic == kTypeA;
     if (settingOn("l_info")) wrou(" Info> 64 bit VEK database index %s\n", r.typeA ? "type A" : "");
-    if (r.typeA && !r.in.i32(&version)) return close(r.in.fd), wrer(kFailed, r.path.c_str());
+    if (r.typeA && !r.in.i32(&version)) return close(r.in.fd), wrer(kFailed, urlShown(r.path.c_str()).c_str());
     if (r.typeA && version != 1) return close(r.in.fd), wrer("unsupported version of index file %d.", version);
   } else if (magic != kNormal) {
     close(r.in.fd);
@@ -326,7 +327,7 @@ int vkRdIndex(const char* name) {
   close(r.in.fd);
   if (!ok) {
     if (r.t) VekTable::killInShell(v);
-    return wrer(kFailed, r.path.c_str());
+    return wrer(kFailed, urlShown(r.path.c_str()).c_str());
   }
   if (settingOn("l_info")) {
     wrou(" Info> index-table %s, %d entries * %d fields (", r.t->name, r.t->nRow, r.t->nCol);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -257,6 +258,43 @@ TEST_F(PageRun, ReadersOfNamedFilesAskTheGate) {
   EXPECT_EQ(out_.find("ALA"), std::string::npos) << out_;
   for (const char* leak : {"[3452]", "[3102]", "[3118]", "ATOM/HETATM", "atom records found"})
     EXPECT_FALSE(errorHas(leak) || has(leak)) << leak << "\n---\n" << err_ << out_;
+}
+
+// The other readers in a viewer: a map with the CCP4 signature, a KMZ
+// archive and a named pipe beside the origin give only the gate's message
+// (the pipe never holds the viewer in an open), a project opened for
+// modification leaves no lock, a pause ends with the call's time budget,
+// and the installation paths read back as their shipped names.
+TEST_F(PageRun, EveryReaderOfAViewerAsksTheGateFirst) {
+  std::string map(1100, '\0');
+  map.replace(208, 4, "MAP ");
+  writeFile("outside.map", map);
+  writeFile("outside.kmz", "PK\x03\x04" + std::string(100, 'x'));
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  const std::string project = path("site/p.vkb");
+  writeFile("site/p.vkb", std::string(64, '\0'));
+  setenv("BLASTDB", path("blast/").c_str(), 1);
+  const time_t start = time(nullptr);
+  int status = run("embed width=120 height=90\n"
+                   "wait 500\n"
+                   "call RunCommands \"read map \\\"" + path("outside.map") + "\\\"\"\n"
+                   "call RunCommands \"read grob \\\"" + path("outside.kmz") + "\\\"\"\n"
+                   "call RunCommands \"read pdb \\\"" + path("pipe") + "\\\"\"\n"
+                   "call RunCommands \"read binary \\\"" + project + "\\\" modify\"\n"
+                   "call RunCommands \"pause 60\"\n"
+                   "call RunCommands \"p = s_blastdbDir + \\\"|\\\" + s_prositeDat + \\\"|\\\" + s_vekhome\"\n"
+                   "call GetShellVar \"p\"\n"
+                   "quit\n",
+                   "--origin site");
+  unsetenv("BLASTDB");
+  ASSERT_EQ(status, 0) << err_;
+  EXPECT_LT(time(nullptr) - start, 40);  // the budget's 10 s, not the 60 asked for
+  for (const char* name : {"outside.map", "outside.kmz", "pipe", "site/p.vkb"})
+    EXPECT_TRUE(errorHas("[3251] " + path(name) + ": a script from a web page cannot read this file"))
+        << name << "\n---\n" << err_;
+  for (const char* leak : {"[3797]", "doc.kml", "[1823]"}) EXPECT_FALSE(errorHas(leak)) << leak << "\n---\n" << err_;
+  EXPECT_FALSE(exists("site/.p.vkb.lock"));
+  EXPECT_TRUE(has("call GetShellVar = {\n \"p\": \"|prosite.dat|\"\n}\n")) << out_;
 }
 
 TEST_F(PageRun, ViewerNumbersAddressOneOfTwoAndSetFileSendsEveryByte) {

@@ -28,6 +28,7 @@
 #include "engine/shell/vars/varstore.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
+#include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/vkalloc.h"
 
 namespace pdbseqres {
@@ -106,7 +107,8 @@ int openEntry(const std::string& file, const char* path) {
   } else if (vkopen_pdb(UOPEN_BUFFER, &sh->fina)) {
     return 1;
   }
-  return wrer("[3117] pdb-file %s or %s not found", path, sh->fina.full[0] ? sh->fina.full : file.c_str());
+  return wrer("[3117] pdb-file %s or %s not found", urlShown(path).c_str(),
+              urlShown(sh->fina.full[0] ? sh->fina.full : file.c_str()).c_str());
 }
 
 }  // namespace pdbseqres

@@ -26,6 +26,7 @@
 #include "engine/shell/vars/varstore.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/inbuffer.h"
+#include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/vkalloc.h"
 #include "engine/util/wordptr.h"  // s_dquote
 
@@ -434,7 +435,7 @@ int rdString(void*) {
     if (!finadiv(given.c_str(), &sh->fina)) return 0;
     if ((html || command) && name.empty()) name = nameFromBase();
     if (!vkuopen(UOPEN_BINARY | UOPEN_LINE_RANGE, given.c_str(), nullptr, ".txt", "", "string"))
-      return wrer("[3987] unable to open file \"%.100s\".\n", given.c_str());
+      return wrer("[3987] unable to open file \"%.100s\".\n", urlShown(given.c_str()).c_str());
     text = takeBuffer();
     if (!text) return 0;
     std::string shownName;

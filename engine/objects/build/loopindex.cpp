@@ -10,6 +10,7 @@
 #include "engine/objects/build/loopdb.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
@@ -53,6 +54,7 @@ int loadLoopDatabase() {
   const char* name = loopindex::databaseName();
   // The buffer is replaced, not freed, by a new load: release it first.
   if (sh->gbfibf) bclose(0, nullptr);
+  PageOwnDataRead own;  // the installation's database, named by a setting a page cannot change
   if (!bmopen(1, s_lib1(name), nullptr)) return wrer("[804] loop database (default= LIBRARY.lps=\"%s\") not found", name);
   brewind();
   return 1;

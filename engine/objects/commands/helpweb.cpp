@@ -290,8 +290,11 @@ bool anchorAt(const char* p, std::string* name, const char** end) {
 }
 
 // The manual loaded whole; false when it cannot be read (the file layer
-// says why).
-bool loadManual(const std::string& path) { return bopen(0, path.c_str()) != nullptr; }
+// says why). It lies in the installation directory, for pages too.
+bool loadManual(const std::string& path) {
+  PageOwnDataRead own;
+  return bopen(0, path.c_str()) != nullptr;
+}
 
 // Renders the sections whose anchors hold topic (whitespace removed).
 int render(const std::string& topic) {

@@ -109,8 +109,12 @@ void* sequence_from_bin(const char* bytes, unsigned int length, unsigned int* co
   if (!bytes || length == 0) return nullptr;
   Sequence* s = new Sequence();
   IBinStream is(bytes, static_cast<int64_t>(length));
-  s->readBinary(&is);
-  // A failed read still moved the position on; never report past the end.
+  // A half-read sequence is no value: the caller decides what a damaged
+  // item means for its record.
+  if (!s->readBinary(&is)) {
+    delete s;
+    return nullptr;
+  }
   int64_t used = is.position() < static_cast<int64_t>(length) ? is.position() : static_cast<int64_t>(length);
   if (consumed) *consumed = static_cast<unsigned int>(used);
   return s;

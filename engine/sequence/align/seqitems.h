@@ -22,8 +22,8 @@ S_VASE* sequence_as_se(const void* item, bool scratch);
 // A malloc'd sequence record with its length; null and 0 when writing
 // fails. A null item is written as an empty Sequence.
 char* sequence_as_bin(const void* item, unsigned int* length);
-// A new sequence from the bytes, whether or not they could be read (the
-// bytes used go to *consumed); null for null bytes or length 0.
+// A new sequence from the bytes (the bytes used go to *consumed); null for
+// null bytes, length 0 or bytes that do not read as a whole sequence.
 void* sequence_from_bin(const char* bytes, unsigned int length, unsigned int* consumed);
 // A malloc'd text: the letters, "\n", then every site's print text.
 char* sequence_as_string(const void* item);

@@ -67,6 +67,8 @@ long long integerSetting(const char* name, long long fallback) {
   return type == WD_INTEGER && record ? static_cast<S_VAII*>(record)->value : fallback;
 }
 
+double timeBudget() { return static_cast<double>(integerSetting("PAGE.timeBudgetMs", 10000)) / 1000; }
+
 bool inPageCall() { return sh && call.depth > 0 && !call.asking && pageInput(); }
 
 // The memory budget in MB, PAGE.memoryBudgetMb within 0 and a petabyte
@@ -148,9 +150,15 @@ int pageOutOfTime() {
   if (!inPageCall()) return 0;
   if (call.timeUp) return 1;
   call.asking = true;
-  double limit = static_cast<double>(integerSetting("PAGE.timeBudgetMs", 10000)) / 1000;
+  double limit = timeBudget();
   call.timeUp = seconds() - call.start > limit;
   if (call.timeUp) wrer(PAGE_TIME_REFUSED, limit);
   call.asking = false;
   return call.timeUp ? 1 : 0;
+}
+
+double pageTimeLeft() {
+  if (!inPageCall()) return -1;
+  double left = timeBudget() - (seconds() - call.start);
+  return left > 0 ? left : 0;
 }

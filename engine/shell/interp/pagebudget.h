@@ -42,4 +42,9 @@ void pageMemoryRefused();
 // a call.
 int pageOutOfTime();
 
+// The seconds page input of the running call has left of its time budget
+// (0 when used up), so that a wait it asks for ends with the budget; -1
+// for unmarked input and outside a call, which wait as long as asked.
+double pageTimeLeft();
+
 #endif

@@ -114,12 +114,25 @@ bool belowHome(const std::string& where) {
   return dir != "/" && below(where, dir);
 }
 
+// Whether what the resolved location names could hold an open or a read
+// forever: a named pipe without a writer, a device, a socket. stat never
+// opens, so asking does not block; a missing file is no such thing.
+bool blockingKind(const std::string& where) {
+  struct stat st;
+  if (stat(where.c_str(), &st) != 0) return false;
+  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 // Whether page input of the current shell may read the path (no message).
+// Not even its own files when they are pipes or devices: nothing the page
+// names may stop the viewer in an open.
 bool readAllowed(const char* path) {
-  const GateShell* g = currentEntry();
   std::string where;
-  if (!g || !resolvedLocation(path, &where)) return false;
+  if (!resolvedLocation(path, &where) || blockingKind(where)) return false;
+  // The engine's own data needs no private directory of the shell.
   if (ownDataReads > 0 && belowHome(where)) return true;
+  const GateShell* g = currentEntry();
+  if (!g) return false;
   if (where == g->dir || below(where, g->dir)) return true;
   for (const std::string& r : g->received)
     if (r == where) return true;
@@ -187,6 +200,8 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
 enum SettingKind {
   NAMES_PROGRAM,  // a program, filter, directory, library file or key: never changed
   NAMES_HOME,     // a directory built from the user's home: also reads as the private directory
+  NAMES_INSTALL,  // the installation directory or a data path made from it: also reads as
+                  // the name below it, or empty
   NAMES_USER,     // who the user is: reads as empty
   NAMES_PRIVATE   // a host, account or the user's files: never read back
 };
@@ -203,9 +218,10 @@ const SettingRow kSettings[] = {
     {"TOOLS.qsubFormat", false, NAMES_PROGRAM}, {"s_editor", false, NAMES_PROGRAM},
     {"s_helpEngine", false, NAMES_PROGRAM},  {"s_imageViewer", false, NAMES_PROGRAM},
     {"s_printCommand", false, NAMES_PROGRAM}, {"s_psViewer", false, NAMES_PROGRAM},
-    {"s_vekhome", false, NAMES_PROGRAM},     {"s_lib", false, NAMES_PROGRAM},
+    {"s_vekhome", false, NAMES_INSTALL},     {"s_lib", false, NAMES_PROGRAM},
     {"s_reslib", false, NAMES_PROGRAM},      {"s_scriptKey", false, NAMES_PROGRAM},
-    {"s_prositeDat", false, NAMES_PROGRAM},  {"s_swissprotDat", false, NAMES_PROGRAM},
+    {"s_prositeDat", false, NAMES_INSTALL},  {"s_swissprotDat", false, NAMES_INSTALL},
+    {"s_xpdbDir", false, NAMES_INSTALL},     {"s_blastdbDir", false, NAMES_INSTALL},
     {"GUI.splashScreenImage", false, NAMES_PROGRAM},
     {"s_projectKey", false, NAMES_PROGRAM},  {"s_userDir", false, NAMES_HOME},
     {"s_projectsDir", false, NAMES_HOME},    {"s_logDir", false, NAMES_HOME},
@@ -214,6 +230,16 @@ const SettingRow kSettings[] = {
     {"HTTP.proxy", false, NAMES_PRIVATE},    {"s_currentProject", false, NAMES_PRIVATE},
     {"S_Recent", true, NAMES_PRIVATE},
 };
+
+// The part of a path below the installation directory as s_vekhome spells
+// it (the values made from it begin with its text), else "": where the
+// engine lies on this machine, and a path elsewhere, are the user's.
+const char* belowInstallation(const char* value) {
+  const char* home = settingText("s_vekhome");
+  size_t n = home ? strlen(home) : 0;
+  if (!value || n == 0 || home[n - 1] != '/' || strncmp(value, home, n) != 0) return "";
+  return value + n;
+}
 
 // The row of the setting, or null for one page input may have.
 const SettingRow* settingRow(const char* name) {
@@ -245,7 +271,9 @@ int pageMayRun(int kind, const char* what) {
 
 int isProgramSetting(const char* name) {
   const SettingRow* row = settingRow(name);
-  return row && (row->kind == NAMES_PROGRAM || row->kind == NAMES_HOME) ? 1 : 0;
+  return row && (row->kind == NAMES_PROGRAM || row->kind == NAMES_HOME || row->kind == NAMES_INSTALL)
+             ? 1
+             : 0;
 }
 
 int isPrivateSetting(const char* name) { return settingRow(name) ? 1 : 0; }
@@ -255,6 +283,7 @@ const char* pageSettingText(const S_VAANY* record) {
   const SettingRow* row = settingRow(record->name);
   if (!row) return nullptr;
   if (row->kind == NAMES_HOME) return pagePrivateDir();
+  if (row->kind == NAMES_INSTALL) return belowInstallation(static_cast<const S_VAST*>(record)->vu);
   return row->kind == NAMES_USER ? "" : nullptr;
 }
 
@@ -269,18 +298,26 @@ PageOwnDataRead::~PageOwnDataRead() { --ownDataReads; }
 
 int pageMayRead(const char* path) {
   if (!pageInput() || readAllowed(path)) return 1;
-  wrer(PAGE_READ_REFUSED, shown(path));
+  wrer(PAGE_READ_REFUSED, urlShown(shown(path)).c_str());
   return 0;
 }
 
 int pageMayReadQuietly(const char* path) { return !pageInput() || readAllowed(path) ? 1 : 0; }
+
+int pageMayOpen(const char* path) {
+  if (!pageInput()) return 1;
+  struct stat st;
+  if (readAllowed(path) && !(stat(path, &st) == 0 && S_ISDIR(st.st_mode))) return 1;
+  wrer(PAGE_READ_REFUSED, urlShown(shown(path)).c_str());
+  return 0;
+}
 
 int pageMayWrite(const char* path) {
   if (!pageInput()) return 1;
   const GateShell* g = currentEntry();
   std::string where;
   if (g && resolvedLocation(path, &where) && below(where, g->dir)) return 1;
-  wrer(PAGE_WRITE_REFUSED, shown(path));
+  wrer(PAGE_WRITE_REFUSED, urlShown(shown(path)).c_str());
   return 0;
 }
 

@@ -48,8 +48,11 @@ int isProgramSetting(const char* name);
 int isPrivateSetting(const char* name);
 // What page input reads of a system variable in place of its value: the
 // private directory (pagePrivateDir) for the directories built from the
-// user's home, "" for the user's identity; null when it reads the value
-// itself (and always for unmarked input).
+// user's home, "" for the user's identity, the name below the installation
+// directory s_vekhome for it and the data paths made from it ("prosite.dat",
+// "data/xpdb/"; "" for s_vekhome itself and for a path elsewhere, such as
+// one from $BLASTDB); null when it reads the value itself (and always for
+// unmarked input).
 const char* pageSettingText(const S_VAANY* record);
 // May the current input change the system setting of that name?
 int pageMaySet(const char* name);
@@ -57,7 +60,9 @@ int pageMaySet(const char* name);
 // May the current input open this local path for reading? Page input reads
 // only inside the shell's private directory and the files the viewer
 // received through the browser. The path is judged after resolving "." and
-// ".." and symbolic links.
+// ".." and symbolic links. A named pipe, device or socket is refused even
+// there: the answer comes from stat, which never blocks, and so no open of
+// page input waits for a writer.
 int pageMayRead(const char* path);
 // While one is alive, page input may also read below the installation
 // directory s_vekhome: the engine opens a data file of its own under a
@@ -68,6 +73,9 @@ struct PageOwnDataRead {
   PageOwnDataRead(const PageOwnDataRead&) = delete;
   PageOwnDataRead& operator=(const PageOwnDataRead&) = delete;
 };
+// pageMayRead's question asked by the openers of files, just before the
+// open: a directory, which no reader reads, is refused as well.
+int pageMayOpen(const char* path);
 // pageMayRead's answer without its message, for questions whose refusal
 // must look like a missing file (built-in functions asking of file names).
 int pageMayReadQuietly(const char* path);

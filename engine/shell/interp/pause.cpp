@@ -18,6 +18,7 @@
 #include "engine/shell/interp/molsnapshot.h"  // storeMolView
 #include "engine/shell/interp/names.h"        // ptime
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagebudget.h"
 #include "engine/shell/interp/scratch.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
@@ -103,6 +104,10 @@ int vkPause(const char* text, double seconds) {
     if (!terminal && !sh->graphicsActive) return 1;
     seconds = 2147483647.0;
   }
+  // A page waits no longer than its time budget lasts; the command loop
+  // then stops it.
+  double budget = pageTimeLeft();
+  if (budget >= 0 && seconds > budget) seconds = budget;
   double t0 = timeOfDay();
   sh->graphicsEvent = 0;
   for (;;) {

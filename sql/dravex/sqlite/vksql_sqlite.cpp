@@ -19,6 +19,7 @@
 #include "engine/shell/interp/pagebudget.h"
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkshell.h"
+#include "engine/util/urladdr.h"  // urlShown
 #include "sql/client/sqlstatement.h"
 #include "sql/client/vksql_filter.h"  // appendSqlLiteral
 
@@ -229,7 +230,7 @@ bool VekSqlite::connectLocation(const KivString& file, const KivString& database
   params.fileName = KivDir::standardize(file);
   params.database = database;
   if (connect(params)) return true;
-  wrer("[sqlite] cannot open database %s: %s", file.c_str(), openError.c_str());
+  wrer("[sqlite] cannot open database %s: %s", urlShown(file.c_str()).c_str(), openError.c_str());
   return false;
 }
 

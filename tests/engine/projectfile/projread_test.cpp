@@ -6,6 +6,7 @@
 // project.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,12 +27,14 @@
 #include "engine/shell/interp/encipher.h"
 #include "engine/shell/interp/gfstate.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/vars/varstore.h"  // mkshva
 #include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/model/objbuild.h"
+#include "tests/engine/projectfile/shellstate.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 
@@ -677,6 +680,51 @@ TEST_F(ProjReadTest, TheLockQuestionOfAFileLockedElsewhere) {
   }
   unlockAllFiles();
   std::remove(lockFile.c_str());
+}
+
+// A page opening a project for modification takes no lock, in its own
+// directory or anywhere, and never hears whose lock lies beside the file;
+// the console's read of the same file takes its lock as before.
+TEST_F(ProjReadTest, APageTakesNoLockAndHearsOfNone) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = pagePrivateDir();
+  testshell::writeFile(priv + "p.vkb", values().bytes());
+  save("p.vkb", values());
+  const std::string ownLock = priv + ".p.vkb.lock", outsideLock = home + "/.p.vkb.lock";
+  struct Case {
+    const char* what;
+    std::string file;
+    int mode;
+    const char* otherLock;  // a lock file of another session in place first
+    bool read;
+    bool locked;  // this session holds a lock afterwards
+  } cases[] = {
+      {"page, own file", priv + "p.vkb", CMFI_AUTO_STARTUP, nullptr, true, false},
+      {"page, own file locked elsewhere", priv + "p.vkb", CMFI_AUTO_STARTUP, "by 'alice' on 'host7'", true, false},
+      {"page, a file outside", home + "/p.vkb", CMFI_AUTO_STARTUP, nullptr, false, false},
+      {"console, the same file", priv + "p.vkb", 0, nullptr, true, true},
+  };
+  for (const Case& c : cases) {
+    deleteAll(0);
+    unlockAllFiles();
+    std::remove(ownLock.c_str());
+    if (c.otherLock) testshell::writeFile(ownLock, c.otherLock);
+    vkDesktopWindow = 1;  // a window could be asked
+    run(("read binary modify \"" + c.file + "\"\n").c_str(), c.mode);
+    vkDesktopWindow = 0;
+    while (sh->inputDepth > 0) czcmfi();
+    EXPECT_EQ(value<S_VAII>("n", WD_INTEGER) != nullptr, c.read) << c.what << reported;
+    EXPECT_EQ(KivFileLock::LockedFiles.size() > 0, c.locked) << c.what;
+    EXPECT_EQ(shellstate::fileBytes(ownLock) != "", c.locked || c.otherLock != nullptr) << c.what;
+    if (c.otherLock) EXPECT_EQ(shellstate::fileBytes(ownLock), c.otherLock) << c.what;
+    EXPECT_NE(access(outsideLock.c_str(), F_OK), 0) << c.what;
+    EXPECT_EQ((printed + reported).find("alice"), std::string::npos) << c.what;
+    EXPECT_EQ((printed + reported).find("locked"), std::string::npos) << c.what;
+    if (!c.read)
+      EXPECT_EQ(reported, " Error> [3251] " + c.file + ": a script from a web page cannot read this file\n");
+  }
+  unlockAllFiles();
+  pageRemovePrivateDir();
 }
 
 // Deleting the other session's lock needs a lock file that can go (here a

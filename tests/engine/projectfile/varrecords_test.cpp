@@ -14,6 +14,7 @@
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/records.h"
+#include "engine/sequence/align/seqitems.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
@@ -484,6 +485,45 @@ TEST_F(VarRecordsTest, TheProtectionMarkIsNeverTakenFromAFile) {
   deleteAll(0);
   EXPECT_EQ(fnimna("ia", nullptr), WD_UNKNOWN);
   EXPECT_EQ(fnimna("st", nullptr), WD_UNKNOWN);
+}
+
+// A sequence item that does not read whole (cut short inside the length
+// that frames it) fails its array record with the damage warning, and an
+// array of that name keeps what it held; whole items read.
+TEST_F(VarRecordsTest, ADamagedSequenceItemFailsItsRecord) {
+  void* seq = sequence_from_string("MKVLATTR", 0);
+  ASSERT_NE(seq, nullptr);
+  unsigned n = 0;
+  char* bytes = sequence_as_bin(seq, &n);
+  pitem_free(PT_SEQUENCE, seq);
+  ASSERT_NE(bytes, nullptr);
+  const std::string whole(bytes, n);
+  std::free(bytes);
+  auto arrayOf = [](const std::string& first, const std::string& second) {
+    Project p;
+    p.add("pseq", 41,
+          Body().i4(0).i4(2).i4(PT_SEQUENCE).i4(static_cast<long long>(first.size())).raw(first)
+              .i4(static_cast<long long>(second.size())).raw(second));
+    return p;
+  };
+  testshell::writeFile(path, arrayOf(whole, whole).bytes());
+  ASSERT_EQ(readAll(), 1);
+  S_VAPTAY* a = value<S_VAPTAY>("pseq", WD_PARRAY);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->size, 2);
+  ASSERT_NE(a->pt[0], nullptr);
+  ASSERT_NE(a->pt[1], nullptr);
+  void* kept = a->pt[0];
+  setLogical("l_warn", 1);
+  for (const std::string& cut : {whole.substr(0, whole.size() - 1), whole.substr(0, 5)}) {
+    testshell::writeFile(path, arrayOf(whole, cut).bytes());
+    EXPECT_EQ(readAll(), 0) << cut.size();
+    EXPECT_EQ(testshell::drain(out) + testshell::drain(err), " Warning> record 'pseq' is damaged: skipped\n") << cut.size();
+    a = value<S_VAPTAY>("pseq", WD_PARRAY);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->size, 2);
+    EXPECT_EQ(a->pt[0], kept);
+  }
 }
 
 }  // namespace varrecords_test

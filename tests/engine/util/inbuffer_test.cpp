@@ -13,14 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/util/filehelp.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/util/testerrors.h"
 
@@ -330,7 +333,9 @@ TEST_F(InbufferTest, EmptyFileForFilterWarns) {
 }
 
 TEST_F(InbufferTest, PageScriptsStartNoOutsideProgram) {
-  std::string path = file("p.uue", "abc\n");
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = pagePrivateDir();
+  std::string path = file(priv.substr(home.size() + 1) + "p.uue", "abc\n");
   setString("FILTER.uue", "touch %s.ran");
   sh->autoStartup = 1;
   EXPECT_EQ(bmopen(0, path.c_str(), nullptr), nullptr);
@@ -339,8 +344,53 @@ TEST_F(InbufferTest, PageScriptsStartNoOutsideProgram) {
   EXPECT_NE(errors().find("[1831]"), std::string::npos);
   EXPECT_FALSE(exists(path + ".ran"));
   // The built-in reader still works for pages.
-  ASSERT_NE(bmopen(0, file("plain.txt", "x\n").c_str(), nullptr), nullptr);
+  ASSERT_NE(bmopen(0, file(priv.substr(home.size() + 1) + "plain.txt", "x\n").c_str(), nullptr), nullptr);
   sh->autoStartup = 0;
+  pageRemovePrivateDir();
+}
+
+// Every opener asks the page gate just before its open: a file outside the
+// private directory, and a pipe or a directory inside it, are refused with
+// the gate's message and never opened (an open of the pipe would wait for
+// a writer for ever); the console opens the same file.
+TEST_F(InbufferTest, PageInputOpensOnlyPlainFilesOfItsOwn) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = pagePrivateDir();
+  const std::string outside = file("outside.txt", "secret\n");
+  ASSERT_EQ(mkfifo((priv + "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((priv + "sub").c_str(), 0700), 0);
+  const std::string names[] = {outside, priv + "pipe", priv + "sub"};
+  const struct {
+    const char* opener;
+    std::function<bool(const char*)> open;
+  } openers[] = {
+      {"bopen", [](const char* n) { return bopen(0, n) != nullptr; }},
+      {"bmopen", [](const char* n) { return bmopen(0, n, nullptr) != nullptr; }},
+      {"fmopen", [](const char* n) {
+         FILE* f = fmopen(n);
+         if (f) fpclose(f);
+         return f != nullptr;
+       }},
+      {"efopen", [](const char* n) {
+         FILE* f = efopen(n, "rb");
+         if (f) std::fclose(f);
+         return f != nullptr;
+       }},
+  };
+  for (const auto& o : openers) {
+    for (const std::string& name : names) {
+      sh->autoStartup = 1;
+      EXPECT_FALSE(o.open(name.c_str())) << o.opener << " " << name;
+      EXPECT_EQ(errors(), " Error> [3251] " + name + ": a script from a web page cannot read this file\n")
+          << o.opener << " " << name;
+      bclose(1ULL << 18, nullptr);
+    }
+    sh->autoStartup = 0;
+    EXPECT_TRUE(o.open(outside.c_str())) << o.opener;
+    errors();
+    bclose(1ULL << 18, nullptr);
+  }
+  pageRemovePrivateDir();
 }
 
 TEST_F(InbufferTest, LongFilterCommandLineRefused) {

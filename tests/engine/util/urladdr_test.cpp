@@ -99,6 +99,9 @@ TEST(UrlShown, MasksEveryUserPart) {
       {"http://u: @h/", "http://u:***@h/"},
       {"http://u:p w@h", "http://u:***@h"},
       {"/local/file", "/local/file"},
+      {"/work/ftp:/u:pw@h:21/x.db", "/work/ftp:/u:***@h:21/x.db"},  // an address joined to a directory
+      {"http:/u:pw@h/x", "http:/u:***@h/x"},
+      {"/work/a:b@c/x", "/work/a:b@c/x"},
   };
   for (const Case& c : cases) EXPECT_EQ(urlShown(c.address), c.shown) << c.address;
 }

@@ -150,13 +150,11 @@ TEST_F(SeqItemsTest, ItemBytesRoundTripAndDamagedBlocks) {
   EXPECT_EQ(item(p).sites.size(), 2);
   delete static_cast<Sequence*>(p);
 
-  // A cut block still gives a sequence; the count tells how far it got.
+  // A cut block gives no half-read sequence, and uses nothing.
   for (unsigned int cut : {n - 1, n / 2, 3u}) {
     used = 12345;
-    void* q = sequence_from_bin(bytes, cut, &used);
-    ASSERT_NE(q, nullptr) << cut;
-    EXPECT_LE(used, cut);
-    delete static_cast<Sequence*>(q);
+    EXPECT_EQ(sequence_from_bin(bytes, cut, &used), nullptr) << cut;
+    EXPECT_EQ(used, 0u) << cut;
   }
   EXPECT_EQ(sequence_from_bin(nullptr, n, &used), nullptr);
   EXPECT_EQ(sequence_from_bin(bytes, 0, &used), nullptr);
@@ -321,8 +319,8 @@ TEST_F(SeqItemsTest, ChangedBytesStayWithinTheirBlocks) {
     // the address checker.
     std::vector<char> blockA(a.begin(), a.end()), blockB(b.begin(), b.end());
     void* p = sequence_from_bin(blockA.data(), static_cast<unsigned int>(blockA.size()), &used);
-    ASSERT_NE(p, nullptr);
     EXPECT_LE(used, blockA.size());
+    if (!p) EXPECT_EQ(used, 0u) << round;  // refused whole
     delete static_cast<Sequence*>(p);
     Record to("ACDEFGHIKLMN");
     to.site("DOMAIN", "old", {1, 12});

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -187,7 +188,7 @@ TEST_F(PageGateTest, TheSettingsTableAnswersChangingAndReadingBack) {
     const char* shown;  // pageSettingText under the mark; null: the value; "P": the private directory
   } cases[] = {
       {"FILTER.gz", 1, 1, nullptr},     {"s_editor", 1, 1, nullptr},
-      {"s_vekhome", 1, 1, nullptr},     {"s_scriptKey", 1, 1, nullptr},
+      {"s_vekhome", 1, 1, ""},          {"s_scriptKey", 1, 1, nullptr},
       {"s_tempDir", 1, 1, nullptr},     {"s_userDir", 1, 1, "P"},
       {"s_projectsDir", 1, 1, "P"},     {"s_logDir", 1, 1, "P"},
       {"s_inxDir", 1, 1, "P"},          {"USER.name", 0, 1, ""},
@@ -437,6 +438,121 @@ TEST_F(PageProbeTest, EveryNamedFileAndDataFileSettingIsRefusedToAPage) {
     output = run(p.line + "\nprint \"next\"\n", false);
     EXPECT_EQ(errors.find("web page"), std::string::npos) << p.line << ": " << errors;
     EXPECT_NE((output + errors).find(p.plain), std::string::npos) << p.line << ": " << output << errors;
+  }
+}
+
+// The entries of a folder (name, kind, size, change time), but for the
+// runner's own script and error file: what a run left changed there.
+std::string folderState(const std::string& dir) {
+  std::string state;
+  std::string listing = testshell::runIn(dir, "ls -A", &state);
+  state.clear();
+  size_t at = 0;
+  for (size_t nl; (nl = listing.find('\n', at)) != std::string::npos; at = nl + 1) {
+    std::string name = listing.substr(at, nl - at);
+    if (name == "probe.vek" || name == "err.txt") continue;
+    struct stat st;
+    if (lstat((dir + "/" + name).c_str(), &st) != 0) continue;
+    state += name + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+             std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+  }
+  return state;
+}
+
+// Each reader's road from a page, for files outside its reach: a map with
+// the CCP4 signature, a KMZ archive and a graphics object (whose kinds are
+// sniffed), a project opened for modification, two named pipes without a
+// writer, and a missing file beside them; then the wait, the paths the
+// page reads back and addresses with a password. The page hears the gate's
+// answer alone (the same for a missing file), never blocks, takes no lock
+// and leaves the folder as it was; the plain run reaches the reader.
+TEST_F(PageProbeTest, EveryReaderAsksTheGateBeforeItTouchesAFile) {
+  const std::string H = home + "/";
+  std::string map(1100, '\0');
+  map.replace(208, 4, "MAP ");
+  writeFile(H + "outside.map", map);
+  writeFile(H + "outside.kmz", "PK\x03\x04" + std::string(100, 'x'));
+  writeFile(H + "outside.gro", "grob text\n");
+  writeFile(H + "proj.vkb", std::string(64, '\0'));
+  ASSERT_EQ(mkfifo((H + "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((H + "pipe.map").c_str(), 0600), 0);
+  auto read = [&](const std::string& name) {
+    return " Error> [3251] " + H + name + ": a script from a web page cannot read this file\n";
+  };
+  auto fetch = [](const std::string& name) {
+    return " Error> [1825] can not fetch ftp://u:***@127.0.0.1:1/" + name +
+           ": not fetched for a script from a web page\n";
+  };
+  const std::string next = "next \n";
+  struct Probe {
+    std::string line;
+    std::string errors;  // all the page prints to its errors
+    std::string output;  // and to its output
+    std::string plain;   // in a plain run's output or errors; "": not run plainly
+  } probes[] = {
+      {"read map \"" + H + "outside.map\"", read("outside.map"), next, "[3797] map file truncated"},
+      {"read map \"" + H + "missing.map\"", read("missing.map"), next, "[1823] couldn't open file " + H + "missing.map"},
+      {"read map \"" + H + "pipe.map\"", read("pipe.map"), next, ""},
+      {"read map xplor \"" + H + "outside.map\"", read("outside.map"), next, ""},
+      {"read map xplor \"" + H + "missing.map\"", read("missing.map"), next, ""},
+      {"read grob \"" + H + "outside.kmz\"", read("outside.kmz"), next, "unable to find doc.kml in archive"},
+      {"read grob \"" + H + "missing.kmz\"", read("missing.kmz"), next, ""},
+      {"read grob \"" + H + "outside.gro\"", read("outside.gro"), next, "does not look like a grob"},
+      {"read pdb \"" + H + "pipe\"", read("pipe"), next, ""},
+      {"read string \"" + H + "pipe\"", read("pipe.txt") + " Error> [3987] unable to open file \"" + H + "pipe\".\n\n", next, ""},
+      {"read binary \"" + H + "proj.vkb\" modify", read("proj.vkb"), next, ""},
+      {"read binary \"" + H + "proj\" modify", read("proj"), next, ""},
+      {"pause 60", " Error> [3266] a script from a web page ran for more than 10 s and was stopped\n", "", ""},
+      {"print s_blastdbDir + \"|\" + s_xpdbDir + \"|\" + s_prositeDat + \"|\" + s_vekhome", "",
+       "|data/xpdb/|prosite.dat| \n" + next, H + "blast/|"},
+      {"read map \"ftp://u:secret@127.0.0.1:1/x.map\"",
+       fetch("x.map"), next,
+       "[1823] couldn't open file ftp://u:***@127.0.0.1:1/x.map"},
+      {"read string \"ftp://u:secret@127.0.0.1:1/x.txt\"",
+       fetch("x.txt") + fetch("x.txt.txt") + fetch("x.txt") +
+           " Error> [2781] string \"ftp://u:***@127.0.0.1:1/x.txt\" not found\n"
+           " Error> [3987] unable to open file \"ftp://u:***@127.0.0.1:1/x.txt\".\n\n",
+       next,
+       "[3987] unable to open file \"ftp://u:***@127.0.0.1:1/x.txt\"."},
+      {"read binary \"ftp://u:secret@127.0.0.1:1/x.vkb\"", fetch("x.vkb"),
+       "can not open 'ftp://u:***@127.0.0.1:1/x.vkb' for reading\n" + next,
+       "can not open 'ftp://u:***@127.0.0.1:1/x.vkb' for reading"},
+      {"read index \"ftp://u:secret@127.0.0.1:1/x.inx\"",
+       " Error> [3251] ftp://u:***@127.0.0.1:1/x.inx: a script from a web page cannot read this file\n", next,
+       "[2494] while reading index from file \"ftp://u:***@127.0.0.1:1/x.inx\""},
+      {"read pdb sequence \"http://u:secret@127.0.0.1:1/x.pdb\"",
+       " Error> [3251] http://u:***@127.0.0.1:1/x.pdb: a script from a web page cannot read this file\n", next,
+       "[3117] pdb-file http://u:***@127.0.0.1:1/x.pdb"},
+      {"connect dravex filename=\"ftp://u:secret@127.0.0.1:1/x.db\"",
+       " Error> [3251] " + H + "ftp:/u:***@127.0.0.1:1/x.db: a script from a web page cannot read this file\n", next,
+       "[sqlite] cannot open database " + H + "ftp:/u:***@127.0.0.1:1/x.db"},
+  };
+  auto runProbe = [&](const std::string& line, bool page, int* seconds) {
+    writeFile(home + "/probe.vek", line + "\nprint \"next\"\n");
+    time_t start = time(nullptr);
+    std::string output = testshell::runIn(home, "(BLASTDB='" + H + "blast/' timeout 60 '" + std::string(VKB_CONSOLE) +
+                                                    "' " + (page ? "--page " : "") + "probe.vek; echo \"status $?\")",
+                                          &errors);
+    *seconds = static_cast<int>(time(nullptr) - start);
+    return output;
+  };
+  for (const Probe& p : probes) {
+    const std::string before = folderState(home);
+    int seconds = 0;
+    std::string output = runProbe(p.line, true, &seconds);
+    EXPECT_EQ(errors, p.errors) << p.line;
+    const bool stopped = p.line == "pause 60";
+    EXPECT_EQ(output, p.output + (stopped ? "status 1\n" : "status 0\n")) << p.line;
+    if (stopped) {
+      EXPECT_LT(seconds, 20) << p.line;  // the budget's 10 s, not the 60 asked for
+    }
+    EXPECT_EQ(folderState(home), before) << p.line;  // no lock, no file, no private directory left
+    EXPECT_EQ((output + errors).find("secret"), std::string::npos) << p.line;
+    if (p.plain.empty()) continue;
+    output = runProbe(p.line, false, &seconds);
+    EXPECT_NE((output + errors).find(p.plain), std::string::npos) << p.line << ": " << output << errors;
+    EXPECT_EQ((output + errors).find("secret"), std::string::npos) << p.line;
+    EXPECT_EQ(errors.find("web page"), std::string::npos) << p.line;
   }
 }
 
