@@ -332,7 +332,9 @@ TEST_F(PageRun, ViewerNumbersAddressOneOfTwoAndSetFileSendsEveryByte) {
 }
 
 TEST_F(PageRun, TheBundledScriptingPageRunsAsTheReadmeSays) {
+  // The top folder as the README runs it from: the picture goes to build/.
   ASSERT_EQ(mkdir(path("examples").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(path("build").c_str(), 0700), 0);
   std::string copy = "cp '" VKB_SOURCE_DIR "/examples/ala.pdb' '" VKB_SOURCE_DIR
                      "/examples/scripting.page' '" + path("examples") + "'";
   ASSERT_EQ(std::system(copy.c_str()), 0);
@@ -342,8 +344,9 @@ TEST_F(PageRun, TheBundledScriptingPageRunsAsTheReadmeSays) {
   const char* lines[] = {"evaluate: loaded()\n", "get pluginVersion = 116\n",
                          "get slideButtonScale = 150\n", "call GetShellVar = {\n \"i\": 6\n}\n",
                          "call GetShellVar = {\n \"s\": \"two words\"\n}\n",
-                         "snapshot: scripting.png 320x240\n"};
+                         "snapshot: build/scripting.png 320x240\n"};
   for (const char* line : lines) EXPECT_TRUE(has(line)) << line << "\n---\n" << out_;
+  EXPECT_TRUE(std::ifstream(path("build/scripting.png")).good());
   EXPECT_TRUE(errorHas("unix command is disabled in auto startup sctipts")) << err_;
 }
 

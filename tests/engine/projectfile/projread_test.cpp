@@ -716,12 +716,15 @@ TEST_F(ProjReadTest, APageTakesNoLockAndHearsOfNone) {
     EXPECT_EQ(value<S_VAII>("n", WD_INTEGER) != nullptr, c.read) << c.what << reported;
     EXPECT_EQ(KivFileLock::LockedFiles.size() > 0, c.locked) << c.what;
     EXPECT_EQ(shellstate::fileBytes(ownLock) != "", c.locked || c.otherLock != nullptr) << c.what;
-    if (c.otherLock) EXPECT_EQ(shellstate::fileBytes(ownLock), c.otherLock) << c.what;
+    if (c.otherLock) {
+      EXPECT_EQ(shellstate::fileBytes(ownLock), c.otherLock) << c.what;
+    }
     EXPECT_NE(access(outsideLock.c_str(), F_OK), 0) << c.what;
     EXPECT_EQ((printed + reported).find("alice"), std::string::npos) << c.what;
     EXPECT_EQ((printed + reported).find("locked"), std::string::npos) << c.what;
-    if (!c.read)
+    if (!c.read) {
       EXPECT_EQ(reported, " Error> [3251] " + c.file + ": a script from a web page cannot read this file\n");
+    }
   }
   unlockAllFiles();
   pageRemovePrivateDir();

@@ -320,7 +320,9 @@ TEST_F(SeqItemsTest, ChangedBytesStayWithinTheirBlocks) {
     std::vector<char> blockA(a.begin(), a.end()), blockB(b.begin(), b.end());
     void* p = sequence_from_bin(blockA.data(), static_cast<unsigned int>(blockA.size()), &used);
     EXPECT_LE(used, blockA.size());
-    if (!p) EXPECT_EQ(used, 0u) << round;  // refused whole
+    if (!p) {
+      EXPECT_EQ(used, 0u) << round;  // refused whole
+    }
     delete static_cast<Sequence*>(p);
     Record to("ACDEFGHIKLMN");
     to.site("DOMAIN", "old", {1, 12});
