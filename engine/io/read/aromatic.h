@@ -12,7 +12,8 @@ struct S_ML_;
 enum : unsigned long long {
   AROMA_RINGS = 0x40,
   AROMA_CHARGES = 0x2000,
-  AROMA_PENDING = 0x400000000ULL  // apply the pending bond codes 5, 6, 7 first
+  AROMA_PENDING = 0x400000000ULL,  // apply the pending bond codes 5, 6, 7 first
+  AROMA_KEKULE = 0x800000000ULL    // before all: aromatic ring bonds (code 4) into single and double
 };
 
 // Works on the atoms of molecule (null: of the whole object). Returns 1.

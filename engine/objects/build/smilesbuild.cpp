@@ -890,7 +890,7 @@ void aromaWithWrittenCharges(S_OB* ob) {
   std::vector<S_AT*> neutral;
   for (S_AT* a = obFirstAtom(ob); a; a = a->next)
     if (a->name[0] == 'n' && a->fcharge12 == 0) neutral.push_back(a);
-  aroma_plus(ob, nullptr, AROMA_RINGS | AROMA_CHARGES);
+  aroma_plus(ob, nullptr, AROMA_KEKULE | AROMA_RINGS | AROMA_CHARGES);
   for (S_AT* a : neutral)
     if (a->fcharge12 == 12) a->fcharge12 = 0;
 }
