@@ -243,7 +243,10 @@ int nitrogenTwo(const View& x) {
   if (first < 0) {
     if (a->fcharge12 == 0 && warnOn())
       wrwarn(" Warning> [18] atom %s has 2 single bonds, assuming formal charge FC=-1\n", atst(a));
-    return x.heavy.find('s') != std::string::npos ? 62 : 76;
+    // An anionic nitrogen of two single bonds (an amide or imide anion,
+    // in a chain or a non-aromatic ring): those of aromatic ring anions
+    // (76) come decided from the ring pass.
+    return 62;
   }
   S_AT* f = a->nb[first];
   if (f->name[0] == 'o') return 46;

@@ -575,6 +575,32 @@ void checkCharges(S_OB* ob, const std::vector<S_AT*>& atoms) {
            ob->name, ob->name);
 }
 
+// A typing shares the charge of an aromatic ring cation with an amino
+// group on the carbon beside it (+1/2 each: an aminothiazolium, a
+// 2-aminopyridinium-like five-ring). Counted again, such a ring nitrogen
+// would add a second lone pair and lose its ring types, so a typing gives
+// the ring nitrogen its whole charge back first; the rules share it again.
+// Imidazolium nitrogens (both in the ring) and amidinium nitrogens (both
+// out of it) keep their halves: their rules read them as they are.
+void unshareRingCations(const std::vector<S_AT*>& atoms, uint32_t m) {
+  for (S_AT* x : atoms) {
+    if (!(x->selMask & m) || x->name[0] != 'n' || x->fcharge12 != 6) continue;
+    for (int k = 0; x->nb && x->nb[k]; k++) {
+      S_AT* u = x->nb[k];
+      const unsigned ring = codeAt(x, k);
+      if (!isReal(u) || u->name[0] != 'c' || !(ring == 4 || ring == 5 || ring == 6)) continue;
+      for (int j = 0; u->nb[j]; j++) {
+        S_AT* w = u->nb[j];
+        if (w == x || !isReal(w) || w->name[0] != 'n' || w->fcharge12 != 6 || !isSingle(codeAt(u, j))) continue;
+        x->fcharge12 = 12;
+        w->fcharge12 = 0;
+        break;
+      }
+      if (x->fcharge12 == 12) break;
+    }
+  }
+}
+
 }  // namespace mmffring
 
 int isOx(const S_AT* a, int bondCode) {
@@ -606,6 +632,7 @@ int setMMFFtypes(S_OB* ob, int* nHydrogens, int slot) {
   Scratch* outer = active;
   active = &scratch;
   checkCharges(ob, scratch.atoms);
+  unshareRingCations(scratch.atoms, m);
   const bool debug = lbug();
   // Rings and aromaticity, atom by atom in chain order.
   std::vector<Ring> rings;
