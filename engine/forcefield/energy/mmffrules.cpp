@@ -250,7 +250,18 @@ int nitrogenTwo(const View& x) {
   }
   S_AT* f = a->nb[first];
   if (f->name[0] == 'o') return 46;
-  if (!isCN(f)) return 9;
+  if (!isCN(f)) {
+    // Doubly bonded to sulfur or phosphorus and singly to a sulfonyl or
+    // phosphoryl group: the sulfonamide nitrogen.
+    for (int k = 0; a->nb[k]; k++) {
+      S_AT* b = a->nb[k];
+      if (k == first || !isReal(b) || (b->name[0] != 's' && b->name[0] != 'p')) continue;
+      int ox = 0;
+      for (int j = 0; b->nb[j]; j++) ox += isOx(b->nb[j], static_cast<int>(codeAt(b, j))) != 0;
+      if (ox >= 2) return 43;
+    }
+    return 9;
+  }
   if (codeAt(a, first) == 3) return 61;
   for (int k = first + 1; a->nb[k]; k++)
     if (isReal(a->nb[k]) && !isSingle(codeAt(a, k))) return 53;

@@ -453,7 +453,9 @@ void fiveRing(Ring& ring) {
       if (!isReal(b)) continue;
       unsigned code = codeAt(u, j);
       bool ringNb = b == r[(k + 1) % 5] || b == r[(k + 4) % 5];
-      if (ringNb && pretype(b) == -81 && (code == 4 || code == 5 || code == 6)) x = b;
+      // The cation's double ring bond names the carbon it shares with
+      // (an aromatic bond of no order: either one).
+      if (ringNb && pretype(b) == -81 && (code == 4 || code == 2 || code == 6)) x = b;
       if (!shares(ring, b) && b->name[0] == 'n' && isSingle(code)) w = b;
     }
     if (x && w) {
@@ -575,29 +577,39 @@ void checkCharges(S_OB* ob, const std::vector<S_AT*>& atoms) {
            ob->name, ob->name);
 }
 
-// A typing shares the charge of an aromatic ring cation with an amino
-// group on the carbon beside it (+1/2 each: an aminothiazolium, a
-// 2-aminopyridinium-like five-ring). Counted again, such a ring nitrogen
-// would add a second lone pair and lose its ring types, so a typing gives
-// the ring nitrogen its whole charge back first; the rules share it again.
-// Imidazolium nitrogens (both in the ring) and amidinium nitrogens (both
-// out of it) keep their halves: their rules read them as they are.
+// A typing shares the charge of a five-ring cation between nitrogens on
+// one carbon: the two of an imidazolium (+1/2 each, +1/3 with an amino
+// group on the carbon between them), or the ring nitrogen and the amino
+// group of an aminothiazolium-like ring. Counted again, each half-charged
+// ring nitrogen would be a lone-pair position: the five-ring would lose
+// its types and a fused six-ring could turn aromatic. So a typing first
+// gives the whole charge back to one ring nitrogen (the one in the fewest
+// aromatic bonds, not a bridgehead) and the rules share it again; typing
+// twice then gives the same types. Nitrogens that share by single bonds
+// only (amidinium, guanidinium) keep their parts: their rules read them.
+bool aromaticCode(unsigned code) { return code == 4 || code == 5 || code == 6; }
+
+int aromaticBonds(const S_AT* a) {
+  int n = 0;
+  for (int k = 0; a->nb && a->nb[k]; k++) n += isReal(a->nb[k]) && aromaticCode(codeAt(a, k));
+  return n;
+}
+
 void unshareRingCations(const std::vector<S_AT*>& atoms, uint32_t m) {
-  for (S_AT* x : atoms) {
-    if (!(x->selMask & m) || x->name[0] != 'n' || x->fcharge12 != 6) continue;
-    for (int k = 0; x->nb && x->nb[k]; k++) {
-      S_AT* u = x->nb[k];
-      const unsigned ring = codeAt(x, k);
-      if (!isReal(u) || u->name[0] != 'c' || !(ring == 4 || ring == 5 || ring == 6)) continue;
-      for (int j = 0; u->nb[j]; j++) {
-        S_AT* w = u->nb[j];
-        if (w == x || !isReal(w) || w->name[0] != 'n' || w->fcharge12 != 6 || !isSingle(codeAt(u, j))) continue;
-        x->fcharge12 = 12;
-        w->fcharge12 = 0;
-        break;
-      }
-      if (x->fcharge12 == 12) break;
+  for (S_AT* g : atoms) {
+    if (!(g->selMask & m) || g->name[0] != 'c' || !g->nb) continue;
+    std::vector<S_AT*> shared;
+    S_AT* carrier = nullptr;
+    int total = 0;
+    for (int k = 0; g->nb[k]; k++) {
+      S_AT* n = g->nb[k];
+      if (!isReal(n) || n->name[0] != 'n' || (n->fcharge12 != 6 && n->fcharge12 != 4)) continue;
+      shared.push_back(n);
+      total += n->fcharge12;
+      if (aromaticCode(codeAt(g, k)) && (!carrier || aromaticBonds(n) < aromaticBonds(carrier))) carrier = n;
     }
+    if (!carrier || shared.size() < 2 || total != 12) continue;
+    for (S_AT* n : shared) n->fcharge12 = n == carrier ? 12 : 0;
   }
 }
 

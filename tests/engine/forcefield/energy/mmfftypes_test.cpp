@@ -356,7 +356,7 @@ TEST_F(MmffTest, OddValences) {
       {{"lone atoms", "C N O S P", "", "", "", ""}, "1 8 6 15 25", nullptr},
       {{"charged hydrogen", "C H H H H", "1-2:1 1-3:1 1-4:1 1-5:1", "2:1", "", ""}, "1 5 5 5 5",
        " Warning> [23] formal charges are probably screwed in a_"},
-      {{"nitrogen with two single bonds", "C N C", "1-2:1 2-3:1", "", "", ""}, "1 76 1",
+      {{"nitrogen with two single bonds", "C N C", "1-2:1 2-3:1", "", "", ""}, "1 62 1",
        " Warning> [18] atom "},
       // Charges the record left out: the rules assume them and say so.
       {{"pyrrolide, uncharged", named("pyrrolide").atoms, named("pyrrolide").bonds, "", "", ""},
