@@ -412,7 +412,14 @@ void fiveRing(Ring& ring) {
   }
   if (l->name[0] == 'n') {
     auto cn = [](const S_AT* a) { return a->name[0] == 'c' || a->name[0] == 'n'; };
-    auto plus = [](const S_AT* a) { return a->name[0] == 'n' && a->fcharge12 >= 4; };
+    // An N-oxide nitrogen carries its charge with its oxygen: a triazole
+    // N-oxide is no imidazolium.
+    auto oxide = [](const S_AT* a) {
+      for (int k = 0; a->nb[k]; k++)
+        if (isReal(a->nb[k]) && a->nb[k]->name[0] == 'o' && nReal(a->nb[k]) == 1 && isSingle(codeAt(a, k))) return true;
+      return false;
+    };
+    auto plus = [&](const S_AT* a) { return a->name[0] == 'n' && a->fcharge12 >= 4 && !oxide(a); };
     S_AT *p = nullptr, *g = nullptr;
     int rest0 = 0, rest1 = 0;
     if (cn(at(1)) && plus(at(2))) p = at(2), g = at(1), rest0 = 3, rest1 = 4;

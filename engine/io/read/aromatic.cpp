@@ -335,6 +335,19 @@ int bondOrderOf(int code) {
   }
 }
 
+// Whether one of an atom's single bonds goes to an oxygen bonded to
+// nothing else.
+bool terminalOxygen(const S_AT* a) {
+  for (int i = 0; a->nb && a->nb[i] && i < kMaxBonds; i++) {
+    const S_AT* o = a->nb[i];
+    if (virtualAtom(o) || o->name[0] != 'o' || bondOrderOf(codeAt(a, i)) != 1 || codeAt(a, i) == 4) continue;
+    int others = 0;
+    for (int j = 0; o->nb && o->nb[j] && j < kMaxBonds; j++) others += !virtualAtom(o->nb[j]) && o->nb[j] != a;
+    if (!others) return true;
+  }
+  return false;
+}
+
 // Whether an atom needs a double bond of its aromatic ring bonds, from its
 // element, formal charge and the orders of its other bonds, and what the
 // other choices cost: an uncharged three-coordinate nitrogen may be a
@@ -346,7 +359,11 @@ void kekuleWant(KekAtom* x) {
   int used = 0;
   for (int i = 0; a->nb && a->nb[i] && i < kMaxBonds; i++)
     if (!virtualAtom(a->nb[i])) used += bondOrderOf(codeAt(a, i));
-  const int q = a->fcharge12 >= 0 ? (a->fcharge12 + 6) / 12 : -((-a->fcharge12 + 6) / 12);
+  int q = a->fcharge12 >= 0 ? (a->fcharge12 + 6) / 12 : -((-a->fcharge12 + 6) / 12);
+  // An uncharged nitrogen with a terminal oxygen on a single bond is an
+  // N-oxide whose charges the file did not carry: its ring double bond
+  // belongs to it rather than to another nitrogen of the ring.
+  if (q == 0 && a->name[0] == 'n' && terminalOxygen(a)) q = 1;
   int valence, use = -1, skip = 6;
   switch (a->name[0]) {
     case 'c': valence = 4 - (q < 0 ? -q : q); break;
