@@ -415,21 +415,26 @@ int sulphur(const View& x) {
       return doubles == 2 ? 74 : 15;
     }
     case 3: {
-      int doubles = 0, toOS = 0, carbons = 0;
+      int doubles = 0, toOS = 0, carbons = 0, toC = 0, oxides = 0;
       for (int k = 0; a->nb[k]; k++) {
         S_AT* b = a->nb[k];
         if (!isReal(b)) continue;
         if (isDouble(codeAt(a, k))) {
           doubles++;
           if (b->name[0] == 'o' || b->name[0] == 's') toOS++;
+          toC += b->name[0] == 'c';
         }
         carbons += b->name[0] == 'c';
+        oxides += isOx(b, static_cast<int>(codeAt(a, k))) != 0;
       }
       if (a->fcharge12 < 0) return 73;
       if (carbons == 3) {
         a->fcharge12 = 12;
         return 73;
       }
+      // A sulfene or sulfine: doubly bonded to carbon with oxide oxygens
+      // (=SO2, =SO), the sulfone type.
+      if (toC && oxides) return 18;
       if (toOS <= 1 && doubles >= 1) return 17;
       return 73;
     }

@@ -584,16 +584,20 @@ void checkCharges(S_OB* ob, const std::vector<S_AT*>& atoms) {
            ob->name, ob->name);
 }
 
-// A typing shares the charge of a five-ring cation between nitrogens on
-// one carbon: the two of an imidazolium (+1/2 each, +1/3 with an amino
-// group on the carbon between them), or the ring nitrogen and the amino
-// group of an aminothiazolium-like ring. Counted again, each half-charged
-// ring nitrogen would be a lone-pair position: the five-ring would lose
-// its types and a fused six-ring could turn aromatic. So a typing first
-// gives the whole charge back to one ring nitrogen (the one in the fewest
-// aromatic bonds, not a bridgehead) and the rules share it again; typing
-// twice then gives the same types. Nitrogens that share by single bonds
-// only (amidinium, guanidinium) keep their parts: their rules read them.
+// A typing shares the charge of a cation between nitrogens on one carbon:
+// the two of an imidazolium (+1/2 each, +1/3 with an amino group on the
+// carbon between them), the ring nitrogen and the amino group of an
+// aminothiazolium-like ring, or the two of an amidinium, whose C=N bond it
+// also makes single. Counted again, each half-charged ring nitrogen would
+// be a lone-pair position and the amidinium carbon would no longer end the
+// count of its ring: a five-ring could lose its types and a fused
+// six-ring turn aromatic. So a typing first gives the whole charge back to
+// one nitrogen (and an amidinium its double bond) and the rules share it
+// again; typing twice then gives the same types. The nitrogen that takes
+// it is the one with the most hydrogens, then the fewest aromatic bonds
+// (not a bridgehead), as a cation is written. Guanidinium nitrogens keep
+// their thirds: that rule leaves the double bond and reads them as they
+// are.
 bool aromaticCode(unsigned code) { return code == 4 || code == 5 || code == 6; }
 
 int aromaticBonds(const S_AT* a) {
@@ -602,21 +606,44 @@ int aromaticBonds(const S_AT* a) {
   return n;
 }
 
-void unshareRingCations(const std::vector<S_AT*>& atoms, uint32_t m) {
+// Whether nitrogen n is a better holder of the whole charge than c.
+bool betterCarrier(const S_AT* n, const S_AT* c) {
+  if (!c) return true;
+  if (hCount(n) != hCount(c)) return hCount(n) > hCount(c);
+  return aromaticBonds(n) < aromaticBonds(c);
+}
+
+void unshareCations(const std::vector<S_AT*>& atoms, uint32_t m) {
   for (S_AT* g : atoms) {
     if (!(g->selMask & m) || g->name[0] != 'c' || !g->nb) continue;
     std::vector<S_AT*> shared;
-    S_AT* carrier = nullptr;
-    int total = 0;
+    S_AT *ringCarrier = nullptr, *singleCarrier = nullptr;
+    int total = 0, multiple = 0;
     for (int k = 0; g->nb[k]; k++) {
       S_AT* n = g->nb[k];
-      if (!isReal(n) || n->name[0] != 'n' || (n->fcharge12 != 6 && n->fcharge12 != 4)) continue;
+      if (!isReal(n)) continue;
+      multiple += !isSingle(codeAt(g, k));
+      if (n->name[0] != 'n' || (n->fcharge12 != 6 && n->fcharge12 != 4)) continue;
       shared.push_back(n);
       total += n->fcharge12;
-      if (aromaticCode(codeAt(g, k)) && (!carrier || aromaticBonds(n) < aromaticBonds(carrier))) carrier = n;
+      if (aromaticCode(codeAt(g, k))) {
+        if (!ringCarrier || aromaticBonds(n) < aromaticBonds(ringCarrier)) ringCarrier = n;
+      } else if (isSingle(codeAt(g, k)) && betterCarrier(n, singleCarrier)) {
+        singleCarrier = n;
+      }
     }
-    if (!carrier || shared.size() < 2 || total != 12) continue;
+    if (shared.size() < 2 || total != 12) continue;
+    // An amidinium made single: three real neighbours, no multiple bond.
+    S_AT* carrier = ringCarrier;
+    const bool amidinium = !carrier && !multiple && nReal(g) == 3 && shared.size() == 2 && shared[0]->fcharge12 == 6;
+    if (amidinium) carrier = singleCarrier;
+    if (!carrier) continue;
     for (S_AT* n : shared) n->fcharge12 = n == carrier ? 12 : 0;
+    if (amidinium) {
+      const int kg = bondIndex(g, carrier), kn = bondIndex(carrier, g);
+      if (kg >= 0) g->bondCodes = withBondNibble(g->bondCodes, kg, 2);
+      if (kn >= 0) carrier->bondCodes = withBondNibble(carrier->bondCodes, kn, 2);
+    }
   }
 }
 
@@ -651,7 +678,7 @@ int setMMFFtypes(S_OB* ob, int* nHydrogens, int slot) {
   Scratch* outer = active;
   active = &scratch;
   checkCharges(ob, scratch.atoms);
-  unshareRingCations(scratch.atoms, m);
+  unshareCations(scratch.atoms, m);
   const bool debug = lbug();
   // Rings and aromaticity, atom by atom in chain order.
   std::vector<Ring> rings;

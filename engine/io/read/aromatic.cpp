@@ -335,6 +335,12 @@ int bondOrderOf(int code) {
   }
 }
 
+bool hydrogenOn(const S_AT* a) {
+  for (int i = 0; a->nb && a->nb[i] && i < kMaxBonds; i++)
+    if (!virtualAtom(a->nb[i]) && a->nb[i]->name[0] == 'h') return true;
+  return false;
+}
+
 // Whether one of an atom's single bonds goes to an oxygen bonded to
 // nothing else.
 bool terminalOxygen(const S_AT* a) {
@@ -351,8 +357,10 @@ bool terminalOxygen(const S_AT* a) {
 // Whether an atom needs a double bond of its aromatic ring bonds, from its
 // element, formal charge and the orders of its other bonds, and what the
 // other choices cost: an uncharged three-coordinate nitrogen may be a
-// cation whose charge the file does not carry (cost 1; oxygen or sulfur
-// 2), an uncharged two-coordinate nitrogen an anion (cost 4; a carbon 6).
+// cation whose charge the file does not carry (cost 1 with a hydrogen, a
+// protonated ring nitrogen; 2 without, as a bridgehead or an N-alkyl
+// nitrogen is mostly neutral; oxygen or sulfur 3), an uncharged
+// two-coordinate nitrogen an anion (cost 4; a carbon 6).
 void kekuleWant(KekAtom* x) {
   const S_AT* a = x->at;
   // Every aromatic bond counts one, the others their order.
@@ -368,11 +376,11 @@ void kekuleWant(KekAtom* x) {
   switch (a->name[0]) {
     case 'c': valence = 4 - (q < 0 ? -q : q); break;
     case 'n':
-    case 'p': valence = 3 + q, use = q == 0 ? 1 : -1, skip = q == 0 ? 4 : 6; break;
+    case 'p': valence = 3 + q, use = q == 0 ? (hydrogenOn(a) ? 1 : 2) : -1, skip = q == 0 ? 4 : 6; break;
     case 'o':
-    case 's': valence = 2 + q, use = q == 0 ? 2 : -1; break;
+    case 's': valence = 2 + q, use = q == 0 ? 3 : -1; break;
     case 'b': valence = 3; break;
-    default: valence = used + 1, use = 2; break;
+    default: valence = used + 1, use = 3; break;
   }
   x->need = used < valence;
   x->useCost = !x->need && used == valence ? use : -1;
