@@ -359,8 +359,9 @@ bool terminalOxygen(const S_AT* a) {
 // other choices cost: an uncharged three-coordinate nitrogen may be a
 // cation whose charge the file does not carry (cost 1 with a hydrogen, a
 // protonated ring nitrogen; 2 without, as a bridgehead or an N-alkyl
-// nitrogen is mostly neutral; oxygen or sulfur 3), an uncharged
-// two-coordinate nitrogen an anion (cost 4; a carbon 6).
+// nitrogen is mostly neutral; 2 more in a five-ring, below; oxygen or
+// sulfur 5), an uncharged two-coordinate nitrogen an anion (cost 4; a
+// carbon 6).
 void kekuleWant(KekAtom* x) {
   const S_AT* a = x->at;
   // Every aromatic bond counts one, the others their order.
@@ -378,13 +379,29 @@ void kekuleWant(KekAtom* x) {
     case 'n':
     case 'p': valence = 3 + q, use = q == 0 ? (hydrogenOn(a) ? 1 : 2) : -1, skip = q == 0 ? 4 : 6; break;
     case 'o':
-    case 's': valence = 2 + q, use = q == 0 ? 3 : -1; break;
+    case 's': valence = 2 + q, use = q == 0 ? 5 : -1; break;
     case 'b': valence = 3; break;
-    default: valence = used + 1, use = 3; break;
+    default: valence = used + 1, use = 5; break;
   }
   x->need = used < valence;
   x->useCost = !x->need && used == valence ? use : -1;
   x->skipCost = x->need ? skip : -1;
+}
+
+// Whether system atom k lies on a cycle of five aromatic ring bonds.
+bool onFiveCycle(const std::vector<KekAtom>& sys, int k) {
+  auto walk = [&](auto&& self, int at, int depth, int from, int before) -> bool {
+    for (int j : sys[size_t(at)].nbrs) {
+      if (j == from || j == before) continue;
+      if (depth == 4) {
+        if (j == k) return true;
+        continue;
+      }
+      if (j != k && self(self, j, depth + 1, at, from)) return true;
+    }
+    return false;
+  };
+  return walk(walk, k, 0, -1, -1);
 }
 
 // Gives every atom that needs a double bond a partner, or leaves it
@@ -500,6 +517,10 @@ void kekulise(const std::vector<S_AT*>& atoms) {
       sys[size_t(j)].nbrs.push_back(i);
     }
     for (KekAtom& x : sys) kekuleWant(&x);
+    // A three-coordinate nitrogen of a five-ring gives the ring its lone
+    // pair (pyrrole, imidazole): it is the last to be taken as a cation.
+    for (size_t k = 0; k < sys.size(); k++)
+      if (sys[k].useCost > 0 && sys[k].at->name[0] == 'n' && onFiveCycle(sys, static_cast<int>(k))) sys[k].useCost += 2;
     if (!kekuleForm(sys)) {
       if (settingOn("l_bug")) wrou(" Kekule> no Kekule form for the aromatic system of %s\n", atst(group[0]));
       continue;
