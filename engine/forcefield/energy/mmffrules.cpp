@@ -359,7 +359,9 @@ int oxygenOne(const View& x, int hBuilt) {
   S_AT* a = x.a;
   S_AT* w = x.w;
   const int tw = typeOf(w);
-  if (tw == 18 || tw == 41 || tw == 45 || tw == 73 || tw == 105 || tw == 106) return 32;
+  // Oxygens of sulfones, carboxylates, nitro groups, sulfinates, borates
+  // and perchlorate (77) share one type whatever charge they carry.
+  if (tw == 18 || tw == 41 || tw == 45 || tw == 73 || tw == 77 || tw == 105 || tw == 106) return 32;
   int sum = 0, oxides = 0;
   for (int k = 0; w->nb[k]; k++) {
     S_AT* b = w->nb[k];

@@ -328,7 +328,11 @@ int atomPass(Parse& p, int deepest) {
   for (int i = 0; i < p.end; i++) {
     const char c = s[i];
     switch (c) {
-      case '-': case '/': case '\\': w.pending = 1; continue;
+      case '-': w.pending = 1; continue;
+      // A directional mark gives the bond a direction, not an order:
+      // between two aromatic atoms (c/c of a ring bond beside a double
+      // bond's stereo mark) it stays aromatic, else it is single.
+      case '/': case '\\': continue;
       case '?': w.pending = 0; continue;
       case '=': w.pending = 2; continue;
       case '#': w.pending = 3; continue;
