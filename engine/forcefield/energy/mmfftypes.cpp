@@ -12,6 +12,7 @@
 
 #include "engine/forcefield/energy/atomcodes.h"
 #include "engine/forcefield/energy/mmffscratch.h"
+#include "engine/io/read/aromatic.h"
 #include "engine/objects/build/objnames.h"
 #include "engine/objects/commands/bondtype.h"
 #include "engine/objects/model/objtree.h"
@@ -21,6 +22,10 @@
 #include "engine/shell/interp/vkshell.h"
 
 int H_built = 0;
+
+namespace {
+const uint32_t kWorkingMark = 1u << 30;  // the aromatic passes' working slot
+}
 
 namespace mmffscratch {
 
@@ -679,6 +684,17 @@ int setMMFFtypes(S_OB* ob, int* nHydrogens, int slot) {
   active = &scratch;
   checkCharges(ob, scratch.atoms);
   unshareCations(scratch.atoms, m);
+  // Aromatic ring bonds without orders (a SMILES object, a file read
+  // without its Kekule pass) take a Kekule form first, as the readers give
+  // them, their six-rings aromatic again: the ring counts and the element
+  // rules read orders.
+  // The pass marks atoms in its working slot: their bit is kept.
+  std::vector<uint32_t> working;
+  for (S_AT* a : scratch.atoms) working.push_back(a->selMask & kWorkingMark);
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    if (ml->selMask & m) aroma_plus(ob, ml, AROMA_KEKULE | AROMA_KEKULE_RINGS);
+  for (size_t k = 0; k < scratch.atoms.size(); k++)
+    scratch.atoms[k]->selMask = (scratch.atoms[k]->selMask & ~kWorkingMark) | working[k];
   const bool debug = lbug();
   // Rings and aromaticity, atom by atom in chain order.
   std::vector<Ring> rings;

@@ -134,8 +134,24 @@ bool qualifiesSlow(const S_RING& r) {
   return (phase[0] == 9 || phase[1] == 9) && !allAromatic(r);
 }
 
-// Converts every qualifying simple six-ring through a; the count.
-int fnRing6arSLOW(S_AT* a) {
+// The ring bonds the Kekule pass gave an order: aromatic in the file.
+using BondList = std::vector<std::pair<const S_AT*, const S_AT*>>;
+
+// Whether every bond of the ring was aromatic in the file: such a ring is
+// aromatic again, not converted.
+bool given(const S_RING& r, const BondList& file) {
+  if (file.empty()) return false;
+  for (size_t i = 0; i < r.size(); i++) {
+    const S_AT *a = r[i], *b = r[(i + 1) % r.size()];
+    if (a > b) std::swap(a, b);
+    if (!std::binary_search(file.begin(), file.end(), std::make_pair(a, b))) return false;
+  }
+  return true;
+}
+
+// Converts every qualifying simple six-ring through a; the count, and in
+// *counted those that were not aromatic in the file.
+int fnRing6arSLOW(S_AT* a, const BondList& file, bool onlyGiven, int* counted) {
   if (!startsWith(a, "cnos")) return 0;
   S_RING r(6);
   r[0] = a;
@@ -151,7 +167,8 @@ int fnRing6arSLOW(S_AT* a) {
       r[k] = next;
       if (k < 5) {
         self(self, k + 1);
-      } else if (bondCode(next, a) >= 0 && qualifiesSlow(r)) {
+      } else if (bondCode(next, a) >= 0 && qualifiesSlow(r) && (!onlyGiven || given(r, file))) {
+        *counted += !given(r, file);
         setAromatic(r);
         for (S_AT* x : r) x->selMask &= ~kMark;
         if (settingOn("l_bug"))
@@ -165,21 +182,23 @@ int fnRing6arSLOW(S_AT* a) {
   return converted;
 }
 
-void aromatise(S_OB* ob, const std::vector<S_AT*>& atoms) {
+// The count in the information line leaves out the rings the file gave
+// aromatic (file: the bonds of the Kekule pass); onlyGiven converts those
+// alone.
+void aromatise(S_OB* ob, const std::vector<S_AT*>& atoms, const BondList& file, bool onlyGiven) {
   std::vector<S_RING> rings;
   for (S_AT* a : atoms) {
     S_RING r;
-    if (marked(a) && fnRing6ar(a, &r)) rings.push_back(r);
+    if (marked(a) && fnRing6ar(a, &r) && (!onlyGiven || given(r, file))) rings.push_back(r);
   }
-  int total = static_cast<int>(rings.size());
-  if (!total) return;
-  for (const S_RING& r : rings) setAromatic(r);
+  if (rings.empty()) return;
+  int total = 0;
+  for (const S_RING& r : rings) total += !given(r, file), setAromatic(r);
   for (int pass = 1; pass;) {
     pass = 0;
-    for (S_AT* a : atoms) pass += fnRing6arSLOW(a);
-    total += pass;
+    for (S_AT* a : atoms) pass += fnRing6arSLOW(a, file, onlyGiven, &total);
   }
-  if (settingOn("l_info"))
+  if (total && settingOn("l_info"))
     wrou(" Info> %d ring%s converted to aromatic in a_%s.\n", total, total == 1 ? "" : "s", ob->name);
 }
 
@@ -467,7 +486,9 @@ void setCodeBoth(S_AT* a, S_AT* b, int code) {
     if (b->nb[i] == a) b->bondCodes = (b->bondCodes & ~(0xFu << (4 * i))) | (static_cast<uint32_t>(code) << (4 * i));
 }
 
-void kekulise(const std::vector<S_AT*>& atoms) {
+// Returns the bonds given an order, each (lower, higher address), sorted.
+BondList kekulise(const std::vector<S_AT*>& atoms) {
+  BondList done;
   std::vector<const S_AT*> inRange(atoms.begin(), atoms.end());
   std::sort(inRange.begin(), inRange.end());
   auto in = [&](const S_AT* x) { return std::binary_search(inRange.begin(), inRange.end(), x); };
@@ -479,7 +500,7 @@ void kekulise(const std::vector<S_AT*>& atoms) {
       if (b < a || codeAt(a, i) != 4 || !in(b) || bondCode(b, a) != 4) continue;
       if (aromaticCycle(a, b, inRange)) ringBonds.push_back({a, b});
     }
-  if (ringBonds.empty()) return;
+  if (ringBonds.empty()) return done;
   // Systems: atoms connected by aromatic ring bonds.
   std::vector<S_AT*> members;
   for (auto& e : ringBonds) members.push_back(e.first), members.push_back(e.second);
@@ -527,8 +548,14 @@ void kekulise(const std::vector<S_AT*>& atoms) {
     }
     for (size_t i = 0; i < sys.size(); i++)
       for (int j : sys[i].nbrs)
-        if (size_t(j) > i) setCodeBoth(sys[i].at, sys[size_t(j)].at, sys[i].mate == j ? 2 : 1);
+        if (size_t(j) > i) {
+          S_AT *a = sys[i].at, *b = sys[size_t(j)].at;
+          setCodeBoth(a, b, sys[i].mate == j ? 2 : 1);
+          done.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+        }
   }
+  std::sort(done.begin(), done.end());
+  return done;
 }
 
 }  // namespace
@@ -538,9 +565,11 @@ namespace {
 // The work on one range whose atoms carry the mark.
 void onRange(S_OB* ob, const std::vector<S_AT*>& atoms, unsigned long long flags) {
   for (S_AT* a : atoms) a->selMask |= kMark;
-  if (flags & AROMA_KEKULE) kekulise(atoms);
+  BondList file;
+  if (flags & AROMA_KEKULE) file = kekulise(atoms);
   if (flags & AROMA_PENDING) applyPending(atoms);
-  if (flags & AROMA_RINGS) aromatise(ob, atoms);
+  if (flags & AROMA_RINGS) aromatise(ob, atoms, file, false);
+  else if (flags & AROMA_KEKULE_RINGS) aromatise(ob, atoms, file, true);
   if (flags & AROMA_CHARGES) formalCharges(atoms);
 }
 

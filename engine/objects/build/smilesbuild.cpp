@@ -899,13 +899,31 @@ void aromaWithWrittenCharges(S_OB* ob) {
     if (a->fcharge12 == 12) a->fcharge12 = 0;
 }
 
+// The bonds the text wrote aromatic (code 4), each once.
+std::vector<std::pair<S_AT*, S_AT*>> aromaticBonds(S_OB* ob) {
+  std::vector<std::pair<S_AT*, S_AT*>> out;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    for (int k = 0; a->nb && a->nb[k] && k < 8; k++)
+      if (a->nb[k] > a && ((a->bondCodes >> (4 * k)) & 15u) == 4) out.push_back({a, a->nb[k]});
+  return out;
+}
+
+// Types and charges come from a Kekule form of the aromatic bonds; the
+// object keeps the aromatic bonds its text wrote, as every later typing
+// finds its own form of them again.
 int chemistry(S_OB* ob) {
+  const std::vector<std::pair<S_AT*, S_AT*>> written = aromaticBonds(ob);
   aromaWithWrittenCharges(ob);
   setMMFFtypes(ob, nullptr, 0);
   const int slot = takeSlot(ob);
   if (!slot) return 0;
   setChargeMMFF(slot);
   dropSlot(ob, slot);
+  for (const auto& e : written) {
+    const int ka = bondIndex(e.first, e.second), kb = bondIndex(e.second, e.first);
+    if (ka >= 0) e.first->bondCodes = withBondNibble(e.first->bondCodes, ka, 4);
+    if (kb >= 0) e.second->bondCodes = withBondNibble(e.second->bondCodes, kb, 4);
+  }
   if (mmffLoaded()) return 1;
   const bool info = settingOn("l_info");
   setSettingLogical("l_info", 0);
