@@ -6,6 +6,7 @@
 // keyed by atom, so no atom link is borrowed.
 #include "engine/forcefield/energy/mmfftypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -275,17 +276,24 @@ void pretypeCN(S_AT* a, int tC, int tN, int tNplus, int tNox) {
     if ((p == -66 || p == -65) && p != -tN) setPretype(a, -79);
     else setPretype(a, tN == 38 && nReal(a) == 3 ? -39 : -tN);
   } else if (c == 'n') {
+    // The oxide among the singly bonded oxygens: a furoxan nitrogen has
+    // its ring oxygen as well.
+    auto others = [&](const S_AT* o) {
+      int n = 0;
+      for (int k = 0; o->nb[k]; k++) n += o->nb[k] != a && !isVirtual(o->nb[k]);
+      return n;
+    };
     S_AT* ox = nullptr;
     if (tNox)
-      for (int k = 0; a->nb[k]; k++)
-        if (a->nb[k]->name[0] == 'o' && isSingle(codeAt(a, k))) {
-          ox = a->nb[k];
-          break;
-        }
+      for (int k = 0; a->nb[k]; k++) {
+        S_AT* o = a->nb[k];
+        if (o->name[0] != 'o' || !isSingle(codeAt(a, k))) continue;
+        const bool oxide = o->fcharge12 < -6 || !others(o);
+        if (!ox || oxide) ox = o;
+        if (oxide) break;
+      }
     if (!ox) return setPretype(a, -tNplus);
-    int others = 0;
-    for (int k = 0; ox->nb[k]; k++) others += ox->nb[k] != a && !isVirtual(ox->nb[k]);
-    if (ox->fcharge12 >= -6 && others) return setPretype(a, -tNplus);
+    if (ox->fcharge12 >= -6 && others(ox)) return setPretype(a, -tNplus);
     if (ox->fcharge12 == 0 && settingOn("l_warn"))
       wrwarn(" Warning> [21] atom %s is single bonded to %s. Formal charge is 0, but assumed to be -1 for MMFF type "
              "assignment\n    Hint> if this is not what you wanted,  build hydrogen %s \n",
@@ -618,6 +626,38 @@ bool betterCarrier(const S_AT* n, const S_AT* c) {
   return aromaticBonds(n) < aromaticBonds(c);
 }
 
+// A five-ring anion's charge, shared by the typing over its nitrogens
+// (-1/2, -1/3, -1/4 each), goes back whole to its first nitrogen: the
+// others then need their ring double bonds again in a Kekule form, and the
+// ring rule shares it once more.
+bool ringAnionPart(const S_AT* a) {
+  return a->name[0] == 'n' && a->fcharge12 < 0 && a->fcharge12 > -12 && aromaticBonds(a) == 2;
+}
+
+void unshareRingAnions(const std::vector<S_AT*>& atoms, uint32_t m) {
+  std::vector<S_AT*> seen;
+  for (S_AT* a : atoms) {
+    if (!(a->selMask & m) || !ringAnionPart(a) || std::find(seen.begin(), seen.end(), a) != seen.end()) continue;
+    // The parts joined to a through aromatic bonds.
+    std::vector<S_AT*> system{a}, parts;
+    for (size_t i = 0; i < system.size(); i++) {
+      S_AT* x = system[i];
+      if (ringAnionPart(x)) parts.push_back(x);
+      for (int k = 0; x->nb && x->nb[k]; k++)
+        if (isReal(x->nb[k]) && aromaticCode(codeAt(x, k)) &&
+            std::find(system.begin(), system.end(), x->nb[k]) == system.end())
+          system.push_back(x->nb[k]);
+    }
+    int total = 0;
+    for (S_AT* x : parts) total += x->fcharge12, seen.push_back(x);
+    if (total % 12) continue;
+    for (S_AT* x : parts) {
+      x->fcharge12 = static_cast<signed char>(total < 0 ? -12 : 0);
+      if (total < 0) total += 12;
+    }
+  }
+}
+
 void unshareCations(const std::vector<S_AT*>& atoms, uint32_t m) {
   for (S_AT* g : atoms) {
     if (!(g->selMask & m) || g->name[0] != 'c' || !g->nb) continue;
@@ -650,6 +690,7 @@ void unshareCations(const std::vector<S_AT*>& atoms, uint32_t m) {
       if (kn >= 0) carrier->bondCodes = withBondNibble(carrier->bondCodes, kn, 2);
     }
   }
+  unshareRingAnions(atoms, m);
 }
 
 }  // namespace mmffring
