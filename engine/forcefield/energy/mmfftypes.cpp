@@ -672,7 +672,7 @@ void unshareCations(const std::vector<S_AT*>& atoms, uint32_t m) {
       shared.push_back(n);
       total += n->fcharge12;
       if (aromaticCode(codeAt(g, k))) {
-        if (!ringCarrier || aromaticBonds(n) < aromaticBonds(ringCarrier)) ringCarrier = n;
+        if (betterCarrier(n, ringCarrier)) ringCarrier = n;
       } else if (isSingle(codeAt(g, k)) && betterCarrier(n, singleCarrier)) {
         singleCarrier = n;
       }
