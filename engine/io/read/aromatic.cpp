@@ -135,14 +135,14 @@ bool qualifiesSlow(const S_RING& r) {
 }
 
 // The ring bonds the Kekule pass gave an order: aromatic in the file.
-using BondList = std::vector<std::pair<const S_AT*, const S_AT*>>;
+using BondList = std::vector<std::pair<S_AT*, S_AT*>>;
 
 // Whether every bond of the ring was aromatic in the file: such a ring is
 // aromatic again, not converted.
 bool given(const S_RING& r, const BondList& file) {
   if (file.empty()) return false;
   for (size_t i = 0; i < r.size(); i++) {
-    const S_AT *a = r[i], *b = r[(i + 1) % r.size()];
+    S_AT *a = r[i], *b = r[(i + 1) % r.size()];
     if (a > b) std::swap(a, b);
     if (!std::binary_search(file.begin(), file.end(), std::make_pair(a, b))) return false;
   }
@@ -571,6 +571,10 @@ void onRange(S_OB* ob, const std::vector<S_AT*>& atoms, unsigned long long flags
   if (flags & AROMA_RINGS) aromatise(ob, atoms, file, false);
   else if (flags & AROMA_KEKULE_RINGS) aromatise(ob, atoms, file, true);
   if (flags & AROMA_CHARGES) formalCharges(atoms);
+  // The object keeps the aromatic bonds of its file: a typing finds its
+  // own Kekule form of them, with the charges found here.
+  if (flags & AROMA_KEEP_FILE)
+    for (const auto& e : file) setCodeBoth(e.first, e.second, 4);
 }
 
 void clearAll(S_OB* ob) {
