@@ -2,8 +2,11 @@
 // five- and six-membered rings (fused rings counted together), the ring
 // pretypes of aromatic atoms, charged rings and N-oxides, the element rules
 // of every other atom (mmffrules.cpp), and the atom-code refinement by
-// hydrogen counts. Pretypes and search marks live in a table of this call,
-// keyed by atom, so no atom link is borrowed.
+// hydrogen counts. Aromatic bonds of no order take a Kekule form first,
+// and charges an earlier typing shared between nitrogens go back whole to
+// one of them, so that typing again gives the same types. Pretypes and
+// search marks live in a table of this call, keyed by atom, so no atom
+// link is borrowed.
 #include "engine/forcefield/energy/mmfftypes.h"
 
 #include <algorithm>

@@ -3,7 +3,9 @@
 // mark: set on the atoms of the range, cleared as their rings are found.
 // The fast pass takes the first alternating six-ring through each marked
 // atom; slow passes then convert every qualifying ring and repeat only
-// while they convert.
+// while they convert. Aromatic ring bonds of no order (a file's "ar", a
+// SMILES text's lower case) first take a Kekule form for the passes that
+// count orders, and may take code 4 again after them.
 #include "engine/io/read/aromatic.h"
 
 #include <algorithm>
