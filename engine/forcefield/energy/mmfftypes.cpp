@@ -696,6 +696,16 @@ void unshareCations(const std::vector<S_AT*>& atoms, uint32_t m) {
   unshareRingAnions(atoms, m);
 }
 
+// Whether a molecule has an aromatic bond of no order (code 4); most have
+// none, and the Kekule pass then need not look at the object.
+bool unorderedAromatic(S_ML* ml) {
+  for (S_RE* re = ml->firstRes; re; re = re->next)
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
+      for (int k = 0; a->nb && a->nb[k] && k < 8; k++)
+        if (codeAt(a, k) == 4) return true;
+  return false;
+}
+
 }  // namespace mmffring
 
 int isOx(const S_AT* a, int bondCode) {
@@ -736,7 +746,7 @@ int setMMFFtypes(S_OB* ob, int* nHydrogens, int slot) {
   std::vector<uint32_t> working;
   for (S_AT* a : scratch.atoms) working.push_back(a->selMask & kWorkingMark);
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-    if (ml->selMask & m) aroma_plus(ob, ml, AROMA_KEKULE | AROMA_KEKULE_RINGS);
+    if ((ml->selMask & m) && unorderedAromatic(ml)) aroma_plus(ob, ml, AROMA_KEKULE | AROMA_KEKULE_RINGS);
   for (size_t k = 0; k < scratch.atoms.size(); k++)
     scratch.atoms[k]->selMask = (scratch.atoms[k]->selMask & ~kWorkingMark) | working[k];
   const bool debug = lbug();
