@@ -243,11 +243,25 @@ int nitrogenTwo(const View& x) {
   if (first < 0) {
     if (a->fcharge12 == 0 && warnOn())
       wrwarn(" Warning> [18] atom %s has 2 single bonds, assuming formal charge FC=-1\n", atst(a));
-    return x.heavy.find('s') != std::string::npos ? 62 : 76;
+    // An anionic nitrogen of two single bonds (an amide or imide anion,
+    // in a chain or a non-aromatic ring): those of aromatic ring anions
+    // (76) come decided from the ring pass.
+    return 62;
   }
   S_AT* f = a->nb[first];
   if (f->name[0] == 'o') return 46;
-  if (!isCN(f)) return 9;
+  if (!isCN(f)) {
+    // Doubly bonded to sulfur or phosphorus and singly to a sulfonyl or
+    // phosphoryl group: the sulfonamide nitrogen.
+    for (int k = 0; a->nb[k]; k++) {
+      S_AT* b = a->nb[k];
+      if (k == first || !isReal(b) || (b->name[0] != 's' && b->name[0] != 'p')) continue;
+      int ox = 0;
+      for (int j = 0; b->nb[j]; j++) ox += isOx(b->nb[j], static_cast<int>(codeAt(b, j))) != 0;
+      if (ox >= 2) return 43;
+    }
+    return 9;
+  }
   if (codeAt(a, first) == 3) return 61;
   for (int k = first + 1; a->nb[k]; k++)
     if (isReal(a->nb[k]) && !isSingle(codeAt(a, k))) return 53;
@@ -345,7 +359,9 @@ int oxygenOne(const View& x, int hBuilt) {
   S_AT* a = x.a;
   S_AT* w = x.w;
   const int tw = typeOf(w);
-  if (tw == 18 || tw == 41 || tw == 45 || tw == 73 || tw == 105 || tw == 106) return 32;
+  // Oxygens of sulfones, carboxylates, nitro groups, sulfinates, borates
+  // and perchlorate (77) share one type whatever charge they carry.
+  if (tw == 18 || tw == 41 || tw == 45 || tw == 73 || tw == 77 || tw == 105 || tw == 106) return 32;
   int sum = 0, oxides = 0;
   for (int k = 0; w->nb[k]; k++) {
     S_AT* b = w->nb[k];
@@ -401,21 +417,26 @@ int sulphur(const View& x) {
       return doubles == 2 ? 74 : 15;
     }
     case 3: {
-      int doubles = 0, toOS = 0, carbons = 0;
+      int doubles = 0, toOS = 0, carbons = 0, toC = 0, oxides = 0;
       for (int k = 0; a->nb[k]; k++) {
         S_AT* b = a->nb[k];
         if (!isReal(b)) continue;
         if (isDouble(codeAt(a, k))) {
           doubles++;
           if (b->name[0] == 'o' || b->name[0] == 's') toOS++;
+          toC += b->name[0] == 'c';
         }
         carbons += b->name[0] == 'c';
+        oxides += isOx(b, static_cast<int>(codeAt(a, k))) != 0;
       }
       if (a->fcharge12 < 0) return 73;
       if (carbons == 3) {
         a->fcharge12 = 12;
         return 73;
       }
+      // A sulfene or sulfine: doubly bonded to carbon with oxide oxygens
+      // (=SO2, =SO), the sulfone type.
+      if (toC && oxides) return 18;
       if (toOS <= 1 && doubles >= 1) return 17;
       return 73;
     }

@@ -2,16 +2,21 @@
 // five- and six-membered rings (fused rings counted together), the ring
 // pretypes of aromatic atoms, charged rings and N-oxides, the element rules
 // of every other atom (mmffrules.cpp), and the atom-code refinement by
-// hydrogen counts. Pretypes and search marks live in a table of this call,
-// keyed by atom, so no atom link is borrowed.
+// hydrogen counts. Aromatic bonds of no order take a Kekule form first,
+// and charges an earlier typing shared between nitrogens go back whole to
+// one of them, so that typing again gives the same types. Pretypes and
+// search marks live in a table of this call, keyed by atom, so no atom
+// link is borrowed.
 #include "engine/forcefield/energy/mmfftypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "engine/forcefield/energy/atomcodes.h"
 #include "engine/forcefield/energy/mmffscratch.h"
+#include "engine/io/read/aromatic.h"
 #include "engine/objects/build/objnames.h"
 #include "engine/objects/commands/bondtype.h"
 #include "engine/objects/model/objtree.h"
@@ -21,6 +26,10 @@
 #include "engine/shell/interp/vkshell.h"
 
 int H_built = 0;
+
+namespace {
+const uint32_t kWorkingMark = 1u << 30;  // the aromatic passes' working slot
+}
 
 namespace mmffscratch {
 
@@ -270,17 +279,24 @@ void pretypeCN(S_AT* a, int tC, int tN, int tNplus, int tNox) {
     if ((p == -66 || p == -65) && p != -tN) setPretype(a, -79);
     else setPretype(a, tN == 38 && nReal(a) == 3 ? -39 : -tN);
   } else if (c == 'n') {
+    // The oxide among the singly bonded oxygens: a furoxan nitrogen has
+    // its ring oxygen as well.
+    auto others = [&](const S_AT* o) {
+      int n = 0;
+      for (int k = 0; o->nb[k]; k++) n += o->nb[k] != a && !isVirtual(o->nb[k]);
+      return n;
+    };
     S_AT* ox = nullptr;
     if (tNox)
-      for (int k = 0; a->nb[k]; k++)
-        if (a->nb[k]->name[0] == 'o' && isSingle(codeAt(a, k))) {
-          ox = a->nb[k];
-          break;
-        }
+      for (int k = 0; a->nb[k]; k++) {
+        S_AT* o = a->nb[k];
+        if (o->name[0] != 'o' || !isSingle(codeAt(a, k))) continue;
+        const bool oxide = o->fcharge12 < -6 || !others(o);
+        if (!ox || oxide) ox = o;
+        if (oxide) break;
+      }
     if (!ox) return setPretype(a, -tNplus);
-    int others = 0;
-    for (int k = 0; ox->nb[k]; k++) others += ox->nb[k] != a && !isVirtual(ox->nb[k]);
-    if (ox->fcharge12 >= -6 && others) return setPretype(a, -tNplus);
+    if (ox->fcharge12 >= -6 && others(ox)) return setPretype(a, -tNplus);
     if (ox->fcharge12 == 0 && settingOn("l_warn"))
       wrwarn(" Warning> [21] atom %s is single bonded to %s. Formal charge is 0, but assumed to be -1 for MMFF type "
              "assignment\n    Hint> if this is not what you wanted,  build hydrogen %s \n",
@@ -412,7 +428,14 @@ void fiveRing(Ring& ring) {
   }
   if (l->name[0] == 'n') {
     auto cn = [](const S_AT* a) { return a->name[0] == 'c' || a->name[0] == 'n'; };
-    auto plus = [](const S_AT* a) { return a->name[0] == 'n' && a->fcharge12 >= 4; };
+    // An N-oxide nitrogen carries its charge with its oxygen: a triazole
+    // N-oxide is no imidazolium.
+    auto oxide = [](const S_AT* a) {
+      for (int k = 0; a->nb[k]; k++)
+        if (isReal(a->nb[k]) && a->nb[k]->name[0] == 'o' && nReal(a->nb[k]) == 1 && isSingle(codeAt(a, k))) return true;
+      return false;
+    };
+    auto plus = [&](const S_AT* a) { return a->name[0] == 'n' && a->fcharge12 >= 4 && !oxide(a); };
     S_AT *p = nullptr, *g = nullptr;
     int rest0 = 0, rest1 = 0;
     if (cn(at(1)) && plus(at(2))) p = at(2), g = at(1), rest0 = 3, rest1 = 4;
@@ -453,7 +476,9 @@ void fiveRing(Ring& ring) {
       if (!isReal(b)) continue;
       unsigned code = codeAt(u, j);
       bool ringNb = b == r[(k + 1) % 5] || b == r[(k + 4) % 5];
-      if (ringNb && pretype(b) == -81 && (code == 4 || code == 5 || code == 6)) x = b;
+      // The cation's double ring bond names the carbon it shares with
+      // (an aromatic bond of no order: either one).
+      if (ringNb && pretype(b) == -81 && (code == 4 || code == 2 || code == 6)) x = b;
       if (!shares(ring, b) && b->name[0] == 'n' && isSingle(code)) w = b;
     }
     if (x && w) {
@@ -575,6 +600,112 @@ void checkCharges(S_OB* ob, const std::vector<S_AT*>& atoms) {
            ob->name, ob->name);
 }
 
+// A typing shares the charge of a cation between nitrogens on one carbon:
+// the two of an imidazolium (+1/2 each, +1/3 with an amino group on the
+// carbon between them), the ring nitrogen and the amino group of an
+// aminothiazolium-like ring, or the two of an amidinium, whose C=N bond it
+// also makes single. Counted again, each half-charged ring nitrogen would
+// be a lone-pair position and the amidinium carbon would no longer end the
+// count of its ring: a five-ring could lose its types and a fused
+// six-ring turn aromatic. So a typing first gives the whole charge back to
+// one nitrogen (and an amidinium its double bond) and the rules share it
+// again; typing twice then gives the same types. The nitrogen that takes
+// it is the one with the most hydrogens, then the fewest aromatic bonds
+// (not a bridgehead), as a cation is written. Guanidinium nitrogens keep
+// their thirds: that rule leaves the double bond and reads them as they
+// are.
+bool aromaticCode(unsigned code) { return code == 4 || code == 5 || code == 6; }
+
+int aromaticBonds(const S_AT* a) {
+  int n = 0;
+  for (int k = 0; a->nb && a->nb[k]; k++) n += isReal(a->nb[k]) && aromaticCode(codeAt(a, k));
+  return n;
+}
+
+// Whether nitrogen n is a better holder of the whole charge than c.
+bool betterCarrier(const S_AT* n, const S_AT* c) {
+  if (!c) return true;
+  if (hCount(n) != hCount(c)) return hCount(n) > hCount(c);
+  return aromaticBonds(n) < aromaticBonds(c);
+}
+
+// A five-ring anion's charge, shared by the typing over its nitrogens
+// (-1/2, -1/3, -1/4 each), goes back whole to its first nitrogen: the
+// others then need their ring double bonds again in a Kekule form, and the
+// ring rule shares it once more.
+bool ringAnionPart(const S_AT* a) {
+  return a->name[0] == 'n' && a->fcharge12 < 0 && a->fcharge12 > -12 && aromaticBonds(a) == 2;
+}
+
+void unshareRingAnions(const std::vector<S_AT*>& atoms, uint32_t m) {
+  std::vector<S_AT*> seen;
+  for (S_AT* a : atoms) {
+    if (!(a->selMask & m) || !ringAnionPart(a) || std::find(seen.begin(), seen.end(), a) != seen.end()) continue;
+    // The parts joined to a through aromatic bonds.
+    std::vector<S_AT*> system{a}, parts;
+    for (size_t i = 0; i < system.size(); i++) {
+      S_AT* x = system[i];
+      if (ringAnionPart(x)) parts.push_back(x);
+      for (int k = 0; x->nb && x->nb[k]; k++)
+        if (isReal(x->nb[k]) && aromaticCode(codeAt(x, k)) &&
+            std::find(system.begin(), system.end(), x->nb[k]) == system.end())
+          system.push_back(x->nb[k]);
+    }
+    int total = 0;
+    for (S_AT* x : parts) total += x->fcharge12, seen.push_back(x);
+    if (total % 12) continue;
+    for (S_AT* x : parts) {
+      x->fcharge12 = static_cast<signed char>(total < 0 ? -12 : 0);
+      if (total < 0) total += 12;
+    }
+  }
+}
+
+void unshareCations(const std::vector<S_AT*>& atoms, uint32_t m) {
+  for (S_AT* g : atoms) {
+    if (!(g->selMask & m) || g->name[0] != 'c' || !g->nb) continue;
+    std::vector<S_AT*> shared;
+    S_AT *ringCarrier = nullptr, *singleCarrier = nullptr;
+    int total = 0, multiple = 0;
+    for (int k = 0; g->nb[k]; k++) {
+      S_AT* n = g->nb[k];
+      if (!isReal(n)) continue;
+      multiple += !isSingle(codeAt(g, k));
+      if (n->name[0] != 'n' || (n->fcharge12 != 6 && n->fcharge12 != 4)) continue;
+      shared.push_back(n);
+      total += n->fcharge12;
+      if (aromaticCode(codeAt(g, k))) {
+        if (betterCarrier(n, ringCarrier)) ringCarrier = n;
+      } else if (isSingle(codeAt(g, k)) && betterCarrier(n, singleCarrier)) {
+        singleCarrier = n;
+      }
+    }
+    if (shared.size() < 2 || total != 12) continue;
+    // An amidinium made single: three real neighbours, no multiple bond.
+    S_AT* carrier = ringCarrier;
+    const bool amidinium = !carrier && !multiple && nReal(g) == 3 && shared.size() == 2 && shared[0]->fcharge12 == 6;
+    if (amidinium) carrier = singleCarrier;
+    if (!carrier) continue;
+    for (S_AT* n : shared) n->fcharge12 = n == carrier ? 12 : 0;
+    if (amidinium) {
+      const int kg = bondIndex(g, carrier), kn = bondIndex(carrier, g);
+      if (kg >= 0) g->bondCodes = withBondNibble(g->bondCodes, kg, 2);
+      if (kn >= 0) carrier->bondCodes = withBondNibble(carrier->bondCodes, kn, 2);
+    }
+  }
+  unshareRingAnions(atoms, m);
+}
+
+// Whether a molecule has an aromatic bond of no order (code 4); most have
+// none, and the Kekule pass then need not look at the object.
+bool unorderedAromatic(S_ML* ml) {
+  for (S_RE* re = ml->firstRes; re; re = re->next)
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
+      for (int k = 0; a->nb && a->nb[k] && k < 8; k++)
+        if (codeAt(a, k) == 4) return true;
+  return false;
+}
+
 }  // namespace mmffring
 
 int isOx(const S_AT* a, int bondCode) {
@@ -606,6 +737,18 @@ int setMMFFtypes(S_OB* ob, int* nHydrogens, int slot) {
   Scratch* outer = active;
   active = &scratch;
   checkCharges(ob, scratch.atoms);
+  unshareCations(scratch.atoms, m);
+  // Aromatic ring bonds without orders (a SMILES object, a file read
+  // without its Kekule pass) take a Kekule form first, as the readers give
+  // them, their six-rings aromatic again: the ring counts and the element
+  // rules read orders.
+  // The pass marks atoms in its working slot: their bit is kept.
+  std::vector<uint32_t> working;
+  for (S_AT* a : scratch.atoms) working.push_back(a->selMask & kWorkingMark);
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    if ((ml->selMask & m) && unorderedAromatic(ml)) aroma_plus(ob, ml, AROMA_KEKULE | AROMA_KEKULE_RINGS);
+  for (size_t k = 0; k < scratch.atoms.size(); k++)
+    scratch.atoms[k]->selMask = (scratch.atoms[k]->selMask & ~kWorkingMark) | working[k];
   const bool debug = lbug();
   // Rings and aromaticity, atom by atom in chain order.
   std::vector<Ring> rings;

@@ -122,6 +122,7 @@ struct Build {
   bool libs = false;  // the energy libraries were checked
   double cut2 = 0, hb2 = 0;
   S_CUBE grid;
+  int reach[3] = {1, 1, 1};  // cells searched on either side (searchReach)
   std::vector<int> start;   // per cell its first slot, one more at the end
   std::vector<Slot> slot;
   std::vector<S_AT*> atoms;  // by sequence number
@@ -311,15 +312,44 @@ bool putRuns(Build& bd, std::vector<int>& places, Region& r, bool sorted) {
   return r.put(nullptr);
 }
 
-// The box of cells around the cells of the points (three coordinates each).
-void boxAround(const S_CUBE& g, const double* p, size_t n, int* lo, int* hi) {
+// The box of cells around the cells of the points (three coordinates each):
+// `reach` cells on either side along each axis.
+void boxAround(const S_CUBE& g, const int* reach, const double* p, size_t n, int* lo, int* hi) {
   for (int k = 0; k < 3; ++k) lo[k] = g.n[k], hi[k] = -1;
   for (size_t m = 0; m < n; ++m) {
     int c[3];
     cubeCell(g, p + 3 * m, c);
-    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k] - 1), hi[k] = std::max(hi[k], c[k] + 1);
+    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k] - reach[k]), hi[k] = std::max(hi[k], c[k] + reach[k]);
   }
   for (int k = 0; k < 3; ++k) lo[k] = std::max(lo[k], 0), hi[k] = std::min(hi[k], g.n[k] - 1);
+}
+
+// Cells to search on either side of an atom's cell along each axis: one
+// while the cells are as wide as the cut-off; more where the cube grid
+// made them narrower (a cut-off beyond 55 A, [3822]), so that every pair
+// within the cut-off is still met, up to every cell for a cut-off beyond
+// every distance.
+void searchReach(const S_CUBE& g, double cutoff, int* reach) {
+  for (int k = 0; k < 3; ++k) {
+    reach[k] = 1;
+    const double cells = k == 0 ? static_cast<double>(g.n[0]) + g.gapLength : g.n[k];
+    const double width = (g.hi[k] - g.lo[k]) / cells;
+    if (g.n[k] <= 1 || !(width > 0) || !(cutoff > width * (1 + 1e-6))) continue;
+    const double need = std::ceil(cutoff / width);
+    reach[k] = need >= g.n[k] ? g.n[k] : static_cast<int>(need);
+  }
+}
+
+// The most words each region can take, whatever the cut-off: every list
+// holds partners of lower numbers among the counted atoms, a run list at
+// most two words a partner and its end, an array one word a partner and
+// its end; generalized Born puts three more words on every atom's
+// electrostatic list.
+void regionBounds(long long counted, long long atoms, bool born, double* most) {
+  const double c = static_cast<double>(counted);
+  most[R_VW] = c * c + 1;
+  most[R_EL] = c * c + 1 + (born ? 3.0 * static_cast<double>(atoms) : 0);
+  most[R_HB] = most[R_14] = c * (c + 1) / 2 + 1;
 }
 
 // Whether some real atom of group g lies within the cut-off of one of
@@ -352,7 +382,7 @@ void findNeighbourGroups(Build& bd, int g, const double* here) {
     if (!bd.members[m].virt) at.insert(at.end(), {bd.members[m].x, bd.members[m].y, bd.members[m].z});
   at.insert(at.end(), here, here + 3);
   int lo[3], hi[3];
-  boxAround(bd.grid, at.data(), at.size() / 3, lo, hi);
+  boxAround(bd.grid, bd.reach, at.data(), at.size() / 3, lo, hi);
   const S_CUBE& c = bd.grid;
   for (int z = lo[2]; z <= hi[2]; ++z)
     for (int y = lo[1]; y <= hi[1]; ++y) {
@@ -403,7 +433,7 @@ int listAtom(Build& bd, S_AT* i, Region* r) {
     bd.lastGroup = group;
     findNeighbourGroups(bd, group, here);
   }
-  boxAround(bd.grid, here, 1, lo, hi);
+  boxAround(bd.grid, bd.reach, here, 1, lo, hi);
   const void* block = v->varEntry;
   const bool qi = v->chargeCopy != 0;
   const S_ML* mli = moleculeOf(i);
@@ -649,6 +679,7 @@ int mksfli(int a, int b, unsigned long long options) {
   if (!(cutoff > 0)) return wrer("[2988] vwCutoff (%f) should be reduced", cutoff);
   bd.cut2 = cutoff * cutoff, bd.hb2 = hbCut * hbCut;
   if (!cubeGrid(ob, static_cast<float>(cutoff), &bd.grid)) return 0;
+  searchReach(bd.grid, cutoff, bd.reach);
   numberAtoms(bd);
   makeGroups(bd);
   const int packed = packCells(bd);
@@ -658,13 +689,17 @@ int mksfli(int a, int b, unsigned long long options) {
   bd.stamp.assign(bd.atoms.size(), -1);
   bd.kind.assign(bd.atoms.size(), 0);
   // Words per atom of each region: van der Waals runs, electrostatic runs,
-  // hydrogen bonds, 1-4.
+  // hydrogen bonds, 1-4. A region never takes more than the counted atoms
+  // can fill, so that a cut-off beyond every distance asks for no more
+  // than every pair does.
   const double m = 1.4 * counted, scale = std::max(1.0, cutoff * cutoff * cutoff / 400);
-  double size[R_COUNT] = {35, 77, 3, 4};
+  double size[R_COUNT] = {35, 77, 3, 4}, most[R_COUNT];
+  regionBounds(counted, static_cast<long long>(bd.atoms.size()), bd.born, most);
   Region r[R_COUNT];
   for (;;) {
     long long words[R_COUNT], total = 0;
-    for (int k = 0; k < R_COUNT; ++k) total += words[k] = static_cast<long long>(m * size[k] * scale);
+    for (int k = 0; k < R_COUNT; ++k)
+      total += words[k] = static_cast<long long>(std::min(m * size[k] * scale, most[k]));
     if (total != sh->sfliWords) {
       releaseBuffer();
       sh->sfliBuffer = NNEW(void*, total);
@@ -680,6 +715,9 @@ int mksfli(int a, int b, unsigned long long options) {
     if (done > 0) break;
     pointAtEmpty(ob);
     if (done == 0) return 0;
+    // A region at its bound holds every list it can: full there is a fault.
+    if (words[full] >= static_cast<long long>(most[full]))
+      return wrer(" vek-absurd in mksfli: list region %d full at %lld words", full, words[full]);
     if (full == R_VW || full == R_EL) size[R_VW] *= 1.8, size[R_EL] *= 1.8;
     else size[full] *= 1.8;
   }

@@ -3,9 +3,12 @@
 // mark: set on the atoms of the range, cleared as their rings are found.
 // The fast pass takes the first alternating six-ring through each marked
 // atom; slow passes then convert every qualifying ring and repeat only
-// while they convert.
+// while they convert. Aromatic ring bonds of no order (a file's "ar", a
+// SMILES text's lower case) first take a Kekule form for the passes that
+// count orders, and may take code 4 again after them.
 #include "engine/io/read/aromatic.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -133,8 +136,24 @@ bool qualifiesSlow(const S_RING& r) {
   return (phase[0] == 9 || phase[1] == 9) && !allAromatic(r);
 }
 
-// Converts every qualifying simple six-ring through a; the count.
-int fnRing6arSLOW(S_AT* a) {
+// The ring bonds the Kekule pass gave an order: aromatic in the file.
+using BondList = std::vector<std::pair<S_AT*, S_AT*>>;
+
+// Whether every bond of the ring was aromatic in the file: such a ring is
+// aromatic again, not converted.
+bool given(const S_RING& r, const BondList& file) {
+  if (file.empty()) return false;
+  for (size_t i = 0; i < r.size(); i++) {
+    S_AT *a = r[i], *b = r[(i + 1) % r.size()];
+    if (a > b) std::swap(a, b);
+    if (!std::binary_search(file.begin(), file.end(), std::make_pair(a, b))) return false;
+  }
+  return true;
+}
+
+// Converts every qualifying simple six-ring through a; the count, and in
+// *counted those that were not aromatic in the file.
+int fnRing6arSLOW(S_AT* a, const BondList& file, bool onlyGiven, int* counted) {
   if (!startsWith(a, "cnos")) return 0;
   S_RING r(6);
   r[0] = a;
@@ -150,7 +169,8 @@ int fnRing6arSLOW(S_AT* a) {
       r[k] = next;
       if (k < 5) {
         self(self, k + 1);
-      } else if (bondCode(next, a) >= 0 && qualifiesSlow(r)) {
+      } else if (bondCode(next, a) >= 0 && qualifiesSlow(r) && (!onlyGiven || given(r, file))) {
+        *counted += !given(r, file);
         setAromatic(r);
         for (S_AT* x : r) x->selMask &= ~kMark;
         if (settingOn("l_bug"))
@@ -164,21 +184,23 @@ int fnRing6arSLOW(S_AT* a) {
   return converted;
 }
 
-void aromatise(S_OB* ob, const std::vector<S_AT*>& atoms) {
+// The count in the information line leaves out the rings the file gave
+// aromatic (file: the bonds of the Kekule pass); onlyGiven converts those
+// alone.
+void aromatise(S_OB* ob, const std::vector<S_AT*>& atoms, const BondList& file, bool onlyGiven) {
   std::vector<S_RING> rings;
   for (S_AT* a : atoms) {
     S_RING r;
-    if (marked(a) && fnRing6ar(a, &r)) rings.push_back(r);
+    if (marked(a) && fnRing6ar(a, &r) && (!onlyGiven || given(r, file))) rings.push_back(r);
   }
-  int total = static_cast<int>(rings.size());
-  if (!total) return;
-  for (const S_RING& r : rings) setAromatic(r);
+  if (rings.empty()) return;
+  int total = 0;
+  for (const S_RING& r : rings) total += !given(r, file), setAromatic(r);
   for (int pass = 1; pass;) {
     pass = 0;
-    for (S_AT* a : atoms) pass += fnRing6arSLOW(a);
-    total += pass;
+    for (S_AT* a : atoms) pass += fnRing6arSLOW(a, file, onlyGiven, &total);
   }
-  if (settingOn("l_info"))
+  if (total && settingOn("l_info"))
     wrou(" Info> %d ring%s converted to aromatic in a_%s.\n", total, total == 1 ? "" : "s", ob->name);
 }
 
@@ -245,8 +267,8 @@ bool valenceCation(S_AT* n) {
     if (virtualAtom(b) || !(b->altLoc == 'a' || b->altLoc == '1' || blankAlt(b->altLoc))) continue;
     int c = codeAt(n, i), v;
     switch (c) {
-      case 1: case 10: v = 2; break;
-      case 2: v = 4; break;
+      case 1: case 5: case 10: v = 2; break;  // 5, 6: the single and double bonds of an aromatic ring
+      case 2: case 6: v = 4; break;
       case 3: v = 6; break;
       case 4: v = 3; break;
       default: return false;
@@ -303,6 +325,241 @@ void formalCharges(const std::vector<S_AT*>& atoms) {
   }
 }
 
+// ---- Kekule forms of aromatic bonds ----------------------------------------
+//
+// A file (MOL2 "ar", an aromatic SMILES) gives ring bonds of code 4, an
+// aromatic bond of no order. The charge pass below and the MMFF94 typing
+// count bond orders, so such bonds become single (1) and double (2): each
+// atom of an aromatic ring system whose valence asks for one more bond
+// (a ring carbon without an exocyclic double bond, a two-coordinate ring
+// nitrogen) takes exactly one double ring bond. A three-coordinate
+// nitrogen, or a two-coordinate oxygen or sulfur, takes one only when the
+// others cannot be matched otherwise (a cation whose charge the file did
+// not carry, such as a pyridinium nitrogen). Only code-4 bonds that close
+// a cycle of code-4 bonds change; a system that finds no such form keeps
+// its bonds.
+
+struct KekAtom {
+  S_AT* at = nullptr;
+  bool need = false;          // its valence asks for a double ring bond
+  int useCost = -1;           // cost of a double bond it does not need, -1 never
+  int skipCost = -1;          // cost of leaving it without the bond it needs
+  std::vector<int> nbrs;      // system atoms joined by aromatic ring bonds
+  int mate = -1;
+};
+
+int bondOrderOf(int code) {
+  switch (code) {
+    case 2: case 6: return 2;
+    case 3: case 7: return 3;
+    default: return 1;
+  }
+}
+
+bool hydrogenOn(const S_AT* a) {
+  for (int i = 0; a->nb && a->nb[i] && i < kMaxBonds; i++)
+    if (!virtualAtom(a->nb[i]) && a->nb[i]->name[0] == 'h') return true;
+  return false;
+}
+
+// Whether one of an atom's single bonds goes to an oxygen bonded to
+// nothing else.
+bool terminalOxygen(const S_AT* a) {
+  for (int i = 0; a->nb && a->nb[i] && i < kMaxBonds; i++) {
+    const S_AT* o = a->nb[i];
+    if (virtualAtom(o) || o->name[0] != 'o' || bondOrderOf(codeAt(a, i)) != 1 || codeAt(a, i) == 4) continue;
+    int others = 0;
+    for (int j = 0; o->nb && o->nb[j] && j < kMaxBonds; j++) others += !virtualAtom(o->nb[j]) && o->nb[j] != a;
+    if (!others) return true;
+  }
+  return false;
+}
+
+// Whether an atom needs a double bond of its aromatic ring bonds, from its
+// element, formal charge and the orders of its other bonds, and what the
+// other choices cost: an uncharged three-coordinate nitrogen may be a
+// cation whose charge the file does not carry (cost 1 with a hydrogen, a
+// protonated ring nitrogen; 2 without, as a bridgehead or an N-alkyl
+// nitrogen is mostly neutral; 2 more in a five-ring, below; oxygen or
+// sulfur 5), an uncharged two-coordinate nitrogen an anion (cost 4; a
+// carbon 6).
+void kekuleWant(KekAtom* x) {
+  const S_AT* a = x->at;
+  // Every aromatic bond counts one, the others their order.
+  int used = 0;
+  for (int i = 0; a->nb && a->nb[i] && i < kMaxBonds; i++)
+    if (!virtualAtom(a->nb[i])) used += bondOrderOf(codeAt(a, i));
+  int q = a->fcharge12 >= 0 ? (a->fcharge12 + 6) / 12 : -((-a->fcharge12 + 6) / 12);
+  // An uncharged nitrogen with a terminal oxygen on a single bond is an
+  // N-oxide whose charges the file did not carry: its ring double bond
+  // belongs to it rather than to another nitrogen of the ring.
+  if (q == 0 && a->name[0] == 'n' && terminalOxygen(a)) q = 1;
+  int valence, use = -1, skip = 6;
+  switch (a->name[0]) {
+    case 'c': valence = 4 - (q < 0 ? -q : q); break;
+    case 'n':
+    case 'p': valence = 3 + q, use = q == 0 ? (hydrogenOn(a) ? 1 : 2) : -1, skip = q == 0 ? 4 : 6; break;
+    case 'o':
+    case 's': valence = 2 + q, use = q == 0 ? 5 : -1; break;
+    case 'b': valence = 3; break;
+    default: valence = used + 1, use = 5; break;
+  }
+  x->need = used < valence;
+  x->useCost = !x->need && used == valence ? use : -1;
+  x->skipCost = x->need ? skip : -1;
+}
+
+// Whether system atom k lies on a cycle of five aromatic ring bonds.
+bool onFiveCycle(const std::vector<KekAtom>& sys, int k) {
+  auto walk = [&](auto&& self, int at, int depth, int from, int before) -> bool {
+    for (int j : sys[size_t(at)].nbrs) {
+      if (j == from || j == before) continue;
+      if (depth == 4) {
+        if (j == k) return true;
+        continue;
+      }
+      if (j != k && self(self, j, depth + 1, at, from)) return true;
+    }
+    return false;
+  };
+  return walk(walk, k, 0, -1, -1);
+}
+
+// Gives every atom that needs a double bond a partner, or leaves it
+// without one, within budget; backtracking over the atoms in order. False
+// when no choice fits or the search grows too long.
+bool matchAll(std::vector<KekAtom>& sys, size_t from, int budget, long* steps) {
+  while (from < sys.size() && (!sys[from].need || sys[from].mate >= 0)) from++;
+  if (from == sys.size()) return true;
+  if (++*steps > 100000) return false;
+  KekAtom& x = sys[from];
+  for (int pass = 0; pass < 2; pass++)
+    for (int j : x.nbrs) {
+      KekAtom& y = sys[size_t(j)];
+      if (y.mate >= 0) continue;
+      const int cost = y.need ? 0 : y.useCost;
+      if (cost < 0 || (pass == 0) != (cost == 0) || cost > budget) continue;
+      x.mate = j, y.mate = static_cast<int>(from);
+      if (matchAll(sys, from + 1, budget - cost, steps)) return true;
+      x.mate = y.mate = -1;
+      if (*steps > 100000) return false;
+    }
+  if (x.skipCost < 0 || x.skipCost > budget) return false;
+  x.mate = static_cast<int>(from);  // left without: matched to itself
+  if (matchAll(sys, from + 1, budget - x.skipCost, steps)) return true;
+  x.mate = -1;
+  return false;
+}
+
+// The cheapest choice, budgets tried from 0 up.
+bool kekuleForm(std::vector<KekAtom>& sys) {
+  long steps = 0;
+  for (int budget = 0; budget <= 24 && steps <= 100000; budget++) {
+    for (KekAtom& x : sys) x.mate = -1;
+    if (matchAll(sys, 0, budget, &steps)) return true;
+  }
+  return false;
+}
+
+// Whether a and b are joined by code-4 bonds of the range other than the
+// bond a-b itself.
+bool aromaticCycle(const S_AT* a, const S_AT* b, const std::vector<const S_AT*>& inRange) {
+  auto in = [&](const S_AT* x) { return std::binary_search(inRange.begin(), inRange.end(), x); };
+  std::vector<const S_AT*> seen{a}, todo{a};
+  while (!todo.empty()) {
+    const S_AT* x = todo.back();
+    todo.pop_back();
+    for (int i = 0; x->nb && x->nb[i] && i < kMaxBonds; i++) {
+      const S_AT* y = x->nb[i];
+      if (codeAt(x, i) != 4 || !in(y) || (x == a && y == b)) continue;
+      if (y == b) return true;
+      if (std::find(seen.begin(), seen.end(), y) != seen.end()) continue;
+      seen.push_back(y);
+      todo.push_back(y);
+    }
+  }
+  return false;
+}
+
+void setCodeBoth(S_AT* a, S_AT* b, int code) {
+  for (int i = 0; a->nb && a->nb[i] && i < kMaxBonds; i++)
+    if (a->nb[i] == b) a->bondCodes = (a->bondCodes & ~(0xFu << (4 * i))) | (static_cast<uint32_t>(code) << (4 * i));
+  for (int i = 0; b->nb && b->nb[i] && i < kMaxBonds; i++)
+    if (b->nb[i] == a) b->bondCodes = (b->bondCodes & ~(0xFu << (4 * i))) | (static_cast<uint32_t>(code) << (4 * i));
+}
+
+// Returns the bonds given an order, each (lower, higher address), sorted.
+BondList kekulise(const std::vector<S_AT*>& atoms) {
+  BondList done;
+  std::vector<const S_AT*> inRange(atoms.begin(), atoms.end());
+  std::sort(inRange.begin(), inRange.end());
+  auto in = [&](const S_AT* x) { return std::binary_search(inRange.begin(), inRange.end(), x); };
+  // The aromatic ring bonds, each once.
+  std::vector<std::pair<S_AT*, S_AT*>> ringBonds;
+  for (S_AT* a : atoms)
+    for (int i = 0; a->nb && a->nb[i] && i < kMaxBonds; i++) {
+      S_AT* b = a->nb[i];
+      if (b < a || codeAt(a, i) != 4 || !in(b) || bondCode(b, a) != 4) continue;
+      if (aromaticCycle(a, b, inRange)) ringBonds.push_back({a, b});
+    }
+  if (ringBonds.empty()) return done;
+  // Systems: atoms connected by aromatic ring bonds.
+  std::vector<S_AT*> members;
+  for (auto& e : ringBonds) members.push_back(e.first), members.push_back(e.second);
+  std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
+  auto index = [&](const S_AT* x) {
+    return static_cast<int>(std::lower_bound(members.begin(), members.end(), x) - members.begin());
+  };
+  std::vector<int> root(members.size());
+  for (size_t k = 0; k < root.size(); k++) root[k] = static_cast<int>(k);
+  auto find = [&](int k) {
+    while (root[size_t(k)] != k) k = root[size_t(k)] = root[size_t(root[size_t(k)])];
+    return k;
+  };
+  for (auto& e : ringBonds) root[size_t(find(index(e.first)))] = find(index(e.second));
+  // Each system in the atoms' chain order.
+  std::vector<std::vector<S_AT*>> systems;
+  std::vector<int> systemOf(members.size(), -1);
+  for (S_AT* a : atoms) {
+    if (!std::binary_search(members.begin(), members.end(), a)) continue;
+    int r = find(index(a));
+    if (systemOf[size_t(r)] < 0) systemOf[size_t(r)] = static_cast<int>(systems.size()), systems.emplace_back();
+    systems[size_t(systemOf[size_t(r)])].push_back(a);
+  }
+  for (const std::vector<S_AT*>& group : systems) {
+    std::vector<KekAtom> sys(group.size());
+    auto local = [&](const S_AT* x) {
+      return static_cast<int>(std::find(group.begin(), group.end(), x) - group.begin());
+    };
+    for (size_t k = 0; k < group.size(); k++) sys[k].at = group[k];
+    for (auto& e : ringBonds) {
+      int i = local(e.first), j = local(e.second);
+      if (i >= static_cast<int>(group.size()) || j >= static_cast<int>(group.size())) continue;
+      sys[size_t(i)].nbrs.push_back(j);
+      sys[size_t(j)].nbrs.push_back(i);
+    }
+    for (KekAtom& x : sys) kekuleWant(&x);
+    // A three-coordinate nitrogen of a five-ring gives the ring its lone
+    // pair (pyrrole, imidazole): it is the last to be taken as a cation.
+    for (size_t k = 0; k < sys.size(); k++)
+      if (sys[k].useCost > 0 && sys[k].at->name[0] == 'n' && onFiveCycle(sys, static_cast<int>(k))) sys[k].useCost += 2;
+    if (!kekuleForm(sys)) {
+      if (settingOn("l_bug")) wrou(" Kekule> no Kekule form for the aromatic system of %s\n", atst(group[0]));
+      continue;
+    }
+    for (size_t i = 0; i < sys.size(); i++)
+      for (int j : sys[i].nbrs)
+        if (size_t(j) > i) {
+          S_AT *a = sys[i].at, *b = sys[size_t(j)].at;
+          setCodeBoth(a, b, sys[i].mate == j ? 2 : 1);
+          done.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+        }
+  }
+  std::sort(done.begin(), done.end());
+  return done;
+}
+
 }  // namespace
 
 namespace {
@@ -310,9 +567,16 @@ namespace {
 // The work on one range whose atoms carry the mark.
 void onRange(S_OB* ob, const std::vector<S_AT*>& atoms, unsigned long long flags) {
   for (S_AT* a : atoms) a->selMask |= kMark;
+  BondList file;
+  if (flags & AROMA_KEKULE) file = kekulise(atoms);
   if (flags & AROMA_PENDING) applyPending(atoms);
-  if (flags & AROMA_RINGS) aromatise(ob, atoms);
+  if (flags & AROMA_RINGS) aromatise(ob, atoms, file, false);
+  else if (flags & AROMA_KEKULE_RINGS) aromatise(ob, atoms, file, true);
   if (flags & AROMA_CHARGES) formalCharges(atoms);
+  // The object keeps the aromatic bonds of its file: a typing finds its
+  // own Kekule form of them, with the charges found here.
+  if (flags & AROMA_KEEP_FILE)
+    for (const auto& e : file) setCodeBoth(e.first, e.second, 4);
 }
 
 void clearAll(S_OB* ob) {

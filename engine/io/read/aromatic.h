@@ -12,7 +12,10 @@ struct S_ML_;
 enum : unsigned long long {
   AROMA_RINGS = 0x40,
   AROMA_CHARGES = 0x2000,
-  AROMA_PENDING = 0x400000000ULL  // apply the pending bond codes 5, 6, 7 first
+  AROMA_PENDING = 0x400000000ULL,  // apply the pending bond codes 5, 6, 7 first
+  AROMA_KEKULE = 0x800000000ULL,   // before all: aromatic ring bonds (code 4) into single and double
+  AROMA_KEKULE_RINGS = 0x1000000000ULL,  // without AROMA_RINGS: the six-rings of those bonds aromatic again
+  AROMA_KEEP_FILE = 0x2000000000ULL  // after all: the bonds of AROMA_KEKULE aromatic (code 4) again
 };
 
 // Works on the atoms of molecule (null: of the whole object). Returns 1.

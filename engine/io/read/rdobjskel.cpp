@@ -276,7 +276,9 @@ void endReadObject(S_OB_* ob, bool simple, bool aromatic, const char* file) {
   if (!ob) return;
   ob->selMask |= 1;
   if (!simple) splitMolecules(ob, 0x40000000);
-  if (aromatic) aroma_plus(ob, nullptr, 0x2040);
+  // The charge pass counts bond orders: the file's aromatic ring bonds
+  // take a Kekule form for it and are aromatic again after it.
+  if (aromatic) aroma_plus(ob, nullptr, AROMA_KEKULE | AROMA_RINGS | AROMA_CHARGES | AROMA_KEEP_FILE);
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
     for (S_RE* re = ml->firstRes; re; re = re->next)
       if (furetyad(re) && re->rety && re->rety->entry == -1) {

@@ -537,7 +537,7 @@ void bondOrders(S_OB* ob) {
     // The atoms of a read come zeroed and no step of the read before this
     // one marks selection slot 30 (the working mark): the object-wide
     // clear would find nothing to clear.
-    aromaMolecules(ob, made.data(), static_cast<int>(made.size()), AROMA_RINGS | AROMA_CHARGES, true);
+    aromaMolecules(ob, made.data(), static_cast<int>(made.size()), AROMA_KEKULE | AROMA_RINGS | AROMA_CHARGES, true);
   }
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
     if (hetMolecule(ml)) chemical_arom2keckule(ml);

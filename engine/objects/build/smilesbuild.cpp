@@ -328,7 +328,11 @@ int atomPass(Parse& p, int deepest) {
   for (int i = 0; i < p.end; i++) {
     const char c = s[i];
     switch (c) {
-      case '-': case '/': case '\\': w.pending = 1; continue;
+      case '-': w.pending = 1; continue;
+      // A directional mark gives the bond a direction, not an order:
+      // between two aromatic atoms (c/c of a ring bond beside a double
+      // bond's stereo mark) it stays aromatic, else it is single.
+      case '/': case '\\': continue;
       case '?': w.pending = 0; continue;
       case '=': w.pending = 2; continue;
       case '#': w.pending = 3; continue;
@@ -890,18 +894,36 @@ void aromaWithWrittenCharges(S_OB* ob) {
   std::vector<S_AT*> neutral;
   for (S_AT* a = obFirstAtom(ob); a; a = a->next)
     if (a->name[0] == 'n' && a->fcharge12 == 0) neutral.push_back(a);
-  aroma_plus(ob, nullptr, AROMA_RINGS | AROMA_CHARGES);
+  aroma_plus(ob, nullptr, AROMA_KEKULE | AROMA_RINGS | AROMA_CHARGES);
   for (S_AT* a : neutral)
     if (a->fcharge12 == 12) a->fcharge12 = 0;
 }
 
+// The bonds the text wrote aromatic (code 4), each once.
+std::vector<std::pair<S_AT*, S_AT*>> aromaticBonds(S_OB* ob) {
+  std::vector<std::pair<S_AT*, S_AT*>> out;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    for (int k = 0; a->nb && a->nb[k] && k < 8; k++)
+      if (a->nb[k] > a && ((a->bondCodes >> (4 * k)) & 15u) == 4) out.push_back({a, a->nb[k]});
+  return out;
+}
+
+// Types and charges come from a Kekule form of the aromatic bonds; the
+// object keeps the aromatic bonds its text wrote, as every later typing
+// finds its own form of them again.
 int chemistry(S_OB* ob) {
+  const std::vector<std::pair<S_AT*, S_AT*>> written = aromaticBonds(ob);
   aromaWithWrittenCharges(ob);
   setMMFFtypes(ob, nullptr, 0);
   const int slot = takeSlot(ob);
   if (!slot) return 0;
   setChargeMMFF(slot);
   dropSlot(ob, slot);
+  for (const auto& e : written) {
+    const int ka = bondIndex(e.first, e.second), kb = bondIndex(e.second, e.first);
+    if (ka >= 0) e.first->bondCodes = withBondNibble(e.first->bondCodes, ka, 4);
+    if (kb >= 0) e.second->bondCodes = withBondNibble(e.second->bondCodes, kb, 4);
+  }
   if (mmffLoaded()) return 1;
   const bool info = settingOn("l_info");
   setSettingLogical("l_info", 0);

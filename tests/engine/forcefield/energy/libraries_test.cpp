@@ -184,8 +184,11 @@ TEST_F(DeferredLibraryTest, ChargesAreThoseOfTheIncrementsReadAtOnce) {
   EXPECT_EQ(sh->nbci, 98);
   run("read library charge mute\nset charge mmff\nprint Charge( a_1.1/1:5 )\n");
   EXPECT_EQ(printed, deferred);
-  // Without the increments the atoms would keep their formal charges, 0.
-  EXPECT_EQ(deferred, "0.06 0. -0.06 \n");
+  // The residues' charges: the first residue's terminal nitrogen, built
+  // with one hydrogen, is an anionic nitrogen of two single bonds (MMFF94
+  // type 62, formal charge -1). Without the increments the residues would
+  // keep their formal charges, -1, 0 and 0.
+  EXPECT_EQ(deferred, "-0.94 0. -0.06 \n");
 }
 
 // The torsion types come with start-up, their maps at the first use, the

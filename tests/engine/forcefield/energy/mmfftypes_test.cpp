@@ -14,13 +14,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // isVirtual
 #include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
 
 namespace mmfftypes_test {
 
@@ -356,7 +359,7 @@ TEST_F(MmffTest, OddValences) {
       {{"lone atoms", "C N O S P", "", "", "", ""}, "1 8 6 15 25", nullptr},
       {{"charged hydrogen", "C H H H H", "1-2:1 1-3:1 1-4:1 1-5:1", "2:1", "", ""}, "1 5 5 5 5",
        " Warning> [23] formal charges are probably screwed in a_"},
-      {{"nitrogen with two single bonds", "C N C", "1-2:1 2-3:1", "", "", ""}, "1 76 1",
+      {{"nitrogen with two single bonds", "C N C", "1-2:1 2-3:1", "", "", ""}, "1 62 1",
        " Warning> [18] atom "},
       // Charges the record left out: the rules assume them and say so.
       {{"pyrrolide, uncharged", named("pyrrolide").atoms, named("pyrrolide").bonds, "", "", ""},
@@ -544,6 +547,121 @@ TEST_F(MmffTest, ObjectsOfTheSelection) {
   // The water object was typed last, alone.
   EXPECT_EQ(typeOf(atomsOf(sh->firstObject)[0]), 70);
   EXPECT_EQ(typeOf(atomsOf(sh->lastObject)[1]), 0);
+}
+
+// ---- records of the validation suite, one per fault of the typing
+
+std::string suiteFile(const char* name) {
+  return testsource::sourceDir() + "/tests/data/forcefield/mmff94-suite/" + name;
+}
+
+// The tab-separated line of a suite file that starts with the record name.
+std::vector<std::string> suiteLine(const char* file, const std::string& name) {
+  std::ifstream in(suiteFile(file));
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, name.size() + 1, name + "\t")) continue;
+    std::vector<std::string> fields;
+    std::istringstream f(line);
+    for (std::string x; std::getline(f, x, '\t');) fields.push_back(x);
+    return fields;
+  }
+  return {};
+}
+
+std::vector<int> numbers(const std::string& list) {
+  std::vector<int> out;
+  std::istringstream in(list);
+  for (std::string x; std::getline(in, x, ',');) out.push_back(std::stoi(x));
+  return out;
+}
+
+// The MOL2 record of that name (Open Babel's writing of the suite's SD
+// record: aromatic bonds "ar", amide bonds "am", no formal charges).
+std::string suiteRecord(const std::string& name) {
+  std::ifstream in(suiteFile("suite.mol2"));
+  std::string text, line;
+  bool on = false;
+  while (std::getline(in, line)) {
+    if (line == "@<TRIPOS>MOLECULE") {
+      if (on) break;
+      std::string title;
+      std::getline(in, title);
+      on = title == name;
+      if (on) text = line + "\n" + title + "\n";
+      continue;
+    }
+    if (on) text += line + "\n";
+  }
+  return text;
+}
+
+// Every atom's type against the suite's reference (0 there: any), typed
+// by the route and then once more: a second typing must not change a type
+// (the typing shares charges and changes bond codes it reads again).
+// MOL2 records come with "ar" and "am" bonds and no charges; SMILES texts
+// (the peer's, with their written charges) are built and their heavy
+// atoms compared through the atom map.
+TEST_F(MmffTest, SuiteRecordsOfEachFault) {
+  struct Case {
+    const char* name;
+    bool smiles;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"AN12A", false, "an anionic nitrogen of two single bonds in a chain (62, not the ring anion's 76)"},
+      {"DEKRUG", false, "an imide anion in a non-aromatic five-ring, amide bonds am"},
+      {"FIZGEA", false, "a divalent nitrogen between a sulfonyl group and a double bond to sulfur (43)"},
+      {"SURDOX02", false, "a sulfur doubly bonded to carbon with two oxides (18, not 17)"},
+      {"CUDREY", false, "an aminothiazolium read from ar bonds without its charge, typed twice"},
+      {"FITTIL", false, "a purinium: the N-methyl nitrogen is the cation, the ring NH stays pyrrole-like"},
+      {"VIPXAT", false, "a fused amidinium: the NH nitrogen is the cation, not the bridgehead"},
+      {"FUPJUV", false, "a triazole N-oxide from ar bonds: the N-oxide takes the ring double bond, no imidazolium"},
+      {"GEYWOW", false, "a quinoxaline di-N-oxide from ar bonds, amide bond am"},
+      {"KEPKIZ", false, "a furoxan N-oxide fused to a tetrazole"},
+      {"CUDREY", true, "the aminothiazolium built and typed again"},
+      {"DEFPUZ", true, "a diaminothiadiazolium: the amino carbon of the cation's double ring bond"},
+      {"FOVRAJ", true, "an imidazolium fused at a bridgehead nitrogen to a non-aromatic six-ring"},
+      {"GAVKOD", true, "an aminofuroxan: the N-oxide's oxygen is the terminal one, not the ring's"},
+      {"JILWUW", true, "an indazolide anion typed again"},
+      {"SOJNEK", true, "a ring bond written c/c beside a double bond's stereo mark stays aromatic"},
+      {"VIMHII", true, "perchlorate oxygens with written charges (32)"},
+  };
+  setLogical("l_info", 0);
+  setLogical("l_warn", 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.smiles ? " SMILES: " : " MOL2: ") + c.fault);
+    const std::vector<std::string> ref = suiteLine("MMFF94_reference.tsv", c.name);
+    ASSERT_GE(ref.size(), 10u) << "the suite's reference does not read";
+    const std::vector<int> want = numbers(ref[9]);
+    std::vector<int> map;  // record atom (from 0) of each compared atom
+    if (c.smiles) {
+      const std::vector<std::string> smi = suiteLine("suite.smi", c.name);
+      ASSERT_EQ(smi.size(), 3u);
+      run(("build smiles \"" + smi[1] + "\" name=\"s\"\n").c_str());
+      for (int k : numbers(smi[2])) map.push_back(k - 1);
+    } else {
+      const std::string text = suiteRecord(c.name);
+      ASSERT_FALSE(text.empty());
+      testshell::writeFile(home + "/record.mol2", text);
+      run(("read mol2 \"" + home + "/record.mol2\" name=\"s\"\nset type mmff\n").c_str());
+      for (size_t k = 0; k < want.size(); k++) map.push_back(static_cast<int>(k));
+    }
+    for (int pass = 0; pass < 2; pass++) {
+      std::vector<S_AT*> atoms;
+      for (S_AT* a : atomsOf(sh->cuob))
+        if (a->code && !isVirtual(a) && !(c.smiles && a->name[0] == 'h')) atoms.push_back(a);
+      ASSERT_EQ(atoms.size(), map.size()) << reported;
+      std::string ours, theirs;
+      for (size_t k = 0; k < atoms.size(); k++) {
+        const int t = want[size_t(map[k])];
+        ours += " " + std::to_string(t ? typeOf(atoms[k]) : 0);
+        theirs += " " + std::to_string(t);
+      }
+      EXPECT_EQ(ours, theirs) << (pass ? "typed again" : "typed once");
+      run("set type mmff\n");
+    }
+    run("delete a_s.\n");
+  }
 }
 
 }  // namespace mmfftypes_test

@@ -685,25 +685,9 @@ struct Ours {
 };
 
 // Molecules whose heavy atoms the MMFF94 typing gives other types than
-// the peer, with the reason.
-const char* const kRingCarbonyl =
-    "a ring written in lower case around a carbonyl (pyrimidinedione, pyridone, chromone), which the peer types "
-    "as a non-aromatic amide or enone while the typing keeps it aromatic";
-const char* const kBridgeNitrogen =
-    "the six-membered ring of an imidazo[1,2-a]pyridine, fused at its nitrogen: the peer types its carbon next to "
-    "the bridge nitrogen as C=C, the typing as C=N";
-const char* const kNOxideForm = "an N-oxide written as [n+](=O) in an aromatic ring, typed as a ring carbonyl";
-const std::map<std::string, const char*> kOtherTypes = {
-    {"Cc1nc2ccccn2c1-c1ccnc(Nc2ccccc2)n1", kBridgeNitrogen},
-    {"Cc1nc2ccccn2c1-c1ccnc(Nc2ccc(OCC(O)C[NH+](C)C)cc2)n1", kBridgeNitrogen},
-    {"C[NH+]1CCC(c2c(O)cc(O)c3c(=O)cc(-c4ccccc4Cl)oc23)C(O)C1", kRingCarbonyl},
-    {"C[NH+]1CCC(c2c(O)cc(=O)c3c(O)cc(-c4ccccc4Cl)oc2-3)C(O)C1", kRingCarbonyl},
-    {"CC(=O)OCC1OC(n2ncc(=O)[nH]c2=O)C(OC(C)=O)C1OC(C)=O", kRingCarbonyl},
-    {"O=C([O-])Cc1cc(=O)[nH]c(=O)[nH]1", kRingCarbonyl},
-    {"Cc1cc2nc3c(=O)[nH]c(=O)nc-3n(CC(O)C(O)C(O)CO)c2cc1C", kRingCarbonyl},
-    {"Cc1cc2nc3nc([O-])[nH]c(=O)c3nc2cc1C", kRingCarbonyl},
-    {"Cc1c(C(=O)NCCO)[n+](=O)c2ccccc2n1[O-]", kNOxideForm},
-};
+// the peer, with the reason (none now: the ring carbonyls, bridge
+// nitrogens and ring N-oxides are typed from a Kekule form of the text).
+const std::map<std::string, const char*> kOtherTypes = {};
 
 // The sets of rdkit-data whose molecules build smiles must read as the
 // peer does.
