@@ -40,6 +40,7 @@ struct Problem {
   std::vector<double> hessian;  // QUADRATIC: n x n, row by row; minimum at centre
   int interruptAt = 0;          // the call that raises the interrupt, 0 never
   std::vector<int> listFails;   // calls whose list rebuild fails (code 2)
+  bool keepPoints = true;       // off for the large problems
   int calls = 0;
   std::vector<std::vector<double>> points;  // every x evaluated
   std::vector<double> values;
@@ -82,14 +83,18 @@ int evaluate(double* f, const double* x, double* g, int n, void* data) {
       }
       break;
     }
-    case ROSENBROCK: {
-      const double a = 1 - x[0], b = x[1] - x[0] * x[0];
-      *f = a * a + 100 * b * b;
-      g[0] = -2 * a - 400 * x[0] * b;
-      g[1] = 200 * b;
+    case ROSENBROCK:
+      // The extended form: one valley per pair (x[2i], x[2i+1]).
+      *f = 0;
+      for (int i = 0; i + 1 < n; i += 2) {
+        const double a = 1 - x[i], b = x[i + 1] - x[i] * x[i];
+        *f += a * a + 100 * b * b;
+        g[i] = -2 * a - 400 * x[i] * b;
+        g[i + 1] = 200 * b;
+      }
       break;
-    }
   }
+  if (!p.keepPoints) return 1;
   p.points.emplace_back(x, x + n);
   p.values.push_back(*f);
   if (p.interruptAt && p.calls >= p.interruptAt) sh->userInterrupt = 1;
@@ -198,6 +203,37 @@ TEST_F(MinimizeTest, RosenbrockReachesTheMinimum) {
   EXPECT_NEAR(values[0], 1, 1e-3);
   EXPECT_NEAR(values[1], 1, 2e-3);
   EXPECT_LT(problem.calls, 200);
+}
+
+// The extended valley from the standard start (-1.2, 1) in every pair,
+// with either method at every size: both end converged below 1e-6, with
+// no more evaluations than a few hundred (the pairs are independent, so
+// the count hardly grows with n).
+TEST_F(MinimizeTest, ExtendedRosenbrockConvergesAtEverySize) {
+  struct Case {
+    int n;
+    const char* method;
+  } cases[] = {{2, "newton"}, {2, "conjugate"}, {100, "newton"}, {100, "conjugate"}, {10000, "newton"}, {10000, "conjugate"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " " + c.method);
+    problem = Problem{};
+    problem.shape = ROSENBROCK;
+    problem.keepPoints = false;
+    std::vector<double> start(static_cast<size_t>(c.n));
+    for (size_t k = 0; k < start.size(); ++k) start[k] = k % 2 ? 1 : -1.2;
+    variables(start);
+    method(c.method);
+    setInteger("mncalls", 5000);
+    setReal("tolGrad", 1e-5);
+    const int code = minimize();
+    EXPECT_TRUE(code == minOk || code == tolGradOK) << minStatusName(code);
+    std::vector<double> g(values.size());
+    double f = 0;
+    evaluate(&f, values.data(), g.data(), c.n, &problem);
+    EXPECT_LT(f, 1e-6);
+    EXPECT_LT(sh->ncalls, 1000);
+    EXPECT_LT(distanceTo(1), 1e-3);
+  }
 }
 
 // The codes and evaluation counts of both methods on a bowl of known
