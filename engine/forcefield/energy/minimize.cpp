@@ -345,9 +345,13 @@ bool accept(Newton& s, bool* rebuilt) {
 
 // The line search along d from x0 with slope d.g0: LINE_ENDED with the
 // curvature condition met, LINE_FAILED when the step became too small, or
-// a termination code.
+// a termination code. The smallest step is a ten-thousandth of the
+// largest first step, min(1, c): a step of 0.0001 c alone would be a fixed
+// change of 0.0001 drop in the variables, which near the minimum is more
+// than the whole quasi-Newton step, so that every successful line search
+// there would count as failed and the run would restart down the gradient.
 int lineSearch(Newton& s, double slope, double maxd, double c, bool* rebuilt) {
-  const double stepMin = 0.0001 * c;
+  const double stepMin = 0.0001 * std::min(1.0, c);
   s.step = s.prevDec == 0 ? std::min(1.0, c) : std::min(1.0, -2 * s.prevDec / slope);
   s.tacc = 0;
   double hiT = -1, fPrev = s.f0, slopePrev = slope;
