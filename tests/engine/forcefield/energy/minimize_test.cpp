@@ -239,9 +239,8 @@ TEST_F(MinimizeTest, ExtendedRosenbrockConvergesAtEverySize) {
 // The codes and evaluation counts of both methods on a bowl of known
 // diagonal Hessian, a quadratic with a full one and Rosenbrock's valley,
 // from fixed starts with the default settings but tolGrad: a change in the
-// line searches or the updates shows here first. Conjugate gradient gives
-// up in the valley (a line search needing more than five trials) short of
-// the minimum.
+// line searches or the updates shows here first. Both methods reach the
+// bottom of the valley.
 TEST_F(MinimizeTest, CodesAndCallsArePinned) {
   const std::vector<double> full = {4, 1, 0, 1, 3, 1, 0, 1, 2};
   struct Case {
@@ -254,12 +253,12 @@ TEST_F(MinimizeTest, CodesAndCallsArePinned) {
     int calls;    // sh->ncalls: the start and every trial, not the final re-evaluation
     double near;  // how close every variable ends to the minimum
   } cases[] = {
-      {"bowl", BOWL, "newton", {0, 0, 0, 0}, {1, -2, 3, 0.5}, {1, 4, 0.5, 9}, {}, 1e-6, tolGradOK, 22, 1e-6},
-      {"bowl", BOWL, "conjugate", {0, 0, 0, 0}, {1, -2, 3, 0.5}, {1, 4, 0.5, 9}, {}, 1e-6, tolGradOK, 18, 1e-6},
+      {"bowl", BOWL, "newton", {0, 0, 0, 0}, {1, -2, 3, 0.5}, {1, 4, 0.5, 9}, {}, 1e-6, minOk, 10, 1e-6},
+      {"bowl", BOWL, "conjugate", {0, 0, 0, 0}, {1, -2, 3, 0.5}, {1, 4, 0.5, 9}, {}, 1e-6, tolGradOK, 10, 1e-6},
       {"full", QUADRATIC, "newton", {0, 0, 0}, {1, 2, -1}, {}, full, 1e-6, minOk, 5, 1e-6},
       {"full", QUADRATIC, "conjugate", {0, 0, 0}, {1, 2, -1}, {}, full, 1e-6, tolGradOK, 6, 1e-6},
       {"rosenbrock", ROSENBROCK, "newton", {-1.2, 1}, {}, {}, {}, 1e-3, minOk, 43, 1e-3},
-      {"rosenbrock", ROSENBROCK, "conjugate", {-1.2, 1}, {}, {}, {}, 1e-3, minNumGrad, 31, 0.05},
+      {"rosenbrock", ROSENBROCK, "conjugate", {-1.2, 1}, {}, {}, {}, 1e-3, tolGradOK, 90, 1e-3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.method);
