@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -126,24 +125,21 @@ TEST_P(MinimizePeer, GradientAtTheMinimumAgreesWithDifferences) {
   EXPECT_TRUE(m.empty()) << gradcheck::describe(m);
 }
 
-// Both minimisers end near the peer's minimum. On LIG_1ABF (63 variables,
-// so "auto" takes the quasi-Newton method) the method's steepest-descent
-// restart cannot find a lower point along the gradient of the stiff
-// ring-closing internal variables and it ends with minNumGrad (5), still
-// within the bound; conjugate gradients converge there too.
-TEST_P(MinimizePeer, MinimizationEndsNearThePeersMinimum) {
+// Both minimisers converge near the peer's minimum: a converged code (the
+// gradient test met), an RMS gradient below 0.01 and a value within 0.3
+// of the peer's. On LIG_1ABF (63 variables, so "auto" takes the
+// quasi-Newton method) the stiff ring-closing variables once made every
+// short step near the minimum count as a failed line search.
+TEST_P(MinimizePeer, MinimizationConvergesNearThePeersMinimum) {
   for (const char* method : {"auto", "conjugate"}) {
     SCOPED_TRACE(method);
     run((std::string("minimizeMethod = \"") + method +
-         "\"\nminimize mmff 5000 \"bs,bb,to,vw,14,el\"\nprint R_out\n")
+         "\"\ntolGrad = 0.005\nminimize mmff 5000 \"bs,bb,to,vw,14,el\"\nprint R_out\n")
             .c_str());
     std::vector<double> out = printedNumbers(printed.substr(printed.rfind('\n', printed.size() - 2) + 1));
     ASSERT_EQ(out.size(), 3u) << printed << reported;
-    const bool quasiNewtonGivesUp = !std::strcmp(method, "auto") && !std::strcmp(GetParam(), "LIG_1ABF");
-    if (quasiNewtonGivesUp)
-      EXPECT_EQ(out[0], 5);
-    else
-      EXPECT_TRUE(out[0] == 0 || out[0] == 2 || out[0] == 3) << "code " << out[0] << "\n" << reported;
+    EXPECT_TRUE(out[0] == 0 || out[0] == 2) << "code " << out[0] << "\n" << reported;
+    EXPECT_LT(out[2], 0.01);
     EXPECT_LE(sh->terms[TM_FUNC].val, ref.minimum + 0.3);
     // Each method from the file's coordinates.
     while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
