@@ -40,10 +40,19 @@ void gather(Cg& c) {
   for (int k = 0; k < c.n; ++k) c.g[k] = *fe[k].place;
 }
 
+// Four partial sums, so that the additions do not wait on one another (a
+// single running sum makes a 10,000-term product latency-bound).
 double dot(const double* a, const double* b, int n) {
-  double s = 0;
-  for (int k = 0; k < n; ++k) s += a[k] * b[k];
-  return s;
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    s0 += a[k] * b[k];
+    s1 += a[k + 1] * b[k + 1];
+    s2 += a[k + 2] * b[k + 2];
+    s3 += a[k + 3] * b[k + 3];
+  }
+  for (; k < n; ++k) s0 += a[k] * b[k];
+  return (s0 + s1) + (s2 + s3);
 }
 
 double gradDot(const Cg& c, const double* v) { return dot(v, c.g, c.n); }
@@ -117,8 +126,8 @@ double moveTo(Cg& c, double from, double to) {
   const S_FEVA* fe = sh->vafe;
   double most = 0;
   for (int k = 0; k < c.n; ++k) {
-    const double v = c.x0[k] + to * c.d[k];
-    most = std::fmax(most, std::fabs(v - (c.x0[k] + from * c.d[k])));
+    const double v = c.x0[k] + to * c.d[k], change = std::fabs(v - (c.x0[k] + from * c.d[k]));
+    if (change > most) most = change;
     *fe[k].value = v * c.w[k];
   }
   return most;

@@ -178,7 +178,11 @@ int minHookEvaluate(double* f) {
   const int n = sh->nvafe;
   hookX.resize(static_cast<size_t>(n > 0 ? n : 1));
   hookG.assign(hookX.size(), 0);
-  for (int k = 0; k < n; ++k) hookX[static_cast<size_t>(k)] = *sh->vafe[k].value / minWeight(k);
+  if (sh->vawt) {
+    for (int k = 0; k < n; ++k) hookX[static_cast<size_t>(k)] = *sh->vafe[k].value / minWeight(k);
+  } else {
+    for (int k = 0; k < n; ++k) hookX[static_cast<size_t>(k)] = *sh->vafe[k].value;
+  }
   const int r = callHook(f, hookX.data(), hookG.data());
   for (int k = 0; k < n; ++k) *sh->vafe[k].place = hookG[static_cast<size_t>(k)];
   return r;
