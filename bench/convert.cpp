@@ -6,13 +6,14 @@
 // function, through the minimisers' replaceable evaluation, against
 // scipy's BFGS and CG on the same function with its analytic gradient
 // (tools/forcefield/peer_rosenbrock.py, a child timing itself) in the same
-// run: the peer's time per function-and-gradient evaluation over ours
-// (goal at least 1). The minimisers count no iterations of their own, so
-// the evaluation, which both sides count, is the unit; the peer's
-// iterations and both totals are printed beside it.
+// run: the peer's time to its final value over ours to the same value
+// (goal at least 1), so that a minimiser that stops early cannot win. Ours
+// run on to their own stopping test, never looser than the peer's; the
+// evaluations and final values of both sides are printed beside it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,10 +74,56 @@ BENCHMARK(ConvertLarge)->Unit(benchmark::kMicrosecond)->Iterations(2)->UseManual
 
 // ---- the extended Rosenbrock function
 
+// The peer's runs come first: their final values are the targets ours are
+// timed to.
+struct PeerOutcome {
+  double seconds = -1, f = 0;
+  int nit = 0, nfev = 0;
+};
+PeerOutcome peerBfgs, peerCg;
+
+// The peer's run to its own final value; its own median of three timed
+// runs.
+void peerToItsMinimum(benchmark::State& state, const char* method, int n, PeerOutcome* out) {
+  const std::string command = "env PATH=/usr/bin:/bin OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 /usr/bin/python3 '" +
+                              testsource::sourceDir() + "/tools/forcefield/peer_rosenbrock.py' " + method + " " +
+                              std::to_string(n) + " 3 2>&1";
+  for (auto _ : state) {
+    PeerOutcome o;
+    o.seconds = vkbbench::peerSeconds(command, "peer-rosenbrock %lf", [&](const char* line) {
+      std::sscanf(line, "peer-rosenbrock %*f %d %d %lf", &o.nit, &o.nfev, &o.f);
+    });
+    if (o.seconds < 0 || o.nfev < 1) {
+      state.SkipWithError("no scipy peer (python3-scipy)");
+      return;
+    }
+    *out = o;
+    state.SetIterationTime(o.seconds);
+  }
+  state.counters["nfev"] = out->nfev;
+  state.counters["nit"] = out->nit;
+}
+
+void PeerBfgs100(benchmark::State& state) { peerToItsMinimum(state, "BFGS", 100, &peerBfgs); }
+BENCHMARK(PeerBfgs100)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void PeerCg10000(benchmark::State& state) { peerToItsMinimum(state, "CG", 10000, &peerCg); }
+BENCHMARK(PeerCg10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// One of our runs: the evaluations, and when the value first came down to
+// the target (the peer's final value).
+struct Tracker {
+  long calls = 0;
+  double target = 0;
+  long callsToTarget = 0;  // 0: not reached
+  std::chrono::steady_clock::time_point start, reached;
+};
+
 // The sum over the pairs (x[2i], x[2i+1]) of 100 (x[2i+1] - x[2i]^2)^2 +
-// (1 - x[2i])^2 and its gradient; data counts the evaluations.
+// (1 - x[2i])^2 and its gradient; data is the Tracker.
 int rosenbrock(double* f, const double* x, double* g, int n, void* data) {
-  ++*static_cast<long*>(data);
+  Tracker& t = *static_cast<Tracker*>(data);
+  ++t.calls;
   double sum = 0;
   for (int i = 0; i + 1 < n; i += 2) {
     const double a = x[i], r = x[i + 1] - a * a, s = 1 - a;
@@ -85,6 +132,7 @@ int rosenbrock(double* f, const double* x, double* g, int n, void* data) {
     g[i + 1] = 200 * r;
   }
   *f = sum;
+  if (!t.callsToTarget && sum <= t.target) t.callsToTarget = t.calls, t.reached = std::chrono::steady_clock::now();
   return 1;
 }
 
@@ -104,15 +152,36 @@ struct Variables {
   }
 };
 
-const double kTolGrad = 1e-5;
+// The peer stops when its largest gradient component is below 1e-5; ours
+// test the RMS gradient, which is below 1e-5 / sqrt(n) only when every
+// component is below 1e-5: the same stopping test, never a looser one.
+double tolGradOf(int n) { return 1e-5 / std::sqrt(static_cast<double>(n)); }
 const int kMaxCalls = 1000000;
 
 struct Outcome {
-  long calls = 0;
-  double f = 0, seconds = 0;
+  long calls = 0, callsToTarget = 0;
+  double f = 0, seconds = 0, secondsToTarget = 0;
   int code = -1;
 };
 Outcome newtonRun, conjugateRun;
+
+// The outcome of a run that started at t.start and ended now at value f.
+Outcome outcomeOf(const Tracker& t, double f, int code) {
+  Outcome o;
+  o.calls = t.calls, o.callsToTarget = t.callsToTarget, o.f = f, o.code = code;
+  o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t.start).count();
+  if (t.callsToTarget) o.secondsToTarget = std::chrono::duration<double>(t.reached - t.start).count();
+  return o;
+}
+
+// The run's time to the peer's value, or the benchmark stopped when the
+// peer did not run or ours never came down to its value.
+bool timeToTarget(benchmark::State& state, const Outcome& o, const PeerOutcome& peer) {
+  if (peer.nfev < 1) return state.SkipWithError("no peer value to reach"), false;
+  if (!o.callsToTarget) return state.SkipWithError("the minimiser never reached the peer's value"), false;
+  state.SetIterationTime(o.secondsToTarget);
+  return true;
+}
 
 void OursNewton100(benchmark::State& state) {
   const int n = 100;
@@ -122,27 +191,28 @@ void OursNewton100(benchmark::State& state) {
   for (int k = 0; k < 8; ++k) w[k] = block.data() + k * n;
   double* h = block.data() + 8 * n;
   for (auto _ : state) {
-    long calls = 0;
-    setMinEvaluator(rosenbrock, &calls);
+    Tracker t;
+    t.target = peerBfgs.f;
+    setMinEvaluator(rosenbrock, &t);
     v.reset();
     double* x = w[0];
     double* g = w[1];
     for (int k = 0; k < n; ++k) x[k] = v.values[k];
-    const auto t0 = std::chrono::steady_clock::now();
+    t.start = std::chrono::steady_clock::now();
     double f = 0;
-    rosenbrock(&f, x, g, n, &calls);
+    rosenbrock(&f, x, g, n, &t);
     sh->ncalls = 1;
-    const int code = newton1(kTolGrad, -0.01, 10, f, n, x, g, w, h, kMaxCalls, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const int code = newton1(tolGradOf(n), -0.01, 10, f, n, x, g, w, h, kMaxCalls, 0);
+    newtonRun = outcomeOf(t, 0, code);
     setMinEvaluator(nullptr, nullptr);
-    rosenbrock(&f, x, g, n, &calls);
-    newtonRun = Outcome{calls - 1, f, seconds, code};
-    state.SetIterationTime(seconds / newtonRun.calls);
+    Tracker after;
+    rosenbrock(&newtonRun.f, x, g, n, &after);
+    if (!timeToTarget(state, newtonRun, peerBfgs)) break;
   }
   sh->vafe = nullptr, sh->nvafe = 0;  // the list is the benchmark's, not the shell's
-  state.counters["calls"] = static_cast<double>(newtonRun.calls);
+  state.counters["calls"] = static_cast<double>(newtonRun.callsToTarget);
 }
-BENCHMARK(OursNewton100)->Unit(benchmark::kMicrosecond)->Iterations(3)->UseManualTime();
+BENCHMARK(OursNewton100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void OursConjugate10000(benchmark::State& state) {
   const int n = 10000;
@@ -151,61 +221,27 @@ void OursConjugate10000(benchmark::State& state) {
   // cjgdmi reads its gradient tolerance from the shell; the conversions
   // keep the default.
   const double tolGrad = settingReal("tolGrad", 0.05);
-  setSettingReal("tolGrad", kTolGrad);
+  setSettingReal("tolGrad", tolGradOf(n));
   for (auto _ : state) {
-    long calls = 0;
-    setMinEvaluator(rosenbrock, &calls);
+    Tracker t;
+    t.target = peerCg.f;
+    setMinEvaluator(rosenbrock, &t);
     v.reset();
-    const auto t0 = std::chrono::steady_clock::now();
+    t.start = std::chrono::steady_clock::now();
     sh->ncalls = 0;
     const int code = cjgdmi(0, work.data(), kMaxCalls);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    conjugateRun = outcomeOf(t, 0, code);
     setMinEvaluator(nullptr, nullptr);
-    double f = 0;
     std::vector<double> g(n);
-    long after = 0;
-    rosenbrock(&f, v.values.data(), g.data(), n, &after);
-    conjugateRun = Outcome{calls, f, seconds, code};
-    state.SetIterationTime(seconds / calls);
+    Tracker after;
+    rosenbrock(&conjugateRun.f, v.values.data(), g.data(), n, &after);
+    if (!timeToTarget(state, conjugateRun, peerCg)) break;
   }
   sh->vafe = nullptr, sh->nvafe = 0;
   setSettingReal("tolGrad", tolGrad);
-  state.counters["calls"] = static_cast<double>(conjugateRun.calls);
+  state.counters["calls"] = static_cast<double>(conjugateRun.callsToTarget);
 }
-BENCHMARK(OursConjugate10000)->Unit(benchmark::kMicrosecond)->Iterations(20)->UseManualTime();
-
-struct PeerOutcome {
-  double seconds = -1, f = 0;
-  int nit = 0, nfev = 0;
-};
-PeerOutcome peerBfgs, peerCg;
-
-// The peer's run, per evaluation; its own median of three timed runs.
-void peerPerEvaluation(benchmark::State& state, const char* method, int n, PeerOutcome* out) {
-  const std::string command = "env PATH=/usr/bin:/bin OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 /usr/bin/python3 '" +
-                              testsource::sourceDir() + "/tools/forcefield/peer_rosenbrock.py' " + method + " " +
-                              std::to_string(n) + " 3 2>&1";
-  for (auto _ : state) {
-    PeerOutcome o;
-    o.seconds = vkbbench::peerSeconds(command, "peer-rosenbrock %lf", [&](const char* line) {
-      std::sscanf(line, "peer-rosenbrock %*f %d %d %lf", &o.nit, &o.nfev, &o.f);
-    });
-    if (o.seconds < 0 || o.nfev < 1) {
-      state.SkipWithError("no scipy peer (python3-scipy)");
-      return;
-    }
-    *out = o;
-    state.SetIterationTime(o.seconds / o.nfev);
-  }
-  state.counters["nfev"] = out->nfev;
-  state.counters["nit"] = out->nit;
-}
-
-void PeerBfgs100(benchmark::State& state) { peerPerEvaluation(state, "BFGS", 100, &peerBfgs); }
-BENCHMARK(PeerBfgs100)->Unit(benchmark::kMicrosecond)->Iterations(1)->UseManualTime();
-
-void PeerCg10000(benchmark::State& state) { peerPerEvaluation(state, "CG", 10000, &peerCg); }
-BENCHMARK(PeerCg10000)->Unit(benchmark::kMicrosecond)->Iterations(1)->UseManualTime();
+BENCHMARK(OursConjugate10000)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 bool readAs(const std::string& path, const char* name, int* atoms) {
   run("read pdb \"" + path + "\" name=\"" + name + "\" mute\n");
@@ -233,18 +269,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   vkbbench::RatioReporter rep(false);
   benchmark::RunSpecifiedBenchmarks(&rep);
-  std::printf("\nRosenbrock, 100 variables: newton1 %ld evaluations (code %d, f %.3g, %.4f s), BFGS %d evaluations, "
-              "%d iterations (f %.3g, %.4f s)\n",
-              newtonRun.calls, newtonRun.code, newtonRun.f, newtonRun.seconds, peerBfgs.nfev, peerBfgs.nit, peerBfgs.f,
-              peerBfgs.seconds);
-  std::printf("Rosenbrock, 10,000 variables: cjgdmi %ld evaluations (code %d, f %.3g, %.4f s), CG %d evaluations, "
-              "%d iterations (f %.3g, %.4f s)\n",
-              conjugateRun.calls, conjugateRun.code, conjugateRun.f, conjugateRun.seconds, peerCg.nfev, peerCg.nit,
-              peerCg.f, peerCg.seconds);
+  const auto line = [](const char* what, const char* ours, const Outcome& o, const char* peer, const PeerOutcome& p) {
+    std::printf("Rosenbrock, %s: %s reached the peer's f in %ld evaluations (%.4f s); it stopped after %ld (code %d, "
+                "f %.3g, %.4f s); %s %d evaluations, %d iterations (f %.3g, %.4f s)\n",
+                what, ours, o.callsToTarget, o.secondsToTarget, o.calls, o.code, o.f, o.seconds, peer, p.nfev, p.nit,
+                p.f, p.seconds);
+  };
+  std::printf("\n");
+  line("100 variables", "newton1", newtonRun, "BFGS", peerBfgs);
+  line("10,000 variables", "cjgdmi", conjugateRun, "CG", peerCg);
   std::printf("convert, time per atom of 4JSV over 1ubi (goal: at most 1.3):\n");
   vkbbench::ratio(rep, "4JSV over 1ubi, per atom", "ConvertLarge/iterations:2/manual_time",
                   "ConvertSmall/iterations:5/manual_time", "<= 1.3");
-  std::printf("The peer's time per evaluation over ours (goal: at least 1):\n");
+  std::printf("The peer's time to its final f over ours to the same f (goal: at least 1):\n");
   vkbbench::ratio(rep, "scipy BFGS over newton1, 100 variables", "PeerBfgs100/iterations:1/manual_time",
                   "OursNewton100/iterations:3/manual_time", ">= 1");
   vkbbench::ratio(rep, "scipy CG over cjgdmi, 10,000 variables", "PeerCg10000/iterations:1/manual_time",

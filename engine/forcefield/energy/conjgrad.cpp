@@ -23,9 +23,10 @@ namespace conjgrad {
 struct Cg {
   int n;
   double *d, *g0, *xb, *gb, *dr, *yr;  // direction, line-start gradient, best point, restart pair
-  // The gradient gathered from the variables' places after each evaluation
-  // and the weights, so that the dot products run over contiguous arrays.
-  double *g, *w;
+  // The gradient gathered from the variables' places after each evaluation,
+  // the weights (so that the dot products run over contiguous arrays) and
+  // the line start.
+  double *g, *w, *x0;
   double fbest;
   bool haveBest, improved, pending;    // pending: a list rebuild was requested
   bool updateLists, show, marks;
@@ -39,10 +40,19 @@ void gather(Cg& c) {
   for (int k = 0; k < c.n; ++k) c.g[k] = *fe[k].place;
 }
 
+// Four partial sums, so that the additions do not wait on one another (a
+// single running sum makes a 10,000-term product latency-bound).
 double dot(const double* a, const double* b, int n) {
-  double s = 0;
-  for (int k = 0; k < n; ++k) s += a[k] * b[k];
-  return s;
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    s0 += a[k] * b[k];
+    s1 += a[k + 1] * b[k + 1];
+    s2 += a[k + 2] * b[k + 2];
+    s3 += a[k + 3] * b[k + 3];
+  }
+  for (; k < n; ++k) s0 += a[k] * b[k];
+  return (s0 + s1) + (s2 + s3);
 }
 
 double gradDot(const Cg& c, const double* v) { return dot(v, c.g, c.n); }
@@ -110,30 +120,30 @@ int takePoint(Cg& c, double* f, double* gsq) {
   return 0;
 }
 
-// Moves the variables from step `at` to step `to` along d; the largest
-// change of a variable (in minimiser units).
-double moveAlong(Cg& c, double at, double to) {
+// Sets the variables to the line start plus `to` along d; the largest
+// change of a variable from the point at `from` (in minimiser units).
+double moveTo(Cg& c, double from, double to) {
   const S_FEVA* fe = sh->vafe;
   double most = 0;
   for (int k = 0; k < c.n; ++k) {
-    const double dx = (to - at) * c.d[k];
-    most = std::fmax(most, std::fabs(dx));
-    *fe[k].value += dx * c.w[k];
+    const double v = c.x0[k] + to * c.d[k], change = std::fabs(v - (c.x0[k] + from * c.d[k]));
+    if (change > most) most = change;
+    *fe[k].value = v * c.w[k];
   }
   return most;
 }
 
 // beta = (gsq - g.g0) / (d.(g - g0)); 0 when the denominator vanishes, so
 // that the next direction is the steepest descent.
-double betaOf(const Cg& c, double gsq, double dg) {
+double betaOf(const Cg& c, const double* g, double gsq, double dg) {
   const double den = dg - dot(c.d, c.g0, c.n);
-  return den != 0 ? (gsq - gradDot(c, c.g0)) / den : 0;
+  return den != 0 ? (gsq - dot(g, c.g0, c.n)) / den : 0;
 }
 
 // The conjugate direction after a line search (Powell restart or Beale's
 // three-term form).
 void newDirection(Cg& c, double gsq, double dg, bool* havePair, int* sinceRestart) {
-  const double beta = betaOf(c, gsq, dg);
+  const double beta = betaOf(c, c.g, gsq, dg);
   bool restart = !*havePair || *sinceRestart >= c.n || std::fabs(gradDot(c, c.g0)) >= 0.2 * gsq;
   double gamma = 0;
   if (!restart) {
@@ -157,53 +167,78 @@ void newDirection(Cg& c, double gsq, double dg, bool* havePair, int* sinceRestar
   ++*sinceRestart;
 }
 
-// The step after a trial: 9 times further without an upper bound, else
-// halfway to it, or earlier where the slope through the last two trials
-// reaches zero.
-double nextStep(double step, double dg, double last, double dgLast, double lo, double hi) {
-  double next = hi < 0 ? 9 * step : lo + 0.5 * (hi - lo);
-  if (dg != dgLast) {
-    const double z = step - dg * (step - last) / (dg - dgLast);
-    if (z > lo && z < next) next = z;
-  }
-  return next;
-}
-
 // Returned by the line search when the run goes on.
 enum { LINE_ENDED = -1 };
 
-// The line search along d from the current point (value f, slope dg0 < 0)
-// with the first step given: LINE_ENDED (the step taken in *at, the end
-// slope in *dg), or a termination code.
+// Trials in a row above the line search's base that end it as failed.
+const int kMaxSinceBase = 5;
+
+// Puts the variables and the gathered gradient back at the best point.
+void backToBest(Cg& c) {
+  const S_FEVA* fe = sh->vafe;
+  for (int k = 0; k < c.n; ++k) *fe[k].value = c.xb[k] * c.w[k], *fe[k].place = c.gb[k];
+  std::memcpy(c.g, c.gb, sizeof(double) * c.n);
+}
+
+// The line search along d from the best point (value f, slope dg0 < 0)
+// with the first step given. Every trial is placed from the search's base,
+// the furthest trial with a value no higher than the base's before it
+// (stepping on from a higher trial would let the search drift uphill):
+// without an upper bound 9 times the base's step further, otherwise half
+// way to the bound, and sooner where the slope, extrapolated with the
+// curvature seen between the base and the last trial, reaches zero. The
+// search ends once a trial's slope has fallen to a fifth of the start's
+// (after two trials at least), and fails only after kMaxSinceBase trials
+// in a row with higher values than the base: a search still going down is
+// making progress however many trials it takes. At the end the variables
+// are back at the best point, which is the run's best since every line
+// starts there. LINE_ENDED (the base's step in *at, which scales the next
+// line's first step; the best point's slope in *dg, its f and gsq), or a
+// termination code.
 int lineSearch(Cg& c, double* f, double* gsq, double dg0, double step, double* at, double* dg) {
-  // lo: the furthest step with a value no higher and a falling slope;
-  // hi: the nearest one past it (-1: none yet); last: the previous trial.
-  double lo = 0, fLo = *f, hi = -1, last = 0, dgLast = dg0;
-  int nev = 0, r = 0;
+  for (int k = 0; k < c.n; ++k) c.x0[k] = *sh->vafe[k].value / c.w[k];
+  // base, fBase, gBase: the base's step, value and slope; bound: the
+  // nearest step known to lie past the minimum (-1: none yet); change: the
+  // next trial's step from the base; gBest, gsqBest: the best point's.
+  double base = 0, fBase = *f, gBase = dg0, bound = -1, change = step;
+  double gBest = dg0, gsqBest = *gsq;
+  int nev = 0, sinceBase = 0, r = LINE_ENDED;
   bool extended = false;
-  *at = 0, *dg = dg0;
   for (;;) {
-    if (moveAlong(c, *at, step) == 0) return nev > 1 || std::fabs(*dg) > 0.2 * std::fabs(dg0) ? minNumGrad : minOk;
-    *at = step;
+    if (moveTo(c, base, base + change) == 0) {
+      r = nev > 1 || std::fabs(gBase) > 0.2 * std::fabs(dg0) ? minNumGrad : minOk;
+      break;
+    }
+    const double fWas = c.fbest;
     if ((r = evaluate(c, f)) != 1) return r;
     ++nev;
     if ((r = takePoint(c, f, gsq)) != 0) return r;
-    *dg = gradDot(c, c.d);
-    if (nev > 1 && std::fabs(*dg) <= 0.2 * std::fabs(dg0)) {
+    r = LINE_ENDED;
+    const double gNew = gradDot(c, c.d);
+    if (c.fbest < fWas) gBest = gNew, gsqBest = *gsq;
+    const double curv = (gNew - gBase) / change;  // along d, between the base and here
+    if (*f <= fBase) {
+      if (gBase * gNew <= 0) bound = base;
+      base += change, fBase = *f, gBase = gNew;
+      sinceBase = 0;
+    } else {
+      bound = base + change;
+      ++sinceBase;
+    }
+    if (gNew == 0) break;
+    if (nev > 1 && std::fabs(gNew) <= 0.2 * std::fabs(dg0)) {
       // Continue once when the new direction would not be conjugate.
-      if (extended || std::fabs(betaOf(c, *gsq, *dg) * *dg) <= 0.2 * *gsq) return LINE_ENDED;
+      if (extended || std::fabs(betaOf(c, c.g, *gsq, gNew) * gNew) <= 0.2 * *gsq) break;
       extended = true;
     }
-    if (nev > 5) return minNumGrad;
-    if (*f <= fLo && *dg < 0) {
-      lo = step, fLo = *f;
-    } else {
-      hi = step;
-    }
-    const double next = nextStep(step, *dg, last, dgLast, lo, hi);
-    last = step, dgLast = *dg;
-    step = next;
+    if (sinceBase >= kMaxSinceBase) return minNumGrad;
+    change = bound < 0 ? 9 * base : 0.5 * (bound - base);
+    const double gThere = gBase + change * curv;
+    if (gBase * gThere < 0) change *= gBase / (gBase - gThere);
   }
+  backToBest(c);
+  *f = c.fbest, *at = base, *dg = gBest, *gsq = gsqBest;
+  return r;
 }
 
 int run(Cg& c) {
@@ -242,9 +277,10 @@ int cjgdmi(int marks, double* work, int mncalls) {
   std::memset(work, 0, sizeof(double) * 6 * (c.n > 0 ? c.n : 0));
   double** arrays[] = {&c.d, &c.g0, &c.xb, &c.gb, &c.dr, &c.yr};
   for (int k = 0; k < 6; ++k) *arrays[k] = work + static_cast<long long>(k) * c.n;
-  std::vector<double> gw(2 * static_cast<size_t>(c.n > 0 ? c.n : 0));
+  std::vector<double> gw(3 * static_cast<size_t>(c.n > 0 ? c.n : 0));
   c.g = gw.data();
   c.w = c.g + (c.n > 0 ? c.n : 0);
+  c.x0 = c.w + (c.n > 0 ? c.n : 0);
   for (int k = 0; k < c.n; ++k) c.w[k] = minWeight(k);
   c.fbest = HUGE_VAL;
   c.updateLists = settingOn("l_updateLists");

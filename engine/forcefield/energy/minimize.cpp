@@ -88,20 +88,20 @@ void newtonDirection(int n, const double* h, const double* g, double* d) {
   for (int k = 0; k < n; ++k) d[k] = -d[k];
 }
 
-// The BFGS update of the inverse Hessian from s and y; hy is work space.
-// A step with no curvature (s.y or y.Hy not positive) would divide by zero
-// or break positive definiteness, so it leaves H as it is.
-void bfgsUpdate(int n, double* h, const double* s, const double* y, double* hy) {
+// The BFGS update of the inverse Hessian from s and y; hy and u are work
+// space. A step with no curvature (s.y or y.Hy not positive) would divide
+// by zero or break positive definiteness, so it leaves H as it is. The
+// terms are scaled once per row so that the inner loop over the packed
+// triangle is three multiply-adds.
+void bfgsUpdate(int n, double* h, const double* s, const double* y, double* hy, double* u) {
   mxve(n, h, y, hy);
   const double sy = dot(n, s, y), yhy = dot(n, y, hy);
   if (!(sy > 0) || !(yhy > 0)) return;
+  for (int k = 0; k < n; ++k) u[k] = s[k] / sy - hy[k] / yhy;
   for (int i = 0; i < n; ++i) {
-    double* row = h + rowStart(i, n);
-    const double ui = s[i] / sy - hy[i] / yhy;
-    for (int j = i; j < n; ++j) {
-      const double uj = s[j] / sy - hy[j] / yhy;
-      row[j - i] += s[i] * s[j] / sy - hy[i] * hy[j] / yhy + yhy * ui * uj;
-    }
+    double* row = h + rowStart(i, n) - i;  // row[j] is H[i][j]
+    const double a = s[i] / sy, b = hy[i] / yhy, c = yhy * u[i];
+    for (int j = i; j < n; ++j) row[j] += a * s[j] - b * hy[j] + c * u[j];
   }
 }
 
@@ -178,7 +178,11 @@ int minHookEvaluate(double* f) {
   const int n = sh->nvafe;
   hookX.resize(static_cast<size_t>(n > 0 ? n : 1));
   hookG.assign(hookX.size(), 0);
-  for (int k = 0; k < n; ++k) hookX[static_cast<size_t>(k)] = *sh->vafe[k].value / minWeight(k);
+  if (sh->vawt) {
+    for (int k = 0; k < n; ++k) hookX[static_cast<size_t>(k)] = *sh->vafe[k].value / minWeight(k);
+  } else {
+    for (int k = 0; k < n; ++k) hookX[static_cast<size_t>(k)] = *sh->vafe[k].value;
+  }
   const int r = callHook(f, hookX.data(), hookG.data());
   for (int k = 0; k < n; ++k) *sh->vafe[k].place = hookG[static_cast<size_t>(k)];
   return r;
@@ -228,12 +232,17 @@ void mxve(int n, const double* h, const double* v, double* out) {
   if (n < 1) return;
   out[0] = h[0] * v[0];
   for (int k = 1; k < n; ++k) out[k] = 0;
+  // Row i's sum is kept apart from the column updates so that the inner
+  // loop has no dependence through out[i].
   for (int i = 0; i < n; ++i) {
-    const double* row = h + rowStart(i, n);
+    const double* row = h + rowStart(i, n) - i;  // row[j] is H[i][j]
+    const double vi = v[i];
+    double sum = 0;
     for (int j = i + 1; j < n; ++j) {
-      out[i] += row[j - i] * v[j];
-      out[j] += row[j - i] * v[i];
+      sum += row[j] * v[j];
+      out[j] += row[j] * vi;
     }
+    out[i] += sum;
     if (i + 1 < n) out[i + 1] += h[rowStart(i + 1, n)] * v[i + 1];
   }
 }
@@ -345,9 +354,13 @@ bool accept(Newton& s, bool* rebuilt) {
 
 // The line search along d from x0 with slope d.g0: LINE_ENDED with the
 // curvature condition met, LINE_FAILED when the step became too small, or
-// a termination code.
+// a termination code. The smallest step is a ten-thousandth of the
+// largest first step, min(1, c): a step of 0.0001 c alone would be a fixed
+// change of 0.0001 drop in the variables, which near the minimum is more
+// than the whole quasi-Newton step, so that every successful line search
+// there would count as failed and the run would restart down the gradient.
 int lineSearch(Newton& s, double slope, double maxd, double c, bool* rebuilt) {
-  const double stepMin = 0.0001 * c;
+  const double stepMin = 0.0001 * std::min(1.0, c);
   s.step = s.prevDec == 0 ? std::min(1.0, c) : std::min(1.0, -2 * s.prevDec / slope);
   s.tacc = 0;
   double hiT = -1, fPrev = s.f0, slopePrev = slope;
@@ -393,7 +406,7 @@ void nextLine(Newton& s) {
   const int n = s.n;
   // s and y overwrite x0 and g0 for the update.
   for (int k = 0; k < n; ++k) s.x0[k] = s.xt[k] - s.x0[k], s.g0[k] = s.gt[k] - s.g0[k];
-  bfgsUpdate(n, s.h, s.x0, s.g0, s.hy);
+  bfgsUpdate(n, s.h, s.x0, s.g0, s.hy, s.d);  // d is set afresh below
   std::memcpy(s.x0, s.xt, sizeof(double) * n);
   std::memcpy(s.g0, s.gt, sizeof(double) * n);
   s.prevDec = s.f0 - s.ft;

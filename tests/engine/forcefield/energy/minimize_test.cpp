@@ -40,6 +40,7 @@ struct Problem {
   std::vector<double> hessian;  // QUADRATIC: n x n, row by row; minimum at centre
   int interruptAt = 0;          // the call that raises the interrupt, 0 never
   std::vector<int> listFails;   // calls whose list rebuild fails (code 2)
+  bool keepPoints = true;       // off for the large problems
   int calls = 0;
   std::vector<std::vector<double>> points;  // every x evaluated
   std::vector<double> values;
@@ -82,16 +83,21 @@ int evaluate(double* f, const double* x, double* g, int n, void* data) {
       }
       break;
     }
-    case ROSENBROCK: {
-      const double a = 1 - x[0], b = x[1] - x[0] * x[0];
-      *f = a * a + 100 * b * b;
-      g[0] = -2 * a - 400 * x[0] * b;
-      g[1] = 200 * b;
+    case ROSENBROCK:
+      // The extended form: one valley per pair (x[2i], x[2i+1]).
+      *f = 0;
+      for (int i = 0; i + 1 < n; i += 2) {
+        const double a = 1 - x[i], b = x[i + 1] - x[i] * x[i];
+        *f += a * a + 100 * b * b;
+        g[i] = -2 * a - 400 * x[i] * b;
+        g[i + 1] = 200 * b;
+      }
       break;
-    }
   }
-  p.points.emplace_back(x, x + n);
-  p.values.push_back(*f);
+  if (p.keepPoints) {
+    p.points.emplace_back(x, x + n);
+    p.values.push_back(*f);
+  }
   if (p.interruptAt && p.calls >= p.interruptAt) sh->userInterrupt = 1;
   for (int c : p.listFails)
     if (c == p.calls) return 2;
@@ -200,12 +206,46 @@ TEST_F(MinimizeTest, RosenbrockReachesTheMinimum) {
   EXPECT_LT(problem.calls, 200);
 }
 
+// The extended valley from the standard start (-1.2, 1) in every pair:
+// both methods end converged below 1e-6 in fewer than a thousand
+// evaluations. Conjugate gradients hardly need more at 10,000 variables
+// than at 2 (the pairs are independent). The quasi-Newton method is run
+// up to 100: rounding sets the pairs apart and its one dense update then
+// learns their curvatures a few at a time, so that its count grows with
+// n (about 2.3 n evaluations, as the peer's BFGS needs): over an hour at
+// 10,000.
+TEST_F(MinimizeTest, ExtendedRosenbrockConvergesAtEverySize) {
+  struct Case {
+    int n;
+    const char* method;
+  } cases[] = {{2, "newton"}, {2, "conjugate"}, {100, "newton"}, {100, "conjugate"}, {10000, "conjugate"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " " + c.method);
+    problem = Problem{};
+    problem.shape = ROSENBROCK;
+    problem.keepPoints = false;
+    std::vector<double> start(static_cast<size_t>(c.n));
+    for (size_t k = 0; k < start.size(); ++k) start[k] = k % 2 ? 1 : -1.2;
+    variables(start);
+    method(c.method);
+    setInteger("mncalls", 5000);
+    setReal("tolGrad", 1e-5);
+    const int code = minimize();
+    EXPECT_TRUE(code == minOk || code == tolGradOK) << minStatusName(code);
+    std::vector<double> g(values.size());
+    double f = 0;
+    evaluate(&f, values.data(), g.data(), c.n, &problem);
+    EXPECT_LT(f, 1e-6);
+    EXPECT_LT(sh->ncalls, 1000);
+    EXPECT_LT(distanceTo(1), 1e-3);
+  }
+}
+
 // The codes and evaluation counts of both methods on a bowl of known
 // diagonal Hessian, a quadratic with a full one and Rosenbrock's valley,
 // from fixed starts with the default settings but tolGrad: a change in the
-// line searches or the updates shows here first. Conjugate gradient gives
-// up in the valley (a line search needing more than five trials) short of
-// the minimum.
+// line searches or the updates shows here first. Both methods reach the
+// bottom of the valley.
 TEST_F(MinimizeTest, CodesAndCallsArePinned) {
   const std::vector<double> full = {4, 1, 0, 1, 3, 1, 0, 1, 2};
   struct Case {
@@ -218,12 +258,12 @@ TEST_F(MinimizeTest, CodesAndCallsArePinned) {
     int calls;    // sh->ncalls: the start and every trial, not the final re-evaluation
     double near;  // how close every variable ends to the minimum
   } cases[] = {
-      {"bowl", BOWL, "newton", {0, 0, 0, 0}, {1, -2, 3, 0.5}, {1, 4, 0.5, 9}, {}, 1e-6, tolGradOK, 22, 1e-6},
-      {"bowl", BOWL, "conjugate", {0, 0, 0, 0}, {1, -2, 3, 0.5}, {1, 4, 0.5, 9}, {}, 1e-6, tolGradOK, 18, 1e-6},
+      {"bowl", BOWL, "newton", {0, 0, 0, 0}, {1, -2, 3, 0.5}, {1, 4, 0.5, 9}, {}, 1e-6, minOk, 10, 1e-6},
+      {"bowl", BOWL, "conjugate", {0, 0, 0, 0}, {1, -2, 3, 0.5}, {1, 4, 0.5, 9}, {}, 1e-6, tolGradOK, 10, 1e-6},
       {"full", QUADRATIC, "newton", {0, 0, 0}, {1, 2, -1}, {}, full, 1e-6, minOk, 5, 1e-6},
       {"full", QUADRATIC, "conjugate", {0, 0, 0}, {1, 2, -1}, {}, full, 1e-6, tolGradOK, 6, 1e-6},
       {"rosenbrock", ROSENBROCK, "newton", {-1.2, 1}, {}, {}, {}, 1e-3, minOk, 43, 1e-3},
-      {"rosenbrock", ROSENBROCK, "conjugate", {-1.2, 1}, {}, {}, {}, 1e-3, minNumGrad, 31, 0.05},
+      {"rosenbrock", ROSENBROCK, "conjugate", {-1.2, 1}, {}, {}, {}, 1e-3, tolGradOK, 90, 1e-3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.method);

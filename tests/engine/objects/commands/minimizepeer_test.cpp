@@ -6,12 +6,13 @@
 // der Waals, torsion and angle terms and the shifted Coulomb sum over the
 // peer's charges; the residue-share evaluation gives the same three pair
 // terms; a minimisation to convergence ends near the peer's own minimum.
+// Molecules of the MMFF94 validation suite minimise to convergence too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <fstream>
-#include <cstring>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -126,24 +127,21 @@ TEST_P(MinimizePeer, GradientAtTheMinimumAgreesWithDifferences) {
   EXPECT_TRUE(m.empty()) << gradcheck::describe(m);
 }
 
-// Both minimisers end near the peer's minimum. On LIG_1ABF (63 variables,
-// so "auto" takes the quasi-Newton method) the method's steepest-descent
-// restart cannot find a lower point along the gradient of the stiff
-// ring-closing internal variables and it ends with minNumGrad (5), still
-// within the bound; conjugate gradients converge there too.
-TEST_P(MinimizePeer, MinimizationEndsNearThePeersMinimum) {
+// Both minimisers converge near the peer's minimum: a converged code (the
+// gradient test met), an RMS gradient below 0.01 and a value within 0.3
+// of the peer's. On LIG_1ABF (63 variables, so "auto" takes the
+// quasi-Newton method) the stiff ring-closing variables once made every
+// short step near the minimum count as a failed line search.
+TEST_P(MinimizePeer, MinimizationConvergesNearThePeersMinimum) {
   for (const char* method : {"auto", "conjugate"}) {
     SCOPED_TRACE(method);
     run((std::string("minimizeMethod = \"") + method +
-         "\"\nminimize mmff 5000 \"bs,bb,to,vw,14,el\"\nprint R_out\n")
+         "\"\ntolGrad = 0.005\nminimize mmff 5000 \"bs,bb,to,vw,14,el\"\nprint R_out\n")
             .c_str());
     std::vector<double> out = printedNumbers(printed.substr(printed.rfind('\n', printed.size() - 2) + 1));
     ASSERT_EQ(out.size(), 3u) << printed << reported;
-    const bool quasiNewtonGivesUp = !std::strcmp(method, "auto") && !std::strcmp(GetParam(), "LIG_1ABF");
-    if (quasiNewtonGivesUp)
-      EXPECT_EQ(out[0], 5);
-    else
-      EXPECT_TRUE(out[0] == 0 || out[0] == 2 || out[0] == 3) << "code " << out[0] << "\n" << reported;
+    EXPECT_TRUE(out[0] == 0 || out[0] == 2) << "code " << out[0] << "\n" << reported;
+    EXPECT_LT(out[2], 0.01);
     EXPECT_LE(sh->terms[TM_FUNC].val, ref.minimum + 0.3);
     // Each method from the file's coordinates.
     while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
@@ -153,5 +151,46 @@ TEST_P(MinimizePeer, MinimizationEndsNearThePeersMinimum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ligands, MinimizePeer, testing::Values("LIG_1ABF", "LIG_1HPV", "LIG_1HPX", "LIG_1QBS"));
+
+// ---- molecules of the MMFF94 validation suite
+
+// The MOL2 record of the suite molecule name (tests/data/forcefield/
+// mmff94-suite/suite.mol2), empty when it is not there.
+std::string suiteRecord(const std::string& name) {
+  std::ifstream in(testsource::sourceDir() + "/tests/data/forcefield/mmff94-suite/suite.mol2");
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string head = "@<TRIPOS>MOLECULE\n" + name + "\n";
+  const size_t at = all.find(head);
+  if (at == std::string::npos) return "";
+  const size_t next = all.find("@<TRIPOS>MOLECULE", at + 1);
+  return all.substr(at, next == std::string::npos ? std::string::npos : next - at);
+}
+
+class SuiteMinimize : public buildfixture::BuildScriptTest {};
+
+// Suite molecules typed and charged, minimised over every variable with
+// the MMFF94 terms, end converged with an RMS gradient below 0.01: small
+// ones under the quasi-Newton method, the larger (more than 100
+// variables) under conjugate gradients, among them the ones that need
+// the most evaluations.
+TEST_F(SuiteMinimize, MoleculesConverge) {
+  for (const char* name : {"AGLYSL01", "ARGIND11", "BIPYCL01", "BODKOU", "CONBAI", "DAKDOI"}) {
+    SCOPED_TRACE(name);
+    const std::string record = suiteRecord(name);
+    ASSERT_FALSE(record.empty()) << "no record " << name << " in suite.mol2";
+    testshell::writeFile(home + "/suite.mol2", record);
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    run(("read mol2 \"" + home + "/suite.mol2\"\nconvert\nset type mmff\nset charge mmff\nffMethod = \"mmff\"\n"
+         "electroMethod = \"Coulomb\"\ndielConst = 1\nvwCutoff = 50\ntolGrad = 0.005\n"
+         "minimize mmff 5000 \"bs,bb,to,af,vw,14,el\"\nprint R_out\n")
+            .c_str());
+    std::istringstream words(printed.substr(printed.rfind('\n', printed.size() - 2) + 1));
+    double code = -1, calls = 0, rms = -1;
+    ASSERT_TRUE(words >> code >> calls >> rms) << printed << reported;
+    EXPECT_TRUE(code == 0 || code == 2) << "code " << code << "\n" << reported;
+    EXPECT_LT(rms, 0.01);
+    EXPECT_GT(calls, 2);
+  }
+}
 
 }  // namespace minimizepeer_test
