@@ -127,7 +127,6 @@ int mostSpecific(int begin, int end, const int keys[4], KeyOf keyOf, int* level)
 
 enum { MOST_MADE = 100 };           // made-up records of each kind per call
 enum { ALL_MMFF_TORSIONS = 44844 };  // key of 37-37-37-37, type index 0
-const double kDefaultBendFc = 71.96568080495746;
 const double kDegree = 0.017453292519943;
 
 // One list under construction: entries, their count and the slots held.
@@ -297,6 +296,40 @@ double defaultAngle(int angleType, const S_AT* b) {
   }
 }
 
+// The rest length of bond a-b of code `code`: its MMFF94 record's, else
+// the default rule's.
+double restLength(const Walk& w, const S_AT* a, const S_AT* b, unsigned code) {
+  int ta = mmffTypeOf(a), tb = mmffTypeOf(b);
+  int key = mmffBondKey(bondIndexType(code, ta, tb), ta, tb);
+  for (int i = w.bsStart; i < w.bsEnd; i++)
+    if (sh->bsty[i].key == key) return sh->bsty[i].r0;
+  S_BSTY r;
+  std::memset(&r, 0, sizeof r);
+  fndlbsty(ta, tb, static_cast<int>(code), &r);
+  return r.r0;
+}
+
+// MMFF94's empirical bending constant (md A/rad^2) of an angle with ideal
+// angle th0 (radians) and bond rest lengths r1, r2: 1.75 Z(a) C(b) Z(c) /
+// ((r1 + r2) th0^2) exp(-2 D), D = ((r1 - r2) / (r1 + r2))^2, scaled by
+// 0.05 in three- and 0.85 in four-membered rings. The parameter table
+// leaves the constant to this rule wherever it gives 0 (its wildcard
+// rows), and so does a missing angle.
+double empiricalBend(int ta, int tb, int tc, double r1, double r2, double th0, int ring) {
+  // Z and C by element class (0 other, 1 C, 2 H, 3 O, 4 N, 5 F, 6 Cl,
+  // 7 Br, 8 I, 9 S, 10 Si, 11 P).
+  static const double kZ[12] = {0, 2.494, 1.395, 3.045, 2.711, 2.847, 2.909, 3.017, 3.086, 2.980, 2.350, 2.350};
+  static const double kC[12] = {0, 1.016, 0, 1.337, 1.113, 0, 1.078, 0, 0, 1.249, 0.811, 1.068};
+  auto el = [](int t) {
+    int e = eqOf(t, EQ_EL);
+    return e >= 0 && e < 12 ? e : 0;
+  };
+  if (!(r1 + r2 > 0) || !(th0 > 0)) return 0;
+  double d = (r1 - r2) / (r1 + r2);
+  double ka = 1.75 * kZ[el(ta)] * kC[el(tb)] * kZ[el(tc)] / ((r1 + r2) * th0 * th0) * std::exp(-2 * d * d);
+  return ring == 3 ? 0.05 * ka : ring == 4 ? 0.85 * ka : ka;
+}
+
 // Angle a-b-c about b; kab and kbc the positions of b in a's list and of c
 // in b's.
 void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
@@ -319,18 +352,25 @@ void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
   // level 0 exact ... 3 eq3, 4 none: the most specific match, first wins.
   int level = 4;
   int found = mostSpecific(w.bbStart, w.bbEnd, keys, [](int k) { return sh->bbty[k].nu; }, &level);
-  if (level > 2) {
-    if (w.warn) wrwarn(" Warning> [66] No bond bending for %s ^ %s Hint: set type mmff\n", atst(a), atst(c));
+  // A record without a constant (the wildcard rows) gives the ideal angle
+  // only.
+  if (level > 2 || !(sh->bbty[found].fc > 0)) {
+    if (level > 2 && w.warn)
+      wrwarn(" Warning> [66] No bond bending for %s ^ %s Hint: set type mmff\n", atst(a), atst(c));
     if (w.madeBb >= MOST_MADE) {
       if (!w.toldBb) wrer("[871] Too many extra bond bending types");
       w.toldBb = true;
       return;
     }
-    double th0 = level == 3 ? sh->bbty[found].th0 : defaultAngle(at, b) * kDegree;
+    double th0 = found >= 0 ? sh->bbty[found].th0 : defaultAngle(at, b) * kDegree;
+    // A linear centre's ideal angle is 180 degrees (read as 179).
+    double ideal = mmffProp(tb) & MM_LIN ? M_PI : th0;
+    double ka = empiricalBend(ta, tb, tc, restLength(w, a, b, codeAt(a, kab)), restLength(w, b, c, codeAt(b, kbc)),
+                              ideal, ring);
     S_BBTY& r = sh->bbty[w.bbEnd];
     std::memset(&r, 0, sizeof r);
     r.nu = keys[0];
-    r.fc = kDefaultBendFc;
+    r.fc = ka * MMFF_ANGLE_FACTOR;
     r.th0 = th0;
     r.sth0 = std::sin(th0);
     r.cth0 = std::cos(th0);

@@ -320,7 +320,7 @@ protected:
     run("set type mmff a_c. charge\n");
     typesAndCharges(r, sd, o);
     if (std::getenv("MMFFSUITE_DEBUG")) setLogical("l_info", 1), setLogical("l_warn", 1);
-    run("convert a_c. exact \"v\"\nset a_v.//* tether\nset type mmff a_v. charge\n");
+    run("convert a_c. exact tether \"v\"\nset a_v.//* tether\nset type mmff a_v. charge\n");
     if (std::getenv("MMFFSUITE_DEBUG")) std::printf("%s\n%s\n", printed.c_str(), reported.c_str());
     S_OB* v = object("v");
     if (!v || sh->cuob != v || !onRecord(v, sd)) {
