@@ -420,6 +420,7 @@ protected:
     int right[C_COUNT] = {0}, typedRight[C_COUNT] = {0}, all = 0, allTyped = 0, typed = 0;
     std::map<std::string, std::pair<std::string, std::string>> misses;  // name: checks, why
     for (const Record& r : recs) {
+      if (std::getenv("MMFFSUITE_ONLY") && r.name != std::getenv("MMFFSUITE_ONLY")) continue;
       const Outcome o = each(r);
       for (int c = 0; c < C_COUNT; ++c) right[c] += o.ok[c];
       all += o.allRight();
