@@ -50,7 +50,8 @@ double terminalCharge(int type, const S_AT* a) {
   }
   // Where the drawing gives the group charges that cancel (a nitro group
   // as N+ and O-, a phosphine oxide or sulphide as P+ and O- or S-, a
-  // sulphoxide as S+ and O-), the terminal atoms carry none.
+  // sulphoxide as S+ and O-, a sulphoximine as S2+, N- and O-), the
+  // terminal atoms carry none.
   switch (typeOf(z)) {
     case 17: return 0;
     case 25:
@@ -60,7 +61,7 @@ double terminalCharge(int type, const S_AT* a) {
       if (n == 4) return -0.75;
       break;
     case 18:
-      if (n == 2) return 0;
+      if (n <= 2) return 0;
       if (n == 3) return -1.0 / 3;
       if (n == 4) return -0.5;
       break;
