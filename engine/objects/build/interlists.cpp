@@ -385,7 +385,23 @@ void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
   append(w, w.ap, S_EXAP{a, b, c, found}, "pob->exap", "S_EXAP");
 }
 
-// The torsion type index of a-b-c-d; the codes of a-b, b-c and c-d given.
+// The torsion type index of a-b-c-d by its bonds alone (0, 1 or 2); the
+// codes of a-b, b-c and c-d given.
+int chainTorsionType(const S_AT* a, const S_AT* b, const S_AT* c, const S_AT* d, unsigned ab, unsigned bc,
+                     unsigned cd) {
+  int ta = mmffTypeOf(a), tb = mmffTypeOf(b), tc = mmffTypeOf(c), td = mmffTypeOf(d);
+  bool bcArom = (mmffProp(tb) & mmffProp(tc) & MM_AROM) != 0;
+  if (bc == 2) return 0;
+  if (isSingle(bc) && conjugated(tb, tc)) return 1;
+  if (bcArom) return 0;
+  if (isSingle(ab) && conjugated(ta, tb)) return 2;
+  if (cd > 1 && !isSingle(cd)) return 0;
+  if (conjugated(tc, td)) return 2;
+  return 0;
+}
+
+// The torsion type index of a-b-c-d: 4 in a four-membered ring, 5 in a
+// five-membered ring with an atom of type 1, else by its bonds.
 int torsionType(const S_AT* a, const S_AT* b, const S_AT* c, const S_AT* d, unsigned ab, unsigned bc,
                 unsigned cd) {
   if (bonded(d, a)) return 4;
@@ -395,14 +411,7 @@ int torsionType(const S_AT* a, const S_AT* b, const S_AT* c, const S_AT* d, unsi
       const S_AT* e = d->nb[k];
       if (e != c && e != b && bonded(e, a)) return 5;
     }
-  bool bcArom = (mmffProp(tb) & mmffProp(tc) & MM_AROM) != 0;
-  if (bc == 2) return 0;
-  if (isSingle(bc) && conjugated(tb, tc)) return 1;
-  if (bcArom) return 0;
-  if (isSingle(ab) && conjugated(ta, tb)) return 2;
-  if (cd > 1 && !isSingle(cd)) return 0;
-  if (conjugated(tc, td)) return 2;
-  return 0;
+  return chainTorsionType(a, b, c, d, ab, bc, cd);
 }
 
 int aromaticTorsionRecord(Walk& w) {
@@ -417,14 +426,39 @@ int aromaticTorsionRecord(Walk& w) {
   return w.aromaticTorsion;
 }
 
-void torsionEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, S_AT* d, unsigned ab, unsigned bc, unsigned cd) {
-  int tt = torsionType(a, b, c, d, ab, bc, cd);
-  int ta = mmffTypeOf(a), tb = mmffTypeOf(b), tc = mmffTypeOf(c), td = mmffTypeOf(d);
+// The most specific torsion record of type index tt for types ta..td
+// among the levels from..to-1 of: exact, then the end types by eq1 and
+// eq3, eq3 and eq1, eq3 and eq3; -1 when none.
+int torsionRecord(const Walk& w, int tt, int ta, int tb, int tc, int td, int from, int to) {
   int keys[4] = {mmffTorsionKey(tt, ta, tb, tc, td), mmffTorsionKey(tt, eqOf(ta, EQ_1), tb, tc, eqOf(td, EQ_3)),
                  mmffTorsionKey(tt, eqOf(ta, EQ_3), tb, tc, eqOf(td, EQ_1)),
                  mmffTorsionKey(tt, eqOf(ta, EQ_3), tb, tc, eqOf(td, EQ_3))};
+  for (int l = 0; l < 4; l++)
+    if (l < from || l >= to) keys[l] = -1;
   int level = 4;
-  int found = mostSpecific(w.toStart, w.toEnd, keys, [](int k) { return sh->toty[k].key; }, &level);
+  return mostSpecific(w.toStart, w.toEnd, keys, [](int k) { return sh->toty[k].key; }, &level);
+}
+
+// The record of a torsion of type index tt. A five-membered ring's
+// torsion whose bonds alone would make it conjugated (type 1 or 2) takes
+// the ring records only down to the half-wildcard ones with the eq1 type
+// first; failing those, the records of its bonds' type at every level,
+// and only failing these too the ring's other half-wildcard record. Its
+// all-wildcard ring records are never used: the reference program's
+// look-up, on which the published MMFF94 results rest.
+int torsionRecordOf(const Walk& w, int tt, int chain, int ta, int tb, int tc, int td) {
+  if (tt != 5 || chain == 0) return torsionRecord(w, tt, ta, tb, tc, td, 0, 4);
+  int found = torsionRecord(w, 5, ta, tb, tc, td, 0, 2);
+  if (found >= 0) return found;
+  int half = torsionRecord(w, 5, ta, tb, tc, td, 2, 3);
+  found = torsionRecord(w, chain, ta, tb, tc, td, 0, 4);
+  return found >= 0 ? found : half;
+}
+
+void torsionEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, S_AT* d, unsigned ab, unsigned bc, unsigned cd) {
+  int tt = torsionType(a, b, c, d, ab, bc, cd);
+  int ta = mmffTypeOf(a), tb = mmffTypeOf(b), tc = mmffTypeOf(c), td = mmffTypeOf(d);
+  int found = torsionRecordOf(w, tt, chainTorsionType(a, b, c, d, ab, bc, cd), ta, tb, tc, td);
   if (w.bug) {
     wrou("name %s---%s---%s---%s ", a->name, b->name, c->name, d->name);
     wrou("type %d---%d---%d---%d  %d   \n", ta, tb, tc, td, tt);

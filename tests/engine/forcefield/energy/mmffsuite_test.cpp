@@ -48,6 +48,8 @@
 #include <vector>
 
 #include "engine/forcefield/energy/energy.h"
+#include "engine/forcefield/energy/forcefield_services.h"
+#include "engine/objects/build/interlists.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"  // obFirstAtom, isVirtual
 #include "engine/shell/interp/cmwords.h"     // KF_simple
@@ -280,6 +282,12 @@ protected:
   // coordinates, typed and charged.
   void terms(const Record& r, Outcome& o) {
     run("unfix V_//*\nshow energy \"bs,bb,to,af,vw,14,el\" mute\n");
+    if (std::getenv("MMFFSUITE_TORSIONS") && sh->cuob && mkvali(sh->cuob, 0))
+      for (const S_EXTO* e = sh->cuob->exto; e && e->a1; e++) {
+        const S_TOTY& y = sh->toty[e->ty];
+        std::printf("to %d-%d-%d-%d key %d %.3f %.3f %.3f\n", e->a1->code->mmffType, e->a2->code->mmffType,
+                    e->a3->code->mmffType, e->a4->code->mmffType, y.key, y.t1, y.t2, y.t3);
+      }
     const S_TERM* t = sh->terms;
     const struct {
       int check;
