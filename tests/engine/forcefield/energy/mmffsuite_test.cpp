@@ -50,6 +50,7 @@
 #include "engine/forcefield/energy/energy.h"
 #include "engine/forcefield/energy/forcefield_services.h"
 #include "engine/objects/build/interlists.h"
+#include "engine/objects/commands/bondtype.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"  // obFirstAtom, isVirtual
 #include "engine/shell/interp/cmwords.h"     // KF_simple
@@ -285,8 +286,11 @@ protected:
     if (std::getenv("MMFFSUITE_TORSIONS") && sh->cuob && mkvali(sh->cuob, 0))
       for (const S_EXTO* e = sh->cuob->exto; e && e->a1; e++) {
         const S_TOTY& y = sh->toty[e->ty];
-        std::printf("to %d-%d-%d-%d key %d %.3f %.3f %.3f\n", e->a1->code->mmffType, e->a2->code->mmffType,
-                    e->a3->code->mmffType, e->a4->code->mmffType, y.key, y.t1, y.t2, y.t3);
+        unsigned bc = 99;
+        for (int k = 0; e->a2->nb[k]; k++)
+          if (e->a2->nb[k] == e->a3) bc = bondNibble(e->a2->bondCodes, k);
+        std::printf("to %d-%d-%d-%d key %d %.3f %.3f %.3f bc %u\n", e->a1->code->mmffType, e->a2->code->mmffType,
+                    e->a3->code->mmffType, e->a4->code->mmffType, y.key, y.t1, y.t2, y.t3, bc);
       }
     const S_TERM* t = sh->terms;
     const struct {
