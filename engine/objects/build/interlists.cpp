@@ -6,10 +6,14 @@
 // ones, at most 100 of each kind per call; they live until the next call.
 #include "engine/objects/build/interlists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>  // for free
 #include <cstring>
 #include <functional>  // for std::less on atom addresses
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "engine/forcefield/energy/covalent.h"  // key formulas, table capacities
 #include "engine/objects/build/objnames.h"
@@ -153,6 +157,9 @@ struct Walk {
   List<S_EXTO> to;
   List<S_EXOP> op;
   bool failed = false;
+  // Single (1) or double (2) for bonds coded aromatic that MMFF94 does
+  // not take as aromatic (kekulize), by their two atoms.
+  std::map<std::pair<const S_AT*, const S_AT*>, unsigned> kekule;
 };
 
 bool isSingle(unsigned code) { return code == 0 || code == 1 || code == 10; }
@@ -188,6 +195,72 @@ bool isExtra(const S_AT* x, const S_AT* y) {
 }
 
 unsigned codeAt(const S_AT* a, int k) { return bondNibble(a->bondCodes, k); }
+
+// The code of a's k-th bond as the walk sees it: the Kekule order of an
+// aromatic code between types that are not both aromatic.
+unsigned walkCode(const Walk& w, const S_AT* a, int k) {
+  unsigned c = codeAt(a, k);
+  if (c != 4 || w.kekule.empty()) return c;
+  auto e = w.kekule.find({a, a->nb[k]});
+  return e == w.kekule.end() ? c : e->second;
+}
+
+// Bonds coded aromatic whose atoms' MMFF94 types are not both aromatic (a
+// quinoid ring, the non-aromatic ring of a fused system) are single or
+// double bonds to MMFF94, and their parameters differ. Each atom of a
+// type with a double bond (mltb 2) and none coded takes one of these
+// bonds to another such atom, as a matching (atoms with the fewest
+// choices left first); the others are single. An atom that needs a
+// double bond and finds no partner (a cationic ring's carbon between
+// aromatic nitrogens) keeps its bonds aromatic.
+void kekulize(Walk& w, S_OB* pob) {
+  std::map<S_AT*, std::vector<S_AT*>> open;  // needing atoms, their candidate partners
+  std::vector<std::pair<S_AT*, S_AT*>> bonds;
+  std::map<const S_AT*, bool> unmatched;     // needing atoms not yet paired
+  auto needs = [](const S_AT* a) {
+    int t = mmffTypeOf(a);
+    if ((mmffProp(t) & MM_AROM) || mmffMltb(t) != 2) return false;
+    for (int k = 0; a->nb && a->nb[k]; k++)
+      if (realNeighbour(a->nb[k]) && (codeAt(a, k) == 2 || codeAt(a, k) == 3)) return false;
+    return true;
+  };
+  for (S_AT* a = obFirstAtom(pob); a; a = a->next) {
+    if (!realNeighbour(a)) continue;
+    for (int k = 0; a->nb && a->nb[k]; k++) {
+      S_AT* b = a->nb[k];
+      if (!realNeighbour(b) || !before(a, b) || codeAt(a, k) != 4) continue;
+      if (mmffProp(mmffTypeOf(a)) & mmffProp(mmffTypeOf(b)) & MM_AROM) continue;
+      bonds.push_back({a, b});
+      for (S_AT* x : {a, b})
+        if (needs(x)) unmatched[x] = true, open[x];
+      if (needs(a) && needs(b)) open[a].push_back(b), open[b].push_back(a);
+    }
+  }
+  auto pair = [&](S_AT* a, S_AT* b) {
+    w.kekule[{a, b}] = w.kekule[{b, a}] = 2;
+    for (S_AT* x : {a, b}) {
+      unmatched[x] = false;
+      for (S_AT* y : open[x]) {
+        std::vector<S_AT*>& l = open[y];
+        l.erase(std::remove(l.begin(), l.end(), x), l.end());
+      }
+      open.erase(x);
+    }
+  };
+  while (!open.empty()) {
+    auto least = open.begin();
+    for (auto e = open.begin(); e != open.end(); ++e)
+      if (e->second.size() < least->second.size()) least = e;
+    if (least->second.empty()) {
+      open.erase(least);
+      continue;
+    }
+    pair(least->first, least->second.front());
+  }
+  for (const auto& b : bonds)
+    if (!w.kekule.count(b) && !unmatched[b.first] && !unmatched[b.second])
+      w.kekule[b] = w.kekule[{b.second, b.first}] = 1;
+}
 
 template <class T>
 bool startList(List<T>& l, long long n, const char* type) {
@@ -345,7 +418,8 @@ void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
   }
   if (ring && w.bug) wrou("%d-member ring ---%s---%s---%s\n", ring, a->name, b->name, c->name);
   int ta = mmffTypeOf(a), tb = mmffTypeOf(b), tc = mmffTypeOf(c);
-  int at = bondIndexType(codeAt(a, kab), ta, tb) + bondIndexType(codeAt(b, kbc), tb, tc);
+  unsigned ab = walkCode(w, a, kab), bc = walkCode(w, b, kbc);
+  int at = bondIndexType(ab, ta, tb) + bondIndexType(bc, tb, tc);
   if (ring) at = at == 0 ? ring : at + 2 * ring - 2;
   int keys[4] = {mmffAngleKey(at, ta, tb, tc), 0, 0, 0};
   for (int l = 1; l <= 3; l++) keys[l] = mmffAngleKey(at, eqOf(ta, l - 1), tb, eqOf(tc, l - 1));
@@ -365,7 +439,7 @@ void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
     double th0 = found >= 0 ? sh->bbty[found].th0 : defaultAngle(at, b) * kDegree;
     // A linear centre's ideal angle is 180 degrees (read as 179).
     double ideal = mmffProp(tb) & MM_LIN ? M_PI : th0;
-    double ka = empiricalBend(ta, tb, tc, restLength(w, a, b, codeAt(a, kab)), restLength(w, b, c, codeAt(b, kbc)),
+    double ka = empiricalBend(ta, tb, tc, restLength(w, a, b, ab), restLength(w, b, c, bc),
                               ideal, ring);
     S_BBTY& r = sh->bbty[w.bbEnd];
     std::memset(&r, 0, sizeof r);
@@ -505,7 +579,7 @@ void walkAtom(Walk& w, S_AT* a) {
   for (int i = 0; a->nb && a->nb[i] && !w.failed; i++) {
     S_AT* b = a->nb[i];
     if (!qualifies(w, b)) continue;
-    unsigned ab = codeAt(a, i);
+    unsigned ab = walkCode(w, a, i);
     bool abExtra = !w.everything && isExtra(a, b);
     if (before(a, b) && (w.everything || abExtra)) bondEntry(w, a, b, ab);
     for (int j = 0; b->nb && b->nb[j] && !w.failed; j++) {
@@ -514,12 +588,12 @@ void walkAtom(Walk& w, S_AT* a) {
       bool bcExtra = !w.everything && isExtra(b, c);
       if (before(a, c) && (w.everything || abExtra || bcExtra)) angleEntry(w, a, b, c, i, j);
       if (bondCount(c) < 2 || ((mmffProp(mmffTypeOf(b)) | mmffProp(mmffTypeOf(c))) & MM_LIN)) continue;
-      unsigned bc = codeAt(b, j);
+      unsigned bc = walkCode(w, b, j);
       for (int k = 0; c->nb && c->nb[k] && !w.failed; k++) {
         S_AT* d = c->nb[k];
         if (d == b || !qualifies(w, d) || !before(a, d)) continue;
         if (!w.everything && !abExtra && !bcExtra && !isExtra(c, d)) continue;
-        torsionEntry(w, a, b, c, d, ab, bc, codeAt(c, k));
+        torsionEntry(w, a, b, c, d, ab, bc, walkCode(w, c, k));
       }
     }
   }
@@ -565,6 +639,7 @@ int mkvali(S_OB* pob, int slot) {
     freeLists(w);
     return 0;
   }
+  if (w.everything) kekulize(w, pob);
   for (S_AT* a = obFirstAtom(pob); a && !w.failed; a = a->next)
     if (qualifies(w, a)) walkAtom(w, a);
   if (w.failed) {
