@@ -444,7 +444,7 @@ void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
     S_BBTY& r = sh->bbty[w.bbEnd];
     std::memset(&r, 0, sizeof r);
     r.nu = keys[0];
-    r.fc = ka * MMFF_ANGLE_FACTOR;
+    r.fc = found >= 0 && sh->bbty[found].fc > 0 ? sh->bbty[found].fc : ka * MMFF_ANGLE_FACTOR;
     r.th0 = th0;
     r.sth0 = std::sin(th0);
     r.cth0 = std::cos(th0);
