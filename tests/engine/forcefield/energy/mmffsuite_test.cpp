@@ -284,6 +284,10 @@ protected:
   void terms(const Record& r, Outcome& o) {
     run("unfix V_//*\nshow energy \"bs,bb,to,af,vw,14,el\" mute\n");
     if (std::getenv("MMFFSUITE_TORSIONS") && sh->cuob && mkvali(sh->cuob, 0))
+      for (const S_EXBL* e = sh->cuob->exbl; e && e->a1; e++)
+        std::printf("bs %s-%s %d-%d key %d fc %.3f r0 %.4f\n", e->a1->name, e->a2->name, e->a1->code->mmffType,
+                    e->a2->code->mmffType, sh->bsty[e->ty].key, sh->bsty[e->ty].fc / 71.96625, sh->bsty[e->ty].r0);
+    if (std::getenv("MMFFSUITE_TORSIONS") && sh->cuob && mkvali(sh->cuob, 0))
       for (const S_EXTO* e = sh->cuob->exto; e && e->a1; e++) {
         const S_TOTY& y = sh->toty[e->ty];
         unsigned bc = 99;
