@@ -214,6 +214,9 @@ unsigned walkCode(const Walk& w, const S_AT* a, int k) {
 // double bond and finds no partner (a cationic ring's carbon between
 // aromatic nitrogens) keeps its bonds aromatic.
 void kekulize(Walk& w, S_OB* pob) {
+  // A bond to a type without multiple bonds (an sp3 nitrogen in a ring
+  // drawn aromatic) is left as drawn: the typing and the drawing disagree.
+  auto piType = [](int t) { return (mmffProp(t) & MM_AROM) || mmffMltb(t) > 0; };
   std::map<S_AT*, std::vector<S_AT*>> open;  // needing atoms, their candidate partners
   std::vector<std::pair<S_AT*, S_AT*>> bonds;
   std::map<const S_AT*, bool> unmatched;     // needing atoms not yet paired
@@ -230,6 +233,7 @@ void kekulize(Walk& w, S_OB* pob) {
       S_AT* b = a->nb[k];
       if (!realNeighbour(b) || !before(a, b) || codeAt(a, k) != 4) continue;
       if (mmffProp(mmffTypeOf(a)) & mmffProp(mmffTypeOf(b)) & MM_AROM) continue;
+      if (!piType(mmffTypeOf(a)) || !piType(mmffTypeOf(b))) continue;
       bonds.push_back({a, b});
       for (S_AT* x : {a, b})
         if (needs(x)) unmatched[x] = true, open[x];
