@@ -31,6 +31,12 @@
 // to be shortened). A molecule whose types are wrong counts as a type miss
 // only: its charges and terms follow from its types. The counts of each
 // route (also over the molecules typed right) are printed.
+//
+// For a look at one molecule: MMFFSUITE_ONLY=name runs it alone (the
+// expectations then fail for the others), MMFFSUITE_RECORDS=1 lists its
+// bond and torsion records with their types, MMFFSUITE_DEBUG=1 prints the
+// commands' output, MMFFSUITE_LIST=file writes the misses as table
+// entries (file.MOL2, file.SMILES).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -240,7 +246,7 @@ const std::vector<Miss> kMol2Misses = {
     {"CUCHUD", "types", "the typing gives atom 2 (c) type 3, the reference 63"},
     {"CUDREY", "types", "converted atom c typed otherwise"},
     {"CUGBEL", "types", "the typing gives atom 1 (c) type 3, the reference 2"},
-    {"CYGUAN01", "to", "the amidinium C=N+ bond reaches the interaction lists as single, so its torsions take conjugated records"},
+    {"CYGUAN01", "to", "the typing makes the amidinium C=N+ bond single, so its torsions take conjugated records"},
     {"DABHAP", "types", "the typing gives atom 14 (c) type 3, the reference 2"},
     {"DAHBAP", "types", "the typing gives atom 4 (n) type 40, the reference 10"},
     {"DAKCEX", "types", "the typing gives atom 1 (n) type 53, the reference 66"},
@@ -411,7 +417,7 @@ const std::vector<Miss> kSmilesMisses = {
     {"CU2PW3", "types", "the SMILES builds 3 atoms where the record has 10"},
     {"CUDREY", "types", "the typing gives atom 3 (n1) type 40, the reference 55"},
     {"CUGBEL", "types", "the typing gives atom 9 (c4) type 2, the reference 3"},
-    {"CYGUAN01", "to", "the amidinium C=N+ bond reaches the interaction lists as single, so its torsions take conjugated records"},
+    {"CYGUAN01", "to", "the typing makes the amidinium C=N+ bond single, so its torsions take conjugated records"},
     {"DABHAP", "types", "the SMILES builds 35 atoms where the record has 34"},
     {"DADLEZ", "types", "the built hydrogens do not pair with the record's: a heavy atom carries another number of them"},
     {"DAHBAP", "types", "the typing gives atom 4 (n2) type 8, the reference 10"},
@@ -577,11 +583,11 @@ protected:
   // coordinates, typed and charged.
   void terms(const Record& r, Outcome& o) {
     run("unfix V_//*\nshow energy \"bs,bb,to,af,vw,14,el\" mute\n");
-    if (std::getenv("MMFFSUITE_TORSIONS") && sh->cuob && mkvali(sh->cuob, 0))
+    if (std::getenv("MMFFSUITE_RECORDS") && sh->cuob && mkvali(sh->cuob, 0))
       for (const S_EXBL* e = sh->cuob->exbl; e && e->a1; e++)
         std::printf("bs %s-%s %d-%d key %d fc %.3f r0 %.4f\n", e->a1->name, e->a2->name, e->a1->code->mmffType,
                     e->a2->code->mmffType, sh->bsty[e->ty].key, sh->bsty[e->ty].fc / 71.96625, sh->bsty[e->ty].r0);
-    if (std::getenv("MMFFSUITE_TORSIONS") && sh->cuob && mkvali(sh->cuob, 0))
+    if (std::getenv("MMFFSUITE_RECORDS") && sh->cuob && mkvali(sh->cuob, 0))
       for (const S_EXTO* e = sh->cuob->exto; e && e->a1; e++) {
         const S_TOTY& y = sh->toty[e->ty];
         unsigned bc = 99;
