@@ -517,20 +517,25 @@ int torsionRecord(const Walk& w, int tt, int ta, int tb, int tc, int td, int fro
   return mostSpecific(w.toStart, w.toEnd, keys, [](int k) { return sh->toty[k].key; }, &level);
 }
 
-// The record of a torsion of type index tt. A five-membered ring's
-// torsion whose bonds alone would make it conjugated (type 1 or 2) takes
-// the ring records only down to the half-wildcard ones with the eq1 type
-// first; failing those, the records of its bonds' type at every level,
-// and only failing these too the ring's other half-wildcard record. Its
-// all-wildcard ring records are never used: the reference program's
-// look-up, on which the published MMFF94 results rest.
+// The record of a torsion of type index tt whose bonds alone would make it
+// of type `chain`, as the reference program looks it up (the published
+// MMFF94 results rest on it): a small ring's torsion takes its ring's
+// records and, failing all of them, those of its chain type. A
+// five-membered ring's torsion whose bonds make it conjugated (chain 1 or
+// 2) takes the ring records only down to the half-wildcard ones with the
+// eq1 type first; failing those, the chain type's records at every level,
+// and only failing these too the ring's other half-wildcard record.
 int torsionRecordOf(const Walk& w, int tt, int chain, int ta, int tb, int tc, int td) {
-  if (tt != 5 || chain == 0) return torsionRecord(w, tt, ta, tb, tc, td, 0, 4);
-  int found = torsionRecord(w, 5, ta, tb, tc, td, 0, 2);
-  if (found >= 0) return found;
-  int half = torsionRecord(w, 5, ta, tb, tc, td, 2, 3);
-  found = torsionRecord(w, chain, ta, tb, tc, td, 0, 4);
-  return found >= 0 ? found : half;
+  if (tt == 5 && chain != 0) {
+    int found = torsionRecord(w, 5, ta, tb, tc, td, 0, 2);
+    if (found >= 0) return found;
+    int half = torsionRecord(w, 5, ta, tb, tc, td, 2, 3);
+    found = torsionRecord(w, chain, ta, tb, tc, td, 0, 4);
+    return found >= 0 ? found : half;
+  }
+  int found = torsionRecord(w, tt, ta, tb, tc, td, 0, 4);
+  if (found < 0 && (tt == 4 || tt == 5)) found = torsionRecord(w, chain, ta, tb, tc, td, 0, 4);
+  return found;
 }
 
 void torsionEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, S_AT* d, unsigned ab, unsigned bc, unsigned cd) {
