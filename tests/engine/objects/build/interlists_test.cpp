@@ -540,6 +540,54 @@ TEST_F(InterListsTest, TorsionFallbackAndRingTypes) {
 
 // Default bond lengths by element classes, bond code and multiple-bond
 // counts.
+// Small rings' torsions without ring records take those of the type
+// their bonds alone give; a five-membered ring's conjugated torsion
+// prefers that type's records to the ring's all-wildcard one, but not to
+// a ring record of its own types.
+TEST_F(InterListsTest, SmallRingTorsionsFallBackOnTheirChainType) {
+  // A five-ring 1-2-2-1-1 of single bonds: the torsion 1-2-2-1 about
+  // a1-a2, between two types with multiple bonds, is conjugated (type 1 by
+  // its bonds) and of the ring (type 5).
+  const std::vector<int> ring5 = {1, 2, 2, 1, 1};
+  const std::vector<std::tuple<int, int, unsigned>> ring5Bonds = {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 0, 1}};
+  struct Case {
+    const char* what;
+    std::vector<int> types;
+    std::vector<std::tuple<int, int, unsigned>> bonds;
+    const char* records;
+    int a, b;        // the central bond of the torsion looked at
+    int tt;          // the type index of its record
+    double v2;       // and the record's V2
+  } cases[] = {
+      {"cyclobutane, chain record only", {20, 20, 20, 20}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 0, 1}},
+       "totm 0 20 20 20 20 0.0 2.0 0.0\n", 1, 2, 0, 2.0},
+      {"cyclopentane, chain record only", {1, 1, 1, 1, 1}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 0, 1}},
+       "totm 0 0 1 1 0 0.0 2.0 0.0\n", 1, 2, 0, 2.0},
+      {"conjugated, chain record over the ring wildcard", ring5, ring5Bonds,
+       "totm 5 0 2 2 0 0.0 9.0 0.0\ntotm 1 0 2 2 0 0.0 3.0 0.0\n", 1, 2, 1, 3.0},
+      {"conjugated, its own ring record first", ring5, ring5Bonds,
+       "totm 5 1 2 2 1 0.0 5.0 0.0\ntotm 1 0 2 2 0 0.0 3.0 0.0\n", 1, 2, 5, 5.0},
+      {"conjugated, ring wildcard alone", ring5, ring5Bonds, "totm 5 0 2 2 0 0.0 9.0 0.0\n", 1, 2, 1, 0.0},
+  };
+  for (const Case& c : cases) {
+    replaceText(PT_MMFFTOT, c.records, rd_toty);
+    S_OB* ob = molecule(c.types, c.bonds);
+    ASSERT_EQ(lists(ob), 1) << c.what;
+    const S_AT *a = seltree::atomAt(ob, c.a), *b = seltree::atomAt(ob, c.b);
+    int seen = 0;
+    for (const S_EXTO& e : entries(ob->exto)) {
+      if (!((e.a2 == a && e.a3 == b) || (e.a2 == b && e.a3 == a))) continue;
+      seen++;
+      EXPECT_EQ(sh->toty[e.ty].key % 6, c.tt) << c.what;
+      EXPECT_DOUBLE_EQ(2 * sh->toty[e.ty].t2, c.v2) << c.what;
+    }
+    // The last case's torsion has no record: about a single bond between
+    // types with multiple bonds it takes the aromatic default, absent here.
+    EXPECT_EQ(seen, c.v2 == 0.0 ? 0 : 1) << c.what << reported;
+    dtObject(ob, KF_simple);
+  }
+}
+
 TEST_F(InterListsTest, DefaultBondStretching) {
   struct Case {
     int t1, t2, code;
