@@ -588,6 +588,36 @@ TEST_F(InterListsTest, SmallRingTorsionsFallBackOnTheirChainType) {
   }
 }
 
+// Bonds coded aromatic between types that are not both aromatic are read
+// as a Kekule form: in a quinoid ring (para-quinodimethane, exocyclic
+// double bonds at a0 and a3) the bonds next to a0 and a3 are single,
+// between types with multiple bonds (bond type 1), and a1=a2, a4=a5
+// double (type 0). An atom of a type without multiple bonds (an sp3
+// nitrogen) leaves its bonds aromatic.
+TEST_F(InterListsTest, AromaticCodesBetweenNonAromaticTypesReadAsKekule) {
+  struct Case {
+    const char* what;
+    std::vector<int> types;
+    std::vector<std::pair<int, int>> single, notSingle;  // ring bonds by their bond type
+  } cases[] = {
+      {"quinoid", {2, 2, 2, 2, 2, 2, 2, 2}, {{0, 1}, {2, 3}, {3, 4}, {5, 0}}, {{1, 2}, {4, 5}}},
+      {"sp3 nitrogen in the ring", {2, 2, 2, 2, 8, 2, 2, 2}, {{0, 1}, {2, 3}}, {{1, 2}, {3, 4}, {4, 5}, {5, 0}}},
+  };
+  for (const Case& c : cases) {
+    S_OB* ob = molecule(c.types, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 0, 4}, {0, 6, 2}, {3, 7, 2}});
+    ASSERT_EQ(lists(ob), 1) << c.what;
+    auto classOf = [&](int i, int j) {
+      const S_AT *a = seltree::atomAt(ob, i), *b = seltree::atomAt(ob, j);
+      for (const S_EXBL& e : entries(ob->exbl))
+        if ((e.a1 == a && e.a2 == b) || (e.a1 == b && e.a2 == a)) return sh->bsty[e.ty].key % 4;
+      return -1;
+    };
+    for (const auto& b : c.single) EXPECT_EQ(classOf(b.first, b.second), 1) << c.what << " " << b.first << b.second;
+    for (const auto& b : c.notSingle) EXPECT_EQ(classOf(b.first, b.second), 0) << c.what << " " << b.first << b.second;
+    dtObject(ob, KF_simple);
+  }
+}
+
 TEST_F(InterListsTest, DefaultBondStretching) {
   struct Case {
     int t1, t2, code;
