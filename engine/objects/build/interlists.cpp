@@ -4,6 +4,8 @@
 // MMFF94 parameter record of its key. Missing records are looked for
 // under more general types (mmffeq_) and then made up behind the read
 // ones, at most 100 of each kind per call; they live until the next call.
+// Bonds drawn aromatic between types MMFF94 does not take as aromatic are
+// read in a Kekule form.
 #include "engine/objects/build/interlists.h"
 
 #include <algorithm>
@@ -236,7 +238,7 @@ void kekulize(Walk& w, S_OB* pob) {
       if (!piType(mmffTypeOf(a)) || !piType(mmffTypeOf(b))) continue;
       bonds.push_back({a, b});
       for (S_AT* x : {a, b})
-        if (needs(x)) unmatched[x] = true, open[x];
+        if (needs(x)) unmatched[x] = true, open.emplace(x, std::vector<S_AT*>());
       if (needs(a) && needs(b)) open[a].push_back(b), open[b].push_back(a);
     }
   }
@@ -430,8 +432,8 @@ void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
   // level 0 exact ... 3 eq3, 4 none: the most specific match, first wins.
   int level = 4;
   int found = mostSpecific(w.bbStart, w.bbEnd, keys, [](int k) { return sh->bbty[k].nu; }, &level);
-  // A record without a constant (the wildcard rows) gives the ideal angle
-  // only.
+  // A record without a constant (the table's wildcard rows hold none)
+  // lends its ideal angle to a made record with the empirical constant.
   if (level > 2 || !(sh->bbty[found].fc > 0)) {
     if (level > 2 && w.warn)
       wrwarn(" Warning> [66] No bond bending for %s ^ %s Hint: set type mmff\n", atst(a), atst(c));
