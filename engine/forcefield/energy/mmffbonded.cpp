@@ -5,6 +5,7 @@
 // other force fields only the interactions of extra bonds.
 #include <cmath>
 
+#include "engine/forcefield/energy/covalent.h"  // MMFF_ANGLE_FACTOR
 #include "engine/forcefield/energy/energy.h"
 #include "engine/forcefield/energy/forcefield_services.h"  // S_BSTY, S_BBTY, S_TOTY
 #include "engine/objects/build/interlists.h"
@@ -74,7 +75,15 @@ bool alongTree(const S_AT* a1, const S_AT* a2, const S_AT* a3) {
   return (boat(a1) == a2 && boat(a2) == a3) || (boat(a3) == a2 && boat(a2) == a1);
 }
 
-double angles(const S_EXAP* list) {
+// Whether the centre of an MMFF94 angle is linear (its type has `lin`):
+// such an angle bends as 1 + cos theta, whatever its ideal angle.
+bool linearCentre(const S_AT* b) { return (mmffProp(mmffTypeOf(b)) & MM_LIN) != 0; }
+
+// MMFF94's linear bending, 143.9325 ka (1 + cos theta), over the record's
+// constant fc = ka MMFF_ANGLE_FACTOR.
+const double kLinear = 143.9325 / MMFF_ANGLE_FACTOR;
+
+double angles(const S_EXAP* list, bool mmff) {
   double sum = 0;
   for (const S_EXAP* e = list; e && e->a1; e++) {
     const S_BBTY& t = sh->bbty[e->ty];
@@ -84,7 +93,11 @@ double angles(const S_EXAP* list) {
     double c = dot(u, w) / (lu * lw);
     c = c < -1 ? -1 : c > 1 ? 1 : c;
     double th = std::acos(c), dth;
-    if (t.th0 >= 0) {
+    if (mmff && linearCentre(e->a2)) {
+      // dE/dtheta = -k sin theta.
+      sum += kLinear * t.fc * (1 + c);
+      dth = -kLinear * t.fc * std::sqrt(1 - c * c);
+    } else if (t.th0 >= 0) {
       double d = th - t.th0;
       sum += t.fc * d * d * (1 - 0.4 * d);
       dth = t.fc * d * (2 - 1.2 * d);
@@ -184,7 +197,7 @@ void opMMFFbonded(double* bs, double* bb, double* to, double* af) {
   if (!ob || !sh->terms) return;
   const bool mmff = settingChoice("ffMethod", 0) == 1;
   if (sh->terms[TM_BS].active && sh->bsty) *bs += bonds(ob->exbl, mmff);
-  if (sh->terms[TM_BB].active && sh->bbty) *bb += angles(ob->exap);
+  if (sh->terms[TM_BB].active && sh->bbty) *bb += angles(ob->exap, mmff);
   if (sh->terms[TM_TO].active && sh->toty) *to += torsions(ob->exto);
   if (sh->terms[TM_AF].active && sh->toty) *af += outOfPlane(ob->exop);
 }

@@ -48,20 +48,25 @@ double terminalCharge(int type, const S_AT* a) {
     n += t == 32 || t == 72;
     d += codeAt(z, k) == 2;
   }
-  const bool single = isSingle(codeTo(a, z));
+  // Where the drawing gives the group charges that cancel (a nitro group
+  // as N+ and O-, a phosphine oxide or sulphide as P+ and O- or S-, a
+  // sulphoxide as S+ and O-, a sulphoximine as S2+, N- and O-), the
+  // terminal atoms carry none.
   switch (typeOf(z)) {
+    case 17: return 0;
     case 25:
+      if (n == 1) return 0;
       if (n == 2) return -0.5;
       if (n == 3) return -2.0 / 3;
       if (n == 4) return -0.75;
       break;
     case 18:
-      if (n == 2) return 0;
+      if (n <= 2) return 0;
       if (n == 3) return -1.0 / 3;
       if (n == 4) return -0.5;
       break;
     case 45:
-      if (n == 2) return single ? -0.5 : 0;
+      if (n == 2) return 0;
       if (n == 3) return -1.0 / 3;
       break;
     case 73:
@@ -171,7 +176,9 @@ double formalCharge(int type, S_AT* a) {
       a->fcharge12 = 12;
       asIs(25, a, type);
       return 1;
-    case 73: return asIs(26, a, type);
+    // The sulphinate sulphur: its group's charge lies on its terminal
+    // atoms, whatever charge the drawing gives the sulphur.
+    case 73: return 0;
     case 76: return asIs(27, a, type);
     case 81: return asIs(28, a, type);
     default: return 0;

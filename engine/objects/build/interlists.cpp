@@ -4,12 +4,18 @@
 // MMFF94 parameter record of its key. Missing records are looked for
 // under more general types (mmffeq_) and then made up behind the read
 // ones, at most 100 of each kind per call; they live until the next call.
+// Bonds drawn aromatic between types MMFF94 does not take as aromatic are
+// read in a Kekule form.
 #include "engine/objects/build/interlists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>  // for free
 #include <cstring>
 #include <functional>  // for std::less on atom addresses
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "engine/forcefield/energy/covalent.h"  // key formulas, table capacities
 #include "engine/objects/build/objnames.h"
@@ -127,7 +133,6 @@ int mostSpecific(int begin, int end, const int keys[4], KeyOf keyOf, int* level)
 
 enum { MOST_MADE = 100 };           // made-up records of each kind per call
 enum { ALL_MMFF_TORSIONS = 44844 };  // key of 37-37-37-37, type index 0
-const double kDefaultBendFc = 71.96568080495746;
 const double kDegree = 0.017453292519943;
 
 // One list under construction: entries, their count and the slots held.
@@ -154,6 +159,9 @@ struct Walk {
   List<S_EXTO> to;
   List<S_EXOP> op;
   bool failed = false;
+  // Single (1) or double (2) for bonds coded aromatic that MMFF94 does
+  // not take as aromatic (kekulize), by their two atoms.
+  std::map<std::pair<const S_AT*, const S_AT*>, unsigned> kekule;
 };
 
 bool isSingle(unsigned code) { return code == 0 || code == 1 || code == 10; }
@@ -189,6 +197,76 @@ bool isExtra(const S_AT* x, const S_AT* y) {
 }
 
 unsigned codeAt(const S_AT* a, int k) { return bondNibble(a->bondCodes, k); }
+
+// The code of a's k-th bond as the walk sees it: the Kekule order of an
+// aromatic code between types that are not both aromatic.
+unsigned walkCode(const Walk& w, const S_AT* a, int k) {
+  unsigned c = codeAt(a, k);
+  if (c != 4 || w.kekule.empty()) return c;
+  auto e = w.kekule.find({a, a->nb[k]});
+  return e == w.kekule.end() ? c : e->second;
+}
+
+// Bonds coded aromatic whose atoms' MMFF94 types are not both aromatic (a
+// quinoid ring, the non-aromatic ring of a fused system) are single or
+// double bonds to MMFF94, and their parameters differ. Each atom of a
+// type with a double bond (mltb 2) and none coded takes one of these
+// bonds to another such atom, as a matching (atoms with the fewest
+// choices left first); the others are single. An atom that needs a
+// double bond and finds no partner (a cationic ring's carbon between
+// aromatic nitrogens) keeps its bonds aromatic.
+void kekulize(Walk& w, S_OB* pob) {
+  // A bond to a type without multiple bonds (an sp3 nitrogen in a ring
+  // drawn aromatic) is left as drawn: the typing and the drawing disagree.
+  auto piType = [](int t) { return (mmffProp(t) & MM_AROM) || mmffMltb(t) > 0; };
+  std::map<S_AT*, std::vector<S_AT*>> open;  // needing atoms, their candidate partners
+  std::vector<std::pair<S_AT*, S_AT*>> bonds;
+  std::map<const S_AT*, bool> unmatched;     // needing atoms not yet paired
+  auto needs = [](const S_AT* a) {
+    int t = mmffTypeOf(a);
+    if ((mmffProp(t) & MM_AROM) || mmffMltb(t) != 2) return false;
+    for (int k = 0; a->nb && a->nb[k]; k++)
+      if (realNeighbour(a->nb[k]) && (codeAt(a, k) == 2 || codeAt(a, k) == 3)) return false;
+    return true;
+  };
+  for (S_AT* a = obFirstAtom(pob); a; a = a->next) {
+    if (!realNeighbour(a)) continue;
+    for (int k = 0; a->nb && a->nb[k]; k++) {
+      S_AT* b = a->nb[k];
+      if (!realNeighbour(b) || !before(a, b) || codeAt(a, k) != 4) continue;
+      if (mmffProp(mmffTypeOf(a)) & mmffProp(mmffTypeOf(b)) & MM_AROM) continue;
+      if (!piType(mmffTypeOf(a)) || !piType(mmffTypeOf(b))) continue;
+      bonds.push_back({a, b});
+      for (S_AT* x : {a, b})
+        if (needs(x)) unmatched[x] = true, open.emplace(x, std::vector<S_AT*>());
+      if (needs(a) && needs(b)) open[a].push_back(b), open[b].push_back(a);
+    }
+  }
+  auto pair = [&](S_AT* a, S_AT* b) {
+    w.kekule[{a, b}] = w.kekule[{b, a}] = 2;
+    for (S_AT* x : {a, b}) {
+      unmatched[x] = false;
+      for (S_AT* y : open[x]) {
+        std::vector<S_AT*>& l = open[y];
+        l.erase(std::remove(l.begin(), l.end(), x), l.end());
+      }
+      open.erase(x);
+    }
+  };
+  while (!open.empty()) {
+    auto least = open.begin();
+    for (auto e = open.begin(); e != open.end(); ++e)
+      if (e->second.size() < least->second.size()) least = e;
+    if (least->second.empty()) {
+      open.erase(least);
+      continue;
+    }
+    pair(least->first, least->second.front());
+  }
+  for (const auto& b : bonds)
+    if (!w.kekule.count(b) && !unmatched[b.first] && !unmatched[b.second])
+      w.kekule[b] = w.kekule[{b.second, b.first}] = 1;
+}
 
 template <class T>
 bool startList(List<T>& l, long long n, const char* type) {
@@ -297,6 +375,40 @@ double defaultAngle(int angleType, const S_AT* b) {
   }
 }
 
+// The rest length of bond a-b of code `code`: its MMFF94 record's, else
+// the default rule's.
+double restLength(const Walk& w, const S_AT* a, const S_AT* b, unsigned code) {
+  int ta = mmffTypeOf(a), tb = mmffTypeOf(b);
+  int key = mmffBondKey(bondIndexType(code, ta, tb), ta, tb);
+  for (int i = w.bsStart; i < w.bsEnd; i++)
+    if (sh->bsty[i].key == key) return sh->bsty[i].r0;
+  S_BSTY r;
+  std::memset(&r, 0, sizeof r);
+  fndlbsty(ta, tb, static_cast<int>(code), &r);
+  return r.r0;
+}
+
+// MMFF94's empirical bending constant (md A/rad^2) of an angle with ideal
+// angle th0 (radians) and bond rest lengths r1, r2: 1.75 Z(a) C(b) Z(c) /
+// ((r1 + r2) th0^2) exp(-2 D), D = ((r1 - r2) / (r1 + r2))^2, scaled by
+// 0.05 in three- and 0.85 in four-membered rings. The parameter table
+// leaves the constant to this rule wherever it gives 0 (its wildcard
+// rows), and so does a missing angle.
+double empiricalBend(int ta, int tb, int tc, double r1, double r2, double th0, int ring) {
+  // Z and C by element class (0 other, 1 C, 2 H, 3 O, 4 N, 5 F, 6 Cl,
+  // 7 Br, 8 I, 9 S, 10 Si, 11 P).
+  static const double kZ[12] = {0, 2.494, 1.395, 3.045, 2.711, 2.847, 2.909, 3.017, 3.086, 2.980, 2.350, 2.350};
+  static const double kC[12] = {0, 1.016, 0, 1.337, 1.113, 0, 1.078, 0, 0, 1.249, 0.811, 1.068};
+  auto el = [](int t) {
+    int e = eqOf(t, EQ_EL);
+    return e >= 0 && e < 12 ? e : 0;
+  };
+  if (!(r1 + r2 > 0) || !(th0 > 0)) return 0;
+  double d = (r1 - r2) / (r1 + r2);
+  double ka = 1.75 * kZ[el(ta)] * kC[el(tb)] * kZ[el(tc)] / ((r1 + r2) * th0 * th0) * std::exp(-2 * d * d);
+  return ring == 3 ? 0.05 * ka : ring == 4 ? 0.85 * ka : ka;
+}
+
 // Angle a-b-c about b; kab and kbc the positions of b in a's list and of c
 // in b's.
 void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
@@ -312,25 +424,33 @@ void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
   }
   if (ring && w.bug) wrou("%d-member ring ---%s---%s---%s\n", ring, a->name, b->name, c->name);
   int ta = mmffTypeOf(a), tb = mmffTypeOf(b), tc = mmffTypeOf(c);
-  int at = bondIndexType(codeAt(a, kab), ta, tb) + bondIndexType(codeAt(b, kbc), tb, tc);
+  unsigned ab = walkCode(w, a, kab), bc = walkCode(w, b, kbc);
+  int at = bondIndexType(ab, ta, tb) + bondIndexType(bc, tb, tc);
   if (ring) at = at == 0 ? ring : at + 2 * ring - 2;
   int keys[4] = {mmffAngleKey(at, ta, tb, tc), 0, 0, 0};
   for (int l = 1; l <= 3; l++) keys[l] = mmffAngleKey(at, eqOf(ta, l - 1), tb, eqOf(tc, l - 1));
   // level 0 exact ... 3 eq3, 4 none: the most specific match, first wins.
   int level = 4;
   int found = mostSpecific(w.bbStart, w.bbEnd, keys, [](int k) { return sh->bbty[k].nu; }, &level);
-  if (level > 2) {
-    if (w.warn) wrwarn(" Warning> [66] No bond bending for %s ^ %s Hint: set type mmff\n", atst(a), atst(c));
+  // A record without a constant (the table's wildcard rows hold none)
+  // lends its ideal angle to a made record with the empirical constant.
+  if (level > 2 || !(sh->bbty[found].fc > 0)) {
+    if (level > 2 && w.warn)
+      wrwarn(" Warning> [66] No bond bending for %s ^ %s Hint: set type mmff\n", atst(a), atst(c));
     if (w.madeBb >= MOST_MADE) {
       if (!w.toldBb) wrer("[871] Too many extra bond bending types");
       w.toldBb = true;
       return;
     }
-    double th0 = level == 3 ? sh->bbty[found].th0 : defaultAngle(at, b) * kDegree;
+    double th0 = found >= 0 ? sh->bbty[found].th0 : defaultAngle(at, b) * kDegree;
+    // A linear centre's ideal angle is 180 degrees (read as 179).
+    double ideal = mmffProp(tb) & MM_LIN ? M_PI : th0;
+    double ka = empiricalBend(ta, tb, tc, restLength(w, a, b, ab), restLength(w, b, c, bc),
+                              ideal, ring);
     S_BBTY& r = sh->bbty[w.bbEnd];
     std::memset(&r, 0, sizeof r);
     r.nu = keys[0];
-    r.fc = kDefaultBendFc;
+    r.fc = found >= 0 && sh->bbty[found].fc > 0 ? sh->bbty[found].fc : ka * MMFF_ANGLE_FACTOR;
     r.th0 = th0;
     r.sth0 = std::sin(th0);
     r.cth0 = std::cos(th0);
@@ -345,7 +465,23 @@ void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
   append(w, w.ap, S_EXAP{a, b, c, found}, "pob->exap", "S_EXAP");
 }
 
-// The torsion type index of a-b-c-d; the codes of a-b, b-c and c-d given.
+// The torsion type index of a-b-c-d by its bonds alone (0, 1 or 2); the
+// codes of a-b, b-c and c-d given.
+int chainTorsionType(const S_AT* a, const S_AT* b, const S_AT* c, const S_AT* d, unsigned ab, unsigned bc,
+                     unsigned cd) {
+  int ta = mmffTypeOf(a), tb = mmffTypeOf(b), tc = mmffTypeOf(c), td = mmffTypeOf(d);
+  bool bcArom = (mmffProp(tb) & mmffProp(tc) & MM_AROM) != 0;
+  if (bc == 2) return 0;
+  if (isSingle(bc) && conjugated(tb, tc)) return 1;
+  if (bcArom) return 0;
+  if (isSingle(ab) && conjugated(ta, tb)) return 2;
+  if (cd > 1 && !isSingle(cd)) return 0;
+  if (conjugated(tc, td)) return 2;
+  return 0;
+}
+
+// The torsion type index of a-b-c-d: 4 in a four-membered ring, 5 in a
+// five-membered ring with an atom of type 1, else by its bonds.
 int torsionType(const S_AT* a, const S_AT* b, const S_AT* c, const S_AT* d, unsigned ab, unsigned bc,
                 unsigned cd) {
   if (bonded(d, a)) return 4;
@@ -355,14 +491,7 @@ int torsionType(const S_AT* a, const S_AT* b, const S_AT* c, const S_AT* d, unsi
       const S_AT* e = d->nb[k];
       if (e != c && e != b && bonded(e, a)) return 5;
     }
-  bool bcArom = (mmffProp(tb) & mmffProp(tc) & MM_AROM) != 0;
-  if (bc == 2) return 0;
-  if (isSingle(bc) && conjugated(tb, tc)) return 1;
-  if (bcArom) return 0;
-  if (isSingle(ab) && conjugated(ta, tb)) return 2;
-  if (cd > 1 && !isSingle(cd)) return 0;
-  if (conjugated(tc, td)) return 2;
-  return 0;
+  return chainTorsionType(a, b, c, d, ab, bc, cd);
 }
 
 int aromaticTorsionRecord(Walk& w) {
@@ -377,14 +506,44 @@ int aromaticTorsionRecord(Walk& w) {
   return w.aromaticTorsion;
 }
 
-void torsionEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, S_AT* d, unsigned ab, unsigned bc, unsigned cd) {
-  int tt = torsionType(a, b, c, d, ab, bc, cd);
-  int ta = mmffTypeOf(a), tb = mmffTypeOf(b), tc = mmffTypeOf(c), td = mmffTypeOf(d);
+// The most specific torsion record of type index tt for types ta..td
+// among the levels from..to-1 of: exact, then the end types by eq1 and
+// eq3, eq3 and eq1, eq3 and eq3; -1 when none.
+int torsionRecord(const Walk& w, int tt, int ta, int tb, int tc, int td, int from, int to) {
   int keys[4] = {mmffTorsionKey(tt, ta, tb, tc, td), mmffTorsionKey(tt, eqOf(ta, EQ_1), tb, tc, eqOf(td, EQ_3)),
                  mmffTorsionKey(tt, eqOf(ta, EQ_3), tb, tc, eqOf(td, EQ_1)),
                  mmffTorsionKey(tt, eqOf(ta, EQ_3), tb, tc, eqOf(td, EQ_3))};
+  for (int l = 0; l < 4; l++)
+    if (l < from || l >= to) keys[l] = -1;
   int level = 4;
-  int found = mostSpecific(w.toStart, w.toEnd, keys, [](int k) { return sh->toty[k].key; }, &level);
+  return mostSpecific(w.toStart, w.toEnd, keys, [](int k) { return sh->toty[k].key; }, &level);
+}
+
+// The record of a torsion of type index tt whose bonds alone would make it
+// of type `chain`, as the reference program looks it up (the published
+// MMFF94 results rest on it): a small ring's torsion takes its ring's
+// records and, failing all of them, those of its chain type. A
+// five-membered ring's torsion whose bonds make it conjugated (chain 1 or
+// 2) takes the ring records only down to the half-wildcard ones with the
+// eq1 type first; failing those, the chain type's records at every level,
+// and only failing these too the ring's other half-wildcard record.
+int torsionRecordOf(const Walk& w, int tt, int chain, int ta, int tb, int tc, int td) {
+  if (tt == 5 && chain != 0) {
+    int found = torsionRecord(w, 5, ta, tb, tc, td, 0, 2);
+    if (found >= 0) return found;
+    int half = torsionRecord(w, 5, ta, tb, tc, td, 2, 3);
+    found = torsionRecord(w, chain, ta, tb, tc, td, 0, 4);
+    return found >= 0 ? found : half;
+  }
+  int found = torsionRecord(w, tt, ta, tb, tc, td, 0, 4);
+  if (found < 0 && (tt == 4 || tt == 5)) found = torsionRecord(w, chain, ta, tb, tc, td, 0, 4);
+  return found;
+}
+
+void torsionEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, S_AT* d, unsigned ab, unsigned bc, unsigned cd) {
+  int tt = torsionType(a, b, c, d, ab, bc, cd);
+  int ta = mmffTypeOf(a), tb = mmffTypeOf(b), tc = mmffTypeOf(c), td = mmffTypeOf(d);
+  int found = torsionRecordOf(w, tt, chainTorsionType(a, b, c, d, ab, bc, cd), ta, tb, tc, td);
   if (w.bug) {
     wrou("name %s---%s---%s---%s ", a->name, b->name, c->name, d->name);
     wrou("type %d---%d---%d---%d  %d   \n", ta, tb, tc, td, tt);
@@ -431,7 +590,7 @@ void walkAtom(Walk& w, S_AT* a) {
   for (int i = 0; a->nb && a->nb[i] && !w.failed; i++) {
     S_AT* b = a->nb[i];
     if (!qualifies(w, b)) continue;
-    unsigned ab = codeAt(a, i);
+    unsigned ab = walkCode(w, a, i);
     bool abExtra = !w.everything && isExtra(a, b);
     if (before(a, b) && (w.everything || abExtra)) bondEntry(w, a, b, ab);
     for (int j = 0; b->nb && b->nb[j] && !w.failed; j++) {
@@ -440,12 +599,12 @@ void walkAtom(Walk& w, S_AT* a) {
       bool bcExtra = !w.everything && isExtra(b, c);
       if (before(a, c) && (w.everything || abExtra || bcExtra)) angleEntry(w, a, b, c, i, j);
       if (bondCount(c) < 2 || ((mmffProp(mmffTypeOf(b)) | mmffProp(mmffTypeOf(c))) & MM_LIN)) continue;
-      unsigned bc = codeAt(b, j);
+      unsigned bc = walkCode(w, b, j);
       for (int k = 0; c->nb && c->nb[k] && !w.failed; k++) {
         S_AT* d = c->nb[k];
         if (d == b || !qualifies(w, d) || !before(a, d)) continue;
         if (!w.everything && !abExtra && !bcExtra && !isExtra(c, d)) continue;
-        torsionEntry(w, a, b, c, d, ab, bc, codeAt(c, k));
+        torsionEntry(w, a, b, c, d, ab, bc, walkCode(w, c, k));
       }
     }
   }
@@ -491,6 +650,7 @@ int mkvali(S_OB* pob, int slot) {
     freeLists(w);
     return 0;
   }
+  if (w.everything) kekulize(w, pob);
   for (S_AT* a = obFirstAtom(pob); a && !w.failed; a = a->next)
     if (qualifies(w, a)) walkAtom(w, a);
   if (w.failed) {

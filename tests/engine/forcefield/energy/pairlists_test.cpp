@@ -762,6 +762,51 @@ TEST_F(PairListsTest, ADenseClusterRegrowsItsRegionsAndStaysExact) {
   for (S_AT* a : at) a->vk->ex14 = nullptr;
 }
 
+// A cut-off beyond every distance (the way to ask for no cut-off): atoms
+// far apart along a line, so that the cube grid's cells are narrower than
+// the cut-off, still meet every other atom, and the buffer asks for no
+// more words than every pair fills.
+TEST_F(PairListsTest, ACutOffBeyondEveryDistanceListsEveryPairInABoundedBuffer) {
+  std::vector<std::array<double, 3>> p;
+  for (int k = 0; k < 40; ++k) p.push_back({10.0 * k, 0.5 * (k % 3), 0.25 * (k % 5)});
+  S_OB* ob = points(p);
+  std::vector<S_AT*> at = atomsOf(ob);
+  std::vector<std::vector<S_AT*>> l14(at.size());
+  for (size_t k = 0; k < at.size(); ++k) {
+    at[k]->vk->chargeCopy = k % 2 ? 0.3f : -0.3f;
+    if (k >= 3) l14[k].push_back(at[k - 3]);
+    l14[k].push_back(nullptr);
+    at[k]->vk->ex14 = l14[k].data();
+  }
+  // Every pair: the 1-4 ones in their own list or, without that term, in
+  // none.
+  const long long n = static_cast<long long>(at.size()), all = n * (n - 1) / 2, ones14 = n - 3;
+  const struct {
+    const char* terms;
+    bool vw, l14, el;
+  } cases[] = {{"vw,14,el", true, true, true}, {"vw", true, false, false}, {"el", false, false, true}};
+  for (const auto& c : cases) {
+    for (double cutoff : {1e6, 500.0}) {
+      const std::string label = std::string(c.terms) + " at " + std::to_string(cutoff);
+      terms(c.terms);
+      setReal("vwCutoff", cutoff);
+      ASSERT_EQ(lists(), 1) << label << reported;
+      expectInBuffer(ob);
+      Rules r;
+      r.vw = c.vw, r.l14 = c.l14, r.el = c.el, r.rc = cutoff;
+      compareAll(ob, r, label);
+      const Lists g = built(ob);
+      EXPECT_EQ(static_cast<long long>(pairs(g.vw) + pairs(g.l14)), c.vw ? all - (c.l14 ? 0 : ones14) : 0) << label;
+      EXPECT_EQ(static_cast<long long>(pairs(g.el)), c.el ? all : 0) << label;
+      // Two words a pair and one an atom for the run lists, one word a
+      // pair and one an atom for the arrays, a word to spare in each.
+      EXPECT_LE(sh->sfliWords, 2 * (n * n + 1) + 2 * (n * (n + 1) / 2 + 1)) << label;
+    }
+  }
+  setReal("vwCutoff", 7.5);
+  for (S_AT* a : at) a->vk->ex14 = nullptr;
+}
+
 TEST_F(PairListsTest, TooManyNeighbouringGroupsFail) {
   // 1002 one-atom groups within 3.5 A of the centre.
   std::vector<std::array<double, 3>> p;

@@ -403,7 +403,11 @@ TEST_F(InterListsTest, ExtraBondModeKeepsInteractionsOfTheExtraBond) {
 }
 
 // Made-up angle records: the ring sizes' angles, then by the centre's
-// coordination; th0 in degrees.
+// coordination; th0 in degrees. Their constant is MMFF94's empirical
+// rule, 1.75 Z(a) C(b) Z(c) / ((r1 + r2) th0^2) exp(-2 ((r1 - r2) /
+// (r1 + r2))^2) md A/rad^2 over the bonds' rest lengths, 0.05 of it in
+// three- and 0.85 in four-membered rings (a linear centre's th0 taken as
+// 180); the constants below were worked out apart from the engine.
 TEST_F(InterListsTest, MadeUpAnglesByRingAndCentre) {
   replaceText(PT_MMFFBBT, "* no angles\n", rd_bbty);
   struct Case {
@@ -412,15 +416,18 @@ TEST_F(InterListsTest, MadeUpAnglesByRingAndCentre) {
     std::vector<std::tuple<int, int, unsigned>> bonds;
     int at;          // the angle type of every angle at atom 0
     double degrees;  // their th0
+    std::map<std::pair<int, int>, double> ka;  // by the end types, lower first
   } cases[] = {
-      {"cyclopropane", {22, 22, 22}, {{0, 1, 1}, {1, 2, 1}, {2, 0, 1}}, 3, 59.999},
-      {"cyclobutane", {20, 20, 20, 20}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 0, 1}}, 4, 89.999},
-      {"sp3 carbon", {1, 5, 5}, {{0, 1, 1}, {0, 2, 1}}, 0, 109.45},
-      {"sp2 carbon", {2, 5, 1}, {{0, 1, 1}, {0, 2, 1}}, 0, 120},
-      {"amine nitrogen, three single bonds", {8, 23, 23, 1}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}}, 0, 92},
-      {"ether oxygen", {6, 1, 1}, {{0, 1, 1}, {0, 2, 1}}, 0, 120},
-      {"water", {70, 31, 31}, {{0, 1, 1}, {0, 2, 1}}, 0, 95},
-      {"linear carbon", {4, 4, 1}, {{0, 1, 3}, {0, 2, 1}}, 0, 179},
+      {"cyclopropane", {22, 22, 22}, {{0, 1, 1}, {1, 2, 1}, {2, 0, 1}}, 3, 59.999, {{{22, 22}, 0.168198}}},
+      {"cyclobutane", {20, 20, 20, 20}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 0, 1}}, 4, 89.999,
+       {{{20, 20}, 1.248329}}},
+      {"sp3 carbon", {1, 5, 5}, {{0, 1, 1}, {0, 2, 1}}, 0, 109.45, {{{5, 5}, 0.433754}}},
+      {"sp2 carbon", {2, 5, 1}, {{0, 1, 1}, {0, 2, 1}}, 0, 120, {{{1, 5}, 0.523818}}},
+      {"amine nitrogen, three single bonds", {8, 23, 23, 1}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}}, 0, 92,
+       {{{23, 23}, 0.721352}, {{1, 23}, 1.000937}}},
+      {"ether oxygen", {6, 1, 1}, {{0, 1, 1}, {0, 2, 1}}, 0, 120, {{{1, 1}, 1.169873}}},
+      {"water", {70, 31, 31}, {{0, 1, 1}, {0, 2, 1}}, 0, 95, {{{31, 31}, 0.854599}}},
+      {"linear carbon", {4, 4, 1}, {{0, 1, 3}, {0, 2, 1}}, 0, 179, {{{1, 4}, 0.413491}}},
   };
   for (const Case& c : cases) {
     S_OB* ob = molecule(c.types, c.bonds);
@@ -435,12 +442,29 @@ TEST_F(InterListsTest, MadeUpAnglesByRingAndCentre) {
       EXPECT_EQ(r.nu % 16, c.at) << c.what;
       EXPECT_NEAR(r.th0 / 0.017453292519943, c.degrees, 1e-9) << c.what;
       EXPECT_NEAR(r.cth0, std::cos(r.th0), 1e-12) << c.what;
-      EXPECT_DOUBLE_EQ(r.fc, 71.96568080495746) << c.what;
+      const int t1 = e.a1->code->mmffType, t3 = e.a3->code->mmffType;
+      auto ka = c.ka.find({std::min(t1, t3), std::max(t1, t3)});
+      ASSERT_NE(ka, c.ka.end()) << c.what << " " << t1 << " " << t3;
+      EXPECT_NEAR(r.fc / 71.96568080495746, ka->second, 1e-6) << c.what << " " << t1 << " " << t3;
     }
     EXPECT_GT(seen, 0) << c.what;
     EXPECT_NE(reported.find(" Warning> [66] No bond bending for "), std::string::npos) << c.what;
     dtObject(ob, KF_simple);
   }
+}
+
+// A record of the table without a constant (the wildcard rows) lends its
+// angle; the constant is the empirical rule's, as for a made-up record.
+TEST_F(InterListsTest, WildcardRowsTakeTheEmpiricalConstant) {
+  replaceText(PT_MMFFBBT, "bbtm 0 0 1 0 0.000 109.45\n", rd_bbty);
+  S_OB* ob = molecule({1, 5, 5}, {{0, 1, 1}, {0, 2, 1}});
+  ASSERT_EQ(lists(ob), 1);
+  std::vector<S_EXAP> a = entries(ob->exap);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_GE(a[0].ty, sh->bbtyEnd);
+  EXPECT_NEAR(sh->bbty[a[0].ty].th0 / 0.017453292519943, 109.45, 1e-9);
+  EXPECT_NEAR(sh->bbty[a[0].ty].fc / 71.96568080495746, 0.433754, 1e-6);
+  dtObject(ob, KF_simple);
 }
 
 // The step-down of angles: an eq1 or eq2 record serves as it is; a match
@@ -516,6 +540,84 @@ TEST_F(InterListsTest, TorsionFallbackAndRingTypes) {
 
 // Default bond lengths by element classes, bond code and multiple-bond
 // counts.
+// Small rings' torsions without ring records take those of the type
+// their bonds alone give; a five-membered ring's conjugated torsion
+// prefers that type's records to the ring's all-wildcard one, but not to
+// a ring record of its own types.
+TEST_F(InterListsTest, SmallRingTorsionsFallBackOnTheirChainType) {
+  // A five-ring 1-2-2-1-1 of single bonds: the torsion 1-2-2-1 about
+  // a1-a2, between two types with multiple bonds, is conjugated (type 1 by
+  // its bonds) and of the ring (type 5).
+  const std::vector<int> ring5 = {1, 2, 2, 1, 1};
+  const std::vector<std::tuple<int, int, unsigned>> ring5Bonds = {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 0, 1}};
+  struct Case {
+    const char* what;
+    std::vector<int> types;
+    std::vector<std::tuple<int, int, unsigned>> bonds;
+    const char* records;
+    int a, b;        // the central bond of the torsion looked at
+    int tt;          // the type index of its record
+    double v2;       // and the record's V2
+  } cases[] = {
+      {"cyclobutane, chain record only", {20, 20, 20, 20}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 0, 1}},
+       "totm 0 20 20 20 20 0.0 2.0 0.0\n", 1, 2, 0, 2.0},
+      {"cyclopentane, chain record only", {1, 1, 1, 1, 1}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 0, 1}},
+       "totm 0 0 1 1 0 0.0 2.0 0.0\n", 1, 2, 0, 2.0},
+      {"conjugated, chain record over the ring wildcard", ring5, ring5Bonds,
+       "totm 5 0 2 2 0 0.0 9.0 0.0\ntotm 1 0 2 2 0 0.0 3.0 0.0\n", 1, 2, 1, 3.0},
+      {"conjugated, its own ring record first", ring5, ring5Bonds,
+       "totm 5 1 2 2 1 0.0 5.0 0.0\ntotm 1 0 2 2 0 0.0 3.0 0.0\n", 1, 2, 5, 5.0},
+      {"conjugated, ring wildcard alone", ring5, ring5Bonds, "totm 5 0 2 2 0 0.0 9.0 0.0\n", 1, 2, 1, 0.0},
+  };
+  for (const Case& c : cases) {
+    replaceText(PT_MMFFTOT, c.records, rd_toty);
+    S_OB* ob = molecule(c.types, c.bonds);
+    ASSERT_EQ(lists(ob), 1) << c.what;
+    const S_AT *a = seltree::atomAt(ob, c.a), *b = seltree::atomAt(ob, c.b);
+    int seen = 0;
+    for (const S_EXTO& e : entries(ob->exto)) {
+      if (!((e.a2 == a && e.a3 == b) || (e.a2 == b && e.a3 == a))) continue;
+      seen++;
+      EXPECT_EQ(sh->toty[e.ty].key % 6, c.tt) << c.what;
+      EXPECT_DOUBLE_EQ(2 * sh->toty[e.ty].t2, c.v2) << c.what;
+    }
+    // The last case's torsion has no record: about a single bond between
+    // types with multiple bonds it takes the aromatic default, absent here.
+    EXPECT_EQ(seen, c.v2 == 0.0 ? 0 : 1) << c.what << reported;
+    dtObject(ob, KF_simple);
+  }
+}
+
+// Bonds coded aromatic between types that are not both aromatic are read
+// as a Kekule form: in a quinoid ring (para-quinodimethane, exocyclic
+// double bonds at a0 and a3) the bonds next to a0 and a3 are single,
+// between types with multiple bonds (bond type 1), and a1=a2, a4=a5
+// double (type 0). An atom of a type without multiple bonds (an sp3
+// nitrogen) leaves its bonds aromatic.
+TEST_F(InterListsTest, AromaticCodesBetweenNonAromaticTypesReadAsKekule) {
+  struct Case {
+    const char* what;
+    std::vector<int> types;
+    std::vector<std::pair<int, int>> single, notSingle;  // ring bonds by their bond type
+  } cases[] = {
+      {"quinoid", {2, 2, 2, 2, 2, 2, 2, 2}, {{0, 1}, {2, 3}, {3, 4}, {5, 0}}, {{1, 2}, {4, 5}}},
+      {"sp3 nitrogen in the ring", {2, 2, 2, 2, 8, 2, 2, 2}, {{0, 1}, {2, 3}}, {{1, 2}, {3, 4}, {4, 5}, {5, 0}}},
+  };
+  for (const Case& c : cases) {
+    S_OB* ob = molecule(c.types, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 0, 4}, {0, 6, 2}, {3, 7, 2}});
+    ASSERT_EQ(lists(ob), 1) << c.what;
+    auto classOf = [&](int i, int j) {
+      const S_AT *a = seltree::atomAt(ob, i), *b = seltree::atomAt(ob, j);
+      for (const S_EXBL& e : entries(ob->exbl))
+        if ((e.a1 == a && e.a2 == b) || (e.a1 == b && e.a2 == a)) return sh->bsty[e.ty].key % 4;
+      return -1;
+    };
+    for (const auto& b : c.single) EXPECT_EQ(classOf(b.first, b.second), 1) << c.what << " " << b.first << b.second;
+    for (const auto& b : c.notSingle) EXPECT_EQ(classOf(b.first, b.second), 0) << c.what << " " << b.first << b.second;
+    dtObject(ob, KF_simple);
+  }
+}
+
 TEST_F(InterListsTest, DefaultBondStretching) {
   struct Case {
     int t1, t2, code;
