@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +208,38 @@ int readBonds(Reader& rd, S_READSKEL& s, int atoms) {
   return 1;
 }
 
+// The formal charges the record's UNITY_ATOM_ATTR section gives (lines
+// "atom count", then count lines "name value"; only "charge" is kept), from
+// line `from` to the record's end: a lone ion carries its charge nowhere
+// else. Charges of atoms beyond the record's are ignored.
+void atomAttributes(const Reader& rd, S_READSKEL& s, size_t from) {
+  size_t i = from;
+  while (i < rd.lines.size() && !(rd.header(i) && std::strstr(rd.lines[i], "molecule")) &&
+         !(rd.header(i) && std::strstr(rd.lines[i], "unity_atom_attr")))
+    i++;
+  if (i >= rd.lines.size() || !std::strstr(rd.lines[i], "unity_atom_attr")) return;
+  for (i++; i < rd.lines.size() && !rd.header(i);) {
+    int atom = 0, count = 0;
+    if (std::sscanf(rd.lines[i++], "%d %d", &atom, &count) != 2 || count < 0) continue;
+    for (int k = 0; k < count && i < rd.lines.size() && !rd.header(i); k++, i++) {
+      char name[32] = "";
+      double value = 0;
+      if (std::sscanf(rd.lines[i], "%31s %lf", name, &value) != 2 || std::strcmp(name, "charge") != 0) continue;
+      if (atom >= 1 && atom <= s.nat && value >= -8 && value <= 8)
+        s.atoms[atom - 1].fcharge12 = static_cast<signed char>(std::lround(value * 12));
+    }
+  }
+}
+
+// A lone atom is its own group: a formal charge from the attributes is its
+// partial charge too, when the file's charge column gives none.
+void loneIonCharges(S_READSKEL& s) {
+  for (int k = 0; k < s.nat; k++) {
+    S_AT* a = &s.atoms[k];
+    if (a->fcharge12 && (!a->nb || !a->nb[0]) && a->charge == 0) a->charge = static_cast<float>(a->fcharge12) / 12;
+  }
+}
+
 // A molecule record from the line after its header; 0 after an error.
 int molecule(Reader& rd, const char* given, unsigned long long flags, bool simple) {
   size_t i = rd.at;
@@ -258,6 +291,7 @@ int molecule(Reader& rd, const char* given, unsigned long long flags, bool simpl
   bool renamed = false;
   int atoms = readAtoms(rd, s, charges, &renamed);
   if (atoms < 0) return 0;
+  atomAttributes(rd, s, rd.at);
   while (rd.at < rd.lines.size() && !(rd.header(rd.at) && std::strstr(rd.lines[rd.at], "bond"))) rd.at++;
   if (rd.at >= rd.lines.size()) {
     skelWarn(" Warning> [411] auto-assigning missing bonds in object a_%s. (in MOL2-file %s) ...\n", s.ob->name,
@@ -267,6 +301,7 @@ int molecule(Reader& rd, const char* given, unsigned long long flags, bool simpl
     rd.at++;
     if (!readBonds(rd, s, atoms)) return 0;
   }
+  loneIonCharges(s);
   endReadObject(s.ob, simple, settingOn("l_readMolArom"), rd.file);
   if (renamed) {
     sh->slotLevel[kOutSlot] = LEVEL_ATOM;

@@ -215,6 +215,28 @@ TEST_F(Mol2Test, AtomNamesChargesAndCodes) {
   EXPECT_EQ(sh->cuob->firstMol->firstRes->firstAtom->code->mmffType, 6);
 }
 
+// The formal charges of the atom-attribute section: a lone ion takes its
+// charge as its partial charge too (the file gives no charge column) and
+// types as the ion; a bonded atom's partial charge stays; an attribute of
+// an atom beyond the record is ignored.
+TEST_F(Mol2Test, AttributeChargesMakeLoneIons) {
+  std::string text = record("SALT", {{"O1", "O.3", 0}, {"C1", "C.3", 1.4}, {"BR", "Br", 6}}, {{1, 2, "1"}}, false);
+  const std::string attributes = "@<TRIPOS>UNITY_ATOM_ATTR\n3 1\ncharge -1\n1 2\ncharge -1\nnote x\n9 1\ncharge 2\n";
+  text.insert(text.find("@<TRIPOS>BOND"), attributes);
+  ASSERT_EQ(read(text), 1) << reported;
+  S_AT* br = atomNamed(sh->cuob, "Br");
+  S_AT* o = atomNamed(sh->cuob, "o1");
+  ASSERT_NE(br, nullptr) << moleculeNames(sh->cuob);
+  ASSERT_NE(o, nullptr) << moleculeNames(sh->cuob);
+  EXPECT_EQ(br->fcharge12, -12);
+  EXPECT_FLOAT_EQ(br->charge, -1.0f);
+  EXPECT_EQ(o->fcharge12, -12);
+  EXPECT_FLOAT_EQ(o->charge, 0.0f);
+  run("set type mmff a_salt. charge\n");
+  EXPECT_EQ(br->code->mmffType, 91);
+  EXPECT_FLOAT_EQ(br->charge, -1.0f);
+}
+
 TEST_F(Mol2Test, MissingSectionsAndCrystalCells) {
   // No bond section: the library is asked and a warning given.
   EXPECT_EQ(read(record("NOBONDS", {{"C1", "C.3", 0}}, {}, true, false)), 1);
