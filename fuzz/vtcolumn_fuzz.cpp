@@ -53,7 +53,7 @@ std::string seed(int kind, const std::vector<std::string>& texts) {
     if (kind == 5) {
       unsigned w[2];
       islepok(texts[r].c_str(), w);
-      index += be(w[0], 4) + be(w[1], 4);
+      index += be(static_cast<unsigned long long>(w[1]) << 32 | w[0], 8);
     } else if (kind == 4) {
       index += be(slepok(texts[r].c_str()), 4);
     } else {

@@ -11,12 +11,18 @@
 
 namespace kivevalfuncs_chem_cpp {
 
-// The chemical of the first argument for the length of a call.
+// The chemical of the first argument for the length of a call. A value
+// that holds no chemical and is none (a chemical or reaction may be empty)
+// is reported through io: a column of such cells gets its message once
+// instead of a descriptor of nothing in every row.
 class ChemArg {
 public:
-  explicit ChemArg(const KivVariantVector& args)
+  ChemArg(const KivVariantVector& args, FuncMessageIO& io)
       : hooks(kivEvalChemHooks()), chem(nullptr) {
-    if (hooks && args.size() > 0) chem = hooks->open(args[0]);
+    if (!hooks || args.size() == 0) return;
+    chem = hooks->open(args[0]);
+    if (!chem && args[0].type() != KV_Chemical && args[0].type() != KV_Reaction)
+      io.argShouldBeError(0, "a chemical");
   }
   ~ChemArg() {
     if (chem) hooks->close(chem);
@@ -88,42 +94,42 @@ unsigned smilesMask(const KivVariantVector& args) {
 
 using namespace kivevalfuncs_chem_cpp;
 
-KivVariant ef_MolWeight(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_MolWeight(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   return KivVariant(c.present() ? c.hooks->weight(c.chem) : 0.0);
 }
 
-KivVariant ef_MolFormula(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_MolFormula(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   return KivVariant(c.present() ? c.hooks->formula(c.chem) : KivString(""));
 }
 
-KivVariant ef_IupacName(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_IupacName(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   return KivVariant(c.present() ? c.hooks->iupacName(c.chem) : KivString());
 }
 
-KivVariant ef_Nof_Molecules(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_Nof_Molecules(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   return KivVariant(c.present() ? c.hooks->nFragments(c.chem) : 0);
 }
 
-KivVariant ef_Nof_Atoms(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_Nof_Atoms(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   if (!c.present()) return KivVariant(0);
   if (args.size() == 2) return KivVariant(c.hooks->atomCount(c.chem, args[1].toString()));
   return KivVariant(c.atoms());
 }
 
-KivVariant ef_Nof_Fragments(const KivVariantVector& args, FuncMessageIO&) {
+KivVariant ef_Nof_Fragments(const KivVariantVector& args, FuncMessageIO& io) {
   // The declared default fragment is never used: one argument counts nothing.
   if (args.size() < 2) return KivVariant(0);
-  ChemArg c(args);
+  ChemArg c(args, io);
   return KivVariant(c.present() ? c.hooks->countFragment(c.chem, args[1]) : 0);
 }
 
-KivVariant ef_Nof_Chirals(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_Nof_Chirals(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   if (!c.present()) return KivVariant(0);
   int wanted = args.size() == 2 ? chemInt32(args[1].toInt()) : -1;
   int n = 0;
@@ -134,8 +140,8 @@ KivVariant ef_Nof_Chirals(const KivVariantVector& args, FuncMessageIO&) {
   return KivVariant(n);
 }
 
-KivVariant ef_Nof_RotB(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_Nof_RotB(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   if (!c.present()) return KivVariant(0);
   int n = 0;
   for (int b = 0, bonds = c.hooks->nofBonds(c.chem); b < bonds; ++b)
@@ -143,8 +149,8 @@ KivVariant ef_Nof_RotB(const KivVariantVector& args, FuncMessageIO&) {
   return KivVariant(n);
 }
 
-KivVariant ef_Nof_HBA(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_Nof_HBA(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   if (!c.present()) return KivVariant(0);
   int n = 0;
   for (int i = 0, atoms = c.atoms(); i < atoms; ++i) {
@@ -154,8 +160,8 @@ KivVariant ef_Nof_HBA(const KivVariantVector& args, FuncMessageIO&) {
   return KivVariant(n);
 }
 
-KivVariant ef_Nof_HBD(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_Nof_HBD(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   if (!c.present()) return KivVariant(0);
   int n = 0;
   for (int i = 0, atoms = c.atoms(); i < atoms; ++i) {
@@ -167,8 +173,8 @@ KivVariant ef_Nof_HBD(const KivVariantVector& args, FuncMessageIO&) {
   return KivVariant(n);
 }
 
-KivVariant ef_Nof_Rings(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_Nof_Rings(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   int lo = 0, hi = 0;
   if (args.size() > 1) {
     lo = chemInt32(args[1].toInt());
@@ -177,27 +183,27 @@ KivVariant ef_Nof_Rings(const KivVariantVector& args, FuncMessageIO&) {
   return KivVariant(ringsBy(c, 0, lo, hi));
 }
 
-KivVariant ef_Max_Ring_Size(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_Max_Ring_Size(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   return KivVariant(ringsBy(c, 1, 0, 0));
 }
 
-KivVariant ef_Min_Ring_Size(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_Min_Ring_Size(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   return KivVariant(ringsBy(c, -1, 0, 0));
 }
 
-KivVariant ef_Max_Fused_Rings(const KivVariantVector& args, FuncMessageIO&) {
-  ChemArg c(args);
+KivVariant ef_Max_Fused_Rings(const KivVariantVector& args, FuncMessageIO& io) {
+  ChemArg c(args, io);
   return KivVariant(c.present() ? c.hooks->maxFusedRings(c.chem) : 0);
 }
 
-KivVariant ef_Smiles(const KivVariantVector& args, FuncMessageIO&) {
+KivVariant ef_Smiles(const KivVariantVector& args, FuncMessageIO& io) {
   unsigned mask = smilesMask(args);
   const KivEvalChemHooks* hooks = kivEvalChemHooks();
   KivString text;
   if (hooks && args.size() > 0 && hooks->reactionSmiles(args[0], mask, &text))
     return KivVariant(text);
-  ChemArg c(args);
+  ChemArg c(args, io);
   return KivVariant(c.present() ? c.hooks->smiles(c.chem, mask) : KivString());
 }

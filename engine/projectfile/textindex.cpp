@@ -27,8 +27,15 @@ void cutTrailingBlanks(char* text) {
 }
 
 void putSignature(unsigned char* to, const unsigned* words) {
-  for (int w = 0; w < 2; w++)
-    for (int i = 0; i < 4; i++) to[4 * w + i] = static_cast<unsigned char>(words[w] >> (24 - 8 * i));
+  unsigned long long v = static_cast<unsigned long long>(words[1]) << 32 | words[0];
+  for (int i = 0; i < 8; i++) to[i] = static_cast<unsigned char>(v >> (56 - 8 * i));
+}
+
+void getSignature(const unsigned char* from, unsigned* words) {
+  unsigned long long v = 0;
+  for (int i = 0; i < 8; i++) v = v << 8 | from[i];
+  words[0] = static_cast<unsigned>(v & 0xffffffffu);
+  words[1] = static_cast<unsigned>(v >> 32);
 }
 
 }  // namespace textindex

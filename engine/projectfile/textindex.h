@@ -18,9 +18,11 @@ void ISLEPOK2(char* text, unsigned* words);
 unsigned slepok_(const char* text);
 
 namespace textindex {
-// The two signature words as index files and their readers keep them:
-// word 0 (bits 0 to 31) then word 1, each big-endian.
+// A two-word signature as index files keep it: one big-endian 64-bit value
+// whose bit k is signature bit k, so word 1 (bits 32 to 63) comes first.
+// Writers and readers go through these two alone.
 void putSignature(unsigned char* to, const unsigned* words);
+void getSignature(const unsigned char* from, unsigned* words);
 }  // namespace textindex
 
 #endif

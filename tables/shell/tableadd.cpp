@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/eval/kivevalfuncs.h"  // kivEvalBuiltins
 #include "base/values/gvector.h"
 #include "base/values/kivstring.h"
 #include "base/values/kivstringvector.h"
@@ -185,7 +186,14 @@ bool addExpressionColumn(VekTable& table, const char* expression, const KivStrin
   VekTableEval eval(table, 1);
   if (!eval.setExpression(expression))
     return wrer("in column function expression: %s", eval.errorText.c_str()) != 0;
+  // A function that cannot run on the cells says so once, through the
+  // built-ins' sink, and no column of its empty answers is made.
+  KivEval::resetErrorCount(wrer_strz);
   KivVariant values = eval.evalEachRow();
+  const bool refused = kivEvalBuiltins().io.messages.size() > 0;
+  // The sink is shared: later evaluations choose their own.
+  KivEval::resetErrorCount(nullptr);
+  if (refused) return false;
   // Values the column cannot take leave the column it would replace.
   if (!KivVariant::isVectorType(values.type()) || values.vectorSize() != t->nRow) return false;
   int replaced = -1;

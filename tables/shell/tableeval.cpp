@@ -16,6 +16,7 @@
 #include "base/values/kivvariant.h"
 #include "base/values/kivvariantvector.h"
 #include "base/values/numvector.h"
+#include "chem/model/chemical.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -24,6 +25,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/arrayextra.h"
+#include "tables/shell/pitem.h"  // PT_MOL
 #include "tables/shell/tablecmds.h"
 #include "tables/shell/tablevariant.h"
 
@@ -267,6 +269,13 @@ KivVariant VekTableEval::funcI(int index, const KivVariantVector& args) const {
         KivVariant v(r->pt[currentRow]);
         v.setQualifier(r->spec ? r->spec[currentRow] : 0);
         return v;
+      }
+      case WD_PARRAY: {
+        // The cells' variant form leaves chemicals to their owner: the
+        // row's chemical is shared with the column, not copied.
+        const S_VAPTAY* p = static_cast<const S_VAPTAY*>(t->tb[index]);
+        if (p->itemKind == PT_MOL) return KivVariant(cellChemical(p->pt[currentRow]));
+        break;
       }
       default: break;
     }

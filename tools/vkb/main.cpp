@@ -64,8 +64,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  // Once per process, before any shell, as the viewer's initialisation
+  // does: the writers name the software in their files from it.
+  fillInVEKversion();
   if (argc == 2 && isArgument(argv[1], "--version")) {
-    fillInVEKversion();
     std::printf("%s %s\n", sfwna, VEKversion);
     return 0;
   }

@@ -151,16 +151,52 @@ void patternSignature(const char* p, int kind, unsigned* words) {
   flush(n);
 }
 
-bool isCandidate(const unsigned char* block, int kind, int i, const unsigned* sig, bool pattern) {
-  unsigned row[2] = {0, 0};
-  if (kind == 5) {
-    row[0] = bigEndian32(block + 8 * i);
-    row[1] = bigEndian32(block + 8 * i + 4);
-  } else {
-    row[0] = bigEndian32(block + 4 * i);
-  }
-  if (!pattern) return row[0] == sig[0] && row[1] == sig[1];
+void rowSignature(const unsigned char* block, int kind, int i, unsigned* row) {
+  row[0] = row[1] = 0;
+  if (kind == 5) textindex::getSignature(block + 8 * i, row);
+  else row[0] = bigEndian32(block + 4 * i);
+}
+
+// Whether every bit of sig is set in row.
+bool covers(const unsigned* row, const unsigned* sig) {
   return (row[0] & sig[0]) == sig[0] && (row[1] & sig[1]) == sig[1];
+}
+
+bool isCandidate(const unsigned char* block, int kind, int i, const unsigned* sig, bool pattern) {
+  unsigned row[2];
+  rowSignature(block, kind, i, row);
+  if (!pattern) return row[0] == sig[0] && row[1] == sig[1];
+  return covers(row, sig);
+}
+
+// Index files of our older writers hold the two signature words low word
+// first, and nothing in their header tells them from the right ones. The
+// entries do: a row's text holds every triple its signature was made of.
+// Up to kProbes rows whose two readings differ are read until one reading
+// alone is covered by the text's own signature; an index whose rows fit
+// only the older reading is refused, since searching it would silently
+// miss entries. 1 to go on, 0 after a message.
+enum { kProbes = 4 };
+
+int checkWordOrder(S_VTREADER* reader, const unsigned char* block, int rows, const char* path, const char* full) {
+  for (int i = 0, probes = 0; i < rows && probes < kProbes; i++) {
+    unsigned right[2];
+    rowSignature(block, 5, i, right);
+    if (right[0] == right[1]) continue;
+    unsigned older[2] = {right[1], right[0]};
+    char* rowText = vtReadElement(reader, i + 1, full);
+    if (!rowText) return 0;
+    unsigned own[2];
+    islepok(rowText, own);
+    bfree(rowText);
+    probes++;
+    bool fitsRight = covers(own, right), fitsOlder = covers(own, older);
+    if (fitsRight && !fitsOlder) return 1;
+    if (fitsOlder && !fitsRight)
+      return wrer("index file \"%s\" keeps its 64-bit signatures in an older word order; write the index again",
+                  path);
+  }
+  return 1;
 }
 
 void setIout(long long hits) {
@@ -239,6 +275,10 @@ int vtSearchTexts(S_VATB* t, unsigned m, const S_VASTAY* column, const char* wan
   if (!readBlock(view, block, codes.shortRead)) return 0;
   S_VTREADER reader;
   if (!vtOpenReader(&reader, column, t)) return 0;
+  if (kind == 5 && !checkWordOrder(&reader, block.data(), rows, view.header->indexPath, codes.full)) {
+    vtCloseReader(&reader);
+    return 0;
+  }
   long long hits = 0, candidates = 0;
   bool ok = true, debug = settingOn("l_bug");
   for (int i = 0; ok && i < rows && !sh->userInterrupt; i++) {

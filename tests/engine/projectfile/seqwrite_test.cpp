@@ -261,7 +261,8 @@ TEST_F(SeqWriteTest, StoreAlignmentNames) {
 // The residues of each written file as an outside reader sees them: one
 // shell for all files, each converted to FASTA on standard output.
 TEST_F(SeqWriteTest, OutsideReaderReadsTheSameResidues) {
-  if (std::system("command -v seqret >/dev/null 2>&1") != 0) GTEST_SKIP() << "EMBOSS seqret is not installed";
+  ASSERT_EQ(std::system("command -v seqret >/dev/null 2>&1"), 0)
+      << "seqret is missing: scripts/setup installs it with emboss";
   S_VASE* s = sequence("s1", "MKVLAWWC");
   sequence("s2", "ACDEFGHIKL");
   setInteger("sequenceLine", 60);

@@ -285,9 +285,7 @@ long long verify(const std::string& index, const std::string& data, Kind kind, c
         EXPECT_EQ(static_cast<uint64_t>(be(index, q, 4) & 0xffffffffLL), want.sig) << e << d.code;
       }
       if (d.width == 8) {
-        uint64_t got = static_cast<uint64_t>(be(index, q + 4, 4) & 0xffffffffLL) << 32 |
-                       static_cast<uint64_t>(be(index, q, 4) & 0xffffffffLL);
-        EXPECT_EQ(got, want.sig) << "entry " << e << " " << d.code;
+        EXPECT_EQ(static_cast<uint64_t>(be(index, q, 8)), want.sig) << "entry " << e << " " << d.code;
       }
       if (d.width == 1) {
         EXPECT_EQ(static_cast<unsigned char>(index[q]), want.byte) << e << d.code;
@@ -396,6 +394,20 @@ TEST_F(WrIndexTest, FastaHeaderFormsGiveTheirIdentifiersAndDescriptions) {
             std::string::npos)
       << printed;
   EXPECT_EQ(settingInteger("i_out", -1), 6);
+}
+
+// "ABCD" sets signature bits 6 and 45: one big-endian 64-bit value, the
+// high word's bit 13 in the first four bytes.
+TEST_F(WrIndexTest, SignatureBytesAsStored) {
+  testshell::writeFile(at("x.fa"), ">X1 ABCD\nAC\n");
+  ASSERT_EQ(call([&] { return vkWrIndexFasta(nullptr, at("x.fa").c_str(), at("x").c_str()); }), 1) << reported;
+  std::string b = file(at("x.inx"));
+  Index x = parse(b);
+  const Descriptor* de = nullptr;
+  for (const Descriptor& d : x.fields)
+    if (d.code == "DE") de = &d;
+  ASSERT_NE(de, nullptr);
+  EXPECT_EQ(b.substr(static_cast<size_t>(de->data), 8), std::string("\0\0\x20\0\0\0\0\x40", 8));
 }
 
 TEST_F(WrIndexTest, GlobinsGiveFortyFiveEntries) {

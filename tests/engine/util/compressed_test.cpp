@@ -259,7 +259,7 @@ TEST_F(CompressedTest, BareMagicReportsEndOfFileAndFails) {
 }
 
 TEST_F(CompressedTest, TruncatedAndDamagedInputsFail) {
-  if (!haveTool("bzip2")) GTEST_SKIP() << "no bzip2";
+  ASSERT_TRUE(haveTool("bzip2")) << "bzip2 is missing: scripts/setup installs it with bzip2";
   std::string data = sample(200000, 3);
   writeFile("data", data);
   run("gzip -n -c data > data.gz && bzip2 -c data > data.bz2 && zip -q data.zip data");
@@ -359,7 +359,7 @@ TEST_F(CompressedTest, ReadErrorIsToldApartFromEndOfFile) {
 }
 
 TEST_F(CompressedTest, ZipEntries) {
-  if (!haveTool("zip")) GTEST_SKIP() << "no zip";
+  ASSERT_TRUE(haveTool("zip")) << "zip is missing: scripts/setup installs it with zip";
   writeFile("a.txt", "first entry\n");
   writeFile("b.txt", "second entry\n");
   run("zip -q -0 two.zip a.txt b.txt");
@@ -480,7 +480,7 @@ TEST_F(CompressedTest, DescriptorEntryOutputIsCappedBySizeSetting) {
 }
 
 TEST_F(CompressedTest, OffsetEntry) {
-  if (!haveTool("zip")) GTEST_SKIP() << "no zip";
+  ASSERT_TRUE(haveTool("zip")) << "zip is missing: scripts/setup installs it with zip";
   std::string data = sample(50000, 5);
   writeFile("data", data);
   run("zip -q -0 s.zip data && zip -q -9 d.zip data");

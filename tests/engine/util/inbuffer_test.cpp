@@ -218,7 +218,7 @@ TEST_F(InbufferTest, MissingFileFailsSilentlyAndBopenReports) {
 }
 
 TEST_F(InbufferTest, CompressedFileFoundBySuffix) {
-  if (!haveTool("gzip")) GTEST_SKIP() << "gzip missing";
+  ASSERT_TRUE(haveTool("gzip")) << "gzip is missing: scripts/setup installs it with gzip";
   std::string path = file("x.pdb", "ATOM 1\nATOM 2\n");
   ASSERT_EQ(system(("gzip '" + path + "'").c_str()), 0);
   ASSERT_FALSE(exists(path));
@@ -283,7 +283,7 @@ std::string uuencode(const std::string& bytes, const char* name) {
 // The default FILTER.uue runs one program, with no shell and no file of its
 // own: the decoded bytes come back through the pipe.
 TEST_F(InbufferTest, DefaultUueFilterDecodesThroughThePipe) {
-  if (!haveTool("uudecode")) GTEST_SKIP() << "uudecode is not installed";
+  ASSERT_TRUE(haveTool("uudecode")) << "uudecode is missing: scripts/setup installs it with sharutils";
   std::string text;
   for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + " of the payload\n";
   std::string path = file("coded.uue", uuencode(text, "payload"));

@@ -185,7 +185,7 @@ TEST(Inflate, GzipToolOutput) {
   std::fwrite(data.data(), 1, data.size(), f);
   std::fclose(f);
   std::string cmd = "gzip -9 -c '" + file + "' > '" + file + ".gz' 2>/dev/null";
-  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "gzip not available";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "gzip failed or is missing: scripts/setup installs it with gzip";
   f = std::fopen((file + ".gz").c_str(), "rb");
   Bytes gz;
   int c;

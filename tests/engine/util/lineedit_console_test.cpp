@@ -45,7 +45,7 @@ std::string readFile(const std::string& path) {
 class TerminalTest : public testing::Test {
 protected:
   void SetUp() override {
-    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(haveTmux()) << "tmux is missing: scripts/setup installs it with tmux";
     char pattern[] = "/tmp/vkbconsole_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;

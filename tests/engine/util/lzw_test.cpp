@@ -77,7 +77,7 @@ std::string noise(size_t n, unsigned seed) {
 }
 
 TEST_F(LzwTest, RoundTripsCompressOutputAtBoundarySizes) {
-  if (!haveTool()) GTEST_SKIP() << "compress missing";
+  ASSERT_TRUE(haveTool()) << "compress is missing: scripts/setup installs it with ncompress";
   // Sizes at which the table passes 512, 1024, 2048 … entries (random
   // bytes add roughly one entry per byte) and the 1 MiB case.
   const size_t sizes[] = {1, 2, 255, 256, 257, 511, 512, 513, 1023, 1024, 1025,
@@ -98,7 +98,7 @@ TEST_F(LzwTest, RoundTripsCompressOutputAtBoundarySizes) {
 }
 
 TEST_F(LzwTest, SmallMaximumWidthsFillAndClearTheTable) {
-  if (!haveTool()) GTEST_SKIP() << "compress missing";
+  ASSERT_TRUE(haveTool()) << "compress is missing: scripts/setup installs it with ncompress";
   // With 10 to 12 bits the table fills quickly; compress then emits CLEAR
   // when the ratio drops, which random input forces. (The tool's own -b 9
   // output does not decode with its own decompressor, so 9 is left out.)
@@ -200,7 +200,7 @@ TEST_F(LzwTest, UnknownFlagsWarnAndStillDecode) {
 }
 
 TEST_F(LzwTest, TruncatedStreamsNeverReadPastTheEnd) {
-  if (!haveTool()) GTEST_SKIP() << "compress missing";
+  ASSERT_TRUE(haveTool()) << "compress is missing: scripts/setup installs it with ncompress";
   std::string data = sample(20000, 9);
   std::string z = compress(data, 16);
   ASSERT_FALSE(z.empty());

@@ -203,7 +203,7 @@ TEST_F(Zip, PlainFileIsReturnedAsIs) {
 }
 
 TEST_F(Zip, GzipFileUnzipsIntoTemporaryDirectory) {
-  if (!have("gzip")) GTEST_SKIP() << "gzip missing";
+  ASSERT_TRUE(have("gzip")) << "gzip is missing: scripts/setup installs it with gzip";
   std::string content = pattern(20000);
   run("mkdir -p '" + home + "/data'");
   write("data/x.PDB", content);
@@ -235,7 +235,7 @@ TEST_F(Zip, GzipFileUnzipsIntoTemporaryDirectory) {
 }
 
 TEST_F(Zip, InfoLineWhenUnzipped) {
-  if (!have("gzip")) GTEST_SKIP() << "gzip missing";
+  ASSERT_TRUE(have("gzip")) << "gzip is missing: scripts/setup installs it with gzip";
   write("a.txt", "abc\n");
   run("gzip '" + home + "/a.txt'");
   setInfo(true);
@@ -250,7 +250,7 @@ TEST_F(Zip, InfoLineWhenUnzipped) {
 }
 
 TEST_F(Zip, ZipMemberExtension) {
-  if (!have("zip")) GTEST_SKIP() << "zip missing";
+  ASSERT_TRUE(have("zip")) << "zip is missing: scripts/setup installs it with zip";
   write("data.SDF", pattern(3000));
   run("cd '" + home + "' && zip -q arch.zip data.SDF");
   VekAutoUnzip u;

@@ -1,7 +1,7 @@
 // Tests of "read index" and VekFileIndex over the index files that
 // fixtures/inxgen.py writes (a 3-entry SD database in every magic, a
-// pattern index of 5 records, broken files) and those the FASTA writer
-// writes: the tables and records made, the table name, the file search,
+// pattern index of 5 records, FASTA and SWISS-PROT indexes made by hand,
+// broken files) and those the FASTA and SWISS-PROT writers write: the tables and records made, the table name, the file search,
 // every message, the database checks and the database option, the
 // searches of the columns, page input, and the entry positions and texts.
 #include "tables/indexed/inxread.h"
@@ -39,7 +39,8 @@ const char* const kFixtures[] = {
     "sd3.sdf",    "sd3.inx",     "sd3all.inx",  "sd3w.inx",      "sd3a.inx",     "pat5.txt",   "pat5.inx",
     "short.inx",  "magic.inx",   "version.inx", "count.inx",     "dirsize.inx",  "longdir.inx", "longext.inx",
     "nofiles.inx", "manyfiles.inx", "cut.inx",  "fields.inx",    "kind.inx",     "longfield.inx", "twice.inx",
-    "absolute.inx", "dotdot.inx", "gap.inx"};
+    "absolute.inx", "dotdot.inx", "gap.inx",   "fa3.fa",        "fa3.inx",      "fa3old.inx", "sp3.dat",
+    "sp3.inx"};
 
 std::string readFile(const std::string& path) {
   std::string b;
@@ -401,6 +402,49 @@ TEST_F(InxReadTest, IndexOfTheFastaWriter) {
   run(("read index \"" + path("s.inx") + "\"\nprint s.ID[{2,1}]\nprint (s.DE ~ \"*first*\").ID\n").c_str());
   EXPECT_EQ(reported, "");
   EXPECT_EQ(printed, "two one \none \n");
+}
+
+
+// Indexes of a FASTA and a SWISS-PROT file made by hand in the stored
+// layout find, through their 64-bit description signatures, the entries
+// that the writers' own indexes of the same files find. The hand-made
+// SWISS-PROT signatures leave out the codes of continuation lines, which
+// the writer's include; a FASTA index with the words of its signatures in
+// the older order is refused.
+TEST_F(InxReadTest, HandMadeIndexesFindWhatTheWritersFind) {
+  setLogical("l_info", 0);
+  ASSERT_EQ(vkWrIndexFasta(nullptr, path("fa3.fa").c_str(), path("wfa3").c_str()), 1);
+  ASSERT_EQ(vkWrIndexSwiss(nullptr, path("sp3.dat").c_str(), path("wsp3").c_str(), 0), 1);
+  run("read index \"fa3.inx\" \"F\"\nread index \"wfa3.inx\" \"WF\"\n"
+      "read index \"sp3.inx\" \"S\"\nread index \"wsp3.inx\" \"WS\"\n");
+  ASSERT_EQ(reported, "");
+  struct Case {
+    const char* tables[2];
+    const char* search;
+    const char* found;
+  } cases[] = {
+      {{"F", "WF"}, "~ \"*receptor*\"", "tst1 tst3 \n"},
+      {{"F", "WF"}, "~ \"*KINASE*\"", "tst2 tst3 \n"},
+      {{"F", "WF"}, "~ \"*of the second*\"", "tst2 \n"},
+      {{"F", "WF"}, "~ \"*zepine rec*\"", "tst1 \n"},
+      {{"S", "WS"}, "~ \"*kinase*\"", "ONE_HUMAN THREE_YEAST \n"},
+      {{"S", "WS"}, "~ \"*Full=*test*\"", "ONE_HUMAN TWO_MOUSE \n"},
+      {{"S", "WS"}, "~ \"*first test*\"", "ONE_HUMAN \n"},
+      {{"S", "WS"}, "~ \"*transport*family*\"", "THREE_YEAST \n"},
+  };
+  for (const Case& c : cases)
+    for (const char* table : c.tables) {
+      std::string line = "print (" + std::string(table) + ".DE " + c.search + ").ID\n";
+      run(line.c_str());
+      EXPECT_EQ(reported, "") << line;
+      EXPECT_EQ(printed, c.found) << line;
+    }
+  run("read index \"fa3old.inx\" \"O\"\nprint (O.DE ~ \"*receptor*\").ID\n");
+  EXPECT_EQ(printed, "");
+  EXPECT_NE(reported.find("index file \"fa3old.inx\" keeps its 64-bit signatures in an older word order; write the "
+                          "index again"),
+            std::string::npos)
+      << reported;
 }
 
 }  // namespace inxread_test

@@ -2,9 +2,15 @@
 // by position, filtered, into a new table), the refusals that leave the
 // table as it was, columns from scalars, arrays and tables with their
 // names, positions and replacements, headers of every kind, rows of
-// matrices, and the forms handed on to other subsystems.
+// matrices, the forms handed on to other subsystems, and chemical
+// functions over a column of molecules against RDKit's counts (the table
+// bzr_counts.tsv beside this file, from tools/chem/gen_bzr_counts.py).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -457,6 +463,81 @@ TEST_F(AddTest, ColumnsFromAnExpression) {
   // Words the expression form leaves print the syntax.
   run("add column t function=\"a*2\" name=\"e\" 5\n");
   EXPECT_NE(reported.find(kSyntax), std::string::npos) << reported;
+}
+
+// ---- chemical functions over a column of molecules
+
+class MoleculeColumnTest : public tablescript::ChemicalTableTest {
+protected:
+  void SetUp() override {
+    ChemicalTableTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    setLogical("l_warn", 0);
+  }
+  // The words run's print gave.
+  static std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+  }
+};
+
+const char kBzr[] = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
+
+// Nof_Fragments over the molecule column counts, row by row, what RDKit
+// counts in the same records, and what the function counts in each row's
+// SMILES text, the form the filter test takes.
+TEST_F(MoleculeColumnTest, FragmentCountsOfAMoleculeColumn) {
+  ASSERT_EQ(access(kBzr, R_OK), 0) << kBzr << " is missing: scripts/setup installs it with rdkit-data";
+  std::ifstream in(testsource::sourceDir() + "/tests/tables/shell/bzr_counts.tsv");
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  ASSERT_EQ(rows.size(), 164u) << "tests/tables/shell/bzr_counts.tsv: run tools/chem/gen_bzr_counts.py";
+  run((std::string("read table \"") + kBzr + "\" name=\"T\"\nprint T.NAME_\n").c_str());
+  ASSERT_EQ(reported, "");
+  std::vector<std::string> names = words(printed);
+  ASSERT_EQ(names.size(), 163u);
+  for (size_t r = 1; r < rows.size(); r++) EXPECT_EQ(names[r - 1], rows[r][1]) << "row " << r;
+  const std::vector<std::string>& patterns = rows[0];
+  for (size_t k = 2; k < patterns.size(); k++) {
+    const std::string& p = patterns[k];
+    run(("add column T function=\"Nof_Fragments(mol, '" + p + "')\" name=\"n\"\nprint T.n\n").c_str());
+    EXPECT_EQ(reported, "") << p;
+    std::vector<std::string> column = words(printed);
+    run(("add column T function=\"Nof_Fragments(Smiles(mol), '" + p + "')\" name=\"s\"\nprint T.s\n").c_str());
+    std::vector<std::string> texts = words(printed);
+    ASSERT_EQ(column.size(), 163u) << p;
+    ASSERT_EQ(texts.size(), 163u) << p;
+    for (size_t r = 1; r < rows.size(); r++) {
+      EXPECT_EQ(column[r - 1], rows[r][k]) << p << " in row " << r << " " << rows[r][1];
+      EXPECT_EQ(texts[r - 1], column[r - 1]) << p << " in the SMILES of row " << r;
+    }
+  }
+}
+
+// A chemical function over cells that hold no chemical (numbers, texts
+// that read as none, row numbers) says so once, and no column of zeros is
+// made.
+TEST_F(MoleculeColumnTest, AFunctionThatCannotRunOnTheCellsSaysSoOnce) {
+  ASSERT_EQ(access(kBzr, R_OK), 0) << kBzr << " is missing: scripts/setup installs it with rdkit-data";
+  run((std::string("read table \"") + kBzr + "\" name=\"T\"\n").c_str());
+  ASSERT_EQ(reported, "");
+  const std::string before = order("T");
+  const std::string message = "[Nof_Fragments]: argument 1 should be a chemical";
+  for (const char* cells : {"ACTIVITY", "NAME_", "ROW"}) {
+    run((std::string("add column T function=\"Nof_Fragments(") + cells + ", 'c1ccccc1')\" name=\"x\"\n").c_str());
+    size_t at = reported.find(message);
+    EXPECT_NE(at, std::string::npos) << cells << ": " << reported;
+    EXPECT_EQ(reported.find(message, at + 1), std::string::npos) << cells << ": " << reported;
+    EXPECT_EQ(order("T"), before) << cells;
+  }
 }
 
 }  // namespace tableadd_test

@@ -424,8 +424,9 @@ TEST_F(HalignTest, FullScratchIsRefused) {
 TEST_F(HalignTest, AtLeastWaterScore) {
   const char* matrixFile = "/usr/share/EMBOSS/data/EBLOSUM62";
   std::ifstream in(matrixFile);
-  if (!in) GTEST_SKIP() << "needs emboss-data (" << matrixFile << ")";
-  if (std::system("command -v water >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs emboss (water)";
+  ASSERT_TRUE(in.is_open()) << matrixFile << " is missing: scripts/setup installs it with emboss (emboss-data)";
+  ASSERT_EQ(std::system("command -v water >/dev/null 2>&1"), 0)
+      << "water is missing: scripts/setup installs it with emboss";
   CodeMatrix m(0, 0);
   std::string line, header;
   std::vector<std::string> rowsText;

@@ -387,8 +387,8 @@ TEST_F(SeqdbFileTest, DebiansSwsmallDatabaseReadsBack) {
 // makeblastdb's version 4 database of swsmall.fasta: the same residues.
 TEST_F(SeqdbFileTest, MakeblastdbDatabaseReadsBack) {
   REQUIRE_REAL_ENTRIES();
-  if (access("/usr/bin/makeblastdb", X_OK) != 0)
-    GTEST_SKIP() << "makeblastdb is missing (scripts/setup installs it with ncbi-blast+)";
+  ASSERT_EQ(access("/usr/bin/makeblastdb", X_OK), 0)
+      << "makeblastdb is missing: scripts/setup installs it with ncbi-blast+";
   std::string errors;
   testshell::runIn(home, std::string("makeblastdb -in ") + seqdbwriter::kSwsmall +
                              " -dbtype prot -blastdb_version 4 -out mk >/dev/null", &errors);

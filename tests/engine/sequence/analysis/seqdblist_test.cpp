@@ -250,8 +250,8 @@ TEST_F(SeqdbListTest, PageInputListsNothingOutsideItsFolder) {
 TEST_F(SeqdbListTest, MakeblastdbDatabaseListsItsCounts) {
   ASSERT_EQ(access(seqdbwriter::kSwsmall, R_OK), 0) << seqdbwriter::kSwsmall << " is missing: install "
                                                     << seqdbwriter::kSwsmallPackage;
-  if (access("/usr/bin/makeblastdb", X_OK) != 0)
-    GTEST_SKIP() << "makeblastdb is missing (scripts/setup installs it with ncbi-blast+)";
+  ASSERT_EQ(access("/usr/bin/makeblastdb", X_OK), 0)
+      << "makeblastdb is missing: scripts/setup installs it with ncbi-blast+";
   std::string errors;
   testshell::runIn(shared, std::string("makeblastdb -in ") + seqdbwriter::kSwsmall +
                                " -dbtype prot -blastdb_version 4 -title swsmall -out sw >/dev/null", &errors);

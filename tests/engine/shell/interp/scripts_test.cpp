@@ -381,6 +381,23 @@ TEST_F(ConsoleTest, AnExitOnErrorEndsTheConsole) {
   EXPECT_EQ(r.status, 1);
 }
 
+// The console names its software in what it writes, as the viewer does:
+// the Creator line of a plot and the program line of a MOL header. (Its
+// pictures go only into albums: without a window there is no image file.)
+TEST_F(ConsoleTest, WritersNameTheSoftware) {
+  std::string pdb = testsource::sourceDir() + "/tests/data/pdb/tripep.pdb";
+  std::string script = "l_info = no\nR_x = {1.0, 2.0, 3.0}\nR_y = {2.0, 4.0, 1.0}\nplot R_x R_y \"out\"\n"
+                       "read pdb \"" + pdb + "\"\nshow mol\n";
+  std::string path = write("named.vek", script.c_str());
+  ConsoleRun r = runCommand("cd '" + home + "' && '" + VKB_CONSOLE + "' '" + path + "' 2>/dev/null");
+  EXPECT_EQ(r.status, 0);
+  std::ifstream eps(home + "/out.eps");
+  std::string text((std::istreambuf_iterator<char>(eps)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\n%%Creator: VEK 3.7 software\n"), std::string::npos) << text.substr(0, 200);
+  // Line 2 of the MOL header: two blanks, the program in eight columns.
+  EXPECT_NE(r.output.find("tripep\n  VEK 3.7 "), std::string::npos) << r.output;
+}
+
 // A prompt of a script read from a file or a pipe takes the default it
 // offers and says so: it never swallows the script's following lines.
 TEST_F(ConsoleTest, APromptWithoutTerminalTakesItsDefault) {

@@ -101,7 +101,7 @@ protected:
     for (const std::string& text : kTexts) {
       unsigned w[2];
       islepok(upper(text).c_str(), w);
-      blocks += be(w[0], 4) + be(w[1], 4);
+      blocks += be(static_cast<unsigned long long>(w[1]) << 32 | w[0], 8);
     }
     indexBytes = idx + blocks;
     ASSERT_EQ(static_cast<long long>(indexBytes.size()), END);
@@ -212,6 +212,33 @@ TEST_F(VtcolumnTest, TextSearchesBySignatureThenText) {
   }
   run("print Nof((D.s ~ \"*ENE*\").row)\n");
   EXPECT_EQ(iout(), 4);
+}
+
+// Our older writers kept word 0 of a 64-bit signature first; such a block
+// would hide entries from the search, so it is refused, whatever is
+// searched for. A block whose rows read the same both ways is searched.
+TEST_F(VtcolumnTest, SignaturesInTheOlderWordOrderAreRefused) {
+  rowNumbers(t);
+  setView(s, 5, 8, SIG64_AT);
+  std::string older = indexBytes;
+  for (int r = 0; r < ROWS; r++) {
+    size_t at = static_cast<size_t>(SIG64_AT) + 8 * r;
+    older.replace(at, 8, older.substr(at + 4, 4) + older.substr(at, 4));
+  }
+  testshell::writeFile(indexPath, older);
+  std::string refusal = "index file \"" + indexPath + "\" keeps its 64-bit signatures in an older word order";
+  for (const char* line : {"print (D.s == \"benzene\").row\n", "print (D.s ~ \"*ene\").row\n"}) {
+    run(line);
+    EXPECT_EQ(printed, "") << line;
+    EXPECT_NE(reported.find(refusal), std::string::npos) << line << reported;
+  }
+  // All rows without a signature: nothing tells the orders apart.
+  std::string unsigned64 = indexBytes;
+  unsigned64.replace(static_cast<size_t>(SIG64_AT), 8 * ROWS, std::string(8 * ROWS, '\0'));
+  testshell::writeFile(indexPath, unsigned64);
+  run("print (D.s ~ \"*ene\").row\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, "\n");
 }
 
 TEST_F(VtcolumnTest, ShortTextsHaveNoSignature) {
