@@ -203,6 +203,16 @@ int oneLineIf() {
   return 1;
 }
 
+// Whether a command of this loop (exit, quit, errorAction "exit") closed
+// every command input the loop was started over. What lies below them is
+// the bottom source, the process's standard input, which was never given
+// to this loop: its end would have ended the loop without reading it, and
+// so does closing them. A terminal there is read again, as after exit at
+// the prompt.
+bool inputsClosed(const LoopSave& s) {
+  return s.inputDepth > 0 && sh->inputDepth <= 0 && !sh->keyboardInput;
+}
+
 // Evaluation, flow control and the switch for a lexed line.
 int executeLine() {
   // Evaluation and flow control start from the first word of the line.
@@ -316,6 +326,7 @@ int vkEnterLoop(unsigned long long flags) {
     // keys and the editor; files and pipes are read as they are.
     sh->keyboardInput = terminalInput() ? 1 : 0;
     sh->interactiveInput = sh->keyboardInput;
+    if (inputsClosed(s)) break;
     wrou("INIT_WROU");
     sh->pagerStop = 0;
     if (!sh->recordHistory && sh->historyCurrent)

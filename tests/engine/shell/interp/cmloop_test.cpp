@@ -4,6 +4,8 @@
 #include "engine/shell/interp/cmloop.h"
 
 #include <gtest/gtest.h>
+#include <stdio_ext.h>  // __fpurge
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +108,43 @@ TEST_F(LoopTest, QuitEndsTheLoop) {
   EXPECT_EQ(drain(out), "1 \n");
   EXPECT_EQ(sh->quitRequest, 2);
   sh->quitRequest = 0;
+}
+
+// A command that closes every input the loop was started over ends the
+// loop: the process's standard input below them is not read, whatever it
+// holds.
+TEST_F(LoopTest, ClosingItsInputsEndsTheLoopWithoutStandardInput) {
+  struct Case {
+    const char* action;
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"break", "print 1\nexit \"leaving\"\nprint 2\n", "1 \nleaving\n"},
+      {"break", "print 1\nquit\nprint 2\n", "1 \n"},
+      {"exit", "print 1\nfrobnicate\nprint 2\n", "1 \n"},
+  };
+  int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  for (const Case& c : cases) {
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    const char line[] = "print \"from standard input\"\n";
+    ASSERT_EQ(write(keys[1], line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+    close(keys[1]);
+    ASSERT_EQ(dup2(keys[0], 0), 0);
+    close(keys[0]);
+    clearerr(stdin);
+    setErrorAction(c.action);
+    EXPECT_EQ(runText(c.text), 1) << c.text;
+    EXPECT_EQ(drain(out), c.printed) << c.text;
+    EXPECT_EQ(sh->inputDepth, 0) << c.text;
+    errors();
+    // What the loop did not read stays for the next case to drop.
+    __fpurge(stdin);
+    ASSERT_EQ(dup2(saved, 0), 0);
+  }
+  close(saved);
+  clearerr(stdin);
 }
 
 TEST_F(LoopTest, InterruptStopsBeforeTheLine) {
