@@ -20,6 +20,7 @@ import sys
 try:
     from rdkit import Chem, RDLogger
 except ImportError:
+    print("gen_bzr_counts.py: python3-rdkit missing (scripts/setup installs it)", file=sys.stderr)
     sys.exit(77)
 
 SDF = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf"
@@ -77,6 +78,7 @@ def main(argv):
     if len(args) != 1:
         sys.exit(__doc__)
     if not os.path.exists(SDF):
+        print(SDF + " is missing: scripts/setup installs it with rdkit-data", file=sys.stderr)
         sys.exit(77)
     text = table()
     if not check:

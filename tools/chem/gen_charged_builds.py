@@ -26,6 +26,7 @@ import sys
 try:
     from rdkit import Chem, RDLogger
 except ImportError:
+    print("gen_charged_builds.py: python3-rdkit missing (scripts/setup installs it)", file=sys.stderr)
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))

@@ -33,6 +33,7 @@ try:
     from rdkit import Chem, RDLogger
     from rdkit.Chem import AllChem
 except ImportError:
+    print("gen_mmff_suite.py: python3-openbabel and python3-rdkit missing (scripts/setup installs it)", file=sys.stderr)
     sys.exit(77)
 
 TERMS = ["Bond", "Angle", "StretchBend", "Oop", "Torsion", "VdW", "Ele"]

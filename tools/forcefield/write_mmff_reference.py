@@ -23,6 +23,7 @@ try:
     from rdkit import Chem
     from rdkit.Chem import AllChem
 except ImportError:
+    print("write_mmff_reference.py: python3-rdkit missing (scripts/setup installs it)", file=sys.stderr)
     sys.exit(77)
 
 CUTOFF = 50.0
