@@ -1,0 +1,32 @@
+// The peer of the read benchmarks as its users build and run it: a program of
+// its own over the gemmi headers, linked with nothing of ours. "pdb FILE"
+// reads a coordinate file, "map FILE" a CCP4 map, and exits; the exit status
+// is 0 only when something was read.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include <gemmi/ccp4.hpp>
+#include <gemmi/pdb.hpp>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s pdb|map FILE\n", argv[0]);
+    return 2;
+  }
+  try {
+    if (std::strcmp(argv[1], "pdb") == 0) {
+      gemmi::Structure st = gemmi::read_pdb_file(argv[2]);
+      return st.models.empty() || st.models[0].chains.empty() ? 1 : 0;
+    }
+    if (std::strcmp(argv[1], "map") == 0) {
+      gemmi::Ccp4<float> map;
+      map.read_ccp4_file(argv[2]);
+      return map.grid.data.empty() ? 1 : 0;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 2;
+}
