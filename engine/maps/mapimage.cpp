@@ -5,6 +5,7 @@
 #include "engine/maps/mapimage.h"
 
 #include <errno.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -199,6 +200,12 @@ int rdFileMap(int fd, const char* header, long long n, S_VAMP* m, int flag) {
   if (!m || !ccp4Image(header, n)) return 0;
   const unsigned char* in = reinterpret_cast<const unsigned char*>(header);
   return mapimage::readImage(in, n, m, flag, [fd](unsigned char* to, long long from, long long count) {
+    // The read fills every page of the grid: whole 2 MB stretches of it
+    // fault in as huge pages, a few hundred times fewer faults.
+    const uintptr_t huge = 2u << 20;
+    uintptr_t first = (reinterpret_cast<uintptr_t>(to) + huge - 1) & ~(huge - 1);
+    uintptr_t last = (reinterpret_cast<uintptr_t>(to) + static_cast<uintptr_t>(count)) & ~(huge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     long long got = 0;
     while (got < count) {
       ssize_t k = pread(fd, to + got, static_cast<size_t>(count - got), static_cast<off_t>(from + got));
