@@ -334,9 +334,9 @@ int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   if (!pdbBonds(r, bonds)) return 0;
   pdbHydrogenCodes(r);
   if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
-  // The first object counts the whole chain; each later one only itself.
-  if (r.objects.size() > 1) countAppendedObject(ob, r.previous);
-  else countObject();
+  // The chain before the read is counted (a replaced object's removal
+  // counted it): each object read counts only itself.
+  countAppendedObject(ob, r.previous);
   // The sequences take the residues' codes after the HELIX/SHEET pass.
   if (settingOn("l_autoLink")) autoLink(ob, (settingOn("l_info") ? 0 : AUTOLINK_QUIET) | AUTOLINK_NO_SSTRUCTURE);
   sh->cuob = ob;
