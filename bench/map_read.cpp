@@ -252,7 +252,9 @@ bool makeMapFile() {
   if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) return false;
   mapBytes = static_cast<long long>(bytes.size());
   std::remove(big.c_str());
-  return vkbbench::run("delete map m_made") || true;
+  // The made map is not needed by the rows; a failure to drop it is not one.
+  vkbbench::run("delete map m_made");
+  return true;
 }
 
 bool prepareEndToEnd() {
