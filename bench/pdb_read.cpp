@@ -8,13 +8,16 @@
 // stay flat as the count grows (the deletion of the objects between runs
 // is not timed: each object deleted looks for links into it in all others).
 // End to end: the console vkb (beside the bench folder) run as a child on
-// a script that reads 4JSV and ends, against this program run again as a
-// child that only reads 4JSV with the peer and exits; the children's CPU
-// time and peak resident size are compared, and a script that reads 4JSV
-// five times under one name shows what replacing the object adds.
+// a script that reads 4JSV and ends, against the peer as its users run it,
+// bench_gemmi_peer (a program of its own over gemmi's headers, none of our
+// code, beside this one) reading 4JSV and exiting; the children's wall and
+// CPU times and peak resident sizes are compared. A script that reads 4JSV
+// ten times under one name, each read replacing the object of the one
+// before, runs against the peer reading it ten times in one process.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -150,24 +153,31 @@ BENCHMARK(OursModelsAll)->Arg(2000)->Arg(8000)->Arg(100000)->Iterations(1)->Unit
 void OursModelsStack(benchmark::State& state) { readModels(state, "all stack"); }
 BENCHMARK(OursModelsStack)->Arg(2000)->Arg(8000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The end-to-end row. The arguments that make this program a peer child.
-const char* const kPeerArgument = "--peer-read";
-std::string self;     // this program, run again as the peer child
-std::string console;  // the console program, or empty when it is missing
-std::string scripts[3];  // the console's scripts: nothing, one read, five reads
-// Replacements in the last script: each read after the first.
-const int kReplacements = 4;
+// The end-to-end row.
+std::string peerProgram;  // bench_gemmi_peer beside this program, or empty
+std::string console;      // the console program, or empty when it is missing
+std::string scripts[3];   // the console's scripts: nothing, one read, ten reads
+// Reads in the last script: each after the first replaces the one before.
+const int kReads = 10;
 
 struct Child {
   double cpu = 0;     // user and system seconds
+  double wall = 0;    // seconds from the fork to the child's end
   double peakMb = 0;  // largest resident size in megabytes
 };
+
+double now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + 1e-9 * t.tv_nsec;
+}
 
 // Runs argv as a child with its output sent to /dev/null; its CPU time
 // and peak resident size from wait4, or cpu < 0 when it failed.
 Child spawnChild(const std::vector<std::string>& argv) {
   Child c;
   c.cpu = -1;
+  const double start = now();
   pid_t pid = fork();
   if (pid < 0) return c;
   if (pid == 0) {
@@ -180,6 +190,7 @@ Child spawnChild(const std::vector<std::string>& argv) {
     _exit(127);
   }
   const vkbbench::PeerChild run = vkbbench::waitPeer(pid);
+  c.wall = now() - start;
   if (!run.ok) return c;
   c.cpu = run.seconds;
   c.peakMb = run.maxKb / 1024.0;
@@ -269,7 +280,15 @@ Child runChild(const std::vector<std::string>& argv) {
 }
 
 // The samples of all repetitions, one per round.
-std::vector<double> peerCpu, peerPeak, quitCpu, readCpu, readPeak, fiveCpu;
+struct Samples {
+  std::vector<double> cpu, wall, peak;
+  void add(const Child& c) {
+    cpu.push_back(c.cpu);
+    wall.push_back(c.wall);
+    peak.push_back(c.peakMb);
+  }
+};
+Samples peerOne, peerTen, quitRuns, readRuns, tenRuns;
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -281,8 +300,8 @@ double median(std::vector<double> v) {
 // Each round runs the peer child and the three console scripts in turn,
 // so load on the machine falls on all of them alike.
 void EndToEnd4JSV(benchmark::State& state) {
-  if (console.empty()) {
-    state.SkipWithError("the console vkb is not built beside the bench folder");
+  if (console.empty() || peerProgram.empty()) {
+    state.SkipWithError("the console vkb or bench_gemmi_peer is not built");
     return;
   }
   // Single runs of a script move by a third between rounds on a shared
@@ -292,20 +311,20 @@ void EndToEnd4JSV(benchmark::State& state) {
   for (auto _ : state) {
     double total = 0;
     for (int k = 0; k < rounds; k++) {
-      Child peer = runChild({self, kPeerArgument, k4jsv});
+      Child peer = runChild({peerProgram, "pdb", k4jsv});
+      Child peer10 = runChild({peerProgram, "pdb", k4jsv, std::to_string(kReads)});
       Child quit = runChild({console, scripts[0]});
       Child read = runChild({console, scripts[1]});
-      Child five = runChild({console, scripts[2]});
-      if (peer.cpu < 0 || quit.cpu < 0 || read.cpu < 0 || five.cpu < 0) {
+      Child ten = runChild({console, scripts[2]});
+      if (peer.cpu < 0 || peer10.cpu < 0 || quit.cpu < 0 || read.cpu < 0 || ten.cpu < 0) {
         state.SkipWithError("a child failed");
         return;
       }
-      peerCpu.push_back(peer.cpu);
-      peerPeak.push_back(peer.peakMb);
-      quitCpu.push_back(quit.cpu);
-      readCpu.push_back(read.cpu);
-      readPeak.push_back(read.peakMb);
-      fiveCpu.push_back(five.cpu);
+      peerOne.add(peer);
+      peerTen.add(peer10);
+      quitRuns.add(quit);
+      readRuns.add(read);
+      tenRuns.add(ten);
       total += read.cpu;
     }
     state.SetIterationTime(total / rounds);
@@ -315,27 +334,33 @@ BENCHMARK(EndToEnd4JSV)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 
 // Prints the medians and ratios of the end-to-end row when it ran.
 void endToEndLines() {
-  if (readCpu.empty()) return;
-  double peer = median(peerCpu), quit = median(quitCpu), read = median(readCpu), five = median(fiveCpu);
-  double ownPeak = median(readPeak), otherPeak = median(peerPeak);
-  std::printf("\nEnd to end, medians of %zu rounds (CPU time of the children, peak resident size):\n",
-              readCpu.size());
-  std::printf("  peer read and exit %8.1f ms %6.1f MB\n", 1e3 * peer, otherPeak);
-  std::printf("  console, no read   %8.1f ms\n", 1e3 * quit);
-  std::printf("  console, one read  %8.1f ms %6.1f MB\n", 1e3 * read, ownPeak);
-  std::printf("  console, five reads %7.1f ms (each after the first replaces the one before)\n", 1e3 * five);
-  std::printf("  %-44s %8.2f   (target %s)\n", "4JSV read and exit, peer over ours", peer / read, ">= 1");
-  // What a read adds to a run against what replacing adds: the console
-  // leaves its objects to the end of the process, so a replacement counts
-  // the deletion of the old object besides the read. One replacement per
-  // child would be the difference of two runs that move by a third between
-  // rounds; four in one child average that out.
-  double replacement = (five - read) / kReplacements;
+  if (readRuns.cpu.empty()) return;
+  std::printf("\nEnd to end, medians of %zu rounds of child processes\n", readRuns.cpu.size());
+  std::printf("  peer:  %s\n  input: %s\n", peerProgram.c_str(), k4jsv);
+  std::printf("  %-34s %9s %9s %9s\n", "", "wall ms", "CPU ms", "peak MB");
+  auto row = [](const char* what, const Samples& s) {
+    std::printf("  %-34s %9.1f %9.1f %9.1f\n", what, 1e3 * median(s.wall), 1e3 * median(s.cpu), median(s.peak));
+  };
+  row("peer, one read and exit", peerOne);
+  row("console, no read", quitRuns);
+  row("console, one read and exit", readRuns);
+  std::string tens = std::to_string(kReads) + " reads, peer";
+  row(tens.c_str(), peerTen);
+  tens = std::to_string(kReads) + " replacing reads, console";
+  row(tens.c_str(), tenRuns);
+  auto ratio = [](const char* what, double a, double b, const char* target) {
+    if (a > 0 && b > 0) std::printf("  %-44s %8.2f   (target %s)\n", what, a / b, target);
+  };
+  ratio("4JSV read and exit, peer over ours (CPU)", median(peerOne.cpu), median(readRuns.cpu), ">= 1");
+  ratio("4JSV read and exit, peer over ours (wall)", median(peerOne.wall), median(readRuns.wall), ">= 1");
+  ratio("4JSV ten reads, peer over ours (CPU)", median(peerTen.cpu), median(tenRuns.cpu), ">= 1");
+  ratio("4JSV ten reads, peer over ours (wall)", median(peerTen.wall), median(tenRuns.wall), ">= 1");
+  ratio("4JSV peak memory, ours over peer", median(readRuns.peak), median(peerOne.peak), "<= 2");
+  // What a read adds to a run against what replacing adds: a replacement
+  // counts the deletion of the old object besides the read.
+  double replacement = (median(tenRuns.cpu) - median(readRuns.cpu)) / (kReads - 1);
   if (replacement > 0)
-    std::printf("  %-44s %8.2f   (target %s)\n", "4JSV read over replacement", (read - quit) / replacement,
-                ">= 1");
-  if (otherPeak > 0)
-    std::printf("  %-44s %8.2f   (target %s)\n", "4JSV peak memory, ours over peer", ownPeak / otherPeak, "<= 2");
+    ratio("4JSV read over replacement (CPU)", median(readRuns.cpu) - median(quitRuns.cpu), replacement, "informative");
 }
 
 // The console beside the bench folder and the scripts it runs; the
@@ -343,13 +368,15 @@ void endToEndLines() {
 bool prepareEndToEnd(const char* argv0) {
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  self = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string(argv0);
+  std::string self = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string(argv0);
   std::string folder = self.substr(0, self.find_last_of('/') + 1);
   std::string candidate = folder + "../vkb";
   if (access(candidate.c_str(), X_OK) == 0) console = candidate;
+  candidate = folder + "bench_gemmi_peer";
+  if (access(candidate.c_str(), X_OK) == 0) peerProgram = candidate;
   const std::string read = std::string("read pdb \"") + k4jsv + "\" name=\"e2e\" delete\n";
   std::string reads;
-  for (int k = 0; k <= kReplacements; k++) reads += read;
+  for (int k = 0; k < kReads; k++) reads += read;
   const std::string texts[3] = {"", read, reads};
   for (int k = 0; k < 3; k++) {
     scripts[k] = home + "/e2e" + std::to_string(k) + ".vek";
@@ -377,11 +404,6 @@ bool unpack() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The peer child of the end-to-end row: a read and the exit, nothing else.
-  if (argc == 3 && std::strcmp(argv[1], kPeerArgument) == 0) {
-    gemmi::Structure st = gemmi::read_pdb_file(argv[2]);
-    return st.models.empty() ? 1 : 0;
-  }
   if (!startLauncher()) return 1;
   vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   vkbbench::requireData(vkbbench::k1s40gz, vkbbench::k1s40gzPackage);

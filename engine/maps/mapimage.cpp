@@ -4,6 +4,10 @@
 // refused image leaves the map as it was.
 #include "engine/maps/mapimage.h"
 
+#include <errno.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -120,9 +124,13 @@ int ccp4Image(const char* bytes, long long n) {
   return !std::memcmp(bytes + 208, "MAP", 3) && (bytes[211] == ' ' || bytes[211] == 0);
 }
 
-int rdBufferMap(const char* bytes, long long n, S_VAMP* m, int flag) {
-  if (!m || !ccp4Image(bytes, n)) return 0;
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes);
+namespace mapimage {
+
+// The image whose header is at in (the image n bytes long) into m; fill
+// puts bytes of the image from an offset into the new block, so that the
+// grid is copied once whether it lies in memory or in a file.
+template <class Fill>
+int readImage(const unsigned char* in, long long n, S_VAMP* m, int flag, Fill fill) {
   mapimage::Layout lay{};
   if (!mapimage::layoutOf(in, n, lay)) return 0;
   // A little-endian grid is taken as it is; a big-endian one is converted
@@ -140,14 +148,16 @@ int rdBufferMap(const char* bytes, long long n, S_VAMP* m, int flag) {
   if (!fi) return 0;
   mapimage::takeHeader(fi, in, lay.big);
   // The symmetry records are dropped: the grid follows the header.
-  const unsigned char* src = in + MAP_HEADER + lay.symbytes;
+  unsigned char* grid = fi + MAP_HEADER;
+  if (!fill(grid, MAP_HEADER + lay.symbytes, 4 * values)) {
+    std::free(fi);
+    return 0;
+  }
   if (convert) {
     for (long long k = 0; k < values; k++) {
-      uint32_t bits = mapimage::load(src + 4 * k, true);
-      std::memcpy(fi + MAP_HEADER + 4 * k, &bits, 4);
+      uint32_t bits = mapimage::load(grid + 4 * k, true);
+      std::memcpy(grid + 4 * k, &bits, 4);
     }
-  } else {
-    std::memcpy(fi + MAP_HEADER, src, static_cast<size_t>(4 * values));
   }
   recmap::setWord(fi, mapimage::kNsymbtWord, 0);
   mapimage::cutLabels(fi);
@@ -165,7 +175,7 @@ int rdBufferMap(const char* bytes, long long n, S_VAMP* m, int flag) {
   freeMap(m);
   m->fi = fi;
   m->bytes = size;
-  m->grid = reinterpret_cast<float*>(fi + MAP_HEADER);
+  m->grid = reinterpret_cast<float*>(grid);
   m->layers = lay.layers;
   // The display mark, the low bit of byte 207 once the header is in host
   // order, raises the shown flag and is cleared.
@@ -173,4 +183,39 @@ int rdBufferMap(const char* bytes, long long n, S_VAMP* m, int flag) {
   else m->flags &= ~static_cast<unsigned>(MAP_SHOWN);
   fi[207] = 0;
   return 1;
+}
+
+}  // namespace mapimage
+
+int rdBufferMap(const char* bytes, long long n, S_VAMP* m, int flag) {
+  if (!m || !ccp4Image(bytes, n)) return 0;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes);
+  return mapimage::readImage(in, n, m, flag, [in](unsigned char* to, long long from, long long count) {
+    std::memcpy(to, in + from, static_cast<size_t>(count));
+    return true;
+  });
+}
+
+int rdFileMap(int fd, const char* header, long long n, S_VAMP* m, int flag) {
+  if (!m || !ccp4Image(header, n)) return 0;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(header);
+  return mapimage::readImage(in, n, m, flag, [fd](unsigned char* to, long long from, long long count) {
+    // The read fills every page of the grid: whole 2 MB stretches of it
+    // fault in as huge pages, a few hundred times fewer faults.
+    const uintptr_t huge = 2u << 20;
+    uintptr_t first = (reinterpret_cast<uintptr_t>(to) + huge - 1) & ~(huge - 1);
+    uintptr_t last = (reinterpret_cast<uintptr_t>(to) + static_cast<uintptr_t>(count)) & ~(huge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    long long got = 0;
+    while (got < count) {
+      ssize_t k = pread(fd, to + got, static_cast<size_t>(count - got), static_cast<off_t>(from + got));
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) {
+        wrer("[3797] map file truncated");
+        return false;
+      }
+      got += k;
+    }
+    return true;
+  });
 }

@@ -20,6 +20,10 @@ enum {
 // or unreported when ccp4Image refuses the bytes. On 0 the map is
 // unchanged.
 int rdBufferMap(const char* bytes, long long n, S_VAMP* map, int flag);
+// rdBufferMap over an image file of n bytes open as fd, its header (the
+// first MAP_HEADER bytes) at header: the grid is read from the file
+// straight into the map's block.
+int rdFileMap(int fd, const char* header, long long n, S_VAMP* map, int flag);
 
 // Whether n bytes can be a CCP4 image: a whole header with the "MAP"
 // signature in word 53 (a blank or NUL after it). Read map hands the

@@ -5,6 +5,11 @@
 // signature) are tried as XPLOR text.
 #include "engine/maps/rdmap.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,6 +31,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vocabulary.h"  // cm_reverse, cm_name
 #include "engine/shell/interp/vkwords.h"
+#include "engine/util/compressed.h"  // for fileSizeLimitMb
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"  // urlIsURL
 
@@ -62,17 +68,51 @@ S_VAMP* install(S_VAMP* staged, const char* name) {
   return m;
 }
 
-// One CCP4 file: 1, 0 after a failure, -1 when it is no CCP4 image.
-int readCcp4(const char* path, const char* name, bool reverse) {
-  if (!bopen(1, path)) return 0;
-  long long n = sh->gbfiln;
-  if (!ccp4Image(sh->gbfibf, n)) {
-    bclose(0, nullptr);
+// A plain local CCP4 file within the size limit is read straight into the
+// map: its descriptor, its size and its header. Anything else (an address,
+// a compressed file, a filter, another format, a file past the limit) is
+// left to the input buffer: -1 then.
+int openPlain(const char* path, long long* size, char* header) {
+  // The name is split as the input buffer splits it, which leaves it so.
+  if (!finadiv(path, &sh->fina) || sh->fina.comp[0] || urlIsURL(sh->fina.dir, nullptr, nullptr)) return -1;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  const unsigned char* h = reinterpret_cast<const unsigned char*>(header);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < MAP_HEADER ||
+      st.st_size / 1000000 > fileSizeLimitMb() || pread(fd, header, MAP_HEADER, 0) != MAP_HEADER ||
+      !ccp4Image(header, st.st_size) || (h[0] == 0x1f && h[1] == 0x8b) || (h[0] == 'B' && h[1] == 'Z') ||
+      (h[0] == 'P' && h[1] == 'K')) {
+    close(fd);
     return -1;
   }
+  *size = st.st_size;
+  // The buffer's name as loading it would have left it.
+  std::snprintf(sh->gbfina, sizeof sh->gbfina, "%s", path);
+  return fd;
+}
+
+// One CCP4 file: 1, 0 after a failure, -1 when it is no CCP4 image.
+int readCcp4(const char* path, const char* name, bool reverse) {
+  const int flag = RDMAP_FILE | (reverse ? RDMAP_KEEPBYTES : 0);
   S_VAMP staged{};
-  int ok = rdBufferMap(sh->gbfibf, n, &staged, RDMAP_FILE | (reverse ? RDMAP_KEEPBYTES : 0));
-  bclose(0, nullptr);
+  long long n = 0;
+  int ok = 0;
+  char header[MAP_HEADER];
+  int fd = openPlain(path, &n, header);
+  if (fd >= 0) {
+    ok = rdFileMap(fd, header, n, &staged, flag);
+    close(fd);
+  } else {
+    if (!bopen(1, path)) return 0;
+    n = sh->gbfiln;
+    if (!ccp4Image(sh->gbfibf, n)) {
+      bclose(0, nullptr);
+      return -1;
+    }
+    ok = rdBufferMap(sh->gbfibf, n, &staged, flag);
+    bclose(0, nullptr);
+  }
   if (!ok) return 0;
   S_VAMP* m = install(&staged, name);
   if (!m) return 0;

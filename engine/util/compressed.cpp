@@ -540,6 +540,8 @@ char* loadPlain(const char* name, int fd, int64_t size, int64_t* outLength) {
 
 }  // namespace
 
+long long fileSizeLimitMb() { return maxFileSizeMb(); }
+
 // ---- shared operations ----
 
 int fill_inbuf(int eof_ok) {

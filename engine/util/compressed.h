@@ -20,6 +20,10 @@ enum {
   PREV_SIZE = 0x10000  // entries of `prev` (16 bits each)
 };
 
+// The largest file in megabytes (10^6 bytes) that the readers load whole:
+// the shell's maxFileSizeMb.
+long long fileSizeLimitMb();
+
 // Method codes of get_method.
 enum {
   STORED = 0, COMPRESSED = 1, PACKED = 2, LZHED = 3, DEFLATED = 8,

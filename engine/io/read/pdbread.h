@@ -118,8 +118,6 @@ struct S_PDBRD {
   // every object made.
   bool keepPage = false;
   std::string page;
-  // Bytes of the file's text, until the heap has been warmed for its records.
-  size_t warmText = 0;
 };
 
 // Residue classes the reader tests (the residue library's class numbers).

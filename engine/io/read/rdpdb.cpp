@@ -299,17 +299,8 @@ S_OB* newObject(S_PDBRD& r, const char* name, unsigned long long flags) {
     for (S_OB* o = sh->firstObject; o; o = o->next)
       if (!std::strcmp(o->name, made.c_str())) {
         dtObject(o, 0);
-        r.warmText = 0;
         break;
       }
-  }
-  // The records of a read take about twice the text's size from the heap
-  // at once and more by its end; huge pages reach a little beyond, no
-  // further than the read fills, so the peak stays as it was. A replaced
-  // object's freed pages take the new records: the heap is not warmed then.
-  if (r.warmText) {
-    warmHeapTop(2 * r.warmText, 3 * r.warmText);
-    r.warmText = 0;
   }
   S_OB* ob = NEW0(S_OB);
   if (!ob) return nullptr;
@@ -343,9 +334,9 @@ int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   if (!pdbBonds(r, bonds)) return 0;
   pdbHydrogenCodes(r);
   if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
-  // The first object counts the whole chain; each later one only itself.
-  if (r.objects.size() > 1) countAppendedObject(ob, r.previous);
-  else countObject();
+  // The chain before the read is counted (a replaced object's removal
+  // counted it): each object read counts only itself.
+  countAppendedObject(ob, r.previous);
   // The sequences take the residues' codes after the HELIX/SHEET pass.
   if (settingOn("l_autoLink")) autoLink(ob, (settingOn("l_info") ? 0 : AUTOLINK_QUIET) | AUTOLINK_NO_SSTRUCTURE);
   sh->cuob = ob;
@@ -789,9 +780,6 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
   }
   // A file's text is lower-cased here; the buffer handed over already is.
   TextCounts counts;
-  // The heap is warmed for the records once the object they replace is
-  // gone (newObject), so that a replacing read lands in the old one's pages.
-  if (!memory) r.warmText = static_cast<size_t>(std::max(sh->gbfiln, 0LL));
   scanText(r, !memory, counts);
   // The page alone is made of the lower-cased text.
   if (html && !headerText) {

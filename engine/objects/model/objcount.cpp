@@ -2,7 +2,8 @@
 // of objects and molecules, molecule and residue counts, molecule types, the
 // flags lifted from molecules to their object, and the chain's tail; and the
 // same for one object appended to a counted chain, which costs only that
-// object however long the chain is.
+// object however long the chain is, and for a chain an object left, whose
+// residue counts stay as they were.
 #include <cstdint>
 
 #include "engine/objects/model/objtree.h"
@@ -39,6 +40,15 @@ char deriveType(const S_ML* molecule, int nChain, int nHet) {
   }
 }
 
+// The flags a molecule lifts to its object; true when the molecule is
+// connected to the mouse.
+bool liftMolecule(const S_ML* molecule, S_OB* object) {
+  if (molecule->flags & kLiftedFlags) object->flags |= kLiftedFlags;
+  if (!(molecule->selMask & kConnectedSlot)) return false;
+  object->selMask |= kConnectedSlot;
+  return true;
+}
+
 // Counts the molecule's residues and derives its type; returns true when
 // the molecule is connected to the mouse.
 bool countMolecule(S_ML* molecule, S_OB* object) {
@@ -51,15 +61,13 @@ bool countMolecule(S_ML* molecule, S_OB* object) {
   }
   molecule->nRes = static_cast<int16_t>(nRes);
   if (!molecule->type) molecule->type = deriveType(molecule, nChain, nHet);
-  if (molecule->flags & kLiftedFlags) object->flags |= kLiftedFlags;
-  if (!(molecule->selMask & kConnectedSlot)) return false;
-  object->selMask |= kConnectedSlot;
-  return true;
+  return liftMolecule(molecule, object);
 }
 
 // Numbers the object at position and counts its molecules; true when one
-// of them is connected to the mouse.
-bool countOne(S_OB* object, int position) {
+// of them is connected to the mouse. Without residues the molecules' own
+// residue counts and types are kept.
+bool countOne(S_OB* object, int position, bool residues = true) {
   object->number = static_cast<int16_t>(position);
   object->selMask &= ~kConnectedSlot;
   object->flags &= ~kLiftedFlags;
@@ -67,7 +75,7 @@ bool countOne(S_OB* object, int position) {
   int nMol = 0;
   for (S_ML* molecule = object->firstMol; molecule; molecule = molecule->next) {
     molecule->number = static_cast<int16_t>(++nMol);
-    if (countMolecule(molecule, object)) connected = true;
+    if (residues ? countMolecule(molecule, object) : liftMolecule(molecule, object)) connected = true;
   }
   object->nMol = static_cast<int16_t>(nMol);
   return connected;
@@ -75,7 +83,11 @@ bool countOne(S_OB* object, int position) {
 
 }  // namespace
 
-int countObject() {
+namespace {
+
+// The chain renumbered; residues tells whether the molecules' residues are
+// counted again too.
+int countChain(bool residues) {
   if (!sh->firstObject) {
     sh->lastObject = sh->cuob = nullptr;
     return 1;
@@ -85,7 +97,7 @@ int countObject() {
   int position = 0;
   S_OB* last = nullptr;
   for (S_OB* object = sh->firstObject; object; object = object->next) {
-    if (countOne(object, ++position)) connected = true;
+    if (countOne(object, ++position, residues)) connected = true;
     if (object == sh->cuob) currentFound = true;
     last = object;
   }
@@ -95,6 +107,12 @@ int countObject() {
   if (connected) vxConnect = 1;
   return 1;
 }
+
+}  // namespace
+
+int countObject() { return countChain(true); }
+
+int countAfterObjectRemoval() { return countChain(false); }
 
 int countAppendedObject(S_OB* object, const S_OB* previous) {
   if (!previous || previous->next != object || object->next) return countObject();

@@ -407,7 +407,8 @@ int dtObject(S_OB* object, unsigned long long options) {
   rm_dball(object, LEVEL_OBJECT);
   dtAllVrestraint(object);
   while (object->firstMol) dtMolecule(object->firstMol, KF_object);
-  if (active && !(options & KF_all)) countObject();
+  // The other objects' residues are as they were: only the chain changed.
+  if (active && !(options & KF_all)) countAfterObjectRemoval();
   if (wasCurrent) {
     sh->cuob = sh->lastObject;
     // The new current object needs its variable tree; not while the shell

@@ -416,5 +416,11 @@ int countObject();
 // object is not previous's successor at the chain's end, the whole chain
 // is. Returns 1.
 int countAppendedObject(S_OB* object, const S_OB* previous);
+// countObject after an object left a chain counted since it last changed:
+// the objects and their molecules renumbered, the lifted flags, the mouse
+// connection, lastObject and cuob as countObject leaves them, while each
+// molecule keeps its residue count and type (the residues did not change).
+// Returns 1.
+int countAfterObjectRemoval();
 
 #endif

@@ -840,4 +840,117 @@ TEST_F(RdPdbTest, ReplacingReadsReuseTheReplacedObjectsMemory) {
 #endif
 }
 
+// What the chain's counts say: per object its name, position, molecule
+// count, flags and selection mask; per molecule its position, residue
+// count and type; and the shell's tail, current object and mouse
+// connection.
+std::string chainCounts() {
+  std::ostringstream s;
+  for (S_OB* o = sh->firstObject; o; o = o->next) {
+    s << o->name << " #" << o->number << " nMol " << o->nMol << " flags " << o->flags << " mask " << o->selMask
+      << ":";
+    for (S_ML* ml = o->firstMol; ml; ml = ml->next)
+      s << " " << ml->name << "#" << ml->number << "/" << ml->nRes << "/" << (ml->type ? ml->type : '0');
+    s << "\n";
+  }
+  s << "last " << (sh->lastObject ? sh->lastObject->name : "-") << " current " << (sh->cuob ? sh->cuob->name : "-")
+    << " connected " << vxConnect << "\n";
+  return s.str();
+}
+
+// The counts against the records themselves and against a full recount.
+void expectCountsRight(const char* step) {
+  int position = 0;
+  for (S_OB* o = sh->firstObject; o; o = o->next) {
+    EXPECT_EQ(o->number, ++position) << step << " " << o->name;
+    int molecules = 0;
+    for (S_ML* ml = o->firstMol; ml; ml = ml->next) {
+      EXPECT_EQ(ml->number, ++molecules) << step << " " << o->name << "." << ml->name;
+      int residues = 0;
+      for (S_RE* re = ml->firstRes; re; re = re->next) residues++;
+      EXPECT_EQ(ml->nRes, residues) << step << " " << o->name << "." << ml->name;
+    }
+    EXPECT_EQ(o->nMol, molecules) << step << " " << o->name;
+    if (!o->next) EXPECT_EQ(sh->lastObject, o) << step;
+  }
+  if (!sh->firstObject) EXPECT_EQ(sh->lastObject, nullptr) << step;
+  const std::string kept = chainCounts();
+  countObject();
+  EXPECT_EQ(kept, chainCounts()) << step;
+}
+
+// Replacing reads and deletions keep the counts of the objects they leave
+// as they were and number the chain as a full recount does, the
+// connection to the mouse going with the object that held it.
+TEST_F(RdPdbTest, CountsStayRightAcrossReplacingReadsAndDeletions) {
+  while (sh->firstObject) dtObject(sh->firstObject, 0);
+  auto chains = [](int residues, int waters, char chain) {
+    std::string t;
+    int serial = 1;
+    for (int i = 0; i < residues; i++)
+      t += atom("ATOM", serial++, " CA", i % 2 ? "GLY" : "ALA", chain, i + 1, 3.8 * i, 0, 0);
+    t += "TER\n";
+    for (int i = 0; i < residues / 2; i++)
+      t += atom("ATOM", serial++, " CA", "SER", static_cast<char>(chain + 1), i + 1, 3.8 * i, 20, 0);
+    t += "TER\n";
+    for (int i = 0; i < waters; i++) t += atom("HETATM", serial++, " O", "HOH", 'W', i + 1, 4.0 * i, -20, 5);
+    return t + "END\n";
+  };
+  const std::string small = home + "/small.pdb", large = home + "/large.pdb", other = home + "/other.pdb";
+  testshell::writeFile(small, chains(4, 2, 'A'));
+  testshell::writeFile(large, chains(12, 5, 'C'));
+  testshell::writeFile(other, chains(7, 0, 'E'));
+  auto read = [&](const std::string& path, const char* name) {
+    runCommands("read pdb \"" + path + "\" name=\"" + name + "\" delete\n");
+    ASSERT_NE(sh->cuob, nullptr) << errors;
+    EXPECT_STREQ(sh->cuob->name, name) << errors;
+  };
+  auto named = [](const char* name) -> S_OB* {
+    for (S_OB* o = sh->firstObject; o; o = o->next)
+      if (!std::strcmp(o->name, name)) return o;
+    return nullptr;
+  };
+  read(small, "one");
+  read(large, "two");
+  read(other, "three");
+  expectCountsRight("three reads");
+  ASSERT_EQ(countObjects(), 3);
+  // The first object replaced by a larger one: it goes to the end.
+  read(large, "one");
+  expectCountsRight("first replaced");
+  EXPECT_EQ(named("one")->number, 3);
+  EXPECT_EQ(named("one")->firstMol->nRes, 12);
+  // A molecule of the middle object held by the mouse, then that object
+  // deleted: nothing is connected any more.
+  S_OB* middle = named("three");
+  ASSERT_NE(middle, nullptr);
+  ASSERT_EQ(middle->number, 2);
+  middle->firstMol->selMask |= 1u << 2;
+  countObject();
+  ASSERT_EQ(vxConnect, 1);
+  sh->cuob = middle;
+  dtObject(middle, 0);
+  expectCountsRight("connected object deleted");
+  EXPECT_EQ(vxConnect, 0);
+  EXPECT_EQ(countObjects(), 2);
+  // The connection stays with an object that is not deleted.
+  named("two")->firstMol->next->selMask |= 1u << 2;
+  countObject();
+  read(small, "one");
+  expectCountsRight("last replaced");
+  EXPECT_EQ(vxConnect, 1);
+  EXPECT_EQ(named("one")->firstMol->nRes, 4);
+  dtObject(sh->firstObject, 0);
+  expectCountsRight("first deleted");
+  EXPECT_EQ(vxConnect, 0);
+  read(other, "four");
+  read(large, "one");
+  expectCountsRight("reads after deletions");
+  while (sh->firstObject) {
+    dtObject(sh->lastObject, 0);
+    expectCountsRight("tail deleted");
+  }
+  EXPECT_EQ(sh->cuob, nullptr);
+}
+
 }  // namespace rdpdb_test
