@@ -102,7 +102,12 @@ bool isHydrogenName(const char* n) { return n[0] == 'h' || n[0] == 'd'; }
 // them: a carboxylate or a phosphodiester on one double and one single
 // bond, an amidinium on a double and a single bond, a guanidinium or
 // amidinium on aromatic bonds (the double bond to a terminal nitrogen
-// where there is one).
+// where there is one), and the azolate anions (tetrazolate, the
+// triazolates, pyrazolate, imidazolate), whose -1 the typing shares over
+// the ring nitrogens, in one form with the charge on one of them.
+// The ring atoms are written in lower case: "#6" and "#7" are the
+// aliphatic atoms only, and the ring atoms of the chemical are aromatic.
+// The charged ring nitrogens carry no substituent (D2).
 const char* const kObjectForms[][2] = {
     {"[C](=[O-/2])-[O-/2]", "C(=O)[O-]"},
     {"P(=[O-/2])-[O-/2]", "P(=O)[O-]"},
@@ -111,6 +116,11 @@ const char* const kObjectForms[][2] = {
     {"[#6;D3](:[#7+/3])(:[#7+/3]):[#7+/3]", "C(=[N+])(N)N"},
     {"[C](:[N+/2;D1]):[N+/2]", "C(=[N+])N"},
     {"[C](:[N+/2]):[N+/2]", "C(=[N+])N"},
+    {"c1:[n-/4;D2]:[n-/4;D2]:[n-/4;D2]:[n-/4;D2]:1", "C1=NN=N[N-]1"},
+    {"c1:[n-/3;D2]:c:[n-/3;D2]:[n-/3;D2]:1", "C1=NC=N[N-]1"},
+    {"c1:[n-/3;D2]:[n-/3;D2]:[n-/3;D2]:c:1", "C1=N[N-]N=C1"},
+    {"c1:c:c:[n-/2;D2]:[n-/2;D2]:1", "C1=CC=N[N-]1"},
+    {"c1:c:[n-/2;D2]:c:[n-/2;D2]:1", "C1=C[N-]C=N1"},
 };
 
 // The rules above as chemicals, read on first use.

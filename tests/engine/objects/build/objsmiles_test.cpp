@@ -555,7 +555,7 @@ std::vector<ChargedBuild> chargedBuilds() {
 
 class ChargedBuildTest : public buildfixture::BuildScriptTest {};
 
-// Carboxylates, amidiniums, guanidiniums, phosphates and the other groups
+// Carboxylates, amidiniums, guanidiniums, phosphates, azolates and the other groups
 // whose charge the builder shares over their atoms, the twenty amino acids
 // and a peptide of one of each: the written text has whole charges only
 // (no charge left out) and reads back in the peer with the reference's
