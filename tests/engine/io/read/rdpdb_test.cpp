@@ -871,9 +871,13 @@ void expectCountsRight(const char* step) {
       EXPECT_EQ(ml->nRes, residues) << step << " " << o->name << "." << ml->name;
     }
     EXPECT_EQ(o->nMol, molecules) << step << " " << o->name;
-    if (!o->next) EXPECT_EQ(sh->lastObject, o) << step;
+    if (!o->next) {
+      EXPECT_EQ(sh->lastObject, o) << step;
+    }
   }
-  if (!sh->firstObject) EXPECT_EQ(sh->lastObject, nullptr) << step;
+  if (!sh->firstObject) {
+    EXPECT_EQ(sh->lastObject, nullptr) << step;
+  }
   const std::string kept = chainCounts();
   countObject();
   EXPECT_EQ(kept, chainCounts()) << step;
