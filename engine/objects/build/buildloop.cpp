@@ -497,6 +497,9 @@ void LoopCheck() {
       codes->pt[k] = c;
     }
   }
+  // The database's buffer goes with the build: the next reader's open
+  // would put its own in place without freeing it.
+  releaseLoopDatabase();
   ReStGeom();
 }
 

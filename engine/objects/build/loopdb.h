@@ -69,6 +69,9 @@ int loadLoopDatabase();
 // The same unless the input buffer still holds the database: other readers
 // refill the buffer between a load and a scan.
 int ensureLoopDatabase();
+// Closes the input buffer when it holds the loop database (after a build:
+// a later open replaces the buffer without freeing it).
+void releaseLoopDatabase();
 
 // Fingerprint of a window: a = CA, C, O of the entry anchor s, b = those of
 // the last residue e (9 doubles each), seq the letters from s on (len of

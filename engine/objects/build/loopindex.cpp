@@ -66,6 +66,11 @@ int ensureLoopDatabase() {
   return loadLoopDatabase();
 }
 
+void releaseLoopDatabase() {
+  const char* name = loopindex::databaseName();
+  if (sh->gbfibf && !std::strcmp(sh->gbfina, s_lib1(name))) bclose(0, nullptr);
+}
+
 void lpdbStart(S_LPWALK* w, long long pos, int n) {
   w->buf = reinterpret_cast<const unsigned char*>(sh->gbfibf);
   w->len = sh->gbfibf ? sh->gbfiln : 0;
