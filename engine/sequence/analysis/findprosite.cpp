@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/sequence/analysis/dbpattern.h"
 #include "engine/sequence/analysis/findpattern.h"
 #include "engine/sequence/analysis/prositecache.h"
+#include "engine/sequence/analysis/prositematch.h"
 #include "engine/sequence/analysis/sitestable.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/filenames.h"
@@ -167,8 +169,10 @@ private:
 // A malformed or too complex pattern fails the matcher at position after
 // position, so its first error ends this pattern's scan: one report, no
 // rows after it; the file's next pattern is scanned as usual.
+// A pattern compiled (the kept one, or else one made here) is matched by
+// its compiled form when that can stand in for the matcher.
 // 1, or 0 after the reported error.
-int scanPattern(Scan* s, const std::string& translated) {
+int scanPattern(Scan* s, const std::string& translated, const prositematch::Compiled* compiled) {
   std::vector<char> searched(translated.size() + 2);
   int anchored = 0;
   const int length = pnSearchForm(translated.c_str(), searched.data(), &anchored);
@@ -177,6 +181,25 @@ int scanPattern(Scan* s, const std::string& translated) {
   const int starts = pnStarts(s->seq->length, length, anchored);
   if (starts < 1) return 1;
   const char* pattern = searched.data();
+  std::unique_ptr<prositematch::Compiled> made;
+  if (!compiled) compiled = (made = std::make_unique<prositematch::Compiled>(pattern)).get();
+  if (compiled->usable()) {
+    // No error can arise: the loop of the matcher below, less its checks.
+    sh->pnopen = 0;
+    double pP = 0;
+    bool scored = false;
+    for (int p = 1; p <= starts && !s->full; p++) {
+      const int v = compiled->match(s->seq->se + p - 1);
+      if (!v) continue;
+      if (s->number) {
+        s->counted++;
+        continue;
+      }
+      if (!scored) pP = pn_probability(pattern), scored = true;
+      if (pP > s->threshold) record(s, pP, p, p + v - 2);
+    }
+    return 1;
+  }
   // The score only matters for matches that are recorded.
   double pP = 0;
   bool scored = false;
@@ -214,8 +237,17 @@ int scanLines(Scan* s) {
     } else if (hasCode(line, "PA")) {
       std::string translated;
       if (!readRecord(s, line, &translated)) return 0;
-      if (s->records) s->records->push_back({s->entries, s->ac, s->de, translated});
-      if (!scanPattern(s, translated)) return 0;
+      const prositematch::Compiled* compiled = nullptr;
+      if (s->records) {
+        s->records->push_back({s->entries, s->ac, s->de, translated, nullptr});
+        std::vector<char> searched(translated.size() + 2);
+        int anchored = 0;
+        if (pnSearchForm(translated.c_str(), searched.data(), &anchored) >= 0) {
+          s->records->back().compiled = std::make_shared<prositematch::Compiled>(searched.data());
+          compiled = s->records->back().compiled.get();
+        }
+      }
+      if (!scanPattern(s, translated, compiled)) return 0;
     }
   }
   return 1;
@@ -228,7 +260,7 @@ int scanRecords(Scan* s, const prositecache::PatternLibrary& library) {
     s->entries = r.entries;
     s->ac = r.ac;
     s->de = r.de;
-    if (!scanPattern(s, r.translated)) return 0;
+    if (!scanPattern(s, r.translated, r.compiled.get())) return 0;
     if (s->full) return 1;
   }
   s->entries = library.entries;

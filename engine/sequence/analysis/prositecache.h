@@ -6,10 +6,12 @@
 #define VKB_ENGINE_SEQUENCE_ANALYSIS_PROSITECACHE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/sequence/analysis/pfprofile.h"
+#include "engine/sequence/analysis/prositematch.h"
 
 namespace prositecache {
 
@@ -35,10 +37,12 @@ bool settled(const FileStamp& stamp);
 std::string workingDirectory();
 
 // One PA record of a pattern file: the ID lines before it, the entry's
-// accession and description so far, and the translated pattern.
+// accession and description so far, the translated pattern and its
+// searched form compiled (null when the pattern is invalid).
 struct PatternRecord {
   int entries = 0;
   std::string ac, de, translated;
+  std::shared_ptr<const prositematch::Compiled> compiled;
 };
 
 // A pattern file read to its end without an error.
