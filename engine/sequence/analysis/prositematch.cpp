@@ -23,7 +23,6 @@ Compiled::Compiled(const char* searched) {
   long long nesting = 1, paths = 1, widest = 0;
   while (*p && *p != '*') {
     Element e;
-    std::memset(e.takes, -1, sizeof e.takes);
     const char* next = p + 1;
     if (*p == '\\') return;  // a modifier that follows no element, or a backslash
     if (*p == '[') {
@@ -64,19 +63,23 @@ Compiled::Compiled(const char* searched) {
     p++;
   }
   if (*p) return;
+  // A pattern of no element stays with the matcher.
+  if (elements_.empty()) return;
+  takes_.assign(elements_.size() * 256, -1);
   // Every prefix of counts is one node of the search.
   const long long elements = static_cast<long long>(elements_.size()) + 1;
   if (paths > kMostSteps / elements || widest + 2 > kMostSteps / (paths * elements)) return;
   usable_ = true;
 }
 
-bool Compiled::takes(const Element& e, char c) const {
-  if (!c) return false;
-  signed char& t = e.takes[static_cast<unsigned char>(c)];
-  if (t < 0) {
-    const char text[2] = {c, 0};
-    t = pn_new_match(e.text.c_str(), text) > 0;
+bool Compiled::ask(size_t i, char c) const {
+  signed char& t = takes_[i * 256 + static_cast<unsigned char>(c)];
+  if (!c) {
+    t = 0;
+    return false;
   }
+  const char text[2] = {c, 0};
+  t = pn_new_match(elements_[i].text.c_str(), text) > 0;
   return t != 0;
 }
 
@@ -88,15 +91,13 @@ int Compiled::from(size_t i, const char* t, const char* start) const {
     const Element& e = elements_[i];
     long long k = 0;
     for (; k < e.least; k++, t++)
-      if (!takes(e, *t)) return 0;
+      if (!takes(i, *t)) return 0;
     for (; k < e.most; k++, t++) {
       const int m = from(i + 1, t, start);
       if (m) return m;
-      if (!takes(e, *t)) return 0;
+      if (!takes(i, *t)) return 0;
     }
   }
 }
-
-int Compiled::match(const char* text) const { return from(0, text, text); }
 
 }  // namespace prositematch

@@ -22,17 +22,26 @@ public:
   bool usable() const { return usable_; }
   // pn_new_match(searched, text) with pnopen 0. Which letters an element
   // takes is asked of the wildcard matcher once per element and letter.
-  int match(const char* text) const;
+  int match(const char* text) const {
+    // Most start positions fail at the first element.
+    if (!takes(0, *text)) return 0;
+    return from(0, text, text);
+  }
 
 private:
   struct Element {
     std::string text;       // the element as the pattern writes it
     long long least = 1, most = 1;
-    mutable signed char takes[256];  // -1: not asked yet
   };
-  bool takes(const Element& e, char c) const;
+  // Whether element i takes c: takes_[256 i + c], -1 when not asked yet.
+  bool takes(size_t i, char c) const {
+    const signed char t = takes_[i * 256 + static_cast<unsigned char>(c)];
+    return t < 0 ? ask(i, c) : t != 0;
+  }
+  bool ask(size_t i, char c) const;
   int from(size_t i, const char* t, const char* start) const;
   std::vector<Element> elements_;
+  mutable std::vector<signed char> takes_;
   bool star_ = false;  // a star ends the pattern
   bool usable_ = false;
 };
