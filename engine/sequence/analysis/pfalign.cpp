@@ -202,7 +202,92 @@ int32_t scoreRow(const S_PFPROF* prf, const int32_t* comb, int c, int32_t* M, in
   return best;
 }
 
+// The entries of one position in S_PFROWS::step.
+enum { R_IM, R_II, R_ID, R_DM, R_DI, R_DD, R_MM, R_MI, R_MD, R_D, R_B1M, R_B1I, R_B1D, R_ME1, R_IE1, R_DE1 };
+
+// scoreRow<false> over the rows of pfrows: the same sums and maxima.
+int32_t scoreRowLaidOut(const S_PFROWS& rows, int c, int32_t* M, int32_t* I, int32_t* D, int32_t best) {
+  const int L = rows.length;
+  const size_t w = static_cast<size_t>(L) + 1;
+  const int32_t* ic = rows.code.data() + static_cast<size_t>(c) * 2 * w;
+  const int32_t* mc = ic + w;
+  const int32_t* s = rows.step.data();
+  int32_t i = I[0] + ic[0];
+  int32_t oldM = M[0];
+  best = mx(best, i + s[R_IE1]);
+  M[0] = mx(s[R_B1M], i + s[R_IM]);
+  I[0] = mx(s[R_B1I], i + s[R_II]);
+  D[0] = mx(s[R_B1D], i + s[R_ID]);
+  for (int k = 1; k <= L; k++) {
+    s += pf::kRowStep;
+    i = I[k] + ic[k];
+    int32_t d = D[k - 1] + s[R_D];
+    int32_t m = oldM + mc[k];
+    oldM = M[k];
+    best = mx(best, mx(m + s[R_ME1], mx(i + s[R_IE1], d + s[R_DE1])));
+    M[k] = mx(mx(s[R_B1M], i + s[R_IM]), mx(d + s[R_DM], m + s[R_MM]));
+    I[k] = mx(mx(s[R_B1I], i + s[R_II]), mx(d + s[R_DI], m + s[R_MI]));
+    D[k] = mx(mx(s[R_B1D], i + s[R_ID]), mx(d + s[R_DD], m + s[R_MD]));
+  }
+  return best;
+}
+
+// The first row of the best-score pass into M, I, D.
+void firstRow(const S_PFPROF* prf, const int32_t* comb, int32_t* M, int32_t* I, int32_t* D) {
+  M[0] = comb[C_B0M], I[0] = comb[C_B0I], D[0] = comb[C_B0D];
+  for (int k = 1; k <= prf->length; k++) {
+    const int32_t* ins = prf->insertAt(k);
+    const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
+    int32_t d = D[k - 1] + prf->matchAt(k)[pf::D];
+    M[k] = mx(e[C_B0M], d + ins[pf::DM]);
+    I[k] = mx(e[C_B0I], d + ins[pf::DI]);
+    D[k] = mx(e[C_B0D], d + ins[pf::DD]);
+  }
+}
+
 }  // namespace pfalign
+
+void pfrows(const S_PFPROF* prf, const int32_t* comb, S_PFROWS* rows) {
+  using namespace pfalign;
+  const int L = prf->length;
+  const size_t w = static_cast<size_t>(L) + 1;
+  rows->length = L;
+  rows->step.assign(w * pf::kRowStep, 0);
+  rows->code.assign(static_cast<size_t>(pf::kMaxAlphabet + 1) * 2 * w, 0);
+  for (int k = 0; k <= L; k++) {
+    const int32_t* ins = prf->insertAt(k);
+    const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
+    int32_t* s = rows->step.data() + static_cast<size_t>(k) * pf::kRowStep;
+    s[R_IM] = ins[pf::IM], s[R_II] = ins[pf::II], s[R_ID] = ins[pf::ID];
+    s[R_DM] = ins[pf::DM], s[R_DI] = ins[pf::DI], s[R_DD] = ins[pf::DD];
+    s[R_MM] = ins[pf::MM], s[R_MI] = ins[pf::MI], s[R_MD] = ins[pf::MD];
+    s[R_D] = k > 0 ? prf->matchAt(k)[pf::D] : 0;
+    s[R_B1M] = e[C_B1M], s[R_B1I] = e[C_B1I], s[R_B1D] = e[C_B1D];
+    s[R_ME1] = e[C_ME1], s[R_IE1] = e[C_IE1], s[R_DE1] = e[C_DE1];
+    for (int c = 0; c <= pf::kMaxAlphabet; c++) {
+      int32_t* ic = rows->code.data() + static_cast<size_t>(c) * 2 * w;
+      ic[k] = ins[c];
+      ic[w + static_cast<size_t>(k)] = k > 0 ? prf->matchAt(k)[c] : 0;
+    }
+  }
+}
+
+int xali1_(const S_PFPROF* prf, const int32_t* comb, const S_PFROWS& rows, const int* seq, int n, int cutoff,
+           int unique) {
+  using namespace pfalign;
+  const size_t w = static_cast<size_t>(prf->length) + 1;
+  if (sm.size() < w) sm.resize(w), si.resize(w), sd.resize(w);
+  int32_t* M = sm.data();
+  int32_t* I = si.data();
+  int32_t* D = sd.data();
+  firstRow(prf, comb, M, I, D);
+  int32_t best = kImpossible;
+  for (int r = 1; r < n; r++) {
+    best = scoreRowLaidOut(rows, seq[r], M, I, D, best);
+    if (!unique && best >= cutoff) return best;
+  }
+  return scoreRow<true>(prf, comb, seq[n], M, I, D, best);
+}
 
 void pfcomb(const S_PFPROF* prf, int32_t* comb) {
   for (int k = 0; k <= prf->length; k++) {

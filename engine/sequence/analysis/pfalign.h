@@ -7,6 +7,7 @@
 #define VKB_ENGINE_SEQUENCE_ANALYSIS_PFALIGN_H
 
 #include <cstdint>
+#include <vector>
 
 struct S_PFPROF;
 
@@ -39,6 +40,27 @@ void pfcomb(const S_PFPROF* prf, int32_t* comb);
 // unique is set, stops at the first row whose best score reaches cutoff;
 // the score returned then only tells that the cut-off is reached.
 int xali1_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, int unique);
+
+// What the rows of the best-score pass read of a profile, laid out in the
+// order they read it: per insert position k the transition scores, the
+// delete score of match position k and the combined begin and end scores
+// of a row before the last (pf::kRowStep entries), and per residue code c
+// (0 .. pf::kMaxAlphabet) the insert scores of positions 0 .. L, then the
+// match scores of positions 0 .. L (position 0 holds 0).
+namespace pf {
+constexpr int kRowStep = 16;
+}
+struct S_PFROWS {
+  int length = 0;
+  std::vector<int32_t> step;  // (L + 1) x pf::kRowStep
+  std::vector<int32_t> code;  // (pf::kMaxAlphabet + 1) x 2 (L + 1)
+};
+void pfrows(const S_PFPROF* prf, const int32_t* comb, S_PFROWS* rows);
+
+// xali1_ with the rows of the profile as pfrows lays them out: the same
+// score, read from them.
+int xali1_(const S_PFPROF* prf, const int32_t* comb, const S_PFROWS& rows, const int* seq, int n, int cutoff,
+           int unique);
 
 // Every disjoint alignment reaching cutoff, in the order found, into
 // ali[0 .. *nali - 1] (room for pf::kMaxAlignments). *irc: 0 done, 1 an

@@ -182,6 +182,7 @@ int wprsm_(const S_PFPROF& prf, const S_PFALI& a, const Cut& cut, int n, double 
 Coded coded;
 S_PFPROF prf;
 std::vector<int32_t> comb;
+S_PFROWS rows;
 std::vector<S_PFALI> alis;
 
 // Whether the scan aligns the profile: a UNIQUE profile gives no row.
@@ -189,7 +190,7 @@ bool aligned(const S_PFPROF& p) { return p.length >= 1 && p.disjoint == pf::PROT
 
 // Aligns the profile, its limits applied and its combined table in comb;
 // 0 when matchTable is full and the scan must stop.
-int alignProfile(const S_PFPROF& p, const int32_t* comb, Coded& s, int level);
+int alignProfile(const S_PFPROF& p, const int32_t* comb, const S_PFROWS& rows, Coded& s, int level);
 
 // Scans one profile; 0 when matchTable is full and the scan must stop.
 // The profile kept, when there is a library to keep it in.
@@ -198,11 +199,12 @@ int scanProfile(S_PFPROF& p, Coded& s, int level, prositecache::ProfileLibrary* 
   protect(p);
   comb.resize(static_cast<size_t>(p.length + 1) * pf::kCombined);
   pfcomb(&p, comb.data());
-  if (kept) kept->profiles.push_back({p, comb});
-  return alignProfile(p, comb.data(), s, level);
+  pfrows(&p, comb.data(), &rows);
+  if (kept) kept->profiles.push_back({p, comb, rows});
+  return alignProfile(p, comb.data(), rows, s, level);
 }
 
-int alignProfile(const S_PFPROF& p, const int32_t* comb, Coded& s, int level) {
+int alignProfile(const S_PFPROF& p, const int32_t* comb, const S_PFROWS& rows, Coded& s, int level) {
   const Cut cut = cutoff(p, level);
   const bool zscave = cut.norm && cut.norm->function == pf::GLE_ZSCAVE;
   if (!sameAlphabet(s, p)) recode(s, p.abc, p.nabc);
@@ -216,7 +218,7 @@ int alignProfile(const S_PFPROF& p, const int32_t* comb, Coded& s, int level) {
     if (!rawCutoff(pfraw(cut.norm, cut.nscore, s.n, ave), &raw)) return 1;
   }
   if (raw < kLowestCutoff) raw = kLowestCutoff;
-  if (xali1_(&p, comb, s.seq.data(), s.n, raw, 0) < raw) return 1;
+  if (xali1_(&p, comb, rows, s.seq.data(), s.n, raw, 0) < raw) return 1;
   alis.resize(pf::kMaxAlignments);
   int nali = 0, irc = 0;
   xalip_(&p, comb, s.seq.data(), s.n, raw, alis.data(), &nali, &irc);
@@ -286,7 +288,7 @@ int pfscan(const S_VASE* sequence) {
   if (!reseq(sequence, coded) || coded.n < 1) return 0;
   if (const prositecache::ProfileLibrary* kept = prositecache::findProfiles(par.library)) {
     for (const prositecache::ScannedProfile& p : kept->profiles)
-      if (!alignProfile(p.prf, p.comb.data(), coded, par.level) || sh->interruptRequest) break;
+      if (!alignProfile(p.prf, p.comb.data(), p.rows, coded, par.level) || sh->interruptRequest) break;
     return 0;
   }
   // A library read to its end, each of its profiles scanned, is kept while

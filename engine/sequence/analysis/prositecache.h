@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sequence/analysis/pfalign.h"
 #include "engine/sequence/analysis/pfprofile.h"
 #include "engine/sequence/analysis/prositematch.h"
 
@@ -58,10 +59,12 @@ struct PatternLibrary {
 };
 
 // One profile that the scan aligns (PROTECT, at least one position), its
-// begin and end limits applied, with its combined score table.
+// begin and end limits applied, with its combined score table and its
+// rows as the best-score pass reads them.
 struct ScannedProfile {
   S_PFPROF prf;
   std::vector<int32_t> comb;
+  S_PFROWS rows;
 };
 
 // A profile library read to its end without an error.
