@@ -28,6 +28,9 @@ struct Cell {
   int b, p, q;
 };
 
+// The entries of one position in S_PFROWS::step.
+enum { R_IM, R_II, R_ID, R_DM, R_DI, R_DD, R_MM, R_MI, R_MD, R_D, R_B1M, R_B1I, R_B1D, R_ME1, R_IE1, R_DE1 };
+
 // Rows of the score-only pass: M, I, D per insert position.
 std::vector<int32_t> sm, si, sd;
 
@@ -45,6 +48,7 @@ struct Search {
   int n, L, n1, n2;
   S_PFALI best;
   int have;         // a best alignment is set
+  const S_PFROWS* rows;  // the profile's rows laid out, or null
 };
 
 void grow(int L, int n) {
@@ -102,8 +106,53 @@ inline void endAt(Search& z, int r, int32_t v, const Cell& t) {
   z.best = {v, t.b, t.p ? t.p : t.b, t.q ? t.q : r, r};
 }
 
+// nextr_ for a row before the last, read from the laid-out rows: the same
+// sums, maxima and triples.
+void nextrLaidOut(Search& z, int r) {
+  const int L = z.L, n1 = z.n1, n2 = z.n2, next = r + 1;
+  const int c = z.seq[r];
+  if (marks[r]) {
+    for (int k = n1 - 1; k <= n2 - 1; k++) om[k].s = kImpossible;
+    for (int k = n1; k <= n2 - 1; k++) oi[k].s = kImpossible;
+  }
+  const size_t w = static_cast<size_t>(L) + 1;
+  const int32_t* ic = z.rows->code.data() + static_cast<size_t>(c) * 2 * w;
+  const int32_t* mc = ic + w;
+  const int32_t* s = z.rows->step.data();
+  int32_t i = oi[0].s + ic[0];
+  Cell fromI = {0, oi[0].b, 0, 0};
+  Cell begin = {0, next, 0, 0};
+  nstep_(&nm[0], s[R_B1M], begin, kImpossible, begin, kImpossible, begin, i + s[R_IM], fromI);
+  nstep_(&ni[0], s[R_B1I], begin, kImpossible, begin, kImpossible, begin, i + s[R_II], fromI);
+  nstep_(&nd[0], s[R_B1D], begin, kImpossible, begin, kImpossible, begin, i + s[R_ID], fromI);
+  endAt(z, r, i + s[R_IE1], oi[0]);
+  if (n1 - 1 == 0) nd[0].p = next;
+  for (int k = 1; k <= L; k++) {
+    s += pf::kRowStep;
+    i = oi[k].s + ic[k];
+    int32_t d = nd[k - 1].s + s[R_D];
+    int32_t m = om[k - 1].s + mc[k];
+    begin.p = k >= n1 ? next : 0;
+    nstep_(&nm[k], s[R_B1M], begin, d + s[R_DM], nd[k - 1], m + s[R_MM], om[k - 1], i + s[R_IM], oi[k]);
+    nstep_(&ni[k], s[R_B1I], begin, d + s[R_DI], nd[k - 1], m + s[R_MI], om[k - 1], i + s[R_II], oi[k]);
+    nstep_(&nd[k], s[R_B1D], begin, d + s[R_DD], nd[k - 1], m + s[R_MD], om[k - 1], i + s[R_ID], oi[k]);
+    if (k == n1 - 1) nd[k].p = next;
+    int32_t vd = d + s[R_DE1], vm = m + s[R_ME1], vi = i + s[R_IE1];
+    if (vd >= vm && vd >= vi) endAt(z, r, vd, nd[k - 1]);
+    else if (vm >= vi) endAt(z, r, vm, om[k - 1]);
+    else endAt(z, r, vi, oi[k]);
+  }
+  nm[n1 - 1].p = next;
+  nm[n2 - 1].q = next;
+  nd[n2 - 1].q = r;
+}
+
 // Row r (residue r) from the old row into the new one.
 void nextr_(Search& z, int r) {
+  if (z.rows && r != z.n) {
+    nextrLaidOut(z, r);
+    return;
+  }
   const int L = z.L, n1 = z.n1, n2 = z.n2, next = r + 1;
   const int c = z.seq[r];
   const bool last = r == z.n;
@@ -201,9 +250,6 @@ int32_t scoreRow(const S_PFPROF* prf, const int32_t* comb, int c, int32_t* M, in
   }
   return best;
 }
-
-// The entries of one position in S_PFROWS::step.
-enum { R_IM, R_II, R_ID, R_DM, R_DI, R_DD, R_MM, R_MI, R_MD, R_D, R_B1M, R_B1I, R_B1D, R_ME1, R_IE1, R_DE1 };
 
 // scoreRow<false> over the rows of pfrows: the same sums and maxima.
 int32_t scoreRowLaidOut(const S_PFROWS& rows, int c, int32_t* M, int32_t* I, int32_t* D, int32_t best) {
@@ -329,8 +375,13 @@ int xali1_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int 
 
 void xalip_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, S_PFALI* ali, int* nali,
             int* irc) {
+  xalip_(prf, comb, nullptr, seq, n, cutoff, ali, nali, irc);
+}
+
+void xalip_(const S_PFPROF* prf, const int32_t* comb, const S_PFROWS* rows, const int* seq, int n, int cutoff,
+            S_PFALI* ali, int* nali, int* irc) {
   using namespace pfalign;
-  Search z{prf, comb, seq, n, prf->length, prf->n1, prf->n2, {}, 0};
+  Search z{prf, comb, seq, n, prf->length, prf->n1, prf->n2, {}, 0, rows};
   *nali = 0;
   *irc = 0;
   grow(z.L, n);

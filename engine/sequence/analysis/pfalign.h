@@ -68,5 +68,9 @@ int xali1_(const S_PFPROF* prf, const int32_t* comb, const S_PFROWS& rows, const
 // (warning written, the list kept).
 void xalip_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, S_PFALI* ali,
             int* nali, int* irc);
+// xalip_ reading the rows before the last from the laid-out rows (null:
+// from the profile): the same alignments.
+void xalip_(const S_PFPROF* prf, const int32_t* comb, const S_PFROWS* rows, const int* seq, int n, int cutoff,
+            S_PFALI* ali, int* nali, int* irc);
 
 #endif

@@ -221,7 +221,7 @@ int alignProfile(const S_PFPROF& p, const int32_t* comb, const S_PFROWS& rows, C
   if (xali1_(&p, comb, rows, s.seq.data(), s.n, raw, 0) < raw) return 1;
   alis.resize(pf::kMaxAlignments);
   int nali = 0, irc = 0;
-  xalip_(&p, comb, s.seq.data(), s.n, raw, alis.data(), &nali, &irc);
+  xalip_(&p, comb, &rows, s.seq.data(), s.n, raw, alis.data(), &nali, &irc);
   if (irc == 1) return 1;
   for (int j = 0; j < nali; j++) {
     if (!wprsm_(p, alis[j], cut, s.n, ave)) return 0;

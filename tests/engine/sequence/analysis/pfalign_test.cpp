@@ -71,6 +71,15 @@ struct Found {
   int irc = 0;
 };
 
+// Every field of every alignment of the list.
+std::string fieldsOf(const std::vector<S_PFALI>& list) {
+  std::string s;
+  for (const S_PFALI& a : list)
+    s += std::to_string(a.score) + ":" + std::to_string(a.first) + "," + std::to_string(a.pin) + "," +
+         std::to_string(a.pout) + "," + std::to_string(a.last) + " ";
+  return s;
+}
+
 class PfalignTest : public testscript::ScriptTest {
 protected:
   int best(const S_PFPROF& p, const std::string& text, int cutoff, int unique) {
@@ -97,6 +106,21 @@ protected:
       return 1;
     });
     f.list.resize(static_cast<size_t>(n));
+    // The laid-out rows give the same alignments and messages.
+    S_PFROWS rows;
+    pfrows(&p, comb.data(), &rows);
+    Found laid;
+    laid.list.resize(pf::kMaxAlignments);
+    int m = 0;
+    const std::string message = shown([&] {
+      xalip_(&p, comb.data(), &rows, seq.data(), static_cast<int>(text.size()), cutoff, laid.list.data(), &m,
+             &laid.irc);
+      return 1;
+    });
+    laid.list.resize(static_cast<size_t>(m));
+    EXPECT_EQ(message, printed) << text;
+    EXPECT_EQ(laid.irc, f.irc) << text;
+    EXPECT_EQ(fieldsOf(laid.list), fieldsOf(f.list)) << text;
     return f;
   }
 };
@@ -333,7 +357,8 @@ TEST_F(PfalignTest, FullListStopsWithTheWarningAndKeepsIt) {
 // Profiles whose every score is drawn at random (insertions, every
 // transition, begin and end, some impossible), over random sequences with
 // residues outside the alphabet: the laid-out rows give the score of the
-// profile's own, with and without the stop at the cut-off.
+// profile's own, with and without the stop at the cut-off, and its
+// disjoint alignments.
 TEST_F(PfalignTest, LaidOutRowsGiveTheSameScores) {
   unsigned state = 12345;
   auto next = [&](int range) {
@@ -356,6 +381,7 @@ TEST_F(PfalignTest, LaidOutRowsGiveTheSameScores) {
     for (int r = 0, n = 1 + next(80); r < n; r++) text += next(15) == 0 ? 'X' : kAlphabet[next(20)];
     for (int unique : {0, 1})
       for (int cutoff : {-50, 0, 20, 60}) best(p, text, cutoff, unique);
+    for (int cutoff : {0, 20, 60}) all(p, text, cutoff);
   }
 }
 
