@@ -169,18 +169,27 @@ private:
 // A malformed or too complex pattern fails the matcher at position after
 // position, so its first error ends this pattern's scan: one report, no
 // rows after it; the file's next pattern is scanned as usual.
-// A pattern compiled (the kept one, or else one made here) is matched by
-// its compiled form when that can stand in for the matcher.
+// A kept record brings its searched form compiled; otherwise it is made
+// here. The compiled form matches when it can stand in for the matcher.
 // 1, or 0 after the reported error.
-int scanPattern(Scan* s, const std::string& translated, const prositematch::Compiled* compiled) {
-  std::vector<char> searched(translated.size() + 2);
-  int anchored = 0;
-  const int length = pnSearchForm(translated.c_str(), searched.data(), &anchored);
+int scanPattern(Scan* s, const std::string& translated, const prositecache::PatternRecord* kept) {
+  std::vector<char> searched;
+  int anchored = 0, length = -1;
+  const char* pattern = nullptr;
+  if (kept && kept->compiled) {
+    pattern = kept->searched.c_str();
+    anchored = kept->anchored;
+    length = kept->length;
+  } else {
+    searched.resize(translated.size() + 2);
+    length = pnSearchForm(translated.c_str(), searched.data(), &anchored);
+    pattern = searched.data();
+  }
   if (length < 0) return wrer("[1263] invalid pattern  %s", translated.c_str());
   if (!s->seq->se) return 1;
   const int starts = pnStarts(s->seq->length, length, anchored);
   if (starts < 1) return 1;
-  const char* pattern = searched.data();
+  const prositematch::Compiled* compiled = kept ? kept->compiled.get() : nullptr;
   std::unique_ptr<prositematch::Compiled> made;
   if (!compiled) compiled = (made = std::make_unique<prositematch::Compiled>(pattern)).get();
   if (compiled->usable()) {
@@ -237,17 +246,19 @@ int scanLines(Scan* s) {
     } else if (hasCode(line, "PA")) {
       std::string translated;
       if (!readRecord(s, line, &translated)) return 0;
-      const prositematch::Compiled* compiled = nullptr;
+      const prositecache::PatternRecord* kept = nullptr;
       if (s->records) {
-        s->records->push_back({s->entries, s->ac, s->de, translated, nullptr});
+        s->records->push_back({s->entries, s->ac, s->de, translated, nullptr, "", -1, 0});
+        prositecache::PatternRecord& r = s->records->back();
         std::vector<char> searched(translated.size() + 2);
-        int anchored = 0;
-        if (pnSearchForm(translated.c_str(), searched.data(), &anchored) >= 0) {
-          s->records->back().compiled = std::make_shared<prositematch::Compiled>(searched.data());
-          compiled = s->records->back().compiled.get();
+        r.length = pnSearchForm(translated.c_str(), searched.data(), &r.anchored);
+        if (r.length >= 0) {
+          r.searched = searched.data();
+          r.compiled = std::make_shared<prositematch::Compiled>(searched.data());
         }
+        kept = &r;
       }
-      if (!scanPattern(s, translated, compiled)) return 0;
+      if (!scanPattern(s, translated, kept)) return 0;
     }
   }
   return 1;
@@ -260,7 +271,7 @@ int scanRecords(Scan* s, const prositecache::PatternLibrary& library) {
     s->entries = r.entries;
     s->ac = r.ac;
     s->de = r.de;
-    if (!scanPattern(s, r.translated, r.compiled.get())) return 0;
+    if (!scanPattern(s, r.translated, &r)) return 0;
     if (s->full) return 1;
   }
   s->entries = library.entries;

@@ -39,11 +39,14 @@ std::string workingDirectory();
 
 // One PA record of a pattern file: the ID lines before it, the entry's
 // accession and description so far, the translated pattern and its
-// searched form compiled (null when the pattern is invalid).
+// searched form with its least length and anchor, compiled (null when
+// the pattern is invalid).
 struct PatternRecord {
   int entries = 0;
   std::string ac, de, translated;
   std::shared_ptr<const prositematch::Compiled> compiled;
+  std::string searched;
+  int length = -1, anchored = 0;
 };
 
 // A pattern file read to its end without an error.

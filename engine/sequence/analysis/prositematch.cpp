@@ -66,6 +66,7 @@ Compiled::Compiled(const char* searched) {
   // A pattern of no element stays with the matcher.
   if (elements_.empty()) return;
   takes_.assign(elements_.size() * 256, -1);
+  while (fixed_ < elements_.size() && elements_[fixed_].least == elements_[fixed_].most) fixed_++;
   // Every prefix of counts is one node of the search.
   const long long elements = static_cast<long long>(elements_.size()) + 1;
   if (paths > kMostSteps / elements || widest + 2 > kMostSteps / (paths * elements)) return;

@@ -23,9 +23,13 @@ public:
   // pn_new_match(searched, text) with pnopen 0. Which letters an element
   // takes is asked of the wildcard matcher once per element and letter.
   int match(const char* text) const {
-    // Most start positions fail at the first element.
-    if (!takes(0, *text)) return 0;
-    return from(0, text, text);
+    // The leading elements of one count leave no choice: most start
+    // positions fail at one of them.
+    const char* t = text;
+    for (size_t j = 0; j < fixed_; j++)
+      for (long long k = 0; k < elements_[j].least; k++, t++)
+        if (!takes(j, *t)) return 0;
+    return from(fixed_, t, text);
   }
 
 private:
@@ -42,6 +46,7 @@ private:
   int from(size_t i, const char* t, const char* start) const;
   std::vector<Element> elements_;
   mutable std::vector<signed char> takes_;
+  size_t fixed_ = 0;   // the leading elements of one count
   bool star_ = false;  // a star ends the pattern
   bool usable_ = false;
 };
