@@ -197,16 +197,16 @@ int scanPattern(Scan* s, const std::string& translated, const prositecache::Patt
     sh->pnopen = 0;
     double pP = 0;
     bool scored = false;
-    for (int p = 1; p <= starts && !s->full; p++) {
-      const int v = compiled->match(s->seq->se + p - 1);
-      if (!v) continue;
+    compiled->scan(s->seq->se, starts, [&](int start, int v) {
+      const int p = start + 1;
       if (s->number) {
         s->counted++;
-        continue;
+        return true;
       }
       if (!scored) pP = pn_probability(pattern), scored = true;
       if (pP > s->threshold) record(s, pP, p, p + v - 2);
-    }
+      return !s->full;
+    });
     return 1;
   }
   // The score only matters for matches that are recorded.

@@ -67,6 +67,8 @@ Compiled::Compiled(const char* searched) {
   if (elements_.empty()) return;
   takes_.assign(elements_.size() * 256, -1);
   while (fixed_ < elements_.size() && elements_[fixed_].least == elements_[fixed_].most) fixed_++;
+  while (prefixElements_ < fixed_ && prefix_ + static_cast<size_t>(elements_[prefixElements_].least) <= 64)
+    prefix_ += static_cast<size_t>(elements_[prefixElements_++].least);
   // Every prefix of counts is one node of the search.
   const long long elements = static_cast<long long>(elements_.size()) + 1;
   if (paths > kMostSteps / elements || widest + 2 > kMostSteps / (paths * elements)) return;
@@ -82,6 +84,18 @@ bool Compiled::ask(size_t i, char c) const {
   const char text[2] = {c, 0};
   t = pn_new_match(elements_[i].text.c_str(), text) > 0;
   return t != 0;
+}
+
+uint64_t Compiled::computeMask(char c) const {
+  uint64_t mask = 0;
+  size_t bit = 0;
+  for (size_t j = 0; j < prefixElements_; j++)
+    for (long long k = 0; k < elements_[j].least; k++, bit++)
+      if (takes(j, c)) mask |= uint64_t{1} << bit;
+  const unsigned char u = static_cast<unsigned char>(c);
+  masks_[u] = mask;
+  known_[u] = true;
+  return mask;
 }
 
 // The elements from i on at t; as the matcher, the rest of the pattern is

@@ -9,6 +9,7 @@
 #ifndef VKB_ENGINE_SEQUENCE_ANALYSIS_PROSITEMATCH_H
 #define VKB_ENGINE_SEQUENCE_ANALYSIS_PROSITEMATCH_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,32 @@ public:
     return from(fixed_, t, text);
   }
 
+  // The starts 0 .. starts - 1 of text in order, each match given to
+  // found(start, match(text + start)) until found returns false. The
+  // leading elements of one count are tested for all starts at once, one
+  // bit per position (at most 64) and a step per character; the text must
+  // hold the characters every start reads up to the pattern's least length.
+  template <class Found>
+  void scan(const char* text, int starts, Found found) const {
+    if (!prefix_) {
+      for (int p = 0; p < starts; p++) {
+        const int v = match(text + p);
+        if (v && !found(p, v)) return;
+      }
+      return;
+    }
+    const uint64_t hit = uint64_t{1} << (prefix_ - 1);
+    const int last = starts - 1 + static_cast<int>(prefix_) - 1;
+    uint64_t d = 0;
+    for (int j = 0; j <= last; j++) {
+      d = ((d << 1) | 1) & maskOf(text[j]);
+      if (!(d & hit)) continue;
+      const int p = j - static_cast<int>(prefix_) + 1;
+      const int v = from(prefixElements_, text + j + 1, text + p);
+      if (v && !found(p, v)) return;
+    }
+  }
+
 private:
   struct Element {
     std::string text;       // the element as the pattern writes it
@@ -46,6 +73,17 @@ private:
   int from(size_t i, const char* t, const char* start) const;
   std::vector<Element> elements_;
   mutable std::vector<signed char> takes_;
+  // The positions of the leading elements of one count that fill at most
+  // 64 bits, with the bits of the positions that take each character
+  // (known_: computed).
+  uint64_t maskOf(char c) const {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return known_[u] ? masks_[u] : computeMask(c);
+  }
+  uint64_t computeMask(char c) const;
+  size_t prefixElements_ = 0, prefix_ = 0;
+  mutable uint64_t masks_[256] = {};
+  mutable bool known_[256] = {};
   size_t fixed_ = 0;   // the leading elements of one count
   bool star_ = false;  // a star ends the pattern
   bool usable_ = false;

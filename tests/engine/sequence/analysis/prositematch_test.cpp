@@ -4,6 +4,7 @@
 // when reached, are left to it.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,11 @@ TEST_F(PrositeMatchTest, SameMatchesAsTheMatcher) {
       "[!]B*",
       "A-C*",
       "K\\{3\\}**",
+      "A\\{70\\}*",  // longer than the 64 positions tested at once
   };
+  // 64 positions tested at once and the rest searched.
+  const std::string longer = std::string(65, '?') + "A\\{1,2\\}B*";
+  const std::string longText = std::string(80, 'A') + "B" + std::string(70, 'A') + "AB";
   const char* const texts[] = {
       "MWAAWAAWCGHKC",
       "CAAAFDAAAACFAASAAAAAAAACPAACGGGYDKKKKCWLLTQQQQQQQQQCF",
@@ -48,17 +53,38 @@ TEST_F(PrositeMatchTest, SameMatchesAsTheMatcher) {
       "]AA$A-CKKKKKKB",
       "",
   };
-  for (const char* pattern : patterns) {
+  std::vector<const char*> all(std::begin(patterns), std::end(patterns));
+  all.push_back(longer.c_str());
+  std::vector<const char*> textsToo(std::begin(texts), std::end(texts));
+  textsToo.push_back(longText.c_str());
+  for (const char* pattern : all) {
     const prositematch::Compiled compiled(pattern);
     EXPECT_TRUE(compiled.usable()) << pattern;
     if (!compiled.usable()) continue;
-    for (const char* text : texts) {
+    for (const char* text : textsToo) {
       const std::string t = text;
+      std::string expected;
+      const int starts = static_cast<int>(t.size()) - pn_len(pattern) + 1;
       for (size_t p = 0; p <= t.size(); p++) {
         sh->pnopen = 0;
-        EXPECT_EQ(compiled.match(text + p), pn_new_match(pattern, text + p))
-            << pattern << " on " << text << " at " << p;
+        const int v = pn_new_match(pattern, text + p);
+        EXPECT_EQ(compiled.match(text + p), v) << pattern << " on " << text << " at " << p;
+        if (v && static_cast<int>(p) < starts) expected += std::to_string(p) + ":" + std::to_string(v) + " ";
       }
+      // The scan over all starts finds the same matches, in order.
+      std::string scanned;
+      compiled.scan(text, starts, [&](int p, int v) {
+        scanned += std::to_string(p) + ":" + std::to_string(v) + " ";
+        return true;
+      });
+      EXPECT_EQ(scanned, expected) << pattern << " on " << text;
+      // ... and stops where it is told to.
+      std::string first;
+      compiled.scan(text, starts, [&](int p, int v) {
+        first = std::to_string(p) + ":" + std::to_string(v) + " ";
+        return false;
+      });
+      EXPECT_EQ(first, expected.substr(0, expected.find(' ') + 1)) << pattern << " on " << text;
     }
   }
 }
