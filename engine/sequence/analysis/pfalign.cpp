@@ -33,6 +33,9 @@ enum { R_IM, R_II, R_ID, R_DM, R_DI, R_DD, R_MM, R_MI, R_MD, R_D, R_B1M, R_B1I, 
 
 // Rows of the score-only pass: M, I, D per insert position.
 std::vector<int32_t> sm, si, sd;
+// The second M and I rows of the laid-out pass, which writes a new row
+// beside the old.
+std::vector<int32_t> sm2, si2;
 
 // Rows of the disjoint search: old and new, M, I, D.
 std::vector<Cell> om, oi, od, nm, ni, nd;
@@ -251,31 +254,57 @@ int32_t scoreRow(const S_PFPROF* prf, const int32_t* comb, int c, int32_t* M, in
   return best;
 }
 
-// scoreRow<false> over the rows of pfrows: the same sums and maxima.
-int32_t scoreRowLaidOut(const S_PFROWS& rows, int c, int32_t* M, int32_t* I, int32_t* D, int32_t best) {
+// scoreRow<false> over the rows of pfrows: the same sums and maxima, in
+// three passes over the positions. The delete states, the only ones a row
+// carries along its positions, take first the three of their four
+// candidates that the old row gives, then the step from the delete before;
+// match and insert states and the row's exits then need only the old row
+// and the new delete states. The old M and I rows are read from Mo, Io,
+// the new ones written to Mn, In.
+int32_t scoreRowLaidOut(const S_PFROWS& rows, int c, const int32_t* __restrict Mo, const int32_t* __restrict Io,
+                        int32_t* __restrict Mn, int32_t* __restrict In, int32_t* __restrict D, int32_t best) {
   const int L = rows.length;
   const size_t w = static_cast<size_t>(L) + 1;
-  const int32_t* ic = rows.code.data() + static_cast<size_t>(c) * 2 * w;
-  const int32_t* mc = ic + w;
-  const int32_t* s = rows.step.data();
-  int32_t i = I[0] + ic[0];
-  int32_t oldM = M[0];
-  best = mx(best, i + s[R_IE1]);
-  M[0] = mx(s[R_B1M], i + s[R_IM]);
-  I[0] = mx(s[R_B1I], i + s[R_II]);
-  D[0] = mx(s[R_B1D], i + s[R_ID]);
+  const int32_t* __restrict ic = rows.code.data() + static_cast<size_t>(c) * 2 * w;
+  const int32_t* __restrict mc = ic + w;
+  auto lane = [&](int entry) -> const int32_t* { return rows.lanes.data() + static_cast<size_t>(entry) * w; };
+  const int32_t* __restrict lIM = lane(R_IM);
+  const int32_t* __restrict lII = lane(R_II);
+  const int32_t* __restrict lID = lane(R_ID);
+  const int32_t* __restrict lDM = lane(R_DM);
+  const int32_t* __restrict lDI = lane(R_DI);
+  const int32_t* __restrict lMM = lane(R_MM);
+  const int32_t* __restrict lMI = lane(R_MI);
+  const int32_t* __restrict lMD = lane(R_MD);
+  const int32_t* __restrict lD = lane(R_D);
+  const int32_t* __restrict lB1M = lane(R_B1M);
+  const int32_t* __restrict lB1I = lane(R_B1I);
+  const int32_t* __restrict lB1D = lane(R_B1D);
+  const int32_t* __restrict lME1 = lane(R_ME1);
+  const int32_t* __restrict lIE1 = lane(R_IE1);
+  const int32_t* __restrict lDE1 = lane(R_DE1);
+  const int32_t* __restrict lDDD = lane(pf::kRowStep);
+  const int32_t i0 = Io[0] + ic[0];
+  best = mx(best, i0 + lIE1[0]);
+  Mn[0] = mx(lB1M[0], i0 + lIM[0]);
+  In[0] = mx(lB1I[0], i0 + lII[0]);
+  D[0] = mx(lB1D[0], i0 + lID[0]);
   for (int k = 1; k <= L; k++) {
-    s += pf::kRowStep;
-    i = I[k] + ic[k];
-    int32_t d = D[k - 1] + s[R_D];
-    int32_t m = oldM + mc[k];
-    oldM = M[k];
-    best = mx(best, mx(m + s[R_ME1], mx(i + s[R_IE1], d + s[R_DE1])));
-    M[k] = mx(mx(s[R_B1M], i + s[R_IM]), mx(d + s[R_DM], m + s[R_MM]));
-    I[k] = mx(mx(s[R_B1I], i + s[R_II]), mx(d + s[R_DI], m + s[R_MI]));
-    D[k] = mx(mx(s[R_B1D], i + s[R_ID]), mx(d + s[R_DD], m + s[R_MD]));
+    const int32_t i = Io[k] + ic[k];
+    const int32_t m = Mo[k - 1] + mc[k];
+    D[k] = mx(mx(lB1D[k], i + lID[k]), m + lMD[k]);
   }
-  return best;
+  for (int k = 1; k <= L; k++) D[k] = mx(D[k], D[k - 1] + lDDD[k]);
+  int32_t rowBest = best;
+  for (int k = 1; k <= L; k++) {
+    const int32_t i = Io[k] + ic[k];
+    const int32_t m = Mo[k - 1] + mc[k];
+    const int32_t d = D[k - 1] + lD[k];
+    rowBest = mx(rowBest, mx(m + lME1[k], mx(i + lIE1[k], d + lDE1[k])));
+    Mn[k] = mx(mx(lB1M[k], i + lIM[k]), mx(d + lDM[k], m + lMM[k]));
+    In[k] = mx(mx(lB1I[k], i + lII[k]), mx(d + lDI[k], m + lMI[k]));
+  }
+  return rowBest;
 }
 
 // The first row of the best-score pass into M, I, D.
@@ -300,6 +329,7 @@ void pfrows(const S_PFPROF* prf, const int32_t* comb, S_PFROWS* rows) {
   rows->length = L;
   rows->step.assign(w * pf::kRowStep, 0);
   rows->code.assign(static_cast<size_t>(pf::kMaxAlphabet + 1) * 2 * w, 0);
+  rows->lanes.assign(static_cast<size_t>(pf::kRowStep + 1) * w, 0);
   for (int k = 0; k <= L; k++) {
     const int32_t* ins = prf->insertAt(k);
     const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
@@ -310,6 +340,8 @@ void pfrows(const S_PFPROF* prf, const int32_t* comb, S_PFROWS* rows) {
     s[R_D] = k > 0 ? prf->matchAt(k)[pf::D] : 0;
     s[R_B1M] = e[C_B1M], s[R_B1I] = e[C_B1I], s[R_B1D] = e[C_B1D];
     s[R_ME1] = e[C_ME1], s[R_IE1] = e[C_IE1], s[R_DE1] = e[C_DE1];
+    for (int j = 0; j < pf::kRowStep; j++) rows->lanes[static_cast<size_t>(j) * w + static_cast<size_t>(k)] = s[j];
+    rows->lanes[static_cast<size_t>(pf::kRowStep) * w + static_cast<size_t>(k)] = s[R_D] + s[R_DD];
     for (int c = 0; c <= pf::kMaxAlphabet; c++) {
       int32_t* ic = rows->code.data() + static_cast<size_t>(c) * 2 * w;
       ic[k] = ins[c];
@@ -323,13 +355,18 @@ int xali1_(const S_PFPROF* prf, const int32_t* comb, const S_PFROWS& rows, const
   using namespace pfalign;
   const size_t w = static_cast<size_t>(prf->length) + 1;
   if (sm.size() < w) sm.resize(w), si.resize(w), sd.resize(w);
+  if (sm2.size() < w) sm2.resize(w), si2.resize(w);
   int32_t* M = sm.data();
   int32_t* I = si.data();
   int32_t* D = sd.data();
+  int32_t* M2 = sm2.data();
+  int32_t* I2 = si2.data();
   firstRow(prf, comb, M, I, D);
   int32_t best = kImpossible;
   for (int r = 1; r < n; r++) {
-    best = scoreRowLaidOut(rows, seq[r], M, I, D, best);
+    best = scoreRowLaidOut(rows, seq[r], M, I, M2, I2, D, best);
+    std::swap(M, M2);
+    std::swap(I, I2);
     if (!unique && best >= cutoff) return best;
   }
   return scoreRow<true>(prf, comb, seq[n], M, I, D, best);

@@ -54,6 +54,9 @@ struct S_PFROWS {
   int length = 0;
   std::vector<int32_t> step;  // (L + 1) x pf::kRowStep
   std::vector<int32_t> code;  // (pf::kMaxAlphabet + 1) x 2 (L + 1)
+  // The entries of step again, one array of L + 1 per entry, and the sum
+  // of the delete and the delete-to-delete score of each position.
+  std::vector<int32_t> lanes;  // (pf::kRowStep + 1) x (L + 1)
 };
 void pfrows(const S_PFPROF* prf, const int32_t* comb, S_PFROWS* rows);
 
