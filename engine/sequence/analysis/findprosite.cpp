@@ -294,10 +294,11 @@ const prositecache::PatternLibrary* keptLibrary(const std::string& name, bool ow
   if (!plainFile(name)) return nullptr;
   const prositecache::PatternLibrary* library = prositecache::findPatterns(name, own);
   if (!library) return nullptr;
+  auto mayRead = [&] { return pageMayReadQuietly(name.c_str()) && pageMayReadQuietly(library->full.c_str()); };
   if (own) {
     PageOwnDataRead ownData;
-    if (!pageMayReadQuietly(library->full.c_str())) return nullptr;
-  } else if (!pageMayReadQuietly(library->full.c_str())) {
+    if (!mayRead()) return nullptr;
+  } else if (!mayRead()) {
     return nullptr;
   }
   // What the opener leaves behind: the split name, the loaded file and the
@@ -306,6 +307,8 @@ const prositecache::PatternLibrary* keptLibrary(const std::string& name, bool ow
   if (!finadiv(name.c_str(), &sh->fina)) return nullptr;
   std::snprintf(sh->fina.full, sizeof sh->fina.full, "%s", library->full.c_str());
   std::snprintf(sh->gbfina, sizeof sh->gbfina, "%s", library->source.c_str());
+  sh->gbfiln = library->bytes;
+  sh->gbfinl = library->lines;
   return library;
 }
 
@@ -382,6 +385,8 @@ int vkFindProsite() {
     library.directory = prositecache::workingDirectory();
     library.full = sh->fina.full;
     library.source = sh->gbfina;
+    library.bytes = sh->gbfiln;
+    library.lines = sh->gbfinl;
     s.records = &library.records;
   }
   const std::string shown = rdtext::shownFile(s.file.c_str());

@@ -56,6 +56,7 @@ struct PatternLibrary {
   std::string directory;  // the working directory it was read in
   std::string full;       // the file the opener loaded
   std::string source;     // the input buffer's source name after loading
+  long long bytes = 0, lines = 0;  // the input buffer's length and lines after loading
   FileStamp stamp;
   int entries = 0;        // ID lines of the file
   std::vector<PatternRecord> records;
