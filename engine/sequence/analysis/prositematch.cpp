@@ -19,6 +19,9 @@ constexpr long long kMostSteps = 10000000;
 }  // namespace
 
 Compiled::Compiled(const char* searched) {
+  // The matcher checks the modifiers of a zero minimum, as it reads them,
+  // in every pattern that holds one.
+  if (std::strstr(searched, "\\{0")) return;
   const char* p = searched;
   long long nesting = 1, paths = 1, widest = 0;
   while (*p && *p != '*') {
@@ -63,8 +66,9 @@ Compiled::Compiled(const char* searched) {
     p++;
   }
   if (*p) return;
-  // A pattern of no element stays with the matcher.
-  if (elements_.empty()) return;
+  // A pattern of no element stays with the matcher, and one that ends in
+  // a '$', which its least length does not count.
+  if (elements_.empty() || (!star_ && elements_.back().text == "$")) return;
   takes_.assign(elements_.size() * 256, -1);
   while (fixed_ < elements_.size() && elements_[fixed_].least == elements_[fixed_].most) fixed_++;
   while (prefixElements_ < fixed_ && prefix_ + static_cast<size_t>(elements_[prefixElements_].least) <= 64)

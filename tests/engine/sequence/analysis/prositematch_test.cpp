@@ -99,6 +99,8 @@ TEST_F(PrositeMatchTest, LeftToTheMatcher) {
       "*",
       "A*B*",               // a star inside
       "A?\\{0,2\\}B*",      // a zero minimum
+      "]\\{01\\}*",         // read as one by the matcher's check of a zero minimum
+      "AB$",                // a last '$' that the least length leaves out
       "\\{2\\}A*",          // a modifier after nothing
       "A\\{2\\}\\{3\\}*",   // after a modifier
       "A\\{2*",             // unclosed
