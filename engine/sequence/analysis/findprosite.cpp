@@ -7,8 +7,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/functions/text/fileopen.h"
@@ -16,8 +19,11 @@
 #include "engine/io/read/rdtext.h"
 #include "engine/sequence/analysis/dbpattern.h"
 #include "engine/sequence/analysis/findpattern.h"
+#include "engine/sequence/analysis/prositecache.h"
+#include "engine/sequence/analysis/prositematch.h"
 #include "engine/sequence/analysis/sitestable.h"
 #include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/filenames.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/names.h"
@@ -27,6 +33,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/util/inbuffer.h"
+#include "engine/util/urladdr.h"
 #include "engine/util/wildcard.h"
 
 namespace findprosite {
@@ -52,6 +59,8 @@ struct Scan {
   std::vector<std::string> acs, des;
   std::vector<int> from, to;
   std::vector<double> score;
+  // The records met on the way, kept when the whole file was read.
+  std::vector<prositecache::PatternRecord>* records = nullptr;
 };
 
 using rdprosite::column6;
@@ -160,16 +169,46 @@ private:
 // A malformed or too complex pattern fails the matcher at position after
 // position, so its first error ends this pattern's scan: one report, no
 // rows after it; the file's next pattern is scanned as usual.
+// A kept record brings its searched form compiled; otherwise it is made
+// here. The compiled form matches when it can stand in for the matcher.
 // 1, or 0 after the reported error.
-int scanPattern(Scan* s, const std::string& translated) {
-  std::vector<char> searched(translated.size() + 2);
-  int anchored = 0;
-  const int length = pnSearchForm(translated.c_str(), searched.data(), &anchored);
+int scanPattern(Scan* s, const std::string& translated, const prositecache::PatternRecord* kept) {
+  std::vector<char> searched;
+  int anchored = 0, length = -1;
+  const char* pattern = nullptr;
+  if (kept && kept->compiled) {
+    pattern = kept->searched.c_str();
+    anchored = kept->anchored;
+    length = kept->length;
+  } else {
+    searched.resize(translated.size() + 2);
+    length = pnSearchForm(translated.c_str(), searched.data(), &anchored);
+    pattern = searched.data();
+  }
   if (length < 0) return wrer("[1263] invalid pattern  %s", translated.c_str());
   if (!s->seq->se) return 1;
   const int starts = pnStarts(s->seq->length, length, anchored);
   if (starts < 1) return 1;
-  const char* pattern = searched.data();
+  const prositematch::Compiled* compiled = kept ? kept->compiled.get() : nullptr;
+  std::unique_ptr<prositematch::Compiled> made;
+  if (!compiled) compiled = (made = std::make_unique<prositematch::Compiled>(pattern)).get();
+  if (compiled->usable()) {
+    // No error can arise: the loop of the matcher below, less its checks.
+    sh->pnopen = 0;
+    double pP = 0;
+    bool scored = false;
+    compiled->scan(s->seq->se, starts, [&](int start, int v) {
+      const int p = start + 1;
+      if (s->number) {
+        s->counted++;
+        return true;
+      }
+      if (!scored) pP = pn_probability(pattern), scored = true;
+      if (pP > s->threshold) record(s, pP, p, p + v - 2);
+      return !s->full;
+    });
+    return 1;
+  }
   // The score only matters for matches that are recorded.
   double pP = 0;
   bool scored = false;
@@ -206,10 +245,71 @@ int scanLines(Scan* s) {
       s->de = column6(line);
     } else if (hasCode(line, "PA")) {
       std::string translated;
-      if (!readRecord(s, line, &translated) || !scanPattern(s, translated)) return 0;
+      if (!readRecord(s, line, &translated)) return 0;
+      const prositecache::PatternRecord* kept = nullptr;
+      if (s->records) {
+        s->records->push_back({s->entries, s->ac, s->de, translated, nullptr, "", -1, 0});
+        prositecache::PatternRecord& r = s->records->back();
+        std::vector<char> searched(translated.size() + 2);
+        r.length = pnSearchForm(translated.c_str(), searched.data(), &r.anchored);
+        if (r.length >= 0) {
+          r.searched = searched.data();
+          r.compiled = std::make_shared<prositematch::Compiled>(searched.data());
+        }
+        kept = &r;
+      }
+      if (!scanPattern(s, translated, kept)) return 0;
     }
   }
   return 1;
+}
+
+// The records of a kept file, scanned as scanLines scans them when it
+// reads the file.
+int scanRecords(Scan* s, const prositecache::PatternLibrary& library) {
+  for (const prositecache::PatternRecord& r : library.records) {
+    s->entries = r.entries;
+    s->ac = r.ac;
+    s->de = r.de;
+    if (!scanPattern(s, r.translated, &r)) return 0;
+    if (s->full) return 1;
+  }
+  s->entries = library.entries;
+  return 1;
+}
+
+// Options under which the opener reads something else than the named file
+// as it stands.
+bool plainFile(const std::string& name) {
+  if (sh->sectionMode || urlIsURL(name.c_str())) return false;
+  for (int option : {cm_stdin, cm_limit, cm_input, cm_unix, cm_pattern})
+    if (fncmar(0, option)) return false;
+  return true;
+}
+
+// The kept library of the file, or null when it must be read. The opener's
+// page gate is asked of the loaded file, quietly: a refusal reads the file
+// the usual way, which reports it.
+const prositecache::PatternLibrary* keptLibrary(const std::string& name, bool own) {
+  if (!plainFile(name)) return nullptr;
+  const prositecache::PatternLibrary* library = prositecache::findPatterns(name, own);
+  if (!library) return nullptr;
+  auto mayRead = [&] { return pageMayReadQuietly(name.c_str()) && pageMayReadQuietly(library->full.c_str()); };
+  if (own) {
+    PageOwnDataRead ownData;
+    if (!mayRead()) return nullptr;
+  } else if (!mayRead()) {
+    return nullptr;
+  }
+  // What the opener leaves behind: the split name, the loaded file and the
+  // source's name.
+  sh->rowPipe = 0;
+  if (!finadiv(name.c_str(), &sh->fina)) return nullptr;
+  std::snprintf(sh->fina.full, sizeof sh->fina.full, "%s", library->full.c_str());
+  std::snprintf(sh->gbfina, sizeof sh->gbfina, "%s", library->source.c_str());
+  sh->gbfiln = library->bytes;
+  sh->gbfinl = library->lines;
+  return library;
 }
 
 // The rows into SITES, or the count with number; 1, or 0 after an error.
@@ -259,6 +359,12 @@ int vkFindProsite() {
   Scan s;
   if (!takeArguments(&s)) return 0;
   const bool named = std::strcmp(s.file.c_str(), settingText("s_prositeDat")) != 0;
+  if (const prositecache::PatternLibrary* library = keptLibrary(s.file, !named)) {
+    const std::string shown = rdtext::shownFile(s.file.c_str());
+    if (!scanRecords(&s, *library) || !finish(&s)) return bclose(rdtext::kCloseError, kScanFailed, shown.c_str());
+    return bclose(0, " Info> %d prosite patterns scanned from %s", s.entries, shown.c_str());
+  }
+  const bool plain = plainFile(s.file);
   bool opened;
   if (named) {
     opened = vkuopen(0, s.file.c_str(), nullptr, nullptr, nullptr, "prosite file") != nullptr;
@@ -269,7 +375,27 @@ int vkFindProsite() {
     opened = vkuopen(0, s.file.c_str(), nullptr, nullptr, nullptr, "prosite file") != nullptr;
   }
   if (!opened) return 0;
+  // A plain file read to its end is kept while it stays as it is now.
+  prositecache::PatternLibrary library;
+  const bool keep = plain && prositecache::stampOf(sh->fina.full, &library.stamp) &&
+                    prositecache::settled(library.stamp);
+  if (keep) {
+    library.name = s.file;
+    library.own = !named;
+    library.directory = prositecache::workingDirectory();
+    library.full = sh->fina.full;
+    library.source = sh->gbfina;
+    library.bytes = sh->gbfiln;
+    library.lines = sh->gbfinl;
+    s.records = &library.records;
+  }
   const std::string shown = rdtext::shownFile(s.file.c_str());
-  if (!scanLines(&s) || !finish(&s)) return bclose(rdtext::kCloseError, kScanFailed, shown.c_str());
+  if (!scanLines(&s)) return bclose(rdtext::kCloseError, kScanFailed, shown.c_str());
+  if (keep && !s.full) {
+    library.entries = s.entries;
+    s.records = nullptr;
+    prositecache::keepPatterns(std::move(library));
+  }
+  if (!finish(&s)) return bclose(rdtext::kCloseError, kScanFailed, shown.c_str());
   return bclose(0, " Info> %d prosite patterns scanned from %s", s.entries, shown.c_str());
 }

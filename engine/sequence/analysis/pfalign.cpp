@@ -28,8 +28,14 @@ struct Cell {
   int b, p, q;
 };
 
+// The entries of one position in S_PFROWS::step.
+enum { R_IM, R_II, R_ID, R_DM, R_DI, R_DD, R_MM, R_MI, R_MD, R_D, R_B1M, R_B1I, R_B1D, R_ME1, R_IE1, R_DE1 };
+
 // Rows of the score-only pass: M, I, D per insert position.
 std::vector<int32_t> sm, si, sd;
+// The second M and I rows of the laid-out pass, which writes a new row
+// beside the old.
+std::vector<int32_t> sm2, si2;
 
 // Rows of the disjoint search: old and new, M, I, D.
 std::vector<Cell> om, oi, od, nm, ni, nd;
@@ -45,6 +51,7 @@ struct Search {
   int n, L, n1, n2;
   S_PFALI best;
   int have;         // a best alignment is set
+  const S_PFROWS* rows;  // the profile's rows laid out, or null
 };
 
 void grow(int L, int n) {
@@ -102,8 +109,53 @@ inline void endAt(Search& z, int r, int32_t v, const Cell& t) {
   z.best = {v, t.b, t.p ? t.p : t.b, t.q ? t.q : r, r};
 }
 
+// nextr_ for a row before the last, read from the laid-out rows: the same
+// sums, maxima and triples.
+void nextrLaidOut(Search& z, int r) {
+  const int L = z.L, n1 = z.n1, n2 = z.n2, next = r + 1;
+  const int c = z.seq[r];
+  if (marks[r]) {
+    for (int k = n1 - 1; k <= n2 - 1; k++) om[k].s = kImpossible;
+    for (int k = n1; k <= n2 - 1; k++) oi[k].s = kImpossible;
+  }
+  const size_t w = static_cast<size_t>(L) + 1;
+  const int32_t* ic = z.rows->code.data() + static_cast<size_t>(c) * 2 * w;
+  const int32_t* mc = ic + w;
+  const int32_t* s = z.rows->step.data();
+  int32_t i = oi[0].s + ic[0];
+  Cell fromI = {0, oi[0].b, 0, 0};
+  Cell begin = {0, next, 0, 0};
+  nstep_(&nm[0], s[R_B1M], begin, kImpossible, begin, kImpossible, begin, i + s[R_IM], fromI);
+  nstep_(&ni[0], s[R_B1I], begin, kImpossible, begin, kImpossible, begin, i + s[R_II], fromI);
+  nstep_(&nd[0], s[R_B1D], begin, kImpossible, begin, kImpossible, begin, i + s[R_ID], fromI);
+  endAt(z, r, i + s[R_IE1], oi[0]);
+  if (n1 - 1 == 0) nd[0].p = next;
+  for (int k = 1; k <= L; k++) {
+    s += pf::kRowStep;
+    i = oi[k].s + ic[k];
+    int32_t d = nd[k - 1].s + s[R_D];
+    int32_t m = om[k - 1].s + mc[k];
+    begin.p = k >= n1 ? next : 0;
+    nstep_(&nm[k], s[R_B1M], begin, d + s[R_DM], nd[k - 1], m + s[R_MM], om[k - 1], i + s[R_IM], oi[k]);
+    nstep_(&ni[k], s[R_B1I], begin, d + s[R_DI], nd[k - 1], m + s[R_MI], om[k - 1], i + s[R_II], oi[k]);
+    nstep_(&nd[k], s[R_B1D], begin, d + s[R_DD], nd[k - 1], m + s[R_MD], om[k - 1], i + s[R_ID], oi[k]);
+    if (k == n1 - 1) nd[k].p = next;
+    int32_t vd = d + s[R_DE1], vm = m + s[R_ME1], vi = i + s[R_IE1];
+    if (vd >= vm && vd >= vi) endAt(z, r, vd, nd[k - 1]);
+    else if (vm >= vi) endAt(z, r, vm, om[k - 1]);
+    else endAt(z, r, vi, oi[k]);
+  }
+  nm[n1 - 1].p = next;
+  nm[n2 - 1].q = next;
+  nd[n2 - 1].q = r;
+}
+
 // Row r (residue r) from the old row into the new one.
 void nextr_(Search& z, int r) {
+  if (z.rows && r != z.n) {
+    nextrLaidOut(z, r);
+    return;
+  }
   const int L = z.L, n1 = z.n1, n2 = z.n2, next = r + 1;
   const int c = z.seq[r];
   const bool last = r == z.n;
@@ -202,7 +254,123 @@ int32_t scoreRow(const S_PFPROF* prf, const int32_t* comb, int c, int32_t* M, in
   return best;
 }
 
+// scoreRow<false> over the rows of pfrows: the same sums and maxima, in
+// three passes over the positions. The delete states, the only ones a row
+// carries along its positions, take first the three of their four
+// candidates that the old row gives, then the step from the delete before;
+// match and insert states and the row's exits then need only the old row
+// and the new delete states. The old M and I rows are read from Mo, Io,
+// the new ones written to Mn, In.
+int32_t scoreRowLaidOut(const S_PFROWS& rows, int c, const int32_t* __restrict Mo, const int32_t* __restrict Io,
+                        int32_t* __restrict Mn, int32_t* __restrict In, int32_t* __restrict D, int32_t best) {
+  const int L = rows.length;
+  const size_t w = static_cast<size_t>(L) + 1;
+  const int32_t* __restrict ic = rows.code.data() + static_cast<size_t>(c) * 2 * w;
+  const int32_t* __restrict mc = ic + w;
+  auto lane = [&](int entry) -> const int32_t* { return rows.lanes.data() + static_cast<size_t>(entry) * w; };
+  const int32_t* __restrict lIM = lane(R_IM);
+  const int32_t* __restrict lII = lane(R_II);
+  const int32_t* __restrict lID = lane(R_ID);
+  const int32_t* __restrict lDM = lane(R_DM);
+  const int32_t* __restrict lDI = lane(R_DI);
+  const int32_t* __restrict lMM = lane(R_MM);
+  const int32_t* __restrict lMI = lane(R_MI);
+  const int32_t* __restrict lMD = lane(R_MD);
+  const int32_t* __restrict lD = lane(R_D);
+  const int32_t* __restrict lB1M = lane(R_B1M);
+  const int32_t* __restrict lB1I = lane(R_B1I);
+  const int32_t* __restrict lB1D = lane(R_B1D);
+  const int32_t* __restrict lME1 = lane(R_ME1);
+  const int32_t* __restrict lIE1 = lane(R_IE1);
+  const int32_t* __restrict lDE1 = lane(R_DE1);
+  const int32_t* __restrict lDDD = lane(pf::kRowStep);
+  const int32_t i0 = Io[0] + ic[0];
+  best = mx(best, i0 + lIE1[0]);
+  Mn[0] = mx(lB1M[0], i0 + lIM[0]);
+  In[0] = mx(lB1I[0], i0 + lII[0]);
+  D[0] = mx(lB1D[0], i0 + lID[0]);
+  for (int k = 1; k <= L; k++) {
+    const int32_t i = Io[k] + ic[k];
+    const int32_t m = Mo[k - 1] + mc[k];
+    D[k] = mx(mx(lB1D[k], i + lID[k]), m + lMD[k]);
+  }
+  for (int k = 1; k <= L; k++) D[k] = mx(D[k], D[k - 1] + lDDD[k]);
+  int32_t rowBest = best;
+  for (int k = 1; k <= L; k++) {
+    const int32_t i = Io[k] + ic[k];
+    const int32_t m = Mo[k - 1] + mc[k];
+    const int32_t d = D[k - 1] + lD[k];
+    rowBest = mx(rowBest, mx(m + lME1[k], mx(i + lIE1[k], d + lDE1[k])));
+    Mn[k] = mx(mx(lB1M[k], i + lIM[k]), mx(d + lDM[k], m + lMM[k]));
+    In[k] = mx(mx(lB1I[k], i + lII[k]), mx(d + lDI[k], m + lMI[k]));
+  }
+  return rowBest;
+}
+
+// The first row of the best-score pass into M, I, D.
+void firstRow(const S_PFPROF* prf, const int32_t* comb, int32_t* M, int32_t* I, int32_t* D) {
+  M[0] = comb[C_B0M], I[0] = comb[C_B0I], D[0] = comb[C_B0D];
+  for (int k = 1; k <= prf->length; k++) {
+    const int32_t* ins = prf->insertAt(k);
+    const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
+    int32_t d = D[k - 1] + prf->matchAt(k)[pf::D];
+    M[k] = mx(e[C_B0M], d + ins[pf::DM]);
+    I[k] = mx(e[C_B0I], d + ins[pf::DI]);
+    D[k] = mx(e[C_B0D], d + ins[pf::DD]);
+  }
+}
+
 }  // namespace pfalign
+
+void pfrows(const S_PFPROF* prf, const int32_t* comb, S_PFROWS* rows) {
+  using namespace pfalign;
+  const int L = prf->length;
+  const size_t w = static_cast<size_t>(L) + 1;
+  rows->length = L;
+  rows->step.assign(w * pf::kRowStep, 0);
+  rows->code.assign(static_cast<size_t>(pf::kMaxAlphabet + 1) * 2 * w, 0);
+  rows->lanes.assign(static_cast<size_t>(pf::kRowStep + 1) * w, 0);
+  for (int k = 0; k <= L; k++) {
+    const int32_t* ins = prf->insertAt(k);
+    const int32_t* e = comb + static_cast<size_t>(k) * pf::kCombined;
+    int32_t* s = rows->step.data() + static_cast<size_t>(k) * pf::kRowStep;
+    s[R_IM] = ins[pf::IM], s[R_II] = ins[pf::II], s[R_ID] = ins[pf::ID];
+    s[R_DM] = ins[pf::DM], s[R_DI] = ins[pf::DI], s[R_DD] = ins[pf::DD];
+    s[R_MM] = ins[pf::MM], s[R_MI] = ins[pf::MI], s[R_MD] = ins[pf::MD];
+    s[R_D] = k > 0 ? prf->matchAt(k)[pf::D] : 0;
+    s[R_B1M] = e[C_B1M], s[R_B1I] = e[C_B1I], s[R_B1D] = e[C_B1D];
+    s[R_ME1] = e[C_ME1], s[R_IE1] = e[C_IE1], s[R_DE1] = e[C_DE1];
+    for (int j = 0; j < pf::kRowStep; j++) rows->lanes[static_cast<size_t>(j) * w + static_cast<size_t>(k)] = s[j];
+    rows->lanes[static_cast<size_t>(pf::kRowStep) * w + static_cast<size_t>(k)] = s[R_D] + s[R_DD];
+    for (int c = 0; c <= pf::kMaxAlphabet; c++) {
+      int32_t* ic = rows->code.data() + static_cast<size_t>(c) * 2 * w;
+      ic[k] = ins[c];
+      ic[w + static_cast<size_t>(k)] = k > 0 ? prf->matchAt(k)[c] : 0;
+    }
+  }
+}
+
+int xali1_(const S_PFPROF* prf, const int32_t* comb, const S_PFROWS& rows, const int* seq, int n, int cutoff,
+           int unique) {
+  using namespace pfalign;
+  const size_t w = static_cast<size_t>(prf->length) + 1;
+  if (sm.size() < w) sm.resize(w), si.resize(w), sd.resize(w);
+  if (sm2.size() < w) sm2.resize(w), si2.resize(w);
+  int32_t* M = sm.data();
+  int32_t* I = si.data();
+  int32_t* D = sd.data();
+  int32_t* M2 = sm2.data();
+  int32_t* I2 = si2.data();
+  firstRow(prf, comb, M, I, D);
+  int32_t best = kImpossible;
+  for (int r = 1; r < n; r++) {
+    best = scoreRowLaidOut(rows, seq[r], M, I, M2, I2, D, best);
+    std::swap(M, M2);
+    std::swap(I, I2);
+    if (!unique && best >= cutoff) return best;
+  }
+  return scoreRow<true>(prf, comb, seq[n], M, I, D, best);
+}
 
 void pfcomb(const S_PFPROF* prf, int32_t* comb) {
   for (int k = 0; k <= prf->length; k++) {
@@ -244,8 +412,13 @@ int xali1_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int 
 
 void xalip_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, S_PFALI* ali, int* nali,
             int* irc) {
+  xalip_(prf, comb, nullptr, seq, n, cutoff, ali, nali, irc);
+}
+
+void xalip_(const S_PFPROF* prf, const int32_t* comb, const S_PFROWS* rows, const int* seq, int n, int cutoff,
+            S_PFALI* ali, int* nali, int* irc) {
   using namespace pfalign;
-  Search z{prf, comb, seq, n, prf->length, prf->n1, prf->n2, {}, 0};
+  Search z{prf, comb, seq, n, prf->length, prf->n1, prf->n2, {}, 0, rows};
   *nali = 0;
   *irc = 0;
   grow(z.L, n);

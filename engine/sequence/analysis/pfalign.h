@@ -7,6 +7,7 @@
 #define VKB_ENGINE_SEQUENCE_ANALYSIS_PFALIGN_H
 
 #include <cstdint>
+#include <vector>
 
 struct S_PFPROF;
 
@@ -40,11 +41,39 @@ void pfcomb(const S_PFPROF* prf, int32_t* comb);
 // the score returned then only tells that the cut-off is reached.
 int xali1_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, int unique);
 
+// What the rows of the best-score pass read of a profile, laid out in the
+// order they read it: per insert position k the transition scores, the
+// delete score of match position k and the combined begin and end scores
+// of a row before the last (pf::kRowStep entries), and per residue code c
+// (0 .. pf::kMaxAlphabet) the insert scores of positions 0 .. L, then the
+// match scores of positions 0 .. L (position 0 holds 0).
+namespace pf {
+constexpr int kRowStep = 16;
+}
+struct S_PFROWS {
+  int length = 0;
+  std::vector<int32_t> step;  // (L + 1) x pf::kRowStep
+  std::vector<int32_t> code;  // (pf::kMaxAlphabet + 1) x 2 (L + 1)
+  // The entries of step again, one array of L + 1 per entry, and the sum
+  // of the delete and the delete-to-delete score of each position.
+  std::vector<int32_t> lanes;  // (pf::kRowStep + 1) x (L + 1)
+};
+void pfrows(const S_PFPROF* prf, const int32_t* comb, S_PFROWS* rows);
+
+// xali1_ with the rows of the profile as pfrows lays them out: the same
+// score, read from them.
+int xali1_(const S_PFPROF* prf, const int32_t* comb, const S_PFROWS& rows, const int* seq, int n, int cutoff,
+           int unique);
+
 // Every disjoint alignment reaching cutoff, in the order found, into
 // ali[0 .. *nali - 1] (room for pf::kMaxAlignments). *irc: 0 done, 1 an
 // illegal alignment (message written, no list), -1 the list is full
 // (warning written, the list kept).
 void xalip_(const S_PFPROF* prf, const int32_t* comb, const int* seq, int n, int cutoff, S_PFALI* ali,
             int* nali, int* irc);
+// xalip_ reading the rows before the last from the laid-out rows (null:
+// from the profile): the same alignments.
+void xalip_(const S_PFPROF* prf, const int32_t* comb, const S_PFROWS* rows, const int* seq, int n, int cutoff,
+            S_PFALI* ali, int* nali, int* irc);
 
 #endif

@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/sequence/analysis/findpattern.h"  // findSequenceWord, firstNamedSequence
 #include "engine/sequence/analysis/pfalign.h"
 #include "engine/sequence/analysis/pfprofile.h"
+#include "engine/sequence/analysis/prositecache.h"
 #include "engine/sequence/analysis/sitestable.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
@@ -180,17 +182,30 @@ int wprsm_(const S_PFPROF& prf, const S_PFALI& a, const Cut& cut, int n, double 
 Coded coded;
 S_PFPROF prf;
 std::vector<int32_t> comb;
+S_PFROWS rows;
 std::vector<S_PFALI> alis;
 
+// Whether the scan aligns the profile: a UNIQUE profile gives no row.
+bool aligned(const S_PFPROF& p) { return p.length >= 1 && p.disjoint == pf::PROTECT; }
+
+// Aligns the profile, its limits applied and its combined table in comb;
+// 0 when matchTable is full and the scan must stop.
+int alignProfile(const S_PFPROF& p, const int32_t* comb, const S_PFROWS& rows, Coded& s, int level);
+
 // Scans one profile; 0 when matchTable is full and the scan must stop.
-int scanProfile(S_PFPROF& p, Coded& s, int level) {
-  if (p.length < 1) return 1;
-  const Cut cut = cutoff(p, level);
-  // A UNIQUE profile gives no row, so it is not aligned.
-  if (p.disjoint != pf::PROTECT) return 1;
+// The profile kept, when there is a library to keep it in.
+int scanProfile(S_PFPROF& p, Coded& s, int level, prositecache::ProfileLibrary* kept) {
+  if (!aligned(p)) return 1;
   protect(p);
   comb.resize(static_cast<size_t>(p.length + 1) * pf::kCombined);
   pfcomb(&p, comb.data());
+  pfrows(&p, comb.data(), &rows);
+  if (kept) kept->profiles.push_back({p, comb, rows});
+  return alignProfile(p, comb.data(), rows, s, level);
+}
+
+int alignProfile(const S_PFPROF& p, const int32_t* comb, const S_PFROWS& rows, Coded& s, int level) {
+  const Cut cut = cutoff(p, level);
   const bool zscave = cut.norm && cut.norm->function == pf::GLE_ZSCAVE;
   if (!sameAlphabet(s, p)) recode(s, p.abc, p.nabc);
   // The composition in the current coding (an earlier recoding may have
@@ -203,10 +218,10 @@ int scanProfile(S_PFPROF& p, Coded& s, int level) {
     if (!rawCutoff(pfraw(cut.norm, cut.nscore, s.n, ave), &raw)) return 1;
   }
   if (raw < kLowestCutoff) raw = kLowestCutoff;
-  if (xali1_(&p, comb.data(), s.seq.data(), s.n, raw, 0) < raw) return 1;
+  if (xali1_(&p, comb, rows, s.seq.data(), s.n, raw, 0) < raw) return 1;
   alis.resize(pf::kMaxAlignments);
   int nali = 0, irc = 0;
-  xalip_(&p, comb.data(), s.seq.data(), s.n, raw, alis.data(), &nali, &irc);
+  xalip_(&p, comb, &rows, s.seq.data(), s.n, raw, alis.data(), &nali, &irc);
   if (irc == 1) return 1;
   for (int j = 0; j < nali; j++) {
     if (!wprsm_(p, alis[j], cut, s.n, ave)) return 0;
@@ -271,12 +286,27 @@ int pfscan(const S_VASE* sequence) {
   Params par;
   repar(&par);
   if (!reseq(sequence, coded) || coded.n < 1) return 0;
+  if (const prositecache::ProfileLibrary* kept = prositecache::findProfiles(par.library)) {
+    for (const prositecache::ScannedProfile& p : kept->profiles)
+      if (!alignProfile(p.prf, p.comb.data(), p.rows, coded, par.level) || sh->interruptRequest) break;
+    return 0;
+  }
+  // A library read to its end, each of its profiles scanned, is kept while
+  // its file stays as it is now.
+  prositecache::ProfileLibrary library;
+  bool keep = prositecache::stampOf(par.library.c_str(), &library.stamp) && prositecache::settled(library.stamp);
   PfUnitLock lock;
   int unit = kUnit;
   for (;;) {
     int irc = 0;
     reprf_(&unit, par.library.c_str(), &prf, &irc);
-    if (irc != 0 || !scanProfile(prf, coded, par.level) || sh->interruptRequest) break;
+    if (irc == -1 && keep) {
+      library.name = par.library;
+      library.directory = prositecache::workingDirectory();
+      prositecache::keepProfiles(std::move(library));
+    }
+    if (irc != 0) break;
+    if (!scanProfile(prf, coded, par.level, keep ? &library : nullptr) || sh->interruptRequest) break;
   }
   pfCloseUnit(kUnit);
   return 0;

@@ -45,6 +45,7 @@
 #include "engine/io/read/rdcmsx.h"  // the command syntax table: freeCmsx
 #include "engine/io/read/rdsegment.h"  // the fold segment bank: freeSegmentBank
 #include "engine/sequence/analysis/solutions.h"  // freeSolutionStore
+#include "engine/sequence/analysis/prositecache.h"  // freePrositeCache
 #include "engine/util/filehelp.h"  // for enterShellDirectory
 #include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
@@ -372,6 +373,9 @@ int deleteShell() {
   // ==== structure-comparison solutions (engine/sequence/analysis/solutions.cpp) ====
   freeSolutionStore();
   // ==== end structure-comparison solutions ====
+  // ==== kept PROSITE libraries (engine/sequence/analysis/prositecache.cpp) ====
+  freePrositeCache();
+  // ==== end kept PROSITE libraries ====
   // ==== command sources (engine/shell/interp/cmfile.cpp) ====
   freeInputStack();
   // ==== end command sources ====

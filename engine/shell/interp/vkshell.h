@@ -291,6 +291,9 @@ struct S_VKSHELL_ {
   // ==== structure-comparison solutions (engine/sequence/analysis/solutions.cpp) ====
   struct S_VESTORE* vesv;       // owned, null until a comparison or a load
   // ==== end structure-comparison solutions ====
+  // ==== kept PROSITE libraries (engine/sequence/analysis/prositecache.cpp) ====
+  struct S_PROSITECACHE* prositeCache;  // owned, null until a scan kept a library
+  // ==== end kept PROSITE libraries ====
   // ==== atom naming (engine/io/read/atomnames.cpp) ====
   int renamedAtoms;             // atoms atna2vk renamed in the current file
   // ==== end atom naming ====

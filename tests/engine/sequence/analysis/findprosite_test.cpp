@@ -5,6 +5,8 @@
 // page gate), and the 100 entries of emboss-test's seq.dat against
 // emboss-test's prosite.dat compared with the rows EMBOSS fuzzpro gives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,6 +210,61 @@ TEST_F(FindPrositeTest, StartPositionsOfEveryKindOfFirstElement) {
     run("find prosite s number \"p.dat\"\n");
     EXPECT_EQ(reported, "") << c.pattern;
     EXPECT_EQ(integer("i_out"), c.matches) << c.pattern;
+  }
+}
+
+// The shell keeps a file it has read while the file stays as it was: a file
+// last written long enough ago is kept, and rewritten at the same path
+// with another pattern it is read again, whether its size or only its
+// modification time tells it apart. Scans of the kept file print and find
+// what the first reading did.
+TEST_F(FindPrositeTest, ChangedFileIsReadAgain) {
+  sequences(">seqA\nMWAAWAAWCGHKC\n");
+  const std::string path = home + "/p.dat";
+  // The modification time seconds ago.
+  auto age = [&](long seconds) {
+    const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  file(kFile);
+  age(1000);
+  setLogical("l_warn", 1);
+  setLogical("l_info", 1);
+  std::string first[3];
+  for (int i = 0; i < 3; i++) {
+    run("find prosite seqA \"p.dat\"\n");
+    const std::string rows = testing::PrintToString(sitesRows());
+    if (i == 0) {
+      first[0] = printed, first[1] = reported, first[2] = rows;
+      EXPECT_EQ(sitesRows().size(), 3u);
+    } else {
+      EXPECT_EQ(printed, first[0]);
+      EXPECT_EQ(reported, first[1]);
+      EXPECT_EQ(rows, first[2]);
+    }
+  }
+  setLogical("l_warn", 0);
+  setLogical("l_info", 0);
+  const std::string entry = "ID   A; PATTERN.\nAC   PS1;\nPA   ";
+  struct Case {
+    std::string pattern;
+    long seconds;  // age of the rewritten file, 0 for now
+    long long matches;
+  } cases[] = {
+      {"W.", 900, 3},       // a kept file of another size
+      {"C.", 800, 2},       // the same size, another time
+      {"A.", 0, 4},         // written now
+      {"W-x(2)-W.", 700, 2},
+      {"C-x(3)-C.", 600, 1},  // the same size again
+  };
+  for (const Case& c : cases) {
+    file(entry + c.pattern + "\n");
+    if (c.seconds) age(c.seconds);
+    for (int i = 0; i < 2; i++) {
+      run("find prosite seqA number \"p.dat\"\n");
+      EXPECT_EQ(reported, "") << c.pattern;
+      EXPECT_EQ(integer("i_out"), c.matches) << c.pattern << ", scan " << i + 1;
+    }
   }
 }
 

@@ -71,13 +71,28 @@ struct Found {
   int irc = 0;
 };
 
+// Every field of every alignment of the list.
+std::string fieldsOf(const std::vector<S_PFALI>& list) {
+  std::string s;
+  for (const S_PFALI& a : list)
+    s += std::to_string(a.score) + ":" + std::to_string(a.first) + "," + std::to_string(a.pin) + "," +
+         std::to_string(a.pout) + "," + std::to_string(a.last) + " ";
+  return s;
+}
+
 class PfalignTest : public testscript::ScriptTest {
 protected:
   int best(const S_PFPROF& p, const std::string& text, int cutoff, int unique) {
     std::vector<int32_t> comb(static_cast<size_t>(p.length + 1) * pf::kCombined);
     pfcomb(&p, comb.data());
     std::vector<int> seq = codes(p, text);
-    return xali1_(&p, comb.data(), seq.data(), static_cast<int>(text.size()), cutoff, unique);
+    const int n = static_cast<int>(text.size());
+    const int score = xali1_(&p, comb.data(), seq.data(), n, cutoff, unique);
+    // The rows as the scan lays them out give the same score.
+    S_PFROWS rows;
+    pfrows(&p, comb.data(), &rows);
+    EXPECT_EQ(xali1_(&p, comb.data(), rows, seq.data(), n, cutoff, unique), score) << text;
+    return score;
   }
   Found all(const S_PFPROF& p, const std::string& text, int cutoff) {
     std::vector<int32_t> comb(static_cast<size_t>(p.length + 1) * pf::kCombined);
@@ -91,6 +106,21 @@ protected:
       return 1;
     });
     f.list.resize(static_cast<size_t>(n));
+    // The laid-out rows give the same alignments and messages.
+    S_PFROWS rows;
+    pfrows(&p, comb.data(), &rows);
+    Found laid;
+    laid.list.resize(pf::kMaxAlignments);
+    int m = 0;
+    const std::string message = shown([&] {
+      xalip_(&p, comb.data(), &rows, seq.data(), static_cast<int>(text.size()), cutoff, laid.list.data(), &m,
+             &laid.irc);
+      return 1;
+    });
+    laid.list.resize(static_cast<size_t>(m));
+    EXPECT_EQ(message, printed) << text;
+    EXPECT_EQ(laid.irc, f.irc) << text;
+    EXPECT_EQ(fieldsOf(laid.list), fieldsOf(f.list)) << text;
     return f;
   }
 };
@@ -322,6 +352,37 @@ TEST_F(PfalignTest, FullListStopsWithTheWarningAndKeepsIt) {
   EXPECT_EQ(printed, "Warning: Too many alingments found - list may be imcomplete.\n");
   EXPECT_EQ(f.list[0].first, 1);
   EXPECT_EQ(f.list[1999].last, 2000);
+}
+
+// Profiles whose every score is drawn at random (insertions, every
+// transition, begin and end, some impossible), over random sequences with
+// residues outside the alphabet: the laid-out rows give the score of the
+// profile's own, with and without the stop at the cut-off, and its
+// disjoint alignments.
+TEST_F(PfalignTest, LaidOutRowsGiveTheSameScores) {
+  unsigned state = 12345;
+  auto next = [&](int range) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 8) % static_cast<unsigned>(range));
+  };
+  for (int trial = 0; trial < 40; trial++) {
+    std::string motif;
+    for (int k = 0, L = 1 + next(30); k < L; k++) motif += kAlphabet[next(20)];
+    S_PFPROF p = motifProfile(motif, 1 + next(static_cast<int>(motif.size())), static_cast<int>(motif.size()));
+    for (int k = 0; k <= p.length; k++) {
+      int32_t* s = p.insertAt(k);
+      for (int j = 0; j < pf::kInsertScores; j++) s[j] = next(10) == 0 ? kImpossible : next(41) - 30;
+      if (k > 0)
+        for (int j = 0; j < pf::kMatchScores; j++) p.matchAt(k)[j] = next(10) == 0 ? kImpossible : next(61) - 30;
+    }
+    p.n2 = p.n2 < p.n1 ? p.n1 : p.n2;
+    protect(p);
+    std::string text;
+    for (int r = 0, n = 1 + next(80); r < n; r++) text += next(15) == 0 ? 'X' : kAlphabet[next(20)];
+    for (int unique : {0, 1})
+      for (int cutoff : {-50, 0, 20, 60}) best(p, text, cutoff, unique);
+    for (int cutoff : {0, 20, 60}) all(p, text, cutoff);
+  }
 }
 
 TEST_F(PfalignTest, RowsAreReusedAcrossSearches) {

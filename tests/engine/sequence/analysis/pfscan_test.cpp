@@ -7,6 +7,9 @@
 // normalisation formulas, and the 100 entries of emboss-test's seq.dat
 // against emboss-test's prosite.dat compared with the rows pftools' ps_scan.pl gives.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -253,6 +256,43 @@ TEST_F(PfscanTest, LinesSummaryMuteAndUniqueProfiles) {
   run("find profile seqA\n");
   EXPECT_EQ(printed, " Info> nothing has been found\n");
   EXPECT_EQ(reported, "");
+}
+
+// A library last written long enough ago is kept by the shell; rewritten
+// at the same path with another cut-off or another profile it is read
+// again, whether its size or only its modification time tells it apart.
+TEST_F(PfscanTest, ChangedLibraryIsReadAgain) {
+  sequences(">seqA\nWCHWAAAAAAAAWCHWAA\n");
+  const std::string path = home + "/p.dat";
+  auto age = [&](long seconds) {
+    const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  const std::string protect = std::string(kProtect) + kIdentity;
+  struct Case {
+    std::string text;
+    long seconds;  // age of the written library, 0 for now
+    size_t rows;
+  } cases[] = {
+      {entry("PS90001", protect + cut("12")), 1000, 2},
+      {entry("PS90001", protect + cut("13")), 900, 0},  // the same size, another time
+      {entry("PS90001", protect + cut("12")) + entry("PS90002", protect + cut("12")), 800, 4},
+      {entry("PS90001", protect + cut("12")), 0, 2},    // written now
+      {entry("PS90003", protect + cut("12")), 700, 2},
+  };
+  for (const Case& c : cases) {
+    library(c.text);
+    if (c.seconds) age(c.seconds);
+    for (int i = 0; i < 2; i++) {
+      run("delete SITES\nfind profile seqA\n");
+      EXPECT_EQ(reported, "") << c.text;
+      const std::vector<std::string> rows = sitesRows();
+      EXPECT_EQ(rows == kNone ? 0u : rows.size(), c.rows) << c.text << ", scan " << i + 1;
+      if (c.rows) {
+        EXPECT_NE(rows[0].find(c.text.substr(c.text.find("AC   ") + 5, 7)), std::string::npos) << rows[0];
+      }
+    }
+  }
 }
 
 TEST_F(PfscanTest, MaximalNumberStopsWithTheWarning) {
