@@ -30,6 +30,7 @@
 #include <gemmi/pdb.hpp>
 
 #include "bench/benchdata.h"
+#include "bench/childruns.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/io/read/rdpdb.h"
@@ -46,6 +47,12 @@
 #include "engine/util/vkalloc.h"
 
 namespace {
+
+using vkbbench::Child;
+using vkbbench::median;
+using vkbbench::runChild;
+using vkbbench::Samples;
+using vkbbench::startLauncher;
 
 using vkbbench::k4jsv;
 using vkbbench::k1s40gz;
@@ -160,142 +167,7 @@ std::string scripts[3];   // the console's scripts: nothing, one read, ten reads
 // Reads in the last script: each after the first replaces the one before.
 const int kReads = 10;
 
-struct Child {
-  double cpu = 0;     // user and system seconds
-  double wall = 0;    // seconds from the fork to the child's end
-  double peakMb = 0;  // largest resident size in megabytes
-};
-
-double now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + 1e-9 * t.tv_nsec;
-}
-
-// Runs argv as a child with its output sent to /dev/null; its CPU time
-// and peak resident size from wait4, or cpu < 0 when it failed.
-Child spawnChild(const std::vector<std::string>& argv) {
-  Child c;
-  c.cpu = -1;
-  const double start = now();
-  pid_t pid = fork();
-  if (pid < 0) return c;
-  if (pid == 0) {
-    FILE* null = std::freopen("/dev/null", "w", stdout);
-    if (null) dup2(fileno(stdout), 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  const vkbbench::PeerChild run = vkbbench::waitPeer(pid);
-  c.wall = now() - start;
-  if (!run.ok) return c;
-  c.cpu = run.seconds;
-  c.peakMb = run.maxKb / 1024.0;
-  return c;
-}
-
-// A child's peak resident size starts at the resident size of the
-// process it was forked from (the kernel carries it over the exec), so
-// the children are started by a launcher forked at the very beginning,
-// while this program is still small. It reads requests (the arguments,
-// each ended by a NUL, then an empty one) and answers with a Child.
-int toLauncher = -1, fromLauncher = -1;
-pid_t launcher = -1;
-
-bool readAll(int fd, void* to, size_t n) {
-  char* p = static_cast<char*>(to);
-  while (n > 0) {
-    ssize_t k = read(fd, p, n);
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return true;
-}
-
-bool writeAll(int fd, const void* from, size_t n) {
-  const char* p = static_cast<const char*>(from);
-  while (n > 0) {
-    ssize_t k = write(fd, p, n);
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return true;
-}
-
-[[noreturn]] void launcherLoop(int in, int out) {
-  std::vector<std::string> argv;
-  std::string word;
-  char ch;
-  while (readAll(in, &ch, 1)) {
-    if (ch) {
-      word += ch;
-      continue;
-    }
-    if (!word.empty()) {
-      argv.push_back(word);
-      word.clear();
-      continue;
-    }
-    Child c = spawnChild(argv);
-    argv.clear();
-    if (!writeAll(out, &c, sizeof c)) break;
-  }
-  _exit(0);
-}
-
-// Forks the launcher; false when it could not start.
-bool startLauncher() {
-  int down[2], up[2];
-  if (pipe(down) != 0 || pipe(up) != 0) return false;
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    close(down[1]);
-    close(up[0]);
-    launcherLoop(down[0], up[1]);
-  }
-  close(down[0]);
-  close(up[1]);
-  launcher = pid;
-  toLauncher = down[1];
-  fromLauncher = up[0];
-  return true;
-}
-
-Child runChild(const std::vector<std::string>& argv) {
-  Child c;
-  c.cpu = -1;
-  std::string request;
-  for (const std::string& a : argv) request += a + '\0';
-  request += '\0';
-  if (toLauncher < 0 || !writeAll(toLauncher, request.data(), request.size()) ||
-      !readAll(fromLauncher, &c, sizeof c))
-    c.cpu = -1;
-  return c;
-}
-
-// The samples of all repetitions, one per round.
-struct Samples {
-  std::vector<double> cpu, wall, peak;
-  void add(const Child& c) {
-    cpu.push_back(c.cpu);
-    wall.push_back(c.wall);
-    peak.push_back(c.peakMb);
-  }
-};
 Samples peerOne, peerTen, quitRuns, readRuns, tenRuns;
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Each round runs the peer child and the three console scripts in turn,
 // so load on the machine falls on all of them alike.
@@ -427,8 +299,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   clearObjects();
   deleteShell();
-  close(toLauncher);  // the launcher ends at the end of its requests
-  waitpid(launcher, nullptr, 0);
+  vkbbench::stopLauncher();
   std::string rm = std::string("rm -rf '") + home + "'";
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }
