@@ -79,7 +79,7 @@ int sqliteMayGoOn(void* p) {
 // process's allocator to sort its free lists on the next larger request,
 // so SQLite's blocks come back from lists of its own instead. A block
 // carries its size class and usable size in front of it; blocks of
-// classes up to kLargestKept bytes go back on their thread's list, up to
+// classes up to 8 KiB go back on their thread's list, up to
 // kKeptBytes a thread, any other to the process's allocator. SQLite keeps
 // its own count of the heap in use through sqliteBlockSize, so the heap
 // limits and counters see the same sizes.
@@ -87,9 +87,10 @@ namespace sqliteheap {
 
 constexpr size_t kHeader = 16;  // keeps malloc's 16-byte alignment
 constexpr size_t kStep = 64;
-constexpr size_t kClasses = 32;  // 64 to 2,048 bytes
-constexpr size_t kLargestKept = kStep * kClasses;
-constexpr size_t kKeptBytes = size_t(1) << 20;
+constexpr size_t kSmall = 16;  // 64 to 1,024 bytes by 64
+constexpr size_t kWideStep = 512;
+constexpr size_t kClasses = kSmall + 14;  // then 1,536 to 8,192 bytes by 512
+constexpr size_t kKeptBytes = size_t(2) << 20;
 
 struct Lists {
   void* head[kClasses] = {};
@@ -106,8 +107,17 @@ struct Lists {
 thread_local Lists lists;
 
 // The class of a request (kClasses for a large one) and its usable size.
-inline size_t classOf(size_t n) { return n == 0 ? 0 : (n - 1) / kStep; }
-inline size_t usable(size_t n) { return classOf(n) < kClasses ? (classOf(n) + 1) * kStep : (n + 7) & ~size_t(7); }
+inline size_t classOf(size_t n) {
+  if (n <= kSmall * kStep) return n == 0 ? 0 : (n - 1) / kStep;
+  const size_t c = kSmall + (n - kSmall * kStep - 1) / kWideStep;
+  return c < kClasses ? c : kClasses;
+}
+inline size_t usable(size_t n) {
+  const size_t c = classOf(n);
+  if (c < kSmall) return (c + 1) * kStep;
+  if (c < kClasses) return kSmall * kStep + (c - kSmall + 1) * kWideStep;
+  return (n + 7) & ~size_t(7);
+}
 
 inline size_t* headerOf(void* p) { return reinterpret_cast<size_t*>(static_cast<char*>(p) - kHeader); }
 
