@@ -92,10 +92,16 @@ constexpr size_t kWideStep = 512;
 constexpr size_t kClasses = kSmall + 14;  // then 1,536 to 8,192 bytes by 512
 constexpr size_t kKeptBytes = size_t(2) << 20;
 
+// Set when the thread's lists are gone (its thread-local objects are
+// being destroyed): blocks freed after that, by a session closed from a
+// destructor that runs later, go straight back to the process.
+thread_local bool listsGone = false;
+
 struct Lists {
   void* head[kClasses] = {};
   size_t kept = 0;
   ~Lists() {
+    listsGone = true;
     for (void*& h : head)
       while (h) {
         void* next = *static_cast<void**>(h);
@@ -126,7 +132,7 @@ void* sqliteBlockMalloc(int request) {
   const size_t n = static_cast<size_t>(request);
   const size_t c = classOf(n);
   const size_t size = usable(n);
-  if (c < kClasses && lists.head[c]) {
+  if (c < kClasses && !listsGone && lists.head[c]) {
     void* p = lists.head[c];
     lists.head[c] = *static_cast<void**>(p);
     lists.kept -= size;
@@ -144,7 +150,7 @@ void sqliteBlockFree(void* p) {
   if (!p) return;
   size_t* h = headerOf(p);
   const size_t c = h[1];
-  if (c < kClasses && lists.kept + h[0] <= kKeptBytes) {
+  if (c < kClasses && !listsGone && lists.kept + h[0] <= kKeptBytes) {
     *static_cast<void**>(p) = lists.head[c];
     lists.head[c] = p;
     lists.kept += h[0];
