@@ -69,15 +69,10 @@ int statementForm(S_CMWD* w, const char* query, int keyword) {
     return wrer("[1634] unable to process the query");
   }
   if (table.record()->nRow == 0) {
-    KivTable one;
-    KivStringVector names(0);
-    names.append("affected");
-    GVector<KivVariantType> types(1, KV_Int);
-    one.setColumns(names, types);
-    KivVariantVector row(0);
-    row.append(KivVariant(static_cast<int64_t>(session->nofRowsAffected())));
-    one.appendRow(row, NumVector<int>());
-    table.setFromTable(one);
+    // One row, one integer column: made in place, no generic table between.
+    table.resizeEmptyTable(1);
+    S_VAIIAY* affected = table.addIarrayColumn(KivString("affected"), -1);
+    if (affected) affected->pt[0] = session->nofRowsAffected();
   }
   if (keyword == cm_off) closeCurrent();
   return 1;

@@ -135,22 +135,37 @@ void repairBindings(int kind, const Span& s) {
 
 int columnCount(const S_VATB& t) { return t.tb && t.tbty ? t.nCol + t.nHeader : 0; }
 
-// First pass over the table columns: the removed record's column is
-// marked null, columns in the moved tail follow it down.
-void repairColumns(int kind, const Span& s, int tail, bool debug) {
+// The pass over the table columns: the removed record's column is marked
+// null, columns in the moved tail follow it down. The first null column of
+// the kind after it, in table and column order, is answered (its table in
+// *table, -1 when there is none): one variable is at most one column, and
+// it is taken out after the pass. The columns of every table are walked on
+// each removal (the settings tables hold many), so the walk reads each
+// table's lists once and compares the kind first.
+int repairColumns(int kind, const Span& s, int tail, bool debug, int* table) {
+  *table = -1;
+  int found = -1;
   for (int i = 0; sh->vatb && i < sh->nTables; i++) {
     S_VATB& t = sh->vatb[i];
-    for (int c = 0; c < columnCount(t); c++) {
-      if (!sameKind(t.tbty[c], kind) || !t.tb[c]) continue;
-      if (t.tb[c] == s.record) {
+    const int n = columnCount(t);
+    void** tb = t.tb;
+    const int* types = t.tbty;
+    for (int c = 0; c < n; c++) {
+      if (!sameKind(types[c], kind)) continue;
+      if (tb[c] == s.record) {
         if (debug) wrou("marking object %d of table %s for deletion\n", c + 1, t.name);
-        t.tb[c] = nullptr;
-      } else if (tail > 0 && s.inTail(t.tb[c])) {
+        tb[c] = nullptr;
+      } else if (tb[c] && tail > 0 && s.inTail(tb[c])) {
         if (debug) wrou("correcting pointer %d of table %s for deletion\n", c + 1, t.name);
-        t.tb[c] = static_cast<char*>(t.tb[c]) - s.size;
+        tb[c] = static_cast<char*>(tb[c]) - s.size;
+      }
+      if (!tb[c] && *table < 0) {
+        *table = i;
+        found = c;
       }
     }
   }
+  return found;
 }
 
 // Element count of an array column; other kinds count no rows.
@@ -181,16 +196,6 @@ void takeColumnOut(S_VATB& t, int c) {
       if (r > rows) rows = r;
     }
     t.nRow = rows;
-  }
-}
-
-// Second pass: one variable is at most one column, the first null one of
-// its kind.
-void removeNullColumn(int kind) {
-  for (int i = 0; sh->vatb && i < sh->nTables; i++) {
-    S_VATB& t = sh->vatb[i];
-    for (int c = 0; c < columnCount(t); c++)
-      if (!t.tb[c] && sameKind(t.tbty[c], kind)) return takeColumnOut(t, c);
   }
 }
 
@@ -277,8 +282,9 @@ int kmvali(void* record, int tail, int type, int index, int size) {
   // twice by the column passes and freed twice later.
   memset(s.end - size, 0, size);
   (void)index;
-  repairColumns(kind, s, tail, settingOn("l_bug"));
-  removeNullColumn(kind);
+  int table = -1;
+  const int column = repairColumns(kind, s, tail, settingOn("l_bug"), &table);
+  if (table >= 0) takeColumnOut(sh->vatb[table], column);
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/io/kivdir.h"
@@ -71,6 +72,135 @@ int sqliteMayGoOn(void* p) {
   session->progressStopped = true;
   return 1;
 }
+
+// SQLite's heap: small blocks kept for reuse per thread. Compiling and
+// running a statement allocates and frees a few dozen small blocks; the
+// engine's own small objects, freed between statements, leave the
+// process's allocator to sort its free lists on the next larger request,
+// so SQLite's blocks come back from lists of its own instead. A block
+// carries its size class and usable size in front of it; blocks of
+// classes up to 8 KiB go back on their thread's list, up to
+// kKeptBytes a thread, any other to the process's allocator. SQLite keeps
+// its own count of the heap in use through sqliteBlockSize, so the heap
+// limits and counters see the same sizes.
+namespace sqliteheap {
+
+constexpr size_t kHeader = 16;  // keeps malloc's 16-byte alignment
+constexpr size_t kStep = 64;
+constexpr size_t kSmall = 16;  // 64 to 1,024 bytes by 64
+constexpr size_t kWideStep = 512;
+constexpr size_t kClasses = kSmall + 14;  // then 1,536 to 8,192 bytes by 512
+constexpr size_t kKeptBytes = size_t(2) << 20;
+
+// Set when the thread's lists are gone (its thread-local objects are
+// being destroyed): blocks freed after that, by a session closed from a
+// destructor that runs later, go straight back to the process.
+thread_local bool listsGone = false;
+
+struct Lists {
+  void* head[kClasses] = {};
+  size_t kept = 0;
+  ~Lists() {
+    listsGone = true;
+    for (void*& h : head)
+      while (h) {
+        void* next = *static_cast<void**>(h);
+        std::free(static_cast<char*>(h) - kHeader);
+        h = next;
+      }
+  }
+};
+thread_local Lists lists;
+
+// The class of a request (kClasses for a large one) and its usable size.
+inline size_t classOf(size_t n) {
+  if (n <= kSmall * kStep) return n == 0 ? 0 : (n - 1) / kStep;
+  const size_t c = kSmall + (n - kSmall * kStep - 1) / kWideStep;
+  return c < kClasses ? c : kClasses;
+}
+inline size_t usable(size_t n) {
+  const size_t c = classOf(n);
+  if (c < kSmall) return (c + 1) * kStep;
+  if (c < kClasses) return kSmall * kStep + (c - kSmall + 1) * kWideStep;
+  return (n + 7) & ~size_t(7);
+}
+
+inline size_t* headerOf(void* p) { return reinterpret_cast<size_t*>(static_cast<char*>(p) - kHeader); }
+
+void* sqliteBlockMalloc(int request) {
+  if (request <= 0) return nullptr;
+  const size_t n = static_cast<size_t>(request);
+  const size_t c = classOf(n);
+  const size_t size = usable(n);
+  if (c < kClasses && !listsGone && lists.head[c]) {
+    void* p = lists.head[c];
+    lists.head[c] = *static_cast<void**>(p);
+    lists.kept -= size;
+    return p;
+  }
+  char* raw = static_cast<char*>(std::malloc(size + kHeader));
+  if (!raw) return nullptr;
+  size_t* h = reinterpret_cast<size_t*>(raw);
+  h[0] = size;
+  h[1] = c < kClasses ? c : kClasses;
+  return raw + kHeader;
+}
+
+void sqliteBlockFree(void* p) {
+  if (!p) return;
+  size_t* h = headerOf(p);
+  const size_t c = h[1];
+  if (c < kClasses && !listsGone && lists.kept + h[0] <= kKeptBytes) {
+    *static_cast<void**>(p) = lists.head[c];
+    lists.head[c] = p;
+    lists.kept += h[0];
+    return;
+  }
+  std::free(h);
+}
+
+int sqliteBlockSize(void* p) { return p ? static_cast<int>(headerOf(p)[0]) : 0; }
+
+void* sqliteBlockRealloc(void* p, int request) {
+  if (!p) return sqliteBlockMalloc(request);
+  if (request <= 0) {
+    sqliteBlockFree(p);
+    return nullptr;
+  }
+  const size_t have = headerOf(p)[0];
+  if (static_cast<size_t>(request) <= have && usable(static_cast<size_t>(request)) == have) return p;
+  if (headerOf(p)[1] == kClasses && classOf(static_cast<size_t>(request)) >= kClasses) {
+    // Large to large: the process's allocator may grow it in place.
+    const size_t size = usable(static_cast<size_t>(request));
+    size_t* h = static_cast<size_t*>(std::realloc(headerOf(p), size + kHeader));
+    if (!h) return nullptr;
+    h[0] = size;
+    return reinterpret_cast<char*>(h) + kHeader;
+  }
+  void* q = sqliteBlockMalloc(request);
+  if (!q) return nullptr;
+  std::memcpy(q, p, have < static_cast<size_t>(request) ? have : static_cast<size_t>(request));
+  sqliteBlockFree(p);
+  return q;
+}
+
+int sqliteBlockRoundup(int n) { return n <= 0 ? n : static_cast<int>(usable(static_cast<size_t>(n))); }
+int sqliteBlockInit(void*) { return SQLITE_OK; }
+void sqliteBlockShutdown(void*) {}
+
+// Installed once, before SQLite's first use in the process; a process
+// that used SQLite already keeps the allocator it had.
+void install() {
+  static const bool done = [] {
+    static const sqlite3_mem_methods methods = {sqliteBlockMalloc, sqliteBlockFree,   sqliteBlockRealloc,
+                                                sqliteBlockSize,   sqliteBlockRoundup, sqliteBlockInit,
+                                                sqliteBlockShutdown, nullptr};
+    return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK;
+  }();
+  (void)done;
+}
+
+}  // namespace sqliteheap
 
 // Defensive settings of a new connection: no schema tricks, no extension
 // loading, no attached databases, the progress handler and the authorizer
@@ -259,6 +389,7 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
     path = sqlitePageUri(path);
     flags |= SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW;
   }
+  sqliteheap::install();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK && !sqliteSecure(db, !pageInput(), this)) rc = SQLITE_ERROR;
