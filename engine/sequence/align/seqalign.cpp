@@ -7,8 +7,16 @@
 // scores are the same single-precision sums on every target.
 #include "engine/sequence/align/seqalign.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#define SEQALIGN_LANES 1
+#endif
 
 #include "engine/projectfile/functions_services.h"
 #include "engine/sequence/align/aligncodes.h"
@@ -187,6 +195,234 @@ void traceAffine(const unsigned char* dir, int len2, Maps& m, int i, int j) {
   leading(m, i, j);
 }
 
+// The traceback of the affine kernel from its best end into the result
+// block at base; frees the direction matrix.
+int traceAndFinish(char* base, unsigned char* dir, int len1, int len2, long long total, int endRow, int endCol,
+                   float bestEnd, int*** result, int* nali, float* ws) {
+  int* maps = reinterpret_cast<int*>(base + 16);
+  Maps m{maps, maps + total, static_cast<int>(total - 1)};
+  int i, j;
+  endTails(m, len1, len2, endRow, endCol, &i, &j);
+  traceAffine(dir, len2, m, i, j);
+  std::free(dir);
+  ws[0] = bestEnd;
+  return finish(base, m, static_cast<int>(total), result, nali);
+}
+
+#ifdef SEQALIGN_LANES
+// The unbounded single-gap recurrence (methods 0, 2, 6 and 7) in 16-bit
+// lanes, for inputs whose scores are whole numbers of half units: every
+// score, penalty and extension doubled is an integer, so that the float
+// sums of the scalar kernel are exact and these integer sums are the same
+// values; every comparison, and so every direction byte, comes out the
+// same. Minus infinity is a sentinel below every reachable value that one
+// extension cannot wrap.
+namespace lanes {
+
+const int kMinusInf = -16384;
+const int kBound = 15000;  // the largest magnitude a finite value may reach
+
+struct Work {
+  std::vector<int16_t> area;
+  int16_t* profile[27] = {};
+  int16_t *hp, *hn, *e, *t, *g, *diag, *bits, *g2;
+  std::vector<int16_t> profileArea;
+  int used[27] = {};
+  unsigned call = 0;
+  unsigned stamp[27] = {};
+};
+
+Work& work() {
+  static Work w;
+  return w;
+}
+
+bool avx2() {
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return yes;
+}
+
+inline bool halfUnits(float v, int* out) {
+  float d = v * 2.0f;
+  if (!(std::fabs(d) < 16384.0f) || d != std::nearbyint(d)) return false;
+  *out = static_cast<int>(d);
+  return true;
+}
+
+inline bool whole(float v, int* out) {
+  if (!(std::fabs(v) < 8192.0f) || v != std::nearbyint(v)) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+// Whether the lane kernel gives the scalar kernel's values for these inputs.
+bool fits(const char* s1, int len1, int len2, float** mx, const float* g1, float e, const float* g2, int* e2) {
+  if (!halfUnits(e, e2) || *e2 < 0) return false;
+  int gmin1 = 1 << 30, gmax1 = -(1 << 30), gmin2 = 1 << 30, gmax2 = -(1 << 30), v;
+  for (int i = 0; i < len1; ++i) {
+    if (!whole(g1[i], &v)) return false;
+    gmin1 = v < gmin1 ? v : gmin1;
+    gmax1 = v > gmax1 ? v : gmax1;
+  }
+  for (int j = 0; j < len2; ++j) {
+    if (!whole(g2[j], &v)) return false;
+    gmin2 = v < gmin2 ? v : gmin2;
+    gmax2 = v > gmax2 ? v : gmax2;
+  }
+  // The horizontal gap runs as a scan over the row without its own
+  // horizontal gaps, which needs every opening to cost at least an extension.
+  if (gmin1 + gmin2 < *e2) return false;
+  bool seen[27] = {};
+  int a = 0;
+  for (int i = 0; i < len1; ++i) seen[code(s1[i])] = true;
+  for (int r = 0; r < 27; ++r)
+    if (seen[r])
+      for (int c = 0; c < 27; ++c) {
+        if (!halfUnits(mx[r][c], &v)) return false;
+        v = v < 0 ? -v : v;
+        a = v > a ? v : a;
+      }
+  long long reach = (static_cast<long long>(len1 < len2 ? len1 : len2) + 1) * a +
+                    std::abs(static_cast<long long>(gmax1) + gmax2) + std::abs(gmin1 + gmin2) + 2LL * *e2;
+  return reach < kBound && *e2 < kBound;
+}
+
+__attribute__((target("avx2"))) void fillRows(const char* s1, const char* s2, int len1, int len2, float** mx,
+                                              const float* g1, const float* g2, int e2, unsigned char* dir, float* bestOut,
+                                              int* endRowOut, int* endColOut, bool* interrupted) {
+  Work& w = work();
+  const int stride = ((len2 + 15) / 16 + 2) * 16;
+  if (w.area.size() < static_cast<size_t>(8 * stride + 16)) w.area.assign(8 * stride + 16, 0);
+  int16_t* base = w.area.data();
+  w.hp = base;
+  w.hn = base + stride;
+  w.e = base + 2 * stride;
+  w.t = base + 3 * stride;
+  w.g = base + 4 * stride;
+  w.diag = base + 5 * stride;
+  w.bits = base + 6 * stride;
+  w.g2 = base + 7 * stride;
+  ++w.call;
+  if (w.profileArea.size() < static_cast<size_t>(27 * stride)) {
+    w.profileArea.assign(27 * stride, 0);
+    for (unsigned& st : w.stamp) st = 0;
+  }
+  auto profile = [&](int a) -> const int16_t* {
+    int16_t* p = w.profileArea.data() + a * stride;
+    if (w.stamp[a] != w.call) {
+      const float* r = mx[a];
+      for (int j = 0; j < len2; ++j) p[j] = static_cast<int16_t>(r[code(s2[j])] * 2.0f);
+      for (int j = len2; j < stride; ++j) p[j] = 0;
+      w.stamp[a] = w.call;
+    }
+    return p;
+  };
+  int16_t* hp = w.hp;
+  int16_t* hn = w.hn;
+  int16_t* E = w.e;
+  int16_t* T = w.t;
+  int16_t* G = w.g;
+  int16_t* DG = w.diag;
+  int16_t* B = w.bits;
+  int16_t* G2 = w.g2;
+  for (int j = 0; j < stride; ++j) {
+    G2[j] = j < len2 ? static_cast<int16_t>(g2[j]) : 0;
+    E[j] = kMinusInf;
+    hp[j] = hn[j] = T[j] = G[j] = DG[j] = B[j] = 0;
+  }
+  float best = kAlignWorst;
+  int endRow = 0, endCol = -1;
+  {
+    const int16_t* p0 = profile(code(s1[0]));
+    for (int j = 0; j < len2; ++j) hp[j] = p0[j];
+  }
+  const __m256i ve = _mm256_set1_epi16(static_cast<int16_t>(e2));
+  const __m256i m1 = _mm256_set1_epi16(1), m2 = _mm256_set1_epi16(2), m4 = _mm256_set1_epi16(4),
+                m8 = _mm256_set1_epi16(8);
+  for (int i = 1; i < len1; ++i) {
+    if (sh->interruptRequest) {
+      *interrupted = true;
+      return;
+    }
+    const int16_t* S = profile(code(s1[i]));
+    const int gi = static_cast<int>(g1[i]);
+    const __m256i vg = _mm256_set1_epi16(static_cast<int16_t>(gi));
+    unsigned char* d = dir + static_cast<long long>(i) * len2;
+    const int h0 = S[0];
+    // Diagonal and vertical gap, with the best of the two.
+    for (int j = 1; j < len2; j += 16) {
+      __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
+      __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hp + j));
+      __m256i dg = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hp + j - 1)),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(S + j)));
+      __m256i eo = _mm256_sub_epi16(up, D);
+      __m256i ee = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(E + j)), ve);
+      __m256i en = _mm256_max_epi16(eo, ee);
+      __m256i b4 = _mm256_and_si256(_mm256_cmpgt_epi16(eo, ee), m4);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(E + j), en);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(DG + j), dg);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(B + j), b4);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + j), _mm256_max_epi16(dg, en));
+    }
+    // The horizontal gap along the row.
+    T[0] = static_cast<int16_t>(h0);
+    G[0] = static_cast<int16_t>(kMinusInf);
+    {
+      int hg = kMinusInf;
+      int tprev = h0;
+      for (int j = 1; j < len2; ++j) {
+        int open = tprev - (gi + G2[j]);
+        int ext = hg - e2;
+        hg = open > ext ? open : ext;
+        G[j] = static_cast<int16_t>(hg);
+        tprev = T[j];
+      }
+    }
+    // The cell values and the direction bytes.
+    hn[0] = static_cast<int16_t>(h0);
+    for (int j = 1; j < len2; j += 16) {
+      __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
+      __m256i tl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + j - 1));
+      __m256i gl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G + j - 1));
+      __m256i hl = _mm256_max_epi16(tl, gl);
+      __m256i b1 = _mm256_and_si256(_mm256_cmpgt_epi16(_mm256_sub_epi16(hl, D), _mm256_sub_epi16(gl, ve)), m1);
+      __m256i hg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G + j));
+      __m256i dg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(DG + j));
+      __m256i en = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(E + j));
+      __m256i b2 = _mm256_and_si256(_mm256_cmpgt_epi16(hg, dg), m2);
+      __m256i best1 = _mm256_max_epi16(dg, hg);
+      __m256i b8 = _mm256_and_si256(_mm256_cmpgt_epi16(en, best1), m8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hn + j), _mm256_max_epi16(best1, en));
+      __m256i bits = _mm256_or_si256(_mm256_or_si256(b1, b2),
+                                     _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(B + j)), b8));
+      __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+      if (j + 16 <= len2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), bytes);
+      } else {
+        alignas(16) unsigned char tail[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(tail), bytes);
+        std::memcpy(d + j, tail, static_cast<size_t>(len2 - j));
+      }
+    }
+    d[0] = 0x11;
+    int16_t* x = hp;
+    hp = hn;
+    hn = x;
+    float last = static_cast<float>(hp[len2 - 1]) * 0.5f;
+    if (last > best) best = last, endRow = i, endCol = -1;
+  }
+  for (int k = 1; k < len2; ++k) {
+    float v = static_cast<float>(hp[k]) * 0.5f;
+    if (v > best) best = v, endCol = k;
+  }
+  *bestOut = best;
+  *endRowOut = endRow;
+  *endColOut = endCol;
+}
+
+}  // namespace lanes
+#endif
+
 // Methods 0, 2, 4, 5, 6 and 7 over the comparison matrix.
 int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const float* g1, float e,
            const float* g2, int*** result, int* nali, float* ws, int meth) {
@@ -202,10 +438,22 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
   unsigned char* dir =
       static_cast<unsigned char*>(traceMatrix(static_cast<long long>(len1) * len2, 1, "char"));
   if (!dir) return 0;
+  float bestEnd = bounded ? 0.0f : kAlignWorst;
+  int endRow = 0, endCol = -1;
+  bool weighted = sh->alignAccMode != 0;
+#ifdef SEQALIGN_LANES
+  int e2 = 0;
+  if (!weighted && !bounded && rows == 2 && lanes::avx2() && lanes::fits(s1, len1, len2, mx, g1, e, g2, &e2)) {
+    std::memset(dir, 0x14, static_cast<size_t>(len2));
+    bool interrupted = false;
+    lanes::fillRows(s1, s2, len1, len2, mx, g1, g2, e2, dir, &bestEnd, &endRow, &endCol, &interrupted);
+    if (interrupted) return std::free(dir), 0;
+    return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
+  }
+#endif
   float* H = reinterpret_cast<float*>(base);
   float* E = H + len2;
   float* F = rows == 3 ? E + len2 : nullptr;
-  bool weighted = sh->alignAccMode != 0;
   float w = weighted ? ws[0] : 1.0f;
   const float* r0 = mx[code(s1[0])];
   for (int j = 0; j < len2; ++j) {
@@ -214,8 +462,6 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
     E[j] = bounded ? -g2[0] - j * e : kAlignMinusInf;
     if (F) F[j] = E[j];
   }
-  float bestEnd = bounded ? 0.0f : kAlignWorst;
-  int endRow = 0, endCol = -1;
   float gPrev = g2[0];
   for (int i = 1; i < len1; ++i) {
     if (sh->interruptRequest) return std::free(dir), 0;
@@ -267,14 +513,7 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
   }
   for (int k = 1; k < len2; ++k)
     if (H[k] > bestEnd) bestEnd = H[k], endCol = k;
-  int* maps = reinterpret_cast<int*>(base + 16);
-  Maps m{maps, maps + total, static_cast<int>(total - 1)};
-  int i, j;
-  endTails(m, len1, len2, endRow, endCol, &i, &j);
-  traceAffine(dir, len2, m, i, j);
-  std::free(dir);
-  ws[0] = bestEnd;
-  return finish(base, m, static_cast<int>(total), result, nali);
+  return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
 }
 
 // Traceback of the position-matrix kernel over the gap-start entries.

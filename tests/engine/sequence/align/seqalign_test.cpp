@@ -493,3 +493,62 @@ TEST_F(SeqAlignTest, ZegaScoreEqualsNeedle) {
 }
 
 }  // namespace seqalign_test
+
+namespace seqalign_test {
+
+// Whole-number scores and penalties take the integer kernel; weights of
+// 1.0 under the weighting mode take the float one over the same values.
+// Both give the same score and the same maps, ties included: small
+// alphabets and few score levels make many, and the per-position
+// penalties vary the opening cost from cell to cell.
+TEST_F(SeqAlignTest, WholeNumberInputsAlignAsUnderUnitWeights) {
+  std::mt19937 rng(23);
+  for (int m : {0, 6, 7}) {
+    method(m);
+    for (int trial = 0; trial < 160; trial++) {
+      const int alphabet = 2 + static_cast<int>(rng() % 25);
+      Matrix mx(0, 0);
+      const int levels = 1 + static_cast<int>(rng() % 6);
+      for (int i = 0; i < 27; i++)
+        for (int j = 0; j < 27; j++)
+          mx.v[i][j] = static_cast<float>(static_cast<int>(rng() % (2 * levels + 1)) - levels) *
+                       (trial % 3 == 0 ? 0.5f : 1.0f);
+      const int l1 = 1 + static_cast<int>(rng() % (trial % 4 == 0 ? 400 : 40));
+      const int l2 = 1 + static_cast<int>(rng() % (trial % 5 == 0 ? 400 : 40));
+      std::string a, b;
+      for (int k = 0; k < l1; k++) a += static_cast<char>(rng() % alphabet);
+      for (int k = 0; k < l2; k++) b += static_cast<char>(rng() % alphabet);
+      const float e = static_cast<float>(rng() % 4) * (trial % 2 ? 0.5f : 1.0f);
+      std::vector<float> g1(l1 + 1), g2(l2 + 1);
+      const bool uniform = trial % 3 != 1;
+      const float open = e + static_cast<float>(rng() % 12);
+      for (float& g : g1) g = uniform ? open : e + static_cast<float>(rng() % 12);
+      for (float& g : g2) g = uniform ? open : e + static_cast<float>(rng() % 12);
+      std::vector<float> ones(l1 + 1, 1.0f);
+      auto run = [&](bool weighted) {
+        std::vector<float> ws = ones;
+        std::string bb = b;
+        int** block = nullptr;
+        int nali = -1;
+        sh->alignAccMode = weighted ? 1 : 0;
+        Result r;
+        r.ok = NW_alsese(a.data(), &bb[0], l1, l2, mx.rows, g1.data(), e, g2.data(), &block, &nali, ws.data());
+        sh->alignAccMode = 0;
+        if (!r.ok) return r;
+        r.score = ws[0];
+        r.m1.assign(block[0], block[0] + nali);
+        r.m2.assign(block[1], block[1] + nali);
+        return r;
+      };
+      Result lanes = run(false), plain = run(true);
+      ASSERT_EQ(lanes.ok, 1);
+      ASSERT_EQ(plain.ok, 1);
+      EXPECT_EQ(lanes.score, plain.score) << "method " << m << " trial " << trial;
+      EXPECT_EQ(lanes.text(), plain.text()) << "method " << m << " trial " << trial;
+      expectMapsValid(lanes, l1, l2);
+    }
+  }
+  method(0);
+}
+
+}  // namespace seqalign_test
