@@ -287,6 +287,12 @@ bool fits(const char* s1, int len1, int len2, float** mx, const float* g1, float
   return reach < kBound && *e2 < kBound;
 }
 
+// The lanes of v moved up by k (below 8), lanes shifted in 0.
+template <int k>
+__attribute__((target("avx2"), always_inline)) inline __m256i shiftUp(__m256i v) {
+  return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - 2 * k);
+}
+
 __attribute__((target("avx2"))) void fillRows(const char* s1, const char* s2, int len1, int len2, float** mx,
                                               const float* g1, const float* g2, int e2, unsigned char* dir, float* bestOut,
                                               int* endRowOut, int* endColOut, bool* interrupted) {
@@ -337,6 +343,13 @@ __attribute__((target("avx2"))) void fillRows(const char* s1, const char* s2, in
     for (int j = 0; j < len2; ++j) hp[j] = p0[j];
   }
   const __m256i ve = _mm256_set1_epi16(static_cast<int16_t>(e2));
+  const __m256i vinf = _mm256_set1_epi16(static_cast<int16_t>(kMinusInf));
+  auto capped = [](long long v) { return static_cast<int16_t>(static_cast<uint16_t>(v > 65535 ? 65535 : v)); };
+  const __m256i ve1 = _mm256_set1_epi16(capped(e2)), ve2 = _mm256_set1_epi16(capped(2LL * e2)),
+                ve4 = _mm256_set1_epi16(capped(4LL * e2)), ve8 = _mm256_set1_epi16(capped(8LL * e2));
+  alignas(32) int16_t rampValues[16];
+  for (int k = 0; k < 16; ++k) rampValues[k] = capped((k + 1LL) * e2);
+  const __m256i ramp = _mm256_load_si256(reinterpret_cast<const __m256i*>(rampValues));
   const __m256i m1 = _mm256_set1_epi16(1), m2 = _mm256_set1_epi16(2), m4 = _mm256_set1_epi16(4),
                 m8 = _mm256_set1_epi16(8);
   for (int i = 1; i < len1; ++i) {
@@ -364,18 +377,25 @@ __attribute__((target("avx2"))) void fillRows(const char* s1, const char* s2, in
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(B + j), b4);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + j), _mm256_max_epi16(dg, en));
     }
-    // The horizontal gap along the row.
+    // The horizontal gap along the row: a scan of the openings
+    // x_j = T[j - 1] - D, each carried on at one extension a column. The
+    // values run shifted up by minus infinity so that a lane shifted in
+    // holds minus infinity as 0, and saturate there.
     T[0] = static_cast<int16_t>(h0);
     G[0] = static_cast<int16_t>(kMinusInf);
     {
-      int hg = kMinusInf;
-      int tprev = h0;
-      for (int j = 1; j < len2; ++j) {
-        int open = tprev - (gi + G2[j]);
-        int ext = hg - e2;
-        hg = open > ext ? open : ext;
-        G[j] = static_cast<int16_t>(hg);
-        tprev = T[j];
+      __m256i carry = _mm256_setzero_si256();
+      for (int j = 1; j < len2; j += 16) {
+        __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
+        __m256i x = _mm256_sub_epi16(
+            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + j - 1)), D), vinf);
+        x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<1>(x), ve1));
+        x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<2>(x), ve2));
+        x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<4>(x), ve4));
+        x = _mm256_max_epu16(x, _mm256_subs_epu16(_mm256_permute2x128_si256(x, x, 0x08), ve8));
+        x = _mm256_max_epu16(x, _mm256_subs_epu16(carry, ramp));
+        carry = _mm256_set1_epi16(static_cast<int16_t>(_mm256_extract_epi16(x, 15)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(G + j), _mm256_add_epi16(x, vinf));
       }
     }
     // The cell values and the direction bytes.
