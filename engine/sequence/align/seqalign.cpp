@@ -215,12 +215,14 @@ int traceAndFinish(char* base, unsigned char* dir, int len1, int len2, long long
 // score, penalty and extension doubled is an integer, so that the float
 // sums of the scalar kernel are exact and these integer sums are the same
 // values; every comparison, and so every direction byte, comes out the
-// same. Minus infinity is a sentinel below every reachable value that one
-// extension cannot wrap.
+// same. Minus infinity is a sentinel below every value a row can reach
+// from a previous row within the bound; a row that leaves the bound hands
+// the alignment back to the float kernel.
 namespace lanes {
 
 const int kMinusInf = -16384;
-const int kBound = 15000;  // the largest magnitude a finite value may reach
+const int kBound = 12000;  // the largest magnitude of a cell value
+const int kStep = 2000;    // the largest magnitude of a doubled score, opening or extension
 
 struct Work {
   std::vector<int16_t> area;
@@ -255,9 +257,10 @@ inline bool whole(float v, int* out) {
   return true;
 }
 
-// Whether the lane kernel gives the scalar kernel's values for these inputs.
+// Whether the lane kernel can take these inputs: doubled scores, openings
+// and the extension whole and within a step of the bound.
 bool fits(const char* s1, int len1, int len2, float** mx, const float* g1, float e, const float* g2, int* e2) {
-  if (!halfUnits(e, e2) || *e2 < 0) return false;
+  if (!halfUnits(e, e2) || *e2 < 0 || *e2 > kStep) return false;
   int gmin1 = 1 << 30, gmax1 = -(1 << 30), gmin2 = 1 << 30, gmax2 = -(1 << 30), v;
   for (int i = 0; i < len1; ++i) {
     if (!whole(g1[i], &v)) return false;
@@ -271,20 +274,14 @@ bool fits(const char* s1, int len1, int len2, float** mx, const float* g1, float
   }
   // The horizontal gap runs as a scan over the row without its own
   // horizontal gaps, which needs every opening to cost at least an extension.
-  if (gmin1 + gmin2 < *e2) return false;
+  if (gmin1 + gmin2 < *e2 || gmax1 + gmax2 > kStep) return false;
   bool seen[27] = {};
-  int a = 0;
   for (int i = 0; i < len1; ++i) seen[code(s1[i])] = true;
   for (int r = 0; r < 27; ++r)
     if (seen[r])
-      for (int c = 0; c < 27; ++c) {
-        if (!halfUnits(mx[r][c], &v)) return false;
-        v = v < 0 ? -v : v;
-        a = v > a ? v : a;
-      }
-  long long reach = (static_cast<long long>(len1 < len2 ? len1 : len2) + 1) * a +
-                    std::abs(static_cast<long long>(gmax1) + gmax2) + std::abs(gmin1 + gmin2) + 2LL * *e2;
-  return reach < kBound && *e2 < kBound;
+      for (int c = 0; c < 27; ++c)
+        if (!halfUnits(mx[r][c], &v) || v > kStep || v < -kStep) return false;
+  return true;
 }
 
 // The lanes of v moved up by k (below 8), lanes shifted in 0.
@@ -293,7 +290,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i shiftUp(__m256i v)
   return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - 2 * k);
 }
 
-__attribute__((target("avx2"))) void fillRows(const char* s1, const char* s2, int len1, int len2, float** mx,
+// The rows of the direction matrix below row 0, the best end and its
+// cell; false when a row left the bound (the matrix is then partly
+// written) or an interrupt stopped it (*interrupted set).
+__attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, int len1, int len2, float** mx,
                                               const float* g1, const float* g2, int e2, unsigned char* dir, float* bestOut,
                                               int* endRowOut, int* endColOut, bool* interrupted) {
   Work& w = work();
@@ -350,12 +350,18 @@ __attribute__((target("avx2"))) void fillRows(const char* s1, const char* s2, in
   alignas(32) int16_t rampValues[16];
   for (int k = 0; k < 16; ++k) rampValues[k] = capped((k + 1LL) * e2);
   const __m256i ramp = _mm256_load_si256(reinterpret_cast<const __m256i*>(rampValues));
+  const __m256i vbound = _mm256_set1_epi16(kBound), vnbound = _mm256_set1_epi16(-kBound);
+  // The lanes of the row's last vector that hold cells.
+  alignas(32) int16_t tailValues[16];
+  const int tailLanes = (len2 - 1) % 16;
+  for (int k = 0; k < 16; ++k) tailValues[k] = static_cast<int16_t>(tailLanes == 0 || k < tailLanes ? -1 : 0);
+  const __m256i tailMask = _mm256_load_si256(reinterpret_cast<const __m256i*>(tailValues));
   const __m256i m1 = _mm256_set1_epi16(1), m2 = _mm256_set1_epi16(2), m4 = _mm256_set1_epi16(4),
                 m8 = _mm256_set1_epi16(8);
   for (int i = 1; i < len1; ++i) {
     if (sh->interruptRequest) {
       *interrupted = true;
-      return;
+      return false;
     }
     const int16_t* S = profile(code(s1[i]));
     const int gi = static_cast<int>(g1[i]);
@@ -400,6 +406,7 @@ __attribute__((target("avx2"))) void fillRows(const char* s1, const char* s2, in
     }
     // The cell values and the direction bytes.
     hn[0] = static_cast<int16_t>(h0);
+    __m256i hmax = _mm256_setzero_si256(), hmin = _mm256_setzero_si256();
     for (int j = 1; j < len2; j += 16) {
       __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
       __m256i tl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + j - 1));
@@ -412,19 +419,27 @@ __attribute__((target("avx2"))) void fillRows(const char* s1, const char* s2, in
       __m256i b2 = _mm256_and_si256(_mm256_cmpgt_epi16(hg, dg), m2);
       __m256i best1 = _mm256_max_epi16(dg, hg);
       __m256i b8 = _mm256_and_si256(_mm256_cmpgt_epi16(en, best1), m8);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hn + j), _mm256_max_epi16(best1, en));
+      __m256i h = _mm256_max_epi16(best1, en);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hn + j), h);
       __m256i bits = _mm256_or_si256(_mm256_or_si256(b1, b2),
                                      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(B + j)), b8));
       __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
       if (j + 16 <= len2) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), bytes);
+        hmax = _mm256_max_epi16(hmax, h);
+        hmin = _mm256_min_epi16(hmin, h);
       } else {
+        h = _mm256_blendv_epi8(_mm256_setzero_si256(), h, tailMask);
+        hmax = _mm256_max_epi16(hmax, h);
+        hmin = _mm256_min_epi16(hmin, h);
         alignas(16) unsigned char tail[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(tail), bytes);
         std::memcpy(d + j, tail, static_cast<size_t>(len2 - j));
       }
     }
     d[0] = 0x11;
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpgt_epi16(hmax, vbound), _mm256_cmpgt_epi16(vnbound, hmin))))
+      return false;
     int16_t* x = hp;
     hp = hn;
     hn = x;
@@ -438,6 +453,7 @@ __attribute__((target("avx2"))) void fillRows(const char* s1, const char* s2, in
   *bestOut = best;
   *endRowOut = endRow;
   *endColOut = endCol;
+  return true;
 }
 
 }  // namespace lanes
@@ -466,9 +482,12 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
   if (!weighted && !bounded && rows == 2 && lanes::avx2() && lanes::fits(s1, len1, len2, mx, g1, e, g2, &e2)) {
     std::memset(dir, 0x14, static_cast<size_t>(len2));
     bool interrupted = false;
-    lanes::fillRows(s1, s2, len1, len2, mx, g1, g2, e2, dir, &bestEnd, &endRow, &endCol, &interrupted);
+    if (lanes::fillRows(s1, s2, len1, len2, mx, g1, g2, e2, dir, &bestEnd, &endRow, &endCol, &interrupted))
+      return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
     if (interrupted) return std::free(dir), 0;
-    return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
+    bestEnd = kAlignWorst;
+    endRow = 0;
+    endCol = -1;
   }
 #endif
   float* H = reinterpret_cast<float*>(base);

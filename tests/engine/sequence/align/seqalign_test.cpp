@@ -513,8 +513,8 @@ TEST_F(SeqAlignTest, WholeNumberInputsAlignAsUnderUnitWeights) {
         for (int j = 0; j < 27; j++)
           mx.v[i][j] = static_cast<float>(static_cast<int>(rng() % (2 * levels + 1)) - levels) *
                        (trial % 3 == 0 ? 0.5f : 1.0f);
-      const int l1 = 1 + static_cast<int>(rng() % (trial % 4 == 0 ? 400 : 40));
-      const int l2 = 1 + static_cast<int>(rng() % (trial % 5 == 0 ? 400 : 40));
+      int l1 = 1 + static_cast<int>(rng() % (trial % 4 == 0 ? 400 : 40));
+      int l2 = 1 + static_cast<int>(rng() % (trial % 5 == 0 ? 400 : 40));
       std::string a, b;
       for (int k = 0; k < l1; k++) a += static_cast<char>(rng() % alphabet);
       for (int k = 0; k < l2; k++) b += static_cast<char>(rng() % alphabet);
@@ -540,6 +540,20 @@ TEST_F(SeqAlignTest, WholeNumberInputsAlignAsUnderUnitWeights) {
         r.m2.assign(block[1], block[1] + nali);
         return r;
       };
+      if (trial % 40 == 39) {
+        // Long and alike: the scores climb past what the integer kernel
+        // holds part of the way through.
+        for (int i = 0; i < 27; i++) mx.v[i][i] = 9;
+        a.assign(2400, '\0');
+        for (int k = 0; k < 2400; k++) a[k] = static_cast<char>(rng() % alphabet);
+        b = a.substr(static_cast<size_t>(rng() % 50));
+        for (int k = 0; k < 20; k++) b[rng() % b.size()] = static_cast<char>(rng() % alphabet);
+        l1 = static_cast<int>(a.size());
+        l2 = static_cast<int>(b.size());
+        g1.assign(l1 + 1, open);
+        g2.assign(l2 + 1, open);
+        ones.assign(l1 + 1, 1.0f);
+      }
       Result lanes = run(false), plain = run(true);
       ASSERT_EQ(lanes.ok, 1);
       ASSERT_EQ(plain.ok, 1);
