@@ -459,6 +459,90 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
 }  // namespace lanes
 #endif
 
+// The rows below row 0 of the single-gap methods in float: per row one
+// pass over the columns for the diagonal and the vertical gap, which
+// depend on the row above only, then the horizontal gap along the row
+// without branches. The sums and comparisons are those of the recurrence,
+// in its order. H and E hold row 0 on entry; *endRow is -1 after an
+// interrupt.
+void singleGapRows(const char* s1, const char* s2, int len1, int len2, float** mx, const float* g1, float e,
+                   const float* g2, const float* ws, bool weighted, bool bounded, float* H, float* E,
+                   unsigned char* dir, float* bestOut, int* endRowOut, int* endColOut) {
+  static std::vector<float> area;
+  static std::vector<int> bitArea;
+  static std::vector<float> profileArea;
+  static unsigned call = 0, stamp[27] = {};
+  const size_t n = static_cast<size_t>(len2) + 8;
+  if (area.size() < 3 * n) area.assign(3 * n, 0.0f);
+  if (bitArea.size() < n) bitArea.assign(n, 0);
+  if (profileArea.size() < 27 * n) {
+    profileArea.assign(27 * n, 0.0f);
+    for (unsigned& st : stamp) st = 0;
+  }
+  ++call;
+  float* __restrict Hn = area.data();
+  float* __restrict diag = Hn + n;
+  float* __restrict Dv = diag + n;
+  int* __restrict b4 = bitArea.data();
+  float best = *bestOut;
+  int endRow = *endRowOut, endCol = *endColOut;
+  float gPrev = g2[0];
+  for (int i = 1; i < len1; ++i) {
+    if (sh->interruptRequest) {
+      *endRowOut = -1;
+      return;
+    }
+    const float w = weighted ? ws[i] : 1.0f;
+    const int a = code(s1[i]);
+    float* __restrict S = profileArea.data() + a * n;
+    if (stamp[a] != call) {
+      const float* r = mx[a];
+      for (int j = 0; j < len2; ++j) S[j] = r[code(s2[j])];
+      stamp[a] = call;
+    }
+    unsigned char* __restrict d = dir + static_cast<long long>(i) * len2;
+    const float gi = g1[i];
+    float* __restrict Hp = H;
+    float* __restrict Ev = E;
+    for (int j = 1; j < len2; ++j) {
+      const float D = (gi + g2[j]) * 0.5f;
+      Dv[j] = D;
+      diag[j] = Hp[j - 1] + w * S[j];
+      const float open = Hp[j] - D, ext = Ev[j] - e;
+      const bool o = open > ext;
+      b4[j] = o ? 0x04 : 0;
+      Ev[j] = o ? open : ext;
+    }
+    float h = w * S[0];
+    Hn[0] = h;
+    d[0] = 0x11;
+    float Hg = bounded ? -gPrev - i * e : kAlignMinusInf;
+    for (int j = 1; j < len2; ++j) {
+      const float open = h - Dv[j], ext = Hg - e;
+      const bool o = open > ext;
+      Hg = o ? open : ext;
+      float v = diag[j];
+      const bool hz = Hg > v;
+      v = hz ? Hg : v;
+      const float ev = Ev[j];
+      const bool vt = ev > v;
+      v = vt ? ev : v;
+      h = v;
+      Hn[j] = v;
+      d[j] = static_cast<unsigned char>(b4[j] | static_cast<int>(o) | static_cast<int>(hz) << 1 |
+                                        static_cast<int>(vt) << 3);
+    }
+    gPrev = len2 > 1 ? Dv[len2 - 1] : g2[0];
+    std::memcpy(H, Hn, sizeof(float) * static_cast<size_t>(len2));
+    if (H[len2 - 1] > best) best = H[len2 - 1], endRow = i, endCol = -1;
+  }
+  for (int k = 1; k < len2; ++k)
+    if (H[k] > best) best = H[k], endCol = k;
+  *bestOut = best;
+  *endRowOut = endRow;
+  *endColOut = endCol;
+}
+
 // Methods 0, 2, 4, 5, 6 and 7 over the comparison matrix.
 int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const float* g1, float e,
            const float* g2, int*** result, int* nali, float* ws, int meth) {
@@ -502,6 +586,12 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
     if (F) F[j] = E[j];
   }
   float gPrev = g2[0];
+  if (!F) {
+    singleGapRows(s1, s2, len1, len2, mx, g1, e, g2, ws, weighted, bounded, H, E, dir, &bestEnd, &endRow,
+                  &endCol);
+    if (endRow < 0) return std::free(dir), 0;
+    return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
+  }
   for (int i = 1; i < len1; ++i) {
     if (sh->interruptRequest) return std::free(dir), 0;
     w = weighted ? ws[i] : 1.0f;
