@@ -245,16 +245,19 @@ bool avx2() {
 }
 
 inline bool halfUnits(float v, int* out) {
-  float d = v * 2.0f;
-  if (!(std::fabs(d) < 16384.0f) || d != std::nearbyint(d)) return false;
-  *out = static_cast<int>(d);
-  return true;
+  const float d = v * 2.0f;
+  if (!(d > -16384.0f && d < 16384.0f)) return false;
+  const int k = static_cast<int>(d);
+  *out = k;
+  // A negative zero would make a sum of the float kernel one too.
+  return static_cast<float>(k) == d && !(k == 0 && std::signbit(d));
 }
 
 inline bool whole(float v, int* out) {
-  if (!(std::fabs(v) < 8192.0f) || v != std::nearbyint(v)) return false;
-  *out = static_cast<int>(v);
-  return true;
+  if (!(v > -8192.0f && v < 8192.0f)) return false;
+  const int k = static_cast<int>(v);
+  *out = k;
+  return static_cast<float>(k) == v && !(k == 0 && std::signbit(v));
 }
 
 // Whether the lane kernel can take these inputs: doubled scores, openings
@@ -400,7 +403,8 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
         x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<4>(x), ve4));
         x = _mm256_max_epu16(x, _mm256_subs_epu16(_mm256_permute2x128_si256(x, x, 0x08), ve8));
         x = _mm256_max_epu16(x, _mm256_subs_epu16(carry, ramp));
-        carry = _mm256_set1_epi16(static_cast<int16_t>(_mm256_extract_epi16(x, 15)));
+        carry = _mm256_shufflehi_epi16(_mm256_permute4x64_epi64(x, 0xFF), 0xFF);
+        carry = _mm256_unpackhi_epi64(carry, carry);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(G + j), _mm256_add_epi16(x, vinf));
       }
     }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -496,6 +497,12 @@ TEST_F(SeqAlignTest, ZegaScoreEqualsNeedle) {
 
 namespace seqalign_test {
 
+unsigned bitsOf(float v) {
+  unsigned u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
 // Whole-number scores and penalties take the integer kernel; weights of
 // 1.0 under the weighting mode take the float one over the same values.
 // Both give the same score and the same maps, ties included: small
@@ -513,6 +520,11 @@ TEST_F(SeqAlignTest, WholeNumberInputsAlignAsUnderUnitWeights) {
         for (int j = 0; j < 27; j++)
           mx.v[i][j] = static_cast<float>(static_cast<int>(rng() % (2 * levels + 1)) - levels) *
                        (trial % 3 == 0 ? 0.5f : 1.0f);
+      // Negative zeros keep their sign through the sums of the float kernel.
+      if (trial % 7 == 3)
+        for (int i = 0; i < 27; i++)
+          for (int j = 0; j < 27; j++)
+            if (mx.v[i][j] == 0) mx.v[i][j] = -0.0f;
       int l1 = 1 + static_cast<int>(rng() % (trial % 4 == 0 ? 400 : 40));
       int l2 = 1 + static_cast<int>(rng() % (trial % 5 == 0 ? 400 : 40));
       std::string a, b;
@@ -557,7 +569,7 @@ TEST_F(SeqAlignTest, WholeNumberInputsAlignAsUnderUnitWeights) {
       Result lanes = run(false), plain = run(true);
       ASSERT_EQ(lanes.ok, 1);
       ASSERT_EQ(plain.ok, 1);
-      EXPECT_EQ(lanes.score, plain.score) << "method " << m << " trial " << trial;
+      EXPECT_EQ(bitsOf(lanes.score), bitsOf(plain.score)) << "method " << m << " trial " << trial;
       EXPECT_EQ(lanes.text(), plain.text()) << "method " << m << " trial " << trial;
       expectMapsValid(lanes, l1, l2);
     }
