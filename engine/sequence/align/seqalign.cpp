@@ -35,6 +35,7 @@ namespace seqalign_k {
 const char* commandText() { return sh->workLine ? sh->workLine : ""; }
 
 const long long kMaxTrace = 1LL << 30;   // largest traceback matrix in bytes
+const long long kProfileBytes = 64 << 10;  // largest score profile kept for a call
 
 enum { kZega = 0, kHalign = 1, kFrameZega = 2, kFrameHalign = 3, kNw = 4, kNwDouble = 5 };
 
@@ -287,6 +288,9 @@ bool fits(const char* s1, int len1, int len2, float** mx, const float* g1, float
   return true;
 }
 
+// The 16-bit values of one working row of the lane kernel; it keeps nine.
+inline int laneStride(int len2) { return ((len2 + 15) / 16 + 2) * 16; }
+
 // The lanes of v moved up by k (below 8), lanes shifted in 0.
 template <int k>
 __attribute__((target("avx2"), always_inline)) inline __m256i shiftUp(__m256i v) {
@@ -295,14 +299,19 @@ __attribute__((target("avx2"), always_inline)) inline __m256i shiftUp(__m256i v)
 
 // The rows of the direction matrix below row 0, the best end and its
 // cell; false when a row left the bound (the matrix is then partly
-// written) or an interrupt stopped it (*interrupted set).
+// written) or an interrupt stopped it (*interrupted set). The working rows
+// lie at rowsArea, or when it is null in an area kept from call to call.
 __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, int len1, int len2, float** mx,
                                               const float* g1, const float* g2, int e2, unsigned char* dir, float* bestOut,
-                                              int* endRowOut, int* endColOut, bool* interrupted) {
+                                              int* endRowOut, int* endColOut, bool* interrupted,
+                                              int16_t* rowsArea) {
   Work& w = work();
-  const int stride = ((len2 + 15) / 16 + 2) * 16;
-  if (w.area.size() < static_cast<size_t>(8 * stride + 16)) w.area.assign(8 * stride + 16, 0);
-  int16_t* base = w.area.data();
+  const int stride = laneStride(len2);
+  int16_t* base = rowsArea;
+  if (!base) {
+    if (w.area.size() < static_cast<size_t>(9 * stride + 16)) w.area.assign(9 * stride + 16, 0);
+    base = w.area.data();
+  }
   w.hp = base;
   w.hn = base + stride;
   w.e = base + 2 * stride;
@@ -312,13 +321,18 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
   w.bits = base + 6 * stride;
   w.g2 = base + 7 * stride;
   ++w.call;
-  if (w.profileArea.size() < static_cast<size_t>(27 * stride)) {
+  // Short second sequences keep a score row per residue code for the call;
+  // long ones, whose rows would add to the traceback matrix's memory, fill
+  // one row per row.
+  const bool keep = 27LL * stride * 2 <= kProfileBytes;
+  if (keep && w.profileArea.size() < static_cast<size_t>(27 * stride)) {
     w.profileArea.assign(27 * stride, 0);
     for (unsigned& st : w.stamp) st = 0;
   }
+  int16_t* single = base + 8 * stride;
   auto profile = [&](int a) -> const int16_t* {
-    int16_t* p = w.profileArea.data() + a * stride;
-    if (w.stamp[a] != w.call) {
+    int16_t* p = keep ? w.profileArea.data() + a * stride : single;
+    if (!keep || w.stamp[a] != w.call) {
       const float* r = mx[a];
       for (int j = 0; j < len2; ++j) p[j] = static_cast<int16_t>(r[code(s2[j])] * 2.0f);
       for (int j = len2; j < stride; ++j) p[j] = 0;
@@ -468,26 +482,32 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
 // depend on the row above only, then the horizontal gap along the row
 // without branches. The sums and comparisons are those of the recurrence,
 // in its order. H and E hold row 0 on entry; *endRow is -1 after an
-// interrupt.
+// interrupt. Four more working rows lie at scratchRows, or when it is null
+// in an area kept from call to call.
 void singleGapRows(const char* s1, const char* s2, int len1, int len2, float** mx, const float* g1, float e,
                    const float* g2, const float* ws, bool weighted, bool bounded, float* H, float* E,
-                   unsigned char* dir, float* bestOut, int* endRowOut, int* endColOut) {
+                   unsigned char* dir, float* bestOut, int* endRowOut, int* endColOut, float* scratchRows) {
   static std::vector<float> area;
-  static std::vector<int> bitArea;
   static std::vector<float> profileArea;
   static unsigned call = 0, stamp[27] = {};
   const size_t n = static_cast<size_t>(len2) + 8;
-  if (area.size() < 3 * n) area.assign(3 * n, 0.0f);
-  if (bitArea.size() < n) bitArea.assign(n, 0);
-  if (profileArea.size() < 27 * n) {
-    profileArea.assign(27 * n, 0.0f);
+  float* rows = scratchRows;
+  if (!rows) {
+    if (area.size() < 4 * n) area.assign(4 * n, 0.0f);
+    rows = area.data();
+  }
+  // As in the lane kernel: a kept profile for short second sequences only.
+  const bool keep = 27LL * static_cast<long long>(n) * 4 <= kProfileBytes;
+  const size_t rowsKept = keep ? 27 : 1;
+  if (profileArea.size() < rowsKept * n) {
+    profileArea.assign(rowsKept * n, 0.0f);
     for (unsigned& st : stamp) st = 0;
   }
   ++call;
-  float* __restrict Hn = area.data();
+  float* __restrict Hn = rows;
   float* __restrict diag = Hn + n;
   float* __restrict Dv = diag + n;
-  int* __restrict b4 = bitArea.data();
+  int* __restrict b4 = reinterpret_cast<int*>(Dv + n);
   float best = *bestOut;
   int endRow = *endRowOut, endCol = *endColOut;
   float gPrev = g2[0];
@@ -498,8 +518,8 @@ void singleGapRows(const char* s1, const char* s2, int len1, int len2, float** m
     }
     const float w = weighted ? ws[i] : 1.0f;
     const int a = code(s1[i]);
-    float* __restrict S = profileArea.data() + a * n;
-    if (stamp[a] != call) {
+    float* __restrict S = profileArea.data() + (keep ? a * n : 0);
+    if (!keep || stamp[a] != call) {
       const float* r = mx[a];
       for (int j = 0; j < len2; ++j) S[j] = r[code(s2[j])];
       stamp[a] = call;
@@ -570,7 +590,12 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
   if (!weighted && !bounded && rows == 2 && lanes::avx2() && lanes::fits(s1, len1, len2, mx, g1, e, g2, &e2)) {
     std::memset(dir, 0x14, static_cast<size_t>(len2));
     bool interrupted = false;
-    if (lanes::fillRows(s1, s2, len1, len2, mx, g1, g2, e2, dir, &bestEnd, &endRow, &endCol, &interrupted))
+    // The working rows in the scratch after the free position, as the
+    // float kernel's, when it has room for them.
+    const long long rowBytes = 2LL * 9 * lanes::laneStride(len2) + 32;
+    int16_t* rowsArea = room >= rowBytes ? reinterpret_cast<int16_t*>(base + (32 - reinterpret_cast<uintptr_t>(base) % 32) % 32) : nullptr;
+    if (lanes::fillRows(s1, s2, len1, len2, mx, g1, g2, e2, dir, &bestEnd, &endRow, &endCol, &interrupted,
+                        rowsArea))
       return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
     if (interrupted) return std::free(dir), 0;
     bestEnd = kAlignWorst;
@@ -591,8 +616,10 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
   }
   float gPrev = g2[0];
   if (!F) {
+    const long long rowBytes = 4LL * 4 * (len2 + 8);
+    float* scratchRows = room >= 8LL * len2 + rowBytes ? E + len2 : nullptr;
     singleGapRows(s1, s2, len1, len2, mx, g1, e, g2, ws, weighted, bounded, H, E, dir, &bestEnd, &endRow,
-                  &endCol);
+                  &endCol, scratchRows);
     if (endRow < 0) return std::free(dir), 0;
     return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
   }

@@ -566,6 +566,14 @@ TEST_F(SeqAlignTest, WholeNumberInputsAlignAsUnderUnitWeights) {
         g2.assign(l2 + 1, open);
         ones.assign(l1 + 1, 1.0f);
       }
+      if (trial % 40 == 19) {
+        // A long second sequence: its score rows are made row by row.
+        b.assign(1500 + rng() % 600, '\0');
+        for (char& c : b) c = static_cast<char>(rng() % alphabet);
+        l2 = static_cast<int>(b.size());
+        g2.assign(l2 + 1, open);
+        g1.assign(l1 + 1, open);
+      }
       Result lanes = run(false), plain = run(true);
       ASSERT_EQ(lanes.ok, 1);
       ASSERT_EQ(plain.ok, 1);
