@@ -225,12 +225,11 @@ const int kMinusInf = -16384;
 const int kBound = 12000;  // the largest magnitude of a cell value
 const int kStep = 2000;    // the largest magnitude of a doubled score, opening or extension
 
+// The areas kept from call to call: working rows for a scratch without
+// room, and the score profile with the call that made each of its rows.
 struct Work {
   std::vector<int16_t> area;
-  int16_t* profile[27] = {};
-  int16_t *hp, *hn, *e, *t, *g, *diag, *bits, *g2;
   std::vector<int16_t> profileArea;
-  int used[27] = {};
   unsigned call = 0;
   unsigned stamp[27] = {};
 };
@@ -302,8 +301,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i shiftUp(__m256i v)
 // written) or an interrupt stopped it (*interrupted set). The working rows
 // lie at rowsArea, or when it is null in an area kept from call to call.
 __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, int len1, int len2, float** mx,
-                                              const float* g1, const float* g2, int e2, unsigned char* dir, float* bestOut,
-                                              int* endRowOut, int* endColOut, bool* interrupted,
+                                              const float* g1, const float* g2, int e2, unsigned char* dir,
+                                              float* bestOut, int* endRowOut, int* endColOut, bool* interrupted,
                                               int16_t* rowsArea) {
   Work& w = work();
   const int stride = laneStride(len2);
@@ -312,14 +311,6 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
     if (w.area.size() < static_cast<size_t>(9 * stride + 16)) w.area.assign(9 * stride + 16, 0);
     base = w.area.data();
   }
-  w.hp = base;
-  w.hn = base + stride;
-  w.e = base + 2 * stride;
-  w.t = base + 3 * stride;
-  w.g = base + 4 * stride;
-  w.diag = base + 5 * stride;
-  w.bits = base + 6 * stride;
-  w.g2 = base + 7 * stride;
   ++w.call;
   // Short second sequences keep a score row per residue code for the call;
   // long ones, whose rows would add to the traceback matrix's memory, fill
@@ -340,14 +331,17 @@ __attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, in
     }
     return p;
   };
-  int16_t* hp = w.hp;
-  int16_t* hn = w.hn;
-  int16_t* E = w.e;
-  int16_t* T = w.t;
-  int16_t* G = w.g;
-  int16_t* DG = w.diag;
-  int16_t* B = w.bits;
-  int16_t* G2 = w.g2;
+  // The row above and this row, the vertical gap, the best of diagonal and
+  // vertical gap, the horizontal gap, the diagonal, the vertical-gap bits
+  // and the second sequence's openings.
+  int16_t* hp = base;
+  int16_t* hn = base + stride;
+  int16_t* E = base + 2 * stride;
+  int16_t* T = base + 3 * stride;
+  int16_t* G = base + 4 * stride;
+  int16_t* DG = base + 5 * stride;
+  int16_t* B = base + 6 * stride;
+  int16_t* G2 = base + 7 * stride;
   for (int j = 0; j < stride; ++j) {
     G2[j] = j < len2 ? static_cast<int16_t>(g2[j]) : 0;
     E[j] = kMinusInf;
@@ -593,7 +587,8 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
     // The working rows in the scratch after the free position, as the
     // float kernel's, when it has room for them.
     const long long rowBytes = 2LL * 9 * lanes::laneStride(len2) + 32;
-    int16_t* rowsArea = room >= rowBytes ? reinterpret_cast<int16_t*>(base + (32 - reinterpret_cast<uintptr_t>(base) % 32) % 32) : nullptr;
+    char* rowsStart = base + (32 - reinterpret_cast<uintptr_t>(base) % 32) % 32;
+    int16_t* rowsArea = room >= rowBytes ? reinterpret_cast<int16_t*>(rowsStart) : nullptr;
     if (lanes::fillRows(s1, s2, len1, len2, mx, g1, g2, e2, dir, &bestEnd, &endRow, &endCol, &interrupted,
                         rowsArea))
       return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
