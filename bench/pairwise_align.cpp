@@ -17,6 +17,13 @@
 // of 300 residues, EBLOSUM62 and integer penalties 11 / 1 so that both
 // score the same; parasail's striped 16-bit kernel is reported beside.
 //
+// ZEGA with traceback (NW_alsese, alignMethod 0) on the same 1,000 pairs
+// and penalties against parasail's scalar semi-global traceback kernel
+// parasail_sg_trace and its striped 16-bit one parasail_sg_trace_striped_16.
+// Both sides end with an alignment: ours its column maps, the peer's its
+// CIGAR from parasail_result_get_cigar, timed with the kernel; the peer
+// kernels without the CIGAR are reported beside.
+//
 // Sequences: the 100 Swiss-Prot entries of emboss-test's swiss/seq.dat,
 // concatenated in file order (37,225 residues). The long first sequence is
 // the concatenation from its start, the second from residue 18,000 on;
@@ -247,6 +254,97 @@ void PeerParasailStriped(benchmark::State& state) { PeerParasail<parasail_sg_str
 BENCHMARK(PeerParasailScalar)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(PeerParasailStriped)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// One ZEGA alignment with traceback of a short pair: the score, or NaN
+// when it failed; *columns the alignment's column count.
+double shortZega(const Pair& p, int* columns) {
+  float g[kShortLength], ws[kShortLength + 1];
+  for (int k = 0; k < kShortLength; k++) g[k] = kShortOpen;
+  for (int k = 0; k <= kShortLength; k++) ws[k] = 1.0f;
+  std::string b = p.cb;
+  int** block = nullptr;
+  if (!NW_alsese(p.ca.data(), &b[0], kShortLength, kShortLength, matrixRows, g, kShortExtend, g, &block, columns,
+                 ws))
+    return NAN;
+  benchmark::DoNotOptimize(block);
+  return ws[0];
+}
+
+void OursTraceback(benchmark::State& state) {
+  double total = 0;
+  long columns = 0;
+  for (auto _ : state) {
+    double t = cpuSeconds();
+    total = 0;
+    columns = 0;
+    for (const Pair& p : shortPairs) {
+      int n = 0;
+      double score = shortZega(p, &n);
+      if (std::isnan(score)) {
+        state.SkipWithError("NW_alsese failed");
+        return;
+      }
+      total += score;
+      columns += n;
+    }
+    state.SetIterationTime(cpuSeconds() - t);
+  }
+  state.counters["sum"] = total;
+  state.counters["columns"] = static_cast<double>(columns);
+}
+BENCHMARK(OursTraceback)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A parasail traceback kernel on the short pairs; with cigar true the
+// alignment is read back as its CIGAR inside the timed loop.
+template <parasail_result_t* (*Kernel)(const char*, int, const char*, int, int, int, const parasail_matrix_t*)>
+void PeerParasailTrace(benchmark::State& state, bool cigar) {
+  double total = 0;
+  for (auto _ : state) {
+    double t = cpuSeconds();
+    total = 0;
+    for (const Pair& p : shortPairs) {
+      parasail_result_t* r = Kernel(p.a.data(), kShortLength, p.b.data(), kShortLength, kShortOpen, kShortExtend,
+                                    peerMatrix);
+      total += parasail_result_get_score(r);
+      if (cigar) {
+        parasail_cigar_t* c =
+            parasail_result_get_cigar(r, p.a.data(), kShortLength, p.b.data(), kShortLength, peerMatrix);
+        benchmark::DoNotOptimize(c);
+        parasail_cigar_free(c);
+      }
+      parasail_result_free(r);
+    }
+    state.SetIterationTime(cpuSeconds() - t);
+  }
+  state.counters["sum"] = total;
+}
+void PeerParasailTraceScalar(benchmark::State& state) { PeerParasailTrace<parasail_sg_trace>(state, true); }
+void PeerParasailTraceStriped(benchmark::State& state) {
+  PeerParasailTrace<parasail_sg_trace_striped_16>(state, true);
+}
+void PeerParasailTraceScalarFill(benchmark::State& state) { PeerParasailTrace<parasail_sg_trace>(state, false); }
+void PeerParasailTraceStripedFill(benchmark::State& state) {
+  PeerParasailTrace<parasail_sg_trace_striped_16>(state, false);
+}
+BENCHMARK(PeerParasailTraceScalar)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(PeerParasailTraceStriped)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(PeerParasailTraceScalarFill)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(PeerParasailTraceStripedFill)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The number of short pairs whose NW_alsese score differs from
+// parasail_sg_trace's (the corner cases of scoreDifferences below).
+int traceScoreDifferences() {
+  int differ = 0;
+  for (const Pair& p : shortPairs) {
+    int n = 0;
+    double score = shortZega(p, &n);
+    parasail_result_t* r = parasail_sg_trace(p.a.data(), kShortLength, p.b.data(), kShortLength, kShortOpen,
+                                             kShortExtend, peerMatrix);
+    differ += !(std::fabs(score - parasail_result_get_score(r)) <= 1e-3);
+    parasail_result_free(r);
+  }
+  return differ;
+}
+
 // The number of short pairs whose NW_sc score differs from parasail_sg's.
 // NW_sc ends on no cell of row 0 nor of column 0, so a pair whose best
 // alignment is the single corner pair (0, 299) or (299, 0) (unrelated
@@ -369,11 +467,26 @@ int main(int argc, char** argv) {
                   ">= 1");
   vkbbench::ratio(rep, "parasail_sg_striped_16 over NW_sc", "PeerParasailStriped/manual_time",
                   "OursScoreOnly/manual_time", "reported");
+  vkbbench::ratio(rep, "parasail_sg_trace over NW_alsese (1,000 x 300)", "PeerParasailTraceScalar/manual_time",
+                  "OursTraceback/manual_time", ">= 1");
+  vkbbench::ratio(rep, "parasail_sg_trace_striped_16 over NW_alsese", "PeerParasailTraceStriped/manual_time",
+                  "OursTraceback/manual_time", ">= 0.5");
+  vkbbench::ratio(rep, "parasail_sg_trace fill only over NW_alsese", "PeerParasailTraceScalarFill/manual_time",
+                  "OursTraceback/manual_time", "reported");
+  vkbbench::ratio(rep, "parasail_sg_trace_striped_16 fill only over NW_alsese",
+                  "PeerParasailTraceStripedFill/manual_time", "OursTraceback/manual_time", "reported");
+  std::printf("  traceback inputs: %d pairs of %d residues, EBLOSUM62, open %d, extend %d; NW_alsese %.1f ms, "
+              "parasail_sg_trace %.1f ms, parasail_sg_trace_striped_16 %.1f ms (with CIGAR)\n",
+              pa::kPairs, pa::kShortLength, pa::kShortOpen, pa::kShortExtend,
+              rep.time("OursTraceback/manual_time") / 1e6, rep.time("PeerParasailTraceScalar/manual_time") / 1e6,
+              rep.time("PeerParasailTraceStriped/manual_time") / 1e6);
   std::printf("  needle's fixed cost (ten residues): %.1f ms\n",
               rep.time("PeerNeedle/0/iterations:3/manual_time") / 1e6);
   for (int n : {3000, 6000})
     std::printf("  %d x %d scores: ZEGA %.2f, needle %.2f\n", n, n, pa::zegaScores[n / 3000 - 1],
                 pa::needleScores[n / 3000 - 1]);
+  std::printf("  NW_alsese and parasail_sg_trace scores differ in %d of %d pairs\n", pa::traceScoreDifferences(),
+              pa::kPairs);
   std::printf("  NW_sc and parasail_sg scores differ in %d of %d pairs\n", pa::scoreDifferences(), pa::kPairs);
   parasail_matrix_free(pa::peerMatrix);
   return 0;

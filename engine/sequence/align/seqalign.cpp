@@ -7,8 +7,16 @@
 // scores are the same single-precision sums on every target.
 #include "engine/sequence/align/seqalign.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#define SEQALIGN_LANES 1
+#endif
 
 #include "engine/projectfile/functions_services.h"
 #include "engine/sequence/align/aligncodes.h"
@@ -27,6 +35,7 @@ namespace seqalign_k {
 const char* commandText() { return sh->workLine ? sh->workLine : ""; }
 
 const long long kMaxTrace = 1LL << 30;   // largest traceback matrix in bytes
+const long long kProfileBytes = 64 << 10;  // largest score profile kept for a call
 
 enum { kZega = 0, kHalign = 1, kFrameZega = 2, kFrameHalign = 3, kNw = 4, kNwDouble = 5 };
 
@@ -187,6 +196,371 @@ void traceAffine(const unsigned char* dir, int len2, Maps& m, int i, int j) {
   leading(m, i, j);
 }
 
+// The traceback of the affine kernel from its best end into the result
+// block at base; frees the direction matrix.
+int traceAndFinish(char* base, unsigned char* dir, int len1, int len2, long long total, int endRow, int endCol,
+                   float bestEnd, int*** result, int* nali, float* ws) {
+  int* maps = reinterpret_cast<int*>(base + 16);
+  Maps m{maps, maps + total, static_cast<int>(total - 1)};
+  int i, j;
+  endTails(m, len1, len2, endRow, endCol, &i, &j);
+  traceAffine(dir, len2, m, i, j);
+  std::free(dir);
+  ws[0] = bestEnd;
+  return finish(base, m, static_cast<int>(total), result, nali);
+}
+
+#ifdef SEQALIGN_LANES
+// The unbounded single-gap recurrence (methods 0, 2, 6 and 7) in 16-bit
+// lanes, for inputs whose scores are whole numbers of half units: every
+// score, penalty and extension doubled is an integer, so that the float
+// sums of the scalar kernel are exact and these integer sums are the same
+// values; every comparison, and so every direction byte, comes out the
+// same. Minus infinity is a sentinel below every value a row can reach
+// from a previous row within the bound; a row that leaves the bound hands
+// the alignment back to the float kernel.
+namespace lanes {
+
+const int kMinusInf = -16384;
+const int kBound = 12000;  // the largest magnitude of a cell value
+const int kStep = 2000;    // the largest magnitude of a doubled score, opening or extension
+
+// The areas kept from call to call: working rows for a scratch without
+// room, and the score profile with the call that made each of its rows.
+struct Work {
+  std::vector<int16_t> area;
+  std::vector<int16_t> profileArea;
+  unsigned call = 0;
+  unsigned stamp[27] = {};
+};
+
+Work& work() {
+  static Work w;
+  return w;
+}
+
+bool avx2() {
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return yes;
+}
+
+inline bool halfUnits(float v, int* out) {
+  const float d = v * 2.0f;
+  if (!(d > -16384.0f && d < 16384.0f)) return false;
+  const int k = static_cast<int>(d);
+  *out = k;
+  // A negative zero would make a sum of the float kernel one too.
+  return static_cast<float>(k) == d && !(k == 0 && std::signbit(d));
+}
+
+inline bool whole(float v, int* out) {
+  if (!(v > -8192.0f && v < 8192.0f)) return false;
+  const int k = static_cast<int>(v);
+  *out = k;
+  return static_cast<float>(k) == v && !(k == 0 && std::signbit(v));
+}
+
+// Whether the lane kernel can take these inputs: doubled scores, openings
+// and the extension whole and within a step of the bound.
+bool fits(const char* s1, int len1, int len2, float** mx, const float* g1, float e, const float* g2, int* e2) {
+  if (!halfUnits(e, e2) || *e2 < 0 || *e2 > kStep) return false;
+  int gmin1 = 1 << 30, gmax1 = -(1 << 30), gmin2 = 1 << 30, gmax2 = -(1 << 30), v;
+  for (int i = 0; i < len1; ++i) {
+    if (!whole(g1[i], &v)) return false;
+    gmin1 = v < gmin1 ? v : gmin1;
+    gmax1 = v > gmax1 ? v : gmax1;
+  }
+  for (int j = 0; j < len2; ++j) {
+    if (!whole(g2[j], &v)) return false;
+    gmin2 = v < gmin2 ? v : gmin2;
+    gmax2 = v > gmax2 ? v : gmax2;
+  }
+  // The horizontal gap runs as a scan over the row without its own
+  // horizontal gaps, which needs every opening to cost at least an extension.
+  if (gmin1 + gmin2 < *e2 || gmax1 + gmax2 > kStep) return false;
+  bool seen[27] = {};
+  for (int i = 0; i < len1; ++i) seen[code(s1[i])] = true;
+  for (int r = 0; r < 27; ++r)
+    if (seen[r])
+      for (int c = 0; c < 27; ++c)
+        if (!halfUnits(mx[r][c], &v) || v > kStep || v < -kStep) return false;
+  return true;
+}
+
+// The 16-bit values of one working row of the lane kernel; it keeps nine.
+inline int laneStride(int len2) { return ((len2 + 15) / 16 + 2) * 16; }
+
+// The lanes of v moved up by k (below 8), lanes shifted in 0.
+template <int k>
+__attribute__((target("avx2"), always_inline)) inline __m256i shiftUp(__m256i v) {
+  return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - 2 * k);
+}
+
+// The rows of the direction matrix below row 0, the best end and its
+// cell; false when a row left the bound (the matrix is then partly
+// written) or an interrupt stopped it (*interrupted set). The working rows
+// lie at rowsArea, or when it is null in an area kept from call to call.
+__attribute__((target("avx2"))) bool fillRows(const char* s1, const char* s2, int len1, int len2, float** mx,
+                                              const float* g1, const float* g2, int e2, unsigned char* dir,
+                                              float* bestOut, int* endRowOut, int* endColOut, bool* interrupted,
+                                              int16_t* rowsArea) {
+  Work& w = work();
+  const int stride = laneStride(len2);
+  int16_t* base = rowsArea;
+  if (!base) {
+    if (w.area.size() < static_cast<size_t>(9 * stride + 16)) w.area.assign(9 * stride + 16, 0);
+    base = w.area.data();
+  }
+  ++w.call;
+  // Short second sequences keep a score row per residue code for the call;
+  // long ones, whose rows would add to the traceback matrix's memory, fill
+  // one row per row.
+  const bool keep = 27LL * stride * 2 <= kProfileBytes;
+  if (keep && w.profileArea.size() < static_cast<size_t>(27 * stride)) {
+    w.profileArea.assign(27 * stride, 0);
+    for (unsigned& st : w.stamp) st = 0;
+  }
+  int16_t* single = base + 8 * stride;
+  auto profile = [&](int a) -> const int16_t* {
+    int16_t* p = keep ? w.profileArea.data() + a * stride : single;
+    if (!keep || w.stamp[a] != w.call) {
+      const float* r = mx[a];
+      for (int j = 0; j < len2; ++j) p[j] = static_cast<int16_t>(r[code(s2[j])] * 2.0f);
+      for (int j = len2; j < stride; ++j) p[j] = 0;
+      w.stamp[a] = w.call;
+    }
+    return p;
+  };
+  // The row above and this row, the vertical gap, the best of diagonal and
+  // vertical gap, the horizontal gap, the diagonal, the vertical-gap bits
+  // and the second sequence's openings.
+  int16_t* hp = base;
+  int16_t* hn = base + stride;
+  int16_t* E = base + 2 * stride;
+  int16_t* T = base + 3 * stride;
+  int16_t* G = base + 4 * stride;
+  int16_t* DG = base + 5 * stride;
+  int16_t* B = base + 6 * stride;
+  int16_t* G2 = base + 7 * stride;
+  for (int j = 0; j < stride; ++j) {
+    G2[j] = j < len2 ? static_cast<int16_t>(g2[j]) : 0;
+    E[j] = kMinusInf;
+    hp[j] = hn[j] = T[j] = G[j] = DG[j] = B[j] = 0;
+  }
+  float best = kAlignWorst;
+  int endRow = 0, endCol = -1;
+  {
+    const int16_t* p0 = profile(code(s1[0]));
+    for (int j = 0; j < len2; ++j) hp[j] = p0[j];
+  }
+  const __m256i ve = _mm256_set1_epi16(static_cast<int16_t>(e2));
+  const __m256i vinf = _mm256_set1_epi16(static_cast<int16_t>(kMinusInf));
+  auto capped = [](long long v) { return static_cast<int16_t>(static_cast<uint16_t>(v > 65535 ? 65535 : v)); };
+  const __m256i ve1 = _mm256_set1_epi16(capped(e2)), ve2 = _mm256_set1_epi16(capped(2LL * e2)),
+                ve4 = _mm256_set1_epi16(capped(4LL * e2)), ve8 = _mm256_set1_epi16(capped(8LL * e2));
+  alignas(32) int16_t rampValues[16];
+  for (int k = 0; k < 16; ++k) rampValues[k] = capped((k + 1LL) * e2);
+  const __m256i ramp = _mm256_load_si256(reinterpret_cast<const __m256i*>(rampValues));
+  const __m256i vbound = _mm256_set1_epi16(kBound), vnbound = _mm256_set1_epi16(-kBound);
+  // The lanes of the row's last vector that hold cells.
+  alignas(32) int16_t tailValues[16];
+  const int tailLanes = (len2 - 1) % 16;
+  for (int k = 0; k < 16; ++k) tailValues[k] = static_cast<int16_t>(tailLanes == 0 || k < tailLanes ? -1 : 0);
+  const __m256i tailMask = _mm256_load_si256(reinterpret_cast<const __m256i*>(tailValues));
+  const __m256i m1 = _mm256_set1_epi16(1), m2 = _mm256_set1_epi16(2), m4 = _mm256_set1_epi16(4),
+                m8 = _mm256_set1_epi16(8);
+  for (int i = 1; i < len1; ++i) {
+    if (sh->interruptRequest) {
+      *interrupted = true;
+      return false;
+    }
+    const int16_t* S = profile(code(s1[i]));
+    const int gi = static_cast<int>(g1[i]);
+    const __m256i vg = _mm256_set1_epi16(static_cast<int16_t>(gi));
+    unsigned char* d = dir + static_cast<long long>(i) * len2;
+    const int h0 = S[0];
+    // Diagonal and vertical gap, with the best of the two.
+    for (int j = 1; j < len2; j += 16) {
+      __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
+      __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hp + j));
+      __m256i dg = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hp + j - 1)),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(S + j)));
+      __m256i eo = _mm256_sub_epi16(up, D);
+      __m256i ee = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(E + j)), ve);
+      __m256i en = _mm256_max_epi16(eo, ee);
+      __m256i b4 = _mm256_and_si256(_mm256_cmpgt_epi16(eo, ee), m4);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(E + j), en);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(DG + j), dg);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(B + j), b4);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + j), _mm256_max_epi16(dg, en));
+    }
+    // The horizontal gap along the row: a scan of the openings
+    // x_j = T[j - 1] - D, each carried on at one extension a column. The
+    // values run shifted up by minus infinity so that a lane shifted in
+    // holds minus infinity as 0, and saturate there.
+    T[0] = static_cast<int16_t>(h0);
+    G[0] = static_cast<int16_t>(kMinusInf);
+    {
+      __m256i carry = _mm256_setzero_si256();
+      for (int j = 1; j < len2; j += 16) {
+        __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
+        __m256i x = _mm256_sub_epi16(
+            _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + j - 1)), D), vinf);
+        x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<1>(x), ve1));
+        x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<2>(x), ve2));
+        x = _mm256_max_epu16(x, _mm256_subs_epu16(shiftUp<4>(x), ve4));
+        x = _mm256_max_epu16(x, _mm256_subs_epu16(_mm256_permute2x128_si256(x, x, 0x08), ve8));
+        x = _mm256_max_epu16(x, _mm256_subs_epu16(carry, ramp));
+        carry = _mm256_shufflehi_epi16(_mm256_permute4x64_epi64(x, 0xFF), 0xFF);
+        carry = _mm256_unpackhi_epi64(carry, carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(G + j), _mm256_add_epi16(x, vinf));
+      }
+    }
+    // The cell values and the direction bytes.
+    hn[0] = static_cast<int16_t>(h0);
+    __m256i hmax = _mm256_setzero_si256(), hmin = _mm256_setzero_si256();
+    for (int j = 1; j < len2; j += 16) {
+      __m256i D = _mm256_add_epi16(vg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G2 + j)));
+      __m256i tl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + j - 1));
+      __m256i gl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G + j - 1));
+      __m256i hl = _mm256_max_epi16(tl, gl);
+      __m256i b1 = _mm256_and_si256(_mm256_cmpgt_epi16(_mm256_sub_epi16(hl, D), _mm256_sub_epi16(gl, ve)), m1);
+      __m256i hg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(G + j));
+      __m256i dg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(DG + j));
+      __m256i en = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(E + j));
+      __m256i b2 = _mm256_and_si256(_mm256_cmpgt_epi16(hg, dg), m2);
+      __m256i best1 = _mm256_max_epi16(dg, hg);
+      __m256i b8 = _mm256_and_si256(_mm256_cmpgt_epi16(en, best1), m8);
+      __m256i h = _mm256_max_epi16(best1, en);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hn + j), h);
+      __m256i bits = _mm256_or_si256(_mm256_or_si256(b1, b2),
+                                     _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(B + j)), b8));
+      __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+      if (j + 16 <= len2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), bytes);
+        hmax = _mm256_max_epi16(hmax, h);
+        hmin = _mm256_min_epi16(hmin, h);
+      } else {
+        h = _mm256_blendv_epi8(_mm256_setzero_si256(), h, tailMask);
+        hmax = _mm256_max_epi16(hmax, h);
+        hmin = _mm256_min_epi16(hmin, h);
+        alignas(16) unsigned char tail[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(tail), bytes);
+        std::memcpy(d + j, tail, static_cast<size_t>(len2 - j));
+      }
+    }
+    d[0] = 0x11;
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpgt_epi16(hmax, vbound), _mm256_cmpgt_epi16(vnbound, hmin))))
+      return false;
+    int16_t* x = hp;
+    hp = hn;
+    hn = x;
+    float last = static_cast<float>(hp[len2 - 1]) * 0.5f;
+    if (last > best) best = last, endRow = i, endCol = -1;
+  }
+  for (int k = 1; k < len2; ++k) {
+    float v = static_cast<float>(hp[k]) * 0.5f;
+    if (v > best) best = v, endCol = k;
+  }
+  *bestOut = best;
+  *endRowOut = endRow;
+  *endColOut = endCol;
+  return true;
+}
+
+}  // namespace lanes
+#endif
+
+// The rows below row 0 of the single-gap methods in float: per row one
+// pass over the columns for the diagonal and the vertical gap, which
+// depend on the row above only, then the horizontal gap along the row
+// without branches. The sums and comparisons are those of the recurrence,
+// in its order. H and E hold row 0 on entry; *endRow is -1 after an
+// interrupt. Four more working rows lie at scratchRows, or when it is null
+// in an area kept from call to call.
+void singleGapRows(const char* s1, const char* s2, int len1, int len2, float** mx, const float* g1, float e,
+                   const float* g2, const float* ws, bool weighted, bool bounded, float* H, float* E,
+                   unsigned char* dir, float* bestOut, int* endRowOut, int* endColOut, float* scratchRows) {
+  static std::vector<float> area;
+  static std::vector<float> profileArea;
+  static unsigned call = 0, stamp[27] = {};
+  const size_t n = static_cast<size_t>(len2) + 8;
+  float* rows = scratchRows;
+  if (!rows) {
+    if (area.size() < 4 * n) area.assign(4 * n, 0.0f);
+    rows = area.data();
+  }
+  // As in the lane kernel: a kept profile for short second sequences only.
+  const bool keep = 27LL * static_cast<long long>(n) * 4 <= kProfileBytes;
+  const size_t rowsKept = keep ? 27 : 1;
+  if (profileArea.size() < rowsKept * n) {
+    profileArea.assign(rowsKept * n, 0.0f);
+    for (unsigned& st : stamp) st = 0;
+  }
+  ++call;
+  float* __restrict Hn = rows;
+  float* __restrict diag = Hn + n;
+  float* __restrict Dv = diag + n;
+  int* __restrict b4 = reinterpret_cast<int*>(Dv + n);
+  float best = *bestOut;
+  int endRow = *endRowOut, endCol = *endColOut;
+  float gPrev = g2[0];
+  for (int i = 1; i < len1; ++i) {
+    if (sh->interruptRequest) {
+      *endRowOut = -1;
+      return;
+    }
+    const float w = weighted ? ws[i] : 1.0f;
+    const int a = code(s1[i]);
+    float* __restrict S = profileArea.data() + (keep ? a * n : 0);
+    if (!keep || stamp[a] != call) {
+      const float* r = mx[a];
+      for (int j = 0; j < len2; ++j) S[j] = r[code(s2[j])];
+      stamp[a] = call;
+    }
+    unsigned char* __restrict d = dir + static_cast<long long>(i) * len2;
+    const float gi = g1[i];
+    float* __restrict Hp = H;
+    float* __restrict Ev = E;
+    for (int j = 1; j < len2; ++j) {
+      const float D = (gi + g2[j]) * 0.5f;
+      Dv[j] = D;
+      diag[j] = Hp[j - 1] + w * S[j];
+      const float open = Hp[j] - D, ext = Ev[j] - e;
+      const bool o = open > ext;
+      b4[j] = o ? 0x04 : 0;
+      Ev[j] = o ? open : ext;
+    }
+    float h = w * S[0];
+    Hn[0] = h;
+    d[0] = 0x11;
+    float Hg = bounded ? -gPrev - i * e : kAlignMinusInf;
+    for (int j = 1; j < len2; ++j) {
+      const float open = h - Dv[j], ext = Hg - e;
+      const bool o = open > ext;
+      Hg = o ? open : ext;
+      float v = diag[j];
+      const bool hz = Hg > v;
+      v = hz ? Hg : v;
+      const float ev = Ev[j];
+      const bool vt = ev > v;
+      v = vt ? ev : v;
+      h = v;
+      Hn[j] = v;
+      d[j] = static_cast<unsigned char>(b4[j] | static_cast<int>(o) | static_cast<int>(hz) << 1 |
+                                        static_cast<int>(vt) << 3);
+    }
+    gPrev = len2 > 1 ? Dv[len2 - 1] : g2[0];
+    std::memcpy(H, Hn, sizeof(float) * static_cast<size_t>(len2));
+    if (H[len2 - 1] > best) best = H[len2 - 1], endRow = i, endCol = -1;
+  }
+  for (int k = 1; k < len2; ++k)
+    if (H[k] > best) best = H[k], endCol = k;
+  *bestOut = best;
+  *endRowOut = endRow;
+  *endColOut = endCol;
+}
+
 // Methods 0, 2, 4, 5, 6 and 7 over the comparison matrix.
 int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const float* g1, float e,
            const float* g2, int*** result, int* nali, float* ws, int meth) {
@@ -202,10 +576,31 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
   unsigned char* dir =
       static_cast<unsigned char*>(traceMatrix(static_cast<long long>(len1) * len2, 1, "char"));
   if (!dir) return 0;
+  float bestEnd = bounded ? 0.0f : kAlignWorst;
+  int endRow = 0, endCol = -1;
+  bool weighted = sh->alignAccMode != 0;
+#ifdef SEQALIGN_LANES
+  int e2 = 0;
+  if (!weighted && !bounded && rows == 2 && lanes::avx2() && lanes::fits(s1, len1, len2, mx, g1, e, g2, &e2)) {
+    std::memset(dir, 0x14, static_cast<size_t>(len2));
+    bool interrupted = false;
+    // The working rows in the scratch after the free position, as the
+    // float kernel's, when it has room for them.
+    const long long rowBytes = 2LL * 9 * lanes::laneStride(len2) + 32;
+    char* rowsStart = base + (32 - reinterpret_cast<uintptr_t>(base) % 32) % 32;
+    int16_t* rowsArea = room >= rowBytes ? reinterpret_cast<int16_t*>(rowsStart) : nullptr;
+    if (lanes::fillRows(s1, s2, len1, len2, mx, g1, g2, e2, dir, &bestEnd, &endRow, &endCol, &interrupted,
+                        rowsArea))
+      return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
+    if (interrupted) return std::free(dir), 0;
+    bestEnd = kAlignWorst;
+    endRow = 0;
+    endCol = -1;
+  }
+#endif
   float* H = reinterpret_cast<float*>(base);
   float* E = H + len2;
   float* F = rows == 3 ? E + len2 : nullptr;
-  bool weighted = sh->alignAccMode != 0;
   float w = weighted ? ws[0] : 1.0f;
   const float* r0 = mx[code(s1[0])];
   for (int j = 0; j < len2; ++j) {
@@ -214,9 +609,15 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
     E[j] = bounded ? -g2[0] - j * e : kAlignMinusInf;
     if (F) F[j] = E[j];
   }
-  float bestEnd = bounded ? 0.0f : kAlignWorst;
-  int endRow = 0, endCol = -1;
   float gPrev = g2[0];
+  if (!F) {
+    const long long rowBytes = 4LL * 4 * (len2 + 8);
+    float* scratchRows = room >= 8LL * len2 + rowBytes ? E + len2 : nullptr;
+    singleGapRows(s1, s2, len1, len2, mx, g1, e, g2, ws, weighted, bounded, H, E, dir, &bestEnd, &endRow,
+                  &endCol, scratchRows);
+    if (endRow < 0) return std::free(dir), 0;
+    return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
+  }
   for (int i = 1; i < len1; ++i) {
     if (sh->interruptRequest) return std::free(dir), 0;
     w = weighted ? ws[i] : 1.0f;
@@ -267,14 +668,7 @@ int affine(const char* s1, const char* s2, int len1, int len2, float** mx, const
   }
   for (int k = 1; k < len2; ++k)
     if (H[k] > bestEnd) bestEnd = H[k], endCol = k;
-  int* maps = reinterpret_cast<int*>(base + 16);
-  Maps m{maps, maps + total, static_cast<int>(total - 1)};
-  int i, j;
-  endTails(m, len1, len2, endRow, endCol, &i, &j);
-  traceAffine(dir, len2, m, i, j);
-  std::free(dir);
-  ws[0] = bestEnd;
-  return finish(base, m, static_cast<int>(total), result, nali);
+  return traceAndFinish(base, dir, len1, len2, total, endRow, endCol, bestEnd, result, nali, ws);
 }
 
 // Traceback of the position-matrix kernel over the gap-start entries.

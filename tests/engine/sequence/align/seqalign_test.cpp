@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -490,6 +491,98 @@ TEST_F(SeqAlignTest, ZegaScoreEqualsNeedle) {
     EXPECT_NEAR(r.score, needleScore, 0.01) << s1.first << " " << s2.first;
     EXPECT_NEAR(rescore(r, codes(s1.second), codes(s2.second), mx, p.open, p.ext), r.score, 0.01);
   }
+}
+
+}  // namespace seqalign_test
+
+namespace seqalign_test {
+
+unsigned bitsOf(float v) {
+  unsigned u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
+// Whole-number scores and penalties take the integer kernel; weights of
+// 1.0 under the weighting mode take the float one over the same values.
+// Both give the same score and the same maps, ties included: small
+// alphabets and few score levels make many, and the per-position
+// penalties vary the opening cost from cell to cell.
+TEST_F(SeqAlignTest, WholeNumberInputsAlignAsUnderUnitWeights) {
+  std::mt19937 rng(23);
+  for (int m : {0, 6, 7}) {
+    method(m);
+    for (int trial = 0; trial < 160; trial++) {
+      const int alphabet = 2 + static_cast<int>(rng() % 25);
+      Matrix mx(0, 0);
+      const int levels = 1 + static_cast<int>(rng() % 6);
+      for (int i = 0; i < 27; i++)
+        for (int j = 0; j < 27; j++)
+          mx.v[i][j] = static_cast<float>(static_cast<int>(rng() % (2 * levels + 1)) - levels) *
+                       (trial % 3 == 0 ? 0.5f : 1.0f);
+      // Negative zeros keep their sign through the sums of the float kernel.
+      if (trial % 7 == 3)
+        for (int i = 0; i < 27; i++)
+          for (int j = 0; j < 27; j++)
+            if (mx.v[i][j] == 0) mx.v[i][j] = -0.0f;
+      int l1 = 1 + static_cast<int>(rng() % (trial % 4 == 0 ? 400 : 40));
+      int l2 = 1 + static_cast<int>(rng() % (trial % 5 == 0 ? 400 : 40));
+      std::string a, b;
+      for (int k = 0; k < l1; k++) a += static_cast<char>(rng() % alphabet);
+      for (int k = 0; k < l2; k++) b += static_cast<char>(rng() % alphabet);
+      const float e = static_cast<float>(rng() % 4) * (trial % 2 ? 0.5f : 1.0f);
+      std::vector<float> g1(l1 + 1), g2(l2 + 1);
+      const bool uniform = trial % 3 != 1;
+      const float open = e + static_cast<float>(rng() % 12);
+      for (float& g : g1) g = uniform ? open : e + static_cast<float>(rng() % 12);
+      for (float& g : g2) g = uniform ? open : e + static_cast<float>(rng() % 12);
+      std::vector<float> ones(l1 + 1, 1.0f);
+      auto run = [&](bool weighted) {
+        std::vector<float> ws = ones;
+        std::string bb = b;
+        int** block = nullptr;
+        int nali = -1;
+        sh->alignAccMode = weighted ? 1 : 0;
+        Result r;
+        r.ok = NW_alsese(a.data(), &bb[0], l1, l2, mx.rows, g1.data(), e, g2.data(), &block, &nali, ws.data());
+        sh->alignAccMode = 0;
+        if (!r.ok) return r;
+        r.score = ws[0];
+        r.m1.assign(block[0], block[0] + nali);
+        r.m2.assign(block[1], block[1] + nali);
+        return r;
+      };
+      if (trial % 40 == 39) {
+        // Long and alike: the scores climb past what the integer kernel
+        // holds part of the way through.
+        for (int i = 0; i < 27; i++) mx.v[i][i] = 9;
+        a.assign(2400, '\0');
+        for (int k = 0; k < 2400; k++) a[k] = static_cast<char>(rng() % alphabet);
+        b = a.substr(static_cast<size_t>(rng() % 50));
+        for (int k = 0; k < 20; k++) b[rng() % b.size()] = static_cast<char>(rng() % alphabet);
+        l1 = static_cast<int>(a.size());
+        l2 = static_cast<int>(b.size());
+        g1.assign(l1 + 1, open);
+        g2.assign(l2 + 1, open);
+        ones.assign(l1 + 1, 1.0f);
+      }
+      if (trial % 40 == 19) {
+        // A long second sequence: its score rows are made row by row.
+        b.assign(1500 + rng() % 600, '\0');
+        for (char& c : b) c = static_cast<char>(rng() % alphabet);
+        l2 = static_cast<int>(b.size());
+        g2.assign(l2 + 1, open);
+        g1.assign(l1 + 1, open);
+      }
+      Result lanes = run(false), plain = run(true);
+      ASSERT_EQ(lanes.ok, 1);
+      ASSERT_EQ(plain.ok, 1);
+      EXPECT_EQ(bitsOf(lanes.score), bitsOf(plain.score)) << "method " << m << " trial " << trial;
+      EXPECT_EQ(lanes.text(), plain.text()) << "method " << m << " trial " << trial;
+      expectMapsValid(lanes, l1, l2);
+    }
+  }
+  method(0);
 }
 
 }  // namespace seqalign_test
