@@ -2,12 +2,9 @@
 // the pinned root frame.
 #include "engine/objects/build/ictree.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>  // for free
-#include <functional>
 #include <new>      // for bad_alloc
-#include <utility>
 #include <vector>
 
 #include "engine/objects/build/objnames.h"  // for atst
@@ -407,101 +404,9 @@ int vkge() {
 
 // ---- torsion masters ------------------------------------------------------------
 
-namespace ictree {
-
-// The chain's places of its atoms and of its own-torsion atoms by bond
-// atom, made on first use from the atoms' state then; the master search
-// turns to it when a walk along the chain runs long (a bond atom without
-// an own-torsion child after it would walk to the chain's end each time).
-class MasterIndex {
-public:
-  explicit MasterIndex(S_AT* first) : first_(first) {}
-
-  // The first atom at or after start in the chain with an own torsion
-  // about boat; *known false when start is not an atom of the chain.
-  S_AT* find(const S_AT* boat, const S_AT* start, bool* known) {
-    build();
-    const size_t from = placeOf(start);
-    *known = from != kNone;
-    if (!*known) return nullptr;
-    auto it = std::lower_bound(masters_.begin(), masters_.end(), Master{boat, from}, earlier);
-    return it != masters_.end() && it->boat == boat ? chain_[it->place] : nullptr;
-  }
-
-  // a has just taken an own torsion about boat.
-  void add(const S_AT* boat, const S_AT* a) {
-    if (!built_) return;
-    const size_t p = placeOf(a);
-    if (p == kNone) return;
-    const Master m{boat, p};
-    masters_.insert(std::lower_bound(masters_.begin(), masters_.end(), m, earlier), m);
-  }
-
-private:
-  static constexpr size_t kNone = static_cast<size_t>(-1);
-  struct Master {
-    const S_AT* boat;
-    size_t place;
-  };
-  static bool earlier(const Master& x, const Master& y) {
-    if (x.boat != y.boat) return std::less<const S_AT*>()(x.boat, y.boat);
-    return x.place < y.place;
-  }
-  static bool byAddress(const std::pair<const S_AT*, size_t>& x, const std::pair<const S_AT*, size_t>& y) {
-    return std::less<const S_AT*>()(x.first, y.first);
-  }
-
-  void build() {
-    if (built_) return;
-    built_ = true;
-    for (S_AT* c = first_; c; c = c->next) {
-      const size_t p = chain_.size();
-      chain_.push_back(c);
-      places_.push_back({c, p});
-      if (c->vk && c->vk->tKind != 0) masters_.push_back({c->vk->parent, p});
-      if (c->next == first_) break;
-    }
-    std::sort(places_.begin(), places_.end(), byAddress);
-    std::sort(masters_.begin(), masters_.end(), earlier);
-  }
-
-  size_t placeOf(const S_AT* a) const {
-    auto it = std::lower_bound(places_.begin(), places_.end(), std::make_pair(a, size_t{0}), byAddress);
-    return it != places_.end() && it->first == a ? it->second : kNone;
-  }
-
-  S_AT* first_;
-  bool built_ = false;
-  std::vector<S_AT*> chain_;
-  std::vector<std::pair<const S_AT*, size_t>> places_;
-  std::vector<Master> masters_;
-};
-
-// Steps of the plain walk before the index is asked.
-const int kPlainSteps = 64;
-
-// The first atom from start on along the chain with an own torsion about
-// boat, or null.
-S_AT* masterFrom(const S_AT* boat, S_AT* start, const S_AT* first, MasterIndex& index) {
-  int steps = 0;
-  for (S_AT* c = start; c; c = c->next) {
-    if (c->vk && c->vk->tKind != 0 && c->vk->parent == boat) return c;
-    if (c->next == first) return nullptr;
-    if (++steps == kPlainSteps && c->next) {
-      bool known = false;
-      S_AT* master = index.find(boat, c->next, &known);
-      if (known) return master;
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace ictree
-
 void mkadat(S_OB* ob) {
   using namespace ictree;
   S_AT* first = obFirstAtom(ob);
-  MasterIndex index(first);
   for (S_AT* a = first; a; a = a->next) {
     if (a->next == first) {
       if (settingOn("l_warn")) wrwarn(" Warning> cyclic pointers found. Fixed.\n");
@@ -515,7 +420,14 @@ void mkadat(S_OB* ob) {
       continue;
     }
     S_AT* boat = v->parent;
-    S_AT* master = masterFrom(boat, boat && boat->next ? boat->next : first, first, index);
+    S_AT* master = nullptr;
+    for (S_AT* c = boat && boat->next ? boat->next : first; c; c = c->next) {
+      if (c->vk && c->vk->tKind != 0 && c->vk->parent == boat) {
+        master = c;
+        break;
+      }
+      if (c->next == first) break;
+    }
     if (master) {
       v->phaseBase = master;
       continue;
@@ -523,7 +435,6 @@ void mkadat(S_OB* ob) {
     if (settingOn("l_info"))
       wrou(" Info> [53] terminal phase angle at  %s  redefined to the torsion\n", atst(a));
     v->tKind = 1;
-    index.add(boat, a);
     v->phaseBase = a;
     v->tName[0] = 't';
     v->torsion += kPi;
