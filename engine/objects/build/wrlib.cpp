@@ -47,7 +47,11 @@ struct Entry {
   Writer w;
   S_OB* ob = nullptr;
   std::vector<S_AT*> chain;  // the object's atoms in chain order
+  // Places in chain: the first few looked up by a search of chain, then
+  // all of them indexed at once (an entry of one residue of a large
+  // object needs only a few).
   std::unordered_map<const S_AT*, size_t> pos;
+  int searches = 0;
   S_AT* base[POSITIONS] = {};
   S_AT* single = nullptr;    // the one atom of the slot, when so
   S_AT* first = nullptr;     // the first eligible atom
@@ -94,10 +98,24 @@ S_OB* slotObject(uint32_t bit) {
 }
 
 void chainOf(Entry& e) {
-  for (S_AT* a = obFirstAtom(e.ob); a; a = a->next) {
-    e.pos[a] = e.chain.size();
-    e.chain.push_back(a);
+  for (S_AT* a = obFirstAtom(e.ob); a; a = a->next) e.chain.push_back(a);
+}
+
+const size_t kNoPlace = static_cast<size_t>(-1);
+const int kSearches = 8;
+
+// The place of a in the chain, kNoPlace when it is not there.
+size_t placeOf(Entry& e, const S_AT* a) {
+  if (e.pos.empty() && e.searches < kSearches) {
+    e.searches++;
+    for (size_t i = 0; i < e.chain.size(); i++)
+      if (e.chain[i] == a) return i;
+    return kNoPlace;
   }
+  if (e.pos.empty())
+    for (size_t i = 0; i < e.chain.size(); i++) e.pos.emplace(e.chain[i], i);
+  auto it = e.pos.find(a);
+  return it == e.pos.end() ? kNoPlace : it->second;
 }
 
 // The one atom of the slot takes its residue's real atoms along and may
@@ -195,9 +213,9 @@ S_RETY* ownType(S_RE* re, const char* name) {
 
 // ---- entry and exit atoms ---------------------------------------------------------------
 
-bool before(const Entry& e, const S_AT* p, const S_AT* a) {
-  auto i = e.pos.find(p), j = e.pos.find(a);
-  return i != e.pos.end() && j != e.pos.end() && i->second < j->second;
+bool before(Entry& e, const S_AT* p, const S_AT* a) {
+  const size_t i = placeOf(e, p), j = placeOf(e, a);
+  return i != kNoPlace && j != kNoPlace && i < j;
 }
 
 void residues(Entry& e) {
@@ -207,14 +225,14 @@ void residues(Entry& e) {
   e.entryRes = one ? e.r1 : nullptr;
   if (!e.entryRes) return;
   S_AT* start = residueAtoms(e.entryRes);
-  auto it = start ? e.pos.find(start) : e.pos.end();
-  if (it != e.pos.end() && it->second > 0) {
-    S_RE* p = e.chain[it->second - 1]->re;
+  const size_t at = start ? placeOf(e, start) : kNoPlace;
+  if (at != kNoPlace && at > 0) {
+    S_RE* p = e.chain[at - 1]->re;
     if (p != e.entryRes) e.prevRes = p;
   }
 }
 
-double entryScore(const Entry& e, const S_AT* a) {
+double entryScore(Entry& e, const S_AT* a) {
   double score = e.preferred > 0 && !(a->selMask & (1u << e.preferred)) ? 1.5 : 0;
   for (int i = 0; a->nb && a->nb[i]; i++) {
     const S_AT* p = a->nb[i];
