@@ -26,6 +26,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "engine/sequence/align/seqdistance.h"
 
 namespace recali {
 
@@ -51,6 +52,8 @@ float bitsFloat(int b) {
 
 int wrAliRecord(RecOut& o, S_VAAL* a, int embed, unsigned* entryFlags) {
   using namespace recali;
+  // The record holds the distances a read alignment has due.
+  dueDistances(a);
   a->flags |= kStoredFlag;
   int n = a->se ? a->nseq : 0, L = a->length;
   o.i4(a->flags);

@@ -29,6 +29,7 @@
 #include "engine/shell/vars/varstore.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
+#include "engine/sequence/align/seqdistance.h"
 
 // A temporary file that cannot be made or written: the file opener's text.
 #define NT_FILE_FAILED "[3180] could not open file  %s  for mode \"%s\""
@@ -625,6 +626,7 @@ bool Assembly::finishMaps() {
   std::free(pal->consensus), pal->consensus = nullptr;
   std::free(pal->columnMarks), pal->columnMarks = nullptr;
   free_mt(pal->m1), pal->m1 = nullptr;
+  dropDueDistances(pal);
   free_mt(pal->m2), pal->m2 = nullptr;
   freeNJTree(static_cast<S_NJTREE*>(pal->tree));
   pal->tree = nullptr;
@@ -708,6 +710,7 @@ int ntAssemble(S_VAAL* g, S_VASE* seed, bool strip) {
   }
   if (g->nseq == 1) {
     free_mt(g->m1);
+    dropDueDistances(g);
     free_mt(g->m2);
     g->m2 = nullptr;
     g->m1 = reinterpret_cast<float**>(mnew(1, 1, sizeof(float)));

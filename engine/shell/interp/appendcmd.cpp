@@ -26,6 +26,7 @@
 #include "engine/util/vkalloc.h"
 #include "tables/shell/pitem.h"
 #include "tables/shell/tablecmds.h"
+#include "engine/sequence/align/seqdistance.h"
 
 namespace appendcmd {
 
@@ -72,6 +73,7 @@ bool addMember(S_VAAL* g, S_VASE* s) {
   free_mt(g->m1);
   free_mt(g->m2);
   g->m1 = g->m2 = nullptr;
+  dropDueDistances(g);
   g->se[g->nseq++] = s;
   g->se[g->nseq] = nullptr;
   return true;

@@ -21,6 +21,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "tables/indexed/inxread.h"  // freeIndexHeader
 #include "tables/shell/parray.h"  // freeParray
+#include "engine/sequence/align/seqdistance.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ void releaseAlignment(S_VAAL* a, bool storeCompacts) {
   });
   freeRows(a->m1);
   freeRows(a->m2);
+  dropDueDistances(a);
   for (int i = 0; sh->vapf && i < sh->nProfiles; i++)
     if (sh->vapf[i].shared == a) {
       sh->vapf[i].shared = nullptr;
@@ -255,6 +257,7 @@ int dtSeqFromAlignment(S_VASE* s, int* index) {
   }
   dropMember(a, k);
   freeRows(a->m1);  // the scores no longer fit the members
+  dropDueDistances(a);
   freeRows(a->m2);
   dropGapColumns(a);
   checkALKR(a);  // colour blocks within the rows and columns left
