@@ -8,7 +8,8 @@
 // column maps point at their residues or gaps; then every sequence and
 // alignment read is deleted. Seeds are the FASTA, MSF, GCG and PIR writers'
 // files of a few sequences and an alignment, cuts of the packaged example
-// files of each format and a file of many small GenBank records.
+// files of each format, a file of many small GenBank records and a PIR
+// alignment of many members.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -136,6 +137,15 @@ VKB_FUZZ_SEEDS(out) {
     }
     out.add("genbank_many", many);
   }
+  // An alignment of more members than a read fills the distances of at
+  // once, in PIR.
+  std::string pir(1, static_cast<char>(control(true, 2, 3)));
+  for (int r = 0; r < 300; r++) {
+    std::string row = "MKV";
+    for (int c = 0; c < 12; c++) row += "ACDEFGHIKLMNPQRSTVWY-"[(r * 7 + c * 13) % 21];
+    pir += ">P1;m" + std::to_string(r) + "\nmember\n" + row + "*\n";
+  }
+  out.add("pir_many_members", pir);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
