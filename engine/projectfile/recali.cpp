@@ -16,6 +16,7 @@
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/recseq.h"
 #include "engine/projectfile/records.h"
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/shell/interp/fieldcmds.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -26,7 +27,6 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/util/vkalloc.h"
-#include "engine/sequence/align/seqdistance.h"
 
 namespace recali {
 

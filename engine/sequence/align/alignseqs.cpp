@@ -20,6 +20,7 @@
 #include "engine/sequence/align/njtree.h"
 #include "engine/sequence/align/ntassembly.h"
 #include "engine/sequence/align/pairalign.h"
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/sequence/align/wordcmp.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
@@ -36,7 +37,6 @@
 #include "engine/util/btree.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
-#include "engine/sequence/align/seqdistance.h"
 
 namespace alignseqs {
 

@@ -14,11 +14,11 @@
 #include "engine/objects/model/restype.h"
 #include "engine/sequence/align/cluster_services.h"
 #include "engine/sequence/align/msamerge.h"
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/scratch.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
-#include "engine/sequence/align/seqdistance.h"
 
 namespace conservation {
 

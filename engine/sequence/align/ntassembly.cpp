@@ -17,6 +17,7 @@
 #include "engine/sequence/align/alihelpers.h"  // ceseleOrder
 #include "engine/sequence/align/njtree.h"      // freeNJTree
 #include "engine/sequence/align/seqcomplement.h"
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/sequence/align/sim4run.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -29,7 +30,6 @@
 #include "engine/shell/vars/varstore.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "engine/sequence/align/seqdistance.h"
 
 // A temporary file that cannot be made or written: the file opener's text.
 #define NT_FILE_FAILED "[3180] could not open file  %s  for mode \"%s\""

@@ -14,6 +14,7 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/projectfile/objarray.h"
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
@@ -26,7 +27,6 @@
 #include "engine/util/vkalloc.h"
 #include "tables/shell/pitem.h"
 #include "tables/shell/tablecmds.h"
-#include "engine/sequence/align/seqdistance.h"
 
 namespace appendcmd {
 

@@ -10,6 +10,7 @@
 #include "engine/objects/grob/stla.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/sequence/align/njtree.h"  // freeNJTree
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/shell/interp/fieldcmds.h"  // freeAlignmentFields
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -21,7 +22,6 @@
 #include "engine/shell/vars/vkvars.h"
 #include "tables/indexed/inxread.h"  // freeIndexHeader
 #include "tables/shell/parray.h"  // freeParray
-#include "engine/sequence/align/seqdistance.h"
 
 namespace {
 
