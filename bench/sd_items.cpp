@@ -1,9 +1,10 @@
-// The SD table reader's scan (the two passes that count the records and
-// collect every data item's cell under its column) of one record holding
-// many data items, each of its own name: 100,000 items and 200,000 items.
-// Every item's name is looked up among the columns already named, so the
-// time should grow with the items alone; the ratio of the two times is
-// printed against a goal of at most 2.5.
+// Two SD readers over one record holding many data items, each of its own
+// name: the SD table reader's scan (the two passes that count the records
+// and collect every item's cell under its column) of 100,000 and 200,000
+// items, and the chemistry layer's Molfile reader, which collects the item
+// names, of 40,000 and 80,000 items. Every item's name is looked up among
+// those met before, so the time should grow with the items alone; the
+// ratio of the two times of each is printed against a goal of at most 2.5.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
+#include "chem/model/chemdata.h"
+#include "chem/model/molreader.h"
 #include "engine/io/read/rdsdtable.h"
 
 namespace {
@@ -46,6 +49,19 @@ void Items(benchmark::State& state) {
 }
 BENCHMARK(Items)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The chemistry layer's Molfile reader over the same record, its item
+// names collected.
+void Chemistry(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const KivString record(recordOf(n).c_str());
+  for (auto _ : state) {
+    Chemical c;
+    KivStringVector names;
+    if (!String2Chemical(record, c, &names) || names.size() != n) state.SkipWithError("the reader did not keep every item");
+  }
+}
+BENCHMARK(Chemistry)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +71,9 @@ int main(int argc, char** argv) {
   vkbbench::RatioReporter rep(false);
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nTwice the items (linear: about 2):\n");
-  vkbbench::ratio(rep, "200,000 over 100,000 items", "Items/200000/iterations:3/real_time",
+  vkbbench::ratio(rep, "table scan, 200,000 over 100,000 items", "Items/200000/iterations:3/real_time",
                   "Items/100000/iterations:3/real_time", "<= 2.5");
+  vkbbench::ratio(rep, "Molfile reader, 80,000 over 40,000 items", "Chemistry/80000/iterations:3/real_time",
+                  "Chemistry/40000/iterations:3/real_time", "<= 2.5");
   return 0;
 }
