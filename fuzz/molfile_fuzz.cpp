@@ -5,7 +5,7 @@
 // their sixteen entries, element codes rows of the element table. Seeds
 // are the records of the installed SD files, one each, and the reader's
 // edge cases: property lines, data items, sketch texts, lists and
-// R-group query wrappers. The text is read again through one reader state
+// R-group query wrappers, and records of many repeated data items. The text is read again through one reader state
 // kept across inputs, as the SD row reader keeps it: the chemicals and the
 // item names must be those of the fresh read.
 #include <cstdint>
@@ -116,6 +116,19 @@ VKB_FUZZ_SEEDS(out) {
     }
     if (!record.empty()) out.add("sd" + std::to_string(k++), record);
   }
+  // Two records of many data items, names repeated within and across them
+  // and apart in case only.
+  std::string many;
+  for (int r = 0; r < 2; r++) {
+    many += "many\n  test\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+            "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n";
+    for (int i = 0; i < 150; i++) {
+      int n = (i * (r + 2)) % 97;
+      many += std::string("> <") + (n % 3 ? "item" : "ITEM") + std::to_string(n / 2) + ">\n" + std::to_string(i) + "\n\n";
+    }
+    many += "$$$$\n";
+  }
+  out.add("sd_many_items", many);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 // scanned in two passes into the working record, the column kinds are
 // guessed, and the record is released. Every cell kept must start inside
 // the text and end at a NUL inside it; the counts must fit the room.
-// Seeds are SD texts built here and the first records of bzr.sdf
-// (rdkit-data) when it is installed.
+// Seeds are SD texts built here (among them records of many items) and the
+// first records of bzr.sdf (rdkit-data) when it is installed.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +42,19 @@ void checkCell(const char* cell, const char* text, size_t n) {
 VKB_FUZZ_SEEDS(out) {
   setUp();
   out.add("two", kTwo);
+  // Two records of many items: names apart, names that differ in case only
+  // and items without a name, the second record in the reverse order.
+  std::string many;
+  for (int record = 0; record < 2; record++) {
+    many += "many\n  test\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n";
+    for (int i = 0; i < 200; i++) {
+      int k = record ? 199 - i : i;
+      std::string name = k % 17 == 0 ? "" : (k % 5 == 0 ? "ITEM" : "item") + std::to_string(k / 2);
+      many += (name.empty() ? std::string("> \n") : "> <" + name + ">\n") + std::to_string(k) + "\n\n";
+    }
+    many += "$$$$\n";
+  }
+  out.add("many_items", many);
   std::string bzr = vkbfuzz::fileBytes("/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf");
   size_t end = 0;
   for (int k = 0; k < 3 && end != std::string::npos; k++) end = bzr.find("$$$$\n", end + 1);

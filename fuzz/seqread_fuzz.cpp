@@ -7,8 +7,9 @@
 // length, and every alignment's members are named slots of the store whose
 // column maps point at their residues or gaps; then every sequence and
 // alignment read is deleted. Seeds are the FASTA, MSF, GCG and PIR writers'
-// files of a few sequences and an alignment, and cuts of the packaged
-// example files of each format.
+// files of a few sequences and an alignment, cuts of the packaged example
+// files of each format, a file of many small GenBank records and a PIR
+// alignment of many members.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -123,6 +124,28 @@ VKB_FUZZ_SEEDS(out) {
     out.add("cut" + std::to_string(k), c + bytes.substr(0, cut / 2));
     k++;
   }
+  // Many small GenBank records in one file, each named apart.
+  std::string record = vkbfuzz::fileBytes("/usr/share/EMBOSS/test/data/dna.genbank");
+  size_t locus = record.find("LOCUS       GENBANK"), accession = record.find("ACCESSION   G10002");
+  if (locus != std::string::npos && accession != std::string::npos && locus < accession) {
+    std::string many(1, static_cast<char>(control(false, 0, 0)));
+    for (int r = 0; r < 64; r++) {
+      std::string copy = record, name = "GB" + std::to_string(1000 + r);
+      copy.replace(accession + 12, 6, name);
+      copy.replace(locus + 12, 7, name);
+      many += copy;
+    }
+    out.add("genbank_many", many);
+  }
+  // An alignment of more members than a read fills the distances of at
+  // once, in PIR.
+  std::string pir(1, static_cast<char>(control(true, 2, 3)));
+  for (int r = 0; r < 300; r++) {
+    std::string row = "MKV";
+    for (int c = 0; c < 12; c++) row += "ACDEFGHIKLMNPQRSTVWY-"[(r * 7 + c * 13) % 21];
+    pir += ">P1;m" + std::to_string(r) + "\nmember\n" + row + "*\n";
+  }
+  out.add("pir_many_members", pir);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -473,6 +473,34 @@ bool propertyLine(S_KEMB& r, const KivString& line) {
 
 // ---- data items ----
 
+// The key of a name in the reader's mirror of the names: a null name and
+// the empty one differ, as their comparison tells them apart.
+std::string itemKey(const KivString& name) {
+  if (name.isNull()) return std::string(1, 'N');
+  return 'T' + std::string(name.c_str(), static_cast<size_t>(name.length()));
+}
+
+// Whether names lacks name (it is then taken as added to them): the
+// lookup of the list's find, through the reader's mirror of the list.
+bool isNewItemName(S_KEMB& r, const KivStringVector& names, const KivString& name) {
+  const int n = names.size();
+  if (r.itemNamesOf != &names || r.itemNamesHeld > n ||
+      (r.itemNamesHeld > 0 && itemKey(names[r.itemNamesHeld - 1]) != r.lastItemName)) {
+    r.itemNames.clear();
+    r.itemNamesOf = &names;
+    r.itemNamesHeld = 0;
+  }
+  for (; r.itemNamesHeld < n; r.itemNamesHeld++) {
+    r.lastItemName = itemKey(names[r.itemNamesHeld]);
+    r.itemNames.insert(r.lastItemName);
+  }
+  std::string key = itemKey(name);
+  if (!r.itemNames.insert(key).second) return false;
+  r.itemNamesHeld++;
+  r.lastItemName = key;
+  return true;
+}
+
 // The name between "<" and ">" of a data item header; false without one.
 bool itemName(const KivString& line, KivString& name) {
   int start = -1;
@@ -636,7 +664,7 @@ bool processLine(const KivString& line, S_KEMB& r, GVector<Chemical>* out,
       KivString item;
       if (line[0] != '>' || !itemName(line, item)) return true;
       check_prop_name(item);
-      if (names && names->find(item) < 0) names->append(item);
+      if (names && isNewItemName(r, *names, item)) names->append(item);
       r.props.append(S_CHEM_PROP(item, KivVariant()));
       r.pendingValue = KivString();
       r.valueStored = false;
@@ -787,6 +815,10 @@ void S_KEMB::reset() {
   apoCount = 0;
   dim = 0;
   maxX = maxY = maxZ = minX = minY = minZ = 0;
+  itemNames.clear();
+  itemNamesOf = nullptr;
+  itemNamesHeld = 0;
+  lastItemName.clear();
 }
 
 int S_KEMB::stoi(const char* text, int n, bool* ok) {

@@ -7,6 +7,8 @@
 #define VKB_CHEM_MODEL_MOLREADER_H
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include "base/values/gvector.h"
 #include "base/values/kivarray.h"
@@ -69,6 +71,14 @@ struct S_KEMB {
   // atoms and bonds workAtom and workBond reached, lists stored): what
   // reset must clear.
   int32_t atomsUsed = 0, bondsUsed = 0, listsUsed = 0;
+  // The data item names of the caller's list, so that a name is looked up
+  // without comparing it with each: the list they mirror, how many of its
+  // names they hold and the last of them (a list that shrank or changed
+  // under them is mirrored afresh).
+  std::unordered_set<std::string> itemNames;
+  const KivStringVector* itemNamesOf = nullptr;
+  int itemNamesHeld = 0;
+  std::string lastItemName;
 
   explicit S_KEMB(const KivString& fileName);
   ~S_KEMB();

@@ -16,6 +16,7 @@
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/recseq.h"
 #include "engine/projectfile/records.h"
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/shell/interp/fieldcmds.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -51,6 +52,8 @@ float bitsFloat(int b) {
 
 int wrAliRecord(RecOut& o, S_VAAL* a, int embed, unsigned* entryFlags) {
   using namespace recali;
+  // The record holds the distances a read alignment has due.
+  dueDistances(a);
   a->flags |= kStoredFlag;
   int n = a->se ? a->nseq : 0, L = a->length;
   o.i4(a->flags);

@@ -114,6 +114,8 @@ void* copyAlignment(const S_VAAL* a) {
     c->al = nullptr;
   }
   c->m1 = matrixCopy(a->m1, a->nseq, a->nseq);
+  // Distances due on the alignment are due on the copy of its rows.
+  c->distancesDue = a->distancesDue && a->distancesDue == a->al && !a->m1 ? c->al : nullptr;
   c->m2 = matrixCopy(a->m2, a->nseq, a->nseq);
   if ((a->m1 && !c->m1 && a->nseq > 0) || (a->m2 && !c->m2 && a->nseq > 0)) return nullptr;
   bool failed = false;

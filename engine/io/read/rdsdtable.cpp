@@ -7,9 +7,12 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_map>
 
 #include "engine/functions/objects/vekname.h"
 #include "engine/functions/text/fileopen.h"
@@ -83,7 +86,19 @@ std::string itemName(const char* header, const char* tableName) {
   return std::string(p, static_cast<size_t>(n));
 }
 
+// The name as the column lookup compares it: folded to lower case as the
+// case-blind comparison of names folds it.
+std::string folded(const std::string& name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
 }  // namespace rdsdtable
+
+struct S_TBMOLRD_NAMES {
+  std::unordered_map<std::string, int> columns;
+};
 
 using namespace rdsdtable;
 
@@ -141,6 +156,8 @@ void rdTableMol_finish(S_TBMOLRD* r) {
   std::free(r->cells);
   std::free(r->kinds);
   std::free(r->orders);
+  delete r->byName;
+  r->byName = nullptr;
   r->names = nullptr;
   r->cells = nullptr;
   r->kinds = r->orders = nullptr;
@@ -149,15 +166,27 @@ void rdTableMol_finish(S_TBMOLRD* r) {
 
 int rdTableMol_propIndex(const char* header, S_TBMOLRD* r) {
   std::string name = itemName(header, r->tableName);
-  int k = 1;
-  for (; k < r->columns && r->names[k] && r->names[k][0]; k++)
-    if (strcasecmp(r->names[k], name.c_str()) == 0) return k;
+  if (!r->byName) r->byName = new (std::nothrow) S_TBMOLRD_NAMES;
+  if (!r->byName) return wrer("[3801] out of memory in read table mol"), 0;
+  std::unordered_map<std::string, int>& byName = r->byName->columns;
+  if (byName.empty()) byName.reserve(static_cast<size_t>(r->allocated > 0 ? r->allocated : 1));
+  // The names before the first empty slot are looked up. Only the last
+  // column can be empty (a name without text, which the next new name
+  // takes over), so that slot is the last column or the next one.
+  int k = r->columns > 1 ? r->columns : 1;
+  if (k > 1 && (!r->names[k - 1] || !r->names[k - 1][0])) k--;
+  std::string key = folded(name);
+  if (!key.empty()) {
+    auto it = byName.find(key);
+    if (it != byName.end() && it->second < k) return it->second;
+  }
   // The first empty slot takes the name: a column after an item without a
   // name, or the next one.
   char* copy = msncpy(name.c_str(), -1);
   if (!copy) return 0;
   std::free(r->names[k]);
   r->names[k] = copy;
+  if (!key.empty()) byName[key] = k;
   if (r->columns < k + 1) r->columns = k + 1;
   if (r->columns == r->allocated && !rmTableMol_extend(r))
     return wrer("[3811] Could not add more properties in string %d", r->line), 0;

@@ -21,6 +21,9 @@ struct S_TBMOLRD {
   int* orders;       // largest position of the item among a record's items
   int line;          // line being scanned, from 1 in each pass
   const char* tableName;
+  // The columns by their names folded to lower case, built as items are
+  // met (null until the first); rdTableMol_finish frees it.
+  struct S_TBMOLRD_NAMES* byName;
 };
 
 // Reads the SD text of file (or, inMemory, of the current input buffer

@@ -20,6 +20,7 @@
 #include "engine/sequence/align/njtree.h"
 #include "engine/sequence/align/ntassembly.h"
 #include "engine/sequence/align/pairalign.h"
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/sequence/align/wordcmp.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
@@ -157,6 +158,7 @@ S_VAAL* makeGroup(const std::string& name, const std::vector<S_VASE*>& members) 
   if (!se) return nullptr;
   if (!members.empty()) std::memcpy(se, members.data(), members.size() * sizeof(S_VASE*));
   free_mt(g->m1);
+  dropDueDistances(g);
   free_mt(g->al);
   std::free(g->se);
   g->se = se;
@@ -177,6 +179,7 @@ void deleteNamed(const char* name) {
 // The group's nseq x nseq distance matrix, made zeroed when absent; false
 // after the out-of-memory message.
 bool distanceMatrix(S_VAAL* g) {
+  if (!dueDistances(g)) return false;
   if (g->m1) return true;
   g->m1 = reinterpret_cast<float**>(mnew(g->nseq, g->nseq, sizeof(float)));
   if (!g->m1) return false;
@@ -297,6 +300,7 @@ int alignGroup(S_VAAL* g, const Request& r) {
   if (!ok) return releaseMembers(), 0;
   // D1 as D2: n x n whatever size an earlier content of the variable left.
   free_mt(g->m1);
+  dropDueDistances(g);
   g->m1 = reinterpret_cast<float**>(mnew(n, n, sizeof(float)));
   if (!g->m1) return releaseMembers(), 0;
   copyMatrix(g->m1, g->m2, n);

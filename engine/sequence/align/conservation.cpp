@@ -14,6 +14,7 @@
 #include "engine/objects/model/restype.h"
 #include "engine/sequence/align/cluster_services.h"
 #include "engine/sequence/align/msamerge.h"
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/scratch.h"
 #include "engine/shell/interp/vkshell.h"
@@ -65,6 +66,10 @@ float** conservationDistances(S_VAAL* al) {
   int n = al->nseq;
   float** d = reinterpret_cast<float**>(bmnew(n, n, sizeof(float)));
   if (!d) return nullptr;
+  if (!dueDistances(al)) {
+    wrer("[3779] can not calculate distance matrix");
+    return nullptr;
+  }
   if (!al->m1) {
     // The distances of the members' texts, as the progressive alignment
     // computes them; the alignment keeps them.

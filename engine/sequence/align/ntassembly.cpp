@@ -17,6 +17,7 @@
 #include "engine/sequence/align/alihelpers.h"  // ceseleOrder
 #include "engine/sequence/align/njtree.h"      // freeNJTree
 #include "engine/sequence/align/seqcomplement.h"
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/sequence/align/sim4run.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -625,6 +626,7 @@ bool Assembly::finishMaps() {
   std::free(pal->consensus), pal->consensus = nullptr;
   std::free(pal->columnMarks), pal->columnMarks = nullptr;
   free_mt(pal->m1), pal->m1 = nullptr;
+  dropDueDistances(pal);
   free_mt(pal->m2), pal->m2 = nullptr;
   freeNJTree(static_cast<S_NJTREE*>(pal->tree));
   pal->tree = nullptr;
@@ -708,6 +710,7 @@ int ntAssemble(S_VAAL* g, S_VASE* seed, bool strip) {
   }
   if (g->nseq == 1) {
     free_mt(g->m1);
+    dropDueDistances(g);
     free_mt(g->m2);
     g->m2 = nullptr;
     g->m1 = reinterpret_cast<float**>(mnew(1, 1, sizeof(float)));

@@ -515,7 +515,7 @@ int fillAlignment(Reading* r, S_VAAL* a, const Header& h, bool group) {
     a->gapOpen = h.open;
     a->gapExtension = h.extension;
   }
-  if (!group && !al2WLdimt(a)) {
+  if (!group && !markDistancesDue(a)) {
     dtAlignment(static_cast<int>(a - sh->vaal));
     return 0;
   }

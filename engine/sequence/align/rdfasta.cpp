@@ -290,7 +290,7 @@ int formAlignment(const char* asked, S_VAAL** out) {
       return dropAlignment(index);
     }
   }
-  if (!al2WLdimt(a)) return dropAlignment(index);
+  if (!markDistancesDue(a)) return dropAlignment(index);
   if (!append2sout(nullptr) || !append2sout(a->name)) return dropAlignment(index);
   cual = a;
   if (out) *out = a;

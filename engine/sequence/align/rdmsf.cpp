@@ -242,7 +242,7 @@ int formAlignment(Reading* r, const char* alignmentName) {
     append2sout(nullptr);
     append2sout(list[0]->name);
   }
-  if (al2WLdimt(a)) {
+  if (markDistancesDue(a)) {
     cual = a;
     return 1;
   }

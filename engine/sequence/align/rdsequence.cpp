@@ -52,9 +52,12 @@ const char* findIn(const char* p, const char* end, const char* word) {
 const char* firstHeader(const char* text, const char* end) {
   for (const char* line = text; line < end;) {
     if (*line == '>') return line;
+    // The line ends at its zero byte or at an earlier newline; the newline
+    // is looked for only up to that zero byte, so each byte is read once.
     const char* stop = static_cast<const char*>(std::memchr(line, 0, static_cast<size_t>(end - line)));
-    const char* nl = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
-    if (nl && (!stop || nl < stop)) stop = nl;
+    const char* reach = stop ? stop : end;
+    const char* nl = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(reach - line)));
+    if (nl) stop = nl;
     if (!stop) return nullptr;
     line = stop + 1;
   }

@@ -120,6 +120,7 @@ float dayhoff_di_inv(float d) {
 }
 
 int al2WLdimt(S_VAAL* a) {
+  if (a) a->distancesDue = nullptr;
   if (!a || a->nseq <= 0 || !a->se || !a->al) return 1;
   int n = a->nseq;
   if (!a->m1) {
@@ -141,4 +142,22 @@ int al2WLdimt(S_VAAL* a) {
   }
   std::free(count);
   return 1;
+}
+
+int markDistancesDue(S_VAAL* a) {
+  if (!a) return 1;
+  if (a->m1 || a->nseq <= kReadDistanceMembers) return al2WLdimt(a);
+  a->distancesDue = a->al;
+  return 1;
+}
+
+int dueDistances(S_VAAL* a) {
+  if (!a || !a->distancesDue) return 1;
+  bool holds = a->distancesDue == a->al && !a->m1;
+  a->distancesDue = nullptr;
+  return holds ? al2WLdimt(a) : 1;
+}
+
+void dropDueDistances(S_VAAL* a) {
+  if (a) a->distancesDue = nullptr;
 }

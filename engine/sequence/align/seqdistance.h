@@ -37,6 +37,24 @@ float dayhoff_di_inv(float d);
 // Fills the alignment's nseq x nseq distance matrix (made when missing)
 // with the Dayhoff distances of the members' identities over the shorter
 // member's residues, 0 on the diagonal. 1, or 0 when memory runs out.
+// Computing the matrix clears the alignment's due mark.
 int al2WLdimt(S_VAAL* alignment);
+
+// The most members whose distances a read fills at once: the matrix of a
+// larger alignment (its cost grows with the square of the members) waits
+// until it is asked for.
+const int kReadDistanceMembers = 256;
+
+// Marks the distance matrix of a freshly read alignment as due, to be
+// made by al2WLdimt when first asked for; an alignment of at most
+// kReadDistanceMembers members, or one that holds a matrix already, has
+// it filled at once. 1, or 0 when memory runs out.
+int markDistancesDue(S_VAAL* alignment);
+// Computes the due distance matrix (al2WLdimt) when the mark still holds
+// for the alignment's rows and it has no matrix, and clears the mark.
+// Every reader of m1 calls it first. 1, or 0 when memory runs out.
+int dueDistances(S_VAAL* alignment);
+// Clears the mark: the matrix was freed or replaced, nothing is due.
+void dropDueDistances(S_VAAL* alignment);
 
 #endif

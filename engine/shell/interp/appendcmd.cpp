@@ -14,6 +14,7 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/projectfile/objarray.h"
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
@@ -72,6 +73,7 @@ bool addMember(S_VAAL* g, S_VASE* s) {
   free_mt(g->m1);
   free_mt(g->m2);
   g->m1 = g->m2 = nullptr;
+  dropDueDistances(g);
   g->se[g->nseq++] = s;
   g->se[g->nseq] = nullptr;
   return true;

@@ -285,6 +285,8 @@ int copyAlignment(S_VAAL* t, const S_VAAL* s, int index) {
   t->se = se;
   t->al = al;
   t->m1 = m1;
+  // Distances due on the source are due on the copy of its rows.
+  t->distancesDue = s->distancesDue && s->distancesDue == s->al && !s->m1 ? al : nullptr;
   t->m2 = m2;
   t->columnMarks = marks;
   t->consensus = consensus;

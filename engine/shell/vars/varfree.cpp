@@ -10,6 +10,7 @@
 #include "engine/objects/grob/stla.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/sequence/align/njtree.h"  // freeNJTree
+#include "engine/sequence/align/seqdistance.h"
 #include "engine/shell/interp/fieldcmds.h"  // freeAlignmentFields
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -86,6 +87,7 @@ void releaseAlignment(S_VAAL* a, bool storeCompacts) {
   });
   freeRows(a->m1);
   freeRows(a->m2);
+  dropDueDistances(a);
   for (int i = 0; sh->vapf && i < sh->nProfiles; i++)
     if (sh->vapf[i].shared == a) {
       sh->vapf[i].shared = nullptr;
@@ -255,6 +257,7 @@ int dtSeqFromAlignment(S_VASE* s, int* index) {
   }
   dropMember(a, k);
   freeRows(a->m1);  // the scores no longer fit the members
+  dropDueDistances(a);
   freeRows(a->m2);
   dropGapColumns(a);
   checkALKR(a);  // colour blocks within the rows and columns left

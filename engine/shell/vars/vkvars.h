@@ -152,6 +152,10 @@ struct S_VAAL : S_VAANY {
   char* title;               // owned title line, or null
   short colorSchema;         // the alignment's colour scheme index
   void* tree;                // guide tree, kept and freed by the tree builder
+  // The rows (al) whose distance matrix m1 is still to be computed: a read
+  // alignment's distances are made when first asked for (dueDistances),
+  // not on reading. Null when none are due.
+  int** distancesDue;
 };
 
 // The three column fields of an alignment: each an optional owned name and

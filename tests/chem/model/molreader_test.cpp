@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -877,6 +878,42 @@ TEST(MolReader, DataItemsNamesAndValues) {
   std::vector<std::string> got;
   for (int i = 0; i < names.size(); ++i) got.push_back(names[i].c_str());
   EXPECT_EQ(got, (std::vector<std::string>{"MW", "mol_weight", "MODEL_SOURCE", "LAST", "C"}));
+}
+
+TEST(MolReader, ManyItemNamesListedOnceInOrderOfFirstMeeting) {
+  // Three records of 400 items whose names repeat within and across the
+  // records, differ in case only or clean to the same text.
+  std::string text;
+  std::vector<std::string> expected;
+  for (int r = 0; r < 3; r++) {
+    const std::string title = "r" + std::to_string(r);
+    text += record(ethanol(), ethanolBonds(), {}, title.c_str());
+    for (int i = 0; i < 400; i++) {
+      int k = (i * (r + 3) + r * 101) % 457;
+      std::string name = (k % 3 ? "item" : "ITEM") + std::to_string(k / 2) + (k % 11 ? "" : ".x");
+      text += "> <" + name + ">\n" + std::to_string(i) + "\n\n";
+      std::string clean = name;
+      for (char& c : clean)
+        if (c == '.') c = '_';
+      if (std::find(expected.begin(), expected.end(), clean) == expected.end()) expected.push_back(clean);
+    }
+    text += "$$$$\n";
+  }
+  KivStringVector names;
+  names.append(KivString("left over"));  // the reader starts the list afresh
+  bool ok = false;
+  GVector<Chemical> out = readAll(text, &ok, &names);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(out.size(), 3);
+  EXPECT_EQ(out[2]->props.size(), 400);
+  std::vector<std::string> got;
+  for (int i = 0; i < names.size(); ++i) got.push_back(names[i].c_str());
+  EXPECT_EQ(got, expected);
+  // The same list read into again holds the same names.
+  out = readAll(text, &ok, &names);
+  got.clear();
+  for (int i = 0; i < names.size(); ++i) got.push_back(names[i].c_str());
+  EXPECT_EQ(got, expected);
 }
 
 TEST(MolReader, PropNameCleaning) {

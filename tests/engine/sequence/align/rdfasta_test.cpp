@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/objects/model/objtree.h"
+#include "engine/projectfile/recali.h"
+#include "engine/projectfile/records.h"
+#include "engine/sequence/align/conservation.h"
 #include "engine/sequence/align/seqdistance.h"
 #include "engine/sequence/align/seqread.h"
 #include "engine/sequence/align/seqstore.h"
@@ -464,6 +468,80 @@ TEST_F(RdFastaTest, ManyEntriesOfOneNameLeaveTheLast) {
   for (int i = 0; i < sh->nNames; i++) entries += sh->vkshob[i].type == WD_SEQUENCE;
   EXPECT_EQ(entries, 2);
   EXPECT_EQ(n_vase(), 2);
+}
+
+// More members than a read fills the distances of at once, 40 columns of
+// residues and gaps varied, in PIR.
+std::string manyMembers(int n) {
+  std::string text;
+  unsigned seed = 7;
+  for (int i = 0; i < n; i++) {
+    std::string row;
+    for (int c = 0; c < 40; c++) {
+      seed = seed * 1103515245u + 12345u;
+      unsigned r = (seed >> 16) % 100;
+      row += r < 8 ? '-' : "ACDEFGHIKLMNPQRSTVWY"[r < 60 ? c % 20 : r % 20];
+    }
+    if (row[0] == '-') row[0] = 'M';
+    text += ">P1;m" + std::to_string(i) + "\nmember\n" + row + "*\n";
+  }
+  return text;
+}
+
+TEST_F(RdFastaTest, ManyMembersHaveTheirDistancesMadeWhenAskedFor) {
+  const int n = kReadDistanceMembers + 44;
+  const std::string text = manyMembers(n);
+  ASSERT_EQ(readText(text, ALI | PIR, "many.pir", "lazy"), n) << reported;
+  S_VAAL* lazy = alignment;
+  ASSERT_NE(lazy, nullptr);
+  EXPECT_EQ(lazy->nseq, n);
+  // Nothing is computed on reading; the distances are due.
+  EXPECT_EQ(lazy->m1, nullptr);
+  EXPECT_EQ(lazy->distancesDue, lazy->al);
+  // The same file again, its matrix made at once: the reference.
+  ASSERT_EQ(readText(text, ALI | PIR, "many.pir", "eager"), n) << reported;
+  S_VAAL* eager = alignment;
+  ASSERT_NE(eager, nullptr);
+  ASSERT_EQ(al2WLdimt(eager), 1);
+  ASSERT_NE(eager->m1, nullptr);
+  EXPECT_EQ(eager->distancesDue, nullptr);
+  // The conservation scores ask for the matrix: the due one, not the
+  // text distances an alignment without one gets.
+  float** d = conservationDistances(lazy);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(lazy->m1, nullptr);
+  EXPECT_EQ(lazy->distancesDue, nullptr);
+  int differing = 0;
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < n; k++) {
+      differing += std::memcmp(&d[i][k], &eager->m1[i][k], sizeof(float)) != 0;
+      differing += std::memcmp(&lazy->m1[i][k], &eager->m1[i][k], sizeof(float)) != 0;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(eager->m1[0][1], 0.0f);
+  // Asked again, nothing is due any more and the matrix stays.
+  float** kept = lazy->m1;
+  EXPECT_EQ(dueDistances(lazy), 1);
+  EXPECT_EQ(lazy->m1, kept);
+}
+
+TEST_F(RdFastaTest, TheProjectRecordOfAReadAlignmentHoldsItsDueDistances) {
+  const int n = kReadDistanceMembers + 1;
+  ASSERT_EQ(readText(manyMembers(n), ALI | PIR, "many.pir", "lazy"), n) << reported;
+  S_VAAL* lazy = alignment;
+  ASSERT_NE(lazy, nullptr);
+  ASSERT_EQ(lazy->m1, nullptr);
+  unsigned flags = 0;
+  RecOut due;
+  ASSERT_TRUE(wrAliRecord(due, lazy, 0, &flags));
+  ASSERT_NE(lazy->m1, nullptr);
+  // The matrix is in the record: n * n cells of 4 bytes.
+  EXPECT_GT(due.b.size(), static_cast<size_t>(n) * n * 4);
+  // The record of the matrix filled afresh is the same to the byte.
+  ASSERT_EQ(al2WLdimt(lazy), 1);
+  RecOut made;
+  ASSERT_TRUE(wrAliRecord(made, lazy, 0, &flags));
+  EXPECT_TRUE(due.b == made.b);
 }
 
 }  // namespace rdfasta_test
