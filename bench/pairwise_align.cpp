@@ -5,7 +5,8 @@
 // on the same sequences, EBLOSUM62 and penalties 10 / 0.5. Both sides are
 // timed in CPU seconds: ours around the call, needle's from the rusage of
 // its process (wait4), which includes its start and file reading; needle
-// on two ten-residue sequences is timed beside as that fixed cost. Peak
+// on two ten-residue sequences is timed beside as that fixed cost, and its
+// share of each needle run is printed with both times. Peak
 // memory: needle's maximum resident size from the same rusage; ours from a
 // forked child that runs the alignment once and reports the growth of its
 // resident high-water mark over its size at the fork (the shell's own
@@ -424,6 +425,38 @@ void memoryRatios() {
   }
 }
 
+// needle as its users run it, one program run per alignment: its version,
+// the inputs, both times, the ratio and the share of its start-up (its run
+// on two ten-residue sequences) in each run, flagged at 10 % and above.
+void needleLines(const vkbbench::RatioReporter& rep) {
+  const double start = rep.time("PeerNeedle/0/iterations:3/manual_time");
+  if (start <= 0) return;
+  std::string version;
+  if (FILE* p = popen("needle -version 2>&1", "r")) {
+    char line[256];
+    if (std::fgets(line, sizeof line, p)) version = line;
+    pclose(p);
+  }
+  while (!version.empty() && (version.back() == '\n' || version.back() == '\r')) version.pop_back();
+  std::printf("\nneedle end to end (CPU, each the mean of 3 runs):\n");
+  std::printf("  peer:  needle (%s), a child per alignment, -gapopen 10 -gapextend 0.5 -datafile EBLOSUM62, "
+              "its alignment written to a file\n",
+              version.empty() ? "EMBOSS" : version.c_str());
+  std::printf("  input: n residues of the concatenated swiss/seq.dat proteins from residue 1 against n from "
+              "residue 18,001, both as FASTA files\n");
+  std::printf("  ours:  NW_alsese in process (ZEGA with traceback)\n");
+  std::printf("  start-up: needle on two ten-residue sequences, %.1f ms\n", start / 1e6);
+  std::printf("  %-12s %12s %12s %8s %10s\n", "n x n", "needle ms", "ZEGA ms", "ratio", "start-up");
+  for (const char* n : {"3000", "6000"}) {
+    const double peer = rep.time(std::string("PeerNeedle/") + n + "/iterations:3/manual_time");
+    const double ours = rep.time(std::string("OursZega/") + n + "/iterations:3/manual_time");
+    if (peer <= 0 || ours <= 0) continue;
+    const double share = 100.0 * start / peer;
+    std::printf("  %-12s %12.1f %12.1f %8.2f %8.1f %%%s\n", (std::string(n) + " x " + n).c_str(), peer / 1e6,
+                ours / 1e6, peer / ours, share, share >= 10 ? " (start-up 10 % or more)" : "");
+  }
+}
+
 bool prepare() {
   vkbbench::requireData(kSwiss, "emboss-test");
   vkbbench::requireData(kBlosum, "emboss-data");
@@ -480,8 +513,7 @@ int main(int argc, char** argv) {
               pa::kPairs, pa::kShortLength, pa::kShortOpen, pa::kShortExtend,
               rep.time("OursTraceback/manual_time") / 1e6, rep.time("PeerParasailTraceScalar/manual_time") / 1e6,
               rep.time("PeerParasailTraceStriped/manual_time") / 1e6);
-  std::printf("  needle's fixed cost (ten residues): %.1f ms\n",
-              rep.time("PeerNeedle/0/iterations:3/manual_time") / 1e6);
+  pa::needleLines(rep);
   for (int n : {3000, 6000})
     std::printf("  %d x %d scores: ZEGA %.2f, needle %.2f\n", n, n, pa::zegaScores[n / 3000 - 1],
                 pa::needleScores[n / 3000 - 1]);
