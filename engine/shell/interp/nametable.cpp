@@ -403,6 +403,33 @@ int ceimshob(const void* a, const void* b) {
   return c ? c : levelOf(y) - levelOf(x);
 }
 
+namespace {
+
+// Where a name was last found in the name table. An entry is used only
+// while the table still holds the very same entry there and it is the first
+// of that name (the one a search answers), so any insertion, removal,
+// renaming or move in between only costs a search.
+struct RecentName {
+  int position = INT_MAX;
+  const char* entryName = nullptr;
+  int type = WD_UNKNOWN;
+  int index = -1;
+};
+const int kRecentNames = 256;
+RecentName recentNames[kRecentNames];
+
+int recentSlot(const char* name) {
+  const uint64_t a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+  return static_cast<int>((a * 0x9E3779B97F4A7C15ull) >> 56);
+}
+
+bool isFirstOf(int position, const char* name) {
+  if (strcmp(sh->vkshob[position].name, name) != 0) return false;
+  return position == 0 || strcmp(sh->vkshob[position - 1].name, name) != 0;
+}
+
+}  // namespace
+
 int fnimshob(const char* name) {
   bool found;
   int p = lowerBound(name, &found);
@@ -411,12 +438,24 @@ int fnimshob(const char* name) {
 
 int fnimna(const char* name, int* index) {
   if (!sh || !name || !name[0]) return WD_UNKNOWN;
+  // A name asked for again (a setting read on every statement, a variable
+  // of a loop's line) is tried first where it was last found.
+  RecentName& recent = recentNames[recentSlot(name)];
+  if (!sh->appendMode && recent.position < sh->nNames) {
+    const S_VKSHOB& e = sh->vkshob[recent.position];
+    if (e.name == recent.entryName && e.type == recent.type && e.index == recent.index && isFirstOf(recent.position, name)) {
+      if (index) *index = e.index;
+      return e.type;
+    }
+  }
   if (strnlen(name, VA_NAME_SIZE) < VA_NAME_SIZE) {
     bool found;
     int p = lowerBound(name, &found);
     if (found) {
-      if (index) *index = sh->vkshob[p].index;
-      return sh->vkshob[p].type;
+      const S_VKSHOB& e = sh->vkshob[p];
+      recent = {p, e.name, e.type, e.index};
+      if (index) *index = e.index;
+      return e.type;
     }
   }
   if (allDigits(name)) return WD_INTCONST;
