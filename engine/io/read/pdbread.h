@@ -118,6 +118,9 @@ struct S_PDBRD {
   // every object made.
   bool keepPage = false;
   std::string page;
+  // Bytes the first object's atom records surely take, until the heap has
+  // been mapped in for them (newObject).
+  size_t warmBytes = 0;
 };
 
 // Residue classes the reader tests (the residue library's class numbers).

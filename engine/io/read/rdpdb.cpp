@@ -299,8 +299,16 @@ S_OB* newObject(S_PDBRD& r, const char* name, unsigned long long flags) {
     for (S_OB* o = sh->firstObject; o; o = o->next)
       if (!std::strcmp(o->name, made.c_str())) {
         dtObject(o, 0);
+        r.warmBytes = 0;
         break;
       }
+  }
+  // The atom records are made many small blocks at a time: the heap's
+  // pages they land in are mapped in at once, no further than the records
+  // fill. A replaced object's freed pages take the new records instead.
+  if (r.warmBytes) {
+    warmHeapTop(r.warmBytes, r.warmBytes);
+    r.warmBytes = 0;
   }
   S_OB* ob = NEW0(S_OB);
   if (!ob) return nullptr;
@@ -787,6 +795,9 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
     r.keepPage = true;
   }
   if (!prePass(r, counts, closeFlags)) return 0;
+  // Three quarters of the records' atoms: a part read, alternative places
+  // or skipped records never make the heap warmer than the read fills.
+  if (!r.part) r.warmBytes = static_cast<size_t>(counts.atomRecords) * sizeof(S_AT) * 3 / 4;
   int header = counts.header >= 0 ? counts.header : static_cast<int>(r.lines.size());
   int from = header, next = -1, got = 1;
   while (true) {
