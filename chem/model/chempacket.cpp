@@ -970,7 +970,12 @@ bool readBinary(IBinStream* s, GVector<S_CHEM_PROP>& props) {
   if (!s->read4(n) || n < 0 || n > s->bytesLeft() / 2) return false;
   if (!props.uResize(n)) return false;
   for (int i = 0; i < n; ++i)
-    if (!readBinary(s, props.r(i))) return false;
+    if (!readBinary(s, props.r(i))) {
+      // Only the properties read whole are kept: the one that failed holds
+      // a value no read would give, and those after it were never read.
+      props.resize(i);
+      return false;
+    }
   return true;
 }
 

@@ -549,6 +549,31 @@ TEST(ChemPacket, PrefixesAreRefusedExceptAtSectionStarts) {
   EXPECT_TRUE(b->props.isEmpty());
 }
 
+// A property list that fails part way keeps the properties read whole and
+// none of the one that failed or of those after it.
+TEST(ChemPacket, DamagedPropertyListKeepsOnlyWholeProperties) {
+  GVector<S_CHEM_PROP> props;
+  props.append(S_CHEM_PROP(KivString("ID"), KivVariant(5)));
+  props.append(S_CHEM_PROP(KivString("NOTE"), KivVariant(KivString("abcdef"))));
+  props.append(S_CHEM_PROP(KivString("LAST"), KivVariant(7)));
+  OBinStream out;
+  ASSERT_TRUE(writeBinary(&out, props));
+  std::string whole(out.data(), size_t(out.length()));
+  OBinStream upToNote;
+  ASSERT_TRUE(writeBinary(&upToNote, GVector<S_CHEM_PROP>()));
+  ASSERT_TRUE(writeBinary(&upToNote, props[0]));
+  ASSERT_TRUE(S_CHEM_PROP(props[1]).first.writeBinary(&upToNote));
+  // Cut inside the second property's value.
+  size_t cut = size_t(upToNote.length()) + 2;
+  ASSERT_LT(cut, whole.size());
+  IBinStream in(whole.data(), int64_t(cut));
+  GVector<S_CHEM_PROP> read;
+  EXPECT_FALSE(readBinary(&in, read));
+  ASSERT_EQ(read.size(), 1);
+  EXPECT_STREQ(read[0].first.c_str(), "ID");
+  EXPECT_EQ(read[0].second.toInt(), 5);
+}
+
 // Damaged packets: counts beyond the bytes, codes outside the tables,
 // nesting beyond the limit.
 TEST(ChemPacket, DamagedPacketsAreRefused) {
