@@ -574,6 +574,26 @@ TEST(ChemPacket, DamagedPropertyListKeepsOnlyWholeProperties) {
   EXPECT_EQ(read[0].second.toInt(), 5);
 }
 
+// Fragment numbers a byte cannot hold are written in two bytes even while
+// the fragment count fits one, and read back as written.
+TEST(ChemPacket, FragmentNumbersBeyondAByteReadBack) {
+  for (int frag : {-31488, -1, 300}) {
+    Chemical c = fromSmiles("CCO");
+    c->nFrags = 1;
+    c->atom(1).frag = int16_t(frag);
+    KivString p = c.asBinString(false);
+    ASSERT_FALSE(p.isNull());
+    Chemical b;
+    ASSERT_EQ(b.from_bin_packet(p.data(), p.length(), 0, 0), p.length()) << frag;
+    EXPECT_EQ(b->atom(1).frag, frag);
+    EXPECT_EQ(b.asBinString(false), Chemical(b).asBinString(false));
+    Chemical again;
+    KivString q = b.asBinString(false);
+    ASSERT_EQ(again.from_bin_packet(q.data(), q.length(), 0, 0), q.length());
+    EXPECT_EQ(again.asBinString(false), q) << frag;
+  }
+}
+
 // Damaged packets: counts beyond the bytes, codes outside the tables,
 // nesting beyond the limit.
 TEST(ChemPacket, DamagedPacketsAreRefused) {
