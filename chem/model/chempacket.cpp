@@ -135,12 +135,20 @@ bool anyAtomText(const ChemicalData& c) {
   return false;
 }
 
+// A fragment number the one-byte field cannot hold (above 255 or below 0):
+// such numbers need the two-byte field, read as written only when marked.
+bool anyFragBeyondByte(const ChemicalData& c) {
+  for (int i = 0; i < c.nAtoms(); ++i)
+    if (c.atom(i).frag < 0 || c.atom(i).frag > 255) return true;
+  return false;
+}
+
 // The chemical's flags with the packet's marks as the writer sets them;
 // marks of an earlier write that no longer apply are cleared.
 uint32_t markedFlags(const ChemicalData& c) {
   uint32_t f = c.flags & ~(CH_PACKET_COMPONENTS | CH_PACKET_TEXTS | CH_PACKET_MANY_FRAGS);
   f |= CH_PACKET_MARK | CH_PACKET_TRAILER | CH_PACKET_PROPS;  // "NAME_" is always there
-  if (c.nFrags > 255) f |= CH_PACKET_MANY_FRAGS;
+  if (c.nFrags > 255 || anyFragBeyondByte(c)) f |= CH_PACKET_MANY_FRAGS;
   if ((c.texts && c.texts->count > 0) || anyAtomText(c)) f |= CH_PACKET_TEXTS;
   if (!c.components.isEmpty()) f |= CH_PACKET_COMPONENTS;
   return f;
@@ -970,7 +978,12 @@ bool readBinary(IBinStream* s, GVector<S_CHEM_PROP>& props) {
   if (!s->read4(n) || n < 0 || n > s->bytesLeft() / 2) return false;
   if (!props.uResize(n)) return false;
   for (int i = 0; i < n; ++i)
-    if (!readBinary(s, props.r(i))) return false;
+    if (!readBinary(s, props.r(i))) {
+      // Only the properties read whole are kept: the one that failed holds
+      // a value no read would give, and those after it were never read.
+      props.resize(i);
+      return false;
+    }
   return true;
 }
 

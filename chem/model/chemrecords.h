@@ -114,7 +114,7 @@ enum : uint32_t {
   CH_PACKET_PROPS = 1u << 27,
   CH_PACKET_COMPONENTS = 1u << 28,
   CH_PACKET_TEXTS = 1u << 29,
-  CH_PACKET_MANY_FRAGS = 1u << 30,  // nFrags above 255: fragment numbers in two bytes
+  CH_PACKET_MANY_FRAGS = 1u << 30,  // nFrags or a fragment number beyond a byte: numbers in two bytes
   CH_PACKET_MARK = 1u << 31,
 };
 

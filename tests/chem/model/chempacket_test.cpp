@@ -549,6 +549,51 @@ TEST(ChemPacket, PrefixesAreRefusedExceptAtSectionStarts) {
   EXPECT_TRUE(b->props.isEmpty());
 }
 
+// A property list that fails part way keeps the properties read whole and
+// none of the one that failed or of those after it.
+TEST(ChemPacket, DamagedPropertyListKeepsOnlyWholeProperties) {
+  GVector<S_CHEM_PROP> props;
+  props.append(S_CHEM_PROP(KivString("ID"), KivVariant(5)));
+  props.append(S_CHEM_PROP(KivString("NOTE"), KivVariant(KivString("abcdef"))));
+  props.append(S_CHEM_PROP(KivString("LAST"), KivVariant(7)));
+  OBinStream out;
+  ASSERT_TRUE(writeBinary(&out, props));
+  std::string whole(out.data(), size_t(out.length()));
+  OBinStream upToNote;
+  ASSERT_TRUE(writeBinary(&upToNote, GVector<S_CHEM_PROP>()));
+  ASSERT_TRUE(writeBinary(&upToNote, props[0]));
+  ASSERT_TRUE(S_CHEM_PROP(props[1]).first.writeBinary(&upToNote));
+  // Cut inside the second property's value.
+  size_t cut = size_t(upToNote.length()) + 2;
+  ASSERT_LT(cut, whole.size());
+  IBinStream in(whole.data(), int64_t(cut));
+  GVector<S_CHEM_PROP> read;
+  EXPECT_FALSE(readBinary(&in, read));
+  ASSERT_EQ(read.size(), 1);
+  EXPECT_STREQ(read[0].first.c_str(), "ID");
+  EXPECT_EQ(read[0].second.toInt(), 5);
+}
+
+// Fragment numbers a byte cannot hold are written in two bytes even while
+// the fragment count fits one, and read back as written.
+TEST(ChemPacket, FragmentNumbersBeyondAByteReadBack) {
+  for (int frag : {-31488, -1, 300}) {
+    Chemical c = fromSmiles("CCO");
+    c->nFrags = 1;
+    c->atom(1).frag = int16_t(frag);
+    KivString p = c.asBinString(false);
+    ASSERT_FALSE(p.isNull());
+    Chemical b;
+    ASSERT_EQ(b.from_bin_packet(p.data(), p.length(), 0, 0), p.length()) << frag;
+    EXPECT_EQ(b->atom(1).frag, frag);
+    EXPECT_EQ(b.asBinString(false), Chemical(b).asBinString(false));
+    Chemical again;
+    KivString q = b.asBinString(false);
+    ASSERT_EQ(again.from_bin_packet(q.data(), q.length(), 0, 0), q.length());
+    EXPECT_EQ(again.asBinString(false), q) << frag;
+  }
+}
+
 // Damaged packets: counts beyond the bytes, codes outside the tables,
 // nesting beyond the limit.
 TEST(ChemPacket, DamagedPacketsAreRefused) {
