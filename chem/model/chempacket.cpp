@@ -803,8 +803,11 @@ void finish(ChemicalData& c) {
 // The perception a read body gets: all of it for the oldest versions;
 // from version 5 on what the packet does not carry. Labels and parities
 // are read again from coordinates only where there are coordinates: a
-// chemical without them keeps the ones it was written with. Ranks that
-// did not fit their field are ranked again.
+// chemical without them keeps the ones it was written with. The bonds'
+// direction marks are stored flags, kept as read: the cis/trans labels
+// taken from coordinates clear them, and a chemical written after such a
+// read would otherwise lose marks the first reader kept. Ranks that did
+// not fit their field are ranked again.
 void perceive(ChemicalData& c, int version) {
   if (version <= 4) {
     c.processChemical_new(true);
@@ -812,11 +815,14 @@ void perceive(ChemicalData& c, int version) {
   }
   c.calcConnectivity(0);
   c.assignHyb();
+  const uint32_t dirs = BO_DIR_UP | BO_DIR_DOWN;
+  std::vector<uint32_t> marks(size_t(c.nBonds()));
+  for (int k = 0; k < c.nBonds(); ++k) marks[size_t(k)] = c.bond(k).flags & dirs;
   c.assignCisTrans();
-  if (c.dim() != 0) {
-    c.autoAssignChirality(nullptr, nullptr, 0, 0);
-    return;
-  }
+  if (c.dim() != 0) c.autoAssignChirality(nullptr, nullptr, 0, 0);
+  for (int k = 0; k < c.nBonds() && k < int(marks.size()); ++k)
+    c.bond(k).flags = (c.bond(k).flags & ~dirs) | marks[size_t(k)];
+  if (c.dim() != 0) return;
   for (int i = 0; i < c.nAtoms(); ++i)
     if (c.atom(i).cipRank == kRankField) {
       c.assignCIP(CIP_AROMATIC_HALF, nullptr, 0);

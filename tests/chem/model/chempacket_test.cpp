@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -591,6 +592,26 @@ TEST(ChemPacket, FragmentNumbersBeyondAByteReadBack) {
     KivString q = b.asBinString(false);
     ASSERT_EQ(again.from_bin_packet(q.data(), q.length(), 0, 0), q.length());
     EXPECT_EQ(again.asBinString(false), q) << frag;
+  }
+}
+
+// A bond's direction marks are kept as read where the atoms have
+// coordinates, and written again as they were.
+TEST(ChemPacket, DirectionMarksReadBackWithCoordinates) {
+  for (float x : {1.f, -std::numeric_limits<float>::infinity()}) {
+    Chemical c = fromSmiles("CCO");
+    c->atom(0).x = x;
+    c->bond(1).flags |= BO_DIR_DOWN;
+    KivString p = c.asBinString(false);
+    ASSERT_FALSE(p.isNull());
+    Chemical b;
+    ASSERT_EQ(b.from_bin_packet(p.data(), p.length(), 0, 0), p.length()) << x;
+    EXPECT_NE(b->dim(), 0) << x;
+    EXPECT_EQ(b->bond(1).flags & (BO_DIR_UP | BO_DIR_DOWN), uint32_t(BO_DIR_DOWN)) << x;
+    KivString q = b.asBinString(false);
+    Chemical again;
+    ASSERT_EQ(again.from_bin_packet(q.data(), q.length(), 0, 0), q.length());
+    EXPECT_EQ(again.asBinString(false), q) << x;
   }
 }
 
