@@ -166,4 +166,15 @@ inline double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The heading of a table of sample rows, labels `width` wide.
+inline void printSampleHeading(int width) {
+  std::printf("  %-*s %9s %9s %9s\n", width, "", "wall ms", "CPU ms", "peak MB");
+}
+
+// One row: the label and the medians of wall and CPU time and peak size.
+inline void printSampleRow(int width, const std::string& what, const Samples& s) {
+  std::printf("  %-*s %9.1f %9.1f %9.1f\n", width, what.c_str(), 1e3 * median(s.wall), 1e3 * median(s.cpu),
+              median(s.peak));
+}
+
 }  // namespace vkbbench

@@ -273,11 +273,8 @@ void endToEndLines(const vkbbench::RatioReporter& rep) {
   std::printf("  inputs: 4JSV as packaged (%s); the set: 4JSV, 1hpv (%s), 2hhb (%s), 1s40 model 1 (%s),\n"
               "          the last three as coordinates only (mkdssp refuses their header records and hetero groups)\n",
               vkbbench::k4jsvPackage, k1hpvPackage, vkbbench::k2hhbPackage, vkbbench::k1s40gzPackage);
-  std::printf("  %-40s %9s %9s %9s\n", "", "wall ms", "CPU ms", "peak MB");
-  auto row = [](const std::string& what, const Samples& s) {
-    std::printf("  %-40s %9.1f %9.1f %9.1f\n", what.c_str(), 1e3 * median(s.wall), 1e3 * median(s.cpu),
-                median(s.peak));
-  };
+  vkbbench::printSampleHeading(40);
+  auto row = [](const std::string& what, const Samples& s) { vkbbench::printSampleRow(40, what, s); };
   row("peer, start-up (30 atoms of 1hpv)", peerTiny);
   for (size_t f = 0; f < set.size(); f++) row(std::string("peer, ") + set[f].name, peerFiles[f]);
   row("peer, the set (4 runs, summed)", peerSet);

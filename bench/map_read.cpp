@@ -81,10 +81,8 @@ void endToEndLines() {
   if (readRuns.cpu.empty()) return;
   std::printf("\nEnd to end, medians of %zu rounds of child processes\n", readRuns.cpu.size());
   std::printf("  peer:  %s\n  input: %s (%.1f MB)\n", peerProgram.c_str(), mapFile.c_str(), mapBytes / 1048576.0);
-  std::printf("  %-30s %9s %9s %9s\n", "", "wall ms", "CPU ms", "peak MB");
-  auto row = [](const char* what, const Samples& s) {
-    std::printf("  %-30s %9.1f %9.1f %9.1f\n", what, 1e3 * median(s.wall), 1e3 * median(s.cpu), median(s.peak));
-  };
+  vkbbench::printSampleHeading(30);
+  auto row = [](const std::string& what, const Samples& s) { vkbbench::printSampleRow(30, what, s); };
   row("peer, read map and exit", peerRuns);
   row("console, no read", quitRuns);
   row("console, read map and exit", readRuns);

@@ -209,10 +209,8 @@ void endToEndLines() {
   if (readRuns.cpu.empty()) return;
   std::printf("\nEnd to end, medians of %zu rounds of child processes\n", readRuns.cpu.size());
   std::printf("  peer:  %s\n  input: %s\n", peerProgram.c_str(), k4jsv);
-  std::printf("  %-34s %9s %9s %9s\n", "", "wall ms", "CPU ms", "peak MB");
-  auto row = [](const char* what, const Samples& s) {
-    std::printf("  %-34s %9.1f %9.1f %9.1f\n", what, 1e3 * median(s.wall), 1e3 * median(s.cpu), median(s.peak));
-  };
+  vkbbench::printSampleHeading(34);
+  auto row = [](const std::string& what, const Samples& s) { vkbbench::printSampleRow(34, what, s); };
   row("peer, one read and exit", peerOne);
   row("console, no read", quitRuns);
   row("console, one read and exit", readRuns);

@@ -60,15 +60,17 @@ int loadLoopDatabase() {
   return 1;
 }
 
-int ensureLoopDatabase() {
-  const char* name = loopindex::databaseName();
-  if (sh->gbfibf && !std::strcmp(sh->gbfina, s_lib1(name))) return 1;
-  return loadLoopDatabase();
-}
+namespace loopindex {
+
+// Whether the input buffer holds the loop database.
+bool databaseLoaded() { return sh->gbfibf && !std::strcmp(sh->gbfina, s_lib1(databaseName())); }
+
+}  // namespace loopindex
+
+int ensureLoopDatabase() { return loopindex::databaseLoaded() ? 1 : loadLoopDatabase(); }
 
 void releaseLoopDatabase() {
-  const char* name = loopindex::databaseName();
-  if (sh->gbfibf && !std::strcmp(sh->gbfina, s_lib1(name))) bclose(0, nullptr);
+  if (loopindex::databaseLoaded()) bclose(0, nullptr);
 }
 
 void lpdbStart(S_LPWALK* w, long long pos, int n) {
