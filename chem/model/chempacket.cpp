@@ -807,21 +807,35 @@ void finish(ChemicalData& c) {
 // direction marks are stored flags, kept as read: the cis/trans labels
 // taken from coordinates clear them, and a chemical written after such a
 // read would otherwise lose marks the first reader kept. Ranks that did
-// not fit their field are ranked again.
+// not fit their field are ranked again. The oldest versions get their
+// cis/trans labels from coordinates too, as the newer ones do: the full
+// perception leaves the stored label bits alone, and a label stored on a
+// bond that is no chain double bond would be written and then cleared by
+// the next read.
 void perceive(ChemicalData& c, int version) {
+  const uint32_t dirs = BO_DIR_UP | BO_DIR_DOWN;
+  std::vector<uint32_t> marks;
+  auto keepMarks = [&] {
+    marks.resize(size_t(c.nBonds()));
+    for (int k = 0; k < c.nBonds(); ++k) marks[size_t(k)] = c.bond(k).flags & dirs;
+  };
+  auto restoreMarks = [&] {
+    for (int k = 0; k < c.nBonds() && k < int(marks.size()); ++k)
+      c.bond(k).flags = (c.bond(k).flags & ~dirs) | marks[size_t(k)];
+  };
   if (version <= 4) {
     c.processChemical_new(true);
+    keepMarks();
+    c.assignCisTrans();
+    restoreMarks();
     return;
   }
   c.calcConnectivity(0);
   c.assignHyb();
-  const uint32_t dirs = BO_DIR_UP | BO_DIR_DOWN;
-  std::vector<uint32_t> marks(size_t(c.nBonds()));
-  for (int k = 0; k < c.nBonds(); ++k) marks[size_t(k)] = c.bond(k).flags & dirs;
+  keepMarks();
   c.assignCisTrans();
   if (c.dim() != 0) c.autoAssignChirality(nullptr, nullptr, 0, 0);
-  for (int k = 0; k < c.nBonds() && k < int(marks.size()); ++k)
-    c.bond(k).flags = (c.bond(k).flags & ~dirs) | marks[size_t(k)];
+  restoreMarks();
   if (c.dim() != 0) return;
   for (int i = 0; i < c.nAtoms(); ++i)
     if (c.atom(i).cipRank == kRankField) {
