@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "chem/shell/ligand.h"  // isLigandMol
 #include "engine/forcefield/energy/bem.h"  // krGrobPotential
 #include "engine/forcefield/energy/colortable.h"
 #include "engine/io/write/colorlookup.h"

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chem/shell/ligand.h"  // isLigandMol
 #include "engine/forcefield/energy/colortable.h"
 #include "engine/forcefield/energy/restrainty.h"
 #include "engine/functions/objects/mathhelp.h"

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chem/shell/ligand.h"  // isLigandMol
 #include "engine/forcefield/energy/forcefield_services.h"
 #include "engine/io/write/colorlookup.h"
 #include "engine/objects/build/reslib.h"

@@ -4,6 +4,7 @@
 // geometry is emitted at once, which is how display lists being compiled
 // receive it.
 #include "graphics/render/ballstick.h"
+#include "chem/shell/ligand.h"  // isLigandMol
 #include "engine/io/write/colorlookup.h"
 #include "graphics/display/dsstate.h"
 

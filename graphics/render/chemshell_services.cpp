@@ -1,23 +1,12 @@
-// Least forms of the ligand marks and of the chemical of marked atoms
-// (weak: they stand in until the chemistry in the shell lands), built from
-// the object's molecules and bond lists.
+// Least form of the chemical of marked atoms (weak: it stands in until the
+// chemistry in the shell lands), built from the object's molecules and
+// bond lists.
 #include "graphics/render/chemshell_services.h"
 
 #include <unordered_map>
 
 #include "engine/objects/model/objtree.h"
-#include "engine/objects/model/selection_services.h"  // isLigandMol
 #include "engine/objects/model/selslots.h"            // isVirtual
-
-__attribute__((weak)) void selectLigands(S_OB* object) {
-  if (!object) return;
-  for (S_ML* ml = object->firstMol; ml; ml = ml->next) {
-    if (isLigandMol(ml))
-      ml->selMask |= LIGAND_MARK;
-    else
-      ml->selMask &= ~LIGAND_MARK;
-  }
-}
 
 __attribute__((weak)) bool chemical_from_as_li(uint32_t mask, S_OB* object, S_ML* molecule,
                                                S_CHEM_BONDS* chemical) {

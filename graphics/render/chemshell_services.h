@@ -1,6 +1,6 @@
-// Least forms of what the ligand bond picker needs of the chemistry in
-// the shell until it lands: the ligand marks of an object's molecules and
-// the bonds of the marked atoms with the atom records behind them.
+// Least form of what the ligand bond picker needs of the chemistry in the
+// shell until it lands: the bonds of the marked atoms with the atom
+// records behind them.
 #ifndef VKB_GRAPHICS_RENDER_CHEMSHELL_SERVICES_H
 #define VKB_GRAPHICS_RENDER_CHEMSHELL_SERVICES_H
 
@@ -11,14 +11,6 @@
 struct S_AT_;
 struct S_ML_;
 struct S_OB_;
-
-// The mark selectLigands sets in a ligand molecule's selection mask.
-const uint32_t LIGAND_MARK = 0x40000000u;
-
-// Marks the object's molecules that isLigandMol accepts with LIGAND_MARK
-// and clears it on the others. The ligand flag itself is what the least
-// isLigandMol reads, so it stays as it is.
-void selectLigands(S_OB_* object);
 
 // A chemical as far as its bonds: atoms, and bonds as pairs of indices
 // into them.

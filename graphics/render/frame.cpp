@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "chem/shell/ligand.h"  // isLigandObj, isLigandMol
 #include "engine/forcefield/energy/colortable.h"
 #include "engine/io/write/colorlookup.h"
 #include "engine/objects/model/objtree.h"

@@ -5,7 +5,6 @@
 #include "engine/objects/model/rigidmove.h"
 
 bool isLigandToolSelected() { return false; }
-bool isLigandConnected() { return false; }
 int undoLigandPush() { return 1; }
 int updateAutoObjects() { return 1; }
 

@@ -7,8 +7,6 @@
 
 // The ligand tool of the display commands is never selected: false.
 bool isLigandToolSelected();
-// No molecule is connected as a ligand until chemistry lands: false.
-bool isLigandConnected();
 // The ligand undo state: nothing to push; 1.
 int undoLigandPush();
 // Rebuilt chemicals written back to their tables: none exist; 1.

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "chem/shell/ligand.h"  // isLigandObj, isLigandMol, selectLigands, LIGAND_MARK
 #include "engine/functions/science/smalldisplay.h"
 #include "engine/objects/build/objnames.h"
 #include "engine/objects/model/fixvars.h"
@@ -25,7 +26,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/render/chemshell_services.h"  // selectLigands, chemical_from_as_li
+#include "graphics/render/chemshell_services.h"  // chemical_from_as_li
 #include "graphics/render/cursors.h"
 #include "graphics/render/glsetup.h"
 #include "graphics/render/graphics_services.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "chem/shell/ligand.h"  // isLigandConnected
 #include "engine/forcefield/surface/superpose.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/rigidmove.h"

@@ -17,6 +17,7 @@
 #include "base/values/kivvariant.h"
 #include "base/values/kivvariantvector.h"
 #include "base/values/numvector.h"
+#include "chem/shell/tzview.h"  // tzview_addLinked
 #include "engine/functions/objects/vekname.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/cmwords.h"

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chem/shell/ligand.h"  // isLigandObj, isLigandSelObj, selectLigands, setLigandsFromSelection
 #include "engine/io/read/aromatic.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
@@ -160,10 +161,14 @@ bool skelAddBondFront(S_READSKEL* s, int a, int b) {
   return true;
 }
 
-int splitMolecules(S_OB_* ob, unsigned long long) {
+int splitMolecules(S_OB_* ob, unsigned long long flags) {
   S_ML* ml = ob ? ob->firstMol : nullptr;
   S_RE* re = ml ? ml->firstRes : nullptr;
   if (!re) return 1;
+  // The ligand flag of the molecule goes with each new molecule; a setting
+  // that lists molecules by name is rebuilt from the flags at the end.
+  const bool ligand = isLigandObj(ob);
+  if (ligand) selectLigands(ob);
   std::vector<S_AT*> atoms;
   std::unordered_map<const S_AT*, int> index;
   for (S_AT* a = re->firstAtom; a; a = a->next) {
@@ -269,6 +274,7 @@ int splitMolecules(S_OB_* ob, unsigned long long) {
     nre->firstAtom = nre->labelAtom = block;
     tail = &block[group.size() - 1];
   }
+  if (ligand && !(flags & 0x40000000) && !isLigandSelObj()) setLigandsFromSelection(ob);
   return 1;
 }
 

@@ -168,6 +168,7 @@ int splitBefore(S_RE* re) {
   split->bsat = nullptr;
   split->ribbonStarted = 0;
   split->gfStore = nullptr;
+  split->mlExtra = nullptr;
   split->gfStoreSize = split->gfStoreAtoms = split->gfStorePlanes = 0;
   split->segments = nullptr;
   free(ml->segments);

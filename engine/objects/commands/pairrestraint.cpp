@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "chem/shell/ligand.h"  // isLigandMol
 #include "engine/forcefield/energy/restraints.h"  // addRestraint
 #include "engine/forcefield/energy/restrainty.h"  // S_CNTY
 #include "engine/objects/build/objnames.h"  // atst

@@ -348,6 +348,7 @@ S_ML* cpMoleculeRecord(S_ML* src, S_OB* target, uint32_t mask, bool keepSeq, S_M
   dst->segments = nullptr;  // names the source's residues
   dst->ribbonStarted = 0;
   dst->gfStore = nullptr;  // a snapshot stays with its molecule
+  dst->mlExtra = nullptr;
   dst->gfStoreSize = dst->gfStoreAtoms = dst->gfStorePlanes = 0;
   if (!keepSeq) dst->seq = nullptr;
   dst->markD = 0;

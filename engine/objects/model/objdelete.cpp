@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/values/kivstring.h"
+#include "chem/shell/ligand.h"  // isLigandMol, isLigandObj, isLigandSelObj, selectLigands, setLigandsFromSelection
 #include "engine/objects/model/atomextra.h"
 #include "engine/objects/model/eqvars.h"
 #include "engine/objects/build/interlists.h"  // for freeVali
@@ -195,36 +196,6 @@ void setStringSetting(const char* name, const char* text) {
   s->vu = copy ? copy : const_cast<char*>(sh->emptyText);
 }
 
-// The ligand setting names molecules, not a whole object ("a_o.m").
-bool ligandNamesMolecules() {
-  int type = 0;
-  const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue("LIGAND.selection", &type));
-  if (type != WD_STRING || !s || !s->vu) return false;
-  const char* dot = std::strchr(s->vu, '.');
-  return dot && dot[1];
-}
-
-// Marks the object's ligand molecules in the working slot.
-void markLigands(S_OB* ob) {
-  uint32_t bit = slotBit(VK_WORK_ASLOT);
-  ob->selMask |= bit;
-  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
-    if (isLigandMol(ml)) ml->selMask |= bit;
-    else ml->selMask &= ~bit;
-  }
-}
-
-// The ligand setting from the marked molecules that are left.
-void ligandsFromMarks(S_OB* ob) {
-  uint32_t bit = slotBit(VK_WORK_ASLOT);
-  bool any = false;
-  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) any = any || (ml->selMask & bit);
-  KivString text = any ? slst(ob, bit, LEVEL_MOLECULE) : KivString("");
-  setStringSetting("LIGAND.selection", text.isNull() ? "" : text.c_str());
-  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) ml->selMask &= ~bit;
-  ob->selMask &= ~bit;
-}
-
 void freeRestraints(S_OB* object) {
   for (S_RS* r = object->rs; r && r->on; r++) free(r->on);
   free(object->rs);
@@ -361,8 +332,10 @@ void dt1Molecule(S_ML* molecule, unsigned long long flags) {
   if (!molecule || !molecule->ob) return;
   S_OB* ob = molecule->ob;
   ob->flags |= NODE_CHANGED;
-  bool ligands = isLigandMol(molecule) && ligandNamesMolecules();
-  if (ligands) markLigands(ob);
+  // A setting that lists molecules is rebuilt from the ligand flags of
+  // those left; the whole-object form needs nothing.
+  bool ligands = isLigandMol(molecule) && !isLigandSelObj();
+  if (ligands) selectLigands(ob);
   UndoClearOnce once;
   if (isInteractionLists(ob)) dtInteractionLists();
   ob->nMol--;
@@ -385,7 +358,7 @@ void dt1Molecule(S_ML* molecule, unsigned long long flags) {
   // Caches, extras and the pool go as with a plain molecule deletion.
   freeMoleculeRecord(molecule);
   if (rebuild && !vkzzob(ob, KF_link)) return;
-  if (ligands) ligandsFromMarks(ob);
+  if (ligands) setLigandsFromSelection(ob);
 }
 
 int dtObject(S_OB* object, unsigned long long options) {

@@ -50,6 +50,7 @@ struct S_EXTO;
 struct S_EXOP;
 struct S_NWTOTY;
 struct S_FRAG;
+struct S_MLEXTRA;
 class KivString;
 class AtomExtra;
 class AtomExtraPool;
@@ -234,6 +235,9 @@ struct S_ML_ {
   // residue number and optionally '/' and an atom name; empty when none.
   // Consumed by the build.
   char atta[11];
+  // Owned extra record of chemistry in the shell (chem/shell/mlextra.h),
+  // null until needed; a copy does not share it.
+  S_MLEXTRA* mlExtra;
 };
 
 struct S_RE_ {

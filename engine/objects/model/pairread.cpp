@@ -14,6 +14,7 @@
 
 #include "base/io/kivdir.h"
 #include "base/io/kivregex.h"
+#include "chem/shell/ligand.h"  // isLigandObj
 #include "engine/functions/objects/vekname.h"
 #include "engine/functions/text/fileopen.h"  // vkuopen
 #include "engine/objects/build/objnames.h"  // atst

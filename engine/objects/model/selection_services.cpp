@@ -1,5 +1,5 @@
 // Least forms of the services of later subsystems that the selection
-// language calls: ligand and receptor tests, the selected-display test, the
+// language calls: receptor tests, the selected-display test, the
 // molecular formula, the class letter of a torsion type and the model-view
 // matrix of the display.
 #include "engine/objects/model/selection_services.h"
@@ -9,19 +9,10 @@
 
 #include "engine/forcefield/energy/forcefield_services.h"
 #include "engine/objects/model/selslots.h"
-#include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/scratch.h"
 #include "engine/shell/interp/vkshell.h"
-#include "engine/shell/interp/vkwords.h"
-#include "engine/shell/vars/vkvars.h"
 
 namespace selection_services {
-
-bool ligandSettingSet() {
-  int type = 0;
-  const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue("LIGAND.selection", &type));
-  return type == WD_STRING && s && s->vu && s->vu[0];
-}
 
 struct Element {
   char symbol[4];
@@ -44,17 +35,6 @@ bool hillBefore(const Element& a, const Element& b) {
 }  // namespace selection_services
 
 using namespace selection_services;
-
-bool isLigandMol(const S_ML* molecule) {
-  return molecule && (molecule->flags & NODE_LIGAND) && ligandSettingSet();
-}
-
-bool isLigandObj(const S_OB* object) {
-  if (!object) return false;
-  for (const S_ML* ml = object->firstMol; ml; ml = ml->next)
-    if (isLigandMol(ml)) return true;
-  return false;
-}
 
 bool isReceptorObj(const S_OB* object) { return object && (object->flags & OB_STACK_CHANGED); }
 

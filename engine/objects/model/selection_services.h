@@ -7,12 +7,8 @@
 
 #include "engine/objects/model/objtree.h"
 
-// Ligand and receptor tests of the docking set-up: a molecule is a ligand
-// when it carries the ligand flag and LIGAND.selection is set; an object
-// when one of its molecules is; receptors are the objects whose stack bit
-// (flag 15) is set, the current one the first of them.
-bool isLigandMol(const S_ML* molecule);
-bool isLigandObj(const S_OB* object);
+// Receptor tests of the docking set-up: receptors are the objects whose
+// stack bit (flag 15) is set, the current one the first of them.
 bool isReceptorObj(const S_OB* object);
 bool isCurrentReceptorObj(const S_OB* object);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chem/shell/ligand.h"  // isLigandMol, isLigandObj
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selection_services.h"

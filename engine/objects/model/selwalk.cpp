@@ -3,6 +3,7 @@
 // residue's run in it, never by search.
 #include <cstdint>
 
+#include "chem/shell/ligand.h"  // isLigandMol
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selection_services.h"

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "chem/shell/mlextra.h"  // free_mlextra
 #include "engine/objects/commands/movemol.h"  // molLinkCount, molLinkAt
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
@@ -93,6 +94,7 @@ int hasIntraBonds(const S_ML* ml) {
 
 void freeMol(S_ML* ml) {
   siteDeleteAll(&ml->sites);
+  free_mlextra(ml);
   free(ml->linkG);
   free(ml->bsat);
   free(ml->gfStore);

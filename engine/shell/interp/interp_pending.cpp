@@ -132,7 +132,6 @@ __attribute__((weak)) int vkColor() { return notSupported(); }
 // to the chemical database (add dravex) and to the chemistry in the shell
 // (the link of add molecule) is not built yet.
 int vkAddDravex() { return notSupported(); }
-int tzview_addLinked(S_ML_*, S_ML_*) { return notSupported(); }
 int vkBuildDravex() { return notSupported(); }
 // The build verb is engine/objects/build/buildseq.cpp's.
 int vkCompareDravex() { return notSupported(); }

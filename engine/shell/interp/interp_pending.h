@@ -206,11 +206,8 @@ int vkColor();
 #include "engine/objects/commands/keycmds.h"  // vkHistory, vkLabel
 #include "tables/indexed/info.h"  // vkInfo
 int vkAdd();  // tables/shell/tableadd.cpp
-// add dravex (the chemical database) and the link of a molecule to a
-// model molecule (the chemistry in the shell) that add molecule makes.
+// add dravex (the chemical database).
 int vkAddDravex();
-struct S_ML_;
-int tzview_addLinked(S_ML_* molecule, S_ML_* other);
 int vkBuildDravex();
 int vkBuild();
 int vkCompareDravex();

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "chem/shell/ligand.h"  // isLigandObj, setLigandObj, selectLigands
 #include "engine/functions/objects/vekname.h"  // makeVekName, isForbiddenObjectName
 #include "engine/objects/commands/movemol.h"  // s_uqmlna
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/pairread.h"  // rename_in_pairdist
 #include "engine/objects/model/restype.h"  // furety
-#include "engine/objects/model/selection_services.h"  // isLigandMol
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw, rename_in_slides
@@ -59,11 +59,12 @@ int renameObject(int slot, const char* text, unsigned long long flags) {
     snprintf(chosen->origName, sizeof chosen->origName, "%.47s", name.c_str());
     return 1;
   }
-  // The ligand test reads the molecules' flags, which the name leaves
-  // alone: a ligand object stays one.
+  // The ligand setting names the object: a ligand object stays one.
+  const bool ligand = isLigandObj(chosen);
   rename_in_slides(chosen->name, name.c_str());
   rename_in_pairdist(chosen->name, name.c_str());
   snprintf(chosen->name, sizeof chosen->name, "%s", name.c_str());
+  if (ligand) setLigandObj(chosen);
   return 1;
 }
 
@@ -82,6 +83,12 @@ int renameMolecules(int slot, const char* name) {
       return wrer(" molecule '%s' already exists", name);
     }
   }
+  // A setting that lists molecules by name: their flags carry the role
+  // across the new names. The whole-object form needs no names.
+  selectLigands(ob);
+  const bool listed = !isLigandSelObj();
+  bool ligand = false;
+  for (const S_ML* ml = ob->firstMol; ml && listed; ml = ml->next) ligand = ligand || (ml->flags & NODE_LIGAND);
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
     if (ml->selMask & slotBit(slot)) ml->name[0] = 0;
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
@@ -89,6 +96,7 @@ int renameMolecules(int slot, const char* name) {
     snprintf(ml->name, sizeof ml->name, "%s", s_uqmlna(ob, name));
     ml->chain = (name[0] == 'm' || name[0] == 'M' || !name[0]) ? ' ' : name[0];
   }
+  if (ligand) setLigandsFromSelection(ob);
   return 1;
 }
 

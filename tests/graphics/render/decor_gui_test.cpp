@@ -673,8 +673,7 @@ TEST_F(LigandCircleTest, FrameDrawsLigandCirclesForShownLigandAtoms) {
       {"not shown", true, true, true, 0, false, false},
   };
   for (const Case& c : cases) {
-    if (c.ligand) ml->flags |= NODE_LIGAND;
-    else ml->flags &= ~NODE_LIGAND;
+    setText("LIGAND.selection", c.ligand ? "a_t." : "");
     setLogical("LIGAND.energyDisplayState", c.energy);
     setLogical("LIGAND.chemicalErrorDisplayState", c.errors);
     for (S_AT* x : a) x->dsw[0] = 0;

@@ -4,6 +4,7 @@
 // feedback must keep, which atoms are candidates, and rectangle and lasso
 // selection into as_graph by mode and level; ligand bonds by their
 // segments on the screen.
+#include "chem/shell/ligand.h"  // LIGAND_MARK
 #include "engine/shell/interp/gfstate.h"
 #include "graphics/render/cursors.h"
 #include "engine/shell/interp/interp_pending.h"
@@ -344,7 +345,6 @@ TEST_F(PickTest, LigandBondWithinFivePixelsOfItsSegment) {
   place(a[5], -3, -3, 1);
   dsfeedback::bond(a[4], a[5], 1);
   S_ML* ml = a[0]->re->ml;
-  for (S_ML* m = sh->lastObject->firstMol; m; m = m->next) m->flags |= NODE_LIGAND;
   setText("LIGAND.selection", "a_t.");
   struct Case {
     int x, y;
@@ -371,11 +371,10 @@ TEST_F(PickTest, LigandBondWithinFivePixelsOfItsSegment) {
   EXPECT_EQ(first, a[2]);
   EXPECT_EQ(vkPickLigandBond(160, 121, &first, nullptr), 1);
   EXPECT_EQ(first, a[0]);
-  // No longer a ligand, or no ligand setting: nothing.
-  for (S_ML* m = sh->lastObject->firstMol; m; m = m->next) m->flags &= ~NODE_LIGAND;
+  // Another molecule as the ligand, or no ligand setting: nothing.
+  setText("LIGAND.selection", "a_t.other");
   EXPECT_EQ(vkPickLigandBond(160, 120, &first, &second), 0);
   EXPECT_FALSE(ml->selMask & LIGAND_MARK);
-  for (S_ML* m = sh->lastObject->firstMol; m; m = m->next) m->flags |= NODE_LIGAND;
   setText("LIGAND.selection", "");
   EXPECT_EQ(vkPickLigandBond(160, 120, &first, &second), 0);
   EXPECT_EQ(first, nullptr);

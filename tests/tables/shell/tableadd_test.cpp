@@ -421,7 +421,6 @@ TEST_F(AddTest, FormsOfOtherSubsystems) {
     const char* reported;
   } cases[] = {
       {"add dravex\n", "[2796] not supported in this configuration"},
-      {"add molecule a_*.* a_*.*\n", "[2796] not supported in this configuration"},
       {"add molecule a_*.*\n", " Error> Syntax:\n add slide"},
       {"add molecule\n", " Error> Syntax:\n add slide"},
   };
@@ -429,6 +428,9 @@ TEST_F(AddTest, FormsOfOtherSubsystems) {
     run(c.command);
     EXPECT_NE(reported.find(c.reported), std::string::npos) << c.command << reported;
   }
+  // Two molecule selections: the tether-view link of the first molecules.
+  run("add molecule a_*.* a_*.*\n");
+  EXPECT_EQ(reported, "");
 }
 
 // The column expression's values come from the row evaluator.

@@ -285,7 +285,6 @@ TEST_F(PairRestraintTest, FindTakesTheTargetAtomAtTheSamePlace) {
 TEST_F(PairRestraintTest, EditKeepsLigandAndReceptorPairs) {
   makeObjects();
   pairs("dd", {{{v, 0}, {c, 0}}, {{v, 1}, {v, 2}}});
-  setString("LIGAND.selection", "a_c.");
   struct Case {
     const char* what;
     bool receptorV, ligandC;
@@ -298,7 +297,7 @@ TEST_F(PairRestraintTest, EditKeepsLigandAndReceptorPairs) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     v->flags = k.receptorV ? v->flags | OB_STACK_CHANGED : v->flags & ~OB_STACK_CHANGED;
-    c->firstMol->flags = k.ligandC ? c->firstMol->flags | NODE_LIGAND : c->firstMol->flags & ~NODE_LIGAND;
+    setString("LIGAND.selection", k.ligandC ? "a_c." : "");
     run("set drestraint dd a_v. find edit only\n");
     EXPECT_EQ(reported, "");
     EXPECT_EQ(integer("i_out"), k.count);
