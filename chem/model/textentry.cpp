@@ -5,7 +5,7 @@
 #include "chem/model/textentry.h"
 
 #include "chem/model/chemdata.h"
-#include "chem/model/ph4types.h"
+#include "chem/fingerprints/ph4types.h"
 #include "chem/smiles/smartsparser.h"
 
 unsigned char* pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = nullptr;
