@@ -73,9 +73,10 @@ TEST(Ph4Types, DefaultTableHasElevenTypesInOrder) {
 
 // prop_ph4 of every atom, one digit per atom in SMILES order: 1 donor and
 // acceptor, 2 acceptor, 3 donor, 4 aromatic, 5 hydrophobic, 0 none. The
-// comparison peer's feature factory agrees on acceptors and donors except
-// where noted: these rules count a nitrile nitrogen and ring sulphur as
-// acceptors and an amine nitrogen as acceptor and donor.
+// comparison peer's feature factory finds the same acceptors and donors
+// but where these rules are wider on purpose: every oxygen is an acceptor
+// (a carboxylate's charged one, water), and so are an amine or nitrile
+// nitrogen and a sulphur of up to three connections; water is a donor.
 TEST(Ph4Types, AtomClassesOfSmallMolecules) {
   struct Case {
     const char* smiles;
@@ -89,10 +90,10 @@ TEST(Ph4Types, AtomClassesOfSmallMolecules) {
       {"Cn1cccc1", "544444"},         // N-methylpyrrole: neither
       {"c1ccncc1", "444244"},         // pyridine nitrogen acceptor
       {"C[NH3+]", "53"},              // ammonium: four connections, donor only
-      {"CCN", "551"},                 // amine (the peer: donor only)
+      {"CCN", "551"},                 // amine nitrogen acceptor and donor
       {"CC(=O)N", "5023"},            // amide nitrogen (sp2) donor only
       {"Nc1ccccc1", "3444444"},       // aniline nitrogen (sp2) donor only
-      {"CC#N", "502"},                // nitrile carbon polar (the peer: no acceptor)
+      {"CC#N", "502"},                // nitrile carbon polar, nitrogen acceptor
       {"CS(=O)(=O)C", "55225"},       // sulfone sulphur (X 4) no acceptor, sp3: hydrophobic
       {"CSC", "525"},                 // thioether sulphur acceptor
       {"c1ccsc1", "44424"},           // thiophene sulphur acceptor before aromatic
