@@ -136,6 +136,7 @@ TEST(Ph4Form, DefaultPointsOfSmallMolecules) {
       {"Cc1ccccc1", "Qm50 Qv50 Qh50", "{} {0}"},  // ring atoms checked below
       {"c1ccc2ccccc2c1", "Qm50 Qv50 Qm50 Qv50", ""},
       {"FC(F)F", "Qh50", "{1}"},
+      {"c1ccc2CCCc2c1", "Qm50 Qv50 Qh86", "{7,3,2,1,0,8} {4,5,6}"},  // the saturated ring: no ring point
       {"", "", ""},
   };
   for (const Case& t : cases) {
