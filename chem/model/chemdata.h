@@ -232,14 +232,45 @@ public:
   WPoint findDirFor(const S_KIV_AT* a);
   WPoint apo_pos(const S_KIV_AT* a, double length);
 
-  // ---- least forms of later families (chem/model/depiction_services.cpp,
-  // ph4type_services.cpp) ----
+  // ---- least forms of later families (chem/model/depiction_services.cpp) ----
   // Lays out the atoms (mask 0: all) in 2D; templates null: the global ones.
   void nice_form(unsigned mask, GVector<RingsPattern>* templates);
   // Whether the 2D point lies inside the polygon of ring r.
   bool is_inside_ring(int r, double x, double y) const;
-  // The default pharmacophore point types (chem/model/ph4types.h), built once.
+
+  // ---- pharmacophore point types (chem/fingerprints/ph4types.cpp, ph4types.h) ----
+  // The default point types, empty until defaultPh4Types first builds them.
+  static GVector<Ph4TypeDesc> defPh4Types;
+  // The default types, built from DefaultPh4Types on the first call.
   static const GVector<Ph4TypeDesc>& defaultPh4Types();
+  // The point atom text of the first default type whose SMARTS is the
+  // text; the text itself when none is.
+  static KivString smarts2Ph4Name(const KivString& text);
+  // The SMARTS of the first default type whose point atom text is the
+  // text; the text itself when none is.
+  static KivString name2Ph4Smarts(const KivString& text);
+
+  // ---- pharmacophore forms (chem/fingerprints/ph4form.cpp, ph4form.h) ----
+  // A new chemical of the point atoms the types find in this one, type by
+  // type (the first value is not read). atomMask 0 makes every atom
+  // eligible, else those holding all its bits; atoms carrying a bit of
+  // excludeMask become no points of their own. groups (may be null) gets
+  // the source atoms of every point. Marks and eligible bits stay behind.
+  Chemical toPharmacaphore(unsigned unused, unsigned atomMask, unsigned excludeMask,
+                           const GVector<Ph4TypeDesc>& types,
+                           GVector<GVector<uint16_t>>* groups);
+  // The same with the default types.
+  Chemical toPharmacaphore(unsigned unused, unsigned atomMask, unsigned excludeMask,
+                           GVector<GVector<uint16_t>>* groups);
+  Chemical toPharmacaphore(unsigned unused, unsigned atomMask, unsigned excludeMask);
+  // Colours every atom by the first default type that takes it (atomKr);
+  // radius fields become 0, marks and eligible bits are cleared.
+  void color_pharma();
+  // Splits this query into its connected fragments: excluded-volume
+  // spheres are appended to excluded, points (point first, direction
+  // second) and substructures (acid groups with any-order bonds to their
+  // terminal oxygens) replace the contents of fragments.
+  void splitFragmentsPh4(GVector<Chemical>& fragments, GVector<Chemical>& excluded);
 
   // ---- graph matrices, paths and codes (chem/smiles/graphmatrix.cpp, chem/smiles/hybridisation.cpp) ----
   uint8_t* L();

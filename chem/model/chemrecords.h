@@ -219,7 +219,7 @@ struct S_KIV_AT {
   uint8_t sybylType = 0;
   float partialCharge = 0;
   uint32_t cipRank = 0;           // ranks reach ten times the atom count
-  uint16_t tolerance = 0;
+  uint16_t tolerance = 0;         // radius of a point atom (1/100 angstrom); setPharmaColor class
   uint8_t apoMark = 0;
   uint16_t seq = 0;
   int16_t attachMark = 0;
@@ -281,6 +281,14 @@ struct S_KIV_AT {
   int minRngSize() const;
   // Donor, acceptor and size classes of the atom by kind (chem/smiles/matcher.cpp).
   int dabe(int kind) const;
+
+  // Pharmacophore rules (chem/fingerprints/ph4types.cpp): the acceptor and
+  // hydrophobic rules, and the radius of a point atom from its radius
+  // field (tolerance, hundredths of an angstrom; 0.5 when 0 and for every
+  // other atom).
+  bool hba() const;
+  bool hydrofob() const;
+  float radius() const;
 
   // Labels (chem/model/labels.cpp): the depiction label by the option bits
   // of flags (data, which may be null, gives numbers and atom lists); the

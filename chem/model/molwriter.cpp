@@ -12,6 +12,7 @@
 
 #include "base/values/kivarray.h"
 #include "base/values/kivvariant.h"
+#include "chem/fingerprints/ph4types.h"  // for isPh4Element
 #include "chem/model/chemdata.h"
 #include "chem/model/elements.h"
 
@@ -26,7 +27,6 @@ constexpr int kPerLine = 8;
 const char* const kSitePrefix = "_SITE_";
 
 bool isSite(const S_TEXT_ENTRY& t) { return t.text.startsWith(kSitePrefix, CaseSensitive); }
-bool isPh4Point(int e) { return e >= 150 && e <= 157; }
 bool isRLabel(int e) { return e >= EL_RGROUP && e <= EL_R19; }
 
 // The table's two-column symbol; blanks for a code outside the table.
@@ -198,7 +198,7 @@ struct Writer {
     }
     for (int i = 0; i < n; ++i) {
       const S_KIV_AT& a = d->atom(i);
-      if (isPh4Point(a.element()) && a.partialCharge != 0)
+      if (isPh4Element(a.element()) && a.partialCharge != 0)
         out.appendf(48, "M  ZZB%4d %f%s", i + 1, double(a.partialCharge), nl);
     }
     for (int i = 0; i < n; ++i)
@@ -208,7 +208,7 @@ struct Writer {
         out.appendf(48, "M  ZZQ%4d %f%s", i + 1, double(d->atom(i).partialCharge), nl);
     for (int i = 0; i < n; ++i) {
       const S_KIV_AT& a = d->atom(i);
-      if (isPh4Point(a.element()) && a.tolerance)
+      if (isPh4Element(a.element()) && a.tolerance)
         out.appendf(48, "M  ZZK%4d %f%s", i + 1, a.tolerance / 100.0, nl);
     }
     for (int i = 0; i < d->nBonds(); ++i)

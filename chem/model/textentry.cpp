@@ -4,8 +4,8 @@
 // request, and SMARTS with pharmacophore labels.
 #include "chem/model/textentry.h"
 
+#include "chem/fingerprints/ph4types.h"
 #include "chem/model/chemdata.h"
-#include "chem/model/ph4types.h"
 #include "chem/smiles/smartsparser.h"
 
 unsigned char* pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = nullptr;

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "chem/fingerprints/ph4types.h"
 #include "chem/model/chemdata.h"
-#include "chem/model/ph4types.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
