@@ -4,11 +4,14 @@
 // chemical and reaction arrays saved in a project and read back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "chem/model/chemdata.h"
+#include "base/io/kivfd.h"
 #include "chem/model/chemical.h"
 #include "chem/shell/chemhandles.h"
 #include "engine/shell/vars/vkvars.h"
@@ -139,6 +142,41 @@ TEST_F(ChemItemsTest, TablesAskTheChemistry) {
   chem->setName(c, "ethanol");
   EXPECT_STREQ(chem->name(c), "ethanol");
   free_chemical(c);
+}
+
+// Real records: every chemical of the SD files comes back equal from its
+// item bytes and from its Molfile text.
+TEST_F(ChemItemsTest, RealRecordsComeBackFromBytesAndMolfiles) {
+  struct {
+    const char* path;
+    const char* package;
+  } files[] = {
+      {"/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf", "rdkit-data"},
+      {"/usr/share/RDKit/Data/NCI/first_200.props.sdf", "rdkit-data"},
+      {"/usr/share/pymol/test/dat/ligs3d.sdf", "pymol-data"},
+  };
+  for (const auto& f : files) {
+    ASSERT_EQ(access(f.path, R_OK), 0) << f.path << " is missing: install " << f.package;
+    KivIn in(f.path, 0, false);
+    GVector<Chemical> read;
+    ASSERT_TRUE(Chemical::readSDF(in, read, nullptr, nullptr)) << f.path;
+    ASSERT_GT(read.size(), 0) << f.path;
+    for (int r = 0; r < read.size(); r++) {
+      SCOPED_TRACE(std::string(f.path) + " record " + std::to_string(r + 1));
+      ChemicalData* c = read[r].data();
+      ChemicalData* back = static_cast<ChemicalData*>(roundTrip(PT_MOL, c));
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(chemical_eq(c, back), 1) << chemical_get_usmiles(c) << " / " << chemical_get_usmiles(back);
+      EXPECT_STREQ(chemical_name(back), chemical_name(c));
+      pitem_free(PT_MOL, back);
+      char* text = chemical_as_molfile(c, 0, 0x40);
+      ASSERT_NE(text, nullptr);
+      ChemicalData* again = chemical_from_molfile(text);
+      std::free(text);
+      EXPECT_EQ(chemical_eq(c, again), 1) << chemical_get_usmiles(c) << " / " << chemical_get_usmiles(again);
+      free_chemical(again);
+    }
+  }
 }
 
 // Tables of chemicals read from SD files in the home.
