@@ -446,6 +446,19 @@ public:
   // writes one formula per fragment joined by ".". Empty without atoms.
   KivString formula(bool spaced, bool perFragment);
 
+  // ---- members of the chemistry in the shell (chem/shell/chemmembers.cpp) ----
+  // The cached unique SMILES, with stereo (writer options 6, storedText1)
+  // or without (2, storedText2); written on first use while there are
+  // atoms, "" (the cache left empty) without.
+  const KivString& usmiles(bool stereo);
+  // The name with line feeds as blanks, or the formula when it is empty.
+  KivString chemName();
+  // mask off the flags of every atom whose flags hold all of required
+  // (every atom for 0).
+  void clear_atms(unsigned mask, unsigned required);
+  // Each atom's stored charge (twelfths) in atom order.
+  std::vector<int16_t> qfm() const;
+
   // ---- atom and bond labels (chem/model/labels.cpp) ----
   // The atom's text, lowercased and trimmed, numbered n; with n -1 one
   // above the largest number that atoms of its element carry behind it.

@@ -73,6 +73,9 @@ public:
   bool fromMol(const KivString& text, KivStringVector* messages);
   // The unique SMILES; the null string for an empty chemical.
   KivString usmiles() const;
+  // The SMILES text of the body by the writer options; the null string
+  // for an empty handle (chem/shell/chemmembers.cpp).
+  KivString smiles(unsigned options) const;
   // The SMILES text (flags of ChemicalData::smiles) of a private copy
   // without salts and explicit hydrogens; empty for a null chemical
   // (chem/model/hydrogens.cpp).

@@ -18,7 +18,7 @@
 #include "base/values/kivstringvector.h"
 #include "chem/model/chemical.h"
 #include "chem/model/molreader.h"
-#include "engine/io/read/chemshell_services.h"  // installChemicalItems
+#include "chem/shell/chemhandles.h"  // installChemicalItems
 #include "engine/io/read/rdsdtable.h"
 #include "engine/shell/interp/environ.h"  // setLocaleFromPreference, restoreLocale
 #include "engine/shell/interp/messages.h"

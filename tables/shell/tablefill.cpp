@@ -15,7 +15,7 @@
 #include "base/values/kivvariantvector.h"
 #include "base/values/umatrix.h"
 #include "chem/model/chemdata.h"
-#include "engine/io/read/chemshell_services.h"  // installChemicalItems
+#include "chem/shell/chemhandles.h"  // installChemicalItems
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/scratch.h"
 #include "engine/shell/interp/tablecols.h"

@@ -5,9 +5,12 @@
 // molecules). Every result is a temporary slot holding a copy: the source
 // selection, named or not, is never changed.
 #include <cfloat>
+#include <cstdlib>
 #include <vector>
 
+#include "chem/shell/chemhandles.h"  // chemical_as_molfile
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnresult.h"
 #include "engine/functions/objects/fnsel.h"
 #include "engine/functions/objects/fusw.h"
 #include "engine/objects/model/restype.h"
@@ -352,6 +355,22 @@ int fnAcc(S_CMWD* w) {
   return 1;
 }
 
+namespace fselect {
+
+// The Molfile text of the array's first chemical as a string result (short
+// atom and bond lines); "" for an empty array, 0 when the chemical has no
+// Molfile text.
+int molfileResult(S_CMWD* w, const S_VAPTAY* chemicals) {
+  if (!chemicals || !chemicals->pt || chemicals->size <= 0) return fnStringResult(w, "");
+  char* text = chemical_as_molfile(static_cast<ChemicalData*>(chemicals->pt[0]), 0, 0x40);
+  if (!text) return 0;
+  int ok = fnStringResult(w, text);
+  std::free(text);
+  return ok;
+}
+
+}  // namespace fselect
+
 int f_mOL(S_CMWD* w) {
   using namespace fselect;
   S_VASLAT* a = nullptr;
@@ -364,7 +383,6 @@ int f_mOL(S_CMWD* w) {
     if (!fnSelectionResult(w, d)) return wrer("[1653] wrong arguments. %s", kMolHelp);
     return 1;
   }
-  // The Molfile text of a chemical waits for the chemistry in the shell.
-  if (gefuar(0, "s(X)", &chemicals)) return notSupported();
+  if (gefuar(0, "s(X)", &chemicals)) return fselect::molfileResult(w, static_cast<const S_VAPTAY*>(chemicals));
   return wrer("[1653] wrong arguments. %s", kMolHelp);
 }

@@ -1,7 +1,5 @@
 // Least forms of the chemistry layer's table readers of RD, RXN and SMILES
-// file texts, and the least owners of the chemical and reaction items that
-// tables of chemicals and reactions need to copy, free and show their
-// cells.
+// file texts.
 #include "engine/io/read/chemshell_services.h"
 
 #include <strings.h>
@@ -24,9 +22,8 @@
 #include "chem/model/chemdata.h"
 #include "chem/model/chemical.h"
 #include "chem/model/rdfile.h"
+#include "chem/shell/chemhandles.h"  // installReactionItems, free_reaction
 #include "engine/functions/objects/vekname.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
-#include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
@@ -34,44 +31,6 @@
 #include "tables/shell/vektable.h"
 
 namespace chemshell_services {
-
-void* defaultChemical() { return notSupported(), nullptr; }
-
-// Chemicals are copied on write: a copy is one more reference.
-void* shareChemical(const void* item) {
-  ChemicalData* d = const_cast<ChemicalData*>(static_cast<const ChemicalData*>(item));
-  if (d) d->refCount++;
-  return d;
-}
-
-// The handle adopts the item's reference and drops it.
-void releaseChemical(void* item) { Chemical dropped(static_cast<ChemicalData*>(item)); }
-
-// A cell's text: SMILES (unique when TOOLS.smilesExportAsUnique is on, else
-// as written), or with the full option the molfile text (stereo parities
-// when TOOLS.sdfStereoParityOutput is on).
-KivString chemicalText(const void* item, unsigned long long options) {
-  ChemicalData* d = const_cast<ChemicalData*>(static_cast<const ChemicalData*>(item));
-  if (!d) return KivString();
-  if (options & PITEM_TEXT_FULL)
-    return d->asString(settingOn("TOOLS.sdfStereoParityOutput") ? 6 : 2, nullptr);
-  return d->smiles(settingOn("TOOLS.smilesExportAsUnique") ? 6 : 1284, -1);
-}
-
-const S_PITEM_OWNER kChemicalOwner = {defaultChemical, shareChemical, releaseChemical, nullptr, nullptr,
-                                      nullptr,         nullptr,       nullptr,         nullptr, chemicalText};
-
-void* defaultReaction() { return new Reaction(); }
-
-// A reaction's lists are shared copy-on-write vectors: a copy is cheap.
-void* copyReaction(const void* item) {
-  return item ? new Reaction(*static_cast<const Reaction*>(item)) : nullptr;
-}
-
-void releaseReaction(void* item) { delete static_cast<Reaction*>(item); }
-
-const S_PITEM_OWNER kReactionOwner = {defaultReaction, copyReaction, releaseReaction, nullptr, nullptr,
-                                      nullptr,         nullptr,      nullptr,         nullptr, nullptr};
 
 enum { COL_INT, COL_REAL, COL_STRING, COL_STRUCTURE };
 
@@ -196,14 +155,6 @@ std::vector<GVector<KivString>> splitLines(const char* text, long long length, c
 
 using namespace chemshell_services;
 
-void installChemicalItems() {
-  if (!pitem_owner(PT_MOL)) pitem_set_owner(PT_MOL, &chemshell_services::kChemicalOwner);
-}
-
-void installReactionItems() {
-  if (!pitem_owner(PT_REACTION)) pitem_set_owner(PT_REACTION, &chemshell_services::kReactionOwner);
-}
-
 S_VATB* reactiontable_from_rdfile(const char* text, long long length, const char* name) {
   if (!text || length <= 0 || !name || !*name) return nullptr;
   std::vector<long long> starts = rdRecordStarts(text, length);
@@ -260,7 +211,7 @@ S_VATB* reactiontable_from_rdfile(const char* text, long long length, const char
     S_VAPTAY* p = t.addParrayColumn(KivString("rxn"), PT_REACTION, -1);
     ok = p && p->size == rows;
     for (int i = 0; ok && i < rows; i++) {
-      releaseReaction(p->pt[i]);
+      free_reaction(static_cast<Reaction*>(p->pt[i]));
       p->pt[i] = reactions[static_cast<size_t>(i)];
       reactions[static_cast<size_t>(i)] = nullptr;
     }
@@ -292,7 +243,7 @@ S_VATB* reactiontable_from_molfile(const char* text, long long length, const cha
     return nullptr;
   }
   for (int i = 0; i < read.size(); i++) {
-    releaseReaction(p->pt[i]);
+    free_reaction(static_cast<Reaction*>(p->pt[i]));
     p->pt[i] = new Reaction(read[i]);
   }
   return t.record();

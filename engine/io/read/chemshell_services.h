@@ -1,6 +1,5 @@
 // What the table readers need of the chemistry in the shell until that
-// subsystem lands: its reaction, RD and SMILES file readers into tables,
-// and the owners of the chemical and reaction items of parrays.
+// subsystem lands: its reaction, RD and SMILES file readers into tables.
 #ifndef VKB_ENGINE_IO_READ_CHEMSHELL_SERVICES_H
 #define VKB_ENGINE_IO_READ_CHEMSHELL_SERVICES_H
 
@@ -21,12 +20,5 @@ S_VATB* reactiontable_from_molfile(const char* text, long long length, const cha
 // bit 0x4000: the first line names the columns. Null without any field.
 S_VATB* smiles_from_file(const char* text, long long length, const char* name, const char* separator,
                          unsigned long long flags);
-
-// Installs, unless an owner of chemical items (parray kind 1) is there,
-// the least one: a chemical item is a ChemicalData reference, released by
-// dropping it and copied by sharing it; a default item answers 2796.
-void installChemicalItems();
-// The same for reaction items (kind 7): a heap Reaction, copied whole.
-void installReactionItems();
 
 #endif

@@ -226,16 +226,70 @@ int correctTableHeaders(S_VATB* t, const char* oldName, const char* newName) {
 
 // ---- chemical name column
 
-void setChemNameFromParray(S_VAPTAY* p, int, bool) {
-  if (!p || p->itemKind != PT_MOL || !tableOf(p)) return;
-  // The names live in the chemicals, which the chemistry subsystem reads.
-  if (!tableChemistry()) notSupported();
+namespace {
+
+// The name column of a table: the first string column flagged as one; with
+// create the "NAME_" column, or a new one after the chemical column, is
+// flagged and taken. -1 when there is none.
+int nameColumn(S_VATB* t, const S_VAPTAY* chemicals, bool create) {
+  int k = findColumnByMask(t, kNameColumn, WD_SARRAYCONST);
+  if (k >= 0 || !create) return k;
+  k = columnIndexByName(t, VekTable::molecularNameColumnInternal, false, true, false);
+  if (k < 0 || t->tbty[k] != WD_SARRAYCONST) {
+    int at = -1;
+    for (int i = 0; i < t->nCol; i++)
+      if (t->tb[i] == chemicals) at = i + 1;
+    VekTable table(t);
+    if (!table.addSarrayColumn(KivString(VekTable::molecularNameColumnInternal), at)) return -1;
+    k = columnIndexByName(t, VekTable::molecularNameColumnInternal, false, true, false);
+    if (k < 0) return -1;
+  }
+  static_cast<S_VAANY*>(t->tb[k])->flags |= kNameColumn | kNameColumnMark;
+  return k;
 }
 
-void setChemNameFromSarray(S_VASTAY* names, int) {
-  if (!names || !(names->flags & kNameColumn) || findParrayColumn(tableOf(names), PT_MOL) < 0)
+// Stores a copy of text as row i of the string array.
+void setText(S_VASTAY* a, int i, const char* text) {
+  char* copy = msncpy(text ? text : "", -1);
+  if (!copy) return;
+  if (a->pt[i] && a->pt[i] != sh->emptyText) free(a->pt[i]);
+  a->pt[i] = copy;
+}
+
+}  // namespace
+
+void setChemNameFromParray(S_VAPTAY* p, int row, bool create) {
+  S_VATB* t = p && p->itemKind == PT_MOL ? tableOf(p) : nullptr;
+  if (!t) return;
+  // The names live in the chemicals, which the chemistry subsystem reads.
+  const S_TABLE_CHEMISTRY* chem = tableChemistry();
+  if (!chem || !chem->name) {
+    notSupported();
     return;
-  if (!tableChemistry()) notSupported();
+  }
+  int k = nameColumn(t, p, create);
+  if (k < 0) return;
+  S_VASTAY* names = static_cast<S_VASTAY*>(t->tb[k]);
+  int from = row >= 0 ? row : 0, to = row >= 0 ? row + 1 : p->size;
+  for (int i = from; i < to && i < p->size && i < names->size && names->pt && p->pt; i++)
+    if (p->pt[i]) setText(names, i, chem->name(p->pt[i]));
+}
+
+void setChemNameFromSarray(S_VASTAY* names, int row) {
+  S_VATB* t = names && (names->flags & kNameColumn) ? tableOf(names) : nullptr;
+  int c = findParrayColumn(t, PT_MOL);
+  if (c < 0) return;
+  const S_TABLE_CHEMISTRY* chem = tableChemistry();
+  if (!chem || !chem->setName) {
+    notSupported();
+    return;
+  }
+  S_VAPTAY* p = static_cast<S_VAPTAY*>(t->tb[c]);
+  int from = row >= 0 ? row : 0, to = row >= 0 ? row + 1 : p->size;
+  for (int i = from; i < to && i < p->size && i < names->size && names->pt && p->pt; i++) {
+    if (!p->pt[i]) p->pt[i] = pitem_make_default(PT_MOL);
+    if (p->pt[i]) chem->setName(p->pt[i], names->pt[i]);
+  }
 }
 
 int setChemicalViewOptions(S_VAPTAY* p, const char* text, unsigned int flags) {

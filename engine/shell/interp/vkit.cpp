@@ -29,6 +29,7 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/projectfile/prefdefaults.h"  // rdSystemPreferences
 #include "engine/sequence/align/seqitems.h"  // installSequenceItems
+#include "chem/shell/chemhandles.h"  // installChemicalItems, installReactionItems
 #include "engine/sequence/align/sequence_variant.h"
 #include "tables/shell/arrayextra.h"
 #include "engine/shell/interp/cmfile.h"
@@ -645,6 +646,8 @@ int vkit() {
   // Values that variants read from project files and pages.
   installSequenceTypes();
   installSequenceItems();
+  installChemicalItems();
+  installReactionItems();
   installGrobItems();
   installPairDistItems();
   installSlideItems();

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "base/values/extreal.h"
+#include "chem/shell/chemhandles.h"  // chemical_match
 #include "engine/shell/interp/collections.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -311,9 +312,8 @@ int parrayMatch(S_CMWD* l, S_VATB* t, const S_VAPTAY* a, const S_CMWD* r, int c)
     if (chemicals) {
       for (int k = 0; !found && k < countOf(b); k++) {
         if (!a->pt[i] || !b->pt[k]) continue;
-        int hit = chemical_match(a->pt[i], b->pt[k], 1);
-        if (hit < 0) return 0;
-        found = hit > 0;
+        found = chemical_match(static_cast<ChemicalData*>(a->pt[i]), static_cast<ChemicalData*>(b->pt[k]), false,
+                               false, 0) > 0;
       }
     } else {
       found = a->pt[i] && variantMatch(static_cast<const KivVariant*>(a->pt[i]), r);

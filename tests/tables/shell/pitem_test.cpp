@@ -135,7 +135,6 @@ TEST_F(PitemTest, EqualityFollowsTheKind) {
       {"date absent is the zero date", PT_DATE, nullptr, &d1, false},
       {"variants have no rule", PT_VARIANT, &v, &v, false},
       {"sequences have no rule", PT_SEQUENCE, &v, &v, false},
-      {"reactions without owner", PT_REACTION, &v, &v, false},
       {"two absent slides", PT_SLIDE, nullptr, nullptr, true},
   };
   for (const auto& c : cases) EXPECT_EQ(pitem_equal(c.kind, c.x, c.y) != 0, c.equal) << c.what;
@@ -180,8 +179,9 @@ TEST_F(PitemTest, KindsOfLaterOwnersFailLoudly) {
   int dummy = 0;
   // Comments (kind 17) have their owner in the project-file folder, pair
   // distances (kind 16) theirs beside the object model, sequences (kind 5)
-  // theirs in engine/sequence/align/seqitems.cpp.
-  for (int kind : {PT_MOL, PT_MODEL, PT_TREE, PT_SLIDE, PT_REACTION}) {
+  // theirs in engine/sequence/align/seqitems.cpp, chemicals and reactions
+  // (kinds 1 and 7) theirs in chem/shell.
+  for (int kind : {PT_MODEL, PT_TREE, PT_SLIDE}) {
     std::string e = errorsReported([&] { EXPECT_EQ(pitem_make_default(kind), nullptr) << kind; });
     EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << kind;
     e = errorsReported([&] { EXPECT_EQ(pitem_make_copy(kind, &dummy), nullptr) << kind; });

@@ -309,11 +309,19 @@ TEST_F(VekTableTest, NameListsStayDistinct) {
   EXPECT_STREQ(made[3].c_str(), "a_b2");
 }
 
-TEST_F(VekTableTest, SmilesJudgementWaitsForChemistry) {
+TEST_F(VekTableTest, SmilesJudgementAsksTheChemistry) {
   S_VASTAY* a = mkbfstay(1);
   a->pt[0] = bstrdup("CCO");
+  EXPECT_TRUE(VekTable::isSmiles(a));
+  S_VASTAY* words = mkbfstay(1);
+  words->pt[0] = bstrdup("not a molecule");
+  EXPECT_FALSE(VekTable::isSmiles(words));
+  // Without the chemistry installed the judgement cannot be made.
+  const S_TABLE_CHEMISTRY* installed = tableChemistry();
+  setTableChemistry(nullptr);
   std::string e = errorsReported([&] { EXPECT_FALSE(VekTable::isSmiles(a)); });
   EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << e;
+  setTableChemistry(installed);
   a->size = 0;
   EXPECT_FALSE(VekTable::isSmiles(a));
 }

@@ -19,6 +19,8 @@
 #include "base/values/kivvariantvector.h"
 #include "base/values/kivvariantvector.h"
 #include "base/values/numvector.h"
+#include "chem/model/chemdata.h"
+#include "chem/shell/chemhandles.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vekenv.h"
@@ -271,13 +273,38 @@ TEST_F(TableColsTest, SmallConversions) {
   EXPECT_EQ(mkbfva(WD_INTEGER, 0), nullptr);
 }
 
-TEST_F(TableColsTest, ChemicalNameColumnsWaitForChemistry) {
+TEST_F(TableColsTest, ChemicalNameColumnsFollowTheChemicals) {
   S_VATB* t = table("M", {{"mol", WD_PARRAY}}, 1);
+  t->nRow = 3;
   S_VAPTAY* chemicals = static_cast<S_VAPTAY*>(t->tb[0]);
   chemicals->itemKind = PT_MOL;
-  std::string e = errors([&] { setChemNameFromParray(chemicals, -1, true); });
-  EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << e;
-  e = errors([&] { EXPECT_EQ(setChemicalViewOptions(chemicals, "H", 0), 0); });
+  chemicals->size = 3;
+  chemicals->pt = NNEW0(void*, 4);
+  chemicals->pt[0] = chemical_from_smiles("CCO", nullptr, 0);
+  chemicals->pt[2] = chemical_from_smiles("CC", nullptr, 0);
+  chemical_set_name(static_cast<ChemicalData*>(chemicals->pt[0]), "ethanol");
+  chemical_set_name(static_cast<ChemicalData*>(chemicals->pt[2]), "ethane");
+  // Without a name column nothing is made unless asked.
+  setChemNameFromParray(chemicals, -1, false);
+  EXPECT_EQ(t->nCol, 1);
+  setChemNameFromParray(chemicals, -1, true);
+  ASSERT_EQ(t->nCol, 2);
+  S_VASTAY* names = static_cast<S_VASTAY*>(t->tb[1]);
+  EXPECT_STREQ(names->name, "M.NAME_");
+  EXPECT_TRUE(names->flags & 0x400000);
+  ASSERT_EQ(names->size, 3);
+  EXPECT_STREQ(names->pt[0], "ethanol");
+  EXPECT_STREQ(names->pt[2], "ethane");
+  // The other way: a changed name reaches its chemical; an empty slot gets
+  // a chemical to carry its name.
+  free(names->pt[1]);
+  names->pt[1] = msncpy("none yet", -1);
+  setChemNameFromSarray(names, 1);
+  ASSERT_NE(chemicals->pt[1], nullptr);
+  EXPECT_STREQ(chemical_name(static_cast<ChemicalData*>(chemicals->pt[1])), "none yet");
+  EXPECT_STREQ(chemical_name(static_cast<ChemicalData*>(chemicals->pt[0])), "ethanol");
+  // Atom-label features wait for the chemistry that labels atoms.
+  std::string e = errors([&] { EXPECT_EQ(setChemicalViewOptions(chemicals, "H", 0), 0); });
   EXPECT_NE(e.find("[2796]"), std::string::npos) << e;
   // A parray of no table is left alone.
   S_VAPTAY* loose = mkbfptay(0, PT_MOL);
