@@ -278,6 +278,14 @@ S_OB* chemical_to_ob(ChemicalData* c, const char* name, unsigned long long flags
 int buildObjectFromChemical(ChemicalData* c, const char* name, unsigned long long flags) {
   using namespace chemobject;
   if (!c || c->nAtoms() <= 0) return 0;
+  // A chemical read from SMILES has no coordinates: every atom of its
+  // object would stand on one point. Such a chemical is laid out first.
+  Chemical laid;
+  if (c->dim() == 0 && c->nAtoms() > 1) {
+    laid = Chemical(new ChemicalData(*c));
+    laid->convertTo2D(false, false);
+    c = laid.data();
+  }
   const std::string own = objectName(c, name);
   if (flags & KF_simple) return chemical_to_ob(c, own.c_str(), flags) ? 1 : 0;
   const char* temporary = makeVekName("tmpchemobj", 64, MKNAME_VALID | MKNAME_OBJECT | MKNAME_UNIQUE);

@@ -121,3 +121,243 @@ TEST_F(ChemObjectTest, WithoutAnArrayTheSyntax) {
 }
 
 }  // namespace chemobject_test
+
+namespace chemobject_test {
+
+// One chemical_to_ob case: the SMILES, the atom names, the charges (in
+// twelfths) and the bond codes of the atoms' neighbour lists, and the
+// molecules after the split.
+struct ObjectCase {
+  const char* smiles;
+  const char* names;
+  std::vector<int> charges;
+  const char* bonds;  // per atom its codes, atoms separated by blanks
+  int molecules;
+};
+
+std::string bondCodes(S_OB* ob) {
+  std::string s;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    if (a != obFirstAtom(ob)) s += " ";
+    for (int k = 0; a->nb && a->nb[k]; k++) s += std::to_string((a->bondCodes >> (4 * k)) & 15u);
+  }
+  return s;
+}
+
+TEST_F(ChemObjectTest, CartesianObjectOfAChemical) {
+  const ObjectCase cases[] = {
+      // Names count per first letter: carbon and chlorine share 'c'.
+      {"CCl", "c1 Cl2", {0, 0}, "1 1", 1},
+      {"C[N+](C)(C)C", "c1 n1 c2 c3 c4", {0, 12, 0, 0, 0}, "1 1111 1 1 1", 1},
+      // Aromatic bonds in their Kekule form: 5 and 6.
+      {"c1ccncc1", "c1 c2 c3 n1 c4 c5", {0, 0, 0, 0, 0, 0}, "56 56 65 56 65 65", 1},
+      {"CC(=O)[O-]", "c1 c2 o1 o2", {0, 0, 0, -12}, "1 121 2 1", 1},
+      {"[Na+].[Cl-]", "Na1 Cl1", {12, -12}, " ", 2},
+  };
+  for (const ObjectCase& k : cases) {
+    Chemical c = smiles(k.smiles);
+    S_OB* ob = chemical_to_ob(c.data(), "t", 0);
+    ASSERT_NE(ob, nullptr) << k.smiles;
+    EXPECT_EQ(sh->cuob, ob) << k.smiles;
+    EXPECT_EQ(ob->type, 1) << k.smiles;
+    EXPECT_EQ(names(ob), k.names) << k.smiles;
+    std::vector<int> charges;
+    for (S_AT* a : atoms(ob)) charges.push_back(a->fcharge12);
+    EXPECT_EQ(charges, k.charges) << k.smiles;
+    EXPECT_EQ(bondCodes(ob), k.bonds) << k.smiles;
+    int molecules = 0;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) molecules++;
+    EXPECT_EQ(molecules, k.molecules) << k.smiles;
+    for (S_AT* a : atoms(ob)) EXPECT_NE(a->code, nullptr) << k.smiles << " " << a->name;
+    dtObject(ob, 0);
+  }
+}
+
+TEST_F(ChemObjectTest, EmptyChemicalGivesNoObject) {
+  ChemicalData empty;
+  EXPECT_EQ(chemical_to_ob(&empty, "t", 0), nullptr);
+  EXPECT_EQ(chemical_to_ob(nullptr, "t", 0), nullptr);
+  EXPECT_EQ(buildObjectFromChemical(&empty, "t", 0), 0);
+  EXPECT_EQ(objects(), 0);
+}
+
+// A flat chemical: centre 2 bonded to 1, 3, 4 and 5, and 5 to 6 unless
+// five is terminal; the bond 2-5 carries the stereo value.
+Chemical flatCentre(int stereo, bool terminal) {
+  Chemical c(new ChemicalData());
+  const float xy[6][2] = {{-1, 0}, {0, 0}, {0, 1}, {0, -1}, {1, 0}, {2, 0}};
+  const int elements[6] = {EL_C, EL_C, EL_O, EL_N, EL_C, EL_C};
+  for (int i = 0; i < (terminal ? 5 : 6); i++) {
+    S_KIV_AT a;
+    a.common.element = static_cast<int16_t>(elements[i]);
+    a.x = xy[i][0], a.y = xy[i][1];
+    c->addAtom(a);
+  }
+  for (int j : {0, 2, 3}) c->addBond(S_BO(1, j, BT_SINGLE));
+  S_BO wedge(1, 4, BT_SINGLE);
+  wedge.stereo = static_cast<uint8_t>(stereo);
+  c->addBond(wedge);
+  if (!terminal) c->addBond(S_BO(4, 5, BT_SINGLE));
+  c->setDim(2, false);
+  return c;
+}
+
+TEST_F(ChemObjectTest, WedgesLiftFlatAtoms) {
+  struct Lift {
+    int stereo;
+    bool terminal;
+    double z2, z5;
+  } cases[] = {
+      {BS_WEDGE, false, -0.3, 0.3},
+      {BS_HASH, false, 0.3, -0.3},
+      {BS_NONE, false, 0, 0},
+      // A lifted end atom takes the offset of its centre, which stays flat.
+      {BS_WEDGE, true, 0, 0.6},
+  };
+  for (const Lift& k : cases) {
+    Chemical c = flatCentre(k.stereo, k.terminal);
+    S_OB* ob = chemical_to_ob(c.data(), "t", 0);
+    ASSERT_NE(ob, nullptr);
+    const std::vector<S_AT*> a = atoms(ob);
+    EXPECT_NEAR(a[1]->z, k.z2, 1e-6) << k.stereo << " " << k.terminal;
+    EXPECT_NEAR(a[4]->z, k.z5, 1e-6) << k.stereo << " " << k.terminal;
+    EXPECT_NEAR(a[0]->z, 0, 1e-6);
+    dtObject(ob, 0);
+  }
+}
+
+int treeValue(const S_AT* a, const char* name) {
+  if (!a->extra || a->extra->fields.isNull()) return -1;
+  KivVariantMap::ConstIterator it = a->extra->fields.find(KivString(name));
+  return it == a->extra->fields.end() ? -1 : static_cast<int>(it.value().toInt());
+}
+
+TEST_F(ChemObjectTest, TreeOrderFromSmiles) {
+  Chemical c = smiles("OCC1CC1");
+  S_OB* ob = chemical_to_ob(c.data(), "t", 0);
+  ASSERT_NE(ob, nullptr);
+  const std::vector<S_AT*> a = atoms(ob);  // o1 c1 c2 c3 c4
+  // The SMILES walks the ring first: its atom 0 is a ring carbon.
+  S_AT* root = setTreeOrderFromSmiles(ob, "C1CC1CO");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(treeValue(root, "__tree__"), 0);
+  EXPECT_EQ(treeValue(a[0], "__tree__"), 4);  // the oxygen is written last
+  EXPECT_EQ(treeValue(a[1], "__tree__"), 3);
+  std::vector<bool> seen(5, false);
+  for (S_AT* x : a) {
+    const int v = treeValue(x, "__tree__");
+    ASSERT_TRUE(v >= 0 && v < 5) << x->name;
+    seen[static_cast<size_t>(v)] = true;
+  }
+  EXPECT_EQ(std::vector<bool>(5, true), seen);
+  // The ring closure "1" joins SMILES atoms 0 and 2.
+  std::vector<S_AT*> closing;
+  for (S_AT* x : a)
+    if (treeValue(x, "__rclosure__") == 1) closing.push_back(x);
+  ASSERT_EQ(closing.size(), 2u);
+  EXPECT_EQ(isSmilesRingClosure(closing[0], closing[1]), 1);
+  EXPECT_EQ(isSmilesRingClosure(closing[0], a[0]), 0);
+  EXPECT_EQ(root == closing[0] || root == closing[1], true);
+  // A SMILES the object does not hold, and one that does not read.
+  EXPECT_EQ(setTreeOrderFromSmiles(ob, "c1ccccc1"), nullptr);
+  EXPECT_EQ(setTreeOrderFromSmiles(ob, "C1CC"), nullptr);
+  dtObject(ob, 0);
+}
+
+TEST_F(ChemObjectTest, BranchWeightOfTheTreeOrder) {
+  Chemical c = smiles("CCO");
+  S_OB* ob = chemical_to_ob(c.data(), "t", 0);
+  ASSERT_NE(ob, nullptr);
+  const std::vector<S_AT*> a = atoms(ob);
+  ASSERT_NE(setTreeOrderFromSmiles(ob, "OCC"), nullptr);
+  // c1 is SMILES atom 2, o1 atom 0.
+  EXPECT_EQ(clbrwt(a[0], KF_tree), 2);
+  EXPECT_EQ(clbrwt(a[2], KF_tree), 0);
+  EXPECT_LT(clbrwt(a[2], KF_tree), clbrwt(a[1], KF_tree));
+  // Without the tree flag the name decides.
+  const S_RETY* t = a[0]->re->rety;
+  ASSERT_NE(t, nullptr);
+  if (t->classIndex == RETY_HETERO_CLASS) {
+    EXPECT_EQ(clbrwt(a[0], 0), ('c' << 24) + ('1' << 16));
+    EXPECT_LT(clbrwt(a[0], 0), clbrwt(a[2], 0));
+  }
+  dtObject(ob, 0);
+}
+
+TEST_F(ChemObjectTest, SmilesTreeRootsTheConvertedObject) {
+  setLogical("l_warn", 1);
+  Chemical c = smiles("OCC(=O)N");
+  int ok = 0;
+  reported = testshell::errorsOf([&] { ok = buildObjectFromChemical(c.data(), "g", KF_tree); });
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(reported.find("cannot set tree order"), std::string::npos) << reported;
+  S_OB* ob = object("g");
+  ASSERT_NE(ob, nullptr);
+  EXPECT_EQ(ob->type, 0);
+  EXPECT_EQ(object("tmpchemobj"), nullptr);
+  // Hydrogens included: C2H5NO2.
+  EXPECT_EQ(atoms(ob).size(), 10u);
+}
+
+// The settings the minimisation changes, as texts.
+std::string settings() {
+  std::string s;
+  for (const char* n : {"vwSoftMaxEnergy", "rsChiralWeight"}) s += std::to_string(settingReal(n, -1)) + " ";
+  s += std::to_string(settingInteger("mncalls", -1)) + " " + std::to_string(settingOn("l_warn")) + " ";
+  for (int k = 0; k < TERMS_SWITCHED; k++) s += std::to_string(sh->terms[k].active);
+  return s;
+}
+
+TEST_F(ChemObjectTest, MinimisedObjectsGiveBackTheSettings) {
+  smilesTable({"CCO", "c1ccncc1", "CC(=O)[O-]"});
+  setLogical("l_warn", 1);
+  run("set vwSoftMaxEnergy 3.5\nset mncalls 77\n");
+  sh->terms[TM_EL].active = 1;
+  sh->terms[TM_VW].active = 0;
+  const std::string before = settings();
+  S_OB* current = sh->cuob;
+  run("build chemical T.mol convert cartesian name=\"q\"\n");
+  EXPECT_EQ(settings(), before);
+  EXPECT_EQ(objects(), 3);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    EXPECT_EQ(ob->type, 0) << ob->name;
+    // A settled geometry: every bond of the heavy atoms near its length.
+    for (S_AT* a : atoms(ob)) {
+      for (int k = 0; a->nb && a->nb[k]; k++) {
+        const double d = buildfixture::distance(a, a->nb[k]);
+        if (std::strncmp(a->nb[k]->name, "vt", 2)) {
+          EXPECT_TRUE(d > 0.9 && d < 1.6) << ob->name << " " << a->name << " " << d;
+        }
+      }
+    }
+  }
+  (void)current;
+  S_OB* ob = sh->firstObject;
+  ASSERT_NE(ob, nullptr);
+  EXPECT_EQ(rdMMFFLibraries(), 1);
+  EXPECT_EQ(minimizeCartesian(ob), 1);
+  EXPECT_EQ(settings(), before);
+}
+
+TEST_F(ChemObjectTest, UnfixSaveAllAndBack) {
+  Chemical c = smiles("CCO");
+  ASSERT_EQ(buildObjectFromChemical(c.data(), "u", 0), 1);
+  S_OB* ob = object("u");
+  ASSERT_NE(ob, nullptr);
+  std::vector<uint32_t> masks;
+  for (S_AT* a : atoms(ob))
+    if (a->vk) masks.insert(masks.end(), {a->vk->tMask, a->vk->aMask, a->vk->bMask});
+  unfixSaveAll(ob);
+  for (S_AT* a : atoms(ob)) {
+    if (a->vk) {
+      EXPECT_EQ(a->vk->tMask & a->vk->aMask & a->vk->bMask & 1u, 1u) << a->name;
+    }
+  }
+  fixRestoreAll(ob);
+  std::vector<uint32_t> after;
+  for (S_AT* a : atoms(ob))
+    if (a->vk) after.insert(after.end(), {a->vk->tMask, a->vk->aMask, a->vk->bMask});
+  EXPECT_EQ(after, masks);
+}
+
+}  // namespace chemobject_test
