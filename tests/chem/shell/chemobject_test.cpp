@@ -360,4 +360,30 @@ TEST_F(ChemObjectTest, UnfixSaveAllAndBack) {
   EXPECT_EQ(after, masks);
 }
 
+// Pharmacophore points keep their radius as B-factor (hundredths), 0.5
+// without one.
+TEST_F(ChemObjectTest, PharmacophorePointsTakeTheirRadius) {
+  Chemical c(new ChemicalData());
+  const int elements[3] = {150, 155, EL_C};
+  const int radii[3] = {120, 0, 90};
+  for (int i = 0; i < 3; i++) {
+    S_KIV_AT a;
+    a.common.element = static_cast<int16_t>(elements[i]);
+    a.x = static_cast<float>(i);
+    a.tolerance = static_cast<uint16_t>(radii[i]);
+    c->addAtom(a);
+  }
+  c->setDim(3, false);
+  S_OB* ob = chemical_to_ob(c.data(), "p", 0);
+  ASSERT_NE(ob, nullptr);
+  const std::vector<S_AT*> a = atoms(ob);
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(names(ob), "Qa1 Qn2 c1");
+  const int qa = a[0]->code ? static_cast<int>(a[0]->code - sh->atomCodes) : -1;
+  EXPECT_TRUE(qa >= 315 && qa <= 322) << qa;
+  EXPECT_FLOAT_EQ(a[0]->bfac, 1.2f);
+  EXPECT_FLOAT_EQ(a[1]->bfac, 0.5f);
+  EXPECT_FLOAT_EQ(a[2]->bfac, 0.0f);
+}
+
 }  // namespace chemobject_test
