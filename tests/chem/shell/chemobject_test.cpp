@@ -74,6 +74,12 @@ protected:
     for (S_AT* a : atoms(ob)) s += (s.empty() ? "" : " ") + std::string(a->name);
     return s;
   }
+  static std::string heavyNames(S_OB* ob) {
+    std::string s;
+    for (S_AT* a : atoms(ob))
+      if (a->name[0] != 'h') s += (s.empty() ? "" : " ") + std::string(a->name);
+    return s;
+  }
   static Chemical smiles(const char* text) {
     Chemical c;
     EXPECT_TRUE(c.fromSmarts(KivString(text), nullptr, 1)) << text;
@@ -297,6 +303,12 @@ TEST_F(ChemObjectTest, SmilesTreeRootsTheConvertedObject) {
   EXPECT_EQ(object("tmpchemobj"), nullptr);
   // Hydrogens included: C2H5NO2.
   EXPECT_EQ(atoms(ob).size(), 10u);
+  // The tree walks the heavy atoms in SMILES order from the first one.
+  Chemical d = smiles("NC(=O)CO");
+  ASSERT_EQ(buildObjectFromChemical(d.data(), "h", KF_tree), 1);
+  EXPECT_EQ(heavyNames(object("h")), "n1 c1 o1 c2 o2");
+  ASSERT_EQ(buildObjectFromChemical(d.data(), "k", 0), 1);
+  EXPECT_NE(heavyNames(object("k")), "n1 c1 o1 c2 o2");
 }
 
 // The settings the minimisation changes, as texts.
