@@ -398,4 +398,20 @@ TEST_F(ChemObjectTest, PharmacophorePointsTakeTheirRadius) {
   EXPECT_FLOAT_EQ(a[2]->bfac, 0.0f);
 }
 
+// convert tree= of a chemical's Cartesian object: the template orders the
+// converted tree, a template the object does not hold warns.
+TEST_F(ChemObjectTest, ConvertFollowsATreeTemplate) {
+  smilesTable({"OCC(=O)N"});
+  run("build chemical T.mol name=\"c\"\n");
+  ASSERT_NE(object("c"), nullptr) << reported;
+  setLogical("l_warn", 1);
+  run("convert a_c. tree=\"NC(=O)CO\" \"u\"\n");
+  EXPECT_EQ(reported.find("cannot match tree template"), std::string::npos) << reported;
+  ASSERT_NE(object("u"), nullptr) << reported;
+  EXPECT_EQ(heavyNames(object("u")), "n1 c2 o2 c1 o1");
+  run("convert a_c. tree=\"CCCl\" \"v\"\n");
+  EXPECT_NE(reported.find(" Warning> cannot match tree template 'CCCl' for conversion\n"), std::string::npos)
+      << reported;
+}
+
 }  // namespace chemobject_test
