@@ -317,13 +317,19 @@ std::string settings() {
   for (const char* n : {"vwSoftMaxEnergy", "rsChiralWeight"}) s += std::to_string(settingReal(n, -1)) + " ";
   s += std::to_string(settingInteger("mncalls", -1)) + " " + std::to_string(settingOn("l_warn")) + " ";
   for (int k = 0; k < TERMS_SWITCHED; k++) s += std::to_string(sh->terms[k].active);
+  for (const char* n : {"ffMethod", "vwMethod"}) {
+    int type = 0;
+    const void* v = fnimnaValue(n, &type);
+    const S_VAPREF* p = type == WD_PREFERENCE ? static_cast<const S_VAPREF*>(v) : nullptr;
+    s += std::string(" ") + n + "=" + (p ? std::to_string(p->current) : "?");
+  }
   return s;
 }
 
 TEST_F(ChemObjectTest, MinimisedObjectsGiveBackTheSettings) {
   smilesTable({"CCO", "c1ccncc1", "CC(=O)[O-]"});
   setLogical("l_warn", 1);
-  run("set vwSoftMaxEnergy 3.5\nset mncalls 77\n");
+  run("set vwSoftMaxEnergy 3.5\nset mncalls 77\nset ffMethod ecepp\nset vwMethod exact\n");
   sh->terms[TM_EL].active = 1;
   sh->terms[TM_VW].active = 0;
   const std::string before = settings();
@@ -343,12 +349,14 @@ TEST_F(ChemObjectTest, MinimisedObjectsGiveBackTheSettings) {
       }
     }
   }
-  (void)current;
   S_OB* ob = sh->firstObject;
   ASSERT_NE(ob, nullptr);
+  current = sh->cuob;
+  ASSERT_NE(current, ob);
   EXPECT_EQ(rdMMFFLibraries(), 1);
   EXPECT_EQ(minimizeCartesian(ob), 1);
   EXPECT_EQ(settings(), before);
+  EXPECT_EQ(sh->cuob, current);
 }
 
 TEST_F(ChemObjectTest, UnfixSaveAllAndBack) {
