@@ -3,6 +3,7 @@
 // of two molecules along an alignment of their linked sequences
 // (vkAlign2mol).
 #include <cstring>
+#include <initializer_list>  // for the range loops over brace lists
 
 #include "engine/objects/build/buildmodel.h"
 #include "engine/objects/build/objnames.h"  // mlst

@@ -19,7 +19,7 @@
 #include "engine/objects/build/bondlists.h"    // for freeBond
 #include "engine/io/write/showlines.h"          // for shResidue
 #include "engine/objects/commands/bondtype.h"     // for putResidueBlock
-#include "engine/objects/commands/fixsave_services.h"  // for unfixSaveAll, fixRestoreAll
+#include "chem/shell/cartmin.h"  // for unfixSaveAll, fixRestoreAll
 #include "engine/objects/model/confstack.h"    // for loadStackFromOb, storeStackInOb
 #include "engine/objects/model/fixvars.h"      // for fix6Virtuals
 #include "engine/objects/build/insertatoms.h"  // for addAtoms2re

@@ -7,6 +7,8 @@
 // Only the first fragment (up to the first ".") is built.
 #include "engine/objects/build/smilesbuild.h"
 
+#include "chem/shell/cartmin.h"  // rdMMFFLibraries, minimizeCartesian
+
 #include "engine/objects/build/mkhydrogens.h"  // treeFromPositions
 
 #include <cctype>
@@ -17,12 +19,7 @@
 #include <vector>
 
 #include "engine/forcefield/energy/covalent.h"      // S_BSTY
-#include "engine/forcefield/energy/energy.h"        // TM_*
-#include "engine/forcefield/energy/libframe.h"      // FF_SIMPLE
-#include "engine/forcefield/energy/libraries.h"     // rdLibrary
-#include "engine/forcefield/energy/minimize.h"      // vekminimize, minNumGrad
 #include "engine/forcefield/energy/mmfftypes.h"     // setMMFFtypes, setChargeMMFF
-#include "engine/forcefield/energy/termstack.h"     // pushTerms, popTerms
 #include "engine/functions/objects/vekname.h"        // makeVekName
 #include "engine/io/read/aromatic.h"              // aroma_plus
 #include "engine/io/read/atomnames.h"             // pdb_atcd
@@ -30,7 +27,6 @@
 #include "engine/objects/commands/bondtype.h"         // fnBondType, putResidueBlock, setBondType
 #include "engine/objects/model/fixvars.h"          // fix6Virtuals, unfixMsVtVa
 #include "engine/objects/build/ictree.h"           // mkadat, vkge
-#include "engine/objects/build/interlists.h"       // mkvali, freeVali
 #include "engine/objects/build/obname.h"           // obNaConfirm
 #include "engine/objects/model/objgeom.h"          // cotoad
 #include "engine/objects/commands/randomize.h"  // randomizeAtoms
@@ -865,8 +861,6 @@ int shake(S_OB* ob, double sigma) {
 
 // ---- chemistry and settling ----
 
-int mmffLoaded() { return sh->nbstyMmff && sh->nbbtyMmff && sh->ntotyMmff && sh->mmffvw != nullptr; }
-
 // The whole object in a fresh temporary selection slot; the slot, or 0
 // after the error was reported.
 int takeSlot(S_OB* ob) {
@@ -924,91 +918,7 @@ int chemistry(S_OB* ob) {
     if (ka >= 0) e.first->bondCodes = withBondNibble(e.first->bondCodes, ka, 4);
     if (kb >= 0) e.second->bondCodes = withBondNibble(e.second->bondCodes, kb, 4);
   }
-  if (mmffLoaded()) return 1;
-  const bool info = settingOn("l_info");
-  setSettingLogical("l_info", 0);
-  const int ok = rdLibrary(nullptr, cm_mmff, FF_SIMPLE);
-  setSettingLogical("l_info", info);
-  if (!ok || !mmffLoaded()) return wrer("[889] MMFF libraries are not loaded");
-  return 1;
-}
-
-S_VAPREF* preference(const char* name) {
-  int type = 0;
-  void* v = fnimnaValue(name, &type);
-  return type == WD_PREFERENCE ? static_cast<S_VAPREF*>(v) : nullptr;
-}
-
-void choose(S_VAPREF* pref, const char* word) {
-  const int k = pref ? fnPrefItem(pref, word) : -1;
-  if (k >= 0) pref->current = k;
-}
-
-// The settings the settling run changes, kept to be put back.
-struct Settings {
-  S_VAPREF* ff = preference("ffMethod");
-  S_VAPREF* vw = preference("vwMethod");
-  int ffWas = ff ? ff->current : 0;
-  int vwWas = vw ? vw->current : 0;
-  double softMax = settingReal("vwSoftMaxEnergy", 7);
-  double chiral = settingReal("rsChiralWeight", 0);
-  long long calls = settingInteger("mncalls", 100);
-  bool warn = settingOn("l_warn");
-  int slat1 = sh->slat1, slat2 = sh->slat2, nslat = sh->nslat;
-
-  void restore() const {
-    if (ff) ff->current = ffWas;
-    if (vw) vw->current = vwWas;
-    setSettingReal("vwSoftMaxEnergy", softMax);
-    setSettingReal("rsChiralWeight", chiral);
-    setSettingInteger("mncalls", calls);
-    setSettingLogical("l_warn", warn);
-    sh->slat1 = slat1;
-    sh->slat2 = slat2;
-    sh->nslat = nslat;
-  }
-};
-
-// The settling minimisation: soft van der Waals, the covalent terms and
-// the chirality restraint of MMFF94, repeated from shaken coordinates while
-// the minimiser stops on a numerical gradient and the calls last.
-int settle(S_OB* ob) {
-  Settings saved;
-  pushTerms(sh->terms);
-  for (int k = 0; k < TERMS_SWITCHED; k++) sh->terms[k].active = 0;
-  for (int k : {TM_VW, TM_14, TM_TO, TM_AF, TM_BB, TM_BS, TM_RS}) sh->terms[k].active = 1;
-  choose(saved.ff, "mmff");
-  choose(saved.vw, "soft");
-  setSettingReal("vwSoftMaxEnergy", 50);
-  setSettingReal("rsChiralWeight", 10000);
-  setSettingInteger("mncalls", 5000);
-  setSettingLogical("l_warn", settingOn("l_bug"));
-  sh->slat1 = sh->slat2 = 0;
-  sh->nslat = 0;
-  const unsigned long long marks = settingOn("l_info") && !settingOn("l_showMinSteps") ? 1ULL << 24 : 0;
-  const long long first = sh->ncallsTotal;
-  int ok = 1;
-  for (;;) {
-    if (!mkvali(ob, 0)) {
-      ok = 0;
-      break;
-    }
-    const long long before = sh->ncallsTotal;
-    const int status = vekminimize(marks);
-    freeVali(ob);
-    // A run that made no calls would repeat for ever.
-    if (status != minNumGrad || sh->ncallsTotal - first > 4000 || sh->ncallsTotal == before) break;
-    const int slot = takeSlot(ob);
-    if (!slot) {
-      ok = 0;
-      break;
-    }
-    randomizeAtoms(0.2, slotBit(slot), ob);
-    dropSlot(ob, slot);
-  }
-  popTerms(sh->terms);
-  saved.restore();
-  return ok;
+  return rdMMFFLibraries();
 }
 
 // ---- the finished object's variables ----
@@ -1107,7 +1017,7 @@ int buildObject(Build& b) {
     return 0;
   }
   if (!shake(b.ob, 0.05)) return 0;
-  if (!chemistry(b.ob) || !settle(b.ob)) return 0;
+  if (!chemistry(b.ob) || !minimizeCartesian(b.ob)) return 0;
   return finish(b);
 }
 

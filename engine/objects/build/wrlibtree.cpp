@@ -6,7 +6,7 @@
 #include <cctype>
 #include <vector>
 
-#include "engine/objects/build/chemtree_services.h"
+#include "chem/shell/smilestree.h"  // clbrwt, isSmilesRingClosure
 #include "engine/objects/build/objnames.h"
 #include "engine/objects/build/wrlib.h"
 #include "engine/objects/build/wrlibwork.h"

@@ -15,7 +15,7 @@
 
 #include "engine/objects/build/ictree.h"       // vkge, vkcoat
 #include "engine/objects/build/mkhydrogens.h"  // treeFromPositions
-#include "engine/objects/commands/fixsave_services.h"  // unfixSaveAll, fixRestoreAll
+#include "chem/shell/cartmin.h"  // unfixSaveAll, fixRestoreAll
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"  // obFirstAtom
 #include "engine/shell/interp/vkshell.h"

@@ -13,7 +13,7 @@
 #include "engine/objects/model/objcopy.h"       // overwriteObject, cpObject
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"      // obFirstAtom
-#include "engine/objects/model/smilestree_services.h"
+#include "chem/shell/smilestree.h"  // setTreeOrderFromSmiles
 #include "engine/objects/model/specialsel.h"    // sl_one_atom
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw

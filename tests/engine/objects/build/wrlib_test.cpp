@@ -32,7 +32,7 @@
 #include "engine/forcefield/energy/libraries.h"
 #include "engine/forcefield/energy/restypes.h"
 #include "engine/forcefield/surface/superpose.h"
-#include "engine/objects/build/chemtree_services.h"
+#include "chem/shell/smilestree.h"  // clbrwt, isSmilesRingClosure
 #include "engine/objects/model/fixvars.h"
 #include "engine/objects/commands/bondtype.h"
 #include "engine/objects/build/ictree.h"

@@ -173,11 +173,11 @@ TEST_F(ConvertCmdTest, AtomSelectionAnnouncesRootAtoms) {
 TEST_F(ConvertCmdTest, UnmatchedTreeTemplateWarns) {
   readUbiquitinAs("u");
   setLogical("l_warn", 1);
-  run("convert a_u. tree=\"CC(=O)O\" \"t\"\n");
-  EXPECT_NE(reported.find(" Warning> cannot match tree template 'CC(=O)O' for conversion\n"), std::string::npos)
+  run("convert a_u. tree=\"CCCl\" \"t\"\n");
+  EXPECT_NE(reported.find(" Warning> cannot match tree template 'CCCl' for conversion\n"), std::string::npos)
       << reported;
   setLogical("l_warn", 0);
-  run("convert a_u. tree=\"CC(=O)O\" \"t2\"\n");
+  run("convert a_u. tree=\"CCCl\" \"t2\"\n");
   EXPECT_EQ(reported.find("cannot match tree template"), std::string::npos) << reported;
 }
 
