@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "chem/fingerprints/ph4types.h"  // isPh4Element
 #include "chem/model/chemdata.h"
 #include "chem/model/elements.h"
 #include "chem/shell/cartmin.h"                     // minimizeCartesian, unfixSaveAll
@@ -49,18 +50,17 @@ const char* const kTreeWarning = " Warning> cannot set tree order from smiles st
 
 // The chemistry's two chirality marks and the pharmacophore rows.
 const uint32_t kChiralA = 0x40000u, kChiralB = 0x80000u;
-const int kFirstPh4Element = 150, kLastPh4Element = 157;
 const int kFirstPh4Code = 315, kLastPh4Code = 322;
 // A wedge lifts its atoms this far out of the drawing plane.
 const double kWedgeLift = 0.3;
 // The shakes before the conversion and before the minimisation.
 const double kShake = 0.01;
 
-// The chemical's name with line feeds as blanks, or its formula.
+// The chemical's name with line ends as blanks, or its formula.
 std::string chemicalName(ChemicalData* c) {
-  std::string s = c->name.isEmpty() ? std::string(c->formula(false, false).c_str()) : std::string(c->name.c_str());
+  std::string s = c->chemName().c_str();
   for (char& ch : s)
-    if (ch == '\n' || ch == '\r') ch = ' ';
+    if (ch == '\r') ch = ' ';
   return s;
 }
 
@@ -107,7 +107,7 @@ void fillAtom(ChemicalData* c, int i, S_AT* a, Namer& namer) {
     for (int w = 0; w < 8; w++) a->dsw[w] = c->atomEx[i].words[w];
   const int code = codeIndex(a);
   if (code >= kFirstPh4Code && code <= kLastPh4Code) {
-    const bool own = k.common.element >= kFirstPh4Element && k.common.element <= kLastPh4Element && k.tolerance;
+    const bool own = isPh4Element(k.common.element) && k.tolerance;
     a->bfac = own ? static_cast<float>(k.tolerance / 100.0) : 0.5f;
   }
 }
