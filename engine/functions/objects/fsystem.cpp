@@ -25,7 +25,7 @@
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/protos.h"
-#include "engine/shell/vars/tables_services.h"  // date_to_int
+#include "engine/shell/interp/environ.h"  // date_to_int
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"

@@ -15,7 +15,7 @@
 #include "engine/shell/interp/scratch.h"
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkwords.h"
-#include "engine/shell/vars/tables_services.h"
+#include "engine/shell/interp/environ.h"  // date_add, date_diff
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/parray.h"
 #include "tables/shell/pitem.h"

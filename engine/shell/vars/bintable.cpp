@@ -17,7 +17,6 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/exprwords.h"
 #include "engine/shell/vars/optable.h"
-#include "engine/shell/vars/tables_services.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/vars/vtcolumn.h"
 #include "engine/util/wildcard.h"

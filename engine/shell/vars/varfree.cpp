@@ -17,7 +17,6 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/sequence_services.h"
-#include "engine/shell/vars/tables_services.h"
 #include "engine/shell/vars/vardelete.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tables/indexed/inxread.h"  // freeIndexHeader
