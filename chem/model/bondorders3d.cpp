@@ -354,6 +354,7 @@ bool ChemicalData::ringMaybeAromatic(const GVector<uint16_t>& ring) {
   bool sizeOk = n == 5 || n == 6;
   int planar = 0;
   double worst = 0;
+  GVector<uint16_t> narrow;
   for (int k = 0; k < n; ++k) {
     S_KIV_AT& p = atom(ring[k]);
     if (p.nNbr > 3) {
@@ -377,13 +378,19 @@ bool ChemicalData::ringMaybeAromatic(const GVector<uint16_t>& ring) {
       Vec ahead = unit(sub(atom(ring[(k + 2) % n]), p));
       Vec back = unit(sub(atom(ring[(k + n - 2) % n]), p));
       double f = std::max(std::fabs(triple(u0, u1, ahead)), std::fabs(triple(u0, u1, back)));
-      if (f < kFlat || (n == 5 && p.element() == EL_C && angle(p, *p.nbr[0], *p.nbr[1]) >= 110)) {
+      const double a = angle(p, *p.nbr[0], *p.nbr[1]);
+      if (f < kFlat || (n == 5 && p.element() == EL_C && a >= 110)) {
         p.flags |= AT_BT_FLAT_RING | AT_BT_PLANAR;
         ++planar;
+        if (a < (n == 5 ? 110 : 115)) narrow.append(ring[k]);
       }
     }
   }
   if (sizeOk && planar > 3 && worst < kWorstFlat) return true;
+  // In a ring that is not aromatic, a two-connected atom lying in the
+  // ring's plane with the narrow angle of an sp3 atom (the CH2 groups of a
+  // flat saturated ring read without hydrogens) is no sp2 atom.
+  for (int k = 0; k < narrow.size(); ++k) atom(narrow[k]).flags &= ~AT_BT_PLANAR;
   if (n == 5)
     for (int k = 0; k < n; ++k)
       if (atom(ring[k]).element() == EL_N) atom(ring[k]).flags &= ~(AT_BT_FLAT_RING | AT_BT_PLANAR);
