@@ -241,7 +241,11 @@ Chemical chemical_from_atli(const S_ATLI& atoms, uint32_t mask, std::vector<int>
       const uint64_t key = (static_cast<uint64_t>(std::min(i, j)) << 32) | static_cast<uint32_t>(std::max(i, j));
       if (!made.insert(key).second) continue;
       const int type = chemicalType(engineCode(a, k));
-      if (type == BT_AROMATIC) chemAtoms[i].flags |= AT_SMILES_AROMATIC;
+      // Both ends: the later atom's own scan skips the bond made already.
+      if (type == BT_AROMATIC) {
+        chemAtoms[i].flags |= AT_SMILES_AROMATIC;
+        chemAtoms[j].flags |= AT_SMILES_AROMATIC;
+      }
       bonds.push_back(S_BO(i, j, type));
     }
   }
