@@ -103,20 +103,41 @@ void makeBond(ChemicalData& c, S_KIV_AT* a, S_KIV_AT* b, int order) {
   a->hyb = b->hyb = uint8_t(order == 2 ? 2 : 1);
 }
 
+typedef GVector<KivPair<Chemical, Chemical>> RulePairs;
+
+// The typing rules of the table, then the fixed rules, as chemicals: read
+// on first use and kept for the program's life (a hetero group of a PDB
+// read is typed in a fraction of a millisecond).
+const RulePairs& tableRules() {
+  static const RulePairs rules = [] {
+    RulePairs r;
+    for (int k = 0; norm_rules[k].pattern; ++k)
+      if (norm_rules[k].ruleFlags & 3)
+        r.append(KivPair<Chemical, Chemical>(Chemical(KivString(norm_rules[k].pattern), nullptr),
+                                             Chemical(KivString(norm_rules[k].replacement), nullptr)));
+    return r;
+  }();
+  return rules;
+}
+
+const RulePairs& fixedRules() {
+  static const RulePairs rules = [] {
+    RulePairs r;
+    for (const auto& rule : kFixedRules)
+      r.append(KivPair<Chemical, Chemical>(Chemical(KivString(rule[0]), nullptr), Chemical(KivString(rule[1]), nullptr)));
+    return r;
+  }();
+  return rules;
+}
+
 // Applies every rule of the table meant for bond typing, perceiving after
 // each that changed something, then the fixed rules.
 void applyGroupRules(ChemicalData& c) {
-  for (int r = 0; norm_rules[r].pattern; ++r) {
-    if (!(norm_rules[r].ruleFlags & 3)) continue;
-    Chemical pattern(KivString(norm_rules[r].pattern), nullptr);
-    Chemical replacement(KivString(norm_rules[r].replacement), nullptr);
-    if (c.replaceExact(pattern, replacement, 0, false) > 0) c.processChemical_new(true);
-  }
-  for (const auto& rule : kFixedRules) {
-    Chemical pattern(KivString(rule[0]), nullptr);
-    Chemical replacement(KivString(rule[1]), nullptr);
-    c.replaceExact(pattern, replacement, 0, false);
-  }
+  const RulePairs& table = tableRules();
+  for (int r = 0; r < table.size(); ++r)
+    if (c.replaceExact(table[r].first, table[r].second, 0, false) > 0) c.processChemical_new(true);
+  const RulePairs& fixed = fixedRules();
+  for (int r = 0; r < fixed.size(); ++r) c.replaceExact(fixed[r].first, fixed[r].second, 0, false);
 }
 
 void markLinearAtoms(ChemicalData& c) {

@@ -149,18 +149,24 @@ KivString nameOf(const S_AT* a) {
   return KivString(ml ? ml->name : "");
 }
 
+// The carboxyl and nitro patterns, then their explicit forms, read once.
+const Chemical* groupPatterns() {
+  static const Chemical patterns[4] = {
+      Chemical(KivString("C(~[O;D1])~[O;D1]"), nullptr), Chemical(KivString("N(~[O;D1])~[O;D1]"), nullptr),
+      Chemical(KivString("C(=O)=O"), nullptr), Chemical(KivString("N(=O)=O"), nullptr)};
+  return patterns;
+}
+
 // Carboxylates and nitro groups as the flags ask (step 3 of perception).
 void normaliseGroups(ChemicalData* c, unsigned long long flags) {
-  static const char* const kGroups[2] = {"C(~[O;D1])~[O;D1]", "N(~[O;D1])~[O;D1]"};
-  static const char* const kExplicit[2] = {"C(=O)=O", "N(=O)=O"};
   if (!(flags & (CF_QUERY | CF_EXPLICIT_GROUPS))) {
     c->replaceAfterVek();
     return;
   }
+  const Chemical* p = groupPatterns();
   for (int k = 0; k < 2; k++) {
-    Chemical pattern(KivString(kGroups[k]), nullptr);
-    Chemical replacement(KivString((flags & CF_QUERY) ? kGroups[k] : kExplicit[k]), nullptr);
-    if (!pattern.isNull() && !replacement.isNull()) c->replaceExact(pattern, replacement, 0, false);
+    const Chemical& replacement = (flags & CF_QUERY) ? p[k] : p[k + 2];
+    if (!p[k].isNull() && !replacement.isNull()) c->replaceExact(p[k], replacement, 0, false);
   }
 }
 
