@@ -19,6 +19,8 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"  // atomCode, isVirtual, obFirstAtom
 #include "engine/shell/interp/vkshell.h"    // sh
+#include "engine/shell/vars/varfree.h"       // free_mt
+#include "engine/shell/vars/vkvars.h"        // S_VAMT
 #include "engine/util/vkalloc.h"            // bstrdup, msncpy
 
 namespace chemfromatoms_cpp {
@@ -26,6 +28,7 @@ namespace chemfromatoms_cpp {
 const int kPseudoAtom = 299;
 const int kFirstPh4 = 315, kLastPh4 = 322;
 const size_t kLayoutLimit = 200;
+const size_t kMaxAtoms = 0xffff;
 const double kFlatBound = 0.001;
 // Atom and chemical flags this family sets by value; the chemical model
 // and the scaffold and pharmacophore families give them their effect.
@@ -222,10 +225,11 @@ Chemical chemical_from_atli(const S_ATLI& atoms, uint32_t mask, std::vector<int>
   if (atoms.empty()) return c;
   ChemicalData* d = c.data();
   std::map<int, int> counts;
-  const int n = static_cast<int>(atoms.size());
+  // The chemical numbers its atoms in 16 bits: atoms beyond stay out.
+  const int n = static_cast<int>(std::min(atoms.size(), kMaxAtoms));
   std::vector<S_KIV_AT> chemAtoms;
   chemAtoms.reserve(atoms.size());
-  for (int i = 0; i < n; i++) atoms[i]->chemNo = static_cast<uint16_t>(i + 1 <= 0xffff ? i + 1 : 0);
+  for (int i = 0; i < n; i++) atoms[i]->chemNo = static_cast<uint16_t>(i + 1);
   d->name = nameOf(atoms[0]);
   for (int i = 0; i < n; i++) {
     S_AT* at = atoms[i];
@@ -300,7 +304,7 @@ Chemical chemical_from_atli(const S_ATLI& atoms, uint32_t mask, std::vector<int>
       d->atom(i).common.charge = 0;
       d->atom(i).flags |= AT_CHARGE_GIVEN;
     }
-  for (S_AT* at : atoms) at->chemNo = 0;
+  for (int i = 0; i < n; i++) atoms[i]->chemNo = 0;
   for (int i = 0; i < d->nAtoms(); i++) {
     S_KIV_AT& a = d->atom(i);
     const int li = a.mapNum - 1;
@@ -388,6 +392,39 @@ KivString chemical_formula(S_ML* molecule) {
   Chemical c = chemical_from_as_li(1u, nullptr, molecule, nullptr, false, HM_KEEP, nullptr, CF_KEEP3D, nullptr,
                                    nullptr);
   return c->formula(false, false);
+}
+
+void mk_x2d(S_ML* ml) {
+  if (!ml) return;
+  free_x2d(ml);
+  Chemical c = chemical_from_as_li(1u, nullptr, ml, nullptr, true, HM_REMOVE, nullptr, CF_SELNAME | CF_ALTLOC | CF_LABEL,
+                                   nullptr, nullptr);
+  ChemicalData* d = c.data();
+  d->refCount++;
+  ml->chemical = d;
+}
+
+void free_x2d(S_ML* ml) {
+  if (!ml || !ml->chemical) return;
+  Chemical release(static_cast<ChemicalData*>(ml->chemical));
+  ml->chemical = nullptr;
+}
+
+int chemical_xyz(const ChemicalData* c, S_VAMT* m) {
+  if (!c || !m) return 0;
+  const int n = c->nAtoms();
+  float** rows = reinterpret_cast<float**>(new_mt(n > 0 ? n : 1, 3, sizeof(float)));
+  if (!rows) return 0;
+  for (int i = 0; i < n; i++) {
+    rows[i][0] = c->atom(i).x;
+    rows[i][1] = c->atom(i).y;
+    rows[i][2] = c->atom(i).z;
+  }
+  if (m->mt) free_mt(m->mt);
+  m->mt = rows;
+  m->rows = n;
+  m->cols = 3;
+  return 1;
 }
 
 int chemical_moment_of_inertia() { return 0; }

@@ -18,6 +18,7 @@ struct S_AT_;
 struct S_OB_;
 struct S_ML_;
 struct S_BO;
+struct S_VAMT;
 class KivString;
 
 // The conversion flag word (64 bits), shared by every caller.
@@ -69,6 +70,14 @@ Chemical chemical_from_as(uint32_t mask, S_OB_* object, S_ML_* molecule, std::ve
 char* smiles_from_as(uint32_t mask, S_ML_* molecule, bool inScratch, unsigned smilesFlags, int hydrogenMode);
 // The formula of the molecule's present atoms.
 KivString chemical_formula(S_ML_* molecule);
+// The molecule's attached 2D chemical (S_ML::chemical, one reference held)
+// replaced by a new one of its present atoms, laid out, hydrogens removed,
+// labelled by selection names; free_x2d releases it.
+void mk_x2d(S_ML_* molecule);
+void free_x2d(S_ML_* molecule);
+// The chemical's coordinates as the rows of an n x 3 matrix (its old rows
+// freed); 0 when the rows cannot be allocated.
+int chemical_xyz(const ChemicalData* chemical, S_VAMT* matrix);
 // Kept for its callers: 0.
 int chemical_moment_of_inertia();
 // A hydrogen second atom of the bond becomes a carbon 1.53 from the

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "chem/model/chemdata.h"
 #include "chem/shell/chemfromatoms.h"
 #include "engine/objects/build/objnames.h"  // atst_op
+#include "engine/shell/vars/varfree.h"       // free_mt
+#include "engine/shell/vars/vkvars.h"        // S_VAMT
 #include "tests/chem/shell/atomsfixture.h"
 
 namespace chemfromatoms_test {
@@ -177,6 +180,28 @@ TEST_F(ChemFromAtoms, MappingBack) {
   EXPECT_EQ(atomNamed(ml, "h1")->chemNo, 0);
   EXPECT_EQ(atomNamed(ml, "h2")->chemNo, 0);
   EXPECT_EQ(std::string(c->smiles(6, -1).c_str()), "CCO");
+
+  char* smiles = smiles_from_as(1u, ml, false, 0, HM_REMOVE);
+  ASSERT_NE(smiles, nullptr);
+  EXPECT_STREQ(smiles, "CCO");
+  std::free(smiles);
+  EXPECT_EQ(std::string(chemical_formula(ml).c_str()), "C2H6O");
+
+  // The attached depiction: 2D, hydrogens gone, labelled by selection name.
+  mk_x2d(ml);
+  ASSERT_NE(ml->chemical, nullptr);
+  const ChemicalData* d = static_cast<const ChemicalData*>(ml->chemical);
+  EXPECT_EQ(d->nAtoms(), 3);
+  EXPECT_EQ(d->dim(), 2);
+  EXPECT_EQ(std::string(d->atom(0).text.c_str()), atst_op(atomNamed(ml, "c1"), 0));
+  S_VAMT m = {};
+  ASSERT_EQ(chemical_xyz(d, &m), 1);
+  EXPECT_EQ(m.rows, 3);
+  EXPECT_EQ(m.cols, 3);
+  EXPECT_FLOAT_EQ(m.mt[2][1], d->atom(2).y);
+  free_mt(m.mt);
+  free_x2d(ml);
+  EXPECT_EQ(ml->chemical, nullptr);
 }
 
 // unique renames the atoms by element and running number, per call.
