@@ -1,5 +1,6 @@
 // Reading PDB entries against the peer gemmi (read_pdb_file): 4JSV of
-// python3-pdbfixer (22,194 atoms) into one object, and the ten models of
+// python3-pdbfixer (22,194 atoms) into one object (and, alone, the bond
+// repair the read gives its hetero groups), and the ten models of
 // 1s40 of theseus-examples (decompressed here first) as one object with a
 // stack, against the peer reading all models. Prints the peer's CPU time
 // over ours for both (goal: at least 1); --benchmark_repetitions=N takes
@@ -33,6 +34,7 @@
 #include "bench/childruns.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
+#include "chem/shell/bondrepair.h"
 #include "engine/io/read/rdpdb.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/cmfile.h"
@@ -85,6 +87,25 @@ void OursReplace4JSV(benchmark::State& state) {
   clearObjects();
 }
 BENCHMARK(OursReplace4JSV)->Unit(benchmark::kMillisecond);
+
+// The bond-order repair the read gives 4JSV's hetero groups (ADP and the
+// MgF3 groups: bonds from the geometry, then the Kekule form), over the
+// object one read made (goal: well under the read itself, and below 1 s).
+void OursHetRepair4JSV(benchmark::State& state) {
+  if (!rd_pdb(k4jsv, 0, "b", PDB_DELETE, nullptr)) state.SkipWithError("read failed");
+  std::vector<S_ML*> het;
+  for (S_ML* ml = sh->lastObject ? sh->lastObject->firstMol : nullptr; ml; ml = ml->next)
+    if (ml->firstRes && ml->firstRes->marks >= 16) het.push_back(ml);
+  if (het.empty()) state.SkipWithError("no hetero group bonded by distance");
+  for (auto _ : state)
+    for (S_ML* ml : het) {
+      chemical_fixBonds(ml, 1, FB_AMBIGUOUS | FB_TYPES | FB_RESIDUES);
+      chemical_arom2keckule(ml);
+    }
+  state.counters["groups"] = static_cast<double>(het.size());
+  clearObjects();
+}
+BENCHMARK(OursHetRepair4JSV)->Unit(benchmark::kMillisecond);
 
 void Peer4JSV(benchmark::State& state) {
   for (auto _ : state) {

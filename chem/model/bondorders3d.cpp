@@ -103,20 +103,41 @@ void makeBond(ChemicalData& c, S_KIV_AT* a, S_KIV_AT* b, int order) {
   a->hyb = b->hyb = uint8_t(order == 2 ? 2 : 1);
 }
 
+typedef GVector<KivPair<Chemical, Chemical>> RulePairs;
+
+// The typing rules of the table, then the fixed rules, as chemicals: read
+// on first use and kept for the program's life (a hetero group of a PDB
+// read is typed in a fraction of a millisecond).
+const RulePairs& tableRules() {
+  static const RulePairs rules = [] {
+    RulePairs r;
+    for (int k = 0; norm_rules[k].pattern; ++k)
+      if (norm_rules[k].ruleFlags & 3)
+        r.append(KivPair<Chemical, Chemical>(Chemical(KivString(norm_rules[k].pattern), nullptr),
+                                             Chemical(KivString(norm_rules[k].replacement), nullptr)));
+    return r;
+  }();
+  return rules;
+}
+
+const RulePairs& fixedRules() {
+  static const RulePairs rules = [] {
+    RulePairs r;
+    for (const auto& rule : kFixedRules)
+      r.append(KivPair<Chemical, Chemical>(Chemical(KivString(rule[0]), nullptr), Chemical(KivString(rule[1]), nullptr)));
+    return r;
+  }();
+  return rules;
+}
+
 // Applies every rule of the table meant for bond typing, perceiving after
 // each that changed something, then the fixed rules.
 void applyGroupRules(ChemicalData& c) {
-  for (int r = 0; norm_rules[r].pattern; ++r) {
-    if (!(norm_rules[r].ruleFlags & 3)) continue;
-    Chemical pattern(KivString(norm_rules[r].pattern), nullptr);
-    Chemical replacement(KivString(norm_rules[r].replacement), nullptr);
-    if (c.replaceExact(pattern, replacement, 0, false) > 0) c.processChemical_new(true);
-  }
-  for (const auto& rule : kFixedRules) {
-    Chemical pattern(KivString(rule[0]), nullptr);
-    Chemical replacement(KivString(rule[1]), nullptr);
-    c.replaceExact(pattern, replacement, 0, false);
-  }
+  const RulePairs& table = tableRules();
+  for (int r = 0; r < table.size(); ++r)
+    if (c.replaceExact(table[r].first, table[r].second, 0, false) > 0) c.processChemical_new(true);
+  const RulePairs& fixed = fixedRules();
+  for (int r = 0; r < fixed.size(); ++r) c.replaceExact(fixed[r].first, fixed[r].second, 0, false);
 }
 
 void markLinearAtoms(ChemicalData& c) {
@@ -354,6 +375,7 @@ bool ChemicalData::ringMaybeAromatic(const GVector<uint16_t>& ring) {
   bool sizeOk = n == 5 || n == 6;
   int planar = 0;
   double worst = 0;
+  GVector<uint16_t> narrow;
   for (int k = 0; k < n; ++k) {
     S_KIV_AT& p = atom(ring[k]);
     if (p.nNbr > 3) {
@@ -377,13 +399,19 @@ bool ChemicalData::ringMaybeAromatic(const GVector<uint16_t>& ring) {
       Vec ahead = unit(sub(atom(ring[(k + 2) % n]), p));
       Vec back = unit(sub(atom(ring[(k + n - 2) % n]), p));
       double f = std::max(std::fabs(triple(u0, u1, ahead)), std::fabs(triple(u0, u1, back)));
-      if (f < kFlat || (n == 5 && p.element() == EL_C && angle(p, *p.nbr[0], *p.nbr[1]) >= 110)) {
+      const double a = angle(p, *p.nbr[0], *p.nbr[1]);
+      if (f < kFlat || (n == 5 && p.element() == EL_C && a >= 110)) {
         p.flags |= AT_BT_FLAT_RING | AT_BT_PLANAR;
         ++planar;
+        if (a < (n == 5 ? 110 : 115)) narrow.append(ring[k]);
       }
     }
   }
   if (sizeOk && planar > 3 && worst < kWorstFlat) return true;
+  // In a ring that is not aromatic, a two-connected atom lying in the
+  // ring's plane with the narrow angle of an sp3 atom (the CH2 groups of a
+  // flat saturated ring read without hydrogens) is no sp2 atom.
+  for (int k = 0; k < narrow.size(); ++k) atom(narrow[k]).flags &= ~AT_BT_PLANAR;
   if (n == 5)
     for (int k = 0; k < n; ++k)
       if (atom(ring[k]).element() == EL_N) atom(ring[k]).flags &= ~(AT_BT_FLAT_RING | AT_BT_PLANAR);

@@ -12,8 +12,8 @@
 #include "chem/smiles/lsqfit.h"
 #include "chem/smiles/matcher.h"
 #include "chem/smiles/mcs.h"
-#include "engine/forcefield/energy/elements.h"
-#include "engine/objects/commands/bondtype.h"
+#include "chem/smiles/objsearch.h"  // slotGraphAtoms
+#include "chem/shell/chemfromatoms.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/interp_pending.h"  // notSupported
@@ -94,6 +94,12 @@ bool commonPairs(ChemicalData* a, ChemicalData* b, int mode, bool all, Pairs* ou
   return true;
 }
 
+// A 3D chemical of the graph atoms (which hold no hydrogens): chemical
+// atom i is the graph's atom i.
+Chemical graphChemical(const std::vector<S_AT*>& atoms) {
+  return chemical_from_atli(atoms, 0, nullptr, false, HM_KEEP, CF_NOSORT | CF_DROP_METALS, nullptr);
+}
+
 double distance(const S_AT* a, const S_AT* b) {
   const double dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -103,57 +109,15 @@ double distance(const S_AT* a, const S_AT* b) {
 
 using namespace chemshell_services_cpp;
 
-std::vector<S_AT*> heavySlotAtoms(int slot) {
-  std::vector<S_AT*> atoms;
-  for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot)) {
-    const int code = atomCode(a);
-    if (code >= 0 && code < 50) continue;  // hydrogen codes
-    atoms.push_back(a);
-  }
-  return atoms;
-}
-
-Chemical chemical_from_atoms(const std::vector<S_AT*>& atoms) {
-  if (atoms.empty()) return Chemical();
-  Chemical c(new ChemicalData());
-  for (const S_AT* at : atoms) {
-    S_KIV_AT a;
-    const int e = fnMendel(at->name);
-    a.common.element = static_cast<int16_t>(e > 0 && e < EL_ANY ? e : EL_ANY);
-    a.x = static_cast<float>(at->x);
-    a.y = static_cast<float>(at->y);
-    a.z = static_cast<float>(at->z);
-    if (at->fcharge12) {
-      a.common.charge = at->fcharge12;
-      a.flags |= AT_CHARGE_GIVEN;
-    }
-    c->addAtom(a);
-  }
-  const int n = static_cast<int>(atoms.size());
-  for (int i = 0; i < n; i++) {
-    const S_AT* a = atoms[i];
-    for (int k = 0; a->nb && a->nb[k]; k++)
-      for (int j = i + 1; j < n; j++) {
-        if (atoms[j] != a->nb[k]) continue;
-        const int code = bondType(a, a->nb[k]);
-        const int type = (code & 4) ? BT_AROMATIC : code >= 1 && code <= 3 ? code : BT_SINGLE;
-        c->addBond(S_BO(i, j, type));
-      }
-  }
-  c->processChemical_new(true);
-  c->setDim(3, false);
-  return c;
-}
-
 int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB, ChemicalData* chemA,
                         ChemicalData* chemB, double* deviation, double* transformation, unsigned long long options,
                         unsigned char* mapA, unsigned char* mapB, int mappingNumber) {
   if (slotC != -1 || molA || molB || chemA || chemB) return notSupported();
-  const std::vector<S_AT*> atomsA = heavySlotAtoms(slotA), atomsB = heavySlotAtoms(slotB);
+  const std::vector<S_AT*> atomsA = slotGraphAtoms(slotA), atomsB = slotGraphAtoms(slotB);
   if (atomsA.empty() || atomsB.empty()) return 0;
   if (static_cast<int>(atomsA.size()) > kMaxAtoms || static_cast<int>(atomsB.size()) > kMaxAtoms)
     return wrer("molecule is too large\n");
-  Chemical a = chemical_from_atoms(atomsA), b = chemical_from_atoms(atomsB);
+  Chemical a = graphChemical(atomsA), b = graphChemical(atomsB);
   const int mode = (options & BS_HEAVY) ? MCS_HEAVY : (options & BS_FAST) ? MCS_FAST : MCS_AUTO;
   Pairs pairs;
   if (!commonPairs(a.data(), b.data(), mode, (options & BS_ALL) != 0, &pairs) && mode != MCS_HEAVY)

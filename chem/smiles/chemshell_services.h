@@ -1,15 +1,11 @@
 // What find molecule needs of the chemistry in the shell until that
-// subsystem is built: a chemical made of the heavy atoms of a selection
-// slot, and the superposition of one selection onto another by their
-// common substructure.
+// subsystem is built: the superposition of one selection onto another by
+// their common substructure.
 #ifndef VKB_CHEM_SMILES_CHEMSHELL_SERVICES_H
 #define VKB_CHEM_SMILES_CHEMSHELL_SERVICES_H
 
-#include <vector>
-
 #include "chem/model/chemical.h"
 
-struct S_AT_;
 struct S_ML_;
 
 // The distance threshold of the last find molecule (-1 when none was
@@ -24,16 +20,6 @@ enum : unsigned long long {
   BS_THRESHOLD = 1ull << 63,       // pairs at most mcs_distance_threshold apart
 };
 
-// The atoms of the slot that are not hydrogens (atom codes outside the
-// hydrogen range), in the order of the slot's atom walk: the order of
-// find molecule's graphs.
-std::vector<S_AT_*> heavySlotAtoms(int slot);
-
-// A perceived 3D chemical of those atoms: atom i is atoms[i] (element by
-// its name, coordinates, formal charge), bonds from the neighbour lists
-// (code 4 or the aromatic bit: aromatic). Null without atoms.
-Chemical chemical_from_atoms(const std::vector<S_AT_*>& atoms);
-
 // Superimposes the heavy atoms of slotB (moved) onto those of slotA by the
 // common substructure of their chemicals (edge mode, the mode of the
 // options, once more in mode 2 when that finds no piece) and the least-
@@ -41,7 +27,7 @@ Chemical chemical_from_atoms(const std::vector<S_AT_*>& atoms);
 // distance after the fit (for two pairs the difference of their
 // spacings); transformation (12 values) the 3 x 4 row-major matrix that
 // carries B onto A; mapA and mapB (room for 255 each, may be null) the
-// paired indices into heavySlotAtoms of each side. mappingNumber -1 fits;
+// paired indices into slotGraphAtoms (chem/smiles/objsearch.h) of each side. mappingNumber -1 fits;
 // any other value only pairs (deviation 1.8446743523953730e19, no matrix).
 // Returns the number of pairs, 0 when none (or either side empty, or above
 // 255 atoms: "molecule is too large"). This form takes selections only:

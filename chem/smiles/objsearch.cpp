@@ -142,7 +142,7 @@ bool outStrings(const std::vector<std::string>& texts) {
 int graphFromSlot(int slot, S_CHEMGRAPH* g, const char* tooMany) {
   g->n = 0;
   g->fromSmiles = false;
-  for (S_AT* a : heavySlotAtoms(slot)) {
+  for (S_AT* a : slotGraphAtoms(slot)) {
     if (g->n == CS_MAX_ATOMS) return wrer("%s", tooMany);
     int e = fnMendel(a->name);
     g->type[g->n] = static_cast<unsigned char>(e > 0 && e < 255 ? e : 254);
@@ -594,6 +594,16 @@ int superimposeMatch(const S_CHEMGRAPH& target, const S_CHEMGRAPH& probe, int ta
 }
 
 }  // namespace objsearch_cpp
+
+std::vector<S_AT*> slotGraphAtoms(int slot) {
+  std::vector<S_AT*> atoms;
+  for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot)) {
+    const int code = atomCode(a);
+    if (code >= 0 && code < 50) continue;  // hydrogen codes
+    atoms.push_back(a);
+  }
+  return atoms;
+}
 
 int vkChemSuper() {
   outInt(0);

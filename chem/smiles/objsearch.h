@@ -7,6 +7,8 @@
 #ifndef VKB_CHEM_SMILES_OBJSEARCH_H
 #define VKB_CHEM_SMILES_OBJSEARCH_H
 
+#include <vector>
+
 struct S_AT_;
 
 enum { CS_MAX_ATOMS = 255, CS_PROFILE = 33 };
@@ -47,6 +49,11 @@ bool chemSuper(bool typed, bool checkBonds, const S_CHEMGRAPH& target, int* targ
 // The largest connected common mapping (per depth as chemSuper); its size.
 int chemCommSubstr(bool typed, bool checkBonds, const S_CHEMGRAPH& target, int* targetMap,
                    const S_CHEMGRAPH& probe, int* probeOrder);
+
+// The atoms of a selection graph: those of the slot that are not
+// hydrogens (atom codes outside the hydrogen range), in the order of the
+// slot's atom walk.
+std::vector<S_AT_*> slotGraphAtoms(int slot);
 
 // The graph of a SMILES text, distances and profiles made; 0 after the
 // reader's error.

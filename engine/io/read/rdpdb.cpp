@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/io/heapthresholds.h"
+#include "chem/shell/bondrepair.h"  // chemical_fixBonds, chemical_arom2keckule
 #include "engine/functions/text/fileopen.h"  // UOPEN_BUFFER
 #include "engine/functions/text/pdbentry.h"
 #include "engine/functions/objects/vekname.h"
@@ -516,17 +517,25 @@ bool readerMade(const S_ML* ml) {
   return false;
 }
 
+// The automatic-bonding mark of a molecule (engine/objects/build/bondlists.cpp).
+const uint32_t kAutoBonded = 0x80;
+
 // Bond orders of HET molecules and the aromatic rings of reader-made ones.
 void bondOrders(S_OB* ob) {
   bool force = settingOn("l_forceAutoBondTyping"), info = settingOn("l_info");
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
     if (!hetMolecule(ml)) continue;
-    // mkboli keeps no automatic-bonding mark: the mark counts as clear.
-    if (!force) {
-      chemical_fixBonds(ml, 1, 0x100);
+    // mkboli marks a molecule that holds a residue it bonded by distance.
+    const bool marked = (ml->flags & kAutoBonded) != 0;
+    if (!marked && !force) {
+      chemical_fixBonds(ml, 1, FB_AMBIGUOUS);
     } else {
-      if (info) wrou(" Info> setting bond order for '%s'\n", mlst(ml));
-      chemical_fixBonds(ml, 1, 0x04000100);
+      // Announced when asked for: the groups bonded by distance are many
+      // in an ordinary entry (every heme), and the reading lines stay as
+      // they were.
+      if (info && force) wrou(" Info> setting bond order for '%s'\n", mlst(ml));
+      chemical_fixBonds(ml, 1, FB_AMBIGUOUS | FB_TYPES | (marked ? FB_RESIDUES : 0ULL));
+      ml->flags &= ~kAutoBonded;
     }
   }
   if (settingOn("l_readMolArom")) {

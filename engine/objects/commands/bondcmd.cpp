@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/shell/bondrepair.h"  // chemical_fixBonds
 #include "engine/objects/commands/bondtype.h"
 #include "engine/objects/build/ictree.h"   // for vkge
 #include "engine/objects/build/ssbonds.h"

@@ -371,6 +371,9 @@ struct S_AT_ {
   char name[5];
   char altLoc;
   signed char fcharge12;
+  // The atom's 1-based number in the chemical last made of its molecule's
+  // atoms, 0 when it was not in it (chem/shell/chemfromatoms.h).
+  uint16_t chemNo;
 };
 
 // One entry of the shell's atom-code table.

@@ -104,8 +104,6 @@ __attribute__((weak)) int makeRasterFont(S_FONT* font, int slot) {
 
 // ---- what the delete command calls in later subsystems
 
-int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
-int chemical_arom2keckule(S_ML_*) { return 0; }
 void splitByConnectivity(int) {}
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
 int vkDeleteChemical() { return notSupported(); }

@@ -146,12 +146,6 @@ struct S_VAIIAY;
 int vkMkDtBond(unsigned long long options);
 struct S_ML_;
 struct S_AT_;
-// Chemical bond fixing of a molecule's marked atoms; the fixes made.
-// Stand-in: 0.
-int chemical_fixBonds(S_ML_* molecule, unsigned bit, unsigned long long flags);
-// Aromatic bonds of a molecule into a Kekule form. Stand-in: 0, nothing
-// changes.
-int chemical_arom2keckule(S_ML_* molecule);
 // Aromatic rings and charged groups of an object or one of its molecules
 // (engine/io/read/aromatic.cpp, declared here for the shell's commands).
 int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
