@@ -9,7 +9,7 @@
 
 #include "base/values/numvector.h"
 #include "chem/model/chemdata.h"
-#include "chem/smiles/chemshell_services.h"  // chemical_from_atoms
+#include "chem/shell/chemfromatoms.h"        // chemical_from_atli
 #include "engine/objects/build/wrlib.h"       // TrGreek2int
 #include "engine/objects/model/atomextra.h"
 #include "engine/objects/model/restype.h"     // S_RETY, RETY_HETERO_CLASS
@@ -62,8 +62,11 @@ S_AT* setTreeOrderFromSmiles(S_OB* ob, const char* text) {
   using namespace smilestree;
   if (!ob || !text) return nullptr;
   const std::vector<S_AT*> atoms = treeAtoms(ob);
-  Chemical chemical = chemical_from_atoms(atoms);
-  if (chemical.isNull()) return nullptr;
+  // The object's atoms in chain order, hydrogens kept, as they stand in
+  // 3D; map takes each chemical atom back to its place in atoms.
+  std::vector<int> map;
+  Chemical chemical = chemical_from_atli(atoms, 1u, &map, false, HM_KEEP, CF_NOSORT | CF_KEEP3D, nullptr);
+  if (chemical.isNull() || chemical->nAtoms() == 0) return nullptr;
   chemical->replaceAfterVek();
   Chemical smiles;
   if (!smiles.fromSmarts(KivString(text), nullptr, 1) || smiles.isNull()) return nullptr;
@@ -76,7 +79,8 @@ S_AT* setTreeOrderFromSmiles(S_OB* ob, const char* text) {
   std::vector<bool> matched(static_cast<size_t>(n), false);
   S_AT* root = nullptr;
   for (int k = 0; k < target.size() && k < pattern.size(); k++) {
-    const int t = target[k], p = pattern[k];
+    const int c = target[k], p = pattern[k];
+    const int t = c >= 0 && c < static_cast<int>(map.size()) ? map[static_cast<size_t>(c)] : -1;
     if (t < 0 || t >= n || p < 0 || p >= ns) continue;
     objectOf[static_cast<size_t>(p)] = t;
     matched[static_cast<size_t>(t)] = true;

@@ -530,10 +530,7 @@ void bondOrders(S_OB* ob) {
     if (!marked && !force) {
       chemical_fixBonds(ml, 1, FB_AMBIGUOUS);
     } else {
-      // Announced when asked for: the groups bonded by distance are many
-      // in an ordinary entry (every heme), and the reading lines stay as
-      // they were.
-      if (info && force) wrou(" Info> setting bond order for '%s'\n", mlst(ml));
+      if (info) wrou(" Info> setting bond order for '%s'\n", mlst(ml));
       chemical_fixBonds(ml, 1, FB_AMBIGUOUS | FB_TYPES | (marked ? FB_RESIDUES : 0ULL));
       ml->flags &= ~kAutoBonded;
     }
