@@ -702,7 +702,7 @@ bool settleName(Reader& r, std::string* name) {
       }
     }
   }
-  const char* ok = obNaConfirm(0, name->c_str());
+  const char* ok = obNaConfirm(1, name->c_str());
   if (!ok) return false;
   *name = ok;
   return true;
@@ -730,7 +730,10 @@ int finishRecord(Reader& r, Build& b, bool ownWriter, const char* programLine) {
         re->rety->description = msncpy(ob->origName, -1);
         std::snprintf(re->rety->name, sizeof re->rety->name, "%s", re->name);
       }
-  if (settingOn("l_readMolArom")) aroma_plus(ob, nullptr, AROMA_RINGS | AROMA_CHARGES);
+  // The record states its formal charges (charge columns, "M  CHG"): the
+  // guess of charged groups, made for files without them, would charge
+  // every acid drawn without its hydrogen.
+  if (settingOn("l_readMolArom")) aroma_plus(ob, nullptr, AROMA_RINGS);
   sh->cuob = ob;
   if (r.flags & RDMOL_HYDROGENS) mkHydrogens(ob, 0, nullptr, -1, 0);
   if (r.flags & (RDMOL_TYPES | RDMOL_CHARGES)) setMMFFtypes(ob, nullptr, 0);
