@@ -561,6 +561,7 @@ int bondBlock(Reader& r, Build& b, const Record& rec, size_t from, int nbo, size
     if (len < 9)
       return fail(r, s.ob, "[3519] reading BOND BLOCK: line %d of file %s%s", line, r.file.c_str(), kMaybe);
     int i = column(l, len, 1, 3), j = column(l, len, 4, 3), type = column(l, len, 7, 3);
+    if (type < 0 || type > 8) type = 0;  // not a bond type of the format
     int stereo = len > 9 ? column(l, len, 12, 3) : 0;
     if (i == j) {
       warn(r, " Warning> [423] ridiculous bond from atom to itself skipped (line %d)\n |%s\n", line, l);

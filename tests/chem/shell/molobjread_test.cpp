@@ -13,16 +13,19 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "chem/shell/molobjread.h"
 #include "engine/objects/model/confstack.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/util/inbuffer.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -568,6 +571,48 @@ TEST_F(MolReadTest, StackOfConformations) {
       << reported;
   // The last conformation's coordinates stay in the object.
   EXPECT_DOUBLE_EQ(atomsOf(sh->cuob)[0]->z, 0.4);
+}
+
+// Every prefix of a record using each kind of line, and the record with
+// single bytes changed, read as the viewer reads a streamed text: the
+// buffer is released, and every object left has a sound chain, bond lists
+// within it of at most eight atoms, and finite places.
+TEST_F(MolReadTest, CutAndChangedTextsLeaveSoundObjects) {
+  std::vector<Atom> atoms = {{"C", 0, 0, 0, 0, 0},   {"N", 1.5, 0, 0, 3, 0}, {"O", 0, 1.5, 0, 5, 0},
+                             {"Cl", 0, 0, 1.5, 0, 0}, {"R#", -1, -1, 0, 0, 0}};
+  std::string text = record("probe", atoms, {{1, 2, 1, 1}, {1, 3, 2, 0}, {1, 4, 1, 6}, {1, 5, 1, 0}},
+                            {"M  CHG  2   2   1   3  -1", "M  RGP  1   5  10", "M  APO  1   2   1", "M  APO  1   1   1",
+                             "M  ZZB   1 12.5", "M  ZZE   1 1,2,3,4,5,6,7,8;1,2,3,4,5,6,7,8,9,10,11", "M  ZZS   1 2"},
+                            "> <NAME>\nProbe\n\n> <CRYSYM>\n19 1 4 10.5 12.25 30 90 90 90\n\n> <X>\n1\n\n");
+  text += text;
+  run("l_info = no\nl_warn = no\n");
+  auto check = [&](const std::string& input) {
+    ASSERT_NE(bstropen(input.c_str()), nullptr);
+    testing::internal::CaptureStderr();
+    rdMol(nullptr, RDMOL_FROM_CODE);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(sh->gbfibf, nullptr);
+    for (S_OB* ob : objects()) {
+      std::vector<S_AT*> chain = atomsOf(ob);
+      std::set<const S_AT*> in(chain.begin(), chain.end());
+      ASSERT_EQ(in.size(), chain.size());
+      for (S_AT* a : chain) {
+        int n = 0;
+        for (; a->nb && a->nb[n]; n++) ASSERT_TRUE(in.count(a->nb[n])) << input;
+        ASSERT_LE(n, 8);
+        for (double v : {a->x, a->y, a->z}) ASSERT_TRUE(std::isfinite(v)) << input;
+      }
+    }
+    while (sh->firstObject) dtObject(sh->firstObject, 0);
+  };
+  for (size_t n = 0; n <= text.size(); n++) check(text.substr(0, n));
+  for (size_t k = 0; k < text.size(); k++)
+    for (char c : {'9', '-', ' ', '\n', '$', '>', 'x'}) {
+      std::string changed = text;
+      changed[k] = c;
+      check(changed);
+      if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace molobjread_test
