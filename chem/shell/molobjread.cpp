@@ -1083,6 +1083,7 @@ int rdMol(const char* name, unsigned long long flags) {
     return 0;
   }
   finish(r);
+  setSettingInteger("i_out", r.loaded);
   sh->interruptRequest = 0;
   bclose(flags & RDMOL_SIMPLE, nullptr);
   return 1;

@@ -187,6 +187,20 @@ TEST_F(MolReadTest, Cdk2Records) {
   EXPECT_EQ(count(printed, " has CHIRAL bonds, but not reported CHIRAL\n"), static_cast<size_t>(withStereo));
 }
 
+// A chemical array argument: each chemical written as a Molfile record
+// and read from the input named "chemical".
+TEST_F(MolReadTest, ChemicalArrayArgument) {
+  const std::string path = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+  std::string text;
+  if (!packageFile(path, "rdkit-data", &text)) return;
+  run(("read table mol \"" + path + "\"\nread mol cdk2.mol auto\n").c_str());
+  EXPECT_EQ(objects().size(), 47u) << reported;
+  EXPECT_NE(printed.find(" Info> object  a_ZINC03814457. (ZINC038144..; 1 molecule with 30 atoms) loaded from  chemical\n"),
+            std::string::npos)
+      << printed.substr(0, 600);
+  EXPECT_EQ(settingInteger("i_out", -1), 47);
+}
+
 // The net formal charge of every record, "M  CHG" lines included, is the
 // one RDKit reads (tests/data/molfile/charges.tsv, written by
 // tools/chem/gen_molfile_charges.py).
