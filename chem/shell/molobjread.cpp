@@ -97,6 +97,7 @@ struct Build {
   int nat = 0, napo = 0, apoUsed = 0;
   std::vector<S_MOLBOND> bonds;
   bool flat = false, chiralBonds = false, aromatic = false, chargesSeen = false, displayData = false;
+  bool chargeColumn = false;  // the atom lines reach the charge column
   int chiralFlag = 0;
   std::string dataText;
   std::string title;
@@ -643,6 +644,7 @@ int atomBlock(Reader& r, Build& b, const Record& rec, int* counters) {
     long codeIndex = a->code - sh->atomCodes;
     if (codeIndex >= 315 && codeIndex <= 322 && a->bfac == 0) a->bfac = 1.2f;
     if (len > 38) {
+      b.chargeColumn = true;
       int c = column(l, len, 37, 3);
       int formal = c >= 1 && c <= 7 ? 4 - c : 0;
       a->charge = static_cast<float>(formal);
@@ -725,12 +727,15 @@ int finishRecord(Reader& r, Build& b, bool ownWriter, const char* programLine) {
     for (int k = 0; k < b.nat; k++) b.s.atoms[k].brad = static_cast<float>(k + 1);
   if ((!r.noSplit || (r.flags & RDMOL_FROM_CODE)) && !splitMolecules(ob, 0)) return bclose(kCloseError | (r.flags & RDMOL_SIMPLE), nullptr);
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-    for (S_RE* re = ml->firstRes; re; re = re->next)
+    for (S_RE* re = ml->firstRes; re; re = re->next) {
+      // The low four bits are the residue's charge-assignment state.
+      if (b.chargeColumn) re->marks = static_cast<unsigned char>((re->marks & 0xF0) | 1);
       if (furetyad(re) && re->rety && re->rety->entry == -1) {
         std::free(re->rety->description);
         re->rety->description = msncpy(ob->origName, -1);
         std::snprintf(re->rety->name, sizeof re->rety->name, "%s", re->name);
       }
+    }
   // The record states its formal charges (charge columns, "M  CHG"): the
   // guess of charged groups, made for files without them, would charge
   // every acid drawn without its hydrogen.

@@ -288,6 +288,7 @@ TEST_F(MolReadTest, ChargeAndParityCodes) {
   for (size_t k = 0; k < got.size(); k++) {
     EXPECT_EQ(got[k]->fcharge12, charges[k].twelfths) << "code " << charges[k].code;
     EXPECT_FLOAT_EQ(got[k]->charge, charges[k].twelfths / 12.0f);
+    EXPECT_EQ(got[k]->re->marks & 0xF, 1) << "charges assigned";
   }
   // Parities of a record the engine wrote stay as stored: 1 and 2 swap,
   // 3 stays, each with the stereo-given bit.
