@@ -977,7 +977,13 @@ int readRecords(Reader& r) {
     }
     rec.lines.clear();
     rec.first = line;
-    for (; l && !startsWith(l, "$$$$"); l = bgets(), line++) rec.lines.push_back(l);
+    bool empty = true;
+    for (; l && !startsWith(l, "$$$$"); l = bgets(), line++) {
+      rec.lines.push_back(l);
+      if (empty && !blank(l)) empty = false;
+    }
+    // Blank lines after the last record end the text; they are no record.
+    if (empty && !l) break;
     int before = r.loaded;
     if (!record(r, rec)) return 0;
     if (r.limit > 0 && r.loaded > before) r.limit--;

@@ -272,6 +272,9 @@ TEST_F(MolReadTest, AtomNamesPerFirstCharacter) {
   EXPECT_EQ(namesOf(first), "c1 c2 Cl1 n1 Ca2 x1 r# ");
   // The counters start again for every record.
   EXPECT_EQ(namesOf(sh->cuob), "c1 Cl1 ");
+  // Blank lines after the last record end the text without an error.
+  ASSERT_EQ(read(record("TAIL", kEthanol, kEthanolBonds) + "\n\n"), 1);
+  EXPECT_EQ(reported, "");
   EXPECT_STREQ(first->firstMol->name, "N1") << "split: the object's letter and the molecule's number";
 }
 
