@@ -517,6 +517,22 @@ TEST_F(MolReadTest, DataFieldsNameAndTitle) {
   EXPECT_STREQ(out->pt[1], "");
 }
 
+// readMolNames: the fields whose names begin with its entries name and
+// title the object; an empty entry matches nothing.
+TEST_F(MolReadTest, FieldsChosenByReadMolNames) {
+  std::string data = "> <ZINC_ID> (1)\nZinc 7\n\n> <MYTITLE>\nA Title\n\n> <NAME>\nOther\n\n";
+  run("readMolNames = {\"<zinc\", \"<mytitle\"}\n");
+  ASSERT_EQ(read(record("LINE1", kEthanol, kEthanolBonds, {}, data)), 1) << reported;
+  EXPECT_STREQ(sh->cuob->name, "zinc_7");
+  // The built-in title field comes after and wins.
+  EXPECT_STREQ(sh->cuob->origName, "other");
+  run("readMolNames = {\"\", \"<mytitle\"}\n");
+  ASSERT_EQ(read(record("LINE2", kEthanol, kEthanolBonds, {}, "> <ZINC_ID>\nZinc 8\n\n> <MYTITLE>\nA Title\n\n")),
+            1);
+  EXPECT_STREQ(sh->cuob->name, "LINE2");
+  EXPECT_STREQ(sh->cuob->origName, "a title");
+}
+
 // Every one-character suffix taken: a numbered name, not "~".
 TEST_F(MolReadTest, SixtyFourthNameClash) {
   std::string text = record("x", kEthanol, kEthanolBonds);
