@@ -129,6 +129,38 @@ bool packageFile(const std::string& path, const char* package, std::string* text
   return true;
 }
 
+// The atom count and net charge of every record of SD text, the charge
+// columns superseded by "M  CHG" lines.
+std::vector<std::pair<int, int>> writtenAtomsAndCharges(const std::string& text) {
+  std::vector<std::pair<int, int>> out;
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (l.compare(0, 4, "$$$$")) {
+      lines.push_back(l);
+      continue;
+    }
+    if (lines.size() < 4) return out;
+    int nat = std::atoi(lines[3].substr(0, 3).c_str()), columns = 0, chg = 0;
+    bool chgLines = false;
+    for (int a = 0; a < nat && 4 + a < static_cast<int>(lines.size()); a++) {
+      const std::string& al = lines[4 + a];
+      int c = al.size() > 38 ? std::atoi(al.substr(36, 3).c_str()) : 0;
+      columns += c >= 1 && c <= 7 ? 4 - c : 0;
+    }
+    for (const std::string& pl : lines)
+      if (!pl.compare(0, 6, "M  CHG")) {
+        chgLines = true;
+        int n = std::atoi(pl.substr(6, 3).c_str());
+        for (int k = 0; k < n && 17 + 8 * k <= static_cast<int>(pl.size()); k++)
+          chg += std::atoi(pl.substr(13 + 8 * k, 4).c_str());
+      }
+    out.push_back({nat, chgLines ? chg : columns});
+    lines.clear();
+  }
+  return out;
+}
+
 const std::vector<Atom> kEthanol = {{"C", 0, 0, 0, 0, 0}, {"C", 1.5, 0, 0, 0, 0}, {"O", 2.2, 1.2, 0, 0, 0}};
 const std::vector<Bond> kEthanolBonds = {{1, 2, 1, 0}, {2, 3, 1, 0}};
 
@@ -245,6 +277,14 @@ TEST_F(MolReadTest, FormalChargesMatchThePeer) {
     }
     if (base == "cdk2.sdf") {
       EXPECT_GT(charged, 0);
+    }
+    // What show ... mol writes of the objects carries the same charges.
+    run("show a_*. mol\n");
+    std::vector<std::pair<int, int>> written = writtenAtomsAndCharges(printed);
+    ASSERT_EQ(written.size(), rows.size()) << base;
+    for (size_t k = 0; k < rows.size(); k++) {
+      EXPECT_EQ(written[k].first, rows[k].atoms) << base << " written record " << k + 1;
+      EXPECT_EQ(written[k].second, rows[k].charge) << base << " written record " << k + 1;
     }
   }
 }
