@@ -100,7 +100,6 @@ struct Build {
   bool chargeColumn = false;  // the atom lines reach the charge column
   int chiralFlag = 0;
   std::string dataText;
-  std::string title;
 };
 
 bool startsWith(const char* s, const char* p) { return !std::strncmp(s, p, std::strlen(p)); }
@@ -713,8 +712,7 @@ bool settleName(Reader& r, std::string* name) {
 
 // The end of a built record: chirality, split, types, hydrogens and the
 // information lines. 0 after a failure.
-int finishRecord(Reader& r, Build& b, bool ownWriter, const char* programLine) {
-  (void)programLine;
+int finishRecord(Reader& r, Build& b, bool ownWriter) {
   S_OB* ob = b.s.ob;
   if (!b.dataText.empty()) storeDataText(r, r.loaded - 1, b.dataText);
   else if (r.sOutCleared) storeDataText(r, r.loaded - 1, "");
@@ -849,7 +847,6 @@ int record(Reader& r, const Record& rec) {
   if (!settleName(r, &name))
     return fail(r, nullptr, "[3522] in line %d of file %s%s", countsLine, r.file.c_str(), kMaybe);
   b.napo = attachmentLines(rec, 4 + static_cast<size_t>(b.nat) + static_cast<size_t>(nbo));
-  b.title = line1;
   if (!mkReadSkeleton(&b.s, name.c_str(), line1.c_str(), comment.empty() ? nullptr : comment.c_str(), b.nat + b.napo,
                       nbo + b.napo)) {
     wrer("%s S_AT", "out of memory in rdMol");
@@ -877,7 +874,7 @@ int record(Reader& r, const Record& rec) {
   if (nprop > 0 && r.bug) wrou(" Info> properties for the object a_%s. ( %s )\n", s.ob->name, line1.c_str());
   propertiesAndData(r, b, rec, next, nprop);
   if (b.displayData) r.displayData = true;
-  return finishRecord(r, b, ownWriter, program);
+  return finishRecord(r, b, ownWriter);
 }
 
 // The record choice of the command words: the first record (1-based) and

@@ -613,6 +613,33 @@ TEST_F(MolReadTest, CrystalSymmetryField) {
   }
 }
 
+// The words split, bond, delete and auto.
+TEST_F(MolReadTest, SplitBondDeleteAndAuto) {
+  std::vector<Atom> salt = {{"C", 0, 0, 0, 0, 0}, {"O", 1.3, 0, 0, 5, 0}, {"Na", 5, 0, 0, 3, 0}};
+  ASSERT_EQ(read(record("SALT", salt, {{1, 2, 1, 0}})), 1) << reported;
+  EXPECT_STREQ(sh->cuob->firstMol->name, "S1");
+  EXPECT_STREQ(sh->cuob->firstMol->next->name, "S2");
+  ASSERT_EQ(read(record("WHOLE", salt, {{1, 2, 1, 0}}), "split"), 1);
+  EXPECT_STREQ(sh->cuob->firstMol->name, "m");
+  EXPECT_STREQ(sh->cuob->firstMol->firstRes->name, "res");
+  EXPECT_EQ(sh->cuob->firstMol->next, nullptr);
+  // Without bond lines the bond word builds them from distances.
+  ASSERT_EQ(read(record("NOBONDS", kEthanol, {}), "bond"), 1);
+  EXPECT_NE(reported.find(" Warning> [420] auto-assigning missing bonds in object a_NOBONDS. (in MOL2-file "),
+            std::string::npos)
+      << reported;
+  EXPECT_EQ(bondsOf(atomNamed(sh->cuob, "c2")), "c1/1 o1/1 ");
+  clear();
+  std::string one = record("ONE", kEthanol, kEthanolBonds);
+  ASSERT_EQ(read(one), 1);
+  EXPECT_EQ(read(one, "delete"), 0);
+  EXPECT_EQ(objects().size(), 1u);
+  EXPECT_EQ(read(one), 0) << "replaced";
+  ASSERT_EQ(read(one, "auto"), 1);
+  EXPECT_STRNE(sh->cuob->name, "ONE");
+  EXPECT_NE(objectNamed("ONE"), nullptr);
+}
+
 TEST_F(MolReadTest, RecordChoice) {
   std::string text;
   for (int k = 1; k <= 7; k++) text += record(("R" + std::to_string(k)).c_str(), kEthanol, kEthanolBonds);
