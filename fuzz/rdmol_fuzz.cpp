@@ -110,10 +110,10 @@ VKB_FUZZ_SEEDS(out) {
   out.add("nine", nineBonds());
   int k = 0;
   for (const char* text : kEdgeCases) out.add("edge" + std::to_string(k++), text);
-  for (const char* path : {"/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf",
-                           "/usr/share/RDKit/Data/NCI/first_200.props.sdf", "/usr/share/pymol/test/dat/ligs3d.sdf",
-                           "/usr/share/RDKit/Contrib/FreeWilson/data/CHEMBL2321810_scaffold.mol",
-                           "/usr/share/pymol/test/dat/small01.mol"}) {
+  for (const char* path :
+       {"/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf", "/usr/share/RDKit/Data/NCI/first_200.props.sdf",
+        "/usr/share/pymol/test/dat/ligs3d.sdf", "/usr/share/RDKit/Contrib/FreeWilson/data/CHEMBL2321810_scaffold.mol",
+        "/usr/share/pymol/test/dat/small01.mol"}) {
     std::string text = firstRecords(vkbfuzz::fileBytes(path), 3);
     if (text.empty()) continue;
     std::string base = std::string(path).substr(std::string(path).rfind('/') + 1);

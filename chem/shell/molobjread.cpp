@@ -8,8 +8,8 @@
 #include "chem/shell/molobjread.h"
 
 #include <cctype>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,7 +134,8 @@ int column(const char* l, size_t len, int from, int n) {
   if (static_cast<size_t>(from) > len) return 0;
   char b[16];
   size_t k = 0;
-  for (size_t i = static_cast<size_t>(from - 1); i < len && k < static_cast<size_t>(n) && k < sizeof b - 1; i++) b[k++] = l[i];
+  for (size_t i = static_cast<size_t>(from - 1); i < len && k < static_cast<size_t>(n) && k < sizeof b - 1; i++)
+    b[k++] = l[i];
   b[k] = 0;
   return static_cast<int>(std::strtol(b, nullptr, 10));
 }
@@ -143,7 +144,8 @@ double columnReal(const char* l, size_t len, int from, int n) {
   if (static_cast<size_t>(from) > len) return 0;
   char b[32];
   size_t k = 0;
-  for (size_t i = static_cast<size_t>(from - 1); i < len && k < static_cast<size_t>(n) && k < sizeof b - 1; i++) b[k++] = l[i];
+  for (size_t i = static_cast<size_t>(from - 1); i < len && k < static_cast<size_t>(n) && k < sizeof b - 1; i++)
+    b[k++] = l[i];
   b[k] = 0;
   double v = std::strtod(b, nullptr);
   return std::isfinite(v) ? v : 0;
@@ -181,8 +183,7 @@ std::string atomName(const std::string& symbol, int* counters) {
   if (!std::isalpha(static_cast<unsigned char>(n[0]))) n[0] = 'x';
   bool second = n.size() > 1 && std::isalpha(static_cast<unsigned char>(n[1]));
   if (second) n[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
-  if (n.size() == 1 || (n.size() == 2 && second))
-    n += std::to_string(++counters[static_cast<unsigned char>(n[0])]);
+  if (n.size() == 1 || (n.size() == 2 && second)) n += std::to_string(++counters[static_cast<unsigned char>(n[0])]);
   if (n.size() > 4) n.resize(4);
   return n;
 }
@@ -419,8 +420,8 @@ void titleFromField(S_OB* ob, const std::string& value) {
 void symmetryField(Reader& r, S_OB* ob, const char* value, int line) {
   int group = 0, setting = 0, z = 0;
   float c[6] = {0, 0, 0, 0, 0, 0};
-  int n = std::sscanf(value, "%d %d %d %f %f %f %f %f %f", &group, &setting, &z, &c[0], &c[1], &c[2], &c[3], &c[4],
-                      &c[5]);
+  int n =
+      std::sscanf(value, "%d %d %d %f %f %f %f %f %f", &group, &setting, &z, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
   bool good = n == 9 && group >= 1 && group <= 230;
   for (int k = 0; k < 6 && good; k++) good = std::isfinite(c[k]) && c[k] > 0 && (k < 3 || c[k] < 180);
   if (!good) {
@@ -463,8 +464,10 @@ void dataField(Reader& r, Build& b, const char* line, const char* value, int val
     }
   }
   if (!mode) {
-    if (w == "<name>" || w == "<iupac_name>") mode = 2;
-    else if (w == "<cat_no>" || w == "<code>" || w == "<idnumber>" || startsWith(w.c_str(), "<model.ext")) mode = 1;
+    if (w == "<name>" || w == "<iupac_name>")
+      mode = 2;
+    else if (w == "<cat_no>" || w == "<code>" || w == "<idnumber>" || startsWith(w.c_str(), "<model.ext"))
+      mode = 1;
     else if (w == "<crysym>") {
       if (value) symmetryField(r, ob, v.c_str(), valueLine);
       return;
@@ -473,14 +476,17 @@ void dataField(Reader& r, Build& b, const char* line, const char* value, int val
   if (mode) {
     if (r.bug && value && std::strlen(value) > 1) wrou(" |%s\n", value);
     if (!value) return;
-    if (mode == 1) renameFromField(ob, v);
-    else titleFromField(ob, v);
+    if (mode == 1)
+      renameFromField(ob, v);
+    else
+      titleFromField(ob, v);
     return;
   }
   std::string field = word;
   if (!field.empty() && field[0] == '<') field.erase(0, 1);
   if (!field.empty() && field.back() == '>') field.pop_back();
-  std::string add = field + " " + trimRight(value ? std::string(value).substr(0, std::string(value).find('\r')).c_str() : "") + "\n";
+  std::string add =
+      field + " " + trimRight(value ? std::string(value).substr(0, std::string(value).find('\r')).c_str() : "") + "\n";
   if (b.dataText.size() + add.size() <= static_cast<size_t>(kDataTextMax)) b.dataText += add;
 }
 
@@ -522,8 +528,10 @@ void propertiesAndData(Reader& r, Build& b, const Record& rec, size_t from, int 
     }
     if (fields) continue;
     std::string p = lower(l);
-    if (startsWith(p.c_str(), "m  chg")) chargeLine(b, p.c_str());
-    else if (counted < nprop) engineLine(r, b, p.c_str());
+    if (startsWith(p.c_str(), "m  chg"))
+      chargeLine(b, p.c_str());
+    else if (counted < nprop)
+      engineLine(r, b, p.c_str());
     counted++;
   }
 }
@@ -558,8 +566,7 @@ int bondBlock(Reader& r, Build& b, const Record& rec, size_t from, int nbo, size
     }
     size_t len = std::strlen(l);
     int line = rec.lineOf(k);
-    if (len < 9)
-      return fail(r, s.ob, "[3519] reading BOND BLOCK: line %d of file %s%s", line, r.file.c_str(), kMaybe);
+    if (len < 9) return fail(r, s.ob, "[3519] reading BOND BLOCK: line %d of file %s%s", line, r.file.c_str(), kMaybe);
     int i = column(l, len, 1, 3), j = column(l, len, 4, 3), type = column(l, len, 7, 3);
     if (type < 0 || type > 8) type = 0;  // not a bond type of the format
     int stereo = len > 9 ? column(l, len, 12, 3) : 0;
@@ -627,8 +634,10 @@ int atomBlock(Reader& r, Build& b, const Record& rec, int* counters) {
            line, r.file.c_str(), raw);
       size_t p = 30;
       while (p < t.size() && !std::isalpha(static_cast<unsigned char>(t[p]))) p++;
-      if (p < 31) t.insert(p, 31 - p, ' ');
-      else if (p > 31) t.erase(31, p - 31);
+      if (p < 31)
+        t.insert(p, 31 - p, ' ');
+      else if (p > 31)
+        t.erase(31, p - 31);
     }
     size_t len = t.size();
     const char* l = t.c_str();
@@ -677,9 +686,12 @@ int attachmentLines(const Record& rec, size_t from) {
 std::string objectName(Reader& r, const std::string& line1) {
   std::string base;
   bool fromLine1 = false;
-  if (r.given) base = *r.given ? r.given : "m";
-  else if (!blank(line1.c_str())) base = line1, fromLine1 = true;
-  else base = "m";
+  if (r.given)
+    base = *r.given ? r.given : "m";
+  else if (!blank(line1.c_str()))
+    base = line1, fromLine1 = true;
+  else
+    base = "m";
   E_MKNAME o = MKNAME_VALID | MKNAME_OBJECT;
   if ((r.flags & RDMOL_AUTO) || (!fromLine1 && r.loaded > 0)) o |= MKNAME_UNIQUE;
   return makeVekName(base.c_str(), 64, o);
@@ -714,8 +726,10 @@ bool settleName(Reader& r, std::string* name) {
 // information lines. 0 after a failure.
 int finishRecord(Reader& r, Build& b, bool ownWriter) {
   S_OB* ob = b.s.ob;
-  if (!b.dataText.empty()) storeDataText(r, r.loaded - 1, b.dataText);
-  else if (r.sOutCleared) storeDataText(r, r.loaded - 1, "");
+  if (!b.dataText.empty())
+    storeDataText(r, r.loaded - 1, b.dataText);
+  else if (r.sOutCleared)
+    storeDataText(r, r.loaded - 1, "");
   if (!ownWriter)
     auto_assign_chirality(b.nat, b.s.atoms, static_cast<int>(b.bonds.size()), b.bonds.data(), !b.flat, b.aromatic);
   b.bonds.clear();
@@ -723,7 +737,8 @@ int finishRecord(Reader& r, Build& b, bool ownWriter) {
   ob->selMask |= 1;
   if (r.stacking && !r.stackOb)
     for (int k = 0; k < b.nat; k++) b.s.atoms[k].brad = static_cast<float>(k + 1);
-  if ((!r.noSplit || (r.flags & RDMOL_FROM_CODE)) && !splitMolecules(ob, 0)) return bclose(kCloseError | (r.flags & RDMOL_SIMPLE), nullptr);
+  if ((!r.noSplit || (r.flags & RDMOL_FROM_CODE)) && !splitMolecules(ob, 0))
+    return bclose(kCloseError | (r.flags & RDMOL_SIMPLE), nullptr);
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
     for (S_RE* re = ml->firstRes; re; re = re->next) {
       // The low four bits are the residue's charge-assignment state.
@@ -755,7 +770,8 @@ int finishRecord(Reader& r, Build& b, bool ownWriter) {
           if (k >= 0 && k < b.nat) r.stackAtoms[static_cast<size_t>(k)] = a;
           a->brad = 0;
         }
-    if (!storeConf(&r.stack, -1, 0)) return bclose(kCloseError | (r.flags & RDMOL_SIMPLE), "cannot store confomation %d.", r.loaded);
+    if (!storeConf(&r.stack, -1, 0))
+      return bclose(kCloseError | (r.flags & RDMOL_SIMPLE), "cannot store confomation %d.", r.loaded);
   }
   if (r.info) {
     int molecules = 0;
@@ -767,8 +783,10 @@ int finishRecord(Reader& r, Build& b, bool ownWriter) {
     else
       wrou(" Info> object  a_%-9s (%-12s; %d molecule%s with %d atoms) loaded from  %s\n", shown.c_str(), ob->origName,
            molecules, molecules == 1 ? "" : "s", b.nat, r.file.c_str());
-    if (b.chiralBonds) wrou(" Info> object  a_%-9s has CHIRAL bonds, but not reported CHIRAL\n", shown.c_str());
-    else if (b.chiralFlag) wrou(" Info> object  a_%-9s is reported CHIRAL\n", shown.c_str());
+    if (b.chiralBonds)
+      wrou(" Info> object  a_%-9s has CHIRAL bonds, but not reported CHIRAL\n", shown.c_str());
+    else if (b.chiralFlag)
+      wrou(" Info> object  a_%-9s is reported CHIRAL\n", shown.c_str());
   }
   return 1;
 }
@@ -992,8 +1010,10 @@ int readRecords(Reader& r) {
 void finish(Reader& r) {
   if (r.stacking && r.stackOb) {
     S_OB* ob = r.last ? r.last : r.stackOb;
-    if (!storeStackInOb(ob, &r.stack)) wrer("cannot store stack into object '%s'\n", ob->name);
-    else if (r.info) wrou(" Info> %d confomarmations stored in the object's %s stack\n", r.stack.count, ob->name);
+    if (!storeStackInOb(ob, &r.stack))
+      wrer("cannot store stack into object '%s'\n", ob->name);
+    else if (r.info)
+      wrou(" Info> %d confomarmations stored in the object's %s stack\n", r.stack.count, ob->name);
   }
   dtStack(&r.stack);
   a_ascend(r.outSlot);
@@ -1013,10 +1033,9 @@ int read_atom_display_from_string(S_AT_* atom, const char* text) {
   S_KIV_AT_EX ex;
   ex.fromString(KivString(text ? text : ""));
   for (int k = 0; k < 8; k++) atom->dsw[k] = ex.words[k];
-  unsigned char* colours[11] = {&atom->wireColor,      &atom->stickColor,     &atom->cpkColor,  &atom->ballColor,
-                                &atom->surfaceColor,   &atom->skinColor,      &atom->atomLabelColor,
-                                &atom->varLabelColor,  &atom->atomBaseColor,  &atom->atomSiteColor,
-                                &atom->angleLabelColor};
+  unsigned char* colours[11] = {&atom->wireColor,     &atom->stickColor,    &atom->cpkColor,       &atom->ballColor,
+                                &atom->surfaceColor,  &atom->skinColor,     &atom->atomLabelColor, &atom->varLabelColor,
+                                &atom->atomBaseColor, &atom->atomSiteColor, &atom->angleLabelColor};
   for (int k = 0; k < 11; k++) *colours[k] = ex.bytes[k];
   return ex.bytes[10];
 }

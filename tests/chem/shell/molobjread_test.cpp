@@ -165,7 +165,7 @@ const std::vector<Atom> kEthanol = {{"C", 0, 0, 0, 0, 0}, {"C", 1.5, 0, 0, 0, 0}
 const std::vector<Bond> kEthanolBonds = {{1, 2, 1, 0}, {2, 3, 1, 0}};
 
 class MolReadTest : public testscript::ScriptTest {
-protected:
+ protected:
   // Reads text as a Molfile; the number of objects it added.
   int read(const std::string& text, const char* options = "") {
     testshell::writeFile(home + "/t.sdf", text);
@@ -210,8 +210,10 @@ TEST_F(MolReadTest, Cdk2Records) {
       const std::string& l = lines[k + 4 + nat + b];
       if (l.size() > 11 && std::atoi(l.substr(11, 3).c_str()) != 0) stereo = true;
     }
-    if (stereo) withStereo++;
-    else if (chiral) flagged++;
+    if (stereo)
+      withStereo++;
+    else if (chiral)
+      flagged++;
     while (k < lines.size() && lines[k].compare(0, 4, "$$$$")) k++;
     k++;
   }
@@ -227,8 +229,9 @@ TEST_F(MolReadTest, ChemicalArrayArgument) {
   if (!packageFile(path, "rdkit-data", &text)) return;
   run(("read table mol \"" + path + "\"\nread mol cdk2.mol auto\n").c_str());
   EXPECT_EQ(objects().size(), 47u) << reported;
-  EXPECT_NE(printed.find(" Info> object  a_ZINC03814457. (ZINC038144..; 1 molecule with 30 atoms) loaded from  chemical\n"),
-            std::string::npos)
+  EXPECT_NE(
+      printed.find(" Info> object  a_ZINC03814457. (ZINC038144..; 1 molecule with 30 atoms) loaded from  chemical\n"),
+      std::string::npos)
       << printed.substr(0, 600);
   EXPECT_EQ(settingInteger("i_out", -1), 47);
 }
@@ -301,8 +304,8 @@ TEST_F(MolReadTest, RGroupLabelsAreNumbered) {
 }
 
 TEST_F(MolReadTest, AtomNamesPerFirstCharacter) {
-  std::vector<Atom> atoms = {{"C", 0, 0, 0, 0, 0},  {"C", 1.5, 0, 0, 0, 0}, {"Cl", 3, 0, 0, 0, 0},
-                             {"N", 4.5, 0, 0, 0, 0}, {"Ca", 6, 0, 0, 0, 0}, {"*", 7.5, 0, 0, 0, 0},
+  std::vector<Atom> atoms = {{"C", 0, 0, 0, 0, 0},   {"C", 1.5, 0, 0, 0, 0}, {"Cl", 3, 0, 0, 0, 0},
+                             {"N", 4.5, 0, 0, 0, 0}, {"Ca", 6, 0, 0, 0, 0},  {"*", 7.5, 0, 0, 0, 0},
                              {"R#", 9, 0, 0, 0, 0}};
   ASSERT_EQ(read(record("NAMES", atoms, {{1, 2, 1, 0}, {2, 3, 1, 0}, {2, 4, 1, 0}}) +
                  record("AGAIN", {{"C", 0, 0, 0, 0, 0}, {"Cl", 1.7, 0, 0, 0, 0}}, {{1, 2, 1, 0}})),
@@ -349,8 +352,11 @@ TEST_F(MolReadTest, ChargeAndParityCodes) {
 // the same centre mirrored the other one; a record the engine wrote keeps
 // the parities of the file instead.
 TEST_F(MolReadTest, ChiralityFromTheChemicalModel) {
-  std::vector<Atom> centre = {{"C", 0, 0, 0, 0, 0},          {"F", 0, 0, 1.4, 0, 0},      {"Cl", 1.6, 0, -0.5, 0, 0},
-                              {"Br", -0.9, 1.5, -0.6, 0, 0}, {"H", -0.5, -0.9, -0.4, 0, 0}};
+  std::vector<Atom> centre = {{"C", 0, 0, 0, 0, 0},
+                              {"F", 0, 0, 1.4, 0, 0},
+                              {"Cl", 1.6, 0, -0.5, 0, 0},
+                              {"Br", -0.9, 1.5, -0.6, 0, 0},
+                              {"H", -0.5, -0.9, -0.4, 0, 0}};
   std::vector<Bond> bonds = {{1, 2, 1, 0}, {1, 3, 1, 0}, {1, 4, 1, 0}, {1, 5, 1, 0}};
   std::vector<Atom> mirror = centre;
   for (Atom& a : mirror) a.x = -a.x;
@@ -363,8 +369,8 @@ TEST_F(MolReadTest, ChiralityFromTheChemicalModel) {
 }
 
 TEST_F(MolReadTest, NeighbourListsInAtomOrder) {
-  std::vector<Atom> atoms = {{"C", 0, 0, 0, 0, 0}, {"C", 1.4, 0, 0, 0, 0}, {"N", 2.1, 1.2, 0, 0, 0},
-                             {"O", 0, 1.4, 0, 0, 0}};
+  std::vector<Atom> atoms = {
+      {"C", 0, 0, 0, 0, 0}, {"C", 1.4, 0, 0, 0, 0}, {"N", 2.1, 1.2, 0, 0, 0}, {"O", 0, 1.4, 0, 0, 0}};
   // Bonds given against the atom order.
   ASSERT_EQ(read(record("ORDER", atoms, {{3, 1, 2, 0}, {4, 1, 1, 0}, {1, 2, 3, 0}, {3, 2, 1, 0}})), 1) << reported;
   EXPECT_EQ(bondsOf(atomNamed(sh->cuob, "c1")), "c2/3 n1/2 o1/1 ");
@@ -389,8 +395,10 @@ TEST_F(MolReadTest, BadLinesDeleteTheObject) {
     std::string text;
     const char* error;
   } cases[] = {
-      {record("ZERO", kEthanol, {{1, 2, 1, 0}, {0, 3, 1, 0}}), "[3520] out-of-range 1st atom number in bond descr. (line 20)\n |  0  3  1  0"},
-      {record("HIGH", kEthanol, {{1, 2, 1, 0}, {2, 4, 1, 0}}), "[3521] out-of-range 2nd atom number in bond descr. (line 20)\n |  2  4  1  0"},
+      {record("ZERO", kEthanol, {{1, 2, 1, 0}, {0, 3, 1, 0}}),
+       "[3520] out-of-range 1st atom number in bond descr. (line 20)\n |  0  3  1  0"},
+      {record("HIGH", kEthanol, {{1, 2, 1, 0}, {2, 4, 1, 0}}),
+       "[3521] out-of-range 2nd atom number in bond descr. (line 20)\n |  2  4  1  0"},
       {"SHORT\n  TESTPROG\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n    0.0000    0.0000    0.0000 C   0  0\n"
        "    1.5\n  1  2  1  0\nM  END\n$$$$\n",
        "[3518] reading ATOM BLOCK: line 17 of file "},
@@ -450,8 +458,11 @@ TEST_F(MolReadTest, ThreeThousandRecordIsRefused) {
 // and the other end down 0.3, and the correction puts the centre back,
 // the lone hydrogen beside it following.
 TEST_F(MolReadTest, WedgesLiftFlatRecords) {
-  std::vector<Atom> atoms = {{"C", 0, 0, 0, 0, 0}, {"H", 0, 1, 0, 0, 0}, {"O", 1.4, 0, 0, 0, 0},
-                             {"N", -1, -1, 0, 0, 0}, {"C", 1, -1, 0, 0, 0}};
+  std::vector<Atom> atoms = {{"C", 0, 0, 0, 0, 0},
+                             {"H", 0, 1, 0, 0, 0},
+                             {"O", 1.4, 0, 0, 0, 0},
+                             {"N", -1, -1, 0, 0, 0},
+                             {"C", 1, -1, 0, 0, 0}};
   struct Case {
     int hash;  // stereo of the bond from the centre to c2
     double centre, hydrogen, carbon;
@@ -482,9 +493,15 @@ TEST_F(MolReadTest, AttachmentAtoms) {
       // Three neighbours: opposite their sum at their mean length.
       {{{"N", 0, 0, 0, 0, 0}, {"C", 1, 0, 0, 0, 0}, {"C", 0, 1, 0, 0, 0}, {"C", 0, 0, 1, 0, 0}},
        {{1, 2, 1, 0}, {1, 3, 1, 0}, {1, 4, 1, 0}},
-       -1 / std::sqrt(3.0), -1 / std::sqrt(3.0), -1 / std::sqrt(3.0)},
+       -1 / std::sqrt(3.0),
+       -1 / std::sqrt(3.0),
+       -1 / std::sqrt(3.0)},
       // Two neighbours in line: no direction from their sum.
-      {{{"C", 0, 0, 0, 0, 0}, {"C", 1.5, 0, 0, 0, 0}, {"C", -1.5, 0, 0, 0, 0}}, {{1, 2, 1, 0}, {1, 3, 1, 0}}, 0, -1.4, 0},
+      {{{"C", 0, 0, 0, 0, 0}, {"C", 1.5, 0, 0, 0, 0}, {"C", -1.5, 0, 0, 0, 0}},
+       {{1, 2, 1, 0}, {1, 3, 1, 0}},
+       0,
+       -1.4,
+       0},
   };
   for (const Case& c : cases) {
     clear();
@@ -499,8 +516,9 @@ TEST_F(MolReadTest, AttachmentAtoms) {
     std::string list = bondsOf(at);
     EXPECT_EQ(list.substr(list.size() - 4), "a/1 ") << list;
     EXPECT_EQ(bondsOf(a), std::string(at->name) + "/1 ");
-    EXPECT_NE(reported.find(" Warning> [427] added extra atom 'a' for the attachment point at " + std::string(at->name)),
-              std::string::npos);
+    EXPECT_NE(
+        reported.find(" Warning> [427] added extra atom 'a' for the attachment point at " + std::string(at->name)),
+        std::string::npos);
     // The information line counts the atom block only.
     EXPECT_NE(printed.find("with " + std::to_string(c.atoms.size()) + " atoms)"), std::string::npos) << printed;
   }
@@ -567,8 +585,7 @@ TEST_F(MolReadTest, FieldsChosenByReadMolNames) {
   // The built-in title field comes after and wins.
   EXPECT_STREQ(sh->cuob->origName, "other");
   run("readMolNames = {\"\", \"<mytitle\"}\n");
-  ASSERT_EQ(read(record("LINE2", kEthanol, kEthanolBonds, {}, "> <ZINC_ID>\nZinc 8\n\n> <MYTITLE>\nA Title\n\n")),
-            1);
+  ASSERT_EQ(read(record("LINE2", kEthanol, kEthanolBonds, {}, "> <ZINC_ID>\nZinc 8\n\n> <MYTITLE>\nA Title\n\n")), 1);
   EXPECT_STREQ(sh->cuob->name, "LINE2");
   EXPECT_STREQ(sh->cuob->origName, "a title");
 }
@@ -646,8 +663,8 @@ TEST_F(MolReadTest, RecordChoice) {
   struct Case {
     const char* options;
     const char* names;
-  } cases[] = {{"2 5", "R5 R6 "}, {"number=5", "R5 "}, {"number=3 2", "R3 R4 "}, {"number={2,4}", "R2 R3 R4 "},
-               {"1", "R1 "},     {"", "R1 R2 R3 R4 R5 R6 R7 "}};
+  } cases[] = {{"2 5", "R5 R6 "}, {"number=5", "R5 "},          {"number=3 2", "R3 R4 "}, {"number={2,4}", "R2 R3 R4 "},
+               {"1", "R1 "},      {"", "R1 R2 R3 R4 R5 R6 R7 "}};
   for (const Case& c : cases) {
     clear();
     read(text, c.options);
@@ -679,8 +696,11 @@ TEST_F(MolReadTest, StackOfConformations) {
 // buffer is released, and every object left has a sound chain, bond lists
 // within it of at most eight atoms, and finite places.
 TEST_F(MolReadTest, CutAndChangedTextsLeaveSoundObjects) {
-  std::vector<Atom> atoms = {{"C", 0, 0, 0, 0, 0},   {"N", 1.5, 0, 0, 3, 0}, {"O", 0, 1.5, 0, 5, 0},
-                             {"Cl", 0, 0, 1.5, 0, 0}, {"R#", -1, -1, 0, 0, 0}};
+  std::vector<Atom> atoms = {{"C", 0, 0, 0, 0, 0},
+                             {"N", 1.5, 0, 0, 3, 0},
+                             {"O", 0, 1.5, 0, 5, 0},
+                             {"Cl", 0, 0, 1.5, 0, 0},
+                             {"R#", -1, -1, 0, 0, 0}};
   std::string text = record("probe", atoms, {{1, 2, 1, 1}, {1, 3, 2, 0}, {1, 4, 1, 6}, {1, 5, 1, 0}},
                             {"M  CHG  2   2   1   3  -1", "M  RGP  1   5  10", "M  APO  1   2   1", "M  APO  1   1   1",
                              "M  ZZB   1 12.5", "M  ZZE   1 1,2,3,4,5,6,7,8;1,2,3,4,5,6,7,8,9,10,11", "M  ZZS   1 2"},
