@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "chem/model/chemdata.h"
@@ -80,6 +81,10 @@ struct Reader {
   std::vector<S_AT*> stackAtoms;
   int outSlot = 4, graphSlot = -1;
   bool sOutCleared = false;
+  // Atom codes by name: the code table stays as it is during a read, and
+  // the names of one record recur in the next.
+  std::unordered_map<std::string, S_ATCD_*> codes;
+  bool chainChanged = true;  // an object left the chain since it was counted
 };
 
 // One record's lines (pointers into the input buffer) and the number of
@@ -647,8 +652,14 @@ int atomBlock(Reader& r, Build& b, const Record& rec, int* counters) {
     a->z = columnReal(l, len, 21, 10);
     std::string symbol = len > 31 ? trimRight(t.substr(31, 3).c_str()) : "";
     std::snprintf(a->name, sizeof a->name, "%s", atomName(symbol, counters).c_str());
-    a->code = pdb_atcd(a->name);
-    if (!a->code) a->code = &sh->atomCodes[0];
+    auto known = r.codes.find(a->name);
+    if (known != r.codes.end()) {
+      a->code = known->second;
+    } else {
+      a->code = pdb_atcd(a->name);
+      if (!a->code) a->code = &sh->atomCodes[0];
+      r.codes.emplace(a->name, a->code);
+    }
     long codeIndex = a->code - sh->atomCodes;
     if (codeIndex >= 315 && codeIndex <= 322 && a->bfac == 0) a->bfac = 1.2f;
     if (len > 38) {
@@ -701,7 +712,10 @@ std::string objectName(Reader& r, const std::string& line1) {
 // confirmation; false when refused.
 bool settleName(Reader& r, std::string* name) {
   if (r.flags & RDMOL_DELETE) {
-    if (S_OB* old = findObjectByName(name->c_str())) dtObject(old, 0);
+    if (S_OB* old = findObjectByName(name->c_str())) {
+      dtObject(old, 0);
+      r.chainChanged = true;
+    }
     return true;
   }
   if (r.flags & RDMOL_AUTO) {
@@ -716,6 +730,7 @@ bool settleName(Reader& r, std::string* name) {
       }
     }
   }
+  if (findObjectByName(name->c_str())) r.chainChanged = true;
   const char* ok = obNaConfirm(1, name->c_str());
   if (!ok) return false;
   *name = ok;
@@ -724,7 +739,7 @@ bool settleName(Reader& r, std::string* name) {
 
 // The end of a built record: chirality, split, types, hydrogens and the
 // information lines. 0 after a failure.
-int finishRecord(Reader& r, Build& b, bool ownWriter) {
+int finishRecord(Reader& r, Build& b, bool ownWriter, const S_OB* previous) {
   S_OB* ob = b.s.ob;
   if (!b.dataText.empty())
     storeDataText(r, r.loaded - 1, b.dataText);
@@ -757,7 +772,10 @@ int finishRecord(Reader& r, Build& b, bool ownWriter) {
   if (r.flags & RDMOL_HYDROGENS) mkHydrogens(ob, 0, nullptr, -1, 0);
   if (r.flags & (RDMOL_TYPES | RDMOL_CHARGES)) setMMFFtypes(ob, nullptr, 0);
   if (r.flags & RDMOL_CHARGES) setChargeMMFF(0);
-  countObject();
+  // Only the new object needs counting while the chain before it stands.
+  if (r.chainChanged) countObject();
+  else countAppendedObject(ob, previous);
+  r.chainChanged = false;
   sh->cuob = ob;
   r.last = ob;
   if (r.stacking && !r.stackOb) {
@@ -865,6 +883,7 @@ int record(Reader& r, const Record& rec) {
   if (!settleName(r, &name))
     return fail(r, nullptr, "[3522] in line %d of file %s%s", countsLine, r.file.c_str(), kMaybe);
   b.napo = attachmentLines(rec, 4 + static_cast<size_t>(b.nat) + static_cast<size_t>(nbo));
+  const S_OB* previous = sh->lastObject;
   if (!mkReadSkeleton(&b.s, name.c_str(), line1.c_str(), comment.empty() ? nullptr : comment.c_str(), b.nat + b.napo,
                       nbo + b.napo)) {
     wrer("%s S_AT", "out of memory in rdMol");
@@ -892,7 +911,7 @@ int record(Reader& r, const Record& rec) {
   if (nprop > 0 && r.bug) wrou(" Info> properties for the object a_%s. ( %s )\n", s.ob->name, line1.c_str());
   propertiesAndData(r, b, rec, next, nprop);
   if (b.displayData) r.displayData = true;
-  return finishRecord(r, b, ownWriter);
+  return finishRecord(r, b, ownWriter, previous);
 }
 
 // The record choice of the command words: the first record (1-based) and
