@@ -11,6 +11,7 @@
 
 #include "base/io/kivdir.h"
 #include "base/io/kivimage.h"
+#include "chem/shell/molobjread.h"  // rdMol
 #include "engine/shell/interp/cmfile.h"
 #include "engine/shell/interp/gfstate.h"
 #include "engine/shell/interp/interp_pending.h"

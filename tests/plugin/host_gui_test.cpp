@@ -1,10 +1,11 @@
 // End-to-end runs of vkb-host with the plug-in under an X server of the
 // test's own: snapshots of the grey frame, of a streamed PDB file (on the
 // element's background colour), of the default display of a protein with
-// its inhibitor, of two viewers with one destroyed, stream refusals, the
-// viewers' private folders and the host's own errors; labels in their
-// fonts' colours, also with only the "fixed" fonts on the server, CPK
-// spheres in element colours, and an idle viewer that uses no CPU time.
+// its inhibitor, of a streamed molfile, of two viewers with one destroyed,
+// stream refusals, the viewers' private folders and the host's own errors;
+// labels in their fonts' colours, also with only the "fixed" fonts on the
+// server, CPK spheres in element colours, and an idle viewer that uses no
+// CPU time.
 #include <X11/Xlib.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -184,6 +185,21 @@ TEST_F(HostRun, AStreamedPdbFileChangesTheImage) {
   ASSERT_NE(fgets(count, sizeof count, ls), nullptr);
   pclose(ls);
   EXPECT_STREQ(count, "0\n");
+}
+
+// pymol-data's small01.mol streamed into a page: the molfile reader makes
+// the object and the viewer shows it in sticks.
+TEST_F(HostRun, AStreamedMolfileIsShown) {
+  const std::string mol = "/usr/share/pymol/test/dat/small01.mol";
+  ASSERT_TRUE(std::ifstream(mol).good()) << mol << " missing: install the Debian package pymol-data";
+  ASSERT_EQ(run("--snapshot mol.png --after 2500 width=160 height=120 src=" + mol), 0) << stderrText();
+  EXPECT_TRUE(has("stream done: file://" + mol + "\n")) << out_;
+  EXPECT_FALSE(has("stream refused")) << out_;
+  EXPECT_EQ(stderrText().find("[2796]"), std::string::npos) << stderrText();
+  Image img;
+  ASSERT_TRUE(readPng(path("mol.png"), &img));
+  ASSERT_EQ(img.width, 160);
+  EXPECT_FALSE(img.all(0, 0, 160, 120, kGrey));
 }
 
 // The element's bgcolor attribute is read before the window exists, whose

@@ -448,12 +448,7 @@ TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
     viewer->StreamAsFile(&stream, file.c_str());
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(sh, before) << c.what;
-    // PDB entries meet no part that is still missing: their reader and
-    // the default display exist.
-    if (c.bytes == kMolText) {
-      EXPECT_NE(errors.find("[2796] not supported in this configuration"), std::string::npos)
-          << c.what << ": " << errors;
-    }
+    EXPECT_EQ(errors.find("[2796]"), std::string::npos) << c.what << ": " << errors;
     EXPECT_FALSE(viewer->downloading) << c.what;
     EXPECT_TRUE(viewer->projectRead) << c.what;
     EXPECT_FALSE(viewer->projectMissing) << c.what;
@@ -461,11 +456,12 @@ TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
     EXPECT_TRUE(viewer->projectData.isEmpty()) << c.what;
     EXPECT_EQ(viewer->nofSlides, 0) << c.what;
     ASSERT_NE(viewer->shell, nullptr);
-    // PDB text has its reader: its one atom becomes the viewer's object.
-    bool pdb = c.bytes == kPdbText || c.bytes == kWaterText;
-    EXPECT_EQ(viewer->shell->firstObject != nullptr, pdb) << c.what;
-    if (pdb && viewer->shell->firstObject) {
-      EXPECT_STREQ(viewer->shell->firstObject->name, "pdb");
+    // PDB and molfile text have their readers: the atoms become the
+    // viewer's object, named "pdb" or by the molfile reader's default.
+    bool pdb = c.bytes == kPdbText || c.bytes == kWaterText, mol = c.bytes == kMolText;
+    EXPECT_EQ(viewer->shell->firstObject != nullptr, pdb || mol) << c.what;
+    if ((pdb || mol) && viewer->shell->firstObject) {
+      EXPECT_STREQ(viewer->shell->firstObject->name, pdb ? "pdb" : "m");
     }
     EXPECT_EQ(viewer->shell->inputDepth, 0) << c.what;
     EXPECT_EQ(viewer->shell->gbfibf, nullptr) << c.what;
@@ -538,6 +534,43 @@ TEST_F(StreamTest, OneChunkAndAThousandChunksGiveTheSameObjects) {
     else
       EXPECT_EQ(objects, first) << c.what;
   }
+}
+
+// pymol-data's small01.mol streamed as a page's project: the molfile
+// reader makes it the viewer's one object, every atom and bond in place.
+TEST_F(StreamTest, AStreamedMolfileBecomesTheViewersObject) {
+  const std::string path = "/usr/share/pymol/test/dat/small01.mol";
+  const std::string bytes = readFile(path);
+  ASSERT_NE(bytes, "<missing>") << path << " missing: install the Debian package pymol-data";
+  pretendWindow();
+  stream.url = "http://example.org/small01.mol";
+  stream.end = static_cast<uint32_t>(bytes.size());
+  uint16_t stype = 0;
+  ASSERT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR);
+  writeInChunks(bytes, 100);
+  std::string file = makeFile("small01.mol", bytes);
+  testing::internal::CaptureStderr();
+  viewer->StreamAsFile(&stream, file.c_str());
+  std::string errors = testing::internal::GetCapturedStderr();
+  viewer->DestroyStream(&stream, 0);
+  ASSERT_TRUE(viewer->projectRead);
+  const S_VKSHELL_* shell = viewer->shell;
+  ASSERT_NE(shell->firstObject, nullptr) << errors;
+  EXPECT_EQ(shell->firstObject->next, nullptr);
+  int atoms = 0, bonds = 0, oxygens = 0;
+  for (const S_ML_* ml = shell->firstObject->firstMol; ml; ml = ml->next)
+    for (const S_RE_* re = ml->firstRes; re; re = re->next)
+      for (const S_AT_* at = re->firstAtom; at && at->re == re; at = at->next) {
+        atoms++;
+        oxygens += at->name[0] == 'o';
+        for (S_AT_** nb = at->nb; nb && *nb; ++nb) ++bonds;
+      }
+  EXPECT_EQ(atoms, 36);
+  EXPECT_EQ(bonds, 2 * 37);
+  EXPECT_EQ(oxygens, 2);
+  EXPECT_STREQ(shell->firstObject->firstMol->firstRes->firstAtom->name, "c1");
+  EXPECT_DOUBLE_EQ(shell->firstObject->firstMol->firstRes->firstAtom->x, -3.6244);
+  EXPECT_EQ(shell->gbfibf, nullptr);
 }
 
 // A streamed entry without HELIX/SHEET records gets its helices and
@@ -721,7 +754,10 @@ TEST_F(StreamTest, PageDataIsReadFromMemory) {
   viewer->updateProject();
   std::string errors = testing::internal::GetCapturedStderr();
   viewer->unlock(true);
-  EXPECT_NE(errors.find("[2796]"), std::string::npos) << errors;
+  // The molfile reader took the text: its one oxygen is the viewer's object.
+  EXPECT_EQ(errors.find("[2796]"), std::string::npos) << errors;
+  ASSERT_NE(viewer->shell->firstObject, nullptr) << errors;
+  EXPECT_STREQ(viewer->shell->firstObject->firstMol->firstRes->firstAtom->name, "o1");
   EXPECT_TRUE(viewer->projectRead);
   EXPECT_TRUE(viewer->projectData.isEmpty());
   EXPECT_FALSE(viewer->projectMissing);

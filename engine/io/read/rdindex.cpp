@@ -17,6 +17,7 @@
 
 #include "engine/io/read/rdcolumns.h"   // vkRdTableColumn
 #include "engine/io/read/rddatabase.h"  // rdDatabase
+#include "chem/shell/molobjread.h"  // rdMol
 #include "engine/io/read/rdmatrix.h"    // rdMatrix, rdProfile
 #include "engine/io/read/rdmol2.h"
 #include "engine/io/read/rdpdb.h"
@@ -24,7 +25,7 @@
 #include "engine/io/read/rdsdtable.h"   // rdTableMol
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/vars/indexheader.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported, rdMol, vkBuild
+#include "engine/shell/interp/interp_pending.h"  // notSupported, vkBuild
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/names.h"      // legalName
 #include "engine/shell/interp/nametable.h"

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "chem/shell/molobjread.h"  // rdMol
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/functions/text/fileopen.h"  // vkuopen, kRowPipeMagic
 #include "engine/functions/objects/vekname.h"
@@ -269,16 +270,23 @@ int csd(const S_READCTX&) { return rdCsd(geopst(cm_name)); }
 
 int molecule(const S_READCTX&) { return rdMol3D(geopst(cm_name)); }
 
-// read mol: the starred-section files with heavy; tables and the other
-// molecule files are later readers'.
 int sdTable(const char* file, bool withDelete, bool mute);
 
-// With table the table-of-chemicals road of read table mol; with heavy the
-// starred-section reader.
+// read mol: with table the table-of-chemicals road of read table mol, with
+// heavy the starred-section reader, else the Molfile and SD reader into
+// objects, which takes its other words itself.
 int mol(const S_READCTX& c) {
   if (gecmop(cm_table)) return sdTable(gecmst("def"), true, c.muteGiven);
   if (gecmop(cm_heavy)) return rdStrangeMol(geopst(cm_name));
-  return notSupported();
+  unsigned long long flags = 0;
+  if (gecmop(cm_auto)) flags |= RDMOL_AUTO;
+  if (gecmop(cm_delete)) flags |= RDMOL_DELETE;
+  if (gecmop(cm_hydrogen)) flags |= RDMOL_HYDROGENS;
+  if (gecmop(cm_simple)) flags |= RDMOL_SIMPLE;
+  if (gecmop(cm_type)) flags |= RDMOL_TYPES;
+  if (gecmop(cm_stack)) flags |= RDMOL_STACK;
+  if (gecmop(cm_charge)) flags |= RDMOL_CHARGES;
+  return rdMol(geopst(cm_name), flags);
 }
 
 int pdb(const S_READCTX&) {

@@ -142,6 +142,3 @@ int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }
 
-// ---- plug-in host
-
-int rdMol(const char*, unsigned long long) { return notSupported(); }

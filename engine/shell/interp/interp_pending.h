@@ -224,10 +224,4 @@ int rename_in_slides(const char* oldName, const char* newName);
 #include "engine/maps/mapfactor.h"  // vkRestore
 int vkClearPatternChemical();
 
-// ---- plug-in host: what the viewer calls of later subsystems
-// The reader of streamed MDL molfile text is not built: it reports 2796
-// and answers 0. PDB text goes to rd_pdb (engine/io/read/rdpdb.h), a binary
-// project to rdBinaryAll (engine/projectfile/projread.h).
-int rdMol(const char* name, unsigned long long options);
-
 #endif
