@@ -14,7 +14,7 @@
 
 #include "chem/model/chemical.h"
 #include "chem/model/molwriter.h"
-#include "engine/io/read/chemshell_services.h"
+#include "chem/shell/chemtables.h"
 #include "engine/shell/vars/vardelete.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
