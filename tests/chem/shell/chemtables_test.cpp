@@ -216,6 +216,19 @@ TEST_F(ChemTableReadersTest, SystemTablesPreferTheUserCopyAndPutTheShellBack) {
   EXPECT_LE(t->level, 2);
 }
 
+TEST_F(ChemTableReadersTest, PageInputReadsOnlyTheInstalledData) {
+  std::filesystem::create_directory(home + "/user");
+  file("TAUTOFILTER.tab", "smarts\n[#6]\n");
+  file("user/TAUTOFILTER.tab", "smarts\n[#7]\n");
+  setString("s_userDir", home + "/user");
+  setString("s_vekhome", home + "/");
+  sh->autoStartup = 1;
+  S_VATB* t = rdGetTable(settingText("s_vekhome"), "TAUTOFILTER.tab", false, nullptr, SYSTABLE_READ, "sys_");
+  sh->autoStartup = 0;
+  ASSERT_NE(t, nullptr) << reported;
+  EXPECT_EQ(cells("sys_TAUTOFILTER", "smarts"), "[#6]");
+}
+
 TEST_F(ChemTableReadersTest, ChemicalSystemTables) {
   std::string sd = molBlock({"C", "Cl"}) + ">  <Name>\nchloride\n\n$$$$\n" + molBlock({"C", "C", "O"}) +
                    ">  <Name>\nalcohol\n\n$$$$\n";
