@@ -104,6 +104,8 @@ TEST_F(ChemTableReadersTest, ChemicalFilesMakeTables) {
        "#3|#2"},
       {"a mol2 section of every molecule is one column", "table", "two.mol2", mol2, "two",
        "2: mol:P NAME_:S COMMENT:S PRIORITY:I", "PRIORITY", "12|7"},
+      {"read mol2 table", "mol2 table", "two.mol2", mol2, "two", "2: mol:P NAME_:S COMMENT:S PRIORITY:I",
+       "COMMENT", "first|second"},
       {"mol2 names", "table mol2", "two.mol2", mol2, "two", "2: mol:P NAME_:S COMMENT:S PRIORITY:I", "NAME_",
        "ethanol|methanol"},
       {"quoted SMILES in a CSV with a header", "smiles", "q.smi", "ID,SMILES,NOTE\n12,\"CCO\",\"a,b\"\n13,\"C\",c\n",
@@ -194,7 +196,10 @@ TEST_F(ChemTableReadersTest, SystemTablesAreReadOnce) {
   // Without a prefix the table is the base name; a missing file gives none.
   ASSERT_NE(systemTable("CHEMNORMRULES.tab", false, SYSTABLE_READ, nullptr), nullptr);
   EXPECT_EQ(shape("CHEMNORMRULES"), "2: from:S to:S name:S");
+  testing::internal::CaptureStderr();
   EXPECT_EQ(systemTable("MISSING.tab", false, SYSTABLE_READ), nullptr);
+  std::string missing = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_NE(missing.find("MISSING.tab\" not found"), std::string::npos) << missing;
   EXPECT_EQ(table("sys_MISSING"), nullptr);
 }
 
