@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "chem/shell/chemtables.h"
 #include "engine/functions/objects/vekname.h"
 #include "engine/functions/text/fileopen.h"
-#include "engine/io/read/chemshell_services.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "chem/shell/chemtables.h"
 #include "engine/functions/objects/vekname.h"
 #include "engine/functions/text/fileopen.h"
-#include "engine/io/read/chemshell_services.h"
 #include "engine/io/read/rdall.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"  // notSupported
@@ -371,7 +371,12 @@ int rdTableMol(const char* file, const char* name, bool inMemory, unsigned long 
     if (!sh->gbfibf) return wrer("[3800] unrecognized sdf/mol file format");
     return tableOfText(sh->gbfibf, sh->gbfiln, table, flags, rowNumbers, columns);
   }
-  unsigned long long open = 0x4000000000000410ULL | (gecmop(cm_keep) ? static_cast<unsigned long long>(UOPEN_KEEP) : 0ULL);
+  // The engine's own data files are read for another command: its input
+  // options (input=, stdin, keep) are not theirs.
+  bool own = (flags & 0x40000000) != 0;
+  unsigned long long open = 0x4000000000000410ULL |
+                            (own ? static_cast<unsigned long long>(UOPEN_NO_OPTIONS)
+                                 : gecmop(cm_keep) ? static_cast<unsigned long long>(UOPEN_KEEP) : 0ULL);
   bool mute = (flags & 0x40000) != 0;
   char* text = vkuopen(open, file, nullptr, ".sdf", nullptr, mute ? nullptr : "table");
   if (text == UOPEN_END) return 1;

@@ -31,6 +31,7 @@
 #include "engine/io/read/rdcolumns.h"
 #include "engine/io/read/rddatabase.h"
 #include "engine/io/read/rdall.h"
+#include "chem/shell/chemtables.h"  // rdTableMol2
 #include "engine/io/read/rdmol2.h"
 #include "engine/io/read/rdstruct.h"
 #include "engine/io/read/rdprosite.h"
@@ -262,6 +263,7 @@ int pdbSequence() {
 }
 
 int mol2(const S_READCTX&) {
+  if (gecmop(cm_table)) return rdTableMol2(gecmst("def"), geopst(cm_name));
   unsigned long long del = gecmop(cm_delete) ? static_cast<unsigned long long>(MOL2_DELETE) : 0ULL;
   return rdMol2Protein(nullptr, geopst(cm_name), del);
 }
@@ -385,8 +387,8 @@ const S_READKIND kKinds[] = {
 
 // read table: without a separator option a row pipe file by its first
 // bytes; delimited text by the separator option or the file name (its
-// ending in any case), else an all-file of tables; the other table sources
-// are later readers'.
+// ending in any case), SD, RD and mol2 files by theirs, else an all-file
+// of tables.
 bool endsWith(const char* text, const char* suffix) {
   size_t n = std::strlen(text), m = std::strlen(suffix);
   return n >= m && strcasecmp(text + n - m, suffix) == 0;
@@ -431,7 +433,7 @@ int table(const S_READCTX& c) {
   if (gecmop(cm_html)) return htmlTable();
   if (gecmop(cm_mmcif)) return vkReadMmcif();
   if (gecmop(cm_mol)) return sdTable(gecmst("def"), true, c.muteGiven);
-  if (gecmop(cm_mol2)) return notSupported();
+  if (gecmop(cm_mol2)) return rdTableMol2(gecmst("def"), geopst(cm_name));
   const char* separator = geopst(cm_separator);
   const char* comment = gecmopst(cm_comment, "#");
   int skip = geopii1(cm_underline, 0);
@@ -446,8 +448,11 @@ int table(const S_READCTX& c) {
   if (separator && *separator) sep = separator[0];
   else if (!separator && (endsWith(file, ".csv") || endsWith(file, ".csv.gz"))) sep = ',';
   else if (!separator && (endsWith(file, ".tsv") || endsWith(file, ".tsv.gz"))) sep = '\t';
-  else if (!separator && (endsWith(file, ".sdf") || endsWith(file, ".mol") || endsWith(file, ".sdf.gz")))
+  else if (!separator && (endsWith(file, ".sdf") || endsWith(file, ".mol") || endsWith(file, ".sdf.gz") ||
+                              endsWith(file, ".rdf")))
     return sdTable(file, false, c.muteGiven);
+  else if (!separator && endsWith(file, ".mol2"))
+    return rdTableMol2(file, geopst(cm_name));
   // The all-file reader takes its name= itself.
   if (!sep) return rdAll(file, gecmo_(cm_system) | RDALL_TABLE);
   const char* name = geopst(cm_name);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/write/rdgettable.h"
+#include "chem/shell/chemtables.h"  // rdGetTable
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -217,7 +217,7 @@ int corrupt(const char* number, const char* elementName, const char* table) {
 
 // 1 with links filled, 0 after the report, -1 for a hidden link table.
 int linkTables(Links* l) {
-  l->table = rdGetTable(settingText("s_vekhome"), "WEBLINK.tab", "WEBLINK", KF_system | KF_mute);
+  l->table = rdGetTable(settingText("s_vekhome"), "WEBLINK.tab", false, nullptr, SYSTABLE_READ, nullptr);
   if (!l->table) return 0;
   if (l->table->flags & kHidden) return -1;
   if (!(l->db = stringColumn(l->table, "WEBLINK.DB"))) return corrupt("2722", "WEBLINK.DB", "WEBLINK");

@@ -15,7 +15,7 @@
 #include "base/values/kivcolor.h"
 #include "engine/forcefield/energy/colortable.h"
 #include "engine/io/write/colorlookup.h"
-#include "engine/io/write/rdgettable.h"
+#include "chem/shell/chemtables.h"  // rdGetTable
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/sequence/align/consensus.h"
@@ -223,7 +223,7 @@ bool load_ali_colors(unsigned long long flags) {
   S_ALKR_SCHEMA& t = table();
   if (t.count > 0) return true;
   const char* home = settingText("s_vekhome");
-  S_VATB* tb = rdGetTable(home, "CONSENSUSCOLOR.tab", kTableName, flags | KF_system | KF_mute);
+  S_VATB* tb = rdGetTable(home, "CONSENSUSCOLOR.tab", false, nullptr, flags | SYSTABLE_READ, nullptr);
   if (!tb || !ensureCurrent(tb)) return false;
   const S_VASTAY* residue = stringColumn("residue");
   const S_VASTAY* color = stringColumn("color");

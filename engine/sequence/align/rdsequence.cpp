@@ -10,7 +10,7 @@
 
 #include "engine/functions/text/fileopen.h"
 #include "engine/io/read/rdtext.h"
-#include "engine/io/write/rdgettable.h"
+#include "chem/shell/chemtables.h"  // rdGetTable
 #include "engine/objects/commands/autolink.h"
 #include "engine/sequence/align/rdswiss.h"
 #include "engine/sequence/align/seqread.h"
@@ -80,7 +80,7 @@ bool fileName(bool web, std::string* name) {
     return true;
   }
   // The link table is the engine's own data, read for page input too.
-  S_VATB* table = rdGetTable(settingText("s_vekhome"), "WEBLINK.tab", "WEBLINK", KF_system | KF_mute);
+  S_VATB* table = rdGetTable(settingText("s_vekhome"), "WEBLINK.tab", false, nullptr, SYSTABLE_READ, nullptr);
   if (!table) return false;
   const char* format = name2ValueInTab("SP", table, 0, 2);
   const char* id = gecmst(nullptr);
