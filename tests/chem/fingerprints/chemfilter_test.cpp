@@ -2,8 +2,8 @@
 // names from fields, titles or formulas, field names in any case, integer
 // bounds only), the SD writer and its failures, presence and count alerts
 // with the containment rule, the target restored after a run, labels, the
-// simple mode, and the NIBR alert list of rdkit-data over its 100 ChEMBL
-// molecules against the peer's substructure matches.
+// simple mode, and rdkit-data's functional groups as alerts over the 100
+// ChEMBL molecules of its filter examples against the peer's matches.
 #include "chem/fingerprints/chemfilter.h"
 
 #include <gtest/gtest.h>
@@ -229,15 +229,67 @@ TEST(ChemFilter, SimpleMode) {
   EXPECT_FALSE(f.elements[0].simpleMatch(Chemical()));
 }
 
-// The NIBR alert list of rdkit-data (SMARTS and minimum counts) as a text
-// filter over its 100 ChEMBL examples: per molecule, the number of alerts
-// whose pattern occurs at least MIN_COUNT times must be the peer's
-// (tools/chem/peer_filters.py, whose --check compares this table).
-TEST(ChemFilter, NibrAlertsOverChemblSample) {
-  const std::string dir = "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/";
-  std::ifstream alerts(dir + "SubstructureFilter_HitTriaging_wPubChemExamples.csv");
-  std::ifstream sample(dir + "examples/chembl24_structs_randomtestSample_100.csv");
-  ASSERT_TRUE(alerts.good() && sample.good()) << dir << " missing: install the Debian package rdkit-data";
+std::string trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// Per ChEMBL molecule, the number of rdkit-data's functional-group
+// patterns that occur in it by the peer's HasSubstructMatch
+// (tools/chem/peer_filters.py, whose --check compares this table). Row 83
+// differs on purpose: the peer rewrites its perchlorate as [Cl+3] with four
+// [O-] when it reads it, so that *=[O;D1] finds no double bond there; this
+// model keeps the Cl=O bonds as written and finds one more group.
+const int kPeerAlertCounts[] = {
+    1, 2, 3, 4, 2, 2, 4, 8, 2, 2, 1, 4, 2, 2, 1, 4, 4, 0, 2, 2,
+    2, 2, 1, 1, 3, 1, 6, 6, 6, 4, 5, 0, 3, 4, 5, 4, 8, 3, 1, 6,
+    6, 1, 5, 3, 3, 4, 4, 2, 5, 4, 1, 1, 4, 2, 1, 1, 3, 2, 4, 1,
+    1, 0, 0, 1, 3, 4, 4, 5, 3, 2, 5, 2, 1, 2, 1, 2, 2, 2, 5, 1,
+    4, 1, 2, 2, 1, 0, 1, 3, 2, 4, 4, 2, 3, 2, 1, 0, 4, 3, 2, 1,
+};
+
+// rdkit-data's functional groups written as text lines (SMARTS, 0 0, a
+// name) and read as a filter; over the 100 ChEMBL molecules of its filter
+// examples each element's simple mode finds what the peer finds.
+TEST(ChemFilter, FunctionalGroupsOverChemblSample) {
+  std::ifstream groups("/usr/share/RDKit/Data/FunctionalGroups.txt");
+  std::ifstream sample(
+      "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/"
+      "chembl24_structs_randomtestSample_100.csv");
+  ASSERT_TRUE(groups.good() && sample.good()) << "install the Debian package rdkit-data";
+  std::string line, text;
+  int patterns = 0;
+  while (std::getline(groups, line)) {
+    size_t tab = line.find('\t');
+    if (line.compare(0, 2, "//") == 0 || tab == std::string::npos) continue;
+    // The SMARTS is the first non-empty cell after the label.
+    std::string smarts;
+    while (smarts.empty() && tab != std::string::npos) {
+      size_t end = line.find('\t', tab + 1);
+      smarts = trimmed(line.substr(tab + 1, end == std::string::npos ? end : end - tab - 1));
+      tab = end;
+    }
+    if (smarts.empty()) continue;
+    text += smarts + " 0 0 group" + std::to_string(++patterns) + "\n";
+  }
+  ChemFilter f = fromText(text);
+  EXPECT_EQ(39, patterns);
+  EXPECT_EQ(patterns, f.elements.size()) << "every pattern reads";
+  std::getline(sample, line);
+  int row = 0;
+  while (std::getline(sample, line)) {
+    size_t a = line.find(','), b = line.find(',', a + 1);
+    ASSERT_NE(std::string::npos, b) << line;
+    Chemical m = smiles(line.substr(a + 1, b - a - 1).c_str());
+    ASSERT_FALSE(m.isNull()) << line;
+    int hits = 0;
+    for (int k = 0; k < f.elements.size(); ++k) hits += f.elements[k].simpleMatch(m);
+    ASSERT_LT(row, 100);
+    EXPECT_EQ(kPeerAlertCounts[row] + (row + 1 == 83), hits) << "row " << row + 1 << " " << line;
+    EXPECT_EQ(hits > 0, f.simpleMatch(m)) << "row " << row + 1;
+    ++row;
+  }
+  EXPECT_EQ(100, row);
 }
 
 }  // namespace chemfilter_test
