@@ -156,6 +156,19 @@ TEST(ChemFilter, ReadsSdRecords) {
   EXPECT_STREQ("C2H7N", f.elements[2].name.c_str()) << "the formula";
 }
 
+TEST(ChemFilter, RgroupRestrictionsFromSdFields) {
+  ChemFilter f = fromSdf(record("[R1]C(=O)O", "restricted", {{"r1", "[C,N]"}}) +
+                         record("[R1]C(=O)O", "free", {{"R1", ""}}));
+  ASSERT_EQ(2, f.elements.size());
+  EXPECT_STREQ("restricted", f.elements[0].name.c_str()) << "the name survives the rewrite";
+  std::string rewritten = f.elements[0].pattern->smiles(0, -1).c_str();
+  EXPECT_NE(std::string::npos, rewritten.find("C,N")) << rewritten;
+  EXPECT_EQ(4, f.elements[0].pattern->nAtoms());
+  std::string kept = f.elements[1].pattern->smiles(0, -1).c_str();
+  EXPECT_EQ(std::string::npos, kept.find(";")) << kept;
+  EXPECT_EQ(4, f.elements[1].pattern->nAtoms());
+}
+
 TEST(ChemFilter, WritesSdRecordsBack) {
   ChemFilter f = fromText("CC(=O)O 2.7 4.2 acid a comment\nc1ccccc1 0 0 benzene\n");
   KivString text("");
