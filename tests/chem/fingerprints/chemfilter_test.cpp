@@ -111,6 +111,7 @@ TEST(ChemFilter, CountRangesAndContainment) {
 }
 
 TEST(ChemFilter, ReadsTextLines) {
+  testing::internal::CaptureStdout();
   ChemFilter f = fromText(
       "# a comment line\n"
       "\n"
@@ -119,6 +120,7 @@ TEST(ChemFilter, ReadsTextLines) {
       "CCN 0 0\n"                 // three fields only
       "C((C 0 0 broken\n"         // unreadable pattern
       "N 0 0 amine\n");
+  EXPECT_EQ(",0,0,broken,\n", testing::internal::GetCapturedStdout()) << "the unreadable line";
   ASSERT_EQ(3, f.elements.size());
   EXPECT_STREQ("acid", f.elements[0].name.c_str());
   EXPECT_STREQ("", f.elements[0].comment.c_str());
