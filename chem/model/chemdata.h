@@ -34,6 +34,7 @@ struct S_RGP_COMB;
 struct S_TRIPLET_KEYS;
 struct S_TRIPLET_SHAPES;
 struct S_CUSTOM_TYPE;
+struct S_BO_EX;
 template <class K, class V>
 class KivMap;
 
@@ -566,6 +567,18 @@ public:
   // The matched atoms take the query's plane coordinates (z 0) and the
   // rest is laid out around them; false without a match.
   bool align(ChemicalData* query);
+
+  // ---- 2D pharmacophores (chem/fingerprints/pharm2d.cpp, pharm2d.h) ----
+  // The query's points (the fragments left without its distance bonds,
+  // their end atoms marked AT_APO) and the points x points pair records
+  // (the distance bytes of the bond joining two points, else zero); 0.
+  int splitFragmentsPh4_2D(GVector<Chemical>& points, GVector<S_BO_EX>& pairs);
+  // Whether the points match this target under the pair records; with
+  // mark not 0, it marks the atoms of the chosen occurrences (after
+  // clearing it on every atom). False for targets above 4,000 atoms.
+  bool pharmMatch2D(const GVector<Chemical>& points, const GVector<S_BO_EX>& pairs, uint32_t mark);
+  // The same for a query split here.
+  bool pharmMatch2D(uint32_t mark, const Chemical& query);
 
   // ---- maximum common substructure (chem/smiles/mcs.cpp, chem/smiles/mcs.h) ----
   // The largest common substructure of this and other (of their bonds in

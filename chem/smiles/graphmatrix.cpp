@@ -28,11 +28,15 @@ uint8_t* newMatrix(int n, uint8_t fill) {
 }
 
 // The record of a pair joined through k: the byte-wise sums of the
-// counters of (k, i) and (k, j), every other byte zero.
+// counters of (k, i) and (k, j), saturating at 255 (a long chain must not
+// wrap round to a small count), every other byte zero.
 S_BO_EX joined(const S_BO_EX& ki, const S_BO_EX& kj) {
   S_BO_EX r;
   memset(r.bytes, 0, sizeof r.bytes);
-  for (int c = 2; c < 12; c += 2) r.bytes[c] = uint8_t(ki.bytes[c] + kj.bytes[c]);
+  for (int c = 2; c < 12; c += 2) {
+    int sum = int(ki.bytes[c]) + int(kj.bytes[c]);
+    r.bytes[c] = uint8_t(sum > 255 ? 255 : sum);
+  }
   return r;
 }
 

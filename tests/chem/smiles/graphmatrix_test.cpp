@@ -163,12 +163,12 @@ TEST(GraphMatrix, ClosureSumsThePathCountersOfBothHalves) {
   EXPECT_EQ(3, d[3 * n + 0]);
   const S_BO_EX& p02 = paths[0 * n + 2];
   EXPECT_EQ(3, p02.bytes[2]);
-  EXPECT_EQ(44, p02.bytes[10]);  // 200 + 100 modulo 256
+  EXPECT_EQ(255, p02.bytes[10]);  // 200 + 100 saturates, never wraps to 44
   EXPECT_EQ(0, p02.bytes[0]);
   EXPECT_EQ(0, memcmp(paths[2 * n + 0].bytes, p02.bytes, 12));
   const S_BO_EX& p03 = paths[0 * n + 3];
   EXPECT_EQ(3, p03.bytes[2]);
-  EXPECT_EQ(45, p03.bytes[10]);
+  EXPECT_EQ(255, p03.bytes[10]);
   for (int b = 1; b < 12; b += 2) EXPECT_EQ(0, p03.bytes[b]) << b;
   // Bonded pairs keep their own records.
   EXPECT_EQ(1, paths[0 * n + 1].flag());
