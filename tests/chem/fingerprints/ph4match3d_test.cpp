@@ -281,6 +281,39 @@ TEST(Ph4Match3D, RotatableBondQueriesScoreFixed) {
   EXPECT_EQ(3, results.size());
 }
 
+TEST(Ph4Match3D, DirectedBondsMustPointAwayFromEachOther) {
+  // Two directed-bond fragments on a six-carbon chain. A symmetric C-C
+  // bond may be read either way round, so each ordered pair of distinct
+  // chain bonds has a reading whose first atoms lie further apart than
+  // its second ones; an N-C bond has one reading, and chain bonds stored
+  // in chain order never do.
+  std::vector<P> chain;
+  for (int k = 0; k < 6; ++k) chain.push_back(P{1.5f * k, float(k % 2), 0});
+  struct Case {
+    const char* bond;
+    int results;
+  };
+  const Case cases[] = {{"C-<C", 20}, {"N-<C", 0}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.bond);
+    Chemical target = placed("CCCCCC", chain);
+    PH4_MATCH_INFO info;
+    for (int k = 0; k < 2; ++k) {
+      Chemical frag(KivString(t.bond), nullptr);
+      ASSERT_FALSE(frag.isNull());
+      setCoordinates(frag, {{3.0f * k, 0, 0}, {3.0f * k + 1.5f, 1, 0}});
+      frag->setDim(3, false);
+      info.fragments.append(frag);
+    }
+    GVector<S_PH4_RES> results;
+    info.results = &results;
+    ASSERT_TRUE(target->pharmMatchPrepare(info.fragments, info));
+    ASSERT_TRUE(info.flags & PH4_ROTB_MODE);
+    EXPECT_EQ(t.results > 0, target->pharmMatch(info));
+    EXPECT_EQ(t.results, results.size());
+  }
+}
+
 TEST(Ph4Match3D, SearchStopsAtItsCapWithAWarning) {
   // Ten carbonyls and six acceptor points without pruning: a million
   // assignments, cut at 1000.
