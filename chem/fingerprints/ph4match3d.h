@@ -2,8 +2,8 @@
 // fragments, substructure fragments and excluded-volume spheres) against a
 // 3D target, one accepted match of a result list, and the recursive search.
 // The target-side entries (pharmMatch, pharmMatchPrepare, pharmMatchUpdate)
-// are ChemicalData members defined in ph4match3d.cpp; the fit, the score
-// and the centroid distances are in ph4fit.cpp.
+// are ChemicalData members defined in ph4match3d.cpp; the score and the
+// centroid distances are in ph4fit.cpp, the fit is kiv_superimpose.
 #ifndef VKB_CHEM_FINGERPRINTS_PH4MATCH3D_H
 #define VKB_CHEM_FINGERPRINTS_PH4MATCH3D_H
 

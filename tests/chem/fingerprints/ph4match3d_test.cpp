@@ -118,6 +118,9 @@ TEST(Ph4Match3D, QueriesOfPointsAndSpheres) {
       {"acceptors 3.0 apart on 3.8", twoCarbonyls(3.8f), {{qa0}, {qa3}}, {}, 0, true, 0.8,
        100 * std::exp(-(1.6 - 0.2) / 0.25)},
       {"acceptors 3.0 apart on 4.1", twoCarbonyls(4.1f), {{qa0}, {qa3}}, {}, 0, false, kNone, 0},
+      // Nothing keeps two query points off one target point.
+      {"acceptors 0.8 apart on one", carbonyl(), {{qa0}, {{EL_PH4_ACCEPTOR, {0.8f, 0, 0}, 0}}},
+       {}, 0, true, 0.8, 100 * std::exp(-(1.6 - 0.2) / 0.25)},
       {"a donor the target lacks", twoCarbonyls(3.8f), {{qa0}, {{EL_PH4_DONOR, {3, 0, 0}, 0}}},
        {}, 0, false, kNone, 0},
       {"direction 50 degrees off", ether(50), {upAcceptor}, {}, 0, true, 0, 100},
@@ -205,6 +208,23 @@ TEST(Ph4Match3D, QueryChemicalIsSplitIntoPointsAndSpheres) {
   // The sphere's cost lifts the match above a threshold of 1.5.
   EXPECT_FALSE(target->pharmMatch(0, query, false, &deviation, m, &score, nullptr, 1.5));
   EXPECT_EQ(kNone, deviation);
+}
+
+TEST(Ph4Match3D, OptionalPointWithoutCandidatesPassesThePreparation) {
+  Chemical target = twoCarbonyls(3.8f);
+  for (bool optional : {false, true}) {
+    SCOPED_TRACE(optional);
+    PH4_MATCH_INFO info;
+    info.fragments.append(queryFragment({{EL_PH4_ACCEPTOR, {0, 0, 0}, 0}}));
+    info.fragments.append(queryFragment({{EL_PH4_DONOR, {3, 0, 0}, 0}}));
+    if (optional) info.fragments[1]->atom(0).flags |= PH4_OPTIONAL_POINT;
+    EXPECT_EQ(optional, target->pharmMatchPrepare(info.fragments, info));
+    EXPECT_EQ(2, info.candidates[0].size());
+    EXPECT_EQ(0, info.candidates[1].size());
+    // Without a candidate no assignment is complete.
+    EXPECT_FALSE(target->pharmMatch(info));
+    EXPECT_EQ(kNone, info.best);
+  }
 }
 
 TEST(Ph4Match3D, SubstructureFragmentIsFittedAndMarked) {
