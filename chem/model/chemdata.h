@@ -27,6 +27,8 @@ template <class T>
 struct S_PRI;
 struct RingsPattern;
 struct Ph4TypeDesc;
+struct PH4_MATCH_INFO;
+struct S_PH4_RES;
 struct S_SMILES_WALK;
 struct neighbour_t;
 class AtomChemEval;
@@ -272,6 +274,29 @@ public:
   // second) and substructures (acid groups with any-order bonds to their
   // terminal oxygens) replace the contents of fragments.
   void splitFragmentsPh4(GVector<Chemical>& fragments, GVector<Chemical>& excluded);
+
+  // ---- 3D pharmacophore matching (chem/fingerprints/ph4match3d.cpp, ph4match3d.h) ----
+  // Whether this 3D chemical fits the query fragments (points, substructures)
+  // away from the excluded-volume spheres: the best deviation (3.4e38 when
+  // none), its transformation of this chemical onto the query and its score
+  // go to the outputs (each may be null; matrix and score mean something
+  // only on success); results (may be null) collects every accepted match.
+  bool pharmMatch(unsigned flags, const GVector<Chemical>& fragments,
+                  const GVector<Chemical>& excludedVolumes, bool inPlace, double* deviation,
+                  double* matrix, double* score, GVector<S_PH4_RES>* results,
+                  double maxDeviation);
+  // The same for a query chemical, split by splitFragmentsPh4.
+  bool pharmMatch(unsigned flags, const Chemical& query, bool inPlace, double* deviation,
+                  double* matrix, double* score, GVector<S_PH4_RES>* results,
+                  double maxDeviation);
+  // Prepares the match state for this target: groups, direction points and
+  // the candidates of every fragment. False when a fragment that is not an
+  // optional point has no candidate.
+  bool pharmMatchPrepare(const GVector<Chemical>& fragments, PH4_MATCH_INFO& info);
+  // Group positions and directions again after the coordinates changed.
+  void pharmMatchUpdate(PH4_MATCH_INFO& info);
+  // The search on a prepared state; true when the state holds a match.
+  bool pharmMatch(PH4_MATCH_INFO& info);
 
   // ---- graph matrices, paths and codes (chem/smiles/graphmatrix.cpp, chem/smiles/hybridisation.cpp) ----
   uint8_t* L();
