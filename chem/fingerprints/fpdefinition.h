@@ -47,6 +47,8 @@ struct mol_fpchain_stat_t : Array<unsigned short> {
   int32_t bit = -1;      // the bit it owns when not first of its bucket
 
   mol_fpchain_stat_t() : Array<unsigned short>(0) {}
+  // The number of letters (the array's own count, hidden by count above).
+  int nLetters() const { return Array<unsigned short>::count; }
 };
 typedef Array<mol_fpchain_stat_t*> S_FP_BUCKET;
 

@@ -5,7 +5,7 @@
 #include "chem/fingerprints/fpdefinition.h"
 
 bool S_FP_STAT::chain_eq(const mol_fpchain_stat_t* r, const unsigned short* letters, int n) const {
-  if (r->count != n) return false;
+  if (r->nLetters() != n) return false;
   bool same = true;
   for (int i = 0; i < n && same; ++i) same = r->block[i] == letters[i];
   if (same) return true;
