@@ -241,6 +241,25 @@ TEST(FpDefinition, TopologicalTripletsInCanonicalOrder) {
   EXPECT_EQ(countsOf(chain, smiles("OCCCN")), expected(chain, {{{7, 2, 6, 2, 8, 4}, 1}}));
 }
 
+// Unordered atom triples with all three bond distances in 2 to 19, counted
+// over RDKit's topological distance matrix.
+TEST(FpDefinition, TripletCountsAgreeWithAReferenceDistanceMatrix) {
+  const std::pair<const char*, int> cases[] = {
+      {"CC(=O)Oc1ccccc1C(=O)O", 160},
+      {"CN1C=NC2=C1C(=O)N(C(=O)N2C)C", 207},
+      {"c1ccc2ccccc2c1", 46},
+      {"CCCCCCCCCCCCCCCCCCCCCCCC", 1360},
+      {"OC1CCC(CC1)N", 18},
+      {"CCO.OCC", 0},
+  };
+  for (const auto& t : cases) {
+    S_FP_STAT def(1024, 0, 0, "", "", "any", FP_HASHED);
+    def.bits = KivBitSet(1024);
+    def.fp(smiles(t.first).data(), nullptr, nullptr, -1, 0, 0);
+    EXPECT_EQ(def.nFragments, 6 * t.second) << t.first;
+  }
+}
+
 TEST(FpDefinition, ThreeDimensionalTripletsWithFuzzyDistances) {
   // Three unbonded carbons 1.17 A apart from each other: bin 6, and 7
   // when shifted up; shifted down the bin stays.
