@@ -120,4 +120,28 @@ TEST(DefaultFps, BondPairKeysOfChains) {
   EXPECT_LE(all, 3);
 }
 
+TEST(DefaultFps, ThreeDimensionalTripletKeys) {
+  // Three carbons 1.17 A apart: one element triplet; with spread
+  // distances the shifted-up bins too; no point atoms among them.
+  Chemical c = chain3D({{0, 0, 0}, {1.17f, 0, 0}, {0.585f, 1.0132545f, 0}});
+  EXPECT_EQ(c->get_ph4_fp(1536, 0).weight(), 1);
+  EXPECT_EQ(c->get_ph4_fp(1536, FP_FUZZY_DISTANCES).weight(), 4);
+  EXPECT_EQ(c->get_ph4_fp(1536, FP_PH4_POINTS).weight(), 0);
+  // All atoms of a chain of three are on its two rotatable bonds.
+  EXPECT_EQ(c->get_recore_fp(1536, true).weight(), 1);
+  EXPECT_EQ(c->get_recore_fp(1536, false).weight(), 4);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(c->atom(i).flags & 0x100) << i;
+}
+
+TEST(DefaultFps, PathFragmentCounts) {
+  std::vector<int> counts(64, -1);
+  chemical_frag_fp(nullptr, counts.data(), 1, 3, 64, 1);
+  EXPECT_EQ(counts, std::vector<int>(64, 0));
+  Chemical c = smiles("CCO");
+  chemical_frag_fp(c.data(), counts.data(), 1, 3, 64, 1);
+  int total = 0;
+  for (int v : counts) total += v;
+  EXPECT_GT(total, 0);
+}
+
 }  // namespace defaultfps_test
