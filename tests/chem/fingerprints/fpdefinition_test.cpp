@@ -221,6 +221,25 @@ TEST(FpDefinition, StarFragmentsSortTheirNeighbours) {
   EXPECT_EQ(countsOf(big, many), expected(big, {{{16}, 1}, {kC, 20}, {l, 1}}));
 }
 
+TEST(FpDefinition, HydrogenCandidatePassesOverTheNextCentre) {
+  // Whole-chemical stars skip the atom after a hydrogen in index order:
+  // the centre of [H]C(C)(C)C has no star, that of CC([H])(C)C has one.
+  const Letters star = {6, 1, 6, 1, 6, 1, 6};
+  S_FP_STAT def(4096, 1, 1, "cd", "bt", "", FP_HASHED | FP_STAR_FRAGMENTS);
+  EXPECT_EQ(countsOf(def, smiles("[H]C(C)(C)C")), expected(def, {{kC, 4}}));
+  EXPECT_EQ(countsOf(def, smiles("CC([H])(C)C")), expected(def, {{kC, 4}, {star, 1}}));
+}
+
+TEST(FpDefinition, PresenceMarksCarryNoTripletBits) {
+  const Letters ends = {6, 2, 6, 2, 6, 2};
+  S_FP_STAT counted(4096, 1, 1, "cd", "bt", "cd", FP_HASHED);
+  EXPECT_EQ(countsOf(counted, smiles("CC(C)C")), expected(counted, {{kC, 4}, {ends, 1}}));
+  S_FP_STAT binary(4096, 1, 1, "cd", "bt", "cd", FP_HASHED | FP_BINARY);
+  EXPECT_EQ(countsOf(binary, smiles("CC(C)C")), expected(binary, {{kC, 1}}));
+  // The triplets stay in their own buffer, undivided.
+  EXPECT_EQ(binary.tripletCounts[bitOf(binary, ends)], 6.f);
+}
+
 TEST(FpDefinition, TopologicalTripletsInCanonicalOrder) {
   // The three ends of isobutane, two bonds apart from each other; the
   // centre is one bond from each and pairs with none.
