@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "base/values/kivmap.h"
 #include "chem/model/chemdata.h"
 
 namespace fpdefinition_test {
@@ -353,9 +354,14 @@ TEST(FpDefinition, CollectionFillsTheDictionary) {
   EXPECT_EQ(cc->block[0]->count, 6);
   // The learned fragments find their bits again.
   EXPECT_EQ(countsOf(def, c), (std::map<int, float>{{4, 1.f}, {6, 2.f}}));
-  // A fragment not in the dictionary has none.
+  // A fragment not in the dictionary has none; an attached map counts it.
+  S_FP_UNKNOWN unknown;
+  def.unknownFragments = &unknown;
   EXPECT_EQ(countsOf(def, smiles("O")), (std::map<int, float>{}));
   EXPECT_EQ(def.nFragments, 2);
+  GVector<uint16_t> oxygen(1, 8);
+  EXPECT_EQ(unknown.count(), 1);
+  EXPECT_EQ(unknown[oxygen], 2);
 }
 
 TEST(FpDefinition, FingerprintsOfFewerThanTwoBits) {
