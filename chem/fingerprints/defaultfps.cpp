@@ -18,9 +18,9 @@ namespace defaultfps_cpp {
 const double kPi = 3.14159265358979323846;
 
 // A hashed triplet definition of nbits on the chemical, its bit set.
-KivBitSet tripletBits(ChemicalData* c, int nbits, const char* spec, uint32_t options, int kind,
+KivBitSet tripletBits(ChemicalData* c, int nbits, const char* props, uint32_t options, int kind,
                       uint32_t atomFlags) {
-  S_FP_STAT def(nbits, 0, 0, "", "", spec, options | FP_HASHED);
+  S_FP_STAT def(nbits, 0, 0, "", "", props, options | FP_HASHED);
   def.kind = kind;
   def.bits = KivBitSet(nbits > 0 ? nbits : 0);
   def.fp(c, nullptr, nullptr, -1, atomFlags, 0);

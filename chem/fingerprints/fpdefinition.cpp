@@ -73,16 +73,16 @@ uint64_t tripletKey(uint64_t cx, uint64_t cy, uint64_t cz, uint64_t mxy, uint64_
 
 using fpdefinition_cpp::chainAtom;
 
-S_FP_STAT::S_FP_STAT(int nbits, int minLen_, int maxLen_, const char* atomSpec,
-                     const char* bondSpec, const char* tripletSpec, uint32_t options_)
+S_FP_STAT::S_FP_STAT(int nbits, int minLen_, int maxLen_, const char* atomProps,
+                     const char* bondProps, const char* tripletProps, uint32_t options_)
     : buckets(nbits > 0 ? nbits : 0, nullptr), minLen(minLen_), maxLen(maxLen_), options(options_) {
-  AtomPropHandler::str2propms(atomSpec, atomMasks, &fuzzyMask);
-  BondPropHandler::str2propms(bondSpec, bondMasks, nullptr);
+  AtomPropHandler::str2propms(atomProps, atomMasks, &fuzzyMask);
+  BondPropHandler::str2propms(bondProps, bondMasks, nullptr);
   uint32_t t[8];
-  AtomPropHandler::str2propms(tripletSpec, t, nullptr);
+  AtomPropHandler::str2propms(tripletProps, t, nullptr);
   tripletMask = t[0];
-  if (atomSpec && *atomSpec) kind |= FP_KIND_CHAINS;
-  if (tripletSpec && *tripletSpec) kind |= FP_KIND_TRIPLETS;
+  if (atomProps && *atomProps) kind |= FP_KIND_CHAINS;
+  if (tripletProps && *tripletProps) kind |= FP_KIND_TRIPLETS;
 }
 
 S_FP_STAT::~S_FP_STAT() {

@@ -86,8 +86,8 @@ public:
 
   // Masks from the specification texts; kind 0x1 with an atom
   // specification, 0x2 with a triplet specification.
-  S_FP_STAT(int nbits, int minLen, int maxLen, const char* atomSpec, const char* bondSpec,
-            const char* tripletSpec, uint32_t options);
+  S_FP_STAT(int nbits, int minLen, int maxLen, const char* atomProps, const char* bondProps,
+            const char* tripletProps, uint32_t options);
   ~S_FP_STAT();
   S_FP_STAT(const S_FP_STAT&) = delete;
   S_FP_STAT& operator=(const S_FP_STAT&) = delete;

@@ -88,7 +88,7 @@ TEST(PropMaps, TooWideSelectionWarnsAndKeepsTheMask) {
 struct LetterCase {
   const char* smiles;
   int atom;
-  const char* spec;
+  const char* props;
   uint32_t letter;
 };
 
@@ -142,8 +142,8 @@ TEST(PropMaps, AtomLettersOfSmallMolecules) {
     Chemical c = smiles(t.smiles);
     ASSERT_GT(c->nAtoms(), t.atom) << t.smiles;
     uint32_t masks[8];
-    AtomPropHandler::str2propms(t.spec, masks, nullptr);
-    EXPECT_EQ(atpropmap(&c->atom(t.atom), masks[0]), t.letter) << t.smiles << " " << t.spec;
+    AtomPropHandler::str2propms(t.props, masks, nullptr);
+    EXPECT_EQ(atpropmap(&c->atom(t.atom), masks[0]), t.letter) << t.smiles << " " << t.props;
   }
 }
 
@@ -182,7 +182,7 @@ TEST(PropMaps, SelectionsBeyondThirtyTwoBitsStopPacking) {
 struct BondCase {
   const char* smiles;
   int a1, a2;
-  const char* spec;
+  const char* props;
   uint32_t letter;
 };
 
@@ -206,11 +206,11 @@ TEST(PropMaps, BondLettersOfSmallMolecules) {
       if (a->nbr[s] == &c->atom(t.a2)) slot = s;
     ASSERT_GE(slot, 0) << t.smiles;
     uint32_t masks[8];
-    BondPropHandler::str2propms(t.spec, masks, nullptr);
+    BondPropHandler::str2propms(t.props, masks, nullptr);
     EXPECT_EQ(bopropmap(a->nbrType(slot), (a->nbrFlags(slot) & 8) ? 1 : 0, a, &c->atom(t.a2),
                         masks[0]),
               t.letter)
-        << t.smiles << " " << t.spec;
+        << t.smiles << " " << t.props;
   }
   // Order codes above 4 count as single.
   EXPECT_EQ(bopropmap(8, 0, nullptr, nullptr, 0x1), 1u);
@@ -218,7 +218,7 @@ TEST(PropMaps, BondLettersOfSmallMolecules) {
 
 struct TextCase {
   unsigned letter;
-  const char* spec;
+  const char* props;
   const char* text;
 };
 
@@ -241,8 +241,8 @@ TEST(PropMaps, LettersReadBack) {
   };
   for (const TextCase& t : cases) {
     uint32_t masks[8];
-    AtomPropHandler::str2propms(t.spec, masks, nullptr);
-    EXPECT_STREQ(AtomPropHandler::prop2str(t.letter, masks[0]).c_str(), t.text) << t.spec;
+    AtomPropHandler::str2propms(t.props, masks, nullptr);
+    EXPECT_STREQ(AtomPropHandler::prop2str(t.letter, masks[0]).c_str(), t.text) << t.props;
   }
   uint32_t masks[8];
   BondPropHandler::str2propms("bt,r", masks, nullptr);
