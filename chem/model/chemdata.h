@@ -514,6 +514,27 @@ public:
                    uint8_t (*bondCode)(int, int, bool, int), int maxLen, int nbits);
 
 
+  // ---- default fingerprints and 3D keys (chem/fingerprints/defaultfps.cpp) ----
+  // fpCache becomes the default fingerprint of kind (0 paths, 1
+  // pharmacophore triplets, 2 both in 1536 bits); any other kind empties it.
+  const KivBitSet& store_default_fp(int kind);
+  void clear_fp() { fpCache = KivBitSet(); }
+  // Hashed topological triplets of pharmacophore classes.
+  KivBitSet get_triplet_fp(int nbits);
+  // 1024 path bits, then 512 pharmacophore triplet bits.
+  KivBitSet get_combo_fp();
+  // Hashed 3D triplets of element codes (options: FP_FUZZY_DISTANCES,
+  // FP_PH4_POINTS of chem/fingerprints/fpdefinition.h).
+  KivBitSet get_ph4_fp(int nbits, unsigned options);
+  // Hashed 3D triplets of heavy atoms; unless allAtoms only of the atoms of
+  // rotatable bonds (their flag 0x100 is set, all others cleared).
+  KivBitSet get_recore_fp(int nbits, bool allAtoms);
+  // The bond-pair 3D key: pairs of rotatable bonds (every pair with
+  // allPairs) by torsion, bond angles and distance; D the topological
+  // distances (null: made here).
+  KivBitSet get_recore_fp2(int nbits, bool allPairs, const uint8_t* D);
+
+
   // ---- reactions (chem/model/reaction.cpp) ----
   // In a chemical with R-group atoms: every atom that is no R-group atom,
   // no list atom, not terminal, has no R-group or "*" neighbour and no
