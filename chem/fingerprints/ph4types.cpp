@@ -5,6 +5,7 @@
 // types are built once per process and never change afterwards.
 #include "chem/fingerprints/ph4types.h"
 
+#include "chem/fingerprints/propmaps.h"  // prop_hbd
 #include "chem/model/chemdata.h"
 
 const S_PH4_TYPE_ROW DefaultPh4Types[] = {
@@ -66,10 +67,7 @@ void markTerminal(S_KIV_AT& a, int element, uint32_t mask) {
   }
 }
 
-bool isDonor(const S_KIV_AT& a) {
-  int e = a.element();
-  return e != EL_C && e != EL_H && a.common.charge >= 0 && a.H(true) > 0;
-}
+bool isDonor(const S_KIV_AT& a) { return prop_hbd(&a) != 0; }
 
 // The first default type whose field (chosen by the member pointer)
 // equals the text byte for byte; a null text equals only a null field.
@@ -193,13 +191,13 @@ bool ph4_false(S_KIV_AT*, uint32_t) { return false; }
 
 // ---- property-map classes ----
 
-int prop_hba(const S_KIV_AT* a) { return a->hba() ? 1 : 0; }
+unsigned short prop_hba(const S_KIV_AT* a) { return a->hba() ? 1 : 0; }
 
-int prop_hbda(const S_KIV_AT* a) {
+unsigned short prop_hbda(const S_KIV_AT* a) {
   return a->hba() && a->common.charge >= 0 && a->H(true) > 0 ? 1 : 0;
 }
 
-int prop_ph4(const S_KIV_AT* a) {
+unsigned short prop_ph4(const S_KIV_AT* a) {
   if (prop_hbda(a)) return 1;
   if (a->hba()) return 2;
   if (ph4types_cpp::isDonor(*a)) return 3;

@@ -96,12 +96,12 @@ bool ph4_false(S_KIV_AT* atom, uint32_t mask);
 
 // ---- atom classes of the property maps ----
 // 1 for an acceptor, else 0.
-int prop_hba(const S_KIV_AT* atom);
+unsigned short prop_hba(const S_KIV_AT* atom);
 // 1 for an acceptor that is not negative and carries hydrogens, else 0.
-int prop_hbda(const S_KIV_AT* atom);
+unsigned short prop_hbda(const S_KIV_AT* atom);
 // The pharmacophore class: 1 donor and acceptor, 2 acceptor, 3 donor,
 // 4 aromatic, 5 hydrophobic, 0 none (the first that applies).
-int prop_ph4(const S_KIV_AT* atom);
+unsigned short prop_ph4(const S_KIV_AT* atom);
 // 0 for every atom.
 int check_pat_mask(const S_KIV_AT* atom);
 

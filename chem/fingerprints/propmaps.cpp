@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "chem/fingerprints/ph4types.h"  // prop_hba, prop_hbda, prop_ph4
 #include "chem/model/chemrecords.h"
 #include "chem/model/elements.h"
 #include "chem/model/labels.h"

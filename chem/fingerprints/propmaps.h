@@ -116,13 +116,4 @@ KivString prop_borng_rev(unsigned short v);
 KivString prop_borot_rev(unsigned short v);
 KivString prop_boany_rev(unsigned short v);
 
-// ---- pharmacophore classes of an atom (chem/fingerprints/propmaps_services.cpp
-// until the pharmacophore point types land) ----
-// 1 for a hydrogen-bond acceptor, else 0.
-unsigned short prop_hba(const S_KIV_AT* a);
-// 1 for an acceptor that is not negative and carries hydrogens, else 0.
-unsigned short prop_hbda(const S_KIV_AT* a);
-// 1 donor and acceptor, 2 acceptor, 3 donor, 4 aromatic, 5 hydrophobic, 0.
-unsigned short prop_ph4(const S_KIV_AT* a);
-
 #endif
