@@ -5,7 +5,6 @@
 #include "engine/objects/model/rigidmove.h"
 
 bool isLigandToolSelected() { return false; }
-int undoLigandPush() { return 1; }
 int updateAutoObjects() { return 1; }
 
 double* connectRefPoints() { return moveRefPoints(); }

@@ -7,8 +7,6 @@
 
 // The ligand tool of the display commands is never selected: false.
 bool isLigandToolSelected();
-// The ligand undo state: nothing to push; 1.
-int undoLigandPush();
 // Rebuilt chemicals written back to their tables: none exist; 1.
 int updateAutoObjects();
 
