@@ -60,6 +60,26 @@ protected:
     while (k-- > 0 && a) a = a->next;
     return a;
   }
+  // The coordinates of every atom of the object in chain order.
+  static std::vector<double> places(S_OB* ob) {
+    std::vector<double> p;
+    for (S_AT* a = ob->firstMol->firstRes->firstAtom; a; a = a->next) p.insert(p.end(), {a->x, a->y, a->z});
+    return p;
+  }
+  static double distance(const std::vector<double>& a, const std::vector<double>& b) {
+    double d = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) d += std::abs(a[i] - b[i]);
+    return d;
+  }
+  // Every torsion of the object turned by angle (radians).
+  static void turn(S_OB* ob, double angle) {
+    GVector<S_OB*> list;
+    list.append(ob);
+    LigandRecord now(list);
+    ASSERT_FALSE(now.receptorValues.isNull());
+    for (int k = 0; k < now.receptorValues.size(); k += 3) now.receptorValues.r(k) += angle;
+    ASSERT_TRUE(LigandRecord::setObjVars(list, now.receptorValues));
+  }
 };
 
 // A whole-object ligand: each undo and redo takes the state back and
@@ -239,6 +259,31 @@ TEST_F(LigandUndoTest, ReceptorValuesAndTheGridLayer) {
   // Without receptors there is no layer to carry.
   run("LIGAND.receptor = \"\"\nstore edit\ngrid4Dlayer = 1\nundo edit \"L\"\n");
   EXPECT_EQ(integer("grid4Dlayer"), 1);
+}
+
+// A ligand state with the receptor's: undo puts both back, and the state
+// it replaced, receptor included, is what redo brings.
+TEST_F(LigandUndoTest, LigandAndReceptorRoundTrip) {
+  run("build string \"se 0 acet ala cmet\" name=\"R\"\n"
+      "LIGAND.receptor = \"a_R.\"\nLIGAND.selection = \"a_L.\"\ngrid4Dlayer = 2\n");
+  S_OB* R = sh->firstObject->next;
+  ASSERT_STREQ(R->name, "R");
+  const std::vector<double> before = places(R);
+  EXPECT_EQ(undoLigandReceptorPush(), 1);
+  turn(R, 0.5);
+  run(kMove);
+  run("grid4Dlayer = 1\nundo edit \"L\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(c1(), kRead);
+  EXPECT_EQ(objects(), "R L \n");  // the restored L comes last
+  EXPECT_LT(distance(places(R), before), 1e-3 * before.size());
+  // A record with receptor values reloads no grid layer.
+  EXPECT_EQ(integer("grid4Dlayer"), 1);
+  run("redo edit \"L\"\n");
+  EXPECT_EQ(c1(), kMoved);
+  EXPECT_GT(distance(places(R), before), 1.0);
+  EXPECT_TRUE(hasLigandUndo());
+  EXPECT_FALSE(hasLigandRedo());
 }
 
 // A receptor-only record whose receptors went: the pop succeeds, restores
