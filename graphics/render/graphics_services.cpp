@@ -1,4 +1,4 @@
-// Least forms of the ligand predicates and the ligand undo used by picking
+// Least forms of the ligand predicates and the table write-back used by picking
 // and the mouse actions.
 #include "graphics/render/graphics_services.h"
 

@@ -1,5 +1,5 @@
 // What picking and the mouse actions need of chemistry in the shell, the
-// display commands, the undo stack and the cursor layer until their owners
+// display commands and the cursor layer until their owners
 // are built. Each is the least form that
 // keeps the pointer paths meaningful.
 #ifndef VKB_GRAPHICS_RENDER_GRAPHICS_SERVICES_H

@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "chem/shell/ligandrecord.h"
-#include "engine/objects/model/objdelete.h"
 #include "engine/objects/model/objtree.h"
-#include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkit.h"
 #include "tests/engine/testscript.h"
