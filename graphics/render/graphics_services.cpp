@@ -1,11 +1,10 @@
-// Least forms of the ligand predicates and the ligand undo used by picking
+// Least forms of the ligand predicates and the table write-back used by picking
 // and the mouse actions.
 #include "graphics/render/graphics_services.h"
 
 #include "engine/objects/model/rigidmove.h"
 
 bool isLigandToolSelected() { return false; }
-int undoLigandPush() { return 1; }
 int updateAutoObjects() { return 1; }
 
 double* connectRefPoints() { return moveRefPoints(); }

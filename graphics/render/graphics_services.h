@@ -1,5 +1,5 @@
 // What picking and the mouse actions need of chemistry in the shell, the
-// display commands, the undo stack and the cursor layer until their owners
+// display commands and the cursor layer until their owners
 // are built. Each is the least form that
 // keeps the pointer paths meaningful.
 #ifndef VKB_GRAPHICS_RENDER_GRAPHICS_SERVICES_H
@@ -7,8 +7,6 @@
 
 // The ligand tool of the display commands is never selected: false.
 bool isLigandToolSelected();
-// The ligand undo state: nothing to push; 1.
-int undoLigandPush();
 // Rebuilt chemicals written back to their tables: none exist; 1.
 int updateAutoObjects();
 

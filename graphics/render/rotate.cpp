@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "chem/shell/ligand.h"  // isLigandConnected
+#include "chem/shell/ligandundo.h"  // undoLigandPush
 #include "engine/forcefield/surface/superpose.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/rigidmove.h"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chem/shell/ligandundo.h"  // undoLigandPush
 #include "engine/forcefield/energy/vrestrainty.h"
 #include "engine/maps/rdtraj.h"
 #include "engine/objects/build/vartypes.h"  // storeTorsionType
@@ -251,6 +252,7 @@ int vkStore() {
     return storeTorsionType();
   }
   if (gecmop(cm_slide)) return vkStoreSlide(kStoreSyntax);
+  if (gecmop(cm_edit)) return undoLigandPush();
   return notSupported();
 }
 

@@ -78,7 +78,6 @@ int clearSelectionGraph() { return 1; }
 // ---- shell lifetime
 
 __attribute__((weak)) int dtAllStringLabels(unsigned long long) { return 1; }
-int clearLigandUndoRedo() { return 1; }
 // The graphics library defines the redraw and the fonts; programs without
 // it link these.
 __attribute__((weak)) int vkRedraw(int) { return 1; }
@@ -138,7 +137,5 @@ __attribute__((weak)) int vkConnect() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }
-int redoLigandPop(const char*) { return notSupported(); }
-int undoLigandPop(const char*) { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }
 

@@ -111,7 +111,6 @@ struct S_OB_;
 // graphics library, which hold no strings).
 int dtAllStringLabels(unsigned long long flags);
 int dtBoundary();                 // frees the dielectric boundary (engine/forcefield/energy/bem.cpp); 1
-int clearLigandUndoRedo();        // no ligand undo or redo stacks yet; 1
 // Rebuilds the display lists of the representation kinds in mask
 // (graphics/display/dslists.cpp; a weak stand-in answers 1 in programs without
 // the graphics library); options go on to the ribbons.
@@ -215,8 +214,6 @@ int vkModifyDravex();
 int vkMonteCarlo();
 int vkQueryDravex();
 int vkRandomize();
-int redoLigandPop(const char* name);
-int undoLigandPop(const char* name);
 #include "engine/shell/interp/renamecmd.h"  // vkRename
 // Renames an object or variable in every slide (the slide library's;
 // programs without the display link a weak one that renames nothing, 0).

@@ -4,6 +4,7 @@
 // current shell, endShellForExit ends it for a process about to exit.
 #include "engine/shell/interp/vkshell.h"
 #include "chem/model/textentry.h"  // pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS
+#include "chem/shell/ligandundo.h"  // clearLigandUndoRedo
 #include "engine/shell/interp/gfstate.h"
 
 #include <algorithm>  // for std::find

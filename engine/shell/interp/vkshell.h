@@ -622,6 +622,12 @@ struct S_VKSHELL_ {
   // ==== sequence alignment (engine/sequence/align/seqalign.cpp) ====
   int alignAccMode;  // non-zero: the pairwise driver weights rows by accessibility
   // ==== end sequence alignment ====
+
+  // ==== ligand undo and redo (chem/shell/ligandundo.cpp) ====
+  // The states of the page's ligand: kept per shell, so that one page's
+  // undo never brings another page's ligand in.
+  struct S_LIGUNDO* ligandUndo;  // owned, null until the first push
+  // ==== end ligand undo and redo ====
 };
 
 // The current shell; null when none exists.
