@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "chem/model/chemdata.h"
+#include "chem/shell/chemfromatoms.h"  // chemical_from_as_li
 #include "chem/shell/ligand.h"  // isLigandObj, isLigandMol, selectLigands, LIGAND_MARK
 #include "engine/functions/science/smalldisplay.h"
 #include "engine/objects/build/objnames.h"
@@ -26,7 +28,6 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/render/chemshell_services.h"  // chemical_from_as_li
 #include "graphics/render/cursors.h"
 #include "graphics/render/glsetup.h"
 #include "graphics/render/graphics_services.h"
@@ -484,9 +485,30 @@ int vkPickLigandBond(int x, int y, S_AT** first, S_AT** second) {
   S_OB* ob = type == WD_STRING && s && s->vu && s->vu[0] ? fnob(s->vu) : nullptr;
   if (!ob) return 0;
   selectLigands(ob);
-  S_CHEM_BONDS chemical;
-  if (!chemical_from_as_li(LIGAND_MARK, ob, nullptr, &chemical) || chemical.bonds.empty()) return 0;
-  const size_t nb = chemical.bonds.size();
+  // The conversion chooses atoms by their own mark: the atoms of the
+  // marked molecules take the molecules' mark (slot 30 is a working mark).
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
+        if (ml->selMask & LIGAND_MARK) a->selMask |= LIGAND_MARK;
+        else a->selMask &= ~LIGAND_MARK;
+      }
+  // The ligand's chemical as it stands in 3D, with the atom behind each of
+  // its atoms: its bonds are drawn and picked.
+  S_ATLI atoms;
+  std::vector<int> map;
+  Chemical chemical =
+      chemical_from_as_li(LIGAND_MARK, ob, nullptr, &map, false, HM_KEEP, &atoms, CF_KEEP3D, nullptr, nullptr);
+  std::vector<std::pair<S_AT*, S_AT*>> bonds;
+  for (int k = 0; !chemical.isNull() && k < chemical->nBonds(); k++) {
+    const int i = chemical->bond(k).atomA, j = chemical->bond(k).atomB;
+    if (i < 0 || j < 0 || i >= static_cast<int>(map.size()) || j >= static_cast<int>(map.size())) continue;
+    const int a = map[static_cast<size_t>(i)], b = map[static_cast<size_t>(j)];
+    if (a < 0 || b < 0 || a >= static_cast<int>(atoms.size()) || b >= static_cast<int>(atoms.size())) continue;
+    bonds.emplace_back(atoms[static_cast<size_t>(a)], atoms[static_cast<size_t>(b)]);
+  }
+  if (bonds.empty()) return 0;
+  const size_t nb = bonds.size();
   // 7 values a bond: a line token with two points and a pass-through.
   if (nb > static_cast<size_t>(INT32_MAX / 7)) return wrer("[4056] not enough memory for feedback.\n");
   std::vector<float> buffer;
@@ -497,8 +519,8 @@ int vkPickLigandBond(int x, int y, S_AT** first, S_AT** second) {
   }
   glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
   glRenderMode(GL_FEEDBACK);
-  for (const auto& b : chemical.bonds) {
-    const S_AT *a1 = chemical.atoms[b.first], *a2 = chemical.atoms[b.second];
+  for (const auto& b : bonds) {
+    const S_AT *a1 = b.first, *a2 = b.second;
     glBegin(GL_LINES);
     glVertex3d(a1->x, a1->y, a1->z);
     glVertex3d(a2->x, a2->y, a2->z);
@@ -533,8 +555,8 @@ int vkPickLigandBond(int x, int y, S_AT** first, S_AT** second) {
     }
   }
   if (winner < 0) return 0;
-  if (first) *first = chemical.atoms[chemical.bonds[static_cast<size_t>(winner)].first];
-  if (second) *second = chemical.atoms[chemical.bonds[static_cast<size_t>(winner)].second];
+  if (first) *first = bonds[static_cast<size_t>(winner)].first;
+  if (second) *second = bonds[static_cast<size_t>(winner)].second;
   return 1;
 }
 

@@ -18,7 +18,6 @@
 #include <cstdlib>
 
 #include "engine/shell/vars/vkvars.h"
-#include "graphics/render/chemshell_services.h"
 
 namespace pick_gui_test {
 
