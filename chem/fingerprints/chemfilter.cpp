@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +86,18 @@ bool applyRgroupRestrictions(Chemical& pattern) {
   return true;
 }
 
+// A bound as the integer the SD form and the echo hold. The text form
+// takes any number, so a bound may be NaN or beyond the integers: a NaN
+// lower bound excludes no count and a NaN upper bound admits every count
+// (comparisons with NaN fail), which the integer ends say the same way,
+// and counts are integers, so clamping keeps every verdict.
+int boundAsInt(float v, bool lower) {
+  if (std::isnan(v)) return lower ? INT_MIN : INT_MAX;
+  if (v <= float(INT_MIN)) return INT_MIN;
+  if (v >= float(INT_MAX)) return INT_MAX;
+  return int(v);
+}
+
 // One element from one SD record; false when it gives none.
 bool elementFromRecord(const Chemical& record, ChemFilterElem& e) {
   if (record.isNull()) return false;
@@ -136,7 +150,7 @@ bool elementFromLine(const KivString& line, ChemFilterElem& e) {
   e.pattern.fromSmarts(smarts, nullptr, 0);
   if (e.pattern.isNull() || e.pattern->nAtoms() == 0) {
     KivString text = e.pattern.isNull() ? KivString("") : e.pattern->smiles(6, -1);
-    std::printf("%s,%d,%d,%s,%s\n", text.c_str(), int(e.fr), int(e.to), e.name.c_str(),
+    std::printf("%s,%d,%d,%s,%s\n", text.c_str(), boundAsInt(e.fr, true), boundAsInt(e.to, false), e.name.c_str(),
                 e.comment.c_str());
     return false;
   }
@@ -246,8 +260,8 @@ KivString ChemFilterElem::toString() const {
   ChemicalData* d = copy.data();
   chemfilter_cpp::setProp(d, "name", KivVariant(name));
   chemfilter_cpp::setProp(d, "comment", KivVariant(comment));
-  chemfilter_cpp::setProp(d, "fr", KivVariant(int(fr)));
-  chemfilter_cpp::setProp(d, "to", KivVariant(int(to)));
+  chemfilter_cpp::setProp(d, "fr", KivVariant(chemfilter_cpp::boundAsInt(fr, true)));
+  chemfilter_cpp::setProp(d, "to", KivVariant(chemfilter_cpp::boundAsInt(to, false)));
   return d->asString(6, &d->props);
 }
 

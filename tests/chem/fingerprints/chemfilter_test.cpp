@@ -6,6 +6,7 @@
 // ChEMBL molecules of its filter examples against the peer's matches.
 #include "chem/fingerprints/chemfilter.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -193,6 +194,28 @@ TEST(ChemFilter, WritesSdRecordsBack) {
   EXPECT_EQ(apply(f, "CC(=O)O"), apply(back, "CC(=O)O"));
   EXPECT_EQ("acid,benzene", apply(back, "c1ccccc1C")) << "no acid is below 2";
   EXPECT_EQ(apply(f, "c1ccccc1C"), apply(back, "c1ccccc1C"));
+}
+
+// The text form takes any number as a bound; the SD form holds integers.
+// A NaN or out-of-range bound is written as the integer end that keeps
+// every verdict on counts.
+TEST(ChemFilter, BoundsBeyondTheIntegersAreWrittenAsTheirEnds) {
+  ChemFilter f = fromText("C nan 2 nanlow\nC 1 nan nanhigh\nC -1e30 1e30 huge\n");
+  ASSERT_EQ(3, f.elements.size());
+  KivString text("");
+  {
+    StringKivOut out(&text);
+    EXPECT_TRUE(f.writeAsSDF(out));
+  }
+  ChemFilter back = fromSdf(text.c_str());
+  ASSERT_EQ(3, back.elements.size()) << text.c_str();
+  EXPECT_FLOAT_EQ(float(INT_MIN), back.elements[0].fr);
+  EXPECT_FLOAT_EQ(2.0f, back.elements[0].to);
+  EXPECT_FLOAT_EQ(float(INT_MAX), back.elements[1].to);
+  EXPECT_FLOAT_EQ(float(INT_MIN), back.elements[2].fr);
+  EXPECT_FLOAT_EQ(float(INT_MAX), back.elements[2].to);
+  for (const char* target : {"C", "CCC", "CCCCC"})
+    EXPECT_EQ(apply(f, target), apply(back, target)) << target;
 }
 
 TEST(ChemFilter, WriteFailuresAreReported) {
