@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr size_t kMaxForm = 1 << 20;
+// Finalising visits every record once per molecule-count level; forms of
+// 64 KB keep a run short while reaching every field and record path.
+constexpr size_t kMaxForm = 1 << 16;
 
 std::string formOf(const char* atoms, const char* bonds, const char* triplets, uint32_t options,
                    int nbits, int maxLen) {
