@@ -308,6 +308,22 @@ TEST(FpDictionary, OlderVersionsKeepTheFieldsTheyDoNotCarry) {
   EXPECT_EQ(record(def, 1, 0)->bit, -1);
 }
 
+TEST(FpDictionary, ReadingALargerFormRemakesTheTripletCounts) {
+  const std::string form = storedForm();
+  Chemical c = smiles("OCCN");
+  // A definition that has counted triplets over 16 bits reads a 64-bit form.
+  S_FP_STAT def(16, 1, 2, "cd", "bt", "cd", 0);
+  std::vector<float> small(16);
+  def.fp(c.data(), small.data(), nullptr, -1, 0, 0);
+  ASSERT_EQ(def.fromBinString(form.data(), int(form.size()), true), int(form.size()));
+  S_FP_STAT fresh(0, 0, 0, "", "", "", 0);
+  ASSERT_EQ(fresh.fromBinString(form.data(), int(form.size()), true), int(form.size()));
+  std::vector<float> got(64), want(64);
+  def.fp(c.data(), got.data(), nullptr, -1, 0, 0);
+  fresh.fp(c.data(), want.data(), nullptr, -1, 0, 0);
+  EXPECT_EQ(got, want);
+}
+
 // Overwrites the int32 at offset at.
 std::string with4(std::string s, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char(v >> (8 * i));
