@@ -49,6 +49,11 @@ struct mol_fpchain_stat_t : Array<unsigned short> {
   mol_fpchain_stat_t() : Array<unsigned short>(0) {}
   // The number of letters (the array's own count, hidden by count above).
   int nLetters() const { return Array<unsigned short>::count; }
+  // n, n letters, count, molCount, flags, bit: 17 + 2n bytes.
+  KivString asBinString() const;
+  // Appends the letters and reads the fields from at most left bytes; the
+  // bytes read, or 0 when the record does not fit.
+  int fromBinString(const char* p, int left);
 };
 typedef Array<mol_fpchain_stat_t*> S_FP_BUCKET;
 
@@ -112,13 +117,43 @@ public:
   int LV(int k, int p) const;
   int norm_atomw() { return 0; }
 
-  // ---- fragment dictionary (chem/fingerprints/fpdictionary_services.cpp
-  // until the dictionary family lands) ----
+  // ---- fragment dictionary (chem/fingerprints/fpdictionary.cpp) ----
   void add_chain(const unsigned short* letters, int n, unsigned modulus, int offset, bool star);
   bool chain_eq(const mol_fpchain_stat_t* r, const unsigned short* letters, int n) const;
+  // The bit of a fragment, or -1; a fragment not in the dictionary may
+  // borrow the bit of the nearest one unless noNearMatch.
   int frag_pos(const unsigned short* letters, int n, unsigned modulus, int offset, bool noNearMatch);
+  double chain_dist(const mol_fpchain_stat_t* r, const unsigned short* letters, int n) const;
   void clear_fpstat_molfreqflag();
+  // Counts per occurrence, prunes to nbits records, hands out free bits.
+  void process_fpstat(int nMolecules, int unused);
   int used_sz() const;
+  void calc_weight_range(ChemicalData* const* chemicals, int n, double* weights, bool trim);
+  // Deletes every record and bucket; nbits becomes 0.
+  void free_buckets();
+
+  // ---- stored form (chem/fingerprints/fpdictstore.cpp) ----
+  KivString asBinString() const;
+  // Reads a stored form of n bytes (withLength: it starts with its int32
+  // length); the bytes read, or 0 for a short or malformed form, which
+  // leaves no buckets.
+  int fromBinString(const char* p, int n, bool withLength);
+  int fromBinString(const KivString& s, bool withLength) {
+    return fromBinString(s.data(), s.length(), withLength);
+  }
+  // An int32 length and that many bytes: a new definition, or null for
+  // length 0 or a refused form.
+  static S_FP_STAT* readBinary(IBinStream* is);
+
+  // ---- readable texts and bit names (chem/fingerprints/fpdictnames.cpp) ----
+  KivString print_fpstat_chain(const mol_fpchain_stat_t* r, const unsigned short* letters,
+                               int n) const;
+  KivString print_fpstat_chain(const mol_fpchain_stat_t* r) const;
+  KivStringVector build_fpstr() const;
+  KivStringVector chain_names() const;
+  void print_fpstat(int bucket) const;
+  // The atom specification, the bond specification and an empty text.
+  KivStringVector print_fpms() const;
 };
 
 // Triplet distance bins: topological bond counts and Euclidean distances.
