@@ -53,6 +53,11 @@ void relink(S_RE* re, const std::vector<AtomSortStruct>& sorted) {
 using namespace atomsort_cpp;
 
 bool operator<(const AtomSortStruct& a, const AtomSortStruct& b) {
+  // A number compared with a null value says it comes first, and the null
+  // value says the same of itself: atoms without the tag would land where
+  // the quicksort's path happens to put them. They go first, as the null
+  // value's own comparison (by type) has it.
+  if (a.key.isNull() != b.key.isNull()) return a.key.isNull();
   const int c = a.key.compareTo(b.key);
   return c != 0 ? c < 0 : a.index < b.index;
 }

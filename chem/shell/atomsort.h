@@ -15,8 +15,9 @@ struct AtomSortStruct {
   int index = 0;   // the atom's 0-based place in the residue before sorting
 };
 
-// Key ascending in KivVariant's three-way order, ties by index: with
-// distinct indices, the stable ascending order of the keys.
+// Key ascending in KivVariant's three-way order, null keys before all
+// others, ties by index: with distinct indices, the stable ascending order
+// of the keys.
 bool operator<(const AtomSortStruct& a, const AtomSortStruct& b);
 
 // Sorts elements[first..last] in place (kivSort's quicksort).

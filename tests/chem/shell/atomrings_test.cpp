@@ -119,7 +119,9 @@ TEST_F(AtomRingsTest, AtomsShareExactlyOneRing) {
   for (const Case& c : cases) {
     const int slot = slotOf(c.selection);
     ASSERT_GE(slot, 0) << c.selection;
-    if (!std::strstr(c.selection, "nosuchatom")) EXPECT_NE(fnNextAtom(nullptr, slot), nullptr) << c.selection;
+    if (!std::strstr(c.selection, "nosuchatom")) {
+      EXPECT_NE(fnNextAtom(nullptr, slot), nullptr) << c.selection;
+    }
     EXPECT_EQ(atomsAreInTheSameRing(slot), c.inOneRing) << c.selection;
   }
 }
