@@ -36,7 +36,16 @@ void relink(S_RE* re, const std::vector<AtomSortStruct>& sorted) {
     if (e.index == 0) before = e.atom->prev;
     if (e.index == static_cast<int>(sorted.size()) - 1) after = e.atom->next;
   }
+  S_AT* oldFirst = re->firstAtom;
   re->firstAtom = sorted[0].atom;
+  // An empty residue points at the atom that follows it in the chain: one
+  // that pointed at the old first atom now points at the new one, so that
+  // an object walk that starts from it still starts at the run's head.
+  const S_OB* ob = re->ml ? re->ml->ob : nullptr;
+  // The residue chain runs through every molecule of the object.
+  if (ob && ob->firstMol && oldFirst != sorted[0].atom)
+    for (S_RE* r = ob->firstMol->firstRes; r; r = r->next)
+      if (r != re && r->firstAtom == oldFirst) r->firstAtom = sorted[0].atom;
   sorted[0].atom->prev = before;
   if (before) before->next = sorted[0].atom;
   for (size_t i = 1; i < sorted.size(); i++) {
