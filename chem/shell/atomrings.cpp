@@ -25,10 +25,15 @@ namespace atomrings_cpp {
 const size_t kMaxChemicalAtoms = 65535;
 const uint32_t kPresent = 1;  // slot 0 holds every present atom
 
-// The 3D chemical of the atoms in list order: chemical atom i is atoms[i].
-Chemical chemicalOf(const std::vector<S_AT*>& atoms) {
-  if (atoms.size() <= kMaxChemicalAtoms) return chemical_from_atoms(atoms);
-  return chemical_from_atoms(std::vector<S_AT*>(atoms.begin(), atoms.begin() + kMaxChemicalAtoms));
+// The 3D chemical of the atoms, and for each chemical atom the index of its
+// engine atom in the list (map). The conversion keeps the list order.
+Chemical chemicalOf(const std::vector<S_AT*>& atoms, std::vector<int>* map) {
+  Chemical c = atoms.size() <= kMaxChemicalAtoms
+                   ? chemical_from_atoms(atoms)
+                   : chemical_from_atoms(std::vector<S_AT*>(atoms.begin(), atoms.begin() + kMaxChemicalAtoms));
+  map->clear();
+  for (int i = 0; !c.isNull() && i < c->nAtoms(); i++) map->push_back(i);
+  return c;
 }
 
 S_ML* moleculeOf(const S_AT* a) { return a && a->re ? a->re->ml : nullptr; }
@@ -42,11 +47,13 @@ std::vector<S_AT*> presentAtoms(const S_ML* ml) {
   return atoms;
 }
 
-// The first chemical atom of each engine atom.
-std::unordered_map<const S_AT*, int> firstIndex(const std::vector<S_AT*>& atoms, int n) {
+// The first chemical atom of each engine atom of the list.
+std::unordered_map<const S_AT*, int> firstIndex(const std::vector<S_AT*>& atoms, const std::vector<int>& map) {
   std::unordered_map<const S_AT*, int> index;
-  index.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; i++) index.emplace(atoms[static_cast<size_t>(i)], i);
+  index.reserve(map.size());
+  for (size_t i = 0; i < map.size(); i++)
+    if (map[i] >= 0 && static_cast<size_t>(map[i]) < atoms.size())
+      index.emplace(atoms[static_cast<size_t>(map[i])], static_cast<int>(i));
   return index;
 }
 
@@ -95,10 +102,11 @@ bool atomsAreInTheSameRing(const std::vector<S_AT*>& atoms) {
   for (const S_AT* a : atoms)
     if (!a || moleculeOf(a) != ml) return false;
   std::vector<S_AT*> molecule = presentAtoms(ml);
-  Chemical c = chemicalOf(molecule);
+  std::vector<int> map;
+  Chemical c = chemicalOf(molecule, &map);
   if (c.isNull()) return false;
   const ChemicalData* d = c.data();
-  const std::unordered_map<const S_AT*, int> index = firstIndex(molecule, d->nAtoms());
+  const std::unordered_map<const S_AT*, int> index = firstIndex(molecule, map);
   KivBitSet common;
   std::unordered_set<int> seen;
   for (const S_AT* a : atoms) {
@@ -140,13 +148,14 @@ GVector<GVector<S_AT*>> chemical_get_ring_atoms(GVector<S_AT*>& atoms) {
     S_AT** sorted = atoms.refData();
     for (size_t i = 0; i < list.size(); i++) sorted[i] = list[i];
   }
-  Chemical c = chemicalOf(list);
+  std::vector<int> map;
+  Chemical c = chemicalOf(list, &map);
   if (c.isNull()) return rings;
   const ChemicalData* d = c.data();
   for (const GVector<uint16_t>& ring : d->rings) {
     GVector<S_AT*> members;
     for (uint16_t k : ring)
-      if (k < list.size()) members.append(list[k]);
+      if (k < map.size() && map[k] >= 0 && static_cast<size_t>(map[k]) < list.size()) members.append(list[map[k]]);
     rings.append(members);
   }
   return rings;
