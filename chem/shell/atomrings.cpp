@@ -1,6 +1,6 @@
 // Ring membership of engine atoms through a chemical made on the fly (see
 // atomrings.h). The rings are the chemical model's perceived ring list;
-// nothing here searches rings of its own. Every step is linear in the
+// nothing here searches rings of its own. The steps here are linear in the
 // molecule or the list: atoms are found by pointer in hash maps, never by
 // scanning.
 #include "chem/shell/atomrings.h"
