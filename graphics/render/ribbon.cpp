@@ -26,7 +26,6 @@
 #include "graphics/render/glsetup.h"  // for the settings
 #include "graphics/display/dscolor.h"
 #include "graphics/display/dsstate.h"
-#include "graphics/render/ribbon_services.h"
 
 namespace ribbon {
 

@@ -18,7 +18,6 @@
 #include "graphics/render/ribbon.h"
 #include "graphics/display/dscolor.h"
 #include "graphics/display/dsstate.h"
-#include "graphics/render/ribbon_services.h"
 #include "graphics/render/vertexarrays.h"  // for the list-mode hooks
 
 namespace ribbon {

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include "base/values/gvector.h"
+#include "chem/shell/atomrings.h"  // chemical_get_ring_atoms
 #include "engine/forcefield/energy/colortable.h"
 #include "engine/objects/commands/bondtype.h"  // for bondType
 #include "engine/objects/model/dsbits.h"
@@ -20,7 +21,6 @@
 #include "graphics/render/glsetup.h"  // for the settings
 #include "graphics/display/dscolor.h"
 #include "graphics/display/dsstate.h"
-#include "graphics/render/ribbon_services.h"
 #include "graphics/render/sitelabels.h"
 #include "graphics/render/solids.h"
 

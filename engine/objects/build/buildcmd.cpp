@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/shell/uniquename.h"  // atomUniqueName
 #include "engine/forcefield/energy/atomcodes.h"  // MMFFtoCD
 #include "engine/objects/build/acceptors.h"     // vkMkAcceptor
 #include "engine/objects/build/insertatoms.h"
@@ -17,7 +18,6 @@
 #include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"        // settingOn
-#include "engine/shell/interp/rename_services.h"  // atomUniqueName
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"

@@ -13,6 +13,7 @@
 
 #include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
+#include "chem/shell/atomsort.h"  // vkSortAtom
 #include "engine/forcefield/energy/stackrules.h"  // socfak
 #include "engine/objects/commands/unique.h"
 #include "engine/objects/model/confstack.h"
@@ -761,7 +762,7 @@ int vkSort() {
     gecmop(cm_tree);
     if (fncmar(WD_ALIGNCONST, 0)) return notSupported();  // the tree order of alignments is not built
   }
-  if (gecmop(cm_atom)) return notSupported();  // the chemical layer's atom sort is not built
+  if (gecmop(cm_atom)) return vkSortAtom();
   if (gecmop(cm_object)) return sortcmd::sortObjects();
   if (fncmar(WD_ASELCONST, 0)) return sortcmd::sortMolecules();
   return sortcmd::sortArrays(history);

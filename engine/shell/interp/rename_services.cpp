@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "engine/objects/model/atomextra.h"  // set_obj_tag
@@ -30,21 +29,6 @@ int renameAutoObjects() {
 }
 
 void rmAutoObjects(S_VATB*) {}
-
-const char* atomUniqueName(const S_AT* atom, const char* prefix) {
-  static char out[5];
-  for (int n = 1; n < 10000; n++) {
-    const int digits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
-    std::string name = std::string(prefix).substr(0, static_cast<size_t>(4 - digits)) + std::to_string(n);
-    std::memcpy(out, name.c_str(), name.size() + 1);
-    bool taken = false;
-    const S_RE* re = atom->re;
-    for (const S_AT* a = re ? re->firstAtom : nullptr; a && a->re == re && !taken; a = a->next)
-      taken = a != atom && std::strcmp(a->name, out) == 0;
-    if (!taken) return out;
-  }
-  return out;
-}
 
 // ---- clustering
 

@@ -1,7 +1,6 @@
 // Least forms of what the rename, move and select commands need of
-// subsystems built later: automatic table objects, unique atom names, the
-// alignment reorder, the editing of graphics objects. Each goes when its
-// owner lands.
+// subsystems built later: automatic table objects, the alignment reorder,
+// the editing of graphics objects. Each goes when its owner lands.
 #ifndef VKB_ENGINE_SHELL_INTERP_RENAME_SERVICES_H
 #define VKB_ENGINE_SHELL_INTERP_RENAME_SERVICES_H
 
@@ -15,10 +14,6 @@ typedef S_AT_ S_AT;
 // bit 0x80 loses it and gets the tag "usedInSlide"; 1.
 int renameAutoObjects();
 void rmAutoObjects(S_VATB* table);
-// A name made of prefix and the smallest running number that no other
-// atom of the atom's residue bears, within the four characters of an
-// atom name (static buffer).
-const char* atomUniqueName(const S_AT* atom, const char* prefix);
 
 // Clustering: new place i of the alignment's sequences (and of their
 // residue rows and pair matrices) takes old place order[i]; order must be a

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chem/shell/ligand.h"  // isLigandObj, setLigandObj, selectLigands
+#include "chem/shell/uniquename.h"  // atomUniqueName
 #include "engine/functions/objects/vekname.h"  // makeVekName, isForbiddenObjectName
 #include "engine/objects/commands/movemol.h"  // s_uqmlna
 #include "engine/objects/model/objtree.h"
@@ -18,7 +19,6 @@
 #include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw, rename_in_slides
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
-#include "engine/shell/interp/rename_services.h"
 #include "engine/shell/interp/renamecmd.h"
 #include "engine/shell/interp/vkshell.h"
 

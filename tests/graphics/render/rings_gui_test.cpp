@@ -9,6 +9,8 @@
 
 #include "tests/graphics/render/glfixture.h"
 
+#include "base/values/gvector.h"
+#include "chem/shell/atomrings.h"  // chemical_get_ring_atoms
 #include "engine/objects/commands/bondtype.h"  // for growBondBlock, setBondType
 #include "engine/objects/model/dsbits.h"
 #include "engine/objects/model/restype.h"  // S_RETY
@@ -128,8 +130,6 @@ TEST_F(RingsTest, FiveRingsUseTheSmallerFactorAndPyrroleNitrogenNeedsATypedBond)
        {"n1", "c2", "c3", "c4", "c5"},
        {kAromaticDouble, kAromatic, kAromatic, kAromatic, kAromaticSingle},
        1},
-      {"closing bond single", {"c1", "c2", "c3", "c4", "c5", "c6"}, {4, 4, 4, 4, 4, kSingle}, 1},
-      {"a bond inside the ring single", {"c1", "c2", "c3", "c4", "c5", "c6"}, {4, 4, kSingle, 4, 4, 4}, 0},
       {"four-membered", {"c1", "c2", "c3", "c4"}, std::vector<int>(4, kAromatic), 0},
   };
   for (const Case& c : cases) {
@@ -142,6 +142,30 @@ TEST_F(RingsTest, FiveRingsUseTheSmallerFactorAndPyrroleNitrogenNeedsATypedBond)
       double lo = *std::min_element(r.begin(), r.end()), hi = *std::max_element(r.begin(), r.end());
       EXPECT_NEAR((lo + hi) / 2, 0.6 * 1.39 - 0.135, 0.01) << c.what;
     }
+  }
+}
+
+// The closing bond is the one between the last and the first atom of the
+// ring as the ring search gives it: alone single, the ring still counts;
+// a single bond between its first two atoms does not.
+TEST_F(RingsTest, OnlyTheClosingBondOfTheFoundRingIsNotExamined) {
+  struct Case {
+    const char* what;
+    bool closing;  // the closing bond single, else the first one
+    int circles;
+  } cases[] = {{"closing bond single", true, 1}, {"a bond inside the ring single", false, 0}};
+  for (const Case& c : cases) {
+    while (sh->firstObject) dtObject(sh->firstObject, 0);
+    std::vector<S_AT*> atoms = ring({"c1", "c2", "c3", "c4", "c5", "c6"}, std::vector<int>(6, kAromatic));
+    GVector<S_AT*> list;
+    for (S_AT* a : atoms) list.append(a);
+    GVector<GVector<S_AT*>> found = chemical_get_ring_atoms(list);
+    ASSERT_EQ(found.size(), 1) << c.what;
+    const GVector<S_AT*>& r = found[0];
+    ASSERT_EQ(r.size(), 6) << c.what;
+    if (c.closing) setCode(r[5], r[0], kSingle);
+    else setCode(r[0], r[1], kSingle);
+    EXPECT_EQ(compileRingsList(), c.circles) << c.what;
   }
 }
 
