@@ -14,7 +14,7 @@
 #include "base/values/gvector.h"
 #include "base/values/kivbitset.h"
 #include "chem/model/chemdata.h"
-#include "chem/smiles/chemshell_services.h"  // chemical_from_atoms
+#include "chem/shell/chemfromatoms.h"        // chemical_from_atli
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"   // obFirstAtom, residueAtoms, slotBit
 #include "engine/shell/interp/vkshell.h"     // sh
@@ -28,12 +28,9 @@ const uint32_t kPresent = 1;  // slot 0 holds every present atom
 // The 3D chemical of the atoms, and for each chemical atom the index of its
 // engine atom in the list (map). The conversion keeps the list order.
 Chemical chemicalOf(const std::vector<S_AT*>& atoms, std::vector<int>* map) {
-  Chemical c = atoms.size() <= kMaxChemicalAtoms
-                   ? chemical_from_atoms(atoms)
-                   : chemical_from_atoms(std::vector<S_AT*>(atoms.begin(), atoms.begin() + kMaxChemicalAtoms));
-  map->clear();
-  for (int i = 0; !c.isNull() && i < c->nAtoms(); i++) map->push_back(i);
-  return c;
+  const std::vector<S_AT*> taken =
+      atoms.size() <= kMaxChemicalAtoms ? atoms : std::vector<S_AT*>(atoms.begin(), atoms.begin() + kMaxChemicalAtoms);
+  return chemical_from_atli(taken, 1u, map, false, HM_KEEP, CF_KEEP3D | CF_NOSORT, nullptr);
 }
 
 S_ML* moleculeOf(const S_AT* a) { return a && a->re ? a->re->ml : nullptr; }
