@@ -142,6 +142,9 @@ TEST_F(SaltNormTest, RemovesSaltsByListAndSimpleMode) {
       {"entries once, ascending; no name: the formula",
        {"CC(=O)[O-].[Na+].CCCCCCCCN.[Cl-].[Cl-]"}, {}, true, 0, 1, {"CCCCCCCCN"},
        {"[Cl-].[Na+].CC(O)=O", }, {"chloride.sodium ion.C2H4O2"}},
+      // Every fragment a salt: the model keeps its fragment 1, the largest
+      // (the first salt found, where the peer keeps what the last removal
+      // would have emptied).
       {"only salts keep the largest", {"[Na+].CC(=O)[O-]"}, {}, true, 0, 1, {"CC([O-])=O"}, {"[Na+]"}, {"sodium ion"}},
       {"no salt of the list", {"CCO.CCN"}, {}, true, 0, 0, {"CCO.CCN"}, {""}, {""}},
       {"simple mode keeps the largest of three", {"CCCC.CC.C"}, {}, true, SALT_SIMPLE, 1, {"CCCC"}, {""}, {""}},
