@@ -32,6 +32,9 @@ GVector<Chemical> parray2chemarray(const S_VAPTAY* chemicals, bool copy, int lim
 // The options of the readers of the engine's data files: l_info off, the
 // table kept as system data.
 constexpr unsigned long long SYSTABLE_READ = 0x10000000040000ULL;
+// Option bit: a file found nowhere gives null without a message (the
+// caller has a fallback of its own).
+constexpr unsigned long long SYSTABLE_QUIET_MISSING = 1ULL << 53;
 S_VATB* rdGetTable(const char* dir, const char* file, bool chemical, const char* password,
                    unsigned long long options, const char* prefix);
 

@@ -22,6 +22,7 @@
 namespace systables {
 
 const unsigned long long kInfoOff = 0x40000, kFresh = 0x100, kSystem = 1ULL << 52;
+const unsigned long long kQuietMissing = SYSTABLE_QUIET_MISSING;
 const unsigned long long kReaderOwn = 0x40000000;  // the table readers' option
 const unsigned long long kProjectRead = 0x2000000000000004ULL;
 const unsigned int kSystemFlags = 0x48;
@@ -119,14 +120,16 @@ S_VATB* rdGetTable(const char* dir, const char* file, bool chemical, const char*
   int ok;
   if (!path.empty()) {
     Password key(password);
-    ok = readFile(path, name, chemical, options);
+    ok = readFile(path, name, chemical, options & ~kQuietMissing);
   } else {
     path = installed(dir, file);
+    // Data whose absence has a fallback of its own: no reader message.
+    if ((options & kQuietMissing) && !KivDir::fileExists(path.c_str())) return nullptr;
     // The engine's own data below the installation directory, under a
     // name fixed in its code, is read for page input too.
     PageOwnDataRead own;
     Password key(password);
-    ok = readFile(path, name, chemical, options);
+    ok = readFile(path, name, chemical, options & ~kQuietMissing);
   }
   if (!ok) return nullptr;
   index = tableIndex(name);

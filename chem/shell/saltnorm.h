@@ -1,0 +1,51 @@
+// Clean-up of arrays of chemicals: functional groups drawn one way by
+// replacement rules (the engine's CHEMNORMRULES.tab, else the chemical
+// model's built-in rules), and counter-ion fragments removed by a
+// dictionary of salt structures (SALTDICT.sdf and the user's list) or, in
+// simple mode, by keeping the largest fragment.
+#ifndef VKB_CHEM_SHELL_SALTNORM_H
+#define VKB_CHEM_SHELL_SALTNORM_H
+
+#include <cstdint>
+
+class ChemicalData;
+struct NormRule;
+struct S_VAIIAY;
+struct S_VAPTAY;
+struct S_VASTAY;
+
+template <class T> class ChemContainer;
+
+template <> class ChemContainer<ChemicalData*> {
+public:
+  // Every rule whose mask shares a bit with mask replaces its groups in
+  // each non-null chemical, rule after rule; nRules -1: the list ends at a
+  // null pattern. progress (may be null) follows rdots: a title with the
+  // step total, "." with the step (non-zero: interrupted, the rule's pass
+  // ends), "Done\n" with -1. The number of replacements.
+  static int normalize(uint32_t mask, ChemicalData* const* chemicals, int n, const NormRule* rules,
+                       int nRules, int (*progress)(const char*, int));
+};
+
+// The normalisation of n chemicals (null entries skipped) by the rules of
+// CHEMNORMRULES.tab when it has rows of three text columns (from, to,
+// name), else by the built-in rules; progress on the rdots line. The
+// number of replacements.
+int chemical_normalize(ChemicalData* const* chemicals, int n);
+
+// Option bits of chemical_remove_salt: no dictionary at all, and the
+// user's list together with SALTDICT.sdf.
+enum : int { SALT_SIMPLE = 0x40000000, SALT_ADD = 1 };
+
+// Removes the salt fragments of the chemicals at the 1-based positions of
+// rows (in that order; all n without rows, positions outside skipped). The
+// dictionary is saltList (may be null), then SALTDICT.sdf unless a list
+// was given without SALT_ADD; none in simple mode. With both outSmiles
+// and outNames (parallel to chemicals) each processed position gets the
+// SMILES and the names of the entries that matched, joined by ".". The
+// number of chemicals that lost a fragment; an interrupt on the progress
+// line ends the loop with the count so far.
+int chemical_remove_salt(ChemicalData* const* chemicals, int n, const S_VAIIAY* rows, const S_VAPTAY* saltList,
+                         S_VASTAY* outSmiles, S_VASTAY* outNames, int options);
+
+#endif
