@@ -256,6 +256,12 @@ bool ChemFilterElem::simpleMatch(const Chemical& target) const {
 }
 
 KivString ChemFilterElem::toString() const {
+  // A data item ends at a line holding "$$$$" (the record end) or opening
+  // with ">" (the next item): a name or comment of that shape would end the
+  // record early and spoil the records after it, so the element has no
+  // SD form.
+  for (const KivString* v : {&name, &comment})
+    if (std::strstr(v->c_str(), "$$$$") || v->c_str()[0] == '>') return KivString();
   Chemical copy = pattern.isNull() ? Chemical(new ChemicalData()) : pattern.makeCopy();
   ChemicalData* d = copy.data();
   chemfilter_cpp::setProp(d, "name", KivVariant(name));
@@ -291,8 +297,14 @@ bool ChemFilter::writeAsSDF(KivOut& out) const {
   bool ok = true;
   for (int i = 0; i < elements.size(); ++i) {
     KivString text = elements[i].toString();
+    // An element without an SD form is left out whole: a lone record end
+    // would read back as a damaged record.
+    if (text.isNull()) {
+      ok = false;
+      continue;
+    }
     int n = text.length(), m = int(std::strlen(chemfilter_cpp::kSdTerminator));
-    if (text.isNull() || out.write(text.c_str(), n) != n) ok = false;
+    if (out.write(text.c_str(), n) != n) ok = false;
     if (out.write(chemfilter_cpp::kSdTerminator, m) != m) ok = false;
   }
   return ok;

@@ -6,9 +6,9 @@
 // ChEMBL molecules of its filter examples against the peer's matches.
 #include "chem/fingerprints/chemfilter.h"
 
-#include <climits>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -216,6 +216,23 @@ TEST(ChemFilter, BoundsBeyondTheIntegersAreWrittenAsTheirEnds) {
   EXPECT_FLOAT_EQ(float(INT_MAX), back.elements[2].to);
   for (const char* target : {"C", "CCC", "CCCCC"})
     EXPECT_EQ(apply(f, target), apply(back, target)) << target;
+}
+
+// A name or comment that an SD reader would take for a record end or the
+// next item has no SD form: the writer reports the failure and writes the
+// other elements whole, so they read back.
+TEST(ChemFilter, ValuesThatWouldEndTheRecordAreNotWritten) {
+  ChemFilter f = fromText("C=O 0 0 carbonyl\nN 0 0 amine$$$$\nO 0 0 >oxygen\nCC 0 0 ethyl\n");
+  ASSERT_EQ(4, f.elements.size());
+  KivString text("");
+  {
+    StringKivOut out(&text);
+    EXPECT_FALSE(f.writeAsSDF(out));
+  }
+  ChemFilter back = fromSdf(text.c_str());
+  ASSERT_EQ(2, back.elements.size()) << text.c_str();
+  EXPECT_STREQ("carbonyl", back.elements[0].name.c_str());
+  EXPECT_STREQ("ethyl", back.elements[1].name.c_str());
 }
 
 TEST(ChemFilter, WriteFailuresAreReported) {
