@@ -241,6 +241,10 @@ bool ChemFilterElem::simpleMatch(const Chemical& target) const {
   return target->match(0, pattern.data(), chemfilter_cpp::kSimpleOptions, nullptr, nullptr) != 0;
 }
 
+bool ChemFilterElem::fromRecord(const Chemical& record) {
+  return chemfilter_cpp::elementFromRecord(record, *this);
+}
+
 KivString ChemFilterElem::toString() const {
   Chemical copy = pattern.isNull() ? Chemical(new ChemicalData()) : pattern.makeCopy();
   ChemicalData* d = copy.data();
