@@ -169,7 +169,7 @@ TEST_F(ChemFiltersTest, AlertNamesOfAChemicalArray) {
   }
 }
 
-TEST_F(ChemFiltersTest, ForeignChemicalsWithTheProgressLine) {
+TEST_F(ChemFiltersTest, ProgressLineAndInterrupt) {
   ChemFilter f;
   file("alerts.txt", kAlerts);
   ASSERT_TRUE(readChemFilter(f, path("alerts.txt").c_str(), nullptr, 0));
@@ -189,6 +189,17 @@ TEST_F(ChemFiltersTest, ForeignChemicalsWithTheProgressLine) {
     EXPECT_STREQ(out[i], i % 2 ? "" : "benzene") << i;
     std::free(out[i]);
   }
+  std::free(out);
+  // An interrupt at the first step hands back what is filled so far and
+  // is cleared with the progress line.
+  sh->userInterrupt = 1;
+  out = chemical_match_multi_names_filter(items.data(), 41, f, false, ",");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(sh->userInterrupt, 0);
+  ASSERT_NE(out[0], nullptr);
+  EXPECT_STREQ(out[0], "benzene");
+  for (int i = 1; i < 41; ++i) EXPECT_EQ(out[i], nullptr) << i;
+  std::free(out[0]);
   std::free(out);
 }
 
@@ -218,6 +229,26 @@ TEST_F(ChemFiltersTest, TablesIntoFilters) {
   ASSERT_NE(none, nullptr) << reported;
   EXPECT_EQ(tableToFilter(none), nullptr);
   EXPECT_EQ(tableToFilter(nullptr), nullptr);
+}
+
+TEST_F(ChemFiltersTest, RgroupRestrictionsFromTheTable) {
+  file("RGROUPS.tab",
+       "smarts\tname\tR1\n"
+       "[R1]C(=O)O\trestricted\t[C,N]\n"
+       "[R1]C(=O)O\tfree\t\n");
+  S_VATB* t = rdGetTable(home.c_str(), "RGROUPS.tab", false, nullptr, SYSTABLE_READ, "t_");
+  ASSERT_NE(t, nullptr) << reported;
+  ChemFilter* f = tableToFilter(t);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->elements.size(), 2);
+  std::string restricted = f->elements[0].pattern->smiles(0, -1).c_str();
+  EXPECT_NE(restricted.find("C,N"), std::string::npos) << restricted;
+  std::string free = f->elements[1].pattern->smiles(0, -1).c_str();
+  EXPECT_EQ(free.find(";"), std::string::npos) << free;
+  std::string hits = alerts(*f, {"NC(=O)O", "ClC(=O)O"});
+  EXPECT_EQ(hits.substr(0, hits.find('|')).find("restricted"), 0u) << hits;
+  EXPECT_EQ(hits.substr(hits.find('|')).find("restricted"), std::string::npos) << hits;
+  delete f;
 }
 
 TEST_F(ChemFiltersTest, TheChemicalColumnComesBeforeSmarts) {
