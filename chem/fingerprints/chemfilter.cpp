@@ -255,6 +255,10 @@ bool ChemFilterElem::simpleMatch(const Chemical& target) const {
   return target->match(0, pattern.data(), chemfilter_cpp::kSimpleOptions, nullptr, nullptr) != 0;
 }
 
+bool ChemFilterElem::fromRecord(const Chemical& record) {
+  return chemfilter_cpp::elementFromRecord(record, *this);
+}
+
 KivString ChemFilterElem::toString() const {
   // A data item ends at a line holding "$$$$" (the record end) or opening
   // with ">" (the next item): a name or comment of that shape would end the

@@ -35,6 +35,10 @@ struct ChemFilterElem {
   // when the element is reported; labels (may be null) then gets one text
   // per matched fragment. A null pattern or target gives false.
   bool match(const Chemical& target, unsigned options, GVector<S_TEXT_ENTRY>* labels) const;
+  // Fills the element from one SD record as the SD reader does (pattern,
+  // R-group restrictions, bounds, name, comment, degree adjustment); false
+  // when the record gives no usable element.
+  bool fromRecord(const Chemical& record);
   // Whether the pattern occurs in the target (nothing marked).
   bool simpleMatch(const Chemical& target) const;
   // The element as one SD record without the "$$$$" line: the pattern with

@@ -94,8 +94,10 @@ KivBitSet ChemicalData::get_combo_fp() {
   return out;
 }
 
-KivBitSet ChemicalData::get_ph4_fp(int nbits, unsigned options) {
-  return defaultfps_cpp::tripletBits(this, nbits, "cd", options, FP_KIND_TRIPLETS_3D, 0);
+KivBitSet ChemicalData::get_ph4_fp(int nbits, bool convert, unsigned options) {
+  if (!convert) return defaultfps_cpp::tripletBits(this, nbits, "cd", options, FP_KIND_TRIPLETS_3D, 0);
+  Chemical form = toPharmacaphore(1, 0, 0);
+  return defaultfps_cpp::tripletBits(form.data(), nbits, "cd", options, FP_KIND_TRIPLETS_3D, 0);
 }
 
 KivBitSet ChemicalData::get_recore_fp(int nbits, bool allAtoms) {

@@ -524,8 +524,9 @@ public:
   // 1024 path bits, then 512 pharmacophore triplet bits.
   KivBitSet get_combo_fp();
   // Hashed 3D triplets of element codes (options: FP_FUZZY_DISTANCES,
-  // FP_PH4_POINTS of chem/fingerprints/fpdefinition.h).
-  KivBitSet get_ph4_fp(int nbits, unsigned options);
+  // FP_PH4_POINTS of chem/fingerprints/fpdefinition.h); with convert of
+  // the chemical's pharmacophore form (toPharmacaphore(1, 0, 0)).
+  KivBitSet get_ph4_fp(int nbits, bool convert, unsigned options);
   // Hashed 3D triplets of heavy atoms; unless allAtoms only of the atoms of
   // rotatable bonds (their flag 0x100 is set, all others cleared).
   KivBitSet get_recore_fp(int nbits, bool allAtoms);

@@ -287,8 +287,14 @@ Chemical chemical_from_atli(const S_ATLI& atoms, uint32_t mask, std::vector<int>
       if (d->nAtoms() > 0 && d->nFrags == 0) d->markFragments(0);
       d->removeHydrogens(hydrogenMode == HM_REMOVE_ALL, true, (flags & CF_DROP_METALS) != 0, nullptr);
     }
-    // The pharmacophore form of the chosen atoms belongs to the
-    // pharmacophore family; this conversion keeps the plain chemical.
+    // Only the chosen atoms become points: the neighbour layer added for
+    // their perception carries kAtPh4Skip. The form is drawn as it lies.
+    if (ph4Mode) {
+      KivString title = d->name;
+      c = d->toPharmacaphore(1, 0, kAtPh4Skip);
+      d = c.data();
+      d->name = title;
+    }
     if (make2D && !ph4Mode && atoms.size() <= kLayoutLimit) {
       d->setDim(2, true);
       d->nice_form(0, nullptr);

@@ -38,7 +38,9 @@ enum : unsigned long long {
   CF_NOCHARGE = 1ull << 59,        // formal charges are not copied
 };
 
-// Hydrogen modes.
+// Hydrogen modes. HM_PHARMACOPHORE keeps hydrogens, takes one layer of
+// neighbours of the chosen atoms in for perception and gives the
+// pharmacophore form of the chosen atoms (3D, no layout).
 enum { HM_KEEP = 0, HM_REMOVE = 1, HM_REMOVE_ALL = 2, HM_PHARMACOPHORE = 4 };
 
 typedef std::vector<S_AT_*> S_ATLI;

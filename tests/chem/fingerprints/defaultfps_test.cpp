@@ -1,14 +1,18 @@
 // Tests of the default fingerprints of chemicals: the combination layout,
 // pharmacophore triplet bits, the cache and its distance, and the bond-pair
 // 3D key (a hand-worked exact key, straight pairs, shared atoms, near
-// bonds and the spread of rotatable pairs).
+// bonds and the spread of rotatable pairs), and 3D triplets of chemicals
+// and of their pharmacophore form.
 #include "chem/fingerprints/defaultfps.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
+#include "base/io/kivfd.h"
 #include "chem/fingerprints/fpdefinition.h"
 #include "chem/model/atomcodes.h"
 #include "chem/model/chemdata.h"
@@ -124,13 +128,37 @@ TEST(DefaultFps, ThreeDimensionalTripletKeys) {
   // Three carbons 1.17 A apart: one element triplet; with spread
   // distances the shifted-up bins too; no point atoms among them.
   Chemical c = chain3D({{0, 0, 0}, {1.17f, 0, 0}, {0.585f, 1.0132545f, 0}});
-  EXPECT_EQ(c->get_ph4_fp(1536, 0).weight(), 1);
-  EXPECT_EQ(c->get_ph4_fp(1536, FP_FUZZY_DISTANCES).weight(), 4);
-  EXPECT_EQ(c->get_ph4_fp(1536, FP_PH4_POINTS).weight(), 0);
+  EXPECT_EQ(c->get_ph4_fp(1536, false, 0).weight(), 1);
+  EXPECT_EQ(c->get_ph4_fp(1536, false, FP_FUZZY_DISTANCES).weight(), 4);
+  EXPECT_EQ(c->get_ph4_fp(1536, false, FP_PH4_POINTS).weight(), 0);
   // All atoms of a chain of three are on its two rotatable bonds.
   EXPECT_EQ(c->get_recore_fp(1536, true).weight(), 1);
   EXPECT_EQ(c->get_recore_fp(1536, false).weight(), 4);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(c->atom(i).flags & 0x100) << i;
+}
+
+// With convert the triplets are those of the pharmacophore form: point
+// codes in place of elements, so the point-only keys are no longer empty.
+TEST(DefaultFps, ThreeDimensionalTripletsOfThePharmacophoreForm) {
+  const char* path = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+  ASSERT_EQ(0, access(path, R_OK)) << path << " is missing: install rdkit-data";
+  KivIn in(path, 0, false);
+  GVector<Chemical> records;
+  ASSERT_TRUE(Chemical::readSDF(in, records, nullptr, nullptr));
+  ASSERT_GE(records.size(), 5);
+  for (int r = 0; r < 5; ++r) {
+    SCOPED_TRACE("record " + std::to_string(r + 1));
+    Chemical c = records[r];
+    Chemical form = c->toPharmacaphore(1, 0, 0);
+    ASSERT_GE(form->nAtoms(), 3);
+    EXPECT_EQ(c->get_ph4_fp(1536, false, FP_PH4_POINTS).weight(), 0);
+    KivBitSet points = c->get_ph4_fp(1536, true, FP_PH4_POINTS);
+    EXPECT_GT(points.weight(), 0);
+    EXPECT_TRUE(points == form->get_ph4_fp(1536, false, FP_PH4_POINTS));
+    KivBitSet all = c->get_ph4_fp(1536, true, 0);
+    EXPECT_TRUE(all == form->get_ph4_fp(1536, false, 0));
+    EXPECT_FALSE(all == c->get_ph4_fp(1536, false, 0));
+  }
 }
 
 TEST(DefaultFps, PathFragmentCounts) {

@@ -2,14 +2,17 @@
 // enter perception (aromatic 4 against the Kekule codes 5 and 6), the
 // carboxylate forms of the flag bits, the flat-centre message, alternate
 // locations, the mapping back into the 3D atoms, unique names, and the
-// layout or dimension rule (the 200-atom limit, the x-z plane).
+// layout or dimension rule (the 200-atom limit, the x-z plane), and the
+// pharmacophore form of the chosen atoms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "chem/fingerprints/ph4types.h"
 #include "chem/model/chemdata.h"
 #include "chem/shell/chemfromatoms.h"
 #include "engine/objects/build/objnames.h"  // atst_op
@@ -249,6 +252,45 @@ TEST_F(ChemFromAtoms, LayoutOrDimension) {
 
   Chemical drawn = chemical_from_as(1u, nullptr, xz, nullptr, true, false, 0);
   EXPECT_EQ(drawn->dim(), 2);
+}
+
+// Pharmacophore mode: the chemical becomes its pharmacophore form, named
+// as the chemical was; the neighbour layer taken in for perception gives
+// no points of its own.
+TEST_F(ChemFromAtoms, PharmacophoreForm) {
+  S_ML* ml = readHet("ethanol", "EOH",
+                     {{" H1 ", ' ', -0.5, 0.9, 0.3}, {" C1 ", ' ', 0, 0, 0}, {" C2 ", ' ', 1.52, 0, 0.1},
+                      {" O1 ", ' ', 2.0, 1.34, 0.2}, {" H2 ", ' ', 2.9, 1.3, 0.3}});
+  ASSERT_NE(ml, nullptr);
+  S_ML* ring = readHet("benzene", "BNZ", atomsfixture::ring6(false));
+  ASSERT_NE(ring, nullptr);
+  for (S_AT* a : moleculeAtoms(ml))
+    if (a->name[0] != 'o' && a->name[0] != 'O') a->selMask |= 2u;
+  struct Case {
+    const char* what;
+    S_ML* molecule;
+    uint32_t mask;
+    const char* points;  // point kinds, sorted: acceptor, donor, ring, hydrophobic
+  } cases[] = {
+      {"hydroxyl chosen", ml, 1u, "adh"},
+      {"hydroxyl only a neighbour", ml, 2u, "h"},
+      {"ring", ring, 1u, "m"},
+  };
+  for (const Case& k : cases) {
+    Chemical plain = chemical_from_as(k.mask, nullptr, k.molecule, nullptr, false, false, 0);
+    Chemical c = chemical_from_as(k.mask, nullptr, k.molecule, nullptr, true, true, 0);
+    std::string points;
+    for (int i = 0; i < c->nAtoms(); i++) {
+      int e = c->atom(i).element();
+      ASSERT_GE(e, EL_PH4_ACCEPTOR) << k.what << " atom " << i;
+      ASSERT_LE(e, EL_PH4_DIRECTION) << k.what << " atom " << i;
+      if (e != EL_PH4_DIRECTION) points += "admhpnx"[e - EL_PH4_ACCEPTOR];
+    }
+    std::sort(points.begin(), points.end());
+    EXPECT_EQ(points, k.points) << k.what;
+    EXPECT_EQ(std::string(c->name.c_str()), std::string(plain->name.c_str())) << k.what;
+    EXPECT_EQ(c->dim(), 3) << k.what;
+  }
 }
 
 }  // namespace chemfromatoms_test
