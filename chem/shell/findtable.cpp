@@ -361,7 +361,6 @@ KivStringVector getPatternArg(bool* smiles, uint64_t options, int word, bool hyd
 int vkFindTable(const char* fileArgument) {
   using namespace findtable;
   // 1. The result's name.
-  const bool named = fncmop(cm_name) != 0;
   KivString name = getOutputName(KivString("T"), WD_TABLE);
   if (name.isNull()) return 0;
   // 2. Options.
@@ -371,7 +370,8 @@ int vkFindTable(const char* fileArgument) {
   const bool show = !select && gecmop(cm_show) != 0;
   const bool showOff = show && gecmop(cm_off) != 0;
   int existing = -1;
-  const bool hasTarget = !select && !show && named && fnimna(name.c_str(), &existing) == WD_TABLE;
+  // The default name is always free, so only a given name= can name a table.
+  const bool hasTarget = !select && !show && fnimna(name.c_str(), &existing) == WD_TABLE;
   const bool append = gecmop(cm_append) && hasTarget;
   Search search;
   search.stereo = gecmop(cm_stereo) != 0;
@@ -450,7 +450,7 @@ int vkFindTable(const char* fileArgument) {
   const KivString sourceName(source.table ? source.table->name : "");
   // 8. The result may not overwrite its source.
   if (!select && !show && source.table && name == sourceName) {
-    const KivString renamed = getUniqueVekName(name, WD_TABLE, nullptr);
+    const KivString renamed = getUniqueVekName(name, 42, nullptr);
     if (settingOn("l_warn"))
       wrwarn(" Warning> result table name '%s' is the same as source table. Auto-renaming to '%s'\n",
              name.c_str(), renamed.c_str());
