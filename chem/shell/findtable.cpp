@@ -24,6 +24,7 @@
 #include "chem/model/chemdata.h"
 #include "chem/model/chemical.h"
 #include "chem/model/chemrecords.h"
+#include "chem/shell/chemfromatoms.h"
 #include "chem/shell/chemhandles.h"
 #include "chem/shell/chemtables.h"
 #include "engine/shell/interp/cmwords.h"
@@ -34,6 +35,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/objects/model/selslots.h"  // slotBit
 #include "engine/util/rdots.h"
 #include "tables/indexed/vektableaccess.h"
 #include "tables/shell/pitem.h"
@@ -348,6 +350,15 @@ KivStringVector getPatternArg(bool* smiles, uint64_t options, int word, bool hyd
   } else if ((chemicals = next ? gecmptay(0) : geopptay(word, 0))) {
     texts = parrayTexts(chemicals, options);
     *smiles = true;
+  } else {
+    const int slot = next ? gecmsl(-1) : gecmopsl(word, -1);
+    if (slot >= 0) {
+      Chemical c = chemical_from_as_li(slotBit(slot), nullptr, nullptr, nullptr, false, HM_REMOVE, nullptr, 0,
+                                       nullptr, nullptr);
+      if (!c.isNull() && c->nAtoms() > 0)
+        texts.append(molfileTexts(options) ? c->asString(6, nullptr) : c.smiles(smilesOptions(options)));
+      *smiles = true;
+    }
   }
   if (molfileTexts(options)) return texts;
   for (int i = 0; i < texts.size(); i++) {

@@ -261,4 +261,26 @@ TEST_F(FindTableTest, SubstructureHitsAgreeWithThePeers) {
   EXPECT_GT(compared, 3000);
 }
 
+TEST_F(FindTableTest, AtomSelectionsArePatterns) {
+  const char* ligand = "/usr/share/doc/pdb2pqr/examples/ligands/LIG_1HPV.mol2";
+  ASSERT_EQ(0, access(ligand, R_OK)) << ligand << " is missing: install pdb2pqr-doc";
+  run((std::string("read mol2 \"") + ligand + "\"\n").c_str());
+  // The 70-atom ligand occurs in none of the sample; every row lies
+  // within distance 1 of it, and within 0 of none.
+  struct Case {
+    const char* command;
+    int hits;
+  };
+  const Case cases[] = {
+      {"find table s sstructure a_*. only", 0},
+      {"find table s similarity a_*. 1 only", 100},
+      {"find table s similarity a_*. 0. only", 0},
+      {"find table s sstructure \"c1ccccc1\" exclude=a_*. only", 86},
+  };
+  for (const Case& c : cases) {
+    run((std::string(c.command) + "\n").c_str());
+    EXPECT_EQ(c.hits, iOut()) << c.command << "\n" << reported;
+  }
+}
+
 }  // namespace findtable_test
