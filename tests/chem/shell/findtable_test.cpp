@@ -261,6 +261,33 @@ TEST_F(FindTableTest, SubstructureHitsAgreeWithThePeers) {
   EXPECT_GT(compared, 3000);
 }
 
+TEST_F(FindTableTest, GroupsAndSalts) {
+  file("small.smi", "Clc1ccccc1 chloro\nClc1ccccc1C tolyl\nCCN.Cl salt\nCCCl chain\n");
+  run("read smiles \"small.smi\"\n");
+  ASSERT_NE(nullptr, table("small")) << reported;
+  struct Case {
+    const char* command;
+    int hits;
+  };
+  const Case cases[] = {
+      {"find table small sstructure \"Clc1ccccc1\" only", 2},
+      // group: the pattern's atoms keep the degrees drawn.
+      {"find table small sstructure group \"Clc1ccccc1\" only", 1},
+      {"find table small sstructure \"[Cl]\" only", 4},
+      // salt: the counter-ion is not searched.
+      {"find table small sstructure \"[Cl]\" salt only", 3},
+  };
+  for (const Case& c : cases) {
+    run((std::string(c.command) + "\n").c_str());
+    EXPECT_EQ(c.hits, iOut()) << c.command << "\n" << reported;
+  }
+  // A file source cannot be marked by rows: nothing happens, nothing is said.
+  run("find table small sstructure \"[Cl]\" only\n");
+  run("find table filename=\"small.smi\" smiles select index={1}\n");
+  EXPECT_EQ(4, iOut());
+  EXPECT_EQ(std::string::npos, reported.find("Error>")) << reported;
+}
+
 TEST_F(FindTableTest, AtomSelectionsArePatterns) {
   const char* ligand = "/usr/share/doc/pdb2pqr/examples/ligands/LIG_1HPV.mol2";
   ASSERT_EQ(0, access(ligand, R_OK)) << ligand << " is missing: install pdb2pqr-doc";
