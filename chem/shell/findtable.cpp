@@ -342,8 +342,9 @@ KivStringVector getPatternArg(bool* smiles, uint64_t options, int word, bool hyd
   S_VAPTAY* chemicals = nullptr;
   if (text) {
     texts.append(KivString(text));
+    // A text that the SMARTS reader refuses is no pattern of either kind.
     Chemical probe;
-    *smiles = probe.fromSmarts(KivString(text), nullptr, 0) && !strpbrk(text, "~;,!&$");
+    *smiles = probe.fromSmarts(KivString(text), nullptr, 0);
   } else if ((strings = next ? gecmstay() : static_cast<S_VASTAY*>(geopar(word, WD_SARRAY) ? geopar(word, WD_SARRAY)->value : nullptr))) {
     for (int i = 0; strings->pt && i < strings->size; i++) texts.append(KivString(strings->pt[i] ? strings->pt[i] : ""));
     *smiles = VekTable::isSmiles(strings);

@@ -198,6 +198,13 @@ TEST_F(FindTableTest, SimilarityDistances) {
   // The combined mode: substructure hits within the threshold.
   run("find table s sstructure similarity \"[Cl]\" \"Fc1ccc(c(Cl)c1Cl)n2nnnc2Cc3cccnc3\" 0. name=\"both\"\n");
   EXPECT_EQ("0", cells("both", "dist"));
+  // Hits of a 2D pharmacophore query record their nearest distance too,
+  // so the column lines up with the rows.
+  run("find table s sstructure similarity \"N~~(1-2)O\" \"Fc1ccc(c(Cl)c1Cl)n2nnnc2Cc3cccnc3\" 1 name=\"ph\"\n");
+  ASSERT_NE(nullptr, table("ph")) << reported;
+  EXPECT_EQ(63, table("ph")->nRow);
+  const std::string pd = cells("ph", "dist");
+  EXPECT_EQ(62, std::count(pd.begin(), pd.end(), '|')) << pd;
 }
 
 TEST_F(FindTableTest, ExactStructures) {
