@@ -520,6 +520,9 @@ int vkFindTable(const char* fileArgument) {
       const int r = source.row;
       if (marking) t->ms[r] = (t->ms[r] & ~mark) | clear;
       if (queryText) {
+        // A table's chemical cell joins the condition's row only here.
+        if (!source.file && source.chemColumn >= 0 && source.chemColumn < values.size())
+          values.setAt(source.chemColumn, KivVariant(source.chemical(values)));
         query.row = values;
         KivVariant truth;
         if (!query.eval(truth, nullptr) || !truth.toBool()) continue;

@@ -283,6 +283,9 @@ TEST_F(FindTableTest, GroupsAndSalts) {
       {"find table small sstructure \"[Cl]\" only", 4},
       // salt: the counter-ion is not searched.
       {"find table small sstructure \"[Cl]\" salt only", 3},
+      // The condition reads the chemical cell too.
+      {"find table small query=\"Nof_Atoms(mol) > 5\" only", 2},
+      {"find table small query=\"Nof_Atoms(mol) > 7\" sstructure \"[Cl]\" only", 1},
   };
   for (const Case& c : cases) {
     run((std::string(c.command) + "\n").c_str());
