@@ -320,13 +320,14 @@ bool copyMarked(S_VATB* source, const KivString& name, unsigned bits, bool appen
 }
 
 // A file row's hit: its chemical and its other cells kept apart.
-void keepFileRow(const KivVariantVector& values, int chemColumn, KivTable& found, std::vector<Chemical>& chemicals) {
+void keepFileRow(const KivVariantVector& values, int chemColumn, int nColumns, KivTable& found,
+                 std::vector<Chemical>& chemicals) {
   KivVariantVector others;
-  for (int c = 0; c < found.columnCount() + 1; c++) {
+  for (int c = 0; c < nColumns; c++) {
     if (c == chemColumn) continue;
     others.append(c < values.size() ? values[c] : KivVariant());
   }
-  chemicals.push_back(chemColumn < values.size() ? values[chemColumn].toChemical() : Chemical());
+  if (chemColumn >= 0) chemicals.push_back(chemColumn < values.size() ? values[chemColumn].toChemical() : Chemical());
   if (found.columnCount()) found.appendRow(others, NumVector<int>());
 }
 
@@ -534,7 +535,7 @@ int vkFindTable(const char* fileArgument) {
       }
       if (r % 500 == 0 && rdots(".", r)) break;
       if (marking) t->ms[r] = (t->ms[r] | mark) & ~clear;
-      if (source.file) keepFileRow(values, source.chemColumn, found, foundChemicals);
+      if (source.file) keepFileRow(values, source.chemColumn, source.names.size(), found, foundChemicals);
       hits++;
     }
     rdots("\n", -1);
@@ -554,7 +555,8 @@ int vkFindTable(const char* fileArgument) {
       // holds the other cells.
       result.makeInShell(name, found.columnCount() ? 0 : hits, false);
       ok = !result.isNull() && (found.columnCount() == 0 || result.addTableRows(found, 1, -1)) &&
-           result.addParrayColumn(source.names[source.chemColumn], foundChemicals, source.chemColumn);
+           (source.chemColumn < 0 ||
+            result.addParrayColumn(source.names[source.chemColumn], foundChemicals, source.chemColumn));
     } else {
       ok = copyMarked(t, name, mark, append);
       int at = -1;

@@ -226,6 +226,12 @@ TEST_F(FindTableTest, ExactStructures) {
   EXPECT_NE(std::string::npos, reported.find("no molecular column found in the source")) << reported;
   run("find table plain query=\"num >= 2\" only\n");
   EXPECT_EQ(2, iOut());
+  // The same as a file source: its rows without a chemical column.
+  run("find table filename=\"plain.csv\" separator query=\"1 == 1\" name=\"pl\"\n");
+  ASSERT_NE(nullptr, table("pl")) << reported;
+  EXPECT_EQ(3, table("pl")->nRow);
+  run("find table filename=\"plain.csv\" separator sstructure \"C\"\n");
+  EXPECT_NE(std::string::npos, reported.find("no molecular column found in the source")) << reported;
 }
 
 TEST_F(FindTableTest, SubstructureHitsAgreeWithThePeers) {
