@@ -313,7 +313,8 @@ bool copyMarked(S_VATB* source, const KivString& name, unsigned bits, bool appen
     const KivString sourceName(source->name);
     result.makeInShell(name, 0, false);
     if (result.isNull()) return false;
-    source = &sh->vatb[fnimna(sourceName.c_str(), &index) == WD_TABLE ? index : 0];
+    if (fnimna(sourceName.c_str(), &index) != WD_TABLE) return false;
+    source = &sh->vatb[index];
     if (!result.addColumns(columns, -1)) return false;
   }
   return result.insertRowsFromTable(VekTable(source), -1, bits, true, NumVector<int>(), nullptr);
