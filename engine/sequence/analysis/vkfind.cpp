@@ -1,9 +1,11 @@
 // The find command: vkFind hands the command to the search its first word
 // names (a table to its filter form), and scores a sequence against a
 // profile variable inline (pfseScore) for the best-scoring fragment. Searches not built in this
-// configuration answer that they are not supported.
+// configuration answer that they are not supported; find table is the
+// chemical search of tables and files.
 #include <cstddef>
 
+#include "chem/shell/findtable.h"
 #include "chem/smiles/objsearch.h"
 #include "engine/sequence/analysis/alignsuper.h"
 #include "engine/sequence/analysis/dbcommand.h"
@@ -113,7 +115,8 @@ int vkFind() {
     case cm_prosite: return vkFindProsite() ? 1 : 0;
     case cm_profile: return vkFindProfile() ? 1 : 0;
     case cm_segment: return vkFindSegment() ? 1 : 0;
-    case cm_zdb: return vkFindZdb(); case cm_table:
+    case cm_zdb: return vkFindZdb();
+    case cm_table: return vkFindTable(nullptr) ? 1 : 0;
     case cm_chemical: case cm_pharmacophore: case cm_selection: case cm_sstructure: case cm_dravex:
       return notSupported();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");

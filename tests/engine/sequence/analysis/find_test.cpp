@@ -54,12 +54,18 @@ TEST_F(FindTest, FirstWordsOutsideTheTableGiveTheSyntax) {
 }
 
 TEST_F(FindTest, SearchesNotBuiltHereAnswerNotSupported) {
-  const char* words[] = {"table", "chemical", "pharmacophore", "selection", "sstructure", "dravex"};
+  const char* words[] = {"chemical", "pharmacophore", "selection", "sstructure", "dravex"};
   for (const char* w : words) {
     run((std::string("find ") + w + "\n").c_str());
     EXPECT_NE(reported.find(kNotSupported), std::string::npos) << w << ": " << reported;
     EXPECT_EQ(reported.find("[1221]"), std::string::npos) << w;
   }
+}
+
+TEST_F(FindTest, TableKeywordReachesTheTableSearch) {
+  run("find table\n");
+  EXPECT_NE(reported.find("no source table specified."), std::string::npos) << reported;
+  EXPECT_EQ(reported.find(kNotSupported), std::string::npos) << reported;
 }
 
 TEST_F(FindTest, ZdbKeywordReachesTheZdbSearch) {
