@@ -1,8 +1,10 @@
 // The set charge form: partial or formal charges from a number or a cycled
-// array (set or added), MMFF94 charges, and RESP charges from a matrix of
-// potential points.
+// array (set or added), MMFF94 charges, RESP charges from a matrix of
+// potential points; formal charges at a pH from predicted pKa are handed
+// to the chemistry in the shell.
 #include <cmath>
 
+#include "chem/shell/pkacharge.h"  // vkSetChargeFormalAuto
 #include "engine/forcefield/energy/mmfftypes.h"  // setChargeMMFF
 #include "engine/objects/build/reslib.h"  // qfm2st
 #include "engine/objects/commands/resp.h"
@@ -72,8 +74,7 @@ int vkSetCharge() {
   const bool formal = gecmop(cm_formal);
   const bool add = gecmop(cm_add);
   const bool automatic = gecmop(cm_auto);
-  // Charges from predicted pKa values belong to the chemistry subsystem.
-  if (formal && automatic) return notSupported();
+  if (formal && automatic) return vkSetChargeFormalAuto();
   const int slot = gecmsl(0);
   if (gecmop(cm_mmff)) {
     setChargeMMFF(slot);

@@ -7,8 +7,9 @@
 // set type [rename] [color] [mmff] ...: reads the rest of the command.
 // 1, or 0 after the message.
 int vkSetType();
-// set charge [formal] [add] [<as>] <r_|R_>|mmff|<M_4col>: reads the rest
-// of the command. 1, or 0 after the message.
+// set charge [formal] [add] [<as>] <r_|R_>|mmff|<M_4col>, or set charge
+// formal auto [<chem_array>|<as>] [pH]: reads the rest of the command. 1,
+// or 0 after the message.
 int vkSetCharge();
 
 // The parameter-table forms named by text ("vw radii", "vwel radii", "vw

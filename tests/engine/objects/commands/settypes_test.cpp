@@ -273,6 +273,20 @@ TEST_F(SetTypesTest, ChargeErrors) {
   }
 }
 
+// While no pKa model loads, set charge formal auto answers with the
+// missing model and keeps the formal charges it was given.
+TEST_F(SetTypesTest, FormalAutoWithoutModelsKeepsTheCharges) {
+  readUbiquitin();
+  run("set charge formal a_1ubi.//nz 1\n");
+  std::vector<S_AT*> nz = atoms("1ubi", "nz");
+  ASSERT_FALSE(nz.empty());
+  for (const char* line : {"set charge formal auto a_1ubi.\n", "set charge formal auto\n"}) {
+    run(line);
+    EXPECT_NE(reported.find("Cannot find MolpKaAcid model\n"), std::string::npos) << line << reported;
+    for (S_AT* a : nz) EXPECT_EQ(a->fcharge12, 12) << line;
+  }
+}
+
 // A partial charge of an internal-coordinate object is kept in its
 // variables' record too; the energy reads that copy.
 TEST_F(SetTypesTest, ChargeOfVekObjectReachesItsCopy) {
