@@ -252,6 +252,9 @@ bool bondLine(S_KEMB& r, const KivString& line) {
   if (n < 9) return fail(r, "short bond line");
   int a1 = fieldInt(line, 1, 3), a2 = fieldInt(line, 4, 3);
   if (a1 < 1 || a1 > r.nAtoms || a2 < 1 || a2 > r.nAtoms) return fail(r, "bond atom out of range");
+  // A bond from an atom to itself is no bond: the neighbour lists and the
+  // matcher's walks assume two ends.
+  if (a1 == a2) return fail(r, "bond from an atom to itself");
   // Every bond starts zeroed: nothing of the previous record's bond at
   // this index survives a short line.
   S_BO& b = r.workBond(r.bondNo);

@@ -565,6 +565,7 @@ TEST(MolReader, MalformedRecordsFailKeepingEarlierChemicals) {
       {"short atom line", "x\n\n\n" + countsLine(1, 0) + "\n    0.0000    0.0000    0.0000\n"},
       {"bond atom beyond the atoms", "x\n\n\n" + countsLine(3, 1) + "\n" + atoms + "  1  4  1\n"},
       {"bond atom 0", "x\n\n\n" + countsLine(3, 1) + "\n" + atoms + "  0  1  1\n"},
+      {"bond from an atom to itself", "x\n\n\n" + countsLine(3, 1) + "\n" + atoms + "  2  2  1\n"},
       {"short bond line", "x\n\n\n" + countsLine(3, 1) + "\n" + atoms + "  1  2\n"},
       {"APO count 3", "x\n\n\n" + countsLine(3, 0) + "\n" + atoms + "M  APO  3   1   1\n"},
   };
