@@ -227,4 +227,32 @@ TEST_F(ReceptorTest, ValuesOfAReceptorWithoutStack) {
   EXPECT_EQ(printed, std::to_string(3 * chain.size()) + " \n") << reported;
 }
 
+
+// A VEK receptor with a stack: every conformation's stored values in
+// stored order, and a layer of it loads.
+TEST_F(ReceptorTest, ValuesOfAStackedVekReceptor) {
+  run("delete a_*.\n");
+  testshell::writeFile(home + "/one.sdf", sdrecord::record("ONE", 3, {}, "$$$$", true, 1.0));
+  run(("read mol \"" + home + "/one.sdf\" name=\"E\"\nconvert a_E. \"V\"\n").c_str());
+  S_OB* v = named("V");
+  ASSERT_NE(v, nullptr) << reported;
+  run("store conf a_V.\nstore conf a_V.\n");
+  ASSERT_NE(v->storedStack, nullptr) << reported;
+  setSettingText("LIGAND.receptor", "a_V.");
+  std::vector<S_AT*> chain = atoms(v);
+  S_VADBAY* values = valuesForRec4D();
+  ASSERT_NE(values, nullptr);
+  ASSERT_EQ(values->size, 6 * static_cast<int>(chain.size()));
+  const int n = static_cast<int>(chain.size());
+  for (int k = 0; k < 2; k++)
+    for (int i = 0; i < n; i++) {
+      EXPECT_DOUBLE_EQ(values->pt[3 * (k * n + i)], chain[static_cast<size_t>(i)]->vk->torsion) << k << " " << i;
+      EXPECT_DOUBLE_EQ(values->pt[3 * (k * n + i) + 2], chain[static_cast<size_t>(i)]->vk->bond) << k << " " << i;
+    }
+  run("load conf grid=2\n");
+  EXPECT_EQ(reported, "");
+  run("load conf grid=3\n");
+  EXPECT_NE(reported.find("grid layer number 3 is out of range [1:2]"), std::string::npos) << reported;
+}
+
 }  // namespace receptor_test
