@@ -9,7 +9,7 @@
 
 #include "base/values/kivstring.h"
 #include "base/values/numvector.h"
-#include "engine/objects/build/ictree.h"     // vkge
+#include "engine/objects/build/ictree.h"     // vkge, dropVariableTree
 #include "engine/objects/build/objnames.h"   // obst
 #include "engine/objects/commands/confload.h"
 #include "engine/objects/model/atomextra.h"
@@ -128,6 +128,8 @@ int loadInto(S_OB* ob, int c, int layer) {
   unsigned long long flags = sh->ak ? static_cast<unsigned long long>(sh->ak->flags) & AK_MASKS : 0ULL;
   int r = loadConf(&stack, c, flags);
   makeCurrent(before);
+  // A tree built for ob must not serve a current object of another kind.
+  if (ob->type == 0 && before != ob && (!before || before->type != 0)) dropVariableTree(ob);
   if (!r) {
     dtStack(&stack);
     return wrer("cannot load conf %d for %s\n", layer + 1, obst(ob));

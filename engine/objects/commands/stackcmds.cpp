@@ -12,6 +12,7 @@
 #include "chem/shell/receptor.h"    // loadReceptorConf, storeConfFromParray
 #include "engine/forcefield/energy/vrestrainty.h"
 #include "engine/maps/rdtraj.h"
+#include "engine/objects/build/ictree.h"    // dropVariableTree
 #include "engine/objects/build/vartypes.h"  // storeTorsionType
 #include "engine/objects/commands/altstack.h"
 #include "engine/objects/commands/confload.h"
@@ -87,6 +88,9 @@ int storeVectors(S_OB* ob) {
   if (ob->storedStack && !loadStackFromOb(ob, &stack, KF_mute))
     return wrer("cannot read stack from object '%s'\n", ob->name);
   int n = asCurrent(ob, [&] { return storeConfFromParray(&stack, vectors); });
+  // A VEK target rebuilt the variable tree for itself: the current object
+  // builds its own again when it next needs it.
+  if (ob->type == 0 && sh->cuob != ob) dropVariableTree(ob);
   bool stored = !n || storeStackInOb(ob, &stack);
   dtStack(&stack);
   if (!stored) return wrer("cannot store stack into object '%s'\n", ob->name);
