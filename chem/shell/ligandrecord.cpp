@@ -4,7 +4,7 @@
 #include "chem/shell/ligandrecord.h"
 
 #include "base/values/kivstringvector.h"
-#include "chem/shell/receptor_services.h"
+#include "chem/shell/receptor.h"
 #include "engine/objects/build/ictree.h"  // vkge, vkcoat
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/nametable.h"

@@ -6,7 +6,7 @@
 
 #include "chem/shell/ligand.h"
 #include "chem/shell/ligandrecord.h"
-#include "chem/shell/receptor_services.h"
+#include "chem/shell/receptor.h"
 #include "engine/objects/model/objcopy.h"  // cpObject
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/pairread.h"  // saveCnAtomNames

@@ -17,6 +17,7 @@
 #include "engine/objects/build/objnames.h"
 #include "engine/objects/model/fixvars.h"
 #include "engine/objects/model/objtree.h"
+#include "chem/shell/receptor.h"  // isReceptorObj
 #include "engine/objects/model/selection_services.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/projectfile/rdobject.h"  // fnob

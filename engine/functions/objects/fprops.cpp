@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/shell/receptor.h"  // valuesForRec4D
+
 #include "engine/forcefield/energy/mmfftypes.h"
 #include "engine/forcefield/energy/nbtypes.h"
 #include "engine/forcefield/energy/vdw.h"
@@ -410,8 +412,14 @@ int fnValue(S_CMWD* w) {
   S_CMWD* grid = nullptr;
   const char* text = nullptr;
   if (gefuar(0, "D(v)", &v)) return variables(w, fnSlotOf(v), false);
-  // Receptor grid values belong to the chemistry in the shell.
-  if (gefuar(0, "D({grid})", &grid)) return notSupported();
+  // The values of every receptor conformation, layer after layer.
+  if (gefuar(0, "D({grid})", &grid)) {
+    S_VADBAY* r = valuesForRec4D();
+    if (!r) return 0;
+    w->type = WD_RARRAYCONST;
+    w->value = r;
+    return 1;
+  }
   if (gefuar(0, "I(vc)", &v, &c)) {
     if (c->code != cm_symmetry) return wrer("wrong arguments. %s", kValueHelp);
     return variables(w, fnSlotOf(v), true);

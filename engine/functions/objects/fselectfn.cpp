@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/shell/receptor.h"  // selectObjectByGridLayer
+
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnsel.h"
 #include "engine/functions/objects/fusw.h"
@@ -356,8 +358,14 @@ int fnSelect(S_CMWD* w) {
   if (gefuar(0, "a(Cad)", &seq, &a, &x)) return bySequence(w, seq, fnSlotOf(a), x, 0.5);
   if (gefuar(0, "a(Cadd)", &seq, &a, &x, &y)) return bySequence(w, seq, fnSlotOf(a), x, y);
   if (gefuar(0, "v(Sc)", &texts, &c)) return c->code == cm_variable ? variables(w, texts) : wrong();
-  // The receptor grid belongs to the chemistry in the shell.
-  if (gefuar(0, "a(ai{grid})", &a, &i, &grid)) return notSupported();
+  // The object of the selection holding grid layer i (1-based).
+  if (gefuar(0, "a(ai{grid})", &a, &i, &grid)) {
+    int d = takeAtomSlot();
+    if (d < 0) return 0;
+    selectObjectByGridLayer(fnSlotOf(a), d, i - 1);
+    sh->slotLevel[d] = LEVEL_ATOM;
+    return fnSelectionResult(w, d) ? 1 : wrong();
+  }
   if (gefuar(0, "a(ac)", &a, &c)) return byKeyword(w, fnSlotOf(a), c, nullptr);
   if (gefuar(0, "a(acc)", &a, &c, &c2)) return byKeyword(w, fnSlotOf(a), c, c2);
   if (gefuar(0, "a(ai)", &a, &i)) return gapsOrMargin(w, fnSlotOf(a), i, nullptr);

@@ -11,7 +11,8 @@
 #include "engine/objects/build/objnames.h"  // atst
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/pairdist.h"
-#include "engine/objects/model/selection_services.h"  // isLigandMol, isReceptorObj
+#include "chem/shell/receptor.h"  // isReceptorObj
+#include "engine/objects/model/selection_services.h"  // isLigandMol
 #include "engine/objects/model/selslots.h"  // slcuob
 #include "engine/objects/model/specialsel.h"  // vdwRadius
 #include "engine/shell/interp/messages.h"

@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "chem/shell/ligandundo.h"  // undoLigandPush
+#include "chem/shell/receptor.h"    // loadReceptorConf, storeConfFromParray
 #include "engine/forcefield/energy/vrestrainty.h"
 #include "engine/maps/rdtraj.h"
+#include "engine/objects/build/ictree.h"    // dropVariableTree
 #include "engine/objects/build/vartypes.h"  // storeTorsionType
 #include "engine/objects/commands/altstack.h"
 #include "engine/objects/commands/confload.h"
@@ -53,6 +55,11 @@ S_OB* markedObject(int slot) {
 }
 
 int loadConfCommand(unsigned long long flags) {
+  // load conf grid=<i> [display]: a grid layer of the receptor objects.
+  if (S_CMWD* layer = geopar(cm_grid, WD_INTCONST)) {
+    int update = gecmop(cm_display) ? RECEPTOR_UPDATE_DISPLAY : 0;
+    return loadReceptorConf(static_cast<int>(layer->code) - 1, update);
+  }
   int slot = gecmsl(-1);
   int index = gecmii(0) - 1;
   if (slot < 0) return loadConf(sh->ak, index, flags);
@@ -72,10 +79,30 @@ void storedCounters(const S_AK* ak, int visits, double func) {
   *reinterpret_cast<double*>(cf + 8) = func;
 }
 
+// store conf <os> <P_vectors>: each vector of 3n coordinates becomes a
+// conformation at the end of the object's stack.
+int storeVectors(S_OB* ob) {
+  S_VAPTAY* vectors = gecmptay(PT_RVECTOR);
+  if (!vectors) return wrer("[997] wrong argument(s). %s", kStoreSyntax);
+  S_AK stack{};
+  if (ob->storedStack && !loadStackFromOb(ob, &stack, KF_mute))
+    return wrer("cannot read stack from object '%s'\n", ob->name);
+  int n = asCurrent(ob, [&] { return storeConfFromParray(&stack, vectors); });
+  // A VEK target rebuilt the variable tree for itself: the current object
+  // builds its own again when it next needs it.
+  if (ob->type == 0 && sh->cuob != ob) dropVariableTree(ob);
+  bool stored = !n || storeStackInOb(ob, &stack);
+  dtStack(&stack);
+  if (!stored) return wrer("cannot store stack into object '%s'\n", ob->name);
+  if (settingOn("l_info")) wrou(" Info> %d external conformations stored into object %s stack\n", n, ob->name);
+  return 1;
+}
+
 int storeConfCommand() {
   int slot = gecmsl(-1);
   S_OB* ob = slot >= 0 ? markedObject(slot) : nullptr;
   if (slot >= 0 && !ob) return wrer("empty selection provided\n");
+  if (ob && fncmay()) return storeVectors(ob);
   S_AK temporary{};
   S_AK* stack = sh->ak;
   if (ob) {

@@ -22,6 +22,7 @@
 #include "engine/objects/model/modelcmd_services.h"
 #include "engine/objects/build/bondlists.h"
 #include "engine/objects/commands/bondtype.h"
+#include "chem/shell/receptor.h"  // isReceptorObj
 #include "engine/objects/model/selection_services.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/objects/model/stackfix.h"

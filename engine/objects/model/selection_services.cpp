@@ -1,5 +1,5 @@
 // Least forms of the services of later subsystems that the selection
-// language calls: receptor tests, the selected-display test, the
+// language calls: the selected-display test, the
 // molecular formula, the class letter of a torsion type and the model-view
 // matrix of the display.
 #include "engine/objects/model/selection_services.h"
@@ -35,14 +35,6 @@ bool hillBefore(const Element& a, const Element& b) {
 }  // namespace selection_services
 
 using namespace selection_services;
-
-bool isReceptorObj(const S_OB* object) { return object && (object->flags & OB_STACK_CHANGED); }
-
-bool isCurrentReceptorObj(const S_OB* object) {
-  for (const S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    if (isReceptorObj(ob)) return ob == object;
-  return false;
-}
 
 bool isDisplaySelected(const S_OB*) { return false; }
 

@@ -1,16 +1,10 @@
-// What the selection language needs of chemistry in the shell,
-// the display subsystem, built-in chemistry functions and
+// What the selection language needs of the display subsystem, built-in chemistry functions and
 // the torsion-type table until their owners are built. Each is the least
 // form that keeps the selection items meaningful.
 #ifndef VKB_ENGINE_OBJECTS_MODEL_SELECTION_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODEL_SELECTION_SERVICES_H
 
 #include "engine/objects/model/objtree.h"
-
-// Receptor tests of the docking set-up: receptors are the objects whose
-// stack bit (flag 15) is set, the current one the first of them.
-bool isReceptorObj(const S_OB* object);
-bool isCurrentReceptorObj(const S_OB* object);
 
 // The display subsystem's selected-display test: no display state exists
 // yet, so no object is shown selected.

@@ -9,6 +9,7 @@
 #include "chem/shell/ligand.h"  // isLigandMol, isLigandObj
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
+#include "chem/shell/receptor.h"  // isReceptorObj
 #include "engine/objects/model/selection_services.h"
 #include "engine/objects/model/selparse.h"
 #include "engine/objects/model/selslots.h"

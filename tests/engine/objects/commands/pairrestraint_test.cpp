@@ -296,7 +296,7 @@ TEST_F(PairRestraintTest, EditKeepsLigandAndReceptorPairs) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    v->flags = k.receptorV ? v->flags | OB_STACK_CHANGED : v->flags & ~OB_STACK_CHANGED;
+    setString("LIGAND.receptor", k.receptorV ? "a_v." : "");
     setString("LIGAND.selection", k.ligandC ? "a_c." : "");
     run("set drestraint dd a_v. find edit only\n");
     EXPECT_EQ(reported, "");
