@@ -3,7 +3,7 @@
 // carboxylate forms of the flag bits, the flat-centre message, alternate
 // locations, the mapping back into the 3D atoms, unique names, and the
 // layout or dimension rule (the 200-atom limit, the x-z plane), and the
-// cut bonds of link mode.
+// cut bonds of link mode, and the Chemical function of selected atoms.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -328,6 +328,47 @@ TEST_F(ChemFromAtoms, LinkModeKeepsTheCutBonds) {
           << k.what;
     }
   }
+}
+
+// The Chemical function of selected atoms: one chemical per selected
+// molecule, per object at object level, one of everything with object or
+// link, repeated unique SMILES dropped with unique.
+TEST_F(ChemFromAtoms, ChemicalsOfSelectedAtoms) {
+  const std::string path = home + "/pair.pdb";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("HETATM    1  C1  LIG A   1       0.000   0.000   0.000  1.00 20.00           C\n"
+             "HETATM    2  C2  LIG A   1       1.520   0.000   0.300  1.00 20.00           C\n"
+             "HETATM    3  N1  LIG A   1       2.000   1.400   0.200  1.00 20.00           N\n"
+             "HETATM    4  C1  LIG B   2       9.000   0.000   0.000  1.00 20.00           C\n"
+             "HETATM    5  C2  LIG B   2      10.520   0.000   0.300  1.00 20.00           C\n"
+             "HETATM    6  O1  LIG B   2      11.000   1.400   0.200  1.00 20.00           O\n"
+             "END\n",
+             f);
+  std::fclose(f);
+  ASSERT_NE(readFile(path, "pair"), nullptr);
+  run(("read pdb \"" + path + "\" name=\"two\"\n").c_str());
+  struct Case {
+    const char* call;
+    const char* printed;  // the chemicals' SMILES
+  } cases[] = {
+      {"Chemical(a_*.*)", "CCN CCO CCN CCO \n"},
+      {"Chemical(a_*.)", "CCN.CCO CCN.CCO \n"},
+      {"Chemical(a_*.* unique)", "CCN CCO \n"},
+      {"Chemical(a_two.blig)", "CCO \n"},
+      {"Chemical(a_*.* object)", "CCN.CCO \n"},
+      {"Chemical(a_none.*)", "\n"},
+  };
+  for (const Case& k : cases) {
+    run((std::string("c = ") + k.call + "\nprint c\n").c_str());
+    EXPECT_EQ(reported, "") << k.call;
+    EXPECT_EQ(printed, k.printed) << k.call;
+  }
+  // An unknown option is skipped with a warning when warnings are on.
+  setLogical("l_warn", 1);
+  run("c = Chemical(a_*.* all)\nprint c\n");
+  EXPECT_NE(reported.find(" Warning> skipping unknown option 'all'"), std::string::npos) << reported << "/" << printed;
+  EXPECT_NE(printed.find("CCN CCO CCN CCO "), std::string::npos) << printed;
 }
 
 // A hydrogen second atom of a kept bond becomes a carbon 1.53 along it.
