@@ -227,6 +227,21 @@ TEST_F(LigandTest, MovesFollowTheLigand) {
   }
 }
 
+// A move refused before anything moved leaves the ligand where it was,
+// with its marks agreeing with the setting.
+TEST_F(LigandTest, RefusedMoveKeepsTheLigand) {
+  makeObjects();
+  S_OB* v = seltree::addObject("v", 0, {Mol{"w1", {Res{"lig", 1, {"c1"}}}}});
+  use("a_lig.m1,m3");
+  run("move a_lig.m1 a_v.\n");
+  EXPECT_NE(reported.find("[980] cannot move non-VEK molecule to the VEK object"), std::string::npos) << reported;
+  EXPECT_EQ(setting(), "a_lig.m1,m3");
+  for (S_OB* ob : {lig, lig2, v})
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      EXPECT_EQ((ml->flags & NODE_LIGAND) != 0, isLigandMol(ml)) << ob->name << "." << ml->name;
+  EXPECT_EQ(lig->firstMol->flags & NODE_LIGAND, NODE_LIGAND);
+}
+
 // A one-molecule ligand object split into its connected parts: every part
 // keeps the ligand's role under its new name.
 TEST_F(LigandTest, SplitsFollowTheLigand) {
