@@ -207,6 +207,8 @@ TEST_F(LigandTest, MovesFollowTheLigand) {
       {"a_lig.m2", "move a_lig.m1 a_lig2.", "a_lig.m2", "m1,m11", false},  // not the ligand
       {"a_lig2.m1", "move a_lig.m3 a_lig2.", "a_lig2.m1", "m1,m3", false},
       {"", "move a_lig.m3 a_lig2.", "", "m1,m3", false},
+      {"a_lig.m2", "move a_lig.m2 a_lig2.m1", "a_lig2.m2", "m1,m2", true},  // after a target molecule
+      {"a_lig.m3", "move a_lig.m3 a_lig.m1", "a_lig.m3", "m1", true},       // within its object
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.before) + ": " + c.command);
