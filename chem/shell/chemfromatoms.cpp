@@ -289,8 +289,7 @@ void keepLinkBonds(ChemicalData* c, const S_ATLI& atoms, uint32_t mask, unsigned
   c->delete_bselection(kBondDrop, true, false);
   for (int i = 0; i < c->nAtoms(); i++) {
     S_KIV_AT& a = c->atom(i);
-    const int16_t none = 1;
-    a.common.element = none;
+    a.common.element = 1;  // the bare placeholder: only its place counts
     a.common.charge = 0;
     a.common.subst = 0;
     a.common.connect = 0;
