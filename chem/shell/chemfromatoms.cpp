@@ -20,7 +20,7 @@
 #include "engine/objects/model/selslots.h"  // atomCode, isVirtual, obFirstAtom
 #include "engine/shell/interp/vkshell.h"    // sh
 #include "engine/shell/vars/varfree.h"       // free_mt
-#include "engine/shell/vars/vkvars.h"        // S_VAMT
+#include "engine/shell/vars/vkvars.h"        // S_VAMT, S_VAPTAY
 #include "engine/util/vkalloc.h"            // bstrdup, msncpy
 
 namespace chemfromatoms_cpp {
@@ -197,6 +197,107 @@ void decideDimension(ChemicalData* c) {
   c->setDim(any ? 2 : 0, false);
 }
 
+// ---- link mode: the chemical keeps only the cut bonds of the atoms, each
+// a two-atom placeholder whose coordinates give an attachment vector.
+
+const uint32_t kBondDrop = 8, kBondCut = 0x10000000u, kAtLinkInner = 0x20;
+
+// The 3D atom of chemical atom i (its list index is kept in mapNum).
+S_AT* atomOf(const S_ATLI& atoms, const ChemicalData* c, int i) {
+  const int li = c->atom(i).mapNum - 1;
+  return li >= 0 && li < static_cast<int>(atoms.size()) ? atoms[li] : nullptr;
+}
+
+bool hasField(const S_AT* a, const KivString& key) {
+  return a && a->extra && !a->extra->fields.isNull() && a->extra->fields.contains(key);
+}
+
+// The atom's "_CUTPOINT_" names the other atom of the bond.
+bool cutPointTo(const S_AT* a, const S_AT* other) {
+  if (!hasField(a, KivString("_CUTPOINT_"))) return false;
+  KivVariantMap::ConstIterator it = a->extra->fields.find(KivString("_CUTPOINT_"));
+  const KivString value = it.value().toString();
+  return std::strncmp(value.c_str(), other->name, sizeof other->name) == 0 &&
+         std::strlen(value.c_str()) <= sizeof other->name;
+}
+
+void orient(S_BO& b) { std::swap(b.atomA, b.atomB); }
+
+// The first atom moved to 1.53 from the second along the bond.
+void placeFirst(ChemicalData* c, const S_BO& b) {
+  S_KIV_AT& h = c->atom(b.atomA);
+  const S_KIV_AT& a = c->atom(b.atomB);
+  const double dx = h.x - a.x, dy = h.y - a.y, dz = h.z - a.z;
+  const double l = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (l <= 0) return;
+  h.x = static_cast<float>(a.x + dx * 1.53 / l);
+  h.y = static_cast<float>(a.y + dy * 1.53 / l);
+  h.z = static_cast<float>(a.z + dz * 1.53 / l);
+}
+
+// A bond to a hydrogen of mask, hydrogen first; false leaves it dropped.
+bool keepHydrogenBond(ChemicalData* c, const S_ATLI& atoms, S_BO& b, uint32_t mask) {
+  const S_AT* a = atomOf(atoms, c, b.atomA);
+  const S_AT* o = atomOf(atoms, c, b.atomB);
+  const bool aH = c->atom(b.atomA).element() == EL_H && a && (a->selMask & mask);
+  const bool oH = c->atom(b.atomB).element() == EL_H && o && (o->selMask & mask);
+  if (aH == oH) return false;
+  if (oH) orient(b);
+  placeFirst(c, b);
+  return true;
+}
+
+// A bond whose atoms name each other as cut points; oriented from the one
+// atom with "_CUTDIR_".
+bool keepCutBond(ChemicalData* c, const S_ATLI& atoms, S_BO& b, uint32_t mask) {
+  const S_AT* a = atomOf(atoms, c, b.atomA);
+  const S_AT* o = atomOf(atoms, c, b.atomB);
+  if (!a || !o || !cutPointTo(a, o) || !cutPointTo(o, a)) return false;
+  const bool inner = (a->selMask & mask) != 0;
+  for (int end : {static_cast<int>(b.atomA), static_cast<int>(b.atomB)}) {
+    if (inner) c->atom(end).flags |= kAtLinkInner;
+    else c->atom(end).flags &= ~kAtLinkInner;
+  }
+  const bool aDir = hasField(a, KivString("_CUTDIR_")), oDir = hasField(o, KivString("_CUTDIR_"));
+  if (aDir != oDir) {
+    if (oDir) orient(b);
+    b.flags |= kBondCut;
+  }
+  recore_checkBond(c, &b);
+  return true;
+}
+
+// The cut bonds stay (the hydrogen bonds of mask with CF_HYDROGEN), every
+// other bond goes with the atoms it leaves alone, and what stays becomes
+// bare placeholders. The cut mark would also want the stereo code 0x20,
+// which the bond's 4-bit stereo field cannot hold: the bond flag carries
+// the mark alone.
+void keepLinkBonds(ChemicalData* c, const S_ATLI& atoms, uint32_t mask, unsigned long long flags) {
+  for (int i = 0; i < c->nAtoms(); i++) c->atom(i).flags &= ~kAtLinkInner;
+  for (int i = 0; i < c->nBonds(); i++) {
+    S_BO& b = c->bond(i);
+    b.flags |= kBondDrop;
+    bool keep;
+    if (flags & CF_HYDROGEN) {
+      keep = keepHydrogenBond(c, atoms, b, mask);
+      if (keep) b.flags |= kBondCut;
+    } else {
+      keep = keepCutBond(c, atoms, b, mask);
+    }
+    if (keep) b.flags &= ~kBondDrop;
+  }
+  c->delete_bselection(kBondDrop, true, false);
+  for (int i = 0; i < c->nAtoms(); i++) {
+    S_KIV_AT& a = c->atom(i);
+    a.common.element = 1;  // the bare placeholder: only its place counts
+    a.common.charge = 0;
+    a.common.subst = 0;
+    a.common.connect = 0;
+    a.common.hCount = 0;
+    a.flags = (a.flags | AT_CHARGE_GIVEN) & ~AT_AROMATIC;
+  }
+}
+
 KivString flatMessage(const S_ATLI& atoms, ChemicalData* c, const Array<int>& flat) {
   std::string names;
   for (int k = 0; k < flat.count; k++) {
@@ -266,7 +367,9 @@ Chemical chemical_from_atli(const S_ATLI& atoms, uint32_t mask, std::vector<int>
   d->setDim(3, false);
   d->processChemical_new(true);
 
-  const bool keep3D = (flags & CF_KEEP3D) != 0;
+  const bool link = (flags & CF_LINK) != 0;
+  if (link) keepLinkBonds(d, atoms, mask, flags);
+  const bool keep3D = link || (flags & CF_KEEP3D) != 0;
   if (!keep3D) {
     for (int i = 0; i < d->nAtoms(); i++) {
       S_KIV_AT& a = d->atom(i);
@@ -386,6 +489,49 @@ Chemical chemical_from_as(uint32_t mask, S_OB* object, S_ML* molecule, std::vect
                           bool pharmacophore, unsigned long long flags) {
   const int mode = pharmacophore ? HM_PHARMACOPHORE : (flags & CF_HYDROGEN) ? HM_KEEP : HM_REMOVE;
   return chemical_from_as_li(mask, object, molecule, map, make2D, mode, nullptr, flags, nullptr, nullptr);
+}
+
+namespace chemfromatoms_cpp {
+
+// Appends one reference of the chemical to the parray; 0 when the item
+// slots cannot grow.
+int appendItem(S_VAPTAY* result, const Chemical& c) {
+  void** grown = static_cast<void**>(
+      vkRenew(result->pt, sizeof(void*), result->size + 1, "pt", "void*", __FILE__, __LINE__));
+  if (!grown) return 0;
+  result->pt = grown;
+  ChemicalData* d = c.data();
+  d->refCount++;
+  result->pt[result->size++] = d;
+  return 1;
+}
+
+}  // namespace chemfromatoms_cpp
+
+int chemical_from_as_multy(S_VAPTAY* result, int slot, bool make2D, bool pharmacophore, unsigned long long flags) {
+  if (!result || slot < 0 || slot > 31) return 0;
+  const uint32_t bit = 1u << slot;
+  const bool perObject = sh->slotLevel[slot] == LEVEL_OBJECT;
+  std::unordered_set<std::string> seen;
+  int added = 0;
+  auto take = [&](S_OB* ob, S_ML* ml) {
+    Chemical c = chemical_from_as(bit, ob, ml, nullptr, make2D, pharmacophore, flags);
+    // The same ligand in many objects is wanted once.
+    if ((flags & CF_UNIQUE) && !seen.insert(std::string(c.usmiles().c_str())).second) return 1;
+    if (!appendItem(result, c)) return 0;
+    added++;
+    return 1;
+  };
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & bit)) continue;
+    if (perObject) {
+      if (!take(ob, nullptr)) return -1;
+      continue;
+    }
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if ((ml->selMask & bit) && !take(nullptr, ml)) return -1;
+  }
+  return added;
 }
 
 char* smiles_from_as(uint32_t mask, S_ML* molecule, bool inScratch, unsigned smilesFlags, int hydrogenMode) {

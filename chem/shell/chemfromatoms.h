@@ -19,13 +19,14 @@ struct S_OB_;
 struct S_ML_;
 struct S_BO;
 struct S_VAMT;
+struct S_VAPTAY;
 class KivString;
 
 // The conversion flag word (64 bits), shared by every caller.
 enum : unsigned long long {
   CF_GRAPHIC = 1ull << 5,          // display words into the extended atom data
   CF_SELNAME = 1ull << 12,         // with CF_LABEL: labels are full selection names
-  CF_LINK = 1ull << 16,            // link mode (not built: the atoms are converted plainly)
+  CF_LINK = 1ull << 16,            // link mode: only the cut bonds, as placeholders
   CF_HYDROGEN = 1ull << 27,        // keep hydrogens (front ends)
   CF_EXPLICIT_GROUPS = 1ull << 30, // charged carboxyl and nitro as C(=O)=O, N(=O)=O
   CF_NOSORT = 1ull << 31,          // keep the collection order
@@ -66,6 +67,12 @@ Chemical chemical_from_as_li(uint32_t mask, S_OB_* object, S_ML_* molecule, std:
 // Hydrogen mode 4 with pharmacophore, 0 with CF_HYDROGEN, else 1.
 Chemical chemical_from_as(uint32_t mask, S_OB_* object, S_ML_* molecule, std::vector<int>* map, bool make2D,
                           bool pharmacophore, unsigned long long flags);
+// Appends to the chemical parray result one chemical (as by
+// chemical_from_as with the slot's bit) per object of the slot when the
+// slot's level is object, else per selected molecule of those objects, in
+// object-chain order; with CF_UNIQUE a chemical whose unique SMILES came
+// already is dropped. The number appended, -1 when the parray cannot grow.
+int chemical_from_as_multy(S_VAPTAY* result, int slot, bool make2D, bool pharmacophore, unsigned long long flags);
 // The SMILES of the molecule's atoms of mask (flags 6 when 0): in the
 // engine's scratch buffer with inScratch, else a heap copy the caller
 // frees. Null when it cannot be allocated.

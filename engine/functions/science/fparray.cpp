@@ -1,7 +1,8 @@
 // Parray and Chemical: one handler makes parrays of typed items from its
-// arguments. Built here are the forms that need no chemistry, sequences or
-// object copies: n default items of a kind, one real vector per matrix
-// row, one bit set or integer vector per text. The other forms keep their
+// arguments. Built here are the chemicals of selected atoms and the forms
+// that need no chemistry, sequences or object copies: n default items of a
+// kind, one real vector per matrix row, one bit set or integer vector per
+// text. The other forms keep their
 // place in the order of trials and answer "not supported", so a call never
 // falls through to a later form or to the wrong-arguments report.
 #include <cstring>
@@ -10,15 +11,21 @@
 #include "base/values/kivbitset.h"
 #include "base/values/numvector.h"
 #include "base/values/numvectortext.h"
+#include "chem/model/chemdata.h"
+#include "chem/shell/chemfromatoms.h"  // chemical_from_as, chemical_from_as_multy
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnlines.h"
 #include "engine/functions/objects/fnresult.h"
+#include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"  // sh
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/util/vkalloc.h"  // vkRenew
 #include "tables/shell/pitem.h"
 
 namespace fparray {
@@ -76,7 +83,10 @@ const S_LATERFORM kChemistryForms[] = {
     {{"X(Ri)", -1, nullptr}, anyArguments},
     {{"X(S)", -1, nullptr}, anyArguments},
     {{"X(Sc)", 1, "mol smiles"}, anyArguments},
-    {{"X(a..)", -1, nullptr}, anyArguments},
+};
+
+// The forms after the chemicals of selected atoms.
+const S_LATERFORM kLaterChemistryForms[] = {
     {{"X(X)", -1, nullptr}, anyArguments},
     {{"X(Xi{group})", -1, nullptr}, firstFilled},
     {{"X(XI{enumerate})", -1, nullptr}, firstFilled},
@@ -104,6 +114,55 @@ int laterForm(const S_LATERFORM* forms, int n, int* answer) {
     return 1;
   }
   return 0;
+}
+
+// Chemicals of the selected atoms: the option words set the conversion's
+// flags; one chemical per selected molecule, or with object or link one of
+// all selected atoms.
+int selectedChemicals(S_CMWD* w, const S_VASLAT* selection, const S_CMWD* options) {
+  struct Option {
+    const char* keyword;
+    unsigned long long flag;
+    bool flat, single, pharmacophore;
+  } const table[] = {
+      {"query", CF_QUERY, true, false, false},       {"hydrogen", CF_HYDROGEN, false, false, false},
+      {"charge", CF_NOCHARGE, false, false, false},  {"graphic", CF_GRAPHIC, false, false, false},
+      {"link", CF_LINK, true, true, false},          {"label", CF_LABEL, false, false, false},
+      {"nosort", CF_NOSORT, false, false, false},    {"exact", 0, true, false, false},
+      {"pharmacophore", CF_HYDROGEN, true, false, true}, {"unique", CF_UNIQUE, false, false, false},
+      {"object", 0, false, true, false},
+  };
+  unsigned long long flags = 0;
+  bool make2D = true, single = false, pharmacophore = false;
+  for (const S_CMWD* o = options; o; o = o->next) {
+    if (o->type != WD_COMMAND) continue;
+    const Option* found = nullptr;
+    for (const Option& t : table)
+      if (isKeywordOf(o, t.keyword)) found = &t;
+    if (!found) {
+      if (settingOn("l_warn")) wrwarn(" Warning> skipping unknown option '%s'\n", sh->commandWords[o->code]);
+      continue;
+    }
+    flags |= found->flag;
+    make2D = make2D && !found->flat;
+    single = single || found->single;
+    pharmacophore = pharmacophore || found->pharmacophore;
+  }
+  const int slot = fnSlotOf(selection);
+  S_VAPTAY* p = mkbfptay(0, PT_MOL);
+  if (!p) return wrongArguments();
+  if (single) {
+    Chemical c = chemical_from_as(1u << slot, nullptr, nullptr, nullptr, make2D, pharmacophore, flags);
+    ChemicalData* d = c.data();
+    void** one = static_cast<void**>(vkRenew(p->pt, sizeof(void*), 1, "pt", "void*", __FILE__, __LINE__));
+    if (!one) return 0;
+    p->pt = one;
+    d->refCount++;
+    p->pt[p->size++] = d;
+  } else if (chemical_from_as_multy(p, slot, make2D, pharmacophore, flags) < 0) {
+    return 0;
+  }
+  return place(w, p);
 }
 
 // Item kind of the keyword of the default-items form, or -1.
@@ -189,6 +248,10 @@ int f_pARRAY(S_CMWD* w) {
   int answer = 0;
   if (laterForm(kChemistryForms, sizeof kChemistryForms / sizeof kChemistryForms[0], &answer)) return answer;
   long long s[12];
+  if (tryLineInto({"X(a..)", -1, nullptr}, s))
+    return selectedChemicals(w, fnSlotPointer<const S_VASLAT*>(s[0]), fnSlotPointer<const S_CMWD*>(s[1]));
+  if (laterForm(kLaterChemistryForms, sizeof kLaterChemistryForms / sizeof kLaterChemistryForms[0], &answer))
+    return answer;
   if (tryLineInto({"P(ci)", -1, nullptr}, s))
     return defaultItems(w, fnSlotPointer<const S_CMWD*>(s[0]), static_cast<int>(s[1]));
   // All shell sequences or all molecular objects: not kept as items yet.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "chem/shell/ligand.h"  // isLigandMol, selectLigands, clearLigands, setLigandsFromSelection
 #include "engine/objects/build/ictree.h"  // for vkge
 #include "engine/objects/build/topology.h"    // for mkhali
 #include "engine/objects/commands/bondtype.h"
@@ -653,6 +654,46 @@ bool moveTarget(int slot2, const S_ML* source, const char* syntax, S_OB** target
 
 }  // namespace movemol
 
+namespace movemol {
+
+bool objectExists(const S_OB* object) {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if (ob == object) return true;
+  return false;
+}
+
+// A moved ligand molecule keeps its role: its object's ligand molecules
+// are flagged before the move (the flag travels with each molecule), the
+// target's own flags are cleared so that only the arrivals count, and the
+// setting is rebuilt from the target afterwards. The source keeps no
+// flags: the setting names one object.
+struct LigandMove {
+  S_OB* source = nullptr;
+  S_OB* target = nullptr;
+  void begin(S_ML* molecule, S_OB* to) {
+    if (!isLigandMol(molecule)) return;
+    source = molecule->ob;
+    target = to;
+    selectLigands(source);
+    if (target != source) clearLigands(target);
+  }
+  void end() {
+    if (!source) return;
+    bool arrived = false;
+    for (const S_ML* ml = target->firstMol; ml && !arrived; ml = ml->next) arrived = ml->flags & NODE_LIGAND;
+    // Nothing arrived (the move failed first): the setting stands, and the
+    // marks are made to agree with it again.
+    if (arrived) setLigandsFromSelection(target);
+    if (target != source && objectExists(source)) {
+      if (arrived) clearLigands(source);
+      else selectLigands(source);
+    }
+    selectLigands(target);
+  }
+};
+
+}  // namespace movemol
+
 int vkMoveMol(const char* syntax) {
   int slot = gecmsl(-1);
   if (slot < 0) return wrer("[973]. %s", syntax);
@@ -671,15 +712,21 @@ int vkMoveMol(const char* syntax) {
     S_OB* target;
     S_AT* atom;
     if (!movemol::moveTarget(slot2, source, syntax, &target, &atom)) return 0;
+    movemol::LigandMove ligand;
+    ligand.begin(source, target);
     if (atom && atom->re->ml->ob == source->ob) {
-      if (!movemol::vkMoveOneMol(source, target, atom, slot)) return 0;
+      const int moved = movemol::vkMoveOneMol(source, target, atom, slot);
+      ligand.end();
+      if (!moved) return 0;
     } else {
       std::vector<S_OB*> objects;
       for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
         if (ob != target && (ob->selMask & bit)) objects.push_back(ob);
       for (S_OB* ob : objects) {
-        if (ob->type != 0 && target->type == 0) return wrer("[980] cannot move non-VEK molecule to the VEK object");
-        if (ob->type == 0 && target->type != 0) return wrer("[981] cannot move VEK molecule to the non-VEK object");
+        if (ob->type != 0 && target->type == 0)
+          return ligand.end(), wrer("[980] cannot move non-VEK molecule to the VEK object");
+        if (ob->type == 0 && target->type != 0)
+          return ligand.end(), wrer("[981] cannot move VEK molecule to the non-VEK object");
         // The selected molecules that start a branch; the rest moves along.
         std::vector<S_ML*> mols;
         for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
@@ -690,8 +737,9 @@ int vkMoveMol(const char* syntax) {
         // Moved molecules name the target: an emptied object is never
         // looked at again.
         for (S_ML* ml : mols)
-          if (ml->ob == ob && !movemol::vkMoveOneMol(ml, target, atom, -1)) return 0;
+          if (ml->ob == ob && !movemol::vkMoveOneMol(ml, target, atom, -1)) return ligand.end(), 0;
       }
+      ligand.end();
     }
     if (sh->graphicsActive) compileLists(1, 0), vkRedraw(0);
     return 1;

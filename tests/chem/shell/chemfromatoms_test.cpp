@@ -3,7 +3,8 @@
 // carboxylate forms of the flag bits, the flat-centre message, alternate
 // locations, the mapping back into the 3D atoms, unique names, and the
 // layout or dimension rule (the 200-atom limit, the x-z plane), and the
-// pharmacophore form of the chosen atoms.
+// pharmacophore form of the chosen atoms, the cut bonds of link mode, and
+// the Chemical function of selected atoms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "chem/model/chemdata.h"
 #include "chem/shell/chemfromatoms.h"
 #include "engine/objects/build/objnames.h"  // atst_op
+#include "engine/objects/model/atomextra.h"  // AtomExtra
 #include "engine/shell/vars/varfree.h"       // free_mt
 #include "engine/shell/vars/vkvars.h"        // S_VAMT
 #include "tests/chem/shell/atomsfixture.h"
@@ -291,6 +293,138 @@ TEST_F(ChemFromAtoms, PharmacophoreForm) {
     EXPECT_EQ(std::string(c->name.c_str()), std::string(plain->name.c_str())) << k.what;
     EXPECT_EQ(c->dim(), 3) << k.what;
   }
+}
+
+// Link mode keeps only the cut bonds: pairs whose atoms name each other in
+// "_CUTPOINT_" (oriented from the one atom with "_CUTDIR_"), or with
+// CF_HYDROGEN the bonds to hydrogens of the mask (hydrogen first, moved to
+// 1.53). What stays is a set of bare placeholders.
+TEST_F(ChemFromAtoms, LinkModeKeepsTheCutBonds) {
+  struct Prop {
+    const char* atom;
+    const char* key;
+    const char* value;  // null: a tag
+  };
+  struct Case {
+    const char* what;
+    std::vector<Prop> props;
+    const char* inMask;        // atom of selection bit 1, or null
+    unsigned long long flags;  // besides CF_LINK
+    int bonds;                 // kept bonds
+    const char* from;          // first atom of the first kept bond, or null
+    bool cut;                  // bond flag 0x10000000 on it
+    bool inner;                // atom flag 0x20 on its atoms
+    double length;             // of the first kept bond, 0: not checked
+  } cases[] = {
+      {"no cut points", {}, nullptr, 0, 0, nullptr, false, false, 0},
+      {"one side only", {{"c2", "_CUTPOINT_", "c3"}}, nullptr, 0, 0, nullptr, false, false, 0},
+      {"names that miss", {{"c2", "_CUTPOINT_", "c4"}, {"c3", "_CUTPOINT_", "c2"}}, nullptr, 0, 0, nullptr, false,
+       false, 0},
+      {"undirected", {{"c2", "_CUTPOINT_", "c3"}, {"c3", "_CUTPOINT_", "c2"}}, nullptr, 0, 1, "c2", false, false, 0},
+      {"directed from c3",
+       {{"c2", "_CUTPOINT_", "c3"}, {"c3", "_CUTPOINT_", "c2"}, {"c3", "_CUTDIR_", nullptr}},
+       "c2", 0, 1, "c3", true, true, 0},
+      {"both directed",
+       {{"c2", "_CUTPOINT_", "c3"}, {"c3", "_CUTPOINT_", "c2"}, {"c2", "_CUTDIR_", nullptr}, {"c3", "_CUTDIR_", nullptr}},
+       "c3", 0, 1, "c2", false, false, 0},
+      {"hydrogen of the mask", {}, "h1", CF_HYDROGEN, 1, "h1", true, false, 1.53},
+      {"no hydrogen in the mask", {}, nullptr, CF_HYDROGEN, 0, nullptr, false, false, 0},
+  };
+  int round = 0;
+  for (const Case& k : cases) {
+    // A fresh object each round: marks and properties of the last stay out.
+    const std::string name = "link" + std::to_string(round++);
+    S_ML* ml = readHet(name.c_str(), "LNK",
+                       {{" C1 ", ' ', 0, 0, 0}, {" C2 ", ' ', 1.52, 0, 0.2}, {" C3 ", ' ', 2.3, 1.3, 0.1},
+                        {" C4 ", ' ', 3.8, 1.2, 0.3}, {" H1 ", ' ', -0.4, -1.0, 0.1}});
+    ASSERT_NE(ml, nullptr) << k.what;
+    for (const Prop& p : k.props) {
+      S_AT* a = atomNamed(ml, p.atom);
+      if (!a->extra) a->extra = new (ml) AtomExtra(ml);
+      a->extra->fields[KivString(p.key)] = p.value ? KivVariant(KivString(p.value)) : KivVariant();
+    }
+    if (k.inMask) atomNamed(ml, k.inMask)->selMask |= 2u;
+    S_ATLI atoms;
+    Chemical c = chemical_from_as_li(2u, nullptr, ml, nullptr, false, HM_KEEP, &atoms, CF_LINK | k.flags, nullptr,
+                                     nullptr);
+    ASSERT_EQ(c->nBonds(), k.bonds) << k.what;
+    EXPECT_EQ(c->nAtoms(), 2 * k.bonds) << k.what;
+    for (int i = 0; i < c->nAtoms(); i++) {
+      EXPECT_EQ(c->atom(i).element(), 1) << k.what;
+      EXPECT_EQ(c->atom(i).common.charge, 0) << k.what;
+      EXPECT_TRUE(c->atom(i).flags & AT_CHARGE_GIVEN) << k.what;
+    }
+    if (!k.bonds) continue;
+    const S_BO& b = c->bond(0);
+    S_AT* from = atomNamed(ml, k.from);
+    EXPECT_EQ(from->chemNo, b.atomA + 1) << k.what;
+    EXPECT_EQ((b.flags & 0x10000000u) != 0, k.cut) << k.what;
+    EXPECT_EQ((b.flags & 8u) != 0, false) << k.what;
+    EXPECT_EQ((c->atom(b.atomA).flags & 0x20u) != 0, k.inner) << k.what;
+    EXPECT_EQ((c->atom(b.atomB).flags & 0x20u) != 0, k.inner) << k.what;
+    if (k.length > 0) {
+      const S_KIV_AT& p = c->atom(b.atomA);
+      const S_KIV_AT& q = c->atom(b.atomB);
+      EXPECT_NEAR(std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z)),
+                  k.length, 1e-4)
+          << k.what;
+    }
+  }
+}
+
+// The Chemical function of selected atoms: one chemical per selected
+// molecule, per object at object level, one of everything with object or
+// link, repeated unique SMILES dropped with unique.
+TEST_F(ChemFromAtoms, ChemicalsOfSelectedAtoms) {
+  const std::string path = home + "/pair.pdb";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("HETATM    1  C1  LIG A   1       0.000   0.000   0.000  1.00 20.00           C\n"
+             "HETATM    2  C2  LIG A   1       1.520   0.000   0.300  1.00 20.00           C\n"
+             "HETATM    3  N1  LIG A   1       2.000   1.400   0.200  1.00 20.00           N\n"
+             "HETATM    4  C1  LIG B   2       9.000   0.000   0.000  1.00 20.00           C\n"
+             "HETATM    5  C2  LIG B   2      10.520   0.000   0.300  1.00 20.00           C\n"
+             "HETATM    6  O1  LIG B   2      11.000   1.400   0.200  1.00 20.00           O\n"
+             "END\n",
+             f);
+  std::fclose(f);
+  ASSERT_NE(readFile(path, "pair"), nullptr);
+  run(("read pdb \"" + path + "\" name=\"two\"\n").c_str());
+  struct Case {
+    const char* call;
+    const char* printed;  // the chemicals' SMILES
+  } cases[] = {
+      {"Chemical(a_*.*)", "CCN CCO CCN CCO \n"},
+      {"Chemical(a_*.)", "CCN.CCO CCN.CCO \n"},
+      {"Chemical(a_*.* unique)", "CCN CCO \n"},
+      {"Chemical(a_two.blig)", "CCO \n"},
+      {"Chemical(a_*.* object)", "CCN.CCO \n"},
+      {"Chemical(a_none.*)", "\n"},
+  };
+  for (const Case& k : cases) {
+    run((std::string("c = ") + k.call + "\nprint c\n").c_str());
+    EXPECT_EQ(reported, "") << k.call;
+    EXPECT_EQ(printed, k.printed) << k.call;
+  }
+  // An unknown option is skipped with a warning when warnings are on.
+  setLogical("l_warn", 1);
+  run("c = Chemical(a_*.* all)\nprint c\n");
+  EXPECT_NE(reported.find(" Warning> skipping unknown option 'all'"), std::string::npos) << reported << "/" << printed;
+  EXPECT_NE(printed.find("CCN CCO CCN CCO "), std::string::npos) << printed;
+}
+
+// A hydrogen second atom of a kept bond becomes a carbon 1.53 along it.
+TEST(RecoreCheckBond, HydrogenEndBecomesCarbon) {
+  Chemical c(KivString("C[H]"), nullptr);
+  ASSERT_EQ(c->nAtoms(), 2);
+  c->atom(0).x = c->atom(0).y = c->atom(0).z = 0;
+  c->atom(1).x = 1.09f;
+  c->atom(1).y = c->atom(1).z = 0;
+  S_BO b = c->bond(0);
+  if (c->atom(b.atomA).element() == EL_H) std::swap(b.atomA, b.atomB);
+  EXPECT_EQ(recore_checkBond(c.data(), &b), b.atomB);
+  EXPECT_EQ(c->atom(b.atomB).element(), EL_C);
+  EXPECT_NEAR(std::fabs(c->atom(b.atomB).x - c->atom(b.atomA).x), 1.53, 1e-5);
 }
 
 }  // namespace chemfromatoms_test

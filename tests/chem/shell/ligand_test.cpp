@@ -1,7 +1,7 @@
 // The ligand setting: which objects and molecules a text names, the marks
 // and rewrites that keep it in step with renames, splits and deletions
-// through the command loop, the detached ligand copy, and the tether-view
-// links.
+// and moves through the command loop, the detached ligand copy, and the
+// tether-view links.
 #include "chem/shell/ligand.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +187,61 @@ TEST_F(LigandTest, DeletionsFollowTheLigand) {
     run((std::string(c.command) + "\n").c_str());
     EXPECT_EQ(setting(), c.after);
   }
+}
+
+// A ligand molecule moved into another object stays the ligand there,
+// under the name it takes in its new object; moving other molecules leaves
+// the setting alone.
+TEST_F(LigandTest, MovesFollowTheLigand) {
+  struct Case {
+    const char* before;
+    const char* command;
+    const char* after;
+    const char* lig2;  // molecules of lig2 afterwards
+    bool ligandMoved;  // the marks follow the setting afterwards
+  } cases[] = {
+      {"a_lig.m2", "move a_lig.m2 a_lig2.", "a_lig2.m2", "m1,m2", true},
+      {"a_lig.m1", "move a_lig.m1 a_lig2.", "a_lig2.m11", "m1,m11", true},  // renamed on arrival
+      {"a_lig.m1,m3", "move a_lig.m1,m3 a_lig2.", "a_lig2.m11,m3", "m1,m11,m3", true},
+      {"a_lig.", "move a_lig.m3 a_lig2.", "a_lig2.m3", "m1,m3", true},  // only the arrival
+      {"a_lig.m2", "move a_lig.m1 a_lig2.", "a_lig.m2", "m1,m11", false},  // not the ligand
+      {"a_lig2.m1", "move a_lig.m3 a_lig2.", "a_lig2.m1", "m1,m3", false},
+      {"", "move a_lig.m3 a_lig2.", "", "m1,m3", false},
+      {"a_lig.m2", "move a_lig.m2 a_lig2.m1", "a_lig2.m2", "m1,m2", true},  // after a target molecule
+      {"a_lig.m3", "move a_lig.m3 a_lig.m1", "a_lig.m3", "m1", true},       // within its object
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + ": " + c.command);
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    makeObjects();
+    use(c.before);
+    run((std::string(c.command) + "\n").c_str());
+    EXPECT_EQ(reported, "");
+    EXPECT_EQ(setting(), c.after);
+    std::string names;
+    for (S_ML* ml = lig2->firstMol; ml; ml = ml->next) names += std::string(names.empty() ? "" : ",") + ml->name;
+    EXPECT_EQ(names, c.lig2);
+    // The marks agree with the setting in both objects.
+    if (!c.ligandMoved) continue;
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+      for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+        EXPECT_EQ((ml->flags & NODE_LIGAND) != 0, isLigandMol(ml)) << ob->name << "." << ml->name;
+  }
+}
+
+// A move refused before anything moved leaves the ligand where it was,
+// with its marks agreeing with the setting.
+TEST_F(LigandTest, RefusedMoveKeepsTheLigand) {
+  makeObjects();
+  S_OB* v = seltree::addObject("v", 0, {Mol{"w1", {Res{"lig", 1, {"c1"}}}}});
+  use("a_lig.m1,m3");
+  run("move a_lig.m1 a_v.\n");
+  EXPECT_NE(reported.find("[980] cannot move non-VEK molecule to the VEK object"), std::string::npos) << reported;
+  EXPECT_EQ(setting(), "a_lig.m1,m3");
+  for (S_OB* ob : {lig, lig2, v})
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      EXPECT_EQ((ml->flags & NODE_LIGAND) != 0, isLigandMol(ml)) << ob->name << "." << ml->name;
+  EXPECT_EQ(lig->firstMol->flags & NODE_LIGAND, NODE_LIGAND);
 }
 
 // A one-molecule ligand object split into its connected parts: every part
