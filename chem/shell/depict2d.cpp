@@ -109,15 +109,10 @@ bool hasOneChiralityMark(const S_KIV_AT& a) {
 
 using namespace depict2d_cpp;
 
-GVector<RingsPattern>& ringTemplates() {
-  static GVector<RingsPattern> templates;
-  return templates;
-}
-
-void clearRingTemplates() { ringTemplates().clear(); }
+GVector<RingsPattern> RingTemplates;
 
 void initRingTemplates() {
-  GVector<RingsPattern>& list = ringTemplates();
+  GVector<RingsPattern>& list = RingTemplates;
   if (list.size() > 0) return;
   const char* home = settingText("s_vekhome");
   if (!home) return;

@@ -20,15 +20,13 @@ enum : long {
 
 // The ring-system templates of the depiction, shared by every shell of the
 // process; empty until initRingTemplates found the template file.
-GVector<RingsPattern>& ringTemplates();
+extern GVector<RingsPattern> RingTemplates;
 
 // Loads the templates from "depict_template.sdf" in s_vekhome, each scaled
 // to the depiction bond length. The templates are loaded once per process:
 // later calls do nothing once a load gave templates. A missing or
 // unreadable file leaves the list as it was, without a message.
 void initRingTemplates();
-// Empties the template list (for tests and for a fresh load).
-void clearRingTemplates();
 
 // Lays out the chemicals in 2D and turns each to the best fit of a window
 // widthToHeight times as wide as high: all n of them, or with rows (1-based

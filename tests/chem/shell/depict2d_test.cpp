@@ -81,10 +81,10 @@ protected:
   void SetUp() override {
     BuildScriptTest::SetUp();
     if (HasFatalFailure()) return;
-    clearRingTemplates();
+    RingTemplates.clear();
   }
   void TearDown() override {
-    clearRingTemplates();
+    RingTemplates.clear();
     for (ChemicalData* c : owned) free_chemical(c);
     BuildScriptTest::TearDown();
   }
@@ -123,7 +123,7 @@ protected:
 TEST_F(Depict2DTest, ShippedTemplatesLoadScaledToTheDepictionBondLength) {
   useHome(testsource::sourceDir() + "/data");
   initRingTemplates();
-  GVector<RingsPattern>& list = ringTemplates();
+  GVector<RingsPattern>& list = RingTemplates;
   ASSERT_EQ(list.size(), 4) << "data/depict_template.sdf";
   for (int i = 0; i < list.size(); ++i) {
     ChemicalData* c = list[i].chemical.data();
@@ -136,7 +136,7 @@ TEST_F(Depict2DTest, ShippedTemplatesLoadScaledToTheDepictionBondLength) {
 TEST_F(Depict2DTest, TemplatesLoadOncePerProcessAndAMissingFileIsQuiet) {
   useHome(home + "/nowhere");
   initRingTemplates();
-  EXPECT_EQ(ringTemplates().size(), 0);
+  EXPECT_EQ(RingTemplates.size(), 0);
   EXPECT_EQ(reported, "");
   // A square drawn with bonds of 2.0 is scaled to 1.4.
   testshell::writeFile(home + "/depict_template.sdf",
@@ -147,12 +147,12 @@ TEST_F(Depict2DTest, TemplatesLoadOncePerProcessAndAMissingFileIsQuiet) {
                            "$$$$\n");
   useHome(home);
   initRingTemplates();
-  ASSERT_EQ(ringTemplates().size(), 2);
-  EXPECT_NEAR(ringTemplates()[0].chemical->bondLength(false), 1.4, 1e-4);
+  ASSERT_EQ(RingTemplates.size(), 2);
+  EXPECT_NEAR(RingTemplates[0].chemical->bondLength(false), 1.4, 1e-4);
   // Every later shell start finds the list filled and leaves it.
   initRingTemplates();
   initRingTemplates();
-  EXPECT_EQ(ringTemplates().size(), 2);
+  EXPECT_EQ(RingTemplates.size(), 2);
 }
 
 // ---- 2D runs
