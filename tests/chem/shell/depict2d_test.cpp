@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -297,6 +298,30 @@ TEST_F(Depict2DTest, ATemplateFoundTwiceIsAppliedTwice) {
   KivString text;
   EXPECT_EQ(applyTemplates(ob, templates, 0, &text), 2);
   EXPECT_STREQ(text.c_str(), "2,2");
+}
+
+TEST_F(Depict2DTest, HydrogensFollowTheirPlacedAtoms) {
+  // Ethane with its hydrogens; the template puts the carbons 10 away.
+  const double h = 1.09 / std::sqrt(3.0);
+  S_OB* ob = object({{"C", 0, 0, 0}, {"C", 1.5, 0, 0}, {"H", -h, h, h}, {"H", -h, -h, -h}, {"H", -h, h, -h},
+                     {"H", 1.5 + h, h, h}, {"H", 1.5 + h, -h, -h}, {"H", 1.5 + h, -h, h}},
+                    {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}});
+  ASSERT_NE(ob, nullptr);
+  GVector<Chemical> templates;
+  templates.append(Chemical(chemical_from_molfile(molfile({{"C", 0, 10, 0}, {"C", 0, 10, 1.5}}, {{1, 2}}).c_str())));
+  KivString text;
+  ASSERT_EQ(applyTemplates(ob, templates, 0, &text), 1);
+  S_AT* c1 = atomNo(ob, 1);
+  S_AT* c2 = atomNo(ob, 2);
+  EXPECT_NEAR(c1->y, 10, 1e-3);
+  EXPECT_NEAR(c2->y, 10, 1e-3);
+  int hydrogens = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    if (a == c1 || a == c2) continue;
+    hydrogens++;
+    EXPECT_LT(std::min(distance(a, c1), distance(a, c2)), 1.2) << a->name;
+  }
+  EXPECT_EQ(hydrogens, 6);
 }
 
 }  // namespace depict2d_test
