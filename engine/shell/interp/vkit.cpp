@@ -13,7 +13,7 @@
 
 #include "base/values/kivstring.h"
 #include "chem/model/textentry.h"  // pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS
-#include "engine/shell/interp/chemshell_services.h"
+#include "chem/shell/depict2d.h"  // initRingTemplates
 #include "chem/smiles/objsearch.h"
 #include "engine/forcefield/energy/atomcodes.h"
 #include "engine/forcefield/energy/compmatrix.h"
