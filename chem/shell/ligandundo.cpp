@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "base/values/kivstringvector.h"
 #include "chem/shell/ligand.h"
 #include "chem/shell/ligandrecord.h"
 #include "chem/shell/receptor.h"
