@@ -88,8 +88,9 @@ protected:
   }
 };
 
-// A table freed, renamed or read again takes its own automatic objects
-// along; hand-made and unlinked objects and other tables' stay.
+// A table deleted, renamed or assigned takes its own automatic objects
+// along; hand-made and unlinked objects and other tables' stay. The
+// graphics window is told nothing per object, and is open again after.
 TEST_F(AutoObjectsTest, FreeingATableDeletesOnlyItsAutomaticObjects) {
   const struct {
     const char* command;
@@ -105,7 +106,10 @@ TEST_F(AutoObjectsTest, FreeingATableDeletesOnlyItsAutomaticObjects) {
     SCOPED_TRACE(c.command);
     run("delete a_*.\n");
     scene();
+    sh->graphicsActive = 1;
     run(c.command);
+    EXPECT_EQ(sh->graphicsActive, 1);
+    sh->graphicsActive = 0;
     EXPECT_EQ(objects(), c.left) << reported;
   }
 }
