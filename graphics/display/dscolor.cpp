@@ -47,7 +47,7 @@
 #include "graphics/render/occlusion.h"
 #include "graphics/display/paircmd.h"
 #include "graphics/render/glsetup.h"
-#include "graphics/render/graphics_services.h"
+#include "chem/shell/autoobjects.h"  // updateAutoObjects
 #include "tables/shell/pitem.h"
 
 namespace dscolor {

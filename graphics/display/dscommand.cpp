@@ -48,7 +48,7 @@
 #include "graphics/display/labels.h"
 #include "graphics/render/glsetup.h"
 #include "graphics/render/glwindow.h"
-#include "graphics/render/graphics_services.h"
+#include "chem/shell/autoobjects.h"  // updateAutoObjects
 #include "graphics/render/lights.h"
 #include "graphics/render/planes.h"
 #include "tables/shell/pitem.h"  // PT_AUDIO

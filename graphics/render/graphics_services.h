@@ -7,8 +7,6 @@
 
 // The ligand tool of the display commands is never selected: false.
 bool isLigandToolSelected();
-// Rebuilt chemicals written back to their tables: none exist; 1.
-int updateAutoObjects();
 
 // The working copy of the three reference points that the connected moves
 // carry along (engine/objects/model/rigidmove.h: moveRefPoints).

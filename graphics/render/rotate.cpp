@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "chem/shell/autoobjects.h"  // updateAutoObjects
 #include "chem/shell/ligand.h"  // isLigandConnected
 #include "chem/shell/ligandundo.h"  // undoLigandPush
 #include "engine/forcefield/surface/superpose.h"

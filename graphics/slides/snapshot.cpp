@@ -18,7 +18,7 @@
 #include "engine/shell/interp/gfstate.h"
 #include "engine/shell/interp/guistate.h"  // S_GUIPARAMS_
 #include "engine/shell/interp/nametable.h"
-#include "engine/shell/interp/rename_services.h"  // renameAutoObjects
+#include "chem/shell/autoobjects.h"  // renameAutoObjects
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 #include "graphics/render/glsetup.h"

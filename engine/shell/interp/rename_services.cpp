@@ -1,34 +1,13 @@
 // Least forms of the services the rename, move and select commands call in
-// subsystems not built yet (chemistry in the shell, display and
-// clustering). Each is replaced when its owner lands.
+// subsystems not built yet (display and clustering). Each is replaced when
+// its owner lands.
 #include "engine/shell/interp/rename_services.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/model/atomextra.h"  // set_obj_tag
-#include "engine/objects/model/objtree.h"
-#include "engine/shell/interp/nametable.h"
-#include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
-
-// ---- chemistry in the shell
-
-// Objects a table display made automatically become ordinary ones that a
-// slide keeps: the automatic bit goes, the tag "usedInSlide" comes.
-int renameAutoObjects() {
-  const unsigned int automatic = 0x80;
-  for (S_OB* o = sh ? sh->firstObject : nullptr; o; o = o->next) {
-    if (!(o->flags & automatic)) continue;
-    o->flags &= ~automatic;
-    set_obj_tag(o, "usedInSlide");
-  }
-  return 1;
-}
-
-void rmAutoObjects(S_VATB*) {}
 
 // ---- clustering
 

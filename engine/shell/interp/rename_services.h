@@ -1,19 +1,12 @@
 // Least forms of what the rename, move and select commands need of
-// subsystems built later: automatic table objects, the alignment reorder,
-// the editing of graphics objects. Each goes when its owner lands.
+// subsystems built later: the alignment reorder, the editing of graphics
+// objects. Each goes when its owner lands.
 #ifndef VKB_ENGINE_SHELL_INTERP_RENAME_SERVICES_H
 #define VKB_ENGINE_SHELL_INTERP_RENAME_SERVICES_H
 
-struct S_VATB;
 struct S_VAAL;
 struct S_AT_;
 typedef S_AT_ S_AT;
-
-// Chemistry in the shell: no table makes objects of its own yet, so there
-// are none to remove. renameAutoObjects: every object with the automatic
-// bit 0x80 loses it and gets the tag "usedInSlide"; 1.
-int renameAutoObjects();
-void rmAutoObjects(S_VATB* table);
 
 // Clustering: new place i of the alignment's sequences (and of their
 // residue rows and pair matrices) takes old place order[i]; order must be a

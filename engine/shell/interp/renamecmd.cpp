@@ -20,7 +20,7 @@
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/names.h"  // legalName, ic2name
 #include "engine/shell/interp/nametable.h"
-#include "engine/shell/interp/rename_services.h"
+#include "chem/shell/autoobjects.h"  // rmAutoObjects, renameAutoObjects
 #include "engine/shell/interp/scratch.h"  // isbfcm
 #include "engine/shell/interp/tablecols.h"  // correctTableHeaders
 #include "engine/shell/interp/vkshell.h"

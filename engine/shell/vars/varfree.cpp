@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chem/shell/autoobjects.h"  // rmAutoObjects
 #include "engine/objects/grob/grob.h"
 #include "engine/objects/grob/stla.h"
 #include "engine/objects/model/objtree.h"
@@ -192,6 +193,7 @@ int freeGrob(S_VAGROB* g) {
 int freeTable(S_VATB* t, int withObjects) {
   if (!t) return 0;
   if (withObjects) {
+    rmAutoObjects(t);
     // Each column deletion also takes the column out of this table.
     unsigned char saved = sh->shellTeardown;
     sh->shellTeardown = 1;
