@@ -617,6 +617,16 @@ uint8_t mt_adjacency(const mt_data_t* m, int a, int b, S_BO** bondOut) {
 
 // ---- the search ----
 
+// Whether two of the mapped query atoms are bonded by a bond the search
+// follows (adjacency 1).
+template <class QI>
+bool takesABond(const mt_data_t* qs, const QI* Y, int nQ) {
+  for (int i = 0; i < nQ; ++i)
+    for (int j = i + 1; j < nQ; ++j)
+      if (mt_adjacency(qs, Y[i], Y[j], nullptr) == 1) return true;
+  return false;
+}
+
 int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData* query,
               mt_data_t* ts, mt_data_t* qs, bool countAll, uint32_t markBits, int startTarget,
               int startQuery, ChemicalData* replacement, int onlyDepth) {
@@ -839,6 +849,11 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     }
     if (!complete) break;
     firstT = T[0];
+    // Counting all, an occurrence is told from the next by the target bonds
+    // it takes. One that takes none (no two of its query atoms bonded by a
+    // bond the search follows) would be found again at once, for ever: the
+    // next pass starts past its first atom.
+    if (countAll && !takesABond(qs, Y, nQ)) ++firstT;
 
     bool accepted = !(flags & MT_STEREO) || stereoAccepts(flags, target, query, Y, T, nQ, countAll);
     if (accepted) {

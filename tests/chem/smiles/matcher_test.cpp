@@ -144,6 +144,27 @@ TEST(Matcher, CountingAllMapsTheOccurrenceFound) {
   }
 }
 
+// A query whose two atoms are joined only by a bond of no type (a Molfile
+// bond type 0) takes no target bond, which is what tells one occurrence
+// from the next when counting all: the count ends, at most one occurrence
+// for each first atom, where it found the same one for ever.
+TEST(Matcher, CountingAllEndsForAQueryThatTakesNoBond) {
+  Chemical q(new ChemicalData());
+  S_KIV_AT any;
+  any.common.element = EL_ANY;
+  q->addAtom(any);
+  S_KIV_AT h;
+  h.common.element = EL_H;
+  q->addAtom(h);
+  q->addBond(S_BO(0, 1, BT_NONE));
+  q->processChemical_new(false);
+  Chemical t = smiles("OC(=O)c1ccccc1Cl");
+  t->buildHydrogens(0, false);
+  int n = t->match(0x4000000, q.data(), MT_COUNT_ALL, nullptr, nullptr);
+  EXPECT_GE(n, 1);
+  EXPECT_LE(n, t->nAtoms());
+}
+
 TEST(Matcher, MarksMatchedAtomsAndBonds) {
   Chemical t = smiles("CCOCC"), q = smiles("CO");
   t->atom(4).flags |= AT_MARKED;
