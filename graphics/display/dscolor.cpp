@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "chem/shell/chemlabels.h"  // vkColorChemical
 #include "chem/shell/ligand.h"  // isLigandMol
 #include "engine/forcefield/energy/bem.h"  // krGrobPotential
 #include "engine/forcefield/energy/colortable.h"
@@ -571,8 +572,7 @@ int vkColor() {
     wrou("%s", kColorSyntax);
     return 1;
   }
-  // Chemicals belong to a family not built here.
-  if (fncmop(cm_chemical)) return notSupported();
+  if (fncmop(cm_chemical)) return vkColorChemical();
   if (fncmop(cm_site)) {
     if (S_CMWD* w = dscolor::siteIndexWord()) {
       gecmop(cm_site);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/io/kivimage.h"
+#include "chem/shell/chemlabels.h"  // vkSetLabelChemical
 #include "engine/forcefield/energy/colortable.h"
 #include "engine/io/write/colorlookup.h"
 #include "engine/objects/grob/stla.h"
@@ -191,8 +192,8 @@ int geopFontParams(float* size, int* family) {
 namespace labelcmd {
 
 // The forms of set label decided by the argument's kind: a table labels
-// its rows, pair-distance sets their pairs; chemicals have no label form
-// in this build ([2796]). False for every other argument.
+// its rows, pair-distance sets their pairs, a chemical array its atoms.
+// False for every other argument.
 bool setLabelOtherForm(int* result) {
   if (fncmar(WD_TABLECONST, 0)) {
     unsigned int mask = 0;
@@ -207,7 +208,8 @@ bool setLabelOtherForm(int* result) {
     return true;
   }
   if (w && (w->type == WD_PARRAYCONST || w->type == WD_PARRAY) && w->code == PT_MOL) {
-    *result = notSupported();
+    gecmay();
+    *result = vkSetLabelChemical(static_cast<S_VAPTAY*>(w->value));
     return true;
   }
   return false;

@@ -164,7 +164,6 @@ int markStringLabel(int number);
 int dtMarkedStringLabel(unsigned long long flags);
 int dtHydrogenChemical(S_VAPTAY* chemicals, int all);
 #include "engine/shell/vars/pairdelete.h"  // vkDeletePairDist
-int vkDeleteLabelChemical(S_VAPTAY* chemicals, int mode);
 int dtSeqsFromAlignment(int alignment, int selection);
 
 // ---- command handlers of later subsystems: 2796 each

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/shell/chemlabels.h"  // vkDeleteLabelChemical
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/vars/delete.h"
 #include "engine/shell/vars/exprwords.h"
