@@ -142,6 +142,29 @@ TEST_F(ChemLabelsTest, LabelsSitOnTheSelectedAtoms) {
   EXPECT_TRUE(ethanol->atom(2).flags & AT_APO);
 }
 
+// A vector of values labels every atom whose value is not 0 (NaN
+// included) with the value to two places; a vector of another length
+// warns and leaves its row.
+TEST_F(ChemLabelsTest, ValueVectorsLabelTheirAtoms) {
+  readTable("t.smi", "T");
+  if (HasFatalFailure()) return;
+  run("P = Parray(rarray 3)\nP[1] = {0. 1.234 2.5}\nP[2] = {1. 2.}\n");
+  ASSERT_EQ(reported, "");
+  run("set label T.mol P\n");
+  EXPECT_NE(reported.find(" Warning> labels size vs atom number mismatch for row 2\n"), std::string::npos)
+      << reported;
+  ChemicalData* ethanol = row("T", 0);
+  ASSERT_EQ(sites(ethanol), 2);
+  EXPECT_NE((*ethanol->texts)[0].text.find("1.23"), -1) << (*ethanol->texts)[0].text.c_str();
+  EXPECT_EQ(std::vector<int>((*ethanol->texts)[0].atoms.begin(), (*ethanol->texts)[0].atoms.end()),
+            std::vector<int>{1});
+  EXPECT_NE((*ethanol->texts)[1].text.find("2.50"), -1);
+  EXPECT_EQ(sites(row("T", 1)), 0);
+  EXPECT_EQ(sites(row("T", 2)), 0);
+  run("set label T.mol P index={1,2}\n");
+  EXPECT_NE(reported.find("label array size mismatch [3 vs 2]"), std::string::npos) << reported;
+}
+
 // A fragment weighs the share of the chemicals holding it: the oxygen of
 // ethanol among four chemicals of which only ethanol has an oxygen is
 // paler than its carbons (held by all four), and paler than among four
