@@ -113,7 +113,8 @@ protected:
 // atom the chemical's and "@" when the site lies on it.
 TEST_F(LigPlotTest, SitesByLigandAndReceptor) {
   readSmall();
-  testshell::writeFile(home + "/h.pdb", atom(1, " H1", "HYD", 1, 0, 0, 0, "H", true) + atom(2, " H2", "HYD", 1, 0.74, 0, 0, "H", true) + "END\n");
+  testshell::writeFile(home + "/h.pdb", atom(1, " H1", "HYD", 1, 0, 0, 0, "H", true) +
+                                            atom(2, " H2", "HYD", 1, 0.74, 0, 0, "H", true) + "END\n");
   testshell::writeFile(home + "/r2.pdb", atom(1, " CA", "VAL", 7, 0, 2, 0, "C") + "END\n");
   run(("read pdb \"" + home + "/h.pdb\" name=\"H\"\n").c_str());
   run(("read pdb \"" + home + "/r2.pdb\" name=\"R2\"\n").c_str());
@@ -146,6 +147,12 @@ TEST_F(LigPlotTest, SitesByLigandAndReceptor) {
     if (plotTable()) run("delete ligplot\n");
     EXPECT_EQ(plotTable(), nullptr) << reported;
   }
+  // A second plot replaces the table of the first.
+  run("LIGAND.selection = \"a_L.\"\nLIGAND.receptor = \"a_R2.\"\n");
+  EXPECT_EQ(vkMakeLigPlot(), 1);
+  run("LIGAND.receptor = \"a_R.\"\n");
+  EXPECT_EQ(vkMakeLigPlot(), 1);
+  EXPECT_EQ(sites(), full);
 }
 
 TEST_F(LigPlotTest, EmptyShellMakesNoTable) {
