@@ -2,6 +2,7 @@
 // object takes part, even when LIGAND.receptor names several.
 #include "chem/shell/ligplot.h"
 
+#include <cstring>
 #include <vector>
 
 #include "base/io/wgeometry.h"
@@ -44,6 +45,7 @@ double findClosestAtom(const S_RE* residue, const S_ML* molecule, S_AT** atom) {
 }
 
 Chemical makeLigPlot(S_ML* ligand, const S_OB* receptor, double cutoff) {
+  if (!ligand || !receptor) return Chemical();
   std::vector<S_RES_CONTACT> contacts;
   for (S_ML* ml = receptor->firstMol; ml; ml = ml->next)
     for (S_RE* re = ml->firstRes; re; re = re->next) {
@@ -67,7 +69,9 @@ Chemical makeLigPlot(S_ML* ligand, const S_OB* receptor, double cutoff) {
     const S_KIV_AT& a = d->atom(at);
     NumVector<int> list;
     list.append(at);
-    d->addSite(WPoint(a.x, a.y, a.z), list, KivString(c.residue->name), KivString(), 0.7 * c.distance, KivString());
+    // The name field need not hold its terminating zero when full.
+    const KivString name(c.residue->name, static_cast<int>(strnlen(c.residue->name, sizeof c.residue->name)));
+    d->addSite(WPoint(a.x, a.y, a.z), list, name, KivString(), 0.7 * c.distance, KivString());
   }
   return plot;
 }
