@@ -90,6 +90,11 @@ TEST(SearchPattern, CompileMessages) {
       {"||N", "smarts", "Error in SMARTS string.", 0},
       {twoRecords.c_str(), "mol", nullptr, 2},
       {kMethaneRecord, "mol", nullptr, 1},
+      {"not a molfile\n", "mol", "Can not parse pattern molecule.", 0},
+      {"x\n\n\n999999999 0  0  0  0  0  0  0  0  0999 V2000\nM  END\n", "mol",
+       "Can not parse pattern molecule.", 0},
+      {"||", "smarts", "Error in SMARTS string.", 0},
+      {"C|||N", "smarts", "Error in SMARTS string.", 0},
   };
   for (const Case& c : cases) {
     multi_match_data_t m;
