@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "chem/model/atomcodes.h"
@@ -250,6 +252,50 @@ TEST(SearchPattern, PharmacophoreFragments) {
   EXPECT_EQ(0, m.patterns.size());
   m.init_match();
   EXPECT_EQ(0, m.items.size());
+}
+
+// A table query over 100 ChEMBL rows of rdkit-data: the rows each pattern
+// finds (counts of the peer's substructure search, except where the peer
+// takes rings with an exocyclic C=O or C=N as aromatic: 4-quinolones and
+// the like, rows 34, 38, 56 and 100, give pyridine 23 and aniline 29
+// there), and key screening before the match never drops a row the match
+// finds.
+TEST(SearchPattern, ChemblRows) {
+  const char* path =
+      "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/"
+      "chembl24_structs_randomtestSample_100.csv";
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << path << " missing: install the Debian package rdkit-data";
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> smiles;
+  while (std::getline(in, line)) {
+    size_t a = line.find(','), b = line.find(',', a + 1);
+    ASSERT_NE(std::string::npos, b) << line;
+    smiles.push_back(line.substr(a + 1, b - a - 1));
+  }
+  ASSERT_EQ(100u, smiles.size());
+  struct Case {
+    const char* pattern;
+    int rows;
+  } cases[] = {{"C(=O)[OH]||S(=O)(=O)N", 16}, {"c1ccncc1", 20},          {"[Cl,Br]", 26},
+               {"C(=O)N", 54},                {"Nc1ccccc1", 31},         {"c1ccccc1||C1CCCCC1", 89}};
+  for (const Case& c : cases) {
+    multi_match_data_t* m = compiled(c.pattern, "");
+    multi_match_data_t keys;
+    ASSERT_TRUE(keys.fromPattern(KivString(c.pattern), KivString("smarts"), nullptr));
+    keys.init_keys();
+    int found = 0, screenedOut = 0;
+    for (const std::string& s : smiles) {
+      Chemical row = mol(s.c_str());
+      if (!m->molmatch(row, false)) continue;
+      ++found;
+      screenedOut += !keys.fpmatch(rowKey(s.c_str()).data());
+    }
+    EXPECT_EQ(c.rows, found) << c.pattern;
+    EXPECT_EQ(0, screenedOut) << c.pattern;
+    delete m;
+  }
 }
 
 }  // namespace searchpattern_test
