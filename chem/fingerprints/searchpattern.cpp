@@ -295,6 +295,9 @@ int multi_match_data_t::molmatch(Chemical& molecule, bool exact) {
   }
   int frag = (options & MT_MAIN_FRAGMENT) ? 1 : 0;  // 0: every atom and bond
   mt_data_t* ts = sizedState(target, m->nAtoms());
+  // A row read into the arrays of the last one could share its shape while
+  // its charges or hydrogens differ: the row side is always filled anew.
+  if (ts) ts->filled = false;
   for (int i = 0; i < patterns.size() && i < items.size(); ++i) {
     ChemicalData* p = patterns[i].data();
     if (!p) continue;

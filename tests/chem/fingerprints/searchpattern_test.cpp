@@ -205,6 +205,48 @@ TEST(SearchPattern, KeyScreening) {
   EXPECT_EQ(0, m.fpmatch(rowKey("CCCCN").data()));
 }
 
+int bitCount(const uint32_t* words) {
+  int n = 0;
+  for (int w = 0; w < kMmKeyWords; ++w) n += __builtin_popcount(words[w]);
+  return n;
+}
+
+TEST(SearchPattern, KeysByMode) {
+  struct Case {
+    const char* mode;
+    const char* pattern;
+    int sets;
+    bool bits;  // the set has bits
+  } cases[] = {
+      {"sss", "c1ccccc1O", 1, true},   {"sim", "c1ccccc1O", 1, true},
+      {"triplett", "OCCCN", 1, true},  {"sss", "C||N||O", 1, true},
+      {"sss", "N~~(3-5)O", 1, true},   {"3d", "C", 1, false},
+  };
+  for (const Case& c : cases) {
+    multi_match_data_t m;
+    ASSERT_TRUE(m.setupFpmatchOptions(KivString(c.mode)));
+    ASSERT_TRUE(m.fromPattern(KivString(c.pattern), KivString("smarts"), nullptr)) << c.pattern;
+    m.init_keys();
+    ASSERT_EQ(m.patterns.size(), m.items.size()) << c.pattern;
+    for (int i = 0; i < m.items.size(); ++i) {
+      EXPECT_EQ(c.sets, m.items[i]->nKeys) << c.mode << " " << c.pattern;
+      EXPECT_EQ(c.bits, bitCount(m.items[i]->keys) > 0) << c.mode << " " << c.pattern;
+    }
+    // Keys are made once: a second preparation adds nothing.
+    m.init_keys();
+    m.init_match();
+    EXPECT_EQ(m.patterns.size(), m.items.size());
+  }
+  // The sss and sim maps give different keys.
+  multi_match_data_t a, b;
+  a.fromPattern(KivString("c1ccccc1O"), KivString("smarts"), nullptr);
+  b.setupFpmatchOptions(KivString("sim"));
+  b.fromPattern(KivString("c1ccccc1O"), KivString("smarts"), nullptr);
+  a.init_keys();
+  b.init_keys();
+  EXPECT_NE(0, std::memcmp(a.items[0]->keys, b.items[0]->keys, kMmKeyBytes));
+}
+
 TEST(SearchPattern, AtomListsGiveOneKeySetPerCombination) {
   multi_match_data_t m;
   ASSERT_TRUE(m.fromPattern(KivString("[N,O]C[S,Cl]"), KivString("smarts"), nullptr));
