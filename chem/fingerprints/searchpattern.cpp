@@ -229,13 +229,21 @@ void multi_match_data_t::init_match() {
     multi_match_data_item* it = new multi_match_data_item;
     // The pattern's side is filled once here; the matcher keeps a state
     // filled for the same structure and codes, so rows do not refill it.
+    // In reverse mode the pattern is the target: its written hydrogen
+    // counts stay as they are.
     if (p->nAtoms() && sizedState(it->tables, p->nAtoms())) {
-      BracketHydrogens h(p.data(), false);
-      fill_mt_data(it->tables, p.data(), reverse ? options : (options | MT_QUERY_SIDE));
+      if (reverse) {
+        fill_mt_data(it->tables, p.data(), options);
+      } else {
+        BracketHydrogens h(p.data(), false);
+        fill_mt_data(it->tables, p.data(), options | MT_QUERY_SIDE);
+      }
     }
     items.append(it);
   }
-  sizedState(target, 200);
+  // The row side: the matcher takes a state of exactly the row's atom
+  // count, so it is made for the first row and again only when the count
+  // changes.
 }
 
 bool multi_match_data_t::preparePh4(bool force) {

@@ -168,6 +168,15 @@ TEST(SearchPattern, RowsOfGrowingSizeReuseOneRecord) {
   Chemical empty;
   EXPECT_EQ(0, m->molmatch(empty, false));
   delete m;
+  // Rows of one shape that differ in charge follow each other.
+  m = compiled("C[N+]", "");
+  const char* charged[] = {"C[NH3+]", "CN", "C[NH3+]", "CN", "CN"};
+  int hit[] = {1, 0, 1, 0, 0};
+  for (int i = 0; i < 5; ++i) {
+    Chemical row = mol(charged[i]);
+    EXPECT_EQ(hit[i], m->molmatch(row, false)) << charged[i];
+  }
+  delete m;
 }
 
 TEST(SearchPattern, DistanceBondQueries) {
