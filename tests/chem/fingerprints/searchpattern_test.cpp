@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chem/fingerprints/ph4match3d.h"
 #include "chem/model/atomcodes.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/fingerprints.h"
@@ -303,6 +304,17 @@ TEST(SearchPattern, PharmacophoreFragments) {
   EXPECT_EQ(0, m.patterns.size());
   m.init_match();
   EXPECT_EQ(0, m.items.size());
+  // A pattern of two fragments moves into the pharmacophore state unforced.
+  multi_match_data_t two;
+  ASSERT_TRUE(two.fromPattern(KivString("CC(=O)O.NC"), KivString("smarts"), nullptr));
+  EXPECT_TRUE(two.preparePh4(false));
+  EXPECT_EQ(0, two.patterns.size());
+  EXPECT_EQ(2, two.ph4->fragments.size());
+  // Two patterns are no pharmacophore query.
+  multi_match_data_t alt;
+  ASSERT_TRUE(alt.fromPattern(KivString("C.N||O.S"), KivString("smarts"), nullptr));
+  EXPECT_FALSE(alt.preparePh4(false));
+  EXPECT_EQ(2, alt.patterns.size());
 }
 
 // A table query over 100 ChEMBL rows of rdkit-data: the rows each pattern
