@@ -55,14 +55,24 @@ struct multi_match_data_t {
   bool setupFpmatchOptions(const KivString& text);
   // format "mol" or "smarts"; error (may be null) gets the message.
   bool fromPattern(const KivString& text, const KivString& format, KivString* error);
+  // SD records; "||"-separated SMARTS alternatives, every one of which
+  // must compile ("Error in SMARTS string." otherwise).
   bool fromMol(const KivString& text);
   bool fromSmarts(const KivString& text);
+  // The items, once per record: screening keys of every pattern, or match
+  // tables (a lone pattern with distance bonds: 2D pharmacophore points);
+  // whichever is called first, the other then does nothing.
   void init_keys();
   void init_match();
+  // Unless forced, only one pattern of several fragments: it moves into
+  // the pharmacophore state and the pattern list is emptied.
   bool preparePh4(bool force);
   // stored: kMmKeyWords words of a row's key.
   int fpmatch(const uint32_t* stored) const;
   double fpdist(const uint32_t* stored) const;
+  // 0, or the matches found (1 unless counting all); exact: only patterns
+  // of the row's atom and bond counts. Reverse mode sets the row's bonds'
+  // ring or chain queries.
   int molmatch(Chemical& molecule, bool exact);
 
 private:
