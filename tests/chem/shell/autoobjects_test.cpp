@@ -119,6 +119,11 @@ TEST_F(AutoObjectsTest, FreeingATableDeletesOnlyItsAutomaticObjects) {
 TEST_F(AutoObjectsTest, ATableReadAgainKeepsItsObjectsByName) {
   scene();
   ChemicalData* before = rowChemical("T", 0);
+  // Held here, the old row's body cannot be freed and its address given to
+  // the new row's, which would make the comparison below pass by chance.
+  ASSERT_NE(before, nullptr);
+  ++before->refCount;
+  Chemical held(before);
   readTable("t.smi", "T", true);
   EXPECT_EQ(objects(), "C2H6O C6H6 C2H4O2 C2H7N C2H5Cl");
   EXPECT_NE(rowChemical("T", 0), before);
