@@ -1,10 +1,19 @@
 // Least vector-set interface and pattern-set templates that the fingerprint
 // pattern sets derive from: patterns by index, their count and the generic
 // per-pair dissimilarity row. The learning subsystem completes them (inner
-// products, norms, subsets, copies, text and binary forms); until then only
-// what the chemical pattern sets call is here.
+// products, norms, subsets, copies, text and binary forms); until then
+// only what the chemical pattern sets call is here.
 #ifndef VKB_CHEM_FINGERPRINTS_PATTERNSET_SERVICES_H
 #define VKB_CHEM_FINGERPRINTS_PATTERNSET_SERVICES_H
+
+class KivBitSet;
+template <class T>
+class NumVector;
+
+// Squared distances of two patterns: the number of differing bits, and
+// the squared Euclidean distance over the entries both vectors have.
+double patternSqrDist(const KivBitSet& a, const KivBitSet& b);
+double patternSqrDist(const NumVector<float>& a, const NumVector<float>& b);
 
 // A numbered collection of vectors with a dissimilarity between members.
 class VectorSet {
@@ -16,7 +25,10 @@ public:
 
   virtual int nPatterns() const = 0;
   bool isEmpty() const { return nPatterns() == 0; }
-  virtual double diss(int i, int j) = 0;
+  // The squared distance of patterns i and j; diss is it unless a set
+  // has a dissimilarity of its own.
+  virtual double sqrDist(int i, int j) const = 0;
+  virtual double diss(int i, int j) { return sqrDist(i, j); }
   // row[first .. first + n - 1] = diss(i, first .. first + n - 1).
   virtual void fillDissRow(int i, double* row, int first, int n);
   virtual void fillDissRow(int i, float* row, int first, int n);
@@ -40,6 +52,7 @@ public:
   int nPatterns() const override { return count; }
   const T& getVector(int i) const override { return patterns[i]; }
   T& refVector(int i) override { return patterns[i]; }
+  double sqrDist(int i, int j) const override { return patternSqrDist(patterns[i], patterns[j]); }
 
 protected:
   T* patterns;
