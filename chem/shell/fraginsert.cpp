@@ -135,7 +135,7 @@ void rebuildHydrogens(S_AT* t1, bool rename) {
   for (S_AT* at = firstAtomOf(t1->re->ml->ob->firstMol); at; at = at->next)
     if (isHydrogen(at)) {
       char name[16];
-      snprintf(name, sizeof name, "h%d", k++ % 1000);
+      snprintf(name, sizeof name, "h%d", k++);
       std::memcpy(at->name, name, sizeof at->name - 1);
       at->name[sizeof at->name - 1] = 0;
     }
