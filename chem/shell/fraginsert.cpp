@@ -336,7 +336,14 @@ int insertFragment(S_AT* t1, S_AT* t2, S_AT* a1, S_AT* a2, unsigned long long fl
   u1->re->ml->flags |= kModified;
   if (flags & FI_HYDROGEN) rebuildHydrogens(u1, rename);
   if (flags & (FI_TYPE | FI_CHARGE)) setMMFFtypes(u1->re->ml->ob, nullptr, 0);
-  if (flags & FI_CHARGE) setChargeMMFF(0);
+  if (flags & FI_CHARGE) {
+    // The charges go to the object that was built into, which need not be
+    // the current one (the fragment's object is often read last).
+    S_OB* current = sh->cuob;
+    sh->cuob = u1->re->ml->ob;
+    setChargeMMFF(0);
+    sh->cuob = current;
+  }
   if (sh->graphicsActive) compileLists(0xf7fff, 0), vkRedraw(1);
   return 1;
 }

@@ -145,14 +145,16 @@ TEST_F(FragInsert, ChainIsLaidBetweenTheTargets) {
   EXPECT_EQ(moleculeAtoms(f).size(), 4u);
 }
 
-// With hydrogen the molecule is completed with hydrogens; with type the
-// MMFF types follow.
+// With hydrogen the molecule is completed with hydrogens; with charge
+// MMFF charges replace the values the copies took from the first target,
+// in the target's object although the fragment's was read last.
 TEST_F(FragInsert, FlagsBuildHydrogensAndTypes) {
   struct Case {
     unsigned long long flags;
-    int hydrogens;  // of the object after
-    bool typed;
-  } cases[] = {{0, 0, false}, {FI_HYDROGEN, 8, false}, {FI_HYDROGEN | FI_TYPE, 8, true}, {FI_CHARGE, 0, true}};
+    int hydrogens;  // of the object after: butane has ten
+    bool charged;
+  } cases[] = {{0, 0, false}, {FI_HYDROGEN, 10, false}, {FI_HYDROGEN | FI_TYPE, 10, false}, {FI_CHARGE, 0, true},
+               {FI_HYDROGEN | FI_CHARGE, 10, true}};
   int round = 0;
   for (const Case& k : cases) {
     const std::string suffix = std::to_string(round++);
@@ -160,12 +162,19 @@ TEST_F(FragInsert, FlagsBuildHydrogensAndTypes) {
     S_ML* f = chain();
     ASSERT_TRUE(t && f);
     S_AT* t1 = atomNamed(t, "c1");
+    t1->charge = 9;
     ASSERT_EQ(insertFragment(t1, atomNamed(t, "c2"), atomNamed(f, "c1"), atomNamed(f, "c4"), k.flags), 1)
         << k.flags << reported;
     int hydrogens = 0;
     for (S_AT* a : moleculeAtoms(t)) hydrogens += a->name[0] == 'h';
     EXPECT_EQ(hydrogens, k.hydrogens) << k.flags << " " << chainNames(t->ob);
-    if (k.typed) EXPECT_EQ(t1->code->mmffType, 1) << k.flags;
+    // Typing makes the first target an alkyl carbon (MMFF type 1); the
+    // code read from its name alone is the sp2 carbon's (3).
+    EXPECT_EQ(t1->code->mmffType, k.flags & (FI_TYPE | FI_CHARGE) ? 1 : 3) << k.flags;
+    const S_AT* c7 = atomNamed(t, "c7");
+    ASSERT_NE(c7, nullptr);
+    if (k.charged) EXPECT_LT(std::fabs(c7->charge), 1) << k.flags;
+    else EXPECT_EQ(c7->charge, 9) << k.flags;
   }
 }
 
