@@ -24,10 +24,12 @@
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selslots.h"  // residueAtoms, isVirtual, atomCode, slotBit
 #include "engine/sequence/align/molhelpers.h"  // lsAt, appendRety, freeMol
+#include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/delparts.h"  // dtOneAtom
 #include "engine/util/vkalloc.h"
 
@@ -346,4 +348,20 @@ int insertFragment(S_AT* t1, S_AT* t2, S_AT* a1, S_AT* a2, unsigned long long fl
   }
   if (sh->graphicsActive) compileLists(0xf7fff, 0), vkRedraw(1);
   return 1;
+}
+
+int vkInsertLinker() {
+  static const char kSyntax[] =
+      "Syntax:\n  modify add <as1_target1> <as1_target2> <as1_attachment1> <as1_attachment2> [hydrogen] [type] "
+      "[charge]\n";
+  const unsigned long long flags = gecmo_(cm_hydrogen) | gecmo_(cm_type) | gecmo_(cm_charge);
+  static const char* const kWhich[4] = {"1st", "2nd", "3rd", "4th"};
+  S_AT* atoms[4];
+  for (int i = 0; i < 4; i++) {
+    const int slot = gecmsl(-1);
+    if (slot < 0) return wrer("[3447] wrong syntax.  %s ", kSyntax);
+    atoms[i] = singleAtom(slot);
+    if (!atoms[i]) return wrer("single atom should be in the %s selection", kWhich[i]);
+  }
+  return insertFragment(atoms[0], atoms[1], atoms[2], atoms[3], flags);
 }

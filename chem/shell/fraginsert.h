@@ -29,5 +29,9 @@ int mergeMol(int slot);
 // fragment atoms between them into the targets' residue and bonds the
 // copies to the targets. 1, or 0 after the error message.
 int insertFragment(S_AT_* t1, S_AT_* t2, S_AT_* a1, S_AT_* a2, unsigned long long flags);
+// modify add <as1_target1> <as1_target2> <as1_attach1> <as1_attach2>
+// [hydrogen] [type] [charge]: insertFragment of the four single atoms.
+// 1, or 0 after an error.
+int vkInsertLinker();
 
 #endif

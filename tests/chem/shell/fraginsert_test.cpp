@@ -99,6 +99,30 @@ TEST_F(FragInsert, ChecksRefuseAndChangeNothing) {
   }
 }
 
+// modify add through the command loop: four single atoms, then the words.
+TEST_F(FragInsert, ModifyAddInsertsThroughTheCommand) {
+  struct Case {
+    const char* command;
+    const char* reported;  // null: no error
+    int atoms;             // of object tgt after
+  } cases[] = {
+      {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c1\n", "[3447] wrong syntax.", 2},
+      {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c* a_frag.//c4\n", "single atom should be in the 3rd selection", 2},
+      {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c1 a_frag.//c1\n", "attachement atoms must be different", 2},
+      {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c1 a_frag.//c4\n", nullptr, 4},
+      {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c1 a_frag.//c4 hydrogen\n", nullptr, 14},
+  };
+  for (const Case& k : cases) {
+    S_ML* t = targets();
+    ASSERT_TRUE(t && chain());
+    run(k.command);
+    if (k.reported) EXPECT_NE(reported.find(k.reported), std::string::npos) << k.command << reported;
+    else EXPECT_EQ(reported, "") << k.command;
+    EXPECT_EQ(objectAtoms(ptobna("tgt")), k.atoms) << k.command;
+    run("delete a_tgt. a_frag.\n");
+  }
+}
+
 TEST_F(FragInsert, HeavyNeighboursCountRealNonHydrogenAtoms) {
   S_ML* f = chain();
   ASSERT_NE(f, nullptr);
