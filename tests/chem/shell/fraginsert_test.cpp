@@ -264,6 +264,27 @@ TEST_F(FragInsert, MergeMolJoinsSelectedMoleculesOrWarns) {
   EXPECT_EQ(chainNames(ob), "c1 c1 ");
 }
 
+// move molecule through the command loop merges with mergeMol.
+TEST_F(FragInsert, MoveMoleculeMergesOrWarns) {
+  setLogical("l_warn", 1);
+  S_ML* t = twoMolecules();
+  ASSERT_NE(t, nullptr);
+  const std::string first = t->name, second = t->next->name;
+  struct Case {
+    std::string command, printed;
+    int nMol;
+  } cases[] = {
+      {"move molecule a_two." + first + "\n", " Warning> one molecule, nothing to merge \n", 2},
+      {"move molecule a_two." + first + "," + second + "\n", "", 1},
+  };
+  for (const Case& k : cases) {
+    run(k.command.c_str());
+    EXPECT_EQ(printed, k.printed) << k.command;
+    EXPECT_EQ(reported, "") << k.command;
+    EXPECT_EQ(ptobna("two")->nMol, k.nMol) << k.command;
+  }
+}
+
 TEST_F(FragInsert, MergeTwoMolNeedsTheSecondAfterTheFirst) {
   S_ML* t = twoMolecules();
   ASSERT_NE(t, nullptr);
