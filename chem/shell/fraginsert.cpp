@@ -235,10 +235,6 @@ int insertFragment(S_AT* t1, S_AT* t2, S_AT* a1, S_AT* a2, unsigned long long fl
   S_AT* n2 = nullptr;
   if (nHeavyNeib(a1, &n1) != 1 || nHeavyNeib(a2, &n2) != 1) return wrer("attachement atoms must be terminal");
   if (a1->re->ml != a2->re->ml) return wrer("attachment atoms must be from the same molecule");
-  // The fragment may not be one of the targets' molecules: its atoms would
-  // be copied into the molecule they are read from.
-  if (a1->re->ml == t1->re->ml || a1->re->ml == t2->re->ml)
-    return wrer("attachment atoms must be from another molecule than the targets");
   bool merged = false;
   if (t1->re->ml != t2->re->ml) {
     S_ML* m1 = t1->re->ml;
