@@ -1,6 +1,7 @@
 // Fragment insertion into molecular objects in 3D (a linker laid between
 // two target atoms through two terminal attachment atoms), the merging of
-// molecules of one object, and the heavy-neighbour count they rest on.
+// molecules of one object, the heavy-neighbour count they rest on, and
+// the modify add command that inserts.
 #ifndef VKB_CHEM_SHELL_FRAGINSERT_H
 #define VKB_CHEM_SHELL_FRAGINSERT_H
 

@@ -202,6 +202,32 @@ TEST_F(FragInsert, FlagsBuildHydrogensAndTypes) {
   }
 }
 
+// Hydrogens as attachment atoms: the carbons behind them are laid onto the
+// targets and stand for them, so only the carbon between is copied and
+// bonded to both targets.
+TEST_F(FragInsert, HydrogenAttachmentsBondThroughTheirCarbons) {
+  S_ML* t = readHet("tgt", "TGT", {{" C1 ", ' ', 10, 0, 0}, {" C2 ", ' ', 10, 2.5, 0}});
+  S_ML* f = readHet("frag", "FRG",
+                    {{" C1 ", ' ', 0, 0, 0},
+                     {" C2 ", ' ', 1.25, 0.88, 0},
+                     {" C3 ", ' ', 2.5, 0, 0},
+                     {" H1 ", ' ', -0.6, -0.8, 0},
+                     {" H3 ", ' ', 3.1, -0.8, 0}});
+  ASSERT_TRUE(t && f);
+  S_AT* t1 = atomNamed(t, "c1");
+  S_AT* t2 = atomNamed(t, "c2");
+  ASSERT_EQ(nHeavyNeib(atomNamed(f, "h1"), nullptr), 1);
+  ASSERT_EQ(insertFragment(t1, t2, atomNamed(f, "h1"), atomNamed(f, "h3"), 0), 1) << reported;
+  // Five carbons counted: the copy of c2 is c6.
+  EXPECT_EQ(chainNames(t->ob), "c1 c2 c6 ");
+  S_AT* c6 = atomNamed(t, "c6");
+  ASSERT_NE(c6, nullptr);
+  EXPECT_GE(atomsfixture::code(t1, c6), 0);
+  EXPECT_GE(atomsfixture::code(t2, c6), 0);
+  EXPECT_NEAR(distance(t1, c6), 1.53, 0.01);
+  EXPECT_EQ(nHeavyNeib(c6, nullptr), 2);
+}
+
 TEST_F(FragInsert, TwoAtomFragmentBondsTheTargets) {
   S_ML* t = targets();
   S_ML* f = readHet("pair", "PAR", {{" C1 ", ' ', 0, 0, 0}, {" C2 ", ' ', 1.5, 0, 0}});
