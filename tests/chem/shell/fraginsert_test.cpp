@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chem/shell/fraginsert.h"
@@ -239,26 +240,35 @@ TEST_F(FragInsert, TwoAtomFragmentBondsTheTargets) {
   EXPECT_EQ(objectAtoms(t->ob), 2);
 }
 
+// Either target may come first in the molecule list: the later molecule
+// goes into the earlier one.
 TEST_F(FragInsert, TargetsInTwoMoleculesBecomeOne) {
-  S_ML* t = twoMolecules();
-  S_ML* f = chain();
-  ASSERT_TRUE(t && f);
-  S_OB* ob = t->ob;
-  ASSERT_EQ(ob->nMol, 2) << chainNames(ob);
-  S_AT* t1 = moleculeAtoms(ob->firstMol)[0];
-  S_AT* t2 = moleculeAtoms(ob->firstMol->next)[0];
-  ASSERT_EQ(insertFragment(t1, t2, atomNamed(f, "c1"), atomNamed(f, "c4"), 0), 1) << reported;
-  EXPECT_EQ(ob->nMol, 1);
-  EXPECT_EQ(ob->firstMol->next, nullptr);
-  // The residues were read as single blocks, which keep their own
-  // records; the copies stay in the run of the first target's residue.
-  EXPECT_EQ(ob->firstMol->nRes, 2);
-  EXPECT_EQ(chainNames(ob), "c1 c7 c8 c1 ");
-  EXPECT_EQ(atomNamed(ob->firstMol, "c7")->re, t1->re);
-  EXPECT_EQ(t2->re->ml, ob->firstMol);
-  EXPECT_EQ(moleculeAtoms(ob->firstMol).size(), 4u);
-  EXPECT_EQ(nHeavyNeib(t1, nullptr), 1);
-  EXPECT_EQ(nHeavyNeib(t2, nullptr), 1);
+  for (bool swapped : {false, true}) {
+    S_ML* t = twoMolecules();
+    S_ML* f = chain();
+    ASSERT_TRUE(t && f);
+    S_OB* ob = t->ob;
+    ASSERT_EQ(ob->nMol, 2) << chainNames(ob);
+    S_AT* t1 = moleculeAtoms(ob->firstMol)[0];
+    S_AT* t2 = moleculeAtoms(ob->firstMol->next)[0];
+    if (swapped) std::swap(t1, t2);
+    ASSERT_EQ(insertFragment(t1, t2, atomNamed(f, "c1"), atomNamed(f, "c4"), 0), 1) << reported;
+    EXPECT_EQ(ob->nMol, 1) << swapped;
+    EXPECT_EQ(ob->firstMol->next, nullptr) << swapped;
+    EXPECT_EQ(t1->re->ml, ob->firstMol) << swapped;
+    EXPECT_EQ(t2->re->ml, ob->firstMol) << swapped;
+    // The residues were read as single blocks, which keep their own
+    // records; the copies stay in the run of the first target's residue.
+    EXPECT_EQ(ob->firstMol->nRes, 2) << swapped;
+    // The target carbons are counted from the first target's residue on:
+    // one of them when that residue is the later one.
+    EXPECT_EQ(chainNames(ob), swapped ? "c1 c1 c6 c7 " : "c1 c7 c8 c1 ");
+    EXPECT_EQ(atomNamed(ob->firstMol, "c7")->re, t1->re) << swapped;
+    EXPECT_EQ(moleculeAtoms(ob->firstMol).size(), 4u) << swapped;
+    EXPECT_EQ(nHeavyNeib(t1, nullptr), 1) << swapped;
+    EXPECT_EQ(nHeavyNeib(t2, nullptr), 1) << swapped;
+    run("delete a_two. a_frag.\n");
+  }
 }
 
 TEST_F(FragInsert, MergeMolJoinsSelectedMoleculesOrWarns) {
