@@ -20,6 +20,7 @@
 #include "engine/io/write/showlines.h"          // for shResidue
 #include "engine/objects/commands/bondtype.h"     // for putResidueBlock
 #include "chem/shell/cartmin.h"  // for unfixSaveAll, fixRestoreAll
+#include "chem/shell/fraginsert.h"  // for vkInsertLinker
 #include "engine/objects/model/confstack.h"    // for loadStackFromOb, storeStackInOb
 #include "engine/objects/model/fixvars.h"      // for fix6Virtuals
 #include "engine/objects/build/insertatoms.h"  // for addAtoms2re
@@ -1185,7 +1186,7 @@ S_AT* findFirstRealAtom(const S_ML* ml) {
 int vkModify() {
   using namespace modifycmd;
   if (!sh->command || !sh->command->next) return syntaxError();
-  if (gecmop(cm_add)) return wrer("[2796] not supported in this configuration");
+  if (gecmop(cm_add)) return vkInsertLinker();
   if (gecmop(cm_rotate)) return rotateAxes();
   if (vknoob() || vknolb(1, 0)) return 0;
   if (!rd_rety(0, KF_simple)) return wrer("[864] while modifying object  a_%s. %s", sh->cuob ? sh->cuob->name : "", kSyntax);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "chem/shell/fraginsert.h"  // mergeMol
 #include "engine/objects/commands/movemol.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"  // notSupported
@@ -95,8 +96,7 @@ int vkMove() {
     if (slot < 0) return wrer("%s", kSyntax);
     Undo(cm_clear, 1);
     // Merging the selected molecules into one, named after the first.
-    int count = 0;
-    return moveMol(slot, nullptr, &count, 0);
+    return mergeMol(slot);
   }
   if (S_CMWD* t = gecmar(WD_TABLECONST))
     return vkMoveTableRow(static_cast<S_VATB*>(t->value), static_cast<int>(t->code), kSyntax);
