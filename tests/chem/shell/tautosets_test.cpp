@@ -123,6 +123,16 @@ TEST_F(TautoSetsTest, HydroxypyridineSwitchesByMaskingHydrogens) {
   EXPECT_EQ(getTautomerByHydrogenMask(ml, nullptr), -1);
 }
 
+TEST_F(TautoSetsTest, OnlyHistidineResiduesHaveResidueSets) {
+  S_ML* ml = molecule("Oc1ccccn1", "hp");
+  ASSERT_NE(ml, nullptr);
+  ASSERT_NE(ml->firstRes, nullptr);
+  EXPECT_EQ(buildTautomers(nullptr, ml->firstRes, nullptr, 0, 0), 0);
+  EXPECT_EQ(ml->mlExtra, nullptr);  // nothing changed
+  EXPECT_EQ(nofTautomer(nullptr, ml->firstRes), 0);
+  EXPECT_EQ(buildTautomers(nullptr, nullptr, nullptr, 0, 0), 0);
+}
+
 TEST_F(TautoSetsTest, MissingEnergyModelWarnsAndKeepsTheOrder) {
   S_ML* ml = molecule("Oc1ccccn1", "hp");
   ASSERT_NE(ml, nullptr);
