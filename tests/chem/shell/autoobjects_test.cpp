@@ -119,6 +119,10 @@ TEST_F(AutoObjectsTest, FreeingATableDeletesOnlyItsAutomaticObjects) {
 TEST_F(AutoObjectsTest, ATableReadAgainKeepsItsObjectsByName) {
   scene();
   ChemicalData* before = rowChemical("T", 0);
+  // Held, so that the new row cannot take the old chemical's address.
+  ASSERT_NE(before, nullptr);
+  before->refCount++;
+  Chemical held(before);
   readTable("t.smi", "T", true);
   EXPECT_EQ(objects(), "C2H6O C6H6 C2H4O2 C2H7N C2H5Cl");
   EXPECT_NE(rowChemical("T", 0), before);
