@@ -232,7 +232,6 @@ void setTautomer(TautoExtra* set, int t, bool* same, bool withCodes) {
       S_AT* last = nullptr;
       for (S_AT** p = a->nb; p && *p; ++p)
         if (isHydrogen(*p)) {
-          if (!present(*p)) *same = false;
           (*p)->selMask |= 1u;
           last = *p;
         }
