@@ -133,6 +133,25 @@ TEST_F(TautoSetsTest, OnlyHistidineResiduesHaveResidueSets) {
   EXPECT_EQ(buildTautomers(nullptr, nullptr, nullptr, 0, 0), 0);
 }
 
+TEST_F(TautoSetsTest, ChargeOptionRecordsFormalChargesPerForm) {
+  S_ML* ml = molecule("Oc1ccccn1", "hp");
+  ASSERT_NE(ml, nullptr);
+  const struct {
+    unsigned long long options;
+    int recorded;
+  } cases[] = {{0, 0}, {TAUTO_CHARGE, 2}};
+  for (const auto& k : cases) {
+    ASSERT_EQ(buildTautomers(ml, nullptr, nullptr, k.options, 0), 2 | 2 << 16);
+    TautoExtra& set = ml->mlExtra->tautomers[-1];
+    ASSERT_EQ(set.formalCharges.size(), k.recorded);
+    for (int t = 0; t < set.formalCharges.size(); ++t) {
+      EXPECT_EQ(set.formalCharges[t].size(), set.tautoChemical->nAtoms());
+      setTautomer(&set, t, nullptr, true);
+      for (int i = 0; i < set.atomIndex.size(); ++i) EXPECT_EQ(set.atoms[set.atomIndex[i]]->fcharge12, 0);
+    }
+  }
+}
+
 TEST_F(TautoSetsTest, MissingEnergyModelWarnsAndKeepsTheOrder) {
   S_ML* ml = molecule("Oc1ccccn1", "hp");
   ASSERT_NE(ml, nullptr);
