@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/shell/tautosets.h"  // tautomer sets of the molecules
+
 #include "engine/forcefield/energy/energy.h"
 #include "engine/forcefield/energy/gridterms.h"
 #include "engine/forcefield/energy/mcstate.h"
@@ -198,13 +200,28 @@ int mapStep(double* old, int* code) {
   return MC_DONE;
 }
 
-// No molecule stores tautomers: the step never applies.
+// Switches the first molecule of the object that stores tautomers to
+// another of its forms; old is the current form counted from 1.
 int tautomerStep(double* old, int* code) {
   *old = 0;
   *code = vx_map ? nmcva + 1 : nmcva;
-  if (settingOn("l_warn"))
-    wrwarn(" Warning> Monte-Carlo tautomer option specified, but no tautomer data found in current object\n");
-  return MC_RETRY;
+  S_ML* ml = nullptr;
+  for (S_ML* m = sh->cuob ? sh->cuob->firstMol : nullptr; m && !ml; m = m->next)
+    if (nofTautomer(m, nullptr) > 0 && m->mlExtra) ml = m;
+  if (!ml) {
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> Monte-Carlo tautomer option specified, but no tautomer data found in current object\n");
+    return MC_RETRY;
+  }
+  const int n = nofTautomer(ml, nullptr);
+  if (n < 2) return MC_RETRY;
+  const int now = getTautomerByHydrogenMask(ml, nullptr);
+  if (now < 0) return wrer("vek-absurd in getTautomerByHydrogenMask==-1");
+  *old = now + 1;
+  int next = now + 1;
+  while (next == now + 1) next = iirnnu(1, n + 1);
+  setTautomer(ml, nullptr, next - 1);
+  return MC_DONE;
 }
 
 // ---- switching of side chains and waters

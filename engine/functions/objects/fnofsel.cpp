@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/shell/tautosets.h"  // nofTautomer
 #include "engine/forcefield/energy/libraries.h"  // ffNeedVrestraintTypes
 #include "engine/functions/objects/fnresult.h"
 #include "engine/functions/objects/fnsel.h"
@@ -215,10 +216,10 @@ int nofByKeyword(S_CMWD* w, long long* slot) {
       int level = sh->slotLevel[s];
       if (level != LEVEL_RESIDUE && level != LEVEL_MOLECULE)
         return wrer("wrong selection level. Mol or Res is expected\n");
-      bool found = level == LEVEL_RESIDUE ? fnNextRes(nullptr, s) != nullptr : fnNextAtom(nullptr, s) != nullptr;
-      if (!found) return wrer("empty selection provided\n");
-      // Stored tautomers belong to the chemistry in the shell.
-      return notSupported();
+      S_RE* re = level == LEVEL_RESIDUE ? fnNextRes(nullptr, s) : nullptr;
+      S_AT* at = level == LEVEL_RESIDUE ? nullptr : fnNextAtom(nullptr, s);
+      if (!re && !at) return wrer("empty selection provided\n");
+      return countResult(w, re ? nofTautomer(re->ml, re) : nofTautomer(at->re ? at->re->ml : nullptr, nullptr));
     }
     case cm_bond: return countResult(w, fnofsel::bondCheck(s, "i_out"));
     case cm_selftether: return selfTetherCount(w, s, "i_out");

@@ -1,0 +1,304 @@
+// Tests of tautomer sets of 3D molecules: 2-hydroxypyridine built from
+// SMILES (its two forms, the hydrogen built for the pyridone, switching by
+// masking and finding the form by the hydrogens present, the missing
+// energy model's warning, Nof through the command loop), the exclusion of
+// imidic acids, a molecule of one form, and forms combined over residue
+// sets. The peer's enumerator (MolStandardize) also moves hydrogens off
+// sp3 carbons, which this mode never does: for 2-hydroxypyridine it adds
+// O=C1CC=CC=N1 and for acetamide C=C(N)O; the shared forms agree.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chem/model/chemdata.h"
+#include "chem/model/chemical.h"
+#include "chem/shell/chemobject.h"
+#include "chem/shell/mlextra.h"
+#include "chem/shell/tautosets.h"
+#include "engine/forcefield/energy/libframe.h"   // FF_SIMPLE
+#include "engine/forcefield/energy/libraries.h"  // rdLibrary
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"       // obFirstAtom, residueAtoms
+#include "engine/shell/interp/cmwords.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/util/random.h"                  // gasdev, seedRandom
+#include "tests/engine/objects/commands/buildfixture.h"
+
+namespace tautosets_test {
+
+class TautoSetsTest : public buildfixture::BuildScriptTest {
+protected:
+  void SetUp() override {
+    BuildScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    setLogical("l_confirm", 0);
+    ASSERT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 1);
+    gasdev();
+    seedRandom(20261231);
+  }
+  // The SMILES as a new object of that name; its first molecule.
+  S_ML* molecule(const char* smiles, const char* name) {
+    KivString error;
+    Chemical c(KivString(smiles), &error);
+    EXPECT_FALSE(c.isNull()) << smiles;
+    if (c.isNull()) return nullptr;
+    EXPECT_EQ(buildObjectFromChemical(c.data(), name, 0), 1) << smiles << reported;
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+      if (!std::strcmp(ob->name, name)) return ob->firstMol;
+    ADD_FAILURE() << "no object " << name;
+    return nullptr;
+  }
+  static S_AT* named(S_ML* ml, const char* element) {
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
+        if (!std::strncmp(a->name, element, std::strlen(element)) && a->name[0] != 'h') return a;
+    return nullptr;
+  }
+  // Present hydrogens bonded to the atom.
+  static int presentH(const S_AT* a) {
+    int n = 0;
+    for (S_AT** p = a->nb; p && *p; ++p)
+      if ((*p)->name[0] == 'h' && ((*p)->selMask & 1u)) n++;
+    return n;
+  }
+  static int atomCount(S_ML* ml) {
+    int n = 0;
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) n++;
+    return n;
+  }
+};
+
+TEST_F(TautoSetsTest, HydroxypyridineSwitchesByMaskingHydrogens) {
+  S_ML* ml = molecule("Oc1ccccn1", "hp");
+  ASSERT_NE(ml, nullptr);
+  S_AT* o = named(ml, "o");
+  S_AT* n = named(ml, "n");
+  ASSERT_TRUE(o && n);
+  ASSERT_EQ(presentH(o), 1);
+  ASSERT_EQ(presentH(n), 0);
+  setLogical("l_warn", 1);
+  reported.clear();
+  int built = 0;
+  const int r = buildTautomers(ml, nullptr, &built, 0, 0);
+  EXPECT_EQ(r & 0xffff, 2);
+  EXPECT_EQ(r >> 16, 2);
+  EXPECT_EQ(built, 1);  // the pyridone's hydrogen on nitrogen
+  EXPECT_TRUE(ml->flags & ML_TAUTOMERS);
+  EXPECT_EQ(nofTautomer(ml, nullptr), 2);
+  const int atoms = atomCount(ml);
+
+  // The hydroxy form is the one the atoms are in.
+  const int now = getTautomerByHydrogenMask(ml, nullptr);
+  ASSERT_GE(now, 0);
+  EXPECT_EQ(presentH(o), 1);
+  EXPECT_EQ(presentH(n), 0);
+  const int other = 1 - now;
+  EXPECT_EQ(setTautomer(ml, nullptr, other), 1);
+  EXPECT_TRUE(ml->flags & ML_TAUTOMER_SET);
+  EXPECT_EQ(presentH(o), 0);
+  EXPECT_EQ(presentH(n), 1);
+  EXPECT_EQ(getTautomerByHydrogenMask(ml, nullptr), other);
+  EXPECT_EQ(atomCount(ml), atoms);  // switching never adds or deletes
+
+  // The form the atoms already have changes nothing.
+  TautoExtra& set = ml->mlExtra->tautomers[-1];
+  bool same = false;
+  setTautomer(&set, other, &same, true);
+  EXPECT_TRUE(same);
+  setTautomer(&set, now, &same, true);
+  EXPECT_FALSE(same);
+  EXPECT_EQ(presentH(o), 1);
+  EXPECT_EQ(setTautomerByHydrogenMask(ml, nullptr), 1);
+  EXPECT_EQ(getTautomerByHydrogenMask(ml, nullptr), now);
+
+  free_mlextra(ml);
+  EXPECT_EQ(ml->mlExtra, nullptr);
+  EXPECT_EQ(nofTautomer(ml, nullptr), 0);
+  EXPECT_EQ(getTautomerByHydrogenMask(ml, nullptr), -1);
+}
+
+TEST_F(TautoSetsTest, OnlyHistidineResiduesHaveResidueSets) {
+  S_ML* ml = molecule("Oc1ccccn1", "hp");
+  ASSERT_NE(ml, nullptr);
+  ASSERT_NE(ml->firstRes, nullptr);
+  EXPECT_EQ(buildTautomers(nullptr, ml->firstRes, nullptr, 0, 0), 0);
+  EXPECT_EQ(ml->mlExtra, nullptr);  // nothing changed
+  EXPECT_EQ(nofTautomer(nullptr, ml->firstRes), 0);
+  EXPECT_EQ(buildTautomers(nullptr, nullptr, nullptr, 0, 0), 0);
+}
+
+TEST_F(TautoSetsTest, ChargeOptionRecordsFormalChargesPerForm) {
+  S_ML* ml = molecule("Oc1ccccn1", "hp");
+  ASSERT_NE(ml, nullptr);
+  const struct {
+    unsigned long long options;
+    int recorded;
+  } cases[] = {{0, 0}, {TAUTO_CHARGE, 2}};
+  for (const auto& k : cases) {
+    ASSERT_EQ(buildTautomers(ml, nullptr, nullptr, k.options, 0), 2 | 2 << 16);
+    TautoExtra& set = ml->mlExtra->tautomers[-1];
+    ASSERT_EQ(set.formalCharges.size(), k.recorded);
+    for (int t = 0; t < set.formalCharges.size(); ++t) {
+      EXPECT_EQ(set.formalCharges[t].size(), set.tautoChemical->nAtoms());
+      setTautomer(&set, t, nullptr, true);
+      for (int i = 0; i < set.atomIndex.size(); ++i) EXPECT_EQ(set.atoms[set.atomIndex[i]]->fcharge12, 0);
+    }
+  }
+}
+
+TEST_F(TautoSetsTest, MissingEnergyModelWarnsAndKeepsTheOrder) {
+  S_ML* ml = molecule("Oc1ccccn1", "hp");
+  ASSERT_NE(ml, nullptr);
+  const struct {
+    int warn;
+    bool printed;
+  } cases[] = {{1, true}, {0, false}};
+  for (const auto& k : cases) {
+    setLogical("l_warn", k.warn);
+    testshell::drain(out);
+    testshell::drain(err);
+    const int r = buildTautomers(ml, nullptr, nullptr, 0, 2.0f);
+    std::string said = testshell::drain(out) + testshell::drain(err);
+    EXPECT_EQ(r, 2 | 2 << 16) << k.warn;
+    EXPECT_EQ(said.find(" Warning> cannot find 'MoldHf' model. Enregy filtering is disabled\n") != std::string::npos,
+              k.printed)
+        << said;
+    EXPECT_FLOAT_EQ(ml->mlExtra->tautoWindow, 2.0f);
+  }
+}
+
+TEST_F(TautoSetsTest, FormsByMoleculeAndOption) {
+  const struct {
+    const char* smiles;
+    unsigned long long options;
+    int result;
+  } cases[] = {
+      {"c1ccccc1", 0, 1 | 1 << 16},  // one form: no model, no warning
+      {"CC(=O)NC", 0, 1 | 1 << 16},  // the secondary amide stays
+      {"Oc1ccccn1", TAUTO_ALL, 2 | 2 << 16},
+      {"CCC", 0, 1 | 1 << 16},
+  };
+  int i = 0;
+  for (const auto& k : cases) {
+    std::string name = "m" + std::to_string(i++);
+    S_ML* ml = molecule(k.smiles, name.c_str());
+    ASSERT_NE(ml, nullptr);
+    EXPECT_EQ(buildTautomers(ml, nullptr, nullptr, k.options, 0), k.result) << k.smiles;
+    EXPECT_EQ(nofTautomer(ml, nullptr), k.result & 0xffff) << k.smiles;
+    EXPECT_GE(getTautomerByHydrogenMask(ml, nullptr), 0) << k.smiles;
+  }
+}
+
+TEST_F(TautoSetsTest, NofCountsStoredTautomers) {
+  S_ML* ml = molecule("Oc1ccccn1", "hp");
+  ASSERT_NE(ml, nullptr);
+  const testscript::Script before[] = {{"print Nof(a_hp.* tautomer)\n", "0 \n", nullptr}};
+  check(before, 1);
+  ASSERT_EQ(buildTautomers(ml, nullptr, nullptr, 0, 0) & 0xffff, 2);
+  const testscript::Script after[] = {
+      {"print Nof(a_hp.* tautomer)\n", "2 \n", nullptr},
+      // A residue of a molecule with a whole-molecule set.
+      {"print Nof(a_hp.*.* tautomer)\n", "-1 \n", nullptr},
+  };
+  check(after, 2);
+}
+
+// Two residue sets of 2 and 3 forms, made by hand: the combined index is
+// e0 + 2 * e1 in ascending residue number.
+TEST_F(TautoSetsTest, FormsCombineOverResidues) {
+  S_ML* ml = molecule("CC", "two");
+  ASSERT_NE(ml, nullptr);
+  S_AT* c1 = named(ml, "c1");
+  S_AT* c2 = named(ml, "c2");
+  ASSERT_TRUE(c1 && c2);
+  S_MLEXTRA* x = mlextra(ml);
+  ASSERT_NE(x, nullptr);
+  const struct {
+    int key, forms;
+    S_AT* atom;
+  } sets[] = {{7, 3, c2}, {3, 2, c1}};  // inserted out of order
+  for (const auto& s : sets) {
+    TautoExtra& t = x->tautomers[s.key];
+    t.tautoChemical = Chemical(new ChemicalData());
+    t.atoms.append(s.atom);
+    for (int f = 0; f < s.forms; ++f) {
+      t.tautoChemical->atomMaps.append(GVector<int>());
+      GVector<S_ATCD*> codes;
+      codes.append(s.atom->code);
+      t.atomCodes.append(codes);
+      NumVector<double> q;
+      q.append(0.1 * (f + 1));
+      t.charges.append(q);
+      NumVector<int> h;
+      h.append(f == (s.key == 3 ? 0 : 2) ? 3 : 9);  // only one form fits the present methyl
+      t.hydrogenCounts.append(h);
+    }
+  }
+  EXPECT_EQ(nofTautomer(ml, nullptr), 6);
+  ASSERT_EQ(setTautomer(ml, nullptr, 4), 1);
+  EXPECT_FLOAT_EQ(c1->charge, 0.1f);  // form 0 of residue 3
+  EXPECT_FLOAT_EQ(c2->charge, 0.3f);  // form 2 of residue 7
+  EXPECT_EQ(getTautomerByHydrogenMask(ml, nullptr), 4);
+
+  // A residue set without forms makes the product 0.
+  x->tautomers[9] = TautoExtra();
+  EXPECT_EQ(nofTautomer(ml, nullptr), 0);
+  x->tautomers.remove(9);
+  // A whole-molecule set with forms takes over; its residues report -1.
+  TautoExtra& whole = x->tautomers[-1];
+  whole.tautoChemical = Chemical(new ChemicalData());
+  whole.tautoChemical->atomMaps.append(GVector<int>());
+  EXPECT_EQ(nofTautomer(ml, nullptr), 1);
+  EXPECT_EQ(nofTautomer(ml, ml->firstRes), -1);
+}
+
+TEST(TautomerOrder, KeepsTheLowestAndThoseWithinTheWindow) {
+  const struct {
+    std::vector<double> values;
+    float window;
+    std::vector<int> kept;
+  } cases[] = {
+      {{5, 6, 8}, 2, {0, 1}},
+      {{8, 5, 6}, 2, {1, 2}},
+      {{8, 5, 6}, 0, {1, 2, 0}},
+      {{3}, 1, {0}},
+      {{}, 1, {}},
+  };
+  for (const auto& k : cases) {
+    GVector<double> v;
+    for (double d : k.values) v.append(d);
+    GVector<int> kept = tautomerOrder(v, k.window);
+    std::vector<int> got;
+    for (int i = 0; i < kept.size(); ++i) got.push_back(kept[i]);
+    EXPECT_EQ(got, k.kept) << k.window;
+  }
+}
+
+TEST(SplitTauto, WritesTheFormsUpToCapacity) {
+  KivString error;
+  Chemical c(KivString("Oc1ccccn1"), &error);
+  ASSERT_FALSE(c.isNull());
+  ChemicalData* out[4] = {};
+  const struct {
+    int capacity, written;
+  } cases[] = {{4, 2}, {1, 1}, {0, 0}};
+  for (const auto& k : cases) {
+    const int n = chemical_split_tauto(c.data(), out, k.capacity);
+    EXPECT_EQ(n, k.written) << k.capacity;
+    for (int i = 0; i < n; ++i) {
+      ASSERT_NE(out[i], nullptr);
+      Chemical own(out[i]);  // takes the written reference
+    }
+  }
+  ChemicalData* none = out[0];
+  EXPECT_EQ(chemical_split_tauto(nullptr, &none, 1), 1);
+  EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace tautosets_test
