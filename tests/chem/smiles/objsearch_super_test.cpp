@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/smiles/chemshell_services.h"
+#include "chem/shell/bestsuper.h"
 #include "chem/smiles/objsearch.h"
 #include "engine/forcefield/energy/restraints.h"
 #include "engine/objects/model/objtree.h"
