@@ -2,7 +2,8 @@
 // is renumbered by its mirror symmetry and moved (the best RMSD over the
 // symmetry mappings against numpy's least-squares fit), the in-place
 // deviation, one chosen mapping without a fit, the third selection, the
-// common-substructure route, the size limits and the byte outputs that
+// common-substructure route, the superimpose command on conformations
+// renumbered by a symmetry (against the peer library's best RMSD), the size limits and the byte outputs that
 // cannot hold an index, the per-pair deviations, and the array form.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "base/values/kivstring.h"
 #include "chem/shell/bestsuper.h"
 #include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tests/chem/shell/atomsfixture.h"
@@ -272,6 +274,269 @@ TEST_F(BestSuper, ArrayForm) {
   EXPECT_NEAR(out[0], 0, 1e-4);
   EXPECT_EQ(out[1], 999);
   EXPECT_EQ(out[2], 999);
+}
+
+// Two conformations of symmetric molecules (heavy atoms; the second
+// renumbered by a symmetry of the graph), written by the peer library with
+// its best RMSD over the symmetry and the RMSD of the pairing in file
+// order: superimpose with chemical finds the former, without it the latter.
+struct ConformerCase {
+  const char* name;
+  int atoms;
+  double best, inOrder;
+  const char* sd;
+};
+const ConformerCase kConformers[] = {
+    {"tert-butylbenzene", 10, 0.087523, 1.087927,
+     "\n"
+     "     RDKit          3D\n"
+     "\n"
+     " 10 10  0  0  0  0  0  0  0  0999 V2000\n"
+     "   -1.9862   -1.0773   -0.2130 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.0946    0.0871   -0.0159 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.5030    1.1466   -1.0190 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.3893    0.6169    1.4071 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.3392   -0.1471   -0.0529 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.9809   -1.3578   -0.1109 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    2.3489   -1.5071   -0.1279 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    3.1524   -0.3686   -0.0809 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    2.5346    0.8509   -0.0216 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.1600    0.9756   -0.0067 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "  1  2  1  0\n"
+     "  2  3  1  0\n"
+     "  2  4  1  0\n"
+     "  2  5  1  0\n"
+     "  5  6  2  0\n"
+     "  6  7  1  0\n"
+     "  7  8  2  0\n"
+     "  8  9  1  0\n"
+     "  9 10  2  0\n"
+     " 10  5  1  0\n"
+     "M  END\n"
+     "$$$$\n"
+     "\n"
+     "     RDKit          3D\n"
+     "\n"
+     " 10 10  0  0  0  0  0  0  0  0999 V2000\n"
+     "   -1.5400    0.7910   -1.1880 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.1225   -0.1209   -0.0645 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.6711   -1.4857   -0.3088 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.5828    0.3756    1.2975 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.3578   -0.0828   -0.0157 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.1594   -1.1702   -0.1370 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    2.5260   -1.0063   -0.0653 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    3.1088    0.2343    0.1268 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    2.3043    1.3409    0.2505 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.9380    1.1571    0.1765 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "  4  2  1  0\n"
+     "  2  3  1  0\n"
+     "  2  1  1  0\n"
+     "  2  5  1  0\n"
+     "  5 10  2  0\n"
+     " 10  9  1  0\n"
+     "  9  8  2  0\n"
+     "  8  7  1  0\n"
+     "  7  6  2  0\n"
+     "  6  5  1  0\n"
+     "M  END\n"
+     "$$$$\n"
+     ""},
+    {"diphenylmethane", 13, 0.034913, 0.050955,
+     "\n"
+     "     RDKit          3D\n"
+     "\n"
+     " 13 14  0  0  0  0  0  0  0  0999 V2000\n"
+     "    0.1202    0.6395   -1.3142 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.2710    0.3678   -0.4406 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.9131   -0.8501   -0.5266 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    3.0009   -1.1882    0.2554 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    3.4859   -0.2746    1.1765 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    2.8507    0.9455    1.2700 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.7556    1.2776    0.4782 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.1703    0.2347   -0.7049 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.9292    1.0827    0.0719 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -3.1256    0.7399    0.6493 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -3.5995   -0.5365    0.4384 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -2.8918   -1.4352   -0.3277 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.6946   -1.0412   -0.8858 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "  1  2  1  0\n"
+     "  2  3  2  0\n"
+     "  3  4  1  0\n"
+     "  4  5  2  0\n"
+     "  5  6  1  0\n"
+     "  6  7  2  0\n"
+     "  1  8  1  0\n"
+     "  8  9  2  0\n"
+     "  9 10  1  0\n"
+     " 10 11  2  0\n"
+     " 11 12  1  0\n"
+     " 12 13  2  0\n"
+     "  7  2  1  0\n"
+     " 13  8  1  0\n"
+     "M  END\n"
+     "$$$$\n"
+     "\n"
+     "     RDKit          3D\n"
+     "\n"
+     " 13 14  0  0  0  0  0  0  0  0999 V2000\n"
+     "   -0.0041   -0.4952   -1.3881 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.2246   -0.1038   -0.6495 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.7502    1.1713   -0.6806 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -2.8924    1.4793    0.0291 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -3.5652    0.5526    0.7969 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -3.0376   -0.7212    0.8263 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.8956   -1.0393    0.1199 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.2324   -0.3022   -0.5844 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.7384   -1.3100    0.2283 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    2.8908   -1.1372    0.9804 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    3.5711    0.0581    0.9377 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    3.0655    1.0558    0.1298 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.9207    0.8964   -0.6228 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "  1  8  1  0\n"
+     "  8 13  2  0\n"
+     " 13 12  1  0\n"
+     " 12 11  2  0\n"
+     " 11 10  1  0\n"
+     " 10  9  2  0\n"
+     "  1  2  1  0\n"
+     "  2  7  2  0\n"
+     "  7  6  1  0\n"
+     "  6  5  2  0\n"
+     "  5  4  1  0\n"
+     "  4  3  2  0\n"
+     "  9  8  1  0\n"
+     "  3  2  1  0\n"
+     "M  END\n"
+     "$$$$\n"
+     ""},
+    {"p-cymene", 10, 0.042807, 0.397271,
+     "\n"
+     "     RDKit          3D\n"
+     "\n"
+     " 10 10  0  0  0  0  0  0  0  0999 V2000\n"
+     "   -2.6235   -0.3447    1.0894 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.8865   -0.4048   -0.2248 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -2.5140    0.6085   -1.1906 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -0.4412   -0.1982   -0.0938 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.0947    0.9652    0.4500 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.4515    1.0740    0.5342 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    2.3259    0.0948    0.1102 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    3.7933    0.2059    0.1982 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.7730   -1.0477   -0.4246 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.4093   -1.1921   -0.5252 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "  1  2  1  0\n"
+     "  2  3  1  0\n"
+     "  2  4  1  0\n"
+     "  4  5  2  0\n"
+     "  5  6  1  0\n"
+     "  6  7  2  0\n"
+     "  7  8  1  0\n"
+     "  7  9  1  0\n"
+     "  9 10  2  0\n"
+     " 10  4  1  0\n"
+     "M  END\n"
+     "$$$$\n"
+     "\n"
+     "     RDKit          3D\n"
+     "\n"
+     " 10 10  0  0  0  0  0  0  0  0999 V2000\n"
+     "   -2.5880   -0.2409   -1.0906 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.9447   -0.3452    0.2782 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -2.5164    0.7807    1.1202 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -0.4776   -0.2257    0.2136 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.3264   -1.2425    0.6604 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.6998   -1.1872    0.6252 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    2.3099   -0.0625    0.1192 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    3.8007    0.0157    0.0728 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.5440    0.9776   -0.3384 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.1637    0.8954   -0.2910 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "  3  2  1  0\n"
+     "  2  1  1  0\n"
+     "  2  4  1  0\n"
+     "  4 10  2  0\n"
+     " 10  9  1  0\n"
+     "  9  7  2  0\n"
+     "  7  8  1  0\n"
+     "  7  6  1  0\n"
+     "  6  5  2  0\n"
+     "  5  4  1  0\n"
+     "M  END\n"
+     "$$$$\n"
+     ""},
+    {"mesitylene", 9, 0.022483, 0.044703,
+     "\n"
+     "     RDKit          3D\n"
+     "\n"
+     "  9  9  0  0  0  0  0  0  0  0999 V2000\n"
+     "   -2.4690   -1.5564   -0.0115 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.1943   -0.7604   -0.0180 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.1887    0.6067   -0.1167 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -0.0414    1.3751   -0.1263 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -0.0770    2.8631   -0.2355 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.1706    0.7231   -0.0305 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.2075   -0.6677    0.0717 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    2.5436   -1.3218    0.1727 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.0338   -1.3915    0.0770 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "  1  2  1  0\n"
+     "  2  3  2  0\n"
+     "  3  4  1  0\n"
+     "  4  5  1  0\n"
+     "  4  6  2  0\n"
+     "  6  7  1  0\n"
+     "  7  8  1  0\n"
+     "  7  9  2  0\n"
+     "  9  2  1  0\n"
+     "M  END\n"
+     "$$$$\n"
+     "\n"
+     "     RDKit          3D\n"
+     "\n"
+     "  9  9  0  0  0  0  0  0  0  0999 V2000\n"
+     "   -1.8955   -2.1409   -0.0495 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -0.8916   -1.0356   -0.0255 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.4690   -1.3057   -0.0560 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    1.3833   -0.2737   -0.0333 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    2.8388   -0.5717   -0.0662 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "    0.8796    1.0167    0.0203 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -0.4748    1.2754    0.0503 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -0.9650    2.6767    0.1076 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "   -1.3952    0.2483    0.0278 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+     "  5  4  1  0\n"
+     "  4  6  2  0\n"
+     "  6  7  1  0\n"
+     "  7  8  1  0\n"
+     "  7  9  2  0\n"
+     "  9  2  1  0\n"
+     "  2  1  1  0\n"
+     "  2  3  2  0\n"
+     "  3  4  1  0\n"
+     "M  END\n"
+     "$$$$\n"
+     ""},
+};
+
+TEST_F(BestSuper, SuperimposeCommandOverSymmetricConformations) {
+  for (const ConformerCase& c : kConformers) {
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    const std::string path = home + "/pair.sdf";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.sd, f);
+    std::fclose(f);
+    run(("read mol \"" + path + "\"\nsuperimpose a_m. a_m_1. chemical\nprint r_out i_out\n").c_str());
+    double r = 0;
+    int n = 0;
+    const size_t at = printed.rfind('\n', printed.size() - 2);
+    ASSERT_EQ(std::sscanf(printed.c_str() + (at == std::string::npos ? 0 : at + 1), "%lf %d", &r, &n), 2)
+        << c.name << printed << reported;
+    EXPECT_NEAR(r, c.best, 1e-3) << c.name;
+    EXPECT_EQ(n, c.atoms) << c.name;
+    run("superimpose a_m. a_m_1.\nprint r_out\n");
+    const size_t at2 = printed.rfind('\n', printed.size() - 2);
+    ASSERT_EQ(std::sscanf(printed.c_str() + (at2 == std::string::npos ? 0 : at2 + 1), "%lf", &r), 1) << c.name;
+    EXPECT_NEAR(r, c.inOrder, 1e-3) << c.name;
+  }
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
 }
 
 }  // namespace bestsuper_test
