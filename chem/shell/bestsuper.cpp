@@ -15,9 +15,9 @@
 #include "engine/forcefield/surface/superpose.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tempvals.h"  // mkbfdbay
 #include "engine/shell/vars/vkvars.h"
 
 namespace bestsuper_cpp {
@@ -230,7 +230,10 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
                         ChemicalData* chemB, double* deviation, double* matrix, unsigned long long options,
                         unsigned char* mapA, unsigned char* mapB, int mappingNumber) {
   using namespace bestsuper_cpp;
-  if (options & BS_PHARMACOPHORE) return notSupported();
+  if (options & BS_PHARMACOPHORE) {
+    double score = 0;
+    return chemical_pharm_super(slotA, slotB, (options & BS_INPLACE) != 0, &score, deviation, matrix, options);
+  }
   S_SIDE A, B;
   if (!makeSide(slotA, molA, chemA, &A) || !makeSide(slotB, molB, chemB, &B)) return 0;
   ChemicalData* ca = A.c.data();
@@ -374,4 +377,35 @@ void chemical_best_super_mutli(ChemicalData** chemicals, int count, int slot, S_
       out[i] = d;
   }
   setSettingLogical("l_info", info ? 1 : 0);
+}
+
+int chemical_pharm_super(int slotA, int slotB, bool inPlace, double* score, double* deviation, double* matrix,
+                         unsigned long long options) {
+  (void)options;
+  Chemical query = chemical_from_as_li(slotBit(slotA), nullptr, nullptr, nullptr, false, HM_REMOVE, nullptr,
+                                       CF_QUERY, nullptr, nullptr);
+  Chemical target =
+      chemical_from_as_li(slotBit(slotB), nullptr, nullptr, nullptr, false, HM_REMOVE, nullptr, 0, nullptr, nullptr);
+  if (query.isNull() || target.isNull() || query->nAtoms() == 0 || target->nAtoms() == 0) return 0;
+  double s = 0;
+  const bool ok = target->pharmMatch(0, query, inPlace, deviation, matrix, &s, nullptr, 1.0);
+  if (score) *score = s;
+  setSettingReal("r_2out", s);
+  return ok ? target->nAtoms() : 0;
+}
+
+S_VADBAY* chemical_pharm_super_multi(int slot, ChemicalData** chemicals, int count, unsigned long long options) {
+  S_VADBAY* out = mkbfdbay(count);
+  if (!out) return nullptr;
+  for (int i = 0; i < count; i++) out->pt[i] = 3.4028234663852886e38;
+  Chemical query =
+      chemical_from_as_li(slotBit(slot), nullptr, nullptr, nullptr, false, HM_REMOVE, nullptr, 0, nullptr, nullptr);
+  if (query.isNull() || query->nAtoms() == 0) return out;
+  for (int i = 0; i < count; i++) {
+    if (!chemicals[i]) continue;
+    double d = 3.4028234663852886e38;
+    if (chemicals[i]->pharmMatch(0, query, (options & BS_INPLACE) != 0, &d, nullptr, nullptr, nullptr, 1.0))
+      out->pt[i] = d;
+  }
+  return out;
 }

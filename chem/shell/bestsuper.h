@@ -7,6 +7,7 @@
 
 class ChemicalData;
 struct S_ML_;
+struct S_VADBAY;
 
 // The distance threshold of the last find molecule (-1 when none was
 // given), defined with find molecule (chem/smiles/objsearch.cpp).
@@ -55,5 +56,15 @@ int chemical_mcs_pairs(ChemicalData* a, ChemicalData* b, int* pairsA, int* pairs
 // does not fit in one.
 int chemical_mcs_new(ChemicalData* a, ChemicalData* b, unsigned char* pairsA, unsigned char* pairsB, int capacity,
                      const int* mapA, const int* mapB, unsigned long long options);
+
+// Pharmacophore superposition of slot B's atoms onto those of slot A as a
+// query (hydrogens removed): deviation, matrix (16) and score (also into
+// r_2out) of the best match. The atom count of side B on a match, else 0.
+int chemical_pharm_super(int slotA, int slotB, bool inPlace, double* score, double* deviation, double* matrix,
+                         unsigned long long options);
+// A new real array, one value per chemical: the deviation of its
+// pharmacophore match onto the slot's atoms, 3.4028234663852886e38 when
+// there is none (or the chemical is null). Null when it cannot be had.
+S_VADBAY* chemical_pharm_super_multi(int slot, ChemicalData** chemicals, int count, unsigned long long options);
 
 #endif

@@ -15,6 +15,7 @@
 #include "chem/model/chemdata.h"
 #include "base/values/kivstring.h"
 #include "chem/shell/bestsuper.h"
+#include "chem/shell/chemfromatoms.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "engine/shell/interp/nametable.h"
@@ -274,6 +275,27 @@ TEST_F(BestSuper, ArrayForm) {
   EXPECT_NEAR(out[0], 0, 1e-4);
   EXPECT_EQ(out[1], 999);
   EXPECT_EQ(out[2], 999);
+}
+
+// The pharmacophore route: a copy matches its own query form after the
+// fit; the array form gives its deviation and the unset value for a null
+// chemical.
+TEST_F(BestSuper, PharmacophoreRoute) {
+  load(puckered(), moved(puckered()));
+  double d = -1, rm[16] = {0};
+  EXPECT_EQ(super(-1, BS_PHARMACOPHORE, -1, &d, nullptr, nullptr, rm), 7) << reported;
+  EXPECT_LT(d, 0.1);
+  int type = 0;
+  fnimnaValue("r_2out", &type);
+  EXPECT_EQ(type, WD_REAL);
+  Chemical copy = chemical_from_as_li(4u, nullptr, nullptr, nullptr, false, HM_REMOVE, nullptr, 0, nullptr, nullptr);
+  ASSERT_EQ(copy->nAtoms(), 7);
+  ChemicalData* list[2] = {copy.data(), nullptr};
+  S_VADBAY* r = chemical_pharm_super_multi(1, list, 2, 0);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->size, 2);
+  EXPECT_LT(r->pt[0], 0.1);
+  EXPECT_EQ(r->pt[1], 3.4028234663852886e38);
 }
 
 // Two conformations of symmetric molecules (heavy atoms; the second
