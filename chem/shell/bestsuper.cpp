@@ -10,6 +10,7 @@
 #include "chem/model/chemdata.h"
 #include "chem/shell/chemfromatoms.h"
 #include "chem/smiles/mcs.h"
+#include "chem/smiles/objsearch.h"  // slotGraphAtoms
 #include "engine/forcefield/surface/superdmin.h"
 #include "engine/forcefield/surface/superpair.h"  // sizedArray
 #include "engine/forcefield/surface/superpose.h"
@@ -33,17 +34,16 @@ const double kNone = 3.4028234663852886e38;
 struct S_SIDE {
   Chemical c;
   std::vector<S_AT*> atoms;
+  std::vector<int> listIndex;  // per chemical atom its place among the slot's heavy atoms
   std::vector<double> xyz;
 };
 
-// The heavy atoms of the slot (of the molecule when given) in slot order.
+// The heavy atoms of the slot (of the molecule when given) in slot order:
+// the atoms of find molecule's graphs, so that its pair indices agree.
 std::vector<S_AT*> sideAtoms(int slot, S_ML* molecule) {
   std::vector<S_AT*> out;
-  for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot)) {
-    if (a->name[0] == 'h' || a->name[0] == 'H') continue;
-    if (molecule && (!a->re || a->re->ml != molecule)) continue;
-    out.push_back(a);
-  }
+  for (S_AT* a : slotGraphAtoms(slot))
+    if (!molecule || (a->re && a->re->ml == molecule)) out.push_back(a);
   return out;
 }
 
@@ -67,11 +67,14 @@ bool makeSide(int slot, S_ML* molecule, ChemicalData* chem, S_SIDE* s) {
   s->c = chemical_from_atli(list, 0, &map, false, HM_KEEP, CF_NOSORT | CF_DROP_METALS, nullptr);
   const int n = s->c->nAtoms();
   s->atoms.assign(static_cast<size_t>(n), nullptr);
+  s->listIndex.assign(static_cast<size_t>(n), 0);
   s->xyz.resize(3 * static_cast<size_t>(n));
   for (int i = 0; i < n; i++) {
     const int k = i < static_cast<int>(map.size()) ? map[i] : i;
-    S_AT* a = (k >= 0 && k < static_cast<int>(list.size())) ? list[k] : list[0];
+    const bool inList = k >= 0 && k < static_cast<int>(list.size());
+    S_AT* a = inList ? list[k] : list[0];
     s->atoms[i] = a;
+    s->listIndex[i] = inList ? k : 0;
     s->xyz[3 * i] = a->x, s->xyz[3 * i + 1] = a->y, s->xyz[3 * i + 2] = a->z;
   }
   return n > 0;
@@ -333,18 +336,9 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
   for (int k = 0; k < n; k++) base[k] = map[base[k]];
   if (mappingNumber == -1 && info) wrou(" Info> permutations processed = %d\n", m);
   // With 3D sides the indices are those of the slot's heavy atoms.
-  if (atomsSides) {
-    // The chemical's atom order follows the slot's when it is not sorted.
-    std::vector<S_AT*> la = sideAtoms(slotA, molA), lb = sideAtoms(slotB, molB);
-    auto indexOf = [](const std::vector<S_AT*>& l, S_AT* a) {
-      for (size_t i = 0; i < l.size(); i++)
-        if (l[i] == a) return static_cast<int>(i);
-      return -1;
-    };
-    for (int k = 0; k < n; k++) {
-      pa[k] = indexOf(la, A.atoms[pa[k]]);
-      pb[k] = indexOf(lb, B.atoms[pb[k]]);
-    }
+  for (int k = 0; k < n; k++) {
+    if (!A.atoms.empty()) pa[k] = A.listIndex[pa[k]];
+    if (!B.atoms.empty()) pb[k] = B.listIndex[pb[k]];
   }
   if ((mapA || mapB) && (!fitsInBytes(pa) || !fitsInBytes(pb))) return wrer("molecule is too large\n");
   for (int k = 0; k < n; k++) {
