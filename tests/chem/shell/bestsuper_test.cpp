@@ -173,6 +173,7 @@ TEST_F(BestSuper, InPlaceAndChosenMappings) {
   } cases[] = {
       {0, -1, 7, 0},                // fitted: the copy lies exactly on the first
       {BS_INPLACE, -1, 7, 5},       // as they stand
+      {BS_ROBUST, -1, 7, 0},        // the outlier-resistant fit
       {0, 1, 7, kNoFit},            // one mapping, no fit
       {0, 5, 7, kNoFit},            // beyond the mappings: the first, no fit
   };
