@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/smiles/chemshell_services.h"
+#include "chem/shell/bestsuper.h"
 #include "engine/forcefield/energy/elements.h"
 #include "engine/objects/build/smilesmatrix.h"
 #include "engine/objects/commands/bondtype.h"
@@ -562,7 +562,7 @@ bool outRotation(const double* t) {
 // restraint with restrain. i_out the number of pairs.
 int superimposeMatch(const S_CHEMGRAPH& target, const S_CHEMGRAPH& probe, int targetSlot, int probeSlot,
                      unsigned long long flags, int topology, bool tether, bool restrain) {
-  double t[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   double deviation = 0;
   unsigned char mapT[CS_MAX_ATOMS], mapP[CS_MAX_ATOMS];
   const int n = chemical_best_super(targetSlot, probeSlot, -1, nullptr, nullptr, nullptr, nullptr, &deviation, t,

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chem/smiles/chemshell_services.h"  // chemical_best_super
+#include "chem/shell/bestsuper.h"  // chemical_best_super
 #include "engine/forcefield/surface/superpose.h"
 #include "engine/forcefield/surface/superdmin.h"
 #include "engine/objects/build/objnames.h"  // atst
@@ -268,7 +268,7 @@ int storeMatrix(const double* rm) {
 }
 
 int chemicalMode(int s1, int s2, int mode, double* rmsd, double* rm, unsigned long long f) {
-  double t[12] = {0};
+  double t[16] = {0};
   const int n = chemical_best_super(s1, s2, mode, nullptr, nullptr, nullptr, nullptr, rmsd, t, f, nullptr, nullptr, -1);
   if (!n) {
     if (settingOn("l_warn")) wrwarn(" Warning> [1128] cannot superimpose: no equivalent atoms found.\n");

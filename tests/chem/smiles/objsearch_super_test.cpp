@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/smiles/chemshell_services.h"
+#include "chem/shell/bestsuper.h"
 #include "chem/smiles/objsearch.h"
 #include "engine/forcefield/energy/restraints.h"
 #include "engine/objects/model/objtree.h"
@@ -112,13 +112,15 @@ TEST_F(ObjSuperTest, SuperimposesAMovedCopy) {
   const double expected[12] = {0, 1, 0, -2, -1, 0, 0, 1, 0, 0, 1, -3};
   struct Case {
     const char* options;
-    int pairs;  // mode 0 and fast collapse the ring systems and leave the ring's amino group out
-  } cases[] = {{"", 34}, {"heavy", 35}, {"fast", 34}, {"all", 34}, {"cartesian=100.", 34}};
+    int pairs;  // the probe is found whole in the target: every atom pairs, whatever the mode
+  } cases[] = {{"", 35}, {"heavy", 35}, {"fast", 35}, {"all", 35}, {"cartesian=100.", 35}};
   for (const Case& c : cases) {
     setLogical("l_info", 1);
     run((std::string("find molecule a_2. a_1. sstructure ") + c.options + "\n").c_str());
-    EXPECT_EQ(printed, " find molecule> " + std::to_string(c.pairs) + " matching atoms found  in lim_478_200_pdb1hpv_1\n")
-        << c.options;
+    // Every symmetry mapping of the probe is fitted; the first is the copy's own.
+    const std::string line = " find molecule> " + std::to_string(c.pairs) + " matching atoms found  in lim_478_200_pdb1hpv_1\n";
+    EXPECT_EQ(printed.find(" Info> 0 rmsd=0.000000\n"), 0u) << c.options << printed;
+    EXPECT_NE(printed.find(" Info> permutations processed = 16\n" + line), std::string::npos) << c.options << printed;
     EXPECT_EQ(reported, "") << c.options;
     EXPECT_EQ(intOut(), c.pairs) << c.options;
     EXPECT_NEAR(realOut(), 0, 1e-3) << c.options;
@@ -157,7 +159,8 @@ TEST_F(ObjSuperTest, DistanceThresholdDropsFarPairs) {
   EXPECT_EQ(outSelected(sh->firstObject), 0);
   // The threshold is kept for the next search and reset without the option.
   run("find molecule a_2. a_1. sstructure\nprint i_out\n");
-  EXPECT_EQ(printed, " find molecule> 34 matching atoms found  in lim_478_200_pdb1hpv_1\n34 \n");
+  EXPECT_NE(printed.find(" find molecule> 35 matching atoms found  in lim_478_200_pdb1hpv_1\n35 \n"), std::string::npos)
+      << printed;
 }
 
 // The chains share c1-c2-c3: three pairs, each atom with its namesake;
@@ -168,11 +171,13 @@ TEST_F(ObjSuperTest, PartialCommonPart) {
   setLogical("l_info", 1);
   const testscript::Script scripts[] = {
       {"find molecule a_p. a_t. sstructure\nprint i_out\nprint S_out\nprint R_out\n",
+       " Info> maximum common substructure mode\n Info> 0 rmsd=0.000000\n Info> permutations processed = 1\n"
        " find molecule> 3 matching atoms found  in m\n3 \nc1|c1 c2|c2 c3|c3  \n1. 0. 0. 0. 0. 1. 0. 0. 0. 0. 1. -5. \n",
        nullptr},
       {"minMCSFragmentSize = 4\nfind molecule a_p. a_t. sstructure\nprint l_out i_out\n",
-       " find molecule> NO match found\nno 0 \n", nullptr},
+       " Info> maximum common substructure mode\n find molecule> NO match found\nno 0 \n", nullptr},
       {"minMCSFragmentSize = 3\nfind molecule a_p. a_t. sstructure\nprint i_out\n",
+       " Info> maximum common substructure mode\n Info> 0 rmsd=0.000000\n Info> permutations processed = 1\n"
        " find molecule> 3 matching atoms found  in m\n3 \n", nullptr},
   };
   check(scripts, sizeof scripts / sizeof *scripts);
@@ -189,14 +194,15 @@ TEST_F(ObjSuperTest, TethersAndRestraints) {
   struct Case {
     const char* command;
     const char* printed;
-    bool tethered, restrained;
+    bool tethered, restrained, superimposed;
   } cases[] = {
-      {"find molecule a_p. a_t. tether\n", " find molecule> 4 matching atoms found and tethered in m\n", true, false},
+      {"find molecule a_p. a_t. tether\n", " find molecule> 4 matching atoms found and tethered in m\n", true, false,
+       false},
       {"find molecule a_p. a_t. sstructure tether\n", " find molecule> 4 matching atoms found and tethered in m\n",
-       true, false},
+       true, false, true},
       {"find molecule a_p. a_t. sstructure drestraint\n", " find molecule> 4 matching atoms found  in m\n", false,
-       true},
-      {"find molecule a_p. a_t.\n", " find molecule> 4 matching atoms found  in m\n", false, false},
+       true, true},
+      {"find molecule a_p. a_t.\n", " find molecule> 4 matching atoms found  in m\n", false, false, false},
   };
   for (const Case& c : cases) {
     for (S_AT* a : ta) {
@@ -205,7 +211,11 @@ TEST_F(ObjSuperTest, TethersAndRestraints) {
       a->vk->cn = nullptr;
     }
     run(c.command);
-    EXPECT_EQ(printed, c.printed) << c.command;
+    // The superposition fits both numberings of the symmetric chain first.
+    const std::string fits = c.superimposed
+                                 ? " Info> 0 rmsd=0.000000\n Info> 1 rmsd=0.000000\n Info> permutations processed = 2\n"
+                                 : "";
+    EXPECT_EQ(printed, fits + c.printed) << c.command;
     EXPECT_EQ(reported, "") << c.command;
     EXPECT_EQ(outSelected(target), 4) << c.command;
     // The chain is symmetric: each target atom goes with the probe atom at
@@ -258,12 +268,15 @@ TEST_F(ObjSuperTest, Refusals) {
 // in mode 2 has a product of thousands of bond pairs.
 TEST_F(ObjSuperTest, PageSearchEndsAtItsTimeMark) {
   const int side = 7;
-  std::vector<const char*> names;
   static std::vector<std::string> texts;
   texts.clear();
   for (int i = 0; i < side * side; i++) texts.push_back("c" + std::to_string(i + 1));
-  for (const std::string& t : texts) names.push_back(t.c_str());
+  // A different hetero atom at one corner of each grid: neither holds the
+  // other whole, so the common substructure is searched.
   for (const char* name : {"s1", "s2"}) {
+    texts[0] = name[1] == '1' ? "n1" : "o1";
+    std::vector<const char*> names;
+    for (const std::string& t : texts) names.push_back(t.c_str());
     S_OB* ob = seltree::addObject(name, 1, {Mol{"m", {Res{"grd", 1, names}}}});
     std::vector<S_AT*> at = atomsOf(ob);
     for (int r = 0; r < side; r++)
