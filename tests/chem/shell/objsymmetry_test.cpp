@@ -141,31 +141,36 @@ protected:
   }
 };
 
-// The three methyl hydrogens of a built alanine residue are equivalent:
-// swapping two of them leaves the RMSD over the mappings at zero, while
-// moving the methyl carbon is undone by none. Unchanged coordinates give 0.
+// The carboxylate oxygens of a built alanine residue are equivalent:
+// swapping them leaves the RMSD over the mappings at zero, while moving
+// the methyl carbon is undone by none. Unchanged coordinates give 0.
 TEST_F(ObjSymmetry, SelfRmsdOverEquivalentMappings) {
   run("build string \"A\" name=\"ala\"\n");
   ASSERT_NE(sh->cuob, nullptr) << reported;
   S_ML* ml = sh->cuob->firstMol;
   const unsigned mask = selectAll(ml);
   saveReference(ml);
-  SelfRmsdData* r = chemical_self_rmsd_init(mask, ml, SYM_HYDROGENS);
+  SelfRmsdData* r = chemical_self_rmsd_init(mask, ml, 0);
   ASSERT_NE(r, nullptr);
-  EXPECT_GE(r->mappingCount, 3);
+  // 3! for the amino hydrogens, 3! for the methyl ones, 2 for the oxygens.
+  EXPECT_EQ(r->mappingCount, 72);
   EXPECT_NEAR(chemical_self_rmsd(r, true), 0.0, 1e-6);
   EXPECT_NEAR(chemical_self_rmsd(r, false), 0.0, 1e-3);
-  S_AT* h1 = atomNamed(ml, "hb1");
-  S_AT* h2 = atomNamed(ml, "hb2");
+  S_AT* o1 = atomNamed(ml, "o");
+  S_AT* o2 = atomNamed(ml, "oxt");
   S_AT* cb = atomNamed(ml, "cb");
-  ASSERT_TRUE(h1 && h2 && cb);
-  std::swap(h1->x, h2->x), std::swap(h1->y, h2->y), std::swap(h1->z, h2->z);
+  ASSERT_TRUE(o1 && o2 && cb);
+  std::swap(o1->x, o2->x), std::swap(o1->y, o2->y), std::swap(o1->z, o2->z);
   EXPECT_NEAR(chemical_self_rmsd(r, true), 0.0, 1e-6);
   const int n = int(r->atoms.size());
   cb->x += 0.5;
   EXPECT_NEAR(chemical_self_rmsd(r, true), std::sqrt(0.25 / n), 1e-5);
   chemical_self_rmsd_free(r);
   chemical_self_rmsd_free(nullptr);
+  // Numbered hydrogens stay in place: only the oxygens swap.
+  r = chemical_self_rmsd_init(mask, ml, SYM_HYDROGENS);
+  EXPECT_EQ(r->mappingCount, 2);
+  chemical_self_rmsd_free(r);
 
   SelfRmsdData empty;
   EXPECT_GT(chemical_self_rmsd(&empty, true), 1e19);
