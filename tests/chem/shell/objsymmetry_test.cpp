@@ -5,9 +5,13 @@
 // and the 3D priorities of molecules read through the command loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chem/model/chemdata.h"
@@ -207,6 +211,85 @@ TEST_F(ObjSymmetry, PrioritiesOfEthanol) {
   assignPriorities(ml, int(SYM_NUMBER_ATOMS));
   const std::vector<S_AT*> atoms = moleculeAtoms(ml);
   for (size_t i = 0; i < atoms.size(); i++) EXPECT_EQ(atoms[i]->uVal, float(i));
+}
+
+// The peer's labels: for each SMILES a PDB file of its embedded 3D form
+// with hydrogens, and lines "name label" for its labelled centres.
+std::vector<std::pair<std::string, std::string>> peerCentres(const std::string& smiles, const std::string& pdb) {
+  // The PDB writer names atoms by element and a count per element.
+  const std::string script = pdb + ".py";
+  FILE* f = std::fopen(script.c_str(), "w");
+  if (!f) return {};
+  std::fprintf(f,
+               "from rdkit import Chem\nfrom rdkit.Chem import AllChem, rdCIPLabeler\n"
+               "m = Chem.AddHs(Chem.MolFromSmiles('%s'))\nAllChem.EmbedMolecule(m, randomSeed=11)\n"
+               "open('%s', 'w').write(Chem.MolToPDBBlock(m))\nrdCIPLabeler.AssignCIPLabels(m)\n"
+               "count = {}\nfor a in m.GetAtoms():\n"
+               "    s = a.GetSymbol()\n    count[s] = count.get(s, 0) + 1\n"
+               "    if a.HasProp('_CIPCode'):\n        print(s + str(count[s]), a.GetProp('_CIPCode'))\n",
+               smiles.c_str(), pdb.c_str());
+  std::fclose(f);
+  const std::string command = "/usr/bin/python3 " + script;
+  std::vector<std::pair<std::string, std::string>> out;
+  FILE* pipe = popen(command.c_str(), "r");
+  char line[128];
+  while (pipe && std::fgets(line, sizeof line, pipe)) {
+    char name[16], label[8];
+    if (std::sscanf(line, "%15s %7s", name, label) == 2) out.push_back({name, label});
+  }
+  if (pipe) pclose(pipe);
+  return out;
+}
+
+std::string lower(std::string t) {
+  for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return t;
+}
+
+// R or S from the priorities of the centre's four neighbours; "tie" when
+// two of them share one.
+std::string labelFromPriorities(const S_AT* centre) {
+  std::vector<const S_AT*> nb;
+  for (S_AT** n = centre->nb; n && *n; n++) nb.push_back(*n);
+  if (nb.size() != 4) return "degree " + std::to_string(nb.size());
+  std::sort(nb.begin(), nb.end(), [](const S_AT* a, const S_AT* b) { return a->uVal > b->uVal; });
+  for (int i = 0; i < 3; i++)
+    if (nb[size_t(i)]->uVal == nb[size_t(i) + 1]->uVal) return "tie";
+  double v[3][3];
+  for (int i = 0; i < 3; i++)
+    v[i][0] = nb[size_t(i)]->x - centre->x, v[i][1] = nb[size_t(i)]->y - centre->y,
+    v[i][2] = nb[size_t(i)]->z - centre->z;
+  const double triple = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
+                        v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
+                        v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
+  // Highest three turning clockwise seen with the lowest behind: R.
+  return triple < 0 ? "R" : "S";
+}
+
+// Where the plain rules decide (atomic numbers, duplicated atoms of
+// multiple bonds, outward spheres), the priorities give the peer's labels
+// on its own embedded structures read through the command loop.
+TEST_F(ObjSymmetry, PrioritiesGiveThePeersCipLabels) {
+  const char* const kSmiles[] = {
+      "C[C@@H](O)CC",       "C[C@H](N)C(=O)O",   "O[C@@H](C(=O)O)C", "F[C@H](Cl)Br",
+      "C[C@H](CC)CO",       "N[C@@H](CS)C(=O)O", "C[C@H](C=C)CC",    "C[C@@H](C#C)C=C",
+      "OC[C@H](N)C(C)C",
+  };
+  int k = 0;
+  for (const char* smiles : kSmiles) {
+    const std::string name = "cip" + std::to_string(k++);
+    const std::string pdb = home + "/" + name + ".pdb";
+    const auto centres = peerCentres(smiles, pdb);
+    ASSERT_FALSE(centres.empty()) << smiles << ": python3-rdkit is needed for the peer's labels";
+    S_ML* ml = readFile(pdb, name.c_str());
+    ASSERT_NE(ml, nullptr) << smiles;
+    assignPriorities(ml, 0);
+    for (const auto& c : centres) {
+      const S_AT* centre = atomNamed(ml, lower(c.first).c_str());
+      ASSERT_NE(centre, nullptr) << smiles << " " << c.first;
+      EXPECT_EQ(labelFromPriorities(centre), c.second) << smiles << " " << c.first;
+    }
+  }
 }
 
 }  // namespace objsymmetry_test
