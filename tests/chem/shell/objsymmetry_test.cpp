@@ -292,4 +292,28 @@ TEST_F(ObjSymmetry, PrioritiesGiveThePeersCipLabels) {
   }
 }
 
+// The Nof function over a chemical array with the word symmetry, through
+// the command loop: tert-butanol's largest threefold fragment is all of it.
+TEST_F(ObjSymmetry, NofSymmetryOfChemicalArrays) {
+  S_ML* ml = readHet("tbu", "TBU",
+                     {{" C1 ", ' ', 0, 0, 0}, {" C2 ", ' ', 0.888, 0.888, 0.888}, {" C3 ", ' ', 0.888, -0.888, -0.888},
+                      {" C4 ", ' ', -0.888, 0.888, -0.888}, {" O1 ", ' ', -0.830, -0.830, 0.830}});
+  ASSERT_NE(ml, nullptr);
+  run("c = Chemical(a_tbu.)\n");
+  struct Case {
+    const char* call;
+    const char* printed;
+  };
+  const Case kCases[] = {
+      {"print Nof(c symmetry)\n", "5"},
+      {"print Nof(c 3 symmetry)\n", "5"},
+      {"print Nof(c 2 symmetry)\n", "0"},
+  };
+  for (const Case& k : kCases) {
+    printed.clear();
+    run(k.call);
+    EXPECT_EQ(printed.substr(0, printed.find_last_not_of(" \n") + 1), k.printed) << k.call << reported;
+  }
+}
+
 }  // namespace objsymmetry_test
