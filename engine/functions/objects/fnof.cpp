@@ -25,6 +25,10 @@
 #include "engine/shell/vars/exprwords.h"
 #include "engine/shell/vars/vkvars.h"
 
+// Largest symmetric fragments of chemical arrays (fnofsym.cpp).
+int nofSymmetricFragmentsAny(S_CMWD* w, long long* slot);
+int nofSymmetricFragmentsOf(S_CMWD* w, long long* slot);
+
 namespace fnof {
 
 const char* const kSyntax =
@@ -65,8 +69,8 @@ const S_NOFLINE kLines[] = {
     {{"I(X{clash}d)", -1, nullptr}, nullptr},
     {{"I(Xci)", 1, "chiral"}, nullptr},
     {{"I(X{group})", -1, nullptr}, nullptr},
-    {{"I(X{symmetry})", -1, nullptr}, nullptr},
-    {{"I(Xi{symmetry})", -1, nullptr}, nullptr},
+    {{"I(X{symmetry})", -1, nullptr}, nofSymmetricFragmentsAny},
+    {{"I(Xi{symmetry})", -1, nullptr}, nofSymmetricFragmentsOf},
     {{"I(Xc)", -1, nullptr}, nullptr},
     {{"I(Xc{hydrogen})", -1, nullptr}, nullptr},
     {{"i(r{distance})", -1, nullptr}, nullptr},

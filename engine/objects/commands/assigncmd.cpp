@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/model/cip_services.h"           // assignPriorities
+#include "chem/shell/objsymmetry.h"           // assignPriorities
 #include "engine/objects/commands/geomsegments.h"           // dsspSegment
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"

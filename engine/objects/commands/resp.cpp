@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/forcefield/energy/elements.h"  // fnMendel
-#include "engine/objects/commands/objsymmetry_services.h"  // chemical_set_classes
+#include "chem/shell/objsymmetry.h"  // chemical_set_classes
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/messages.h"

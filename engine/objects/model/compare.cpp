@@ -22,6 +22,7 @@
 #endif
 
 #include "engine/objects/model/confstack.h"
+#include "chem/shell/objsymmetry.h"  // chemical_self_rmsd
 #include "engine/forcefield/surface/superpose.h"  // superf
 #include "engine/objects/model/superpose_services.h"  // self_super
 #include "engine/objects/build/ictree.h"
@@ -332,6 +333,37 @@ struct Saved {
 };
 Saved saved;
 
+// The chemical comparisons' mappings, kept from preparation to the end of
+// the series.
+SelfRmsdData* chemSelf = nullptr;
+
+void releaseChemSelf() {
+  chemical_self_rmsd_free(chemSelf);
+  chemSelf = nullptr;
+}
+
+// Over the first molecule of the object in atom slot 1.
+void prepareChemSelf(S_OB* ob) {
+  releaseChemSelf();
+  for (S_ML* ml = ob ? ob->firstMol : nullptr; ml; ml = ml->next)
+    if (ml->selMask & 2u) {
+      chemSelf = chemical_self_rmsd_init(2u, ml, 0);
+      return;
+    }
+}
+
+// Cartesian atoms have no internal-coordinate record: their reference is
+// the one saved here.
+void pointChemReferences() {
+  if (!chemSelf) return;
+  for (size_t j = 0; j < chemSelf->atoms.size(); j++) {
+    S_AT* a = chemSelf->atoms[j];
+    if (a->vk) continue;
+    auto it = saved.index.find(a);
+    chemSelf->referenceCoords[j] = it == saved.index.end() ? nullptr : &saved.xyz[3 * it->second];
+  }
+}
+
 void saveReference(const std::vector<S_AT*>& atoms) {
   saved.index.clear();
   saved.xyz.assign(3 * atoms.size(), 0.0f);
@@ -499,6 +531,7 @@ int comparePlaced(S_OB* ob, S_AK* ak, int first, int last, int method) {
   }
   if (ob->type == 0) vkcoat();
   saveReference(atoms);
+  pointChemReferences();
   Interface f;
   if (method == M_INTERFACE) interfaceOf(ob, &f);
   double weight = settingReal("GRID.rmsd4Dweight", 0);
@@ -514,6 +547,8 @@ int comparePlaced(S_OB* ob, S_AK* ak, int first, int last, int method) {
       if (ob->type == 0) self_super(nullptr, &dev);
       else dev = fittedSquare(picked);
       d = std::sqrt(std::max(dev, 0.0));
+    } else if (method == M_CHEMICAL_STATIC || method == M_CHEMICAL_SUPER) {
+      d = chemSelf ? chemical_self_rmsd(chemSelf, method == M_CHEMICAL_STATIC) : 0;
     } else if (method == M_INTERFACE) {
       d = f.partners.empty() ? 0 : interfaceDistance(f, picked);
     } else {
@@ -531,13 +566,11 @@ int comparePlaced(S_OB* ob, S_AK* ak, int first, int last, int method) {
 int vkdicf(int first, int last, int mode) {
   if (mode == DICF_END) {
     series = Series();
+    releaseChemSelf();
     return 1;
   }
   int method = settingChoice("compareMethod", 0);
-  // The chemical comparisons belong to the chemistry bridge, which this
-  // configuration does not have.
-  if (method == M_CHEMICAL_STATIC || method == M_CHEMICAL_SUPER)
-    return wrer("[2796] not supported in this configuration");
+  const bool chemical = method == M_CHEMICAL_STATIC || method == M_CHEMICAL_SUPER;
   S_OB* ob = sh->cuob;
   S_AK* ak = sh->ak;
   if (!ob) return wrer("[2764] object not found. Command skipped");
@@ -545,11 +578,13 @@ int vkdicf(int first, int last, int mode) {
   if (method != M_VARIABLES && method != M_ATOMS) {
     // These place every conformation anew: a series keeps nothing.
     series = Series();
+    if (chemical && (mode == DICF_PREPARE || mode == DICF_CURRENT)) prepareChemSelf(ob);
     if (mode == DICF_PREPARE) return 1;
     if (first < 0) first = 0;
     if (last > ak->count) last = ak->count;
-    if (first >= last) return 1;
-    return comparePlaced(ob, ak, first, last, method);
+    int done = first >= last ? 1 : comparePlaced(ob, ak, first, last, method);
+    if (chemical && mode == DICF_CURRENT) releaseChemSelf();
+    return done;
   }
   if (mode == DICF_PREPARE) {
     series = Series();

@@ -19,7 +19,7 @@
 #include "engine/objects/build/ssbonds.h"   // mkssbo
 #include "engine/objects/build/topology.h"  // vkzzob
 #include "engine/objects/model/atomextra.h"  // set_atom_tag
-#include "engine/objects/model/cip_services.h"
+#include "chem/shell/objsymmetry.h"
 #include "engine/objects/model/convert.h"
 #include "engine/objects/model/fixvars.h"
 #include "engine/objects/model/objgeom.h"   // cotoad

@@ -250,7 +250,7 @@ void clmlct(const S_ML_* molecule, double* cx, double* cy, double* cz, double* s
   double s[3] = {0, 0, 0}, q = 0;
   int n = 0;
   S_AT* end = endOf(molecule);
-  for (S_AT* a = firstAtomOf(molecule); a && a != end; a = a->next) {
+  for (S_AT* a = rigidmove::firstAtomOf(molecule); a && a != end; a = a->next) {
     s[0] += a->x;
     s[1] += a->y;
     s[2] += a->z;
@@ -269,7 +269,7 @@ void clmlct(const S_ML_* molecule, double* cx, double* cy, double* cz, double* s
 
 int rnmlmv(S_ML_* molecule, double maxShift) {
   using namespace rigidmove;
-  S_AT* u = firstAtomOf(molecule);
+  S_AT* u = rigidmove::firstAtomOf(molecule);
   if (!u) return 1;
   Map m;
   drawMap(molecule, maxShift, &m);
@@ -280,8 +280,8 @@ int rnmlmv(S_ML_* molecule, double maxShift) {
     return 1;
   }
   absoluteFirstTorsions(ob, 1);
-  S_AT* x = u->next && u->next != end ? phaseBaseOf(u->next) : nullptr;
-  S_AT* y = x && x->next && x->next != end ? phaseBaseOf(x->next) : nullptr;
+  S_AT* x = u->next && u->next != end ? rigidmove::phaseBaseOf(u->next) : nullptr;
+  S_AT* y = x && x->next && x->next != end ? rigidmove::phaseBaseOf(x->next) : nullptr;
   m.apply(u);
   if (x) m.apply(x);
   if (y) m.apply(y);

@@ -318,20 +318,18 @@ TEST_F(StackRulesTest, StaticAtomCompressionMergesCloseConformations) {
   EXPECT_EQ(hits(), (std::vector<int>{2, 2}));
 }
 
-// The chemical methods are refused, and the refusal stops the update.
-TEST_F(StackRulesTest, ChemicalCompareMethodsAreRefused) {
+// The chemical methods compare: a stack of the object's own conformation
+// lies at distance 0 from it.
+TEST_F(StackRulesTest, ChemicalCompareMethodsCompare) {
   fill({{0, 1}});
-  run("compareMethod = \"chemical static\"\n");
-  int r = -1;
-  EXPECT_NE(errors([] { return vkdicf(0, 1, DICF_CURRENT); }, &r).find(
-                "[2796] not supported in this configuration"),
-            std::string::npos);
-  EXPECT_EQ(r, 0);
-  int code = -1, count = 0;
-  errors([&] { return mccfak(&code, &count, 0); }, &r);
-  EXPECT_EQ(r, 0);
-  EXPECT_EQ(code, -1);
-  EXPECT_EQ(sh->ak->count, 1);
+  for (S_AT* a : atoms) a->selMask |= 2u, a->re->ml->selMask |= 2u;
+  for (const char* m : {"chemical static", "chemical superimposed"}) {
+    run((std::string("compareMethod = \"") + m + "\"\n").c_str());
+    int r = -1;
+    EXPECT_EQ(errors([] { return vkdicf(0, 1, DICF_CURRENT); }, &r).find("[2796]"), std::string::npos) << m;
+    EXPECT_EQ(r, 1) << m;
+    EXPECT_NEAR(cf(0)->further, 0, 1e-3) << m;
+  }
 }
 
 // ---- sorting and the standard compression

@@ -298,6 +298,32 @@ TEST_F(StackDistanceTest, AtomsStaticAndSuperimposed) {
   EXPECT_GT(cf(2)->further, 1.5);
 }
 
+// The chemical methods over residues 29 to 31: the minimum over the
+// equivalent mappings includes the identity, so it never exceeds the plain
+// distance of the same atoms; the unchanged conformation is at 0.
+TEST_F(StackDistanceTest, ChemicalStaticAndSuperimposed) {
+  run("compare a_u1./29:31/ static\n");
+  ASSERT_EQ(vkdicf(0, 3, DICF_CURRENT), 1) << reported;
+  double plain[3];
+  for (int k = 0; k < 3; k++) plain[k] = cf(k)->further;
+  ASSERT_GT(plain[1], 0.1);
+  for (const char* m : {"chemical static", "chemical superimposed"}) {
+    run((std::string("compareMethod = \"") + m + "\"\n").c_str());
+    ASSERT_EQ(method(), m);
+    ASSERT_EQ(vkdicf(0, 3, DICF_CURRENT), 1) << m << ": " << reported;
+    EXPECT_NEAR(cf(0)->further, 0, 1e-3) << m;
+    for (int k = 1; k < 3; k++) {
+      EXPECT_LE(cf(k)->further, plain[k] + 1e-4) << m << " " << k;
+      EXPECT_GT(cf(k)->further, 0.0) << m << " " << k;
+    }
+  }
+  // Prepared once, used for a range, then released.
+  ASSERT_EQ(vkdicf(0, 3, DICF_PREPARE), 1);
+  ASSERT_EQ(vkdicf(1, 2, DICF_LOADED), 1);
+  EXPECT_GT(cf(1)->further, 0.0);
+  ASSERT_EQ(vkdicf(0, 0, DICF_END), 1);
+}
+
 // The interface method over the alpha carbons near those of the Cartesian
 // original: with a radius that takes every one it measures what the static
 // method does (in single precision); the partners' own object is not

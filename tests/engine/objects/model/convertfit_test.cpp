@@ -21,7 +21,7 @@
 #include "engine/objects/build/objnames.h"
 #include "engine/objects/build/unfixall.h"
 #include "engine/objects/model/atomextra.h"
-#include "engine/objects/model/cip_services.h"
+#include "chem/shell/objsymmetry.h"
 #include "engine/objects/model/convert.h"
 #include "engine/objects/model/fixvars.h"
 #include "engine/objects/model/objtree.h"
