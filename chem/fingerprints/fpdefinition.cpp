@@ -1,4 +1,4 @@
-// The fingerprint definition: construction from specification texts, the
+// The fingerprint definition: construction from property texts, the
 // working call fp, the chain and star walks, the triplets, the letter hash
 // and the recording of one fragment (chem/fingerprints/fpdefinition.h).
 #include "chem/fingerprints/fpdefinition.h"

@@ -89,8 +89,8 @@ public:
   uint16_t* atomLevel = nullptr;
   ChemicalData* current = nullptr;  // the chemical of the running enumeration
 
-  // Masks from the specification texts; kind 0x1 with an atom
-  // specification, 0x2 with a triplet specification.
+  // Masks from the property texts; kind 0x1 with an atom text, 0x2
+  // with a triplet text.
   S_FP_STAT(int nbits, int minLen, int maxLen, const char* atomProps, const char* bondProps,
             const char* tripletProps, uint32_t options);
   ~S_FP_STAT();
@@ -152,7 +152,7 @@ public:
   KivStringVector build_fpstr() const;
   KivStringVector chain_names() const;
   void print_fpstat(int bucket) const;
-  // The atom specification, the bond specification and an empty text.
+  // The atom text, the bond text and an empty text.
   KivStringVector print_fpms() const;
 };
 

@@ -1,6 +1,6 @@
 // Readable texts of dictionary fragments and the names of a fingerprint's
 // bits, by which the prediction models name their input columns; the
-// dictionary listing and the specification texts rebuilt from the masks.
+// dictionary listing and the property texts rebuilt from the masks.
 #include <cstdio>
 
 #include "base/values/kivstringvector.h"

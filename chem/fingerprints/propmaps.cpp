@@ -1,5 +1,5 @@
 // Atom and bond property maps: the property tables, letter packing, the
-// specification text parser, readable letters and the value functions
+// property text parser, readable letters and the value functions
 // (chem/fingerprints/propmaps.h).
 #include "chem/fingerprints/propmaps.h"
 

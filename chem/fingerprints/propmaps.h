@@ -1,7 +1,7 @@
 // Atom and bond property maps of the fingerprints: the two constant tables
 // of properties a fingerprint letter may carry, the packing of an atom's or
 // a bond's selected properties into one 16-bit letter, the parsing of
-// property specification texts ("cd,h,a,sp;cd,sp,h;cd,h") into per-slot
+// property texts ("cd,h,a,sp;cd,sp,h;cd,h") into per-slot
 // masks, the readable text of a letter, and the value functions reading
 // each property from an atom record. Stored fingerprints and models depend
 // on every order, width and code here.
@@ -19,7 +19,7 @@ struct S_ATOM_MAP_PROP {
   uint32_t mask;      // the row's selection bit
   uint32_t width;     // bits the value takes in a letter
   const char* name;   // "element number"; null ends the table
-  const char* code;   // "cd", as written in specification texts
+  const char* code;   // "cd", as written in property texts
   uint8_t required;   // selected and 0: the whole letter is 0
   uint8_t final;      // selected and not 0: packing stops after the row
   unsigned short (*value)(const S_KIV_AT* a);
@@ -50,7 +50,7 @@ uint32_t atpropmap(const S_KIV_AT* a, uint32_t mask);
 // The packed letter of the bond of order code order from a1 to a2.
 uint32_t bopropmap(int order, int inRing, const S_KIV_AT* a1, const S_KIV_AT* a2, uint32_t mask);
 
-// Specification texts and readable letters over one property table.
+// Property texts and readable letters over one property table.
 template <class P, const P* Table>
 struct PropHandler {
   // Parses text into eight slot masks ("," joins properties, ";" slots;
@@ -84,7 +84,7 @@ unsigned short prop_atx(const S_KIV_AT* a);
 unsigned short prop_atpolhyd(const S_KIV_AT* a);
 unsigned short prop_hbd(const S_KIV_AT* a);
 unsigned short prop_aa(const S_KIV_AT* a);
-// The element code with carbon as 0; no specification selects it.
+// The element code with carbon as 0; no property text selects it.
 unsigned short prop_qatcd(const S_KIV_AT* a);
 
 KivString prop_atcd_rev(unsigned short v);

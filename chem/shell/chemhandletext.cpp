@@ -17,7 +17,7 @@
 
 namespace chemhandletext {
 
-// Set by the SMILES reader on a cis/trans specification it could not use.
+// Set by the SMILES reader on a cis/trans mark it could not use.
 enum : uint32_t { kAmbiguousCisTrans = 0x100000 };
 
 // Writer options: unique with stereo; the Smiles function's default; the

@@ -1,4 +1,4 @@
-// Tests of the fingerprint property maps: specification texts parsed into
+// Tests of the fingerprint property maps: property texts parsed into
 // slot masks (prefix matching in table order, dropped empty parts, repeated
 // last slot, stars, the width warning), atom and bond letters of small
 // molecules, readable letters and the group codes.
@@ -26,7 +26,7 @@ struct SpecCase {
   uint32_t star;
 };
 
-TEST(PropMaps, AtomSpecificationsGiveSlotMasks) {
+TEST(PropMaps, AtomTextsGiveSlotMasks) {
   const std::vector<uint32_t> zero(8, 0);
   const SpecCase cases[] = {
       // Prefix matching in table order.
@@ -60,7 +60,7 @@ TEST(PropMaps, AtomSpecificationsGiveSlotMasks) {
   }
 }
 
-TEST(PropMaps, BondSpecificationsGiveSlotMasks) {
+TEST(PropMaps, BondTextsGiveSlotMasks) {
   const SpecCase cases[] = {
       {";bt,r;bt,r;bt", {0x3, 0x3, 0x1, 0x1, 0x1, 0x1, 0x1, 0x1}, 0},
       {"r", std::vector<uint32_t>(8, 0x2), 0},
