@@ -37,6 +37,7 @@ struct S_TRIPLET_KEYS;
 struct S_TRIPLET_SHAPES;
 struct S_CUSTOM_TYPE;
 struct S_BO_EX;
+struct S_DESC_GROUP;
 template <class K, class V>
 class KivMap;
 
@@ -888,6 +889,17 @@ public:
   // their former outside neighbours; its text is the part's SMILES (any
   // atom allowed with smilesOption), a NUL, and the part's label list.
   void replaceSelection(uint32_t mask, int element, bool smilesOption);
+
+  // ---- molecular descriptors (chem/depict/descriptors.cpp, descriptors.h) ----
+  // 42 numbers in four groups; a null chemical gives zeros throughout.
+  static int nofDescriptors();
+  static KivStringVector descriptorNames();
+  static int descIndex(const KivString& name);
+  static S_DESC_GROUP* descGroupByName(const KivString& name);
+  static NumVector<double> calcDescriptors(ChemicalData* chem, S_DESC_GROUP* group);
+  static NumVector<double> calcDescriptors(ChemicalData* chem);
+  double d_weiner() const;
+  void d_group0(double* kappa, double* kappaAlpha) const;
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.

@@ -100,6 +100,9 @@ int f_pROFILE(S_CMWD* w);
 // Parrays of typed items, under the names Parray and Chemical (fparray.cpp).
 int f_pARRAY(S_CMWD* w);
 
+// The table of molecular descriptors of chemicals (descriptor_services.cpp).
+int f_dESCRIPTOR(S_CMWD* w);
+
 // ==== space groups (fsymgroup.cpp) ====
 // Symgroup and the group forms of Transform.
 int f_sYMGROUP(S_CMWD* w);

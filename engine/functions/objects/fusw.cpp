@@ -74,7 +74,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  38 Contour
     later,         //  39 Date
     later,         //  40 Deletion
-    later,         //  41 Descriptor
+    f_dESCRIPTOR,  //  41 Descriptor
     later,         //  42 Det
     later,         //  43 Disgeo
     f_dISTANCE,    //  44 Distance
