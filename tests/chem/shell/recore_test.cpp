@@ -1,11 +1,11 @@
 // Tests of scaffold cutting: the cut directions chosen by topological
 // distance (a chain cut at both ends, a conflict among three cuts, a
 // single cut), the groups split off at directed cuts with and without
-// their stubs, a ring over a cut point, and groups attached to a linker at
-// its R-group positions.
+// their stubs, a hydrogen stub, a ring over a cut point, and groups
+// attached to a linker at its R-group positions.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +112,34 @@ TEST_F(Recore, SplitGivesBothGroups) {
   field(atomNamed(ml, "c4"), "_CUTDIR_", nullptr);
   field(atomNamed(ml, "c3"), "_CUTDIR_", nullptr);
   EXPECT_TRUE(recore_splitGroups(ml->ob, 0).isNull());
+}
+
+// An inner hydrogen stands for a core atom: its stub is a carbon 1.53
+// from its group atom along the bond. The two cuts lie in separate
+// fragments, so they are directed by hand.
+TEST_F(Recore, HydrogenStubBecomesACarbon) {
+  S_ML* ml = readHet("hstub", "CUT",
+                     {{" C1 ", ' ', 0, 0, 0}, {" H1 ", ' ', 1.09, 0, 0}, {" C2 ", ' ', 6, 0, 0},
+                      {" C3 ", ' ', 7.52, 0, 0}});
+  ASSERT_NE(ml, nullptr);
+  cut(ml, "c1", "h1");
+  cut(ml, "c2", "c3");
+  field(atomNamed(ml, "c1"), "_CUTDIR_", nullptr);
+  field(atomNamed(ml, "c2"), "_CUTDIR_", nullptr);
+  Chemical g = recore_splitGroups(ml->ob, 0);
+  ASSERT_FALSE(g.isNull());
+  ASSERT_EQ(g->nAtoms(), 4);
+  EXPECT_EQ(std::string(g.usmiles().c_str()), "C-<C.C-<C");
+  std::vector<double> xs;
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(g->atom(i).element(), EL_C) << i;
+    xs.push_back(g->atom(i).x);
+  }
+  std::sort(xs.begin(), xs.end());
+  const double want[] = {0, 1.53, 6, 7.52};
+  for (int i = 0; i < 4; i++) EXPECT_NEAR(xs[size_t(i)], want[i], 1e-4) << i;
+  // The object keeps its hydrogen.
+  EXPECT_EQ(atomNamed(ml, "h1")->x, 1.09);
 }
 
 // A ring closing over a cut point: the outer atom A still reaches the
