@@ -94,16 +94,15 @@ bool orientCuts(std::vector<Cut>& cuts, const uint8_t* d, int n) {
 // Whether the object atoms of the bond name each other as cut points.
 bool cutBond(const Working& w, const S_BO& b) { return isCutBond(w.atoms[b.atomA], w.atoms[b.atomB]); }
 
-// Some outer atom still reaches an inner atom without the cut bonds: the
-// groups are not separated by the cuts. A cut's own ends count too: a cut
-// ring bond would otherwise hand core atoms to the group.
+// Some outer atom still reaches another cut's inner atom without the cut
+// bonds: the groups are not separated by the cuts.
 bool groupsJoined(const ChemicalData* c, const std::vector<Cut>& cuts) {
   uint8_t* d = c->D(false, 0, kBondKept);
   if (!d) return true;
   const size_t n = size_t(c->nAtoms());
   bool joined = false;
   for (size_t p = 0; p < cuts.size() && !joined; p++)
-    for (size_t q = p; q < cuts.size() && !joined; q++)
+    for (size_t q = p + 1; q < cuts.size() && !joined; q++)
       joined = d[size_t(cuts[p].a0) * n + size_t(cuts[q].a1)] != kUnreachable ||
                d[size_t(cuts[p].a1) * n + size_t(cuts[q].a0)] != kUnreachable;
   std::free(d);

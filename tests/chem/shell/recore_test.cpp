@@ -81,6 +81,13 @@ TEST_F(Recore, CutDirectionsFromTopologicalDistances) {
     EXPECT_EQ(recore_checkCuttingPoints(ml->ob), k.oriented) << k.what;
   }
   EXPECT_FALSE(recore_setCutDirs(nullptr));
+  // One cut, directed by hand, is still no split.
+  S_ML* one = readHet("onecut", "CUT", chain(4));
+  ASSERT_NE(one, nullptr);
+  cut(one, "c2", "c3");
+  field(atomNamed(one, "c2"), "_CUTDIR_", nullptr);
+  EXPECT_TRUE(recore_splitGroups(one->ob, 0).isNull());
+  EXPECT_TRUE(recore_splitGroups(nullptr, 0).isNull());
 }
 
 // A-B-C-D cut at A-B and C-D: the groups A and D, each with its inner
