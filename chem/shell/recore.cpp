@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "chem/model/chemdata.h"
@@ -35,8 +36,10 @@ bool buildWorking(S_OB* object, Working& w) {
                                nullptr);
   if (w.chem.isNull() || w.chem->nAtoms() == 0) return false;
   w.atoms.assign(size_t(w.chem->nAtoms()), nullptr);
-  for (int i = 0; i < w.chem->nAtoms() && i < static_cast<int>(map.size()); i++)
-    if (map[size_t(i)] >= 0 && map[size_t(i)] < static_cast<int>(list.size())) w.atoms[size_t(i)] = list[map[size_t(i)]];
+  for (int i = 0; i < w.chem->nAtoms() && i < static_cast<int>(map.size()); i++) {
+    const int k = map[size_t(i)];
+    if (k >= 0 && k < static_cast<int>(list.size())) w.atoms[size_t(i)] = list[size_t(k)];
+  }
   return true;
 }
 
