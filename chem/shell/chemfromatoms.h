@@ -92,5 +92,8 @@ int chemical_moment_of_inertia();
 // A hydrogen second atom of the bond becomes a carbon 1.53 from the
 // first along the bond; the second atom's index.
 int recore_checkBond(ChemicalData* chemical, S_BO* bond);
+// Whether a and b name each other in "_CUTPOINT_" (the text form of each
+// value is exactly the other's name): the bond between them is a cut bond.
+bool isCutBond(const S_AT_* a, const S_AT_* b);
 
 #endif
