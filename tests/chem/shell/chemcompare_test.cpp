@@ -7,8 +7,13 @@
 // potentials over a PMF table made in the test.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,9 +22,11 @@
 #include "chem/shell/bestsuper.h"
 #include "chem/shell/chemcompare.h"
 #include "chem/shell/chemhandles.h"
+#include "engine/objects/model/objtree.h"  // S_ATCD_
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tests/engine/io/read/chemtablefixture.h"
+#include "tests/sourcedir.h"
 
 namespace chemcompare_test {
 
@@ -140,6 +147,43 @@ TEST_F(CompareTest, ExactKeysLeaveTheChemicalsAlone) {
   EXPECT_EQ(cmp_chemarrays(a.data(), 2, nullptr, 0, out, CMP_EXACT, 0, nullptr, nullptr), 1);
   EXPECT_EQ(a.c[0]->nAtoms(), atoms0);
   EXPECT_EQ(a.c[1]->nAtoms(), atoms1);
+}
+
+// rdkit-data's NCI set against the peer's canonical SMILES: with salt (the
+// whole molecule, as the peer keys it) the self-comparison reports exactly
+// the molecules whose key an earlier one had, among those the peer reads.
+TEST_F(CompareTest, AgreesWithThePeerOnRealData) {
+  const char* set = "/usr/share/RDKit/Data/NCI/first_5K.smi";
+  ASSERT_EQ(access(set, R_OK), 0) << set << " is missing: install rdkit-data";
+  std::string cmd = "/usr/bin/python3 " + testsource::sourceDir() + "/tools/chem/peer_duplicates.py " + set;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::set<int> peerDups, refused;
+  char line[256], verdict[32];
+  int position = 0;
+  while (fgets(line, sizeof line, p))
+    if (std::sscanf(line, "%d %31s", &position, verdict) == 2) {
+      if (!std::strcmp(verdict, "dup")) peerDups.insert(position);
+      if (!std::strcmp(verdict, "refused")) refused.insert(position);
+    }
+  ASSERT_EQ(pclose(p), 0) << "python3-rdkit is needed";
+  std::vector<std::string> smiles;
+  std::ifstream in(set);
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty()) smiles.push_back(l.substr(0, l.find_first_of(" \t")));
+  ASSERT_EQ(int(smiles.size()), position);
+  std::vector<const char*> texts;
+  for (const std::string& s : smiles) texts.push_back(s.c_str());
+  Batch b(texts);
+  std::vector<int> out(smiles.size());
+  const int n = cmp_chemarrays(b.data(), b.size(), nullptr, 0, out.data(), CMP_EXACT | CMP_SALT, 0, nullptr, nullptr);
+  std::set<int> ours;
+  for (int i = 0; i < n; ++i)
+    if (!refused.count(out[size_t(i)])) ours.insert(out[size_t(i)]);
+  EXPECT_GT(peerDups.size(), 50u);
+  EXPECT_EQ(ours, peerDups);
+  // The main fragments repeat more often than the whole molecules.
+  EXPECT_GT(cmp_chemarrays(b.data(), b.size(), nullptr, 0, nullptr, CMP_EXACT, 0, nullptr, nullptr), n);
 }
 
 TEST_F(CompareTest, CisTransMarksOnlyWhenAsked) {
@@ -394,6 +438,26 @@ TEST_F(PmfTest, PairPotentials) {
   EXPECT_EQ(apf_score(nullptr, c.c[1]), 0);
   EXPECT_EQ(apf_score(c.c[0], c.c[1]), 0);  // no MMFF type
   EXPECT_EQ(apf_score(c.c[1], nullptr), 0);
+}
+
+// Alkyl carbons (MMFF type 1) on PMF type 1 through an atom code of the
+// test: ethane against itself sums the rows of table 1 x T + 1.
+TEST_F(PmfTest, ScoreOfTwoChemicals) {
+  ASSERT_NE(sh->atomCodes, nullptr);
+  const int code = 5, mmff = 1;
+  const int savedCode = sh->mmff2atcd[mmff], savedType = sh->atomCodes[code].pmfType;
+  sh->mmff2atcd[mmff] = code;
+  sh->atomCodes[code].pmfType = 1;
+  Batch c({"CC"});
+  ChemicalData* e = c.c[0];
+  const float p0[3] = {e->atom(0).x, e->atom(0).y, e->atom(0).z}, p1[3] = {e->atom(1).x, e->atom(1).y, e->atom(1).z};
+  const double pair = apf_score(p0, T, 1.0, p1, 1);
+  EXPECT_NE(pair, 0);
+  // Each atom with itself at distance 0 (value 30 of table 3), and the two
+  // cross pairs.
+  EXPECT_NEAR(apf_score(e, e), 2 * 30 + 2 * pair, 1e-9);
+  sh->mmff2atcd[mmff] = savedCode;
+  sh->atomCodes[code].pmfType = int16_t(savedType);
 }
 
 TEST_F(CompareTest, DistanceFilter) {
