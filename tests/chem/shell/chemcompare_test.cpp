@@ -378,6 +378,35 @@ TEST_F(CompareTest, Replacement) {
   EXPECT_NE(said.find("fragments should have the same atom number and topology in 'exact' mode\n"), std::string::npos)
       << said;
   EXPECT_EQ(c.smiles(0), before);
+  // Texts that do not read are refused, not replaced by nothing.
+  said = errorsReported([&] { made = chemical_replace(c.data(), 1, "C((", "CN", nullptr, 0, 0); });
+  EXPECT_EQ(made, 0);
+  EXPECT_NE(said.find("cannot read the pattern 'C(('"), std::string::npos) << said;
+  said = errorsReported([&] { made = chemical_replace(c.data(), 1, "CO", "C((", nullptr, 0, 0); });
+  EXPECT_EQ(made, 0);
+  EXPECT_NE(said.find("cannot read the replacement 'C(('"), std::string::npos) << said;
+  EXPECT_EQ(c.smiles(0), before);
+}
+
+TEST_F(CompareTest, ReplacementProgressAndInterrupt) {
+  struct Case {
+    bool interrupt;
+    uint64_t options;
+    int made;
+    bool line;  // the progress line was drawn
+  } cases[] = {{false, 0, 3, true}, {true, 0, 1, true}, {false, REPLACE_QUIET, 3, false}};
+  for (const auto& k : cases) {
+    Batch c({"CC(=O)O", "OC(=O)CC", "CCC(=O)O"});
+    sh->userInterrupt = k.interrupt;
+    int made = -1;
+    testing::internal::CaptureStdout();
+    std::string said = errorsReported([&] { made = chemical_replace(c.data(), 3, "C(=O)O", "C(=O)N", nullptr, 0, k.options); });
+    said += testshell::drain(out) + testing::internal::GetCapturedStdout();
+    sh->userInterrupt = 0;
+    // An interrupt at the first step leaves the later chemicals as they were.
+    EXPECT_EQ(made, k.made) << k.interrupt;
+    EXPECT_EQ(said.find("Replace") != std::string::npos && said.find("Done") != std::string::npos, k.line) << said;
+  }
 }
 
 // A PMF table of T types and B + 1 points made in the test, restored after.
