@@ -1,9 +1,12 @@
 // Exact self-comparison of a chemical array: the molecules of rdkit-data's
 // first_5K.smi compared with one another by cmp_chemarrays (a unique
 // SMILES key per element, then sort and merge) against the peer's
-// canonical SMILES of every molecule put into a hash map, duplicates
-// collected, in the same run. Both sides start from molecules parsed and
-// perceived once; target: molecules per second at least those of the peer.
+// canonical SMILES of every molecule put into a dictionary, duplicates
+// collected, in the same run: the peer's library in this process (a hash
+// map) and its python3 binding as a child (a python dictionary,
+// tools/chem/peer_duplicates.py, the least CPU time of its passes). All
+// sides start from molecules parsed and perceived once; target: molecules
+// per second at least those of the peer.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,6 +28,7 @@
 #include "chem/model/chemdata.h"
 #include "chem/model/chemical.h"
 #include "chem/shell/chemcompare.h"
+#include "tests/sourcedir.h"
 
 namespace {
 
@@ -62,6 +66,20 @@ void PeerExactSelf(benchmark::State& state) {
 }
 BENCHMARK(PeerExactSelf)->Unit(benchmark::kMillisecond);
 
+// The python peer's CPU seconds for one pass and its duplicates; seconds
+// -1 when it did not answer.
+double pythonPeer(int passes, int* duplicates) {
+  const std::string command = "env PATH=/usr/bin:/bin /usr/bin/python3 '" + testsource::sourceDir() +
+                              "/tools/chem/peer_duplicates.py' --time " + std::to_string(passes) + " '" +
+                              kFirst5K + "' 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  double seconds = -1;
+  if (std::fscanf(p, "%lf %d", &seconds, duplicates) != 2) seconds = -1;
+  if (pclose(p) != 0) seconds = -1;
+  return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +110,14 @@ int main(int argc, char** argv) {
   std::printf("\nDuplicates: ours %d (main fragments), %d (whole molecules); peer %d (whole molecules)\n",
               ourDuplicates, wholeDuplicates, peerDuplicates);
   std::printf("Molecules per second against the peer (%zu molecules):\n", handles.size());
-  vkbbench::ratio(rep, "exact self-comparison (canonical SMILES into a dictionary)", "PeerExactSelf",
+  vkbbench::ratio(rep, "exact self-comparison (canonical SMILES into a hash map)", "PeerExactSelf",
                   "OursExactSelf", ">= 1");
+  int pythonDuplicates = 0;
+  const double python = pythonPeer(5, &pythonDuplicates), ours = rep.time("OursExactSelf") * 1e-9;
+  if (python > 0 && ours > 0)
+    std::printf("  exact self-comparison (python dictionary, %d duplicates)     %.2f   (target >= 1)\n",
+                pythonDuplicates, python / ours);
+  else
+    std::printf("  the python peer did not answer (python3-rdkit and the repository, VKB_SOURCE_DIR, are needed)\n");
   return 0;
 }
