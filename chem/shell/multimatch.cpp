@@ -108,7 +108,7 @@ char** chemical_match_multi_names(ChemicalData* const* targets, int n, ChemicalD
                                   const char* const* labels, bool engineAllocation, unsigned options) {
   using namespace multimatch_cpp;
   if (n < 0) n = 0;
-  if (np < 0) np = 0;
+  if (np < 0 || !patterns) np = 0;
   const size_t slots = size_t(n > 0 ? n : 1);
   char** out = nullptr;
   if (engineAllocation) {
@@ -123,9 +123,21 @@ char** chemical_match_multi_names(ChemicalData* const* targets, int n, ChemicalD
     if (!out) return nullptr;
   }
   std::vector<int> hits(size_t(np > 0 ? np : 1));
+  // Drawn degrees are fixed once on copies, not for every target.
+  std::vector<Chemical> copies;
+  std::vector<ChemicalData*> search(patterns, patterns + np);
+  if (options & MULTI_AS_DRAWN) {
+    for (ChemicalData*& p : search) {
+      if (!p) continue;
+      copies.push_back(Chemical(new ChemicalData(*p)));
+      copies.back()->autoDegreeAsDrawn(true);
+      p = copies.back().data();
+    }
+    options &= ~MULTI_AS_DRAWN;
+  }
   rdots("Match", n / 10);
   for (int i = 0; i < n; ++i) {
-    int m = targets ? chemical_match_multi(targets[i], np, patterns, nullptr, hits.data(), options) : 0;
+    int m = targets ? chemical_match_multi(targets[i], np, search.data(), nullptr, hits.data(), options) : 0;
     std::string joined;
     for (int h = 0; h < m; ++h) {
       if (h) joined += ",";

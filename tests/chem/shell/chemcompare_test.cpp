@@ -295,6 +295,11 @@ TEST_F(CompareTest, DrawnDegreesOnCopiesOfTheCallersPatterns) {
   int out[1];
   for (int i = 0; i < t.size(); ++i)
     EXPECT_EQ(chemical_match_multi(t.c[size_t(i)], 1, p.data(), nullptr, out, MULTI_AS_DRAWN), 1) << i;
+  // The names form too.
+  chemical_set_name(p.c[0], "acid");
+  EXPECT_EQ(texts(chemical_match_multi_names(t.data(), t.size(), p.data(), 1, nullptr, false, MULTI_AS_DRAWN), t.size(),
+                  true),
+            "acid|acid");
   ASSERT_EQ(p.c[0]->nAtoms(), atoms);
   for (int i = 0; i < atoms; ++i) EXPECT_EQ(p.c[0]->atom(i).common.subst, before[size_t(i)]) << i;
 }
