@@ -119,8 +119,9 @@ char** chemical_match_multi_names(ChemicalData* const* targets, int n, ChemicalD
       return nullptr;
     }
   } else {
-    out = NNEW0(char*, static_cast<long long>(slots));
+    out = NNEW(char*, static_cast<long long>(slots));
     if (!out) return nullptr;
+    for (size_t k = 0; k < slots; ++k) out[k] = nullptr;
   }
   std::vector<int> hits(size_t(np > 0 ? np : 1));
   // Drawn degrees are fixed once on copies, not for every target.

@@ -25,6 +25,7 @@
 #include "engine/objects/model/objtree.h"  // S_ATCD_
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/util/vkalloc.h"
 #include "tests/engine/io/read/chemtablefixture.h"
 #include "tests/sourcedir.h"
 
@@ -326,6 +327,20 @@ TEST_F(CompareTest, NamesOfTheMatchingPatterns) {
     char** names = chemical_match_multi_names(t.data(), t.size(), p.data(), p.size(), k.labels, k.engine, k.options);
     EXPECT_EQ(texts(names, t.size(), !k.engine), k.names) << k.what;
   }
+}
+
+TEST_F(CompareTest, NamesWithoutMemory) {
+  Batch t({"CCO", "CCN"});
+  Batch p({"O"});
+  char** names = reinterpret_cast<char**>(1);
+  sh->noMemory = 0;
+  vkAllocFailAfter(1);
+  std::string said = errorsReported([&] { names = chemical_match_multi_names(t.data(), 2, p.data(), 1, nullptr, false, 0); });
+  vkAllocFailAfter(0);
+  EXPECT_EQ(names, nullptr);
+  EXPECT_TRUE(sh->noMemory);
+  EXPECT_NE(said.find("*** NO MORE MEMORY, COMMAND FAILED *** while NNEW(char*,2) in"), std::string::npos) << said;
+  sh->noMemory = 0;
 }
 
 TEST_F(CompareTest, NamesFromAPatternTableAndAFilterFile) {
