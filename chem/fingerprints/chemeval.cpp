@@ -91,9 +91,11 @@ using namespace chemeval_cpp;
 
 KivStringVector ChemEval::funcList = chemFunctionNames(ChemEval_funcList);
 
-ChemEval::ChemEval() {}
+// The registry knows several of these names too (MolWeight, Nof_Chirals
+// ...): this evaluator's own, and a model's in VkChemEval, come first.
+ChemEval::ChemEval() : KivEval(FoldFlag | OwnNamesFirst) {}
 
-ChemEval::ChemEval(int flagWord) : KivEval(flagWord) {}
+ChemEval::ChemEval(int flagWord) : KivEval(flagWord | OwnNamesFirst) {}
 
 ChemEval::~ChemEval() {}
 

@@ -34,7 +34,8 @@ public:
     RGroupBase = 200
   };
 
-  // The base evaluator's defaults (folding), or its flags.
+  // The base evaluator's defaults (folding), or its flags; always with
+  // OwnNamesFirst, since the registry knows several of these names.
   ChemEval();
   explicit ChemEval(int flags);
   ~ChemEval() override;
