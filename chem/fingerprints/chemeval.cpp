@@ -45,8 +45,18 @@ bool isImplicit(const KivVariantVector& args, const ChemicalData* chemical) {
   return c && c->data() == chemical;
 }
 
+// The chemical a count reads: a lone Chemical argument (the bound one of
+// a bare name, or another such as an R-group value, as the registry's
+// functions of these names read it), else the bound chemical.
+ChemicalData* subjectOf(const KivVariantVector& args, ChemicalData* bound) {
+  if (args.size() != 1 || args[0].type() != KV_Chemical) return bound;
+  const Chemical* c = args[0].chemicalPtr();
+  return c ? c->data() : nullptr;
+}
+
+// A lone argument that is no chemical is the stereo code to count.
 int countChirals(const ChemicalData& c, const KivVariantVector& args) {
-  bool byCode = args.size() == 1 && !isImplicit(args, &c);
+  bool byCode = args.size() == 1 && args[0].type() != KV_Chemical;
   int code = byCode ? int(args[0].toInt()) : 0;
   int n = 0;
   for (int i = 0; i < c.nAtoms(); ++i) {
@@ -118,10 +128,10 @@ KivVariant ChemEval::funcI(int index, const KivVariantVector& args) const {
     int k = index - RGroupBase - 1;
     return k < rgroups.size() ? KivVariant(rgroups[k]) : KivVariant();
   }
-  const ChemicalData* c = chemical;
+  ChemicalData* c = index == NofFrags ? chemical : subjectOf(args, chemical);
   switch (index) {
     case MolWeight: return KivVariant(c ? c->weight(false) : 0.0);
-    case NofMolecules: return KivVariant(c ? chemical->nFragments() : 0);
+    case NofMolecules: return KivVariant(c ? c->nFragments() : 0);
     case NofChirals: return KivVariant(c ? countChirals(*c, args) : 0);
     case NofRotB: return KivVariant(c ? countRotatable(*c) : 0.0);
     case NofHBA: return KivVariant(c ? sumAcceptorPairs(*c) : 0);

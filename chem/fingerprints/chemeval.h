@@ -45,7 +45,9 @@ public:
   // The 8 names of funcList, then R1 ... up to the number of R-group values.
   KivStringVector supportedFunctions() const override;
   // The value of a function or R-group name; Null for others, and while
-  // a parse runs (nothing is bound then, so no call is folded).
+  // a parse runs (nothing is bound then, so no call is folded). The counts
+  // read a lone Chemical argument (as "MolWeight(R1)") in place of the
+  // current chemical, as the registry's functions of their names do.
   KivVariant funcI(int index, const KivVariantVector& args) const override;
   // Rn (n a non-zero base-10 number, the whole rest of the name): type
   // Chemical, RGroupBase + n; else the position in funcList (exact case,

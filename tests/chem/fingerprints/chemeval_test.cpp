@@ -178,6 +178,19 @@ TEST(ChemEval, RGroupNamesGiveTheirValues) {
     ASSERT_EQ(int(KV_Chemical), int(v.type())) << k.expression;
     EXPECT_EQ(k.value, v.toChemical().data()) << k.expression;
   }
+  // The counts read an R-group value given as their argument.
+  struct Read {
+    const char* expression;
+    double value;
+  } reads[] = {{"MolWeight(R2)", 32.0262}, {"Nof_Atoms(R1)", 6}, {"Nof_Atoms", 8},
+               {"Nof_HBD(R3)", 2},         {"Nof_RotB", 1},     {"Nof_RotB(R3)", 0},
+               {"Nof_Chirals(R1)", 0}};
+  for (const Read& k : reads) {
+    ChemEval eval;
+    eval.setRGroups(values);
+    ASSERT_TRUE(eval.setExpression(k.expression)) << k.expression << ": " << str(eval.errorText);
+    EXPECT_NEAR(k.value, eval.evalChemical(product.data()).toReal(), 5e-5) << k.expression;
+  }
   // The values feed the registry's functions: a benzene R1, a chain R2.
   ChemEval eval;
   eval.setRGroups(values);
