@@ -134,16 +134,19 @@ int usableCount(SubList& l) {
 }
 
 // Step 5: the lists narrowed to combination k (1-based, mixed radix with
-// list 0 the least significant digit); picked gets the position taken
-// from each list.
-void pickCombination(GVector<SubList>& lists, unsigned long long k, GVector<int>& picked) {
+// list 0 the least significant digit; in simple mode the k-th entry of
+// every list, as the lockstep walk pairs them); picked gets the position
+// taken from each list.
+void pickCombination(GVector<SubList>& lists, unsigned long long k, bool simple,
+                     GVector<int>& picked) {
   unsigned long long rest = k - 1;
   picked = GVector<int>(lists.size(), 0);
   for (int i = 0; i < lists.size(); ++i) {
     SubList& l = lists.r(i);
     int size = l.items.size();
     if (size == 0) continue;
-    int r = int(rest % unsigned(size));
+    int r = simple ? int(k - 1) : int(rest % unsigned(size));
+    if (r >= size) continue;
     rest /= unsigned(size);
     picked.r(i) = r;
     Chemical c = l.items[r];
@@ -243,7 +246,7 @@ GVector<Chemical> chemical_rgroup_enumerate(long flags, ChemicalData* scaffold,
       return out;
     }
     entries = enumeratedRNumbers(scaffold, lists);
-    pickCombination(lists, uint64_t(combination), picked);
+    pickCombination(lists, uint64_t(combination), simple, picked);
     total = all = 1;
   }
 

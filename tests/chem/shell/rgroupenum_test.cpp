@@ -196,6 +196,12 @@ TEST_F(RGroupEnumTest, SimpleModeNeedsListsOfOneSize) {
       << said;
   out = enumerate(RGROUP_SIMPLE, scaffold("[R1]c1ccc([R2])cc1"), {&three, &other});
   EXPECT_EQ(uniquesOf({"Cc1ccc(F)cc1", "Nc1ccc(Cl)cc1", "Oc1ccc(Br)cc1"}), uniquesOf(out));
+  // A combination number in simple mode names the k-th pair.
+  out = enumerate(RGROUP_SIMPLE, scaffold("[R1]c1ccc([R2])cc1"), {&three, &other}, 0, nullptr,
+                  nullptr, 2);
+  EXPECT_EQ(uniquesOf({"Nc1ccc(Cl)cc1"}), uniquesOf(out));
+  enumerate(RGROUP_SIMPLE, scaffold("[R1]c1ccc([R2])cc1"), {&three, &other}, 0, nullptr, nullptr, 4);
+  EXPECT_NE(said.find("combination 4 is beyond the library of 3 compounds"), std::string::npos) << said;
 }
 
 TEST_F(RGroupEnumTest, PopulateAposGivesOneEntryPerAttachmentPoint) {
