@@ -330,19 +330,46 @@ TEST_F(RGroupEnumTest, LargeRunsGoToANewFileAndWritesAreChecked) {
 }
 
 TEST_F(RGroupEnumTest, DataItemsFromPropertyColumns) {
+  auto column = [](std::vector<KivVariant> values) {
+    KivVariantVector v;
+    for (const KivVariant& x : values) v.append(x);
+    return v;
+  };
+  KivVariantVector names = column({KivVariant(KivString("methyl")), KivVariant(KivString("amino"))});
+  KivVariantVector weights = column({KivVariant(15), KivVariant(16)});
+  struct Case {
+    int nColumns;
+    std::vector<const char*> items;  // in the second record
+  } cases[] = {
+      {1, {">  <R1>\namino\n"}},
+      {2, {">  <R11>\namino\n", ">  <R12>\n16\n"}},
+  };
   Subs r1("r1", {"C", "N"});
-  GVector<GVector<KivVariantVector>> columns;
-  KivVariantVector names;
-  names.append(KivVariant(KivString("methyl")));
-  names.append(KivVariant(KivString("amino")));
-  GVector<KivVariantVector> r1Columns;
-  r1Columns.append(names);
-  columns.append(r1Columns);
-  KivString name("items.sdf");
-  enumerate(0, scaffold("[R1]C1CC1"), {&r1}, 0, &name, nullptr, 0, nullptr, &columns);
-  std::string sd = testshell::readFile(home + "/items.sdf");
-  EXPECT_NE(sd.find(">  <R1>\nmethyl\n"), std::string::npos) << sd;
-  EXPECT_NE(sd.find(">  <R1>\namino\n"), std::string::npos) << sd;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nColumns);
+    GVector<KivVariantVector> r1Columns;
+    r1Columns.append(names);
+    if (c.nColumns == 2) r1Columns.append(weights);
+    GVector<GVector<KivVariantVector>> columns;
+    columns.append(r1Columns);
+    KivString name("items.sdf");
+    enumerate(0, scaffold("[R1]C1CC1"), {&r1}, 0, &name, nullptr, 0, nullptr, &columns);
+    std::string sd = testshell::readFile(home + "/items.sdf");
+    std::string second = sd.substr(sd.find("$$$$\n") + 5);
+    for (const char* item : c.items) EXPECT_NE(second.find(item), std::string::npos) << item << sd;
+    EXPECT_EQ(c.nColumns == 1, sd.find("<R11>") == std::string::npos) << sd;
+  }
+}
+
+TEST_F(RGroupEnumTest, TheArraysKeepTheirSubstituents) {
+  // The run reduces a salt to its first fragment and sets the first-atom
+  // flag, on its own copies only.
+  Subs salts("salts", {"[O-]CC.[Na+]@2", "CO"});
+  int before = salts.items[0]->nAtoms();
+  GVector<Chemical> out = enumerate(0, scaffold("[R1]C1CC1"), {&salts});
+  EXPECT_EQ(uniquesOf({"[O-]CCC1CC1", "OCC1CC1"}), uniquesOf(out));
+  EXPECT_EQ(before, salts.items[0]->nAtoms());
+  EXPECT_EQ(0u, salts.items[1]->flags & CH_FIRST_ATOM_ATTACH);
 }
 
 }  // namespace rgroupenum_test
