@@ -250,6 +250,10 @@ GVector<Chemical> chemical_rgroup_enumerate(long flags, ChemicalData* scaffold,
     total = all = 1;
   }
 
+  // The filter first: an expression that does not compile leaves no file.
+  std::unique_ptr<EnumFilter> judge;
+  if (filter && *filter && !(judge = compileFilter(filter))) return out;
+
   // The products that would sit in memory decide on the file.
   uint64_t wanted = maxSize > 0 && uint64_t(maxSize) < total ? uint64_t(maxSize) : total;
   KivString name = fileName ? *fileName : KivString();
@@ -257,9 +261,6 @@ GVector<Chemical> chemical_rgroup_enumerate(long flags, ChemicalData* scaffold,
   if (!openResultFile("enum", wanted, name, &opened)) return out;
   std::unique_ptr<SdResultFile> file(opened);
   if (fileName) *fileName = name;
-
-  std::unique_ptr<EnumFilter> judge;
-  if (filter && *filter && !(judge = compileFilter(filter))) return out;
 
   GVector<GVector<Chemical>> chemLists;
   for (int i = 0; i < lists.size(); ++i) chemLists.append(lists[i].items);

@@ -7,6 +7,7 @@
 #include "chem/shell/rgroupenum.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -287,6 +288,11 @@ TEST_F(RGroupEnumTest, FilterExpressions) {
     if (c.message) EXPECT_NE(said.find(c.message), std::string::npos) << said;
     else EXPECT_EQ(c.products, out.size()) << said;
   }
+  // A filter that does not compile leaves no file behind.
+  setInteger("GUI.enumerationMemoryLimit", 1);
+  KivString name;
+  enumerate(0, scaffold("[R1]c1ccc([R2])cc1"), {&r1, &r2}, 0, &name, "MolWeight >");
+  EXPECT_NE(0, access((home + "/enum1.sdf").c_str(), F_OK));
 }
 
 TEST_F(RGroupEnumTest, LargeRunsGoToANewFileAndWritesAreChecked) {
