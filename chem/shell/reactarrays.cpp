@@ -223,6 +223,21 @@ GVector<S_CHEM_PROP> dataItems(const Run& run, const NumVector<int>& picks) {
   return items;
 }
 
+// The candidate as a reactant: without explicit hydrogens. The application
+// works on a copy of its own, so a candidate that has none is shared
+// rather than copied once more; the caller's item is never changed.
+Chemical withoutHydrogens(ChemicalData* c) {
+  bool hydrogens = false;
+  for (int i = 0; i < c->nAtoms() && !hydrogens; ++i) hydrogens = c->atom(i).element() == EL_H;
+  if (!hydrogens) {
+    c->refCount++;  // the handle's own reference
+    return Chemical(c);
+  }
+  Chemical copy(new ChemicalData(*c));
+  copy->removeHydrogens(false, true, false, nullptr);
+  return copy;
+}
+
 // The products of the current combination; false when the file failed.
 bool applyCombination(Run& run, const Array<S_RGP_COMB>& combs) {
   GVector<Chemical> reactants;
@@ -230,9 +245,7 @@ bool applyCombination(Run& run, const Array<S_RGP_COMB>& combs) {
   NumVector<int> picks;
   for (int t = 0; t < combs.count; ++t) {
     const Match& m = run.matches[t][combs[t].curIndex];
-    Chemical copy(new ChemicalData(*item((*run.arrays)[t], m.first)));
-    copy->removeHydrogens(false, true, false, nullptr);
-    reactants.append(copy);
+    reactants.append(withoutHydrogens(item((*run.arrays)[t], m.first)));
     anchors.append(m.second);
     picks.append(m.first);
   }
