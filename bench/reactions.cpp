@@ -8,7 +8,10 @@
 // /usr/bin/python3 that parses the molecules before its clock starts and
 // times its own CPU around the 10,000 runs. Our time is the CPU time of
 // makeReaction (the one scan of both arrays included). Target: products
-// per second at least the peer's.
+// per second at least the peer's. Our products carry a 2D depiction,
+// which the peer's RunReactants does not make: a second peer row adds its
+// Compute2DCoords to every product, for reading the first. The reaction is
+// read with 2D coordinates, as a drawn reaction comes.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -81,13 +84,14 @@ void choose(const std::vector<std::string>& smiles) {
 const char* kPeerProgram = R"(
 import sys, time
 from rdkit import Chem, RDLogger
-from rdkit.Chem import AllChem
+from rdkit.Chem import AllChem, rdDepictor
 RDLogger.DisableLog('rdApp.*')
 lines = open(sys.argv[1]).read().split('\n')
 n = int(lines[0])
 acids = [Chem.MolFromSmiles(s) for s in lines[1:1 + n]]
 amines = [Chem.MolFromSmiles(s) for s in lines[1 + n:1 + 2 * n] if s]
 rxn = AllChem.ReactionFromSmarts(sys.argv[2])
+depict = len(sys.argv) > 3 and sys.argv[3] == '2d'
 rxn.Initialize()
 t = time.process_time()
 made = 0
@@ -96,11 +100,13 @@ for b in amines:
         for ps in rxn.RunReactants((a, b)):
             for p in ps:
                 Chem.SanitizeMol(p)
+                if depict:
+                    rdDepictor.Compute2DCoords(p)
                 made += 1
 print('PRODUCTS %d SECONDS %.6f' % (made, time.process_time() - t))
 )";
 
-bool runPeer() {
+bool runPeer(bool depict) {
   const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
   const std::string data = dir + "/vkb_bench_reactions_" + std::to_string(getpid()) + ".txt";
   const std::string program = dir + "/vkb_bench_reactions_" + std::to_string(getpid()) + ".py";
@@ -112,7 +118,7 @@ bool runPeer() {
     p << kPeerProgram;
   }
   const std::string command =
-      "env PATH=/usr/bin:/bin /usr/bin/python3 '" + program + "' '" + data + "' '" + kPeer + "' 2>&1";
+      "env PATH=/usr/bin:/bin /usr/bin/python3 '" + program + "' '" + data + "' '" + kPeer + "'" + (depict ? " 2d" : "") + " 2>&1";
   FILE* f = popen(command.c_str(), "r");
   bool ok = false;
   if (f) {
@@ -143,9 +149,9 @@ void OursMakeReaction(benchmark::State& state) {
 }
 BENCHMARK(OursMakeReaction)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void PeerRunReactants(benchmark::State& state) {
+void peerRuns(benchmark::State& state, bool depict) {
   for (auto _ : state) {
-    if (!runPeer()) {
+    if (!runPeer(depict)) {
       state.SkipWithError("no RDKit peer (python3-rdkit)");
       return;
     }
@@ -153,7 +159,14 @@ void PeerRunReactants(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * peerProducts);
 }
+
+void PeerRunReactants(benchmark::State& state) { peerRuns(state, false); }
 BENCHMARK(PeerRunReactants)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Our products come with a 2D depiction, the peer's without: this row
+// gives the peer's products coordinates too, for reading the target row.
+void PeerRunReactants2D(benchmark::State& state) { peerRuns(state, true); }
+BENCHMARK(PeerRunReactants2D)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 
@@ -162,7 +175,7 @@ int main(int argc, char** argv) {
   choose(readSmilesColumn(kFirst5K));
   KivString error;
   if (int(acids.size()) < kPerSide || int(amines.size()) < kPerSide ||
-      !ourReaction.fromSmiles(KivString(kOurs), &error, false)) {
+      !ourReaction.fromSmiles(KivString(kOurs), &error, true)) {
     std::fprintf(stderr, "only %d acids and %d amines in %s\n", int(acids.size()), int(amines.size()), kFirst5K);
     return 1;
   }
@@ -173,9 +186,14 @@ int main(int argc, char** argv) {
               int(acids.size()), int(amines.size()));
   const double ours = rep.time("OursMakeReaction/iterations:3/manual_time");
   const double peer = rep.time("PeerRunReactants/iterations:3/manual_time");
+  const double peer2D = rep.time("PeerRunReactants2D/iterations:3/manual_time");
+  // Both peer rows make the same products.
   if (ours > 0 && peer > 0 && ourProducts > 0 && peerProducts > 0)
-    std::printf("Products per second, ours over the peer's: %.2f (target >= 1)\n",
+    std::printf("Products per second, ours over the peer's RunReactants: %.2f (target >= 1)\n",
                 (ourProducts / ours) / (peerProducts / peer));
+  if (ours > 0 && peer2D > 0 && ourProducts > 0 && peerProducts > 0)
+    std::printf("Products per second, ours over the peer's RunReactants with 2D coordinates: %.2f\n",
+                (ourProducts / ours) / (peerProducts / peer2D));
   for (void* c : acidItems) free_chemical(static_cast<ChemicalData*>(c));
   for (void* c : amineItems) free_chemical(static_cast<ChemicalData*>(c));
   return 0;
