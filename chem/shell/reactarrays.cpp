@@ -131,11 +131,13 @@ bool openGiven(ReactOut& out, const char* name) {
   return true;
 }
 
-// Creates the first free "react<n>.sdf" of the current directory
-// exclusively, so that a later run never overwrites an earlier result.
+// Creates the first free "react<n>.sdf" exclusively, so that a later run
+// never overwrites an earlier result: in the current directory, or for
+// page input in its private directory, the only place it may write.
 bool openChosen(ReactOut& out) {
+  const char* priv = pageInput() ? pagePrivateDir() : "";
   for (int n = 0; n < kMaxChosenNumbers; ++n) {
-    std::string name = "react" + std::to_string(n) + ".sdf";
+    std::string name = std::string(priv ? priv : "") + "react" + std::to_string(n) + ".sdf";
     if (!pageMayWrite(name.c_str())) return false;
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {

@@ -17,6 +17,7 @@
 #include "chem/model/chemical.h"
 #include "chem/shell/chemhandles.h"
 #include "chem/shell/reactarrays.h"
+#include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
@@ -261,16 +262,27 @@ TEST_F(ReactArraysTest, WritesThatFailAreReportedNotCounted) {
   EXPECT_EQ(said.find("number of compounds were written"), std::string::npos) << said;
 }
 
-TEST_F(ReactArraysTest, PageInputWritesNoFileOutsideItsDirectory) {
+TEST_F(ReactArraysTest, PageInputWritesOnlyInItsPrivateDirectory) {
   Candidates acids(kAcids), amines(kAmines);
   Reaction r = reaction(kAmide);
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = pagePrivateDir();
   sh->autoStartup = 1;
   KivString file((home + "/page.sdf").c_str());
   EXPECT_EQ(react(r, {&acids, &amines}, 0, &file), 0);
-  sh->autoStartup = 0;
   struct stat st;
   EXPECT_NE(stat((home + "/page.sdf").c_str(), &st), 0);
   EXPECT_FALSE(said.empty());
+  // Above the limit the chosen file lies in the private directory.
+  setInteger("GUI.enumerationMemoryLimit", 10);
+  KivString chosen;
+  EXPECT_EQ(react(r, {&acids, &amines}, 0, &chosen), 15) << said;
+  sh->autoStartup = 0;
+  EXPECT_EQ(std::string(chosen.data() ? chosen.data() : ""), priv + "react0.sdf");
+  EXPECT_EQ(count(testshell::readFile(priv + "react0.sdf"), "$$$$\n"), 15);
+  EXPECT_NE(stat((home + "/react0.sdf").c_str(), &st), 0);
+  setInteger("GUI.enumerationMemoryLimit", 40000);
+  pageRemovePrivateDir();
 }
 
 }  // namespace reactarrays_test
