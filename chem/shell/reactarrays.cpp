@@ -5,15 +5,10 @@
 // when there are more combinations than the memory limit.
 #include "chem/shell/reactarrays.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
-
+#include <climits>
+#include <cstring>
 #include <cstdint>
-#include <string>
+#include <memory>
 
 #include "base/values/kivbitset.h"
 #include "base/values/kivstring.h"
@@ -24,11 +19,11 @@
 #include "chem/model/chemical.h"
 #include "chem/model/enumeration.h"
 #include "chem/model/molwriter.h"
-#include "chem/shell/reactfilter_services.h"
+#include "chem/shell/resultfile.h"
+#include "chem/shell/vkchemeval.h"
 #include "engine/shell/interp/environ.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
-#include "engine/shell/interp/pagegate.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
 
@@ -42,119 +37,6 @@ ReactionReorder_h::~ReactionReorder_h() {
 
 namespace reactarrays_cpp {
 
-// Numbers tried for a chosen output name before giving up.
-constexpr int kMaxChosenNumbers = 100000;
-// Bytes of SD text gathered before a write.
-constexpr size_t kWriteChunk = 1 << 16;
-
-// The SD file of one run: a descriptor and the text not yet written. A
-// failing write, flush or close is reported once and fails the run, so a
-// full disk never ends in the count of written compounds.
-struct ReactOut {
-  int fd = -1;
-  std::string path;     // as printed
-  std::string pending;
-  bool failed = false;
-  int written = 0;
-
-  ~ReactOut() {
-    if (fd >= 0) ::close(fd);
-  }
-
-  bool fail(const char* what) {
-    if (!failed) wrer("could not %s the reaction products file '%s': %s\n", what, path.c_str(), strerror(errno));
-    failed = true;
-    return false;
-  }
-
-  bool drain() {
-    const char* p = pending.data();
-    size_t n = pending.size();
-    while (n > 0) {
-      ssize_t k = ::write(fd, p, n);
-      if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) {
-        if (k == 0) errno = EIO;
-        pending.clear();
-        return fail("write");
-      }
-      p += k;
-      n -= static_cast<size_t>(k);
-    }
-    pending.clear();
-    return true;
-  }
-
-  bool record(const KivString& text) {
-    if (failed) return false;
-    if (text.isNull()) {
-      errno = EINVAL;
-      return fail("write a record into");
-    }
-    const char* nl = ChemicalData::newline;
-    pending.append(text.data() ? text.data() : "", static_cast<size_t>(text.length()));
-    pending.append(nl);
-    pending.append("$$$$");
-    pending.append(nl);
-    ++written;
-    return pending.size() < kWriteChunk || drain();
-  }
-
-  bool finish() {
-    if (failed) return false;
-    if (!pending.empty() && !drain()) return false;
-    int f = fd;
-    fd = -1;
-    if (::close(f) != 0) return fail("close");
-    return true;
-  }
-};
-
-// The path as the user finds it again: absolute names as they stand,
-// relative ones after the current directory.
-std::string fullPath(const std::string& name) {
-  if (!name.empty() && name[0] == '/') return name;
-  char* dir = getcwd(nullptr, 0);
-  if (!dir) return name;
-  std::string out = std::string(dir) + "/" + name;
-  free(dir);
-  return out;
-}
-
-// Opens the file the caller named (created or emptied: the caller chose
-// it) under the page gate.
-bool openGiven(ReactOut& out, const char* name) {
-  if (!pageMayWrite(name)) return false;
-  out.path = name;
-  out.fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out.fd < 0) return out.fail("create");
-  return true;
-}
-
-// Creates the first free "react<n>.sdf" exclusively, so that a later run
-// never overwrites an earlier result: in the current directory, or for
-// page input in its private directory, the only place it may write.
-bool openChosen(ReactOut& out) {
-  const char* priv = pageInput() ? pagePrivateDir() : "";
-  for (int n = 0; n < kMaxChosenNumbers; ++n) {
-    std::string name = std::string(priv ? priv : "") + "react" + std::to_string(n) + ".sdf";
-    if (!pageMayWrite(name.c_str())) return false;
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      out.fd = fd;
-      out.path = fullPath(name);
-      return true;
-    }
-    if (errno != EEXIST) {
-      out.path = fullPath(name);
-      return out.fail("create");
-    }
-  }
-  errno = EEXIST;
-  out.path = "react<n>.sdf";
-  return out.fail("create");
-}
-
 // One candidate that its template matches: its item and the anchor atom.
 typedef KivPair<int, int> Match;
 
@@ -165,10 +47,11 @@ struct Run {
   GVector<ChemicalData*>* products = nullptr;
   GVector<GVector<int>>* index = nullptr;
   GVector<KivBitSet>* used = nullptr;
-  ReactFilter* filter = nullptr;
-  ReactOut* out = nullptr;
+  VkChemEval* filter = nullptr;
+  SdResultFile* out = nullptr;
   int mode = 0;      // application mode
   int appFlags = 0;  // application flags
+  int written = 0;   // records in the file
   GVector<Chemical> templates;
   GVector<GVector<Match>> matches;
 };
@@ -240,6 +123,19 @@ Chemical withoutHydrogens(ChemicalData* c) {
   return copy;
 }
 
+// One SD record: the Molfile text with its items, the newline, "$$$$"
+// and the newline. 1 written, 0 when the writer cannot form the record
+// (counts beyond its columns: nothing written, not counted), -1 once a
+// write failed (finish reports it).
+int writeRecord(SdResultFile& out, const KivString& text) {
+  if (text.isNull()) return 0;
+  const char* nl = ChemicalData::newline;
+  const int n = int(std::strlen(nl));
+  bool ok = out.write(text.data(), text.length()) >= 0 && out.write(nl, n) >= 0 &&
+            out.write("$$$$", 4) >= 0 && out.write(nl, n) >= 0;
+  return ok ? 1 : -1;
+}
+
 // The products of the current combination; false when the file failed.
 bool applyCombination(Run& run, const Array<S_RGP_COMB>& combs) {
   GVector<Chemical> reactants;
@@ -251,7 +147,7 @@ bool applyCombination(Run& run, const Array<S_RGP_COMB>& combs) {
     anchors.append(m.second);
     picks.append(m.first);
   }
-  GVector<Chemical>* rgroups = reactFilterRgroups(run.filter);
+  GVector<Chemical>* rgroups = run.filter ? &run.filter->rgroups : nullptr;
   if (rgroups) *rgroups = GVector<Chemical>();
   GVector<Chemical> made;
   KivString scratch;
@@ -260,14 +156,16 @@ bool applyCombination(Run& run, const Array<S_RGP_COMB>& combs) {
   for (int p = 0; p < made.size(); ++p) {
     ChemicalData* c = made[p].data();
     if (!c) continue;
-    if (run.filter && !reactFilterAccepts(run.filter, c)) continue;
+    if (run.filter && !run.filter->evalChemical(c).toBool()) continue;
     for (int t = 0; t < picks.size(); ++t) {
       run.index->r(t).append(picks[t] + 1);
       if (run.used) run.used->r(t).setBit(picks[t]);
     }
     if (run.out) {
       GVector<S_CHEM_PROP> items = dataItems(run, picks);
-      if (!run.out->record(chemAsString(c, 7, &items))) return false;
+      int w = writeRecord(*run.out, chemAsString(c, 7, &items));
+      if (w < 0) return false;
+      run.written += w;
     } else {
       c->refCount++;  // the caller's reference
       run.products->append(c);
@@ -318,15 +216,14 @@ int makeReaction(Reaction* reaction, const GVector<S_VAPTAY*>& arrays,
   run.appFlags = ((flags & MKRX_AS_DRAWN) ? 1 : 0) | ((flags & MKRX_KEEP) ? 2 : 0) |
                  ((flags & MKRX_RING) ? 4 : 0);
 
-  struct FilterOwner {
-    ReactFilter* f = nullptr;
-    ~FilterOwner() { reactFilterFree(f); }
-  } owner;
+  std::unique_ptr<VkChemEval> eval;
   if (filter && *filter) {
-    KivString error;
-    owner.f = reactFilterCompile(filter, &error);
-    if (!owner.f) return wrer("in filter expression: %s\n", error.data() ? error.data() : "");
-    run.filter = owner.f;
+    eval.reset(new VkChemEval());
+    if (!eval->setExpression(filter)) {
+      const KivString& text = eval->errorText;
+      return wrer("in filter expression: %s\n", text.data() ? text.data() : "");
+    }
+    run.filter = eval.get();
   }
 
   for (int i = 0; i < reaction->reactants.size(); ++i) {
@@ -365,28 +262,18 @@ int makeReaction(Reaction* reaction, const GVector<S_VAPTAY*>& arrays,
   const int64_t capped = total > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(total);
   const int result = capped > INT_MAX ? INT_MAX : static_cast<int>(capped);
 
-  ReactOut out;
-  bool toFile = false;
-  if (fileName && !fileName->isEmpty()) {
-    if (!openGiven(out, fileName->data())) return 0;
-    toFile = true;
-  } else {
-    const long long limit = settingInteger("GUI.enumerationMemoryLimit", 40000);
-    if (capped > limit) {
-      if (!openChosen(out)) return 0;
-      toFile = true;
-      if (fileName) *fileName = KivString(out.path.c_str());
-      wrwarn(" Warning> result size %lld exceeds %lld compounds. Setting output to file '%s'\n",
-             static_cast<long long>(capped), limit, out.path.c_str());
-    }
-  }
-  if (toFile) run.out = &out;
+  KivString name = fileName ? *fileName : KivString();
+  SdResultFile* opened = nullptr;
+  if (!openResultFile("react", total, name, &opened)) return 0;
+  std::unique_ptr<SdResultFile> out(opened);
+  if (fileName && out) *fileName = name;
+  run.out = out.get();
 
   bool ok = combine(run, capped);
-  if (toFile) {
-    if (!ok || !out.finish()) return 0;
+  if (out) {
+    if (!out->finish() || !ok) return 0;
     if (settingOn("l_info"))
-      wrou(" Info> %d number of compounds were written into '%s'\n", out.written, out.path.c_str());
+      wrou(" Info> %d number of compounds were written into '%s'\n", run.written, out->path().c_str());
   }
   return result;
 }

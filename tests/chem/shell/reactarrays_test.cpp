@@ -1,7 +1,7 @@
 // Tests of reactions over reactant arrays: an amide coupling over arrays of
 // acids and amines (counts, odometer order, item numbers, used-item
 // marks), candidates matched twice, the count mismatch, the R numbering
-// given back, the filter message, and the SD file: its "rct" items, the
+// given back, filter expressions over products and R groups, and the SD file: its "rct" items, the
 // first free chosen name above the memory limit, the page gate and a
 // full disk.
 #include <gtest/gtest.h>
@@ -171,6 +171,33 @@ TEST_F(ReactArraysTest, NothingWithoutAMatchOrWithTheWrongArrayCount) {
   EXPECT_TRUE(kept.empty());
 }
 
+TEST_F(ReactArraysTest, FilterExpressionsChooseProducts) {
+  // Acids: acetic (item 1), benzoic (2); amines: ethyl (1), aniline (2).
+  // R1 and R2 name the parts the reaction's R groups matched.
+  struct Case {
+    const char* filter;
+    const char* acidItems;
+    const char* amineItems;
+  } cases[] = {
+      {"MolWeight < 100", "1", "1"},                 // only N-ethylacetamide, 87
+      {"Nof_Atoms > 8", "2 1 2", "1 2 2"},           // heavy atoms of the product
+      {"Nof_Atoms(R1) == 6", "2 2", "1 2"},          // the phenyl of benzoic acid
+      {"(Nof_Atoms(R2) == 6) & (Nof_Atoms(R1) == 1)", "1", "2"},
+      {"1 == 0", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    Candidates acids({"CC(=O)O", "OC(=O)c1ccccc1"}), amines({"NCC", "Nc1ccccc1"});
+    Reaction r = reaction(kAmide);
+    kept.clear();
+    // The result counts the combinations, accepted or not.
+    EXPECT_EQ(react(r, {&acids, &amines}, 0, nullptr, nullptr, c.filter), 4) << said;
+    EXPECT_EQ(joined(index[0]), c.acidItems);
+    EXPECT_EQ(joined(index[1]), c.amineItems);
+    EXPECT_EQ(int(kept.size()), index[0].size());
+  }
+}
+
 TEST_F(ReactArraysTest, RgroupNumbersAreGivenBack) {
   Candidates acids({"CC(=O)O"}), amines({"NCC"});
   Reaction r = reaction("[R1]C(=O)O.[R3]N>>[R1]C(=O)N[R3]");
@@ -226,18 +253,18 @@ TEST_F(ReactArraysTest, AboveTheMemoryLimitTheFirstFreeNumberedFileIsTaken) {
   Candidates acids(kAcids), amines(kAmines);
   Reaction r = reaction(kAmide);
   setInteger("GUI.enumerationMemoryLimit", 10);
-  testshell::writeFile(home + "/react0.sdf", "earlier result\n");
+  testshell::writeFile(home + "/react1.sdf", "earlier result\n");
   KivString file;
   EXPECT_EQ(react(r, {&acids, &amines}, 0, &file), 15) << said;
   EXPECT_TRUE(kept.empty());
-  const std::string chosen = home + "/react1.sdf";
+  const std::string chosen = home + "/react2.sdf";
   EXPECT_EQ(std::string(file.data() ? file.data() : ""), chosen);
   EXPECT_NE(said.find(" Warning> result size 15 exceeds 10 compounds. Setting output to file '" + chosen + "'"),
             std::string::npos)
       << said;
   EXPECT_NE(said.find(" Info> 15 number of compounds were written into '" + chosen + "'"), std::string::npos)
       << said;
-  EXPECT_EQ(testshell::readFile(home + "/react0.sdf"), "earlier result\n");
+  EXPECT_EQ(testshell::readFile(home + "/react1.sdf"), "earlier result\n");
   EXPECT_EQ(count(testshell::readFile(chosen), "$$$$\n"), 15);
   // Without a name to write back the run still goes to the next free file.
   GVector<S_VAPTAY*> a;
@@ -247,7 +274,7 @@ TEST_F(ReactArraysTest, AboveTheMemoryLimitTheFirstFreeNumberedFileIsTaken) {
   EXPECT_EQ(makeReaction(&r, a, nullptr, made, index, nullptr, 0, nullptr, nullptr), 15);
   EXPECT_TRUE(made.isEmpty());
   struct stat st;
-  EXPECT_EQ(stat((home + "/react2.sdf").c_str(), &st), 0);
+  EXPECT_EQ(stat((home + "/react3.sdf").c_str(), &st), 0);
   setInteger("GUI.enumerationMemoryLimit", 40000);
 }
 
@@ -258,7 +285,7 @@ TEST_F(ReactArraysTest, WritesThatFailAreReportedNotCounted) {
   if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
   KivString file("/dev/full");
   EXPECT_EQ(react(r, {&acids, &amines}, 0, &file), 0);
-  EXPECT_NE(said.find("could not write the reaction products file '/dev/full'"), std::string::npos) << said;
+  EXPECT_NE(said.find("could not write file  /dev/full"), std::string::npos) << said;
   EXPECT_EQ(said.find("number of compounds were written"), std::string::npos) << said;
 }
 
@@ -278,9 +305,9 @@ TEST_F(ReactArraysTest, PageInputWritesOnlyInItsPrivateDirectory) {
   KivString chosen;
   EXPECT_EQ(react(r, {&acids, &amines}, 0, &chosen), 15) << said;
   sh->autoStartup = 0;
-  EXPECT_EQ(std::string(chosen.data() ? chosen.data() : ""), priv + "react0.sdf");
-  EXPECT_EQ(count(testshell::readFile(priv + "react0.sdf"), "$$$$\n"), 15);
-  EXPECT_NE(stat((home + "/react0.sdf").c_str(), &st), 0);
+  EXPECT_EQ(std::string(chosen.data() ? chosen.data() : ""), priv + "react1.sdf");
+  EXPECT_EQ(count(testshell::readFile(priv + "react1.sdf"), "$$$$\n"), 15);
+  EXPECT_NE(stat((home + "/react1.sdf").c_str(), &st), 0);
   setInteger("GUI.enumerationMemoryLimit", 40000);
   pageRemovePrivateDir();
 }
