@@ -49,9 +49,9 @@ struct Run {
   GVector<KivBitSet>* used = nullptr;
   VkChemEval* filter = nullptr;
   SdResultFile* out = nullptr;
-  int mode = 0;      // application mode
-  int appFlags = 0;  // application flags
-  int written = 0;   // records in the file
+  int mode = 0;           // application mode
+  int appFlags = 0;       // application flags
+  long long written = 0;  // records in the file
   GVector<Chemical> templates;
   GVector<GVector<Match>> matches;
 };
@@ -273,7 +273,7 @@ int makeReaction(Reaction* reaction, const GVector<S_VAPTAY*>& arrays,
   if (out) {
     if (!out->finish() || !ok) return 0;
     if (settingOn("l_info"))
-      wrou(" Info> %d number of compounds were written into '%s'\n", run.written, out->path().c_str());
+      wrou(" Info> %lld number of compounds were written into '%s'\n", run.written, out->path().c_str());
   }
   return result;
 }
