@@ -1,9 +1,9 @@
 // Tests of reactions over reactant arrays: an amide coupling over arrays of
 // acids and amines (counts, odometer order, item numbers, used-item
 // marks), candidates matched twice, the count mismatch, the R numbering
-// given back, filter expressions over products and R groups, and the SD file: its "rct" items, the
-// first free chosen name above the memory limit, the page gate and a
-// full disk.
+// given back, filter expressions over products and R groups, and the SD
+// file: its "rct" items (one set per product), the first free chosen name
+// above the memory limit, the page gate and a full disk.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -247,6 +247,28 @@ TEST_F(ReactArraysTest, NamedFileGetsTheRecordsWithRctItems) {
   const std::string lastRecord = sd.substr(sd.rfind("$$$$", sd.size() - 6));
   EXPECT_NE(lastRecord.find(">  <rct1>\nacid9\n"), std::string::npos) << lastRecord;
   EXPECT_NE(lastRecord.find(">  <rct21>\n120\n"), std::string::npos) << lastRecord;
+}
+
+TEST_F(ReactArraysTest, EveryProductOfACombinationCarriesItsOwnItems) {
+  // Ester hydrolysis: one template, two products per candidate.
+  Candidates esters({"CC(=O)OCC", "CCC(=O)OC"});
+  Reaction r = reaction("[R1]C(=O)O[R2]>>[R1]C(=O)O.O[R2]");
+  GVector<GVector<KivVariantVector>> columns;
+  KivVariantVector names;
+  names.append(KivVariant(KivString("ethyl acetate")));
+  names.append(KivVariant(KivString("methyl propanoate")));
+  GVector<KivVariantVector> one;
+  one.append(names);
+  columns.append(one);
+  KivString file("split.sdf");
+  EXPECT_EQ(react(r, {&esters}, 0, &file, &columns), 2) << said;
+  EXPECT_EQ(joined(index[0]), "1 1 2 2");
+  const std::string sd = testshell::readFile(home + "/split.sdf");
+  EXPECT_EQ(count(sd, "$$$$\n"), 4);
+  EXPECT_EQ(count(sd, ">  <rct1>\nethyl acetate\n"), 2);
+  EXPECT_EQ(count(sd, ">  <rct1>\nmethyl propanoate\n"), 2);
+  const std::string firstRecord = sd.substr(0, sd.find("$$$$"));
+  EXPECT_EQ(count(firstRecord, ">  <rct1>"), 1);
 }
 
 TEST_F(ReactArraysTest, AboveTheMemoryLimitTheFirstFreeNumberedFileIsTaken) {
