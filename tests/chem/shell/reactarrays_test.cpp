@@ -135,6 +135,37 @@ TEST_F(ReactArraysTest, CombinationsOfTheMatchingCandidatesFirstArrayFastest) {
   EXPECT_EQ(static_cast<ChemicalData*>(acids.items[1])->nAtoms(), 4);
 }
 
+TEST_F(ReactArraysTest, AnInterruptEndsTheScanOfOneArray) {
+  // The request is seen at every 10th candidate examined, counted over both
+  // arrays (a missing item is not examined); it ends the scan of that
+  // array, the next is still scanned, and the line's end clears it, so
+  // every combination found is made.
+  struct Case {
+    const char* name;
+    std::vector<const char*> acids;
+    int combinations;
+    const char* amineItems;
+  } cases[] = {
+      // 9 acids examined: the first amine is the 10th.
+      {"missing acid", kAcids, 3, "1 1 1"},
+      // 10 acids: the 10th amine is the 20th.
+      {"ten acids", {"CCO", "CC(=O)O", "c1ccccc1", "CCCl", "OC(=O)c1ccccc1", "CC(=O)C", "CS", "CCOC",
+                     "CCC(=O)O", "CCCC"},
+       9, "1 1 1 4 4 4 8 8 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Candidates acids(c.acids), amines(kAmines);
+    Reaction r = reaction(kAmide);
+    kept.clear();
+    sh->userInterrupt = 1;
+    EXPECT_EQ(react(r, {&acids, &amines}, 0), c.combinations) << said;
+    EXPECT_EQ(joined(index[1]), c.amineItems);
+    EXPECT_EQ(int(kept.size()), c.combinations);
+    EXPECT_EQ(sh->userInterrupt, 0);
+  }
+}
+
 TEST_F(ReactArraysTest, CandidatesMatchedTwiceNeedAllOrOnly) {
   struct Case {
     const char* name;
