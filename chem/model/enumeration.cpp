@@ -4,9 +4,13 @@
 // removed. Floating substituents (a bond from a point inside a ring to an
 // R label outside it, in a 2D scaffold) are taken off the scaffold first
 // and placed on every free position of their ring (regio-isomers). Library
-// sizes are 64-bit and held at the largest value; a library beyond the
-// product bound is refused with its size, and a page's enumeration stops
-// when the page's time is up.
+// sizes are 64-bit and held at the largest value; a library that would
+// hold more products in memory than the bound is refused with its size,
+// and a page's enumeration stops when the page's time is up. A run may
+// also give each product's substituent indices, judge the products by a
+// filter, stop at a size limit, and write SD records with data items from
+// property columns to a stream in batches, so that a large library never
+// sits in memory whole.
 #include "chem/model/enumeration.h"
 
 #include <algorithm>  // for std::sort, std::min

@@ -1,7 +1,9 @@
 // Library enumeration (chem/model/enumeration.cpp): an R-group scaffold
 // filled from one substituent list per R number, floating substituents
 // drawn into a ring placed on its free positions, and the stepping of the
-// combinations. The members (enumerate, findRegisomerRings,
+// combinations; what a run gives besides its products (index vectors, data
+// items, a size limit, a batched SD stream, a filter, the progress line).
+// The members (enumerate, findRegisomerRings,
 // enumerateRegisomers) are declared with ChemicalData.
 #ifndef VKB_CHEM_MODEL_ENUMERATION_H
 #define VKB_CHEM_MODEL_ENUMERATION_H

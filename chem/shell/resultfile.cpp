@@ -106,6 +106,12 @@ int openResultFile(const char* prefix, uint64_t total, KivString& name, SdResult
   int fd;
   if (!name.isEmpty()) {
     path = name.c_str();
+    // A page's plain file name goes into the page's private directory.
+    if (pageInput() && path.find('/') == std::string::npos) {
+      if (!pageMayName(path.c_str())) return 0;
+      path = pagePrivateDir() + path;
+      name = KivString(path.c_str());
+    }
     if (!pageMayWrite(path.c_str())) return 0;
     fd = openGiven(path.c_str());
   } else {

@@ -47,7 +47,8 @@ private:
 // The output of a run of total products (counted in 64 bits, saturated).
 // name is the file name the caller was given (may be empty). A given name
 // is opened (created or truncated) when the gate lets the current input
-// write it. Without one, a run above the memory limit gets the first free
+// write it; a plain name of page input (no "/", checked by pageMayName)
+// goes into the page's private directory, its path written into name. Without one, a run above the memory limit gets the first free
 // file prefix + number + ".sdf", created exclusively in the working
 // directory (page input: its private directory), its full path written
 // into name, after " Warning> result size %llu exceeds %lld compounds.

@@ -123,7 +123,13 @@ TEST_F(ResultFileTest, PageInputWritesOnlyInItsPrivateDirectory) {
   Opened chosen = open("enum", 11, "");
   Opened outside = open("enum", 1, home + "/page.sdf");
   Opened inside = open("enum", 1, dir + "page.sdf");
+  Opened plain = open("enum", 1, "plain.sdf");
+  Opened badName = open("enum", 1, "..");
   sh->autoStartup = 0;
+  EXPECT_EQ(plain.name, dir + "plain.sdf");
+  EXPECT_TRUE(exists(dir + "plain.sdf"));
+  EXPECT_EQ(badName.ok, 0);
+  EXPECT_NE(badName.said.find("[3254]"), std::string::npos) << badName.said;
   EXPECT_EQ(chosen.name, dir + "enum1.sdf");
   EXPECT_TRUE(exists(dir + "enum1.sdf"));
   EXPECT_FALSE(exists(home + "/enum1.sdf"));
