@@ -154,6 +154,13 @@ TEST_F(ReceptorTest, LoadGridLayer) {
       {"print Name(Select(a_*. 2 grid))\n", "c1 c2 c3 \n", nullptr},
       {"print Name(Select(a_B. 1 grid))\n", "o \n", nullptr},
       {"print Name(Select(a_*. 7 grid))\n", "\n", nullptr},
+      // The text of a layer names its object and the 1-based conformation;
+      // the one layer of an object without a stack is its first.
+      {"print String(a_*. 3 grid)\n", "A:3 \n", nullptr},
+      {"print String(a_*. 6 grid)\n", "B:1 \n", nullptr},
+      {"print String(a_B. 1 grid)\n", "B:1 \n", nullptr},
+      {"print String(a_B. 2 grid)\n", " \n", nullptr},
+      {"print String(a_*. 0 grid)\n", " \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
