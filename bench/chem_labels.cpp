@@ -16,12 +16,14 @@
 #include "bench/ratio.h"
 #include "bench/smilesdata.h"
 #include "chem/shell/chemlabels.h"
+#include "engine/objects/commands/confload.h"  // storeConf
 #include "engine/objects/model/confstack.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/vkshell.h"
-#include "engine/shell/interp/vocabulary.h"  // cm_chemical
+#include "engine/shell/interp/vocabulary.h"
+#include "engine/shell/vars/delparts.h"  // dtStack  // cm_chemical
 
 // This program has no display library: color hands its chemical form on
 // here as the display's color command does.
@@ -30,6 +32,7 @@ int vkColor() { return fncmop(cm_chemical) ? vkColorChemical() : 0; }
 namespace {
 
 const int kConformations = 1000;
+const char* kHpv = "/usr/share/pymol/data/tut/1hpv.pdb";
 
 void ColorChemicalFirst5K(benchmark::State& state) {
   for (auto _ : state)
@@ -46,15 +49,37 @@ void LoadGridLayer(benchmark::State& state) {
 }
 BENCHMARK(LoadGridLayer)->Unit(benchmark::kMillisecond);
 
+// The first load after the stack was packed: the whole stack is unpacked.
+void FirstLoadGridLayer(benchmark::State& state) {
+  S_COMPRESSED_AK* record = vkbbench::objectNamed("R")->storedStack;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (record->stack) {
+      dtStack(record->stack);
+      free(record->stack);
+      record->stack = nullptr;
+    }
+    state.ResumeTiming();
+    if (!vkbbench::run("load conf grid=500\n")) return state.SkipWithError("load conf grid= failed");
+  }
+}
+BENCHMARK(FirstLoadGridLayer)->Unit(benchmark::kMillisecond);
+
+// The SMILES of first_5K.smi as chemical column mol of table F; false
+// unless every line became a row.
 bool readFirst5K() {
-  return vkbbench::run(std::string("read smiles \"") + kFirst5K + "\" name=\"F\" mute\n");
+  if (!vkbbench::run(std::string("read smiles \"") + kFirst5K + "\" name=\"F\" separator=\"\\t\" mute\n"))
+    return false;
+  int type = 0;
+  const S_VAPTAY* column = static_cast<const S_VAPTAY*>(fnimnaValue("F.mol", &type));
+  return type == WD_PARRAY && column && column->size == static_cast<int>(readSmilesColumn(kFirst5K).size());
 }
 
-// 4JSV as object R with kConformations conformations in its stack, each
+// 1hpv as object R with kConformations conformations in its stack, each
 // atom moved by up to 0.5 A along a direction of its own, and R the
 // receptor.
 bool makeReceptor() {
-  if (!vkbbench::run(std::string("read pdb \"") + vkbbench::k4jsv + "\" name=\"R\" mute\n")) return false;
+  if (!vkbbench::run(std::string("read pdb \"") + kHpv + "\" name=\"R\" mute\n")) return false;
   S_OB* ob = vkbbench::objectNamed("R");
   if (!ob) return false;
   sh->cuob = ob;
@@ -70,15 +95,19 @@ bool makeReceptor() {
     }
     if (!storeConf(sh->ak, -1, 0)) return false;
   }
-  if (!storeCurrentStackInOb(ob)) return false;
-  return vkbbench::run("LIGAND.receptor = \"a_R.\"\n") && vkbbench::run("load conf grid=2\n");
+  if (!storeCurrentStackInOb(ob) || !packStoredStack(ob->storedStack)) return false;
+  dtStack(sh->ak);
+  if (!vkbbench::run("LIGAND.receptor = \"a_R.\"\nload conf grid=500\n")) return false;
+  // Layer 500 is conformation 499: its first atom moved along x only.
+  S_AT* first = obFirstAtom(ob);
+  return std::fabs(first->x - (start[0] + 0.5 * std::sin(0.7 * 499))) < 1e-6 && first->y == start[1];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   vkbbench::requireData(kFirst5K, "rdkit-data");
-  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
+  vkbbench::requireData(kHpv, "pymol-data");
   benchmark::Initialize(&argc, argv);
   if (!vkbbench::startShell("chem_labels")) {
     std::fprintf(stderr, "the shell does not start\n");
@@ -90,7 +119,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!makeReceptor()) {
-    std::fprintf(stderr, "cannot make the receptor stack of %s\n", vkbbench::k4jsv);
+    std::fprintf(stderr, "cannot make the receptor stack of %s\n", kHpv);
     return 1;
   }
   std::printf("receptor: %d atoms, %d conformations\n", vkbbench::atomsOf(vkbbench::objectNamed("R")),
@@ -102,5 +131,7 @@ int main(int argc, char** argv) {
   if (t > 0) std::printf("  %-52s %8.3f s  (goal < 2)\n", "color chemical of first_5K.smi's rows", t / 1e9);
   t = rep.time("LoadGridLayer");
   if (t > 0) std::printf("  %-52s %8.2f ms (goal < 50)\n", "load conf grid= of a 1,000-conformation stack", t / 1e6);
+  t = rep.time("FirstLoadGridLayer");
+  if (t > 0) std::printf("  %-52s %8.2f ms (no goal)\n", "its first load, unpacking the stack", t / 1e6);
   return 0;
 }

@@ -195,9 +195,12 @@ TEST_F(ReceptorTest, DisplayFollowsTheLoadedObject) {
   for (S_AT* at : atoms(b)) EXPECT_EQ(at->dsw[0] & 0x7fffu, 0u);
 }
 
-// Vectors of 3n, 3n - 3 and 3n coordinates: two stored, one warning.
+// Vectors of 3n, 3n - 3 and 3n coordinates: two stored, one warning. A
+// layer loaded before the store kept the stack unpacked: the stored stack
+// replaces that copy too.
 TEST_F(ReceptorTest, StoreConfOfCoordinateVectors) {
   const testscript::Script scripts[] = {
+      {"load conf grid=3\nprint Xyz(a_A.*/*/c2)\n", "1.5 0. 2. \n", nullptr},
       {"P = Parray(rarray 3)\nP[1] = {0. 0. 1. 1. 0. 1. 2. 0. 1.}\nP[2] = {0. 0. 1. 1. 0. 1.}\n"
        "P[3] = {0. 0. 9. 1. 0. 9. 2. 0. 9.}\n",
        "", nullptr},
@@ -207,6 +210,10 @@ TEST_F(ReceptorTest, StoreConfOfCoordinateVectors) {
       {"load conf grid=7\nprint Xyz(a_A.*/*/c2)\n", "1. 0. 9. \n", nullptr},
       {"load conf grid=6\nprint Xyz(a_A.*/*/c3)\n", "2. 0. 1. \n", nullptr},
       {"print Nof(a_*. grid)\n", "8 \n", nullptr},
+      {"load conf grid=4\nprint Xyz(a_A.*/*/c2)\n", "1.5 0. 3. \n", nullptr},
+      {"delete stack a_A.\nload conf grid=1\nprint Xyz(a_A.*/*/c2)\nprint Nof(a_*. grid)\n",
+       " Info> stack deleted from object a_A.\n1.5 0. 3. \n2 \n",
+       nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
