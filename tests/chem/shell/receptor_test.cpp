@@ -14,6 +14,7 @@
 
 #include "base/values/kivstring.h"
 #include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/confstack.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -163,6 +164,26 @@ TEST_F(ReceptorTest, LoadGridLayer) {
       {"print String(a_*. 0 grid)\n", " \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// A packed stack, as a project holds it, is unpacked by the first load and
+// kept beside its bytes: later loads take their layer from that copy, and
+// the bytes' header follows the current conformation.
+TEST_F(ReceptorTest, APackedStackIsUnpackedOnce) {
+  ASSERT_TRUE(packStoredStack(a->storedStack));
+  ASSERT_EQ(a->storedStack->stack, nullptr);
+  const testscript::Script scripts[] = {
+      {"load conf grid=4\nprint Xyz(a_A.*/*/c2)\n", "1.5 0. 3. \n", nullptr},
+      {"load conf grid=2\nprint Xyz(a_A.*/*/c3)\n", "3. 0. 1. \n", nullptr},
+      {"print Nof(a_*. grid)\n", "6 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  ASSERT_NE(a->storedStack->bytes, nullptr);
+  ASSERT_NE(a->storedStack->stack, nullptr);
+  S_AK header{};
+  ASSERT_TRUE(readStackHeader(a, &header));
+  EXPECT_EQ(header.current, 1);
+  EXPECT_EQ(header.count, 5);
 }
 
 // A receptor object tagged "apf" makes every load a quiet success.
