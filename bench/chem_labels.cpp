@@ -2,8 +2,9 @@
 // fragment frequency over the 4,999 rows of rdkit-data's first_5K.smi read
 // as a table through the command loop (goal: under 2 s), and load conf
 // grid= of one layer of a receptor whose stack holds 1,000 conformations
-// of 4JSV (python3-pdbfixer), the receptor named in LIGAND.receptor (goal:
-// under 50 ms).
+// of 1hpv (pymol-data), the receptor named in LIGAND.receptor (goal: under
+// 50 ms). The stack is packed, as a project holds it; the first load
+// unpacks it once, and that time is printed too (no goal).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "bench/smilesdata.h"
+#include "chem/model/chemdata.h"
 #include "chem/shell/chemlabels.h"
 #include "engine/objects/commands/confload.h"  // storeConf
 #include "engine/objects/model/confstack.h"
@@ -22,8 +24,8 @@
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/vkshell.h"
-#include "engine/shell/interp/vocabulary.h"
-#include "engine/shell/vars/delparts.h"  // dtStack  // cm_chemical
+#include "engine/shell/interp/vocabulary.h"  // cm_chemical
+#include "engine/shell/vars/delparts.h"  // dtStack
 
 // This program has no display library: color hands its chemical form on
 // here as the display's color command does.
@@ -65,14 +67,21 @@ void FirstLoadGridLayer(benchmark::State& state) {
 }
 BENCHMARK(FirstLoadGridLayer)->Unit(benchmark::kMillisecond);
 
-// The SMILES of first_5K.smi as chemical column mol of table F; false
-// unless every line became a row.
+// The SMILES of first_5K.smi as chemical column mol of table F, coloured
+// once; false unless every line became a row and the first row's atoms
+// received values.
 bool readFirst5K() {
   if (!vkbbench::run(std::string("read smiles \"") + kFirst5K + "\" name=\"F\" separator=\"\\t\" mute\n"))
     return false;
   int type = 0;
   const S_VAPTAY* column = static_cast<const S_VAPTAY*>(fnimnaValue("F.mol", &type));
-  return type == WD_PARRAY && column && column->size == static_cast<int>(readSmilesColumn(kFirst5K).size());
+  if (type != WD_PARRAY || !column || column->size != static_cast<int>(readSmilesColumn(kFirst5K).size()))
+    return false;
+  if (!vkbbench::run("color chemical F.mol\n")) return false;
+  const ChemicalData* first = static_cast<const ChemicalData*>(column->pt[0]);
+  bool coloured = false;
+  for (int i = 0; first && i < first->nAtoms(); i++) coloured = coloured || first->atom(i).tolerance > 0;
+  return coloured;
 }
 
 // 1hpv as object R with kConformations conformations in its stack, each
@@ -130,8 +139,8 @@ int main(int argc, char** argv) {
   double t = rep.time("ColorChemicalFirst5K");
   if (t > 0) std::printf("  %-52s %8.3f s  (goal < 2)\n", "color chemical of first_5K.smi's rows", t / 1e9);
   t = rep.time("LoadGridLayer");
-  if (t > 0) std::printf("  %-52s %8.2f ms (goal < 50)\n", "load conf grid= of a 1,000-conformation stack", t / 1e6);
+  if (t > 0) std::printf("  %-52s %8.3f ms (goal < 50)\n", "load conf grid= of a 1,000-conformation stack", t / 1e6);
   t = rep.time("FirstLoadGridLayer");
-  if (t > 0) std::printf("  %-52s %8.2f ms (no goal)\n", "its first load, unpacking the stack", t / 1e6);
+  if (t > 0) std::printf("  %-52s %8.1f ms (no goal)\n", "its first load, unpacking the stack", t / 1e6);
   return 0;
 }
