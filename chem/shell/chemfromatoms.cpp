@@ -381,7 +381,10 @@ Chemical chemical_from_atli(const S_ATLI& atoms, uint32_t mask, std::vector<int>
   }
   d->setDim(3, false);
   Array<int> flat;
-  const int centres = d->autoAssignChirality(nullptr, &flat, 0, 0);
+  // The ranks behind chirality refine class by class, in as many passes as
+  // a long regular chain has links: callers that only ask for rings and
+  // bonds do without.
+  const int centres = (flags & CF_NOCHIRALITY) ? 0 : d->autoAssignChirality(nullptr, &flat, 0, 0);
   KivString flatText = flat.count > 0 ? flatMessage(atoms, d, flat) : KivString();
   if (!keep3D) {
     d->assignCisTrans();
