@@ -43,6 +43,7 @@ const unsigned kMaxMappings = 1000;
 std::vector<Chemical> ours;                    // conformation pairs, 2i and 2i + 1
 std::vector<std::unique_ptr<RDKit::RWMol>> peer;  // one molecule with two conformations per pair
 std::vector<double> ourRmsd, peerRmsd;
+std::vector<std::string> names;  // the SMILES of each pair
 
 // Heavy atoms in ties of the peer's unbroken canonical ranks, and at most
 // kMaxMappings automorphisms.
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
       if (!m) continue;
       for (int c = 0; c < 2; c++) out << RDKit::MolToMolBlock(*m, true, c) << "$$$$\n";
       peer.push_back(std::move(m));
+      names.push_back(smiles);
     }
   }
   {
@@ -146,7 +148,9 @@ int main(int argc, char** argv) {
   }
   std::printf("\n%zu pairs (%d-%d heavy atoms): RMSDs agree within 0.001 on %d; largest difference %.4f", peer.size(),
               kMinAtoms, kMaxAtoms, agree, worst);
-  if (worstAt >= 0) std::printf(" (pair %d: ours %.4f, peer %.4f)", worstAt, ourRmsd[worstAt], peerRmsd[worstAt]);
+  if (worstAt >= 0)
+    std::printf(" (pair %d, %s: ours %.4f, peer %.4f)", worstAt, names[worstAt].c_str(), ourRmsd[worstAt],
+                peerRmsd[worstAt]);
   std::printf("\n");
   vkbbench::ratio(rep, "getBestRMS / chemical_best_super", "Peer/getBestRMS", "Ours/chemical_best_super",
                   "goal >= 1");
