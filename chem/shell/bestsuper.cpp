@@ -71,7 +71,10 @@ bool makeSide(int slot, S_ML* molecule, ChemicalData* chem, S_SIDE* s) {
       const S_KIV_AT& a = chem->atom(i);
       s->xyz[3 * i] = a.x, s->xyz[3 * i + 1] = a.y, s->xyz[3 * i + 2] = a.z;
     }
-    symmetryForm(s);
+    // The private copy takes the form itself; the rare form that changed
+    // the atom count gives way to a plain copy again.
+    makeChemSym(s->c.data(), nullptr);
+    if (s->c->nAtoms() != n) s->c = Chemical(new ChemicalData(*chem));
     return n > 0;
   }
   std::vector<S_AT*> list = sideAtoms(slot, molecule);
