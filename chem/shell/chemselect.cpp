@@ -64,8 +64,9 @@ int vkSelectChemical() {
   const int multiplicity = symmetry ? gecmii(-1) : -1;
   const bool inverse = gecmop(cm_inverse) != 0;
   // The pattern, filter and colour modes have no handler yet.
-  if (fncmop(cm_color) || fncmop(cm_filter) || fncmop(cm_align) || fncmar(WD_STRCONST, 0) || fncmar(WD_STRING, 0) || fncmar(WD_PARRAY, 0) ||
-      fncmar(WD_PARRAYCONST, 0))
+  const bool query = fncmar(WD_STRCONST, 0) || fncmar(WD_STRING, 0) || fncmar(WD_PARRAY, 0) ||
+                     fncmar(WD_PARRAYCONST, 0);
+  if (query || fncmop(cm_color) || fncmop(cm_filter) || fncmop(cm_align))
     return notSupported();
   if (symmetry)
     for (ChemicalData* c : rows) {

@@ -61,5 +61,9 @@ int nofSelfSuperpositions(S_CMWD* w, long long* slot, bool hydrogens) {
 
 }  // namespace fnofsym_cpp
 
-int nofSelfSuperpositionsHeavy(S_CMWD* w, long long* slot) { return fnofsym_cpp::nofSelfSuperpositions(w, slot, false); }
-int nofSelfSuperpositionsAll(S_CMWD* w, long long* slot) { return fnofsym_cpp::nofSelfSuperpositions(w, slot, true); }
+int nofSelfSuperpositionsHeavy(S_CMWD* w, long long* slot) {
+  return fnofsym_cpp::nofSelfSuperpositions(w, slot, false);
+}
+int nofSelfSuperpositionsAll(S_CMWD* w, long long* slot) {
+  return fnofsym_cpp::nofSelfSuperpositions(w, slot, true);
+}
