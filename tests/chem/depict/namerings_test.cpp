@@ -1,0 +1,92 @@
+// Tests of the ring systems for naming: no rings, single rings, spiro and
+// fused or bridged pairs, three-ring systems whose kind follows the merge
+// order, larger systems, the lowest ring naming each system, and the size
+// limit.
+#include "chem/depict/namerings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chem/model/chemdata.h"
+
+namespace namerings_test {
+
+Chemical smiles(const char* text) {
+  KivString error;
+  Chemical c{KivString(text), &error};
+  EXPECT_FALSE(c.isNull()) << text << ": " << error.c_str();
+  return c;
+}
+
+// The kinds of the systems, in order, as digits.
+std::string kinds(const char* text, int maxAtoms = -1) {
+  Chemical c = smiles(text);
+  S_RING_SYSTEM_INFO info;
+  get_ring_system_info(c.data(), info, maxAtoms);
+  EXPECT_EQ(info.atoms.size(), info.kinds.size()) << text;
+  EXPECT_EQ(info.rings.size(), info.kinds.size()) << text;
+  std::string s;
+  for (int i = 0; i < info.kinds.size(); ++i) s += char('0' + info.kinds[i]);
+  return s;
+}
+
+TEST(NameRings, KindsOfSystems) {
+  struct {
+    const char* smiles;
+    const char* kinds;
+    const char* what;
+  } const cases[] = {
+      {"CCCC", "", "no rings"},
+      {"C1CCCCC1", "1", "cyclohexane"},
+      {"c1ccccc1-c1ccccc1", "11", "biphenyl"},
+      {"C1CCC2(C1)CCCCC2", "2", "spiro[4.5]decane"},
+      {"c1ccc2ccccc2c1", "3", "naphthalene"},
+      {"C1CC2CCC1C2", "3", "bicyclo[2.2.1]heptane"},
+      {"c1ccc2cc3ccccc3cc2c1", "4", "anthracene"},
+      {"c1ccc2c(c1)ccc1ccccc12", "4", "phenanthrene"},
+      {"C1CCCC2(CC1)CCc1ccccc1C2", "4", "cycloheptane spiro on tetralin: the fused pair merges first"},
+      {"C1CC11CCc2ccccc2C1", "5", "cyclopropane spiro on tetralin: the spiro pair merges first"},
+      {"C1CCC2(C1)CCC1(CC2)CCCC1", "5", "three rings spiro in a row"},
+      {"C12C3C4C1C5C2C3C45", "5", "cubane"},
+      {"C1CC1CC1CCC1", "11", "two rings on a chain"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(kinds(k.smiles), k.kinds) << k.what;
+}
+
+TEST(NameRings, SystemAtomsAndLowestRing) {
+  Chemical c = smiles("C1CC1CCc1ccc2ccccc2c1");
+  S_RING_SYSTEM_INFO info;
+  get_ring_system_info(c.data(), info, -1);
+  ASSERT_EQ(info.kinds.size(), 2);
+  int n = c->nAtoms();
+  for (int s = 0; s < 2; ++s) {
+    ASSERT_EQ(info.rings[s].size(), 1);
+    int r = info.rings[s][0];
+    ASSERT_GE(r, 0);
+    ASSERT_LT(r, c->rings.size());
+    // The named ring lies in its system and no lower ring does elsewhere.
+    EXPECT_TRUE(info.atoms[s].isSuperSetOf(c->ringMask(r))) << s;
+    for (int q = 0; q < r; ++q) EXPECT_FALSE(info.atoms[s].isSuperSetOf(c->ringMask(q))) << s;
+    EXPECT_EQ(info.atoms[s].size(), n);
+  }
+  int weights = info.atoms[0].weight() + info.atoms[1].weight();
+  EXPECT_EQ(weights, 3 + 10);
+}
+
+TEST(NameRings, SizeLimitLeavesLargerRingsOut) {
+  EXPECT_EQ(kinds("C1Cc2ccccc2C1", 5), "1");   // indane: the benzene ring left out
+  EXPECT_EQ(kinds("C1Cc2ccccc2C1", -1), "3");
+  EXPECT_EQ(kinds("c1ccccc1", 5), "");
+}
+
+TEST(NameRings, NullChemicalLeavesInfoEmpty) {
+  S_RING_SYSTEM_INFO info;
+  get_ring_system_info(nullptr, info, -1);
+  EXPECT_EQ(info.kinds.size(), 0);
+  Chemical empty = smiles("");
+  get_ring_system_info(empty.data(), info, -1);
+  EXPECT_EQ(info.atoms.size(), 0);
+}
+
+}  // namespace namerings_test
