@@ -120,6 +120,26 @@ TEST(NameRings, MergeOrderAsARestartedScan) {
   }
 }
 
+// A chain of n five-membered rings, each spiro-joined to the next.
+std::string spiroChain(int n) {
+  std::string s = "C2CC";
+  for (int i = 2; i <= n; ++i) {
+    int open = i % 2 + 1, close = (i - 1) % 2 + 1;
+    s += "C" + std::to_string(open) + "(C" + std::to_string(close) + ")CC";
+  }
+  return s + "C" + std::to_string(n % 2 + 1);
+}
+
+TEST(NameRings, LargeChemicals) {
+  std::string spiro = spiroChain(150);  // about 600 atoms, one system
+  Chemical c = smiles(spiro.c_str());
+  ASSERT_EQ(c->rings.size(), 150);
+  EXPECT_EQ(kinds(spiro.c_str()), "5");
+  std::string rings;
+  for (int i = 0; i < 100; ++i) rings += "C1CCCCC1";
+  EXPECT_EQ(kinds(rings.c_str()), std::string(100, '1'));
+}
+
 TEST(NameRings, SizeLimitLeavesLargerRingsOut) {
   EXPECT_EQ(kinds("C1Cc2ccccc2C1", 5), "1");   // indane: the benzene ring left out
   EXPECT_EQ(kinds("C1Cc2ccccc2C1", -1), "3");
