@@ -388,7 +388,17 @@ Chemical chemical_from_atli(const S_ATLI& atoms, uint32_t mask, std::vector<int>
     for (int i = 0; i < d->nAtoms(); i++) d->atom(i).flags |= kAtAfterCisTrans;
     if (hydrogenMode != HM_KEEP && !ph4Mode) {
       if (d->nAtoms() > 0 && d->nFrags == 0) d->markFragments(0);
+      // A nitrogen's count already holds its present hydrogens (step 3 of
+      // the atom conversion); the removal would count them once more and
+      // turn every N-H into NH2.
+      std::map<int, uint8_t> given;
+      for (int i = 0; i < d->nAtoms(); i++)
+        if (d->atom(i).element() == EL_N && d->atom(i).hStored) given[d->atom(i).mapNum] = d->atom(i).hStored;
       d->removeHydrogens(hydrogenMode == HM_REMOVE_ALL, true, (flags & CF_DROP_METALS) != 0, nullptr);
+      for (int i = 0; i < d->nAtoms() && !given.empty(); i++) {
+        auto it = given.find(d->atom(i).mapNum);
+        if (it != given.end()) d->atom(i).hStored = it->second & 15;
+      }
     }
     // Only the chosen atoms become points: the neighbour layer added for
     // their perception carries kAtPh4Skip. The form is drawn as it lies.

@@ -2,10 +2,13 @@
 // SMILES (its two forms, the hydrogen built for the pyridone, switching by
 // masking and finding the form by the hydrogens present, the missing
 // energy model's warning, Nof through the command loop), the exclusion of
-// imidic acids, a molecule of one form, and forms combined over residue
-// sets. The peer's enumerator (MolStandardize) also moves hydrogens off
-// sp3 carbons, which this mode never does: for 2-hydroxypyridine it adds
-// O=C1CC=CC=N1 and for acetamide C=C(N)O; the shared forms agree.
+// imidic acids, a molecule of one form, forms combined over residue sets,
+// and a histidine of the residue library (no set with both ring hydrogens
+// and no charge; the ring hydrogen moving between the nitrogens with the
+// codes of the "his" and "hie" entries, and the charged "hip" form). The
+// peer's enumerator (MolStandardize) also moves hydrogens off sp3 carbons,
+// which this mode never does: for 2-hydroxypyridine it adds O=C1CC=CC=N1
+// and for acetamide C=C(N)O; the shared forms agree.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,7 +23,7 @@
 #include "engine/forcefield/energy/libframe.h"   // FF_SIMPLE
 #include "engine/forcefield/energy/libraries.h"  // rdLibrary
 #include "engine/objects/model/objtree.h"
-#include "engine/objects/model/selslots.h"       // obFirstAtom, residueAtoms
+#include "engine/objects/model/selslots.h"       // obFirstAtom, residueAtoms, atomCode
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -256,6 +259,110 @@ TEST_F(TautoSetsTest, FormsCombineOverResidues) {
   whole.tautoChemical->atomMaps.append(GVector<int>());
   EXPECT_EQ(nofTautomer(ml, nullptr), 1);
   EXPECT_EQ(nofTautomer(ml, ml->firstRes), -1);
+}
+
+// A histidine built from the residue library between two alanines: the
+// doubly protonated entry, so both ring hydrogens are atoms of it.
+class HistidineTest : public TautoSetsTest {
+protected:
+  void SetUp() override {
+    TautoSetsTest::SetUp();
+    if (HasFatalFailure()) return;
+    run("build string \"se ala hip ala\" name=\"q\"\n");
+    ASSERT_NE(sh->firstObject, nullptr) << reported;
+    ml = sh->firstObject->firstMol;
+    his = ml->firstRes->next;
+    ASSERT_EQ(std::string(his->name), "hip");
+  }
+  S_AT* atom(const char* name) {
+    for (S_AT* a = residueAtoms(his); a && a->re == his; a = a->next)
+      if (!std::strcmp(a->name, name)) return a;
+    ADD_FAILURE() << "no atom " << name;
+    return nullptr;
+  }
+  bool present(const char* name) { return atom(name)->selMask & 1u; }
+  int code(const char* name) { return atomCode(atom(name)); }
+  // The neutral form with its hydrogen on nd1: he2 masked, no ring charge.
+  void neutral() {
+    atom("he2")->selMask &= ~1u;
+    atom("nd1")->fcharge12 = 0;
+    atom("ne2")->fcharge12 = 0;
+  }
+  S_ML* ml = nullptr;
+  S_RE* his = nullptr;
+};
+
+TEST_F(HistidineTest, BothRingHydrogensWithoutChargeGiveNoSet) {
+  int built = 0;
+  EXPECT_EQ(buildTautomers(nullptr, his, &built, 0, 0), 0);
+  EXPECT_EQ(built, 0);
+  EXPECT_TRUE(his->values[RE_VALUE_FLAGS] & RE_TAUTOMERS);  // flagged all the same
+  EXPECT_EQ(nofTautomer(nullptr, his), 0);
+  EXPECT_TRUE(present("hd1") && present("he2"));
+  // The alanine is no histidine.
+  EXPECT_EQ(buildTautomers(nullptr, ml->firstRes, nullptr, 0, 0), 0);
+  EXPECT_FALSE(ml->firstRes->values[RE_VALUE_FLAGS] & RE_TAUTOMERS);
+}
+
+TEST_F(HistidineTest, RingHydrogenMovesBetweenTheNitrogens) {
+  neutral();
+  int atoms = 0;
+  for (S_AT* a = residueAtoms(his); a && a->re == his; a = a->next) atoms++;
+  const struct {
+    unsigned long long options;
+    int result;
+  } cases[] = {{0, 2 | 2 << 16}, {TAUTO_CHARGE, 3 | 3 << 16}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.options);
+    int built = 0;
+    ASSERT_EQ(buildTautomers(nullptr, his, &built, k.options, 0), k.result);
+    EXPECT_EQ(built, 0);
+    EXPECT_TRUE(his->values[RE_VALUE_FLAGS] & RE_TAUTOMERS);
+    EXPECT_FALSE(ml->flags & ML_TAUTOMERS);
+    const int n = k.result & 0xffff;
+    EXPECT_EQ(nofTautomer(nullptr, his), n);
+    EXPECT_EQ(nofTautomer(ml, nullptr), n);
+    // The atoms stay in the form they had: hydrogen on nd1, the "his"
+    // entry's codes and charges.
+    const int now = getTautomerByHydrogenMask(ml, nullptr);
+    ASSERT_GE(now, 0);
+    EXPECT_TRUE(present("hd1"));
+    EXPECT_FALSE(present("he2"));
+    EXPECT_EQ(code("nd1"), 215);
+    EXPECT_EQ(code("ne2"), 222);
+    EXPECT_NEAR(atom("ne2")->charge, -0.573, 1e-6);
+    EXPECT_FLOAT_EQ(atom("he2")->charge, 0);
+
+    // Each form by its ring hydrogens and the entry it takes its codes from.
+    int seen = 0;
+    for (int t = 0; t < n; ++t) {
+      ASSERT_EQ(setTautomer(nullptr, his, t), 1);
+      EXPECT_EQ(getTautomerByHydrogenMask(nullptr, his), t);
+      const bool d = present("hd1"), e = present("he2");
+      if (d && !e) {
+        seen |= 1;
+        EXPECT_EQ(code("nd1"), 215);
+        EXPECT_EQ(code("ne2"), 222);
+      } else if (!d && e) {
+        seen |= 2;
+        EXPECT_EQ(code("nd1"), 222);
+        EXPECT_EQ(code("ne2"), 215);
+        EXPECT_NEAR(atom("he2")->charge, 0.334, 1e-6);
+        EXPECT_FLOAT_EQ(atom("hd1")->charge, 0);
+      } else if (d && e) {
+        seen |= 4;
+        EXPECT_EQ(code("nd1"), 223);
+        EXPECT_EQ(code("ne2"), 223);
+        EXPECT_EQ(atom("nd1")->fcharge12, 6);  // +1/2 on each ring nitrogen
+        EXPECT_EQ(atom("ne2")->fcharge12, 6);
+      }
+      int now = 0;
+      for (S_AT* a = residueAtoms(his); a && a->re == his; a = a->next) now++;
+      EXPECT_EQ(now, atoms);  // switching never adds or deletes
+    }
+    EXPECT_EQ(seen, k.options ? 7 : 3);
+    setTautomer(nullptr, his, now);
+  }
 }
 
 TEST(TautomerOrder, KeepsTheLowestAndThoseWithinTheWindow) {
