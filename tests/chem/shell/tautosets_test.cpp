@@ -365,6 +365,38 @@ TEST_F(HistidineTest, RingHydrogenMovesBetweenTheNitrogens) {
   }
 }
 
+TEST_F(HistidineTest, BuildTautomerCommand) {
+  S_ML* hp = molecule("Oc1ccccn1", "hp");
+  ASSERT_NE(hp, nullptr);
+  setLogical("l_info", 1);
+  const testscript::Script scripts[] = {
+      {"build tautomer\n", "", "Syntax:\n  build tautomer <ms_sel>|<rs_sel>"},
+      {"build tautomer a_hp.\n", "", "Syntax:\n  build tautomer <ms_sel>|<rs_sel>"},
+      {"build tautomer a_q.a1\n", "", "small molecule is expected for molecular selection level\n"},
+      {"build tautomer a_hp.m 2.5\nprint i_out\n",
+       " Info> 2 (out of 2) tautomers were built (see i_out). Use 'set tautomer a_hp.m [1-2]' command. 1 masked "
+       "hydrogens were built\n2 \n",
+       nullptr},
+      // Both ring hydrogens: a set only with the charged form allowed.
+      {"build tautomer a_q.a1/2\nprint i_out\n",
+       " Info> 0 (out of 0) tautomers were built (see i_out). Use 'set tautomer a_q.a1/^H2 [1-0]' command. 0 masked "
+       "hydrogens were built\n0 \n",
+       nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  // The neutral ring with the charged form added.
+  neutral();
+  const testscript::Script charged[] = {
+      {"build tautomer a_q.a1/2 charge\nprint i_out\n",
+       " Info> 3 (out of 3) tautomers were built (see i_out). Use 'set tautomer a_q.a1/^H2 [1-3]' command. 0 masked "
+       "hydrogens were built\n3 \n",
+       nullptr},
+  };
+  CHECK_SCRIPTS(charged);
+  EXPECT_EQ(nofTautomer(ml, nullptr), 3);
+  EXPECT_FLOAT_EQ(hp->mlExtra->tautoWindow, 2.5f);
+}
+
 TEST(TautomerOrder, KeepsTheLowestAndThoseWithinTheWindow) {
   const struct {
     std::vector<double> values;
