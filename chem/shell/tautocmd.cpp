@@ -1,7 +1,8 @@
-// The build tautomer command. It takes the first selected molecule (which
-// must be one residue: the forms of a whole protein are not enumerated)
-// or residue, builds its tautomer set and tells how to switch between the
-// forms kept.
+// The build and set tautomer commands. build takes the first selected
+// molecule (which must be one residue: the forms of a whole protein are
+// not enumerated) or residue, builds its tautomer set and tells how to
+// switch between the forms kept; set applies one of them by number or the
+// one the present hydrogens match.
 #include "chem/shell/tautocmd.h"
 
 #include "chem/shell/tautosets.h"
@@ -18,6 +19,7 @@
 namespace tautocmd {
 
 const char kSyntax[] = "Syntax:\n  build tautomer <ms_sel>|<rs_sel>";
+const char kSetSyntax[] = "Syntax:\n  set tautomer <ms_sel> {<i_tau>|hydrogen}  # need to build ... beforehand";
 // The display lists that new bonds and masked hydrogens invalidate.
 const int kModelLists = 0xf7fff;
 
@@ -43,19 +45,33 @@ void firstSelected(int slot, S_ML** molecule, S_RE** residue) {
   }
 }
 
+// The molecule or residue of the command's next atom selection; false
+// when there is none at either level.
+bool selected(S_ML** molecule, S_RE** residue) {
+  *molecule = nullptr;
+  *residue = nullptr;
+  const int slot = gecmsl(-1);
+  if (slot < 0) return false;
+  const int level = sh->slotLevel[slot];
+  if (level != LEVEL_MOLECULE && level != LEVEL_RESIDUE) return false;
+  firstSelected(slot, molecule, residue);
+  return *molecule || *residue;
+}
+
+void redraw() {
+  if (!sh->graphicsActive) return;
+  compileLists(kModelLists, 0);
+  vkRedraw(1);
+}
+
 }  // namespace tautocmd
 
 int vkBuildTautomer() {
   using namespace tautocmd;
   const unsigned long long options = (gecmop(cm_all) ? TAUTO_ALL : 0) | (gecmop(cm_charge) ? TAUTO_CHARGE : 0);
-  const int slot = gecmsl(-1);
-  if (slot < 0) return wrer("%s\n", kSyntax);
-  const int level = sh->slotLevel[slot];
-  if (level != LEVEL_MOLECULE && level != LEVEL_RESIDUE) return wrer("%s\n", kSyntax);
   S_ML* ml = nullptr;
   S_RE* re = nullptr;
-  firstSelected(slot, &ml, &re);
-  if (!ml && !re) return wrer("%s\n", kSyntax);
+  if (!selected(&ml, &re)) return wrer("%s\n", kSyntax);
   if (ml && (!ml->firstRes || ml->firstRes->next))
     return wrer("small molecule is expected for molecular selection level\n");
   const float window = static_cast<float>(gecmdb(0));
@@ -63,13 +79,30 @@ int vkBuildTautomer() {
   const int r = buildTautomers(ml, re, &masked, options, window);
   const int kept = r & 0xffff, found = (r >> 16) & 0xffff;
   setSettingInteger("i_out", kept);
-  if (sh->graphicsActive) {
-    compileLists(kModelLists, 0);
-    vkRedraw(1);
-  }
+  redraw();
   if (settingOn("l_info"))
     wrou(" Info> %d (out of %d) tautomers were built (see i_out). Use 'set tautomer %s [1-%d]' command. %d masked "
          "hydrogens were built\n",
          kept, found, re ? rest(re) : mlst(ml), kept, masked);
+  return 1;
+}
+
+int vkSetTautomer() {
+  using namespace tautocmd;
+  const bool byHydrogens = gecmop(cm_hydrogen) != 0;
+  S_ML* ml = nullptr;
+  S_RE* re = nullptr;
+  if (!selected(&ml, &re)) return wrer("%s\n", kSetSyntax);
+  const int count = nofTautomer(ml, re);
+  if (count == 0) return wrer("tautomers were not generated. Use: 'build tautomer %s'\n", re ? rest(re) : mlst(ml));
+  if (byHydrogens) {
+    if (!setTautomerByHydrogenMask(ml, re)) return wrer("cannot find appropriate tautomer by hydrogen mask\n");
+  } else {
+    const int n = gecmii(0);
+    if (n == 0) return wrer("%s\n", kSetSyntax);
+    if (n < 1 || n > count) return wrer("tautomer number %d is out of range [1-%d]\n", n, count);
+    setTautomer(ml, re, n - 1);
+  }
+  redraw();
   return 1;
 }

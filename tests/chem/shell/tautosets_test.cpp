@@ -212,6 +212,41 @@ TEST_F(TautoSetsTest, NofCountsStoredTautomers) {
   check(after, 2);
 }
 
+TEST_F(TautoSetsTest, SetTautomerCommand) {
+  S_ML* ml = molecule("Oc1ccccn1", "hp");
+  ASSERT_NE(ml, nullptr);
+  S_AT* o = named(ml, "o");
+  S_AT* n = named(ml, "n");
+  ASSERT_TRUE(o && n);
+  const testscript::Script before[] = {
+      {"set tautomer a_hp.m 1\n", "", "tautomers were not generated. Use: 'build tautomer a_hp.m'\n"},
+  };
+  CHECK_SCRIPTS(before);
+  ASSERT_EQ(buildTautomers(ml, nullptr, nullptr, 0, 0), 2 | 2 << 16);
+  const char* syntax = "Syntax:\n  set tautomer <ms_sel> {<i_tau>|hydrogen}  # need to build ... beforehand";
+  const testscript::Script scripts[] = {
+      {"set tautomer a_hp.m\n", "", syntax},
+      {"set tautomer a_hp.m 0\n", "", syntax},
+      {"set tautomer a_hp.m 3\n", "", "tautomer number 3 is out of range [1-2]\n"},
+      {"set tautomer a_hp.m -1\n", "", "tautomer number -1 is out of range [1-2]\n"},
+      {"set tautomer a_hp.m 2\n", "", nullptr},  // the pyridone
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(presentH(o), 0);
+  EXPECT_EQ(presentH(n), 1);
+  EXPECT_EQ(getTautomerByHydrogenMask(ml, nullptr), 1);
+  const testscript::Script byMask[] = {{"set tautomer a_hp.m hydrogen\n", "", nullptr}};
+  CHECK_SCRIPTS(byMask);
+  EXPECT_EQ(presentH(n), 1);
+  // Both mobile hydrogens present: no form has that mask.
+  for (S_AT** p = o->nb; p && *p; ++p)
+    if ((*p)->name[0] == 'h') (*p)->selMask |= 1u;
+  const testscript::Script none[] = {
+      {"set tautomer a_hp.m hydrogen\n", "", "cannot find appropriate tautomer by hydrogen mask\n"},
+  };
+  CHECK_SCRIPTS(none);
+}
+
 // Two residue sets of 2 and 3 forms, made by hand: the combined index is
 // e0 + 2 * e1 in ascending residue number.
 TEST_F(TautoSetsTest, FormsCombineOverResidues) {
