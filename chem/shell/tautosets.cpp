@@ -100,7 +100,10 @@ int histidineForm(S_RE* re, bool charge) {
     counted++;
     if (present(a)) continue;
     if (!isHydrogen(a)) return -1;
-    const int form = !std::strcmp(a->name, "he2") ? 2 : !std::strcmp(a->name, "hd1") ? 1 : -1;
+    // By the first three characters, as the templates are matched: the
+    // hydrogen built for a ring nitrogen of a residue read without it is
+    // "he21" or "hd11".
+    const int form = !std::strncmp(a->name, "he2", 3) ? 2 : !std::strncmp(a->name, "hd1", 3) ? 1 : -1;
     if (form < 0) {
       if (chosen < 0) return -1;
       continue;

@@ -432,6 +432,53 @@ TEST_F(HistidineTest, BuildTautomerCommand) {
   EXPECT_FLOAT_EQ(hp->mlExtra->tautoWindow, 2.5f);
 }
 
+// His 68 of ubiquitin (tests/data/pdb/1ubi.pdb) converted to library
+// residues becomes the "his" entry without he2: the set builds the missing
+// hydrogen once, as "he21", and from then on only masks it.
+TEST_F(TautoSetsTest, HistidineOfAPdbEntry) {
+  readUbiquitin();
+  if (HasFatalFailure()) return;
+  run("convert a_1ubi. name=\"u\"\n");
+  S_RE* his = nullptr;
+  for (S_OB* ob = sh->firstObject; ob && !his; ob = ob->next)
+    if (!std::strcmp(ob->name, "u"))
+      for (S_RE* re = ob->firstMol->firstRes; re; re = re->next)
+        if (re->number == 68) his = re;
+  ASSERT_NE(his, nullptr) << reported;
+  auto atom = [&](const char* name) -> S_AT* {
+    for (S_AT* a = residueAtoms(his); a && a->re == his; a = a->next)
+      if (!std::strcmp(a->name, name)) return a;
+    return nullptr;
+  };
+  auto count = [&]() {
+    int n = 0;
+    for (S_AT* a = residueAtoms(his); a && a->re == his; a = a->next) n++;
+    return n;
+  };
+  ASSERT_EQ(atom("he21"), nullptr);
+  const int before = count();
+  int built = 0;
+  ASSERT_EQ(buildTautomers(nullptr, his, &built, 0, 0), 2 | 2 << 16);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(count(), before + 1);
+  S_AT* he = atom("he21");
+  S_AT* hd = atom("hd1");
+  ASSERT_TRUE(he && hd);
+  EXPECT_TRUE(hd->selMask & 1u);  // still the form it was read in
+  EXPECT_FALSE(he->selMask & 1u);
+  const int now = getTautomerByHydrogenMask(his->ml, nullptr);
+  ASSERT_GE(now, 0);
+  ASSERT_EQ(setTautomer(his->ml, nullptr, 1 - now), 1);
+  EXPECT_FALSE(hd->selMask & 1u);
+  EXPECT_TRUE(he->selMask & 1u);
+  EXPECT_EQ(atomCode(atom("ne2")), 215);  // the "hie" entry's protonated nitrogen
+  // A second build finds the hydrogen there.
+  built = 0;
+  ASSERT_EQ(buildTautomers(nullptr, his, &built, 0, 0), 2 | 2 << 16);
+  EXPECT_EQ(built, 0);
+  EXPECT_EQ(count(), before + 1);
+}
+
 TEST(TautomerOrder, KeepsTheLowestAndThoseWithinTheWindow) {
   const struct {
     std::vector<double> values;
