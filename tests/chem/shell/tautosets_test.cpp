@@ -466,6 +466,13 @@ TEST_F(TautoSetsTest, HistidineOfAPdbEntry) {
   ASSERT_TRUE(he && hd);
   EXPECT_TRUE(hd->selMask & 1u);  // still the form it was read in
   EXPECT_FALSE(he->selMask & 1u);
+  // Nof of the molecule counts the forms of its residue sets.
+  const testscript::Script nof[] = {
+      {"print Nof(a_u.* tautomer)\n", "2 \n", nullptr},
+      {"print Nof(a_u.*/68 tautomer)\n", "2 \n", nullptr},
+      {"print Nof(a_u.*/67 tautomer)\n", "0 \n", nullptr},
+  };
+  CHECK_SCRIPTS(nof);
   const int now = getTautomerByHydrogenMask(his->ml, nullptr);
   ASSERT_GE(now, 0);
   ASSERT_EQ(setTautomer(his->ml, nullptr, 1 - now), 1);
