@@ -3,12 +3,14 @@
 // masking and finding the form by the hydrogens present, the missing
 // energy model's warning, Nof through the command loop), the exclusion of
 // imidic acids, a molecule of one form, forms combined over residue sets,
-// and a histidine of the residue library (no set with both ring hydrogens
-// and no charge; the ring hydrogen moving between the nitrogens with the
-// codes of the "his" and "hie" entries, and the charged "hip" form). The
-// peer's enumerator (MolStandardize) also moves hydrogens off sp3 carbons,
-// which this mode never does: for 2-hydroxypyridine it adds O=C1CC=CC=N1
-// and for acetamide C=C(N)O; the shared forms agree.
+// histidines (one built from the residue library: no set with both ring
+// hydrogens and no charge, the ring hydrogen moving between the nitrogens
+// with the codes of the "his" and "hie" entries, the charged "hip" form;
+// His 68 of ubiquitin, whose missing ring hydrogen the set builds once),
+// and the build and set tautomer commands. The peer's enumerator
+// (MolStandardize) also moves hydrogens off sp3 carbons, which this mode
+// never does: for 2-hydroxypyridine it adds O=C1CC=CC=N1 and for acetamide
+// C=C(N)O; the shared forms agree.
 #include <gtest/gtest.h>
 
 #include <cstring>
