@@ -488,6 +488,40 @@ TEST_F(TautoSetsTest, HistidineOfAPdbEntry) {
   EXPECT_EQ(count(), before + 1);
 }
 
+// Two library histidines, the first with 2 forms, the second with the
+// charged one as a third: the molecule's forms combine as e0 + 2 * e1.
+TEST_F(TautoSetsTest, TwoHistidinesCombineTheirForms) {
+  run("build string \"se ala hip ala hip ala\" name=\"q2\"\n");
+  ASSERT_NE(sh->firstObject, nullptr) << reported;
+  S_ML* ml = sh->firstObject->firstMol;
+  std::vector<S_RE*> his;
+  for (S_RE* re = ml->firstRes; re; re = re->next)
+    if (!std::strcmp(re->name, "hip")) his.push_back(re);
+  ASSERT_EQ(his.size(), 2u);
+  auto atom = [](S_RE* re, const char* name) -> S_AT* {
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
+      if (!std::strcmp(a->name, name)) return a;
+    return nullptr;
+  };
+  for (S_RE* re : his) {
+    atom(re, "he2")->selMask &= ~1u;
+    atom(re, "nd1")->fcharge12 = 0;
+    atom(re, "ne2")->fcharge12 = 0;
+  }
+  ASSERT_EQ(buildTautomers(nullptr, his[0], nullptr, 0, 0), 2 | 2 << 16);
+  ASSERT_EQ(buildTautomers(nullptr, his[1], nullptr, TAUTO_CHARGE, 0), 3 | 3 << 16);
+  EXPECT_EQ(nofTautomer(ml, nullptr), 6);
+  EXPECT_EQ(getTautomerByHydrogenMask(ml, nullptr), 0);  // both as built
+  ASSERT_EQ(setTautomer(ml, nullptr, 4), 1);
+  // Form 0 of the first (as built), form 2 of the second (charged).
+  EXPECT_TRUE(atom(his[0], "hd1")->selMask & 1u);
+  EXPECT_FALSE(atom(his[0], "he2")->selMask & 1u);
+  EXPECT_TRUE((atom(his[1], "hd1")->selMask & 1u) && (atom(his[1], "he2")->selMask & 1u));
+  EXPECT_EQ(atom(his[1], "nd1")->fcharge12, 6);
+  EXPECT_EQ(getTautomerByHydrogenMask(ml, nullptr), 4);
+  EXPECT_EQ(getTautomerByHydrogenMask(nullptr, his[1]), 2);
+}
+
 TEST(TautomerOrder, KeepsTheLowestAndThoseWithinTheWindow) {
   const struct {
     std::vector<double> values;
