@@ -218,6 +218,7 @@ public:
   int preliminary_placing(MolFragment* root);
   int evaluate_tree(const std::vector<MolFragment*>& list, size_t n) const;
   int compare_frags(const MolFragment* f, const MolFragment* g) const;
+  int compareClose(const MolFragment* f, const MolFragment* g) const;  // without the distance screen
   int check_frag(const MolFragment* f, const std::vector<MolFragment*>& list) const;
   int check_atom(int atom, const MolFragment* g) const;
   int check_bond(int a, int b, const MolFragment* g) const;

@@ -269,29 +269,91 @@ int Depictor::check_bond(int a, int b, const MolFragment* g) const {
   return s;
 }
 
-int Depictor::compare_frags(const MolFragment* f, const MolFragment* g) const {
-  int s = 0;
-  for (int a : f->atoms) s += check_atom(a, g);
-  for (const FragmentSatellite& sat : f->satellites) s += check_atom(sat.atom, g);
+namespace {
+
+struct Box {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  void add(const S_KIV_AT& a) {
+    x0 = std::min(x0, double(a.x));
+    y0 = std::min(y0, double(a.y));
+    x1 = std::max(x1, double(a.x));
+    y1 = std::max(y1, double(a.y));
+  }
+};
+
+Box boxOf(const ChemicalData& c, const MolFragment* f) {
+  Box b;
+  for (int a : f->atoms) b.add(c.atom(a));
+  for (const FragmentSatellite& s : f->satellites) b.add(c.atom(s.atom));
   for (unsigned long bond : f->bonds) {
+    int x, y;
+    MolFragment::unpack_bond(bond, x, y);
+    b.add(c.atom(x));
+    b.add(c.atom(y));
+  }
+  return b;
+}
+
+}  // namespace
+
+// Fragments farther apart than a close pair or two lengthened bonds can
+// reach score nothing: their pairwise tests are skipped.
+static bool apart(const Box& a, const Box& b) {
+  double reach = std::max(0.3 * bondLength(), 0.6) + 0.01;
+  return a.x0 > b.x1 + reach || b.x0 > a.x1 + reach || a.y0 > b.y1 + reach || b.y0 > a.y1 + reach;
+}
+
+int Depictor::compare_frags(const MolFragment* f, const MolFragment* g) const {
+  if (apart(boxOf(c, f), boxOf(c, g))) return 0;
+  return compareClose(f, g);
+}
+
+// The score is symmetric in the two fragments: the larger one is walked
+// and only its atoms and bonds near the smaller one's box are tested.
+int Depictor::compareClose(const MolFragment* f, const MolFragment* g) const {
+  size_t nf = f->atoms.size() + f->satellites.size() + f->bonds.size();
+  size_t ng = g->atoms.size() + g->satellites.size() + g->bonds.size();
+  const MolFragment* big = nf >= ng ? f : g;
+  const MolFragment* small = nf >= ng ? g : f;
+  Box near = boxOf(c, small);
+  double closeReach = 0.3 * bondLength() + 0.01, bondReach = 0.6 + 0.01;
+  auto within = [&](double x, double y, double r) {
+    return x >= near.x0 - r && x <= near.x1 + r && y >= near.y0 - r && y <= near.y1 + r;
+  };
+  int s = 0;
+  for (int a : big->atoms)
+    if (within(c.atom(a).x, c.atom(a).y, closeReach)) s += check_atom(a, small);
+  for (const FragmentSatellite& sat : big->satellites)
+    if (within(c.atom(sat.atom).x, c.atom(sat.atom).y, closeReach)) s += check_atom(sat.atom, small);
+  for (unsigned long bond : big->bonds) {
     int a, b;
     MolFragment::unpack_bond(bond, a, b);
-    s += check_bond(a, b, g);
+    const S_KIV_AT& p = c.atom(a);
+    const S_KIV_AT& q = c.atom(b);
+    double x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+    if (x0 > near.x1 + bondReach || x1 < near.x0 - bondReach || y0 > near.y1 + bondReach || y1 < near.y0 - bondReach)
+      continue;
+    s += check_bond(a, b, small);
   }
   return s;
 }
 
 int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) const {
+  n = std::min(n, list.size());
+  std::vector<Box> boxes(n);
+  for (size_t i = 0; i < n; ++i) boxes[i] = boxOf(c, list[i]);
   int s = 0;
-  for (size_t i = 0; i < n && i < list.size(); ++i)
-    for (size_t k = i + 1; k < n && k < list.size(); ++k) s += compare_frags(list[i], list[k]);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = i + 1; k < n; ++k)
+      if (!apart(boxes[i], boxes[k])) s += compareClose(list[i], list[k]);
   return s;
 }
 
 int Depictor::check_frag(const MolFragment* f, const std::vector<MolFragment*>& list) const {
+  Box bf = boxOf(c, f);
   int s = 0;
   for (const MolFragment* g : list)
-    if (g != f) s += compare_frags(f, g);
+    if (g != f && !apart(bf, boxOf(c, g))) s += compareClose(f, g);
   return s;
 }
 
