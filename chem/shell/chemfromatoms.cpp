@@ -252,7 +252,7 @@ bool keepHydrogenBond(ChemicalData* c, const S_ATLI& atoms, S_BO& b, uint32_t ma
 bool keepCutBond(ChemicalData* c, const S_ATLI& atoms, S_BO& b, uint32_t mask) {
   const S_AT* a = atomOf(atoms, c, b.atomA);
   const S_AT* o = atomOf(atoms, c, b.atomB);
-  if (!a || !o || !cutPointTo(a, o) || !cutPointTo(o, a)) return false;
+  if (!isCutBond(a, o)) return false;
   const bool inner = (a->selMask & mask) != 0;
   for (int end : {static_cast<int>(b.atomA), static_cast<int>(b.atomB)}) {
     if (inner) c->atom(end).flags |= kAtLinkInner;
@@ -381,7 +381,10 @@ Chemical chemical_from_atli(const S_ATLI& atoms, uint32_t mask, std::vector<int>
   }
   d->setDim(3, false);
   Array<int> flat;
-  const int centres = d->autoAssignChirality(nullptr, &flat, 0, 0);
+  // The ranks behind chirality refine class by class, in as many passes as
+  // a long regular chain has links: callers that only ask for rings and
+  // bonds do without.
+  const int centres = (flags & CF_NOCHIRALITY) ? 0 : d->autoAssignChirality(nullptr, &flat, 0, 0);
   KivString flatText = flat.count > 0 ? flatMessage(atoms, d, flat) : KivString();
   if (!keep3D) {
     d->assignCisTrans();
@@ -580,6 +583,8 @@ int chemical_xyz(const ChemicalData* c, S_VAMT* m) {
 }
 
 int chemical_moment_of_inertia() { return 0; }
+
+bool isCutBond(const S_AT* a, const S_AT* b) { return a && b && cutPointTo(a, b) && cutPointTo(b, a); }
 
 int recore_checkBond(ChemicalData* c, S_BO* b) {
   S_KIV_AT& a = c->atom(b->atomA);

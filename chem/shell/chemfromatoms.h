@@ -34,6 +34,7 @@ enum : unsigned long long {
   CF_UNIQUE = 1ull << 40,          // rename the 3D atoms by element and number
   CF_QUERY = 1ull << 45,           // query form: radii, weights, any-bond groups, no charges
   CF_KEEP3D = 1ull << 47,          // three-dimensional, no normalisation, no layout
+  CF_NOCHIRALITY = 1ull << 48,     // no chirality perception: for rings and bonds only
   CF_DROP_METALS = 1ull << 50,     // removeHydrogens' fourth argument
   CF_LABEL = 1ull << 53,           // labels from the atoms' extra labels
   CF_NOCHARGE = 1ull << 59,        // formal charges are not copied
@@ -92,5 +93,8 @@ int chemical_moment_of_inertia();
 // A hydrogen second atom of the bond becomes a carbon 1.53 from the
 // first along the bond; the second atom's index.
 int recore_checkBond(ChemicalData* chemical, S_BO* bond);
+// Whether a and b name each other in "_CUTPOINT_" (the text form of each
+// value is exactly the other's name): the bond between them is a cut bond.
+bool isCutBond(const S_AT_* a, const S_AT_* b);
 
 #endif

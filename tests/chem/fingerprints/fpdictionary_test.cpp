@@ -2,7 +2,8 @@
 // chemicals with counts and molecule frequencies worked by hand,
 // finalisation with pruning order and free bits, near matches, the weight
 // range, the stored form (byte-exact round trip, the version ladder,
-// damaged forms refused) and the readable names of the bits.
+// damaged forms refused, also from a stream) and the readable names of
+// the bits.
 #include "chem/fingerprints/fpdefinition.h"
 
 #include <gtest/gtest.h>
@@ -368,6 +369,29 @@ TEST(FpDictionary, DamagedStoredFormsAreRefused) {
   }
   IBinStream is(form.data(), int64_t(form.size() - 1));
   EXPECT_EQ(S_FP_STAT::readBinary(&is), nullptr);
+}
+
+// A model file's definition read from its stream: a length the stream
+// cannot hold or contents the memory reader refuses give no definition.
+TEST(FpDictionary, StreamReaderRefusesHostileForms) {
+  const std::string form = storedForm();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"zero length", with4(form, 0, 0)},
+      {"negative length", with4(form, 0, 0xfffffffcu)},
+      {"length past the end", with4(form, 0, uint32_t(form.size() - 3))},
+      {"more than 2^20 buckets", with4(form, 113, (1u << 20) + 1)},
+      {"more buckets than bytes", with4(form, 113, 0x7fffffffu)},
+      {"version 7", std::string(form).replace(4, 1, 1, char(7))},
+      {"three bytes", form.substr(0, 3)},
+  };
+  for (const Case& t : cases) {
+    IBinStream is(t.bytes.data(), int64_t(t.bytes.size()));
+    EXPECT_EQ(S_FP_STAT::readBinary(&is), nullptr) << t.what;
+  }
 }
 
 TEST(FpDictionary, BitsAreNamedByTheirFragments) {

@@ -104,7 +104,7 @@ TEST_F(ChemFromAtoms, CarboxylateForms) {
 }
 
 // A centre with four different substituents in one plane is named in the
-// message; the tetrahedral one is not.
+// message; the tetrahedral one is not; CF_NOCHIRALITY names neither.
 TEST_F(ChemFromAtoms, FlatChiralCentre) {
   struct Case {
     const char* name;
@@ -136,6 +136,12 @@ TEST_F(ChemFromAtoms, FlatChiralCentre) {
                     ". Maybe incorrect bonding");
     else
       EXPECT_TRUE(message.isEmpty()) << message.c_str();
+    // Without chirality perception no centre is examined, flat or not.
+    KivString none;
+    Chemical plain = chemical_from_as_li(1u, nullptr, ml, nullptr, false, HM_REMOVE, nullptr, CF_NOCHIRALITY, &none,
+                                         nullptr);
+    EXPECT_TRUE(none.isEmpty()) << k.name << none.c_str();
+    EXPECT_EQ(plain->nAtoms(), c->nAtoms()) << k.name;
   }
 }
 
