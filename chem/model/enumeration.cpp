@@ -128,7 +128,10 @@ bool attachRecord(ChemicalData* copy, const S_RGP_COMB& rec, ChemicalData* s,
       copy->attachChemical(n, positions.data(), apos.data(), s, false, join.perceiveWanted, false);
       continue;
     }
-    if (!hasPlacedAtom(copy)) join.flush(copy);
+    // The layout of a join places the atoms of that join only (they carry
+    // the attachment mark until the next join), so a put-off layout is done
+    // before the next substituent comes.
+    if (!hasPlacedAtom(copy) || join.layout) join.flush(copy);
     copy->attachChemical(1, positions.data(), apos.data(), s, false, false, false);
     join.perceive = join.perceive || join.perceiveWanted;
     join.layout = join.layout || join.layoutWanted;
