@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/energy/colortable.h"  // kr, nkr
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/redefine.h"
 #include "engine/shell/interp/vkshell.h"
@@ -164,6 +165,32 @@ TEST_F(RedefineTest, RefusedPairsStayInTheCommand) {
   }
   EXPECT_EQ(intVar("GRAPHICS.quality"), quality);
   EXPECT_EQ(pref("GRAPHICS.selectionMode")->current, mode);
+}
+
+TEST_F(RedefineTest, ColourRampFollowsTheRedefinitionAndItsRestore) {
+  // User ramp 1 is the 128 palette entries after the first 128 of nkr.
+  int type = 0;
+  S_VAST* ramp = static_cast<S_VAST*>(fnimnaValue("GRAPHICS.discreteRainbow", &type));
+  ASSERT_NE(ramp, nullptr);
+  ASSERT_EQ(type, WD_STRING);
+  ASSERT_LT(nkr + 255, KR_SIZE);
+  if (ramp->vu != sh->emptyText) free(ramp->vu);
+  ramp->vu = msncpy("red/red", -1);
+  const S_KRCD* first = &kr[nkr + 128];
+  words.reserve(4);
+  variableWord("GRAPHICS.discreteRainbow");
+  op("=");
+  strConst("blue/blue");
+  link();
+  pushVariableRedefinitions();
+  EXPECT_STREQ(ramp->vu, "blue/blue");
+  EXPECT_EQ(first->r, 0.0f);
+  EXPECT_EQ(first->b, 1.0f);
+  popVariableRedefinitions();
+  EXPECT_STREQ(ramp->vu, "red/red");
+  EXPECT_EQ(first->r, 1.0f);
+  EXPECT_EQ(first->b, 0.0f);
+  EXPECT_EQ(testshell::drain(err), "");
 }
 
 TEST_F(RedefineTest, OnlyPlainAssignmentsOfConstantsCount) {
