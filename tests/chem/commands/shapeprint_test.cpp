@@ -163,6 +163,36 @@ TEST_F(ShapePrintTest, UbiquitinCaPairsSumToTheirHistogram) {
   EXPECT_GT(solvent, 0);
 }
 
+TEST_F(ShapePrintTest, VirtualAtomsAreNoVolumePoints) {
+  run("build string \"AG\"\n");
+  S_OB* ob = sh->firstObject;
+  ASSERT_NE(ob, nullptr) << reported;
+  const int slot = 5;
+  const uint32_t bit = slotBit(slot);
+  int virtuals = 0, real = 0;
+  ob->selMask |= bit;
+  forChainAtoms(ob, [&](S_AT* a) {
+    if (isVirtual(a)) {
+      a->selMask |= bit;
+      virtuals++;
+    } else {
+      a->selMask &= ~bit;
+      real++;
+    }
+  });
+  ASSERT_GT(virtuals, 0);
+  ASSERT_GT(real, 1);
+  const NumVector<double> none = calcShapeFingerprintFromAtoms(slot, slot, SHAPE_FP_REPORT, 1, 10, 0.2, 1.4);
+  EXPECT_NE(testshell::drain(out).find(" Info> 0 ref. points, 0 volume points, 0 pairs, 135 fp,"), std::string::npos);
+  ASSERT_EQ(none.size(), 135);
+  for (int i = 0; i < none.size(); i++) EXPECT_EQ(none[i], 0) << i;
+  forChainAtoms(ob, [&](S_AT* a) { a->selMask |= bit; });
+  calcShapeFingerprintFromAtoms(slot, slot, SHAPE_FP_REPORT, 1, 10, 0.2, 1.4);
+  char head[64];
+  std::snprintf(head, sizeof head, " Info> %d ref. points, %d volume points,", real, real);
+  EXPECT_EQ(testshell::drain(out).rfind(head, 0), 0u) << head;
+}
+
 TEST(ShapePrintPieces, BinsStayInsideTheFingerprint) {
   std::vector<double> fp(6, 0.0);
   // Values beyond the range, and a section number out of bounds, write
