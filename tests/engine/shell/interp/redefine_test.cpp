@@ -210,18 +210,30 @@ TEST_F(RedefineTest, OnlyPlainAssignmentsOfConstantsCount) {
 }
 
 TEST_F(RedefineTest, UnsupportedKindIsReported) {
-  words.reserve(4);
-  int ia = variable("a_x", WD_IARRAY);
-  add(WD_IARRAY, ia, &sh->vaiiay[ia]);
-  op("=");
-  intConst(1);
-  link();
-  testing::internal::CaptureStderr();
-  pushVariableRedefinitions();
-  std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
-  EXPECT_NE(said.find("unsupported assignment or incorrect system variable name"), std::string::npos) << said;
-  EXPECT_EQ(remaining().size(), 3u);
-  popVariableRedefinitions();
+  const struct {
+    const char* name;
+    int type;
+  } kinds[] = {{"a_x", WD_IARRAY}, {"s_arr", WD_SARRAY}, {"m_x", WD_MATRIX}, {"t_x", WD_TABLE}};
+  for (const auto& k : kinds) {
+    const int i = variable(k.name, k.type);
+    void* record = k.type == WD_IARRAY   ? static_cast<void*>(&sh->vaiiay[i])
+                   : k.type == WD_SARRAY ? static_cast<void*>(&sh->vastay[i])
+                   : k.type == WD_MATRIX ? static_cast<void*>(&sh->vamt[i])
+                                         : static_cast<void*>(&sh->vatb[i]);
+    words.clear();
+    words.reserve(4);
+    add(k.type, i, record);
+    op("=");
+    intConst(1);
+    link();
+    testing::internal::CaptureStderr();
+    pushVariableRedefinitions();
+    std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    EXPECT_NE(said.find("unsupported assignment or incorrect system variable name"), std::string::npos)
+        << k.name << ": " << said;
+    EXPECT_EQ(remaining().size(), 3u) << k.name;
+    popVariableRedefinitions();
+  }
 }
 
 TEST_F(RedefineTest, GroupsNestAndPopOnEmptyDoesNothing) {
