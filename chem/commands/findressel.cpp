@@ -4,6 +4,7 @@
 // hit is one line of the "|" table in s_out.
 #include "chem/commands/findressel.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +63,9 @@ double wrapped(double t) {
 
 bool interrupted() { return sh->userInterrupt || sh->interruptRequest; }
 
-// "<molecule>/<number>" of every residue, in the order of the list.
+// "<molecule>/<number>" of every residue, in the order of the list: the
+// hits by their bare numbers (and insertion codes), the query by its
+// residue number texts.
 std::string residueList(S_RE* const* re, const int* list, int n) {
   std::string text;
   for (int i = 0; i < n; i++) {
@@ -70,7 +73,12 @@ std::string residueList(S_RE* const* re, const int* list, int n) {
     if (i) text += ",";
     text += r->ml ? r->ml->name : "";
     text += "/";
-    text += renu(r);
+    if (list) {
+      text += std::to_string(r->number);
+      if (std::isalpha(static_cast<unsigned char>(r->ins))) text += r->ins;
+    } else {
+      text += renu(r);
+    }
   }
   return text;
 }

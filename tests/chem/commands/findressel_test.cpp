@@ -46,7 +46,6 @@ protected:
     enterHome();
     setLogical("l_info", 0);
     setLogical("l_warn", 1);
-    setLogical("l_showResCodeInSelection", 0);
     const std::string ubi = testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb";
     run(("read pdb \"" + ubi + "\" mute\nread pdb \"" + ubi + "\" name=\"u2\" mute\n").c_str());
     ASSERT_TRUE(sh->firstObject && sh->firstObject->next) << reported;
@@ -78,7 +77,9 @@ TEST_F(FindResSelTest, FiveResidueQueryFindsItselfInBothCopies) {
   run("find selection a_1ubi.a/10:14 a_*.\n");
   const std::string out = settingText("s_out");
   ASSERT_EQ(out.rfind("tob|tre|dis|ang|rms|qob|qre\n", 0), 0u) << out;
-  const std::string query = "|a_1ubi.|a/10,a/11,a/12,a/13,a/14|\n";
+  // The query by its residue number texts, with the one-letter codes
+  // while l_showResCodeInSelection is on; the hits by bare numbers.
+  const std::string query = "|a_1ubi.|a/^G10,a/^K11,a/^T12,a/^I13,a/^T14|\n";
   EXPECT_NE(out.find("a_1ubi.|a/10,a/11,a/12,a/13,a/14|0.00|0.00|0.00" + query), std::string::npos) << out;
   EXPECT_NE(out.find("a_u2.|a/10,a/11,a/12,a/13,a/14|0.00|0.00|0.00" + query), std::string::npos) << out;
   // Every hit is one line after the header, and i_out counts them.
@@ -141,8 +142,8 @@ TEST_F(FindResSelTest, AssignmentOrderAndSwappedCopies) {
   run("find selection a_1ubi.a/6,11 a_u2.a/1:20\n");
   EXPECT_STREQ(settingText("s_out"),
                "tob|tre|dis|ang|rms|qob|qre\n"
-               "a_u2.|a/6,a/11|0.00|0.00|0.00|a_1ubi.|a/6,a/11|\n"
-               "a_u2.|a/11,a/6|0.00|49.61|0.00|a_1ubi.|a/6,a/11|\n");
+               "a_u2.|a/6,a/11|0.00|0.00|0.00|a_1ubi.|a/^K6,a/^K11|\n"
+               "a_u2.|a/11,a/6|0.00|49.61|0.00|a_1ubi.|a/^K6,a/^K11|\n");
   EXPECT_EQ(settingInteger("i_out", -1), 2);
 }
 
