@@ -61,7 +61,13 @@ double wrapped(double t) {
   return t;
 }
 
-bool interrupted() { return sh->userInterrupt || sh->interruptRequest; }
+// The user asked to stop; the user's flag is taken (as the object walks
+// take it), the request stays for the command loop to unwind.
+bool interrupted() {
+  if (!sh->userInterrupt && !sh->interruptRequest) return false;
+  sh->userInterrupt = 0;
+  return true;
+}
 
 // "<molecule>/<number>" of every residue, in the order of the list: the
 // hits by their bare numbers (and insertion codes), the query by its

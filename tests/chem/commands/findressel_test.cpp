@@ -147,6 +147,15 @@ TEST_F(FindResSelTest, AssignmentOrderAndSwappedCopies) {
   EXPECT_EQ(settingInteger("i_out", -1), 2);
 }
 
+TEST_F(FindResSelTest, AnInterruptStopsTheSearch) {
+  int target = -1;
+  sh->userInterrupt = 1;
+  ASSERT_EQ(find("a_1ubi.a/10:14 a_u2.", &target), 1) << reported;
+  EXPECT_EQ(sh->userInterrupt, 0);
+  EXPECT_EQ(settingInteger("i_out", -1), 0);
+  EXPECT_STREQ(settingText("s_out"), "tob|tre|dis|ang|rms|qob|qre\n");
+}
+
 TEST_F(FindResSelTest, GlycinePairCountsThreeTerms) {
   // Lysine 11 of the copy moved by 0.5 A along x: the reference-atom and
   // carbonyl terms change, glycine 10 has no cb term, and the sums are
