@@ -15,6 +15,9 @@ class VekSql;
 // current one, connected with its stored parameters when it is not. None
 // (after its message) when there is no such connection.
 URefPointer<VekSql> dravexCommandSession();
+// The same choice for options already taken: a file when it is not null,
+// else the connection id (the current connection when empty).
+URefPointer<VekSql> dravexSessionFor(const KivString& id, const KivString& file);
 
 // The text of the command's option code; a null text when it is absent.
 KivString dravexOptionText(int code);

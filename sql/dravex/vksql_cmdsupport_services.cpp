@@ -14,6 +14,10 @@ URefPointer<VekSql> dravexCommandSession() {
   // command's strings takes them for arguments.
   const KivString id = dravexOptionText(cm_connect);
   const KivString file = dravexOptionText(cm_filename);
+  return dravexSessionFor(id, file);
+}
+
+URefPointer<VekSql> dravexSessionFor(const KivString& id, const KivString& file) {
   if (!file.isNull()) return VekSql::makeLocalInstance(false, KivDir::standardize(KivDir::makeAbsolutePath(file)));
   return VekSql::connectedInstance(id, nullptr, 0);
 }

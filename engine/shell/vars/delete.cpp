@@ -406,7 +406,7 @@ int subcommand() {
   if (gecmop(cm_separator)) return vkBreakVEKtree(0);
   if (gecmop(cm_salt)) return vkDeleteSalt();
   if (gecmop(cm_dravex))
-    return vkDeleteDravex((given.all ? 4ULL : 0) | (given.mute ? 0x40000ULL : 0));
+    return vkDeleteDravex((given.all ? 4ULL : 0) | (given.mute || gecmop(cm_mute) ? 0x40000ULL : 0));
   return -1;
 }
 
