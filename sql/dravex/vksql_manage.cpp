@@ -302,10 +302,17 @@ int setCurrent(const KivString& id) {
   return 1;
 }
 
+// The session of a form that changes the file; none (after the refusal)
+// while the input is a page's, which changes no file.
+URefPointer<VekSql> changingSession(URefPointer<VekSql> s = dravexCommandSession()) {
+  if (s && !s->mayChangeFile()) return URefPointer<VekSql>();
+  return s;
+}
+
 }  // namespace
 
 int vkAddDravex() {
-  URefPointer<VekSql> s = dravexCommandSession();
+  URefPointer<VekSql> s = changingSession();
   if (!s) return 0;
   if (gecmop(cm_group)) return addGroup(*s);
   if (gecmop(cm_user)) return addUser(*s);
@@ -314,7 +321,7 @@ int vkAddDravex() {
 }
 
 int vkDeleteDravex(unsigned long long options) {
-  URefPointer<VekSql> s = dravexCommandSession();
+  URefPointer<VekSql> s = changingSession();
   if (!s) return 0;
   if (gecmop(cm_group)) {
     const KivString role = nextString();
@@ -332,7 +339,7 @@ int vkDeleteDravex(unsigned long long options) {
 }
 
 int vkRenameDravex() {
-  URefPointer<VekSql> s = dravexCommandSession();
+  URefPointer<VekSql> s = changingSession();
   if (!s) return 0;
   if (gecmop(cm_group)) {
     const KivString from = nextString();
@@ -350,7 +357,7 @@ int vkRenameDravex() {
 }
 
 int vkMoveDravex() {
-  URefPointer<VekSql> s = dravexCommandSession();
+  URefPointer<VekSql> s = changingSession();
   if (!s) return 0;
   if (!gecmop(cm_user)) return wrer("%s", kMoveSyntax);
   const KivString user = nextString();
@@ -369,11 +376,12 @@ int vkSetDravex() {
     if (!s) return 0;
     const KivString role = dravexOptionText(cm_group);
     const KivStringVector objects = sarrayAsVec_gecmar(kNextArgument);
-    if (!role.isEmpty() && !objects.isNull() && objects.size() > 0) return setAccess(*s, role, objects);
+    if (!role.isEmpty() && !objects.isNull() && objects.size() > 0)
+      return changingSession(s) ? setAccess(*s, role, objects) : 0;
     return setCurrent(id);
   }
   if (gecmop(cm_column)) {
-    URefPointer<VekSql> s = dravexSessionFor(id, file);
+    URefPointer<VekSql> s = changingSession(dravexSessionFor(id, file));
     return s ? setColumns(*s) : 0;
   }
   if (gecmop(cm_database)) {

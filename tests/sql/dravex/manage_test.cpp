@@ -213,7 +213,8 @@ TEST_F(ManageTest, SetConnectMakesAConnectionCurrent) {
   EXPECT_FALSE(tableThere("DRAVEX_ROLES"));
 }
 
-// A page changes no file through these commands.
+// A page changes no file through these commands and sees only its own
+// connections.
 TEST_F(ManageTest, PageInputChangesNothing) {
   ASSERT_EQ(pageMakePrivateDir(), 1);
   const std::string priv = pagePrivateDir();
@@ -225,8 +226,11 @@ TEST_F(ManageTest, PageInputChangesNothing) {
                                  "rename dravex table \"molecules\" \"m\"", "delete dravex table \"molecules\""};
   for (const char* text : changes) {
     run((std::string(text) + "\n").c_str(), CMFI_AUTO_STARTUP);
-    EXPECT_NE(reported, "") << text;
+    EXPECT_NE(reported.find("[3252]"), std::string::npos) << text << " reported: " << reported;
   }
+  // The console's connection is not the page's to make current.
+  run("set dravex connect=\"lib\"\n", CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("connection 'lib' not found"), std::string::npos) << reported;
   const std::string page = priv + "page.dxvt";
   EXPECT_EQ(peerInteger(page, "select count(*) from sqlite_master where name like 'DRAVEX_%'"), 0);
   EXPECT_EQ(peerInteger(page, "select count(*) from molecules where smiles = 'x'"), 0);
