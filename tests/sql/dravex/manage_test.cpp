@@ -228,7 +228,8 @@ TEST_F(ManageTest, PageInputChangesNothing) {
     run((std::string(text) + "\n").c_str(), CMFI_AUTO_STARTUP);
     EXPECT_NE(reported.find("[3252]"), std::string::npos) << text << " reported: " << reported;
   }
-  // The console's connection is not the page's to make current.
+  // Another shell's connection is not the page's to make current.
+  VekSql::instance("lib")->ownerShell = &file;
   run("set dravex connect=\"lib\"\n", CMFI_AUTO_STARTUP);
   EXPECT_NE(reported.find("connection 'lib' not found"), std::string::npos) << reported;
   const std::string page = priv + "page.dxvt";
