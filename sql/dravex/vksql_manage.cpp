@@ -276,14 +276,19 @@ int setColumns(VekSql& s) {
   const int64_t last = s.maxPkey(table, key);
   const KivString keyColumn = s.escapedColumnName(key);
   RDotsProgress progress(KivStringRep("Updating '%1'...").arg(table).s(), static_cast<int>(last));
-  for (int64_t start = 1; start <= last; start += 2000) {
+  // One transaction spares a commit per batch; it is committed however the
+  // loop ends, so the batches done before a failure or an interrupt stay.
+  VekSqlAutoRollback guard(&s);
+  if (!guard.begin()) return 0;
+  bool failed = false;
+  for (int64_t start = 1; start <= last && !failed; start += 2000) {
     KivString batch = sql;
     addWhereClause(batch, keyColumn, static_cast<int>(start), 2000, NumVector<int>());
-    if (!s.runBound(batch, KivVariantVector(0), nullptr, false)) return 0;
-    if (progress.dot(static_cast<int>(start))) break;
+    failed = !s.runBound(batch, KivVariantVector(0), nullptr, false);
+    if (!failed && progress.dot(static_cast<int>(start))) break;
   }
   progress.done();
-  return 1;
+  return guard.commit() && !failed ? 1 : 0;
 }
 
 int setDatabase(VekSql& s) {
