@@ -5,6 +5,7 @@
 // the changes with one transaction and report.
 #include "sql/dravex/vksql_manage.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/values/kivstringrep.h"
@@ -212,6 +213,9 @@ int renameTables(VekSql& s) {
 
 // ---- set
 
+// A key as a step of the progress line, which counts in int.
+int progressStep(int64_t key) { return static_cast<int>(key < INT32_MAX ? key : INT32_MAX); }
+
 int setAccess(VekSql& s, const KivString& role, const KivStringVector& objects) {
   const bool off = gecmop(cm_off) != 0;
   const KivString database = dravexOptionText(cm_database);
@@ -275,17 +279,24 @@ int setColumns(VekSql& s) {
   if (key.isEmpty()) return s.runBound(sql, KivVariantVector(0), nullptr, false) ? 1 : 0;
   const int64_t last = s.maxPkey(table, key);
   const KivString keyColumn = s.escapedColumnName(key);
-  RDotsProgress progress(KivStringRep("Updating '%1'...").arg(table).s(), static_cast<int>(last));
+  const KivString nextKey = KivStringRep("select coalesce(min(%1), -1) from %2 where %1 >= ").arg(keyColumn, s.escapedTableName(table)).s();
+  RDotsProgress progress(KivStringRep("Updating '%1'...").arg(table).s(), progressStep(last));
   // One transaction spares a commit per batch; it is committed however the
   // loop ends, so the batches done before a failure or an interrupt stay.
   VekSqlAutoRollback guard(&s);
   if (!guard.begin()) return 0;
   bool failed = false;
   for (int64_t start = 1; start <= last && !failed; start += 2000) {
+    // A range without keys is skipped: a few rows with large ids take a
+    // batch for each key there is, not one for every 2000 values below it.
+    int64_t first = 0;
+    failed = !s.simpleIntQuery(nextKey + i64toa(start), &first);
+    if (failed || first < 0) break;
+    if (first > start) start = first;
     KivString batch = sql;
-    addWhereClause(batch, keyColumn, static_cast<int>(start), 2000, NumVector<int>());
+    addWhereRange(batch, keyColumn, start, start + 1999);
     failed = !s.runBound(batch, KivVariantVector(0), nullptr, false);
-    if (!failed && progress.dot(static_cast<int>(start))) break;
+    if (!failed && progress.dot(progressStep(start))) break;
   }
   progress.done();
   return guard.commit() && !failed ? 1 : 0;

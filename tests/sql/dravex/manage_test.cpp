@@ -170,6 +170,12 @@ TEST_F(ManageTest, ColumnValuesGoInKeyBatches) {
   EXPECT_EQ(peer("select count(*) from t where v = id % 7 and id >= 1"), 4500);
   EXPECT_EQ(peer("select count(*) from t where v = 0 and id < 1"), 2);
   EXPECT_NE(said.find(" Info> Updating 't'... ."), std::string::npos) << said;
+  // Keys far apart, beyond 32 bits: a batch for each, not one for every
+  // 2000 values between them.
+  peerExec("create table sparse (id integer primary key, v integer); insert into sparse values (3, 0), "
+           "(5000000000, 0), (5000001999, 0), (5000002000, 0);");
+  EXPECT_TRUE(ok("set dravex column {\"v = 1\"} table=\"sparse\""));
+  EXPECT_EQ(peer("select count(*) from sparse where v = 1"), 4);
   EXPECT_TRUE(ok("set dravex column {\"v = 5\"} table=\"nokey\""));
   EXPECT_EQ(peer("select count(*) from nokey where v = 5"), 2);
 }
