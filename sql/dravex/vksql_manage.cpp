@@ -143,7 +143,11 @@ int addColumns(VekSql& s) {
     }
   }
   if (fields.isEmpty()) return wrer("wrong or empty column specification. %s", kAddSyntax);
-  return s.addColumnsToTable(table, fields) && s.setDravexColumnTypes(table, fields) ? 1 : 0;
+  // The columns and their recorded kinds go in together.
+  VekSqlAutoRollback guard(&s);
+  if (!guard.begin()) return 0;
+  if (!s.addColumnsToTable(table, fields) || !s.setDravexColumnTypes(table, fields)) return 0;
+  return guard.commit() ? 1 : 0;
 }
 
 // ---- delete

@@ -130,6 +130,10 @@ TEST_F(ManageTest, AddedColumnsAndTheirValues) {
   EXPECT_EQ(peer("select count(*) from pragma_table_info('molecules') where name='x'"), 0);
   // A kind the declared type cannot tell is recorded for the column.
   EXPECT_EQ(peer("select count(*) from DRAVEX_COLUMNS where column_name='pic'"), 1);
+  // A column that is there already: none of the command's columns stay.
+  EXPECT_FALSE(ok("add dravex column {\"pic2 chemical\",\"mw2 real\"} table=\"molecules\""));
+  EXPECT_EQ(peer("select count(*) from pragma_table_info('molecules') where name='pic2'"), 0);
+  EXPECT_EQ(peer("select count(*) from DRAVEX_COLUMNS where column_name='pic2'"), 0);
   EXPECT_FALSE(ok("add dravex column {\"x nosuchtype\"} table=\"molecules\""));
   EXPECT_NE(reported.find("wrong or empty column specification."), std::string::npos) << reported;
 
