@@ -31,6 +31,7 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/rdots.h"
+#include "engine/util/vkalloc.h"  // msncpy
 #include "tables/shell/arrayextra.h"
 #include "tables/shell/pitem.h"
 #include "tables/shell/tablefind.h"   // vkGetResultTableName
@@ -329,7 +330,7 @@ int makeTable(Sar& s, const KivString& requested, bool sort, bool automatic, boo
   }
   if (sort) {
     std::string command = "sort " + keys + "\n";
-    oecmbf(strdup(command.c_str()), 0);
+    oecmbf(msncpy(command.c_str(), -1), 0);
   }
   return 1;
 }
