@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "chem/model/chemdata.h"
 #include "chem/shell/chemhandles.h"
@@ -115,6 +116,32 @@ TEST(RGroupDecompTest, PointerInstanceListsEachPieceOnceWithItsCount) {
   EXPECT_EQ(r2, "[C*]@1=1 C[C*]@1=1 [H*]@1=1 ");
   for (int r = 0; r < result.size(); r++)
     for (int k = 0; k < result[r].size(); k++) free_chemical(result[r][k]);
+}
+
+std::string progressSaid;
+int stopAtSecondDot(const char* text, int n) {
+  progressSaid += std::string(text) + std::to_string(n) + ";";
+  return std::string(text) == "." && n == 1;
+}
+
+TEST(RGroupDecompTest, ProgressStopKeepsWhatWasFound) {
+  Chemical s = smiles("[R1]c1ccccc1");
+  std::vector<Chemical> held;
+  std::vector<ChemicalData*> items;
+  for (int i = 0; i < 45; i++) {
+    held.push_back(smiles(i < 20 ? "Clc1ccccc1" : "Brc1ccccc1"));
+    items.push_back(held.back().data());
+  }
+  GVector<GVector<ChemicalData*>> result;
+  progressSaid.clear();
+  int n = ChemContainer<ChemicalData*>::findRgoups(s.data(), items.data(), 45, result, 2, stopAtSecondDot);
+  EXPECT_EQ(n, 20);
+  EXPECT_EQ(progressSaid, "Finding R-gropus 2;.0;.1;Done\n-1;");
+  ASSERT_EQ(result.size(), 1);
+  ASSERT_EQ(result[0].size(), 1);
+  EXPECT_EQ(uniqueOf(result[0][0]), "[Cl*]@1");
+  EXPECT_EQ(result[0][0]->extra, 20);
+  free_chemical(result[0][0]);
 }
 
 }  // namespace rgroupdecomp_test

@@ -121,13 +121,27 @@ TEST_F(SarTableTest, SourceColumnsFollowTheRowsAndAppendAddsTheCompounds) {
 }
 
 TEST_F(SarTableTest, SortIsQueuedWithTheKeptColumns) {
-  load("Clc1ccccc1 a\nBrc1ccccc1 b\nIc1ccccc1 c\n", "[R1]c1ccccc1");
+  load("Ic1ccccc1 a\nClc1ccccc1 b\nBrc1ccccc1 c\n", "[R1]c1ccccc1");
   run("make pirtal t S.mol name=\"sar\" sort\n");
-  EXPECT_EQ(smiles("sar", "R1").size(), std::string("[Cl*]|[Br*]|[I*]").size()) << reported;
+  EXPECT_EQ(smiles("sar", "R1"), "[Br*]|[Cl*]|[I*]") << reported;
   // A name that could carry a second command is refused before any queueing.
   run("make pirtal t S.mol sort name=\"q;print 'X'\"\n");
   EXPECT_NE(reported.find("[3989]"), std::string::npos) << reported;
   EXPECT_EQ(printed.find("X\n"), std::string::npos) << printed;
+}
+
+TEST_F(SarTableTest, AutomaticLabelsKeepOnlyTheVaryingPositions) {
+  load("Clc1ccccc1 a\nc1ccccc1 b\nBrc1ccccc1 c\n", "c1ccccc1");
+  run("make pirtal t S.mol name=\"sar\" auto sort\n");
+  std::string s = shape("sar");
+  EXPECT_EQ(s.substr(0, s.find(" NAME_")), "3: R1:P B:S") << s << reported;
+  // The bare scaffold is decomposed without the added labels: the
+  // placeholder stands in every column, and the compound counts as skipped.
+  EXPECT_EQ(smiles("sar", "R1"), "[Br*]|[Cl*]|[H*]") << reported;
+  EXPECT_NE(printed.find("  Warning> 1 compounds were skipped"), std::string::npos) << printed;
+  // Only the kept label stays on the stored scaffold.
+  KivString scaffold = VekTable(table("sar")).getSHeader(KivString("scaffold"), KivString(""));
+  EXPECT_NE(scaffold.find(KivString("M  RGP  1")), -1) << scaffold.c_str();
 }
 
 TEST_F(SarTableTest, ArgumentErrors) {
