@@ -118,6 +118,47 @@ TEST(RGroupDecompTest, PointerInstanceListsEachPieceOnceWithItsCount) {
     for (int k = 0; k < result[r].size(); k++) free_chemical(result[r][k]);
 }
 
+// Benzene with R1 floating over the ring: a point inside the ring bonded
+// to the label outside it.
+const char* const kFloatingR1 =
+    "\n"
+    "  test\n"
+    "\n"
+    "  8  7  0  0  0  0  0  0  0  0999 V2000\n"
+    "    1.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "    0.7000    1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "   -0.7000    1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "   -1.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "   -0.7000   -1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "    0.7000   -1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "    0.2000    0.1000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "    2.9000    0.9000    0.0000 R#  0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "  1  2  2  0  0  0  0\n"
+    "  2  3  1  0  0  0  0\n"
+    "  3  4  2  0  0  0  0\n"
+    "  4  5  1  0  0  0  0\n"
+    "  5  6  2  0  0  0  0\n"
+    "  6  1  1  0  0  0  0\n"
+    "  7  8  1  0  0  0  0\n"
+    "M  RGP  1   8   1\n"
+    "M  END\n";
+
+TEST(RGroupDecompTest, FloatingLabelTakesEverySubstituentOfItsRing) {
+  Chemical s;
+  ASSERT_TRUE(s.fromMol(KivString(kFloatingR1), nullptr));
+  Chemical c = smiles("Cc1ccc(C)cc1");
+  GVector<GVector<Chemical>> handles;
+  EXPECT_EQ(ChemContainer<Chemical>::findRgoups(s.data(), &c, 1, handles, 2, nullptr), 1);
+  EXPECT_EQ(lists(handles), "R1: [C*]@1 [C*]@1");
+  ChemicalData* items[] = {c.data()};
+  GVector<GVector<ChemicalData*>> pointers;
+  ChemContainer<ChemicalData*>::findRgoups(s.data(), items, 1, pointers, 2, nullptr);
+  ASSERT_EQ(pointers.size(), 1);
+  ASSERT_EQ(pointers[0].size(), 1);
+  EXPECT_EQ(pointers[0][0]->extra, 2);
+  free_chemical(pointers[0][0]);
+}
+
 std::string progressSaid;
 int stopAtSecondDot(const char* text, int n) {
   progressSaid += std::string(text) + std::to_string(n) + ";";
