@@ -364,8 +364,8 @@ int vkMakeSARTable() {
   Sar s;
   S_VAPTAY* scaffolds = gecmptay(PT_MOL);
   if (scaffolds) {
-    if (scaffolds->size == 0 || !scaffolds->pt[0]) return wrer("%s", kSyntax);
-    s.x = perceivedCopy(static_cast<ChemicalData*>(scaffolds->pt[0]));
+    if (scaffolds->size == 0) return wrer("%s", kSyntax);
+    if (scaffolds->pt[0]) s.x = perceivedCopy(static_cast<ChemicalData*>(scaffolds->pt[0]));
   } else {
     if (!source) return wrer("%s", kSyntax);
     s.x = storedScaffold(source);
