@@ -96,8 +96,11 @@ TEST(RGroupDecompTest, ScaffoldWithoutRAtomsLeavesTheResult) {
 TEST(RGroupDecompTest, SingleListPutsEveryPieceUnderR1) {
   Decomp d = decompose("[R1]c1ccc([R2])cc1", "CCc1ccc(OC)cc1", 18);
   EXPECT_EQ(d.count, 1);
+  EXPECT_EQ(d.lists, "R1: C[C*]@1 C[O*]@1 | R2:");
   // One-atom pieces are lost: atoms left without bonds are removed.
-  EXPECT_EQ(d.lists.substr(0, 3), "R1:") << d.lists;
+  d = decompose("[R1]c1ccc([R2])cc1", "Clc1ccc(C)cc1", 18);
+  EXPECT_EQ(d.count, 1);
+  EXPECT_EQ(d.lists, "R1: | R2:");
 }
 
 TEST(RGroupDecompTest, PointerInstanceListsEachPieceOnceWithItsCount) {
