@@ -100,6 +100,36 @@ TEST_F(SarTableTest, SymmetricScaffoldGivesOneRowWhateverTheAtomOrder) {
   EXPECT_EQ(r1.substr(0, r1.find('|')), "[C*]") << r1;
 }
 
+TEST_F(SarTableTest, FloatingLabelGivesARowPerSubstituent) {
+  // Benzene with R1 floating over the ring.
+  file("float.mol",
+      "\n"
+      "  test\n"
+      "\n"
+      "  8  7  0  0  0  0  0  0  0  0999 V2000\n"
+      "    1.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.7000    1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "   -0.7000    1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "   -1.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "   -0.7000   -1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.7000   -1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.2000    0.1000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    2.9000    0.9000    0.0000 R#  0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "  1  2  2  0  0  0  0\n"
+      "  2  3  1  0  0  0  0\n"
+      "  3  4  2  0  0  0  0\n"
+      "  4  5  1  0  0  0  0\n"
+      "  5  6  2  0  0  0  0\n"
+      "  6  1  1  0  0  0  0\n"
+      "  7  8  1  0  0  0  0\n"
+      "M  RGP  1   8   1\n"
+      "M  END\n");
+  file("t.smi", "Cc1ccc(Cl)cc1 a\nBrc1ccccc1 b\n");
+  run("read smiles \"t.smi\" name=\"t\"\nread table mol \"float.mol\" name=\"S\"\nmake pirtal t S.mol name=\"sar\"\n");
+  EXPECT_EQ(smiles("sar", "R1"), "[C*]|[Cl*]|[Br*]") << reported;
+  EXPECT_EQ(cells("sar", "B"), "a|a|b");
+}
+
 TEST_F(SarTableTest, SeveralMatchesAreHighlightedUnlessAll) {
   load("c1ccccc1Cc1ccccc1 a\nCc1ccccc1 b\n", "[R1]c1ccccc1");
   run("make pirtal t S.mol name=\"sar\"\n");
