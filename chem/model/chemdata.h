@@ -768,6 +768,9 @@ public:
   // R labels on the free positions in cipRank order; added (may be null)
   // gets (entry number, R number). False when more than 19 were needed.
   bool autoAddRgroups(KivMap<int, int>* added);
+  // rgroups[index] := list (shared); the lists grow with null lists up to
+  // index first. A negative index changes nothing.
+  void setRsubstAt(int index, const GVector<Chemical>& list);
 
   // ---- library enumeration (chem/model/enumeration.cpp, enumeration.h) ----
   // The library over lists (entry n-1 for R number n; alias entry i = j:

@@ -229,3 +229,9 @@ bool ChemicalData::autoAddRgroups(KivMap<int, int>* added) {
   nice_form(0, nullptr);
   return true;
 }
+
+void ChemicalData::setRsubstAt(int index, const GVector<Chemical>& list) {
+  if (index < 0) return;
+  if (index >= rgroups.size()) rgroups.resizeDataSafe(index + 1, GVector<Chemical>());
+  rgroups.r(index) = list;
+}

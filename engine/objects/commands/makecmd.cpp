@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "chem/commands/sartable.h"    // vkMakeSARTable
 #include "chem/commands/shapeprint.h"  // vkShapeFingerprint
 #include "chem/smiles/objsearch.h"
 #include "engine/maps/mapfactor.h"   // vkMkMapFactor, vkMkTransform
@@ -202,6 +203,7 @@ int vkMake() {
     case cm_alignment: return vkAlign();
     case cm_index: return wrer("[1912] use the  write index  command");
     case cm_zdb: return vkMakeZdb();
+    case cm_pirtal: return vkMakeSARTable();
     case cm_number: return makecmd::protectVariables();
     case cm_pseudo: return mkPseudoObject();
     case cm_plot: return vkMakePlot();
