@@ -4,6 +4,8 @@
 // fixes them. The skeleton tests read the atoms in array order.
 #include "chem/depict/namerecognisers.h"
 
+#include <cstdint>
+
 #include "base/values/kivbitset.h"
 #include "base/values/numvector.h"
 #include "chem/depict/namingtables.h"
@@ -786,8 +788,14 @@ bool matchStringFromAtom(ChemicalData* chem, S_KIV_AT* atom, unsigned flags,
                          const KivString& smarts, unsigned matchFlags, NumVector<int>* mapping,
                          NumVector<int>* mapping2, GVector<Chemical>& cache, int count) {
   if (!chem || !atom || smarts.length() == 0 || chem->nAtoms() == 0) return false;
-  int index = chem->atomIndex(atom);
-  if (index < 0 || index >= chem->nAtoms()) return false;
+  // The atom must be one of chem's own: compared as addresses, not by a
+  // subtraction that means nothing for another chemical's atom.
+  std::uintptr_t first = reinterpret_cast<std::uintptr_t>(&chem->atom(0));
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(atom);
+  if (at < first || (at - first) % sizeof(S_KIV_AT) != 0 ||
+      (at - first) / sizeof(S_KIV_AT) >= std::uintptr_t(chem->nAtoms()))
+    return false;
+  int index = int((at - first) / sizeof(S_KIV_AT));
   const char* s = smarts.c_str();
   int n = smarts.length();
   int start = 0;

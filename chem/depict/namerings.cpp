@@ -18,12 +18,30 @@ int mergedKind(int a, int b, int h) {
   return 5;
 }
 
-// The first pair (i, k), i < k, whose atom sets overlap; false when none.
-bool firstOverlap(const S_RING_SYSTEM_INFO& info, int& i, int& k, int& shared) {
+// The number of atoms two systems share, from the words of their sets.
+int sharedAtoms(const KivBitSet& a, const KivBitSet& b) {
+  int n = a.nWords() < b.nWords() ? a.nWords() : b.nWords();
+  const uint32_t* wa = a.data();
+  const uint32_t* wb = b.data();
+  int h = 0;
+  for (int w = 0; w < n; ++w) h += __builtin_popcount(wa[w] & wb[w]);
+  return h;
+}
+
+// The earliest pair (i, k), i < k, whose atom sets overlap, given that no
+// pair before row `from` overlaps except perhaps pairs ending at `changed`
+// (the system that just grew; -1 none). False when no pair overlaps.
+bool firstOverlap(const S_RING_SYSTEM_INFO& info, int from, int changed, int& i, int& k,
+                  int& shared) {
   int n = info.atoms.size();
-  for (i = 0; i < n; ++i)
+  for (i = 0; i < changed; ++i) {
+    k = changed;
+    shared = sharedAtoms(info.atoms[i], info.atoms[k]);
+    if (shared >= 1) return true;
+  }
+  for (i = from; i < n; ++i)
     for (k = i + 1; k < n; ++k) {
-      shared = (info.atoms[i] & info.atoms[k]).weight();
+      shared = sharedAtoms(info.atoms[i], info.atoms[k]);
       if (shared >= 1) return true;
     }
   return false;
@@ -42,14 +60,17 @@ void get_ring_system_info(ChemicalData* chem, S_RING_SYSTEM_INFO& info, int maxA
     one.append(r);
     info.rings.append(one);
   }
-  // Every merge removes one system, so the loop ends after at most as many
-  // rounds as there were rings.
-  int i, k, shared;
-  while (firstOverlap(info, i, k, shared)) {
+  // The earliest overlapping pair merges first, as if the scan restarted
+  // from the top after every merge; only the pairs a merge can change are
+  // looked at again. Every merge removes one system, so the loop ends after
+  // at most as many rounds as there were rings.
+  int i, k, shared, from = 0, changed = -1;
+  while (firstOverlap(info, from, changed, i, k, shared)) {
     info.atoms.setAt(i, info.atoms[i] | info.atoms[k]);
     info.kinds.setAt(i, mergedKind(info.kinds[i], info.kinds[k], shared));
     info.atoms.remove(k, 1);
     info.kinds.remove(k, 1);
     info.rings.remove(k, 1);
+    from = changed = i;
   }
 }

@@ -74,6 +74,72 @@ TEST(NameRings, SystemAtomsAndLowestRing) {
   EXPECT_EQ(weights, 3 + 10);
 }
 
+// The merge as first told: restart from the top pair after every merge.
+std::string naiveKinds(ChemicalData* c) {
+  GVector<KivBitSet> atoms;
+  GVector<int> kind;
+  for (int r = 0; r < c->rings.size(); ++r) {
+    atoms.append(c->ringMask(r));
+    kind.append(1);
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < atoms.size() && !merged; ++i)
+      for (int k = i + 1; k < atoms.size() && !merged; ++k) {
+        int h = (atoms[i] & atoms[k]).weight();
+        if (!h) continue;
+        int a = kind[i], b = kind[k];
+        int m = a == 1 ? (b == 1 ? (h == 1 ? 2 : 3) : b == 3 ? 4 : 5) : (a == 3 && b == 1 ? 4 : 5);
+        atoms.setAt(i, atoms[i] | atoms[k]);
+        kind.setAt(i, m);
+        atoms.remove(k, 1);
+        kind.remove(k, 1);
+        merged = true;
+      }
+  }
+  std::string s;
+  for (int i = 0; i < kind.size(); ++i) s += char('0' + kind[i]);
+  return s;
+}
+
+TEST(NameRings, MergeOrderAsARestartedScan) {
+  const char* const cases[] = {
+      "C1CC2CC3CC1CC(C2)C3",                            // adamantane
+      "CC12CCC3C(CCC4CC(=O)CCC34C)C1CCC2O",             // a steroid
+      "C1CC11CCC2(CC1)CCC1(CC2)CC1",                    // spiro chain
+      "c1ccc2c(c1)ccc1c2ccc2ccccc21",                   // chrysene-like
+      "C1CC1C1CC1.C1CC2(C1)CC1(C2)CC1",                 // separate systems
+      "C12C3C4C1C5C2C3C45",                             // cubane
+      "C1CC2C3CCC4CCC(C1)C2C34",                        // a cage
+      "c1cc2ccc3cccc4ccc(c1)c2c34",                     // pyrene
+      "C1CCC2(CC1)CC1(CCCCC1)CC1(C2)CCCC1",             // three spiro rings on one
+  };
+  for (const char* text : cases) {
+    Chemical c = smiles(text);
+    EXPECT_EQ(kinds(text), naiveKinds(c.data())) << text;
+  }
+}
+
+// A chain of n five-membered rings, each spiro-joined to the next.
+std::string spiroChain(int n) {
+  std::string s = "C2CC";
+  for (int i = 2; i <= n; ++i) {
+    int open = i % 2 + 1, close = (i - 1) % 2 + 1;
+    s += "C" + std::to_string(open) + "(C" + std::to_string(close) + ")CC";
+  }
+  return s + "C" + std::to_string(n % 2 + 1);
+}
+
+TEST(NameRings, LargeChemicals) {
+  std::string spiro = spiroChain(150);  // about 600 atoms, one system
+  Chemical c = smiles(spiro.c_str());
+  ASSERT_EQ(c->rings.size(), 150);
+  EXPECT_EQ(kinds(spiro.c_str()), "5");
+  std::string rings;
+  for (int i = 0; i < 100; ++i) rings += "C1CCCCC1";
+  EXPECT_EQ(kinds(rings.c_str()), std::string(100, '1'));
+}
+
 TEST(NameRings, SizeLimitLeavesLargerRingsOut) {
   EXPECT_EQ(kinds("C1Cc2ccccc2C1", 5), "1");   // indane: the benzene ring left out
   EXPECT_EQ(kinds("C1Cc2ccccc2C1", -1), "3");
