@@ -163,7 +163,7 @@ void ending(S_NAME_WORK& w, std::string& text, const std::string& attachText) {
   int bo = w.bondOrder;
   int d = w.info.bondCount[2], t = w.info.bondCount[3];
   bool saturated = d + t + w.info.bondCount[4] == 0;
-  if (w.monoHet()) {
+  if (w.monoHet() && w.n <= 10) {
     if (bo == 0) {
       if (w.total == 0 && (w.hwFlags & 16)) text += "e";
     } else {
@@ -262,8 +262,11 @@ std::string nameAssemble(S_NAME_WORK& w, bool& enclose, bool& ok) {
     carbonStem(w, text);
   }
   if (w.bondOrder != 0) {
-    if (w.monoHet()) {
+    if (w.monoHet() && w.n <= 10) {
       text += "-" + num(w.locant(0)) + "-";
+    } else if (w.monoHet()) {
+      int d = w.info.bondCount[2] + w.info.bondCount[3] + w.info.bondCount[4];
+      attachText = std::string(d == 0 ? "an" : "") + "-" + num(w.locant(0)) + "-";
     } else if (w.allRing && w.info.cyclic && w.info.ringCode != 1) {
       for (int j = 0; j < w.n; ++j)
         if (w.at(j)->flags & 0x100) {

@@ -421,7 +421,34 @@ void bicyclicCandidates(ChemicalData* c, S_KIV_AT* b, std::vector<Chain>& cands)
   }
 }
 
+// The atoms of ring r that lie in two or more rings; b gets the last.
+int sharedAtoms(ChemicalData* c, int r, S_KIV_AT** b) {
+  const GVector<uint16_t>& ring = c->rings[r];
+  int shared = 0;
+  for (int p = 0; p < ring.size(); ++p) {
+    S_KIV_AT* a = &c->atom(ring[p]);
+    if (nameRingCount(a) >= 2) {
+      ++shared;
+      if (b) *b = a;
+    }
+  }
+  return shared;
+}
+
 }  // namespace namechain_cpp
+
+void ringNumberings(ChemicalData* chem, S_KIV_AT* start, std::vector<Array<S_KIV_AT*>>& out) {
+  using namespace namechain_cpp;
+  out.clear();
+  int r = chem->findAtomRing(start);
+  if (r < 0 || r >= chem->rings.size()) return;
+  S_KIV_AT* b = nullptr;
+  int shared = sharedAtoms(chem, r, &b);
+  if (shared == 1)
+    spiroCandidates(chem, b, out);
+  else if (shared >= 2)
+    bicyclicCandidates(chem, b, out);
+}
 
 int nameRingCount(const S_KIV_AT* a) {
   int k = 0;
@@ -560,16 +587,7 @@ int ChemicalData::chainFromAtom(S_KIV_AT* start, Array<S_KIV_AT*>& out, KivBitSe
   int r = findAtomRing(start);
   if (r < 0 || r >= rings.size()) return 0;
   const GVector<uint16_t>& ring = rings[r];
-  int shared = 0;
-  S_KIV_AT* b = nullptr;
-  for (int p = 0; p < ring.size(); ++p) {
-    S_KIV_AT* a = &atom(ring[p]);
-    if (nameRingCount(a) >= 2) {
-      ++shared;
-      b = a;
-    }
-  }
-  if (shared == 0) {
+  if (sharedAtoms(this, r, nullptr) == 0) {
     int at = 0, m = ring.size();
     for (int p = 0; p < m; ++p)
       if (&atom(ring[p]) == start) at = p;
@@ -581,10 +599,7 @@ int ChemicalData::chainFromAtom(S_KIV_AT* start, Array<S_KIV_AT*>& out, KivBitSe
     return out.count;
   }
   std::vector<Chain> cands;
-  if (shared == 1)
-    spiroCandidates(this, b, cands);
-  else
-    bicyclicCandidates(this, b, cands);
+  ringNumberings(this, start, cands);
   if (cands.empty()) return 0;
   int pick = chooseChain(cands.data(), int(cands.size()), start, parent);
   if (pick >= 0) out = cands[size_t(pick)];

@@ -8,6 +8,7 @@
 #define VKB_CHEM_DEPICT_NAMECHAIN_H
 
 #include <cstdint>
+#include <vector>
 
 #include "base/values/kivarray.h"
 
@@ -40,6 +41,13 @@ int chaincmp(const S_CHAIN_INFO& a, const S_CHAIN_INFO& b, bool parent);
 // The index of the chosen numbering among count orders of the same atoms;
 // -1 when count is below 1. atom: the attachment atom of a substituent.
 int chooseChain(Array<S_KIV_AT*>* candidates, int count, S_KIV_AT* atom, bool parent);
+// The candidate numberings of the spiro or fused/bridged two-ring system
+// holding the ring atom start (none for a single ring), in the order
+// chooseChain receives them.
+void ringNumberings(ChemicalData* chem, S_KIV_AT* start, std::vector<Array<S_KIV_AT*>>& out);
+// The driver's census of the characteristic groups of a fragment: each
+// row's state, structtype, ig_min and ig_max.
+void nameCensus(ChemicalData* chem);
 // qsort order of two S_KIV_AT* by ascending neighbour count.
 int cmp_at_nbo(const void* a, const void* b);
 

@@ -148,7 +148,9 @@ bool wholeMoleculeName(ChemicalData* c, Array<S_KIV_AT*>& carbons, KivString& na
   return false;
 }
 
-void census(ChemicalData* c) {
+}  // namespace namedriver_cpp
+
+void nameCensus(ChemicalData* c) {
   structtype = 0;
   ig_min = -1;
   ig_max = 0;
@@ -172,6 +174,8 @@ void census(ChemicalData* c) {
   for (int r = 0; r < kUpacGroupRows && groups[r].kind != 0; ++r)
     if (groups[r].state == 1) groups[r].state = 0;
 }
+
+namespace namedriver_cpp {
 
 bool skipStart(S_KIV_AT* a) {
   if (isFormyl(a, 0) && structtype != 42) return true;
@@ -225,7 +229,7 @@ int ChemicalData::chains(KivString& name) {
                    [](const S_KIV_AT* x, const S_KIV_AT* y) { return x->nNbr < y->nNbr; });
 
   if (wholeMoleculeName(this, carbons, name)) return name.length();
-  census(this);
+  nameCensus(this);
 
   S_RING_SYSTEM_INFO systems;
   get_ring_system_info(this, systems, -1);

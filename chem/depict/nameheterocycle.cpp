@@ -96,7 +96,11 @@ bool nameHeterocycle(S_NAME_WORK& w, std::string& text) {
   if (w.info.bondCount[3] > 0) return false;
   bool mono = w.monoHet();
   std::string triv;
-  if (mono) {
+  // Above ten atoms there is no ring-size stem: the ring is named as the
+  // carbocycle with replacement prefixes ("oxa-cyclododecane"), its double
+  // bonds by locants rather than hydro prefixes.
+  bool large = mono && w.n > 10;
+  if (mono && !large) {
     int cleared = 0;
     triv = trivial(w, cleared);
     w.hwFlags = 31 & ~cleared;
@@ -135,6 +139,7 @@ bool nameHeterocycle(S_NAME_WORK& w, std::string& text) {
       text += locants;
       if (w.heteroTotal > 1) text += "-";
     }
+    if (large) replacement += "a";
     if (w.retained.empty()) text += !triv.empty() && !(w.hwFlags & 4) ? triv : replacement;
   }
   return true;

@@ -172,8 +172,11 @@ bool nameNumber(S_NAME_WORK& w) {
       if (het) crit.push_back({&w.senior, 0});
       if (w.total > 0) crit.push_back({&w.principal, 0});
       if (het && w.bondOrder != 0) crit.push_back({&w.attach, 0});
-      if (het) crit.push_back({&w.saturation, 0});
-      if (multiple > 0 && !het && !w.benzene) crit.push_back({&w.bonds, 2});
+      // A heteromonocycle above ten atoms names its double bonds by
+      // locants, as a carbocycle does, not by hydro prefixes.
+      bool large = w.monoHet() && w.n > 10;
+      if (het && !large) crit.push_back({&w.saturation, 0});
+      if (multiple > 0 && (!het || large) && !w.benzene) crit.push_back({&w.bonds, 2});
       if (w.branches.count > 0) {
         crit.push_back({&w.subst, 0});
         crit.push_back({&w.subst, 3});
