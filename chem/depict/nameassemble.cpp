@@ -21,7 +21,10 @@ bool amineParent(const S_NAME_WORK& w) { return w.bondOrder == 0 && w.info.princ
 
 void prefixes(S_NAME_WORK& w, std::string& text) {
   int nb = w.branches.count;
-  bool singleRing = w.bondOrder == 0 && w.info.cyclic && !w.info.heteroRing && w.total == 0 && nb == 1;
+  // A ring with double bonds (benzene aside) numbers them first: its one
+  // prefix then needs its locant too.
+  bool singleRing = w.bondOrder == 0 && w.info.cyclic && !w.info.heteroRing && w.total == 0 &&
+                    nb == 1 && w.info.bondCount[2] + w.info.bondCount[3] == 0;
   bool ethane = w.bondOrder == 0 && w.info.principalGroup == 0 && w.n == 2 && nb == 1;
   bool omit = singleRing || ethane;
   bool ringSystem = w.info.cyclic && w.info.ringCode != 1;
@@ -40,7 +43,10 @@ void prefixes(S_NAME_WORK& w, std::string& text) {
         if (m > 0) text += ",";
         if (bk.kind == 7 && amineParent(w)) {
           text += "N";
-          if (!(w.total == 1 || w.n < 2)) text += num(bk.pos);
+          if (!(w.total == 1 || w.n < 2))
+            text += num(bk.pos);
+          else
+            text += std::string(size_t(bk.orderKey > 0 ? bk.orderKey : 0), '\'');
         } else if (jEster) {
           if (w.total >= 2) text += num(bk.pos);
         } else {
@@ -50,12 +56,14 @@ void prefixes(S_NAME_WORK& w, std::string& text) {
       used[size_t(k)] = 1;
       ++m;
     }
-    if ((w.n > 1 && !omit && (!jEster || w.total > 1)) || amineParent(w) || ringSystem) text += "-";
-    text += str(get_multi_prefix(m));
+    if (jEster ? (writeLocants && w.total > 1)
+               : ((w.n > 1 && !omit) || amineParent(w) || ringSystem))
+      text += "-";
     bool enclose = bj.enclose && !(jEster && w.total == 1);
-    if (enclose) text += "(";
-    text += str(bj.name);
-    if (enclose) text += ")";
+    std::string name = str(bj.name);
+    bool compound = bj.kind == 16 || nameCompound(name) ||
+                    (bj.kind == 7 && name.size() > 5 && name.compare(name.size() - 5, 5, "amino") == 0);
+    text += nameMultiplied(m, name, enclose, compound);
     if (jEster) text += " ";
   }
 }
@@ -98,6 +106,10 @@ std::string principalLocants(S_NAME_WORK& w) {
       out += num(l);
     }
   return out;
+}
+
+bool unsaturated(const S_NAME_WORK& w) {
+  return w.info.bondCount[2] + w.info.bondCount[3] + w.info.bondCount[4] > 0;
 }
 
 bool finalE(S_NAME_WORK& w) { return !w.hetRing() || (w.hwFlags & 16); }
@@ -148,7 +160,11 @@ void carbonStem(S_NAME_WORK& w, std::string& text) {
       text += "cyclo";
   }
   int n = w.n;
-  if (w.termOxo == 44 && n >= 1 && n < countNames(Oxo_cnbr_prefix)) {
+  // An unsaturated acyl chain takes the alkane stem, its double bonds and
+  // "oyl" ("prop-2-enoyl"): the ending adds the "o".
+  if (w.termOxo && unsaturated(w)) {
+    text += str(get_alkanes_prefix(n));
+  } else if (w.termOxo == 44 && n >= 1 && n < countNames(Oxo_cnbr_prefix)) {
     text += Oxo_cnbr_prefix[n];
   } else if (w.termOxo == 45 && n == 1) {
     text += "thioform";
@@ -204,6 +220,11 @@ void ending(S_NAME_WORK& w, std::string& text, const std::string& attachText) {
   }
   if (bo == 0 && w.info.bondCount[4] > 0) text += "en";
   text += attachText;
+  if (w.termOxo && (bo == 1 || bo == 4)) {
+    text += w.termOxo == 45 ? "ethioyl" : "oyl";
+    if (bo == 4) text += "oxy";
+    return;
+  }
   switch (bo) {
     case 4:
       text += (w.termOxo || w.n > 4) ? "yloxy" : "oxy";
@@ -224,6 +245,19 @@ void ending(S_NAME_WORK& w, std::string& text, const std::string& attachText) {
 }
 
 }  // namespace nameassemble_cpp
+
+bool nameCompound(const std::string& name) {
+  for (char c : name)
+    if (c < 'a' || c > 'z') return true;
+  return false;
+}
+
+std::string nameMultiplied(int m, const std::string& name, bool enclose, bool compound) {
+  if (m <= 1) return enclose ? "(" + name + ")" : name;
+  if (!compound && !enclose) return nameassemble_cpp::str(get_multi_prefix(m)) + name;
+  std::string times = m == 2 ? "bis" : m == 3 ? "tris" : nameassemble_cpp::str(get_multi_prefix(m)) + "kis";
+  return times + "(" + name + ")";
+}
 
 std::string nameAssemble(S_NAME_WORK& w, bool& enclose, bool& ok) {
   using namespace nameassemble_cpp;

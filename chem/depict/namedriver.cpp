@@ -130,6 +130,10 @@ bool wholeMoleculeName(ChemicalData* c, Array<S_KIV_AT*>& carbons, KivString& na
     if (row.kind < 1 || row.kind > 99 || !row.enabled) continue;
     bool applies;
     if (row.recognise) {
+      // The skeleton rows of whole molecules are hydrocarbons (the carbonic
+      // dihalide row reads its carbon's neighbours itself): the carbons
+      // alone must be the whole fragment.
+      if (row.kind != 10 && carbons.count != c->nAtoms()) continue;
       applies = row.recognise(carbons);
     } else {
       if (row.queryCache.isEmpty()) {
@@ -277,5 +281,9 @@ int ChemicalData::chains(KivString& name) {
   if (best.count == 0) return 0;
   bool enclose = false;
   name = chain_name(best, enclose, 0, KivString());
+  // An atom left unnamed means a part of the structure is missing from the
+  // name: it would name another compound.
+  for (int i = 0; i < n && !name.isEmpty(); ++i)
+    if (atom(i).flags & kUnnamed) name = KivString("");
   return name.length();
 }

@@ -123,6 +123,18 @@ bool nameHeterocycle(S_NAME_WORK& w, std::string& text) {
     if (c == 0) continue;
     if (c == w.heteroTotal) allSame = true;
     const char* stem = Heterocycles_suffix[i - 1];
+    if (large) {
+      // Each kind with its own locants: "1,9-dioxa-2,8-disila".
+      if (w.heteroTotal > 1) {
+        if (openEnd(text) && text.back() != '-') text += "-";
+        text += locants + "-";
+      }
+      text += str(get_multi_prefix(c)) + stem + "a";
+      locants.clear();
+      nLocants = 0;
+      w.lastKind = i - 1;
+      continue;
+    }
     if (mono && !replacement.empty() && (c != 1 || stem[0] != 'a')) replacement += "a";
     replacement += str(get_multi_prefix(c)) + stem;
     w.lastKind = i - 1;
@@ -134,12 +146,11 @@ bool nameHeterocycle(S_NAME_WORK& w, std::string& text) {
       nLocants = 0;
     }
   }
-  if (mono) {
+  if (mono && !large) {
     if ((!allSame || w.heteroTotal != w.n) && (w.hwFlags & 2)) {
       text += locants;
       if (w.heteroTotal > 1) text += "-";
     }
-    if (large) replacement += "a";
     if (w.retained.empty()) text += !triv.empty() && !(w.hwFlags & 4) ? triv : replacement;
   }
   return true;

@@ -119,16 +119,18 @@ bool compositeAmino(S_NAME_WORK& w, int i, S_KIV_AT* b) {
   int distinct = int(list.size()), total = 0;
   std::vector<char> used(list.size(), 0);
   std::string text;
+  bool wrapped = false;
   for (size_t j = 0; j < list.size(); ++j) {
     if (used[j]) continue;
     if (!text.empty()) text += "-";
     int m = collect(list, used, j);
     if (m > 1) distinct -= m - 1;
-    text += str(get_multi_prefix(m));
-    if (list[j].enclose) text += "(";
-    text += str(list[j].name);
+    std::string name = str(list[j].name);
+    // "(phenyl-methyl)amino": the parentheses close before "amino", which
+    // would otherwise read as part of the last prefix inside.
+    text += nameMultiplied(m, name, list[j].enclose, nameCompound(name));
+    wrapped |= list[j].enclose || (m > 1 && nameCompound(name));
     if (list.size() == 1) text += "amino";
-    if (list[j].enclose) text += ")";
   }
   for (const Entry& e : list) total += e.length;
   if (distinct != 1) {
@@ -137,7 +139,7 @@ bool compositeAmino(S_NAME_WORK& w, int i, S_KIV_AT* b) {
   } else if (list.size() != 1) {
     text += "amino";
   }
-  addBranch(w, i, KivString(text.c_str()), distinct > 1, total, 7);
+  addBranch(w, i, KivString(text.c_str()), distinct > 1 || wrapped, total, 7);
   return true;
 }
 
@@ -150,6 +152,7 @@ bool compositeSulfur(S_NAME_WORK& w, int i, S_KIV_AT* a, S_KIV_AT* b, const S_UP
     int t = bondCode(b, m);
     if (m->element() == EL_O && t == 2 && m->nNbr == 1) {
       ++ox;
+      m->flags &= ~kUnnamed;  // named by the ending
       continue;
     }
     Entry e;
@@ -184,11 +187,9 @@ bool compositeSulfur(S_NAME_WORK& w, int i, S_KIV_AT* a, S_KIV_AT* b, const S_UP
       if (m > 1) distinct -= m - 1;
       bool enclose = list[j].enclose;
       if (distinct == 1 && kind == 8 && v > 2) enclose = true;
-      text += str(get_multi_prefix(m));
-      if (enclose) text += "(";
-      text += str(list[j].name);
+      std::string name = str(list[j].name);
+      text += nameMultiplied(m, name, enclose, nameCompound(name));
       if (distinct == 1) text += ending;
-      if (enclose) text += ")";
     }
     // Identical names got the ending inside the loop already: a second one
     // after it would name another group.
@@ -224,12 +225,48 @@ void consume(ChemicalData* c, const NumVector<int>& matched) {
   }
 }
 
+// The first atom from b, away from a, that has other than two neighbours.
+S_KIV_AT* behind(S_KIV_AT* a, S_KIV_AT* b, int guardMax) {
+  S_KIV_AT* prev = a;
+  S_KIV_AT* x = b;
+  // Bounded by the atom count: a two-neighbour walk cannot revisit.
+  for (int guard = 0; x->nNbr == 2 && guard < guardMax; ++guard) {
+    S_KIV_AT* next = x->nbr[0] == prev ? x->nbr[1] : x->nbr[0];
+    prev = x;
+    x = next;
+  }
+  return x;
+}
+
+// That atom is a carbon of a lone six-membered carbon ring.
+bool benzeneBehind(ChemicalData* c, S_KIV_AT* a, S_KIV_AT* b) {
+  S_KIV_AT* x = behind(a, b, c->nAtoms());
+  if (x->element() != EL_C || nameRingCount(x) != 1) return false;
+  int r = c->findAtomRing(x);
+  if (r < 0 || r >= c->rings.size() || c->rings[r].size() != 6) return false;
+  for (int p = 0; p < 6; ++p) {
+    const S_KIV_AT& m = c->atom(c->rings[r][p]);
+    if (m.element() != EL_C || nameRingCount(&m) != 1) return false;
+  }
+  return true;
+}
+
+// A carbon doubly bonded to an oxygen.
+bool carbonyl(S_KIV_AT* x) {
+  if (x->element() != EL_C) return false;
+  for (int q = 0; q < x->nNbr; ++q)
+    if (x->nbr[q]->element() == EL_O && bondCode(x, x->nbr[q]) == 2) return true;
+  return false;
+}
+
 // One neighbour b of chain atom a at position i. False empties the name.
 bool neighbour(S_NAME_WORK& w, int i, S_KIV_AT* a, S_KIV_AT* b) {
   ChemicalData* c = w.chem;
   bool parent = w.bondOrder == 0;
   if (nameRingCount(b) > 0 && heteroIndex(b->element()) > 0) {
-    if (!nestedBranch(w, i, b, bondCode(a, b), b->element(), 0, true)) return false;
+    // Recorded as 1000 plus the element, so that a ring nitrogen or sulfur
+    // is not taken for an amine N-substituent (7) or a sulfur prefix (16).
+    if (!nestedBranch(w, i, b, bondCode(a, b), 1000 + b->element(), 0, true)) return false;
     ++w.subst[size_t(i)];
     return true;
   }
@@ -243,10 +280,20 @@ bool neighbour(S_NAME_WORK& w, int i, S_KIV_AT* a, S_KIV_AT* b) {
                     (!parent || !principalRow || w.info.principalMode == 0);
     const KivString& pattern = useChain ? g.chainSmarts : g.smarts;
     if (pattern.isEmpty()) continue;
+    // The ester pattern anchored at an oxygen also matches an acyloxy group
+    // on the chain (the alkoxy carbon in the chain): that is no ester of
+    // this chain, and the ether row names it.
+    if (g.kind == 2 && !useChain && !carbonyl(a) && !carbonyl(b)) continue;
+    // The named alkyl and aryl rows (patterns only) start at a carbon: their
+    // "[C,H0]" would take a silicon or other bare atom for one.
+    if (!g.recognise && b->element() != EL_C) continue;
     NumVector<int> matched;
     if (!matchStringFromAtom(c, b, 0, pattern, kMatchMark, &matched, nullptr,
                              useChain ? g.chainSmartsCache : g.smartsCache, -1))
       continue;
+    // The aryl-alkyl names say phenyl: another ring behind the chain is
+    // named as a carbon substituent.
+    if (g.kind == 103 && !benzeneBehind(c, a, b)) continue;
     // Consumption.
     if (g.kind >= 6 && g.kind <= 10) {
       b->flags &= ~kUnnamed;
@@ -303,12 +350,14 @@ bool neighbour(S_NAME_WORK& w, int i, S_KIV_AT* a, S_KIV_AT* b) {
         break;
       case 6:
         if (parent && principalRow) {
-          ++w.principal[p];
+          // The order key counts the nitrogens of this atom, so that the
+          // assembly can tell N from N' on a one-atom parent.
+          int nth = w.principal[p]++;
           ++w.total;
           for (int q = 0; q < b->nNbr; ++q) {
             S_KIV_AT* m = b->nbr[q];
             if (!unnamed(m)) continue;
-            if (!nestedBranch(w, i, m, 1, 7, 0, false)) return false;
+            if (!nestedBranch(w, i, m, 1, 7, nth, false)) return false;
             ++w.subst[p];
           }
         } else if (b->nNbr == 1) {
@@ -347,15 +396,14 @@ bool neighbour(S_NAME_WORK& w, int i, S_KIV_AT* a, S_KIV_AT* b) {
         break;
       }
       case 103: {
-        S_KIV_AT* prev = a;
-        S_KIV_AT* x = b;
-        // Bounded by the atom count: a two-neighbour walk cannot revisit.
-        for (int guard = 0; x->nNbr == 2 && guard < c->nAtoms(); ++guard) {
-          S_KIV_AT* next = x->nbr[0] == prev ? x->nbr[1] : x->nbr[0];
-          prev = x;
-          x = next;
-        }
-        if (!nestedBranch(w, i, x, 1, 6, 0, true, KivString(g.prefix))) return false;
+        S_KIV_AT* x = behind(a, b, c->nAtoms());
+        // On a double bond the group is the ylidene ("benzylidene"), not
+        // the alkyl the row names.
+        int t = bondCode(a, b);
+        std::string prefix = g.prefix;
+        if (t == 2) prefix += "idene";
+        if (t == 3) return false;
+        if (!nestedBranch(w, i, x, 1, 6, 0, true, KivString(prefix.c_str()))) return false;
         ++w.subst[p];
         break;
       }
@@ -428,7 +476,12 @@ void nameRetained(S_NAME_WORK& w) {
   for (int r = 0; r < kUpacRetainRows && retains[r].kind != 0; ++r) {
     S_UPAC_RETAIN& row = retains[r];
     if (!row.enabled) continue;
-    bool fits = w.bondOrder == 0 ? (row.kind >= 100 && row.kind <= 999) : row.kind >= 1000;
+    // Vinyl and allyl name substituents on a single bond (or through an
+    // ether oxygen); on a double bond they would name another group.
+    // An acyl chain (terminal oxo) is no vinyl or allyl either.
+    bool fits = w.bondOrder == 0 ? (row.kind >= 100 && row.kind <= 999)
+                                 : row.kind >= 1000 && (w.bondOrder == 1 || w.bondOrder == 4) &&
+                                       w.termOxo == 0;
     if (!fits || !applies(c, row, *w.chain)) continue;
     w.retained = row.name ? row.name : "";
     if (w.bondOrder == 4 && row.kind == 1001) w.retained += "oxy";

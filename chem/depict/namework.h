@@ -54,5 +54,12 @@ bool nameHeterocycle(S_NAME_WORK& w, std::string& text);
 // The Hantzsch-Widman stem and ending of a heteromonocycle.
 void nameHwStem(S_NAME_WORK& w, std::string& text);
 std::string nameAssemble(S_NAME_WORK& w, bool& enclose, bool& ok);
+// m copies of a prefix: "di", "tri" ... before a plain name, "bis(",
+// "tris(" ... around a compound one (substituted, locants, composite) so
+// that the multiplier cannot be read as part of it; enclose wraps a single
+// copy in parentheses.
+std::string nameMultiplied(int m, const std::string& name, bool enclose, bool compound);
+// The name holds more than letters (locants, hyphens, parentheses).
+bool nameCompound(const std::string& name);
 
 #endif
