@@ -97,6 +97,32 @@ TEST(SystematicNames, OneRowPerRule) {
   for (const Case& k : cases) EXPECT_EQ(nameOf(k.smiles), k.name) << k.smiles;
 }
 
+// Names that a name parser would read as another structure if written by
+// the plain rules: each row is a form that had to be settled.
+TEST(SystematicNames, NamesReadBackAsTheInput) {
+  const Case cases[] = {
+      {"CCNC(=O)NCC", "bis(ethylamino)-methanone"},      // not "diethylamino"
+      {"CCSC(SCC)C", "1,1-bis(ethylsulfanyl)-ethane"},
+      {"CCOC(=O)NCC1=CC=CC=C1", "ethoxy-((phenyl-methyl)amino)-methanone"},
+      {"N#CC(=CC1=CC=CC=C1)C#N", "2-benzylidene-propanedinitrile"},
+      {"N#CC(=Cc1ccc2OCOc2c1)C#N",                        // no benzyl name for another ring
+       "2-((7,9-dioxa-bicyclo[4.3.0]nona-1(6),2,4-trien-3-yl)-methylene)-propanedinitrile"},
+      {"CCCCCC[CH](CC=CCCCCCCCC(=O)OC)OC(C)=O",          // the acetate is no second ester
+       "methyl 12-acetyloxy-octadec-9-enoate"},
+      {"C1CC(OC2CCC=C2)C=C1", "3-cyclopent-2-enyloxy-cyclopent-1-ene"},
+      {"N=C(NC1=CC=CC=C1)NC2=CC=CC=C2", "1-imino-N,N'-diphenyl-methanediamine"},
+      {"CNC(C)C", "N-methyl-propan-2-amine"},             // not the hydrocarbon isobutane
+      {"C[Si](C)(C)CC1=CC=CC=C1", ""},                    // "[C,H0]" is no tert-butyl here
+      {"CC=CC(=O)Cl", "but-2-enoyl chloride"},
+      {"CC(=C)C(=O)NCNC(=O)C(C)=C",                       // an acyl is no allyl
+       "2-methyl-1-((((2-methyl-prop-2-enoyl)amino)-methyl)amino)-prop-2-en-1-one"},
+      {"NC1=NC(=NC(=N1)N)N2CCCCC2", "6-(piperidin-1-yl)-1,3,5-triazine-2,4-diamine"},
+      {"CCOC(=O)c1ccc2ccccc2c1", "ethyl bicyclo[4.4.0]deca-1,3,5,7,9-pentaene-8-carboxylate"},
+      {"C[Si]1(C)CCCCCCCCCO1", "2,2-dimethyl-1-oxa-2-silacycloundecane"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(nameOf(k.smiles), k.name) << k.smiles;
+}
+
 TEST(SystematicNames, AromaticAndKekuleInputNameAlike) {
   const Case pairs[] = {
       {"c1ccncc1", "C1=CC=NC=C1"},
