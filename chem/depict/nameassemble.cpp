@@ -293,6 +293,11 @@ std::string nameAssemble(S_NAME_WORK& w, bool& enclose, bool& ok) {
   } else if (w.monoHet() && w.n <= 10) {
     if (w.hwFlags & 8) nameHwStem(w, text);
   } else {
+    // Stems end at a hundred carbons.
+    if (get_alkanes_prefix(w.n).isNull()) {
+      ok = false;
+      return std::string();
+    }
     carbonStem(w, text);
   }
   if (w.bondOrder != 0) {

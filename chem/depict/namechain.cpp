@@ -30,6 +30,32 @@ int more(int a, int b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
 int heteroIndexOf(const S_KIV_AT* a) { return heteroIndex(a->element()); }
 
+// The answers of the group recognisers for the atoms of the chemical being
+// named, by atom and row: bit 0 computed, bits 1-3 roles 1, 2 and 0. The
+// chain search asks the same atoms again for every candidate path; the
+// answers depend on the structure only, which naming does not change.
+struct RecogniserCache {
+  const ChemicalData* chem = nullptr;
+  int atoms = 0;
+  std::vector<uint8_t> bits;
+  long long work = 0;  // path atoms summarised for this chemical
+};
+RecogniserCache cache;
+
+bool accepts(S_KIV_AT* b, int r, int role) {
+  const ChemicalData* owner = cache.chem;
+  int i = owner ? owner->atomIndex(b) : -1;
+  if (i < 0 || i >= cache.atoms || r < 0 || r >= kUpacGroupRows) return groups[r].recognise(b, role);
+  uint8_t& v = cache.bits[size_t(i) * kUpacGroupRows + size_t(r)];
+  if (!(v & 1)) {
+    v = 1;
+    if (groups[r].recognise(b, 1)) v |= 2;
+    if (groups[r].recognise(b, 2)) v |= 4;
+    if (groups[r].recognise(b, 0)) v |= 8;
+  }
+  return (v & (role == 1 ? 2 : role == 2 ? 4 : 8)) != 0;
+}
+
 // Counts the neighbour b of a chain atom into the group tallies.
 void countGroups(S_KIV_AT* b, S_CHAIN_INFO& info) {
   for (int r = ig_min < 0 ? 0 : ig_min; r <= ig_max && !endRow(r); ++r) {
@@ -38,11 +64,11 @@ void countGroups(S_KIV_AT* b, S_CHAIN_INFO& info) {
     int number = r + 1;
     bool indexed = number <= kPrincipalRows;
     if (g.kind == 1 || g.kind == 2) {
-      if (g.recognise(b, 1) && indexed) ++info.groupCount[number];
-      if (b->element() != EL_C && g.recognise(b, 2) && indexed) ++info.groupInChainCount[number];
+      if (indexed && accepts(b, r, 1)) ++info.groupCount[number];
+      if (indexed && b->element() != EL_C && accepts(b, r, 2)) ++info.groupInChainCount[number];
       continue;
     }
-    if (!g.recognise(b, 0)) continue;
+    if (!accepts(b, r, 0)) continue;
     switch (g.kind) {
       case 3:
       case 6:
@@ -249,7 +275,7 @@ void groupPhase(Survivors& s, int length) {
         if (!a) continue;
         for (int q = 0; q < a->nNbr; ++q) {
           S_KIV_AT* b = a->nbr[q];
-          if (nameRingCount(b) == 0 && g.recognise(b, 0)) ++score.r(i);
+          if (nameRingCount(b) == 0 && accepts(b, r, 0)) ++score.r(i);
         }
       }
       s.keepBest(score);
@@ -437,6 +463,16 @@ int sharedAtoms(ChemicalData* c, int r, S_KIV_AT** b) {
 
 }  // namespace namechain_cpp
 
+void nameChainReset(const ChemicalData* chem) {
+  using namespace namechain_cpp;
+  cache.chem = chem;
+  cache.atoms = chem ? chem->nAtoms() : 0;
+  cache.bits.assign(size_t(cache.atoms) * kUpacGroupRows, 0);
+  cache.work = 0;
+}
+
+bool nameChainOverBudget() { return namechain_cpp::cache.work > kNameChainBudget; }
+
 void ringNumberings(ChemicalData* chem, S_KIV_AT* start, std::vector<Array<S_KIV_AT*>>& out) {
   using namespace namechain_cpp;
   out.clear();
@@ -468,6 +504,7 @@ void get_chain_info(ChemicalData* chem, Array<S_KIV_AT*>& chain, S_CHAIN_INFO& i
   info.length = 0;
   int n = chain.count;
   if (n == 0) return;
+  cache.work += n;
   info.length = n;
   info.ringCode = 0;
   info.cyclic = 1;
@@ -569,7 +606,7 @@ int ChemicalData::chainFromAtom(S_KIV_AT* start, Array<S_KIV_AT*>& out, KivBitSe
     best.length = 0;
     S_AT_TREE_NODE* bestNode = nullptr;
     Chain path;
-    for (int i = 0; i < nodes.count; ++i) {
+    for (int i = 0; i < nodes.count && !nameChainOverBudget(); ++i) {
       S_AT_TREE_NODE* node = nodes[i];
       if (!node) continue;
       if (node->findPathToRoot(this, &path, nullptr, carbonOnly, false) <= 0) continue;

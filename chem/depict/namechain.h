@@ -48,6 +48,13 @@ void ringNumberings(ChemicalData* chem, S_KIV_AT* start, std::vector<Array<S_KIV
 // The driver's census of the characteristic groups of a fragment: each
 // row's state, structtype, ig_min and ig_max.
 void nameCensus(ChemicalData* chem);
+// Starts the naming of chem: forgets the recogniser answers kept for the
+// previous chemical and the work counted on it.
+void nameChainReset(const ChemicalData* chem);
+// The chain search summarised more path atoms than a naming may take (a
+// large chemical then gets the empty name rather than a long wait).
+enum : long long { kNameChainBudget = 500000 };
+bool nameChainOverBudget();
 // qsort order of two S_KIV_AT* by ascending neighbour count.
 int cmp_at_nbo(const void* a, const void* b);
 

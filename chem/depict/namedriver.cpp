@@ -216,6 +216,7 @@ int ChemicalData::chains(KivString& name) {
   using namespace namedriver_cpp;
   name = KivString("");
   initialization();
+  nameChainReset(this);
   int n = nAtoms();
   for (int i = 0; i < n; ++i) atom(i).flags &= ~(kUnnamed | kAttachment | kChainMark);
   Array<S_KIV_AT*> starts(0), carbons(0), accepted(0);
@@ -244,7 +245,7 @@ int ChemicalData::chains(KivString& name) {
   S_CHAIN_INFO bestInfo, info;
   memset(&bestInfo, 0, sizeof bestInfo);
   bool fromRing = false;
-  for (int i = 0; i < starts.count; ++i) {
+  for (int i = 0; i < starts.count && !nameChainOverBudget(); ++i) {
     S_KIV_AT* a = starts[i];
     if (a->element() != EL_C || skipStart(a)) continue;
     KivBitSet mask(n);
@@ -278,12 +279,13 @@ int ChemicalData::chains(KivString& name) {
   }
   if (fromRing)
     for (int p = 0; p < best.count; ++p) best[p]->flags &= ~kUnnamed;
-  if (best.count == 0) return 0;
+  if (best.count == 0 || nameChainOverBudget()) return 0;
   bool enclose = false;
   name = chain_name(best, enclose, 0, KivString());
   // An atom left unnamed means a part of the structure is missing from the
   // name: it would name another compound.
   for (int i = 0; i < n && !name.isEmpty(); ++i)
     if (atom(i).flags & kUnnamed) name = KivString("");
+  if (nameChainOverBudget()) name = KivString("");
   return name.length();
 }

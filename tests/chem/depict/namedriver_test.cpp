@@ -185,6 +185,10 @@ TEST(SystematicNames, LargeChemicalGetsAnAnswer) {
   EXPECT_GE(c->nAtoms(), 600);
   KivString n = c->iupac_name();
   EXPECT_FALSE(n.isNull());
+  // Stems end at a hundred carbons: a longer chain has no name (and its
+  // search stops at the work limit rather than trying every start).
+  EXPECT_EQ(nameOf(std::string(600, 'C').c_str()), "");
+  EXPECT_EQ(nameOf(std::string(100, 'C').c_str()), "hectane");
 }
 
 class NameFunctions : public chemtablefixture::ChemTableReaderTest {};
