@@ -35,16 +35,21 @@ int heteroIndexOf(const S_KIV_AT* a) { return heteroIndex(a->element()); }
 // chain search asks the same atoms again for every candidate path; the
 // answers depend on the structure only, which naming does not change.
 struct RecogniserCache {
-  const ChemicalData* chem = nullptr;
+  const S_KIV_AT* first = nullptr;  // the chemical's atom block; null outside a naming
   int atoms = 0;
   std::vector<uint8_t> bits;
   long long work = 0;  // path atoms summarised for this chemical
 };
 RecogniserCache cache;
 
+// The index of b in the chemical being named; -1 for any other atom.
+int cachedIndex(const S_KIV_AT* b) {
+  if (!cache.first || b < cache.first || b >= cache.first + cache.atoms) return -1;
+  return int(b - cache.first);
+}
+
 bool accepts(S_KIV_AT* b, int r, int role) {
-  const ChemicalData* owner = cache.chem;
-  int i = owner ? owner->atomIndex(b) : -1;
+  int i = cachedIndex(b);
   if (i < 0 || i >= cache.atoms || r < 0 || r >= kUpacGroupRows) return groups[r].recognise(b, role);
   uint8_t& v = cache.bits[size_t(i) * kUpacGroupRows + size_t(r)];
   if (!(v & 1)) {
@@ -56,38 +61,86 @@ bool accepts(S_KIV_AT* b, int r, int role) {
   return (v & (role == 1 ? 2 : role == 2 ? 4 : 8)) != 0;
 }
 
-// Counts the neighbour b of a chain atom into the group tallies.
-void countGroups(S_KIV_AT* b, S_CHAIN_INFO& info) {
+// The tallies one neighbour b adds to a chain summary: they depend on b
+// alone, so each atom's are found once per chemical and replayed. Entries
+// are (field, index, amount) with field 0 groupCount, 1 groupInChainCount,
+// 2 branchCount, 3 prefixCount.
+struct Tally {
+  uint8_t field;
+  uint8_t index;
+  int16_t amount;
+};
+
+void findTallies(S_KIV_AT* b, std::vector<Tally>& out) {
   for (int r = ig_min < 0 ? 0 : ig_min; r <= ig_max && !endRow(r); ++r) {
     const S_UPAC_GROUP& g = row(r);
     if (g.state == 0 || !g.recognise) continue;
     int number = r + 1;
     bool indexed = number <= kPrincipalRows;
+    uint8_t at = uint8_t(indexed ? number : 0);
     if (g.kind == 1 || g.kind == 2) {
-      if (indexed && accepts(b, r, 1)) ++info.groupCount[number];
-      if (indexed && b->element() != EL_C && accepts(b, r, 2)) ++info.groupInChainCount[number];
+      if (indexed && g.recognise(b, 1)) out.push_back({0, at, 1});
+      if (indexed && b->element() != EL_C && g.recognise(b, 2)) out.push_back({1, at, 1});
       continue;
     }
-    if (!accepts(b, r, 0)) continue;
+    if (!g.recognise(b, 0)) continue;
     switch (g.kind) {
       case 3:
       case 6:
-        if (indexed) ++info.groupCount[number];
+        if (indexed) out.push_back({0, at, 1});
         break;
       case 7:
       case 9:
-        ++info.branchCount;
+        out.push_back({2, 0, 1});
         break;
       case 8:
-        info.branchCount += b->nNbr - 1;
+        out.push_back({2, 0, int16_t(b->nNbr - 1)});
         break;
       case 10:
-        info.branchCount += b->nNbr - 2;
+        out.push_back({2, 0, int16_t(b->nNbr - 2)});
         break;
       case 100:
-        ++info.prefixCount;
+        out.push_back({3, 0, 1});
         break;
       default:
+        break;
+    }
+  }
+}
+
+struct TallyCache {
+  std::vector<std::vector<Tally>> atoms;
+  std::vector<char> known;
+};
+TallyCache tallies;
+
+// Counts the neighbour b of a chain atom into the group tallies.
+void countGroups(S_KIV_AT* b, S_CHAIN_INFO& info) {
+  std::vector<Tally> own;
+  const std::vector<Tally>* list = &own;
+  int i = cachedIndex(b);
+  if (i >= 0 && i < int(tallies.known.size())) {
+    if (!tallies.known[size_t(i)]) {
+      findTallies(b, tallies.atoms[size_t(i)]);
+      tallies.known[size_t(i)] = 1;
+    }
+    list = &tallies.atoms[size_t(i)];
+  } else {
+    findTallies(b, own);
+  }
+  for (const Tally& t : *list) {
+    switch (t.field) {
+      case 0:
+        info.groupCount[t.index] += t.amount;
+        break;
+      case 1:
+        info.groupInChainCount[t.index] += t.amount;
+        break;
+      case 2:
+        info.branchCount += t.amount;
+        break;
+      default:
+        info.prefixCount += t.amount;
         break;
     }
   }
@@ -465,10 +518,12 @@ int sharedAtoms(ChemicalData* c, int r, S_KIV_AT** b) {
 
 void nameChainReset(const ChemicalData* chem) {
   using namespace namechain_cpp;
-  cache.chem = chem;
   cache.atoms = chem ? chem->nAtoms() : 0;
+  cache.first = cache.atoms > 0 ? &chem->atom(0) : nullptr;
   cache.bits.assign(size_t(cache.atoms) * kUpacGroupRows, 0);
   cache.work = 0;
+  tallies.atoms.assign(size_t(cache.atoms), std::vector<Tally>());
+  tallies.known.assign(size_t(cache.atoms), 0);
 }
 
 bool nameChainOverBudget() { return namechain_cpp::cache.work > kNameChainBudget; }

@@ -143,7 +143,8 @@ bool wholeMoleculeName(ChemicalData* c, Array<S_KIV_AT*>& carbons, KivString& na
         row.queryCache.append(q);
       }
       Chemical q = row.queryCache[0];
-      applies = c->match(0, q.data(), 2, nullptr, nullptr) != 0;
+      // A pattern of more atoms than the fragment cannot match it.
+      applies = q->nAtoms() <= c->nAtoms() && c->match(0, q.data(), 2, nullptr, nullptr) != 0;
     }
     if (!applies) continue;
     name = row.kind == 10 ? getCarbonicHalogeneName(carbons) : KivString(row.name);
@@ -217,6 +218,10 @@ int ChemicalData::chains(KivString& name) {
   name = KivString("");
   initialization();
   nameChainReset(this);
+  // The kept answers point into this chemical: forgotten on every return.
+  struct Forget {
+    ~Forget() { nameChainReset(nullptr); }
+  } forget;
   int n = nAtoms();
   for (int i = 0; i < n; ++i) atom(i).flags &= ~(kUnnamed | kAttachment | kChainMark);
   Array<S_KIV_AT*> starts(0), carbons(0), accepted(0);

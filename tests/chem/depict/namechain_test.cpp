@@ -26,6 +26,7 @@ Chemical prepared(const char* text) {
   c->calcConnectivity(1);
   initialization();
   for (int i = 0; i < c->nAtoms(); ++i) c->atom(i).flags |= 0x10;
+  nameChainReset(c.data());
   nameCensus(c.data());
   return c;
 }
