@@ -188,7 +188,10 @@ bool compositeSulfur(S_NAME_WORK& w, int i, S_KIV_AT* a, S_KIV_AT* b, const S_UP
       bool enclose = list[j].enclose;
       if (distinct == 1 && kind == 8 && v > 2) enclose = true;
       std::string name = str(list[j].name);
-      text += nameMultiplied(m, name, enclose, nameCompound(name));
+      // Copies of a plain name multiply as usual ("trimethyl"): only a
+      // compound name needs "bis(", "tris(".
+      bool compound = nameCompound(name) || list[j].enclose;
+      text += nameMultiplied(m, name, enclose && m == 1, compound);
       if (distinct == 1) text += ending;
     }
     // Identical names got the ending inside the loop already: a second one
@@ -196,7 +199,9 @@ bool compositeSulfur(S_NAME_WORK& w, int i, S_KIV_AT* a, S_KIV_AT* b, const S_UP
     if (list.size() > 1 && distinct != 1) text += emptyText;
     for (const Entry& e : list) total += e.length;
   }
-  addBranch(w, i, KivString(text.c_str()), distinct > 1, total, 16);
+  // A lambda convention inside the prefix keeps it apart from the parent.
+  addBranch(w, i, KivString(text.c_str()), distinct > 1 || (kind == 8 && v > 2 && !list.empty()),
+            total, 16);
   ++w.subst[size_t(i)];
   return true;
 }

@@ -103,6 +103,8 @@ TEST(SystematicNames, NamesReadBackAsTheInput) {
   const Case cases[] = {
       {"CCNC(=O)NCC", "bis(ethylamino)-methanone"},      // not "diethylamino"
       {"CCSC(SCC)C", "1,1-bis(ethylsulfanyl)-ethane"},
+      {"CCS(C)(C)C", "(trimethyl-lambda*4*-sulfanyl)-ethane"},  // one ending for equal names
+      {"CCS(C)(CC)C", "(ethyl-dimethyl-lambda*4*-sulfanyl)-ethane"},
       {"CCOC(=O)NCC1=CC=CC=C1", "ethoxy-((phenyl-methyl)amino)-methanone"},
       {"N#CC(=CC1=CC=CC=C1)C#N", "2-benzylidene-propanedinitrile"},
       {"N#CC(=Cc1ccc2OCOc2c1)C#N",                        // no benzyl name for another ring
