@@ -96,12 +96,30 @@ int heavyAtoms(ChemicalData* c) {
 
 bool listed(int element) { return heteroIndex(element) > 0; }
 
+// A radical or carbene (a bracket atom short of hydrogens) would be named
+// as the saturated compound: carbon, nitrogen and oxygen must fill their
+// valence with bonds and hydrogens.
+bool fullValence(const S_KIV_AT* a) {
+  if (a->common.charge != 0) return true;
+  int v = a->bondOrderSum + a->H(false);
+  switch (a->element()) {
+    case EL_C:
+      return v == 4;
+    case EL_N:
+      return v == 3 || v == 5;
+    case EL_O:
+      return v == 2;
+    default:
+      return true;
+  }
+}
+
 // Step of the fragment check: 1 accepted as start atom, 2 accepted (ring
 // carbon), 0 refused.
 int classify(const S_KIV_AT* a) {
   int r = nameRingCount(a);
   int e = a->element();
-  if (!chargeNamed(a)) return 0;
+  if (!chargeNamed(a) || !fullValence(a)) return 0;
   switch (e) {
     case EL_C:
       if (a->bondOrderSum > 4 || r > 2) return 0;

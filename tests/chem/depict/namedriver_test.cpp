@@ -155,6 +155,13 @@ TEST(SystematicNames, ChargesOutsideChargedGroupsGetTheEmptyName) {
   for (const Case& k : cases) EXPECT_EQ(nameOf(k.smiles), k.name) << k.smiles;
 }
 
+TEST(SystematicNames, RadicalsAreNotNamedAsTheirHydrides) {
+  EXPECT_EQ(nameOf("[CH3]"), "");
+  EXPECT_EQ(nameOf("[CH2]C"), "");
+  EXPECT_EQ(nameOf("[CH4]"), "methane");
+  EXPECT_EQ(nameOf("[CH3]C"), "ethane");
+}
+
 TEST(SystematicNames, MetalsAreNeverDroppedFromTheName) {
   EXPECT_EQ(nameOf("CC[Mg]Br"), "");
   EXPECT_EQ(nameOf("CCCC[Li]"), "");
