@@ -15,6 +15,7 @@
 namespace namewalk_cpp {
 
 const uint32_t kUnnamed = 0x10, kMatchMark = 0x20;
+const int kMaxNesting = 256;
 
 bool endRow(int r) { return r < 0 || r >= kUpacGroupRows || groups[r].kind == 0; }
 
@@ -522,8 +523,17 @@ void nameBenzene(S_NAME_WORK& w) {
 
 KivString ChemicalData::chain_name(Array<S_KIV_AT*>& chain, bool& enclose, int bondOrder,
                                    KivString retained) {
+  using namewalk_cpp::kMaxNesting;
   enclose = false;
   if (chain.count == 0) return KivString("");
+  // Substituents nest one call deeper each: a bound keeps the stack of a
+  // large chemical (a long polyether nests once per oxygen) within reach.
+  static int depth = 0;
+  struct Level {
+    Level() { ++depth; }
+    ~Level() { --depth; }
+  } level;
+  if (depth > kMaxNesting) return KivString("");
   S_NAME_WORK w;
   w.chem = this;
   w.chain = &chain;

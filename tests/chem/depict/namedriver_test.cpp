@@ -198,6 +198,13 @@ TEST(SystematicNames, LargeChemicalGetsAnAnswer) {
   // search stops at the work limit rather than trying every start).
   EXPECT_EQ(nameOf(std::string(600, 'C').c_str()), "");
   EXPECT_EQ(nameOf(std::string(100, 'C').c_str()), "hectane");
+  // A polyether nests one substituent per oxygen: 200 are named, 400 are
+  // beyond the nesting bound.
+  std::string peg = "C", longer = "C";
+  for (int i = 0; i < 200; ++i) peg += "OCC";
+  for (int i = 0; i < 400; ++i) longer += "OCC";
+  EXPECT_FALSE(nameOf((peg + "O").c_str()).empty());
+  EXPECT_EQ(nameOf((longer + "O").c_str()), "");
 }
 
 class NameFunctions : public chemtablefixture::ChemTableReaderTest {};
