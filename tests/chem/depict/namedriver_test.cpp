@@ -91,6 +91,7 @@ TEST(SystematicNames, OneRowPerRule) {
       {"FC(Br)=S", "carbonothioic bromide fluoride"},
       {"CCCO.O", "propan-1-ol;"},                   // water has no carbon to name
       {"CCCCCCCCCO.C12C3C4C1C5C2C3C45", "nonan-1-ol;"},  // cubane: carbons in three rings
+      {"c1ccc2c(c1)ccc1ccccc12", ""},               // three fused rings: no parent ring system
       {"NC(=O)O", ""},                              // the carbamic acid row is switched off
       {"", ""},
   };
