@@ -161,8 +161,9 @@ bool wholeMoleculeName(ChemicalData* c, Array<S_KIV_AT*>& carbons, KivString& na
         row.queryCache.append(q);
       }
       Chemical q = row.queryCache[0];
-      // A pattern of more atoms than the fragment cannot match it.
-      applies = q->nAtoms() <= c->nAtoms() && c->match(0, q.data(), 2, nullptr, nullptr) != 0;
+      // A whole-molecule name must cover the whole fragment: a pattern of
+      // another atom count would name a part of it.
+      applies = q->nAtoms() == c->nAtoms() && c->match(0, q.data(), 2, nullptr, nullptr) != 0;
     }
     if (!applies) continue;
     name = row.kind == 10 ? getCarbonicHalogeneName(carbons) : KivString(row.name);
