@@ -241,7 +241,9 @@ public:
     ParsingFlag = 2,      // a parse runs: own functions and columns give Null
     FoldFlag = 4,         // fold calls of constants while parsing
     JsonFlag = 8,         // [ ] arrays, { "key": value } objects, typed arrays
-    ConditionalFlag = 16  // inside a conditional: no key access, no range
+    ConditionalFlag = 16,  // inside a conditional: no key access, no range
+    OwnNamesFirst = 32     // funcHash is asked before the registry: own
+                           // functions hide registry functions of their name
   };
   // Leaf marks and index ranges of KivEvalNode::index; answers of funcHash.
   enum : int {

@@ -558,6 +558,14 @@ KivEval::NodeRef KivEval::name() {
     fold = false;
   }
   int n = call->children.size();
+  if (code != UnknownName && (flags & OwnNamesFirst)) {
+    KivVariantType type = KV_Null;
+    int own = funcHash(word, n, type);
+    if (own >= 0 && own < BuiltinBase) {
+      code = own;
+      hint = type;
+    }
+  }
   if (code == UnknownName) {
     KivVariantType type = KV_Null;
     code = funcHash(word, n, type);

@@ -37,8 +37,6 @@ const S_DESC TopologyDesc[] = {
 
 bool isHydrogen(const S_KIV_AT& a) { return a.element() == EL_H; }
 bool aromaticMark(const S_KIV_AT& a) { return (a.flags & (AT_AROMATIC | AT_SMILES_AROMATIC)) != 0; }
-// Bonded atoms in the chemical, explicit hydrogens included.
-int connections(const S_KIV_AT& a) { return a.nNbr; }
 // Heavy neighbours only.
 int heavyDegree(const S_KIV_AT& a) { return a.nNbr - a.nHNbr; }
 int coordination(const S_KIV_AT& a) { return a.nNbr + a.H(false); }

@@ -236,11 +236,20 @@ public:
   WPoint findDirFor(const S_KIV_AT* a);
   WPoint apo_pos(const S_KIV_AT* a, double length);
 
-  // ---- least forms of later families (chem/model/depiction_services.cpp) ----
-  // Lays out the atoms (mask 0: all) in 2D; templates null: the global ones.
+  // ---- 2D depiction (chem/depict/depict*.cpp) ----
+  // Lays out the atoms (mask 0: all; else the atoms carrying a bit of mask
+  // around the others) in 2D; templates null: the global ones. Several
+  // molecules are laid out apart and joined left to right.
   void nice_form(unsigned mask, GVector<RingsPattern>* templates);
-  // Whether the 2D point lies inside the polygon of ring r.
+  // The same without splitting into molecules.
+  void nice_formSingleFragment(unsigned mask, GVector<RingsPattern>* templates);
+  // Whether the 2D point lies inside ring r (its centre, or a triangle from
+  // the centre to one of its edges).
   bool is_inside_ring(int r, double x, double y) const;
+  // Turns the drawing in steps of 15 degrees (and a quarter) to fit a box.
+  void orient_by_ratio(double width, double height);
+  // Turns every atom about (cx, cy) by angle a.
+  void rotate_all(double cx, double cy, double a);
 
   // ---- pharmacophore point types (chem/fingerprints/ph4types.cpp, ph4types.h) ----
   // The default point types, empty until defaultPh4Types first builds them.

@@ -4,17 +4,24 @@
 // removed. Floating substituents (a bond from a point inside a ring to an
 // R label outside it, in a 2D scaffold) are taken off the scaffold first
 // and placed on every free position of their ring (regio-isomers). Library
-// sizes are 64-bit and held at the largest value; a library beyond the
-// product bound is refused with its size, and a page's enumeration stops
-// when the page's time is up.
+// sizes are 64-bit and held at the largest value; a library that would
+// hold more products in memory than the bound is refused with its size,
+// and a page's enumeration stops when the page's time is up. A run may
+// also give each product's substituent indices, judge the products by a
+// filter, stop at a size limit, and write SD records with data items from
+// property columns to a stream in batches, so that a large library never
+// sits in memory whole.
 #include "chem/model/enumeration.h"
 
 #include <algorithm>  // for std::sort, std::min
 #include <cinttypes>  // for PRIu64
+#include <climits>    // for INT_MAX
 #include <cstdio>     // for snprintf
 #include <initializer_list>
 #include <vector>
 
+#include "base/io/kivfd.h"  // KivOut
+#include "base/values/kivvariantvector.h"
 #include "chem/model/chemdata.h"
 #include "engine/shell/interp/pagebudget.h"  // pageOutOfTime
 
@@ -121,7 +128,10 @@ bool attachRecord(ChemicalData* copy, const S_RGP_COMB& rec, ChemicalData* s,
       copy->attachChemical(n, positions.data(), apos.data(), s, false, join.perceiveWanted, false);
       continue;
     }
-    if (!hasPlacedAtom(copy)) join.flush(copy);
+    // The layout of a join places the atoms of that join only (they carry
+    // the attachment mark until the next join), so a put-off layout is done
+    // before the next substituent comes.
+    if (!hasPlacedAtom(copy) || join.layout) join.flush(copy);
     copy->attachChemical(1, positions.data(), apos.data(), s, false, false, false);
     join.perceive = join.perceive || join.perceiveWanted;
     join.layout = join.layout || join.layoutWanted;
@@ -279,11 +289,83 @@ GVector<int> cur_rgp_comb(const Array<S_RGP_COMB>& combs, bool byPosition) {
   return out;
 }
 
+namespace enumeration_cpp {
+
+const int kProgressStep = 20;  // combinations per progress mark
+
+int clampInt(uint64_t v) { return v > uint64_t(INT_MAX) ? INT_MAX : int(v); }
+
+// The SD data items of a product: for every entry j its R number's
+// property columns at the substituent it took, "R<n>" for a single
+// column, else "R<n><m>".
+GVector<S_CHEM_PROP> dataItems(const Array<S_RGP_COMB>& combs, const GVector<int>& index,
+                               const GVector<GVector<KivVariantVector>>& columns) {
+  GVector<S_CHEM_PROP> items;
+  for (int j = 0; j < combs.count && j < index.size(); ++j) {
+    int r = combs[j].rIndex;
+    if (r < 0 || r >= columns.size()) continue;
+    const GVector<KivVariantVector>& cols = columns[r];
+    for (int m = 0; m < cols.size(); ++m) {
+      char name[32];
+      if (cols.size() == 1) snprintf(name, sizeof name, "R%d", r + 1);
+      else snprintf(name, sizeof name, "R%d%d", r + 1, m + 1);
+      int k = index[j];
+      KivVariant value = k >= 0 && k < cols[m].size() ? cols[m][k] : KivVariant();
+      items.append(S_CHEM_PROP(KivString(name), value));
+    }
+  }
+  return items;
+}
+
+// The products held so far as SD records on the stream, then let go with
+// their index vectors and items. False when a write failed.
+bool writeBatch(GVector<Chemical>& out, int from, GVector<GVector<S_CHEM_PROP>>& items,
+                EnumOutput& o) {
+  static const char kEnd[] = "\n$$$$\n";
+  for (int p = from; p < out.size() && !o.writeFailed; ++p) {
+    int k = p - from;
+    GVector<S_CHEM_PROP>* own = k < items.size() ? &items.r(k) : nullptr;
+    KivString text = out[p]->asString(7, own);
+    // A record too large for the counts line cannot be read back: left out.
+    if (text.isNull()) continue;
+    if (o.stream->write(text.c_str(), text.length()) != text.length() ||
+        o.stream->write(kEnd, int(sizeof kEnd - 1)) != int(sizeof kEnd - 1)) {
+      o.writeFailed = true;
+      break;
+    }
+    ++o.written;
+  }
+  // Written records are let go now, not when their slots are reused.
+  if (out.size() > from) out.remove(from, out.size() - from);
+  if (o.indexes) *o.indexes = GVector<GVector<int>>();
+  items = GVector<GVector<S_CHEM_PROP>>();
+  return !o.writeFailed;
+}
+
+// The title of the progress line: the library size, and the limit when
+// fewer products are asked for without a stream.
+void openProgress(const EnumOutput& o, uint64_t size, uint64_t maxSize) {
+  char title[128];
+  uint64_t shown = size;
+  if (maxSize == size || o.stream) {
+    snprintf(title, sizeof title, " Enumerating (output size=%" PRIu64 ")", size);
+  } else {
+    snprintf(title, sizeof title, " Enumerating (output size=%" PRIu64 " (of %" PRIu64 "))",
+             maxSize, size);
+    shown = maxSize;
+  }
+  o.progress(title, clampInt(shown / kProgressStep));
+}
+
+}  // namespace enumeration_cpp
+
 int enumerateInternal(unsigned flags, ChemicalData* query, GVector<Chemical>& out,
                       const GVector<GVector<Chemical>>& lists, const NumVector<int>& alias,
-                      bool layout, int limit, KivString* msg) {
+                      bool layout, int limit, KivString* msg, EnumOutput* output) {
   using namespace enumeration_cpp;
   if (!query || query->nAtoms() == 0) return 0;
+  EnumOutput none;
+  EnumOutput& o = output ? *output : none;
   GVector<NumVector<int>> floating;
   int nFloating = query->findRegisomerRings(floating);
   if (query->nAtoms() && query->dim() != 2) query->nice_form(0, nullptr);
@@ -297,18 +379,27 @@ int enumerateInternal(unsigned flags, ChemicalData* query, GVector<Chemical>& ou
   bool paired = (flags & 1) != 0;
   uint64_t expected =
       paired ? satMul(floatPart, uint64_t(combs.count ? combs[0].maxIndex + 1 : 1)) : size;
-  if (expected > uint64_t(limit < 0 ? 0 : limit)) {
+  uint64_t maxSize = o.maxSize == 0 || o.maxSize > expected ? expected : o.maxSize;
+  // What sits in memory at once: a stream takes the products in batches.
+  uint64_t held = o.stream ? std::min<uint64_t>(maxSize, kEnumBatch) : maxSize;
+  if (held > uint64_t(limit < 0 ? 0 : limit)) {
     char text[128];
     snprintf(text, sizeof text, "library of %" PRIu64 " products exceeds the limit of %d",
-             expected, limit);
+             held, limit);
     setMessage(msg, text);
     return 0;
   }
+  if (o.progress) openProgress(o, expected, maxSize);
   int nQuery = query->nAtoms();
   bool perceive = nFloating == 0;
   uint64_t appended = 0;
   int passes = 0;
+  int batchStart = out.size();  // products before this call are the caller's
+  GVector<GVector<S_CHEM_PROP>> items;
+  bool full = false;
   do {
+    if (o.progress && passes % kProgressStep == 0 && o.progress(".", passes / kProgressStep))
+      break;
     if (pageOutOfTime()) {
       char text[128];
       snprintf(text, sizeof text, "enumeration stopped after %" PRIu64 " products: out of time",
@@ -325,6 +416,7 @@ int enumerateInternal(unsigned flags, ChemicalData* query, GVector<Chemical>& ou
       a.common.noH = 0;
       a.attachMark = 0;
     }
+    if (o.filter) o.filter->clearRGroups();
     bool dropped = false;
     PendingJoin join;
     join.layoutWanted = !layout;
@@ -334,37 +426,48 @@ int enumerateInternal(unsigned flags, ChemicalData* query, GVector<Chemical>& ou
       Chemical s = listEntry(lists, rec.rIndex, rec.curIndex);
       if (s.isNull()) continue;
       s->removeSalts(GVector<Chemical>(), nullptr);
+      if (o.filter) o.filter->addRGroup(s);
       if (s->nAtoms() == 0 || isLoneHydrogen(s.data())) continue;
       dropped = !attachRecord(copy.data(), rec, s.data(), join);
     }
-    if (!dropped) {
-      join.flushLast(copy.data());
-      ++passes;
-      removeUnfilled(copy.data(), nQuery, perceive);
-      if (layout) {
-        copy->nice_form(0, nullptr);
-        copy->autoAssignChirality(nullptr, nullptr, 0, 0);
-      }
-      if (!(flags & 2))
-        for (int i = 0; i < copy->nAtoms(); ++i)
-          copy->atom(i).flags &= ~(kScaffoldMark | kFromOther);
-      GVector<Chemical> products;
-      if (nFloating == 0) {
-        copy->processChemical_new(true);
-        products.append(copy);
-      } else {
-        NumVector<int> fixed(cur_rgp_comb(combs, false));
-        if (fixed.size() < maxR) fixed.resizeDataSafe(maxR, 0);
-        GVector<NumVector<int>> combos;
-        products = copy->enumerateRegisomers(floating, lists, fixed, combos);
-      }
-      for (int p = 0; p < products.size() && appended < size; ++p) {
-        products[p]->calcBoundaries(false);
-        out.append(products[p]);
-        ++appended;
-      }
+    if (dropped) continue;
+    join.flushLast(copy.data());
+    ++passes;
+    removeUnfilled(copy.data(), nQuery, perceive);
+    if (layout) {
+      copy->nice_form(0, nullptr);
+      copy->autoAssignChirality(nullptr, nullptr, 0, 0);
     }
-  } while (paired ? next_rgp_comb_simple(combs) : next_rgp_comb(combs));
+    if (!(flags & 2))
+      for (int i = 0; i < copy->nAtoms(); ++i) copy->atom(i).flags &= ~(kScaffoldMark | kFromOther);
+    GVector<Chemical> products;
+    GVector<NumVector<int>> combos;
+    if (nFloating == 0) {
+      copy->processChemical_new(true);
+      products.append(copy);
+      combos.append(NumVector<int>(cur_rgp_comb(combs, true)));
+    } else {
+      NumVector<int> fixed(cur_rgp_comb(combs, false));
+      if (fixed.size() < maxR) fixed.resizeDataSafe(maxR, 0);
+      products = copy->enumerateRegisomers(floating, lists, fixed, combos);
+    }
+    for (int p = 0; p < products.size() && !full; ++p) {
+      if (o.filter && !o.filter->accept(products[p].data())) continue;
+      products[p]->calcBoundaries(false);
+      out.append(products[p]);
+      GVector<int> index;
+      if (p < combos.size()) index = GVector<int>(combos[p]);
+      if (o.indexes) o.indexes->append(index);
+      // Only records written to a stream carry the data items.
+      if (o.stream && o.columns && combs.count > 0)
+        items.append(dataItems(combs, index, *o.columns));
+      full = ++appended >= maxSize;
+      if (o.stream && out.size() - batchStart >= kEnumBatch && !writeBatch(out, batchStart, items, o))
+        full = true;
+    }
+  } while (!full && (paired ? next_rgp_comb_simple(combs) : next_rgp_comb(combs)));
+  if (o.stream && !o.writeFailed) writeBatch(out, batchStart, items, o);
+  if (o.progress) o.progress("Done\n", -1);
   return passes;
 }
 

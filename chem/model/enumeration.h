@@ -1,7 +1,9 @@
 // Library enumeration (chem/model/enumeration.cpp): an R-group scaffold
 // filled from one substituent list per R number, floating substituents
 // drawn into a ring placed on its free positions, and the stepping of the
-// combinations. The members (enumerate, findRegisomerRings,
+// combinations; what a run gives besides its products (index vectors, data
+// items, a size limit, a batched SD stream, a filter, the progress line).
+// The members (enumerate, findRegisomerRings,
 // enumerateRegisomers) are declared with ChemicalData.
 #ifndef VKB_CHEM_MODEL_ENUMERATION_H
 #define VKB_CHEM_MODEL_ENUMERATION_H
@@ -64,18 +66,62 @@ bool next_rgp_comb_simple(Array<S_RGP_COMB>& combs);
 // element rIndex is that entry's (zeros between).
 GVector<int> cur_rgp_comb(const Array<S_RGP_COMB>& combs, bool byPosition);
 
+class KivOut;
+class KivVariantVector;
+
+// The judge of a library's products (the shell's chemical expression
+// evaluator stands behind it): before each combination the substituents
+// it takes are bound, in ascending R order, to the names R1, R2 ...; then
+// every product is accepted or dropped.
+class EnumFilter {
+public:
+  virtual ~EnumFilter() {}
+  virtual void clearRGroups() = 0;
+  virtual void addRGroup(const Chemical& substituent) = 0;
+  virtual bool accept(ChemicalData* product) = 0;
+};
+
+// Products kept in memory between two writes to a stream.
+enum : int { kEnumBatch = 10000 };
+
+// What a library run gives besides its product vector; every member may
+// be absent.
+struct EnumOutput {
+  // Per product, the substituent index of every entry (R numbers with
+  // substituents, ascending); regio-isomers: indexed by R number - 1.
+  GVector<GVector<int>>* indexes = nullptr;
+  // Per R-group list (entry n-1 for R number n) its property columns, one
+  // value per substituent: the SD data items "R<n>" (one column) or
+  // "R<n><m>" of each product.
+  const GVector<GVector<KivVariantVector>>* columns = nullptr;
+  // Products made at most, written ones included (0: the library size).
+  uint64_t maxSize = 0;
+  // SD records written every kEnumBatch products and at the end; the
+  // product vector and the index vectors then end empty.
+  KivOut* stream = nullptr;
+  EnumFilter* filter = nullptr;
+  // The progress line (rdots' form): the title with its step count, "."
+  // with the step every 20 combinations (non-zero: interrupted, the
+  // products so far are kept), "Done\n" with -1 at the end.
+  int (*progress)(const char*, int) = nullptr;
+  uint64_t written = 0;     // records written to the stream
+  bool writeFailed = false;  // a write to the stream failed; the run stopped
+};
+
 // The library of query over the lists (entry n-1 for R number n; alias
 // entry i = j: R number i+1 takes the substituent of R number j), appended
 // to out. flags bit 0 paired stepping, bit 1 scaffold marks kept; layout
 // gives each product new 2D coordinates and chirality. At most limit
-// products (the library size and a message in msg, which may be null, when
-// the library is larger, or when the page's time runs out). The query loses
-// its floating-substituent bonds, gets a 2D depiction when it had none.
-// The number of combinations that gave products.
+// products held in memory (the library size and a message in msg, which
+// may be null, when more would be, or when the page's time runs out). The
+// query loses its floating-substituent bonds, gets a 2D depiction when it
+// had none. output (may be null) adds index vectors, data items, a size
+// limit, a stream, a filter and the progress line. The number of
+// combinations whose substituents could all be attached.
 int enumerateInternal(unsigned flags, ChemicalData* query, GVector<Chemical>& out,
                       const GVector<GVector<Chemical>>& lists, const NumVector<int>& alias,
                       bool layout, int limit = EnumLimitScope::limit(),
-                      KivString* msg = nullptr);
+                      KivString* msg = nullptr, EnumOutput* output = nullptr);
 
 // Regio-isomers over one ring: every free position (two neighbours, an
 // implicit hydrogen), pair or triple of them with ascending atom indices

@@ -5,7 +5,7 @@
 // the topology query of marked atoms.
 #include <memory>
 
-#include "chem/model/atomchemeval.h"
+#include "chem/fingerprints/chemeval.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/selections.h"
 #include "engine/util/random.h"

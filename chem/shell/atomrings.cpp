@@ -26,11 +26,12 @@ const size_t kMaxChemicalAtoms = 65535;
 const uint32_t kPresent = 1;  // slot 0 holds every present atom
 
 // The 3D chemical of the atoms, and for each chemical atom the index of its
-// engine atom in the list (map). The conversion keeps the list order.
+// engine atom in the list (map). The conversion keeps the list order; the
+// rings need no chirality, whose ranks cost more than linear time.
 Chemical chemicalOf(const std::vector<S_AT*>& atoms, std::vector<int>* map) {
   const std::vector<S_AT*> taken =
       atoms.size() <= kMaxChemicalAtoms ? atoms : std::vector<S_AT*>(atoms.begin(), atoms.begin() + kMaxChemicalAtoms);
-  return chemical_from_atli(taken, 1u, map, false, HM_KEEP, CF_KEEP3D | CF_NOSORT, nullptr);
+  return chemical_from_atli(taken, 1u, map, false, HM_KEEP, CF_KEEP3D | CF_NOSORT | CF_NOCHIRALITY, nullptr);
 }
 
 S_ML* moleculeOf(const S_AT* a) { return a && a->re ? a->re->ml : nullptr; }

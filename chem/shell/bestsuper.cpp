@@ -9,6 +9,7 @@
 
 #include "chem/model/chemdata.h"
 #include "chem/shell/chemfromatoms.h"
+#include "chem/shell/objsymmetry.h"  // makeChemSym
 #include "chem/smiles/mcs.h"
 #include "chem/smiles/objsearch.h"  // slotGraphAtoms
 #include "engine/forcefield/surface/superdmin.h"
@@ -47,6 +48,17 @@ std::vector<S_AT*> sideAtoms(int slot, S_ML* molecule) {
   return out;
 }
 
+// The side's chemical in its symmetry form, so that the two oxygens of a
+// carboxylate (and the like) are alike and their mappings get tried. The
+// pairs index the side's atoms, so a form that changed the atom count is
+// not taken.
+void symmetryForm(S_SIDE* s) {
+  Chemical sym = s->c.makeCopy();
+  if (sym.isNull()) return;
+  makeChemSym(sym.data(), nullptr);
+  if (sym->nAtoms() == s->c->nAtoms()) s->c = sym;
+}
+
 // A side from a chemical (a private copy) or from the slot's atoms. The
 // chemical's atom i stands for atoms[i]. False when empty.
 bool makeSide(int slot, S_ML* molecule, ChemicalData* chem, S_SIDE* s) {
@@ -56,15 +68,21 @@ bool makeSide(int slot, S_ML* molecule, ChemicalData* chem, S_SIDE* s) {
     const int n = s->c->nAtoms();
     s->xyz.resize(3 * static_cast<size_t>(n));
     for (int i = 0; i < n; i++) {
-      const S_KIV_AT& a = s->c->atom(i);
+      const S_KIV_AT& a = chem->atom(i);
       s->xyz[3 * i] = a.x, s->xyz[3 * i + 1] = a.y, s->xyz[3 * i + 2] = a.z;
     }
+    // The private copy takes the form itself; the rare form that changed
+    // the atom count gives way to a plain copy again.
+    makeChemSym(s->c.data(), nullptr);
+    if (s->c->nAtoms() != n) s->c = Chemical(new ChemicalData(*chem));
     return n > 0;
   }
   std::vector<S_AT*> list = sideAtoms(slot, molecule);
   if (list.empty()) return false;
   std::vector<int> map;
   s->c = chemical_from_atli(list, 0, &map, false, HM_KEEP, CF_NOSORT | CF_DROP_METALS, nullptr);
+  if (s->c.isNull()) return false;
+  symmetryForm(s);
   const int n = s->c->nAtoms();
   s->atoms.assign(static_cast<size_t>(n), nullptr);
   s->listIndex.assign(static_cast<size_t>(n), 0);

@@ -381,14 +381,31 @@ Chemical chemical_from_atli(const S_ATLI& atoms, uint32_t mask, std::vector<int>
   }
   d->setDim(3, false);
   Array<int> flat;
-  const int centres = d->autoAssignChirality(nullptr, &flat, 0, 0);
+  // The ranks behind chirality refine class by class, in as many passes as
+  // a long regular chain has links: callers that only ask for rings and
+  // bonds do without.
+  const int centres = (flags & CF_NOCHIRALITY) ? 0 : d->autoAssignChirality(nullptr, &flat, 0, 0);
   KivString flatText = flat.count > 0 ? flatMessage(atoms, d, flat) : KivString();
   if (!keep3D) {
     d->assignCisTrans();
     for (int i = 0; i < d->nAtoms(); i++) d->atom(i).flags |= kAtAfterCisTrans;
     if (hydrogenMode != HM_KEEP && !ph4Mode) {
       if (d->nAtoms() > 0 && d->nFrags == 0) d->markFragments(0);
+      // A nitrogen's count already holds its present hydrogens (step 3 of
+      // the atom conversion); the removal would count them once more and
+      // turn every N-H into NH2.
+      std::map<int, std::pair<uint8_t, uint8_t>> given;
+      for (int i = 0; i < d->nAtoms(); i++) {
+        const S_KIV_AT& a = d->atom(i);
+        if (a.element() == EL_N && a.hStored) given[a.mapNum] = {a.hStored, a.common.hAtLeast};
+      }
       d->removeHydrogens(hydrogenMode == HM_REMOVE_ALL, true, (flags & CF_DROP_METALS) != 0, nullptr);
+      for (int i = 0; i < d->nAtoms() && !given.empty(); i++) {
+        auto it = given.find(d->atom(i).mapNum);
+        if (it == given.end()) continue;
+        d->atom(i).hStored = it->second.first & 15;
+        d->atom(i).common.hAtLeast = it->second.second & 1;
+      }
     }
     // Only the chosen atoms become points: the neighbour layer added for
     // their perception carries kAtPh4Skip. The form is drawn as it lies.

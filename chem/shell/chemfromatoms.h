@@ -34,6 +34,7 @@ enum : unsigned long long {
   CF_UNIQUE = 1ull << 40,          // rename the 3D atoms by element and number
   CF_QUERY = 1ull << 45,           // query form: radii, weights, any-bond groups, no charges
   CF_KEEP3D = 1ull << 47,          // three-dimensional, no normalisation, no layout
+  CF_NOCHIRALITY = 1ull << 48,     // no chirality perception: for rings and bonds only
   CF_DROP_METALS = 1ull << 50,     // removeHydrogens' fourth argument
   CF_LABEL = 1ull << 53,           // labels from the atoms' extra labels
   CF_NOCHARGE = 1ull << 59,        // formal charges are not copied

@@ -18,7 +18,7 @@
 #include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/chemical.h"
-#include "chem/model/ringspattern.h"
+#include "chem/depict/ringspattern.h"
 #include "chem/shell/chemfromatoms.h"
 #include "engine/objects/build/mkhydrogens.h"
 #include "engine/objects/commands/geommove.h"  // geommove::redraw

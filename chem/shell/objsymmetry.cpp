@@ -52,6 +52,20 @@ const Chemical* symPatterns() {
   return &p[0][0];
 }
 
+// Whether the chemical holds every element the pattern names outright; a
+// group that cannot be there is not searched for.
+bool hasElementsOf(const ChemicalData* c, const ChemicalData* pattern) {
+  for (int k = 0; k < pattern->nAtoms(); k++) {
+    const S_KIV_AT& q = pattern->atom(k);
+    const int e = q.common.element;
+    if (e <= 1 || e >= 104 || q.alsIndex || q.common.negate) continue;
+    bool found = false;
+    for (int i = 0; i < c->nAtoms() && !found; i++) found = c->atom(i).common.element == e;
+    if (!found) return false;
+  }
+  return true;
+}
+
 // Whether the displacement of every moved point from its fixed point is
 // that of the first pair.
 bool sameShift(const std::vector<double>& fixed, const std::vector<double>& moved) {
@@ -187,7 +201,8 @@ void makeChemSym(ChemicalData* c, NumVector<int>*) {
   for (int i = 0; i < kNSymPairs; i++) {
     const Chemical& from = p[2 * i];
     const Chemical& to = p[2 * i + 1];
-    if (!from.isNull() && !to.isNull() && c->replaceExact(from, to, 0, false) > 0) c->processChemical_new(true);
+    if (from.isNull() || to.isNull() || !hasElementsOf(c, from.data())) continue;
+    if (c->replaceExact(from, to, 0, false) > 0) c->processChemical_new(true);
   }
   for (int i = 0; i < c->nAtoms(); i++) {
     S_KIV_AT& a = c->atom(i);

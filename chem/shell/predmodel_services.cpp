@@ -1,6 +1,17 @@
 // Weak least form of the prediction models (see predmodel_services.h): no
-// model loads, so the worker reports nothing and sets no charge.
+// model loads, so the worker reports nothing and sets no charge, and a
+// model (only the named ones of no kind exist) predicts nothing.
 #include "chem/shell/predmodel_services.h"
+
+#include <string>
+
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
+
+// A model of no kind: its name only.
+struct VekPredModel {
+  std::string name;
+};
 
 __attribute__((weak)) VekPredModel* loadStandardPredictionModel(const char*) { return nullptr; }
 
@@ -9,3 +20,23 @@ __attribute__((weak)) int setFChargePkaChemArray_h2(VekPredModel*, VekPredModel*
                                                     const std::vector<std::vector<int>>*, unsigned) {
   return 0;
 }
+
+__attribute__((weak)) std::vector<VekPredModel*>& chemmodels() {
+  static std::vector<VekPredModel*> models;
+  return models;
+}
+
+__attribute__((weak)) const char* predictor_get_name(const VekPredModel* model) {
+  return model ? model->name.c_str() : "";
+}
+
+__attribute__((weak)) int chemPredict(VekPredModel*, ChemicalData* const*, int, double*, unsigned) {
+  if (settingOn("l_warn")) wrwarn(" Warning> chemical monitor does not support this type of model\n");
+  return 0;
+}
+
+__attribute__((weak)) VekPredModel* newNamedPredictionModel(const char* name) {
+  return new VekPredModel{name ? name : ""};
+}
+
+__attribute__((weak)) void freeNamedPredictionModel(VekPredModel* model) { delete model; }

@@ -1,6 +1,8 @@
-// Least form of what the formal-charge entry points need of the prediction
-// models: the standard model by name and the charge worker. No model kind
-// is built yet, so no model loads and the worker is never reached.
+// Least form of what the chemistry shell needs of the prediction models:
+// the standard model by name, the charge worker, the shell's list of
+// loaded models with their names, and the prediction of one value per
+// chemical. No model kind is built yet, so no model loads, the worker is
+// never reached and a prediction writes no value.
 #ifndef VKB_CHEM_SHELL_PREDMODEL_SERVICES_H
 #define VKB_CHEM_SHELL_PREDMODEL_SERVICES_H
 
@@ -21,5 +23,23 @@ VekPredModel* loadStandardPredictionModel(const char* name);
 int setFChargePkaChemArray_h2(VekPredModel* acid, VekPredModel* base, int n, ChemicalData* const* chemicals,
                               double pH, const std::vector<std::vector<S_AT_*>>* lists,
                               const std::vector<std::vector<int>>* maps, unsigned flags);
+
+// The shell's loaded models in load order (rdPredictionModels fills it),
+// shared by every user; the entries are not owned by the list's users.
+std::vector<VekPredModel*>& chemmodels();
+
+// The model's name; "" for null.
+const char* predictor_get_name(const VekPredModel* model);
+
+// One value per chemical into values; option 0x40000 silences the
+// "Predicting" progress line. The number of values written. A model kind
+// the layer cannot apply gives " Warning> chemical monitor does not
+// support this type of model\n" and no value.
+int chemPredict(VekPredModel* model, ChemicalData* const* chemicals, int n, double* values, unsigned options);
+
+// Models of no kind that carry a name only, for the users of chemmodels to
+// be tried without model files: made and freed by the caller.
+VekPredModel* newNamedPredictionModel(const char* name);
+void freeNamedPredictionModel(VekPredModel* model);
 
 #endif

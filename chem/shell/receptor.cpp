@@ -26,6 +26,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/delparts.h"  // dtStack
 #include "engine/shell/vars/vkvars.h"
+#include "engine/util/vkalloc.h"  // NEW0
 #include "tables/shell/pitem.h"
 
 namespace receptor {
@@ -38,6 +39,8 @@ const double kDegrees = 57.29577951308232;
 // without a stack; -1 when the stack header cannot be read.
 int layersOf(S_OB* ob) {
   if (!ob->storedStack) return 1;
+  // An unpacked stack answers without being packed first.
+  if (const S_AK* unpacked = ob->storedStack->stack) return unpacked->count;
   S_AK header{};
   if (!readStackHeader(ob, &header)) return -1;
   return header.count;
@@ -119,23 +122,40 @@ void hideOther(S_OB* ob) {
   gf_ascend(1u, ob);
 }
 
+// The unpacked conformations of the object's stored stack. Layers are
+// switched often and a packed stack can only be unpacked whole, so the
+// first load keeps the unpacked copy in the stack record beside its bytes;
+// it goes when the stack is replaced or deleted. Null (after a report
+// when asked) when the stack cannot be loaded.
+S_AK* unpackedStack(S_OB* ob, bool report) {
+  S_COMPRESSED_AK* record = ob->storedStack;
+  if (record->stack) return record->stack;
+  S_AK* stack = NEW0(S_AK);
+  if (!stack || !loadStackFromOb(ob, stack, KF_mute)) {
+    if (stack) dtStack(stack);
+    std::free(stack);
+    if (report) wrer("cannot load stack for %s\n", obst(ob));
+    return nullptr;
+  }
+  record->stack = stack;
+  return stack;
+}
+
 // Loads conformation c of the object's stack; 1, or 0 after a report.
 int loadInto(S_OB* ob, int c, int layer) {
-  S_AK stack{};
-  if (!loadStackFromOb(ob, &stack, KF_mute)) return wrer("cannot load stack for %s\n", obst(ob));
+  S_AK* stack = unpackedStack(ob, true);
+  if (!stack) return 0;
   S_OB* before = sh->cuob;
   makeCurrent(ob);
   unsigned long long flags = sh->ak ? static_cast<unsigned long long>(sh->ak->flags) & AK_MASKS : 0ULL;
-  int r = loadConf(&stack, c, flags);
+  int r = loadConf(stack, c, flags);
   makeCurrent(before);
   // A tree built for ob must not serve a current object of another kind.
   if (ob->type == 0 && before != ob && (!before || before->type != 0)) dropVariableTree(ob);
-  if (!r) {
-    dtStack(&stack);
-    return wrer("cannot load conf %d for %s\n", layer + 1, obst(ob));
-  }
-  updateStackHeaderInOb(ob, &stack);
-  dtStack(&stack);
+  if (!r) return wrer("cannot load conf %d for %s\n", layer + 1, obst(ob));
+  // Packed bytes keep the current conformation in their header; a stack
+  // not packed yet carries it itself.
+  if (ob->storedStack->bytes) updateStackHeaderInOb(ob, stack);
   return 1;
 }
 
@@ -149,18 +169,17 @@ bool appendValues(GVector<double>& values, S_OB* ob) {
     }
     return true;
   }
-  S_AK stack{};
-  if (!loadStackFromOb(ob, &stack, KF_mute)) return false;
-  size_t stride = static_cast<size_t>(stack.blocks) * CF_BLOCK;
-  for (int k = 0; k < stack.count && stack.data; k++) {
-    const unsigned char* cf = static_cast<const unsigned char*>(stack.data) + static_cast<size_t>(k) * stride;
-    for (int j = 0; j < 3 * stack.nAtoms && CF_HEADER + 8 * static_cast<size_t>(j + 1) <= stride; j++) {
+  const S_AK* stack = unpackedStack(ob, false);
+  if (!stack) return false;
+  size_t stride = static_cast<size_t>(stack->blocks) * CF_BLOCK;
+  for (int k = 0; k < stack->count && stack->data; k++) {
+    const unsigned char* cf = static_cast<const unsigned char*>(stack->data) + static_cast<size_t>(k) * stride;
+    for (int j = 0; j < 3 * stack->nAtoms && CF_HEADER + 8 * static_cast<size_t>(j + 1) <= stride; j++) {
       double v;
       std::memcpy(&v, cf + CF_HEADER + 8 * static_cast<size_t>(j), sizeof v);
       values.append(v);
     }
   }
-  dtStack(&stack);
   return true;
 }
 

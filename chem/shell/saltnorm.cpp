@@ -5,9 +5,11 @@
 // user's list, so neither may change while a removal runs.
 #include "chem/shell/saltnorm.h"
 
+#include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/values/gvector.h"
 #include "base/values/kivstring.h"
@@ -28,6 +30,45 @@
 namespace saltnorm_cpp {
 
 const int kStep = 20;  // chemicals per progress step
+
+// A rule's patterns parsed, and the elements its pattern names outright (a
+// chemical lacking one of them cannot match it).
+struct S_PARSED_RULE {
+  Chemical from, to;
+  std::bitset<128> elements;
+};
+
+S_PARSED_RULE parsedRule(const NormRule& rule) {
+  S_PARSED_RULE r;
+  r.from = Chemical(KivString(rule.pattern), nullptr);
+  r.to = Chemical(KivString(rule.replacement ? rule.replacement : ""), nullptr);
+  if (r.from.isNull()) return r;
+  for (int i = 0; i < r.from->nAtoms(); i++) {
+    const S_KIV_AT& a = r.from->atom(i);
+    const int e = a.common.element;
+    if (e > 1 && e < 104 && !a.alsIndex && !a.common.negate) r.elements.set(size_t(e));
+  }
+  return r;
+}
+
+// The built-in table never changes: parsed once, not per chemical array.
+const std::vector<S_PARSED_RULE>& builtInRules() {
+  static const std::vector<S_PARSED_RULE> parsed = [] {
+    std::vector<S_PARSED_RULE> v;
+    for (int r = 0; norm_rules[r].pattern; r++) v.push_back(parsedRule(norm_rules[r]));
+    return v;
+  }();
+  return parsed;
+}
+
+std::bitset<128> elementsOf(const ChemicalData* c) {
+  std::bitset<128> e;
+  for (int i = 0; i < c->nAtoms(); i++) {
+    const int x = c->atom(i).common.element;
+    if (x > 0 && x < 128) e.set(size_t(x));
+  }
+  return e;
+}
 
 bool textColumn(const S_VATB* t, int k) {
   return (t->tbty[k] | 1) == WD_SARRAY && t->tb[k] && static_cast<const S_VASTAY*>(t->tb[k])->pt &&
@@ -117,15 +158,23 @@ int ChemContainer<ChemicalData*>::normalize(uint32_t mask, ChemicalData* const* 
   if (progress) progress(" Normalizing", int((long long)nRules * n / kStep));
   int total = 0;
   long long p = 0;
+  const bool builtIn = rules == norm_rules;
+  std::vector<std::bitset<128>> present(static_cast<size_t>(n));
+  for (int i = 0; i < n; i++)
+    if (chemicals[i]) present[i] = saltnorm_cpp::elementsOf(chemicals[i]);
   for (int r = 0; r < nRules; r++) {
     const NormRule& rule = rules[r];
     if (!(rule.ruleFlags & mask) || !rule.pattern) continue;
-    Chemical from(KivString(rule.pattern), nullptr);
-    Chemical to(KivString(rule.replacement ? rule.replacement : ""), nullptr);
+    const saltnorm_cpp::S_PARSED_RULE own = builtIn ? saltnorm_cpp::S_PARSED_RULE() : saltnorm_cpp::parsedRule(rule);
+    const saltnorm_cpp::S_PARSED_RULE& parsed = builtIn ? saltnorm_cpp::builtInRules()[r] : own;
+    const Chemical& from = parsed.from;
+    const Chemical& to = parsed.to;
     for (int i = 0; i < n; i++) {
       ChemicalData* c = chemicals[i];
       if (c) {
-        int k = from.isNull() || to.isNull() ? 0 : c->replaceExact(from, to, 0, false);
+        const bool may = (parsed.elements & ~present[i]).none();
+        int k = !may || from.isNull() || to.isNull() ? 0 : c->replaceExact(from, to, 0, false);
+        if (k > 0) present[i] = saltnorm_cpp::elementsOf(c);
         if (k > 0) c->processChemical_new(true);
         total += k;
         if (progress && p % kStep == 0 && progress(".", int(p / kStep))) break;

@@ -2,13 +2,16 @@
 // replacement rules (the engine's CHEMNORMRULES.tab, else the chemical
 // model's built-in rules), and counter-ion fragments removed by a
 // dictionary of salt structures (SALTDICT.sdf and the user's list) or, in
-// simple mode, by keeping the largest fragment.
+// simple mode, by keeping the largest fragment; and the parts that all the
+// chemicals of an array have in common (commonparts.cpp).
 #ifndef VKB_CHEM_SHELL_SALTNORM_H
 #define VKB_CHEM_SHELL_SALTNORM_H
 
 #include <cstdint>
 
+class Chemical;
 class ChemicalData;
+template <class T> class GVector;
 struct NormRule;
 struct S_VAIIAY;
 struct S_VAPTAY;
@@ -25,6 +28,12 @@ public:
   // ends), "Done\n" with -1. The number of replacements.
   static int normalize(uint32_t mask, ChemicalData* const* chemicals, int n, const NormRule* rules,
                        int nRules, int (*progress)(const char*, int));
+  // The parts common to all count chemicals (common edge substructure in
+  // mode, pieces of at least minSize atoms, timeLimit seconds), each with
+  // R1, R2, ... atoms where a member carries further atoms, laid out in
+  // 2D. One null chemical when the first is null or nothing is common; an
+  // empty list when a later member is null.
+  static GVector<Chemical> MCS(ChemicalData* const* items, int count, int mode, int minSize, int timeLimit);
 };
 
 // The normalisation of n chemicals (null entries skipped) by the rules of

@@ -5,6 +5,7 @@
 #include "chem/shell/tautosets.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/values/kivsort.h"
@@ -77,29 +78,94 @@ template <class F> void forAtoms(S_ML* ml, S_RE* re, F f) {
     for (S_AT* a = residueAtoms(r); a && a->re == r; a = a->next) f(a);
 }
 
+// Whether a 3D bond code has order o: the alternating codes 5 and 6 are
+// single and double; an aromatic code without order (4, 7 and up) fits
+// either, so a ring read as aromatic is in whichever form it is drawn.
+bool orderFits(int code, int o) {
+  if (code == 4 || code >= 7) return true;
+  return (code & 3) == o;
+}
+
 // A tautomeric double bond's end atoms that are neither H nor C.
 bool heteroEnd(const S_KIV_AT& a) { return a.element() != 1 && a.element() != 6; }
 
-// The histidine walk of one form: whether the residue's atoms fit one of
-// the three templates (one masked ring hydrogen, or none with charge).
-bool histidineFits(S_RE* re, bool charge) {
-  int counted = 0, chosen = 0;
+// The histidine walk of one form: the template (0 hip, 1 hie, 2 his) the
+// masked ring hydrogen chooses, hip only with charge when none is masked;
+// -1 when the residue's atoms fit none.
+int histidineForm(S_RE* re, bool charge) {
+  int counted = 0, chosen = -1;
   for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
     const int code = atomCode(a);
     if (isVirtual(a) || code == kPseudoAtom) continue;
     counted++;
     if (present(a)) continue;
-    if (!isHydrogen(a)) return false;
-    const bool ring = !std::strcmp(a->name, "he2") || !std::strcmp(a->name, "hd1");
-    if (!ring) {
-      if (!chosen) return false;
+    if (!isHydrogen(a)) return -1;
+    // By the first three characters, as the templates are matched: the
+    // hydrogen built for a ring nitrogen of a residue read without it is
+    // "he21" or "hd11".
+    const int form = !std::strncmp(a->name, "he2", 3) ? 2 : !std::strncmp(a->name, "hd1", 3) ? 1 : -1;
+    if (form < 0) {
+      if (chosen < 0) return -1;
       continue;
     }
-    if (chosen) return false;
-    chosen = 1;
+    if (chosen >= 0) return -1;
+    chosen = form;
   }
-  if (counted != kHistidineAtoms) return false;
-  return chosen || charge;
+  if (counted != kHistidineAtoms) return -1;
+  if (chosen < 0 && charge) chosen = 0;
+  return chosen;
+}
+
+// The template's codes and charges on the residue's atoms of the same
+// first three name characters; virtual and masked atoms carry no charge.
+void applyTemplate(S_RE* re, const S_RE* templ) {
+  for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
+    if (isVirtual(a) || !present(a)) {
+      a->charge = 0;
+      continue;
+    }
+    for (S_AT* t = residueAtoms(templ); t && t->re == templ; t = t->next) {
+      if (std::strncmp(a->name, t->name, 3)) continue;
+      a->code = t->code;
+      if (a->vk && t->vk) a->vk->tNum = t->vk->tNum;
+      a->charge = t->charge;
+      a->fcharge12 = t->fcharge12;
+      break;
+    }
+  }
+}
+
+// The charged imidazole of a histidine: both ring nitrogens share the charge.
+const std::pair<Chemical, Chemical>& chargedRing() {
+  static std::pair<Chemical, Chemical> pair;
+  if (pair.first.isNull()) {
+    KivString error;
+    pair.first = Chemical(KivString("[n;r5]~a~[n;r5]"), &error);
+    pair.second = Chemical(KivString("[n+/2]~a~[n+/2]"), &error);
+  }
+  return pair;
+}
+
+// Adds the charged form of a residue set: the last form with the ring
+// charged, when that changes a formal charge. 1 when it was added.
+int addChargedForm(TautoExtra* set) {
+  ChemicalData* c = set->tautoChemical.data();
+  const std::pair<Chemical, Chemical>& pair = chargedRing();
+  if (!c || c->atomMaps.isEmpty() || pair.first.isNull() || pair.second.isNull()) return 0;
+  const GVector<int> last = c->atomMaps[c->atomMaps.size() - 1];
+  Chemical copy = set->tautoChemical.makeCopy();
+  // The orders alone: perception finds the aromatic ring again.
+  GVector<int> orders;
+  for (int k = 0; k < last.size(); ++k) orders.append(last[k] & 3);
+  copy->setBonds(orders);
+  if (copy->replaceExact(pair.first, pair.second, 2, false) <= 0) return 0;
+  const std::vector<int16_t> q = copy->qfm();
+  if (q == c->qfm()) return 0;
+  GVector<short> v;
+  for (int16_t e : q) v.append(e);
+  set->formalCharges.append(v);
+  c->atomMaps.append(last);
+  return 1;
 }
 
 // Records the atom codes, charges and present hydrogen counts of form t.
@@ -208,7 +274,7 @@ void setTautomer(TautoExtra* set, int t, bool* same, bool withCodes) {
       S_AT* A = set->atoms[set->atomIndex[b.atomA]];
       S_AT* B = set->atoms[set->atomIndex[b.atomB]];
       const int o = code & 3;
-      if ((bondType(A, B) & 3) != o) *same = false;
+      if (!orderFits(bondType(A, B), o)) *same = false;
       setBondType(isHistidine(A->re) ? o : code, A, B, 0);
       if (!(b.flags & BO_TAUTOMERIC)) continue;
       for (int e : {int(b.atomA), int(b.atomB)}) {
@@ -260,8 +326,11 @@ int getTautomerByHydrogenMask(TautoExtra* set) {
 
 int buildTautomers(S_ML* ml, S_RE* re, int* nHydrogens, unsigned long long options, float window) {
   using namespace tautosets_cpp;
+  S_RE* templates[3] = {nullptr, nullptr, nullptr};
   if (re) {
-    if (!isHistidine(re)) return 0;
+    if (!isHistidine(re) || !re->ml) return 0;
+    for (int f = 0; f < 3; ++f)
+      if (!(templates[f] = histidineTemplate(f))) return 0;
     ml = re->ml;
   }
   if (!ml) return 0;
@@ -301,6 +370,7 @@ int buildTautomers(S_ML* ml, S_RE* re, int* nHydrogens, unsigned long long optio
     GVector<short> v;
     for (int16_t e : q) v.append(e);
     for (int t = 0; t < c->atomMaps.size(); ++t) set.formalCharges.append(v);
+    if (re) found += addChargedForm(&set);
   }
   if (c->atomMaps.isEmpty()) return 0;
 
@@ -348,20 +418,23 @@ int buildTautomers(S_ML* ml, S_RE* re, int* nHydrogens, unsigned long long optio
     if (!re) {
       setMMFFtypes(sh->cuob, nullptr, kScratch);
       setChargeMMFF(kScratch);
-    } else if (!histidineFits(re, charge)) {
-      set.clear();
-      found = 0;
-      break;
     } else {
-      for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
-        if (isVirtual(a) || !present(a)) a->charge = 0;
+      const int form = histidineForm(re, charge);
+      if (form < 0) {
+        set.clear();
+        found = 0;
+        break;
+      }
+      applyTemplate(re, templates[form]);
     }
     record(&set);
   }
   clearSlot(kScratch);
   if (current >= 0 && !set.tautoChemical.isNull()) setTautomer(&set, current, nullptr, true);
   sh->cuob = saved;
-  if (!re) {
+  if (re) {
+    re->values[RE_VALUE_FLAGS] |= RE_TAUTOMERS;
+  } else {
     ml->flags |= ML_TAUTOMERS;
     x->tautoWindow = window;
   }

@@ -19,6 +19,9 @@ constexpr unsigned long long TAUTO_CHARGE = 0x800000000000000ULL;
 // Molecule flag bits: a whole-molecule set built; a form applied.
 constexpr uint32_t ML_TAUTOMERS = 0x800000;
 constexpr uint32_t ML_TAUTOMER_SET = 0x4000000;
+// Residue flags (the sixth residue value): a residue set built.
+constexpr int RE_VALUE_FLAGS = 5;
+constexpr int16_t RE_TAUTOMERS = 8;
 
 // Builds the set of the molecule (residue null) or of a histidine residue
 // (its molecule). Forms kept in the low 16 bits, forms found above; 0 when

@@ -29,8 +29,9 @@ int fnSign(S_CMWD* w);
 int fnPi(S_CMWD* w);
 int fnBoltzmann(S_CMWD* w);
 
-// Counting (fnof.cpp) and names (fname.cpp).
+// Counting (fnof.cpp), positions (findex.cpp) and names (fname.cpp).
 int f_nOF(S_CMWD* w);
+int f_iNDEX(S_CMWD* w);
 int f_nAME(S_CMWD* w);
 
 // File names and paths (fpaths.cpp).

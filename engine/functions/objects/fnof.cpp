@@ -28,6 +28,9 @@
 // Largest symmetric fragments of chemical arrays (fnofsym.cpp).
 int nofSymmetricFragmentsAny(S_CMWD* w, long long* slot);
 int nofSymmetricFragmentsOf(S_CMWD* w, long long* slot);
+// Self-superpositions of 3D chemical arrays, hydrogens removed or kept.
+int nofSelfSuperpositionsHeavy(S_CMWD* w, long long* slot);
+int nofSelfSuperpositionsAll(S_CMWD* w, long long* slot);
 
 namespace fnof {
 
@@ -71,6 +74,8 @@ const S_NOFLINE kLines[] = {
     {{"I(X{group})", -1, nullptr}, nullptr},
     {{"I(X{symmetry})", -1, nullptr}, nofSymmetricFragmentsAny},
     {{"I(Xi{symmetry})", -1, nullptr}, nofSymmetricFragmentsOf},
+    {{"I(Xc)", 1, "superimpose"}, nofSelfSuperpositionsHeavy},
+    {{"I(Xc{hydrogen})", 1, "superimpose"}, nofSelfSuperpositionsAll},
     {{"I(Xc)", -1, nullptr}, nullptr},
     {{"I(Xc{hydrogen})", -1, nullptr}, nullptr},
     {{"i(r{distance})", -1, nullptr}, nullptr},

@@ -102,7 +102,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  66 Iarray
     later,         //  67 VekSequence
     later,         //  68 Image
-    later,         //  69 Index
+    f_iNDEX,       //  69 Index
     later,         //  70 Indexx
     later,         //  71 Info
     later,         //  72 Insertion

@@ -28,12 +28,13 @@
 #include "engine/objects/model/restype.h"        // furety, S_RETY
 #include "engine/objects/model/selslots.h"       // isVirtual
 #include "chem/shell/chemobject.h"                // buildChemical
+#include "chem/shell/tautocmd.h"                  // vkBuildTautomer
 #include "engine/objects/build/smilesbuild.h"    // vkBuildSmiles
 #include "engine/objects/build/ssbonds.h"        // mkssbo
 #include "engine/objects/build/topology.h"       // vkzzob
 #include "engine/objects/build/unfixall.h"       // unfixAll
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"   // notSupported, vkBuild
+#include "engine/shell/interp/interp_pending.h"   // vkBuild
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"        // settingOn, setSettingLogical
 #include "engine/shell/interp/vkshell.h"
@@ -663,7 +664,7 @@ int vkBuild() {
   if (gecmop(cm_loop)) return vkBuildLoop();
   if (gecmop(cm_chemical)) return buildChemical();
   if (gecmop(cm_grob)) return vkBuildGrob();
-  if (gecmop(cm_tautomer)) return notSupported();
+  if (gecmop(cm_tautomer)) return vkBuildTautomer();
   if (gecmop(cm_column)) return vkBuildColumn(buildSyntax());
   if (gecmop(cm_smiles)) return vkBuildSmiles(0);
   if (gecmop(cm_sln)) return vkBuildSmiles(1);

@@ -3,18 +3,20 @@
 // angle measured from it, the geometry stays); set torsion as_ turns the
 // free dihedral an atom's torsion refers to by pi. set tautomer rs_ "hid",
 // "hie" or "hip" marks the protonating hydrogens of universal histidines
-// in slot 0 and brings their protonation up to date.
+// in slot 0 and brings their protonation up to date; without a name it
+// applies a form of the stored tautomer set.
 #include "engine/objects/commands/settorsion.h"
 
 #include <cmath>    // for remainder
 #include <cstring>  // for strcmp, strncmp
 
+#include "chem/shell/tautocmd.h"            // vkSetTautomer
 #include "engine/objects/build/ictree.h"    // vkge, vkcoat
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"   // vkpcHisu
 #include "engine/objects/model/selslots.h"  // singleAtom, slotBit, isVirtual
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported, compileLists, vkRedraw
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/objloops.h"  // vknoob, vknoVEK
 #include "engine/shell/interp/vkshell.h"
@@ -186,8 +188,8 @@ int vkSetTautomerForm() {
   int slot = settorsion::findSlot(WD_ASELCONST);
   int level = slot >= 0 ? sh->slotLevel[slot] : LEVEL_NONE;
   const char* name = fncmst(nullptr);
-  // Tautomers of ligands and whole molecules belong to the ligand editor.
-  if (!name && (level == LEVEL_MOLECULE || level == LEVEL_RESIDUE)) return notSupported();
+  // Without a name: a form of the stored tautomer set.
+  if (!name && (level == LEVEL_MOLECULE || level == LEVEL_RESIDUE)) return vkSetTautomer();
   if (level != LEVEL_RESIDUE) return wrer("select histidine residue(s)");
   const settorsion::Tautomer* t = settorsion::tautomerNamed(name);
   if (!t) return wrer("hid/hie/hip tautomer name expected");

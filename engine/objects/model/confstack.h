@@ -25,7 +25,10 @@ struct S_AK {
 
 // The compressed stack an object owns through its storedStack field. A
 // stack stored from an S_AK is kept unpacked in stack (bytes null) until
-// packStoredStack makes its bytes.
+// packStoredStack makes its bytes. A packed record may keep its unpacked
+// stack beside the bytes (receptor objects do, to switch grid layers
+// without unpacking the whole stack each time); only the header in the
+// bytes may change then, never the conformations.
 struct S_COMPRESSED_AK {
   int32_t size;   // bytes in bytes
   char* bytes;    // owned, the blob below

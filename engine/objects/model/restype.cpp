@@ -216,6 +216,11 @@ void setHistidineTemplates(S_RE* hip, S_RE* hie, S_RE* his) {
   templates()[HIS_HIS] = his;
 }
 
+S_RE* histidineTemplate(int form) {
+  if (form < 0 || form >= HIS_FORMS || !buildHistidineTemplates()) return nullptr;
+  return templates()[form];
+}
+
 void vkpcHisu(S_RE* residue) {
   if (!residue || !buildHistidineTemplates()) return;
   int count = 0;

@@ -55,6 +55,9 @@ bool isPrivateRety(const S_ML* molecule, const S_RETY* type);
 // The templates "hip", "hie", "his" are built on first use (rd_rety,
 // rdResidue, mkboli); nothing happens while they cannot be built.
 void vkpcHisu(S_RE* residue);
+// The template residue of a form (0 "hip", 1 "hie", 2 "his"), built as
+// vkpcHisu builds them; null while they cannot be built.
+S_RE* histidineTemplate(int form);
 // Installs the three template residues (hip, hie, his) instead of building
 // them; the caller keeps them alive. Null for all three builds them again.
 void setHistidineTemplates(S_RE* hip, S_RE* hie, S_RE* his);

@@ -8,6 +8,7 @@
 
 #include "base/io/kivregex.h"
 #include "base/values/kivstring.h"
+#include "chem/shell/chemselect.h"  // vkSelectChemical
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/pairdist.h"
 #include "engine/objects/model/selslots.h"
@@ -180,7 +181,7 @@ int vkSelectMisc() {
     return 1;
   }
   const bool edit = gecmop(cm_edit) != 0;
-  if (gecmop(cm_chemical)) return notSupported();  // chemicals have no owner here
+  if (gecmop(cm_chemical)) return vkSelectChemical();
   if (S_CMWD* a = gecmar(WD_ALIGNCONST)) {
     const int slot = gecmsl(-1);
     if (slot >= 0) return propagateSelectionAli(slot, static_cast<const S_VAAL*>(a->value));

@@ -247,6 +247,30 @@ TEST(KivEvalParse, EveryRegistryEntryResolves) {
   }
 }
 
+// An evaluator whose own Max is the column d.
+class OwnMaxEval : public NamesEval {
+public:
+  using NamesEval::NamesEval;
+  int funcHash(const KivString& name, int nofArgs, KivVariantType& type) override {
+    if (name == "Max") return 3;
+    return NamesEval::funcHash(name, nofArgs, type);
+  }
+};
+
+TEST(KivEvalParse, OwnNamesFirstHidesRegistryNames) {
+  OwnMaxEval plain;
+  ASSERT_TRUE(plain.setExpression("Max(a, b)")) << str(plain.errorText);
+  EXPECT_GE(plain.root->index, KivEval::BuiltinBase);
+  OwnMaxEval own(KivEval::FoldFlag | KivEval::OwnNamesFirst);
+  ASSERT_TRUE(own.setExpression("Max(a, b)")) << str(own.errorText);
+  EXPECT_EQ(own.root->index, 3);
+  // Names it does not know stay the registry's.
+  ASSERT_TRUE(own.setExpression("Min(a, b)")) << str(own.errorText);
+  EXPECT_GE(own.root->index, KivEval::BuiltinBase);
+  ASSERT_TRUE(own.setExpression("Pi")) << str(own.errorText);
+  EXPECT_EQ(own.root->index, KivEval::NamedConstantLeaf);
+}
+
 TEST(KivEvalParse, ImplicitArgumentAndSupportedNames) {
   NamesEval e;
   e.implicit = KivVariant(7);

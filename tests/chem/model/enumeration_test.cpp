@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/io/kivfd.h"
+#include "base/values/kivvariantvector.h"
 #include "chem/model/chemdata.h"
 #include "tests/chem/model/chemfixture.h"
 
@@ -350,6 +353,228 @@ TEST(Enumeration, PairedLibraryIsBoundByItsPasses) {
   KivString msg;
   EXPECT_EQ(50, enumerateInternal(1, scaffold.data(), out, l, NumVector<int>(), false, 100, &msg));
   EXPECT_TRUE(msg.isEmpty()) << str(msg);
+}
+
+// ---- what a run gives besides its products ----
+
+// The progress line as "text:n" entries.
+std::vector<std::string> progressSeen;
+int interruptAt = -1;  // the "." step that asks to stop, -1 never
+int recordProgress(const char* text, int n) {
+  progressSeen.push_back(std::string(text) + ":" + std::to_string(n));
+  return text[0] == '.' && n == interruptAt;
+}
+
+// A stream that keeps the records written; fails every write on request.
+class RecordStream : public KivOut {
+public:
+  RecordStream() : KivOut(-1, 0) {}
+  int write(const void* p, int n) override {
+    if (fail) return -1;
+    text.append(static_cast<const char*>(p), size_t(n));
+    if (n == 6 && std::string(static_cast<const char*>(p), 6) == "\n$$$$\n" && onRecord) onRecord();
+    return n;
+  }
+  int write(char c) override { return write(&c, 1); }
+  std::string text;
+  bool fail = false;
+  std::function<void()> onRecord;
+};
+
+// Binds the R names as a chemical expression evaluator does, and accepts
+// by a predicate over the bound substituents.
+class RecordFilter : public EnumFilter {
+public:
+  void clearRGroups() override { bound.clear(); }
+  void addRGroup(const Chemical& s) override { bound.push_back(unique(s)); }
+  bool accept(ChemicalData*) override {
+    ++asked;
+    seen.push_back(bound);
+    return !keep || keep(bound);
+  }
+  std::vector<std::string> bound;
+  std::vector<std::vector<std::string>> seen;
+  std::function<bool(const std::vector<std::string>&)> keep;
+  int asked = 0;
+};
+
+// R1 over three substituents, R2 over four: 12 combinations.
+GVector<GVector<Chemical>> threeByFour() {
+  return lists({list({sub("C"), sub("N"), sub("O")}),
+                list({sub("F"), sub("Cl"), sub("Br"), sub("I")})});
+}
+
+TEST(Enumeration, OutputLimitAndProgressTitle) {
+  struct Case {
+    uint64_t maxSize;
+    bool stream;
+    const char* title;
+    int products;
+  } cases[] = {
+      {5, false, " Enumerating (output size=5 (of 12)):0", 5},
+      {0, false, " Enumerating (output size=12):0", 12},
+      {20, false, " Enumerating (output size=12):0", 12},
+      {12, false, " Enumerating (output size=12):0", 12},
+      // A stream is titled by the library size; the limit still holds.
+      {5, true, " Enumerating (output size=12):0", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Chemical scaffold = smiles("[R1]c1ccc([R2])cc1");
+    GVector<Chemical> out;
+    RecordStream stream;
+    EnumOutput o;
+    o.maxSize = c.maxSize;
+    o.progress = recordProgress;
+    if (c.stream) o.stream = &stream;
+    progressSeen.clear();
+    int passes = enumerateInternal(0, scaffold.data(), out, threeByFour(), NumVector<int>(), false,
+                                   EnumLimitScope::limit(), nullptr, &o);
+    EXPECT_EQ(c.products, passes);
+    EXPECT_EQ(c.stream ? 0 : c.products, out.size());
+    EXPECT_EQ(uint64_t(c.stream ? c.products : 0), o.written);
+    EXPECT_EQ((std::vector<std::string>{c.title, ".:0", "Done\n:-1"}), progressSeen);
+  }
+}
+
+TEST(Enumeration, IndexVectorsFollowTheEntriesWithTheFirstFastest) {
+  // R2 and R5 only: the list given for R1 makes no entry.
+  Chemical scaffold = smiles("[R5]c1ccc([R2])cc1");
+  GVector<GVector<Chemical>> l = lists({list({sub("Br")}), list({sub("C"), sub("N")}),
+                                        list({}), list({}),
+                                        list({sub("O"), sub("F"), sub("Cl")})});
+  GVector<Chemical> out;
+  GVector<GVector<int>> indexes;
+  EnumOutput o;
+  o.indexes = &indexes;
+  EXPECT_EQ(6, enumerateInternal(0, scaffold.data(), out, l, NumVector<int>(), false,
+                                 EnumLimitScope::limit(), nullptr, &o));
+  std::vector<std::vector<int>> seen;
+  for (int i = 0; i < indexes.size(); ++i) seen.push_back(ints(indexes[i]));
+  EXPECT_EQ((std::vector<std::vector<int>>{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}), seen);
+  EXPECT_EQ(uniques({"Cc1ccc(O)cc1", "Nc1ccc(O)cc1", "Cc1ccc(F)cc1", "Nc1ccc(F)cc1",
+                     "Cc1ccc(Cl)cc1", "Nc1ccc(Cl)cc1"}),
+            uniques(out));
+}
+
+TEST(Enumeration, FilterNamesThePresentRGroupsInAscendingOrder) {
+  // R2 and R5 on the scaffold: in the filter R1 is R2's substituent and R2
+  // is R5's. The filter keeps the amines only.
+  Chemical scaffold = smiles("[R5]c1ccc([R2])cc1");
+  GVector<GVector<Chemical>> l =
+      lists({list({}), list({sub("C"), sub("N")}), list({}), list({}), list({sub("O"), sub("F")})});
+  RecordFilter filter;
+  filter.keep = [](const std::vector<std::string>& r) { return r.size() == 2 && r[0] == "N"; };
+  GVector<Chemical> out;
+  GVector<GVector<int>> indexes;
+  EnumOutput o;
+  o.filter = &filter;
+  o.indexes = &indexes;
+  // Every combination is assembled; the filter drops half of the products.
+  EXPECT_EQ(4, enumerateInternal(0, scaffold.data(), out, l, NumVector<int>(), false,
+                                 EnumLimitScope::limit(), nullptr, &o));
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"C", "O"}, {"N", "O"}, {"C", "F"}, {"N", "F"}}),
+            filter.seen);
+  EXPECT_EQ(uniques({"Nc1ccc(O)cc1", "Nc1ccc(F)cc1"}), uniques(out));
+  ASSERT_EQ(2, indexes.size());
+  EXPECT_EQ((std::vector<int>{1, 0}), ints(indexes[0]));
+  EXPECT_EQ((std::vector<int>{1, 1}), ints(indexes[1]));
+}
+
+TEST(Enumeration, StreamIsWrittenInBatchesOfTenThousand) {
+  // 250 x 100 = 25,000 products; the filter counts what was made when each
+  // record reaches the stream.
+  Chemical methyl = sub("C"), amine = sub("N");
+  Chemical scaffold = smiles("[R1]C[R2]");
+  GVector<GVector<Chemical>> l = lists({GVector<Chemical>(250, methyl), GVector<Chemical>(100, amine)});
+  RecordFilter filter;
+  RecordStream stream;
+  std::vector<int> madeAtRecord;
+  stream.onRecord = [&] { madeAtRecord.push_back(filter.asked); };
+  GVector<Chemical> out;
+  GVector<GVector<int>> indexes;
+  EnumOutput o;
+  o.stream = &stream;
+  o.filter = &filter;
+  o.indexes = &indexes;
+  EXPECT_EQ(25000, enumerateInternal(0, scaffold.data(), out, l, NumVector<int>(), false,
+                                     EnumLimitScope::limit(), nullptr, &o));
+  std::vector<int> batches;  // records written at one time
+  for (size_t i = 0; i < madeAtRecord.size(); ++i)
+    if (i == 0 || madeAtRecord[i] != madeAtRecord[i - 1]) batches.push_back(1);
+    else ++batches.back();
+  EXPECT_EQ((std::vector<int>{10000, 10000, 5000}), batches);
+  EXPECT_EQ(25000u, o.written);
+  EXPECT_EQ(0, out.size());
+  EXPECT_EQ(0, indexes.size());
+  EXPECT_FALSE(o.writeFailed);
+}
+
+TEST(Enumeration, DataItemsOfThePropertyColumns) {
+  // R1 with one column, R2 with two: items R1, R21 and R22 on every record.
+  Chemical scaffold = smiles("[R1]c1ccc([R2])cc1");
+  GVector<GVector<Chemical>> l = lists({list({sub("C"), sub("N")}), list({sub("O")})});
+  auto column = [](std::vector<KivVariant> values) {
+    KivVariantVector v;
+    for (const KivVariant& x : values) v.append(x);
+    return v;
+  };
+  GVector<GVector<KivVariantVector>> columns;
+  GVector<KivVariantVector> r1, r2;
+  r1.append(column({KivVariant(KivString("methyl")), KivVariant(KivString("amino"))}));
+  r2.append(column({KivVariant(KivString("hydroxy"))}));
+  r2.append(column({KivVariant(7)}));
+  columns.append(r1);
+  columns.append(r2);
+  RecordStream stream;
+  GVector<Chemical> out;
+  EnumOutput o;
+  o.stream = &stream;
+  o.columns = &columns;
+  EXPECT_EQ(2, enumerateInternal(0, scaffold.data(), out, l, NumVector<int>(), false,
+                                 EnumLimitScope::limit(), nullptr, &o));
+  std::string second = stream.text.substr(stream.text.find("$$$$\n") + 5);
+  for (const char* item : {">  <R1>\nmethyl\n", ">  <R21>\nhydroxy\n", ">  <R22>\n7\n"})
+    EXPECT_NE(stream.text.find(item), std::string::npos) << item << "\n" << stream.text;
+  EXPECT_NE(second.find(">  <R1>\namino\n"), std::string::npos) << second;
+  EXPECT_EQ(second.find("methyl"), std::string::npos) << second;
+  EXPECT_EQ(std::string::npos, stream.text.find("<R2>"));
+}
+
+TEST(Enumeration, InterruptKeepsWhatWasMade) {
+  Chemical methyl = sub("C");
+  for (bool withStream : {false, true}) {
+    SCOPED_TRACE(withStream);
+    Chemical scaffold = smiles("[R1]C[R2]");
+    GVector<GVector<Chemical>> l = lists({GVector<Chemical>(10, methyl), GVector<Chemical>(10, methyl)});
+    RecordStream stream;
+    GVector<Chemical> out;
+    EnumOutput o;
+    o.progress = recordProgress;
+    if (withStream) o.stream = &stream;
+    interruptAt = 2;  // asked at the 40th combination
+    progressSeen.clear();
+    EXPECT_EQ(40, enumerateInternal(0, scaffold.data(), out, l, NumVector<int>(), false,
+                                    EnumLimitScope::limit(), nullptr, &o));
+    interruptAt = -1;
+    EXPECT_EQ(withStream ? 0 : 40, out.size());
+    EXPECT_EQ(uint64_t(withStream ? 40 : 0), o.written);
+    EXPECT_EQ("Done\n:-1", progressSeen.back());
+  }
+}
+
+TEST(Enumeration, FailedStreamWriteIsReported) {
+  Chemical scaffold = smiles("[R1]c1ccc([R2])cc1");
+  RecordStream stream;
+  stream.fail = true;
+  GVector<Chemical> out;
+  EnumOutput o;
+  o.stream = &stream;
+  enumerateInternal(0, scaffold.data(), out, threeByFour(), NumVector<int>(), false,
+                    EnumLimitScope::limit(), nullptr, &o);
+  EXPECT_TRUE(o.writeFailed);
+  EXPECT_EQ(0u, o.written);
+  EXPECT_EQ(0, out.size());
 }
 
 // ---- floating substituents ----

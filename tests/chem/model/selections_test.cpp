@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/model/atomchemeval.h"
+#include "chem/fingerprints/chemeval.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/selections.h"
 #include "tests/chem/model/chemfixture.h"
@@ -507,19 +507,19 @@ TEST(ExpressionSelection, MarksTheAtomsWhoseExpressionHolds) {
     EXPECT_EQ(c->atom(i).element() != EL_O, (c->atom(i).flags & AT_MARKED) != 0) << i;
 }
 
-TEST(ExpressionSelection, AtomFunctionsAreNotSupportedYet) {
+TEST(ExpressionSelection, AnUnknownNameSelectsNothing) {
   AtomChemEval eval;
-  EXPECT_FALSE(eval.setExpression("Mass() > 12"));
-  EXPECT_NE(nullptr, strstr(eval.errorText.c_str(), "not supported")) << eval.errorText.c_str();
+  EXPECT_FALSE(eval.setExpression("Weight() > 12"));
+  EXPECT_NE(nullptr, strstr(eval.errorText.c_str(), "unknown identifier 'Weight'")) << eval.errorText.c_str();
   Chemical c = smiles("CCO");
   markAtoms(c, {1});
   c->set_atms(AT_MARKED, &eval, false);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(0u, c->atom(i).flags & AT_MARKED) << i;
-  // Constants still evaluate: a true expression selects every atom.
-  AtomChemEval always;
-  ASSERT_TRUE(always.setExpression("1 == 1")) << always.errorText.c_str();
-  c->set_atms(AT_MARKED, &always, false);
-  for (int i = 0; i < 3; ++i) EXPECT_NE(0u, c->atom(i).flags & AT_MARKED) << i;
+  // The atom functions select: the heavier atom only.
+  AtomChemEval heavy;
+  ASSERT_TRUE(heavy.setExpression("Mass > 13")) << heavy.errorText.c_str();
+  c->set_atms(AT_MARKED, &heavy, false);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(i == 2, (c->atom(i).flags & AT_MARKED) != 0) << i;
 }
 
 TEST(TextSelection, AtomsThePatternMatches) {

@@ -278,6 +278,33 @@ TEST_F(BestSuper, ArrayForm) {
   EXPECT_EQ(out[2], 999);
 }
 
+// A carboxylate drawn with one C=O and one charged C-O: the copy carries
+// the two oxygens' places swapped. Only the symmetry form, in which both
+// oxygens are alike, lets the swap be tried; the fit is then exact and the
+// oxygens pair crosswise.
+TEST_F(BestSuper, CarboxylateOxygensSwap) {
+  Chemical a(KivString("CC(=O)[O-]"), nullptr);
+  ASSERT_FALSE(a.isNull());
+  ASSERT_EQ(a->nAtoms(), 4);
+  const float xyz[4][3] = {{0, 0, 0}, {1.5f, 0, 0}, {2.2f, 1.1f, 0}, {2.2f, -1.1f, 0.3f}};
+  for (int i = 0; i < 4; i++) a->atom(i).x = xyz[i][0], a->atom(i).y = xyz[i][1], a->atom(i).z = xyz[i][2];
+  Chemical b = a.makeCopy();
+  std::swap(b->atom(2).x, b->atom(3).x), std::swap(b->atom(2).y, b->atom(3).y);
+  std::swap(b->atom(2).z, b->atom(3).z);
+  for (int i = 0; i < 4; i++) b->atom(i).y += 2;
+  double d = -1;
+  unsigned char ma[4], mb[4];
+  ASSERT_EQ(chemical_best_super(-1, -1, -1, nullptr, nullptr, a.data(), b.data(), &d, nullptr, 0, ma, mb, -1), 4);
+  EXPECT_NEAR(d, 0, 1e-3);
+  for (int k = 0; k < 4; k++) {
+    if (ma[k] >= 2) {
+      EXPECT_EQ(mb[k], 5 - ma[k]) << k;
+    }
+  }
+  // The caller's chemicals keep their charge and bond orders.
+  EXPECT_NE(a->atom(3).common.charge, 0);
+}
+
 // The pharmacophore route: a copy matches its own query form after the
 // fit; the array form gives its deviation and the unset value for a null
 // chemical.

@@ -104,7 +104,7 @@ TEST_F(ChemFromAtoms, CarboxylateForms) {
 }
 
 // A centre with four different substituents in one plane is named in the
-// message; the tetrahedral one is not.
+// message; the tetrahedral one is not; CF_NOCHIRALITY names neither.
 TEST_F(ChemFromAtoms, FlatChiralCentre) {
   struct Case {
     const char* name;
@@ -136,6 +136,12 @@ TEST_F(ChemFromAtoms, FlatChiralCentre) {
                     ". Maybe incorrect bonding");
     else
       EXPECT_TRUE(message.isEmpty()) << message.c_str();
+    // Without chirality perception no centre is examined, flat or not.
+    KivString none;
+    Chemical plain = chemical_from_as_li(1u, nullptr, ml, nullptr, false, HM_REMOVE, nullptr, CF_NOCHIRALITY, &none,
+                                         nullptr);
+    EXPECT_TRUE(none.isEmpty()) << k.name << none.c_str();
+    EXPECT_EQ(plain->nAtoms(), c->nAtoms()) << k.name;
   }
 }
 
@@ -414,6 +420,35 @@ TEST_F(ChemFromAtoms, ChemicalsOfSelectedAtoms) {
 }
 
 // A hydrogen second atom of a kept bond becomes a carbon 1.53 along it.
+// A nitrogen's present hydrogens are its count once: removing them as
+// atoms does not count them again.
+TEST_F(ChemFromAtoms, NitrogenHydrogensCountOnce) {
+  S_ML* ml = readHet("amine", "MEA",
+                     {{" C1 ", ' ', 0, 0, 0}, {" N1 ", ' ', 1.47, 0, 0}, {" H1 ", ' ', 1.81, 0.94, 0},
+                      {" H2 ", ' ', 1.81, -0.47, 0.82}});
+  ASSERT_NE(ml, nullptr);
+  S_AT* n = atomNamed(ml, "n1");
+  S_AT* h2 = atomNamed(ml, "h2");
+  ASSERT_TRUE(n && h2);
+  const struct {
+    bool masked;  // h2 without its present bit
+    int hydrogens;
+  } cases[] = {{false, 2}, {true, 1}};
+  for (const auto& k : cases) {
+    if (k.masked) h2->selMask &= ~1u;
+    else h2->selMask |= 1u;
+    std::vector<int> map;
+    S_ATLI atoms;
+    Chemical c = chemical_from_as_li(1u, nullptr, ml, &map, false, HM_REMOVE, &atoms, 0, nullptr, nullptr);
+    ASSERT_EQ(c->nAtoms(), 2) << k.masked;
+    for (int i = 0; i < c->nAtoms(); i++) {
+      if (c->atom(i).element() == EL_N) {
+        EXPECT_EQ(c->atom(i).H(true), k.hydrogens) << k.masked;
+      }
+    }
+  }
+}
+
 TEST(RecoreCheckBond, HydrogenEndBecomesCarbon) {
   Chemical c(KivString("C[H]"), nullptr);
   ASSERT_EQ(c->nAtoms(), 2);

@@ -19,7 +19,7 @@
 #include "base/values/kivstring.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/chemical.h"
-#include "chem/model/ringspattern.h"
+#include "chem/depict/ringspattern.h"
 #include "chem/shell/chemhandles.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"

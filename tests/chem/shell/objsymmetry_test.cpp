@@ -299,7 +299,7 @@ TEST_F(ObjSymmetry, NofSymmetryOfChemicalArrays) {
                      {{" C1 ", ' ', 0, 0, 0}, {" C2 ", ' ', 0.888, 0.888, 0.888}, {" C3 ", ' ', 0.888, -0.888, -0.888},
                       {" C4 ", ' ', -0.888, 0.888, -0.888}, {" O1 ", ' ', -0.830, -0.830, 0.830}});
   ASSERT_NE(ml, nullptr);
-  run("c = Chemical(a_tbu.)\n");
+  run("c = Chemical(a_tbu.)\nx = Chemical(a_tbu. exact)\n");  // laid out flat, and as placed
   struct Case {
     const char* call;
     const char* printed;
@@ -308,12 +308,49 @@ TEST_F(ObjSymmetry, NofSymmetryOfChemicalArrays) {
       {"print Nof(c symmetry)\n", "5"},
       {"print Nof(c 3 symmetry)\n", "5"},
       {"print Nof(c 2 symmetry)\n", "0"},
+      // The three turns about the C-O axis; the swaps of two methyls are mirrors.
+      {"print Nof(x superimpose)\n", "3"},
+      {"print Nof(x superimpose hydrogen)\n", "3"},
   };
   for (const Case& k : kCases) {
     printed.clear();
     run(k.call);
     EXPECT_EQ(printed.substr(0, printed.find_last_not_of(" \n") + 1), k.printed) << k.call << reported;
   }
+  // A flat first chemical: self-superpositions need 3D coordinates.
+  reported.clear();
+  run("print Nof(c superimpose)\n");
+  EXPECT_NE(reported.find("this function can be applied to 3D chemicals only"), std::string::npos) << reported;
+}
+
+// Index with the word enumerate: one vector per symmetry mapping of the
+// selected molecule, the molecule's atom numbers from 1; tert-butanol's
+// centre and oxygen stay, its three methyls take every order.
+TEST_F(ObjSymmetry, IndexEnumeratesTheSymmetryMappings) {
+  S_ML* ml = readHet("tbu", "TBU",
+                     {{" C1 ", ' ', 0, 0, 0}, {" C2 ", ' ', 0.888, 0.888, 0.888}, {" C3 ", ' ', 0.888, -0.888, -0.888},
+                      {" C4 ", ' ', -0.888, 0.888, -0.888}, {" O1 ", ' ', -0.830, -0.830, 0.830}});
+  ASSERT_NE(ml, nullptr);
+  struct Case {
+    const char* call;
+    const char* printed;
+  };
+  const Case kCases[] = {
+      {"print Nof(Index(a_tbu. enumerate))\n", "6"},
+      {"print Nof(Index(a_tbu. enumerate hydrogen))\n", "6"},
+  };
+  for (const Case& k : kCases) {
+    printed.clear();
+    run(k.call);
+    EXPECT_EQ(printed.substr(0, printed.find_last_not_of(" \n") + 1), k.printed) << k.call << reported;
+  }
+  printed.clear();
+  run("print Index(a_tbu. enumerate)\n");
+  for (const char* v : {"( [5] 1, 2, 3, 4, 5 )", "( [5] 1, 3, 4, 2, 5 )", "( [5] 1, 4, 3, 2, 5 )"})
+    EXPECT_NE(printed.find(v), std::string::npos) << v << " in " << printed << reported;
+  reported.clear();
+  run("print Nof(Index(a_none. enumerate))\n");
+  EXPECT_NE(reported.find("Empty selection"), std::string::npos) << reported;
 }
 
 }  // namespace objsymmetry_test

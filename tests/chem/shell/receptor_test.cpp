@@ -14,6 +14,7 @@
 
 #include "base/values/kivstring.h"
 #include "engine/objects/model/atomextra.h"
+#include "engine/objects/model/confstack.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -154,8 +155,35 @@ TEST_F(ReceptorTest, LoadGridLayer) {
       {"print Name(Select(a_*. 2 grid))\n", "c1 c2 c3 \n", nullptr},
       {"print Name(Select(a_B. 1 grid))\n", "o \n", nullptr},
       {"print Name(Select(a_*. 7 grid))\n", "\n", nullptr},
+      // The text of a layer names its object and the 1-based conformation;
+      // the one layer of an object without a stack is its first.
+      {"print String(a_*. 3 grid)\n", "A:3 \n", nullptr},
+      {"print String(a_*. 6 grid)\n", "B:1 \n", nullptr},
+      {"print String(a_B. 1 grid)\n", "B:1 \n", nullptr},
+      {"print String(a_B. 2 grid)\n", " \n", nullptr},
+      {"print String(a_*. 0 grid)\n", " \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// A packed stack, as a project holds it, is unpacked by the first load and
+// kept beside its bytes: later loads take their layer from that copy, and
+// the bytes' header follows the current conformation.
+TEST_F(ReceptorTest, APackedStackIsUnpackedOnce) {
+  ASSERT_TRUE(packStoredStack(a->storedStack));
+  ASSERT_EQ(a->storedStack->stack, nullptr);
+  const testscript::Script scripts[] = {
+      {"load conf grid=4\nprint Xyz(a_A.*/*/c2)\n", "1.5 0. 3. \n", nullptr},
+      {"load conf grid=2\nprint Xyz(a_A.*/*/c3)\n", "3. 0. 1. \n", nullptr},
+      {"print Nof(a_*. grid)\n", "6 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  ASSERT_NE(a->storedStack->bytes, nullptr);
+  ASSERT_NE(a->storedStack->stack, nullptr);
+  S_AK header{};
+  ASSERT_TRUE(readStackHeader(a, &header));
+  EXPECT_EQ(header.current, 1);
+  EXPECT_EQ(header.count, 5);
 }
 
 // A receptor object tagged "apf" makes every load a quiet success.
@@ -188,9 +216,12 @@ TEST_F(ReceptorTest, DisplayFollowsTheLoadedObject) {
   for (S_AT* at : atoms(b)) EXPECT_EQ(at->dsw[0] & 0x7fffu, 0u);
 }
 
-// Vectors of 3n, 3n - 3 and 3n coordinates: two stored, one warning.
+// Vectors of 3n, 3n - 3 and 3n coordinates: two stored, one warning. A
+// layer loaded before the store kept the stack unpacked: the stored stack
+// replaces that copy too.
 TEST_F(ReceptorTest, StoreConfOfCoordinateVectors) {
   const testscript::Script scripts[] = {
+      {"load conf grid=3\nprint Xyz(a_A.*/*/c2)\n", "1.5 0. 2. \n", nullptr},
       {"P = Parray(rarray 3)\nP[1] = {0. 0. 1. 1. 0. 1. 2. 0. 1.}\nP[2] = {0. 0. 1. 1. 0. 1.}\n"
        "P[3] = {0. 0. 9. 1. 0. 9. 2. 0. 9.}\n",
        "", nullptr},
@@ -200,6 +231,10 @@ TEST_F(ReceptorTest, StoreConfOfCoordinateVectors) {
       {"load conf grid=7\nprint Xyz(a_A.*/*/c2)\n", "1. 0. 9. \n", nullptr},
       {"load conf grid=6\nprint Xyz(a_A.*/*/c3)\n", "2. 0. 1. \n", nullptr},
       {"print Nof(a_*. grid)\n", "8 \n", nullptr},
+      {"load conf grid=4\nprint Xyz(a_A.*/*/c2)\n", "1.5 0. 3. \n", nullptr},
+      {"delete stack a_A.\nload conf grid=1\nprint Xyz(a_A.*/*/c2)\nprint Nof(a_*. grid)\n",
+       " Info> stack deleted from object a_A.\n1.5 0. 3. \n2 \n",
+       nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "chem/shell/tautosets.h"  // buildTautomers
 #include "engine/forcefield/energy/energy.h"
 #include "engine/forcefield/energy/mcstate.h"
 #include "engine/forcefield/energy/vrestraints.h"
@@ -611,6 +612,43 @@ TEST_F(McMovesTest, OnlyTautomerStepsFailAfterTheAttemptLimit) {
   int code = -1;
   EXPECT_EQ(move(&old, &code), 0);
   EXPECT_NE(reported.find("[1978] Can not make MC change after 101 attempts"), std::string::npos) << reported;
+}
+
+// A histidine with its ring hydrogen on nd1 and its tautomer set built:
+// every tautomer step moves it to the other form, old naming the form left.
+TEST_F(McMovesTest, TautomerStepsSwitchTheStoredForms) {
+  build("se 0 acet ala hip ala cmet");
+  S_RE* his = nullptr;
+  for (S_RE* r = sh->cuob->firstMol->firstRes; r; r = r->next)
+    if (!std::strcmp(r->name, "hip")) his = r;
+  ASSERT_NE(his, nullptr);
+  S_AT* hd1 = nullptr;
+  S_AT* he2 = nullptr;
+  for (S_AT* a = residueAtoms(his); a && a->re == his; a = a->next) {
+    if (!std::strcmp(a->name, "hd1")) hd1 = a;
+    if (!std::strcmp(a->name, "he2")) he2 = a;
+    if (!std::strcmp(a->name, "nd1") || !std::strcmp(a->name, "ne2")) a->fcharge12 = 0;
+  }
+  ASSERT_TRUE(hd1 && he2);
+  he2->selMask &= ~1u;
+  ASSERT_EQ(buildTautomers(nullptr, his, nullptr, 0, 0), 2 | 2 << 16);
+  mcSlot({});
+  ASSERT_EQ(make(), 1);
+  vx_tautomer = 1;
+  srand48(3);
+  for (int k = 0; k < 4; k++) {
+    const int before = getTautomerByHydrogenMask(his->ml, nullptr);
+    ASSERT_GE(before, 0);
+    const bool hd1Before = hd1->selMask & 1u;
+    double old = 0;
+    int code = -1;
+    ASSERT_EQ(move(&old, &code), 1) << reported;
+    EXPECT_EQ(code, 0);  // the step after the (no) variables
+    EXPECT_EQ(old, before + 1);
+    EXPECT_EQ(getTautomerByHydrogenMask(his->ml, nullptr), 1 - before);
+    EXPECT_NE(bool(hd1->selMask & 1u), hd1Before);
+    EXPECT_NE(bool(hd1->selMask & 1u), bool(he2->selMask & 1u));
+  }
 }
 
 // ---- the choice of the variable

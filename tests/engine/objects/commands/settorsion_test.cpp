@@ -277,9 +277,9 @@ TEST_F(SetTautomerTest, Refusals) {
       {"set tautomer \"hid\"\n", "", "select histidine residue(s)"},
       {"set tautomer a_h.a/7 \"his\"\n", "", "hid/hie/hip tautomer name expected"},
       {"set tautomer a_h.a/8 \"hid\"\n", "", "tautomer can be set only for universal histidine residues"},
-      // Without a name, molecules and residues go to the ligand editor.
-      {"set tautomer a_h.a/7\n", "", "[2796] not supported in this configuration"},
-      {"set tautomer a_h.a\n", "", "[2796] not supported in this configuration"},
+      // Without a name, a form of the stored set, and none was built.
+      {"set tautomer a_h.a/7\n", "", "tautomers were not generated. Use: 'build tautomer a_h.a/"},
+      {"set tautomer a_h.a\n", "", "tautomers were not generated. Use: 'build tautomer a_h.a'"},
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(formOf(7), 0);

@@ -1,0 +1,342 @@
+// The 2D depiction's driver: a chemical of several molecules is laid out
+// piece by piece and joined left to right; one molecule is cut into a
+// fragment tree per connected component, placed greedily, searched within a
+// step budget when fragments clash, and corrected when clashes remain.
+// Also the angle and line conventions and the records' own members.
+#include "chem/depict/depictlayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "chem/depict/ringspattern.h"
+#include "chem/shell/depict2d.h"  // RingTemplates
+
+namespace depict {
+
+bool isBigRing(int type) { return (type >= 10 && type <= 16) || type == 18 || type == 20; }
+
+double bondLength() { return S_BO::defBondLength_; }
+
+double angleOf(double dx, double dy) {
+  double r = std::sqrt(dx * dx + dy * dy);
+  if (r <= 2.220446049250313e-15) return kPi / 3;
+  double c = dx / r;
+  c = c > 1 ? 1 : c < -1 ? -1 : c;
+  double a = std::acos(c);
+  return dy > 0 ? kTwoPi - a : a;
+}
+
+double angleFrom(const S_KIV_AT& a, const S_KIV_AT& b) { return angleOf(double(b.x) - a.x, double(b.y) - a.y); }
+
+double normAngle(double a) {
+  if (a > kTwoPi + 0.0001) a -= kTwoPi;
+  else if (a < 0) a += kTwoPi;
+  return a;
+}
+
+void rotatePoint(double& x, double& y, double cx, double cy, double a) {
+  double ca = std::cos(a), sa = std::sin(a);
+  double dx = x - cx, dy = y - cy;
+  x = dx * ca + dy * sa + cx;
+  y = -dx * sa + dy * ca + cy;
+}
+
+int sideOf(double px, double py, double x1, double y1, double x2, double y2) {
+  double v = px * (y1 - y2) + py * (x2 - x1) - x1 * (y1 - y2) - y1 * (x2 - x1);
+  return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+bool segmentsCross(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
+  return sideOf(x3, y3, x1, y1, x2, y2) != sideOf(x4, y4, x1, y1, x2, y2) &&
+         sideOf(x1, y1, x3, y3, x4, y4) != sideOf(x2, y2, x3, y3, x4, y4);
+}
+
+// ---- records
+
+void MolFragment::mpoint(const ChemicalData& c) {
+  double sx = 0, sy = 0;
+  for (int a : atoms) {
+    sx += c.atom(a).x;
+    sy += c.atom(a).y;
+  }
+  centerX = float(atoms.empty() ? NAN : sx / atoms.size());
+  centerY = float(atoms.empty() ? NAN : sy / atoms.size());
+}
+
+void MolFragment::set_mask(ChemicalData& c, unsigned mask) const {
+  for (int a : atoms) c.atom(a).flags |= mask;
+  for (const FragmentSatellite& s : satellites) c.atom(s.atom).flags |= mask;
+}
+
+void MolFragment::clear_mask(ChemicalData& c, unsigned mask) const {
+  for (int a : atoms) c.atom(a).flags &= ~mask;
+  for (const FragmentSatellite& s : satellites) c.atom(s.atom).flags &= ~mask;
+}
+
+bool MolFragment::next_state() {
+  if (type == FRAG_ATOM) return false;
+  state ^= 1;
+  return state != startState;
+}
+
+int MolFragment::has_big_ring(const ChemicalData& c) const {
+  for (int r : rings)
+    if (c.rings[r].size() > 9) return r;
+  return -1;
+}
+
+float MolFragment::extremum_x(const ChemicalData& c, int mode) const {
+  float m = mode == 1 ? 1e30f : -1e30f;
+  for (int a : atoms) m = mode == 1 ? std::min(m, c.atom(a).x) : std::max(m, c.atom(a).x);
+  return m;
+}
+
+bool MolFragment::holds(int atom) const { return std::find(atoms.begin(), atoms.end(), atom) != atoms.end(); }
+
+unsigned long MolFragment::pack_bond(int a, int b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<unsigned long>(a) << 16) | static_cast<unsigned long>(b);
+}
+
+void MolFragment::unpack_bond(unsigned long bond, int& a, int& b) {
+  a = int(bond >> 16);
+  b = int(bond & 0xffff);
+}
+
+int DirectionList::natoms() const {
+  int n = 0;
+  for (const MolFragment* f : children) n += int(f->atoms.size());
+  return n;
+}
+
+bool DirectionList::is_point_placed() const {
+  if (assignment.size() < children.size()) return false;
+  for (size_t i = 0; i < children.size(); ++i)
+    if (assignment[i] == -1) return false;
+  return true;
+}
+
+void DirectionList::init_d2s(int value) { assignment.assign(directions.size(), value); }
+
+// ---- atoms
+
+bool Depictor::bonded(int a, int b) const {
+  const S_KIV_AT& x = c.atom(a);
+  for (int k = 0; k < x.nNbr; ++k)
+    if (c.atomIndex(x.nbr[k]) == b) return true;
+  return false;
+}
+
+int Depictor::non_hydrogen(int i) const {
+  int n = 0;
+  for (int k = 0; k < nbrCount(i); ++k)
+    if (!isH(nbrAt(i, k))) ++n;
+  return n;
+}
+
+double Depictor::leafDistance(int i) const { return isH(i) ? 2 * bondLength() / 3 : bondLength(); }
+
+// ---- the driver
+
+Depictor::Depictor(ChemicalData& chem, GVector<RingsPattern>* t) : c(chem), templates(t) {}
+
+Depictor::~Depictor() { clearComponent(); }
+
+void Depictor::clearComponent() {
+  for (MolFragment* f : owned) delete f;
+  for (DirectionList* p : points) delete p;
+  owned.clear();
+  points.clear();
+}
+
+void Depictor::run(unsigned mask) {
+  int n = c.nAtoms();
+  c.setDim(2, false);
+  for (int i = 0; i < n; ++i) {
+    S_KIV_AT& a = at(i);
+    if (mask == 0 || (a.flags & mask)) a.x = a.y = a.z = 0;
+  }
+  int nr = c.rings.size();
+  for (int i = 0; i < nr; ++i)
+    for (int j = i + 1; j < nr; ++j) {
+      int si = 0, sj = 0;
+      int k = ringsIntersection(c, i, j, &si);
+      if (k <= 0) continue;
+      ringsIntersection(c, j, i, &sj);
+      RingsIntersection r;
+      r.ringA = j;
+      r.ringB = i;
+      r.startB = si;
+      r.startA = sj;
+      r.shared = k;
+      inter.push_back(r);
+    }
+  for (int i = 0; i < n; ++i) at(i).flags &= ~(kScratch10 | kVisited | kPlaced);
+  double previousRight = 0;
+  bool first = true;
+  for (;;) {
+    bool any = false;
+    for (int i = 0; i < n && !any; ++i) any = !(at(i).flags & kPlaced);
+    if (!any) break;
+    layoutComponent(mask, first, previousRight);
+    first = false;
+  }
+  inter.clear();
+  c.calcBoundaries(false);
+  c.autoAssignChiralBonds2D(false);
+  c.fixCisTrans();
+}
+
+void Depictor::layoutComponent(unsigned mask, bool first, double& previousRight) {
+  int n = c.nAtoms();
+  MolFragment* root = nullptr;
+  // The fixed group holds the first component's unmasked atoms; masked
+  // atoms it cannot reach are laid out as components of their own.
+  if (mask && first) {
+    root = new MolFragment;
+    root->type = FRAG_FIXED;
+    form_placed_group(root, mask);
+    if (root->atoms.empty()) {
+      delete root;
+      root = nullptr;
+    } else {
+      owned.push_back(root);
+      root->set_mask(c, kPlaced);
+      root->mpoint(c);
+    }
+  }
+  if (!root) {
+    int pick = -1;
+    for (int i = 0; i < n && pick < 0; ++i)
+      if (!(at(i).flags & kPlaced) && inRing(i)) pick = i;
+    for (int i = 0; i < n && pick < 0; ++i) {
+      if (at(i).flags & kPlaced) continue;
+      int best = i;
+      for (int j = i + 1; j < n; ++j)
+        if (!(at(j).flags & kPlaced) && nbrCount(j) < nbrCount(best)) best = j;
+      pick = best;
+    }
+    root = create_fragment(pick, pick);
+    rebuild_fragment(root);
+  }
+  std::vector<MolFragment*> list{root};
+  build_tree_frag(list);
+  for (MolFragment* f : list) f->clear_mask(c, kPlaced);
+  for (size_t p = 1; p < list.size();) {
+    MolFragment* f = list[p];
+    if (f->type == FRAG_ATOM && f->isLeaf) {
+      if (!subjigate_frags(f->parent, f->baseAtom, list)) ++p;
+    } else {
+      f->isLeaf = false;
+      ++p;
+    }
+  }
+  for (MolFragment* f : list) f->clear_mask(c, kPlaced);
+  build_points_list(list);
+  place_weights(root);
+  for (DirectionList* p : points) {
+    p->parent->set_mask(c, kPlaced);
+    init_dirs_list(p);
+    p->needsReset = true;
+  }
+  for (MolFragment* f : list) f->clear_mask(c, kVisited | kPlaced);
+  root->set_mask(c, kPlaced);
+  int score = preliminary_placing(root);
+  if (score > 0) {
+    std::vector<int> iv;
+    std::vector<double> dv;
+    save_tree_state(list, iv, dv);
+    int best = score;
+    steps = 0;
+    build_nice_form(list, 1, 0, 1, iv, dv, best);
+    if (best > 0) {
+      restore_tree_state(list, iv, dv);
+      post_placing(list);
+    }
+  }
+  for (MolFragment* f : list) f->set_mask(c, kPlaced);
+  for (MolFragment* f : list) f->clear_mask(c, kVisited);
+  if (!first) {
+    double m = 1e30;
+    for (MolFragment* f : list)
+      if (!f->atoms.empty()) m = std::min(m, double(f->extremum_x(c, 1)));
+    double dx = (previousRight - m) + bondLength();
+    for (MolFragment* f : list) {
+      std::vector<int> all = f->atoms;
+      for (const FragmentSatellite& s : f->satellites) all.push_back(s.atom);
+      for (int a : all) {
+        S_KIV_AT& x = at(a);
+        if (x.flags & kVisited) continue;
+        x.x = float(x.x + dx);
+        x.flags |= kVisited;
+      }
+    }
+  }
+  double right = -1e30;
+  for (MolFragment* f : list)
+    if (!f->atoms.empty()) right = std::max(right, double(f->extremum_x(c, 0)));
+  previousRight = right;
+  clearComponent();
+}
+
+}  // namespace depict
+
+using namespace depict;
+
+void ChemicalData::nice_formSingleFragment(unsigned mask, GVector<RingsPattern>* templates) {
+  GVector<RingsPattern>* t = templates ? templates : RingTemplates.size() >= 1 ? &RingTemplates : nullptr;
+  if (nAtoms() == 0) return;
+  if (mask && dim() != 2) mask = 0;
+  Depictor d(*this, t);
+  d.run(mask);
+}
+
+void ChemicalData::nice_form(unsigned mask, GVector<RingsPattern>* templates) {
+  // Atoms to keep must have a drawing to keep: a chemical not yet in 2D is
+  // laid out whole.
+  if (mask && dim() != 2) mask = 0;
+  if (nFragments() < 2) {
+    nice_formSingleFragment(mask, templates);
+    return;
+  }
+  int n = nAtoms();
+  std::vector<KivString> labels(n);
+  for (int i = 0; i < n; ++i) {
+    labels[i] = atom(i).text;
+    atom(i).text = KivString::number(i);
+  }
+  GVector<Chemical> pieces = splitFragments(true);
+  std::vector<Chemical> sorted;
+  for (int i = 0; i < pieces.size(); ++i)
+    if (!pieces[i].isNull()) sorted.push_back(pieces[i]);
+  auto firstLabel = [](const Chemical& p) { return p->nAtoms() ? std::atoi(p->atom(0).text.c_str()) : 0; };
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&](const Chemical& a, const Chemical& b) { return firstLabel(a) < firstLabel(b); });
+  int total = 0;
+  for (const Chemical& p : sorted) total += p->nAtoms();
+  bool done = false;
+  if (total == n) {
+    GVector<Chemical> list;
+    for (Chemical& p : sorted) {
+      p->nice_formSingleFragment(0, templates);
+      list.append(p);
+    }
+    Chemical joined;
+    Chemical::concat(joined, list, S_BO::defBondLength_);
+    if (!joined.isNull() && joined->nAtoms() == n) {
+      for (int i = 0; i < n; ++i) {
+        const S_KIV_AT& src = joined->atom(i);
+        int k = std::atoi(src.text.c_str());
+        if (k < 0 || k >= n) continue;
+        atom(k).x = src.x;
+        atom(k).y = src.y;
+      }
+      calcBoundaries(false);
+      setDim(2, false);
+      done = true;
+    }
+  }
+  for (int i = 0; i < n; ++i) atom(i).text = labels[i];
+  if (!done) nice_formSingleFragment(mask, templates);
+}

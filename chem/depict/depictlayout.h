@@ -1,0 +1,248 @@
+// The working records of the 2D depiction, shared by its files: the
+// fragment tree (fragments, satellites, branch points), the ring
+// intersections, the angle and line conventions, and the layout context
+// `Depictor` whose members do the work of one call. Only the depiction's
+// own files include this header; callers use ChemicalData::nice_form.
+//
+// Conventions: L is S_BO::defBondLength_ read at each use; a direction
+// angle a points along (cos a, -sin a), so angles grow clockwise with y up;
+// atom marks 0x200 (placed), 0x100 (visited) and 0x10 are scratch bits.
+#ifndef VKB_CHEM_DEPICT_DEPICTLAYOUT_H
+#define VKB_CHEM_DEPICT_DEPICTLAYOUT_H
+
+#include <vector>
+
+#include "base/values/gvector.h"
+#include "chem/model/chemdata.h"
+
+struct RingsPattern;
+
+namespace depict {
+
+const unsigned kPlaced = 0x200;
+const unsigned kVisited = 0x100;
+const unsigned kScratch10 = 0x10;
+const double kPi = 3.14159265358979323846;
+const double kTwoPi = 2 * kPi;
+
+enum TypeOfFragments {
+  FRAG_ATOM = 1,
+  FRAG_CHAIN = 4,
+  // 10-16, 18 and 20: one large ring drawn from its stored outline
+  FRAG_RING = 40,
+  FRAG_RING_SYSTEM = 41,
+  FRAG_FIXED = 50,
+  FRAG_TEMPLATE = 60,
+};
+bool isBigRing(int type);
+
+// ---- angles, turns and lines ----
+double bondLength();
+// The direction of (dx, dy); pi/3 for a vector of no length.
+double angleOf(double dx, double dy);
+double angleFrom(const S_KIV_AT& a, const S_KIV_AT& b);
+// Subtracts 2 pi once above 2 pi + 0.0001, adds it once below 0.
+double normAngle(double a);
+void rotatePoint(double& x, double& y, double cx, double cy, double a);
+// -1, 0 or +1: the side of P with respect to the line P1 P2.
+int sideOf(double px, double py, double x1, double y1, double x2, double y2);
+bool segmentsCross(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
+
+// The first run of ring i's atoms that lie in ring j (walked cyclically):
+// its length, and its start in ring i in *start; 0 when they share none.
+int ringsIntersection(const ChemicalData& c, int i, int j, int* start);
+
+struct DirectionList;
+
+// A leaf atom merged into its fragment, re-placed from its angle to the
+// reference bond whenever the fragment is rebuilt.
+struct FragmentSatellite {
+  int atom = 0;
+  int baseAtom = 0;
+  int refAtom = -1;
+  double angle = 0;
+};
+
+// One node of the fragment tree. The template fields are used by
+// FRAG_TEMPLATE fragments only.
+struct MolFragment {
+  int firstAtom = 0;
+  int baseAtom = 0;
+  int state = 0;
+  double angle = 0;
+  MolFragment* parent = nullptr;
+  int type = FRAG_ATOM;
+  std::vector<int> atoms;
+  std::vector<int> rings;
+  float centerX = 0, centerY = 0;
+  int weight = 0;
+  int level = 0;
+  int startState = 0;
+  bool isLeaf = true;
+  bool needsRebuild = true;
+  std::vector<DirectionList*> points;
+  std::vector<unsigned long> bonds;
+  std::vector<FragmentSatellite> satellites;
+  const RingsPattern* pattern = nullptr;
+  std::vector<int> ringOrder;
+  std::vector<int> atomMap;
+
+  void mpoint(const ChemicalData& c);
+  void set_mask(ChemicalData& c, unsigned mask) const;
+  void clear_mask(ChemicalData& c, unsigned mask) const;
+  // Flips the mirror state; false when it came back to startState (and
+  // always for a single atom, which has no mirror image).
+  bool next_state();
+  int has_big_ring(const ChemicalData& c) const;
+  float extremum_x(const ChemicalData& c, int mode) const;
+  bool holds(int atom) const;
+  static unsigned long pack_bond(int a, int b);
+  static void unpack_bond(unsigned long bond, int& a, int& b);
+};
+
+// A branch point: where children hang on their parent, with the candidate
+// directions (relative to the bond atom-refAtom) and the current assignment.
+struct DirectionList {
+  int atom = 0;
+  int refAtom = -1;
+  MolFragment* parent = nullptr;
+  bool needsReset = true;
+  std::vector<double> directions;
+  std::vector<MolFragment*> children;
+  std::vector<int> assignment;
+
+  int natoms() const;
+  bool is_point_placed() const;
+  void init_d2s(int value);
+};
+
+// Two perceived rings sharing atoms.
+struct RingsIntersection {
+  int ringA = 0, ringB = 0;
+  int startB = 0, startA = 0;
+  int shared = 0;
+};
+
+typedef std::vector<unsigned char> SectorSet;  // blocked sectors, one entry per sector
+
+// The layout of one call of nice_formSingleFragment.
+class Depictor {
+public:
+  Depictor(ChemicalData& chem, GVector<RingsPattern>* templates);
+  ~Depictor();
+  void run(unsigned mask);
+
+  ChemicalData& c;
+  GVector<RingsPattern>* templates;  // null or empty: no template matching
+  std::vector<RingsIntersection> inter;
+  std::vector<MolFragment*> owned;      // every fragment of the component
+  std::vector<DirectionList*> points;   // every branch point of the component
+  int steps = 0;
+
+  // ---- atoms ----
+  S_KIV_AT& at(int i) { return c.atom(i); }
+  int nbrCount(int i) const { return c.atom(i).nNbr; }
+  int nbrAt(int i, int k) const { return c.atomIndex(c.atom(i).nbr[k]); }
+  bool bonded(int a, int b) const;
+  bool isH(int i) const { return c.atom(i).element() == 1; }
+  bool inRing(int i) const { return c.atom(i).ringSize(0) != 0; }
+  int non_hydrogen(int i) const;
+  double leafDistance(int i) const;  // 2L/3 for hydrogen, L otherwise
+
+  // ---- ring queries (depictrings.cpp) ----
+  const GVector<uint16_t>& ring(int r) const { return c.rings[r]; }
+  int ringSize(int r) const { return c.rings[r].size(); }
+  bool ringHolds(int r, int atom) const;
+  int atom_pos_in_ring(int r, int atom) const;
+  // Shared count of rings p and q; *startInQ the run's start in ring q.
+  int intersection(int p, int q, int* startInQ) const;
+  bool intersected(int p, int q) const;
+  int traverse_direction(int r, int p, int q) const;
+  void ringCentre(int r, double& x, double& y) const;
+  // The centre of the k atoms of ring r from position start on.
+  void runCentre(int r, int start, int k, double& x, double& y) const;
+
+  // ---- fragments (depictfrags.cpp) ----
+  MolFragment* create_fragment(int base, int first);
+  double best_of_chains(int s, int depth, std::vector<int>& chain);
+  void init_ring_system(int r, std::vector<int>& rings, std::vector<int>& atoms);
+  void build_tree_frag(std::vector<MolFragment*>& list);
+  void form_placed_group(MolFragment* f, unsigned mask);
+  void make_bond_list(MolFragment* f);
+  bool subjigate_frags(MolFragment* p, int x, std::vector<MolFragment*>& list);
+  void distribute_in_range(MolFragment* p, const std::vector<MolFragment*>& leaves, size_t from, size_t to,
+                           double s, double w);
+  void build_points_list(std::vector<MolFragment*>& list);
+  void add_syblings(MolFragment* f, std::vector<MolFragment*>& list);
+  int place_weights(MolFragment* f);
+  int next_to_base(const MolFragment* f, int atom) const;
+  void rebuild_fragment(MolFragment* f);
+  void place_chain(double x, double y, double a, MolFragment* f, int sign);
+  void translate_group(MolFragment* f, double dx, double dy);
+  void rotate_group(MolFragment* f, double cx, double cy, double a, unsigned mask);
+
+  // ---- rings (depictrings.cpp) ----
+  void place_ring_system(int base, int sign, MolFragment* f);
+  void placeRingAlongDirection(int start, double d, int r, int sign, std::vector<int>& placedBy,
+                               const std::vector<int>& atoms);
+  bool placeAdjacentRing(int r, int placedRing, std::vector<int>& placed, std::vector<int>& placedBy,
+                         const std::vector<int>& atoms);
+  void ringSystemExtension(std::vector<int>& placed, std::vector<int>& placedBy, const std::vector<int>& atoms,
+                           const std::vector<int>& rings);
+  void ringSystemExtension(int from, std::vector<int>& placed, std::vector<int>& placedBy,
+                           const std::vector<int>& atoms, const std::vector<int>& rings);
+  int check_sum_of_angles(const std::vector<int>& atoms, const std::vector<int>& rings, double& sum);
+  void place_distorted_rings(double factor, int metal, std::vector<int>& placed, int sign,
+                             const std::vector<int>& rings, const std::vector<int>& atoms,
+                             std::vector<int>& placedBy);
+  bool big_rings_to_ring6(MolFragment* f, std::vector<int>& placed, std::vector<int>& placedBy,
+                          const std::vector<int>& atoms);
+  void connect2Rings(int placedRing, int r, std::vector<int>& placedBy, const std::vector<int>& atoms);
+  void place_big_ring(int r, MolFragment* f);
+  void make_3D(const std::vector<int>& rings);
+  void make_ring_unmovable(int r, std::vector<int>& placedBy, const std::vector<int>& atoms);
+  void putAtom(int atom, double x, double y, int size, std::vector<int>& placedBy,
+               const std::vector<int>& atoms);
+
+  // ---- templates (depicttemplates.cpp) ----
+  int has_sly_rings(const std::vector<int>& rings, std::vector<int>& match) const;
+  bool has_sly_rings(const std::vector<int>& rings, const RingsPattern& p, std::vector<int>& match) const;
+  bool build_atoms_relation(MolFragment* f) const;
+  void place_sly_rings(int base, MolFragment* f);
+
+  // ---- directions and search (depictsearch.cpp) ----
+  void made_list_of_directions(int atom, std::vector<double>& dirs) const;
+  SectorSet mask_dirs_by_rings(int atom, const std::vector<double>& dirs) const;
+  SectorSet mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f) const;
+  double extremum_sector(const std::vector<double>& dirs, int& sector, int mode, const SectorSet& blocked) const;
+  void init_dirs_list(DirectionList* p);
+  double absoluteAngle(const DirectionList* p, double d) const;
+  int preliminary_placing(MolFragment* root);
+  int evaluate_tree(const std::vector<MolFragment*>& list, size_t n) const;
+  int compare_frags(const MolFragment* f, const MolFragment* g) const;
+  int compareClose(const MolFragment* f, const MolFragment* g) const;  // without the distance screen
+  int check_frag(const MolFragment* f, const std::vector<MolFragment*>& list) const;
+  int check_atom(int atom, const MolFragment* g) const;
+  int check_bond(int a, int b, const MolFragment* g) const;
+  bool build_nice_form(std::vector<MolFragment*>& list, size_t a, size_t b, int level, std::vector<int>& iv,
+                       std::vector<double>& dv, int& best);
+  bool point_next_state(DirectionList* p);
+  bool reset_state(DirectionList* p);
+  void reinit_subtree(MolFragment* f);
+  void save_tree_state(const std::vector<MolFragment*>& list, std::vector<int>& iv, std::vector<double>& dv) const;
+  void restore_tree_state(std::vector<MolFragment*>& list, const std::vector<int>& iv,
+                          const std::vector<double>& dv);
+  DirectionList* point_by_frag(const MolFragment* f) const;
+
+  // ---- correction (depictcorrect.cpp) ----
+  void post_placing(std::vector<MolFragment*>& list);
+  void rotate_subtree(double cx, double cy, double a, MolFragment* f, const std::vector<MolFragment*>& list);
+
+private:
+  void layoutComponent(unsigned mask, bool first, double& previousRight);
+  void clearComponent();
+};
+
+}  // namespace depict
+
+#endif

@@ -1,0 +1,502 @@
+// The depiction's directions and search: candidate directions at each
+// branch point from the bonds drawn there, the greedy placement heaviest
+// subtree first, the clash score between fragments, and the bounded search
+// over direction assignments and mirror states that keeps the best layout.
+#include <algorithm>
+#include <cmath>
+
+#include "chem/depict/depictlayout.h"
+
+namespace depict {
+
+namespace {
+
+const int kStepBudget = 1000;
+
+double sectorWidth(const std::vector<double>& d, size_t k) {
+  size_t c = d.size();
+  return normAngle(d[(k + 1) % c] - d[k]);
+}
+
+// Bond a-b lengthened by ext beyond each end.
+void lengthened(const S_KIV_AT& a, const S_KIV_AT& b, double ext, double* out) {
+  double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  double r = std::sqrt(dx * dx + dy * dy);
+  double ux = r > 0 ? dx / r : 0, uy = r > 0 ? dy / r : 0;
+  out[0] = a.x - ux * ext;
+  out[1] = a.y - uy * ext;
+  out[2] = b.x + ux * ext;
+  out[3] = b.y + uy * ext;
+}
+
+}  // namespace
+
+// ---- directions and sectors
+
+void Depictor::made_list_of_directions(int atom, std::vector<double>& dirs) const {
+  dirs.clear();
+  const S_KIV_AT& a = c.atom(atom);
+  for (int k = 0; k < a.nNbr; ++k) {
+    const S_KIV_AT& b = *a.nbr[k];
+    if (!(b.flags & kPlaced)) continue;
+    double d = angleFrom(a, b);
+    auto it = std::upper_bound(dirs.begin(), dirs.end(), d);
+    dirs.insert(it, d);
+  }
+}
+
+SectorSet Depictor::mask_dirs_by_rings(int atom, const std::vector<double>& dirs) const {
+  size_t n = dirs.size();
+  SectorSet blocked(n, 0);
+  if (n == 0) return blocked;
+  for (int r = 0; r < c.rings.size(); ++r) {
+    if (!ringHolds(r, atom)) continue;
+    bool all = true;
+    for (int k = 0; k < ringSize(r) && all; ++k) all = (c.atom(ring(r)[k]).flags & kPlaced) != 0;
+    if (!all) continue;
+    double cx, cy;
+    ringCentre(r, cx, cy);
+    double a = angleOf(cx - c.atom(atom).x, cy - c.atom(atom).y);
+    for (size_t k = 0; k < n; ++k) {
+      double lo = normAngle(dirs[k]), hi = normAngle(dirs[(k + 1) % n]);
+      if (hi < lo) hi += kTwoPi;
+      if ((lo < a && a <= hi) || (lo < a + kTwoPi && a + kTwoPi <= hi)) {
+        blocked[k] = 1;
+        break;
+      }
+    }
+  }
+  return blocked;
+}
+
+SectorSet Depictor::mask_dirs_by_subj(int atom, const std::vector<double>& dirs, const MolFragment* f) const {
+  size_t n = dirs.size();
+  SectorSet blocked(n, 0);
+  const double L = bondLength(), close = 0.3 * L;
+  const S_KIV_AT& x = c.atom(atom);
+  for (size_t k = 0; k < n; ++k) {
+    double lo = dirs[k], hi = dirs[(k + 1) % n];
+    if (hi < lo) hi += kTwoPi;
+    double mid = (lo + hi) / 2;
+    double px = x.x + L * std::cos(mid), py = x.y - L * std::sin(mid);
+    auto near = [&](int i) {
+      double dx = c.atom(i).x - px, dy = c.atom(i).y - py;
+      return std::sqrt(dx * dx + dy * dy) < close;
+    };
+    bool hit = false;
+    for (int i : f->atoms) hit = hit || near(i);
+    if (!hit)
+      for (const FragmentSatellite& s : f->satellites)
+        hit = hit || ((c.atom(s.atom).flags & kPlaced) && near(s.atom));
+    blocked[k] = hit;
+  }
+  return blocked;
+}
+
+double Depictor::extremum_sector(const std::vector<double>& dirs, int& sector, int mode,
+                                 const SectorSet& blocked) const {
+  size_t n = dirs.size();
+  sector = 0;
+  if (n == 0) return 0;
+  if (n == 1) return normAngle(dirs[0] + kPi);
+  double best = mode == 0 ? -100 : 100;
+  bool found = false;
+  for (size_t k = 0; k < n; ++k) {
+    if (k < blocked.size() && blocked[k]) continue;
+    double w = sectorWidth(dirs, k);
+    if ((mode == 0 && w > best) || (mode == 1 && w <= best)) {
+      best = w;
+      sector = int(k);
+      found = true;
+    }
+  }
+  if (!found) best = sectorWidth(dirs, 0);
+  return normAngle(dirs[size_t(sector)] + best / 2);
+}
+
+void Depictor::init_dirs_list(DirectionList* p) {
+  const MolFragment* parent = p->parent;
+  int x = p->atom;
+  bool chainEnd = parent->type == FRAG_ATOM || (parent->type == FRAG_CHAIN && !parent->atoms.empty() &&
+                                                x == parent->atoms.back()) ||
+                  (parent->type == FRAG_FIXED && !inRing(x));
+  auto small = [](const MolFragment* f) { return f->type == FRAG_ATOM || f->type == FRAG_CHAIN; };
+  size_t n = p->children.size();
+  p->directions.clear();
+  if (chainEnd && ((n == 1 && small(p->children[0])) ||
+                   (n == 2 && (small(p->children[0]) || small(p->children[1]))))) {
+    p->directions.push_back(kTwoPi / 3);
+    p->directions.push_back(-kTwoPi / 3);
+    return;
+  }
+  double ref = p->refAtom == -1 ? 0 : angleFrom(c.atom(x), c.atom(p->refAtom));
+  std::vector<double> D;
+  made_list_of_directions(x, D);
+  std::vector<double> absolute;
+  size_t m = n;
+  for (int guard = 0; m > 0 && guard < 64; ++guard) {
+    SectorSet blocked = mask_dirs_by_rings(x, D);
+    bool all = !blocked.empty();
+    for (unsigned char b : blocked) all = all && b;
+    if (all || parent->type == FRAG_TEMPLATE) blocked.assign(blocked.size(), 0);
+    double W, V, s;
+    size_t k;
+    if (D.empty()) {
+      W = V = kTwoPi;
+      s = 0;
+      k = m;
+    } else {
+      int wide = 0, narrow = 0;
+      extremum_sector(D, wide, 0, blocked);
+      extremum_sector(D, narrow, 1, blocked);
+      W = D.size() == 1 ? 0 : sectorWidth(D, size_t(wide));
+      V = D.size() == 1 ? 0 : sectorWidth(D, size_t(narrow));
+      if (W == 0) W = kTwoPi;
+      if (V == 0) V = kTwoPi;
+      s = D[size_t(wide)];
+      if (wide == narrow) {
+        k = m;
+      } else {
+        k = size_t(W / V + 0.5);
+        if (k > m) k = m;
+        if (std::fabs(W - V) < 0.001 * V) k = 1;
+      }
+      if (k == 0) k = 1;
+    }
+    for (size_t j = 1; j <= k; ++j) {
+      double d = normAngle(s + double(j) * W / double(k + 1));
+      absolute.push_back(d);
+      D.push_back(d);
+    }
+    std::sort(D.begin(), D.end());
+    m -= k;
+  }
+  for (double d : absolute) p->directions.push_back(normAngle(parent->state == 0 ? d - ref : ref - d));
+}
+
+double Depictor::absoluteAngle(const DirectionList* p, double d) const {
+  if (p->atom == p->refAtom || p->refAtom < 0) return 0;
+  double ref = angleFrom(c.atom(p->atom), c.atom(p->refAtom));
+  return normAngle(ref + (p->parent->state == 0 ? d : normAngle(kTwoPi - d)));
+}
+
+DirectionList* Depictor::point_by_frag(const MolFragment* f) const {
+  for (DirectionList* p : points)
+    if (std::find(p->children.begin(), p->children.end(), f) != p->children.end()) return p;
+  return nullptr;
+}
+
+// ---- greedy placement
+
+int Depictor::preliminary_placing(MolFragment* root) {
+  std::vector<MolFragment*> order{root};
+  add_syblings(root, order);
+  for (size_t pos = 1; pos < order.size(); ++pos) {
+    size_t heaviest = pos;
+    for (size_t i = pos + 1; i < order.size(); ++i)
+      if (order[i]->weight > order[heaviest]->weight) heaviest = i;
+    MolFragment* f = order[heaviest];
+    DirectionList* P = point_by_frag(f);
+    if (P) {
+      if (P->assignment.empty()) P->init_d2s(-1);
+      f->state = 0;
+      f->angle = 0;
+      rebuild_fragment(f);
+      size_t ci = size_t(std::find(P->children.begin(), P->children.end(), f) - P->children.begin());
+      int nd = int(P->directions.size());
+      int pick = -1;
+      double best = -1e30;
+      for (int j = 0; j < nd; ++j) {
+        bool taken = false;
+        for (size_t o = 0; o < P->children.size() && o < P->assignment.size(); ++o)
+          if (o != ci && P->assignment[o] == j) taken = true;
+        if (taken) continue;
+        const std::vector<double>& d = P->directions;
+        double v = normAngle((d[size_t(j)] - d[size_t((j + 1) % nd)]) / 2) +
+                   normAngle((d[size_t((j + nd - 1) % nd)] - d[size_t(j)]) / 2);
+        if (v > best) {
+          best = v;
+          pick = j;
+        }
+      }
+      if (pick >= 0) {
+        f->angle = absoluteAngle(P, P->directions[size_t(pick)]);
+        f->state = 0;
+        rebuild_fragment(f);
+        if (ci >= P->assignment.size()) P->assignment.resize(ci + 1, -1);
+        P->assignment[ci] = pick;
+      }
+    }
+    std::swap(order[pos], order[heaviest]);
+    add_syblings(f, order);
+  }
+  for (MolFragment* f : order) {
+    f->needsRebuild = false;
+    f->startState = f->state;
+  }
+  for (DirectionList* p : points) p->needsReset = false;
+  return evaluate_tree(order, order.size());
+}
+
+// ---- clash score
+
+int Depictor::check_atom(int atom, const MolFragment* g) const {
+  const double close = 0.3 * bondLength();
+  const S_KIV_AT& a = c.atom(atom);
+  int s = 0;
+  auto test = [&](int b) {
+    if (b == atom) return;
+    double dx = c.atom(b).x - a.x, dy = c.atom(b).y - a.y;
+    if (dx * dx + dy * dy < close * close) s += 300;
+  };
+  for (int b : g->atoms) test(b);
+  for (const FragmentSatellite& sat : g->satellites) test(sat.atom);
+  return s;
+}
+
+int Depictor::check_bond(int a, int b, const MolFragment* g) const {
+  double p[4];
+  lengthened(c.atom(a), c.atom(b), 0.3, p);
+  int s = 0;
+  for (unsigned long bond : g->bonds) {
+    int x, y;
+    MolFragment::unpack_bond(bond, x, y);
+    if (x == a || x == b || y == a || y == b) continue;
+    double q[4];
+    lengthened(c.atom(x), c.atom(y), 0.3, q);
+    if (segmentsCross(p[0], p[1], p[2], p[3], q[0], q[1], q[2], q[3])) s += 30;
+  }
+  return s;
+}
+
+namespace {
+
+struct Box {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  void add(const S_KIV_AT& a) {
+    x0 = std::min(x0, double(a.x));
+    y0 = std::min(y0, double(a.y));
+    x1 = std::max(x1, double(a.x));
+    y1 = std::max(y1, double(a.y));
+  }
+};
+
+Box boxOf(const ChemicalData& c, const MolFragment* f) {
+  Box b;
+  for (int a : f->atoms) b.add(c.atom(a));
+  for (const FragmentSatellite& s : f->satellites) b.add(c.atom(s.atom));
+  for (unsigned long bond : f->bonds) {
+    int x, y;
+    MolFragment::unpack_bond(bond, x, y);
+    b.add(c.atom(x));
+    b.add(c.atom(y));
+  }
+  return b;
+}
+
+}  // namespace
+
+// Fragments farther apart than a close pair or two lengthened bonds can
+// reach score nothing: their pairwise tests are skipped.
+static bool apart(const Box& a, const Box& b) {
+  double reach = std::max(0.3 * bondLength(), 0.6) + 0.01;
+  return a.x0 > b.x1 + reach || b.x0 > a.x1 + reach || a.y0 > b.y1 + reach || b.y0 > a.y1 + reach;
+}
+
+int Depictor::compare_frags(const MolFragment* f, const MolFragment* g) const {
+  if (apart(boxOf(c, f), boxOf(c, g))) return 0;
+  return compareClose(f, g);
+}
+
+// The score is symmetric in the two fragments: the larger one is walked
+// and only its atoms and bonds near the smaller one's box are tested.
+int Depictor::compareClose(const MolFragment* f, const MolFragment* g) const {
+  size_t nf = f->atoms.size() + f->satellites.size() + f->bonds.size();
+  size_t ng = g->atoms.size() + g->satellites.size() + g->bonds.size();
+  const MolFragment* big = nf >= ng ? f : g;
+  const MolFragment* small = nf >= ng ? g : f;
+  Box near = boxOf(c, small);
+  double closeReach = 0.3 * bondLength() + 0.01, bondReach = 0.6 + 0.01;
+  auto within = [&](double x, double y, double r) {
+    return x >= near.x0 - r && x <= near.x1 + r && y >= near.y0 - r && y <= near.y1 + r;
+  };
+  int s = 0;
+  for (int a : big->atoms)
+    if (within(c.atom(a).x, c.atom(a).y, closeReach)) s += check_atom(a, small);
+  for (const FragmentSatellite& sat : big->satellites)
+    if (within(c.atom(sat.atom).x, c.atom(sat.atom).y, closeReach)) s += check_atom(sat.atom, small);
+  for (unsigned long bond : big->bonds) {
+    int a, b;
+    MolFragment::unpack_bond(bond, a, b);
+    const S_KIV_AT& p = c.atom(a);
+    const S_KIV_AT& q = c.atom(b);
+    double x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+    if (x0 > near.x1 + bondReach || x1 < near.x0 - bondReach || y0 > near.y1 + bondReach || y1 < near.y0 - bondReach)
+      continue;
+    s += check_bond(a, b, small);
+  }
+  return s;
+}
+
+int Depictor::evaluate_tree(const std::vector<MolFragment*>& list, size_t n) const {
+  n = std::min(n, list.size());
+  std::vector<Box> boxes(n);
+  for (size_t i = 0; i < n; ++i) boxes[i] = boxOf(c, list[i]);
+  int s = 0;
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = i + 1; k < n; ++k)
+      if (!apart(boxes[i], boxes[k])) s += compareClose(list[i], list[k]);
+  return s;
+}
+
+int Depictor::check_frag(const MolFragment* f, const std::vector<MolFragment*>& list) const {
+  Box bf = boxOf(c, f);
+  int s = 0;
+  for (const MolFragment* g : list)
+    if (g != f && !apart(bf, boxOf(c, g))) s += compareClose(f, g);
+  return s;
+}
+
+// ---- search
+
+bool Depictor::point_next_state(DirectionList* p) {
+  size_t n = p->children.size();
+  int nd = int(p->directions.size());
+  if (n == 0) return false;
+  if (p->assignment.size() < n) p->assignment.resize(n, -1);
+  size_t ci = p->assignment.empty() ? 0 : n - 1;
+  bool increment = true;
+  for (int guard = 0; guard < 100000; ++guard) {
+    int v = increment ? p->assignment[ci] + 1 : std::max(p->assignment[ci], 0);
+    for (;;) {
+      bool used = false;
+      for (size_t j = 0; j < ci; ++j) used = used || p->assignment[j] == v;
+      if (!used || v >= nd) break;
+      ++v;
+    }
+    if (v < nd) {
+      p->assignment[ci] = v;
+      MolFragment* child = p->children[ci];
+      child->angle = absoluteAngle(p, p->directions[size_t(v)]);
+      reinit_subtree(child);
+      if (ci + 1 == n) return true;
+      ++ci;
+      increment = false;
+    } else {
+      p->assignment[ci] = -1;
+      if (ci == 0) return false;
+      --ci;
+      increment = true;
+    }
+  }
+  return false;
+}
+
+bool Depictor::reset_state(DirectionList* p) {
+  p->assignment.clear();
+  return point_next_state(p);
+}
+
+void Depictor::reinit_subtree(MolFragment* f) {
+  rebuild_fragment(f);
+  f->clear_mask(c, kPlaced);
+  for (DirectionList* p : f->points) {
+    p->needsReset = true;
+    for (size_t i = 0; i < p->children.size(); ++i) {
+      MolFragment* child = p->children[i];
+      if (i < p->assignment.size() && p->assignment[i] >= 0 && p->assignment[i] < int(p->directions.size()))
+        child->angle = absoluteAngle(p, p->directions[size_t(p->assignment[i])]);
+      reinit_subtree(child);
+    }
+  }
+}
+
+void Depictor::save_tree_state(const std::vector<MolFragment*>& list, std::vector<int>& iv,
+                               std::vector<double>& dv) const {
+  iv.clear();
+  dv.clear();
+  for (size_t i = 1; i < list.size(); ++i) {
+    iv.push_back(list[i]->state);
+    dv.push_back(list[i]->angle);
+    for (const FragmentSatellite& s : list[i]->satellites) {
+      iv.push_back(s.refAtom);
+      dv.push_back(s.angle);
+    }
+  }
+}
+
+void Depictor::restore_tree_state(std::vector<MolFragment*>& list, const std::vector<int>& iv,
+                                  const std::vector<double>& dv) {
+  if (list.size() < 2) return;
+  size_t k = 0;
+  for (size_t i = 1; i < list.size() && k < iv.size(); ++i) {
+    list[i]->state = iv[k];
+    list[i]->angle = dv[k];
+    ++k;
+    for (FragmentSatellite& s : list[i]->satellites) {
+      if (k >= iv.size()) break;
+      s.refAtom = iv[k];
+      s.angle = dv[k];
+      ++k;
+    }
+  }
+  for (size_t i = 0; i < list.size(); ++i) rebuild_fragment(list[i]);
+}
+
+bool Depictor::build_nice_form(std::vector<MolFragment*>& list, size_t a, size_t b, int level, std::vector<int>& iv,
+                               std::vector<double>& dv, int& best) {
+  size_t e = a;
+  while (e < list.size() && list[e]->level <= level) ++e;
+  size_t g = b;
+  while (g < points.size() && points[g]->parent->level < level) ++g;
+  if (a >= e || b >= g) return false;
+  for (size_t i = b; i < g; ++i)
+    if (points[i]->needsReset) {
+      points[i]->needsReset = false;
+      reset_state(points[i]);
+    }
+  int localBest = 10000000;
+  for (;;) {
+    for (size_t i = a; i < e; ++i)
+      if (list[i]->needsRebuild) rebuild_fragment(list[i]);
+    for (;;) {
+      int score = evaluate_tree(list, e);
+      if (e == list.size()) {
+        if (score == 0) {
+          best = 0;
+          return true;
+        }
+        if (score < best) {
+          best = score;
+          save_tree_state(list, iv, dv);
+        }
+      } else if (score == 0 || (score < localBest && score < best)) {
+        if (build_nice_form(list, e, g, level + 1, iv, dv, best)) return true;
+        localBest = score;
+      }
+      bool carry = true;
+      for (size_t i = a; i < e && carry; ++i) {
+        MolFragment* f = list[i];
+        if (f->type == FRAG_ATOM) continue;
+        if (f->next_state()) {
+          reinit_subtree(f);
+          carry = false;
+        } else {
+          f->state = f->startState;
+          reinit_subtree(f);
+        }
+      }
+      if (steps >= kStepBudget) return false;
+      ++steps;
+      if (carry) break;
+    }
+    size_t i = b;
+    while (i < g && !point_next_state(points[i])) {
+      reset_state(points[i]);
+      ++i;
+    }
+    if (i == g) return false;
+  }
+}
+
+}  // namespace depict
