@@ -912,6 +912,25 @@ public:
   static NumVector<double> calcDescriptors(ChemicalData* chem);
   double d_weiner() const;
   void d_group0(double* kappa, double* kappaAlpha) const;
+
+  // ---- systematic names (chem/depict/name*.cpp, namechain.h) ----
+  // The names of the fragments joined by ";" (an empty name for a fragment
+  // that cannot be named). Naming keeps per-molecule state in process-wide
+  // tables: one naming at a time, never from inside a recogniser.
+  KivString iupac_name();
+  // Names one connected, hydrogen-free fragment; the name's length.
+  int chains(KivString& name);
+  // The first perceived ring holding a; -1 in none.
+  int findAtomRing(S_KIV_AT* a) const;
+  // The best chain (or ring numbering) starting at start; its atom count.
+  int chainFromAtom(S_KIV_AT* start, Array<S_KIV_AT*>& out, KivBitSet& mask, bool parent,
+                    bool carbonOnly);
+  // Bond counts of a chain by type (counts[0..4]); the closing bond's type.
+  int chain_info(Array<S_KIV_AT*>& chain, NumVector<int>* bondTypes, int* counts);
+  int chain_weight(Array<S_KIV_AT*>& chain);
+  // The name of a parent (bondOrder 0) or substituent chain; "" when it
+  // cannot be named.
+  KivString chain_name(Array<S_KIV_AT*>& chain, bool& enclose, int bondOrder, KivString retained);
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.

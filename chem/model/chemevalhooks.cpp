@@ -2,7 +2,7 @@
 // atoms (also by element or pattern), bonds, rings and fragments, per-atom
 // answers, rotatable bonds and the weight read from the perceived records, the
 // formula (one per fragment) and SMILES text through ChemicalData and a
-// reaction's reaction SMILES. The name has no answer yet.
+// reaction's reaction SMILES, and the systematic name.
 #include "chem/model/chemevalhooks.h"
 
 #include "base/eval/kivevalhooks.h"
@@ -28,7 +28,8 @@ void closeChemical(void* p) { delete static_cast<Chemical*>(p); }
 
 // One formula per fragment, in fragment order, joined by ".".
 KivString formula(const void* p) { return body(p) ? body(p)->formula(false, true) : KivString(""); }
-KivString noName(const void*) { return KivString(); }
+// The systematic name: fragment names joined by ";".
+KivString iupacName(const void* p) { return body(p) ? body(p)->iupac_name() : KivString(""); }
 // Occurrences of the fragment (a chemical, or a SMILES or SMARTS text).
 int fragmentCount(const void* p, const KivVariant& fragment) {
   ChemicalData* d = body(p);
@@ -111,7 +112,7 @@ bool reactionSmilesOf(const KivVariant& value, unsigned mask, KivString* out) {
 }
 
 const KivEvalChemHooks table = {
-    openChemical,  closeChemical, weight,      formula,     noName,   nFragments,
+    openChemical,  closeChemical, weight,      formula,     iupacName, nFragments,
     nofAtoms,      atomCount,     fragmentCount,
     element,       neighbours,    hydrogens,   hybridisation, charge,  stereo,
     nofBonds,      isRotb,        nofRings,    ringSize,      maxFusedRings,

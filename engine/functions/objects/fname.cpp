@@ -261,7 +261,7 @@ const S_NAMELINE kLines[] = {
     {{"S({string}c)", -1, nullptr}, nullptr},
     {{"S({gui}c)", -1, nullptr}, nullptr},
     {{"S(X)", -1, nullptr}, nameChemicals},
-    {{"S(Xc)", 1, "iupac"}, nullptr},
+    {{"S(Xc)", 1, "iupac"}, nameChemicalsIupac},
     {{"S(cc)", -1, nullptr}, nullptr},
     {{"S(ccs)", -1, nullptr}, nullptr},
     {{"s(g)", -1, nullptr}, firstRecordName},

@@ -1,7 +1,7 @@
 // Name of tables, alignments and item arrays: the members of a table (all,
 // columns, headers, selected or numeric columns) and its name, the
 // sequences of an alignment and its name, the keys of a collection, the
-// names of chemical, slide, image and object items (one element per item,
+// names of chemical (also their systematic names), slide, image and object items (one element per item,
 // "" for an empty one), and the column names of vector arrays.
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "base/io/kivimage.h"
 #include "base/values/kivstring.h"
 #include "base/values/kivvariantvector.h"
+#include "chem/model/chemdata.h"
 #include "engine/functions/objects/fnitems.h"
 #include "engine/functions/objects/fnresult.h"
 #include "engine/objects/model/objtree.h"
@@ -164,6 +165,15 @@ int nameChemicals(S_CMWD* w, long long* slot) {
                        return std::string(name ? name : "");
                      }),
                      kChemicalNames);
+}
+
+int nameChemicalsIupac(S_CMWD* w, long long* slot) {
+  using namespace fnameitems;
+  return textsResult(w, itemNames(parrayOf(slot), [](const void* item) {
+    // Naming marks the fragments on the chemical and changes nothing else.
+    ChemicalData* c = const_cast<ChemicalData*>(static_cast<const ChemicalData*>(item));
+    return text(c->iupac_name());
+  }));
 }
 
 int nameSlides(S_CMWD* w, long long* slot) {

@@ -26,6 +26,8 @@ int nameAlignment(S_CMWD* w, long long* slot);
 int nameCollectionKeys(S_CMWD* w, long long* slot);
 // "S(X)": the chemicals' names; the array carries the chemical-names flag.
 int nameChemicals(S_CMWD* w, long long* slot);
+// The systematic name of each chemical item ("" for an empty one).
+int nameChemicalsIupac(S_CMWD* w, long long* slot);
 // "S(W)", "S(w)", "S(O)": the names of slide, image and object items, ""
 // for an empty item, a nameless image or a handle without an object.
 int nameSlides(S_CMWD* w, long long* slot);
