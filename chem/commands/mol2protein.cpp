@@ -424,7 +424,10 @@ int rdMol2ProteinText(const char* text, long long length, const char* file, cons
     line.assign(p, static_cast<size_t>(q - p));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     p = q + 1;
-    if (line[0] == '#' || line.find_first_not_of(" \t") == std::string::npos) continue;
+    // Blank lines count inside the MOLECULE record, whose lines are known
+    // by position (an empty name line names the object after the file).
+    bool empty = line.find_first_not_of(" \t") == std::string::npos;
+    if ((!line.empty() && line[0] == '#') || (empty && r.state != 1)) continue;
     int got = step(r, &line);
     if (got >= 0) return got;
   }
