@@ -96,6 +96,7 @@ struct Reader {
   int state = 0, line = 0;
   bool small = false, substSeen = false;
   int substCounter = 0;
+  int molecules = 0;  // MOLECULE records seen
   std::string header, smallText, obName;
   std::vector<S_MOL2_AT> atoms;
   std::vector<S_MOL2_BO> bonds;
@@ -352,14 +353,16 @@ int step(Reader& r, const std::string* s) {
         if (end) return 1;
         if (isMarker(*s, "@<TRIPOS>MOLECULE")) {
           r.clear();
+          r.molecules++;
           r.header = *s + "\n";
           r.line = 0;
           r.state = 1;
         }
         return -1;
       case 1:
-        // A text that ends inside the record has no molecule to make.
-        if (end) return 1;
+        // A text that ends inside the record goes to the MOL2 reader of
+        // objects, which names what is missing.
+        if (end) return readSmall(r) ? 1 : failed();
         moleculeLine(r, *s);
         return -1;
       case 2:
@@ -431,12 +434,17 @@ int rdMol2ProteinText(const char* text, long long length, const char* file, cons
     int got = step(r, &line);
     if (got >= 0) return got;
   }
-  return step(r, nullptr);
+  int got = step(r, nullptr);
+  if (got == 1 && !r.molecules && settingOn("l_warn"))
+    wrwarn(" Warning> [413] file  %s  doesn't seem to contain MOL2-formatted data (maybe it is not a MOL2-, but a "
+           "MOL-file)\n",
+           file ? file : "");
+  return got;
 }
 
 int rdMol2Protein(const char* file, const char* name, unsigned long long flags) {
   if (!file) file = gecmst("def");
-  if (!vkuopen(0, file, nullptr, ".mol2", nullptr, "object")) return 0;
+  if (!vkuopen(0, file, nullptr, ".mol2", nullptr, "mol2-file")) return 0;
   if (!sh->gbfibf) return 0;
   // The file's text is ours for the read: each molecule's text goes
   // through the input buffer to its reader, which closes it.

@@ -176,7 +176,11 @@ TEST_F(Mol2ProteinTest, BadFiles) {
   testshell::writeFile(home + "/early.mol2", "@<TRIPOS>MOLECULE\nx\n 0 0\nPROTEIN\n");
   run("read mol2 \"none.mol2\"\n");
   EXPECT_NE(reported.find("[34510] error reading MOL2"), std::string::npos) << reported;
+  // A text ending inside the MOLECULE record: the object reader names what
+  // is missing, the read ends and the console goes on.
   run("read mol2 \"early.mol2\"\nprint 2\n");
+  EXPECT_NE(reported.find("[3509] reading atoms/bonds info"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[34510] error reading MOL2"), std::string::npos) << reported;
   EXPECT_EQ(printed, "2 \n");
   EXPECT_EQ(sh->firstObject, nullptr);
 }
