@@ -70,7 +70,9 @@ bool carbonyl(const S_KIV_AT* a) {
 }
 
 // Collects the atom and every atom reachable from it through atoms not
-// yet taken, taking them.
+// yet taken, taking them. Atoms already in a residue are not entered, so
+// a side chain bonded to another residue (a disulfide) never writes an
+// atom twice.
 void walk(S_KIV_AT* from, std::vector<S_KIV_AT*>& out) {
   std::vector<S_KIV_AT*> stack{from};
   from->flags |= kTaken;
@@ -79,7 +81,7 @@ void walk(S_KIV_AT* from, std::vector<S_KIV_AT*>& out) {
     stack.pop_back();
     out.push_back(a);
     for (int k = 0; k < a->nNbr; k++)
-      if (!(a->nbr[k]->flags & kTaken) && heavy(a->nbr[k])) {
+      if ((a->nbr[k]->flags & kFree) && !(a->nbr[k]->flags & kTaken) && heavy(a->nbr[k])) {
         a->nbr[k]->flags |= kTaken;
         stack.push_back(a->nbr[k]);
       }
@@ -138,13 +140,16 @@ bool takeMatch(Work& w, const S_STD_RES::Template& t) {
       r.second.push_back(p.first);
       for (int k = 0; k < p.first->nNbr; k++) {
         S_KIV_AT* b = p.first->nbr[k];
-        if (!(b->flags & kTaken) && heavy(b) && !carbonyl(b)) walk(b, r.second);
+        if ((b->flags & kFree) && !(b->flags & kTaken) && heavy(b) && !carbonyl(b)) walk(b, r.second);
       }
     } else {
       r.second.push_back(p.first);
     }
   }
-  if (r.second.empty()) return false;
+  // Only free atoms may be matched; a match without one would repeat.
+  bool fresh = false;
+  for (const S_KIV_AT* a : r.second) fresh = fresh || (a->flags & kFree);
+  if (!fresh) return false;
   for (S_KIV_AT* a : r.second) {
     a->flags &= ~kFree;
     if (S_AT* e = w.engineAtom(a)) extraOf(e)->fields[KivString("_RES_")] = KivVariant(r.first.c_str());

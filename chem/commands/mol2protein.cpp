@@ -333,6 +333,7 @@ bool finishProtein(Reader& r) {
 
 bool readSmall(Reader& r) {
   std::string text = r.header + r.smallText;
+  if (sh->gbfibf) bclose(0, nullptr);
   if (!bstropen(text.c_str())) return false;
   std::snprintf(sh->gbfina, sizeof sh->gbfina, "buffer");
   return rdMol2(r.nameOpt.empty() ? nullptr : r.nameOpt.c_str(), r.flags | MOL2_MEMORY) != 0;
