@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,17 +50,20 @@ bool startsNoCase(const std::string& s, const char* prefix) {
   return s.size() >= n && !strncasecmp(s.c_str(), prefix, n);
 }
 
-// The blank-separated fields of a line.
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
+// The blank-separated fields of a line into out (its strings reused).
+void fieldsInto(const std::string& line, std::vector<std::string>& out) {
+  size_t count = 0;
   size_t i = 0, n = line.size();
   while (i < n) {
     while (i < n && blank(line[i])) i++;
     size_t start = i;
     while (i < n && !blank(line[i])) i++;
-    if (i > start) out.push_back(line.substr(start, i - start));
+    if (i <= start) continue;
+    if (count < out.size()) out[count].assign(line, start, i - start);
+    else out.emplace_back(line, start, i - start);
+    count++;
   }
-  return out;
+  out.resize(count);
 }
 
 const std::string& field(const std::vector<std::string>& f, size_t k) {
@@ -105,6 +109,7 @@ struct Reader {
   std::map<std::string, std::vector<int> > residues;
   std::vector<std::pair<std::string, int> > residueList;  // name, first atom index
   std::set<std::string> names;
+  std::vector<std::string> fields;  // of the current line
 
   void clear() {
     small = substSeen = false;
@@ -157,7 +162,8 @@ std::string uniqueName(const std::set<std::string>& used, const std::string& nam
 }
 
 void atomLine(Reader& r, const std::string& s) {
-  std::vector<std::string> f = fields(s);
+  std::vector<std::string>& f = r.fields;
+  fieldsInto(s, f);
   S_MOL2_AT a;
   a.id = intOf(field(f, 0));
   a.name = lower(field(f, 1).substr(0, kMaxName));
@@ -203,7 +209,8 @@ void atomLine(Reader& r, const std::string& s) {
 void setChainAndOrderAt(Reader& r, const std::string& name, int start, int order, char chain);
 
 void substructureLine(Reader& r, const std::string& s) {
-  std::vector<std::string> f = fields(s);
+  std::vector<std::string>& f = r.fields;
+  fieldsInto(s, f);
   r.substCounter++;
   const std::string& c = field(f, 5);
   char chain = !c.empty() && std::isalnum(static_cast<unsigned char>(c[0])) ? c[0] : ' ';
@@ -218,7 +225,8 @@ void copyName(char* to, const std::string& from, size_t room) {
 }
 
 void bondLine(Reader& r, const std::string& s) {
-  std::vector<std::string> f = fields(s);
+  std::vector<std::string>& f = r.fields;
+  fieldsInto(s, f);
   const std::string& type = lower(field(f, 3));
   if (type == "nc") return;
   auto a = r.ids.find(intOf(field(f, 1))), b = r.ids.find(intOf(field(f, 2)));
@@ -454,6 +462,36 @@ int rdMol2Protein(const char* file, const char* name, unsigned long long flags) 
   return rdMol2ProteinText(text.data(), static_cast<long long>(text.size()), file, name, flags);
 }
 
+namespace mol2protein {
+
+// v as "%8.3f" prints it, appended to out. Most values are written from
+// their integer thousandths; one that lies within rounding noise of a
+// half thousandth, or is too large, goes through printf.
+void fixed3(std::string& out, double v) {
+  double t = std::fabs(v) * 1000.0;
+  double frac = t - std::floor(t);
+  if (!(t < 1e15) || std::fabs(frac - 0.5) < 1e-6) {
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%8.3f", v);
+    out.append(buf, static_cast<size_t>(std::max(0, std::min(n, static_cast<int>(sizeof buf) - 1))));
+    return;
+  }
+  unsigned long long k = static_cast<unsigned long long>(frac < 0.5 ? std::floor(t) : std::floor(t) + 1);
+  char digits[32];
+  int n = 0;
+  for (int d = 0; d < 3; d++, k /= 10) digits[n++] = static_cast<char>('0' + k % 10);
+  digits[n++] = '.';
+  do {
+    digits[n++] = static_cast<char>('0' + k % 10);
+    k /= 10;
+  } while (k);
+  if (std::signbit(v)) digits[n++] = '-';
+  for (int pad = n; pad < 8; pad++) out += ' ';
+  while (n > 0) out += digits[--n];
+}
+
+}  // namespace mol2protein
+
 std::string pdbText(const std::vector<S_MOL2_AT>& atoms) {
   std::string out;
   out.reserve(atoms.size() * 79);
@@ -467,10 +505,16 @@ std::string pdbText(const std::vector<S_MOL2_AT>& atoms) {
     std::memcpy(named.name, a.name.data(), std::min(sizeof named.name, a.name.size()));
     std::string res = mol2protein::lower(a.resName.substr(0, a.nucleic ? 2 : 3));
     char chain = static_cast<char>(std::tolower(static_cast<unsigned char>(a.chain)));
-    int n = std::snprintf(line, sizeof line, "%s%5d %-4s%c%-3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f          %2.2s\n",
-                          a.standard ? "atom  " : "hetatm", static_cast<int>((i + 1) % 100000), atna2pdb(&named),
-                          ' ', res.c_str(), chain, a.resNum, ' ', a.x, a.y, a.z, 1.0, 20.0, a.element.c_str());
+    int n = std::snprintf(line, sizeof line, "%s%5d %-4s%c%-3s %c%4d%c   ", a.standard ? "atom  " : "hetatm",
+                          static_cast<int>((i + 1) % 100000), atna2pdb(&named), ' ', res.c_str(), chain, a.resNum,
+                          ' ');
     if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
+    mol2protein::fixed3(out, a.x);
+    mol2protein::fixed3(out, a.y);
+    mol2protein::fixed3(out, a.z);
+    out += "  1.00 20.00          ";
+    std::snprintf(line, sizeof line, "%2.2s\n", a.element.c_str());
+    out += line;
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -19,6 +20,10 @@
 #include "engine/objects/model/selslots.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
+
+namespace mol2protein {
+void fixed3(std::string& out, double v);
+}
 
 namespace mol2protein_test {
 
@@ -206,6 +211,25 @@ TEST_F(Mol2ProteinTest, PdbTextColumns) {
             "atom      1  ca  ala a  12       1.500  -2.2501000.125  1.00 20.00           C\n"
             "hetatm    2  c8  ra  b  12       1.500  -2.2501000.125  1.00 20.00           C\n");
   EXPECT_EQ(text.find('\n'), 78u);
+}
+
+// The coordinates' fast form writes what "%8.3f" writes, for coordinates
+// as files give them (four decimals), ties, signs and large values.
+TEST(PdbText, CoordinatesAsPrintfWritesThem) {
+  std::vector<double> values = {0.0, -0.0, -0.0004, 0.0005, -0.0005, 1.0005, 2.0015, 999.9995, -27.3435, 12345.678,
+                                 1e7, -1e7, 123456789.0};
+  unsigned seed = 7;
+  for (int k = 0; k < 200000; k++) {
+    seed = seed * 1103515245u + 12345u;
+    values.push_back((static_cast<int>(seed >> 4) % 2000000 - 1000000) / 10000.0);
+  }
+  for (double v : values) {
+    std::string ours;
+    mol2protein::fixed3(ours, v);
+    char want[64];
+    std::snprintf(want, sizeof want, "%8.3f", v);
+    ASSERT_EQ(ours, want) << v;
+  }
 }
 
 TEST(StdResidues, NamesAreExact) {
