@@ -95,6 +95,7 @@ double realOf(const std::string& s) {
 
 struct Reader {
   std::string base;     // the file's base name
+  std::string source;   // the file's name in the readers' messages
   std::string nameOpt;  // the name= value, or empty
   unsigned long long flags = 0;
   int state = 0, line = 0;
@@ -336,14 +337,14 @@ bool finishProtein(Reader& r) {
   }
   int nBonds = static_cast<int>(r.bonds.size());
   assignStandardNames(r.atoms, r.bonds.data(), nBonds);
-  return rdPdbBuffer(r.atoms, r.bonds.data(), nBonds, r.obName, r.flags);
+  return rdPdbBuffer(r.atoms, r.bonds.data(), nBonds, r.obName, r.flags, r.source.c_str());
 }
 
 bool readSmall(Reader& r) {
   std::string text = r.header + r.smallText;
   if (sh->gbfibf) bclose(0, nullptr);
   if (!bstropen(text.c_str())) return false;
-  std::snprintf(sh->gbfina, sizeof sh->gbfina, "buffer");
+  std::snprintf(sh->gbfina, sizeof sh->gbfina, "%s", r.source.c_str());
   return rdMol2(r.nameOpt.empty() ? nullptr : r.nameOpt.c_str(), r.flags | MOL2_MEMORY) != 0;
 }
 
@@ -426,6 +427,7 @@ int rdMol2ProteinText(const char* text, long long length, const char* file, cons
   using namespace mol2protein;
   Reader r;
   r.base = file && file[0] ? KivDir::fileNameSplit(KivString(file)).c_str() : "mol2";
+  r.source = file && file[0] ? file : "buffer";
   if (name && name[0]) r.nameOpt = name;
   r.flags = flags;
   const char* end = text + (text ? length : 0);
@@ -458,8 +460,9 @@ int rdMol2Protein(const char* file, const char* name, unsigned long long flags) 
   // The file's text is ours for the read: each molecule's text goes
   // through the input buffer to its reader, which closes it.
   std::string text(sh->gbfibf, static_cast<size_t>(sh->gbfiln));
+  std::string source = sh->gbfina;
   bclose(0, nullptr);
-  return rdMol2ProteinText(text.data(), static_cast<long long>(text.size()), file, name, flags);
+  return rdMol2ProteinText(text.data(), static_cast<long long>(text.size()), source.c_str(), name, flags);
 }
 
 namespace mol2protein {
@@ -520,7 +523,7 @@ std::string pdbText(const std::vector<S_MOL2_AT>& atoms) {
 }
 
 bool rdPdbBuffer(const std::vector<S_MOL2_AT>& atoms, const S_MOL2_BO* bonds, int nBonds, const std::string& name,
-                 unsigned long long flags) {
+                 unsigned long long flags, const char* source) {
   std::string text = pdbText(atoms);
   if (settingOn("l_bug")) std::fputs(text.c_str(), stdout);
   // The records handed over end with the terminator the reader looks for.
@@ -537,7 +540,7 @@ bool rdPdbBuffer(const std::vector<S_MOL2_AT>& atoms, const S_MOL2_BO* bonds, in
     std::free(saved);
     return false;
   }
-  std::snprintf(sh->gbfina, sizeof sh->gbfina, "buffer");
+  std::snprintf(sh->gbfina, sizeof sh->gbfina, "%s", source && source[0] ? source : "buffer");
   int got = rd_pdb("", 0, name.c_str(), flags | PDB_MEMORY | PDB_SSTRUCT, bonds ? records.data() : nullptr);
   if (!got) {
     std::free(saved);

@@ -33,8 +33,9 @@ struct S_MOL2_AT {
 // flag (bit 8). 1 when every molecule became an object, 0 after an error.
 int rdMol2Protein(const char* file, const char* name, unsigned long long flags);
 
-// Reads the MOL2 text already in hand (file: the name the objects take
-// when the text names none). The read of rdMol2Protein after the file has
+// Reads the MOL2 text already in hand (file: the source named in the
+// messages, whose base name the objects take when the text names none).
+// The read of rdMol2Protein after the file has
 // been opened; page bytes go through here.
 int rdMol2ProteinText(const char* text, long long length, const char* file, const char* name,
                       unsigned long long flags);
@@ -43,8 +44,9 @@ int rdMol2ProteinText(const char* text, long long length, const char* file, cons
 std::string pdbText(const std::vector<S_MOL2_AT>& atoms);
 // Writes the PDB text and reads it through rd_pdb as object name with the
 // bond records (nBonds of them, or null); the input buffer in use is put
-// back after a good read.
+// back after a good read. source names the text in the reader's messages
+// (null: "buffer").
 bool rdPdbBuffer(const std::vector<S_MOL2_AT>& atoms, const S_MOL2_BO* bonds, int nBonds,
-                 const std::string& name, unsigned long long flags);
+                 const std::string& name, unsigned long long flags, const char* source = nullptr);
 
 #endif
