@@ -115,6 +115,22 @@ TEST_F(Mol2ProteinTest, ObjectNames) {
   }
 }
 
+// The type line decides the reader ("small" in any case: the object
+// reader); a name= value names every object of the file.
+TEST_F(Mol2ProteinTest, TypeLinesAndOneNameForAll) {
+  const std::string two = mol2("lig", "small", " 1 C1 0 0 0 C.3 1 LIG\n") +
+                          mol2("dna", "NUCLEIC_ACID", " 1 P 0 0 0 P.3 1 DA_1\n");
+  read("two.mol2", two);
+  EXPECT_EQ(value("Name(a_dna.*/*)"), "da");
+  EXPECT_EQ(value("Nof(a_lig.*/*/*)"), "1");
+  while (sh->firstObject) dtObject(sh->firstObject, 0);
+  read("two.mol2", two, "name=\"same\" delete");
+  int n = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) n += !std::strcmp(ob->name, "same");
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(value("Name(a_same.*/*)"), "da");
+}
+
 // The residue number is the digits of subst_name, else subst_id: digits
 // in later fields such as the charge are not residue numbers.
 TEST_F(Mol2ProteinTest, ResidueNumbers) {
