@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/io/read/pdbread.h"
-#include "engine/io/read/cheminf_services.h"
+#include "chem/commands/stdresidues.h"  // isStdResName
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/vkshell.h"
 

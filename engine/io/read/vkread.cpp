@@ -24,7 +24,7 @@
 #include "engine/forcefield/energy/restrainty.h"
 #include "engine/forcefield/energy/vrestrainty.h"
 #include "engine/forcefield/energy/vrestraints.h"
-#include "engine/io/read/cheminf_services.h"
+#include "chem/commands/mol2protein.h"
 #include "engine/io/read/pdbseqres.h"
 #include "engine/io/read/rdmatrix.h"
 #include "engine/io/read/rdscalars.h"

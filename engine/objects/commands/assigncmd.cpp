@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/commands/assignresidue.h"
 #include "chem/shell/objsymmetry.h"           // assignPriorities
 #include "engine/objects/commands/geomsegments.h"           // dsspSegment
 #include "engine/objects/model/objtree.h"
@@ -158,7 +159,7 @@ int vkAssign() {
     const int given = gecmsl(-1);
     return assigncmd::numberAtoms(given < 0 ? 0 : given);
   }
-  if (gecmop(cm_residue)) return notSupported();
+  if (gecmop(cm_residue)) return vkAssignResidue();
   if (!gecmop(cm_sstructure)) return wrer("[2005] assign what?. %s", assigncmd::kSyntax);
   return assigncmd::secondaryStructure();
 }

@@ -62,4 +62,18 @@ TEST_F(PeptideSeqTest, ThreeLetterNames) {
   EXPECT_EQ(threeLetterText("ala"), "\nml a\nse ala\n");
 }
 
+// Through the build command: a one-letter sequence gets its terminal
+// groups around the residues, a one-line text starting "se " is passed on
+// as residue-sequence text, and string without a text is the error.
+TEST_F(PeptideSeqTest, BuildString) {
+  const testscript::Script scripts[] = {
+      {"build string \"AGS\" name=\"p\"\nprint Name(a_p.*/*)\n", "ala gly ser \n", nullptr},
+      {"build string \"se ala gly\" name=\"q\"\nprint Name(a_q.*/*)\n", "ala gly \n", nullptr},
+  };
+  setLogical("l_info", 0);
+  check(scripts, sizeof scripts / sizeof scripts[0]);
+  run("build string\n");
+  EXPECT_NE(reported.find("[831] no VEK-sequence string specified"), std::string::npos) << reported;
+}
+
 }  // namespace peptideseq_test

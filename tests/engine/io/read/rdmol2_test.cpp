@@ -322,11 +322,13 @@ TEST_F(Mol2Test, BadRecordsDeleteTheObject) {
   EXPECT_STREQ(sh->lastObject->name, "kept");
 }
 
-TEST_F(Mol2Test, OnlySmallMoleculesAreRead) {
+// A PROTEIN record goes to the residue reader, the SMALL one before it to
+// this reader: both become objects.
+TEST_F(Mol2Test, ProteinRecordsGoToTheResidueReader) {
   std::string protein = record("PROT", {{"N", "N.am", 0}}, {});
   protein.replace(protein.find("SMALL"), 5, "PROTEIN");
-  EXPECT_EQ(read(record("LIG", {{"C1", "C.3", 0}}, {}) + protein), 0);
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  EXPECT_EQ(read(record("LIG", {{"C1", "C.3", 0}}, {}) + protein), 2) << reported;
+  EXPECT_STREQ(sh->lastObject->name, "PROT");
 }
 
 TEST_F(Mol2Test, ResidueNamesOfManyMoleculesKeepFourCharacters) {
