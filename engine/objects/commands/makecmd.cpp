@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "chem/commands/reactcmd.h"   // vkMakeReaction
 #include "chem/smiles/objsearch.h"
 #include "engine/maps/mapfactor.h"   // vkMkMapFactor, vkMkTransform
 #include "engine/maps/mkfactor.h"    // vkMkFactor
@@ -172,6 +173,7 @@ int vkMake() {
   if (!makecmd::isNoun(w->code)) return wrer("[1913] unrecognized options in \"make\" command");
   switch (w->code) {
     case cm_bond: return makecmd::makeBond();
+    case cm_reaction: return vkMakeReaction();
     case cm_unique: return vkUnique();
     case cm_key: return vkChemKey();
     case cm_disulfide: case cm_peptide:
