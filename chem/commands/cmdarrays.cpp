@@ -9,6 +9,7 @@
 #include "engine/shell/interp/tablecols.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/exprwords.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/pitem.h"
 #include "tables/shell/vektable.h"
@@ -47,6 +48,11 @@ S_VAPTAY* parrayOfWord(const S_CMWD* w) {
 
 S_CMWD* firstParrayWord() {
   for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next)
-    if ((w->type & ~1) == WD_PARRAYCONST && w->value) return w;
+    if ((w->type & ~1) == WD_PARRAYCONST && w->value) {
+      takeWord(w);
+      return w;
+    }
   return nullptr;
 }
+
+S_CMWD* takeWord(S_CMWD* w) { return unlinkWord(w); }

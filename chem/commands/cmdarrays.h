@@ -20,8 +20,10 @@ KivString valueArrayName(const S_CMWD* w);
 // null for other words and tables without a chemical column.
 S_VAPTAY* parrayOfWord(const S_CMWD* w);
 
-// The first parray word of the current command, wherever it stands; the
-// word stays. Null when there is none.
+// The first parray word of the current command, wherever it stands,
+// taken out of the command. Null when there is none.
 S_CMWD* firstParrayWord();
+// Takes w out of the command (its record stays valid); the word after it.
+S_CMWD* takeWord(S_CMWD* w);
 
 #endif

@@ -60,7 +60,7 @@ struct Slots {
 
 // Assigns the argument words after the scaffold to the slots of the
 // listed R atoms, in order; value arrays follow their argument.
-Slots readSlots(const S_CMWD* scaffoldWord, const std::vector<int>& numbers, int nSlots) {
+Slots readSlots(const std::vector<int>& numbers, int nSlots) {
   Slots s;
   for (int i = 0; i < nSlots; i++) {
     s.arrays.append(nullptr);
@@ -70,16 +70,16 @@ Slots readSlots(const S_CMWD* scaffoldWord, const std::vector<int>& numbers, int
   S_CMWD* w = sh->command ? sh->command->next : nullptr;
   while (w && consumed < numbers.size()) {
     const int t = w->type & ~1;
-    if (w == scaffoldWord || w->type == WD_OPTION || (t != WD_PARRAYCONST && t != WD_TABLECONST)) {
+    if (t != WD_PARRAYCONST && t != WD_TABLECONST) {
       w = w->next;
       continue;
     }
     S_VAPTAY* p = parrayOfWord(w);
-    w = w->next;
+    w = takeWord(w);
     if (t == WD_TABLECONST && !p) continue;  // a table without chemicals is no argument
     const int slot = numbers[consumed++] - 1;
     if (p && p->itemKind == PT_MOL) s.arrays.r(slot) = p;
-    for (; w && isValueArrayWord(w); w = w->next) s.values.r(slot).append(valueArrayOf(w));
+    for (; w && isValueArrayWord(w); w = takeWord(w)) s.values.r(slot).append(valueArrayOf(w));
   }
   return s;
 }
@@ -195,7 +195,7 @@ int vkEnumLibrary() {
   std::vector<int> numbers;
   for (int i = 0; i < rAtoms.size(); i++) numbers.push_back(enumcmds::rnumberOf(first, rAtoms[i]));
   const int nSlots = numbers.back();
-  enumcmds::Slots slots = enumcmds::readSlots(sw, numbers, nSlots);
+  enumcmds::Slots slots = enumcmds::readSlots(numbers, nSlots);
 
   GVector<Chemical> products;
   GVector<GVector<int>> indexes;

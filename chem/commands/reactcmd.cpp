@@ -49,20 +49,20 @@ struct Reagents {
 
 // Walks the words after the reaction: each chemical array, then the value
 // arrays right after it; other words and their arrays are passed over.
-Reagents readReagents(const S_CMWD* reaction) {
+Reagents readReagents() {
   Reagents r;
   S_CMWD* w = sh->command ? sh->command->next : nullptr;
   while (w) {
-    if (w == reaction || w->type == WD_OPTION) {
+    if (w->type == WD_OPTION || w->type == WD_COMMAND) {
       w = w->next;
       continue;
     }
     S_VAPTAY* p = parrayOfWord(w);
-    w = w->next;
+    w = takeWord(w);
     bool chemical = p && p->itemKind == PT_MOL;
     GVector<KivVariantVector> values;
     KivStringVector names;
-    for (; w && isValueArrayWord(w); w = w->next) {
+    for (; w && isValueArrayWord(w); w = takeWord(w)) {
       if (!chemical) continue;
       values.append(valueArrayOf(w));
       names.append(valueArrayName(w));
@@ -155,12 +155,13 @@ int vkMakeReaction() {
   const char* filterText = geopst(cm_filter);
   const KivString filter = filterText ? KivString(filterText) : KivString();
   const int label = geopii(cm_label);
+  gecmop(cm_label);  // the bare keyword labels nothing
 
   S_CMWD* rw = firstParrayWord();
   S_VAPTAY* rarray = rw ? static_cast<S_VAPTAY*>(rw->value) : nullptr;
   if (!rarray || rarray->itemKind != PT_REACTION || rarray->size < 1 || !rarray->pt[0]) return wrer("%s", reactcmd::kSyntax);
   Reaction* reaction = static_cast<Reaction*>(rarray->pt[0]);
-  reactcmd::Reagents reagents = reactcmd::readReagents(rw);
+  reactcmd::Reagents reagents = reactcmd::readReagents();
   if (reagents.arrays.size() == 0) return wrer("%s", reactcmd::kSyntax);
   KivString problem;
   if (!reaction->checkReaction(&problem)) return wrer("%s", problem.c_str());
