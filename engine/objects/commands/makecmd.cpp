@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "chem/commands/enumcmds.h"   // vkEnumLibrary
 #include "chem/commands/reactcmd.h"   // vkMakeReaction
 #include "chem/smiles/objsearch.h"
 #include "engine/maps/mapfactor.h"   // vkMkMapFactor, vkMkTransform
@@ -174,6 +175,7 @@ int vkMake() {
   switch (w->code) {
     case cm_bond: return makecmd::makeBond();
     case cm_reaction: return vkMakeReaction();
+    case cm_enumerate: case cm_library: return vkEnumLibrary();
     case cm_unique: return vkUnique();
     case cm_key: return vkChemKey();
     case cm_disulfide: case cm_peptide:

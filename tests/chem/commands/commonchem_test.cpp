@@ -13,6 +13,7 @@
 #include "chem/model/chemdata.h"
 #include "chem/model/chemical.h"
 #include "chem/shell/chemhandles.h"
+#include "chem/shell/saltnorm.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/vektable.h"
 #include "tests/engine/io/read/chemtablefixture.h"
@@ -83,6 +84,23 @@ TEST_F(CommonChemTest, NameGivesTheTable) {
   file("in.smi", "c1ccccc1\nCc1ccccc1\n");
   run("read smiles \"in.smi\" name=\"in\"\nfind sstructure in.mol name=\"core\"\n");
   EXPECT_EQ(shape("core"), "1: mol:P") << reported;
+}
+
+TEST(CommonParts, NoLabelPastR19) {
+  // 21 chain atoms each carry a further atom in the second member: R1 to
+  // R19 are given, the last two attachment atoms stay unlabelled.
+  std::string chain, decorated;
+  for (int i = 0; i < 21; i++) chain += "C", decorated += "C(O)";
+  ChemicalData* items[2] = {chemical_from_smiles(chain.c_str(), nullptr, 0),
+                            chemical_from_smiles(decorated.c_str(), nullptr, 0)};
+  GVector<Chemical> out = ChemContainer<ChemicalData*>::MCS(items, 2, 0, 3, 10);
+  ASSERT_EQ(out.size(), 1);
+  int above = 0;
+  for (int i = 0; i < out[0]->nAtoms(); i++) above += out[0]->atom(i).element() > 139;
+  EXPECT_EQ(rAtoms(out[0].data()), 19);
+  EXPECT_EQ(above, 0);
+  EXPECT_EQ(heavyAtoms(out[0].data()), 21);
+  for (ChemicalData* c : items) free_chemical(c);
 }
 
 std::string uniqueOf(const Chemical& c) {
