@@ -147,6 +147,8 @@ TEST_F(ReactCmdTest, ReactionTablesPrintAsRxnText) {
   EXPECT_EQ(r, 1);
   EXPECT_EQ(text.rfind("$RXN", 0), 0u) << text;
   EXPECT_NE(text.find("M  END"), std::string::npos) << text;
+  run("show table R reaction\n");
+  EXPECT_EQ(printed.rfind("$RXN", 0), 0u) << printed << reported;
   std::string said = errorsReported([&] { r = shTableReaction(table("A"), 0, 0); });
   EXPECT_EQ(r, 0);
   EXPECT_NE(said.find("table 'A' does not contain reaction column"), std::string::npos) << said;
