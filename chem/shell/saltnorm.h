@@ -34,6 +34,28 @@ public:
   // 2D. One null chemical when the first is null or nothing is common; an
   // empty list when a later member is null.
   static GVector<Chemical> MCS(ChemicalData* const* items, int count, int mode, int minSize, int timeLimit);
+  // R-group decomposition of the n compounds on scaffold (unchanged; null
+  // or atomless compounds passed over): result entry r-1 lists the
+  // substituents of R number r, each stored piece listed once per R
+  // number with one reference of its own (the caller releases them) and
+  // its use counter (extra) counting every occurrence. flags 16: single
+  // list, everything under R1. progress (may be null) as rdots; non-zero
+  // stops the loop. The summed scaffold occurrences; 0 without R atoms
+  // (result unchanged). (chem/commands/rgroupdecomp.cpp)
+  static int findRgoups(ChemicalData* scaffold, ChemicalData* const* items, int n,
+                        GVector<GVector<ChemicalData*>>& result, int flags, int (*progress)(const char*, int));
+};
+
+// The same decomposition over handles: every piece met is listed (a
+// floating R number may list equal pieces twice). (chem/commands/rgroupdecomp.cpp)
+template <> class ChemContainer<Chemical> {
+public:
+  static int findRgoups(ChemicalData* scaffold, const Chemical* items, int n, GVector<GVector<Chemical>>& result,
+                        int flags, int (*progress)(const char*, int));
+  // One chemical per distinct canonical SMILES (with stereo) in ascending
+  // text order, null items forming the first group; counts (may be null)
+  // gets the copies of each in the same order. (chem/commands/commonchem.cpp)
+  static GVector<Chemical> unique(const Chemical* items, int count, GVector<int>* counts);
 };
 
 // The normalisation of n chemicals (null entries skipped) by the rules of

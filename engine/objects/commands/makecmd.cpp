@@ -9,6 +9,7 @@
 
 #include "chem/commands/enumcmds.h"   // vkEnumLibrary
 #include "chem/commands/reactcmd.h"   // vkMakeReaction
+#include "chem/commands/sartable.h"    // vkMakeSARTable
 #include "chem/smiles/objsearch.h"
 #include "engine/maps/mapfactor.h"   // vkMkMapFactor, vkMkTransform
 #include "engine/maps/mkfactor.h"    // vkMkFactor
@@ -205,6 +206,7 @@ int vkMake() {
     case cm_alignment: return vkAlign();
     case cm_index: return wrer("[1912] use the  write index  command");
     case cm_zdb: return vkMakeZdb();
+    case cm_pirtal: return vkMakeSARTable();
     case cm_number: return makecmd::protectVariables();
     case cm_pseudo: return mkPseudoObject();
     case cm_plot: return vkMakePlot();

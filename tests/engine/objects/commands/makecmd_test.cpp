@@ -55,7 +55,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"key", "[911] selection or smile-string required"},
       {"merit", "[2613] no table selected"},
       {"dravex", "[2796] not supported"},
-      {"pirtal", "[2796] not supported"},
+      {"pirtal", "make pirtal {<T_chemTable>|<X_chemArray>} <X_scaffold>"},
       {"reaction", "Syntax:\n  make reaction r reagent1 reagent2"},
       {"sequence", ""},  // no object: nothing to make, and no error
       {"stack", " object not found.  Syntax:"},
