@@ -141,6 +141,22 @@ TEST_F(EnumCmdTest, TautomersOfEachItem) {
   EXPECT_NE(printed.find(" Info> 2 compounds have more than one tautomer\n"), std::string::npos) << printed;
 }
 
+TEST_F(EnumCmdTest, LabelColoursTheGroupsOfSourceRows) {
+  read("T", "Oc1ccccn1 hp\nC methane\n");
+  run("enumerate tautomer T.mol label\n");
+  const S_VATB* t = table("T_tauto");
+  ASSERT_NE(t, nullptr) << reported;
+  ASSERT_NE(t->rowex, nullptr);
+  std::string labels;
+  for (int i = 0; i < t->nRow; i++) labels += std::to_string(static_cast<const S_ROW_EX*>(t->rowex)[i].label);
+  EXPECT_EQ(labels, "334");
+  // The first form of a group is numbered even without a name; the
+  // source chemical, whose record the table does not share, is not.
+  const S_VAPTAY* p = mols("T_tauto");
+  EXPECT_STREQ(chemical_get_name_const(static_cast<ChemicalData*>(p->pt[0])), "_t1");
+  EXPECT_STREQ(chemical_get_name_const(static_cast<ChemicalData*>(mols("T")->pt[0])), "");
+}
+
 TEST_F(EnumCmdTest, TautomerIndexPassesOverPositionsOutside) {
   read("T", "C\nOc1ccccn1\n");
   run("I = {0 9 1}\nenumerate tautomer T.mol index=I name=\"one\"\n");
