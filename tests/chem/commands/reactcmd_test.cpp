@@ -116,6 +116,18 @@ TEST_F(ReactCmdTest, LabelsMarkOnlyTheUnmatchedRows) {
   EXPECT_EQ(labels("E"), "-");
 }
 
+TEST_F(ReactCmdTest, FilterAndReactantCountReachTheService) {
+  run("make reaction R.rxn A N filter=\"MolWeight < 100\"\n");
+  EXPECT_EQ(smilesOf("react_out", "mol"), uniqueOf("CC(=O)NC")) << reported;
+  run("delete react_out\nmake reaction R.rxn A N filter=\"MolWeight <\"\n");
+  EXPECT_NE(reported.find("in filter expression: "), std::string::npos) << reported;
+  EXPECT_EQ(table("react_out"), nullptr);
+  // One reagent for two templates: the mismatch and the empty result.
+  run("make reaction R.rxn A\n");
+  EXPECT_NE(reported.find("number of reactant mismatch. 2 required, 1 provided"), std::string::npos) << reported;
+  EXPECT_NE(reported.find(" Warning> empty result."), std::string::npos) << reported;
+}
+
 TEST_F(ReactCmdTest, OutputFileMakesNoTable) {
   run("make reaction R.rxn A N output=\"amides.sdf\"\n");
   EXPECT_EQ(table("react_out"), nullptr) << reported;
