@@ -120,6 +120,10 @@ TEST_F(EnumCmdTest, WrongLibraryArguments) {
   run("enumerate library B.mol B.mol\n");
   EXPECT_NE(reported.find("No R-group points in scaffold"), std::string::npos) << reported;
   EXPECT_EQ(table("T_enum"), nullptr);
+  read("S", "[R1]C1CC1\n");
+  read("X", "N\n");
+  run("taken = 3\nenumerate library S.mol X.mol name=\"taken\"\n");
+  EXPECT_NE(reported.find("cannot create result table 'taken'"), std::string::npos) << reported;
   run("enumerate library\n");
   EXPECT_NE(reported.find("enumerate library scaffold R1"), std::string::npos) << reported;
   run("enumerate\n");

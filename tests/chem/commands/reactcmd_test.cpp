@@ -128,6 +128,15 @@ TEST_F(ReactCmdTest, FilterAndReactantCountReachTheService) {
   EXPECT_NE(reported.find(" Warning> empty result."), std::string::npos) << reported;
 }
 
+TEST_F(ReactCmdTest, ResultNames) {
+  run("make reaction R.rxn A N name=\"amides\"\nmake reaction R.rxn A N name=\"amides\"\n");
+  EXPECT_NE(reported.find(" Warning> overwriting table amides."), std::string::npos) << reported;
+  EXPECT_EQ(shape("amides"), "4: mol:P rct1:I rct2:I");
+  run("taken = 3\nmake reaction R.rxn A N name=\"taken\"\n");
+  EXPECT_NE(reported.find("name 'taken' is already used."), std::string::npos) << reported;
+  EXPECT_NE(reported.find("cannot create result table 'taken'"), std::string::npos) << reported;
+}
+
 TEST_F(ReactCmdTest, OutputFileMakesNoTable) {
   run("make reaction R.rxn A N output=\"amides.sdf\"\n");
   EXPECT_EQ(table("react_out"), nullptr) << reported;
