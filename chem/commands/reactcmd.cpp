@@ -106,7 +106,9 @@ bool fillTable(VekTable& t, Reaction* reaction, const Reagents& r, GVector<Chemi
   }
   for (int k = 0; k < r.arrays.size(); k++) {
     const GVector<int>* used = k < index.size() ? &index[k] : nullptr;
-    auto position = [&](int i) { return used && i < used->size() ? (*used)[i] : 0; };
+    // The service lists the item used once per product record: row i's
+    // first record is i * n.
+    auto position = [&](int i) { return used && i * n < used->size() ? (*used)[i * n] : 0; };
     if (r.columns[k].size() == 0) {
       NumVector<int> v(rows);
       for (int i = 0; i < rows; i++) v.setAt(i, position(i));

@@ -156,10 +156,14 @@ TEST_F(ReactCmdTest, WrongArgumentsGiveTheSyntax) {
 
 TEST_F(ReactCmdTest, TwoProductTemplatesGiveTwoColumns) {
   reactionFile("split.rxn", "[R1]C(=O)O[R2]>>[R1]C(=O)O.[R2]O");
-  file("S.smi", "CC(=O)OC ester\n");
-  run("read reaction \"split.rxn\" name=\"P\"\nread smiles \"S.smi\" name=\"S\"\nmake reaction P.rxn S\n");
-  EXPECT_EQ(shape("react_out"), "1: mol:P mol1:P rct1:I") << reported;
-  EXPECT_EQ(smilesOf("react_out", "mol1"), uniqueOf("CO"));
+  file("S.smi", "CC(=O)OC methyl\nCC(=O)OCC ethyl\n");
+  run("read reaction \"split.rxn\" name=\"P\"\nread smiles \"S.smi\" name=\"S\"\nmake reaction P.rxn S S.B\n");
+  EXPECT_EQ(shape("react_out"), "2: mol:P mol1:P R1_B:S") << reported;
+  EXPECT_EQ(smilesOf("react_out", "mol1"), uniqueOf("CO") + "|" + uniqueOf("CCO"));
+  // Each row's values are those of the reagent its two products came from.
+  EXPECT_EQ(cells("react_out", "R1_B"), "methyl|ethyl");
+  run("make reaction P.rxn S\n");
+  EXPECT_EQ(cells("react_out", "rct1"), "1|2");
 }
 
 TEST_F(ReactCmdTest, ReactionTablesPrintAsRxnText) {
