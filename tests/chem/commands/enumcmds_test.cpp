@@ -161,6 +161,18 @@ TEST_F(EnumCmdTest, LabelColoursTheGroupsOfSourceRows) {
   EXPECT_STREQ(chemical_get_name_const(static_cast<ChemicalData*>(mols("T")->pt[0])), "");
 }
 
+TEST_F(EnumCmdTest, FilterRulesSkipTautomers) {
+  // The rule file's first column: forms with a carbonyl are skipped.
+  file("TAUTOFILTER.tab", "smarts\n[#8;X1]=[#6]\n");
+  read("T", "Oc1ccccn1\n");
+  run(("s_vekhome = \"" + home + "\"\nenumerate tautomer T.mol filter\n").c_str());
+  EXPECT_EQ(cells("T_tauto", "idx"), "0") << reported;
+  EXPECT_NE(printed.find(" tautomers were skipped according to rules from TAUTOFILTER.tab\n"), std::string::npos)
+      << printed;
+  run("enumerate tautomer T.mol name=\"plain\"\n");
+  EXPECT_EQ(cells("plain", "idx"), "0|0") << reported;
+}
+
 TEST_F(EnumCmdTest, TautomerIndexPassesOverPositionsOutside) {
   read("T", "C\nOc1ccccn1\n");
   run("I = {0 9 1}\nenumerate tautomer T.mol index=I name=\"one\"\n");
