@@ -114,6 +114,10 @@ TEST_F(ReactCmdTest, LabelsMarkOnlyTheUnmatchedRows) {
   // The bare keyword sets no label.
   run("make reaction R.rxn A E label\n");
   EXPECT_EQ(labels("E"), "-");
+  // A plain array labels no table, the one it was copied from neither.
+  run("plain = N.mol\nmake reaction R.rxn A plain label=4\n");
+  EXPECT_EQ(labels("A"), "00") << reported;
+  EXPECT_EQ(labels("N"), "002");
 }
 
 TEST_F(ReactCmdTest, FilterAndReactantCountReachTheService) {
