@@ -107,6 +107,17 @@ TEST_F(EnumCmdTest, SlotsFollowTheRNumbers) {
   EXPECT_EQ(sortedProducts("T_enum"), sortedUniques({"NC1CC(Cl)C1", "NC1CC(Br)C1"})) << reported;
 }
 
+TEST_F(EnumCmdTest, TheScaffoldsStoredFilterIsTheDefault) {
+  read("S", "[R1]C1CC1\n");
+  read("X", "N\nCl\nI\n");
+  // NC1CC1 57, ClC1CC1 76.5, IC1CC1 168.
+  run("link group S.mol filter=\"MolWeight < 100\"\nenumerate library S.mol X\n");
+  EXPECT_EQ(sortedProducts("T_enum"), sortedUniques({"NC1CC1", "ClC1CC1"})) << reported;
+  // filter= given wins over the stored one.
+  run("enumerate library S.mol X filter=\"MolWeight > 100\"\n");
+  EXPECT_EQ(sortedProducts("T_enum"), sortedUniques({"IC1CC1"})) << reported;
+}
+
 TEST_F(EnumCmdTest, TwoScaffoldsShareOneTableWithoutHeader) {
   read("S", "[R1]C1CC1\n[R1]c1ccccc1\n");
   read("X", "N\nO\n");
