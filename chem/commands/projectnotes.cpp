@@ -13,7 +13,10 @@ bool VekBinComment::writeBinary(OBinStream* os) const {
   if (isNull) return os->writePackedNull();
   bool ok = os->writePackedLength(static_cast<int>(users.size()));
   for (const S_BIN_USER_COMM& u : users) {
-    ok = ok && u.user.writeBinary(os) && os->writePackedLength(static_cast<int>(u.notes.size()));
+    // A user record without notes has never had its notes made: the null
+    // marker stands for them.
+    ok = ok && u.user.writeBinary(os) &&
+         (u.notes.empty() ? os->writePackedNull() : os->writePackedLength(static_cast<int>(u.notes.size())));
     for (const S_BIN_NOTE& n : u.notes) ok = ok && n.heading.writeBinary(os) && n.text.writeBinary(os);
   }
   return ok;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>  // for free
 
+#include "engine/functions/science/fcolor.h"  // setUserRainbow
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/sysvars.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-// Gives a string variable its own copy of text. No colour-ramp builder
-// exists in this engine, so a ramp setting only changes its text.
+// Gives a string variable its own copy of text.
 bool setText(S_VAST* s, const char* text) {
   char* copy = msncpy(text ? text : "", -1);
   if (!copy) return false;
@@ -45,6 +45,10 @@ int illegal(const void* record) {
 
 }  // namespace
 
+void applyColorRamp(const S_VAST* s) {
+  if (s && (s->flags & VA_COLOR_RAMP)) setUserRainbow(s->vu ? s->vu : "", 1);
+}
+
 int S_STORE_INFO::save(const S_CMWD* w, const S_CMWD* v) {
   type = 0;
   variable = w->value;
@@ -70,6 +74,7 @@ int S_STORE_INFO::save(const S_CMWD* w, const S_CMWD* v) {
       if (refusedForPage(r)) return 0;
       KivVariant old(r->vu ? r->vu : "");
       if (!setText(r, constantText(v))) return 0;
+      applyColorRamp(r);
       value = old;
       break;
     }

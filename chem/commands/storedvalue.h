@@ -6,6 +6,7 @@
 #include "base/values/kivvariant.h"
 
 struct S_CMWD;
+struct S_VAST;
 
 // One saved value of a redefined variable.
 struct S_STORE_INFO {
@@ -18,5 +19,10 @@ struct S_STORE_INFO {
   // Writes the saved value back (with the groups, engine/shell/interp/redefine.cpp).
   void restore() const;
 };
+
+// A colour-ramp string variable (the VA_COLOR_RAMP flag) rebuilds user
+// colour ramp 1 from its text, after a redefinition and after the restore
+// alike; other strings change nothing.
+void applyColorRamp(const S_VAST* variable);
 
 #endif

@@ -159,6 +159,8 @@ public:
   bool intersected(int p, int q) const;
   int traverse_direction(int r, int p, int q) const;
   void ringCentre(int r, double& x, double& y) const;
+  // The centre of the k atoms of ring r from position start on.
+  void runCentre(int r, int start, int k, double& x, double& y) const;
 
   // ---- fragments (depictfrags.cpp) ----
   MolFragment* create_fragment(int base, int first);

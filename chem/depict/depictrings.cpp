@@ -216,6 +216,17 @@ int Depictor::traverse_direction(int r, int p, int q) const {
   return ringHolds(q, ring(r)[wrap(p + 1, n)]) ? 1 : -1;
 }
 
+void Depictor::runCentre(int r, int start, int k, double& x, double& y) const {
+  int n = ringSize(r);
+  x = y = 0;
+  for (int i = 0; i < k; ++i) {
+    x += c.atom(ring(r)[wrap(start + i, n)]).x;
+    y += c.atom(ring(r)[wrap(start + i, n)]).y;
+  }
+  x /= k;
+  y /= k;
+}
+
 void Depictor::ringCentre(int r, double& x, double& y) const {
   x = y = 0;
   int n = ringSize(r);
@@ -295,13 +306,8 @@ bool Depictor::placeAdjacentRing(int r, int placedRing, std::vector<int>& placed
   if (k < 2 || k >= n) return false;
   std::vector<double> vx, vy;
   regularPolygon(n, vx, vy);
-  double mx = 0, my = 0;
-  for (int i = 0; i < k; ++i) {
-    mx += at(ring(r)[wrap(t + i, n)]).x;
-    my += at(ring(r)[wrap(t + i, n)]).y;
-  }
-  mx /= k;
-  my /= k;
+  double mx, my;
+  runCentre(r, t, k, mx, my);
   const S_KIV_AT& A = at(ring(r)[wrap(t, n)]);
   const S_KIV_AT& E = at(ring(r)[wrap(t + k - 1, n)]);
   double pcx, pcy;
@@ -512,13 +518,8 @@ void Depictor::connect2Rings(int R, int S, std::vector<int>& placedBy, const std
   if (k < 2) return;
   std::vector<double> vx, vy;
   regularPolygon(n, vx, vy);
-  double gx = 0, gy = 0;
-  for (int i = 0; i < k; ++i) {
-    gx += at(ring(R)[wrap(tR + i, nr)]).x;
-    gy += at(ring(R)[wrap(tR + i, nr)]).y;
-  }
-  gx /= k;
-  gy /= k;
+  double gx, gy;
+  runCentre(R, tR, k, gx, gy);
   double rcx, rcy;
   ringCentre(R, rcx, rcy);
   int firstShared = ring(R)[wrap(tR, nr)];

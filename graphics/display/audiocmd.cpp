@@ -12,6 +12,7 @@
 #include "base/values/kivaudio.h"
 #include "base/values/kivstring.h"
 #include "base/values/kivstringvector.h"
+#include "chem/commands/albumnames.h"  // ptayAddToAlbum, ptayUniqueName
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -24,7 +25,6 @@
 #include "engine/util/filehelp.h"  // efopen
 #include "engine/util/rdots.h"
 #include "engine/util/urladdr.h"  // urlShown
-#include "graphics/display/audiocmd_services.h"
 #include "graphics/display/imagecmd.h"  // albumItemToRename
 #include "tables/shell/pitem.h"
 #include "tables/shell/shellarrays.h"  // sarrayAsVec_gecmar

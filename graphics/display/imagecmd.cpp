@@ -14,6 +14,7 @@
 #include "base/io/pixelbuffer.h"  // KivImagePixels::autoCorrectSizes
 #include "base/values/kivstring.h"
 #include "base/values/kivstringvector.h"
+#include "chem/commands/albumnames.h"  // imageUniqueName of a file name
 #include "chem/model/chemical.h"
 #include "engine/functions/text/fileopen.h"  // vkuopen
 #include "engine/io/write/wrimage.h"          // imageForClipboard
@@ -49,11 +50,7 @@ const char kWriteSyntax[] =
 const int kNextArgument = 322;
 
 // A name free in the album from the file's stem and dotted extension.
-KivString freeName(S_VAPTAY* album, const KivString& file) {
-  KivString ext;
-  KivString stem = KivDir::fileNameSplit(file, nullptr, &ext);
-  return imageUniqueName(album, stem, ext.isNull() ? KivString("") : ext);
-}
+KivString freeName(S_VAPTAY* album, const KivString& file) { return imageUniqueName(album, file); }
 
 // Drops the album's last item (a new image that could not be filled).
 void dropLast(S_VAPTAY* album) {

@@ -9,11 +9,9 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "sql/client/vkcommon_msg.h"
 #include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "sql/dravex/vksql_cmdsupport.h"  // dravexOptionText
 
 namespace {
-
-// The option's text; null when the option is absent.
-KivString dravexOptionText(int code) { return KivString(geopst(code)); }
 
 // connect dravex filename=... [name=...] [database]
 int dravexOpenFile() {

@@ -10,6 +10,7 @@
 #include "chem/commands/enumcmds.h"   // vkEnumLibrary
 #include "chem/commands/reactcmd.h"   // vkMakeReaction
 #include "chem/commands/sartable.h"    // vkMakeSARTable
+#include "chem/commands/shapeprint.h"  // vkShapeFingerprint
 #include "chem/smiles/objsearch.h"
 #include "engine/maps/mapfactor.h"   // vkMkMapFactor, vkMkTransform
 #include "engine/maps/mkfactor.h"    // vkMkFactor
@@ -210,6 +211,7 @@ int vkMake() {
     case cm_number: return makecmd::protectVariables();
     case cm_pseudo: return mkPseudoObject();
     case cm_plot: return vkMakePlot();
+    case cm_print: return vkShapeFingerprint();
     case cm_merit: {
       // The zone count (default 20), then the table, else the current one.
       const S_CMWD* zones = gecmar(WD_INTCONST);

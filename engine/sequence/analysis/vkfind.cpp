@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "chem/commands/commonchem.h"  // vkFindMCS
+#include "chem/commands/findressel.h"
 #include "chem/shell/findtable.h"
 #include "chem/smiles/objsearch.h"
 #include "engine/sequence/analysis/alignsuper.h"
@@ -119,7 +120,8 @@ int vkFind() {
     case cm_zdb: return vkFindZdb();
     case cm_table: return vkFindTable(nullptr) ? 1 : 0;
     case cm_sstructure: return vkFindMCS();
-    case cm_chemical: case cm_pharmacophore: case cm_selection: case cm_dravex:
+    case cm_selection: return vkFindResSel();
+    case cm_chemical: case cm_pharmacophore: case cm_dravex:
       return notSupported();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
   }

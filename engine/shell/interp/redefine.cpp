@@ -27,8 +27,7 @@ bool isConstant(int type) {
          type == WD_LOGCONST;
 }
 
-// Gives a string variable its own copy of text. No colour-ramp builder
-// exists in this engine, so a ramp setting only changes its text.
+// Gives a string variable its own copy of text.
 bool setText(S_VAST* s, const char* text) {
   char* copy = msncpy(text ? text : "", -1);
   if (!copy) return false;
@@ -43,7 +42,10 @@ void S_STORE_INFO::restore() const {
   switch (type) {
     case WD_INTEGER: static_cast<S_VAII*>(variable)->value = value.rawInt(); break;
     case WD_REAL: static_cast<S_VADB*>(variable)->value = value.rawReal(); break;
-    case WD_STRING: setText(static_cast<S_VAST*>(variable), value.stringRef().c_str()); break;
+    case WD_STRING:
+      if (setText(static_cast<S_VAST*>(variable), value.stringRef().c_str()))
+        applyColorRamp(static_cast<S_VAST*>(variable));
+      break;
     case WD_LOGICAL: static_cast<S_VALO*>(variable)->value = value.rawInt() ? 1 : 0; break;
     case WD_PREFERENCE:
       static_cast<S_VAPREF*>(variable)->current = static_cast<int>(value.rawInt());

@@ -40,13 +40,13 @@ TEST(ProjectNotes, LayoutOfTheBlock) {
   const Case cases[] = {
       {"null block", VekBinComment(), std::string("\xF9", 1)},
       {"no users", blockOf({}), std::string("\x80", 1)},
-      {"a user without notes", blockOf({user("ann", {})}), std::string("\x81\x83" "ann" "\x80")},
+      {"a user without notes", blockOf({user("ann", {})}), std::string("\x81\x83" "ann" "\xF9")},
       {"one note",
        blockOf({user("ann", {S_BIN_NOTE{KivString("Mon\n"), KivString("t")}})}),
        std::string("\x81\x83" "ann" "\x81\x84" "Mon\n" "\x81" "t")},
       {"an empty note text and two users",
        blockOf({user("a", {S_BIN_NOTE{KivString("d\n"), KivString("")}}), user("b", {})}),
-       std::string("\x82\x81" "a" "\x81\x82" "d\n" "\x80" "\x81" "b" "\x80")},
+       std::string("\x82\x81" "a" "\x81\x82" "d\n" "\x80" "\x81" "b" "\xF9")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(bytesOf(c.block), c.bytes) << c.what;
@@ -56,6 +56,16 @@ TEST(ProjectNotes, LayoutOfTheBlock) {
     EXPECT_EQ(back.isNull, c.block.isNull) << c.what;
     EXPECT_EQ(bytesOf(back), c.bytes) << c.what;
   }
+}
+
+TEST(ProjectNotes, ADatedNoteIsWrittenWithItsWholeDate) {
+  // One user, one note made now: the date string is 25 bytes (0x99), the
+  // line feed included.
+  S_BIN_USER_COMM u;
+  u.user = "ann";
+  u.addNote("hi");
+  const std::string date(u.notes[0].heading.c_str(), 25);
+  EXPECT_EQ(bytesOf(blockOf({u})), std::string("\x81\x83" "ann" "\x81\x99") + date + "\x82" "hi");
 }
 
 TEST(ProjectNotes, CountsPastTheBytesAreRefused) {

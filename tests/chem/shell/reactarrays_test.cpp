@@ -88,7 +88,7 @@ protected:
     enterHomeForWriting();
   }
   void TearDown() override {
-    for (ChemicalData* c : kept) free_chemical(c);
+    releaseKept();
     if (sh) sh->autoStartup = 0;
     ScriptTest::TearDown();
   }
@@ -114,6 +114,10 @@ protected:
   GVector<GVector<int>> index;
   GVector<KivBitSet> used;
   std::vector<ChemicalData*> kept;  // the products, released with the test
+  void releaseKept() {
+    for (ChemicalData* c : kept) free_chemical(c);
+    kept.clear();
+  }
 };
 
 TEST_F(ReactArraysTest, CombinationsOfTheMatchingCandidatesFirstArrayFastest) {
@@ -157,7 +161,7 @@ TEST_F(ReactArraysTest, AnInterruptEndsTheScanOfOneArray) {
     SCOPED_TRACE(c.name);
     Candidates acids(c.acids), amines(kAmines);
     Reaction r = reaction(kAmide);
-    kept.clear();
+    releaseKept();
     sh->userInterrupt = 1;
     EXPECT_EQ(react(r, {&acids, &amines}, 0), c.combinations) << said;
     EXPECT_EQ(joined(index[1]), c.amineItems);
@@ -181,7 +185,7 @@ TEST_F(ReactArraysTest, CandidatesMatchedTwiceNeedAllOrOnly) {
     SCOPED_TRACE(c.name);
     Candidates acids({"CC(=O)O", "OC(=O)CC(=O)O"}), amines({"NCC"});
     Reaction r = reaction(kAmide);
-    kept.clear();
+    releaseKept();
     EXPECT_EQ(react(r, {&acids, &amines}, c.flags), c.combinations) << said;
     if (c.acidItems) {
       EXPECT_EQ(joined(index[0]), c.acidItems);
@@ -220,7 +224,7 @@ TEST_F(ReactArraysTest, FilterExpressionsChooseProducts) {
     SCOPED_TRACE(c.filter);
     Candidates acids({"CC(=O)O", "OC(=O)c1ccccc1"}), amines({"NCC", "Nc1ccccc1"});
     Reaction r = reaction(kAmide);
-    kept.clear();
+    releaseKept();
     // The result counts the combinations, accepted or not.
     EXPECT_EQ(react(r, {&acids, &amines}, 0, nullptr, nullptr, c.filter), 4) << said;
     EXPECT_EQ(joined(index[0]), c.acidItems);

@@ -38,6 +38,8 @@ TEST(TransitionEffect, ParsesTheGrammar) {
     EXPECT_EQ(t.blendTime(), c.blend) << c.text;
     EXPECT_EQ(TransitionEffect::testString(KivString(c.text)), c.parses) << c.text;
   }
+  // A word that names no effect.
+  EXPECT_FALSE(TransitionEffect::testString(KivString("fade=10")));
 }
 
 TEST(TransitionEffect, PrintsItsValues) {

@@ -22,6 +22,7 @@
 #include "tables/shell/copybuffer.h"
 #include "engine/shell/interp/nametable.h"
 #include "tables/shell/pitem.h"
+#include "tables/shell/tableeval.h"
 #include "engine/shell/interp/scratch.h"
 #include "engine/shell/interp/tablecols.h"
 #include "engine/shell/interp/tempvals.h"
@@ -162,6 +163,47 @@ TEST_F(TableRowsTest, RealTextsUseOnlySafeFormats) {
   EXPECT_STREQ(VekTable::elementAsString(WD_IARRAYCONST, r->tb[0], 0, "%03d").c_str(), "001");
   EXPECT_EQ(isSingleConversionFormat("%5.2lf", "f"), 1);
   EXPECT_EQ(isSingleConversionFormat("100%%", "f"), 0);
+}
+
+TEST_F(TableRowsTest, OneColumnAddedAtTheEndOrRefusedBeyondIt) {
+  VekTable t = table("TC", {1, 2}, {1, 2}, {"a", "b"});
+  S_VATB* r = t.record();
+  ASSERT_EQ(r->nCol, 3);
+  void* added = addNewColumn(r, WD_IARRAY, KivString("n"), -1, nullptr);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(r->nCol, 4);
+  EXPECT_EQ(r->tb[3], added);
+  EXPECT_STREQ(t.getColumnName(3, true), "n");
+  void* beyond = reinterpret_cast<void*>(1);
+  std::string e = testshell::errorsOf([&] { beyond = addNewColumn(r, WD_IARRAY, KivString("m"), 9, nullptr); });
+  e += errors();
+  EXPECT_EQ(beyond, nullptr);
+  EXPECT_NE(e.find("Wrong argument for pos in addNewCol"), std::string::npos) << e;
+  EXPECT_EQ(r->nCol, 4);
+  // The first header entry follows the columns.
+  GVector<int> type(0);
+  type.append(WD_INTEGER);
+  KivStringVector name(0);
+  name.append(KivString("h"));
+  ASSERT_EQ(addNewColHdr(r, type, name, -1, true, nullptr).size(), 1);
+  EXPECT_STREQ(t.descFullName(r->nCol).c_str(), "TC.h");
+  EXPECT_STREQ(t.descName(r->nCol).c_str(), "h");
+  EXPECT_EQ(t.getColumnName(r->nCol, true), nullptr);
+  EXPECT_TRUE(t.descFullName(r->nCol + r->nHeader).isNull());
+}
+
+TEST_F(TableRowsTest, ANewEvaluatorStartsWithNoColumnsUsed) {
+  VekTable t;
+  t.makeInShell(KivString("TW"), 1, false);
+  for (int c = 0; c < 70; c++) ASSERT_NE(t.addIarrayColumn(KivString("c"), -1), nullptr) << c;
+  ASSERT_EQ(t.record()->nCol, 70);
+  VekTableEval e(t, 5);
+  ASSERT_EQ(e.dependencies.bits.size(), 70);
+  for (int c = 0; c < 70; c++) EXPECT_FALSE(e.dependencies.bits[c]) << c;
+  EXPECT_EQ(e.dependencies.indexes.size(), 0);
+  EXPECT_EQ(e.rowMask, 5u);
+  EXPECT_EQ(e.currentRow, -1);
+  EXPECT_EQ(e.selfColumn, -1);
 }
 
 TEST_F(TableRowsTest, TheAdderNamesAndPlacesDescriptors) {

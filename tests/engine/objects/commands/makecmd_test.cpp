@@ -30,7 +30,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"library", "Syntax:\n  enumerate tautomer r chem_array"},
       {"group", "[2796] not supported"},
       {"plot", " [3911] table required. Syntax: \n make plot <T>"},
-      {"print", "[2796] not supported"},
+      {"print", ""},  // the shape fingerprint, silent while l_info is off
       {"transform", "[3058] no map loaded"},
       {"alignment", "[2118] compMatrix is not loaded"},
       // the pair makers are the display's
@@ -73,6 +73,8 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
     const std::string all = printed + reported;
     EXPECT_NE(all.find(c.answer), std::string::npos) << c.noun << ": " << all;
   }
+  run("make print\n");
+  EXPECT_EQ(reported.find("not supported"), std::string::npos) << reported;
 }
 
 TEST_F(MakeCommandTest, OwnMessagesCarryTheSyntax) {

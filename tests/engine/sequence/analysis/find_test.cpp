@@ -54,12 +54,16 @@ TEST_F(FindTest, FirstWordsOutsideTheTableGiveTheSyntax) {
 }
 
 TEST_F(FindTest, SearchesNotBuiltHereAnswerNotSupported) {
-  const char* words[] = {"chemical", "pharmacophore", "selection", "dravex"};
+  const char* words[] = {"chemical", "pharmacophore", "dravex"};
   for (const char* w : words) {
     run((std::string("find ") + w + "\n").c_str());
     EXPECT_NE(reported.find(kNotSupported), std::string::npos) << w << ": " << reported;
     EXPECT_EQ(reported.find("[1221]"), std::string::npos) << w;
   }
+  // The residue-pattern search answers for itself.
+  run("find selection\n");
+  EXPECT_NE(reported.find(" need 2 selections. "), std::string::npos) << reported;
+  EXPECT_EQ(reported.find(kNotSupported), std::string::npos) << reported;
 }
 
 TEST_F(FindTest, TableKeywordReachesTheTableSearch) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/energy/colortable.h"  // kr, nkr
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/redefine.h"
 #include "engine/shell/interp/vkshell.h"
@@ -166,6 +167,32 @@ TEST_F(RedefineTest, RefusedPairsStayInTheCommand) {
   EXPECT_EQ(pref("GRAPHICS.selectionMode")->current, mode);
 }
 
+TEST_F(RedefineTest, ColourRampFollowsTheRedefinitionAndItsRestore) {
+  // User ramp 1 is the 128 palette entries after the first 128 of nkr.
+  int type = 0;
+  S_VAST* ramp = static_cast<S_VAST*>(fnimnaValue("GRAPHICS.discreteRainbow", &type));
+  ASSERT_NE(ramp, nullptr);
+  ASSERT_EQ(type, WD_STRING);
+  ASSERT_LT(nkr + 255, KR_SIZE);
+  if (ramp->vu != sh->emptyText) free(ramp->vu);
+  ramp->vu = msncpy("red/red", -1);
+  const S_KRCD* first = &kr[nkr + 128];
+  words.reserve(4);
+  variableWord("GRAPHICS.discreteRainbow");
+  op("=");
+  strConst("blue/blue");
+  link();
+  pushVariableRedefinitions();
+  EXPECT_STREQ(ramp->vu, "blue/blue");
+  EXPECT_EQ(first->r, 0.0f);
+  EXPECT_EQ(first->b, 1.0f);
+  popVariableRedefinitions();
+  EXPECT_STREQ(ramp->vu, "red/red");
+  EXPECT_EQ(first->r, 1.0f);
+  EXPECT_EQ(first->b, 0.0f);
+  EXPECT_EQ(testshell::drain(err), "");
+}
+
 TEST_F(RedefineTest, OnlyPlainAssignmentsOfConstantsCount) {
   words.reserve(16);
   long long quality = intVar("GRAPHICS.quality");
@@ -183,18 +210,30 @@ TEST_F(RedefineTest, OnlyPlainAssignmentsOfConstantsCount) {
 }
 
 TEST_F(RedefineTest, UnsupportedKindIsReported) {
-  words.reserve(4);
-  int ia = variable("a_x", WD_IARRAY);
-  add(WD_IARRAY, ia, &sh->vaiiay[ia]);
-  op("=");
-  intConst(1);
-  link();
-  testing::internal::CaptureStderr();
-  pushVariableRedefinitions();
-  std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
-  EXPECT_NE(said.find("unsupported assignment or incorrect system variable name"), std::string::npos) << said;
-  EXPECT_EQ(remaining().size(), 3u);
-  popVariableRedefinitions();
+  const struct {
+    const char* name;
+    int type;
+  } kinds[] = {{"a_x", WD_IARRAY}, {"s_arr", WD_SARRAY}, {"m_x", WD_MATRIX}, {"t_x", WD_TABLE}};
+  for (const auto& k : kinds) {
+    const int i = variable(k.name, k.type);
+    void* record = k.type == WD_IARRAY   ? static_cast<void*>(&sh->vaiiay[i])
+                   : k.type == WD_SARRAY ? static_cast<void*>(&sh->vastay[i])
+                   : k.type == WD_MATRIX ? static_cast<void*>(&sh->vamt[i])
+                                         : static_cast<void*>(&sh->vatb[i]);
+    words.clear();
+    words.reserve(4);
+    add(k.type, i, record);
+    op("=");
+    intConst(1);
+    link();
+    testing::internal::CaptureStderr();
+    pushVariableRedefinitions();
+    std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    EXPECT_NE(said.find("unsupported assignment or incorrect system variable name"), std::string::npos)
+        << k.name << ": " << said;
+    EXPECT_EQ(remaining().size(), 3u) << k.name;
+    popVariableRedefinitions();
+  }
 }
 
 TEST_F(RedefineTest, GroupsNestAndPopOnEmptyDoesNothing) {
