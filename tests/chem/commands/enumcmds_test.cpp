@@ -118,6 +118,20 @@ TEST_F(EnumCmdTest, TheScaffoldsStoredFilterIsTheDefault) {
   EXPECT_EQ(sortedProducts("T_enum"), sortedUniques({"IC1CC1"})) << reported;
 }
 
+TEST_F(EnumCmdTest, CountsAndCombinationsReachTheService) {
+  read("S", "[R1]c1ccc([R2])cc1\n");
+  read("X", "C\nN\n");
+  read("Y", "O\nF\n");
+  run("enumerate library S.mol X Y number=3\n");
+  EXPECT_EQ(shape("T_enum"), "3: mol:P") << reported;
+  // The third combination, the first list varying fastest: C with F.
+  run("enumerate library S.mol X Y index=3\n");
+  EXPECT_EQ(sortedProducts("T_enum"), sortedUniques({"Cc1ccc(F)cc1"})) << reported;
+  // simple: the lists in lockstep.
+  run("enumerate library S.mol X Y simple\n");
+  EXPECT_EQ(sortedProducts("T_enum"), sortedUniques({"Cc1ccc(O)cc1", "Nc1ccc(F)cc1"})) << reported;
+}
+
 TEST_F(EnumCmdTest, TwoScaffoldsShareOneTableWithoutHeader) {
   read("S", "[R1]C1CC1\n[R1]c1ccccc1\n");
   read("X", "N\nO\n");
