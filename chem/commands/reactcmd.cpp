@@ -151,7 +151,11 @@ void freeProducts(GVector<ChemicalData*>& products) {
 int vkMakeReaction() {
   const char* nameText = geopst(cm_name);
   const KivString requested = nameText ? KivString(nameText) : KivString();
-  long flags = static_cast<long>(gecmo_(cm_all) | gecmo_(cm_only) | gecmo_(cm_keep) | gecmo_(cm_ring));
+  long flags = 0;
+  if (gecmop(cm_all)) flags |= MKRX_ALL;
+  if (gecmop(cm_only)) flags |= MKRX_ONLY;
+  if (gecmop(cm_keep)) flags |= MKRX_KEEP;
+  if (gecmop(cm_ring)) flags |= MKRX_RING;
   const char* outputText = geopst(cm_output);
   KivString fileName(outputText ? outputText : "");
   const char* filterText = geopst(cm_filter);

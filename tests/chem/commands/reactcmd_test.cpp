@@ -141,6 +141,22 @@ TEST_F(ReactCmdTest, ResultNames) {
   EXPECT_NE(reported.find("cannot create result table 'taken'"), std::string::npos) << reported;
 }
 
+TEST_F(ReactCmdTest, AllAndOnlyKeepReagentsMatchedTwice) {
+  file("D.smi", "CC(=O)O acetic\nOC(=O)CC(=O)O malonic\n");
+  file("M.smi", "CN\n");
+  run("read smiles \"D.smi\" name=\"D\"\nread smiles \"M.smi\" name=\"M\"\n");
+  struct Case {
+    const char* words;
+    const char* rct1;
+  } cases[] = {{"", "1"}, {"only", "1|2"}};
+  for (const Case& c : cases) {
+    run(("make reaction R.rxn D M " + std::string(c.words) + "\n").c_str());
+    EXPECT_EQ(cells("react_out", "rct1"), c.rct1) << c.words << reported;
+  }
+  run("make reaction R.rxn D M all\n");
+  EXPECT_GE(table("react_out")->nRow, 2) << reported;
+}
+
 TEST_F(ReactCmdTest, OutputFileMakesNoTable) {
   run("make reaction R.rxn A N output=\"amides.sdf\"\n");
   EXPECT_EQ(table("react_out"), nullptr) << reported;
