@@ -179,7 +179,7 @@ int vkEnumLibrary() {
   KivString fileName(outputText ? outputText : "");
   const char* filterText = geopst(cm_filter);
   KivString filter = filterText ? KivString(filterText) : KivString();
-  const long flags = static_cast<long>(gecmo_(cm_simple) | gecmo_(cm_select));
+  const long flags = (gecmop(cm_simple) ? RGROUP_SIMPLE : 0L) | (gecmop(cm_select) ? RGROUP_MARK : 0L);
   const KivString name = enumcmds::resultName("T_enum");
 
   S_CMWD* sw = firstParrayWord();
