@@ -68,12 +68,15 @@ int bondCount(const ChemicalData* m, int i) {
 }
 
 // R1, R2, ... on the marked atoms in atom order: a new atom bonded to each,
-// or in heavy mode an end atom itself.
+// or in heavy mode an end atom itself. The codes after R19 belong to other
+// pseudo-elements: attachment atoms past the 19th keep their mark and get
+// no label.
 void addRGroups(ChemicalData* m, int mode) {
   const int n = m->nAtoms();
   int code = EL_R1;
   for (int i = 0; i < n; i++) {
     if (!(m->atom(i).flags & AT_APO)) continue;
+    if (code > EL_R19) continue;
     m->atom(i).flags &= ~AT_APO;
     if (mode == kHeavyMode && bondCount(m, i) == 1) {
       m->atom(i).common.element = int16_t(code);

@@ -347,17 +347,13 @@ int insertFragment(S_AT* t1, S_AT* t2, S_AT* a1, S_AT* a2, unsigned long long fl
 }
 
 int vkInsertLinker() {
-  static const char kSyntax[] =
-      "Syntax:\n  modify add <as1_target1> <as1_target2> <as1_attachment1> <as1_attachment2> [hydrogen] [type] "
-      "[charge]\n";
   const unsigned long long flags = gecmo_(cm_hydrogen) | gecmo_(cm_type) | gecmo_(cm_charge);
-  static const char* const kWhich[4] = {"1st", "2nd", "3rd", "4th"};
+  // The message texts are the command's own, "1nd" to "4nd" alike.
   S_AT* atoms[4];
   for (int i = 0; i < 4; i++) {
     const int slot = gecmsl(-1);
-    if (slot < 0) return wrer("[3447] wrong syntax.  %s ", kSyntax);
-    atoms[i] = singleAtom(slot);
-    if (!atoms[i]) return wrer("single atom should be in the %s selection", kWhich[i]);
+    atoms[i] = slot < 0 ? nullptr : singleAtom(slot);
+    if (!atoms[i]) return wrer("single atom should be in the %dnd selection", i + 1);
   }
   return insertFragment(atoms[0], atoms[1], atoms[2], atoms[3], flags);
 }

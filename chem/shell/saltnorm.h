@@ -52,6 +52,10 @@ template <> class ChemContainer<Chemical> {
 public:
   static int findRgoups(ChemicalData* scaffold, const Chemical* items, int n, GVector<GVector<Chemical>>& result,
                         int flags, int (*progress)(const char*, int));
+  // One chemical per distinct canonical SMILES (with stereo) in ascending
+  // text order, null items forming the first group; counts (may be null)
+  // gets the copies of each in the same order. (chem/commands/commonchem.cpp)
+  static GVector<Chemical> unique(const Chemical* items, int count, GVector<int>* counts);
 };
 
 // The normalisation of n chemicals (null entries skipped) by the rules of

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "chem/commands/reactcmd.h"  // shTableReaction
 #include "engine/io/write/showcolumns.h"
 #include "engine/io/write/showseq.h"
 #include "engine/shell/interp/cmwords.h"
@@ -368,7 +369,7 @@ int shTable(const S_VATB* t, int rowBit, char separator, unsigned long long opti
   // database asks for the record form.
   bool headerGiven = wordGiven(cm_header);
   if (options & KF_molecule) return shTableMol(t, rowBit, headerGiven ? options | KF_header : options);
-  if (options & KF_reaction) return notSupported();
+  if (options & KF_reaction) return shTableReaction(t, rowBit, options);
   if (hasIndexEntries(t)) return getIndexEntries(t, rowBit);
   if (wordGiven(cm_database)) return shTableDatabase(t, rowBit);
   if (settingOn("l_bug")) wrou(" debug> classMask[W_HEADER=%d]=%d\n", cm_header, headerGiven ? 1 : 0);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/commands/chemcmds_services.h"
+#include "chem/commands/linkgroup.h"  // vkLinkChemicalGroup
 #include "engine/objects/model/eqvars.h"
 #include "engine/objects/model/fixvars.h"
 #include "engine/objects/build/ictree.h"

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "chem/commands/enumcmds.h"   // vkEnumLibrary
+#include "chem/commands/reactcmd.h"   // vkMakeReaction
 #include "chem/commands/sartable.h"    // vkMakeSARTable
 #include "chem/commands/shapeprint.h"  // vkShapeFingerprint
 #include "chem/smiles/objsearch.h"
@@ -174,6 +176,8 @@ int vkMake() {
   if (!makecmd::isNoun(w->code)) return wrer("[1913] unrecognized options in \"make\" command");
   switch (w->code) {
     case cm_bond: return makecmd::makeBond();
+    case cm_reaction: return vkMakeReaction();
+    case cm_enumerate: case cm_library: return vkEnumLibrary();
     case cm_unique: return vkUnique();
     case cm_key: return vkChemKey();
     case cm_disulfide: case cm_peptide:

@@ -5,6 +5,7 @@
 // chemical search of tables and files.
 #include <cstddef>
 
+#include "chem/commands/commonchem.h"  // vkFindMCS
 #include "chem/commands/findressel.h"
 #include "chem/shell/findtable.h"
 #include "chem/smiles/objsearch.h"
@@ -118,8 +119,9 @@ int vkFind() {
     case cm_segment: return vkFindSegment() ? 1 : 0;
     case cm_zdb: return vkFindZdb();
     case cm_table: return vkFindTable(nullptr) ? 1 : 0;
+    case cm_sstructure: return vkFindMCS();
     case cm_selection: return vkFindResSel();
-    case cm_chemical: case cm_pharmacophore: case cm_sstructure: case cm_dravex:
+    case cm_chemical: case cm_pharmacophore: case cm_dravex:
       return notSupported();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
   }

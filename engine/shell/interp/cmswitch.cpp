@@ -14,6 +14,7 @@
 #include "base/io/kiverror.h"
 #include "engine/io/write/plotcmd.h"  // vkPlot
 #include "engine/io/read/vkread.h"
+#include "chem/commands/enumcmds.h"  // vkEnumerate
 #include "chem/shell/ligandundo.h"  // undoLigandPop, redoLigandPop
 #include "engine/projectfile/projread.h"  // vkClearProject, vkUnlockVKBFile
 #include "engine/objects/commands/alignnum.h"  // vkAlign

@@ -117,7 +117,6 @@ int dtSeqsFromAlignment(int, int) { return notSupported(); }
 // ---- command handlers of later subsystems
 
 __attribute__((weak)) int vkDisplay() { return notSupported(); }
-int vkEnumerate() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkPredict() { return notSupported(); }

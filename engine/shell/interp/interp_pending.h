@@ -168,7 +168,6 @@ int dtSeqsFromAlignment(int alignment, int selection);
 
 // ---- command handlers of later subsystems: 2796 each
 int vkDisplay();
-int vkEnumerate();
 int vkFind();
 int vkFix();
 int vkLearn();

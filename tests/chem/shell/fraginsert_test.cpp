@@ -107,8 +107,8 @@ TEST_F(FragInsert, ModifyAddInsertsThroughTheCommand) {
     const char* reported;  // null: no error
     int atoms;             // of object tgt after
   } cases[] = {
-      {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c1\n", "[3447] wrong syntax.", 2},
-      {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c* a_frag.//c4\n", "single atom should be in the 3rd selection", 2},
+      {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c1\n", "single atom should be in the 4nd selection", 2},
+      {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c* a_frag.//c4\n", "single atom should be in the 3nd selection", 2},
       {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c1 a_frag.//c1\n", "attachement atoms must be different", 2},
       {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c1 a_frag.//c4\n", nullptr, 4},
       {"modify add a_tgt.//c1 a_tgt.//c2 a_frag.//c1 a_frag.//c4 hydrogen\n", nullptr, 14},

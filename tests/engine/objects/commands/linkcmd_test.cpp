@@ -224,7 +224,8 @@ TEST_F(LinkTest, GuardsOfTheCommand) {
   void* scaffold[1] = {nullptr};
   chems->pt = scaffold;
   chems->size = 1;
-  const Script chemistry[] = {{"link group chems 1 delete\n", "", "[2796] not supported in this configuration"}};
+  // An empty first item is no scaffold either.
+  const Script chemistry[] = {{"link group chems 1 delete\n", "", "Syntax:\n  link group scaffold i_rnum"}};
   CHECK_SCRIPTS(chemistry);
   chems->pt = nullptr;
   chems->size = 0;

@@ -26,8 +26,8 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
     const char* answer;
   };
   const Case cases[] = {
-      {"enumerate", "[2796] not supported"},
-      {"library", "[2796] not supported"},
+      {"enumerate", "Syntax:\n  enumerate tautomer r chem_array"},
+      {"library", "Syntax:\n  enumerate tautomer r chem_array"},
       {"group", "[2796] not supported"},
       {"plot", " [3911] table required. Syntax: \n make plot <T>"},
       {"print", ""},  // the shape fingerprint, silent while l_info is off
@@ -56,7 +56,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"merit", "[2613] no table selected"},
       {"dravex", "[2796] not supported"},
       {"pirtal", "make pirtal {<T_chemTable>|<X_chemArray>} <X_scaffold>"},
-      {"reaction", "[2796] not supported"},
+      {"reaction", "Syntax:\n  make reaction r reagent1 reagent2"},
       {"sequence", ""},  // no object: nothing to make, and no error
       {"stack", " object not found.  Syntax:"},
       {"tree", "[2796] not supported"},
