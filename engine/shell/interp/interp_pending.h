@@ -211,7 +211,6 @@ int vkModifyDravex();
 #include "engine/objects/build/modifycmd.h"  // vkModify
 #include "engine/sequence/align/mcali.h"  // vkMcAli
 int vkMonteCarlo();
-int vkQueryDravex();
 int vkRandomize();
 #include "engine/shell/interp/renamecmd.h"  // vkRename
 // Renames an object or variable in every slide (the slide library's;

@@ -1,19 +1,21 @@
 // The built-in function Sql() over the current connection: a statement's
 // rows, or the count of rows it changed, as a result-buffer table; the
-// closing form Sql(off). Page input runs reading statements only.
+// connecting, testing and closing forms. Page input runs reading
+// statements only.
 #include "sql/dravex/sqlfunction.h"
 
 #include "base/eval/kivtable.h"
 #include "base/values/kivvariant.h"
 #include "base/values/kivvariantvector.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
+#include "sql/client/vkcommon_msg.h"
 #include "sql/client/vksql.h"
+#include "sql/dravex/readsonly.h"
 #include "tables/shell/vektable.h"
 
 namespace {
@@ -27,25 +29,6 @@ void closeCurrent() {
   int index = -1;
   if (VekSql::instance(KivString(), &index) && index >= 0) VekSql::removeInstance(index);
 }
-
-// Reads only while alive: the session's rule before is back at the end,
-// whatever ends the statement (a session that read only already stays so).
-class ReadsOnly {
-public:
-  explicit ReadsOnly(VekSql* session)
-      : session_(session), before_(session && session->readingOnly()), on_(session && session->allowReadsOnly(true)) {}
-  ~ReadsOnly() {
-    if (session_) session_->allowReadsOnly(before_);
-  }
-  ReadsOnly(const ReadsOnly&) = delete;
-  ReadsOnly& operator=(const ReadsOnly&) = delete;
-  bool on() const { return on_; }
-
-private:
-  VekSql* session_;
-  bool before_;
-  bool on_;
-};
 
 // Runs the statement into the table; under page input only reading
 // statements compile, on a session that can keep to reads.
@@ -78,6 +61,50 @@ int statementForm(S_CMWD* w, const char* query, int keyword) {
   return 1;
 }
 
+// Connects the current connection with the parameters; false after
+// "[1627] ...". A session without a database file is not connected at
+// all: SQLite would open a private temporary database that vanishes.
+bool connectCurrent(VekSql* session, const DBConnectParams& params) {
+  if (params.fileName.isEmpty()) {
+    Virova_ri::wrError(1627, "Failed to connect to database: no database file");
+    return false;
+  }
+  if (session->connect(params)) return true;
+  Virova_ri::wrError(1627, "Failed to connect to database: " + session->lastError());
+  return false;
+}
+
+// Sql(connect): the current connection connected again with the
+// parameters it keeps, when it is not connected.
+bool reconnectCurrent() {
+  URefPointer<VekSql> session = VekSql::instance(KivString());
+  if (!session) {
+    Virova_ri::wrError(1627, "Failed to connect to database: no current connection");
+    return false;
+  }
+  if (session->connected) return true;
+  const DBConnectParams params = session->connectParams;
+  return connectCurrent(session.get(), params);
+}
+
+// Sql(connect host user password database): checked, then given to the
+// current connection. The parameters hold the password only while they
+// live; it is never printed.
+bool connectWith(const char* host, const char* user, const char* password, const char* database) {
+  DBConnectParams params;
+  params.host = KivString(host ? host : "");
+  params.database = KivString(database ? database : "");
+  params.user = KivString(user ? user : "");
+  params.password = KivString(password ? password : "");
+  params.qc();
+  URefPointer<VekSql> session = VekSql::instance(KivString());
+  if (!session) {
+    Virova_ri::wrError(1627, "Failed to connect to database: no current connection");
+    return false;
+  }
+  return connectCurrent(session.get(), params);
+}
+
 }  // namespace
 
 int f_sQL(S_CMWD* w) {
@@ -88,8 +115,21 @@ int f_sQL(S_CMWD* w) {
     w->code = 1;
     return 1;
   }
-  // The connecting forms are served by the connection layer's owner.
-  if (gefuar(0, "l(c..)", &c) && c->code == cm_connect) return notSupported();
+  if (gefuar(0, "l(c)", &c) && c->code == cm_connect) {
+    w->code = reconnectCurrent() ? 1 : 0;
+    return 1;
+  }
+  S_CMWD* second = nullptr;
+  if (gefuar(0, "l(cc)", &c, &second) && c->code == cm_connect && second->code == cm_test) {
+    URefPointer<VekSql> session = VekSql::instance(KivString());
+    w->code = session && session->connected ? 1 : 0;
+    return 1;
+  }
+  const char *host = nullptr, *user = nullptr, *password = nullptr, *database = nullptr;
+  if (gefuar(0, "l(cssss)", &c, &host, &user, &password, &database) && c->code == cm_connect) {
+    w->code = connectWith(host, user, password, database) ? 1 : 0;
+    return 1;
+  }
   if (gefuar(0, "T(s)", &query)) return statementForm(w, query, 0);
   if (gefuar(0, "T(sc)", &query, &c) && (c->code == cm_mute || c->code == cm_off))
     return statementForm(w, query, static_cast<int>(c->code));
