@@ -166,9 +166,8 @@ public:
   // SQLite asks the connection's progress handler every 1000 virtual-
   // machine steps whether a running statement goes on (the user's
   // interrupt and the page's time budget stop it). Set when it stopped
-  // one, cleared before each step or text run: an interrupt the engine
-  // asked for itself (tryInterrupt) only ends the rows, a stop fails the
-  // statement.
+  // one, cleared before each step or text run. An interrupted statement
+  // fails, also one that tryInterrupt stopped.
   bool progressStopped = false;
   KivStringVector functionNames;
 
