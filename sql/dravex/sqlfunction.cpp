@@ -108,30 +108,43 @@ bool connectWith(const char* host, const char* user, const char* password, const
 }  // namespace
 
 int f_sQL(S_CMWD* w) {
+  // A prototype that fits takes the words: each is tried once, its
+  // keywords told apart after.
   S_CMWD* c = nullptr;
-  const char* query = nullptr;
-  if (gefuar(0, "l(c)", &c) && c->code == cm_off) {
-    closeCurrent();
-    w->code = 1;
-    return 1;
-  }
-  if (gefuar(0, "l(c)", &c) && c->code == cm_connect) {
-    w->code = reconnectCurrent() ? 1 : 0;
-    return 1;
-  }
   S_CMWD* second = nullptr;
-  if (gefuar(0, "l(cc)", &c, &second) && c->code == cm_connect && second->code == cm_test) {
-    URefPointer<VekSql> session = VekSql::instance(KivString());
-    w->code = session && session->connected ? 1 : 0;
-    return 1;
-  }
+  const char* query = nullptr;
   const char *host = nullptr, *user = nullptr, *password = nullptr, *database = nullptr;
-  if (gefuar(0, "l(cssss)", &c, &host, &user, &password, &database) && c->code == cm_connect) {
-    w->code = connectWith(host, user, password, database) ? 1 : 0;
-    return 1;
+  if (gefuar(0, "l(c)", &c)) {
+    if (c->code == cm_off) {
+      closeCurrent();
+      w->code = 1;
+      return 1;
+    }
+    if (c->code == cm_connect) {
+      w->code = reconnectCurrent() ? 1 : 0;
+      return 1;
+    }
+  } else if (gefuar(0, "l(cc)", &c, &second)) {
+    if (c->code == cm_connect && second->code == cm_test) {
+      URefPointer<VekSql> session = VekSql::instance(KivString());
+      w->code = session && session->connected ? 1 : 0;
+      return 1;
+    }
+  } else if (gefuar(0, "l(cssss)", &c, &host, &user, &password, &database)) {
+    if (c->code == cm_connect) {
+      // A call inside an expression has no command switch around it to
+      // report the check's error.
+      try {
+        w->code = connectWith(host, user, password, database) ? 1 : 0;
+      } catch (const KivError& e) {
+        return Virova_ri::wrError2(e.code(), e.message(), e.details());
+      }
+      return 1;
+    }
+  } else if (gefuar(0, "T(s)", &query)) {
+    return statementForm(w, query, 0);
+  } else if (gefuar(0, "T(sc)", &query, &c)) {
+    if (c->code == cm_mute || c->code == cm_off) return statementForm(w, query, static_cast<int>(c->code));
   }
-  if (gefuar(0, "T(s)", &query)) return statementForm(w, query, 0);
-  if (gefuar(0, "T(sc)", &query, &c) && (c->code == cm_mute || c->code == cm_off))
-    return statementForm(w, query, static_cast<int>(c->code));
   return wrer("[1635] wrong arguments. %s", kSqlSyntax);
 }
