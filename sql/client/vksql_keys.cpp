@@ -29,20 +29,6 @@ const S_DRAVEX_KEY_TABLE DraVexKeyTables[] = {
     {static_cast<DravexKeyBit>(0), nullptr, nullptr, nullptr, 0},
 };
 
-RDotsProgress::RDotsProgress(const KivString& title, int total) : printer(rdots) {
-  printer(title.c_str(), total);
-  active = true;
-}
-
-RDotsProgress::~RDotsProgress() { close(); }
-
-bool RDotsProgress::dot(int n) { return active && printer(".", n) != 0; }
-
-void RDotsProgress::close() {
-  if (active) printer("\n", -1);
-  active = false;
-}
-
 namespace {
 
 // The unique-key columns that newer formats add, with their generator word.

@@ -84,11 +84,15 @@ void VekSql::checkInTransaction(bool inTransaction) {
 
 Transaction::Transaction(VekSql* s, bool writable) : session(s), uncaught_(std::uncaught_exceptions()) {
   Virova_ri::Semaphore::Lock guard(s->lock, true);
-  if (s->transactionDepth == 0) {
+  if (s->transactionDepth == 0 && s->guardTransaction) {
+    // Inside an auto-rollback guard the scope is part of the guard's
+    // transaction: a preliminary commit would commit the guard's half-done
+    // work, so there is none, and the guard alone commits or rolls back.
+    if (writable && !s->writable) throw VekSql::Error(4883, "No changes enabled in the session", s);
+    s->transactionWritable = writable;
+    s->rollbackOnly = false;
+  } else if (s->transactionDepth == 0) {
     s->checkInTransaction(false);
-    // The preliminary commit would commit the half-done work of an
-    // auto-rollback guard.
-    if (s->guardTransaction) throw VekSql::Error(4181, "Previous transaction is not finished", s);
     {
       Virova_ri::Locally<bool> preliminary(s->preliminaryCommit, true);
       s->commitTransaction();
@@ -127,7 +131,7 @@ Transaction::~Transaction() {
     // Cleared first: the reports below must not leave them set.
     session->transactionStart = KivDate();
     session->transactionWritable = false;
-    if (session->connected) {
+    if (session->connected && !session->guardTransaction) {
       try {
         if (session->rollbackOnly)
           session->rollbackTransaction();

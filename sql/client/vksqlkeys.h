@@ -1,12 +1,13 @@
 // The companion tables of a chemical table: one per kind of search key,
 // named by the table's name and the kind's suffix. DravexKeyBit names the
 // kinds (masks combine them), DraVexKeyTables is their catalogue, and
-// RDotsProgress keeps the progress line of a key rebuild open for a scope;
 // flaggedField makes the fields of these and of the metadata tables.
 #ifndef VKB_SQL_CLIENT_VKSQLKEYS_H
 #define VKB_SQL_CLIENT_VKSQLKEYS_H
 
 #include <cstdint>
+
+#include "sql/client/dotsprogress.h"  // the progress line of a key rebuild
 
 class KivString;
 class SqlField;
@@ -34,20 +35,6 @@ struct S_DRAVEX_KEY_TABLE {
 
 // In catalogue order, ended by a row of bit 0.
 extern const S_DRAVEX_KEY_TABLE DraVexKeyTables[];
-
-// A progress line of the engine's rdots, ended when the scope ends.
-struct RDotsProgress {
-  RDotsProgress(const KivString& title, int total);
-  ~RDotsProgress();
-  RDotsProgress(const RDotsProgress&) = delete;
-  RDotsProgress& operator=(const RDotsProgress&) = delete;
-  // Marks the line up to step n; true when the user asked to interrupt.
-  bool dot(int n);
-  void close();  // ends the line once
-
-  int (*printer)(const char* text, int n);
-  bool active = false;
-};
 
 // A field of name, kind and length carrying the SqlField flags given.
 SqlField flaggedField(const char* name, KivVariantType type, int length, int flags);

@@ -168,7 +168,7 @@ bool VekSql::getDravexRoleId(const KivString& name, int64_t* id) {
 bool VekSql::setDravexUserRole(const KivString& user, const KivString& role) {
   if (!mayChangeFile()) return false;
   int64_t id = 0;
-  if (!role.isEmpty() && !getDravexRoleId(role, &id)) return false;
+  if (!role.isEmpty() && !getDravexRoleId(role, &id)) return dravexError("role " + role + " does not exist");
   if (!runBound("update " + usersText(this) + " set role_id=?1 where user_name=?2",
                 sqlValues({KivVariant(id), nameValue(user)}), nullptr, false))
     return false;

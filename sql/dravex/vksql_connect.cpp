@@ -19,14 +19,11 @@
 #include "engine/shell/vars/vkvars.h"
 #include "sql/client/sqlplatform.h"
 #include "sql/client/vkcommon_msg.h"
-#include "sql/dravex/dravexsession.h"
+#include "sql/dravex/vksql_cmdsupport.h"
 #include "sql/dravex/sqlite/vksql_sqlite.h"
 #include "sql/dravex/vksql_commands.h"
 
 namespace {
-
-// The option's text; null when the option is absent.
-KivString dravexOptionText(int code) { return KivString(geopst(code)); }
 
 KivString quoted(const KivString& text) { return KivString::dress(text.c_str(), true); }
 
@@ -150,9 +147,15 @@ int listTables() {
 }  // namespace
 
 URefPointer<VekSql> dravexCommandSession() {
+  // Both options leave the word list here, so no later reader of the
+  // command's strings takes them for arguments.
   const KivString id = dravexOptionText(cm_connect);
   const KivString file = dravexOptionText(cm_filename);
-  if (!file.isNull()) return VekSql::makeLocalInstance(false, file);
+  return dravexSessionFor(id, file);
+}
+
+URefPointer<VekSql> dravexSessionFor(const KivString& id, const KivString& file) {
+  if (!file.isNull()) return VekSql::makeLocalInstance(false, KivDir::standardize(KivDir::makeAbsolutePath(file)));
   return VekSql::connectedInstance(id, nullptr, 0);
 }
 

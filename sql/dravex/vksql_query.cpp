@@ -4,6 +4,7 @@
 // literals, quoted names and comments keep their text.
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "base/eval/kivtable.h"
@@ -19,12 +20,12 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
-#include "engine/util/rdots.h"
+#include "sql/client/dotsprogress.h"
 #include "sql/client/sqlstatement.h"
 #include "sql/client/vkcommon_msg.h"
 #include "sql/client/vksql.h"
 #include "sql/client/vksqlquery.h"
-#include "sql/dravex/dravexsession.h"
+#include "sql/dravex/vksql_cmdsupport.h"
 #include "sql/dravex/readsonly.h"
 #include "sql/dravex/vksql_commands.h"
 #include "tables/shell/pitem.h"  // PT_COLLECTION
@@ -199,8 +200,10 @@ size_t skipLexeme(const std::string& s, size_t i) {
 // the table cannot be made or the user stops the reading.
 int storeRows(VekSql* session, VekSqlQuery& query, const KivString& outputName) {
   KivTable rows = query.createTable();
-  const bool info = settingOn("l_info");
-  if (info) rdots("Querying database", 50);
+  // The line of an open total: a mark per 1024 rows, ended however the
+  // reading ends.
+  std::optional<RDotsProgress> line;
+  if (settingOn("l_info")) line.emplace(KivString("Querying database"), 50);
   const NumVector<int> noMap;
   int n = 0;
   bool described = false;
@@ -212,12 +215,9 @@ int storeRows(VekSql* session, VekSqlQuery& query, const KivString& outputName) 
     query.setRow(4);
     if (rows.appendRow(query.getRow_(), noMap, true) < 0) return wrer("Table not created"), 0;
     // A mark now and then, never a line per row.
-    if (info && (++n & 1023) == 0 && rdots(".", n >> 10)) {
-      rdots("\n", -1);
-      return 0;
-    }
+    if (line && (++n & 1023) == 0 && line->dot(n >> 10)) return 0;
   }
-  if (info) rdots("\n", -1);
+  if (line) line->close();
   session->clearLastQuery();
   if (rows.columnCount() == 0 && rows.rowCount() == 0) return 1;
   VekTable table;

@@ -42,6 +42,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
+#include "sql/dravex/vksql_manage.h"  // vkSetDravex
 #include "tables/shell/tablecmds.h"  // vkSetFormat, vkSetGroupColumn, vkLinkTableObject
 
 namespace {
@@ -195,6 +196,7 @@ int vkSet() {
     case cm_site: return vkSetSite();
     case cm_key: return vkSetKey();
     case cm_table: return vkSetTableForm(false);
+    case cm_dravex: return vkSetDravex();
     case cm_factor: return vkSetTableForm(true);
     case cm_comp_matrix: return vkSetaacmmt();
     case cm_term: {

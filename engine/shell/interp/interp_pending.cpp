@@ -107,7 +107,6 @@ void splitByConnectivity(int) {}
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
 int vkDeleteChemical() { return notSupported(); }
 int vkDeleteSalt() { return wrer(" You probably mean: modify <X> delete salt ?"); }
-int vkDeleteDravex(unsigned long long) { return notSupported(); }
 __attribute__((weak)) int markStringLabel(int) { return 1; }
 __attribute__((weak)) int dtMarkedStringLabel(unsigned long long) { return 1; }
 __attribute__((weak)) int vkSetLabel() { return notSupported(); }
@@ -124,10 +123,6 @@ __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
-// The add command is the tables' (tables/shell/tableadd.cpp). What it hands on
-// to the chemical database (add dravex) and to the chemistry in the shell
-// (the link of add molecule) is not built yet.
-int vkAddDravex() { return notSupported(); }
 int vkBuildDravex() { return notSupported(); }
 // The build verb is engine/objects/build/buildseq.cpp's.
 int vkCompareDravex() { return notSupported(); }

@@ -157,7 +157,7 @@ int deleteAllCompress();
 int vkDeleteChemical();
 int vkDeletePlot();
 int vkDeleteSalt();              // " You probably mean: modify <X> delete salt ?"
-int vkDeleteDravex(unsigned long long options);
+#include "sql/dravex/vksql_manage.h"  // vkDeleteDravex, vkAddDravex
 // Marks graphic string number for deletion and deletes the marked ones
 // (graphics/display/labels.cpp; weak stand-ins: 1).
 int markStringLabel(int number);
@@ -198,8 +198,6 @@ int vkColor();
 #include "engine/objects/commands/keycmds.h"  // vkHistory, vkLabel
 #include "tables/indexed/info.h"  // vkInfo
 int vkAdd();  // tables/shell/tableadd.cpp
-// add dravex (the chemical database).
-int vkAddDravex();
 int vkBuildDravex();
 int vkBuild();
 int vkCompareDravex();

@@ -20,6 +20,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
+#include "sql/dravex/vksql_manage.h"  // vkMoveDravex
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/parray.h"  // moveParrayItem
 #include "tables/shell/tablefind.h"  // vkMoveTableRow, vkMoveTableCol
@@ -90,7 +91,7 @@ bool inStore(const void* record, const void* base, int count, size_t size, int* 
 
 int vkMove() {
   using namespace movecmd;
-  if (gecmop(cm_dravex)) return notSupported();
+  if (gecmop(cm_dravex)) return vkMoveDravex();
   if (gecmop(cm_molecule)) {
     const int slot = gecmsl(-1);
     if (slot < 0) return wrer("%s", kSyntax);

@@ -28,6 +28,7 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
+#include "sql/dravex/vksql_manage.h"  // vkRenameDravex
 #include "tables/shell/pitem.h"  // PT_MOL, PT_SEQUENCE
 
 namespace renamecmd {
@@ -258,7 +259,7 @@ int vkRename() {
   if (gecmop(cm_image)) return vkRenameImage();
   if (gecmop(cm_audio)) return vkRenameAudio();
   if (gecmop(cm_sequence)) return renameSequence(gecmop(cm_resolution) ? 0x1000 : 0);
-  if (gecmop(cm_dravex)) return notSupported();
+  if (gecmop(cm_dravex)) return vkRenameDravex();
   const char* sequenceOption = geopst(cm_sequence);
   if (sequenceOption && std::strstr(sequenceOption, "step")) return stepRename();
   unsigned long long flags = unique | gecmo_(cm_full) | gecmo_(cm_auto) | gecmo_(cm_only);

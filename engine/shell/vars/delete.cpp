@@ -33,6 +33,8 @@ int vxfull = 0;
 namespace delcmd {
 
 Options given;
+// mute, which the command takes before its forms are told apart.
+bool mutedDelete = false;
 
 bool has(int code) { return code >= 0 && code < VK_N_COMMANDS && sh->keywordGiven[code]; }
 
@@ -426,6 +428,7 @@ int runDelete() {
   }
   given = delcmd::Options{};
   given.all = gecmop(cm_all) != 0;
+  given.mute = delcmd::mutedDelete;
   if (!firstWord()) return deleteAll(0);
   first = firstWord();
   if (isKeyword(first, cm_compress) && !first->next) {
@@ -484,7 +487,8 @@ void fuClassMask(unsigned char* anyClass, unsigned char* all) {
 int vkDelete() {
   // With mute no question is asked, and l_confirm is back as it was when
   // the command ends, whatever way it ends.
-  S_VALO* confirm = gecmop(cm_mute) ? confirmSetting() : nullptr;
+  delcmd::mutedDelete = gecmop(cm_mute) != 0;
+  S_VALO* confirm = delcmd::mutedDelete ? confirmSetting() : nullptr;
   unsigned char saved = confirm ? confirm->value : 0;
   if (confirm) confirm->value = 0;
   int r = runDelete();

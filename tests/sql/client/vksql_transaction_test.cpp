@@ -416,25 +416,23 @@ TEST_F(TransactionTest, AutoRollbackRollsBackUnlessCommitted) {
 }
 
 // A Transaction begun while a guard holds a back-end transaction used to
-// commit the guard's half-done work in its preliminary commit.
-TEST_F(TransactionTest, TransactionRefusesToStartInsideAGuardTransaction) {
+// commit the guard's half-done work in its preliminary commit; it joins
+// the guard's transaction, which the guard alone ends.
+TEST_F(TransactionTest, TransactionJoinsAGuardTransaction) {
   FakeSession* s = new FakeSession;
   URefPointer<VekSql> keep(s);
   {
     VekSqlAutoRollback guard(s);
     ASSERT_TRUE(guard.begin());
     EXPECT_TRUE(s->guardTransaction);
-    int code = 0;
-    try {
+    {
       Transaction t(s, false);
-    } catch (const VekSql::Error& e) {
-      code = e.code();
-      EXPECT_STREQ(e.message().c_str(), "Previous transaction is not finished");
+      EXPECT_EQ(s->transactionDepth, 1);
     }
-    EXPECT_EQ(code, 4181);
     EXPECT_EQ(s->transactionDepth, 0);
     EXPECT_EQ(s->logText(), "begin");
     ASSERT_TRUE(guard.commit());
+    EXPECT_EQ(s->logText(), "begin|commit");
     EXPECT_FALSE(s->guardTransaction);
     { Transaction t(s, false); }
   }

@@ -137,7 +137,8 @@ TEST_F(UserTest, UnknownRole) {
     const char* message;  // null: quiet
   } cases[] = {{"rename", nullptr},
                {"delete", nullptr},
-               {"role", nullptr},
+               // A user's group that is not there is said, not only refused.
+               {"role", "role r does not exist"},
                {"grant", "role r does not exist"},
                {"revoke", "role r does not exist"}};
   for (const Case& c : cases) {
