@@ -346,6 +346,25 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // page sees the budget's message, the rest of the call does not run, and
 // the next call does. A statement changing rows that the budget stops
 // leaves none of them changed.
+// query dravex under page input: the same budget stops an endless
+// statement through SQLite's progress handler.
+TEST_F(SqlFunctionTest, ThePageTimeBudgetStopsAQueryCommand) {
+  shareWithThePage();
+  runAs(false, "PAGE.timeBudgetMs = 300\n");
+  sqlite3* db = userHandle();
+  ASSERT_NE(db, nullptr);
+  {
+    Watchdog watchdog(db);
+    const auto start = std::chrono::steady_clock::now();
+    runAs(true, ("query dravex \"" + std::string(kEndless) + " select count(*) k from c\"\n").c_str());
+    EXPECT_LT(secondsSince(start), 30);
+  }
+  EXPECT_NE(reported.find("[3266] a script from a web page ran for more than 0.3 s"), std::string::npos)
+      << reported;
+  runAs(true, "print \"page\"\n");
+  EXPECT_EQ(printed, "page \n");
+}
+
 TEST_F(SqlFunctionTest, ThePageTimeBudgetStopsAStatement) {
   const std::string file = shareWithThePage();
   runAs(false, "PAGE.timeBudgetMs = 300\n");
