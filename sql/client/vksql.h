@@ -178,6 +178,20 @@ public:
   virtual bool setPassword(const KivString& user, const KivString& host, const KivString& password) = 0;
   virtual bool useDatabase(const KivString& database) = 0;
   virtual void updateDatabaseInGui(const KivString& database);  // nothing
+  // Accounts and server-side databases; the base, like a database file,
+  // has none: no users (names emptied when given), no privileges, and
+  // the changes are false without effect.
+  virtual KivStringVector userList(KivStringVector* names);
+  virtual KivStringVector userPrivileges(const KivString& user);
+  virtual bool setPrivileges(const KivString& user, const KivString& database, int privileges);
+  virtual bool createDatabase(const KivString& name, SqlCreateMode mode);
+  virtual bool dropDatabase(const KivString& name);
+  // Catalogue questions the base cannot answer: a null text, a field of
+  // no type, no columns; no column is set by a trigger.
+  virtual KivString analyzeTableQuery(const KivString& schema, const KivString& table) const;
+  virtual SqlField describeColumn(const KivString& table, const KivString& column);
+  virtual KivStringVector getUpdatableColumns(const KivString& schema, const KivString& table);
+  virtual bool columnSetByTrigger(const KivString& schema, const KivString& table, const KivString& column);
 
   // ---- names, table/index/key definitions and the catalogue
   // (sql/client/vksql_ddl.cpp, sql/client/vksql_schema.cpp; types in sql/client/vksqlschema.h)

@@ -13,6 +13,7 @@
 #include "sql/client/sqlplatform.h"
 #include "sql/client/sqlstatement.h"
 #include "sql/client/vksqlaccess.h"  // the content cache goes with the session
+#include "sql/client/vksqlfield.h"   // describeColumn
 #include "sql/client/vksqlquery.h"
 
 const KivString VEK_SQLITE_FILE_EXT("dxvt");
@@ -106,6 +107,18 @@ bool VekSql::supportViews() { return false; }
 bool VekSql::viewExists(const KivString&) { return false; }
 KivString VekSql::connectionStatistics() { return KivString(); }
 void VekSql::updateDatabaseInGui(const KivString&) {}
+KivStringVector VekSql::userList(KivStringVector* names) {
+  if (names) *names = KivStringVector(0);
+  return KivStringVector(0);
+}
+KivStringVector VekSql::userPrivileges(const KivString&) { return KivStringVector(0); }
+bool VekSql::setPrivileges(const KivString&, const KivString&, int) { return false; }
+bool VekSql::createDatabase(const KivString&, SqlCreateMode) { return false; }
+bool VekSql::dropDatabase(const KivString&) { return false; }
+KivString VekSql::analyzeTableQuery(const KivString&, const KivString&) const { return KivString(); }
+SqlField VekSql::describeColumn(const KivString&, const KivString&) { return SqlField(); }
+KivStringVector VekSql::getUpdatableColumns(const KivString&, const KivString&) { return KivStringVector(0); }
+bool VekSql::columnSetByTrigger(const KivString&, const KivString&, const KivString&) { return false; }
 
 // Prepares the text with flag 2, runs it with one fetch and finalizes it;
 // a statement that yields rows is not run.

@@ -5,6 +5,7 @@
 // the changes with one transaction and report.
 #include "sql/dravex/vksql_manage.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/values/kivstringrep.h"
@@ -142,7 +143,11 @@ int addColumns(VekSql& s) {
     }
   }
   if (fields.isEmpty()) return wrer("wrong or empty column specification. %s", kAddSyntax);
-  return s.addColumnsToTable(table, fields) && s.setDravexColumnTypes(table, fields) ? 1 : 0;
+  // The columns and their recorded kinds go in together.
+  VekSqlAutoRollback guard(&s);
+  if (!guard.begin()) return 0;
+  if (!s.addColumnsToTable(table, fields) || !s.setDravexColumnTypes(table, fields)) return 0;
+  return guard.commit() ? 1 : 0;
 }
 
 // ---- delete
@@ -212,6 +217,9 @@ int renameTables(VekSql& s) {
 
 // ---- set
 
+// A key as a step of the progress line, which counts in int.
+int progressStep(int64_t key) { return static_cast<int>(key < INT32_MAX ? key : INT32_MAX); }
+
 int setAccess(VekSql& s, const KivString& role, const KivStringVector& objects) {
   const bool off = gecmop(cm_off) != 0;
   const KivString database = dravexOptionText(cm_database);
@@ -275,15 +283,27 @@ int setColumns(VekSql& s) {
   if (key.isEmpty()) return s.runBound(sql, KivVariantVector(0), nullptr, false) ? 1 : 0;
   const int64_t last = s.maxPkey(table, key);
   const KivString keyColumn = s.escapedColumnName(key);
-  RDotsProgress progress(KivStringRep("Updating '%1'...").arg(table).s(), static_cast<int>(last));
-  for (int64_t start = 1; start <= last; start += 2000) {
+  const KivString nextKey = KivStringRep("select coalesce(min(%1), -1) from %2 where %1 >= ").arg(keyColumn, s.escapedTableName(table)).s();
+  RDotsProgress progress(KivStringRep("Updating '%1'...").arg(table).s(), progressStep(last));
+  // One transaction spares a commit per batch; it is committed however the
+  // loop ends, so the batches done before a failure or an interrupt stay.
+  VekSqlAutoRollback guard(&s);
+  if (!guard.begin()) return 0;
+  bool failed = false;
+  for (int64_t start = 1; start <= last && !failed; start += 2000) {
+    // A range without keys is skipped: a few rows with large ids take a
+    // batch for each key there is, not one for every 2000 values below it.
+    int64_t first = 0;
+    failed = !s.simpleIntQuery(nextKey + i64toa(start), &first);
+    if (failed || first < 0) break;
+    if (first > start) start = first;
     KivString batch = sql;
-    addWhereClause(batch, keyColumn, static_cast<int>(start), 2000, NumVector<int>());
-    if (!s.runBound(batch, KivVariantVector(0), nullptr, false)) return 0;
-    if (progress.dot(static_cast<int>(start))) break;
+    addWhereRange(batch, keyColumn, start, start + 1999);
+    failed = !s.runBound(batch, KivVariantVector(0), nullptr, false);
+    if (!failed && progress.dot(progressStep(start))) break;
   }
   progress.done();
-  return 1;
+  return guard.commit() && !failed ? 1 : 0;
 }
 
 int setDatabase(VekSql& s) {
@@ -302,10 +322,17 @@ int setCurrent(const KivString& id) {
   return 1;
 }
 
+// The session of a form that changes the file; none (after the refusal)
+// while the input is a page's, which changes no file.
+URefPointer<VekSql> changingSession(URefPointer<VekSql> s = dravexCommandSession()) {
+  if (s && !s->mayChangeFile()) return URefPointer<VekSql>();
+  return s;
+}
+
 }  // namespace
 
 int vkAddDravex() {
-  URefPointer<VekSql> s = dravexCommandSession();
+  URefPointer<VekSql> s = changingSession();
   if (!s) return 0;
   if (gecmop(cm_group)) return addGroup(*s);
   if (gecmop(cm_user)) return addUser(*s);
@@ -314,7 +341,7 @@ int vkAddDravex() {
 }
 
 int vkDeleteDravex(unsigned long long options) {
-  URefPointer<VekSql> s = dravexCommandSession();
+  URefPointer<VekSql> s = changingSession();
   if (!s) return 0;
   if (gecmop(cm_group)) {
     const KivString role = nextString();
@@ -332,7 +359,7 @@ int vkDeleteDravex(unsigned long long options) {
 }
 
 int vkRenameDravex() {
-  URefPointer<VekSql> s = dravexCommandSession();
+  URefPointer<VekSql> s = changingSession();
   if (!s) return 0;
   if (gecmop(cm_group)) {
     const KivString from = nextString();
@@ -350,7 +377,7 @@ int vkRenameDravex() {
 }
 
 int vkMoveDravex() {
-  URefPointer<VekSql> s = dravexCommandSession();
+  URefPointer<VekSql> s = changingSession();
   if (!s) return 0;
   if (!gecmop(cm_user)) return wrer("%s", kMoveSyntax);
   const KivString user = nextString();
@@ -369,11 +396,12 @@ int vkSetDravex() {
     if (!s) return 0;
     const KivString role = dravexOptionText(cm_group);
     const KivStringVector objects = sarrayAsVec_gecmar(kNextArgument);
-    if (!role.isEmpty() && !objects.isNull() && objects.size() > 0) return setAccess(*s, role, objects);
+    if (!role.isEmpty() && !objects.isNull() && objects.size() > 0)
+      return changingSession(s) ? setAccess(*s, role, objects) : 0;
     return setCurrent(id);
   }
   if (gecmop(cm_column)) {
-    URefPointer<VekSql> s = dravexSessionFor(id, file);
+    URefPointer<VekSql> s = changingSession(dravexSessionFor(id, file));
     return s ? setColumns(*s) : 0;
   }
   if (gecmop(cm_database)) {

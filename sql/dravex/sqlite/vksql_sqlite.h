@@ -136,6 +136,9 @@ public:
   bool createTableLike(const KivString& table, const KivString& like, SqlCreateMode mode) override;
   KivString column2datatype(const SqlColumn& column) const override;  // NotImplemented 4240
   int table2privilege(const KivString& schema, const KivString& table, int flags) override;  // 4142
+  KivString analyzeTableQuery(const KivString& schema, const KivString& table) const override;  // 4151
+  SqlField describeColumn(const KivString& table, const KivString& column) override;           // 4241
+  KivStringVector getUpdatableColumns(const KivString& schema, const KivString& table) override;  // 4977
   // NotImplemented 4141, 5084, 4143, 4145, 4146, 4183, 4148, 4149, 4150,
   // 4993 and 4789.
   URefPointer<VekSqlQuery> tablesQuery(bool tablesFlag) override;

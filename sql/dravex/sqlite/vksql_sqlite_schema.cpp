@@ -228,6 +228,13 @@ bool VekSqlite::createTableLike(const KivString& table, const KivString& like, S
 
 KivString VekSqlite::column2datatype(const SqlColumn&) const { throw Virova_ri::NotImplemented(4240); }
 int VekSqlite::table2privilege(const KivString&, const KivString&, int) { throw Virova_ri::NotImplemented(4142); }
+KivString VekSqlite::analyzeTableQuery(const KivString&, const KivString&) const {
+  throw Virova_ri::NotImplemented(4151);
+}
+SqlField VekSqlite::describeColumn(const KivString&, const KivString&) { throw Virova_ri::NotImplemented(4241); }
+KivStringVector VekSqlite::getUpdatableColumns(const KivString&, const KivString&) {
+  throw Virova_ri::NotImplemented(4977);
+}
 URefPointer<VekSqlQuery> VekSqlite::tablesQuery(bool) { throw Virova_ri::NotImplemented(4141); }
 URefPointer<VekSqlQuery> VekSqlite::viewsQuery() { throw Virova_ri::NotImplemented(5084); }
 URefPointer<VekSqlQuery> VekSqlite::tableCommentQuery() { throw Virova_ri::NotImplemented(4143); }

@@ -130,6 +130,10 @@ TEST_F(ManageTest, AddedColumnsAndTheirValues) {
   EXPECT_EQ(peer("select count(*) from pragma_table_info('molecules') where name='x'"), 0);
   // A kind the declared type cannot tell is recorded for the column.
   EXPECT_EQ(peer("select count(*) from DRAVEX_COLUMNS where column_name='pic'"), 1);
+  // A column that is there already: none of the command's columns stay.
+  EXPECT_FALSE(ok("add dravex column {\"pic2 chemical\",\"mw2 real\"} table=\"molecules\""));
+  EXPECT_EQ(peer("select count(*) from pragma_table_info('molecules') where name='pic2'"), 0);
+  EXPECT_EQ(peer("select count(*) from DRAVEX_COLUMNS where column_name='pic2'"), 0);
   EXPECT_FALSE(ok("add dravex column {\"x nosuchtype\"} table=\"molecules\""));
   EXPECT_NE(reported.find("wrong or empty column specification."), std::string::npos) << reported;
 
@@ -170,6 +174,12 @@ TEST_F(ManageTest, ColumnValuesGoInKeyBatches) {
   EXPECT_EQ(peer("select count(*) from t where v = id % 7 and id >= 1"), 4500);
   EXPECT_EQ(peer("select count(*) from t where v = 0 and id < 1"), 2);
   EXPECT_NE(said.find(" Info> Updating 't'... ."), std::string::npos) << said;
+  // Keys far apart, beyond 32 bits: a batch for each, not one for every
+  // 2000 values between them.
+  peerExec("create table sparse (id integer primary key, v integer); insert into sparse values (3, 0), "
+           "(5000000000, 0), (5000001999, 0), (5000002000, 0);");
+  EXPECT_TRUE(ok("set dravex column {\"v = 1\"} table=\"sparse\""));
+  EXPECT_EQ(peer("select count(*) from sparse where v = 1"), 4);
   EXPECT_TRUE(ok("set dravex column {\"v = 5\"} table=\"nokey\""));
   EXPECT_EQ(peer("select count(*) from nokey where v = 5"), 2);
 }
@@ -213,7 +223,8 @@ TEST_F(ManageTest, SetConnectMakesAConnectionCurrent) {
   EXPECT_FALSE(tableThere("DRAVEX_ROLES"));
 }
 
-// A page changes no file through these commands.
+// A page changes no file through these commands and sees only its own
+// connections.
 TEST_F(ManageTest, PageInputChangesNothing) {
   ASSERT_EQ(pageMakePrivateDir(), 1);
   const std::string priv = pagePrivateDir();
@@ -225,8 +236,12 @@ TEST_F(ManageTest, PageInputChangesNothing) {
                                  "rename dravex table \"molecules\" \"m\"", "delete dravex table \"molecules\""};
   for (const char* text : changes) {
     run((std::string(text) + "\n").c_str(), CMFI_AUTO_STARTUP);
-    EXPECT_NE(reported, "") << text;
+    EXPECT_NE(reported.find("[3252]"), std::string::npos) << text << " reported: " << reported;
   }
+  // Another shell's connection is not the page's to make current.
+  VekSql::instance("lib")->ownerShell = &file;
+  run("set dravex connect=\"lib\"\n", CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("connection 'lib' not found"), std::string::npos) << reported;
   const std::string page = priv + "page.dxvt";
   EXPECT_EQ(peerInteger(page, "select count(*) from sqlite_master where name like 'DRAVEX_%'"), 0);
   EXPECT_EQ(peerInteger(page, "select count(*) from molecules where smiles = 'x'"), 0);

@@ -420,7 +420,7 @@ TEST_F(AddTest, FormsOfOtherSubsystems) {
     const char* command;
     const char* reported;
   } cases[] = {
-      {"add dravex\n", "[2796] not supported in this configuration"},
+      {"add dravex\n", "unable to find connection ''"},
       {"add molecule a_*.*\n", " Error> Syntax:\n add slide"},
       {"add molecule\n", " Error> Syntax:\n add slide"},
   };

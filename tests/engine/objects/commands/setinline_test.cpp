@@ -64,7 +64,7 @@ TEST_F(SetInlineTest, EveryKeywordReachesItsForm) {
       {"conf", "[2764] object not found"},
       {"directory", "[2566] Syntax: set directory s_newCurrentDir"},
       {"drestraint", "[2763] libraries not loaded"},
-      {"dravex", "[2796] not supported"},
+      {"dravex", "Syntax:\n set dravex connect=<s_connection_id>"},
       {"edit", "[2796] not supported"},
       {"error", ""},
       {"factor", "[2613] no table selected"},

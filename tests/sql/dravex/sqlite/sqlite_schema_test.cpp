@@ -339,6 +339,8 @@ TEST_F(SqliteSchemaTest, SchemaQueriesAreNotAnswered) {
       {[&] { s.constraintExistsQuery(); }, 4789},    {[&] { s.table2privilege("", "t", 2); }, 4142},
       {[&] { s.column2datatype(SqlColumn()); }, 4240}, {[&] { s.getIndexes("", "molecules"); }, 4993},
       {[&] { s.getNewObjectName("", "t", 30); }, 4141},
+      {[&] { s.analyzeTableQuery("", "molecules"); }, 4151}, {[&] { s.describeColumn("molecules", "guid"); }, 4241},
+      {[&] { s.getUpdatableColumns("", "molecules"); }, 4977},
   };
   for (const Case& c : cases) {
     try {

@@ -237,6 +237,16 @@ TEST_F(SqliteSessionTest, CatalogueSlots) {
   EXPECT_EQ(code, 4144);
   EXPECT_FALSE(session->createUser("u", "p", "r"));
   EXPECT_TRUE(session->hasFulltextSearch());
+  // No users, privileges or databases of a server.
+  KivStringVector names(0);
+  names.append("left over");
+  EXPECT_EQ(session->userList(&names).size(), 0);
+  EXPECT_EQ(names.size(), 0);
+  EXPECT_EQ(session->userPrivileges("u").size(), 0);
+  EXPECT_FALSE(session->setPrivileges("u", "db", 3));
+  EXPECT_FALSE(session->createDatabase("db", 0));
+  EXPECT_FALSE(session->dropDatabase("db"));
+  EXPECT_FALSE(session->columnSetByTrigger("", "molecules", "guid"));
 }
 
 // Page input opens only files the gate lets it read, read-only, and never
