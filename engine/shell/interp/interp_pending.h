@@ -202,7 +202,7 @@ int vkBuildDravex();
 int vkBuild();
 int vkCompareDravex();
 int vkCompare();
-#include "sql/dravex/vksql_commands.h"  // vkConnectDravex
+#include "sql/dravex/vksql_commands.h"  // vkConnectDravex, vkQueryDravex
 int vkConnect();  // graphics/display/connectcmd.cpp
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
