@@ -125,6 +125,9 @@ TEST_F(ConnectTest, ReconnectCloseAndList) {
       {"list dravex\nprint Nof(S_out)\n", "0 \n", ""},
   });
   EXPECT_EQ(VekSql::instanceCount(), 0);
+  VekSql::currentConnId_ = "ghost";
+  checkAll({{"connect dravex on\n", "", "[4678] Connection not found"}});
+  VekSql::currentConnId_ = KivString();
   // info on a file of one command, outside the list.
   checkAll({
       {("info dravex filename=\"" + a + "\"\n"), "Dravex information:\n\n", ""},
