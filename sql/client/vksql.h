@@ -532,6 +532,8 @@ public:
   static void setCurrentInstance(int index);
   static URefPointer<VekSql> makeLocalInstance(bool create, const KivString& path);
   static int instanceCount();
+  // The current id of the current input (page input keeps its own).
+  static KivString currentId();
 
   // ---- query interruption
   static bool runKillQuery();

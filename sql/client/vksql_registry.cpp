@@ -101,6 +101,8 @@ bool VekSql::inInstances() const {
 
 int VekSql::instanceCount() { return registrySize(); }
 
+KivString VekSql::currentId() { return registryCurrentId(); }
+
 int VekSql::findInstanceByDatabaseType(SqlDatabaseType type, int start) {
   for (int i = start < 0 ? 0 : start; i < registrySize(); ++i) {
     VekSql* s = registryEntry(i);

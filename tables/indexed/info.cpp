@@ -15,6 +15,7 @@
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
+#include "sql/dravex/vksql_commands.h"  // vkInfoDravex
 #include "tables/indexed/ress.h"
 #include "tables/indexed/zdb.h"
 
@@ -99,7 +100,7 @@ int describe(const char* name) {
 }  // namespace info
 
 int vkInfo() {
-  if (gecmop(cm_dravex)) return wrer("[2796] not supported in this configuration"), 0;
+  if (gecmop(cm_dravex)) return vkInfoDravex();
   if (fncmop(cm_auto) && fncmop(cm_write)) {
     gecmop(cm_auto);
     gecmop(cm_write);

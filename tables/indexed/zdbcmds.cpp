@@ -16,6 +16,7 @@
 #include "engine/sequence/align/sequence.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "sql/dravex/vksql_commands.h"         // vkWriteZdbDravex
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/pagegate.h"
@@ -362,7 +363,9 @@ int vkWriteZdb() {
   const bool dravex = gecmop(cm_dravex) != 0;
   const char* swiss = geopst(cm_swiss);
   // The source is settled before the file is opened: opening truncates it.
-  if (dravex) return notSupported();  // the chemical database writes no ZDB files here
+  // The chemical database writes no ZDB files: nothing is opened, so an
+  // existing file keeps its contents.
+  if (dravex) return vkWriteZdbDravex(nullptr, out.c_str(), append ? 1 : 0, geopst(cm_query));
   if (!swiss && !table) return wrer("argument missing. %s", syntax);
   if (!pageMayWrite(out.c_str())) return 0;
   // A SWISS-PROT conversion writes a file of its own: it never appends.

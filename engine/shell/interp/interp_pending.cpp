@@ -129,6 +129,5 @@ int vkCompareDravex() { return notSupported(); }
 __attribute__((weak)) int vkConnect() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
-int vkQueryDravex() { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }
 

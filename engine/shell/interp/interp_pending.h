@@ -201,14 +201,13 @@ int vkBuildDravex();
 int vkBuild();
 int vkCompareDravex();
 int vkCompare();
-#include "sql/dravex/vksql_commands.h"  // vkConnectDravex
+#include "sql/dravex/vksql_commands.h"  // vkConnectDravex, vkQueryDravex
 int vkConnect();  // graphics/display/connectcmd.cpp
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
 #include "engine/objects/build/modifycmd.h"  // vkModify
 #include "engine/sequence/align/mcali.h"  // vkMcAli
 int vkMonteCarlo();
-int vkQueryDravex();
 int vkRandomize();
 #include "engine/shell/interp/renamecmd.h"  // vkRename
 // Renames an object or variable in every slide (the slide library's;

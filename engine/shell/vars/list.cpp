@@ -20,6 +20,7 @@
 #include "engine/projectfile/projlist.h"  // vkListBinary
 #include "engine/sequence/analysis/seqdblist.h"  // lsDatabase
 #include "engine/shell/vars/list_services.h"
+#include "sql/dravex/vksql_commands.h"  // vkListDravex
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/names.h"
 #include "engine/shell/interp/nametable.h"

@@ -9,4 +9,3 @@ int lsStringLabels() { return 1; }
 __attribute__((weak)) int listFonts(unsigned long long) { return notSupported(); }
 int lsMolecules() { return showMolecules(); }
 int lsResidues() { return showResidues(); }
-int vkListDravex() { return notSupported(); }

@@ -1,7 +1,6 @@
 // What the list command calls in other subsystems: the molecule and
 // residue listings, and least forms of what is not built yet: graphic
-// string labels and fonts, binary project contents and the chemical
-// database.
+// string labels and fonts and binary project contents.
 #ifndef VKB_ENGINE_SHELL_VARS_LIST_SERVICES_H
 #define VKB_ENGINE_SHELL_VARS_LIST_SERVICES_H
 
@@ -14,6 +13,4 @@ int listFonts(unsigned long long options);
 // show command's lines: 1, or 0 when a line fails.
 int lsMolecules();
 int lsResidues();
-// The chemical database listing: [2796], 0.
-int vkListDravex();
 #endif

@@ -364,6 +364,23 @@ bool VekSqlite::connectLocation(const KivString& file, const KivString& database
   return false;
 }
 
+bool VekSqlite::connectLocationIfValid(bool create, const KivString& file) {
+  if (!create && !KivDir::isReadable(file.c_str())) return false;
+  if (pageInput() && !file.isEmpty() && !pageMayReadQuietly(file.c_str())) return false;
+  DBConnectParams params;
+  params.fileName = KivDir::standardize(file);
+  return connect(params);
+}
+
+int VekSqlite::sqliteVer() { return sqlite3_libversion_number(); }
+
+void VekSqlite::releaseFunctionDefaults() {
+  for (int i = 0; i < kFunctionDefaultSlots; ++i) {
+    if (functionDefaultReleasers[i] && functionDefaults[i]) functionDefaultReleasers[i](functionDefaults[i]);
+    functionDefaults[i] = nullptr;
+  }
+}
+
 bool VekSqlite::connect_v(const DBConnectParams& params) {
   if (connected) return false;
   if (handle) disconnect_v();
@@ -403,10 +420,15 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
   // A file the process may only read opens read-only: it takes no changes.
   if (sqlite3_db_readonly(db, "main") == 1) readOnly = true;
   functionNames = KivStringVector();
+  for (int i = 0; i < kFunctionDefaultSlots; ++i) {
+    functionDefaults[i] = nullptr;
+    functionDefaultReleasers[i] = nullptr;
+  }
   return true;
 }
 
 bool VekSqlite::disconnect_v() {
+  releaseFunctionDefaults();
   dropStatements();
   releaseRights();
   readsOnly = false;

@@ -45,6 +45,11 @@ public:
   // Opens the file (standardised) under the given database name; prints
   // "[sqlite] cannot open database %s: %s" on failure.
   bool connectLocation(const KivString& file, const KivString& database);
+  // Opens the file (standardised) without a database name and without a
+  // message; false at once for a file that cannot be read unless create.
+  bool connectLocationIfValid(bool create, const KivString& file);
+  // The SQLite library's version number (3007006 for 3.7.6).
+  static int sqliteVer();
 
   bool connect_v(const DBConnectParams& params) override;
   bool disconnect_v() override;
@@ -169,11 +174,17 @@ public:
   // SQLite asks the connection's progress handler every 1000 virtual-
   // machine steps whether a running statement goes on (the user's
   // interrupt and the page's time budget stop it). Set when it stopped
-  // one, cleared before each step or text run: an interrupt the engine
-  // asked for itself (tryInterrupt) only ends the rows, a stop fails the
-  // statement.
+  // one, cleared before each step or text run. An interrupted statement
+  // fails, also one that tryInterrupt stopped.
   bool progressStopped = false;
   KivStringVector functionNames;
+  // Per-connection slots where the chemistry SQL functions keep their
+  // current defaults, each with the releaser that frees what it holds and
+  // empties it; every slot is empty after an open and released at close.
+  enum { kFunctionDefaultSlots = 5 };
+  void* functionDefaults[kFunctionDefaultSlots] = {};
+  void (*functionDefaultReleasers[kFunctionDefaultSlots])(void*& slot) = {};
+  void releaseFunctionDefaults();
 
   // ---- compiled statements (the end of sql/dravex/sqlite/vksql_sqlite.cpp)
   // The statements queries and row inserts compiled last, by their text,

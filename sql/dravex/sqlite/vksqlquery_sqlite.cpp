@@ -95,6 +95,26 @@ VekSqlQuery_Sqlite::VekSqlQuery_Sqlite(VekSqlite* session) : VekSqlQuery(session
 
 VekSqlQuery_Sqlite::~VekSqlQuery_Sqlite() { finalize(); }
 
+// Whether the text from p to end holds only blanks, semicolons and
+// comments: nothing SQLite would compile.
+static bool sqliteRestIsEmpty(const char* p, const char* end) {
+  while (p < end) {
+    const char c = *p;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == ';') {
+      ++p;
+    } else if (c == '-' && p + 1 < end && p[1] == '-') {
+      while (p < end && *p != '\n') ++p;
+    } else if (c == '/' && p + 1 < end && p[1] == '*') {
+      p += 2;
+      while (p + 1 < end && !(p[0] == '*' && p[1] == '/')) ++p;
+      p = p + 1 < end ? p + 2 : end;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
   finalize();
   statement = s;
@@ -134,13 +154,23 @@ void VekSqlQuery_Sqlite::prepare(const SqlStatement& s, unsigned flags) {
   }
   // Compiled without the hint that it lives long: most texts run once, and
   // their compilation is quicker from the connection's small-block memory.
-  int rc = db ? sqlite3_prepare_v2(db, statement.sql.c_str(), statement.sql.length(), &stmt, nullptr)
+  const char* tail = nullptr;
+  int rc = db ? sqlite3_prepare_v2(db, statement.sql.c_str(), statement.sql.length(), &stmt, &tail)
               : SQLITE_MISUSE;
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
     statementKind = statement.getType();
     if (!(flags & 1)) session->sqlError();
+    throw VekSqlQuery::Error(4234, "prepare", this);
+  }
+  // SQLite compiles the first statement and leaves the rest: run alone it
+  // would look like the whole text. A second statement is refused.
+  if (stmt && tail && !sqliteRestIsEmpty(tail, statement.sql.c_str() + statement.sql.length())) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    statementKind = statement.getType();
+    if (!(flags & 1)) wrer("SQL text holds more than one statement: %s", statement.sql.c_str());
     throw VekSqlQuery::Error(4234, "prepare", this);
   }
   // A text of blanks or comments compiles to no statement: nothing to run.
@@ -248,9 +278,9 @@ int VekSqlQuery_Sqlite::fetchRow() {
       !sameColumns())
     describeColumns();
   if (rc == SQLITE_ROW) return 1;
-  // An interrupt asked for by tryInterrupt ends the rows; a statement the
-  // progress handler stopped failed.
-  if (rc == SQLITE_DONE || (rc == SQLITE_INTERRUPT && !lite->progressStopped)) {
+  // An interrupted statement, whoever stopped it, did not reach its end:
+  // it fails with SQLite's "interrupted" rather than look complete.
+  if (rc == SQLITE_DONE) {
     finished = true;
     return 2;
   }

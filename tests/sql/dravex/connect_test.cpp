@@ -1,6 +1,7 @@
-// Tests of connect dravex through the command loop: opening database
-// files as current connections, their ids in s_out, files opened twice,
-// replaced names, the forms not served yet, and page input.
+// Tests of connect dravex, info dravex and list dravex through the command
+// loop: opening database files as current connections, their ids in s_out,
+// files opened twice, replaced names, connecting again and closing, the
+// listings of connections and tables, and page input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,8 +48,6 @@ TEST_F(ConnectTest, OpensFilesAsCurrentConnections) {
        "[4682] Database already opened"},
       {("connect dravex filename=\"" + b + "\" \"chem\"\n").c_str(), info(b, "bzr_Compounds1"), ""},
       {"connect dravex\n", "", ""},
-      {"connect dravex on\n", "", "[2796] not supported in this configuration"},
-      {"connect dravex off\n", "", "[2796] not supported in this configuration"},
   });
   EXPECT_EQ(sOut(), "bzr_Compounds1");
   ASSERT_EQ(VekSql::instanceCount(), 2);
@@ -81,6 +80,60 @@ TEST_F(ConnectTest, NamesAndNewFiles) {
   ASSERT_EQ(VekSql::instanceCount(), 1);
   EXPECT_EQ(std::string(VekSql::instance("lib")->connectParams.fileName.c_str()), a);
   EXPECT_FALSE(fileThere(home + "/nodir"));
+}
+
+// Connecting again, closing one connection and every local one, and the
+// listings on two copies of the database.
+TEST_F(ConnectTest, ReconnectCloseAndList) {
+  const std::string a = copy("a"), b = copy("b");
+  checkAll({
+      {"connect dravex on\n", "", "[4677] No current connection"},
+      {"connect dravex off\n", "", ""},
+      {"connect dravex off local\n", "", ""},
+      {"list dravex connect\n", "", ""},
+      {"list dravex\nprint Nof(S_out)\n", "0 \n", ""},
+      {("connect dravex filename=\"" + a + "\" name=\"lib\"\n"), info(a, "lib"), ""},
+      {("connect dravex filename=\"" + b + "\" \"chem\"\n"), info(b, "bzr_Compounds"), ""},
+      {"list dravex connect\n",
+       "1 SQLite:lib " + a + " connected\n2 SQLite:bzr_Compounds " + b + " db=chem connected\n", ""},
+      {"list dravex\nprint S_out\n", "molecules\nmolecules \n", ""},
+      {"list dravex connect=\"lib\" chemical\nprint Nof(S_out)\n", "0 \n", ""},
+      {"list dravex connect=\"nosuch\"\n", "", ""},
+      {"info dravex\n", "Dravex information:\n\n", ""},
+      {"info dravex connect=\"nosuch\"\n", "", "unable to find connection 'nosuch'"},
+      {"connect dravex on\n", "", ""},
+      {"connect dravex off \"nosuch\"\n", "", ""},
+      {"connect dravex off \"lib\"\n", " Info> Database \"lib\" disconnected\n", ""},
+  });
+  EXPECT_EQ(std::string(VekSql::instance(KivString())->connectionId.c_str()), "bzr_Compounds");
+  // A connection that lost its link is connected again with its own file.
+  URefPointer<VekSql> current = VekSql::instance(KivString());
+  current->disconnect();
+  ASSERT_FALSE(current->connected);
+  checkAll({
+      {"list dravex connect\n", "1 SQLite:bzr_Compounds " + b + " db=chem disconnected\n", ""},
+      {"connect dravex on\n", "", ""},
+      {"connect dravex off\n", " Info> Database \"bzr_Compounds\" disconnected\n", ""},
+  });
+  EXPECT_TRUE(current->connected);
+  current = URefPointer<VekSql>();
+  checkAll({
+      {("connect dravex filename=\"" + a + "\"\n"), info(a, "bzr_Compounds"), ""},
+      {("connect dravex filename=\"" + b + "\"\n"), info(b, "bzr_Compounds1"), ""},
+      {"connect dravex off local\n", " Info> 2 local databases disconnected\n", ""},
+      {"connect dravex on\n", "", "[4677] No current connection"},
+      {"list dravex\nprint Nof(S_out)\n", "0 \n", ""},
+  });
+  EXPECT_EQ(VekSql::instanceCount(), 0);
+  VekSql::currentConnId_ = "ghost";
+  checkAll({{"connect dravex on\n", "", "[4678] Connection not found"}});
+  VekSql::currentConnId_ = KivString();
+  // info on a file of one command, outside the list.
+  checkAll({
+      {("info dravex filename=\"" + a + "\"\n"), "Dravex information:\n\n", ""},
+      {("info dravex filename=\"" + home + "/none.dxvt\"\n"), "", "[4101]"},
+  });
+  EXPECT_EQ(VekSql::instanceCount(), 0);
 }
 
 TEST_F(ConnectTest, QuietWithoutInformation) {
@@ -150,6 +203,12 @@ TEST_F(ConnectTest, PageInput) {
     EXPECT_EQ(std::string(VekSql::instance(KivString())->connectionId.c_str()), "page");
   }
   EXPECT_EQ(VekSql::instanceCount(), 2);
+  // The page lists and closes only its own connections.
+  run("list dravex connect\n", CMFI_AUTO_STARTUP);
+  EXPECT_EQ(printed, "2 SQLite:page " + priv + "page.dxvt connected\n");
+  run("connect dravex off local\n", CMFI_AUTO_STARTUP);
+  EXPECT_EQ(VekSql::instanceCount(), 1);
+  EXPECT_EQ(VekSql::findInstanceByConnectionId("bzr_Compounds"), 0);
   EXPECT_EQ(std::string(VekSql::instance(KivString())->connectionId.c_str()), "bzr_Compounds");
 }
 

@@ -159,6 +159,41 @@ TEST_F(SqlFunctionTest, Failures) {
   EXPECT_EQ(reported, "");
 }
 
+// The connecting forms: connected again with the connection's own file,
+// never with empty parameters; the password is neither kept nor shown.
+TEST_F(SqlFunctionTest, ConnectForms) {
+  run("l = Sql(connect test)\nprint l\n");
+  EXPECT_EQ(printed, "no \n");
+  run("l = Sql(connect)\nprint l\n");
+  EXPECT_EQ(printed, "no \n");
+  EXPECT_NE(reported.find("[1627] Failed to connect to database: "), std::string::npos) << reported;
+  const std::string file = copy();
+  connect(file);
+  URefPointer<VekSql> current = VekSql::instance(KivString());
+  ASSERT_TRUE(current);
+  current->disconnect();
+  run("l = Sql(connect test)\nprint l\n");
+  EXPECT_EQ(printed, "no \n");
+  run("l = Sql(connect)\nprint l\nt = Sql(\"select count(*) n from molecules\")\n");
+  EXPECT_EQ(printed, "yes \n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(rows("t", {"n"}), std::vector<std::string>{"int:20"});
+  EXPECT_EQ(std::string(current->connectParams.fileName.c_str()), file);
+  // Host, user, password and database name name no file: no connection.
+  run("l = Sql(connect \"localhost\" \"ann\" \"secret\" \"db\")\nprint l\n");
+  EXPECT_EQ(printed, "no \n");
+  EXPECT_NE(reported.find("[1627] Failed to connect to database: "), std::string::npos) << reported;
+  EXPECT_EQ(reported.find("secret"), std::string::npos) << reported;
+  EXPECT_TRUE(current->connected);
+  EXPECT_EQ(std::string(current->connectParams.fileName.c_str()), file);
+  run("l = Sql(connect \"1.2.x\" \"ann\" \"secret\" \"db\")\n");
+  EXPECT_NE(reported.find("Bad IP address"), std::string::npos) << reported;
+  run("l = Sql(connect \"localhost\" \"'ann\" \"secret\" \"db\")\n");
+  EXPECT_NE(reported.find("A quote in the user name"), std::string::npos) << reported;
+  run("list dravex connect\n");
+  EXPECT_EQ(printed.find("secret"), std::string::npos) << printed;
+}
+
 // A page reads a file it received; a change or a pragma is refused before
 // it runs.
 TEST_F(SqlFunctionTest, PageInputReadsOnly) {
@@ -311,6 +346,25 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // page sees the budget's message, the rest of the call does not run, and
 // the next call does. A statement changing rows that the budget stops
 // leaves none of them changed.
+// query dravex under page input: the same budget stops an endless
+// statement through SQLite's progress handler.
+TEST_F(SqlFunctionTest, ThePageTimeBudgetStopsAQueryCommand) {
+  shareWithThePage();
+  runAs(false, "PAGE.timeBudgetMs = 300\n");
+  sqlite3* db = userHandle();
+  ASSERT_NE(db, nullptr);
+  {
+    Watchdog watchdog(db);
+    const auto start = std::chrono::steady_clock::now();
+    runAs(true, ("query dravex \"" + std::string(kEndless) + " select count(*) k from c\"\n").c_str());
+    EXPECT_LT(secondsSince(start), 30);
+  }
+  EXPECT_NE(reported.find("[3266] a script from a web page ran for more than 0.3 s"), std::string::npos)
+      << reported;
+  runAs(true, "print \"page\"\n");
+  EXPECT_EQ(printed, "page \n");
+}
+
 TEST_F(SqlFunctionTest, ThePageTimeBudgetStopsAStatement) {
   const std::string file = shareWithThePage();
   runAs(false, "PAGE.timeBudgetMs = 300\n");

@@ -195,7 +195,7 @@ TEST_F(InfoTest, OtherForms) {
     const char* reported;
   } cases[] = {
       {"info\n", "", " wrong arguments. \n info <s_file>|<S_files>\n info auto write # autosave log\n info dravex\n"},
-      {"info dravex\n", "", "[2796] not supported in this configuration"},
+      {"info dravex\n", "", "unable to find connection ''"},
       {"info auto write\n", "Autosaving never done in this session\n", nullptr},
   };
   for (const Case& c : cases) {

@@ -358,7 +358,8 @@ TEST_F(ZdbCommandTest, WriteCommandLines) {
        "file contains incompatible data."},
       {"nothing", {}, 0, "", "output file not specified. \n write zdb <T> [<s_file>] [append]"},
       {"no source", {st("keep")}, 0, "", "argument missing. \n write zdb <T>"},
-      {"dravex", {st("keep"), kw(cm_dravex)}, 0, "", "[2796] not supported in this configuration"},
+      // The chemical database writes no ZDB file, silently: keep.zdb keeps its bytes.
+      {"dravex", {st("keep"), kw(cm_dravex)}, 0, "", ""},
       {"no folder", {st("no/such/folder/x"), typed(WD_TABLECONST)}, 0, "",
        "Unable to open file 'HOME/no/such/folder/x.zdb' for writing."},
   };

@@ -253,7 +253,7 @@ TEST_F(SqliteQueryTest, RowsReadInPlaceLeaveCopiesAlone) {
 }
 
 // A writer elsewhere: the step reports busy at once and drops the
-// statement; an interrupted step ends the rows.
+// statement; an interrupted step fails.
 TEST_F(SqliteQueryTest, BusyAndInterrupt) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
@@ -268,9 +268,22 @@ TEST_F(SqliteQueryTest, BusyAndInterrupt) {
 
   q = query("with recursive n(i) as (select 1 union all select i + 1 from n) select i from n");
   ASSERT_EQ(q->fetchRow(), 1);
+  // A stopped statement does not look complete: it fails.
   q->tryInterrupt();
-  e = errorsReported([&] { EXPECT_EQ(q->fetchRow(), 2); });
-  EXPECT_EQ(e, "");
+  e = errorsReported([&] { EXPECT_EQ(q->fetchRow(), 0); });
+  EXPECT_NE(e.find("[1629]"), std::string::npos) << e;
+  EXPECT_NE(e.find("interrupted"), std::string::npos) << e;
+  EXPECT_TRUE(q->finalize());
+
+  // A text of two statements runs neither.
+  e = errorsReported([&] {
+    EXPECT_THROW(query("delete from molecules where guid = 1; delete from molecules"), VekSqlQuery::Error);
+  });
+  EXPECT_NE(e.find("more than one statement"), std::string::npos) << e;
+  EXPECT_EQ(peerInteger(file, "select count(*) from molecules"), 20);
+  // Blanks, semicolons and comments after the statement are no statement.
+  q = query("select 1; -- note\n ; /* more */ ");
+  EXPECT_EQ(q->fetchRow(), 1);
   EXPECT_TRUE(q->finalize());
 }
 

@@ -308,4 +308,50 @@ TEST_F(SqliteSessionTest, PageInputOpensOnlyTheFileItself) {
   EXPECT_FALSE(fileThere(odd + "-journal"));
 }
 
+// An open without a message: an unreadable file is refused before SQLite
+// is asked, unless it may be made; the library's version as a number.
+TEST_F(SqliteSessionTest, OpensOnlyReadableFilesQuietly) {
+  const std::string file = copy();
+  const std::string missing = home + "/missing.dxvt";
+  URefPointer<VekSqlite> s(new VekSqlite());
+  std::string e = testshell::errorsOf([&] { EXPECT_FALSE(s->connectLocationIfValid(false, missing.c_str())); });
+  EXPECT_EQ(e, "");
+  EXPECT_FALSE(fileThere(missing));
+  EXPECT_TRUE(s->connectLocationIfValid(false, file.c_str()));
+  EXPECT_EQ(std::string(s->connectParams.fileName.c_str()), file);
+  EXPECT_TRUE(s->connectParams.database.isEmpty());
+  URefPointer<VekSqlite> made(new VekSqlite());
+  EXPECT_TRUE(made->connectLocationIfValid(true, missing.c_str()));
+  EXPECT_TRUE(fileThere(missing));
+  EXPECT_EQ(VekSqlite::sqliteVer(), sqlite3_libversion_number());
+  EXPECT_GE(VekSqlite::sqliteVer(), 3007006);
+}
+
+// What a chemistry function left in a default slot is released when the
+// connection closes, and every slot is empty after an open.
+int releases = 0;
+void countingRelease(void*& slot) {
+  ++releases;
+  slot = nullptr;
+}
+
+TEST_F(SqliteSessionTest, DefaultSlotsAreReleasedAtClose) {
+  openCopy(false, false);
+  int held = 0;
+  releases = 0;
+  session->functionDefaults[2] = &held;
+  session->functionDefaultReleasers[2] = countingRelease;
+  session->functionDefaultReleasers[3] = countingRelease;  // empty slot: not called
+  session->disconnect();
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(session->functionDefaults[2], nullptr);
+  DBConnectParams params = session->connectParams;
+  params.fileName = KivString(file.c_str());
+  ASSERT_TRUE(session->connect(params));
+  for (int i = 0; i < VekSqlite::kFunctionDefaultSlots; ++i) {
+    EXPECT_EQ(session->functionDefaults[i], nullptr) << i;
+    EXPECT_EQ(session->functionDefaultReleasers[i], nullptr) << i;
+  }
+}
+
 }  // namespace sqlite_session_test
