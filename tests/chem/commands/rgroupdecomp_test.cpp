@@ -12,6 +12,7 @@
 #include "chem/model/chemdata.h"
 #include "chem/shell/chemhandles.h"
 #include "chem/shell/saltnorm.h"
+#include "tests/chem/commands/floatingr1.h"
 
 namespace rgroupdecomp_test {
 
@@ -121,34 +122,10 @@ TEST(RGroupDecompTest, PointerInstanceListsEachPieceOnceWithItsCount) {
     for (int k = 0; k < result[r].size(); k++) free_chemical(result[r][k]);
 }
 
-// Benzene with R1 floating over the ring: a point inside the ring bonded
-// to the label outside it.
-const char* const kFloatingR1 =
-    "\n"
-    "  test\n"
-    "\n"
-    "  8  7  0  0  0  0  0  0  0  0999 V2000\n"
-    "    1.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-    "    0.7000    1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-    "   -0.7000    1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-    "   -1.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-    "   -0.7000   -1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-    "    0.7000   -1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-    "    0.2000    0.1000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-    "    2.9000    0.9000    0.0000 R#  0  0  0  0  0  0  0  0  0  0  0  0\n"
-    "  1  2  2  0  0  0  0\n"
-    "  2  3  1  0  0  0  0\n"
-    "  3  4  2  0  0  0  0\n"
-    "  4  5  1  0  0  0  0\n"
-    "  5  6  2  0  0  0  0\n"
-    "  6  1  1  0  0  0  0\n"
-    "  7  8  1  0  0  0  0\n"
-    "M  RGP  1   8   1\n"
-    "M  END\n";
 
 TEST(RGroupDecompTest, FloatingLabelTakesEverySubstituentOfItsRing) {
   Chemical s;
-  ASSERT_TRUE(s.fromMol(KivString(kFloatingR1), nullptr));
+  ASSERT_TRUE(s.fromMol(KivString(floatingr1::kFloatingR1), nullptr));
   Chemical c = smiles("Cc1ccc(C)cc1");
   GVector<GVector<Chemical>> handles;
   EXPECT_EQ(ChemContainer<Chemical>::findRgoups(s.data(), &c, 1, handles, 2, nullptr), 1);

@@ -17,6 +17,7 @@
 
 #include "chem/model/chemdata.h"
 #include "tables/shell/vektable.h"
+#include "tests/chem/commands/floatingr1.h"
 #include "tests/engine/io/read/chemtablefixture.h"
 
 namespace sartable_test {
@@ -101,29 +102,7 @@ TEST_F(SarTableTest, SymmetricScaffoldGivesOneRowWhateverTheAtomOrder) {
 }
 
 TEST_F(SarTableTest, FloatingLabelGivesARowPerSubstituent) {
-  // Benzene with R1 floating over the ring.
-  file("float.mol",
-      "\n"
-      "  test\n"
-      "\n"
-      "  8  7  0  0  0  0  0  0  0  0999 V2000\n"
-      "    1.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-      "    0.7000    1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-      "   -0.7000    1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-      "   -1.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-      "   -0.7000   -1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-      "    0.7000   -1.2124    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-      "    0.2000    0.1000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-      "    2.9000    0.9000    0.0000 R#  0  0  0  0  0  0  0  0  0  0  0  0\n"
-      "  1  2  2  0  0  0  0\n"
-      "  2  3  1  0  0  0  0\n"
-      "  3  4  2  0  0  0  0\n"
-      "  4  5  1  0  0  0  0\n"
-      "  5  6  2  0  0  0  0\n"
-      "  6  1  1  0  0  0  0\n"
-      "  7  8  1  0  0  0  0\n"
-      "M  RGP  1   8   1\n"
-      "M  END\n");
+  file("float.mol", floatingr1::kFloatingR1);
   file("t.smi", "Cc1ccc(Cl)cc1 a\nBrc1ccccc1 b\n");
   run("read smiles \"t.smi\" name=\"t\"\nread table mol \"float.mol\" name=\"S\"\nmake pirtal t S.mol name=\"sar\"\n");
   EXPECT_EQ(smiles("sar", "R1"), "[C*]|[Cl*]|[Br*]") << reported;
