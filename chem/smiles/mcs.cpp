@@ -27,6 +27,11 @@ namespace mcs_cpp {
 // search runs (null outside).
 thread_local std::map<std::pair<std::string, std::string>, bool>* groupVerdicts = nullptr;
 
+// The automatic mode's second try without collapsed ring systems (see
+// MCES): 0 outside, 1 while the collapsed search runs, 2 while the atoms
+// are searched.
+thread_local int autoTry = 0;
+
 bool isGroupAtom(const S_KIV_AT* a) {
   return (a->element() >= 121 && a->element() <= 139) || a->common.rgroupNum;
 }
@@ -413,6 +418,22 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
                         bool (*atomTest)(S_KIV_AT*, S_KIV_AT*), bool edgeMode, int mode, bool verbose,
                         int (*progress)(const char*, int), int minSize, int timeLimit) {
   if (!other) return;
+  // A small part collapsed beside a large member loses its ring atoms to
+  // one group atom that matches no ring system of the member's: when the
+  // collapsed search keeps nothing, the atoms themselves are searched.
+  const bool oneSmall = nAtoms() <= 29 || other->nAtoms() <= 29;
+  if (mode == MCS_AUTO && autoTry == 0 && result && oneSmall && (nAtoms() > 29 || other->nAtoms() > 29)) {
+    const int before = result->size();
+    struct Reset {
+      ~Reset() { autoTry = 0; }
+    } reset;
+    autoTry = 1;
+    MCES(other, result, pairs, atomTest, edgeMode, mode, verbose, progress, minSize, timeLimit);
+    if (result->size() > before) return;
+    autoTry = 2;
+    MCES(other, result, pairs, atomTest, edgeMode, mode, verbose, progress, minSize, timeLimit);
+    return;
+  }
   std::map<std::pair<std::string, std::string>, bool> verdicts;
   struct Verdicts {
     std::map<std::pair<std::string, std::string>, bool>* saved;
@@ -420,11 +441,19 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
   } restore{groupVerdicts};
   groupVerdicts = &verdicts;
   Chemical A = Chemical(new ChemicalData(*this)), B = Chemical(new ChemicalData(*other));
-  const bool collapse = mode == MCS_FAST || (mode == MCS_AUTO && (A->nAtoms() > 29 || B->nAtoms() > 29));
+  bool collapse = mode == MCS_FAST || (mode == MCS_AUTO && autoTry != 2 && (A->nAtoms() > 29 || B->nAtoms() > 29));
   if (collapse) {
     A->removeRings(true);
     B->removeRings(true);
-  } else {
+    // A side that collapses to one unit has no bond left for the edge
+    // search to pair: the common part would be lost, so search the atoms.
+    if (edgeMode && (A->nBonds() == 0 || B->nBonds() == 0)) {
+      collapse = false;
+      A = Chemical(new ChemicalData(*this));
+      B = Chemical(new ChemicalData(*other));
+    }
+  }
+  if (!collapse) {
     for (ChemicalData* c : {A.data(), B.data()})
       for (int i = 0; i < c->nAtoms(); i++) c->atom(i).text = KivString::number(static_cast<unsigned>(i));
   }
@@ -519,7 +548,10 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
     }
     Chemical chem = edgeMode ? A->bselection(0x100, true, false) : A->aselection(0x100, true, false, false, 0);
     if (chem.isNull()) continue;
-    if (!chem->has_rpoints() && chem->nAtoms() < minSize) continue;
+    // A collapsed ring system stands for all its atoms: the size that
+    // counts is that of the piece in this chemical, known once marked.
+    const bool small = !chem->has_rpoints() && chem->nAtoms() < minSize;
+    if (small && !collapse) continue;
     if (edgeMode && !collapse) {
       if (result) result->append(chem);
       continue;
@@ -543,6 +575,11 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
           mark(la[j]);
         }
       }
+    }
+    if (small) {
+      int marked = 0;
+      for (int i = 0; i < nAtoms(); i++) marked += (atom(i).flags & 2) ? 1 : 0;
+      if (marked < minSize) continue;
     }
     if (result) result->append(aselection(2, true, false, false, 0));
   }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,48 @@ TEST_F(CommonChemTest, NameGivesTheTable) {
   file("in.smi", "c1ccccc1\nCc1ccccc1\n");
   run("read smiles \"in.smi\" name=\"in\"\nfind sstructure in.mol name=\"core\"\n");
   EXPECT_EQ(shape("core"), "1: mol:P") << reported;
+}
+
+// The first count records of the cdk2 ligands (rdkit-data), hydrogens
+// written as atoms.
+std::string cdk2Records(int count) {
+  std::ifstream in("/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf");
+  if (!in) return "";
+  std::string out, line;
+  for (int n = 0; n < count && std::getline(in, line);) {
+    out += line + "\n";
+    n += line.rfind("$$$$", 0) == 0 ? 1 : 0;
+  }
+  return out;
+}
+
+TEST_F(CommonChemTest, CdkLigandsShareTheAminopurine) {
+  // Heavy atoms of the common part against the peer's (exact bond
+  // orders, ring atoms only with ring atoms, as our atom test has it):
+  // the first five share 12 (the peer's looser default, aromatic bonds
+  // matching single ones, finds 15); with the ligands of more than 29
+  // atoms, whose rings are collapsed for the search, the first eight
+  // share the 10-atom aminopurine, which a part collapsed to one group
+  // atom used to lose; all 47 share no 3 atoms (the peer: 2).
+  struct Case {
+    int count;
+    int heavy;
+  };
+  const Case cases[] = {{5, 12}, {8, 10}, {47, 0}};
+  for (const Case& c : cases) {
+    const std::string records = cdk2Records(c.count);
+    ASSERT_FALSE(records.empty()) << "cdk2.sdf missing: install the package rdkit-data";
+    file("k.sdf", records);
+    run("delete T_common\nread table mol \"k.sdf\" name=\"k\"\nfind sstructure k.mol\n");
+    const S_VATB* t = table("T_common");
+    ASSERT_NE(t, nullptr) << reported;
+    const S_VAPTAY* p = VekTable(const_cast<S_VATB*>(t)).findParrayColumnByName("mol", 1);
+    ASSERT_TRUE(p && p->size == 1) << c.count << reported;
+    const ChemicalData* m = static_cast<const ChemicalData*>(p->pt[0]);
+    int heavy = 0;
+    for (int i = 0; m && i < m->nAtoms(); i++) heavy += m->atom(i).element() > 1 && m->atom(i).element() < 121;
+    EXPECT_EQ(heavy, c.heavy) << c.count << " ligands" << reported;
+  }
 }
 
 TEST(CommonParts, NoLabelPastR19) {

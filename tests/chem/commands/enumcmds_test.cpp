@@ -3,13 +3,17 @@
 // scaffold header of a single scaffold, the scaffold without R points),
 // tautomers (several forms, one row for a chemical without tautomers, an
 // empty item, index= numbers outside the array) and stereoisomers (open
-// centres set both ways, center= limits, defined centres copied).
+// centres set both ways, center= limits, defined centres copied, the
+// peer's counts over real compounds).
 #include "chem/commands/enumcmds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/vektable.h"
 #include "tests/engine/io/read/chemtablefixture.h"
+#include "tests/sourcedir.h"
 
 namespace enumcmds_test {
 
@@ -218,6 +223,60 @@ TEST_F(EnumCmdTest, StereoisomersOfOpenCentres) {
   run("enumerate chiral C.mol center=1 name=\"limited\"\n");
   EXPECT_EQ(cells("limited", "idx"), "0|1|2") << reported;
   EXPECT_NE(reported.find(" Warning> all UP or DOWN chiral bonds are ignored."), std::string::npos) << reported;
+}
+
+TEST_F(EnumCmdTest, StereoisomerCountsOfThePeer) {
+  // The first 40 NCI compounds (rdkit-data) with one to three open
+  // centres, by the peer (python3-rdkit): rows per compound equal its
+  // stereoisomer count, except where our rules differ on purpose.
+  const char* set = "/usr/share/RDKit/Data/NCI/first_5K.smi";
+  std::FILE* probe = std::fopen(set, "r");
+  ASSERT_NE(probe, nullptr) << set << " is missing: install rdkit-data";
+  std::fclose(probe);
+  const std::string cmd = "/usr/bin/python3 " + testsource::sourceDir() + "/tools/chem/peer_stereo.py " + set + " 40";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> smiles;
+  std::vector<int> peer;
+  char line[4096];
+  while (std::fgets(line, sizeof line, p)) {
+    std::istringstream f(line);
+    std::string s;
+    int centres = 0, bonds = 0, n = 0;
+    if (f >> s >> centres >> bonds >> n) smiles.push_back(s), peer.push_back(n);
+  }
+  ASSERT_EQ(pclose(p), 0) << "python3-rdkit is needed";
+  ASSERT_EQ(smiles.size(), 40u);
+  // Our counts where the rules differ: only centres are set, not open
+  // double bonds (the oxime); every one of the 2^c assignments is kept,
+  // also when equivalent centres make two of them one molecule (the peer
+  // keeps 3 of 4); a sulfoxide sulphur, three neighbours and no
+  // hydrogen, is no centre by our candidate test.
+  const std::map<std::string, int> ours = {
+      {"ON=C(CC1=CC=CC=C1)[CH](C#N)C2=CC=CC=C2", 2},
+      {"CCCC[CH](CC)CN(C[CH](CC)CCCC)N=O", 4},
+      {"C[CH](O)C1=CC=C(OC2=CC=C(C=C2)[CH](C)O)C=C1", 4},
+      {"N[CH](CCCCCC[CH](N)C(O)=O)C(O)=O", 4},
+      {"CC(=O)C[CH](SCCSCCS[CH](CC(C)=O)C1=CC=CC=C1)C2=CC=CC=C2", 4},
+      {"CCN1C2=C(C=CC=C2)[S](=O)C3=C1C=CC(=C3)[N+]([O-])=O", 1},
+  };
+  std::string lines;
+  for (const std::string& s : smiles) lines += s + "\n";
+  read("N", lines);
+  run("enumerate chiral N.mol\n");
+  std::vector<int> rows(smiles.size(), 0);
+  std::istringstream idx(cells("T_stereo", "idx"));
+  for (std::string v; std::getline(idx, v, '|');) {
+    const int k = std::atoi(v.c_str());
+    if (k >= 0 && k < int(rows.size())) rows[size_t(k)]++;
+  }
+  int different = 0;
+  for (size_t k = 0; k < smiles.size(); k++) {
+    auto own = ours.find(smiles[k]);
+    different += own != ours.end();
+    EXPECT_EQ(rows[k], own != ours.end() ? own->second : peer[k]) << smiles[k] << " (peer " << peer[k] << ")";
+  }
+  EXPECT_EQ(different, int(ours.size()));
 }
 
 }  // namespace enumcmds_test
