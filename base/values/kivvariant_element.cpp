@@ -98,6 +98,18 @@ void growTo(KivVariant& v, int n) {
 // resizeSetElementAt for a value that is a typed vector (not a NullVector).
 bool resizeSet(KivVariant& v, int index, const KivVariant& value) {
   if (!KivVariant::isVectorType(v.type())) return false;
+  // The common growth, one element at the end of a text or number vector:
+  // appended in place, without a default element written first and then
+  // replaced. The value is converted before the store, so growth cannot
+  // move what it reads.
+  if (index == v.vectorSize()) {
+    switch (v.type()) {
+      case KV_SVector: v.sVectorRef().append(value.toString()); return true;
+      case KV_IVector: v.iVectorRef().append(capInt(value.toInt())); return true;
+      case KV_RVector: v.rVectorRef().append(value.toReal()); return true;
+      default: break;
+    }
+  }
   KivVariant keep(value);  // growth may move the element that value names
   if (v.type() == KV_Vector) {
     KivAbstractVector* p = ownVector(v);

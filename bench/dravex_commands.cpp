@@ -1,9 +1,13 @@
-// query dravex through the command loop on an SQLite database file in a
-// temporary folder, against Python's sqlite3 doing the same work (the
-// peer's own clock around its call), in one run: a 1,000,000-row,
-// 4-column select stored into a shell table with the progress line on,
-// against cursor.execute(...).fetchall(). The row counts are checked on
-// both sides. Target: at least the peer's speed.
+// The chemical database's commands through the command loop on an SQLite
+// database file in a temporary folder, against Python's sqlite3 doing the
+// same work (the peer's own clock around its call), in one run:
+// - query dravex: a 1,000,000-row, 4-column select stored into a shell
+//   table with the progress line on, against execute(...).fetchall(); the
+//   row counts are checked on both sides;
+// - set dravex column: one assignment over 1,000,000 keys (500 batches of
+//   2000 in one transaction), against one UPDATE and its commit; the
+//   values written are checked on both sides.
+// Target: at least the peer's speed in each.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -23,7 +27,7 @@ namespace {
 
 const int kRows = 1000000;
 const char kSelect[] = "select id, name, weight, n from big";
-std::string home, dbFile, peerScript;
+std::string home, dbFile, peerScript, updateScript;
 
 // The 1,000,000-row table, made once by one statement, then closed.
 bool makeDatabase() {
@@ -37,9 +41,27 @@ bool makeDatabase() {
                 "with recursive c(i) as (select 1 union all select i + 1 from c where i < %d) "
                 "insert into big select i, 'compound ' || i, i * 0.25, i %% 977 from c",
                 kRows);
+  char keys[400];
+  std::snprintf(keys, sizeof keys,
+                "with recursive c(i) as (select 1 union all select i + 1 from c where i < %d) "
+                "insert into upd select i, 0 from c",
+                kRows);
   return session->execQuery("create table big(id integer primary key, name text, weight real, n integer)") &&
-         session->execQuery(fill);
+         session->execQuery(fill) && session->execQuery("create table upd(id integer primary key, v integer)") &&
+         session->execQuery(keys);
 }
+
+// The sum of upd.v read by a plain session: each side writes id * k with
+// its own k, so the sum tells whose values are in every row.
+long long updateSum() {
+  URefPointer<VekSqlite> session(new VekSqlite());
+  if (!session->connectLocation(dbFile.c_str(), KivString())) return -1;
+  int64_t sum = -1;
+  if (!session->simpleIntQuery(KivString("select sum(v) from upd"), &sum)) return -1;
+  return sum;
+}
+
+long long expectedSum(long long k) { return k * (static_cast<long long>(kRows) * (kRows + 1) / 2); }
 
 void writePeer() {
   peerScript = home + "/peer.py";
@@ -51,6 +73,14 @@ void writePeer() {
                             << "').fetchall()\n"
                                "print('SECONDS %f' % (time.perf_counter() - t0))\n"
                                "print('ROWS %d' % len(rows))\n";
+  updateScript = home + "/update.py";
+  std::ofstream(updateScript) << "import sqlite3, sys, time\n"
+                                 "db = sqlite3.connect(sys.argv[1])\n"
+                                 "t0 = time.perf_counter()\n"
+                                 "db.execute('update upd set v = id * 3')\n"
+                                 "db.commit()\n"
+                                 "print('SECONDS %f' % (time.perf_counter() - t0))\n"
+                                 "print('SUM %d' % db.execute('select sum(v) from upd').fetchone()[0])\n";
 }
 
 void OursQueryDravex(benchmark::State& state) {
@@ -81,8 +111,36 @@ BENCHMARK(PeerFetchall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterati
 
 }  // namespace
 
+void OursSetDravexColumn(benchmark::State& state) {
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    const bool ok = vkbbench::run("set dravex column {\"v = id * 2\"} table=\"upd\"");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    if (!ok) {
+      state.SkipWithError("set dravex column failed");
+      return;
+    }
+    const bool written = updateSum() == expectedSum(2);
+    // Another value, so that the next round changes every row again.
+    vkbbench::run("set dravex column {\"v = 0\"} table=\"upd\"");
+    if (!written) {
+      state.SkipWithError("set dravex column did not write every row");
+      return;
+    }
+  }
+}
+BENCHMARK(OursSetDravexColumn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void PeerUpdate(benchmark::State& state) {
+  long long sum = -1;
+  vkbbench::timePeer(state, "/usr/bin/python3 " + updateScript + " " + dbFile, "the peer needs python3",
+                     [&](const char* line) { std::sscanf(line, "SUM %lld", &sum); });
+  if (sum != expectedSum(3)) state.SkipWithError("the peer did not write every row");
+}
+BENCHMARK(PeerUpdate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 int main(int argc, char** argv) {
-  if (!vkbbench::startShell("dravex_query", &home)) return 1;
+  if (!vkbbench::startShell("dravex_commands", &home)) return 1;
   vkbbench::silence(false);
   if (!makeDatabase()) {
     std::fprintf(stderr, "the database could not be made\n");
@@ -102,6 +160,8 @@ int main(int argc, char** argv) {
   std::printf("\nPeer time / ours:\n");
   vkbbench::ratio(rep, "query dravex of a 1,000,000 x 4 select into a shell table, progress on (fetchall)",
                   "PeerFetchall/iterations:3/manual_time", "OursQueryDravex/iterations:3/manual_time", ">= 1");
+  vkbbench::ratio(rep, "set dravex column over 1,000,000 keys in 500 batches (one UPDATE)",
+                  "PeerUpdate/iterations:3/manual_time", "OursSetDravexColumn/iterations:3/manual_time", ">= 1");
   vkbbench::run("connect dravex off local");
   return 0;
 }
