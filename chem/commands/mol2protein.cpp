@@ -179,7 +179,7 @@ void atomLine(Reader& r, const std::string& s) {
   a.resName = field(f, 7).substr(0, kMaxName);
   static const char* const nucleotides[] = {"ra_", "rg_", "ru_", "rc_", "da_", "dt_", "dg_", "dc_"};
   for (const char* p : nucleotides)
-    if (startsNoCase(a.resName, p)) {
+    if (a.resName.size() >= 3 && a.resName[2] == '_' && startsNoCase(a.resName, p)) {
       a.resName.erase(2, 1);
       a.nucleic = true;
       break;
@@ -189,7 +189,10 @@ void atomLine(Reader& r, const std::string& s) {
   size_t digit = a.resName.find_first_of("0123456789");
   if (digit != std::string::npos) a.resNum = intOf(a.resName.substr(digit));
   for (int k = 0; standardRes[k].name; k++)
-    if (startsNoCase(a.resName, standardRes[k].name)) a.standard = true;
+    if (startsNoCase(a.resName, standardRes[k].name)) {
+      a.standard = true;
+      break;
+    }
   a.chain = 'A';
   bool waterWord = false;
   for (size_t k = 8; k < f.size(); k++) waterWord = waterWord || f[k].find("WATER") != std::string::npos;
@@ -493,13 +496,33 @@ void fixed3(std::string& out, double v) {
   while (n > 0) out += digits[--n];
 }
 
+// v as "%*d" prints it at the width, appended to out.
+void rightInt(std::string& out, int v, size_t width) {
+  char digits[16];
+  size_t n = 0;
+  unsigned int u = v < 0 ? 0u - static_cast<unsigned int>(v) : static_cast<unsigned int>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) digits[n++] = '-';
+  if (n < width) out.append(width - n, ' ');
+  while (n > 0) out += digits[--n];
+}
+
+// s as "%-*s" prints it at the width, appended to out.
+void leftText(std::string& out, const char* s, size_t width) {
+  size_t n = std::strlen(s);
+  out.append(s, n);
+  if (n < width) out.append(width - n, ' ');
+}
+
 }  // namespace mol2protein
 
 std::string pdbText(const std::vector<S_MOL2_AT>& atoms) {
   std::string out;
   out.reserve(atoms.size() * 79);
   S_AT_ named;
-  char line[160];
   for (size_t i = 0; i < atoms.size(); i++) {
     const S_MOL2_AT& a = atoms[i];
     if (a.skip) continue;
@@ -508,16 +531,26 @@ std::string pdbText(const std::vector<S_MOL2_AT>& atoms) {
     std::memcpy(named.name, a.name.data(), std::min(sizeof named.name, a.name.size()));
     std::string res = mol2protein::lower(a.resName.substr(0, a.nucleic ? 2 : 3));
     char chain = static_cast<char>(std::tolower(static_cast<unsigned char>(a.chain)));
-    int n = std::snprintf(line, sizeof line, "%s%5d %-4s%c%-3s %c%4d%c   ", a.standard ? "atom  " : "hetatm",
-                          static_cast<int>((i + 1) % 100000), atna2pdb(&named), ' ', res.c_str(), chain, a.resNum,
-                          ' ');
-    if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
+    // "%s%5d %-4s%c%-3s %c%4d%c   " and "%2.2s\n" written by hand: the
+    // formatted print was a tenth of the whole read.
+    out += a.standard ? "atom  " : "hetatm";
+    mol2protein::rightInt(out, static_cast<int>((i + 1) % 100000), 5);
+    out += ' ';
+    mol2protein::leftText(out, atna2pdb(&named), 4);
+    out += ' ';
+    mol2protein::leftText(out, res.c_str(), 3);
+    out += ' ';
+    out += chain;
+    mol2protein::rightInt(out, a.resNum, 4);
+    out += "    ";
     mol2protein::fixed3(out, a.x);
     mol2protein::fixed3(out, a.y);
     mol2protein::fixed3(out, a.z);
     out += "  1.00 20.00          ";
-    std::snprintf(line, sizeof line, "%2.2s\n", a.element.c_str());
-    out += line;
+    const size_t letters = std::min<size_t>(2, std::strlen(a.element.c_str()));
+    out.append(2 - letters, ' ');
+    out.append(a.element.c_str(), letters);
+    out += '\n';
   }
   return out;
 }

@@ -121,10 +121,25 @@ void assignStandardNames(std::vector<S_MOL2_AT>& atoms, const S_MOL2_BO* bonds, 
   if (simpleamino.empty()) simpleamino = S_STD_RES::toChemVector(simpleRes, false);
   if (stdamino.empty()) stdamino = S_STD_RES::toChemVector(standardRes, false);
   const bool warn = settingOn("l_warn");
+  // The residues' atom spans, and each residue's own bonds (in file order)
+  // gathered in one walk over the bonds rather than one walk per residue.
+  std::vector<std::pair<size_t, size_t> > spans;
+  std::vector<int> spanOf(atoms.size(), -1);
   for (size_t from = 0, to; from < atoms.size(); from = to) {
     if (from > 0 && atoms[from].order == INT_MAX) break;
     to = from + 1;
     while (to < atoms.size() && atoms[to].resNum == atoms[from].resNum) to++;
+    for (size_t k = from; k < to; k++) spanOf[k] = static_cast<int>(spans.size());
+    spans.push_back({from, to});
+  }
+  std::vector<std::vector<int> > ownBonds(spans.size());
+  for (int b = 0; bonds && b < nBonds; b++) {
+    size_t i = static_cast<size_t>(bonds[b].orig), j = static_cast<size_t>(bonds[b].targ);
+    if (i >= atoms.size() || j >= atoms.size() || spanOf[i] < 0 || spanOf[i] != spanOf[j]) continue;
+    ownBonds[static_cast<size_t>(spanOf[i])].push_back(b);
+  }
+  for (size_t span = 0; span < spans.size(); span++) {
+    const size_t from = spans[span].first, to = spans[span].second;
     const S_STD_RES::Template* t = nullptr;
     for (const S_STD_RES::Template& c : stdamino)
       if (!strncasecmp(atoms[from].resName.c_str(), c.name.c_str(), c.name.size())) {
@@ -139,9 +154,8 @@ void assignStandardNames(std::vector<S_MOL2_AT>& atoms, const S_MOL2_BO* bonds, 
       a.common.element = static_cast<int16_t>(e <= 0 ? EL_ANY : e);
       residue->addAtom(a);
     }
-    for (int b = 0; bonds && b < nBonds; b++) {
+    for (int b : ownBonds[span]) {
       size_t i = static_cast<size_t>(bonds[b].orig), j = static_cast<size_t>(bonds[b].targ);
-      if (i < from || i >= to || j < from || j >= to) continue;
       residue->addBond(S_BO(static_cast<int>(i - from), static_cast<int>(j - from), bondType(bonds[b].bord)));
     }
     residue->flags |= CH_SHORT_PERCEPTION;
