@@ -4,6 +4,7 @@
 #include "tables/shell/vectorset.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "base/values/kivbitset.h"
@@ -184,30 +185,43 @@ namespace vectorset_cpp {
 template <class T>
 struct Kind;
 
+// Integer sums wrap at 32 bits (as unsigned, so without undefined
+// overflow); real sums stay in their own type.
+template <class E>
+struct Acc {
+  typedef E A;
+  static E back(A a) { return a; }
+};
+template <>
+struct Acc<int> {
+  typedef unsigned A;
+  static int back(A a) { return static_cast<int>(a); }
+};
+
 // Dense vectors: sums in the element type, over the length of the first.
 template <class E, VectorSet::PatternType K>
 struct DenseKind {
   typedef NumVector<E> V;
   static const VectorSet::PatternType kind = K;
   static int dim(const V& v) { return v.size(); }
-  static double ip(const V& a, const V& b) {
-    E s = 0;
-    for (int k = 0; k < a.size(); ++k) s += a[k] * b[k];
-    return static_cast<double>(s);
+  typedef typename Acc<E>::A A;
+  static E dot(const V& a, const V& b) {
+    A s = 0;
+    for (int k = 0; k < a.size(); ++k) s += static_cast<A>(a[k]) * static_cast<A>(b[k]);
+    return Acc<E>::back(s);
   }
+  static double ip(const V& a, const V& b) { return static_cast<double>(dot(a, b)); }
   static double norm(const V& a) { return ip(a, a); }
   static double dist(const V& a, const V& b) {
-    E s = 0;
+    A s = 0;
     for (int k = 0; k < a.size(); ++k) {
-      E d = a[k] - b[k];
+      A d = static_cast<A>(a[k]) - static_cast<A>(b[k]);
       s += d * d;
     }
-    return static_cast<double>(s);
+    return static_cast<double>(Acc<E>::back(s));
   }
   static double cachedDist(double na, double nb, const V& a, const V& b) {
-    E p = 0;
-    for (int k = 0; k < a.size(); ++k) p += a[k] * b[k];
-    return cachedTail(na, nb, p);
+    return cachedTail(na, nb, dot(a, b));
   }
   static double cachedTail(double na, double nb, double p) { return (na + nb) + -2.0 * p; }
   static double cachedTail(double na, double nb, float p) {
@@ -287,16 +301,17 @@ struct SparseKind {
   static const VectorSet::PatternType kind = K;
   static int dim(const V& v) { return v.infiniteDim() ? 0 : v.dimension(); }
   static double ip(const V& a, const V& b) { return static_cast<double>(V::ip(a, b)); }
+  typedef typename Acc<E>::A A;
   static double norm(const V& a) {
     if (a.isNull()) return 0.0;
-    E d = a.defaultValue();
-    E s = d * d * (a.dimension() - a.count());
-    for (int k = 0; k < a.count(); ++k) s += a.valueAt(k) * a.valueAt(k);
-    return static_cast<double>(s);
+    A d = static_cast<A>(a.defaultValue());
+    A s = d * d * static_cast<A>(static_cast<int64_t>(a.dimension()) - a.count());
+    for (int k = 0; k < a.count(); ++k) s += static_cast<A>(a.valueAt(k)) * static_cast<A>(a.valueAt(k));
+    return static_cast<double>(Acc<E>::back(s));
   }
   static double dist(const V& a, const V& b) { return static_cast<double>(V::sqrDist(a, b)); }
   static double cachedDist(double na, double nb, const V& a, const V& b) {
-    E m = 2 * V::ip(a, b);
+    E m = Acc<E>::back(static_cast<A>(2) * static_cast<A>(V::ip(a, b)));
     return (na + nb) - static_cast<double>(m);
   }
   // The value at component number c (from 1), by binary search.

@@ -162,8 +162,13 @@ bool consistent(const CArrayPatternSet<T>& s) {
 
 }  // namespace vectorsetforms_cpp
 
+namespace vectorsetforms_cpp {
+const int kMaxTextLength = 1 << 24;
+}  // namespace vectorsetforms_cpp
+
 template <class E>
 bool readDense(UIStream* in, NumVector<E>& v) {
+  using vectorsetforms_cpp::kMaxTextLength;
   in->eatWhite();
   int c = in->get();
   int close = 0;
@@ -176,7 +181,9 @@ bool readDense(UIStream* in, NumVector<E>& v) {
   NumVector<E> r;
   if (c == '[') {
     int n = 0;
-    if (!in->read(n) || n < 0) return false;
+    // The length sizes the vector before any value comes: a bound keeps a
+    // forged length from taking the memory.
+    if (!in->read(n) || n < 0 || n > kMaxTextLength) return false;
     in->get();
     fixed = n;
     r = NumVector<E>(GVector<E>(n, E()));
