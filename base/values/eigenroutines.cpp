@@ -141,6 +141,194 @@ int eigenVectors(double** a, const double* eigenvalues, double** vectors, int n,
   return ok;
 }
 
+void eigenvaluesBalancM(double** a, int n) {
+  const double radix = 2, sqrdx = radix * radix;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (int i = 1; i <= n; ++i) {
+      double r = 0, c = 0;
+      for (int j = 1; j <= n; ++j)
+        if (j != i) {
+          c += std::fabs(a[j][i]);
+          r += std::fabs(a[i][j]);
+        }
+      if (c == 0 || r == 0) continue;
+      double g = r / radix, f = 1, s = c + r;
+      while (c < g) {
+        f *= radix;
+        c *= sqrdx;
+      }
+      g = r * radix;
+      while (c > g) {
+        f /= radix;
+        c /= sqrdx;
+      }
+      if ((c + r) / f < 0.95 * s) {
+        changed = true;
+        g = 1 / f;
+        for (int j = 1; j <= n; ++j) a[i][j] *= g;
+        for (int j = 1; j <= n; ++j) a[j][i] *= f;
+      }
+    }
+  }
+}
+
+void hessenbergReductionM(double** a, int n) {
+  for (int m = 2; m < n; ++m) {
+    double x = 0;
+    int i = m;
+    for (int j = m; j <= n; ++j)
+      if (std::fabs(a[j][m - 1]) > std::fabs(x)) {
+        x = a[j][m - 1];
+        i = j;
+      }
+    if (i != m) {
+      for (int j = m - 1; j <= n; ++j) {
+        double t = a[i][j];
+        a[i][j] = a[m][j];
+        a[m][j] = t;
+      }
+      for (int j = 1; j <= n; ++j) {
+        double t = a[j][i];
+        a[j][i] = a[j][m];
+        a[j][m] = t;
+      }
+    }
+    if (x != 0) {
+      for (i = m + 1; i <= n; ++i) {
+        double y = a[i][m - 1];
+        if (y == 0) continue;
+        y /= x;
+        a[i][m - 1] = y;
+        for (int j = m; j <= n; ++j) a[i][j] -= y * a[m][j];
+        for (int j = 1; j <= n; ++j) a[j][m] += y * a[j][i];
+      }
+    }
+  }
+}
+
+int findEigenValuesForHessenbergM(double** a, int n, double* wr, double* wi) {
+  double anorm = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = (i - 1 > 1 ? i - 1 : 1); j <= n; ++j) anorm += std::fabs(a[i][j]);
+  int nn = n;
+  double t = 0;
+  double p = 0, q = 0, r = 0, s, w, x, y, z = 0;
+  while (nn >= 1) {
+    int its = 0, l;
+    do {
+      for (l = nn; l >= 2; --l) {
+        s = std::fabs(a[l - 1][l - 1]) + std::fabs(a[l][l]);
+        if (s == 0) s = anorm;
+        if (std::fabs(a[l][l - 1]) + s == s) break;
+      }
+      if (l < 2) l = 1;
+      x = a[nn][nn];
+      if (l == nn) {
+        wr[nn] = x + t;
+        wi[nn--] = 0;
+      } else {
+        y = a[nn - 1][nn - 1];
+        w = a[nn][nn - 1] * a[nn - 1][nn];
+        if (l == nn - 1) {
+          p = 0.5 * (y - x);
+          q = p * p + w;
+          z = std::sqrt(std::fabs(q));
+          x += t;
+          if (q >= 0) {
+            z = p + signOf(z, p);
+            wr[nn - 1] = wr[nn] = x + z;
+            if (z != 0) wr[nn] = x - w / z;
+            wi[nn - 1] = wi[nn] = 0;
+          } else {
+            wr[nn - 1] = wr[nn] = x + p;
+            wi[nn - 1] = -(wi[nn] = z);
+          }
+          nn -= 2;
+        } else {
+          if (its == 30) return 0;
+          if (its == 10 || its == 20) {
+            t += x;
+            for (int i = 1; i <= nn; ++i) a[i][i] -= x;
+            s = std::fabs(a[nn][nn - 1]) + std::fabs(a[nn - 1][nn - 2]);
+            y = x = 0.75 * s;
+            w = -0.4375 * s * s;
+          }
+          ++its;
+          int m;
+          for (m = nn - 2; m >= l; --m) {
+            z = a[m][m];
+            r = x - z;
+            s = y - z;
+            p = (r * s - w) / a[m + 1][m] + a[m][m + 1];
+            q = a[m + 1][m + 1] - z - r - s;
+            r = a[m + 2][m + 1];
+            s = std::fabs(p) + std::fabs(q) + std::fabs(r);
+            p /= s;
+            q /= s;
+            r /= s;
+            if (m == l) break;
+            double u = std::fabs(a[m][m - 1]) * (std::fabs(q) + std::fabs(r));
+            double v = std::fabs(p) * (std::fabs(a[m - 1][m - 1]) + std::fabs(z) + std::fabs(a[m + 1][m + 1]));
+            if (u + v == v) break;
+          }
+          for (int i = m + 2; i <= nn; ++i) {
+            a[i][i - 2] = 0;
+            if (i != m + 2) a[i][i - 3] = 0;
+          }
+          for (int k = m; k <= nn - 1; ++k) {
+            if (k != m) {
+              p = a[k][k - 1];
+              q = a[k + 1][k - 1];
+              r = 0;
+              if (k != nn - 1) r = a[k + 2][k - 1];
+              if ((x = std::fabs(p) + std::fabs(q) + std::fabs(r)) != 0) {
+                p /= x;
+                q /= x;
+                r /= x;
+              }
+            }
+            if ((s = signOf(std::sqrt(p * p + q * q + r * r), p)) != 0) {
+              if (k == m) {
+                if (l != m) a[k][k - 1] = -a[k][k - 1];
+              } else {
+                a[k][k - 1] = -s * x;
+              }
+              p += s;
+              x = p / s;
+              y = q / s;
+              z = r / s;
+              q /= p;
+              r /= p;
+              for (int j = k; j <= nn; ++j) {
+                p = a[k][j] + q * a[k + 1][j];
+                if (k != nn - 1) {
+                  p += r * a[k + 2][j];
+                  a[k + 2][j] -= p * z;
+                }
+                a[k + 1][j] -= p * y;
+                a[k][j] -= p * x;
+              }
+              int mmin = nn < k + 3 ? nn : k + 3;
+              for (int i = l; i <= mmin; ++i) {
+                p = x * a[i][k] + y * a[i][k + 1];
+                if (k != nn - 1) {
+                  p += z * a[i][k + 2];
+                  a[i][k + 2] -= p * r;
+                }
+                a[i][k + 1] -= p * q;
+                a[i][k] -= p;
+              }
+            }
+          }
+        }
+      }
+    } while (l < nn - 1);
+  }
+  return 1;
+}
+
 void tridiagonalM(double** a, int n, double* d, double* e) {
   for (int i = n - 1; i > 0; --i) {
     int l = i - 1;

@@ -17,6 +17,13 @@ int pnRoots(const double* c, double* roots, int n, int* count);
 // component 1; 0 when a shifted matrix is singular.
 int eigenVectors(double** a, const double* eigenvalues, double** vectors, int n, int m);
 
+// The Hessenberg route, rows and columns indexed 1..n: balancing (radix
+// 2), reduction to upper Hessenberg form, and all eigenvalues of that form
+// by shifted double-step QR (0 after 30 iterations for one eigenvalue).
+void eigenvaluesBalancM(double** a, int n);
+void hessenbergReductionM(double** a, int n);
+int findEigenValuesForHessenbergM(double** a, int n, double* wr, double* wi);
+
 // The symmetric a becomes the transformation; d diagonal, e off-diagonal.
 void tridiagonalM(double** a, int n, double* d, double* e);
 // Eigenvalues into d, eigenvectors accumulated into z's columns; false

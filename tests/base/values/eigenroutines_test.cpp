@@ -66,6 +66,38 @@ TEST(EigenRoutines, InverseIteration) {
   EXPECT_EQ(eigenVectors(a.a, exact, v.a, 2, 1), 0);  // singular shift
 }
 
+// The Hessenberg routines index from 1: row and column 0 stay unused.
+std::vector<std::pair<double, double> > hessenbergEigenvalues(const std::vector<std::vector<double> >& rows) {
+  int n = static_cast<int>(rows.size());
+  double** a = kiv_allocMtmp(n + 1, n + 1);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) a[i + 1][j + 1] = rows[i][j];
+  std::vector<double> wr(n + 1), wi(n + 1);
+  eigenvaluesBalancM(a, n);
+  hessenbergReductionM(a, n);
+  EXPECT_EQ(findEigenValuesForHessenbergM(a, n, wr.data(), wi.data()), 1);
+  kiv_freeMtmp(a);
+  std::vector<std::pair<double, double> > r;
+  for (int i = 1; i <= n; ++i) r.push_back({wr[i], wi[i]});
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+TEST(EigenRoutines, HessenbergRoute) {
+  auto r = hessenbergEigenvalues({{4, 1, -2, 3}, {1, 0, 2, 1}, {-3, 2, 1, 0.5}, {2, -1, 1, 5}});
+  const double want[] = {-2.663374864220806, 1.718663832871852, 3.8818714411944213, 7.062839590154532};
+  ASSERT_EQ(r.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(r[i].first, want[i], 1e-9) << i;
+    EXPECT_EQ(r[i].second, 0) << i;
+  }
+  // A rotation by 90 degrees: the pair +-i.
+  auto c = hessenbergEigenvalues({{0, -1}, {1, 0}});
+  EXPECT_NEAR(c[0].first, 0, 1e-12);
+  EXPECT_NEAR(std::fabs(c[0].second), 1, 1e-12);
+  EXPECT_NEAR(c[0].second, -c[1].second, 1e-12);
+}
+
 TEST(EigenRoutines, SymmetricRoute) {
   M a({{2, 1, 0}, {1, 2, 0}, {0, 0, 5}});
   double d[3], e[3];
