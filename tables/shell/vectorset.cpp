@@ -205,10 +205,21 @@ struct DenseKind {
   static const VectorSet::PatternType kind = K;
   static int dim(const V& v) { return v.size(); }
   typedef typename Acc<E>::A A;
+  // Four running sums break the chain of dependent additions (rows of
+  // dissimilarities are a product per pair); still in the element type.
   static E dot(const V& a, const V& b) {
-    A s = 0;
-    for (int k = 0; k < a.size(); ++k) s += static_cast<A>(a[k]) * static_cast<A>(b[k]);
-    return Acc<E>::back(s);
+    const E* p = a.data();
+    const E* q = b.data();
+    int n = a.size(), k = 0;
+    A s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (; k + 4 <= n; k += 4) {
+      s0 += static_cast<A>(p[k]) * static_cast<A>(q[k]);
+      s1 += static_cast<A>(p[k + 1]) * static_cast<A>(q[k + 1]);
+      s2 += static_cast<A>(p[k + 2]) * static_cast<A>(q[k + 2]);
+      s3 += static_cast<A>(p[k + 3]) * static_cast<A>(q[k + 3]);
+    }
+    for (; k < n; ++k) s0 += static_cast<A>(p[k]) * static_cast<A>(q[k]);
+    return Acc<E>::back((s0 + s1) + (s2 + s3));
   }
   static double ip(const V& a, const V& b) { return static_cast<double>(dot(a, b)); }
   static double norm(const V& a) { return ip(a, a); }
