@@ -41,17 +41,17 @@ bool build(const std::vector<std::string>& smiles) {
   fps.reset(new ChemFP_PS(list.size(), 0));
   if (!fps->init(&list, nullptr)) return false;
   fps->accelerateDiss(true);
-  for (int i = 0; i < fps->nPatterns(); ++i) {
-    const KivBitSet& p = fps->getVector(i);
+  for (int i = 0; i < fps->nofVectors; ++i) {
+    const KivBitSet& p = *fps->getVector(i);
     peerFps.emplace_back(new ExplicitBitVect(p.size()));
     for (int b = 0; b < p.size(); ++b)
       if (p[b]) peerFps.back()->setBit(b);
   }
-  return fps->nPatterns() > 0;
+  return fps->nofVectors > 0;
 }
 
 void OursRows(benchmark::State& state) {
-  const int n = fps->nPatterns();
+  const int n = fps->nofVectors;
   std::vector<double> row(n);
   for (auto _ : state) {
     for (int i = 0; i < kRows; ++i) {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   vkbbench::RatioReporter rep(true);
   benchmark::RunSpecifiedBenchmarks(&rep);
-  std::printf("\nPairs per second against the peer (%d fingerprints):\n", fps->nPatterns());
+  std::printf("\nPairs per second against the peer (%d fingerprints):\n", fps->nofVectors);
   vkbbench::ratio(rep, "dissimilarity rows", "PeerRows", "OursRows", ">= 1");
   return 0;
 }

@@ -285,6 +285,35 @@ T SparseVector<I, T>::sqrDist(const SparseVector& x, const SparseVector& y) {
   return Ar::back(sum);
 }
 
+template <class I, class T>
+bool SparseVector<I, T>::eq(const SparseVector& a, const SparseVector& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+  if (a.infiniteDim() != b.infiniteDim()) return false;
+  if (a.infiniteDim() ? a.defaultValue() != b.defaultValue() : a.dimension() != b.dimension())
+    return false;
+  // Both index lists ascend: walk them together.
+  int i = 0, j = 0, stored = 0;
+  while (i < a.count() || j < b.count()) {
+    I ia = i < a.count() ? a.indexAt(i) : 0;
+    I ib = j < b.count() ? b.indexAt(j) : 0;
+    T va, vb;
+    if (j >= b.count() || (i < a.count() && ia < ib)) {
+      va = a.valueAt(i++);
+      vb = b.defaultValue();
+    } else if (i >= a.count() || ib < ia) {
+      va = a.defaultValue();
+      vb = b.valueAt(j++);
+    } else {
+      va = a.valueAt(i++);
+      vb = b.valueAt(j++);
+    }
+    if (va != vb) return false;
+    stored++;
+  }
+  // Different defaults disagree at any index that neither stores.
+  return a.defaultValue() == b.defaultValue() || stored >= a.dimension();
+}
+
 // ---- text form ----
 
 template <class I, class T>

@@ -83,6 +83,11 @@ public:
   // The sum over v's entries of v's value times u's value at that index, or
   // times d where u stores none; for a v whose default is 0.
   static T helper_ip(const SparseVector& u, const SparseVector& v, T d);
+  // Both null, or both present with the same open-dimension flag, the same
+  // dimension (fixed) or default (open), and the same value at every index,
+  // an index stored in one only comparing with the other's default; with
+  // different defaults every index of the dimension must be stored.
+  static bool eq(const SparseVector& a, const SparseVector& b);
 
   // Text form "( <default> [dimension] i:v ... )", "inf" for no dimension.
   bool writeTo(UOStream* out) const;

@@ -30,17 +30,23 @@ void plainBounds(int n, const double* values, double* lower, double* upper) {
 // Brings values beyond [lo, hi] to the bounds (mode 0) or, in other modes,
 // to the bound plus the logarithm of the excess in units of the bounds'
 // width, so order is kept but outliers weigh little. Returns how many.
-int treatOutliers(int n, double* s, double lo, double hi, int mode) {
+// The values are taken from x, so the result keeps x's order; a zero
+// width is widened by a tiny constant.
+int treatOutliers(int n, const double* x, double* s, double lo, double hi, int mode) {
   double width = hi - lo;
-  bool clip = mode == 0 || !(width > 0);
+  if (width <= 0) width += 1.1754943508222875e-32;
+  bool clip = mode == 0;
   int outside = 0;
   for (int i = 0; i < n; ++i) {
-    if (s[i] < lo) {
+    double v = x[i];
+    if (v < lo) {
       ++outside;
-      s[i] = clip ? lo : lo - width * std::log1p((lo - s[i]) / width);
-    } else if (s[i] > hi) {
+      s[i] = clip ? lo : lo - width * std::log1p((lo - v) / width);
+    } else if (v > hi) {
       ++outside;
-      s[i] = clip ? hi : hi + width * std::log1p((s[i] - hi) / width);
+      s[i] = clip ? hi : hi + width * std::log1p((v - hi) / width);
+    } else {
+      s[i] = v;
     }
   }
   return outside;
@@ -88,5 +94,39 @@ int trimSmart(int n, const double* values, double* scratch, double lowFraction,
   double hi = qHigh + (qHigh - lo) * widen;
   if (lower) *lower = lo;
   if (upper) *upper = hi;
-  return treatOutliers(n, scratch, lo, hi, mode);
+  return treatOutliers(n, values, scratch, lo, hi, mode);
+}
+
+void QuantileGeneral(const ArrayAccessHelper<double>& a, int first, int last, int k) {
+  int l = first, r = last;
+  auto swap = [&a](int i, int j) {
+    double t = a[i];
+    a[i] = a[j];
+    a[j] = t;
+  };
+  for (;;) {
+    if (r - l < 2) {
+      if (r != l && a[l] > a[r]) swap(l, r);
+      return;
+    }
+    int mid = (l + r) / 2;
+    if (a[l] < a[mid]) swap(l, mid);
+    if (a[r] < a[l]) swap(r, l);
+    if (a[l] < a[mid]) swap(l, mid);
+    double p = a[l];
+    int j = r;
+    // i never passes j: with NaN among the values the sentinels that
+    // stop the scans cannot be relied upon.
+    for (int i = l + 1; i <= j; ++i) {
+      if (!(a[i] >= p)) continue;
+      while (a[j] > p) --j;
+      if (j <= i) break;
+      swap(i, j);
+      --j;
+    }
+    swap(l, j);
+    if (j == k) return;
+    if (k > j) l = j + 1;
+    else r = j - 1;
+  }
 }

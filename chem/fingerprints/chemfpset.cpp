@@ -49,8 +49,8 @@ int ChemFP_PS::init(const GVector<ChemicalData*>* chems, ChemFpProgress progress
     if ((*chems)[i]) (*chems)[i]->clear_fp();
   // The cache no longer describes the patterns once they are refilled.
   bitCounts = GVector<int>();
-  for (int i = 0; i < n && i < count; ++i) {
-    patterns[i] = makeStandardFP((*chems)[i], fpKind);
+  for (int i = 0; i < n && i < nofVectors; ++i) {
+    vectors.r(i) = makeStandardFP((*chems)[i], fpKind);
     if (i % 100 != 0 && progress && progress(".", i + 1)) {
       progress("\n", -1);
       return 0;
@@ -61,37 +61,37 @@ int ChemFP_PS::init(const GVector<ChemicalData*>* chems, ChemFpProgress progress
   return 1;
 }
 
-double ChemFP_PS::diss(int i, int j) {
-  if (!cacheFits()) return TanimotoDistance(patterns[i], patterns[j], chemfpset_cpp::kSmooth);
-  return chemfpset_cpp::smoothed(bitCounts[i], bitCounts[j], chemfpset_cpp::commonBits(patterns[i], patterns[j]));
+double ChemFP_PS::diss(int i, int j) const {
+  if (!cacheFits()) return TanimotoDistance(vectors[i], vectors[j], chemfpset_cpp::kSmooth);
+  return chemfpset_cpp::smoothed(bitCounts[i], bitCounts[j], chemfpset_cpp::commonBits(vectors[i], vectors[j]));
 }
 
 template <class R>
-void FpTanimotoRow(ChemFP_PS& set, int i, R* row, int first, int n) {
+void FpTanimotoRow(const ChemFP_PS& set, int i, R* row, int first, int n) {
   if (!set.cacheFits()) {
     set.VectorSet::fillDissRow(i, row, first, n);
     return;
   }
-  const KivBitSet& p = set.getVector(i);
+  const KivBitSet& p = *set.getVector(i);
   const int* counts = set.bitCounts.data();
   int a = counts[i];
   for (int k = first; k < first + n; ++k)
-    row[k] = static_cast<R>(chemfpset_cpp::smoothed(a, counts[k], chemfpset_cpp::commonBits(p, set.getVector(k))));
+    row[k] = static_cast<R>(chemfpset_cpp::smoothed(a, counts[k], chemfpset_cpp::commonBits(p, *set.getVector(k))));
 }
 
-template void FpTanimotoRow<double>(ChemFP_PS&, int, double*, int, int);
-template void FpTanimotoRow<float>(ChemFP_PS&, int, float*, int, int);
+template void FpTanimotoRow<double>(const ChemFP_PS&, int, double*, int, int);
+template void FpTanimotoRow<float>(const ChemFP_PS&, int, float*, int, int);
 
-void ChemFP_PS::fillDissRow(int i, double* row, int first, int n) { FpTanimotoRow(*this, i, row, first, n); }
-void ChemFP_PS::fillDissRow(int i, float* row, int first, int n) { FpTanimotoRow(*this, i, row, first, n); }
+void ChemFP_PS::fillDissRow(int i, double* row, int first, int n) const { FpTanimotoRow(*this, i, row, first, n); }
+void ChemFP_PS::fillDissRow(int i, float* row, int first, int n) const { FpTanimotoRow(*this, i, row, first, n); }
 
 void ChemFP_PS::accelerateDiss(bool on) {
   if (!on) {
     bitCounts = GVector<int>();
     return;
   }
-  GVector<int> c(count);
+  GVector<int> c(nofVectors);
   int* w = c.refData();
-  for (int i = 0; i < count; ++i) w[i] = patterns[i].weight();
+  for (int i = 0; i < nofVectors; ++i) w[i] = vectors[i].weight();
   bitCounts = c;
 }

@@ -7,7 +7,7 @@
 
 #include "base/values/gvector.h"
 #include "base/values/kivbitset.h"
-#include "chem/fingerprints/patternset_services.h"
+#include "tables/shell/vectorset.h"
 
 class ChemicalData;
 
@@ -32,18 +32,18 @@ public:
   // its cache; 1536 clear bits for a missing chemical.
   static KivBitSet makeStandardFP(ChemicalData* c, int kind);
 
-  double diss(int i, int j) override;
-  void fillDissRow(int i, double* row, int first, int n) override;
-  void fillDissRow(int i, float* row, int first, int n) override;
+  double diss(int i, int j) const override;
+  void fillDissRow(int i, double* row, int first, int n) const override;
+  void fillDissRow(int i, float* row, int first, int n) const override;
   // Builds (on) or drops (off) bitCounts.
-  void accelerateDiss(bool on);
+  void accelerateDiss(bool on) override;
 
   // Whether the cache holds one entry per pattern, so it may be read.
-  bool cacheFits() const { return !bitCounts.isNull() && bitCounts.size() == count; }
+  bool cacheFits() const { return !bitCounts.isNull() && bitCounts.size() == nofVectors; }
 };
 
 // The row of ChemFP_PS::fillDissRow in the row's type.
 template <class R>
-void FpTanimotoRow(ChemFP_PS& set, int i, R* row, int first, int n);
+void FpTanimotoRow(const ChemFP_PS& set, int i, R* row, int first, int n);
 
 #endif

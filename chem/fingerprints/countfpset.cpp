@@ -31,7 +31,7 @@ CountAtomChemFP_PS::~CountAtomChemFP_PS() {}
 int CountChemFP_PS::init(S_FP_STAT* def, const GVector<ChemicalData*>& chems, const GVector<int>& indices,
                          GVector<S_FP_UNKNOWN>* unknownMaps) {
   maps = unknownMaps;
-  for (int p = 0; p < indices.size() && p < count; ++p) {
+  for (int p = 0; p < indices.size() && p < nofVectors; ++p) {
     ChemicalData* c = countfpset_cpp::listed(chems, indices, p);
     if (def->options & FP_PATH_COUNTS) {
       // Stored definitions of the model's path counts: collisions holds
@@ -44,7 +44,7 @@ int CountChemFP_PS::init(S_FP_STAT* def, const GVector<ChemicalData*>& chems, co
         float* w = v.refData();
         for (int k = 0; k < n; ++k) w[k] = static_cast<float>(counts[k]);
       }
-      patterns[p] = v;
+      vectors.r(p) = v;
       continue;
     }
     NumVector<float> v = countfpset_cpp::zeros(def->nbits());
@@ -54,7 +54,7 @@ int CountChemFP_PS::init(S_FP_STAT* def, const GVector<ChemicalData*>& chems, co
     }
     if (c && v.size()) def->fp(c, v.refData(), nullptr, -1, 0, 0);
     def->unknownFragments = nullptr;
-    patterns[p] = v;
+    vectors.r(p) = v;
   }
   return 1;
 }
@@ -75,11 +75,11 @@ int CountAtomChemFP_PS::init(S_FP_STAT* def, const GVector<ChemicalData*>& chems
   for (int p = 0; p < indices.size(); ++p) {
     ChemicalData* c = countfpset_cpp::listed(chems, indices, p);
     if (!c) continue;
-    for (int a = 0; a < c->nAtoms() && q < count; ++a) {
+    for (int a = 0; a < c->nAtoms() && q < nofVectors; ++a) {
       if (!(c->atom(a).flags & kFpSelectedAtom)) continue;
       NumVector<float> v = countfpset_cpp::zeros(def->nbits());
       if (v.size()) def->fp(c, v.refData(), nullptr, a, 0, 0);
-      patterns[q++] = v;
+      vectors.r(q++) = v;
     }
   }
   return 1;

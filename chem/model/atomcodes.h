@@ -110,13 +110,4 @@ void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool
 // for a chemical whose structure did not change.
 uint64_t mt_shape(const ChemicalData* c);
 
-// ---- numeric routines (least forms in atomcodes_services.cpp until the
-// matrix library is built) ----
-double** kiv_allocMtmp(int rows, int cols);
-void kiv_freeMtmp(double** m);
-// 1 with the inverse of the n x n matrix a in inv, or in a when inv is null;
-// 0 for a singular matrix or a failed allocation.
-int inverseM(double** a, double** inv, int n);
-void mulMVec(double** m, const double* x, double* out, int rows, int cols);
-
 #endif

@@ -57,9 +57,4 @@ struct S_SYBYL_TYPE {
 enum : int { kSybylTypes = 64 };
 extern const S_SYBYL_TYPE SybylDataTable[kSybylTypes];
 
-// The greatest common divisor of a and b (both non-zero); negative
-// arguments can give a negative result (chem/model/numeric_services.cpp
-// until the numeric routines land).
-int nod(int a, int b);
-
 #endif

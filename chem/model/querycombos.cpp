@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/values/matrixroutines.h"
 #include "chem/model/atomcodes.h"
 #include "chem/smiles/matcher.h"
 

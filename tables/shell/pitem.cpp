@@ -19,7 +19,6 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
-#include "tables/shell/learn_services.h"
 
 namespace {
 
@@ -233,8 +232,8 @@ int pitem_equal(int kind, const void* a, const void* b) {
     case PT_BITVECTOR: return valueOf<KivBitSet>(a) == valueOf<KivBitSet>(b);
     case PT_RVECTOR: return equalReals(a, b);
     case PT_IVECTOR: return equalIntegers(a, b);
-    case PT_SPARSE_RVECTOR: return sparse_eq(valueOf<SRVector>(a), valueOf<SRVector>(b));
-    case PT_SPARSE_IVECTOR: return sparse_eq(valueOf<SIVector>(a), valueOf<SIVector>(b));
+    case PT_SPARSE_RVECTOR: return SRVector::eq(valueOf<SRVector>(a), valueOf<SRVector>(b));
+    case PT_SPARSE_IVECTOR: return SIVector::eq(valueOf<SIVector>(a), valueOf<SIVector>(b));
     case PT_SVECTOR: return equalStrings(a, b);
     case PT_DATE: return equalDates(a, b);
     default: return 0;  // no rule: not even an item equals itself

@@ -364,3 +364,40 @@ TEST(TrimSmart, NanValuesAndLargeFractionsStayInBounds) {
 }
 
 }  // namespace extreal_test
+
+namespace trimsmart_order_test {
+
+TEST(TrimSmart, TreatedValuesKeepTheInputOrder) {
+  std::vector<double> v = {1, 2, 3, 4, 5, 6, 7, 8, 9, 100};
+  std::vector<double> y(v.size());
+  double lo = 0, hi = 0;
+  EXPECT_EQ(trimSmart(10, v.data(), y.data(), 0.1, 0.1, 0, &lo, &hi), 1);
+  EXPECT_DOUBLE_EQ(hi, 10.929375);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(y[i], v[i]) << i;
+  EXPECT_DOUBLE_EQ(y[9], 10.929375);
+  EXPECT_EQ(trimSmart(10, v.data(), y.data(), 0.1, 0.1, 1, &lo, &hi), 1);
+  EXPECT_NEAR(y[9], 10.929375 + 10.504375 * std::log((100 - 10.929375) / 10.504375 + 1), 1e-12);
+  std::vector<double> same(4, 2.0), out(4);
+  EXPECT_EQ(trimSmart(4, same.data(), out.data(), 0.1, 0.1, 1, &lo, &hi), 0);
+  EXPECT_EQ(lo, hi);
+  EXPECT_EQ(out, same);
+}
+
+TEST(TrimSmart, QuantileSelection) {
+  std::vector<double> a = {5, 1, 4, 2, 3};
+  QuantileGeneral(ArrayAccessHelper<double>(a.data()), 0, 4, 2);
+  EXPECT_EQ(a[2], 3);
+  for (int i = 0; i < 2; ++i) EXPECT_LT(a[i], 3);
+  for (int i = 3; i < 5; ++i) EXPECT_GT(a[i], 3);
+  std::vector<double> b = {9, 9, 1, 9, 1, 5, 5, 2, 8, 0, 7};
+  for (int k = 0; k < 11; ++k) {
+    std::vector<double> c = b, sorted = b;
+    std::sort(sorted.begin(), sorted.end());
+    QuantileGeneral(ArrayAccessHelper<double>(c.data()), 0, 10, k);
+    EXPECT_EQ(c[k], sorted[k]) << k;
+  }
+  std::vector<double> nan = {NAN, 3, NAN, 1, 2, NAN};
+  QuantileGeneral(ArrayAccessHelper<double>(nan.data()), 0, 5, 3);  // stays within the array
+}
+
+}  // namespace trimsmart_order_test

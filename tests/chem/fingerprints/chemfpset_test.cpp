@@ -147,9 +147,9 @@ TEST(ChemFpSet, InitFingerprintsAndProgress) {
   KivBitSet expected = fresh->store_default_fp(0);
   ASSERT_EQ(expected.size(), kDefaultFpBits);
   EXPECT_GT(expected.weight(), 0);
-  EXPECT_TRUE(s.getVector(0) == expected);
-  EXPECT_TRUE(s.getVector(248) == expected);
-  EXPECT_FALSE(s.getVector(1) == expected);
+  EXPECT_TRUE((*s.getVector(0)) == expected);
+  EXPECT_TRUE((*s.getVector(248)) == expected);
+  EXPECT_FALSE((*s.getVector(1)) == expected);
   s.accelerateDiss(true);
   EXPECT_DOUBLE_EQ(s.diss(0, 2), 0.0);
   EXPECT_GT(s.diss(0, 1), 0.0);
@@ -174,8 +174,8 @@ TEST(ChemFpSet, InitStopsAndMissingChemicals) {
   stopAt = -1;
   ChemFP_PS s(4, 0);
   EXPECT_EQ(s.init(&list, nullptr), 1);
-  EXPECT_EQ(s.getVector(1).size(), kDefaultFpBits);
-  EXPECT_EQ(s.getVector(1).weight(), 0);
+  EXPECT_EQ((*s.getVector(1)).size(), kDefaultFpBits);
+  EXPECT_EQ((*s.getVector(1)).weight(), 0);
   EXPECT_EQ(ChemFP_PS::makeStandardFP(nullptr, 1).size(), kDefaultFpBits);
 
   // No list: nothing computed, ready all the same.
@@ -207,7 +207,7 @@ TEST(ChemFpSet, RowAgainstPeerBulkTanimoto) {
   script << "from rdkit import DataStructs\nfps=[]\n";
   for (int i = 0; i < n; ++i) {
     script << "v=DataStructs.ExplicitBitVect(" << kDefaultFpBits << ")\n";
-    const KivBitSet& p = s.getVector(i);
+    const KivBitSet& p = (*s.getVector(i));
     for (int b = 0; b < p.size(); ++b)
       if (p[b]) script << "v.SetBit(" << b << ")\n";
     script << "fps.append(v)\n";

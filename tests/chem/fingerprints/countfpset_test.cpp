@@ -53,11 +53,11 @@ TEST(CountFpSet, CountsPerChemicalInListOrder) {
   // An index past the list is a missing chemical: zeros.
   CountChemFP_PS s(3);
   ASSERT_EQ(s.init(&def, l.chems, indexList({2, 0, 7}), nullptr), 1);
-  EXPECT_EQ(asVector(s.getVector(0)), direct(def, l.chems[2], -1));
-  EXPECT_EQ(asVector(s.getVector(1)), direct(def, l.chems[0], -1));
-  EXPECT_EQ(asVector(s.getVector(2)), std::vector<float>(64, 0.0f));
+  EXPECT_EQ(asVector((*s.getVector(0))), direct(def, l.chems[2], -1));
+  EXPECT_EQ(asVector((*s.getVector(1))), direct(def, l.chems[0], -1));
+  EXPECT_EQ(asVector((*s.getVector(2))), std::vector<float>(64, 0.0f));
   float total = 0;
-  for (float x : asVector(s.getVector(0))) total += x;
+  for (float x : asVector((*s.getVector(0)))) total += x;
   EXPECT_GT(total, 0.0f);
 }
 
@@ -79,7 +79,7 @@ TEST(CountFpSet, UnknownFragmentMapsGainOnePerChemical) {
     def.unknownFragments = nullptr;
     EXPECT_GT(maps[3 + k].count(), 0) << k;
     EXPECT_EQ(maps[3 + k].count(), own.count()) << k;
-    EXPECT_EQ(asVector(s.getVector(k)), std::vector<float>(64, 0.0f)) << k;
+    EXPECT_EQ(asVector((*s.getVector(k))), std::vector<float>(64, 0.0f)) << k;
   }
 }
 
@@ -98,11 +98,11 @@ TEST(CountFpSet, StoredPathCountDefinitions) {
     def.collisions = t.collisions;
     CountChemFP_PS s(1);
     ASSERT_EQ(s.init(&def, l.chems, indexList({0}), nullptr), 1);
-    ASSERT_EQ(s.getVector(0).size(), t.length) << t.collisions;
+    ASSERT_EQ((*s.getVector(0)).size(), t.length) << t.collisions;
     if (!t.length) continue;
     std::vector<int> counts(t.length);
     chemical_frag_fp(l.chems[0], counts.data(), 1, 4, t.length, 1);
-    EXPECT_EQ(asVector(s.getVector(0)), std::vector<float>(counts.begin(), counts.end()));
+    EXPECT_EQ(asVector((*s.getVector(0))), std::vector<float>(counts.begin(), counts.end()));
   }
 }
 
@@ -117,11 +117,11 @@ TEST(CountFpSet, OneVectorPerSelectedAtom) {
   ASSERT_EQ(CountAtomChemFP_PS::countSelected(l.chems, all), 3);
   CountAtomChemFP_PS s(3);
   ASSERT_EQ(s.init(&def, l.chems, all), 1);
-  EXPECT_EQ(asVector(s.getVector(0)), direct(def, l.chems[0], 0));
-  EXPECT_EQ(asVector(s.getVector(1)), direct(def, l.chems[0], 2));
-  EXPECT_EQ(asVector(s.getVector(2)), direct(def, l.chems[2], 3));
-  EXPECT_NE(asVector(s.getVector(0)), asVector(s.getVector(1)));
-  EXPECT_NE(asVector(s.getVector(0)), direct(def, l.chems[0], -1));
+  EXPECT_EQ(asVector((*s.getVector(0))), direct(def, l.chems[0], 0));
+  EXPECT_EQ(asVector((*s.getVector(1))), direct(def, l.chems[0], 2));
+  EXPECT_EQ(asVector((*s.getVector(2))), direct(def, l.chems[2], 3));
+  EXPECT_NE(asVector((*s.getVector(0))), asVector((*s.getVector(1))));
+  EXPECT_NE(asVector((*s.getVector(0))), direct(def, l.chems[0], -1));
 }
 
 // Count sets keep the generic dissimilarity: the squared Euclidean
