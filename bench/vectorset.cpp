@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "base/values/matrixroutines.h"
+#include "learn/data/matrixroutines.h"
 #include "bench/ratio.h"
-#include "tables/shell/vectorset.h"
+#include "learn/data/vectorset.h"
 
 namespace {
 

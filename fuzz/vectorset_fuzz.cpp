@@ -13,7 +13,7 @@
 #include "base/values/kivbitset.h"
 #include "base/values/sparsevector.h"
 #include "fuzz/fuzzseeds.h"
-#include "tables/shell/vectorset.h"
+#include "learn/data/vectorset.h"
 
 namespace {
 

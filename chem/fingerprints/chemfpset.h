@@ -7,7 +7,7 @@
 
 #include "base/values/gvector.h"
 #include "base/values/kivbitset.h"
-#include "tables/shell/vectorset.h"
+#include "learn/data/vectorset.h"
 
 class ChemicalData;
 

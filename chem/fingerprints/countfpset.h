@@ -5,7 +5,7 @@
 #define VKB_CHEM_FINGERPRINTS_COUNTFPSET_H
 
 #include "base/values/numvector.h"
-#include "tables/shell/vectorset.h"
+#include "learn/data/vectorset.h"
 
 class ChemicalData;
 class S_FP_STAT;

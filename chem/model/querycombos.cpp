@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/values/matrixroutines.h"
+#include "learn/data/matrixroutines.h"
 #include "chem/model/atomcodes.h"
 #include "chem/smiles/matcher.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "base/values/numerichelp.h"
+#include "learn/data/numerichelp.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/chemrecords.h"
 #include "chem/model/textentry.h"

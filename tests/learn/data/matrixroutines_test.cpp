@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "base/values/matrixroutines.h"
+#include "learn/data/matrixroutines.h"
 
-namespace {
+namespace matrixroutines_test {
 
 // A temporary-form matrix holding the rows, freed on scope exit.
 struct M {
@@ -129,4 +129,4 @@ TEST(MatrixRoutines, EliminationRepairsPivots) {
   }
 }
 
-}  // namespace
+}  // namespace matrixroutines_test

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <vector>
 
-#include "base/values/eigenroutines.h"
-#include "base/values/matrixroutines.h"
+#include "learn/data/eigenroutines.h"
+#include "learn/data/matrixroutines.h"
 
-namespace {
+namespace eigenroutines_test {
 
 struct M {
   double** a;
@@ -176,4 +176,4 @@ TEST(EigenRoutines, Axes) {
   EXPECT_NEAR(axis[2], 1, 1e-9);
 }
 
-}  // namespace
+}  // namespace eigenroutines_test

@@ -1,7 +1,7 @@
 // The vector-set interface's default behaviour, the pattern-set operations
 // per element type (products and distances in the element's own arithmetic,
 // the norm-square cache, views and copies) and the weighted mixed set.
-#include "tables/shell/vectorset.h"
+#include "learn/data/vectorset.h"
 
 #include <cmath>
 #include <cstdint>

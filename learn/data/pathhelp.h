@@ -1,8 +1,8 @@
 // Helpers of the numeric library for time differences, home and temporary
 // directories, URL splitting, clock-time text and whole-file reading, with
 // the fixed answers of this platform (registry keys, money text, paths).
-#ifndef VKB_BASE_IO_PATHHELP_H
-#define VKB_BASE_IO_PATHHELP_H
+#ifndef VKB_LEARN_DATA_PATHHELP_H
+#define VKB_LEARN_DATA_PATHHELP_H
 
 #include <sys/time.h>
 

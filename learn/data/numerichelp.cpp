@@ -1,7 +1,7 @@
 // Numeric helpers and the gamma and beta special functions (the Lanczos
 // approximation with six terms, series and continued fractions by the
 // modified Lentz method).
-#include "base/values/numerichelp.h"
+#include "learn/data/numerichelp.h"
 
 #include <cmath>
 #include <cstdint>

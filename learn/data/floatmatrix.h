@@ -3,8 +3,8 @@
 // out of range, row and column exchanges, clipping, trace, powers,
 // appending rows and columns, transposition, determinant and column and
 // row statistics returned as arrays.
-#ifndef VKB_BASE_VALUES_FLOATMATRIX_H
-#define VKB_BASE_VALUES_FLOATMATRIX_H
+#ifndef VKB_LEARN_DATA_FLOATMATRIX_H
+#define VKB_LEARN_DATA_FLOATMATRIX_H
 
 #include "base/values/kivarray.h"
 

@@ -1,5 +1,5 @@
 // Time, directory, URL, clock-text and file-reading helpers.
-#include "base/io/pathhelp.h"
+#include "learn/data/pathhelp.h"
 
 #include <fcntl.h>
 #include <unistd.h>

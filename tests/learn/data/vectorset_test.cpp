@@ -14,9 +14,9 @@
 #include "base/io/ustream.h"
 #include "base/values/kivbitset.h"
 #include "base/values/sparsevector.h"
-#include "tables/shell/vectorset.h"
+#include "learn/data/vectorset.h"
 
-namespace {
+namespace vectorset_test {
 
 typedef std::unique_ptr<VectorSet> Owned;
 
@@ -357,4 +357,4 @@ TEST(VectorSet, OldRecords) {
   EXPECT_EQ(Owned(readBinary(std::string("\x07\x00", 2)))->nofVectors, 0);
 }
 
-}  // namespace
+}  // namespace vectorset_test

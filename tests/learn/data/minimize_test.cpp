@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "base/values/minimize.h"
+#include "learn/data/minimize.h"
 
-namespace {
+namespace minimize_test {
 
 class Bowl : public Minimize {
 public:
@@ -49,4 +49,4 @@ TEST(Minimize, IterationLimitStopAndFlat) {
   EXPECT_EQ(x[1], 0);
 }
 
-}  // namespace
+}  // namespace minimize_test

@@ -3,8 +3,8 @@
 // groups), with the fold builders (optionally shuffled and stratified),
 // the consistency tests, the text form and the alignment of the groups of
 // two splits of the same items.
-#ifndef VKB_TABLES_SHELL_SETSPLIT_H
-#define VKB_TABLES_SHELL_SETSPLIT_H
+#ifndef VKB_LEARN_DATA_SETSPLIT_H
+#define VKB_LEARN_DATA_SETSPLIT_H
 
 #include "base/eval/mapping.h"
 #include "base/eval/subset.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "base/values/kivctools.h"
-#include "base/values/numerichelp.h"
+#include "learn/data/numerichelp.h"
 
-namespace {
+namespace numerichelp_test {
 
 TEST(NumericHelp, IntegerHelpers) {
   EXPECT_EQ(nod(12, 18), 6);
@@ -147,4 +147,4 @@ TEST(SpecialFunctions, BetaAndStudentAgainstScipy) {
   EXPECT_EQ(SFBeta::studentProbability(0, 10), 0.5);
 }
 
-}  // namespace
+}  // namespace numerichelp_test

@@ -5,8 +5,8 @@
 // they give (linear systems, inverses, determinants, integer powers), and
 // elimination to upper-triangular form with pivot repair. Sizes are
 // arguments; failures are results (null or 0).
-#ifndef VKB_BASE_VALUES_MATRIXROUTINES_H
-#define VKB_BASE_VALUES_MATRIXROUTINES_H
+#ifndef VKB_LEARN_DATA_MATRIXROUTINES_H
+#define VKB_LEARN_DATA_MATRIXROUTINES_H
 
 #include <cstddef>
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/io/pathhelp.h"
+#include "learn/data/pathhelp.h"
 #include "base/values/kivstring.h"
 
-namespace {
+namespace pathhelp_test {
 
 std::string str(const KivString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
@@ -97,4 +97,4 @@ TEST(PathHelp, Files) {
   std::remove(full.c_str());
 }
 
-}  // namespace
+}  // namespace pathhelp_test

@@ -1,12 +1,12 @@
 // FloatMatrix: storage per row, appending by reallocation, and the
 // statistics and determinant through the matrix routines.
-#include "base/values/floatmatrix.h"
+#include "learn/data/floatmatrix.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "base/values/matrixroutines.h"
+#include "learn/data/matrixroutines.h"
 
 void FloatMatrix::allocate(int r, int c) {
   rows = r;

@@ -3,8 +3,8 @@
 // symmetric route (Householder tridiagonal form, implicit QL, sorting and
 // normalising), classical scaling of a distance matrix, the covariance of
 // a point set, and the axis and angle of a rotation or of a screw motion.
-#ifndef VKB_BASE_VALUES_EIGENROUTINES_H
-#define VKB_BASE_VALUES_EIGENROUTINES_H
+#ifndef VKB_LEARN_DATA_EIGENROUTINES_H
+#define VKB_LEARN_DATA_EIGENROUTINES_H
 
 // Real roots of the characteristic polynomial of a (n >= 2) into a new
 // array (allocV; the caller frees it) when count > 0; 0 when out of memory.

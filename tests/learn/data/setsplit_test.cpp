@@ -10,9 +10,9 @@
 #include "base/values/kivbitset.h"
 #include "base/values/kivctools.h"
 #include "base/values/kivstring.h"
-#include "tables/shell/setsplit.h"
+#include "learn/data/setsplit.h"
 
-namespace {
+namespace setsplit_test {
 
 std::vector<int> items(const NumVector<int>& v) { return std::vector<int>(v.begin(), v.end()); }
 
@@ -121,4 +121,4 @@ TEST(SetSplit, Alignment) {
   EXPECT_TRUE(mismatchMatrix(a, SetSplit(iv({0}))).isNull());
 }
 
-}  // namespace
+}  // namespace setsplit_test

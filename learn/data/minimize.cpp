@@ -1,6 +1,6 @@
 // The downhill simplex run: reflections, expansions, contractions and
 // shrinks until the values agree within ftol or the iterations run out.
-#include "base/values/minimize.h"
+#include "learn/data/minimize.h"
 
 #include <cmath>
 #include <cstdio>

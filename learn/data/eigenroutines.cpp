@@ -1,12 +1,12 @@
 // Eigenvalue, scaling and rotation-axis routines on the dense matrix
 // routines.
-#include "base/values/eigenroutines.h"
+#include "learn/data/eigenroutines.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "base/values/matrixroutines.h"
+#include "learn/data/matrixroutines.h"
 
 namespace eigenroutines_cpp {
 const double kDegrees = 57.29577951308232;

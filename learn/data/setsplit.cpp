@@ -1,6 +1,6 @@
 // Set splits: builders from fold counts, group sizes, bit sets and group
 // numbers, the consistency tests, the text form and the group alignment.
-#include "tables/shell/setsplit.h"
+#include "learn/data/setsplit.h"
 
 #include <cmath>
 #include <cstdio>

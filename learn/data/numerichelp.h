@@ -3,8 +3,8 @@
 // division with remainder, a normal random deviate, the rounding of a step
 // to 1, 2 or 5 times a power of ten, and the gamma and beta special
 // functions (log-gamma, regularised incomplete gamma and beta, Student's t).
-#ifndef VKB_BASE_VALUES_NUMERICHELP_H
-#define VKB_BASE_VALUES_NUMERICHELP_H
+#ifndef VKB_LEARN_DATA_NUMERICHELP_H
+#define VKB_LEARN_DATA_NUMERICHELP_H
 
 // The greatest common divisor of a and b (both non-zero); the remainder
 // truncates toward zero, so negative arguments can give a negative result.

@@ -1,6 +1,6 @@
 // Dense matrix routines over row-pointer matrices: storage, arithmetic,
 // statistics and the LU-based linear algebra.
-#include "base/values/matrixroutines.h"
+#include "learn/data/matrixroutines.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // dissimilarity rows, medoids, conversion to reals, subsets and copies, text
 // and binary forms), the pattern sets of one element type with their
 // norm-square cache, views through a subset, and the weighted mixed set.
-#ifndef VKB_TABLES_SHELL_VECTORSET_H
-#define VKB_TABLES_SHELL_VECTORSET_H
+#ifndef VKB_LEARN_DATA_VECTORSET_H
+#define VKB_LEARN_DATA_VECTORSET_H
 
 #include "base/eval/subset.h"
 #include "base/values/gvector.h"

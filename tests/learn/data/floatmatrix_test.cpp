@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "base/values/floatmatrix.h"
+#include "learn/data/floatmatrix.h"
 
-namespace {
+namespace floatmatrix_test {
 
 Array<double> arr(std::initializer_list<double> v) {
   Array<double> a(static_cast<int>(v.size()));
@@ -57,4 +57,4 @@ TEST(FloatMatrix, AppendTransposeAndStatistics) {
   EXPECT_EQ(empty.q(0, 0), 9);
 }
 
-}  // namespace
+}  // namespace floatmatrix_test

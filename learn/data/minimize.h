@@ -1,7 +1,7 @@
 // Minimize: the downhill simplex minimiser of a function of several real
 // variables; a subclass gives the objective and may watch the progress.
-#ifndef VKB_BASE_VALUES_MINIMIZE_H
-#define VKB_BASE_VALUES_MINIMIZE_H
+#ifndef VKB_LEARN_DATA_MINIMIZE_H
+#define VKB_LEARN_DATA_MINIMIZE_H
 
 #include "base/values/gvector.h"
 #include "base/values/kivstring.h"

@@ -4,7 +4,7 @@
 // records check every count against the bytes left before sizing anything
 // and reject sets whose vectors do not share vector 0's layout, since the
 // products assume one length per set.
-#include "tables/shell/vectorset.h"
+#include "learn/data/vectorset.h"
 
 #include <cstdint>
 
