@@ -76,6 +76,12 @@ void writePeer() {
   updateScript = home + "/update.py";
   std::ofstream(updateScript) << "import sqlite3, sys, time\n"
                                  "db = sqlite3.connect(sys.argv[1])\n"
+                                 // Off the clock: every row starts at 0,
+                                 // as it does for ours, so that both sides
+                                 // widen every record (a value written
+                                 // over one of its own size is cheaper).
+                                 "db.execute('update upd set v = 0')\n"
+                                 "db.commit()\n"
                                  "t0 = time.perf_counter()\n"
                                  "db.execute('update upd set v = id * 3')\n"
                                  "db.commit()\n"
