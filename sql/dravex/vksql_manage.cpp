@@ -5,6 +5,7 @@
 // the changes with one transaction and report.
 #include "sql/dravex/vksql_manage.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -16,7 +17,6 @@
 #include "sql/client/dotsprogress.h"
 #include "sql/client/vkcommon_msg.h"
 #include "sql/client/vksql.h"
-#include "sql/client/vksql_filter.h"  // addWhereClause
 #include "sql/client/vksqlfield.h"
 #include "sql/client/vksqlaccess.h"  // dravexAccessCodeFromString
 #include "sql/dravex/vksql_cmdsupport.h"
@@ -77,13 +77,33 @@ const char* skipQuoted(const char* p, char close) {
 // A value the user writes for a column: by SQLite's lexical rules it must
 // hold no statement end, no comment or literal that stays open, and keep
 // its parentheses balanced, so that "col=(value)" is one expression and the
-// batch limits after it stay part of the statement.
+// batch limits after it stay part of the statement. It holds no parameter
+// either (isParameterStart): the batches bind their key range, which such
+// a parameter would read.
+bool isSingleExpression(const KivString& value);
+
+// Whether p begins a parameter ("?", ":a", "@a", "$a") of a text that
+// begins at begin.
+bool isParameterStart(const char* p, const char* begin) {
+  const char c = *p;
+  if (c == '?') return true;
+  if (c != ':' && c != '@' && c != '$') return false;
+  // "$" inside a name is part of the name.
+  if (c == '$' && p > begin) {
+    const unsigned char before = static_cast<unsigned char>(p[-1]);
+    if (std::isalnum(before) || before == '_' || before == '$' || before >= 0x80) return false;
+  }
+  return true;
+}
+
 bool isSingleExpression(const KivString& value) {
   const char* p = value.c_str();
+  const char* begin = p;
   int depth = 0;
   bool any = false;
   while (p && *p) {
     const char c = *p;
+    if (isParameterStart(p, begin)) return false;
     if (c == '\'' || c == '"' || c == '`' || c == '[') {
       p = skipQuoted(p, c == '[' ? ']' : c);
       any = true;
@@ -283,24 +303,36 @@ int setColumns(VekSql& s) {
   if (key.isEmpty()) return s.runBound(sql, KivVariantVector(0), nullptr, false) ? 1 : 0;
   const int64_t last = s.maxPkey(table, key);
   const KivString keyColumn = s.escapedColumnName(key);
-  const KivString nextKey = KivStringRep("select coalesce(min(%1), -1) from %2 where %1 >= ").arg(keyColumn, s.escapedTableName(table)).s();
+  const KivString nextKey =
+      KivStringRep("select coalesce(min(%1), -1) from %2 where %1 >= ?1").arg(keyColumn, s.escapedTableName(table)).s();
+  // Every batch is the same text with its range bound: compiled once and
+  // kept by the session, not once a batch.
+  const KivString batch = sql + KivStringRep(" where %1 >= ?1 and %1 <= ?2").arg(keyColumn).s();
   RDotsProgress progress(KivStringRep("Updating '%1'...").arg(table).s(), progressStep(last));
   // One transaction spares a commit per batch; it is committed however the
   // loop ends, so the batches done before a failure or an interrupt stay.
   VekSqlAutoRollback guard(&s);
   if (!guard.begin()) return 0;
   bool failed = false;
+  GVector<KivVariantVector> rows(0);
   for (int64_t start = 1; start <= last && !failed; start += 2000) {
-    // A range without keys is skipped: a few rows with large ids take a
-    // batch for each key there is, not one for every 2000 values below it.
-    int64_t first = 0;
-    failed = !s.simpleIntQuery(nextKey + i64toa(start), &first);
-    if (failed || first < 0) break;
-    if (first > start) start = first;
-    KivString batch = sql;
-    addWhereRange(batch, keyColumn, start, start + 1999);
-    failed = !s.runBound(batch, KivVariantVector(0), nullptr, false);
-    if (!failed && progress.dot(progressStep(start))) break;
+    failed = !s.runBound(batch, sqlValues({KivVariant(start), KivVariant(start + 1999)}), nullptr, false);
+    if (failed) break;
+    // A range without keys asks for the next key there is: a few rows with
+    // large ids take a batch for each key there is, not one for every 2000
+    // values below it. A range that had rows needs no question.
+    if (s.nofRowsAffected() == 0) {
+      rows = GVector<KivVariantVector>(0);
+      failed = !s.runBound(nextKey, sqlValues({KivVariant(start + 2000)}), &rows, false) || rows.size() != 1 || rows[0].size() != 1;
+      if (failed) break;
+      bool ok = false;
+      const int64_t first = rows[0][0].toInt(&ok);
+      failed = !ok;
+      if (failed || first < 0) break;
+      // The loop's step brings start to the range that holds first.
+      if (first > start + 2000) start = first - 2000;
+    }
+    if (progress.dot(progressStep(start))) break;
   }
   progress.done();
   return guard.commit() && !failed ? 1 : 0;

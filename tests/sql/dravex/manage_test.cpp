@@ -154,6 +154,13 @@ TEST_F(ManageTest, AddedColumnsAndTheirValues) {
       {"mw2 = ''", true, 0},
       {"mw2 = length(');--(')", true, 0},
       {"mw2 = 3 = 4", true, 20},
+      // A parameter would read the batch's bound key range.
+      {"mw2 = ?1", false, 20},
+      {"mw2 = ?", false, 20},
+      {"mw2 = :first", false, 20},
+      {"mw2 = @first", false, 20},
+      {"mw2 = $first", false, 20},
+      {"mw2 = length('?:@$')", true, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ok(std::string("set dravex column {\"") + c.assignment + "\"} table=\"molecules\""), c.runs)
@@ -175,11 +182,11 @@ TEST_F(ManageTest, ColumnValuesGoInKeyBatches) {
   EXPECT_EQ(peer("select count(*) from t where v = 0 and id < 1"), 2);
   EXPECT_NE(said.find(" Info> Updating 't'... ."), std::string::npos) << said;
   // Keys far apart, beyond 32 bits: a batch for each, not one for every
-  // 2000 values between them.
+  // 2000 values between them; one key that opens a range of its own.
   peerExec("create table sparse (id integer primary key, v integer); insert into sparse values (3, 0), "
-           "(5000000000, 0), (5000001999, 0), (5000002000, 0);");
+           "(5000000000, 0), (5000001999, 0), (5000002000, 0), (5000004001, 0);");
   EXPECT_TRUE(ok("set dravex column {\"v = 1\"} table=\"sparse\""));
-  EXPECT_EQ(peer("select count(*) from sparse where v = 1"), 4);
+  EXPECT_EQ(peer("select count(*) from sparse where v = 1"), 5);
   EXPECT_TRUE(ok("set dravex column {\"v = 5\"} table=\"nokey\""));
   EXPECT_EQ(peer("select count(*) from nokey where v = 5"), 2);
 }
