@@ -74,14 +74,6 @@ const char* skipQuoted(const char* p, char close) {
   return nullptr;
 }
 
-// A value the user writes for a column: by SQLite's lexical rules it must
-// hold no statement end, no comment or literal that stays open, and keep
-// its parentheses balanced, so that "col=(value)" is one expression and the
-// batch limits after it stay part of the statement. It holds no parameter
-// either (isParameterStart): the batches bind their key range, which such
-// a parameter would read.
-bool isSingleExpression(const KivString& value);
-
 // Whether p begins a parameter ("?", ":a", "@a", "$a") of a text that
 // begins at begin.
 bool isParameterStart(const char* p, const char* begin) {
@@ -96,6 +88,11 @@ bool isParameterStart(const char* p, const char* begin) {
   return true;
 }
 
+// A value the user writes for a column: by SQLite's lexical rules it must
+// hold no statement end, no comment or literal that stays open, and keep
+// its parentheses balanced, so that "col=(value)" is one expression and the
+// batch limits after it stay part of the statement. It holds no parameter
+// either: the batches bind their key range, which it would read.
 bool isSingleExpression(const KivString& value) {
   const char* p = value.c_str();
   const char* begin = p;
@@ -323,7 +320,8 @@ int setColumns(VekSql& s) {
     // values below it. A range that had rows needs no question.
     if (s.nofRowsAffected() == 0) {
       rows = GVector<KivVariantVector>(0);
-      failed = !s.runBound(nextKey, sqlValues({KivVariant(start + 2000)}), &rows, false) || rows.size() != 1 || rows[0].size() != 1;
+      failed = !s.runBound(nextKey, sqlValues({KivVariant(start + 2000)}), &rows, false) || rows.size() != 1 ||
+               rows[0].size() != 1;
       if (failed) break;
       bool ok = false;
       const int64_t first = rows[0][0].toInt(&ok);
