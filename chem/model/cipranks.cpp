@@ -774,7 +774,8 @@ void S_PRI<T>::assignCIP(int count, unsigned flags, S_PRI* recs, unsigned mask) 
   }
   // Tied runs as [start, end) pairs; after a renumbering every record holds
   // only its rank, so a run's records sort among themselves only.
-  std::vector<std::pair<int, int>> runs;
+  // Kept between calls: the enumeration of numberings refines at every step.
+  thread_local std::vector<std::pair<int, int>> runs;
   int classes = countClasses(count, recs);
   for (bool first = true;; first = false) {
     runs.clear();
