@@ -7,6 +7,7 @@
 // chemical per R/S assignment of the undefined stereocentres.
 #include "chem/model/cipenum.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace cipenum_cpp {
@@ -56,6 +57,9 @@ void enumerateCIP_(unsigned flags, ChemicalData& c, GVector<S_PRI_AT> recs, int 
   p.nCodes = 1;
   p.codes[0] = raised;
   if (p.atom) p.atom->cipRank = uint32_t(raised);
+  // The renumbered ranks run from 1 to n: the raised record sorts last, so
+  // it moves there at once and the sort finds the records in order.
+  std::rotate(r + position, r + position + 1, r + n);
   S_PRI_AT::sort(n, r);
   c.assignCIP(kRefineFlags | (flags & CIP_H_NUMBERS), r, 0);
   Array<int> tied;

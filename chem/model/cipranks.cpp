@@ -698,15 +698,25 @@ int S_PRI<T>::cmp_cip(const void* pa, const void* pb) {
 
 template <class T>
 bool S_PRI<T>::sameClass(const S_PRI& a, const S_PRI& b) {
-  return a.group == b.group && a.nCodes == b.nCodes &&
-         std::memcmp(a.codes, b.codes, sizeof(int32_t) * size_t(a.nCodes)) == 0;
+  // Mostly a single code after a renumbering: a plain loop beats a call.
+  if (a.group != b.group || a.nCodes != b.nCodes) return false;
+  for (int k = 0; k < a.nCodes; ++k)
+    if (a.codes[k] != b.codes[k]) return false;
+  return true;
 }
 
 // The records are large: their indices are sorted, then each record moves once.
 template <class T>
 void S_PRI<T>::sort(int count, S_PRI* recs) {
   if (count < 2) return;
-  std::vector<int> idx(static_cast<size_t>(count));
+  // Sorted records stay where they are: the order equal records keep is theirs.
+  int sorted = 1;
+  while (sorted < count && cmp_cip(&recs[sorted - 1], &recs[sorted]) <= 0) ++sorted;
+  if (sorted == count) return;
+  // The enumeration of numberings sorts at every step: the buffers are kept.
+  thread_local std::vector<int> idx;
+  thread_local std::vector<S_PRI> out;
+  idx.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) idx[size_t(i)] = i;
   // Equal records keep their order: the index decides between them.
   std::sort(idx.begin(), idx.end(), [recs](int a, int b) {
@@ -716,8 +726,7 @@ void S_PRI<T>::sort(int count, S_PRI* recs) {
   int i = 0;
   while (i < count && idx[size_t(i)] == i) ++i;
   if (i == count) return;
-  std::vector<S_PRI> out;
-  out.reserve(size_t(count - i));
+  out.clear();
   for (int k = i; k < count; ++k) out.push_back(recs[idx[size_t(k)]]);
   std::copy(out.begin(), out.end(), recs + i);
 }
@@ -765,7 +774,8 @@ void S_PRI<T>::assignCIP(int count, unsigned flags, S_PRI* recs, unsigned mask) 
   }
   // Tied runs as [start, end) pairs; after a renumbering every record holds
   // only its rank, so a run's records sort among themselves only.
-  std::vector<std::pair<int, int>> runs;
+  // Kept between calls: the enumeration of numberings refines at every step.
+  thread_local std::vector<std::pair<int, int>> runs;
   int classes = countClasses(count, recs);
   for (bool first = true;; first = false) {
     runs.clear();

@@ -4,7 +4,9 @@
 #include "chem/shell/bestsuper.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "chem/model/chemdata.h"
@@ -201,6 +203,23 @@ bool fitsInBytes(const std::vector<int>& v) {
   return true;
 }
 
+// True when an earlier mapping maps the base atoms as perm does; else
+// mapping j is recorded under the hash of perm.
+bool repeated(const std::vector<int>& perm, const Array<int>& perms, int np, const std::vector<int>& base, int j,
+              std::unordered_map<uint64_t, std::vector<int>>* seen) {
+  uint64_t h = 1469598103934665603ull;
+  for (int v : perm) h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
+  std::vector<int>& list = (*seen)[h];
+  for (int e : list) {
+    const int* map = &perms[e * np];
+    size_t k = 0;
+    while (k < perm.size() && map[base[k]] == perm[k]) k++;
+    if (k == perm.size()) return true;
+  }
+  list.push_back(j);
+  return false;
+}
+
 }  // namespace bestsuper_cpp
 
 int chemical_mcs_pairs(ChemicalData* a, ChemicalData* b, int* pairsA, int* pairsB, int capacity, const int* mapA,
@@ -316,11 +335,17 @@ int chemical_best_super(int slotA, int slotB, int slotC, S_ML* molA, S_ML* molB,
   double best = kNone, bestMatrix[16] = {0};
   int bestJ = -1;
   bool haveMatrix = false;
+  // Mappings that agree on the paired atoms give the same fit: only the
+  // first of them is fitted (a later equal one never beats it). The trace
+  // settings report every mapping, so they see all of them.
+  const bool dedupe = !info && !bug && mappingNumber == -1 && m > 1;
+  std::unordered_map<uint64_t, std::vector<int>> seen;  // hash of a restriction: its first mappings
   for (int j = first; j < m; j++) {
     const int* map = &perms[j * np];
+    for (int k = 0; k < n; k++) perm[k] = map[base[k]];
+    if (dedupe && repeated(perm, perms, np, base, j, &seen)) continue;
     pts1.clear(), pts2.clear();
     for (int k = 0; k < n; k++) {
-      perm[k] = map[base[k]];
       const int ia = permuteA ? perm[k] : pa[k], ib = permuteA ? pb[k] : perm[k];
       if (atomsSides && !((A.atoms[ia]->selMask & third) || (B.atoms[ib]->selMask & third))) continue;
       if (atomsSides && bug) wrou("(%s-%s)\n", A.atoms[ia]->name, B.atoms[ib]->name);
