@@ -9,9 +9,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace vkbfuzz {
+
+// The whole of a file, empty when it cannot be read (a seed left out).
+inline std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class Seeds {
 public:

@@ -50,13 +50,6 @@ const char kPeptide[] =
     "@<TRIPOS>MOLECULE\nsmall\n 2 1\nSMALL\nNO_CHARGES\n\n"
     "@<TRIPOS>ATOM\n 1 O1 0 0 0 O.3 1 LIG\n 2 H1 0.9 0 0 H 1 LIG\n@<TRIPOS>BOND\n 1 1 2 1\n";
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 VKB_FUZZ_SEEDS(out) {
@@ -64,9 +57,9 @@ VKB_FUZZ_SEEDS(out) {
   out.add("peptide", kPeptide);
   const char* dir = __FILE__;
   std::string root(dir, std::string(dir).rfind("/fuzz/"));
-  std::string protein = fileText(root + "/tests/data/mol2/1ubi_protein.mol2");
+  std::string protein = vkbfuzz::fileText(root + "/tests/data/mol2/1ubi_protein.mol2");
   if (!protein.empty()) out.add("1ubi_protein.mol2", protein);
-  std::string small = fileText("/usr/share/pymol/test/dat/small03.mol2");
+  std::string small = vkbfuzz::fileText("/usr/share/pymol/test/dat/small03.mol2");
   if (!small.empty()) out.add("small03.mol2", small);
 }
 

@@ -49,13 +49,6 @@ const char kSalt[] =
     "@<TRIPOS>MOLECULE\nsecond\n 2 1\nSMALL\nNO_CHARGES\n\n\n"
     "@<TRIPOS>ATOM\n 1 O1 0 0 0 O.3\n 2 H1 0.9 0 0 H\n@<TRIPOS>BOND\n 1 1 2 1\n";
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 VKB_FUZZ_SEEDS(out) {
@@ -64,11 +57,11 @@ VKB_FUZZ_SEEDS(out) {
   const char* dir = __FILE__;
   std::string root(dir, std::string(dir).rfind("/fuzz/"));
   for (const char* name : {"LIG_1HPV.mol2", "LIG_1ABF.mol2"}) {
-    std::string text = fileText(root + "/tests/data/mol2/" + name);
+    std::string text = vkbfuzz::fileText(root + "/tests/data/mol2/" + name);
     if (!text.empty()) out.add(name, text);
   }
   for (const char* name : {"LIG_1HPX.mol2", "LIG_1QBS.mol2", "LIG_1XL5.mol2"}) {
-    std::string text = fileText(std::string("/usr/share/doc/pdb2pqr/examples/ligands/") + name);
+    std::string text = vkbfuzz::fileText(std::string("/usr/share/doc/pdb2pqr/examples/ligands/") + name);
     if (!text.empty()) out.add(name, text);
   }
 }

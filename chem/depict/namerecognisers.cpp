@@ -182,10 +182,12 @@ bool checkFormylFamily(S_KIV_AT* a, int role, int X, int T) {
 
 // ---- sulfur acids ----
 
-bool checkSulfinoFamily(S_KIV_AT* a, int X, int Y) {
-  if (!a || el(a) != S_ || slots(a) != 3) return false;
+// A sulfur with one attachment, one single-bonded Y and `doubles`
+// double-bonded X atoms: sulfino (one X) and sulfo (two oxygens) families.
+bool checkSulfurAcid(S_KIV_AT* a, int X, int Y, int doubles) {
+  if (!a || el(a) != S_ || slots(a) != 2 + doubles) return false;
   int att = 0, y = 0, x = 0;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 2 + doubles; ++k) {
     S_KIV_AT* n = nb(a, k);
     int t = typ(a, k);
     if (!n) return false;
@@ -198,27 +200,12 @@ bool checkSulfinoFamily(S_KIV_AT* a, int X, int Y) {
     else
       return false;
   }
-  return att == 1 && y == 1 && x == 1;
+  return att == 1 && y == 1 && x == doubles;
 }
 
-bool checkSulfoFamily(S_KIV_AT* a, int Y) {
-  if (!a || el(a) != S_ || slots(a) != 4) return false;
-  int att = 0, y = 0, o = 0;
-  for (int k = 0; k < 4; ++k) {
-    S_KIV_AT* n = nb(a, k);
-    int t = typ(a, k);
-    if (!n) return false;
-    if (t == 1 && isCarbonLikeConnectable(n))
-      ++att;
-    else if (el(n) == Y && t == 1)
-      ++y;
-    else if (el(n) == O_ && t == 2)
-      ++o;
-    else
-      return false;
-  }
-  return att == 1 && y == 1 && o == 2;
-}
+bool checkSulfinoFamily(S_KIV_AT* a, int X, int Y) { return checkSulfurAcid(a, X, Y, 1); }
+
+bool checkSulfoFamily(S_KIV_AT* a, int Y) { return checkSulfurAcid(a, O_, Y, 2); }
 
 // ---- oxo family: terminal X on a carbon-like atom without other multiple bonds ----
 
