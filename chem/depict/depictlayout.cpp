@@ -287,15 +287,14 @@ using namespace depict;
 void ChemicalData::nice_formSingleFragment(unsigned mask, GVector<RingsPattern>* templates) {
   GVector<RingsPattern>* t = templates ? templates : RingTemplates.size() >= 1 ? &RingTemplates : nullptr;
   if (nAtoms() == 0) return;
+  // Atoms to keep must have a drawing to keep: a chemical not yet in 2D is
+  // laid out whole.
   if (mask && dim() != 2) mask = 0;
   Depictor d(*this, t);
   d.run(mask);
 }
 
 void ChemicalData::nice_form(unsigned mask, GVector<RingsPattern>* templates) {
-  // Atoms to keep must have a drawing to keep: a chemical not yet in 2D is
-  // laid out whole.
-  if (mask && dim() != 2) mask = 0;
   if (nFragments() < 2) {
     nice_formSingleFragment(mask, templates);
     return;
