@@ -68,10 +68,20 @@ int fnExistenv(S_CMWD* w);
 int fnFind(S_CMWD* w);
 // String: the line notations of a selection (engine/functions/text/string_services.cpp).
 int fnString(S_CMWD* w);
-// Split, Sum and Transpose: their table forms (engine/functions/text/tablefn_services.cpp).
+// Sarray (engine/functions/text/fsarray.cpp).
+int f_sARRAY(S_CMWD* w);
+// Split (engine/functions/text/fsplit.cpp).
 int f_sPLIT(S_CMWD* w);
+// Sum and Transpose: their table forms (engine/functions/text/tablefn_services.cpp).
 int f_sUM(S_CMWD* w);
 int fnTranspose(S_CMWD* w);
+// Toreal, Tointeger and Real (engine/functions/text/fconvert.cpp).
+int f_tOREAL(S_CMWD* w);
+int f_tOINTEGER(S_CMWD* w);
+int f_rEAL(S_CMWD* w);
+// Replace and Match (engine/functions/text/freplace.cpp).
+int f_rEPLACE(S_CMWD* w);
+int f_mATCH(S_CMWD* w);
 int fnNewer(S_CMWD* w);
 int fnUnix(S_CMWD* w);
 int fnInteger(S_CMWD* w);

@@ -120,7 +120,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnLogical,     //  84 Logical
     later,         //  85 Map
     later,         //  86 Mass
-    later,         //  87 Match
+    f_mATCH,       //  87 Match
     f_mATRIX,      //  88 Matrix
     later,         //  89 Max
     f_mAXhkl,      //  90 MaxHKL
@@ -156,10 +156,10 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnRadius,      // 120 Radius
     later,         // 121 Random
     later,         // 122 Rarray
-    later,         // 123 Real
+    f_rEAL,        // 123 Real
     later,         // 124 Reference
     fnRemainder,   // 125 Remainder
-    later,         // 126 Replace
+    f_rEPLACE,     // 126 Replace
     fnRes,         // 127 Res
     f_rESOLUTION,  // 128 Resolution
     later,         // 129 Ring
@@ -167,7 +167,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     rfactorFree,   // 131 Rfree
     later,         // 132 Rmsd
     later,         // 133 Rot
-    later,         // 134 Sarray
+    f_sARRAY,      // 134 Sarray
     later,         // 135 Score
     fnSelect,      // 136 Select
     later,         // 137 Sequence
@@ -201,9 +201,9 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 165 Tensor
     fnTime,        // 166 Time
     deprecated,    // 167 To
-    later,         // 168 Tointeger
+    f_tOINTEGER,   // 168 Tointeger
     later,         // 169 Tolower
-    later,         // 170 Toreal
+    f_tOREAL,      // 170 Toreal
     later,         // 171 Torsion
     f_tOSTRING,    // 172 Tostring
     later,         // 173 Toupper

@@ -1,5 +1,5 @@
-// Least forms of the built-ins Split, Sum and Transpose until their owners
-// are built and replace this file: only their table forms, through the
+// Least forms of the built-ins Sum and Transpose until their owners are
+// built and replace this file: only their table forms, through the
 // string-array tables of tables/shell/sarraytable; every other form is not
 // supported yet.
 #include <climits>
@@ -17,9 +17,6 @@ namespace {
 
 const char kTransposeSyntax[] = "  Transpose(<T_nxm>)=> <T_mxn>";
 
-// Field-name mode with the separator as a regular expression.
-const unsigned long long kSplitBinary = 222;
-
 KivString textOf(const char* s) { return KivString(s ? s : ""); }
 
 int tableResult(S_CMWD* w, S_VATB* t) {
@@ -30,20 +27,6 @@ int tableResult(S_CMWD* w, S_VATB* t) {
 }
 
 }  // namespace
-
-int f_sPLIT(S_CMWD* w) {
-  S_VASTAY* s = nullptr;
-  const char* a = nullptr;
-  const char* b = nullptr;
-  S_CMWD* k = nullptr;
-  if (gefuar(0, "T(Sss)", &s, &a, &b) || gefuar(0, "T(Sss{exact})", &s, &a, &b, &k))
-    return tableResult(w, splitSarrayTable(s, textOf(a), textOf(b), SPLIT_LITERAL));
-  if (gefuar(0, "T(Sss{regexp})", &s, &a, &b, &k))
-    return tableResult(w, splitSarrayTable(s, textOf(a), textOf(b), 0));
-  if (gefuar(0, "T(Ss{binary})", &s, &a, &k))
-    return tableResult(w, splitSarrayTable(s, textOf(a), KivString(""), kSplitBinary));
-  return notSupported();
-}
 
 int f_sUM(S_CMWD* w) {
   S_VATB* t = nullptr;

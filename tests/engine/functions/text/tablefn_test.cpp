@@ -67,8 +67,8 @@ TEST_F(TableFunctionTest, SplitAndSum) {
       {"tx = Split({\"k = 1 ,m=2\"} \" *, *\" \" *= *\" regexp)\nprint tx.k tx.m\n", "1 2 \n", nullptr},
       {"bb = Split({\"x,y\" \"y\"} \",\" binary)\nprint bb.x bb.y\n", "1 0 1 1 \n", nullptr},
       {"bad = Split({\"a=1\"} \")\" \"=\" regexp)\n", "", "Error in regular expression ')'"},
+      {"print Split(\"a b\" \" \")\n", "a b \n", nullptr},
       // Forms without a table answer as not yet supported.
-      {"print Split(\"a b\" \" \")\n", "", "not supported"},
       {"print Sum({1 2})\n", "", "not supported"},
   };
   CHECK_SCRIPTS(scripts);

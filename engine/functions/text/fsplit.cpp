@@ -1,0 +1,272 @@
+// Split: a text into words (at a separator set, a separator text or an
+// expression), a string array into a table of fields, a sequence into new
+// sequence variables at runs of N, one chemical into its molecules,
+// stereoisomers or tautomers, and chemicals into the substituents a SMARTS
+// scaffold leaves. Cluster trees come with the clustering library.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/io/kivregex.h"
+#include "base/values/kivstring.h"
+#include "chem/model/chemical.h"
+#include "chem/shell/chemhandles.h"  // chemical_split_mol, chemical_nof_chiral
+#include "chem/shell/saltnorm.h"     // ChemContainer::findRgoups
+#include "chem/shell/tautosets.h"    // chemical_split_tauto
+#include "engine/functions/objects/fnhandlers.h"
+#include "engine/sequence/align/seqread.h"  // seqReadStore
+#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingText
+#include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/varstore.h"  // mkshva
+#include "engine/shell/vars/vkvars.h"
+#include "engine/util/vkalloc.h"
+#include "tables/shell/parray.h"  // copyParrayItem
+#include "tables/shell/pitem.h"
+#include "tables/shell/sarraytable.h"
+
+namespace fsplit {
+
+const char* const kSplitSyntax =
+    "Syntax:\n Split( <s> <s_sepChars> ) => <S_words> # use \"\" to split into characters\n Split( <s> <s_sep> "
+    "exact|regexp ) => <S_words> \n Split( <S> <s_sep1> <s_sep2> [exact|regexp] ) => <T_words> \n Split( <chem_1> "
+    "[chiral|tautomer|mol] )->chem_multi # see also: enumerate .., split\n Split( <chem> <s_smarts> )->chem_multi # "
+    "see also: split group .. \n Split( <table_n>.cluster [<r_threshold>|<i_nGroups>] ) => <I_n_groupIndices> \n";
+
+// Field-name mode with the separator as a regular expression.
+const unsigned long long kSplitBinary = 0xde;
+
+// The most tautomers one chemical splits into.
+const int kMaxTautomers = 100;
+
+KivString textOf(const char* s) { return KivString(s ? s : ""); }
+
+int tableResult(S_CMWD* w, S_VATB* t) {
+  if (!t) return 0;
+  w->value = t;
+  w->code = 0;  // every row
+  return 1;
+}
+
+int wordsResult(S_CMWD* w, const std::vector<std::string>& words) {
+  S_VASTAY* r = mkbfstay(static_cast<int>(words.size()));
+  if (!r) return 0;
+  for (size_t k = 0; k < words.size(); k++) {
+    r->pt[k] = bstrdup(words[k].c_str());
+    if (!r->pt[k]) return 0;
+  }
+  w->value = r;
+  return 1;
+}
+
+int wordsResult(S_CMWD* w, const GVector<KivString>& parts) {
+  std::vector<std::string> words;
+  for (int k = 0; k < parts.size(); k++) words.push_back(parts[k].isNull() ? "" : parts[k].c_str());
+  return wordsResult(w, words);
+}
+
+// Words at a separator set: a character written twice in the set makes a
+// run of it one separator (a leading run is skipped); one written once
+// separates at each occurrence. Only an empty last word is dropped.
+std::vector<std::string> wordsAtSet(const std::string& text, const std::string& set) {
+  auto separates = [&](char c) { return set.find(c) != std::string::npos; };
+  auto doubled = [&](char c) {
+    size_t first = set.find(c);
+    return first != std::string::npos && set.find(c, first + 1) != std::string::npos;
+  };
+  std::vector<std::string> words;
+  size_t i = 0;
+  const size_t n = text.size();
+  if (n > 0 && doubled(text[0])) {
+    const char c = text[0];
+    while (i < n && text[i] == c) i++;
+  }
+  while (i < n) {
+    size_t e = i;
+    while (e < n && !separates(text[e])) e++;
+    words.push_back(text.substr(i, e - i));
+    if (e >= n) break;
+    const char c = text[e];
+    i = e + 1;
+    if (doubled(c)) {
+      // A run at the very end ends the words.
+      while (i < n && text[i] == c) i++;
+    } else if (i >= n) {
+      // A single separator at the very end leaves an empty last word.
+      words.push_back(std::string());
+    }
+  }
+  if (!words.empty() && words.back().empty()) words.pop_back();
+  return words;
+}
+
+int splitAtSet(S_CMWD* w, const char* text, const char* set, bool given) {
+  const std::string t = text ? text : "";
+  if (given && set && !*set) {
+    std::vector<std::string> chars;
+    for (char c : t) chars.push_back(std::string(1, c));
+    return wordsResult(w, chars);
+  }
+  std::string s;
+  if (given) {
+    s = set ? set : "";
+  } else {
+    const char* d = settingText("s_fieldDelimiter");
+    s = d ? d : "  \t\t";
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> using the Split function without specifying the separator is deprecated. Please, provide the "
+             "separator\n");
+  }
+  return wordsResult(w, wordsAtSet(t, s));
+}
+
+int splitBySeparator(S_CMWD* w, const char* text, const char* sep, bool regexp) {
+  const KivString t = textOf(text);
+  if (!regexp) return wordsResult(w, t.split(textOf(sep)));
+  KivRegex r(textOf(sep));
+  const int error = r.compile(0);
+  if (error) return wrer("error in regular expression: '%s'", error < RegexErrorCount ? RegMessages[error] : "");
+  return wordsResult(w, t.split(r));
+}
+
+// One new sequence variable "<name>_<k>" with the residues.
+bool storePiece(const std::string& name, int k, const std::string& residues) {
+  const std::string var = name + "_" + std::to_string(k);
+  int index = -1;
+  if (!mkshva(var.c_str(), WD_SEQUENCE, &index) || index < 0) return false;
+  return seqReadStore(&sh->vase[index], residues.data(), static_cast<int>(residues.size()), "", nullptr, false) != 0;
+}
+
+// Pieces between runs of N; with a gap g > 0 a run shorter than g stays
+// inside its piece. The counter that names the pieces, one past the last
+// made.
+int splitSequence(S_CMWD* w, const S_VASE* q, int gap) {
+  // Copies first: a new variable may move the sequence records.
+  const std::string name = q->name;
+  const std::string s(q->se ? q->se : "", q->se ? static_cast<size_t>(q->length) : 0);
+  auto isN = [](char c) { return c == 'N' || c == 'n'; };
+  size_t i = 0;
+  const size_t n = s.size();
+  int k = 1;
+  while (i < n && isN(s[i])) i++;
+  while (i < n) {
+    size_t e = i;
+    while (e < n) {
+      if (!isN(s[e])) {
+        e++;
+        continue;
+      }
+      size_t r = e;
+      while (r < n && isN(s[r])) r++;
+      if (gap <= 0 || r - e >= static_cast<size_t>(gap) || r >= n) break;
+      e = r;  // a short run stays inside the piece
+    }
+    if (!storePiece(name, k, s.substr(i, e - i))) break;
+    k++;
+    i = e;
+    while (i < n && isN(s[i])) i++;
+  }
+  w->code = k;
+  w->real = k;
+  return 1;
+}
+
+// The handles become the items of a new chemical array (their references
+// pass to it).
+int chemicalsResult(S_CMWD* w, ChemicalData** items, int n) {
+  S_VAPTAY* r = mkbfptay(n, PT_MOL);
+  if (!r) {
+    for (int k = 0; k < n; k++) free_chemical(items[k]);
+    return 0;
+  }
+  for (int k = 0; k < n; k++) r->pt[k] = items[k];
+  w->value = r;
+  return 1;
+}
+
+int splitChemical(S_CMWD* w, const S_VAPTAY* p, const S_CMWD* keyword) {
+  ChemicalData* c = static_cast<ChemicalData*>(p->pt[0]);
+  const long mode = keyword ? keyword->code : static_cast<long>(cm_mol);
+  if (mode == cm_tautomer) {
+    std::vector<ChemicalData*> out(kMaxTautomers, nullptr);
+    const int n = chemical_split_tauto(c, out.data(), kMaxTautomers);
+    return chemicalsResult(w, out.data(), n);
+  }
+  if (mode == cm_chiral && chemical_nof_chiral(c, 3) == 0) {
+    ChemicalData* copy = static_cast<ChemicalData*>(copyParrayItem(p, 0));
+    return chemicalsResult(w, &copy, 1);
+  }
+  ChemicalData** out = nullptr;
+  const int n = mode == cm_chiral ? chemical_split_chiral(c, &out) : chemical_split_mol(c, &out);
+  const int r = chemicalsResult(w, out, n > 0 ? n : 0);
+  std::free(out);
+  return r;
+}
+
+// The substituents the SMARTS scaffold leaves on the chemicals, every
+// distinct one once, as one list.
+int splitBySmarts(S_CMWD* w, const S_VAPTAY* p, const char* smarts) {
+  Chemical scaffold;
+  KivString error;
+  if (!scaffold.fromSmarts(textOf(smarts), &error, 0) || scaffold.isNull())
+    return wrer("[1007] Error in SMARTS: '%s'\n", error.isNull() ? "" : error.c_str());
+  GVector<GVector<ChemicalData*>> groups;
+  ChemContainer<ChemicalData*>::findRgoups(scaffold.data(), reinterpret_cast<ChemicalData* const*>(p->pt), p->size,
+                                          groups, 16, nullptr);
+  std::vector<ChemicalData*> first;
+  for (int g = 0; g < groups.size(); g++)
+    for (int k = 0; k < groups[g].size(); k++) {
+      if (g == 0) first.push_back(groups[g][k]);
+      else free_chemical(groups[g][k]);
+    }
+  return chemicalsResult(w, first.data(), static_cast<int>(first.size()));
+}
+
+}  // namespace fsplit
+
+int f_sPLIT(S_CMWD* w) {
+  using namespace fsplit;
+  S_VASE* q = nullptr;
+  int gap = 0;
+  S_VAPTAY* x = nullptr;
+  S_VASTAY* s = nullptr;
+  const char* t = nullptr;
+  const char* a = nullptr;
+  const char* b = nullptr;
+  S_CMWD* k = nullptr;
+  long long slot[12];
+  if (gefuar(0, "i(C)", &q)) return splitSequence(w, q, 0);
+  if (gefuar(0, "i(Ci!)", &q, &gap, 1, 2147483647)) return splitSequence(w, q, gap);
+  if (gefuar(0, "X(X)", &x)) {
+    if (x->pt && x->size == 1) return splitChemical(w, x, nullptr);
+    return wrer("wrong arguments. %s", kSplitSyntax);
+  }
+  if (tryLineInto({"X(Xc)", 1, "mol chiral tautomer"}, slot)) {
+    x = reinterpret_cast<S_VAPTAY*>(slot[0]);
+    if (x->pt && x->size == 1) return splitChemical(w, x, reinterpret_cast<S_CMWD*>(slot[1]));
+    return wrer("wrong arguments. %s", kSplitSyntax);
+  }
+  if (gefuar(0, "X(Xs)", &x, &t)) {
+    if (x->pt && x->size > 0) return splitBySmarts(w, x, t);
+    return wrer("wrong arguments. %s", kSplitSyntax);
+  }
+  if (gefuar(0, "T(Sss)", &s, &a, &b) || gefuar(0, "T(Sss{exact})", &s, &a, &b, &k))
+    return tableResult(w, splitSarrayTable(s, textOf(a), textOf(b), SPLIT_LITERAL));
+  if (gefuar(0, "T(Sss{regexp})", &s, &a, &b, &k)) return tableResult(w, splitSarrayTable(s, textOf(a), textOf(b), 0));
+  if (gefuar(0, "T(Ss{binary})", &s, &a, &k))
+    return tableResult(w, splitSarrayTable(s, textOf(a), KivString(), kSplitBinary));
+  if (gefuar(0, "S(ss{exact})", &t, &a, &k)) return splitBySeparator(w, t, a, false);
+  if (gefuar(0, "S(ss{regexp})", &t, &a, &k)) return splitBySeparator(w, t, a, true);
+  if (gefuar(0, "S(s)", &t)) return splitAtSet(w, t, nullptr, false);
+  if (gefuar(0, "S(ss)", &t, &a)) return splitAtSet(w, t, a, true);
+  // Cluster trees are split by the clustering library.
+  double threshold = 0.;
+  if (gefuar(0, "I(Y)", &x) || gefuar(0, "I(Yi)", &x, &gap) || gefuar(0, "I(Yd)", &x, &threshold))
+    return notSupported();
+  return wrer("wrong arguments. %s", kSplitSyntax);
+}

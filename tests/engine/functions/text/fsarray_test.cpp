@@ -1,0 +1,87 @@
+// Tests of Sarray through the command loop: sizes and fill texts, the
+// directory listing (names, recursion, newest first) over a fixture tree
+// with set modification times, unique names, substrings and digests.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/engine/testscript.h"
+#include "tests/removetree.h"
+
+namespace fsarray_test {
+
+using testscript::Script;
+using testscript::ScriptTest;
+
+class SarrayTest : public ScriptTest {
+protected:
+  std::string dir;
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    char pattern[] = "/tmp/vkb-sarray-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    touch("a.txt", 1000000000);
+    touch("b.txt", 1300000000);
+    touch("c.dat", 1200000000);
+    touch("sub/d.txt", 1100000000);
+  }
+  void TearDown() override {
+    testfiles::removeTree(dir);
+    ScriptTest::TearDown();
+  }
+  void touch(const std::string& name, long when) {
+    std::ofstream(dir + "/" + name) << "x";
+    struct utimbuf t = {when, when};
+    ASSERT_EQ(utime((dir + "/" + name).c_str(), &t), 0);
+  }
+};
+
+TEST_F(SarrayTest, SizesAndTexts) {
+  const Script scripts[] = {
+      {"print Sarray(3 \"x\") Nof(Sarray(0)) Nof(Sarray()) Nof(Sarray(2))\n", "x x x 0 0 2 \n", nullptr},
+      {"S = Sarray(2 \"abc\" randomize)\nprint Nof(S) Length(S[1])\n", "2 3 \n", nullptr},
+      {"print Sarray(\"one\") Sarray({1,2,3}) Sarray({1.5, 2.})\n", "one 1 2 3 1.5 2. \n", nullptr},
+      {"print Sarray({\"a\",\"b\",\"c\"} reverse)\n", "c b a \n", nullptr},
+      {"print Sarray({\"a b\",\"a b\",\"x1\"} unique)\n", "a_b1 a_b2 x1c \n", nullptr},
+      {"print Sarray({\"abcdef\"} 2 4) Sarray({\"abcdef\"} 4 2) Sarray({\"abc\"} 0 9) Sarray({\"abc\"} 5 6) \"|\"\n",
+       "bcd dcb abc  | \n", nullptr},
+      // MD5 of "abc" as hashlib gives it; 16 is the default width.
+      {"print Sarray({\"abc\"} hash) Sarray({\"abc\"} 16 hash)\n",
+       "900150983cd24fb0d6963f7d28e17f72 900150983cd24fb0d6963f7d28e17f72 \n", nullptr},
+      {"print Sarray({\"abc\"} 8 hash)\n", "", "[1604] wrong arguments in function. Syntax:"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(SarrayTest, DirectoryListing) {
+  const std::string d = dir;
+  const std::string newest = "print Sarray(\"" + d + "/*.txt\" directory simple sort)\n";
+  const std::string full = "S = Sarray(\"" + d + "/b*\" directory)\nprint Nof(S) S[1] == \"" + d + "/b.txt\"\n";
+  const std::string deep = "S = Sarray(\"" + d + "/*.txt\" directory all simple sort)\nprint S\n";
+  const std::string wrong = "print Sarray(\"" + d + "/*\" directory bogus)\n";
+  const Script scripts[] = {
+      {newest.c_str(), "b.txt a.txt \n", nullptr},
+      {full.c_str(), "1 yes \n", nullptr},
+      {deep.c_str(), "b.txt sub/d.txt a.txt \n", nullptr},
+      {wrong.c_str(), "", "[1604] wrong arguments in function. Syntax:"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(SarrayTest, UnreadableDirectoryListsNothing) {
+  setLogical("l_warn", 1);
+  const std::string missing = "print Nof(Sarray(\"" + dir + "/none/*.txt\" directory))\n";
+  const std::string warned = " Warning> cannot read directory '" + dir + "/none'\n";
+  const Script scripts[] = {{missing.c_str(), "0 \n", warned.c_str()}};
+  CHECK_SCRIPTS(scripts);
+}
+
+}  // namespace fsarray_test
