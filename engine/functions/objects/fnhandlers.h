@@ -66,8 +66,8 @@ int fnWarning(S_CMWD* w);
 int fnExistenv(S_CMWD* w);
 // Find: the labelled-point form (engine/functions/objects/find_services.cpp).
 int fnFind(S_CMWD* w);
-// String: the line notations of a selection (engine/functions/text/string_services.cpp).
-int fnString(S_CMWD* w);
+// String (engine/functions/text/fstring.cpp).
+int f_sTRING(S_CMWD* w);
 // Sarray (engine/functions/text/fsarray.cpp).
 int f_sARRAY(S_CMWD* w);
 // Split (engine/functions/text/fsplit.cpp).

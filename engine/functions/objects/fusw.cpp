@@ -190,7 +190,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_sQL,         // 154 Sql
     fnSqrt,        // 155 Sqrt
     later,         // 156 Srmsd
-    fnString,      // 157 String
+    f_sTRING,      // 157 String
     f_sSTRUCTURE,  // 158 Sstructure
     f_sUM,         // 159 Sum
     f_sYMGROUP,    // 160 Symgroup

@@ -10,12 +10,6 @@
 // yet, so no object is shown selected.
 bool isDisplaySelected(const S_OB* object);
 
-// The molecule's formula in Hill order (C, H, then the other elements
-// alphabetically, counts above 1 written after the symbol) from the
-// element texts of its atoms' codes; virtual atoms are left out. A scratch
-// text, or null when the scratch is full.
-char* chemFormula(const S_ML* molecule, int mode, int flags);
-
 // The residue number with its insertion code (engine/objects/build/objnames.h).
 const char* renu(const S_RE* residue);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chem/shell/ligand.h"  // isLigandMol, isLigandObj
+#include "engine/functions/science/chemformula.h"  // chemFormula
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "chem/shell/receptor.h"  // isReceptorObj
@@ -255,7 +256,7 @@ bool selTestMolecule(const S_SELPARSE&, const S_SELITEM& it, S_ML* ml) {
   if (selNameMatch(it, ml->name)) return true;
   if ((it.bits & ML_BACKSLASH) && patternMatch(t + 1, ml->name)) return true;
   if (it.bits & ML_FORMULA) {
-    const char* formula = chemFormula(ml, 3, 0);
+    const char* formula = chemFormula(ml, FORMULA_HEAVY);
     if (formula && patternMatch(t + 1, formula)) return true;
   }
   if ((it.bits & ML_LETTER) && letterKeyword(t[0], ml)) return true;

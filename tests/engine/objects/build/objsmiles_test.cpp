@@ -324,8 +324,7 @@ TEST_F(ObjSmilesTest, StringFunctionForms) {
       {"print String(a_t. smiles)\n", "c1ccccc1 \n", nullptr},
       {"print String(smiles a_t.)\n", "c1ccccc1 \n", nullptr},
       {"print String(a_t. sln) String(sln a_t.)\n", "C[1]:C:C:C:C:C:@1 C[1]:C:C:C:C:C:@1 \n", nullptr},
-      {"print String(a_t. all)\n", "", "[2796] not supported"},
-      {"print String(5)\n", "", "[2796] not supported"},
+      {"print String(a_t. chiral)\n", "", "[1653] wrong arguments."},
   };
   CHECK_SCRIPTS(scripts);
 }
