@@ -3,8 +3,9 @@
 // point at a record with a record of the same chain in front of it. Then
 // searchOneLoop collects candidates for a four-residue loop of a small
 // built peptide, and the first candidates are applied by their offsets
-// (the peptide is rebuilt for every input). Nothing may read past the
-// bytes given.
+// (the peptide is rebuilt for every input). The String function's loop
+// form names the first records and one past them. Nothing may read past
+// the bytes given.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -107,6 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       int R = 0;
       if (!lpdbLocate(data, static_cast<long long>(size), e[i].off, &R)) abort();
     }
+  }
+  // Records 1 to 3 with a first position and a length packed in.
+  for (int record = 1; record <= 3; record++) {
+    const long packed = record | (5L << 16) | (4L << 27);
+    vkbfuzz::runLine(("s_fuzz = String(loop " + std::to_string(packed) + ")\n").c_str());
   }
   while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
   vkbfuzz::runLine("build string \"AVLSKDTIE\" name=\"pep\" mute\n");

@@ -98,6 +98,31 @@ TEST_F(StringTest, SequencesAlignmentsAndChemicals) {
   CHECK_SCRIPTS(scripts);
 }
 
+// Two loop records of chains abcd A and wxyz _ (written as 1), three and
+// two residues of twelve payload bytes; the damaged file ends inside an
+// entry of its only record.
+std::string loopRecord(const std::string& code, int residues) {
+  std::string b("\0\x07", 2);
+  b += code + std::string("\x01\x00", 2);
+  for (int i = 0; i < residues; i++) b += "A " + std::string(12, '\x0a');
+  return b;
+}
+
+TEST_F(StringTest, LoopDatabaseEntries) {
+  file("t.lps", loopRecord("abcdA", 3) + loopRecord("wxyz_", 2));
+  const std::string damaged = loopRecord("abcdA", 3);
+  file("bad.lps", damaged.substr(0, damaged.size() - 5));
+  // Record, first position 5 and length 4 packed in one integer.
+  const Script scripts[] = {
+      {"LIBRARY.lps = Path() + \"t.lps\"\nprint String(loop 537198593) String(loop 537198594)\n",
+       "a_abcd.A/* [5:9] a_wxyz.1/* [5:9] \n", nullptr},
+      {"print \"[\" + String(loop 537198595) + \"]\"\n", "[] \n", nullptr},
+      {"LIBRARY.lps = Path() + \"bad.lps\"\nprint String(loop 537198594)\n", "", "[1876] in CRD in vkread:"},
+      {"LIBRARY.lps = Path() + \"none.lps\"\nprint String(loop 1)\n", "", "[804] loop database (default= LIBRARY.lps="},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 TEST_F(StringTest, AtomSelections) {
   run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
   setLogical("l_showResCodeInSelection", 0);
