@@ -20,6 +20,7 @@
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingText
 #include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/scratch.h"  // bsnew
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
@@ -72,45 +73,74 @@ int wordsResult(S_CMWD* w, const GVector<KivString>& parts) {
 
 // Words at a separator set: a character written twice in the set makes a
 // run of it one separator (a leading run is skipped); one written once
-// separates at each occurrence. Only an empty last word is dropped.
-std::vector<std::string> wordsAtSet(const std::string& text, const std::string& set) {
-  auto separates = [&](char c) { return set.find(c) != std::string::npos; };
-  auto doubled = [&](char c) {
-    size_t first = set.find(c);
-    return first != std::string::npos && set.find(c, first + 1) != std::string::npos;
-  };
-  std::vector<std::string> words;
+// separates at each occurrence. Only an empty last word is dropped. The
+// words are found in one pass as (start, length) pairs, then copied into
+// one scratch block: a text of millions of words costs two walks over it.
+struct WordSpans {
+  std::vector<std::pair<size_t, size_t>> spans;
+  size_t bytes = 0;
+  void add(size_t start, size_t length) {
+    spans.emplace_back(start, length);
+    bytes += length + 1;
+  }
+};
+
+WordSpans wordsAtSet(const char* text, size_t n, const std::string& set) {
+  // 0: no separator, 1: separates at each one, 2: its runs separate once.
+  unsigned char kind[256] = {};
+  for (unsigned char c : set) kind[c] = kind[c] ? 2 : 1;
+  WordSpans w;
   size_t i = 0;
-  const size_t n = text.size();
-  if (n > 0 && doubled(text[0])) {
+  if (n > 0 && kind[static_cast<unsigned char>(text[0])] == 2) {
     const char c = text[0];
     while (i < n && text[i] == c) i++;
   }
   while (i < n) {
     size_t e = i;
-    while (e < n && !separates(text[e])) e++;
-    words.push_back(text.substr(i, e - i));
+    while (e < n && !kind[static_cast<unsigned char>(text[e])]) e++;
+    w.add(i, e - i);
     if (e >= n) break;
     const char c = text[e];
     i = e + 1;
-    if (doubled(c)) {
+    if (kind[static_cast<unsigned char>(c)] == 2) {
       // A run at the very end ends the words.
       while (i < n && text[i] == c) i++;
     } else if (i >= n) {
       // A single separator at the very end leaves an empty last word.
-      words.push_back(std::string());
+      w.add(i, 0);
     }
   }
-  if (!words.empty() && words.back().empty()) words.pop_back();
-  return words;
+  if (!w.spans.empty() && w.spans.back().second == 0) {
+    w.spans.pop_back();
+    w.bytes -= 1;
+  }
+  return w;
+}
+
+int spansResult(S_CMWD* w, const char* text, const WordSpans& words) {
+  const int n = static_cast<int>(words.spans.size());
+  S_VASTAY* r = mkbfstay(n);
+  if (!r) return 0;
+  char* block = bsnew(words.bytes > 0 ? words.bytes : 1);
+  if (!block) return 0;
+  for (int k = 0; k < n; k++) {
+    const auto& s = words.spans[static_cast<size_t>(k)];
+    std::memcpy(block, text + s.first, s.second);
+    block[s.second] = 0;
+    r->pt[k] = block;
+    block += s.second + 1;
+  }
+  w->value = r;
+  return 1;
 }
 
 int splitAtSet(S_CMWD* w, const char* text, const char* set, bool given) {
-  const std::string t = text ? text : "";
+  const char* t = text ? text : "";
+  const size_t n = std::strlen(t);
   if (given && set && !*set) {
-    std::vector<std::string> chars;
-    for (char c : t) chars.push_back(std::string(1, c));
-    return wordsResult(w, chars);
+    WordSpans chars;
+    for (size_t k = 0; k < n; k++) chars.add(k, 1);
+    return spansResult(w, t, chars);
   }
   std::string s;
   if (given) {
@@ -122,7 +152,7 @@ int splitAtSet(S_CMWD* w, const char* text, const char* set, bool given) {
       wrwarn(" Warning> using the Split function without specifying the separator is deprecated. Please, provide the "
              "separator\n");
   }
-  return wordsResult(w, wordsAtSet(t, s));
+  return spansResult(w, t, wordsAtSet(t, n, s));
 }
 
 int splitBySeparator(S_CMWD* w, const char* text, const char* sep, bool regexp) {
