@@ -205,7 +205,6 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
   KivMap<KivString, int> indexTargets;
   int highest = 0;
   const auto place = [&](const KivString& semantic, const KivString& src, int offset) {
-    offsetSources.emplace_back(offset, src);
     if (offset > highest) highest = offset;
     const KivString s = semantic.asUpper();
     if ((s == "VERTEX" || s == "POSITION") && positionSource.isEmpty()) {
@@ -217,7 +216,10 @@ bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
     } else if (s == "TEXCOORD" && texcoordSource.isEmpty()) {
       texcoordSource = src;
       if (kind == DAE_TRIANGLES) indexTargets[src] = T_TEXCOORD;
+    } else {
+      return;  // only the place in the stride
     }
+    offsetSources.emplace_back(offset, src);
   };
   for (int at = text.index("<input", static_cast<int>(el.start) + 1); at >= 0 && static_cast<unsigned long>(at) <= el.end;) {
     int tagEnd = text.index("/>", at);
