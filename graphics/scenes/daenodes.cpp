@@ -40,10 +40,70 @@ DaeGeometryInstance binding(const DaeListener& l, const KivString& text, const X
   return b;
 }
 
+inline bool nameEnds(char c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The end of the node element at start: the "<" of its matching "</node",
+// nested nodes counted except empty ones ("<node .../>"), which close
+// themselves; the ">" of an empty node; its tag end without a match.
+long nodeEnd(const KivString& text, long start) {
+  const char* s = text.c_str();
+  const int n = text.length();
+  const int gt = text.index('>', static_cast<int>(start));
+  if (gt < 0) return n - 1;
+  if (gt > 0 && s[gt - 1] == '/') return gt;
+  long depth = 1;
+  for (int at = text.index("node", gt); at >= 0; at = text.index("node", at + 4)) {
+    if (at + 4 >= n || !nameEnds(s[at + 4])) continue;
+    if (at >= 2 && s[at - 1] == '/' && s[at - 2] == '<') {
+      if (--depth == 0) return at - 2;
+    } else if (at >= 1 && s[at - 1] == '<') {
+      const int close = text.index('>', at);
+      if (close < 0) break;
+      if (s[close - 1] != '/') depth++;
+      at = close - 4 > at ? close - 4 : at;
+    }
+  }
+  return gt;
+}
+
+// The direct children of the element whose tag ends at tagEnd, up to end,
+// with their attributes; nodes measured by nodeEnd.
+GVector<XmlElement> children(const KivString& text, long tagEnd, long end) {
+  GVector<XmlElement> list;
+  const char* s = text.c_str();
+  for (int at = text.index('<', static_cast<int>(tagEnd)); at >= 0 && at < end;) {
+    if (s[at + 1] == '/' || s[at + 1] == '?' || s[at + 1] == '!') {
+      const int skip = s[at + 1] == '!' ? text.index("-->", at) : text.index('>', at);
+      if (skip < 0) break;
+      at = text.index('<', skip);
+      continue;
+    }
+    const int gt = text.index('>', at);
+    if (gt < 0) break;
+    int nameEnd = at + 1;
+    while (nameEnd < gt && !nameEnds(s[nameEnd])) nameEnd++;
+    XmlElement c;
+    c.name = text.mid(at + 1, nameEnd - at - 1);
+    c.start = static_cast<unsigned long>(at);
+    c.tagEnd = static_cast<unsigned long>(gt);
+    if (nameEnd < gt && XmlReader::getAttrMap(text.mid(nameEnd, gt - nameEnd), &c.attributes, nullptr))
+      c.flags |= XmlElement::HasAttributes;
+    const long e = c.name == "node" ? nodeEnd(text, at) : static_cast<long>(XmlReader::getElementEnd(text, c.name, c.start));
+    c.end = static_cast<unsigned long>(e);
+    if (c.tagEnd < c.end) c.flags |= XmlElement::HasContent;
+    list.append(c);
+    at = text.index('<', static_cast<int>(e > at ? e : gt) + 1);
+  }
+  return list;
+}
+
 }  // namespace daenodes
 
 bool DaeListener::nodeParseAll(const KivString& text, long start, long* end, DaeNode& node, int depth) {
-  const long nodeEnd = static_cast<long>(XmlReader::getElementEnd(text, KivString("node"), static_cast<unsigned long>(start)));
+  // Empty nodes close themselves: the end is measured without counting
+  // them, so that a tree with leaf nodes written as "<node/>" keeps its
+  // shape.
+  const long nodeEnd = daenodes::nodeEnd(text, start);
   if (end) *end = nodeEnd;
   const int t = text.index('>', static_cast<int>(start));
   if (t > start + 5) {
@@ -52,8 +112,7 @@ bool DaeListener::nodeParseAll(const KivString& text, long start, long* end, Dae
     const int name = text.index(" name", static_cast<int>(start));
     if (name >= 0 && name < t) node.name = daeScanAttribute(text, name, "name", " />");
   }
-  GVector<XmlElement> children;
-  XmlReader::getChildren(text, static_cast<unsigned long>(start), static_cast<unsigned long>(nodeEnd), &children, true);
+  const GVector<XmlElement> children = daenodes::children(text, t < 0 ? start : t, nodeEnd);
   for (const XmlElement& c : children) {
     DaeNode::TRANSTYPE type = DaeNode::TRANS_MATRIX;
     if (c.name == "matrix" || c.name == "rotate" || c.name == "scale" || c.name == "translate") {

@@ -122,3 +122,21 @@ TEST_F(DaeNodesTest, BindMaterialOrder) {
 }
 
 }  // namespace daenodes_test
+
+namespace daenodes_test {
+
+// Empty nodes written as "<node .../>" close themselves: their parent keeps
+// its later children and the next root stays a root.
+TEST_F(DaeNodesTest, EmptyNodesCloseThemselves) {
+  DaeListener l;
+  ASSERT_TRUE(parse(l, doc("<library_visual_scenes><visual_scene id=\"s\">"
+                           "<node id=\"P\"><node id=\"E\"/><node id=\"F\"><instance_node url=\"#E\"/></node></node>"
+                           "<node id=\"Q\"/></visual_scene></library_visual_scenes>")))
+      << said;
+  ASSERT_EQ(l.nodes.size(), 4);
+  EXPECT_EQ(str(l.nodes[2].id), "P");
+  EXPECT_EQ(values(l.nodes[2].children), (std::vector<int>{0, 1}));
+  EXPECT_EQ(values(l.visualScenes[0].rootNodes), (std::vector<int>{2, 3}));
+}
+
+}  // namespace daenodes_test
