@@ -93,7 +93,9 @@ bool imageFromBytes(const KivString& path, const KivString& bytes, KivImage& ima
   KivImage read;
   if (!imageRead(imageTypeFromName(path), read, bytes) || !grobImagePresent(read)) return false;
   if (read.stringFields.size() <= KivImage::NameSlot) read.stringFields.resize(KivImage::NameSlot + 1);
-  read.stringFields.r(KivImage::NameSlot) = KivDir::fileNameSplit(path, nullptr, nullptr);
+  KivString extension;
+  const KivString base = KivDir::fileNameSplit(path, nullptr, &extension);
+  read.stringFields.r(KivImage::NameSlot) = extension.isNull() ? base : base + extension;
   image = read;
   return true;
 }

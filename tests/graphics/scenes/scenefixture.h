@@ -45,6 +45,7 @@ protected:
     for (char c : s) {
       if (c == '\\' || c == '\'') q += '\\';
       if (c == '\n') q += "\\n";
+      else if (c == '\r') q += "\\r";
       else q += c;
     }
     return q + "'";
