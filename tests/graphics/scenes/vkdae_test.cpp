@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/objects/grob/grobgraph.h"
+#include "engine/shell/interp/cmfile.h"     // CMFI_AUTO_STARTUP
+#include "engine/shell/interp/pagegate.h"
 #include "tests/graphics/scenes/scenefixture.h"
 
 namespace vkdae_test {
@@ -195,6 +197,28 @@ TEST_F(VkDaeTest, MaterialsAndTexturesFromDisk) {
   EXPECT_EQ(str(leaf.name), "textured");
   EXPECT_EQ(leaf.texCoords.size(), 2 * leaf.npoints);
   EXPECT_EQ(str(g->graph->docInfo[1]), "hand");
+}
+
+// Page input: the document it received reads, the texture beside it,
+// which it did not receive, is refused and the material turns grey.
+TEST_F(VkDaeTest, PageInputReadsOnlyReceivedTextures) {
+  put("grey8.png", testshell::readFile(testsource::sourceDir() + "/tests/data/png/grey8.png"));
+  const std::string path = put("q.dae", textured("grey8.png"));
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  pageAddReceivedFile(path.c_str());
+  run(("read grob \"" + path + "\" name=\"gp\"\n").c_str(), CMFI_AUTO_STARTUP);
+  const S_VAGROB* g = grobNamed("gp");
+  ASSERT_NE(g, nullptr) << reported;
+  const GrobMaterial* t = material(g, "textured");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->texture.type, ImageTypeUnknown);
+  EXPECT_EQ(t->diffuse.rgba(), 0xFFA0A0A4u);
+  pageAddReceivedFile((home + "/grey8.png").c_str());
+  run(("delete gp\nread grob \"" + path + "\" name=\"gp\"\n").c_str(), CMFI_AUTO_STARTUP);
+  g = grobNamed("gp");
+  ASSERT_NE(g, nullptr) << reported;
+  EXPECT_EQ(material(g, "textured")->texture.type, ImageTypePng);
+  pageRemovePrivateDir();
 }
 
 std::string model(double longitude, const std::string& extra, const std::string& link) {
