@@ -41,9 +41,13 @@ int numbers(const KivString& text, double* out, int n) {
 void transformMatrix(const KivString& text, int type, WMatrix* m) {
   double v[4] = {0, 0, 0, 0};
   switch (type) {
-    case 1:
-      m->fromPerRowString(text);
+    case 1: {
+      // Commas separate numbers here as in the other transformations.
+      KivString blanks = text;
+      if (blanks.index(',') >= 0) blanks.replace(',', ' ');
+      m->fromPerRowString(blanks);
       break;
+    }
     case 2:
       numbers(text, v, 3);
       m->scale(v[0], v[1], v[2]);

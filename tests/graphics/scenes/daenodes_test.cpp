@@ -140,3 +140,22 @@ TEST_F(DaeNodesTest, EmptyNodesCloseThemselves) {
 }
 
 }  // namespace daenodes_test
+
+namespace daenodes_test {
+
+// Nodes and visual scenes of one id: both are kept, the index maps name
+// the later one.
+TEST_F(DaeNodesTest, DuplicateIds) {
+  DaeListener l;
+  ASSERT_TRUE(parse(l, doc("<library_visual_scenes><visual_scene id=\"s\"><node id=\"a\" name=\"first\"></node>"
+                           "</visual_scene><visual_scene id=\"s\"><node id=\"a\" name=\"second\"></node></visual_scene>"
+                           "</library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene>")))
+      << said;
+  ASSERT_EQ(l.nodes.size(), 2);
+  EXPECT_EQ(l.nodeIndex[KivString("a")], 1);
+  EXPECT_EQ(l.visualScenes.size(), 2);
+  EXPECT_EQ(l.visualSceneIndex[KivString("s")], 1);
+  EXPECT_EQ(values(l.currentScene.rootNodes), (std::vector<int>{1}));
+}
+
+}  // namespace daenodes_test

@@ -71,6 +71,7 @@ TEST_F(DaeSceneTest, TransformationsInDocumentOrder) {
       {"<node><translate>10 0 0</translate><node><scale>2 2 2</scale><instance_geometry url=\"#g\"/></node></node>",
        {12, 0, 0}},
       {"<node><scale>1, 2, 3</scale><instance_geometry url=\"#g\"/></node>", {1, 0, 0}},
+      {"<node><matrix>1,0,0,10, 0,1,0,0, 0,0,1,0, 0,0,0,1</matrix><instance_geometry url=\"#g\"/></node>", {11, 0, 0}},
   };
   for (const Case& c : cases) {
     Doc d;
