@@ -24,7 +24,7 @@ constexpr int kVertices = 500000, kTriangles = 1000000;
 std::string home, document, script, console;
 vkbbench::Samples ours, peer;
 
-// Numbers written with three decimals: about 39 MB in all.
+// Numbers written with three decimals: about 60 MB in all.
 bool writeDocument(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
