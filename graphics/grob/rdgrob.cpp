@@ -2,7 +2,7 @@
 // temporary file, the reader is chosen by option word, exact extension
 // and content kind; the engine's own grob text form (numbered points,
 // triangles and segments) is read here. Also the KMZ choice (doc.kml's
-// first Model link, else the KML text) and the ZIP member extraction.
+// first Model link, else the KML text).
 #include "graphics/grob/rdgrob.h"
 
 #include <fcntl.h>
@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
 
 #include "base/io/kivdir.h"
 #include "base/io/kivzipfindex.h"
@@ -35,7 +34,6 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vardelete.h"     // dtGrob
 #include "engine/shell/vars/vkvars.h"
-#include "engine/util/compressed.h"     // unzipFileAt
 #include "engine/util/httpclient.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"
@@ -43,6 +41,8 @@
 #include "graphics/grob/grobtext.h"          // rdWavefront
 #include "graphics/grob/offfile.h"
 #include "graphics/grob/wavefront.h"         // readGrobWavefront
+#include "graphics/scenes/vkdae.h"          // readGrobColladaDae, readGrobColladaKmz
+#include "graphics/scenes/zipreader.h"      // readFileFromZip
 
 namespace rdgrob {
 
@@ -52,9 +52,7 @@ const char* const kNotGrob = "[3596] Sorry, but the stuff in file  %s  does not 
 
 // The scene readers are not part of this configuration.
 bool readGrobKML(bool, S_VAGROB*, const KivString&) { return notSupported(), false; }
-bool readGrobColladaKmz(bool, S_VAGROB*, const KivString&) { return notSupported(), false; }
 bool readGrob3DXML(bool, S_VAGROB*, const char*) { return notSupported(), false; }
-bool readGrobColladaDae(bool, S_VAGROB*, const char*) { return notSupported(), false; }
 
 // ---- the own grob text form
 
@@ -247,7 +245,7 @@ bool runReader(Reader r, S_VAGROB* g, const char* file, bool fetched) {
     case WAVEFRONT: return readGrobWavefront(0, g, file, fetched);
     case KMZ: return readGrobAnyKMZ(false, g, KivString(file));
     case XML3D: return readGrob3DXML(false, g, file);
-    case DAE: return readGrobColladaDae(false, g, file);
+    case DAE: return readGrobColladaDae(false, g, KivString(file));
     case OWN: break;
   }
   return false;
@@ -274,12 +272,6 @@ int readNamed(const char* name, const char* file, bool off, bool wavefront, bool
 }
 
 // ---- KMZ archives
-
-long long sizeLimitMb() {
-  int type = 0;
-  const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue("maxFileSizeMb", &type));
-  return v && type == WD_INTEGER ? v->value : 2000;
-}
 
 int memberIndex(const KivZipFindex& index, const KivString& name) {
   for (int i = 0; i < index.names.size(); i++)
@@ -310,27 +302,6 @@ KivString firstModelHref(const KivString& kml) {
 }
 
 }  // namespace rdgrob
-
-KivString readFileFromZip(int fd, const KivZipFindex& index, int entry, const char* name) {
-  namespace rg = rdgrob;
-  if (entry < 0 || entry >= index.names.size() || entry >= index.uncompressedSizes.size()) return KivString();
-  const long size = index.uncompressedSizes[entry];
-  const long long limit = rg::sizeLimitMb();
-  if (size < 0 || size / 1000000 > limit || size >= INT_MAX) {
-    wrer("[3644] file '%s' [%d Mb] is larger than the VEK maxFileSizeMb limit [%d Mb]\n"
-         " Error> Hint: increase maxFileSizeMb if you are not afraid to hang or kill your computer",
-         index.names[entry].c_str(), static_cast<int>(size / 1000000), static_cast<int>(limit));
-    return KivString();
-  }
-  // One spare byte: a member that inflates to more than it declares does
-  // not fit; one that inflates to less fails the checksum.
-  std::vector<char> bytes(static_cast<size_t>(size) + 1, 0);
-  if (!unzipFileAt(fd, index.offsets[entry], size, bytes.data(), name)) return KivString();
-  if (entry < index.crcs.size() &&
-      ::crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(size)) != index.crcs[entry])
-    return wrer(" member %s of %s does not inflate to its declared size", index.names[entry].c_str(), name), KivString();
-  return KivString(static_cast<int>(size), bytes.data());
-}
 
 bool readGrobAnyKMZ(bool scratch, S_VAGROB* grob, const KivString& path) {
   namespace rg = rdgrob;
@@ -367,7 +338,7 @@ bool readGrobAnyKMZ(bool scratch, S_VAGROB* grob, const KivString& path) {
   KivString dae = readFileFromZip(fd, index, member, path.c_str());
   close(fd);
   if (dae.isNull()) return false;
-  return rg::readGrobColladaKmz(scratch, grob, path);
+  return readGrobColladaKmz(scratch, grob, path);
 }
 
 int rdGrob(const char* name, const char* file) {

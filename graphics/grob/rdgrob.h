@@ -1,13 +1,11 @@
 // Reading graphics objects: rdGrob behind read grob (the reader chosen by
 // option word, extension and content; the engine's own grob text form
-// read here), the choice between the readers of KMZ archives, and the
-// extraction of one ZIP member into memory.
+// read here) and the choice between the readers of KMZ archives.
 #ifndef VKB_GRAPHICS_GROB_RDGROB_H
 #define VKB_GRAPHICS_GROB_RDGROB_H
 
 struct S_VAGROB;
 class KivString;
-class KivZipFindex;
 
 // Reads the file (null: the command's next string argument, "def"), a
 // local name or an ftp:// or http:// address, into a new graphics-object
@@ -17,10 +15,4 @@ int rdGrob(const char* name, const char* file);
 // The KMZ archive at path into grob: the COLLADA model its doc.kml places,
 // else the KML text. false after a reported failure.
 bool readGrobAnyKMZ(bool scratch, S_VAGROB* grob, const KivString& path);
-// The decompressed bytes of member entry of the archive open read-only
-// as fd; the null string for an entry outside the index, a declared size
-// beyond the file size limit, or bytes that do not inflate to the
-// declared size and checksum. name is the archive in messages.
-KivString readFileFromZip(int fd, const KivZipFindex& index, int entry, const char* name);
-
 #endif

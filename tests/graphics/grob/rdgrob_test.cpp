@@ -1,12 +1,11 @@
 // read grob: the own grob text form (counts, numbering, error lines), the
 // reader chosen by option word and exact extension, the KMZ choice over
-// archives made by python3's zipfile, and member extraction checks.
+// archives made by python3's zipfile.
 #include "graphics/grob/rdgrob.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "base/io/kivzipfindex.h"
 #include "base/values/kivstring.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/util/netserver.h"  // Server
@@ -117,7 +115,7 @@ TEST_F(RdGrobTest, ReaderChoice) {
       {"b.OFF", off, "", "[3594] Sorry, but the stuff in file", false},
       {"c.OFF", off, " off", "loaded from OFF file", true},
       {"d.gro", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "", "loaded from Wavefront", true},
-      {"e.dae", "<COLLADA/>\n", "", "[2796] not supported in this configuration", false},
+      {"e.dae", "<COLLADA/>\n", "", "COLLADA element should have at least one attribute (version)", false},
       {"f.3dxml", "x\n", "", "[2796] not supported in this configuration", false},
   };
   for (const Case& c : cases) {
@@ -162,8 +160,10 @@ TEST_F(RdGrobTest, KmzChoice) {
   } cases[] = {
       {{{"other.kml", "x", "0"}}, " unable to find doc.kml in archive"},
       {{{"doc.kml", "<kml><Placemark/></kml>", "1"}}, "[2796] not supported in this configuration"},
-      {{{"doc.kml", model, "0"}, {"models/m.dae", "<COLLADA/>", "0"}}, "[2796] not supported in this configuration"},
-      {{{"doc.kml", model, "1"}, {"models/m.dae", "<COLLADA/>", "1"}}, "[2796] not supported in this configuration"},
+      {{{"doc.kml", model, "0"}, {"models/m.dae", "<COLLADA/>", "0"}},
+       "COLLADA element should have at least one attribute (version)"},
+      {{{"doc.kml", model, "1"}, {"models/m.dae", "<COLLADA/>", "1"}},
+       "COLLADA element should have at least one attribute (version)"},
       {{{"doc.kml", model, "1"}}, " unable to find a COLLADA file models/m.dae in archive"},
       // The first Model's link, not the last.
       {{{"doc.kml", two, "0"}, {"m.dae", "<COLLADA/>", "0"}}, " unable to find a COLLADA file a.dae in archive"},
@@ -179,34 +179,6 @@ TEST_F(RdGrobTest, KmzChoice) {
   // A file found only through the opener's defaults is not read: a failure.
   run(("read grob \"" + home + "/nothere.kmz\" name=\"g_k\"\n").c_str());
   EXPECT_EQ(grobNamed("g_k"), nullptr);
-}
-
-// Members whose bytes disagree with the declared size or checksum, and
-// entries outside the index, give the null string.
-TEST_F(RdGrobTest, ZipMemberChecks) {
-  const std::string text(5000, 'a');
-  const std::string path = zip("z.zip", {{"s.txt", text, "0"}, {"d.txt", text, "1"}});
-  std::string bytes = testshell::readFile(path);
-  KivZipFindex index;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  ASSERT_TRUE(index.makeIndex(f, nullptr));
-  std::fclose(f);
-  int fd = open(path.c_str(), O_RDONLY);
-  ASSERT_GT(fd, 0);
-  for (int entry : {0, 1}) EXPECT_EQ(std::string(readFileFromZip(fd, index, entry, "z.zip").c_str()), text) << entry;
-  EXPECT_TRUE(readFileFromZip(fd, index, 2, "z.zip").isNull());
-  EXPECT_TRUE(readFileFromZip(fd, index, -1, "z.zip").isNull());
-  for (int entry : {0, 1}) {
-    const long declared = index.uncompressedSizes[entry];
-    for (long size : {declared - 1, declared + 1, 4000000000L}) {
-      index.uncompressedSizes.r(entry) = size;
-      EXPECT_TRUE(readFileFromZip(fd, index, entry, "z.zip").isNull()) << entry << " " << size;
-    }
-    index.uncompressedSizes.r(entry) = declared;
-    index.crcs.r(entry) ^= 1;
-    EXPECT_TRUE(readFileFromZip(fd, index, entry, "z.zip").isNull()) << entry;
-  }
-  close(fd);
 }
 
 // An http:// address is fetched into a private temporary file of

@@ -1,0 +1,290 @@
+// The COLLADA geometry handlers: geometries, meshes, sources and their
+// number arrays, vertices and the primitives. Arrays are kept as places in
+// the document and split in place when the first primitive needs them;
+// index lists are distributed to their inputs by offset.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/shell/interp/messages.h"
+#include "graphics/scenes/daemodel.h"
+
+namespace {
+
+inline bool separator(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+// Calls f(token start, token end) for every part of [s, end) between the
+// separators " \n\t\r".
+template <class F>
+void forEachToken(const char* s, const char* end, F f) {
+  while (s < end) {
+    while (s < end && separator(*s)) s++;
+    if (s >= end) return;
+    const char* w = s;
+    while (s < end && !separator(*s)) s++;
+    f(w, s);
+  }
+}
+
+// A token's leading number as the document's readers take it (0 when it
+// has none). The token is copied when it ends the text's buffer so that
+// the conversion never reads past it.
+double tokenDouble(const char* w, const char* e) {
+  char buffer[64];
+  const size_t n = static_cast<size_t>(e - w);
+  if (n < sizeof buffer) {
+    for (size_t i = 0; i < n; i++) buffer[i] = w[i];
+    buffer[n] = 0;
+    return std::strtod(buffer, nullptr);
+  }
+  return KivString(w, static_cast<int>(n)).toDouble();
+}
+
+// A whole base-10 integer, 0 for anything else (as KivString::toInt).
+int tokenInt(const char* w, const char* e) {
+  char buffer[32];
+  const size_t n = static_cast<size_t>(e - w);
+  if (n >= sizeof buffer) return 0;
+  for (size_t i = 0; i < n; i++) buffer[i] = w[i];
+  buffer[n] = 0;
+  char* stop = nullptr;
+  errno = 0;
+  const long v = std::strtol(buffer, &stop, 10);
+  if (stop != buffer + n || errno == ERANGE || v < INT_MIN || v > INT_MAX) return 0;
+  return static_cast<int>(v);
+}
+
+// The content of the first <p> (or <p ...>) after from: [*start, *end);
+// false when there is none before limit.
+bool findP(const KivString& text, int from, long limit, int* start, int* end) {
+  const int n = text.length();
+  const char* s = text.c_str();
+  for (int at = text.index("<p", from); at >= 0; at = text.index("<p", at + 2)) {
+    if (at >= limit) return false;
+    const char c = at + 2 < n ? s[at + 2] : 0;
+    if (c != '>' && c != '/' && !separator(c)) continue;
+    const int gt = text.index('>', at);
+    if (gt < 0 || s[gt - 1] == '/') return false;
+    const int close = text.index("</p", gt);
+    if (close < 0) return false;
+    *start = gt + 1, *end = close;
+    return true;
+  }
+  return false;
+}
+
+// An attribute of the input tag [tag, tagEnd) only: a value found beyond
+// it belongs to another element.
+KivString inputAttribute(const KivString& text, int tag, int tagEnd, const char* name) {
+  const int at = text.find(KivString(" ") + name, tag);
+  if (at < 0 || at >= tagEnd) return KivString();
+  return daeScanAttribute(text, at, name, " />");
+}
+
+}  // namespace
+
+void DaeListener::clearCurrents() {
+  currentGeometryId = "";
+  currentSourceId = "";
+  arrays.clear();
+  sourceArrays.clear();
+  currentSourceEnd = -1;
+}
+
+bool DaeListener::geometry(XmlNodeEvent const& e) {
+  clearCurrents();
+  const XmlElement& el = e.element;
+  if (!daeHasAttributes(el)) return false;
+  DaeGeometry g;
+  g.id = daeAttribute(el, "id");
+  g.name = daeAttribute(el, "name");
+  geometries[g.id] = g;
+  currentGeometryId = g.id;
+  return true;
+}
+
+bool DaeListener::mesh(XmlNodeEvent const&) {
+  DaeGeometry& g = geometries[currentGeometryId];
+  if (g.id.isNull()) g.id = currentGeometryId;
+  g.isMesh = 1;
+  DaeMesh m;
+  m.id = currentGeometryId;
+  meshes[currentGeometryId] = m;
+  return true;
+}
+
+bool DaeListener::source(XmlNodeEvent const& e) {
+  const XmlElement& el = e.element;
+  if (!daeHasAttributes(el)) return false;
+  currentSourceId = daeAttribute(el, "id");
+  currentSourceEnd = static_cast<long>(el.end);
+  return true;
+}
+
+bool DaeListener::array(XmlNodeEvent const& e) {
+  const XmlElement& el = e.element;
+  if (!daeHasAttributes(el)) return false;
+  const KivString id = daeAttribute(el, "id");
+  const KivString& text = e.reader->text();
+  // The content as getNodeContent finds it: after the first ">" from the
+  // start, up to the element's own closing tag.
+  ArrayText place;
+  const int gt = text.index('>', static_cast<int>(el.start));
+  const int close = gt < 0 ? -1 : text.index((KivString("</") + el.name).c_str(), gt);
+  if (gt >= 0 && close >= 0) place.start = gt + 1, place.end = close;
+  arrays[id] = place;
+  sourceArrays[currentSourceId] = id;
+  if (currentSourceEnd != -1) daeMoveTo(e, static_cast<unsigned long>(currentSourceEnd));
+  return true;
+}
+
+bool DaeListener::vertices(XmlNodeEvent const& e) {
+  const XmlElement& el = e.element;
+  if (!daeHasAttributes(el)) return false;
+  const KivString id = daeAttribute(el, "id");
+  const KivString& text = e.reader->text();
+  GVector<InputElem>& inputs = vertexInputs[id];
+  int at = text.index("<input", static_cast<int>(el.start));
+  while (at >= 0 && static_cast<unsigned long>(at) < el.end && static_cast<unsigned long>(at) > el.tagEnd) {
+    const int gt = text.index('>', at);
+    if (gt < 0) break;
+    InputElem in;
+    in.semantic = inputAttribute(text, at, gt, "semantic");
+    in.source = inputAttribute(text, at, gt, "source");
+    inputs.append(in);
+    at = text.index("<input", gt);
+  }
+  daeMoveTo(e, el.end);
+  return true;
+}
+
+namespace {
+
+enum Target { T_NONE = 0, T_POSITION = 1, T_NORMAL = 2, T_TEXCOORD = 3 };
+
+// The numbers of an array into out, each converted once.
+void fillNumbers(const KivString& text, const DaeListener::ArrayText& place, NumVector<float>& out) {
+  if (place.end <= place.start || place.end > text.length()) return;
+  const char* s = text.c_str();
+  forEachToken(s + place.start, s + place.end,
+               [&](const char* w, const char* t) { out.append(static_cast<float>(tokenDouble(w, t))); });
+}
+
+}  // namespace
+
+bool DaeListener::primitive(XmlNodeEvent const& e, DAE_PRIMITIVE kind) {
+  const XmlElement& el = e.element;
+  if (!daeHasAttributes(el)) return false;
+  const char* unhandled = kind == DAE_POLYGONS     ? " Info> Unhandled primitive: polygons. Skipped\n"
+                          : kind == DAE_POLYLIST   ? " Info> Unhandled primitive: polylist. Skipped.\n"
+                          : kind == DAE_LINESTRIPS ? " Info> Unhandled primitive: linestrips. Skipped\n"
+                          : kind == DAE_TRIFANS    ? " Info> Unhandled primitive: trifans. Skipped\n"
+                          : kind == DAE_TRISTRIPS  ? " Info> Unhandled primitive: tristrips. Skipped\n"
+                                                   : nullptr;
+  if (unhandled) {
+    daeInfo("%s", unhandled);
+    daeMoveTo(e, el.end);
+    return true;
+  }
+  DaeMesh& mesh = meshes[currentGeometryId];
+  if (mesh.id.isNull()) mesh.id = currentGeometryId;
+  if (kind == DAE_TRIANGLES) {
+    DaeTriangles set;
+    set.material = daeAttribute(el, "material");
+    mesh.triangleSets.append(set);
+    mesh.triangleSetIndex[set.material] = mesh.triangleSets.size() - 1;
+  }
+  const KivString& text = e.reader->text();
+  // Inputs: per offset the source ids read there; per source id the list
+  // that receives its indices (the last input naming it decides). A second
+  // input of a semantic already seen (a second set of texture
+  // coordinates) keeps only its place: one index list serves one set.
+  KivString positionSource = "", normalSource = "", texcoordSource = "";
+  std::vector<std::pair<int, KivString>> offsetSources;
+  KivMap<KivString, int> indexTargets;
+  int highest = 0;
+  const auto place = [&](const KivString& semantic, const KivString& src, int offset) {
+    if (offset > highest) highest = offset;
+    const KivString s = semantic.asUpper();
+    if ((s == "VERTEX" || s == "POSITION") && positionSource.isEmpty()) {
+      positionSource = src;
+      indexTargets[src] = T_POSITION;
+    } else if (s == "NORMAL" && normalSource.isEmpty()) {
+      normalSource = src;
+      if (kind == DAE_TRIANGLES) indexTargets[src] = T_NORMAL;
+    } else if (s == "TEXCOORD" && texcoordSource.isEmpty()) {
+      texcoordSource = src;
+      if (kind == DAE_TRIANGLES) indexTargets[src] = T_TEXCOORD;
+    } else {
+      return;  // only the place in the stride
+    }
+    offsetSources.emplace_back(offset, src);
+  };
+  for (int at = text.index("<input", static_cast<int>(el.start) + 1); at >= 0 && static_cast<unsigned long>(at) <= el.end;) {
+    int tagEnd = text.index("/>", at);
+    if (tagEnd < 0) break;
+    const int gt = text.index('>', at);
+    const int limit = gt >= 0 && gt < tagEnd ? gt : tagEnd;
+    const KivString semantic = inputAttribute(text, at, limit, "semantic");
+    const KivString src = inputAttribute(text, at, limit, "source");
+    const int offset = inputAttribute(text, at, limit, "offset").toInt();
+    auto vertices = vertexInputs.find(src);
+    if (vertices != vertexInputs.end()) {
+      for (const InputElem& in : *vertices) place(in.semantic, in.source, offset);
+    } else {
+      place(semantic, src, offset);
+    }
+    at = text.index("<input", limit);
+  }
+  // Numbers into the mesh: the first primitive naming a source of a kind
+  // fills that kind.
+  const auto fill = [&](const KivString& src, NumVector<float>& out) {
+    if (src.isEmpty() || !out.isEmpty()) return;
+    auto array = sourceArrays.find(src);
+    if (array == sourceArrays.end()) return;
+    auto numbers = arrays.find(*array);
+    if (numbers != arrays.end()) fillNumbers(text, *numbers, out);
+  };
+  fill(positionSource, mesh.positions);
+  fill(normalSource, mesh.normals);
+  fill(texcoordSource, mesh.texcoords);
+  // Per offset the targets of its sources, in the order they were read.
+  const long long stride = static_cast<long long>(highest) + 1;
+  std::vector<std::pair<int, int>> offsetTargets;  // offset, target
+  for (const auto& os : offsetSources) {
+    auto t = indexTargets.find(os.second);
+    if (t != indexTargets.end() && os.first >= 0) offsetTargets.emplace_back(os.first, *t);
+  }
+  int pStart = 0, pEnd = 0;
+  if (!offsetTargets.empty() && findP(text, static_cast<int>(el.start), static_cast<long>(el.end), &pStart, &pEnd)) {
+    std::vector<int> lists[4];
+    const char* s = text.c_str();
+    long long k = 0;
+    forEachToken(s + pStart, s + pEnd, [&](const char* w, const char* t) {
+      const int offset = static_cast<int>(k++ % stride);
+      bool read = false;
+      int value = 0;
+      for (const auto& ot : offsetTargets) {
+        if (ot.first != offset) continue;
+        if (!read) value = tokenInt(w, t), read = true;
+        lists[ot.second].push_back(value);
+      }
+    });
+    const auto store = [](const std::vector<int>& from, NumVector<int>& to) {
+      if (from.empty()) return;
+      to.reserve(to.size() + static_cast<int>(from.size()));
+      for (int v : from) to.append(v);
+    };
+    if (kind == DAE_TRIANGLES) {
+      DaeTriangles& set = mesh.triangleSets.refLast();
+      store(lists[T_POSITION], set.positionIndices);
+      store(lists[T_NORMAL], set.normalIndices);
+      store(lists[T_TEXCOORD], set.texcoordIndices);
+    } else {
+      store(lists[T_POSITION], mesh.lineIndices);
+    }
+  }
+  daeMoveTo(e, el.end);
+  return true;
+}
