@@ -50,7 +50,7 @@ URefPointer<Kernel> Kernel::createFromString(const KivString& text) {
 
 KivString Kernel::asString(const KivString& separator) const {
   KivStringVector words(1, KivString(KernelTypeName[kernelType >= 0 && kernelType <= 5 ? kernelType : 0]));
-  words += parameters();
+  words.append(parameters());
   return words.join(KivString(""), separator, KivString(""));
 }
 
