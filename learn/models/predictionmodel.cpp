@@ -35,10 +35,17 @@ namespace {
 
 // The word up to the delimiter (at most 99 bytes), the delimiter consumed.
 bool word(UIStream* in, char delim, char* buf) {
-  buf[0] = 0;
-  if (!in->get(buf, 100, delim)) return false;
-  int c = in->get();
-  return c == static_cast<unsigned char>(delim);
+  for (int n = 0; n < 100; ++n) {
+    int c = in->get();
+    if (c < 0) return false;
+    if (c == static_cast<unsigned char>(delim)) {
+      buf[n] = 0;
+      return true;
+    }
+    if (n == 99) return false;
+    buf[n] = static_cast<char>(c);
+  }
+  return false;
 }
 
 }  // namespace

@@ -39,9 +39,11 @@ bool skipTo(UIStream* in, char c) {
 
 bool readKernel(UIStream* in, URefPointer<Kernel>& k) {
   if (!skipTo(in, '|')) return false;
-  KivString text;
-  in->get(text, '}');
-  if (!skipTo(in, '}')) return false;
+  KivString text("");
+  for (int c = in->get(); c != '}'; c = in->get()) {
+    if (c < 0 || text.length() > 1000) return false;
+    text.append(static_cast<char>(c));
+  }
   k = Kernel::createFromString(text);
   return k.get() != nullptr;
 }
