@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <vector>
 
+#include "base/values/kivbitset.h"
 #include "learn/data/setsplit.h"
 #include "learn/models/svmmachines.h"
 #include "learn/models/svmmodels.h"
