@@ -53,8 +53,13 @@ bool readCount(UIStream* in, int& n) {
   return skipTo(in, '}');
 }
 
+// The vector-set text reader sizes its set from the count before reading;
+// a text cannot say how much it holds, so the count is capped instead
+// (a million support vectors is far more text than any model file holds).
+const int kMaxTextVectors = 1 << 20;
+
 bool readVectors(UIStream* in, VectorSet::PatternType kind, int n, URefPointer<VectorSet>& sv) {
-  if (n <= 0) return false;
+  if (n <= 0 || n > kMaxTextVectors) return false;
   sv = VectorSet::create(in, kind, n);
   if (!sv) return false;
   return skipTo(in, '}');
