@@ -5,6 +5,7 @@
 // and linear weights.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
