@@ -376,7 +376,11 @@ bool SVMMModel::initFrom(UIStream* in, VectorSet::PatternType kind) {
         }
         break;
       }
-      case 'b': ok = haveM && skipTo(in, '|') && readDense(in, pairBiases) && skipTo(in, '}'); break;
+      case 'b':
+        ok = haveM && skipTo(in, '|') && readDense(in, pairBiases) && skipTo(in, '}');
+        // The text has no null vector: absent biases are written "()".
+        if (ok && pairBiases.isEmpty()) pairBiases = NumVector<double>();
+        break;
       case 'c':
         ok = haveM;
         pairCoefficients = GVector<NumVector<double> >(0);

@@ -277,6 +277,10 @@ TEST(SVMModels, MultiClassVotesAndRecords) {
   std::string empty = binary(*threeClass(NumVector<double>(0)));
   EXPECT_EQ(static_cast<unsigned char>(empty[at]), 0x80);
   EXPECT_FALSE(fromBinary(empty)) << "an empty pair-bias vector for three pairs";
+  // In text both are "()", which reads as no biases.
+  URefPointer<PredictionModel> nt = PredictionModel::createModel(KivString(text(*threeClass(NumVector<double>())).c_str()));
+  ASSERT_TRUE(nt);
+  EXPECT_TRUE(static_cast<SVMMModel*>(nt.get())->pairBiases.isNull());
 }
 
 TEST(SVMModels, CraftedMultiClassRecords) {
