@@ -103,6 +103,13 @@ void SVMachine::initAlphaData() {
 
 URefPointer<PredictionModel> SVMachine::learnI(const URefPointer<PredictionData>& d, bool complete) {
   clock_t start = clock();
+  if (!d) return URefPointer<PredictionModel>();
+  // Without its own preparation a run needs the cache of the record, or of
+  // the parent of a subset record: rows of another set would not fit.
+  if (!complete) {
+    int items = d->parent ? d->parent->size : d->size;
+    if (!cache || cache->size != items) return URefPointer<PredictionModel>();
+  }
   startIterationWithData(d.get());
   if (!initSVM()) return URefPointer<PredictionModel>();
   if (complete) preSVM();

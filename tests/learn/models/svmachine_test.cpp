@@ -208,6 +208,13 @@ TEST(SVMachine, WrongLabelKindsAreRefused) {
   URefPointer<PredictionData> sub(new PredictionData(c.get(), s));
   EXPECT_FALSE(cm.bareLearn(sub, false));
   EXPECT_TRUE(cm.bareLearn(sub, true));
+  // Nor with the cache of another set.
+  URefPointer<PredictionData> other = record(grid(3, 2), classes({1, -1, 1}));
+  ASSERT_TRUE(cm.prepareLearn(other.get()));
+  EXPECT_FALSE(cm.bareLearn(sub, false));
+  EXPECT_FALSE(cm.bareLearn(c, false));
+  EXPECT_TRUE(cm.bareLearn(other, false));
+  cm.finishedLearn(other.get());
 }
 
 TEST(SVMachine, FoldsDoNotDependOnOrderOrCache) {
