@@ -1,0 +1,161 @@
+// Fuzz harness of the model records: the bytes go through the model
+// record reader, the label-set record reader and the kernel record reader,
+// and as text through the model text reader. A model that reads predicts
+// a copy of its own support vectors (a compatible set) into a label set of
+// its kind, and refuses a dense set of another dimension; a label set that
+// reads computes and writes its statistics; a kernel that reads evaluates
+// a small set and writes a record that reads back. Seeds are records of
+// every kind written by our own writers (the multi-class model hand-built).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "base/io/ubinstream.h"
+#include "base/io/ustream.h"
+#include "base/values/kivstring.h"
+#include "base/values/kivvariant.h"
+#include "fuzz/fuzzseeds.h"
+#include "learn/data/vectorset.h"
+#include "learn/models/kernel.h"
+#include "learn/models/labelset.h"
+#include "learn/models/svmmodels.h"
+
+namespace {
+
+using namespace SVM;
+
+URefPointer<VectorSet> dense(const char* text, int n) {
+  UIStrStream in(text);
+  return VectorSet::create(&in, VectorSet::RVector, n);
+}
+
+URefPointer<LabelSet> labelsFor(LabelSet::Type t, int n) {
+  switch (t) {
+    case LabelSet::Classifier: return new ClassifierLabelSet(n);
+    case LabelSet::MultiClassifier: return new MultiClassLabelSet(n);
+    case LabelSet::Regression: return new RegressionLabelSet(n);
+    default: return new LabelSet(LabelSet::Unknown, n);
+  }
+}
+
+const VectorSet* supportOf(const PredictionModel* m) {
+  if (const SVMPredictionModel* s = dynamic_cast<const SVMPredictionModel*>(m)) return s->supportVectors.get();
+  if (const SVMMModel* s = dynamic_cast<const SVMMModel*>(m)) return s->supportVectors.get();
+  return nullptr;
+}
+
+void exercise(PredictionModel* m) {
+  const VectorSet* sv = supportOf(m);
+  if (sv && sv->nofVectors <= 64) {
+    URefPointer<VectorSet> q(sv->makeCopy());
+    if (q) {
+      URefPointer<LabelSet> l = labelsFor(m->labelType(), q->nofVectors);
+      m->predict(q, l);
+      l->calcStatistics();
+    }
+    m->linearWeights();
+  }
+  URefPointer<VectorSet> other = dense("|(1 2 3 4 5 6 7 8 9 10 11 )\n|(1 )\n", 2);
+  URefPointer<LabelSet> l = labelsFor(m->labelType(), 2);
+  m->predict(other, l);
+  UOStrStream text;
+  m->write(&text);
+  OBinStream out;
+  m->writeBinary(&out);
+}
+
+std::string bytes(const OBinStream& out) { return std::string(out.c_str(), static_cast<size_t>(out.length())); }
+
+NumVector<double> reals(std::initializer_list<double> v) {
+  NumVector<double> r(static_cast<int>(v.size()));
+  int k = 0;
+  for (double x : v) r.r(k++) = x;
+  return r;
+}
+
+}  // namespace
+
+VKB_FUZZ_SEEDS(out) {
+  const char* kernels[] = {"dot", "polynomial 3 1", "radial 0.5", "radial", "sigmoid 2 0.5", "tanimoto"};
+  for (int k = 0; k < 6; ++k) {
+    OBinStream b;
+    Kernel::createFromString(KivString(kernels[k]))->writeBinary(&b);
+    out.add(std::string("kernel") + char('0' + k), bytes(b));
+  }
+  URefPointer<VectorSet> sv = dense("|(0 0 )\n|(1 0 )\n|(0 1 )\n", 3);
+  SVMCModel c(KernelClassifier, 2, Kernel::createFromString(KivString("radial 0.5")), 0.25, sv, reals({1, -1, 0.5}));
+  SVMRModel r(KernelRegression, 2, Kernel::createFromString(KivString("dot")), -1, sv, reals({0.5, 2, -1}));
+  GVector<NumVector<double> > pc(0);
+  pc.append(reals({1}));
+  pc.append(reals({-1, 0}));
+  pc.append(reals({0, 0, 1}));
+  GVector<NumVector<int> > pi(0);
+  pi.append(NumVector<int>(1, 0));
+  pi.append(NumVector<int>());
+  pi.append(NumVector<int>(0));
+  SVMMModel mc(Kernel::createFromString(KivString("polynomial 2 1")), sv, 3, reals({0, 0.5, -0.5}), pc, pi);
+  SVMMModel mnull(Kernel::createFromString(KivString("dot")), sv, 3, NumVector<double>(), pc, pi);
+  const PredictionModel* models[] = {&c, &r, &mc, &mnull};
+  const char* names[] = {"classifier", "regression", "multiclass", "multiclass-null"};
+  for (int k = 0; k < 4; ++k) {
+    OBinStream b;
+    models[k]->writeBinary(&b);
+    out.add(std::string("model-") + names[k], bytes(b));
+    UOStrStream t;
+    models[k]->write(&t);
+    out.add(std::string("text-") + names[k], std::string(t.str().c_str(), static_cast<size_t>(t.str().length())));
+  }
+  ClassifierLabelSet ls(3);
+  ls.observed = NumVector<int>(3, 1);
+  ls.observed.r(1) = -1;
+  ls.setDecisionValues(reals({0.5, -2, 1}), 0);
+  ls.setWeights(reals({1, 2, 0.5}));
+  OBinStream lb;
+  ls.writeBinary(&lb);
+  out.add("labels", bytes(lb));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* p = reinterpret_cast<const char*>(data);
+  int64_t n = static_cast<int64_t>(size);
+  {
+    IBinStream in(p, n);
+    VectorSet::PatternType kind = VectorSet::Unknown;
+    URefPointer<PredictionModel> m = PredictionModel::createFromBinary(&in, &kind);
+    if (m && in.position() > n) __builtin_trap();
+    if (m) exercise(m);
+  }
+  {
+    IBinStream in(p, n);
+    URefPointer<LabelSet> l = LabelSet::createFromBinary(&in);
+    if (l && in.position() > n) __builtin_trap();
+    if (l) {
+      l->calcStatistics();
+      l->asString();
+      l->getStatsVector();
+      OBinStream out;
+      l->writeBinary(&out);
+    }
+  }
+  {
+    IBinStream in(p, n);
+    URefPointer<Kernel> k = Kernel::createFromBinary(&in);
+    if (k && in.position() > n) __builtin_trap();
+    if (k) {
+      URefPointer<VectorSet> s = dense("|(1 2 )\n|(0 -1 )\n", 2);
+      s->calculateNormSquares(k->needsNormSquares());
+      k->kProduct(s, 0, 1);
+      k->kProduct(s, 1, s, 0);
+      OBinStream out;
+      if (!k->writeBinary(&out)) __builtin_trap();
+      IBinStream back(out.c_str(), out.length());
+      if (!Kernel::createFromBinary(&back)) __builtin_trap();
+    }
+  }
+  {
+    KivString text(std::string(p, size).c_str());
+    URefPointer<PredictionModel> m = PredictionModel::createModel(text);
+    if (m) exercise(m);
+  }
+  return 0;
+}
