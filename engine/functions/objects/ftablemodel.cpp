@@ -23,6 +23,7 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/pairdist.h"
 #include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/gfstate.h"  // nofColors
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -52,8 +53,10 @@ T field(const unsigned char* record, size_t at) {
 
 // The colour of a pair as a name or hexadecimal text.
 KivString colorName(int index) {
-  const S_KRCD* k = fukrna(index);
-  if (!k) return KivString("");
+  // Without a loaded palette every colour is opaque white.
+  static const S_KRCD white = {"white", 1, 1, 1, 1};
+  const S_KRCD* k = nofColors() > 0 ? fukrna(index) : &white;
+  if (!k) k = &white;
   auto byte = [](float c) { return static_cast<unsigned int>(std::floor(c * 255 + 0.5)) & 0xff; };
   unsigned int packed = byte(k->a) << 24 | byte(k->r) << 16 | byte(k->g) << 8 | byte(k->b);
   if (packed == KivColor::Unknown) packed = 0;
