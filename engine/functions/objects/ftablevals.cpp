@@ -106,7 +106,7 @@ int tableOfParray(S_CMWD* w, const S_VAPTAY* items, const char* name) {
   std::snprintf(column->name, sizeof column->name, ".%s", own.c_str());
   t->tb[0] = column;
   t->tbty[0] = WD_PARRAYCONST;
-  for (int i = 0; i < n && t->ms; ++i) t->ms[i] = 0;
+  // The row words stay 1: with 0 the table would stand for none of its rows.
   return tableResult(w, t);
 }
 

@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
 #include "engine/objects/model/pairdist.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/util/vkalloc.h"
 #include "tables/shell/parray.h"
 #include "tables/shell/pitem.h"
 #include "tests/engine/testscript.h"
@@ -133,6 +136,30 @@ TEST_F(TableFunctionTest, CollectionsAndColumns) {
   CHECK_SCRIPTS(scripts);
 }
 
+// A variant array of {a: 1}, {b: "s", a: 2} and the number 3: a row per
+// item, a column per key typed by its first value.
+TEST_F(TableFunctionTest, VariantArray) {
+  KivVariantMap first, second;
+  first[KivString("a")] = KivVariant(1);
+  second[KivString("b")] = KivVariant(KivString("s"));
+  second[KivString("a")] = KivVariant(2);
+  const unsigned int index = makeShellParray1(new KivVariant(first), PT_VARIANT, KivString("v"), 0);
+  ASSERT_NE(index, static_cast<unsigned int>(-1));
+  S_VAPTAY* v = &sh->vaptay[index];
+  free(v->pt);
+  v->pt = NNEW0(void*, 3);
+  ASSERT_NE(v->pt, nullptr);
+  v->pt[0] = new KivVariant(first);
+  v->pt[1] = new KivVariant(second);
+  v->pt[2] = new KivVariant(3);
+  v->size = 3;
+  const Script scripts[] = {
+      {"t = Table(v)\nprint Name(t) Nof(t)\nprint t.a\nprint Type(t.a) Type(t.b) Length(t.b[1]) t.b[2]\n",
+       "a b 3 \n1 2 0 \niarray sarray 0 s \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 TEST_F(TableFunctionTest, SequencesAndAlignments) {
   testshell::writeFile(home + "/s1.fa", ">s1\nACCA\n");
   run("read sequence \"s1.fa\"\n");
@@ -200,6 +227,8 @@ TEST_F(TableFunctionTest, MeasuredAtomPairs) {
        "atom1 atom2 dist color label doubleClick \n6.5933\n<point> here \na_1ubi.a/^M1/ca \n"
        "as_graph= %atom1 | %atom2 \ndisplay as_graph xstick \n",
        nullptr},
+      // Any parray is one column of copies of its items.
+      {"t = Table(dp)\nprint Name(t) Nof(t)\nt = Table(dp \"sets\")\nprint Name(t)\n", "p 1 \nsets \n", nullptr},
       // An empty pair array takes no form.
       {"t = Table(Parray(pairdist) distance)\n", "", "wrong arguments"},
   };
