@@ -5,8 +5,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -73,6 +79,31 @@ TEST_F(NamexFunctionTest, ObjectFiles) {
       {"S = Namex(\"none.ob\")\n", "", "[1535] cannot find/open file none.ob"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// Files of records from the object writer: the comments come back in order.
+TEST_F(NamexFunctionTest, FilesOfTheObjectWriter) {
+  const std::string files[] = {"/tests/data/pdb/1ubi.pdb", "/tests/engine/functions/objects/twochains.pdb"};
+  std::string bytes;
+  std::vector<std::string> comments;
+  for (const std::string& f : files) {
+    run(("read pdb \"" + source + f + "\"\n").c_str());
+    ASSERT_EQ(reported, "");
+  }
+  int k = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next, ++k) {
+    free(ob->remark);
+    ob->remark = strdup(("comment " + std::to_string(k)).c_str());
+    comments.push_back(ob->remark);
+    OBinStream os;
+    ASSERT_TRUE(VekMolob::writeBinary(&os, ob, 0, 1, 0, nullptr));
+    bytes.append(os.c_str(), static_cast<size_t>(os.length()));
+  }
+  ASSERT_EQ(k, 2);
+  put("two.ob", bytes);
+  run("S = Namex(\"two.ob\")\nprint S\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, comments[0] + " " + comments[1] + " \n");
 }
 
 TEST_F(NamexFunctionTest, ObjectsAndSequences) {
