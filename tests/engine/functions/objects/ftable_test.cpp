@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/values/kivvariant.h"
 #include "base/values/kivvariantvector.h"
+#include "engine/objects/model/confstack.h"
 #include "engine/objects/model/pairdist.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/delparts.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "tables/shell/parray.h"
@@ -201,6 +205,37 @@ TEST_F(TableFunctionTest, ResidueLibraryLoopFileAndStack) {
       {"t = Table(stack)\n", "", "[1681] stack is empty"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// A stack of three conformations of two atoms made by hand, no object:
+// a row per conformation from the records, the action headers.
+TEST_F(TableFunctionTest, ConformationStack) {
+  S_AK* stack = sh->ak;
+  ASSERT_NE(stack, nullptr);
+  dtStack(stack);
+  stack->nAtoms = 2;
+  stack->flags = 0;
+  stack->blocks = confStride(2, 0);
+  stack->count = 3;
+  stack->data = std::calloc(static_cast<size_t>(stack->count) * stack->blocks * CF_BLOCK, 1);
+  ASSERT_NE(stack->data, nullptr);
+  for (int i = 0; i < 3; i++) {
+    S_CF h{};
+    h.counter1 = static_cast<int16_t>(10 + i);
+    h.counter2 = static_cast<int16_t>(20 + i);
+    h.energy = -1.5 - i;
+    h.further = 0.25 * i;
+    std::memcpy(static_cast<char*>(stack->data) + static_cast<size_t>(i) * stack->blocks * CF_BLOCK, &h, sizeof h);
+  }
+  const Script scripts[] = {
+      {"t = Table(stack)\nprint Name(t)\nprint t.i t.ener t.rmsd t.naft t.nvis\nprint t.plot\n",
+       "i ener rmsd naft nvis cursor deleteAction doubleClick plot \n1 2 3 -1.5 -2.5 -3.5 0. 0.25 0.5 10 11 12 20 21 "
+       "22 \nx=ener;y=nvis;color=naft;size=5;;title=Best Conformations \n",
+       nullptr},
+      {"t = Table(stack)\nprint t.deleteAction\n", "delete conf Sort( %@.i [ %# ]) \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  dtStack(stack);
 }
 
 // A distance set of two pairs over ubiquitin: the C-alpha atoms of
