@@ -12,6 +12,7 @@
 #include "base/io/ubinstream.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmfile.h"
 #include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
@@ -79,6 +80,9 @@ TEST_F(NamexFunctionTest, ObjectFiles) {
       {"S = Namex(\"none.ob\")\n", "", "[1535] cannot find/open file none.ob"},
   };
   CHECK_SCRIPTS(scripts);
+  // Page input reads no file outside the viewer's own.
+  run("S = Namex(\"three.ob\")\n", CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[1535] cannot find/open file three.ob"), std::string::npos) << reported;
 }
 
 // Files of records from the object writer: the comments come back in order.

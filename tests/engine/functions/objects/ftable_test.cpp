@@ -207,6 +207,21 @@ TEST_F(TableFunctionTest, ResidueLibraryLoopFileAndStack) {
   CHECK_SCRIPTS(scripts);
 }
 
+// The backbone torsions of a built dipeptide: a row per marked variable
+// in chain order, angles in degrees.
+TEST_F(TableFunctionTest, SelectedVariables) {
+  run("build string se \"AG\"\n");
+  const Script scripts[] = {
+      {"t = Table(v_//phi,psi)\nprint Name(t) Nof(t)\nprint t.Name t.Type\nprint t.Value[1]\n",
+       "Name Value Type Selection doubleClick 4 \nphi psi phi psi T T T T \n180. \n", nullptr},
+      {"t = Table(v_//phi)\nprint t.doubleClick\n",
+       "s_out = \"V_\" +  %@.Selection[%#]\ndisplay variable label $s_out\nas_graph = Atom( $s_out full)\ncenter "
+       "as_graph \n",
+       nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 // A stack of three conformations of two atoms made by hand, no object:
 // a row per conformation from the records, the action headers.
 TEST_F(TableFunctionTest, ConformationStack) {
