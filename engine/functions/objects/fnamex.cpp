@@ -196,7 +196,11 @@ int fileComments(S_CMWD* w, const char* name) {
     if (!f.byte(&version) || !f.number(&length) || !f.bytes(&count, 1) || count < 0 || !f.skip(count) ||
         !f.byte(&skipped) || !f.number(&field) || !f.number(&remark))
       return wrongArguments();
-    if (static_cast<long long>(length) < kCommentHead + count + static_cast<long long>(remark)) return wrongArguments();
+    // The comment must lie inside its record and inside the file before
+    // room is made for it.
+    if (static_cast<long long>(length) < kCommentHead + count + static_cast<long long>(remark) ||
+        static_cast<long long>(remark) > f.left())
+      return wrongArguments();
     std::string comment(remark, '\0');
     if (!f.bytes(&comment[0], remark)) return wrongArguments();
     if (settingOn("l_bug")) wrou("oble=%d remarkLen=%d %s\n", static_cast<int>(length), static_cast<int>(remark), comment.c_str());

@@ -35,11 +35,13 @@ std::string bigEndian(uint32_t v) {
 }
 
 // One object record: magic, version, length, a counted field, a byte, a
-// field, the comment and some body; length overrides the true length.
-std::string record(const std::string& comment, char version = '5', long long length = -1) {
+// field, the comment and some body; length and remark override the true
+// lengths of the record and of its comment.
+std::string record(const std::string& comment, char version = '5', long long length = -1, long long remark = -1) {
   const std::string counted("ab", 2), body(7, 'x');
+  const uint32_t r = static_cast<uint32_t>(remark >= 0 ? remark : static_cast<long long>(comment.size()));
   std::string after = std::string(1, static_cast<char>(counted.size())) + counted + std::string(1, '\0') +
-                      bigEndian(3) + bigEndian(static_cast<uint32_t>(comment.size())) + comment + body;
+                      bigEndian(3) + bigEndian(r) + comment + body;
   const uint32_t l = length >= 0 ? static_cast<uint32_t>(length) : static_cast<uint32_t>(9 + after.size());
   return bigEndian(77899) + std::string(1, version) + bigEndian(l) + after;
 }
@@ -65,6 +67,7 @@ TEST_F(NamexFunctionTest, ObjectFiles) {
   put("zero.ob", record("a") + record("b", '5', 0));
   put("short.ob", record("a", '5', 20));
   put("cut.ob", record("a") + record("b").substr(0, 12));
+  put("longcomment.ob", record("a") + record("b", '5', -1, 1000));
   put("old.ob", record("a") + bigEndian(1234) + "yyyy");
   const Script scripts[] = {
       {"S = Namex(\"three.ob\")\nprint Nof(S) S[1] Length(S[2]) S[3]\n", "3 first 0 third one \n", nullptr},
@@ -77,6 +80,7 @@ TEST_F(NamexFunctionTest, ObjectFiles) {
       {"S = Namex(\"zero.ob\")\n", "", "[4023] wrong arguments."},
       {"S = Namex(\"short.ob\")\n", "", "[4023] wrong arguments."},
       {"S = Namex(\"cut.ob\")\n", "", "[4023] wrong arguments."},
+      {"S = Namex(\"longcomment.ob\")\n", "", "[4023] wrong arguments."},
       {"S = Namex(\"none.ob\")\n", "", "[1535] cannot find/open file none.ob"},
   };
   CHECK_SCRIPTS(scripts);
