@@ -13,11 +13,13 @@
 #include "base/values/kivvariant.h"
 #include "base/values/kivvariantvector.h"
 #include "engine/objects/model/confstack.h"
+#include "engine/objects/model/objtree.h"
 #include "engine/objects/model/pairdist.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/delparts.h"
+#include "engine/shell/vars/seqextras.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "tables/shell/parray.h"
@@ -203,6 +205,52 @@ TEST_F(TableFunctionTest, ResidueLibraryLoopFileAndStack) {
        nullptr},
       {"LIBRARY.lps = \"./cut.lps\"\nl_info = yes\nt = Table(loop)\nl_info = no\nprint Nof(t)\n", "AB0 \n", nullptr},
       {"t = Table(stack)\n", "", "[1681] stack is empty"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// Sites made by hand on a sequence: a point, a range of an ordinary kind,
+// a site of two records chained by the continuation bit, and a record that
+// continues into one of another key (two sites).
+TEST_F(TableFunctionTest, SequenceSites) {
+  testshell::writeFile(home + "/s1.fa", ">s1\nACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWY\n");
+  run("read sequence \"s1.fa\"\n");
+  S_VASE* s = static_cast<S_VASE*>(settingRecord("s1", WD_SEQUENCE));
+  ASSERT_NE(s, nullptr) << reported;
+  S_SEEX* extension = ownSeex(s);
+  ASSERT_NE(extension, nullptr);
+  struct Record {
+    const char* key;
+    int from, to;
+    char kind;
+    unsigned char flags;
+    const char* description;
+  } records[] = {
+      {"ACT_SITE", 5, 5, 'a', 0, "active"},
+      {"REGION", 3, 9, 'r', 0, nullptr},
+      {"DISULFID", 10, 20, 'b', SITE_CONTINUED | 2 << SITE_POINTS_SHIFT, nullptr},
+      {"DISULFID", 30, 35, 'b', 2 << SITE_POINTS_SHIFT, nullptr},
+      {"TURN", 12, 14, 't', SITE_CONTINUED, nullptr},
+      {"HELIX", 15, 18, 'h', 0, nullptr},
+  };
+  S_SWFT** tail = &extension->sites;
+  for (const Record& r : records) {
+    S_SWFT* site = static_cast<S_SWFT*>(calloc(1, sizeof(S_SWFT)));
+    ASSERT_NE(site, nullptr);
+    std::strncpy(site->key, r.key, sizeof site->key - 1);
+    site->from = r.from;
+    site->to = r.to;
+    site->kind = r.kind;
+    site->flags = r.flags;
+    site->de = r.description ? strdup(r.description) : nullptr;
+    *tail = site;
+    tail = &site->next;
+  }
+  const Script scripts[] = {
+      {"t = Table(s1 site)\nprint Nof(t) t.key\nprint t.fr\nprint t.to\nprint t.desc[1] Length(t.desc[2])\n",
+       "5 ACT_SITE REGION DISULFID TURN HELIX \n5 3 0 0 15 \n5 9 0 0 18 \nactive 0 \n", nullptr},
+      {"t = Table(s1 site)\nprint t.list[3] t.list[4] Length(t.list[1]) Length(t.list[2])\n",
+       "10,20,30,35 12,14 0 0 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
