@@ -58,9 +58,9 @@ int hexDigit(char c) {
   return -1;
 }
 
-// One decoding step at text[*i] (of n bytes): "+" a blank, "%" and two
+// One decoding step at text[*i]: "+" a blank, "%" and two
 // hexadecimal digits the byte they give, anything else (a "%" without two
-// digits too) itself. Never reads past n.
+// digits too) itself. Never reads past the end of the text.
 char decodeAt(const std::string& text, size_t* i) {
   char c = text[*i];
   if (c == '+') return ' ';
