@@ -97,7 +97,8 @@ int tableOfVariants(S_CMWD* w, const S_VAPTAY* variants) {
 
 int tableOfParray(S_CMWD* w, const S_VAPTAY* items, const char* name) {
   using namespace ftablevals;
-  const int n = items && items->pt ? items->size : 0;
+  if (!items) return tableWrongArguments();
+  const int n = items->pt ? items->size : 0;
   S_VATB* t = newTable(true, 1, 0, n);
   S_VAPTAY* column = t ? mkbfptay(n, items->itemKind) : nullptr;
   if (!column) return tableWrongArguments();
