@@ -255,6 +255,26 @@ TEST_F(TableFunctionTest, SequenceSites) {
   CHECK_SCRIPTS(scripts);
 }
 
+// Labels of alignment positions through the molecule linked to a
+// sequence: letter, position, molecule and residue number with its
+// insertion code; a gap is "-", a sequence without a molecule letter and
+// position only.
+TEST_F(TableFunctionTest, PositionLabelsOfLinkedMolecules) {
+  readUbiquitin();
+  testshell::writeFile(home + "/pair.fa", ">u\nMQIF\n>v\nMQ-F\n");
+  run("read comp_matrix\nread alignment \"pair.fa\"\n");
+  const S_VAAL* a = static_cast<const S_VAAL*>(settingRecord("pair", WD_ALIGNMENT));
+  ASSERT_NE(a, nullptr) << reported;
+  ASSERT_EQ(a->nseq, 2);
+  sh->firstObject->firstMol->seq = a->se[0];
+  const Script scripts[] = {
+      {"t = Table(pair {1,3} label)\nprint Name(t)\nprint \"[\" + t.1[1] + \"]\" t.3[1] t.3[2] t.1[2]\n",
+       "seq 1 3 \n[M1,a/1 ] I3,a/3  - M1 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  sh->firstObject->firstMol->seq = nullptr;
+}
+
 // The backbone torsions of a built dipeptide: a row per marked variable
 // in chain order, angles in degrees.
 TEST_F(TableFunctionTest, SelectedVariables) {
