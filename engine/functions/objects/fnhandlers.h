@@ -120,6 +120,15 @@ int f_sYMGROUP(S_CMWD* w);
 int f_tRANSFORM(S_CMWD* w);
 // ==== end space groups ====
 
+// Tables of texts, values, sequences, the model and the shell (ftable.cpp);
+// fields of texts and of the model (ffield.cpp); collections
+// (fcollection.cpp); descriptive texts and expressions (fnamex.cpp).
+int f_tABLE(S_CMWD* w);
+int f_fIELD(S_CMWD* w);
+int f_cOLLECTION(S_CMWD* w);
+int f_nAMEX(S_CMWD* w);
+int f_eVAL(S_CMWD* w);
+
 // Melting temperature of an oligonucleotide, computed inline (fseqtext.cpp).
 int fnTemperature(S_CMWD* w);
 // Secondary-structure texts of selections, sequences and plain texts

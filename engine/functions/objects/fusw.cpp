@@ -69,7 +69,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnCos,         //  33 Cos
     fnCosh,        //  34 Cosh
     later,         //  35 Count
-    later,         //  36 Collection
+    f_cOLLECTION,  //  36 Collection
     later,         //  37 CubicRoot
     later,         //  38 Contour
     later,         //  39 Date
@@ -84,10 +84,10 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  48 Error
     f_eXIST,       //  49 Exist
     fnExistenv,    //  50 Existenv
-    later,         //  51 Eval
+    f_eVAL,        //  51 Eval
     fnExp,         //  52 Exp
     f_eXTENSION,   //  53 Extension
-    later,         //  54 Field
+    f_fIELD,       //  54 Field
     f_fILE,        //  55 File
     fnFind,        //  56 Find
     fnFloor,       //  57 Floor
@@ -131,7 +131,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  95 Moment
     f_mONEY,       //  96 Money
     f_nAME,        //  97 Name
-    later,         //  98 Namex
+    f_nAMEX,       //  98 Namex
     fnNewer,       //  99 Newer
     fnNext,        // 100 Next
     f_nOF,         // 101 Nof
@@ -194,7 +194,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_sSTRUCTURE,  // 158 Sstructure
     f_sUM,         // 159 Sum
     f_sYMGROUP,    // 160 Symgroup
-    later,         // 161 Table
+    f_tABLE,       // 161 Table
     fnTan,         // 162 Tan
     fnTanh,        // 163 Tanh
     fnTemperature, // 164 Temperature

@@ -79,4 +79,28 @@ TEST(KivVariantMapFromString, OtherValuesAndErrors) {
   EXPECT_EQ(str(error), "expression nested too deeply");
 }
 
+// Plain JSON is read without the evaluator: each text must give what the
+// evaluator gives for it (a comment after the text sends it there).
+TEST(KivVariantMapFromString, PlainJsonAsTheEvaluatorReadsIt) {
+  const char* const texts[] = {
+      "{}",
+      " { \"a\" : 1 , \"b\":-2,\"c\":0 } ",
+      "{\"r\": 1.5, \"e\": 1e3, \"E\": -2.5E-2, \"z\": -0.0, \"w\": 12345678901234567890}",
+      "{\"big\": 9223372036854775807, \"over\": 9223372036854775808, \"low\": -9223372036854775808, "
+      "\"lower\": -9223372036854775809, \"zeros\": 007}",
+      "{\"t\": true, \"f\": false, \"y\": yes, \"n\": no, \"u\": null}",
+      "{\"s\": \"text with 'quotes' and\nline\", \"empty\": \"\"}",
+      "{\"ints\": [1, 2, 3], \"reals\": [1, 2.5], \"mixed\": [2.5, 1], \"texts\": [\"a\", \"b\"]}",
+      "{\"none\": [], \"logic\": [true, 1], \"nulls\": [null, 2.5], \"deep\": [[1], [2, [3]]]}",
+      "{\"m\": {\"k\": {\"j\": [{\"x\": 1}, {}]}}, \"m\": 2}",
+  };
+  for (const char* text : texts) {
+    KivVariantMap direct, evaluated;
+    KivString error;
+    ASSERT_TRUE(direct.fromString(KivString(text), &error)) << text << " " << str(error);
+    ASSERT_TRUE(evaluated.fromString(KivString((std::string(text) + " /* */").c_str()), &error)) << text;
+    EXPECT_EQ(describe(KivVariant(direct)), describe(KivVariant(evaluated))) << text;
+  }
+}
+
 }  // namespace kivvariantvector_test
