@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "bench/smilesdata.h"
+#include "chem/model/chemdata.h"
 
 namespace {
 
@@ -78,13 +80,22 @@ void OursPharmacophore(benchmark::State& state) {
       state.SkipWithError("find pharmacophore failed");
 }
 
+// The peer's molecule of a SMILES text; null for one it refuses.
+RDKit::ROMol* peerMol(const std::string& smiles) {
+  try {
+    return RDKit::SmilesToMol(smiles);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 bool readPeer() {
   for (const std::string& s : readSmilesColumn(kFirst5K))
-    if (RDKit::ROMol* m = RDKit::SmilesToMol(s)) peerTargets.emplace_back(m);
+    if (RDKit::ROMol* m = peerMol(s)) peerTargets.emplace_back(m);
   peerRing.reset(RDKit::SmartsToMol(kRing));
   std::ifstream in(kSeries);
   for (std::string line; std::getline(in, line);)
-    if (RDKit::ROMol* m = RDKit::SmilesToMol(line.substr(0, line.find(' ')))) peerSeries.emplace_back(m);
+    if (RDKit::ROMol* m = peerMol(line.substr(0, line.find(' ')))) peerSeries.emplace_back(m);
   peerCore.reset(RDKit::MolFileToMol(kScaffold));
   return peerRing && peerCore && !peerTargets.empty() && !peerSeries.empty();
 }
@@ -98,6 +109,22 @@ bool readLigands(const std::string& home) {
   std::ofstream(home + "/k1.sdf") << text.substr(0, text.find("$$$$") + 5);
   return vkbbench::run("read mol \"" + home + "/k1.sdf\"\n") &&
          vkbbench::run(std::string("read table mol \"") + kCdk2 + "\" name=\"k\"\n");
+}
+
+// The rows of the chemical array with a marked atom.
+int markedRows(const char* name) {
+  int type = 0;
+  const S_VAPTAY* p = static_cast<const S_VAPTAY*>(fnimnaValue(name, &type));
+  int n = 0;
+  for (int r = 0; p && r < p->size; r++) {
+    const ChemicalData* c = static_cast<const ChemicalData*>(p->pt[r]);
+    for (int i = 0; c && i < c->nAtoms(); i++)
+      if (c->atom(i).flags & AT_MARKED) {
+        n++;
+        break;
+      }
+  }
+  return n;
 }
 
 int rows(const char* name) {
@@ -119,7 +146,13 @@ int main(int argc, char** argv) {
   std::string home;
   if (!vkbbench::startShell("chemselect", &home)) return 1;
   vkbbench::silence(true);
-  if (!vkbbench::run(std::string("read smiles \"") + kFirst5K + "\" name=\"n\"\n") ||
+  // The SMILES column alone: the file's second column is tab-separated.
+  const std::string smilesFile = home + "/first5k.smi";
+  {
+    std::ofstream out(smilesFile);
+    for (const std::string& s : readSmilesColumn(kFirst5K)) out << s << "\n";
+  }
+  if (!vkbbench::run("read smiles \"" + smilesFile + "\" name=\"n\"\n") ||
       !vkbbench::run(std::string("read smiles \"") + kSeries + "\" name=\"c\"\n") ||
       !vkbbench::run(std::string("read table mol \"") + kScaffold + "\" name=\"S\"\n") || !readLigands(home)) {
     std::fprintf(stderr, "the data could not be read\n");
@@ -136,8 +169,8 @@ int main(int argc, char** argv) {
   const double os = rep.time("Ours/select_chemical"), ps = rep.time("Peer/SubstructMatch");
   const double og = rep.time("Ours/split_group"), pg = rep.time("Peer/RGroupDecomposition");
   const double oph = rep.time("Ours/find_pharmacophore");
-  std::printf("\nselect chemical over %zu molecules: peer time / ours %.2f (goal >= 1); the peer matched %ld\n",
-              peerTargets.size(), os > 0 ? ps / os : 0.0, peerHits);
+  std::printf("\nselect chemical over %zu molecules: peer time / ours %.2f (goal >= 1); matched: ours %d, peer %ld\n",
+              peerTargets.size(), os > 0 ? ps / os : 0.0, markedRows("n.mol"), peerHits);
   std::printf("split group over %zu compounds: peer time / ours %.2f (goal >= 1); the peer left %d unmatched; "
               "R_R1 %d rows\n",
               peerSeries.size(), og > 0 ? pg / og : 0.0, peerUnmatched, rows("R_R1"));
