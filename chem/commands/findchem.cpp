@@ -161,7 +161,7 @@ int vkFindChemical() {
   Search s;
   s.chem = chemical_from_as_li(slotBit(slot), nullptr, nullptr, &s.map, false, HM_KEEP, &s.atoms,
                                CF_NOSORT, nullptr, nullptr);
-  if (s.chem.isNull()) return 0;
+  if (s.chem.isNull() || s.chem->nAtoms() == 0) return 0;
   S_CMWD* residueWord = geopar(cm_residue, WD_SARRAY);
   if (!residueWord) residueWord = geopar(cm_residue, WD_SARRAYCONST);
   const S_VASTAY* residues = residueWord ? static_cast<const S_VASTAY*>(residueWord->value) : nullptr;

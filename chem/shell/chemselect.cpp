@@ -15,7 +15,7 @@
 #include "chem/shell/chemhandles.h"  // make_chemical_copy
 #include "chem/shell/objsymmetry.h"  // countSymmerticalFragments
 #include "chem/smiles/graphmatrix.h"  // S_BO_EX
-#include "engine/forcefield/energy/colortable.h"  // fukrna
+#include "engine/forcefield/energy/colortable.h"  // fukrna, rd_krcd
 #include "engine/io/write/colorlookup.h"  // vkfnkr
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
@@ -95,6 +95,7 @@ void hexColor(const char* text, Paint& p) {
 }
 
 void namedColor(const char* name, Paint& p) {
+  if (nkr <= 0) rd_krcd(0);  // colour names need the palette
   const int slot = vkfnkr(name);
   const S_KRCD* k = slot >= 0 ? fukrna(slot) : nullptr;
   if (!k) return;

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "chem/model/chemdata.h"
+#include "engine/forcefield/energy/colortable.h"
+#include "engine/io/write/colorlookup.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkwords.h"
 #include "tests/chem/shell/atomsfixture.h"
@@ -154,6 +156,8 @@ TEST_F(ChemSelectPattern, PaintingUnmarks) {
       // Another length after # paints black; a new colour pass clears the old.
       {"select chemical n.mol \"[N+]\" color=\"#ff80\"\n", "0 0 0"},
       {"select chemical n.mol \"[N+]\" color={0,255,0}\n", "0 255 0"},
+      {"select chemical n.mol \"[N+]\" color=\"red\"\n", "255 0 0"},
+      {"select chemical n.mol \"[N+]\" color={0,255,0}\n", "0 255 0"},
       {"select chemical n.mol \"[N+]\" color=\"#00ff00\" append\n", "0 255 0"},
       {"select chemical n.mol \"[O-]\" color=\"#0000ff\" append\n", "0 255 0|0 0 255"},
       {"select chemical n.mol off\n", ""},
@@ -163,6 +167,13 @@ TEST_F(ChemSelectPattern, PaintingUnmarks) {
     EXPECT_EQ(colours(), k.colours) << k.command << reported;
     EXPECT_EQ(marked().substr(0, 2), "0/") << k.command;
   }
+  // An undefined word names a palette colour, as the palette holds it.
+  run("select chemical n.mol \"[N+]\" color=yellow\n");
+  const S_KRCD* yellow = fukrna(vkfnkr("yellow"));
+  ASSERT_NE(yellow, nullptr);
+  EXPECT_EQ(colours(), std::to_string(int(255 * yellow->r)) + " " + std::to_string(int(255 * yellow->g)) + " " +
+                           std::to_string(int(255 * yellow->b)))
+      << reported;
 }
 
 TEST_F(ChemSelectPattern, ParseErrors) {
