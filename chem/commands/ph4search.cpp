@@ -214,6 +214,8 @@ int vkFindPharmacophore() {
   }
   PH4_MATCH_INFO::clashWeight = settingReal("TOOLS.ph4ClashWeight", 1.0);
   if (fragments.isEmpty()) return wrer("empty search pattern");
+  // The score column goes with the word, even when there is no frame to cut.
+  const bool frameAsked = frame;
   if (frame && purePoints(fragments)) {
     frame = false;
     if (settingOn("l_warn")) wrwarn(" Warning> Pattern contains pure pharmacophore points. Ignoring option 'split'\n");
@@ -227,7 +229,7 @@ int vkFindPharmacophore() {
   if (t.isNull()) return wrer("cannot create result table '%s'", name.c_str());
   if (settingOn("l_info")) wrou("  Info> %d hits found\n", int(h.mols.size()));
   if (h.mols.empty()) return 1;
-  fillTable(t, h, source, threeD, all, frame);
+  fillTable(t, h, source, threeD, all, frameAsked);
   if (!threeD) return 1;
   const std::string table = t.name().c_str();
   std::string follow = all ? "sort " + table + ".bestGroupRmsd " + table + ".mapping_N\n"

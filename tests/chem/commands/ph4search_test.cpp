@@ -137,6 +137,25 @@ TEST_F(Ph4SearchTest, ThresholdAndColumns) {
   EXPECT_NE(shape("ph4_res").find("rmsd:R"), std::string::npos) << shape("ph4_res") << reported;
 }
 
+TEST_F(Ph4SearchTest, PurePointsKeepWholeCompounds) {
+  // An acceptor and a donor point where the first ligand has its carbonyl
+  // oxygen and amino nitrogen.
+  file("q.sdf",
+       "qpat\n                    3D\n\n  2  0  0  0  0  0            999 V2000\n"
+       "    2.9988   -1.6999    0.0580 Qa  0  0  0  0  0  0  0  0  0  0  0  0\n"
+       "   -2.1450    3.1670   -0.0070 Qd  0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n");
+  run("read mol \"q.sdf\" mute\nfind pharmacophore a_qpat. k.mol frame\n");
+  EXPECT_NE(reported.find(" Warning> Pattern contains pure pharmacophore points. Ignoring option 'split'\n"),
+            std::string::npos)
+      << reported;
+  const S_VATB* t = table("ph4_res");
+  ASSERT_NE(t, nullptr);
+  ASSERT_GT(t->nRow, 0);
+  EXPECT_EQ(shape("ph4_res"), std::to_string(t->nRow) + ": mol:P" + sourceColumns() + " rmsd:R");
+  // The hits are whole compounds: the first is the first ligand.
+  EXPECT_EQ(cells("ph4_res", "mol").substr(0, 3), cells("k", "mol").substr(0, 3));
+}
+
 TEST_F(Ph4SearchTest, SmartsSearchesInTwoDimensions) {
   run("find pharmacophore \"c1ccccc1\" k.mol name=\"p2\"\n");
   const S_VATB* t = table("p2");
