@@ -207,7 +207,7 @@ int patternMode(const std::vector<ChemicalData*>& rows, Chemical& pattern, const
     for (int b = 0; b < c->nBonds(); b++) {
       uint32_t& f = c->bond(b).flags;
       if (!(f & kMatchMark)) continue;
-      f = w.off ? f & ~uint32_t(BO_MARKED | 0x20u) : f | BO_MARKED;
+      f = w.off ? f & ~uint32_t(BO_MARKED | BO_AVAILABLE) : f | BO_MARKED;
     }
     paint(c, w.paint);
   }
@@ -272,7 +272,7 @@ int vkSelectChemical() {
   if (w.off) {
     for (ChemicalData* c : rows) {
       clearAtomMarks(c, AT_MARKED | AT_AVAILABLE);
-      clearBondMarks(c, BO_MARKED | 0x20u);
+      clearBondMarks(c, BO_MARKED | BO_AVAILABLE);
       clearColors(c);
     }
     return 1;
