@@ -232,8 +232,10 @@ int vkFindPharmacophore() {
   fillTable(t, h, source, threeD, all, frameAsked);
   if (!threeD) return 1;
   const std::string table = t.name().c_str();
-  std::string follow = all ? "sort " + table + ".bestGroupRmsd " + table + ".mapping_N\n"
-                           : "sort " + table + ".score reverse\n";
+  // A frame table has no score column: its hits sort by RMSD.
+  std::string follow = all          ? "sort " + table + ".bestGroupRmsd " + table + ".mapping_N\n"
+                       : frameAsked ? "sort " + table + ".rmsd\n"
+                                    : "sort " + table + ".score reverse\n";
   follow += "set property display " + table + "\n";
   if (sort) oecmbf(msncpy(follow.c_str(), -1), 0);
   return 1;

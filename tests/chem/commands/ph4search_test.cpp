@@ -132,9 +132,13 @@ TEST_F(Ph4SearchTest, ThresholdAndColumns) {
       EXPECT_LT(t->nRow, unlimited);
     }
   }
-  run("delete ph4_res\nfind pharmacophore a_ZINC03814457.*/*/c6,c7,c8,n1,c9,n2,n3,c10,n4 k.mol frame\n");
+  // Frames have no score column: the queued sort takes the RMSD.
+  run("delete ph4_res\nfind pharmacophore a_ZINC03814457.*/*/c6,c7,c8,n1,c9,n2,n3,c10,n4 k.mol frame sort\n");
   EXPECT_EQ(shape("ph4_res").find("score"), std::string::npos) << shape("ph4_res");
   EXPECT_NE(shape("ph4_res").find("rmsd:R"), std::string::npos) << shape("ph4_res") << reported;
+  EXPECT_EQ(reported.find("Error"), std::string::npos) << reported;
+  const std::vector<double> rmsd = numbers(cells("ph4_res", "rmsd"));
+  for (size_t i = 1; i < rmsd.size(); i++) EXPECT_GE(rmsd[i], rmsd[i - 1]) << i;
 }
 
 TEST_F(Ph4SearchTest, PurePointsKeepWholeCompounds) {
