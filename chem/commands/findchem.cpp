@@ -159,7 +159,7 @@ int vkFindChemical() {
   if (slot < 0) return wrer("%s", kSyntax);
   const bool copyNames = gecmop(cm_name) != 0;
   Search s;
-  s.chem = chemical_from_as_li(slotBit(slot), nullptr, nullptr, &s.map, false, HM_KEEP, &s.atoms,
+  s.chem = chemical_from_as_li(slotBit(slot), nullptr, nullptr, &s.map, false, HM_REMOVE, &s.atoms,
                                CF_NOSORT, nullptr, nullptr);
   if (s.chem.isNull() || s.chem->nAtoms() == 0) return 0;
   S_CMWD* residueWord = geopar(cm_residue, WD_SARRAY);

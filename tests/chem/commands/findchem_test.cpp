@@ -1,12 +1,15 @@
 // Tests of find chemical through the command loop: the phenyl rings of
 // ubiquitin (first match, every match, the count line), patterns of an
-// array each starting on free atoms, append, bad SMARTS and missing words,
+// array each starting on free atoms, append, hydrogens given as atoms, bad
+// SMARTS and missing words,
 // pattern atom names copied onto the 3D atoms, and residue tags numbered
 // by runs.
 #include "chem/commands/findchem.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,20 @@ TEST_F(FindChemical, ArrayPatternsStartFreeAndAppendKeeps) {
   EXPECT_EQ(selected(), 7) << reported;
   run("find chemical a_1ubi. \"c1ccccc1\" all append\n");
   EXPECT_EQ(selected(), 19) << reported;
+}
+
+TEST_F(FindChemical, HydrogensCountAsAttached) {
+  // The first cdk2 ligand carries its hydrogens as atoms: the amino group
+  // still matches a pattern that asks for two hydrogens.
+  std::ifstream in("/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf");
+  ASSERT_TRUE(in) << "cdk2.sdf missing: install the package rdkit-data";
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  testshell::writeFile(home + "/k1.sdf", text.substr(0, text.find("$$$$") + 5));
+  run(("read mol \"" + home + "/k1.sdf\" mute\n").c_str());
+  run("find chemical a_ZINC03814457. \"[NH2]c\" all\n");
+  EXPECT_EQ(selected(), 2) << reported;
 }
 
 TEST_F(FindChemical, WrongWordsLeaveTheSelection) {
