@@ -81,7 +81,9 @@ struct PH4_MATCH_INFO {
   long maxAssignments = kPh4MaxAssignments;
   bool stopped = false;
 
-  static const double clashWeight;
+  // The weight of the clash term in a deviation (TOOLS.ph4ClashWeight at
+  // the start of each find pharmacophore).
+  static double clashWeight;
 
   PH4_MATCH_INFO() = default;
   ~PH4_MATCH_INFO();

@@ -15,6 +15,7 @@
 
 #include "base/io/kivdir.h"
 #include "base/values/kivstring.h"
+#include "chem/commands/ph4search.h"  // vkShowPh4Types
 #include "engine/io/write/shmol.h"
 #include "engine/io/write/shpdb.h"
 #include "engine/io/write/showchecks.h"
@@ -150,7 +151,7 @@ int capture(const std::string& name) {
 bool endingWord(int* result) {
   if (gecmop(cm_history)) return *result = vkHistory(), true;
   if (gecmop(cm_gui)) return *result = vkGuiMessage(), true;
-  if (gecmop(cm_pharmacophore) && gecmop(cm_type)) return *result = notSupported(), true;
+  if (gecmop(cm_pharmacophore) && gecmop(cm_type)) return *result = vkShowPh4Types(), true;
   if (gecmop(cm_database)) return *result = shDatabase(), true;
   if (gecmop(cm_html)) return *result = shHtml(), true;
   if (gecmop(cm_factor)) return *result = shColumn(gecmo_(cm_number)), true;

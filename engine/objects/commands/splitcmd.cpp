@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "chem/commands/splitgroup.h"
 #include "engine/io/read/rdobjskel.h"  // splitMolecules
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
@@ -98,7 +99,7 @@ int splitGrobForm(bool grobKeyword) {
 }
 
 int split() {
-  if (gecmop(cm_group)) return notSupported();  // the r-group split of compounds
+  if (gecmop(cm_group)) return vkSplitRgroups();
   if (gecmop(cm_molecule)) {
     int slot = gecmsl(-1);
     return slot < 0 ? syntaxError() : splitObjects(slot);

@@ -6,7 +6,10 @@
 #include <cstddef>
 
 #include "chem/commands/commonchem.h"  // vkFindMCS
+#include "chem/commands/findchem.h"
 #include "chem/commands/findressel.h"
+#include "chem/commands/ph4search.h"
+#include "chem/commands/ringsystems.h"
 #include "chem/shell/findtable.h"
 #include "chem/smiles/objsearch.h"
 #include "engine/sequence/analysis/alignsuper.h"
@@ -121,8 +124,9 @@ int vkFind() {
     case cm_table: return vkFindTable(nullptr) ? 1 : 0;
     case cm_sstructure: return vkFindMCS();
     case cm_selection: return vkFindResSel();
-    case cm_chemical: case cm_pharmacophore: case cm_dravex:
-      return notSupported();
+    case cm_chemical: return gecmop(cm_ring) ? vkFindRingSystem() : vkFindChemical();
+    case cm_pharmacophore: return vkFindPharmacophore();
+    case cm_dravex: return notSupported();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
   }
 }

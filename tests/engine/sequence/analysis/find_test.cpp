@@ -54,11 +54,15 @@ TEST_F(FindTest, FirstWordsOutsideTheTableGiveTheSyntax) {
 }
 
 TEST_F(FindTest, SearchesNotBuiltHereAnswerNotSupported) {
-  const char* words[] = {"chemical", "pharmacophore", "dravex"};
+  run("find dravex\n");
+  EXPECT_NE(reported.find(kNotSupported), std::string::npos) << reported;
+  EXPECT_EQ(reported.find("[1221]"), std::string::npos);
+  // The chemical searches answer with their own syntax texts.
+  const char* words[] = {"chemical", "chemical ring", "pharmacophore"};
   for (const char* w : words) {
     run((std::string("find ") + w + "\n").c_str());
-    EXPECT_NE(reported.find(kNotSupported), std::string::npos) << w << ": " << reported;
-    EXPECT_EQ(reported.find("[1221]"), std::string::npos) << w;
+    EXPECT_NE(reported.find("Syntax:\n  find " + std::string(w)), std::string::npos) << w << ": " << reported;
+    EXPECT_EQ(reported.find(kNotSupported), std::string::npos) << w;
   }
   // The residue-pattern search answers for itself.
   run("find selection\n");
