@@ -68,10 +68,9 @@ int fnExistenv(S_CMWD* w);
 int fnFind(S_CMWD* w);
 // String: the line notations of a selection (engine/functions/text/string_services.cpp).
 int fnString(S_CMWD* w);
-// Split, Sum and Transpose: their table forms (engine/functions/text/tablefn_services.cpp).
+// Split and Sum: their table forms (engine/functions/text/tablefn_services.cpp).
 int f_sPLIT(S_CMWD* w);
 int f_sUM(S_CMWD* w);
-int fnTranspose(S_CMWD* w);
 int fnNewer(S_CMWD* w);
 int fnUnix(S_CMWD* w);
 int fnInteger(S_CMWD* w);
@@ -109,6 +108,33 @@ int f_dESCRIPTOR(S_CMWD* w);
 int f_sYMGROUP(S_CMWD* w);
 int f_tRANSFORM(S_CMWD* w);
 // ==== end space groups ====
+
+// Matrices, statistics and volumes, computed inline (fmatstat.cpp).
+int fnDet(S_CMWD* w);
+int fnTrace(S_CMWD* w);
+int fnTranspose(S_CMWD* w);
+int fnTensor(S_CMWD* w);
+int fnEigen(S_CMWD* w);
+int fnDisgeo(S_CMWD* w);
+int fnCorr(S_CMWD* w);
+int fnDistribution(S_CMWD* w);
+int fnVolume(S_CMWD* w);
+// Rotations and homogeneous forms (frot.cpp).
+int f_rOT(S_CMWD* w);
+int f_aUGMENT(S_CMWD* w);
+// Bounding boxes, spheres and gradients (fbox.cpp).
+int f_bOX(S_CMWD* w);
+int f_sPHERE_(S_CMWD* w);
+int f_gRADIENT(S_CMWD* w);
+// Structure deviations and contact differences (fsrmsd.cpp).
+int f_sRMSD(S_CMWD* w);
+int f_cAD(S_CMWD* w);
+// Residues at alignment gaps and per-residue groups (fgroup.cpp).
+int f_iNSERTION(S_CMWD* w);
+int f_dELETION(S_CMWD* w);
+int f_gROUP(S_CMWD* w);
+// A value asked of the user (fask.cpp).
+int f_aSK(S_CMWD* w);
 
 // Melting temperature of an oligonucleotide, computed inline (fseqtext.cpp).
 int fnTemperature(S_CMWD* w);

@@ -65,7 +65,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  29 Cluster
     later,         //  30 Color
     later,         //  31 Consensus
-    later,         //  32 Corr
+    fnCorr,        //  32 Corr
     fnCos,         //  33 Cos
     fnCosh,        //  34 Cosh
     later,         //  35 Count
@@ -75,11 +75,11 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  39 Date
     later,         //  40 Deletion
     f_dESCRIPTOR,  //  41 Descriptor
-    later,         //  42 Det
-    later,         //  43 Disgeo
+    fnDet,         //  42 Det
+    fnDisgeo,      //  43 Disgeo
     f_dISTANCE,    //  44 Distance
-    later,         //  45 Distribution
-    later,         //  46 Eigen
+    fnDistribution, //  45 Distribution
+    fnEigen,       //  46 Eigen
     f_eNERGY,      //  47 Energy
     later,         //  48 Error
     f_eXIST,       //  49 Exist
@@ -198,7 +198,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnTan,         // 162 Tan
     fnTanh,        // 163 Tanh
     fnTemperature, // 164 Temperature
-    later,         // 165 Tensor
+    fnTensor,      // 165 Tensor
     fnTime,        // 166 Time
     deprecated,    // 167 To
     later,         // 168 Tointeger
@@ -209,7 +209,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 173 Toupper
     later,         // 174 Tr123
     later,         // 175 Tr321
-    later,         // 176 Trace
+    fnTrace,       // 176 Trace
     later,         // 177 Trans
     f_tRANSFORM,   // 178 Transform
     fnTranspose,   // 179 Transpose
@@ -222,7 +222,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 186 Vector
     later,         // 187 Version
     later,         // 188 View
-    later,         // 189 Volume
+    fnVolume,      // 189 Volume
     fnWarning,     // 190 Warning
     fnXyz,         // 191 Xyz
 };

@@ -1,12 +1,9 @@
-// Least forms of the built-ins Split, Sum and Transpose until their owners
-// are built and replace this file: only their table forms, through the
-// string-array tables of tables/shell/sarraytable; every other form is not
-// supported yet.
-#include <climits>
-
+// Least forms of the built-ins Split and Sum until their owners are built
+// and replace this file: only their table forms, through the string-array
+// tables of tables/shell/sarraytable; every other form is not supported
+// yet.
 #include "base/values/kivstring.h"
 #include "engine/functions/objects/fnhandlers.h"
-#include "engine/functions/objects/fusw.h"  // fnWrongArguments
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/vkwords.h"
@@ -14,8 +11,6 @@
 #include "tables/shell/sarraytable.h"
 
 namespace {
-
-const char kTransposeSyntax[] = "  Transpose(<T_nxm>)=> <T_mxn>";
 
 // Field-name mode with the separator as a regular expression.
 const unsigned long long kSplitBinary = 222;
@@ -60,21 +55,4 @@ int f_sUM(S_CMWD* w) {
   if (!r) return 0;
   w->value = r;
   return 1;
-}
-
-int fnTranspose(S_CMWD* w) {
-  const char* name = static_cast<const char*>(w->value);
-  S_VATB* t = nullptr;
-  long i = 0;
-  S_VATB* r = nullptr;
-  if (gefuar(0, "T(T)", &t)) {
-    r = transposeTable(t, -1);
-  } else if (gefuar(0, "T(To)", &t, &i)) {
-    // The 1-based name column; any other number names none.
-    r = transposeTable(t, i >= 1 && i <= INT_MAX ? static_cast<int>(i - 1) : -1);
-  } else {
-    return notSupported();
-  }
-  if (!r) return fnWrongArguments(name, kTransposeSyntax);
-  return tableResult(w, r);
 }
