@@ -43,7 +43,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //   7 Area
     fnAsin,        //   8 Asin
     fnAsinh,       //   9 Asinh
-    later,         //  10 Ask
+    f_aSK,         //  10 Ask
     f_aSKG,        //  11 Askg
     fnAtan,        //  12 Atan
     fnAtanh,       //  13 Atanh
@@ -51,7 +51,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  15 Array
     later,         //  16 Atom
     later,         //  17 Audio
-    later,         //  18 Augment
+    f_aUGMENT,     //  18 Augment
     later,         //  19 Axis
     fnBfactor,     //  20 Bfactor
     fnBoltzmann,   //  21 Boltzmann
@@ -166,7 +166,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     rfactorWorking, // 130 Rfactor
     rfactorFree,   // 131 Rfree
     later,         // 132 Rmsd
-    later,         // 133 Rot
+    f_rOT,         // 133 Rot
     later,         // 134 Sarray
     later,         // 135 Score
     fnSelect,      // 136 Select
