@@ -55,7 +55,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  19 Axis
     fnBfactor,     //  20 Bfactor
     fnBoltzmann,   //  21 Boltzmann
-    later,         //  22 Box
+    f_bOX,         //  22 Box
     f_bRACKET,     //  23 Bracket
     later,         //  24 Cad
     fnCeil,        //  25 Ceil
@@ -94,7 +94,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  58 Formula
     later,         //  59 Getenv
     later,         //  60 Getarg
-    later,         //  61 Gradient
+    f_gRADIENT,    //  61 Gradient
     later,         //  62 Grob
     later,         //  63 Group
     fnHeader,      //  64 Header
@@ -185,7 +185,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 149 Smooth
     later,         // 150 Sort
     refused,       // 151 SoapMessage
-    later,         // 152 Sphere
+    f_sPHERE_,     // 152 Sphere
     f_sPLIT,       // 153 Split
     f_sQL,         // 154 Sql
     fnSqrt,        // 155 Sqrt
