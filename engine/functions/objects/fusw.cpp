@@ -73,7 +73,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  37 CubicRoot
     later,         //  38 Contour
     later,         //  39 Date
-    later,         //  40 Deletion
+    f_dELETION,    //  40 Deletion
     f_dESCRIPTOR,  //  41 Descriptor
     fnDet,         //  42 Det
     fnDisgeo,      //  43 Disgeo
@@ -96,7 +96,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  60 Getarg
     f_gRADIENT,    //  61 Gradient
     later,         //  62 Grob
-    later,         //  63 Group
+    f_gROUP,       //  63 Group
     fnHeader,      //  64 Header
     later,         //  65 Histogram
     later,         //  66 Iarray
@@ -105,7 +105,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_iNDEX,       //  69 Index
     later,         //  70 Indexx
     later,         //  71 Info
-    later,         //  72 Insertion
+    f_iNSERTION,   //  72 Insertion
     fnInteger,     //  73 Integer
     later,         //  74 Integral
     fnInterrupt,   //  75 Interrupt
