@@ -57,7 +57,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnBoltzmann,   //  21 Boltzmann
     f_bOX,         //  22 Box
     f_bRACKET,     //  23 Bracket
-    later,         //  24 Cad
+    f_cAD,         //  24 Cad
     fnCeil,        //  25 Ceil
     f_cELL,        //  26 Cell
     fnCharge,      //  27 Charge
@@ -189,7 +189,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_sPLIT,       // 153 Split
     f_sQL,         // 154 Sql
     fnSqrt,        // 155 Sqrt
-    later,         // 156 Srmsd
+    f_sRMSD,       // 156 Srmsd
     fnString,      // 157 String
     f_sSTRUCTURE,  // 158 Sstructure
     f_sUM,         // 159 Sum
