@@ -29,9 +29,14 @@ const char* const kAskSyntax =
 int wrong() { return wrer("[1402] wrong arguments in function %s. %s", "Ask", kAskSyntax); }
 
 // Asks with the default offered on the line; the answer line, or false
-// when no line was read (and always for page input, which has no user).
+// when no line was read. Page input has no user to ask: it answers the
+// offered default, as a script without a terminal does, without prompting
+// or reading the standard input.
 bool ask(const char* prompt, const std::string& offered, std::string* answer) {
-  if (pageInput()) return false;
+  if (pageInput()) {
+    *answer = offered;
+    return !offered.empty();
+  }
   if (askString(offered.c_str(), "  %s : ", prompt ? prompt : "") != 0) return false;
   *answer = sh->wkinst ? sh->wkinst : "";
   return true;
