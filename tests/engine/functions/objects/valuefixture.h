@@ -37,6 +37,10 @@ protected:
     const S_VADB* v = static_cast<const S_VADB*>(valueOf(expr, "r_got", WD_REAL));
     return v ? v->value : -1e300;
   }
+  long long whole(const std::string& expr) {
+    const S_VAII* v = static_cast<const S_VAII*>(valueOf(expr, "i_got", WD_INTEGER));
+    return v ? v->value : -1000000;
+  }
   std::vector<double> reals(const std::string& expr) {
     const S_VADBAY* v = static_cast<const S_VADBAY*>(valueOf(expr, "R_got", WD_RARRAY));
     return v ? std::vector<double>(v->pt, v->pt + v->size) : std::vector<double>();
