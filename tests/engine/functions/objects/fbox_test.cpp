@@ -166,4 +166,18 @@ TEST_F(BoxTest, GradientNeedsInternalCoordinates) {
   CHECK_SCRIPTS(scripts);
 }
 
+TEST_F(BoxTest, GradientsOfAnInternalCoordinateObject) {
+  run("build string \"se 0 acet ala ala cmet\" name=\"pep\"\n");
+  ASSERT_EQ(reported, "");
+  // One element per selected variable; those without a gradient are 0.
+  const std::vector<double> g = reals("Gradient(v_//phi,psi)");
+  EXPECT_EQ(g.size(), static_cast<size_t>(whole("Nof(v_//phi,psi)")));
+  for (double v : g) EXPECT_EQ(v, 0);
+  EXPECT_EQ(reals("Gradient(a_pep.//ca)").size(), static_cast<size_t>(whole("Nof(a_pep.//ca)")));
+  // Other levels give one mean per residue.
+  EXPECT_EQ(reals("Gradient(a_pep./*)").size(), static_cast<size_t>(whole("Nof(a_pep./*)")));
+  run("set object a_1ubi.\nprint Gradient(v_//phi)\n");
+  EXPECT_NE(reported.find("[1481] the current object must have VEK-type"), std::string::npos) << reported;
+}
+
 }  // namespace fbox_test
