@@ -1,0 +1,95 @@
+// Srmsd and Cad through the command loop on two copies of 1ubi: the
+// deviation after superposition, the molecule matrices, the relative
+// displacement error, the tether deviation without tethers, and the
+// message paths of both functions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/engine/functions/objects/valuefixture.h"
+
+namespace fsrmsd_test {
+
+using testscript::Script;
+
+class SrmsdTest : public valuefixture::ValueTest {
+protected:
+  void SetUp() override {
+    ValueTest::SetUp();
+    if (HasFatalFailure()) return;
+    readUbiquitin();
+    readUbiquitin();
+  }
+};
+
+TEST_F(SrmsdTest, DeviationAfterSuperposition) {
+  EXPECT_NEAR(real("Srmsd(a_1ubi.a/*/ca a_1ubi.a/*/ca)"), 0, 1e-6);
+  EXPECT_EQ(integer("i_out"), 76);
+  EXPECT_NEAR(settingReal("r_out", -1), 0, 1e-6);
+  // A rigid move of the copy changes nothing after superposition, but the
+  // displacement error sees it: 100 (1 - s / (d + s)) for a shift d.
+  run("translate a_1ubi_1. {3. 0. 0.}\n");
+  EXPECT_NEAR(real("Srmsd(a_1ubi.a/*/ca a_1ubi_1.a/*/ca)"), 0, 1e-3);
+  EXPECT_EQ(integer("i_out"), 76);
+  const auto p = rows("Xyz(a_1ubi.a/1/ca)"), q = rows("Xyz(a_1ubi_1.a/1/ca)");
+  ASSERT_EQ(p.size(), 1u);
+  ASSERT_EQ(q.size(), 1u);
+  const double d = std::sqrt(std::pow(p[0][0] - q[0][0], 2) + std::pow(p[0][1] - q[0][1], 2) +
+                             std::pow(p[0][2] - q[0][2], 2));
+  EXPECT_GT(d, 1);
+  EXPECT_NEAR(real("Srmsd(a_1ubi.a/*/ca a_1ubi_1.a/*/ca 1.)"), 100 * (1 - 1 / (d + 1)), 1e-3);
+  EXPECT_NEAR(real("Srmsd(a_1ubi.a/*/ca a_1ubi.a/*/ca 1.)"), 0, 1e-9);
+  // A single pair of atoms.
+  EXPECT_NEAR(real("Srmsd(a_1ubi.a/1/ca a_1ubi_1.a/1/ca 2.)"), 100 * (1 - 2 / (d + 2)), 1e-3);
+}
+
+TEST_F(SrmsdTest, MoleculeMatrices) {
+  // Residues pair by number, atoms by name: the copy against itself is 0;
+  // chain A against the waters pairs nothing: 999.
+  const auto m = rows("Srmsd(a_1ubi.a,wa a_1ubi_1.a matrix)");
+  ASSERT_EQ(m.size(), 2u);
+  ASSERT_EQ(m[0].size(), 1u);
+  EXPECT_NEAR(m[0][0], 0, 1e-6);
+  EXPECT_EQ(m[1][0], 999);
+  const auto weighted = rows("Srmsd(a_1ubi.a,wa a_1ubi_1.a weight matrix)");
+  ASSERT_EQ(weighted.size(), 2u);
+  EXPECT_NEAR(weighted[0][0], 0, 1e-6);
+  EXPECT_EQ(weighted[1][0], 999);
+}
+
+TEST_F(SrmsdTest, TetherDeviationWithoutTethers) {
+  setLogical("l_warn", 1);
+  run("r_got = Srmsd(a_1ubi.a/*)\n");
+  EXPECT_NE(reported.find("[1669] no tethers found. Syntax: "), std::string::npos) << reported;
+  EXPECT_EQ(settingReal("r_got", -1), 0);
+  EXPECT_EQ(settingReal("r_2out", -1), 0);
+  EXPECT_EQ(integer("i_out"), 0);
+  run("r_got = Srmsd(a_1ubi.a/* selftether)\n");
+  EXPECT_NE(reported.find("[1669] no selftethers found."), std::string::npos) << reported;
+  // Without l_warn the same quietly.
+  setLogical("l_warn", 0);
+  EXPECT_EQ(real("Srmsd(a_1ubi.a/*)"), 0);
+}
+
+TEST_F(SrmsdTest, Messages) {
+  const Script scripts[] = {
+      {"print Srmsd(a_1ubi.a/*/ca a_1ubi.a/*/ca 0.05)\n", "",
+       "[1670] the distance scale parameter is small or negative, must be from 1 to 10 A. Syntax: \n"},
+      {"print Srmsd(a_1ubi.a/zz a_1ubi.a/*/ca 1.)\n", "",
+       "[1671] no atom pairs found, either one or both selections are empty."},
+      {"print Srmsd(\"x\")\n", "", "[1672] wrong arguments in function Srmsd. Syntax: \n  Srmsd(<as>)=>r_tzRmsd"},
+      {"print Srmsd(a_1ubi. chain)\n", "", "[1672] wrong arguments in function Srmsd."},
+      {"print Cad(a_1ubi.a/1:10 a_1ubi_1.a/1:10/ca,c)\n", "", "[1441] Cad(): different number of atoms: 78 vs 20"},
+      {"print Cad(\"x\")\n", "", "[1442] wrong arguments in function Cad.  Syntax:\n  Cad( <ms_1> <ms_2>"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(SrmsdTest, CadOfEqualStructuresIsZero) {
+  EXPECT_NEAR(real("Cad(a_1ubi.a a_1ubi_1.a)"), 0, 1e-6);
+  EXPECT_NEAR(settingReal("r_out", -1), 0, 1e-6);
+}
+
+}  // namespace fsrmsd_test
