@@ -92,4 +92,35 @@ TEST_F(SrmsdTest, CadOfEqualStructuresIsZero) {
   EXPECT_NEAR(settingReal("r_out", -1), 0, 1e-6);
 }
 
+// Residues paired through the alignment linked to both chains; the
+// second half of the copy moved by 2 A along each axis.
+TEST_F(SrmsdTest, CadOfPseudoSideChains) {
+  run("make sequence a_1ubi.a\nmake sequence a_1ubi_1.a\nalign 1ubi_a 1ubi_1_a name=\"p\"\n"
+      "link a_1ubi.a p\nlink a_1ubi_1.a p\n");
+  ASSERT_EQ(reported, "");
+  EXPECT_NEAR(real("Cad(a_1ubi.a a_1ubi_1.a alignment)"), 0, 1e-9);
+  EXPECT_NEAR(real("Cad(a_1ubi.a a_1ubi_1.a distance)"), 0, 1e-9);
+  // M_out holds the pairs of 76 residues and a leading zero row.
+  EXPECT_NEAR(real("Cad(a_1ubi.a a_1ubi_1.a alignment)"), 0, 1e-9);
+  EXPECT_EQ(whole("Nof(M_out)"), 77);  // rows
+  run("set a_1ubi_1.a/40:76 Xyz(a_1ubi_1.a/40:76) + 2.\n");
+  ASSERT_EQ(reported, "");
+  const double moved = real("Cad(a_1ubi.a a_1ubi_1.a alignment)");
+  EXPECT_GT(moved, 1);
+  EXPECT_LE(moved, 100);
+  EXPECT_GT(real("Cad(a_1ubi.a a_1ubi_1.a distance)"), 0);
+  // Every pair in contact in both (r1 beyond all distances), and none.
+  EXPECT_EQ(real("Cad(a_1ubi.a a_1ubi_1.a distance 100. 200.)"), 0);
+  EXPECT_EQ(real("Cad(a_1ubi.a a_1ubi_1.a new 0.5 1.)"), 0);
+  // The four-selection forms compare the first and the third.
+  EXPECT_NEAR(real("Cad(a_1ubi.a a_1ubi.a a_1ubi_1.a a_1ubi_1.a alignment)"), moved, 1e-9);
+  const Script scripts[] = {
+      {"print Cad(a_*.a a_1ubi_1.a alignment)\n", "", "[1431] 1st selection must be contained in one object"},
+      {"print Cad(a_1ubi.a a_*.a new)\n", "", "[1423] Cad(): 2nd selection must be contained in one object"},
+      {"print Cad(a_1ubi.* a_1ubi_1.a alignment)\n", "", "[1433] no alignment linked to a_1ubi.wa"},
+      {"print Cad(a_1ubi.* a_1ubi_1.a distance)\n", "", "[1424] Cad(): no alignment linked to a_1ubi.wa"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 }  // namespace fsrmsd_test
