@@ -1,5 +1,5 @@
-// Sphere on 4JSV (python3-pdbfixer): the atoms within 5 A of residues
-// 1-100 of chain A, searched inside their object (Sphere(as r)), against
+// Sphere on 4JSV (python3-pdbfixer): the atoms within 5 A of the first 100
+// residues of chain A (numbered 1385 to 1484 in the entry), searched inside their object (Sphere(as r)), against
 // scipy's cKDTree.query_ball_point over the same atoms, timed inside
 // python (tree and queries, not the start or the file reading); and the
 // same selection through a target selection (Sphere(as as r)), the sphere
@@ -33,8 +33,8 @@ void ours(benchmark::State& state, const char* command) {
     }
 }
 
-void OursInObject(benchmark::State& s) { ours(s, "as_bench = Sphere(a_x.a/1:100 5.)\n"); }
-void OursTarget(benchmark::State& s) { ours(s, "as_bench = Sphere(a_x.a/1:100 a_x.//* 5.)\n"); }
+void OursInObject(benchmark::State& s) { ours(s, "as_bench = Sphere(a_x.a/1385:1484 5.)\n"); }
+void OursTarget(benchmark::State& s) { ours(s, "as_bench = Sphere(a_x.a/1385:1484 a_x.//* 5.)\n"); }
 
 void Peer(benchmark::State& state) {
   const std::string script = home + "/sphere.py";
@@ -47,7 +47,7 @@ void Peer(benchmark::State& state) {
                            "    if l.startswith(('ATOM', 'HETATM')):\n"
                            "        p = [float(l[30:38]), float(l[38:46]), float(l[46:54])]\n"
                            "        xyz.append(p)\n"
-                           "        if l[21] == 'A' and 1 <= int(l[22:26]) <= 100: src.append(p)\n"
+                           "        if l[21] == 'A' and 1385 <= int(l[22:26]) <= 1484: src.append(p)\n"
                            "x, s = np.array(xyz), np.array(src)\n"
                            "t = time.perf_counter()\n"
                            "hits = set()\n"
@@ -78,10 +78,10 @@ int main(int argc, char** argv) {
   vkbbench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nThe peer's time over ours (goal: at least 1):\n");
-  vkbbench::ratio(rep, "4JSV A/1:100 within 5 A, in its object", "Peer/iterations:5/manual_time",
+  vkbbench::ratio(rep, "4JSV A/1385:1484 within 5 A, in its object", "Peer/iterations:5/manual_time",
                   "OursInObject/real_time", ">= 1");
   if (double t = rep.time("OursTarget/real_time"); t > 0)
-    std::printf("  %-44s %8.2f ms (target <= 100)\n", "4JSV A/1:100 within 5 A, target form", t / 1e6);
+    std::printf("  %-44s %8.2f ms (target <= 100)\n", "4JSV A/1385:1484 within 5 A, target form", t / 1e6);
   benchmark::Shutdown();
   while (sh->firstObject) dtObject(sh->firstObject, KF_simple | KF_all);
   deleteShell();
