@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/shell/bestsuper.h"
 #include "engine/forcefield/surface/superpair.h"  // calcRmsd, sizedMatrix
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnsel.h"
@@ -15,7 +16,6 @@
 #include "engine/objects/model/rescontact.h"  // clContact
 #include "engine/objects/model/selslots.h"
 #include "engine/sequence/align/align2sel.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/protos.h"
@@ -218,6 +218,59 @@ int superposed(S_CMWD* w, int s1, int s2, unsigned long long flags, S_VAAL* ali)
   if (!n) return 0;
   setSettingInteger("i_out", n);
   return realResult(w, rmsd);
+}
+
+// ---- chemical superposition
+
+// Each cell the deviation of the best chemical superposition of the two
+// molecules (999 when nothing maps); r_out pools each row's best cell by
+// its mapped atoms.
+int chemicalMatrix(S_CMWD* w, int s1, int s2) {
+  const std::vector<S_ML*> a = selectedMolecules(s1), b = selectedMolecules(s2);
+  if (a.empty() || b.empty()) return wrer("Empty selection\n");
+  S_VAMT* m = mkbfmt(static_cast<int>(a.size()), static_cast<int>(b.size()));
+  if (!m) return 0;
+  const unsigned char info = settingOn("l_info") ? 1 : 0;
+  setSettingLogical("l_info", 0);
+  double weighted = 0, atoms = 0;
+  for (size_t i = 0; i < a.size(); i++) {
+    int best = -1, bestAtoms = 0;
+    for (size_t j = 0; j < b.size(); j++) {
+      double d = kNoValue;
+      const int n = chemical_best_super(s1, s2, -1, a[i], b[j], nullptr, nullptr, &d, nullptr, 0, nullptr, nullptr, -1);
+      if (!n) d = kNoValue;
+      m->mt[i][j] = static_cast<float>(d);
+      if (n && (best < 0 || d < m->mt[i][best])) best = static_cast<int>(j), bestAtoms = n;
+    }
+    if (best >= 0) weighted += bestAtoms * static_cast<double>(m->mt[i][best]), atoms += bestAtoms;
+  }
+  setSettingLogical("l_info", info);
+  setSettingReal("r_out", atoms > 0 ? std::sqrt(weighted / atoms) : kNoValue);
+  w->value = m;
+  return 1;
+}
+
+std::vector<ChemicalData*> chemicalsOf(const S_VAPTAY* p) {
+  std::vector<ChemicalData*> v;
+  for (int k = 0; p && p->pt && k < p->size; k++) v.push_back(static_cast<ChemicalData*>(p->pt[k]));
+  return v;
+}
+
+int chemicalsOnto(S_CMWD* w, const S_VAPTAY* p, int slot, bool pharmacophore) {
+  std::vector<ChemicalData*> c = chemicalsOf(p);
+  const int n = static_cast<int>(c.size());
+  S_VADBAY* r = nullptr;
+  if (pharmacophore) {
+    r = chemical_pharm_super_multi(slot, c.data(), n, 0);
+    if (!r) return 0;
+  } else {
+    r = mkbfdbay(n);
+    if (!r) return 0;
+    if (n) chemical_best_super_mutli(c.data(), n, slot, nullptr, nullptr, r->pt, 0);
+  }
+  w->type = WD_RARRAYCONST;
+  w->value = r;
+  return 1;
 }
 
 // ---- relative displacement error
@@ -492,10 +545,8 @@ int f_sRMSD(S_CMWD* w) {
     if (k1->code != cm_selftether) return wrer("[1672] wrong arguments in function %s. %s", name, kSrmsdSyntax);
     return tetherDeviation(w, fnSlotOf(a), true);
   }
-  // The chemical deviation matrix needs the chemical superposition, which
-  // this build does not reach from here.
   if (gefuar(0, "M(aa{chemical}{matrix})", &a, &b, &k1, &k2) || gefuar(0, "M(aa{matrix}{chemical})", &a, &b, &k1, &k2))
-    return notSupported();
+    return chemicalMatrix(w, fnSlotOf(a), fnSlotOf(b));
   if (gefuar(0, "M(aa{matrix})", &a, &b, &k1)) return deviationMatrix(w, fnSlotOf(a), fnSlotOf(b), false);
   if (gefuar(0, "M(aa{matrix}{weight})", &a, &b, &k1, &k2) || gefuar(0, "M(aa{weight}{matrix})", &a, &b, &k1, &k2))
     return deviationMatrix(w, fnSlotOf(a), fnSlotOf(b), true);
@@ -508,7 +559,20 @@ int f_sRMSD(S_CMWD* w) {
       return wrer("[1672] wrong arguments in function %s. %s", name, kSrmsdSyntax);
     return superposed(w, fnSlotOf(a), fnSlotOf(b), flags, ali);
   }
+  S_VASLAT* subset = nullptr;
+  if (gefuar(0, "d(aaa{chemical})", &a, &b, &subset, &k1)) {
+    // The third selection restricts the pairs of the fit.
+    double rmsd = 0;
+    const int n = calcRmsd(fnSlotOf(a), fnSlotOf(b), fnSlotOf(subset), nullptr, nullptr, nullptr, nullptr, 0,
+                           SP_CHEMICAL | SP_VIRTUAL | SP_MUTE, nullptr, &rmsd, nullptr);
+    if (!n) return 0;
+    setSettingInteger("i_out", n);
+    return realResult(w, rmsd);
+  }
   if (gefuar(0, "d(aad)", &a, &b, &scale)) return displacementError(w, fnSlotOf(a), fnSlotOf(b), scale);
+  S_VAPTAY* chemicals = nullptr;
+  if (gefuar(0, "D(Xa)", &chemicals, &a)) return chemicalsOnto(w, chemicals, fnSlotOf(a), false);
+  if (gefuar(0, "D(Xa{pharmacophore})", &chemicals, &a, &k1)) return chemicalsOnto(w, chemicals, fnSlotOf(a), true);
   return wrer("[1672] wrong arguments in function %s. %s", name, kSrmsdSyntax);
 }
 

@@ -123,4 +123,41 @@ TEST_F(SrmsdTest, CadOfPseudoSideChains) {
   CHECK_SCRIPTS(scripts);
 }
 
+// Two copies of a four-atom ligand, the second turned by 90 degrees about
+// z (to the precision of the coordinates) and moved.
+const char* const kTwoLigands =
+    "HETATM    1  C1  LIG A   1       0.000   0.000   0.000  1.00  0.00           C\n"
+    "HETATM    2  C2  LIG A   1       1.520   0.000   0.000  1.00  0.00           C\n"
+    "HETATM    3  O1  LIG A   1       2.030   1.350   0.000  1.00  0.00           O\n"
+    "HETATM    4  N1  LIG A   1      -0.500  -1.380   0.100  1.00  0.00           N\n"
+    "TER\n"
+    "HETATM    5  C1  LIG B   1      10.000   0.000   0.000  1.00  0.00           C\n"
+    "HETATM    6  C2  LIG B   1      10.000   1.520   0.000  1.00  0.00           C\n"
+    "HETATM    7  O1  LIG B   1       8.650   2.030   0.000  1.00  0.00           O\n"
+    "HETATM    8  N1  LIG B   1      11.380  -0.500   0.100  1.00  0.00           N\n"
+    "END\n";
+
+TEST_F(SrmsdTest, ChemicalSuperpositions) {
+  testshell::writeFile(home + "/lig2.pdb", kTwoLigands);
+  run(("read pdb \"" + home + "/lig2.pdb\" mute\n").c_str());
+  ASSERT_EQ(reported, "");
+  const auto m = rows("Srmsd(a_lig2.alig a_lig2.alig,blig chemical matrix)");
+  ASSERT_EQ(m.size(), 1u);
+  ASSERT_EQ(m[0].size(), 2u);
+  EXPECT_NEAR(m[0][0], 0, 1e-6);
+  EXPECT_NEAR(m[0][1], 0, 1e-2);
+  EXPECT_NEAR(settingReal("r_out", -1), 0, 1e-6);
+  EXPECT_NEAR(real("Srmsd(a_lig2.alig a_lig2.blig chemical)"), 0, 1e-2);
+  EXPECT_EQ(integer("i_out"), 4);
+  // Restricted to a subset of the pairs.
+  EXPECT_NEAR(real("Srmsd(a_lig2.alig a_lig2.blig a_lig2.blig chemical)"), 0, 1e-2);
+  EXPECT_EQ(integer("i_out"), 4);
+  // One value per chemical of the array.
+  run("X = Chemical(a_lig2.blig)\n");
+  EXPECT_EQ(reals("Srmsd(X a_lig2.alig)").size(), 1u);
+  EXPECT_EQ(reals("Srmsd(X a_lig2.alig pharmacophore)").size(), 1u);
+  run("print Srmsd(a_lig2.zz a_lig2.alig chemical matrix)\n");
+  EXPECT_NE(reported.find("Empty selection"), std::string::npos) << reported;
+}
+
 }  // namespace fsrmsd_test
