@@ -167,4 +167,15 @@ TEST_F(MatrixTest, Volumes) {
   EXPECT_NE(reported.find(" Warning> unexpected params in Box({a,b,c,alpha,beta,gamma})."), std::string::npos);
 }
 
+TEST_F(MatrixTest, VolumeOfAtomsAddsTheirHydrationVolumes) {
+  readUbiquitin();
+  if (HasFatalFailure()) return;
+  const double one = real("Volume(a_1ubi.a/1/*)");
+  EXPECT_GT(one, 0);
+  EXPECT_EQ(settingReal("r_out", -1), one);
+  const double two = real("Volume(a_1ubi.a/2/*)");
+  EXPECT_NEAR(real("Volume(a_1ubi.a/1:2/*)"), one + two, 1e-9);
+  EXPECT_EQ(real("Volume(a_1ubi.a/zz)"), 0);
+}
+
 }  // namespace fmatstat_test
