@@ -170,9 +170,20 @@ int gapResidues(S_CMWD* w, const S_GAPCALL& c, bool insertion) {
       for (S_RE* re = ml->firstRes; re; re = re->next) re->selMask &= ~bit;
       const int row = rowOf(c.ali, ml->seq);
       if (row < 0 || !c.ali->al) continue;
+      S_RE* start = ml->firstRes;
+      if (start && isTerminalGroup(start)) {
+        start = start->next;
+        // A chain of a terminal group alone has no residue to mark.
+        if (!start && !insertion)
+          return wrer("[1453] wrong arguments in function %s\n%s", "Deletion", kDeletionSyntax);
+        if (start && isTerminalGroup(start)) {
+          if (insertion) wrer("[1454] two AMINO-terminal residues in a row in function %s", "Insertion");
+          else if (c.seq) wrer("[1451] vek-absurd in function %s\n%s", "Deletion", kDeletionSyntax);
+          else wrer("[1452] vek-absurd in function %s\n%s", "Deletion", kDeletionSyntax);
+        }
+      }
       std::vector<S_RE*> res;
-      for (S_RE* re = ml->firstRes; re; re = re->next)
-        if (!(res.empty() && re == ml->firstRes && isTerminalGroup(re))) res.push_back(re);
+      for (S_RE* re = start; re; re = re->next) res.push_back(re);
       if (insertion) markInsertions(c, res, row, bit);
       else markDeletions(c, res, row, bit);
     }

@@ -541,10 +541,8 @@ int f_sRMSD(S_CMWD* w) {
   S_VAAL* ali = nullptr;
   double scale = 0;
   if (gefuar(0, "d(a)", &a)) return tetherDeviation(w, fnSlotOf(a), false);
-  if (gefuar(0, "d(ac)", &a, &k1)) {
-    if (k1->code != cm_selftether) return wrer("[1672] wrong arguments in function %s. %s", name, kSrmsdSyntax);
-    return tetherDeviation(w, fnSlotOf(a), true);
-  }
+  // Any other keyword measures the tether partners.
+  if (gefuar(0, "d(ac)", &a, &k1)) return tetherDeviation(w, fnSlotOf(a), k1->code == cm_selftether);
   if (gefuar(0, "M(aa{chemical}{matrix})", &a, &b, &k1, &k2) || gefuar(0, "M(aa{matrix}{chemical})", &a, &b, &k1, &k2))
     return chemicalMatrix(w, fnSlotOf(a), fnSlotOf(b));
   if (gefuar(0, "M(aa{matrix})", &a, &b, &k1)) return deviationMatrix(w, fnSlotOf(a), fnSlotOf(b), false);

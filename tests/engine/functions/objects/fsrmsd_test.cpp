@@ -80,7 +80,7 @@ TEST_F(SrmsdTest, Messages) {
       {"print Srmsd(a_1ubi.a/zz a_1ubi.a/*/ca 1.)\n", "",
        "[1671] no atom pairs found, either one or both selections are empty."},
       {"print Srmsd(\"x\")\n", "", "[1672] wrong arguments in function Srmsd. Syntax: \n  Srmsd(<as>)=>r_tzRmsd"},
-      {"print Srmsd(a_1ubi. chain)\n", "", "[1672] wrong arguments in function Srmsd."},
+      {"print Srmsd(a_1ubi. a_1ubi. \"x\")\n", "", "[1672] wrong arguments in function Srmsd."},
       {"print Cad(a_1ubi.a/1:10 a_1ubi_1.a/1:10/ca,c)\n", "", "[1441] Cad(): different number of atoms: 78 vs 20"},
       {"print Cad(\"x\")\n", "", "[1442] wrong arguments in function Cad.  Syntax:\n  Cad( <ms_1> <ms_2>"},
   };
