@@ -4,7 +4,11 @@
 // kept apart, and the gradient of an object without internal coordinates.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,10 @@ protected:
     if (HasFatalFailure()) return;
     readUbiquitin();
   }
+public:
+  int variableIndex(const char* name, int type) { return variable(name, type); }
+
+protected:
   // The coordinates of the selection, row after row.
   std::vector<double> coordinates(const std::string& selection) {
     std::vector<double> flat;
@@ -178,6 +186,56 @@ TEST_F(BoxTest, GradientsOfAnInternalCoordinateObject) {
   EXPECT_EQ(reals("Gradient(a_pep./*)").size(), static_cast<size_t>(whole("Nof(a_pep./*)")));
   run("set object a_1ubi.\nprint Gradient(v_//phi)\n");
   EXPECT_NE(reported.find("[1481] the current object must have VEK-type"), std::string::npos) << reported;
+}
+
+// A map variable of nx x ny x nz points spaced by step along the
+// Cartesian axes, starting at the origin.
+void gridMap(BoxTest* t, const char* name, int nx, int ny, int nz, float step) {
+  S_VAMP* m = &sh->vamp[t->variableIndex(name, WD_MAP)];
+  const long long bytes = 1024 + 4LL * nx * ny * nz;
+  m->fi = std::calloc(static_cast<size_t>(bytes), 1);
+  m->bytes = bytes;
+  m->layers = 1;
+  m->grid = reinterpret_cast<float*>(static_cast<char*>(m->fi) + 1024);
+  int32_t* w = static_cast<int32_t*>(m->fi);
+  float* f = static_cast<float*>(m->fi);
+  w[0] = nx, w[1] = ny, w[2] = nz, w[3] = 2;
+  for (int k = 0; k < 3; k++) w[16 + k] = k + 1;
+  f[10] = nx * step, f[11] = ny * step, f[12] = nz * step;
+  f[13] = f[14] = f[15] = static_cast<float>(M_PI / 2);
+  f[25] = f[29] = f[33] = step;
+}
+
+TEST_F(BoxTest, BoxesOfMapsAndGraphicsObjects) {
+  gridMap(this, "m_g", 4, 3, 2, 0.5f);
+  expectNear(reals("Box(m_g)"), {0, 0, 0, 1.5, 1, 0.5}, 1e-6, "map grid");
+  S_VAGROB* g = grobVariable("g_pts");
+  ASSERT_NE(g, nullptr);
+  const float p[9] = {1, 2, 3, -1, 5, 0, 2, 2, 2};
+  g->points = static_cast<float*>(std::malloc(sizeof p));
+  std::memcpy(g->points, p, sizeof p);
+  g->npoints = 3;
+  expectNear(reals("Box(g_pts)"), {-1, 2, 0, 2, 5, 3}, 0, "points");
+  expectNear(reals("Box(g_pts 1.)"), {-2, 1, -1, 3, 6, 4}, 0, "points with a margin");
+  // The points as sphere centres: the atoms near the first alpha carbon.
+  const std::vector<double> ca = coordinates("a_1ubi.a/1/ca");
+  ASSERT_EQ(ca.size(), 3u);
+  for (int k = 0; k < 3; k++) g->points[k] = static_cast<float>(ca[k]);
+  g->points[3] = g->points[6] = 1000;  // far from everything
+  EXPECT_EQ(whole("Nof(Sphere(g_pts a_1ubi.//* 5.))"), whole("Nof(Sphere(a_1ubi.a/1/ca 5.))"));
+  matrix("m_pts", 1, 3, {static_cast<float>(ca[0]), static_cast<float>(ca[1]), static_cast<float>(ca[2])});
+  EXPECT_EQ(whole("Nof(Sphere(m_pts a_1ubi.//* 5. residue))"),
+            whole("Nof(Sphere(a_1ubi.a/1/ca a_1ubi.//* 5. residue))"));
+}
+
+// A negative radius with atoms as the source scales the sum of the two
+// atoms' van der Waals radii.
+TEST_F(BoxTest, SphereOfVanDerWaalsContacts) {
+  const long long touching = whole("Nof(Sphere(a_1ubi.a/1/ca a_1ubi.//* -1.))");
+  EXPECT_GT(touching, 1);
+  EXPECT_LE(whole("Nof(Sphere(a_1ubi.a/1/ca a_1ubi.//* -0.5))"), touching);
+  EXPECT_GE(whole("Nof(Sphere(a_1ubi.a/1/ca a_1ubi.//* -2.))"), touching);
+  EXPECT_EQ(whole("Nof(Sphere(a_1ubi.a/1/ca a_1ubi.//* -0.01))"), 1);  // itself
 }
 
 }  // namespace fbox_test
