@@ -25,7 +25,7 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/ludet.h"                  // mt_det
-#include "engine/util/matrix.h"                 // transposeMatrix, clMatrixTrace
+#include "engine/util/matrix.h"                 // clMatrixTrace
 #include "tables/shell/sarraytable.h"             // transposeTable
 
 namespace fmatstat {
@@ -102,10 +102,10 @@ int transpose(S_CMWD* w) {
   if (gefuar(0, "M(M)", &m)) {
     S_VAMT* r = mkbfmt(m->cols, m->rows);
     if (!r) return fnWrongArguments(name, kTransposeHelp);
-    // Floats move as their bits: the int transposer serves them.
-    if (m->rows > 0 && m->cols > 0)
-      transposeMatrix(reinterpret_cast<int* const*>(r->mt), reinterpret_cast<const int* const*>(m->mt), m->rows,
-                      m->cols);
+    // The engine's transposer is for integers: floats are moved here rather
+    // than read through another type.
+    for (int i = 0; i < m->rows; i++)
+      for (int k = 0; k < m->cols; k++) r->mt[k][i] = m->mt[i][k];
     return matrixResult(w, r);
   }
   if (gefuar(0, "M(D)", &a)) {
