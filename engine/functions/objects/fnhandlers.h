@@ -126,7 +126,7 @@ int f_aUGMENT(S_CMWD* w);
 int f_bOX(S_CMWD* w);
 int f_sPHERE_(S_CMWD* w);
 int f_gRADIENT(S_CMWD* w);
-// Structure deviations and contact differences (fsrmsd.cpp).
+// Structure deviations (fsrmsd.cpp) and contact differences (fcad.cpp).
 int f_sRMSD(S_CMWD* w);
 int f_cAD(S_CMWD* w);
 // Residues at alignment gaps and per-residue groups (fgroup.cpp).
