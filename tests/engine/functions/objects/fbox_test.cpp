@@ -175,13 +175,23 @@ TEST_F(BoxTest, GradientNeedsInternalCoordinates) {
 }
 
 TEST_F(BoxTest, GradientsOfAnInternalCoordinateObject) {
-  run("build string \"se 0 acet ala ala cmet\" name=\"pep\"\n");
-  ASSERT_EQ(reported, "");
-  // One element per selected variable; those without a gradient are 0.
-  const std::vector<double> g = reals("Gradient(v_//phi,psi)");
-  EXPECT_EQ(g.size(), static_cast<size_t>(whole("Nof(v_//phi,psi)")));
-  for (double v : g) EXPECT_EQ(v, 0);
+  run("build string \"se 0 acet ala ala cmet\" name=\"pep\"\nset type mmff a_pep. charge\nffMethod = \"mmff\"\n"
+      "unfix V_//*\nfix V_//psi\nminimize \"vw,14,hb,el,to\" 5\n");
+  EXPECT_GT(real("Gradient()"), 0);
+  // The free phi angles have gradients; the fixed psi angles are selected
+  // too (V_) and take the places after them, as zeros.
+  const std::vector<double> free = reals("Gradient(v_//phi)");
+  ASSERT_EQ(free.size(), 2u);
+  EXPECT_NE(free[0], 0);
+  const std::vector<double> all = reals("Gradient(V_//phi,psi)");
+  ASSERT_EQ(all.size(), static_cast<size_t>(whole("Nof(V_//phi,psi)")));
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0], free[0]);
+  EXPECT_EQ(all[1], free[1]);
+  EXPECT_EQ(all[2], 0);
+  EXPECT_EQ(all[3], 0);
   EXPECT_EQ(reals("Gradient(a_pep.//ca)").size(), static_cast<size_t>(whole("Nof(a_pep.//ca)")));
+  EXPECT_GT(reals("Gradient(a_pep.//ca)")[0], 0);
   // Other levels give one mean per residue.
   EXPECT_EQ(reals("Gradient(a_pep./*)").size(), static_cast<size_t>(whole("Nof(a_pep./*)")));
   run("set object a_1ubi.\nprint Gradient(v_//phi)\n");
