@@ -72,9 +72,8 @@ int f_sTRING(S_CMWD* w);
 int f_sARRAY(S_CMWD* w);
 // Split (engine/functions/text/fsplit.cpp).
 int f_sPLIT(S_CMWD* w);
-// Sum and Transpose: their table forms (engine/functions/text/tablefn_services.cpp).
+// Sum: its table forms (engine/functions/text/tablefn_services.cpp).
 int f_sUM(S_CMWD* w);
-int fnTranspose(S_CMWD* w);
 // Toreal, Tointeger and Real (engine/functions/text/fconvert.cpp).
 int f_tOREAL(S_CMWD* w);
 int f_tOINTEGER(S_CMWD* w);
@@ -128,6 +127,33 @@ int f_fIELD(S_CMWD* w);
 int f_cOLLECTION(S_CMWD* w);
 int f_nAMEX(S_CMWD* w);
 int f_eVAL(S_CMWD* w);
+
+// Matrices, statistics and volumes, computed inline (fmatstat.cpp).
+int fnDet(S_CMWD* w);
+int fnTrace(S_CMWD* w);
+int fnTranspose(S_CMWD* w);
+int fnTensor(S_CMWD* w);
+int fnEigen(S_CMWD* w);
+int fnDisgeo(S_CMWD* w);
+int fnCorr(S_CMWD* w);
+int fnDistribution(S_CMWD* w);
+int fnVolume(S_CMWD* w);
+// Rotations and homogeneous forms (frot.cpp).
+int f_rOT(S_CMWD* w);
+int f_aUGMENT(S_CMWD* w);
+// Bounding boxes, spheres and gradients (fbox.cpp).
+int f_bOX(S_CMWD* w);
+int f_sPHERE_(S_CMWD* w);
+int f_gRADIENT(S_CMWD* w);
+// Structure deviations (fsrmsd.cpp) and contact differences (fcad.cpp).
+int f_sRMSD(S_CMWD* w);
+int f_cAD(S_CMWD* w);
+// Residues at alignment gaps and per-residue groups (fgroup.cpp).
+int f_iNSERTION(S_CMWD* w);
+int f_dELETION(S_CMWD* w);
+int f_gROUP(S_CMWD* w);
+// A value asked of the user (fask.cpp).
+int f_aSK(S_CMWD* w);
 
 // Melting temperature of an oligonucleotide, computed inline (fseqtext.cpp).
 int fnTemperature(S_CMWD* w);

@@ -4,6 +4,7 @@
 // chosen alignment positions.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 

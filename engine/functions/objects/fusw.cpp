@@ -43,7 +43,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //   7 Area
     fnAsin,        //   8 Asin
     fnAsinh,       //   9 Asinh
-    later,         //  10 Ask
+    f_aSK,         //  10 Ask
     f_aSKG,        //  11 Askg
     fnAtan,        //  12 Atan
     fnAtanh,       //  13 Atanh
@@ -51,13 +51,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  15 Array
     later,         //  16 Atom
     later,         //  17 Audio
-    later,         //  18 Augment
+    f_aUGMENT,     //  18 Augment
     later,         //  19 Axis
     fnBfactor,     //  20 Bfactor
     fnBoltzmann,   //  21 Boltzmann
-    later,         //  22 Box
+    f_bOX,         //  22 Box
     f_bRACKET,     //  23 Bracket
-    later,         //  24 Cad
+    f_cAD,         //  24 Cad
     fnCeil,        //  25 Ceil
     f_cELL,        //  26 Cell
     fnCharge,      //  27 Charge
@@ -65,7 +65,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  29 Cluster
     later,         //  30 Color
     later,         //  31 Consensus
-    later,         //  32 Corr
+    fnCorr,        //  32 Corr
     fnCos,         //  33 Cos
     fnCosh,        //  34 Cosh
     later,         //  35 Count
@@ -73,13 +73,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  37 CubicRoot
     later,         //  38 Contour
     later,         //  39 Date
-    later,         //  40 Deletion
+    f_dELETION,    //  40 Deletion
     f_dESCRIPTOR,  //  41 Descriptor
-    later,         //  42 Det
-    later,         //  43 Disgeo
+    fnDet,         //  42 Det
+    fnDisgeo,      //  43 Disgeo
     f_dISTANCE,    //  44 Distance
-    later,         //  45 Distribution
-    later,         //  46 Eigen
+    fnDistribution, //  45 Distribution
+    fnEigen,       //  46 Eigen
     f_eNERGY,      //  47 Energy
     later,         //  48 Error
     f_eXIST,       //  49 Exist
@@ -94,9 +94,9 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  58 Formula
     later,         //  59 Getenv
     later,         //  60 Getarg
-    later,         //  61 Gradient
+    f_gRADIENT,    //  61 Gradient
     later,         //  62 Grob
-    later,         //  63 Group
+    f_gROUP,       //  63 Group
     fnHeader,      //  64 Header
     later,         //  65 Histogram
     later,         //  66 Iarray
@@ -105,7 +105,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_iNDEX,       //  69 Index
     later,         //  70 Indexx
     later,         //  71 Info
-    later,         //  72 Insertion
+    f_iNSERTION,   //  72 Insertion
     fnInteger,     //  73 Integer
     later,         //  74 Integral
     fnInterrupt,   //  75 Interrupt
@@ -166,7 +166,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     rfactorWorking, // 130 Rfactor
     rfactorFree,   // 131 Rfree
     later,         // 132 Rmsd
-    later,         // 133 Rot
+    f_rOT,         // 133 Rot
     f_sARRAY,      // 134 Sarray
     later,         // 135 Score
     fnSelect,      // 136 Select
@@ -185,11 +185,11 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 149 Smooth
     later,         // 150 Sort
     refused,       // 151 SoapMessage
-    later,         // 152 Sphere
+    f_sPHERE_,     // 152 Sphere
     f_sPLIT,       // 153 Split
     f_sQL,         // 154 Sql
     fnSqrt,        // 155 Sqrt
-    later,         // 156 Srmsd
+    f_sRMSD,       // 156 Srmsd
     f_sTRING,      // 157 String
     f_sSTRUCTURE,  // 158 Sstructure
     f_sUM,         // 159 Sum
@@ -198,7 +198,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnTan,         // 162 Tan
     fnTanh,        // 163 Tanh
     fnTemperature, // 164 Temperature
-    later,         // 165 Tensor
+    fnTensor,      // 165 Tensor
     fnTime,        // 166 Time
     deprecated,    // 167 To
     f_tOINTEGER,   // 168 Tointeger
@@ -209,7 +209,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 173 Toupper
     later,         // 174 Tr123
     later,         // 175 Tr321
-    later,         // 176 Trace
+    fnTrace,       // 176 Trace
     later,         // 177 Trans
     f_tRANSFORM,   // 178 Transform
     fnTranspose,   // 179 Transpose
@@ -222,7 +222,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 186 Vector
     later,         // 187 Version
     later,         // 188 View
-    later,         // 189 Volume
+    fnVolume,      // 189 Volume
     fnWarning,     // 190 Warning
     fnXyz,         // 191 Xyz
 };

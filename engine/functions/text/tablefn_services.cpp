@@ -1,12 +1,8 @@
-// Least forms of the built-ins Sum and Transpose until their owners are
-// built and replace this file: only their table forms, through the
-// string-array tables of tables/shell/sarraytable; every other form is not
-// supported yet.
-#include <climits>
-
+// Least form of the built-in Sum until its owner is built and replaces
+// this file: only its table forms, through the string-array tables of
+// tables/shell/sarraytable; every other form is not supported yet.
 #include "base/values/kivstring.h"
 #include "engine/functions/objects/fnhandlers.h"
-#include "engine/functions/objects/fusw.h"  // fnWrongArguments
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/vkwords.h"
@@ -15,16 +11,7 @@
 
 namespace {
 
-const char kTransposeSyntax[] = "  Transpose(<T_nxm>)=> <T_mxn>";
-
 KivString textOf(const char* s) { return KivString(s ? s : ""); }
-
-int tableResult(S_CMWD* w, S_VATB* t) {
-  if (!t) return 0;
-  w->value = t;
-  w->code = 0;  // every row
-  return 1;
-}
 
 }  // namespace
 
@@ -43,21 +30,4 @@ int f_sUM(S_CMWD* w) {
   if (!r) return 0;
   w->value = r;
   return 1;
-}
-
-int fnTranspose(S_CMWD* w) {
-  const char* name = static_cast<const char*>(w->value);
-  S_VATB* t = nullptr;
-  long i = 0;
-  S_VATB* r = nullptr;
-  if (gefuar(0, "T(T)", &t)) {
-    r = transposeTable(t, -1);
-  } else if (gefuar(0, "T(To)", &t, &i)) {
-    // The 1-based name column; any other number names none.
-    r = transposeTable(t, i >= 1 && i <= INT_MAX ? static_cast<int>(i - 1) : -1);
-  } else {
-    return notSupported();
-  }
-  if (!r) return fnWrongArguments(name, kTransposeSyntax);
-  return tableResult(w, r);
 }

@@ -509,4 +509,26 @@ TEST_F(CrystalTest, BracketMessages) {
   CHECK_SCRIPTS(scripts);
 }
 
+// An orthogonal cell of edge a allows indices up to a / d.
+TEST_F(CrystalTest, LargestIndicesOfAResolution) {
+  readFixture("three", kThreeAtoms);
+  readPdb(testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb");
+  if (HasFatalFailure()) return;
+  const Script scripts[] = {
+      {"print MaxHKL({10. 10. 10. 90. 90. 90.} 2.)\n", "5 5 5 \n", nullptr},
+      {"print MaxHKL({10. 20. 30. 90. 90. 90.} 2.5)\n", "4 8 12 \n", nullptr},
+      // CRYST1 50.84 42.77 28.95 of the entry.
+      {"print MaxHKL(a_1ubi. 2.)\n", "25 21 14 \n", nullptr},
+      {"print MaxHKL(0.)\n", "", "[3041] you call 0.000000 a resolution?!"},
+      {"print MaxHKL({10. 10. 10. 90. 90. 90.} 0.)\n", "", "[3041] you call 0.000000 a resolution?!"},
+      {"print MaxHKL({10. 10. 10. 0. 0. 0.} 2.)\n", "", "[3043] 3 crystallographic axes in plane (in maxHKL)"},
+      {"print MaxHKL({0. 10. 10. 90. 90. 90.} 2.)\n", "", "[3042] zero map cell dimension(s)"},
+      {"print MaxHKL({1. 2.} 2.)\n", "", "[1676] wrong arguments.  MaxKHL(<m>|<os_xray>|<R6_cell>"},
+      {"print MaxHKL(a_three. 2.)\n", "", "[1675] no Cell info for  a_three."},
+      {"print MaxHKL(a_zzz. 2.)\n", "", "[1674] empty selection"},
+      {"print Resolution({1 0 0} {10. 10. 10. 90. 90. 90.})\n", "10. \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 }  // namespace fcrystal_test

@@ -86,8 +86,8 @@ TEST_F(TableFunctionTest, Transpose) {
       // With a text column the result is text; 0 names no column.
       {"ts = Transpose(nv 0)\nprint ts.A ts.B Type(ts.B)\n", "ab 1 cd 2 sarray \n", nullptr},
       {"print Transpose(Split({\"q=1\"} \";\" \"=\") 1)\n", "",
-       "[1754] wrong arguments in function Transpose.   Transpose(<T_nxm>)=> <T_mxn>"},
-      {"print Transpose(\"a\")\n", "", "not supported"},
+       "[1754] wrong arguments in function Transpose. matrix operation. Syntax:\n  Transpose(<M_nxm>)=> <M_mxn>\n"},
+      {"print Transpose(\"a\")\n", "", "[1754] wrong arguments in function Transpose. matrix operation."},
   };
   CHECK_SCRIPTS(scripts);
 }
