@@ -84,30 +84,29 @@ int mkProfilePattern(const char* pattern, S_VAPF** out) {
   for (int i = 0; i < n; i++) std::memset(pf->mx[i], 0, 29 * sizeof(float));
   *out = pf;
   const char* p = pattern[0] == '^' ? pattern + 1 : pattern;
+  // Elements past the pattern's length (after a count of 0) write nothing.
   int row = 0;
   bool element = false;  // a repetition needs an element before it
   while (*p) {
-    if (row > n) return wrong();
     if (upper(*p) || *p == '?') {
-      if (row >= n) return wrong();
-      if (*p != '?') pf->mx[row][*p - 'A'] = 1;
+      if (*p != '?' && row < n) pf->mx[row][*p - 'A'] = 1;
       row++, p++, element = true;
     } else if (*p == '*') {
       p++, element = false;
     } else if (*p == '$') {
       return p[1] ? wrong() : 1;
     } else if (*p == '[') {
-      if (row >= n || !readClass(p, pf->mx[row], &p)) return wrong();
+      float ignored[29] = {0};
+      if (!readClass(p, row < n ? pf->mx[row] : ignored, &p)) return wrong();
       row++, element = true;
     } else if (p[0] == '\\' && p[1] == '{') {
       long long k = 0;
       if (!element || !readRepeat(p, &k, &p)) return wrong();
       // The element before stands k times in all.
-      for (long long c = 1; c < k; c++) {
-        if (row >= n) return wrong();
-        std::memcpy(pf->mx[row], pf->mx[row - 1], 27 * sizeof(float));
-        row++;
-      }
+      for (long long c = 1; c < k && row < n; c++, row++)
+        if (row >= 1) std::memcpy(pf->mx[row], pf->mx[row - 1], 27 * sizeof(float));
+      // A count of 0 takes the element back out, as the pattern's length does.
+      if (k == 0 && --row < n) std::memset(pf->mx[row], 0, 29 * sizeof(float));
       element = false;
     } else {
       return wrong();

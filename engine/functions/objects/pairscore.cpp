@@ -41,6 +41,8 @@ int identityMatrix() {
   sh->cmmt[0] = m;
   if (sh->ncmmt < 1) sh->ncmmt = 1;
   std::snprintf(sh->cmmtName, sizeof sh->cmmtName, "%s", "ident");
+  // The identity's diagonal averages 1: gaps cost what gapFunction says.
+  sh->cmIdentity = 1;
   return 1;
 }
 
@@ -168,7 +170,10 @@ int pairAliScore(S_VAAL* a) {
       int next = c + 1;
       while (next <= last && !bothAt(a, next)) next++;
       if (next > last) break;
-      if (next != c + 1) gaps += gapCost(a->al[0][next] - i1, a->al[1][next] - i2);
+      // A step of more than one residue in either member is a gap; columns
+      // that both members leave empty are none.
+      const int d1 = a->al[0][next] - i1, d2 = a->al[1][next] - i2;
+      if (d1 + d2 > 2) gaps += gapCost(d1, d2);
       c = next;
     }
   }

@@ -94,7 +94,8 @@ double ivXval(double p) {
   using scorestat::kTinyProbability;
   if (p <= kTinyProbability) return 1000;
   if (1 - p <= kTinyProbability) return -1000;
-  return -0.6180469715698392 * std::log(-std::log(1 - p));
+  // ln(1 - p) through log1p: small probabilities keep their digits.
+  return -0.6180469715698392 * std::log(-std::log1p(-p));
 }
 
 double Nval(double x) { return 0.5 * std::erfc(x / scorestat::kSqrt2); }
