@@ -108,6 +108,20 @@ TEST_F(TextFunctionTest, ResidueNamesCasesPatternsAndLists) {
   CHECK_SCRIPTS(scripts);
 }
 
+// One nucleotide member: the consensus reads its codon at every base (ATG
+// is M, like the protein's first residue), and the member keeps its bases.
+TEST_F(TextFunctionTest, ConsensusWithOneNucleotideMember) {
+  enterHome();
+  testshell::writeFile(home + "/mixed.fa", ">n\nATGAAAGTTCTG\n>q\nMKVL--------\n");
+  run("read alignment \"mixed.fa\"\n");
+  ASSERT_EQ(reported, "");
+  const Script scripts[] = {
+      {"print Consensus(mixed)\n", "M........... \n", nullptr},
+      {"print n\n", "ATGAAAGTTCTG \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 class SwissEntriesTest : public TextFunctionTest {
 protected:
   void SetUp() override {

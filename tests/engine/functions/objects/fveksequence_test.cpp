@@ -115,4 +115,21 @@ TEST_F(VekSequenceTest, SelectedResidues) {
   for (const auto& c : cases) EXPECT_EQ(text(c.call), c.text) << c.call;
 }
 
+// The mirror image of twochains' proline (z negated) has a negative ring
+// torsion: prou.
+TEST_F(VekSequenceTest, ProlinePucker) {
+  testshell::writeFile(home + "/mirror.pdb",
+                       "ATOM      6  N   PRO A   2       2.930   1.639   1.013  1.00 20.00           N\n"
+                       "ATOM      7  CA  PRO A   2       3.534   2.394   2.105  1.00 20.00           C\n"
+                       "ATOM      8  C   PRO A   2       5.044   2.180   2.153  1.00 20.00           C\n"
+                       "ATOM      9  O   PRO A   2       5.726   2.312   1.138  1.00 20.00           O\n"
+                       "ATOM     10  CB  PRO A   2       3.220   3.884   1.965  1.00 20.00           C\n"
+                       "ATOM     11  CG  PRO A   2       3.092   4.104   0.486  1.00 20.00           C\n"
+                       "ATOM     12  CD  PRO A   2       2.472   2.849  -0.053  1.00 20.00           C\n"
+                       "END\n");
+  run("read pdb \"mirror.pdb\"\n");
+  ASSERT_EQ(reported.find("Error"), std::string::npos) << reported;
+  EXPECT_EQ(text("VekSequence(a_mirror.a/2)"), "#\nml a\nse    2 prou \n");
+}
+
 }  // namespace fveksequence_test
