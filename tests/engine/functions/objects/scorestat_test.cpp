@@ -26,13 +26,13 @@
 #include "engine/sequence/analysis/dbprofile.h"  // prepFacc, facc
 #include "engine/shell/interp/vocabulary.h"
 
-namespace seqscore_test {
+namespace scorestat_test {
 
-class SeqScoreTest : public testscript::ScriptTest {};
+class ScoreStatTest : public testscript::ScriptTest {};
 
 // A three-residue gap in the first member and one in the second: each
 // gap costs the opening and its extensions, scaled by the identity factor.
-TEST_F(SeqScoreTest, PairwiseScoreWithAMatrixAndGaps) {
+TEST_F(ScoreStatTest, PairwiseScoreWithAMatrixAndGaps) {
   testseq::Seq a("a", "AWCK"), b("b", "AGGGWCKL");
   // a: A . . . W C K -     b: A G G G W C K L
   int ra[8] = {0, -1, -1, -1, 1, 2, 3, -1}, rb[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -121,7 +121,7 @@ TEST_F(SeqScoreTest, PairwiseScoreWithAMatrixAndGaps) {
 }
 
 // Columns that all hold a gap score nothing.
-TEST_F(SeqScoreTest, AlignmentWithoutPairs) {
+TEST_F(ScoreStatTest, AlignmentWithoutPairs) {
   testseq::Seq a("a", "AW"), b("b", "KL");
   int ra[4] = {0, 1, -1, -1}, rb[4] = {-1, -1, 0, 1};
   int* rows[2] = {ra, rb};
@@ -151,7 +151,7 @@ TEST_F(SeqScoreTest, AlignmentWithoutPairs) {
 
 // Identical members without gaps under the identity score their length;
 // the burial weights of an annotation scale each pair.
-TEST_F(SeqScoreTest, AreaWeightedScoreOfAnnotations) {
+TEST_F(ScoreStatTest, AreaWeightedScoreOfAnnotations) {
   testseq::Seq a("a", "ACDE"), b("b", "ACDE");
   int ra[4] = {0, 1, 2, 3}, rb[4] = {0, 1, 2, 3};
   int* rows[2] = {ra, rb};
@@ -189,7 +189,7 @@ TEST_F(SeqScoreTest, AreaWeightedScoreOfAnnotations) {
 }
 
 // Column strength: simple counts equal letters (two gaps are equal).
-TEST_F(SeqScoreTest, ColumnStrength) {
+TEST_F(ScoreStatTest, ColumnStrength) {
   testseq::Seq a("a", "AAC"), b("b", "ACC"), c("c", "AGC");
   int ra[4] = {0, 1, -1, 2}, rb[4] = {0, 1, -1, 2}, rc[4] = {0, 1, -1, 2};
   int* rows[3] = {ra, rb, rc};
@@ -211,7 +211,7 @@ TEST_F(SeqScoreTest, ColumnStrength) {
 
 // The extreme-value probability and its significance, with their cut at
 // 1.618 z = -4.
-TEST_F(SeqScoreTest, ExtremeValueProbability) {
+TEST_F(ScoreStatTest, ExtremeValueProbability) {
   struct {
     double z, x, p;
   } cases[] = {
@@ -232,7 +232,7 @@ TEST_F(SeqScoreTest, ExtremeValueProbability) {
 
 // The distribution functions against scipy, and their fixed answers
 // outside the representable probabilities.
-TEST_F(SeqScoreTest, DistributionsMatchScipy) {
+TEST_F(ScoreStatTest, DistributionsMatchScipy) {
   for (const auto& r : scipyref::kErfcinv) {
     const double y = r[0];
     if (y < 2.2250738585072014e-300) {
@@ -271,7 +271,7 @@ TEST_F(SeqScoreTest, DistributionsMatchScipy) {
 }
 
 // The trace of ivErfc shows every evaluation, ten updates at most.
-TEST_F(SeqScoreTest, InverseErfcTrace) {
+TEST_F(ScoreStatTest, InverseErfcTrace) {
   setLogical("l_bug", 1);
   testshell::drain(out);
   ivErfc(0.3);
@@ -285,10 +285,10 @@ TEST_F(SeqScoreTest, InverseErfcTrace) {
 }
 
 // Rows of the shell's statistics table, in table order, for the lookups.
-class StatisticsTest : public SeqScoreTest {
+class StatisticsTest : public ScoreStatTest {
 protected:
   void SetUp() override {
-    SeqScoreTest::SetUp();
+    ScoreStatTest::SetUp();
     if (HasFatalFailure()) return;
     saved = sh->cmmtpa;
     savedCount = sh->ncmmtpa;
@@ -314,7 +314,7 @@ protected:
   }
   void TearDown() override {
     if (sh) sh->cmmtpa = saved, sh->ncmmtpa = savedCount;
-    SeqScoreTest::TearDown();
+    ScoreStatTest::TearDown();
   }
   S_CMMTPA table[8] = {};
   int n = 0;
@@ -396,7 +396,7 @@ TEST_F(StatisticsTest, SignificanceOfATwoMemberAlignment) {
 
 // The accessibility weight: ends fixed at 1 and A, the arctangent step
 // between them, the straight line when B is not positive.
-TEST_F(SeqScoreTest, AccessibilityWeight) {
+TEST_F(ScoreStatTest, AccessibilityWeight) {
   int type = 0;
   S_VADBAY* f = static_cast<S_VADBAY*>(fnimnaValue("accFunction", &type));
   ASSERT_EQ(type, WD_RARRAY);
@@ -421,7 +421,7 @@ TEST_F(SeqScoreTest, AccessibilityWeight) {
 // Between two aligned pairs both members may skip residues: that is one
 // gap charged by both steps (ZEGA: opening plus (3 + 2 - 3) extensions),
 // and a column that both members leave empty is no gap.
-TEST_F(SeqScoreTest, PairwiseGapsCountStepsOfBothMembers) {
+TEST_F(ScoreStatTest, PairwiseGapsCountStepsOfBothMembers) {
   testseq::Seq a("a", "AGGWC"), b("b", "AKWC");
   // a: A G G - - W C     b: A - K - - W C  (columns 3 and 4 empty in both)
   int ra[7] = {0, 1, 2, -1, -1, 3, 4}, rb[7] = {0, -1, 1, -1, -1, 2, 3};
@@ -448,4 +448,4 @@ TEST_F(SeqScoreTest, PairwiseGapsCountStepsOfBothMembers) {
   EXPECT_DOUBLE_EQ(ali.gapScore, 3 + 2 * 0.5);
 }
 
-}  // namespace seqscore_test
+}  // namespace scorestat_test
