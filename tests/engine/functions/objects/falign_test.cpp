@@ -119,8 +119,15 @@ TEST_F(AlignFunctionTest, PrototypesAndExtras) {
 TEST_F(AlignFunctionTest, FirstTwoSequences) {
   testshell::writeFile(home + "/three.fa", ">a\nMKVLAW\n>b\nMKVLW\n>c\nMRVIAW\n");
   run("read comp_matrix\nread sequence \"three.fa\"\n");
+  for (const char* name : {"b", "c"}) {
+    int type = 0;
+    S_VASE* s = static_cast<S_VASE*>(fnimnaValue(name, &type));
+    ASSERT_EQ(type, WD_SEQUENCE) << name;
+    s->flags |= VA_SELECTED;
+  }
   const Script scripts[] = {
       {"print Name(Align())\n", "a b \n", nullptr},
+      {"print Name(Align(selection))\n", "b c \n", nullptr},
       {"print Name(Align(a c))\n", "a c \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
