@@ -120,6 +120,14 @@ TEST_F(TextFunctionTest, ConsensusWithOneNucleotideMember) {
       {"print n\n", "ATGAAAGTTCTG \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
+  // Two nucleotide members beside a protein: shown as they are, with a warning.
+  testshell::writeFile(home + "/mixed3.fa", ">n1\nATGAAA\n>n2\nATGAAC\n>q3\nMK----\n");
+  setLogical("l_warn", 1);
+  run("read alignment \"mixed3.fa\"\nprint Length(Consensus(mixed3))\n");
+  EXPECT_EQ(printed, "6 \n");
+  EXPECT_NE(reported.find(" Warning> [178] mixed3: can only show nucl./amino alignments with 1 nucl.seq"),
+            std::string::npos)
+      << reported;
 }
 
 class SwissEntriesTest : public TextFunctionTest {
