@@ -92,7 +92,8 @@ int vkSetTemplateCartesian() {
   if (given) {
     list = commandTemplates(given);
   } else {
-    if ((cache().size() == 0 || gecmop(cm_refresh)) && !readCache()) return 0;
+    const bool refresh = gecmop(cm_refresh) != 0;
+    if ((cache().size() == 0 || refresh) && !readCache()) return 0;
     list = cache();
   }
   KivString applied("");
