@@ -86,7 +86,11 @@ bool removeSalts(S_VAPTAY* chemicals, const S_VAIIAY* rows, int* count, bool* fa
   const int options = static_cast<int>(gecmo_(cm_add) | gecmo_(cm_simple));
   S_VASTAY* smiles = nullptr;
   S_VASTAY* names = nullptr;
-  const int t = split ? vkfntb(chemicals->name) : -1;
+  // Only a column of a table gets the salt columns: the array must be one
+  // of the table's own column records.
+  int column = -1;
+  int t = split ? vkfntbel(chemicals->name, &column) : -1;
+  if (column < 0) t = -1;
   if (t >= 0 && !addSaltColumns(&sh->vatb[t], &smiles, &names)) {
     *failed = true;
     return true;

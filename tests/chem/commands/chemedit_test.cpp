@@ -149,6 +149,17 @@ TEST_F(ChemEditTest, SplitSaltFillsTwoNewColumnsOfTheTable) {
   EXPECT_EQ(shape("k"), "3: mol:P salt_smiles:S salt_name:S salt_smiles_1:S salt_name_1:S") << reported;
 }
 
+TEST_F(ChemEditTest, SplitSaltOnAnArrayOutsideATableAddsNoColumns) {
+  smiles("k", "CCO.Cl\nCCN.[Na+].[Cl-]\n");
+  run("x = k.mol\nmodify x split salt\n");
+  EXPECT_EQ(shape("k"), "2: mol:P") << reported;
+  int type = 0;
+  const S_VAPTAY* x = static_cast<const S_VAPTAY*>(fnimnaValue("x", &type));
+  ASSERT_EQ(type, WD_PARRAY) << reported;
+  ASSERT_EQ(x->size, 2);
+  for (int i = 0; i < 2; i++) EXPECT_EQ(static_cast<const ChemicalData*>(x->pt[i])->nAtoms(), 3) << i;
+}
+
 TEST_F(ChemEditTest, ModifyOnAtomsWritesChargesBack) {
   run("build smiles \"CC(=O)[O-]\"\n");
   ASSERT_NE(sh->firstObject, nullptr) << reported;

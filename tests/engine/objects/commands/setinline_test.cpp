@@ -54,7 +54,7 @@ TEST_F(SetInlineTest, EveryKeywordReachesItsForm) {
       {"bfactor", ""},
       {"weight", ""},
       {"bond", "[2577] Use: set bond"},
-      {"cartesian", "[2796] not supported"},
+      {"cartesian", "set cartesian os_object [X_chemtemplate]"},
       {"chain", "[2570] wrong arguments of  set  command"},
       {"charge", "[2622] new charge not defined"},
       {"chiral", " Syntax:\n set chiral"},
