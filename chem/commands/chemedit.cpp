@@ -17,6 +17,7 @@
 #include "chem/shell/saltnorm.h"
 #include "engine/objects/commands/bondtype.h"  // setBondType
 #include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"  // slotBit
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/interp/messages.h"
