@@ -34,9 +34,10 @@ protected:
   void SetUp() override {
     ChemTableReaderTest::SetUp();
     if (HasFatalFailure()) return;
-    run(("read mol2 \"" + testsource::sourceDir() + "/tests/data/mol2/ace_ala_nme.mol2\"\n").c_str());
+    run(("read mol2 \"" + testsource::sourceDir() + "/tests/data/mol2/" + fixture() + "\"\n").c_str());
     ASSERT_NE(sh->firstObject, nullptr) << reported;
   }
+  virtual const char* fixture() const { return "ace_ala_nme.mol2"; }
   template <class F>
   void eachAtom(F f) {
     for (S_ML* ml = sh->firstObject->firstMol; ml; ml = ml->next)
@@ -145,6 +146,25 @@ TEST_F(BondTopologyTest, ChiralDrawsWedgesOnFlatCentres) {
   };
   EXPECT_EQ(wedges(0), 1) << reported;
   EXPECT_EQ(wedges(1), 0);
+}
+
+// Ala-Gly-Ser, neutral, with its hydrogens.
+class TripeptideTest : public BondTopologyTest {
+protected:
+  const char* fixture() const override { return "ala_gly_ser.mol2"; }
+};
+
+TEST_F(TripeptideTest, ZwitterionMovesAProtonFromTheAcidToTheAmine) {
+  const char kNeutral[] = "\"NC(C)C(=O)NCC(=O)NC(CO)C(=O)O\"";
+  run((std::string("set bond topology a_ags. ") + kNeutral + "\n").c_str());
+  EXPECT_NE(printed.find(report(2, 0, 0, 0, "added")), std::string::npos) << printed << reported;
+  run("set bond topology a_ags. \"[NH3+]C(C)C(=O)NCC(=O)NC(CO)C(=O)[O-]\"\n");
+  EXPECT_NE(printed.find(report(0, 2, 0, 0, "added")), std::string::npos) << printed << reported;
+  EXPECT_EQ(atoms(), 31);
+  EXPECT_EQ(charge(), 0);
+  int charged = 0;
+  eachAtom([&](S_AT* a) { charged += a->fcharge12 != 0; });
+  EXPECT_EQ(charged, 2);
 }
 
 }  // namespace bondtopo_test
