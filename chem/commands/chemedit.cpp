@@ -2,7 +2,8 @@
 // marked atoms or bonds or the hydrogens, building hydrogens, normalising,
 // salt removal, find and replace (also over the atoms of 3D objects), the
 // 2D layout and clearing query attributes. Empty elements are passed over
-// everywhere; counts print only while l_info is on.
+// everywhere; counts print only while l_info is on. set edit names the
+// ligand under edit.
 #include "chem/commands/chemedit.h"
 
 #include <vector>
@@ -14,7 +15,9 @@
 #include "chem/shell/chemcompare.h"  // chemical_replace
 #include "chem/shell/chemfromatoms.h"
 #include "chem/shell/depict2d.h"  // chemical_make2D
+#include "chem/shell/ligandundo.h"  // clearLigandUndoRedo
 #include "chem/shell/saltnorm.h"
+#include "engine/objects/build/objnames.h"  // mlst
 #include "engine/objects/commands/bondtype.h"  // setBondType
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"  // slotBit
@@ -32,6 +35,8 @@
 
 namespace chemedit {
 
+const char kEditSyntax[] = "\n  set edit [ms_ligand|off]\n  ";
+const char kLigand[] = "LIGAND.selection";
 const char kDeleteSyntax[] = "Syntax:\n  delete chemical chemarray {[hydrogens]|[bond]}";
 const char kHydrogenSyntax[] = "Syntax:\n      build hydrogen chemical <chemarray> \n  ";
 const char kModifySyntax[] =
@@ -168,6 +173,26 @@ int modifyAtoms() {
 }
 
 }  // namespace chemedit
+
+int vkSetEditLigand() {
+  using namespace chemedit;
+  if (gecmop(cm_off)) {
+    setSettingText(kLigand, "");
+    return clearLigandUndoRedo();
+  }
+  S_CMWD* sel = gecmar(WD_ASELCONST);
+  if (!sel) sel = gecmar(WD_ASELECTION);
+  if (!sel) return wrer("%s", kEditSyntax);
+  const uint32_t bit = slotBit(static_cast<int>(sel->code) & 31);
+  setSettingText(kLigand, "");
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (ml->selMask & bit) {
+        setSettingText(kLigand, mlst(ml));
+        break;
+      }
+  return 1;
+}
 
 int vkDeleteChemical() {
   using namespace chemedit;

@@ -1,11 +1,16 @@
 // The editing commands on chemical arrays: delete chemical, delete
 // hydrogen on an array, build hydrogen chemical, modify (normalising,
-// salts, find and replace, also on 3D atoms), make flat and clear pattern.
+// salts, find and replace, also on 3D atoms), make flat and clear pattern;
+// and set edit, which names the ligand under edit.
 #ifndef VKB_CHEM_COMMANDS_CHEMEDIT_H
 #define VKB_CHEM_COMMANDS_CHEMEDIT_H
 
 struct S_VAPTAY;
 
+// set edit [<ms_ligand>|off]: LIGAND.selection names the first selected
+// molecule of the last object holding one (off: empty, undo stacks
+// emptied). 1, or 0 after the syntax text.
+int vkSetEditLigand();
 // delete chemical <array> [hydrogen|bond [link]]: marked atoms (or marked
 // bonds, or hydrogens) removed. 1, or 0 after the syntax text.
 int vkDeleteChemical();

@@ -6,6 +6,7 @@
 
 #include <cstring>  // for strcmp
 
+#include "chem/commands/chemedit.h"  // vkSetEditLigand
 #include "chem/commands/templates3d.h"  // vkSetTemplateCartesian
 #include "engine/forcefield/energy/mcstate.h"  // vkSetConf
 #include "engine/forcefield/energy/mmfftypes.h"  // setChargeMMFF
@@ -132,6 +133,7 @@ int vkSet() {
   switch (code) {
     case cm_bond: return vkSetBondType();
     case cm_cartesian: return vkSetTemplateCartesian();
+    case cm_edit: return vkSetEditLigand();
     case cm_window: return vkSetWindow();
     case cm_view: return vkSetViewForm();
     case cm_object: return vkSetObject();

@@ -1,5 +1,5 @@
 // Tests of the editing commands on chemical arrays through the command
-// loop: delete chemical (marked atoms only, marked bonds, cut ends left
+// loop: set edit (the ligand's name, off), delete chemical (marked atoms only, marked bonds, cut ends left
 // open with link), hydrogens built and removed against the peer's counts
 // over rdkit-data's ChEMBL_11265 actives, the index= rows, modify (find and
 // replace with its report, split salt on a table column, the 3D form's
@@ -15,12 +15,14 @@
 
 #include "chem/model/chemdata.h"
 #include "chem/model/chemical.h"
+#include "chem/shell/ligandundo.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"  // residueAtoms
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/vektable.h"
 #include "tests/engine/io/read/chemtablefixture.h"
+#include "tests/sourcedir.h"
 
 namespace chemedit_test {
 
@@ -210,6 +212,27 @@ TEST_F(ChemEditTest, ClearPatternDropsTheQueryAttributes) {
   run("clear pattern q.mol\n");
   EXPECT_NE(printed.find(" Info> SMARTS search attributes have been cleared\n"), std::string::npos) << printed;
   EXPECT_FALSE(mol("q", 0)->hasSearchFields());
+}
+
+TEST_F(ChemEditTest, SetEditNamesTheLigandUnderEdit) {
+  const std::string data = testsource::sourceDir() + "/tests/data/";
+  run(("read pdb \"" + data + "pdb/1ubi.pdb\"\nread mol2 \"" + data + "mol2/ace_ala_nme.mol2\"\n").c_str());
+  auto ligand = [&] { return value("LIGAND.selection"); };
+  run("set edit a_1ubi.\n");
+  EXPECT_EQ(ligand(), "s a_1ubi.a") << reported;
+  // Of several objects the last one's first molecule stays.
+  run("set edit a_*.\n");
+  EXPECT_EQ(ligand(), "s a_ace_ala_nme.ace_ala_nme");
+  run("set edit a_1ubi.\nstore edit\n");
+  ASSERT_TRUE(hasLigandUndo()) << reported;
+  run("set edit a_1ubi./999\n");
+  EXPECT_EQ(ligand(), "s ") << "a selection without molecules names none";
+  EXPECT_TRUE(hasLigandUndo()) << "and leaves the undo stack alone";
+  run("set edit a_1ubi.\nset edit off\n");
+  EXPECT_EQ(ligand(), "s ");
+  EXPECT_FALSE(hasLigandUndo());
+  run("set edit\n");
+  EXPECT_NE(reported.find("\n  set edit [ms_ligand|off]\n  "), std::string::npos) << reported;
 }
 
 TEST_F(ChemEditTest, MissingArraysGiveTheSyntax) {

@@ -65,7 +65,7 @@ TEST_F(SetInlineTest, EveryKeywordReachesItsForm) {
       {"directory", "[2566] Syntax: set directory s_newCurrentDir"},
       {"drestraint", "[2763] libraries not loaded"},
       {"dravex", "Syntax:\n set dravex connect=<s_connection_id>"},
-      {"edit", "[2796] not supported"},
+      {"edit", "set edit [ms_ligand|off]"},
       {"error", ""},
       {"factor", "[2613] no table selected"},
       {"field", "[3419] selection not specified"},
