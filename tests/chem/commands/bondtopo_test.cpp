@@ -134,10 +134,17 @@ TEST_F(BondTopologyTest, FailuresStopBeforeAnyChange) {
 }
 
 TEST_F(BondTopologyTest, ChiralDrawsWedgesOnFlatCentres) {
-  file("w.smi", "F[C@H](Cl)Br\nCCO\n");
-  run("read smiles \"w.smi\" name=\"w\"\nmake flat w.mol\nset bond chiral w.mol\n");
+  file("w.smi", "F[C@H](Cl)Br\nCCO\nCC\n");
+  run("read smiles \"w.smi\" name=\"w\"\nmake flat w.mol\n");
   S_VAPTAY* p = VekTable(table("w")).findParrayColumnByName("mol", 1);
   ASSERT_NE(p, nullptr);
+  // The third row is emptied of its atoms: it is passed over.
+  ChemicalData* empty = static_cast<ChemicalData*>(p->pt[2]);
+  for (int i = 0; i < empty->nAtoms(); i++) empty->atom(i).flags |= AT_MARKED;
+  empty->delete_aselection(AT_MARKED);
+  ASSERT_EQ(empty->nAtoms(), 0);
+  run("set bond chiral w.mol\n");
+  EXPECT_EQ(reported, "");
   auto wedges = [&](int row) {
     const ChemicalData* c = static_cast<const ChemicalData*>(p->pt[row]);
     int n = 0;
