@@ -53,6 +53,10 @@ bool query3d(sqlite3_context* c, sqlite3_value* v, multi_match_data_t& mm) {
     sqliteResultError(c, error);
     return false;
   }
+  // Stored conformations are of the molecules without hydrogens: a query
+  // drawn with its hydrogens is matched without them too.
+  for (int i = 0; i < mm.patterns.size(); ++i)
+    if (!mm.patterns[i].isNull()) mm.patterns[i]->removeHydrogens(true, true, false, nullptr);
   mm.preparePh4(true);
   mm.init_match();
   return true;
@@ -224,7 +228,18 @@ void molmatch3d_step(sqlite3_context* c, int, sqlite3_value** v) {
     sqliteResultError(c, kNo3dDefaults);
     return;
   }
-  if (q->group < 0 && !startGroup(c, q, v[0])) return;
+  // The group's own context starts zeroed: its first row starts the
+  // group even when a failed statement left another one running.
+  int* started = static_cast<int*>(sqlite3_aggregate_context(c, sizeof(int)));
+  if (!started) {
+    sqlite3_result_error_nomem(c);
+    return;
+  }
+  if (!*started) q->group = -1;
+  if (q->group < 0) {
+    if (!startGroup(c, q, v[0])) return;
+    *started = 1;
+  }
   KivVariant conf = sqliteValueToVariant(v[1], true);
   if (conf.type() != KV_RVector) {
     sqliteResultError(c, "unsupported conf argument");

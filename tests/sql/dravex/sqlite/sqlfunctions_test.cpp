@@ -12,8 +12,10 @@
 #include "base/values/kivbitset.h"
 #include "base/values/kivstringvector.h"
 #include "base/values/kivvariant.h"
+#include "base/values/numvector.h"
 #include "sql/dravex/sqlite/sqlfunctions.h"
 #include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "tests/engine/testshell.h"
 #include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace sqlfunctions_test {
@@ -24,6 +26,23 @@ std::string keyBlob(int bits, const std::vector<int>& set) {
   for (int b : set) k.setBit(b, true);
   KivString blob = variantToSqlBlob(KivVariant(k));
   return std::string(blob.c_str(), blob.length());
+}
+
+const char kCdk2[] = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+
+// The first n molfile records of an SD file (without their "$$$$").
+std::vector<std::string> sdRecords(const std::string& text, size_t n) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (out.size() < n) {
+    size_t end = text.find("$$$$", start);
+    if (end == std::string::npos) break;
+    out.push_back(text.substr(start, end - start));
+    start = text.find('\n', end);
+    if (start == std::string::npos) break;
+    ++start;
+  }
+  return out;
 }
 
 class SqlFunctionsTest : public sqlitecopy::OpenCopyTest {
@@ -67,6 +86,16 @@ class SqlFunctionsTest : public sqlitecopy::OpenCopyTest {
     if (rc != SQLITE_DONE) out.push_back(std::string("error: ") + sqlite3_errmsg(session->handle));
     sqlite3_finalize(st);
     return out;
+  }
+  // The decoded value of the first cell of a statement's first row.
+  KivVariant blobValue(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    KivVariant v;
+    if (sqlite3_prepare_v2(session->handle, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      v = variantFromSqlBlob(sqlite3_column_bytes(st, 0), static_cast<const char*>(sqlite3_column_blob(st, 0)));
+    sqlite3_finalize(st);
+    return v;
   }
   std::string one(const std::string& sql, const std::vector<std::string>& blobs = {}) {
     std::vector<std::string> r = rows(sql, blobs);
@@ -235,6 +264,65 @@ TEST_F(SqlFunctionsTest, SubstructureMatch) {
       {"select group_concat(molmatch_def(mol)) from m", "0,1,0,0"},
   };
   for (const Case& c : cases) EXPECT_EQ(one(c.sql), c.result) << c.sql;
+}
+
+// The 3D pharmacophore match of stored conformers: one group per molecule
+// (SQLite evaluates a group's steps, its final, the HAVING clause and then
+// the select list, so molrmsd_def() reports the group just finished). The
+// same molecule under three ids, its conformation bent by 0, 0.1 and 0.2 A
+// per atom: three groups, each with its own RMSD.
+TEST_F(SqlFunctionsTest, ConformerGroupsMatchTheQuery) {
+  std::string text = testshell::readFile(kCdk2);
+  ASSERT_FALSE(text.empty()) << kCdk2 << " is missing: install rdkit-data";
+  std::vector<std::string> records = sdRecords(text, 2);
+  ASSERT_EQ(records.size(), 2u);
+  exec("create table cdk (molid integer primary key, mol blob)");
+  exec("create table cdk_conf (id integer primary key, molid integer, conf blob)");
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(one("insert into cdk (molid, mol) values (" + std::to_string(i) + ", mol2bin(?1, 'mol'))", {records[1]}),
+              "no row");
+  KivVariant stored = blobValue("select mol2conf(bin2bin(mol, NULL)) from cdk where molid = 1");
+  ASSERT_EQ(stored.type(), KV_RVector);
+  for (int i = 1; i <= 3; ++i) {
+    NumVector<double> bent = stored.rVectorRef();
+    // Alternate atoms up and down: no rigid motion takes it back.
+    for (int k = 0; k < bent.size(); k += 3) bent.r(k + 2) += (k / 3 % 2 ? 0.1 : -0.1) * (i - 1);
+    KivString b = variantToSqlBlob(KivVariant(bent));
+    // The bent conformer, and for the first id the stored one too.
+    EXPECT_EQ(one("insert into cdk_conf (molid, conf) values (" + std::to_string(i) + ", ?1)",
+                  {std::string(b.c_str(), b.length())}),
+              "no row");
+  }
+  exec("insert into cdk_conf (molid, conf) select molid, mol2conf(bin2bin(mol, NULL)) from cdk where molid = 1");
+  EXPECT_EQ(one("select molmatch3d_set_def(?1, 0.5)", {records[1]}), "null");
+  std::vector<std::string> hits =
+      rows("select tc.molid, round(molrmsd_def(), 2) from cdk_conf tc, cdk t where tc.molid = t.molid "
+           "group by tc.molid having group_molmatch3d_def(t.mol, tc.conf)");
+  // The match's deviation is the mean square of the fitted distances.
+  EXPECT_EQ(hits, std::vector<std::string>({"1|0", "2|0.01", "3|0.04"}));
+  // Under a lower threshold the bent ones fail, and a failed group reports
+  // no RMSD of its own.
+  EXPECT_EQ(one("select molmatch3d_set_def(?1, 0.005)", {records[1]}), "null");
+  EXPECT_EQ(rows("select tc.molid, molrmsd_def() < 1 from cdk_conf tc, cdk t where tc.molid = t.molid "
+                 "group by tc.molid having group_molmatch3d_def(t.mol, tc.conf)"),
+            std::vector<std::string>({"1|1"}));
+  EXPECT_EQ(one("select molrmsd_def()"), "3.40282e+38");
+  // The single-row form and the moved molecule.
+  EXPECT_EQ(one("select molmatch3d_def(mol) from cdk where molid = 2"), "1");
+  EXPECT_EQ(one("select molrmsd_def() <= 0.01, length(superimpose_def()) > 0"), "1|1");
+  EXPECT_EQ(one("select molrmsd(mol, ?1) <= 0.01 from cdk where molid = 2", {records[1]}), "1");
+  // A conformation of no molecule stops the statement.
+  EXPECT_EQ(one("select group_molmatch3d_def(t.mol, NULL) from cdk t"), "error: unsupported conf argument");
+  EXPECT_EQ(one("select group_molmatch3d_def(t.mol, mol2conf('CC')) from cdk t"), "error: cannot load conformation");
+  EXPECT_EQ(one("select group_molmatch3d_def('CCO', tc.conf) from cdk_conf tc"), "error: unsupported mol argument");
+  // A threshold that is no number matches nothing.
+  EXPECT_EQ(one("select molmatch3d_set_def(?1, 'abc')", {records[1]}), "null");
+  EXPECT_EQ(one("select count(*) from cdk where molmatch3d_def(mol)"), "0");
+  EXPECT_EQ(one("select molmatch3d_clear_def()"), "null");
+  EXPECT_EQ(one("select molmatch3d_def(mol) from cdk"),
+            "error: default molmatch3d arguments not specified. Call molmatch3d_set_def");
+  EXPECT_EQ(one("select molrmsd_def(), group_molmatch3d_def(t.mol, tc.conf) from cdk_conf tc, cdk t"),
+            "error: default molmatch3d arguments not specified. Call molmatch3d_set_def");
 }
 
 }  // namespace sqlfunctions_test
