@@ -12,8 +12,22 @@ namespace sqlfunc_screen_cpp {
 
 enum { kPatternKey3dBits = 8192 };
 
+// The word of a path key that holds the molecule's ring counts by size.
+enum { kRingCountWord = 46 };
+
+// A pattern's rings need not be rings of the molecule's smallest set (the
+// six-ring of a bridged bicycle is no smallest ring): the ring counts of a
+// pattern do not screen. Distances keep them.
+void screenWithoutRingCounts(multi_match_data_t* mm) {
+  if (mm->mode != 0 && mm->mode != 1) return;
+  for (int i = 0; i < mm->items.size(); ++i) {
+    multi_match_data_item* it = mm->items[i];
+    for (int k = 0; it->keys && k < it->nKeys; ++k) it->keys[static_cast<size_t>(k) * kMmKeyWords + kRingCountWord] = 0;
+  }
+}
+
 // Pattern text, format and key type into a fresh pattern: its key sets.
-bool init_fpmatch_multi_match(multi_match_data_t* mm, sqlite3_context* c, sqlite3_value** v) {
+bool init_fpmatch_multi_match(multi_match_data_t* mm, sqlite3_context* c, sqlite3_value** v, bool screen) {
   KivString pattern = sqliteGetText(v[0]);
   KivString format = sqliteGetText(v[1]);
   KivString type = sqliteGetText(v[2]);
@@ -27,6 +41,7 @@ bool init_fpmatch_multi_match(multi_match_data_t* mm, sqlite3_context* c, sqlite
     return false;
   }
   mm->init_keys();
+  if (screen) screenWithoutRingCounts(mm);
   return true;
 }
 
@@ -44,7 +59,7 @@ bool sameScreenText(const KivString& a, const KivString& b) { return a.isNull() 
 
 // The compiled pattern of arguments 1 to 3; null with the error set. fresh
 // tells the caller to hand it to the statement after use.
-ScreenAux* inlinePattern(sqlite3_context* c, sqlite3_value** v, bool& fresh) {
+ScreenAux* inlinePattern(sqlite3_context* c, sqlite3_value** v, bool screen, bool& fresh) {
   ScreenAux* aux = static_cast<ScreenAux*>(sqlite3_get_auxdata(c, 1));
   KivString pattern = sqliteGetText(v[1]), format = sqliteGetText(v[2]), type = sqliteGetText(v[3]);
   fresh = !aux || !sameScreenText(aux->pattern, pattern) || !sameScreenText(aux->format, format) || !sameScreenText(aux->type, type);
@@ -57,6 +72,7 @@ ScreenAux* inlinePattern(sqlite3_context* c, sqlite3_value** v, bool& fresh) {
       aux->error = "Wrong key type in molmatch.";
     else if (aux->mm.fromPattern(pattern, format, &aux->error)) {
       aux->mm.init_keys();
+      if (screen) screenWithoutRingCounts(&aux->mm);
       aux->ok = true;
     }
   }
@@ -72,12 +88,12 @@ bool keyArgument(sqlite3_context* c, sqlite3_value* v, uint32_t* words) {
   return k > 0;
 }
 
-void setDefault(sqlite3_context* c, sqlite3_value** v, int slot) {
+void setDefault(sqlite3_context* c, sqlite3_value** v, int slot, bool screen) {
   void*& s = sqlSlot(c, slot);
   free_multi_match(s);
   multi_match_data_t* mm = new multi_match_data_t;
   s = mm;
-  init_fpmatch_multi_match(mm, c, v);
+  init_fpmatch_multi_match(mm, c, v, screen);
 }
 
 // Two keys: false with the result set; the first key has been read.
@@ -101,7 +117,7 @@ void screenInline(sqlite3_context* c, sqlite3_value** v, bool distance) {
   uint32_t words[kMmKeyWords];
   if (!keyArgument(c, v[0], words)) return;
   bool fresh = false;
-  ScreenAux* aux = inlinePattern(c, v, fresh);
+  ScreenAux* aux = inlinePattern(c, v, !distance, fresh);
   if (!aux->ok)
     sqliteResultError(c, aux->error);
   else if (distance)
@@ -125,8 +141,8 @@ void free_key_set(void*& slot) {
   slot = nullptr;
 }
 
-void fpmatch_set_defFunc(sqlite3_context* c, int, sqlite3_value** v) { setDefault(c, v, kSlotFpmatch); }
-void fpdist_set_defFunc(sqlite3_context* c, int, sqlite3_value** v) { setDefault(c, v, kSlotFpdist); }
+void fpmatch_set_defFunc(sqlite3_context* c, int, sqlite3_value** v) { setDefault(c, v, kSlotFpmatch, true); }
+void fpdist_set_defFunc(sqlite3_context* c, int, sqlite3_value** v) { setDefault(c, v, kSlotFpdist, false); }
 void fpmatch_clear_defFunc(sqlite3_context* c, int, sqlite3_value**) { free_multi_match(sqlSlot(c, kSlotFpmatch)); }
 void fpdist_clear_defFunc(sqlite3_context* c, int, sqlite3_value**) { free_multi_match(sqlSlot(c, kSlotFpdist)); }
 

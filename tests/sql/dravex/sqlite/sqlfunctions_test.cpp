@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,57 @@ std::vector<std::string> sdRecords(const std::string& text, size_t n) {
     start = text.find('\n', end);
     if (start == std::string::npos) break;
     ++start;
+  }
+  return out;
+}
+
+const char kNci[] = "/usr/share/RDKit/Data/NCI/first_5K.smi";
+
+// The queries of the NCI comparison. The engine's SMARTS reads "#"n as an
+// aliphatic atom, RDKit as either: [#7;R] is compared with itself only
+// (screened against unscreened), [N,n;R] with RDKit too.
+const char* const kQueries[] = {"c1ccccc1", "C(=O)O", "[N,n;R]", "[OH]", "c1ccncc1", "C=O",
+                                "[Cl,Br,I]", "S", "C1CCCCC1", "[N+](=O)[O-]", "[#7;R]"};
+
+// Python's sqlite3 with RDKit writes the table nci (molid = line, smiles)
+// of the lines RDKit reads, and beside it RDKit's answers: rd (weight,
+// formula, ring count) and hits (query, count).
+const char kRdkitScript[] = R"(import sqlite3, sys
+from rdkit import Chem, RDLogger
+from rdkit.Chem import Descriptors, rdMolDescriptors
+RDLogger.DisableLog('rdApp.*')
+db = sqlite3.connect(sys.argv[1])
+db.execute('create table nci (molid integer primary key autoincrement, smiles, mol blob)')
+db.execute('create table rd (molid integer primary key, wt real, formula text, rings integer)')
+db.execute('create table hits (query text, n integer)')
+qs = [Chem.MolFromSmarts(q) for q in sys.argv[2:]]
+n = [0] * len(qs)
+for i, line in enumerate(open(')" "/usr/share/RDKit/Data/NCI/first_5K.smi" R"('), 1):
+    w = line.split()
+    m = Chem.MolFromSmiles(w[0]) if w else None
+    if m is None: continue
+    db.execute('insert into nci (molid, smiles) values (?, ?)', (i, w[0]))
+    db.execute('insert into rd values (?, ?, ?, ?)', (i, Descriptors.MolWt(m), rdMolDescriptors.CalcMolFormula(m), m.GetRingInfo().NumRings()))
+    for k, q in enumerate(qs):
+        if m.HasSubstructMatch(q): n[k] += 1
+for k, q in enumerate(sys.argv[2:]): db.execute('insert into hits values (?, ?)', (q, n[k]))
+db.commit()
+)";
+
+// Element counts of a formula ("C7 H6 O2.H2 O" or "C7H6O2+"), fragments summed.
+std::map<std::string, int> elementCounts(const std::string& f) {
+  std::map<std::string, int> out;
+  size_t i = 0;
+  while (i < f.size()) {
+    if (!std::isupper(static_cast<unsigned char>(f[i]))) {
+      ++i;
+      continue;
+    }
+    std::string e(1, f[i++]);
+    while (i < f.size() && std::islower(static_cast<unsigned char>(f[i]))) e += f[i++];
+    int n = 0;
+    while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) n = 10 * n + (f[i++] - '0');
+    out[e] += n ? n : 1;
   }
   return out;
 }
@@ -323,6 +377,55 @@ TEST_F(SqlFunctionsTest, ConformerGroupsMatchTheQuery) {
             "error: default molmatch3d arguments not specified. Call molmatch3d_set_def");
   EXPECT_EQ(one("select molrmsd_def(), group_molmatch3d_def(t.mol, tc.conf) from cdk_conf tc, cdk t"),
             "error: default molmatch3d arguments not specified. Call molmatch3d_set_def");
+}
+
+// The NCI set against RDKit: the screened count of each query equals the
+// unscreened one and lies within 5 % of RDKit's; weights, formulas and ring
+// counts agree on at least 97 % of the rows; keys are at distance 0 from
+// themselves.
+TEST_F(SqlFunctionsTest, NciSetAgreesWithRdkit) {
+  ASSERT_TRUE(testshell::readFile(kNci).size() > 0) << kNci << " is missing: install rdkit-data";
+  const std::string db = home + "/nci.dxvt";
+  const std::string script = home + "/nci.py";
+  testshell::writeFile(script, kRdkitScript);
+  std::string command = "/usr/bin/python3 " + script + " " + db;
+  for (const char* q : kQueries) command += std::string(" '") + q + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "python3 with RDKit (python3-rdkit) is needed";
+  session = open(db);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(one("select count(*) from nci"), "4993");
+  exec("update nci set mol = mol2bin(smiles, 'smiles')");
+  EXPECT_EQ(sqlite3_changes(session->handle), 4993);
+  exec("create table nci_key as select molid, fp(mol, 'sss') molkey from nci");
+  for (const char* q : kQueries) {
+    long rdkit = std::atol(one(std::string("select n from hits where query = '") + q + "'").c_str());
+    EXPECT_EQ(one(std::string("select fpmatch_set_def('") + q + "', 'smarts', 'sss')"), "null");
+    EXPECT_EQ(one(std::string("select molmatch_set_def('") + q + "', 'smarts', '')"), "null");
+    std::string screened =
+        one("select count(*) from nci_key tk, nci t where tk.molid = t.molid and fpmatch_def(tk.molkey) and "
+            "molmatch_def(t.mol) > 0");
+    std::string plain = one(std::string("select count(*) from nci t where molmatch(t.mol, '") + q + "', 'smarts') > 0");
+    EXPECT_EQ(screened, plain) << q;
+    long ours = std::atol(plain.c_str());
+    if (std::string(q) != "[#7;R]") {
+      EXPECT_LE(std::labs(ours - rdkit), rdkit / 20) << q << ": " << ours << " against RDKit's " << rdkit;
+    }
+  }
+  EXPECT_EQ(one("select count(*) from nci_key where fpdist(molkey, molkey) = 0"), "4993");
+  std::vector<std::string> agree = rows(
+      "select sum(abs(MolWeight(n.mol) - r.wt) < 0.05), sum(MolNofRings(n.mol) = r.rings) from nci n join rd r on "
+      "r.molid = n.molid");
+  ASSERT_EQ(agree.size(), 1u);
+  int weights = 0, rings = 0;
+  ASSERT_EQ(sscanf(agree[0].c_str(), "%d|%d", &weights, &rings), 2) << agree[0];
+  EXPECT_GE(weights, 4993 * 97 / 100);
+  EXPECT_GE(rings, 4993 * 97 / 100);
+  int formulas = 0;
+  for (const std::string& r : rows("select MolFormula(n.mol) || '|' || r.formula from nci n join rd r on r.molid = n.molid")) {
+    size_t bar = r.find('|');
+    if (elementCounts(r.substr(0, bar)) == elementCounts(r.substr(bar + 1))) ++formulas;
+  }
+  EXPECT_GE(formulas, 4993 * 97 / 100);
 }
 
 }  // namespace sqlfunctions_test
