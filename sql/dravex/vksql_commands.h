@@ -21,6 +21,13 @@ int vkListDravex();
 // query dravex {<s_sql>|<S_sql>} [connect=|filename=] [name=<s_output>]:
 // the statements with shell variables expanded, query rows into a table.
 int vkQueryDravex();
+// build dravex [<s_table>|<S_tables>|all] [<i_fromId>] [key words]
+// [connect=|filename=]: the key tables of the tables made anew, or from
+// the first id on, in one transaction. 1 or 0.
+int vkBuildDravex();
+// compare dravex <s_table1> <s_table2> [stereo]: the counts of distinct
+// unique keys in the first only, the second only and both into I_out. 1 or 0.
+int vkCompareDravex();
 // A database table into a ZDB file: not done by this build; 0, silent.
 int vkWriteZdbDravex(std::FILE* file, const char* name, int flags, const char* text);
 

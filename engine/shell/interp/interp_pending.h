@@ -197,11 +197,9 @@ int vkColor();
 #include "engine/objects/commands/keycmds.h"  // vkHistory, vkLabel
 #include "tables/indexed/info.h"  // vkInfo
 int vkAdd();  // tables/shell/tableadd.cpp
-int vkBuildDravex();
 int vkBuild();
-int vkCompareDravex();
 int vkCompare();
-#include "sql/dravex/vksql_commands.h"  // vkConnectDravex, vkQueryDravex
+#include "sql/dravex/vksql_commands.h"  // vkConnectDravex, vkQueryDravex, vkBuildDravex, vkCompareDravex
 int vkConnect();  // graphics/display/connectcmd.cpp
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
