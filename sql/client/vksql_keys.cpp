@@ -385,15 +385,8 @@ bool VekSql::rebuildDravexKeys(const KivString& table, const KivString& molColum
       std::unique_ptr<RDotsProgress> line;
       if (Virova_ri::l_info())
         line.reset(new RDotsProgress("Generating " + KivString(row->title), progressStep(last)));
-      const KivString emptied = "delete from " + escapedTableName(name);
-      const SliceWalk walk =
-          walkSlices(this, first, last, atLeast(last / 100, 1000), line.get(), [&](int64_t a, int64_t b) {
-            const KivString where = sliceCondition(molid, a, b, ids);
-            // A rerun over rows that have keys replaces them: their rows
-            // would collide with the new ones.
-            if (incremental) execQuery(emptied + where);
-            return base + where;
-          });
+      const SliceWalk walk = walkSlices(this, first, last, atLeast(last / 100, 1000), line.get(),
+                                        [&](int64_t a, int64_t b) { return base + sliceCondition(molid, a, b, ids); });
       if (walk == WalkFailed) return false;
       // A new table gets its indexes even when interrupted: the incremental
       // run that completes it makes none.

@@ -6,7 +6,9 @@
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/vocabulary.h"
+#include "base/values/kivstringrep.h"
 #include "sql/client/vksql.h"
+#include "sql/client/vksqlkeys.h"
 #include "sql/dravex/vksql_cmdsupport.h"
 #include "sql/dravex/vksql_commands.h"
 #include "tables/shell/shellarrays.h"  // sarrayAsVec_gecmar
@@ -39,6 +41,24 @@ unsigned keyMask() {
   return mask;
 }
 
+// A run from an id fills the key tables from that id on: the keys those
+// rows already have go first, else the new ones would collide with them.
+// A missing table is left to the rebuild, which reports it.
+bool dropKeysFrom(VekSql& s, const KivString& table, unsigned mask, int firstId) {
+  for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row) {
+    if (!(mask & row->bit) || row->bit == DravexKey3D || row->bit == DravexKeyConf || row->fullText) continue;
+    const KivString name = table + row->suffix;
+    if (!s.tableExists(name)) continue;
+    if (!s.execQuery(KivStringRep("delete from %1 where %2 >= %3")
+                         .arg(s.escapedTableName(name))
+                         .arg(s.escapedColumnName(row->idColumn))
+                         .arg(firstId)
+                         .s()))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace vksql_build_cpp
 
 int vkBuildDravex() {
@@ -65,7 +85,9 @@ int vkBuildDravex() {
   VekSqlAutoRollback guard(session.get());
   if (!guard.begin()) return 0;
   // A null id list: every row from the first id on.
-  for (int i = 0; i < tables.size(); ++i)
+  for (int i = 0; i < tables.size(); ++i) {
+    if (firstId > 0 && !dropKeysFrom(*session, tables[i], mask, firstId)) return 0;
     if (!session->rebuildDravexKeys(tables[i], KivString("mol"), mask, firstId, NumVector<int>())) return 0;
+  }
   return guard.commit() ? 1 : 0;
 }
