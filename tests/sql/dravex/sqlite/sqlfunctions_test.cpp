@@ -67,6 +67,7 @@ db = sqlite3.connect(sys.argv[1])
 db.execute('create table nci (molid integer primary key autoincrement, smiles, mol blob)')
 db.execute('create table rd (molid integer primary key, wt real, formula text, rings integer)')
 db.execute('create table hits (query text, n integer)')
+db.execute('create table rnd (molid integer, smiles text)')
 qs = [Chem.MolFromSmarts(q) for q in sys.argv[2:]]
 n = [0] * len(qs)
 for i, line in enumerate(open(')" "/usr/share/RDKit/Data/NCI/first_5K.smi" R"('), 1):
@@ -75,6 +76,8 @@ for i, line in enumerate(open(')" "/usr/share/RDKit/Data/NCI/first_5K.smi" R"(')
     if m is None: continue
     db.execute('insert into nci (molid, smiles) values (?, ?)', (i, w[0]))
     db.execute('insert into rd values (?, ?, ?, ?)', (i, Descriptors.MolWt(m), rdMolDescriptors.CalcMolFormula(m), m.GetRingInfo().NumRings()))
+    if i <= 61:
+        for s in range(3): db.execute('insert into rnd values (?, ?)', (i, Chem.MolToSmiles(m, doRandom=True)))
     for k, q in enumerate(qs):
         if m.HasSubstructMatch(q): n[k] += 1
 for k, q in enumerate(sys.argv[2:]): db.execute('insert into hits values (?, ?)', (q, n[k]))
@@ -382,7 +385,7 @@ TEST_F(SqlFunctionsTest, ConformerGroupsMatchTheQuery) {
 // The NCI set against RDKit: the screened count of each query equals the
 // unscreened one and lies within 5 % of RDKit's; weights, formulas and ring
 // counts agree on at least 97 % of the rows; keys are at distance 0 from
-// themselves.
+// themselves; RDKit's random SMILES of a molecule give its unique key.
 TEST_F(SqlFunctionsTest, NciSetAgreesWithRdkit) {
   ASSERT_TRUE(testshell::readFile(kNci).size() > 0) << kNci << " is missing: install rdkit-data";
   const std::string db = home + "/nci.dxvt";
@@ -412,6 +415,10 @@ TEST_F(SqlFunctionsTest, NciSetAgreesWithRdkit) {
     }
   }
   EXPECT_EQ(one("select count(*) from nci_key where fpdist(molkey, molkey) = 0"), "4993");
+  // RDKit's random SMILES of the first molecules: the same unique keys.
+  const std::string keys = "select count(*) from rnd r join nci n on n.molid = r.molid where ";
+  EXPECT_EQ(one(keys + "1"), "183");
+  EXPECT_EQ(one(keys + "uniquekey(r.smiles) = uniquekey(n.mol)"), "183");
   std::vector<std::string> agree = rows(
       "select sum(abs(MolWeight(n.mol) - r.wt) < 0.05), sum(MolNofRings(n.mol) = r.rings) from nci n join rd r on "
       "r.molid = n.molid");
