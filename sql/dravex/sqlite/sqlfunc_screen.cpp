@@ -1,6 +1,8 @@
 // The chemistry SQL functions that screen stored keys: the subset test
 // fpmatch, the Tanimoto distance fpdist and the 3D key screen, each with
 // its pattern in the arguments or in the connection's default slot.
+#include <vector>
+
 #include "base/values/kivbitset.h"
 #include "base/values/kivvariant.h"
 #include "chem/fingerprints/searchpattern.h"
@@ -96,16 +98,21 @@ void setDefault(sqlite3_context* c, sqlite3_value** v, int slot, bool screen) {
   init_fpmatch_multi_match(mm, c, v, screen);
 }
 
-// Two keys: false with the result set; the first key has been read.
-bool twoKeys(sqlite3_context* c, sqlite3_value** v, KivBitSet& a, KivBitSet& b) {
-  uint32_t words[kMmKeyWords];
-  if (!keyArgument(c, v[0], words)) return false;
-  sqliteGetMolkey(v[0], a);
-  if (!sqliteGetMolkey(v[1], b)) {
+// Two keys: false with the result set.
+bool twoKeys(sqlite3_context* c, sqlite3_value** v, SqlKey& a, SqlKey& b) {
+  static std::vector<uint32_t> first, second;
+  int k = sqliteReadKey(v[0], first, a);
+  if (k <= 0) {
+    if (k < 0) sqliteResultError(c, "unsupported molkey argument");
+    else sqlite3_result_null(c);
+    return false;
+  }
+  k = sqliteReadKey(v[1], second, b);
+  if (k < 0) {
     sqliteResultError(c, "unsupported molkey argument 2");
     return false;
   }
-  if (b.isNull()) {
+  if (k == 0) {
     sqlite3_result_null(c);
     return false;
   }
@@ -173,8 +180,12 @@ void fpmatchFunc(sqlite3_context* c, int n, sqlite3_value** v) {
     screenInline(c, v, false);
     return;
   }
-  KivBitSet a, b;
-  if (twoKeys(c, v, a, b)) sqlite3_result_int(c, a.isSuperSetOf(b) ? 1 : 0);
+  SqlKey a, b;
+  if (!twoKeys(c, v, a, b)) return;
+  // Every bit of the second within the first (a longer second key is no subset).
+  bool subset = b.bits <= a.bits;
+  for (int w = 0; subset && w < b.words; ++w) subset = (b.data[w] & ~a.data[w]) == 0;
+  sqlite3_result_int(c, subset ? 1 : 0);
 }
 
 void fpdistFunc(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -182,9 +193,10 @@ void fpdistFunc(sqlite3_context* c, int n, sqlite3_value** v) {
     screenInline(c, v, true);
     return;
   }
-  KivBitSet a, b;
+  SqlKey a, b;
   // The additive 5: two empty keys are at distance 0, not undefined.
-  if (twoKeys(c, v, a, b)) sqlite3_result_double(c, TanimotoDistance(a, b, 5));
+  if (twoKeys(c, v, a, b))
+    sqlite3_result_double(c, TanimotoDistance(a.words < b.words ? a.words : b.words, a.data, b.data, 5));
 }
 
 void fpmatch3d_set_defFunc(sqlite3_context* c, int n, sqlite3_value** v) {

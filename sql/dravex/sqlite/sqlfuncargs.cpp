@@ -228,17 +228,72 @@ bool sqliteGetMolkey(sqlite3_value* value, KivBitSet& out) {
   return v.type() == KV_Null;
 }
 
-int sqliteKeyWords(sqlite3_value* value, uint32_t* words) {
-  std::memset(words, 0, 48 * sizeof(uint32_t));
+namespace sqlfuncargs_cpp {
+
+// The stored form of a key: the value mark 220, data version 1, the type
+// LVector (5) in two bytes, the bit count packed (one byte 0x80 + n up to
+// 120, else four bytes big-endian below 0x80000000, 0xF9 for the null
+// set), then the bytes of the bits, low byte of each word first. -2 for
+// another form (read by the general decoder), else as sqliteReadKey.
+int readStoredKey(const unsigned char* b, int length, std::vector<uint32_t>& buffer, SqlKey& out) {
+  if (length < 5 || b[0] != 220 || b[2] != 5 || b[3] != 0) return -2;
+  if (b[1] != 1) return -2;
+  long long n;
+  int p;
+  if (b[4] < 0x80) {
+    if (length < 8) return -1;
+    n = (static_cast<long long>(b[4]) << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
+    p = 8;
+  } else if (b[4] <= 0x80 + 120) {
+    n = b[4] - 0x80;
+    p = 5;
+  } else if (b[4] == 0xF9) {
+    out = SqlKey();
+    return 1;
+  } else {
+    return -1;
+  }
+  const long long bytes = (n + 7) / 8;
+  if (bytes > length - p) return -1;
+  const int words = static_cast<int>((n + 31) / 32);
+  buffer.assign(static_cast<size_t>(words), 0u);
+  for (long long k = 0; k < bytes; ++k) buffer[size_t(k >> 2)] |= uint32_t(b[p + k]) << (8 * (k & 3));
+  if (n % 32) buffer[size_t(words - 1)] &= (1u << (n % 32)) - 1;
+  out.bits = static_cast<int>(n);
+  out.words = words;
+  out.data = buffer.data();
+  return 1;
+}
+
+}  // namespace sqlfuncargs_cpp
+
+int sqliteReadKey(sqlite3_value* value, std::vector<uint32_t>& buffer, SqlKey& out) {
+  out = SqlKey();
   if (!value || sqlite3_value_type(value) == SQLITE_NULL) return 0;
   if (sqlite3_value_type(value) != SQLITE_BLOB) return -1;
+  const unsigned char* b = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+  const int length = sqlite3_value_bytes(value);
+  int k = b ? readStoredKey(b, length, buffer, out) : -1;
+  if (k != -2) return k;
   KivBitSet key;
   if (!sqliteGetMolkey(value, key)) return -1;
+  buffer.assign(key.data(), key.data() + key.nWords());
+  out.bits = key.size();
+  out.words = key.nWords();
+  out.data = buffer.data();
+  return 1;
+}
+
+int sqliteKeyWords(sqlite3_value* value, uint32_t* words) {
+  std::memset(words, 0, 48 * sizeof(uint32_t));
+  static std::vector<uint32_t> buffer;
+  SqlKey key;
+  int k = sqliteReadKey(value, buffer, key);
   // A key of fewer words (a crafted or foreign blob) reads as zeros beyond
   // its end; words past 48 are not part of a 2D key.
-  int n = key.nWords() < 48 ? key.nWords() : 48;
-  if (n > 0 && key.data()) std::memcpy(words, key.data(), static_cast<size_t>(n) * sizeof(uint32_t));
-  return 1;
+  int n = key.words < 48 ? key.words : 48;
+  if (k > 0 && n > 0) std::memcpy(words, key.data, static_cast<size_t>(n) * sizeof(uint32_t));
+  return k;
 }
 
 Chemical sqlReducedChemical(const Chemical& c) {

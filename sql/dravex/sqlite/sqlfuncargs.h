@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "base/values/kivstring.h"
 #include "chem/model/chemical.h"
@@ -35,8 +36,18 @@ bool sqliteGetChemicalFromAnything(sqlite3_value* value, Chemical& out);
 bool sqliteGetChemical(sqlite3_value* value, Chemical& out);
 // True for a key blob or NULL (out then the null set).
 bool sqliteGetMolkey(sqlite3_value* value, KivBitSet& out);
-// A key's first 48 words into words, missing words 0; -1 for a value that
-// is no key (nor NULL), 0 for NULL, 1 for a key. Reads only the value's bytes.
+// A key read from its stored bytes: bits and words of the bit set (bits
+// past the count clear), the words in the caller's buffer.
+struct SqlKey {
+  int bits = 0;
+  int words = 0;
+  const uint32_t* data = nullptr;
+};
+// -1 for a value that is no key (nor NULL), 0 for NULL, 1 for a key. Reads
+// only the value's bytes; the buffer is reused from call to call.
+int sqliteReadKey(sqlite3_value* value, std::vector<uint32_t>& buffer, SqlKey& out);
+// A key's first 48 words into words, missing words 0; the answers of
+// sqliteReadKey.
 int sqliteKeyWords(sqlite3_value* value, uint32_t* words);
 
 // Outcomes of sqlliteGetChemicalFrom3dOrConf.

@@ -262,6 +262,28 @@ TEST_F(SqlFunctionsTest, ShortAndForeignKeys) {
   EXPECT_EQ(one("select fpmatch(?1, NULL), fpmatch(?1, ?1), fpdist(?1, ?1)", {ten}), "null|1|0");
 }
 
+// Keys read from their stored bytes agree with the bit sets they hold:
+// bits past the count are not bits of the key, a count the bytes do not
+// back is no key, the null set is an empty key.
+TEST_F(SqlFunctionsTest, StoredKeyBytes) {
+  std::string three = keyBlob(3, {0, 1, 2});
+  std::string stray = three;
+  stray.back() = char(0xFF);
+  std::string shortData = keyBlob(1536, {1, 2});
+  shortData.resize(20);
+  KivString none = variantToSqlBlob(KivVariant(KivBitSet()));
+  std::string nullSet(none.c_str(), none.length());
+  EXPECT_EQ(one("select fpdist(?1, ?2), fpmatch(?1, ?2), fpmatch(?2, ?1)", {three, stray}), "0|1|1");
+  EXPECT_EQ(one("select fpdist(?1, ?1)", {shortData}), "error: unsupported molkey argument");
+  EXPECT_EQ(one("select fpmatch_set_def('C','smarts','sss')"), "null");
+  EXPECT_EQ(one("select fpmatch_def(?1)", {shortData}), "error: unsupported molkey argument");
+  EXPECT_EQ(one("select fpmatch(?1, ?1), fpdist(?1, ?1), fpmatch(?2, ?1), fpmatch(?1, ?2)", {nullSet, three}),
+            "1|0|1|0");
+  // A 3D key against a 2D one: the shorter's words; no subset of a longer.
+  std::string wide = keyBlob(8192, {0, 1, 2, 5000});
+  EXPECT_EQ(one("select fpmatch(?1, ?2), fpmatch(?2, ?1), fpdist(?1, ?2)", {wide, three}), "1|0|0");
+}
+
 TEST_F(SqlFunctionsTest, DistanceOfTwoKeys) {
   std::vector<int> a = {0, 1, 2, 3, 4, 10, 11, 12, 13, 14};
   std::vector<int> b = {0, 1, 2, 3, 4, 20, 21, 22, 23, 24};
