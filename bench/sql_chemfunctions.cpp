@@ -38,7 +38,7 @@
 namespace {
 
 const int kCopies = 20;
-const char* const kQueries[] = {"c1ccccc1", "C(=O)O",    "[#7;R]",    "[OH]", "c1ccncc1",
+const char* const kQueries[] = {"c1ccccc1", "C(=O)O",    "[#7;R]",   "[OH]", "c1ccncc1",
                                 "C=O",      "[Cl,Br,I]", "C1CCCCC1", "S",    "[N+](=O)[O-]"};
 constexpr int kNQueries = int(sizeof kQueries / sizeof kQueries[0]);
 
@@ -51,8 +51,7 @@ long ourCounts[kNQueries], peerCounts[kNQueries];
 long long scalar(const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   long long v = -1;
-  if (sqlite3_prepare_v2(session->handle, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
+  if (sqlite3_prepare_v2(session->handle, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
     v = sqlite3_column_int64(st, 0);
   sqlite3_finalize(st);
   return v;
@@ -97,10 +96,10 @@ bool makeData(const std::string& home) {
   }
   sqlite3_finalize(st);
   std::printf("%d molecules read by both, stored %d times\n", kept, kCopies);
-  return exec("commit") &&
-         exec("create table nci (molid integer primary key, mol blob)") &&
-         exec("insert into nci (mol) select mol2bin(o.smiles, 'smiles') from one o, "
-              "(with recursive r(i) as (select 1 union all select i + 1 from r where i < 20) select i from r)") &&
+  return exec("commit") && exec("create table nci (molid integer primary key, mol blob)") &&
+         exec(
+             "insert into nci (mol) select mol2bin(o.smiles, 'smiles') from one o, "
+             "(with recursive r(i) as (select 1 union all select i + 1 from r where i < 20) select i from r)") &&
          exec("create table nci_key as select molid, fp(mol, 'sss') molkey from nci");
 }
 
@@ -109,9 +108,9 @@ void OursScreenedCounts(benchmark::State& state) {
     for (int q = 0; q < kNQueries; ++q) {
       const std::string p = kQueries[q];
       exec("select fpmatch_set_def('" + p + "', 'smarts', 'sss'), molmatch_set_def('" + p + "', 'smarts', '')");
-      ourCounts[q] = long(scalar(
-          "select count(*) from nci_key tk, nci t where tk.molid = t.molid and fpmatch_def(tk.molkey) and "
-          "molmatch_def(t.mol) > 0"));
+      ourCounts[q] =
+          long(scalar("select count(*) from nci_key tk, nci t where tk.molid = t.molid and fpmatch_def(tk.molkey) and "
+                      "molmatch_def(t.mol) > 0"));
       exec("select fpmatch_clear_def(), molmatch_clear_def()");
     }
 }
@@ -153,11 +152,13 @@ BENCHMARK(PeerKeys)->Unit(benchmark::kSecond)->Iterations(1);
 void OursTopDistances(benchmark::State& state) {
   exec("create table if not exists big (molid integer primary key, molkey blob)");
   if (scalar("select count(*) from big") == 0)
-    exec("insert into big (molkey) select molkey from nci_key, (with recursive r(i) as (select 1 union all "
-         "select i + 1 from r where i < 11) select i from r) limit 1000000");
+    exec(
+        "insert into big (molkey) select molkey from nci_key, (with recursive r(i) as (select 1 union all "
+        "select i + 1 from r where i < 11) select i from r) limit 1000000");
   for (auto _ : state)
-    benchmark::DoNotOptimize(scalar("select count(*) from (select molid, fpdist(molkey, (select molkey from "
-                                    "nci_key where molid = 7)) d from big order by d limit 100)"));
+    benchmark::DoNotOptimize(
+        scalar("select count(*) from (select molid, fpdist(molkey, (select molkey from "
+               "nci_key where molid = 7)) d from big order by d limit 100)"));
   state.SetItemsProcessed(state.iterations() * scalar("select count(*) from big"));
 }
 BENCHMARK(OursTopDistances)->Unit(benchmark::kSecond)->Iterations(3);
@@ -186,8 +187,7 @@ int main(int argc, char** argv) {
   std::printf("Speed against the peer (peer time / ours):\n");
   vkbbench::ratio(rep, "ten screened substructure counts", "PeerScreenedCounts/iterations:1",
                   "OursScreenedCounts/iterations:1", ">= 1");
-  vkbbench::ratio(rep, "key-table keys (sss, sim, unique)", "PeerKeys/iterations:1", "OursKeys/iterations:1",
-                  ">= 1");
+  vkbbench::ratio(rep, "key-table keys (sss, sim, unique)", "PeerKeys/iterations:1", "OursKeys/iterations:1", ">= 1");
   std::printf("Sorted fpdist top 100 over 1,000,000 keys: %.2f s (target <= 1.5 s)\n",
               rep.time("OursTopDistances/iterations:3") / 1e9);
   return 0;

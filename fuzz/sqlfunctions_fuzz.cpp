@@ -68,10 +68,17 @@ sqlite3* connection() {
 void bindArgument(sqlite3_stmt* st, int k, vkbfuzz::Reader& in) {
   int kind = in.byte() % 6;
   switch (kind) {
-    case 0: sqlite3_bind_null(st, k); return;
-    case 1: sqlite3_bind_int64(st, k, in.wide()); return;
-    case 2: sqlite3_bind_double(st, k, in.real()); return;
-    default: break;
+    case 0:
+      sqlite3_bind_null(st, k);
+      return;
+    case 1:
+      sqlite3_bind_int64(st, k, in.wide());
+      return;
+    case 2:
+      sqlite3_bind_double(st, k, in.real());
+      return;
+    default:
+      break;
   }
   int n = int(in.word() % (kMaxValue + 1));
   std::string bytes;

@@ -30,7 +30,7 @@ unsigned keyMask() {
     int code;
     unsigned bit;
   };
-  const Word words[] = {{cm_sstructure, 0x1}, {cm_similarity, 0x2},  {cm_unique, 0x4},
+  const Word words[] = {{cm_sstructure, 0x1},  {cm_similarity, 0x2},     {cm_unique, 0x4},
                         {cm_superimpose, 0x8}, {cm_pharmacophore, 0x20}, {cm_binary, 0x100}};
   unsigned mask = 0;
   for (const Word& w : words)

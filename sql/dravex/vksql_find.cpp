@@ -37,8 +37,8 @@ S_VAIIAY* findDravex(const S_VAPTAY* chemicals, const KivString& table, unsigned
     ChemicalData* c = static_cast<ChemicalData*>(chemicals->pt ? chemicals->pt[i] : nullptr);
     if (c) {
       const KivString molfile = variantToEscapedSqlString(KivVariant(c->asString(6, nullptr)));
-      const KivString condition = noStereo ? "molkeyns = uniquekey(" + molfile + ",'nostereo')"
-                                           : "molkey = uniquekey(" + molfile + ")";
+      const KivString condition =
+          noStereo ? "molkeyns = uniquekey(" + molfile + ",'nostereo')" : "molkey = uniquekey(" + molfile + ")";
       if (session->simpleIntQueryIfExists("select count(*) from " + keys + " where " + condition, 0) > 0)
         out->pt[i] = 1;
     }

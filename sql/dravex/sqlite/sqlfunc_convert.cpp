@@ -47,7 +47,8 @@ int hbaContribution(const S_KIV_AT& a) {
       if (n + h > 3) return 0;
       if (a.hyb == 2) return 3 - n - h > 1 ? 3 - n - h : 1;
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

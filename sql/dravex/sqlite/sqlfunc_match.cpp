@@ -211,8 +211,7 @@ void molmatch3d_defFunc(sqlite3_context* c, int n, sqlite3_value** v) {
   }
   double rmsd = kSqlNoRmsd, score = 0, matrix[16];
   identity3d(matrix);
-  if (!m->pharmMatch(0, fragments, q->mm.ph4->excludedVolumes, false, &rmsd, matrix, &score, nullptr,
-                     q->threshold)) {
+  if (!m->pharmMatch(0, fragments, q->mm.ph4->excludedVolumes, false, &rmsd, matrix, &score, nullptr, q->threshold)) {
     sqlite3_result_int(c, 0);
     return;
   }
@@ -291,8 +290,7 @@ void molrmsdFunc(sqlite3_context* c, int n, sqlite3_value** v) {
   if (!query3d(c, v[1], mm)) return;
   double rmsd = kSqlNoRmsd;
   if (mm.ph4->fragments.size())
-    m->pharmMatch(0, mm.ph4->fragments, mm.ph4->excludedVolumes, false, &rmsd, nullptr, nullptr, nullptr,
-                  kSqlNoRmsd);
+    m->pharmMatch(0, mm.ph4->fragments, mm.ph4->excludedVolumes, false, &rmsd, nullptr, nullptr, nullptr, kSqlNoRmsd);
   sqlite3_result_double(c, rmsd);
 }
 

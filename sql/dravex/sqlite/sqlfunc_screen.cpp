@@ -64,7 +64,8 @@ bool sameScreenText(const KivString& a, const KivString& b) { return a.isNull() 
 ScreenAux* inlinePattern(sqlite3_context* c, sqlite3_value** v, bool screen, bool& fresh) {
   ScreenAux* aux = static_cast<ScreenAux*>(sqlite3_get_auxdata(c, 1));
   KivString pattern = sqliteGetText(v[1]), format = sqliteGetText(v[2]), type = sqliteGetText(v[3]);
-  fresh = !aux || !sameScreenText(aux->pattern, pattern) || !sameScreenText(aux->format, format) || !sameScreenText(aux->type, type);
+  fresh = !aux || !sameScreenText(aux->pattern, pattern) || !sameScreenText(aux->format, format) ||
+          !sameScreenText(aux->type, type);
   if (fresh) {
     aux = new ScreenAux;
     aux->pattern = pattern;
@@ -85,8 +86,10 @@ ScreenAux* inlinePattern(sqlite3_context* c, sqlite3_value** v, bool screen, boo
 // NULL for a NULL key).
 bool keyArgument(sqlite3_context* c, sqlite3_value* v, uint32_t* words) {
   int k = sqliteKeyWords(v, words);
-  if (k < 0) sqliteResultError(c, "unsupported molkey argument");
-  else if (k == 0) sqlite3_result_null(c);
+  if (k < 0)
+    sqliteResultError(c, "unsupported molkey argument");
+  else if (k == 0)
+    sqlite3_result_null(c);
   return k > 0;
 }
 
@@ -103,8 +106,10 @@ bool twoKeys(sqlite3_context* c, sqlite3_value** v, SqlKey& a, SqlKey& b) {
   static std::vector<uint32_t> first, second;
   int k = sqliteReadKey(v[0], first, a);
   if (k <= 0) {
-    if (k < 0) sqliteResultError(c, "unsupported molkey argument");
-    else sqlite3_result_null(c);
+    if (k < 0)
+      sqliteResultError(c, "unsupported molkey argument");
+    else
+      sqlite3_result_null(c);
     return false;
   }
   k = sqliteReadKey(v[1], second, b);

@@ -17,7 +17,9 @@ bool disable_fpmatch3d = false;
 
 namespace sqlfuncargs_cpp {
 
-void dravex_versionFunc(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_text(c, "2.0.01", 6, SQLITE_TRANSIENT); }
+void dravex_versionFunc(sqlite3_context* c, int, sqlite3_value**) {
+  sqlite3_result_text(c, "2.0.01", 6, SQLITE_TRANSIENT);
+}
 
 // The compiled expression of a constant pattern stays with the statement.
 struct RegexAux {
@@ -47,7 +49,8 @@ void regexpFunc(sqlite3_context* c, int, sqlite3_value** v) {
 KivString valueText(sqlite3_value* value) {
   if (!value) return KivString();
   switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL: return KivString();
+    case SQLITE_NULL:
+      return KivString();
     case SQLITE_BLOB: {
       const char* b = static_cast<const char*>(sqlite3_value_blob(value));
       return KivString(b ? b : "", sqlite3_value_bytes(value));
@@ -59,7 +62,11 @@ KivString valueText(sqlite3_value* value) {
   }
 }
 
-enum : unsigned { kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC, kReader = SQLITE_UTF8, kSetter = SQLITE_UTF8 | SQLITE_DIRECTONLY };
+enum : unsigned {
+  kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+  kReader = SQLITE_UTF8,
+  kSetter = SQLITE_UTF8 | SQLITE_DIRECTONLY
+};
 
 struct Registration {
   const char* name;
@@ -96,8 +103,7 @@ const Registration registrations[] = {
     {"molmatch3d_set_def", -1, sqlGuarded<molmatch3d_set_defFunc>, nullptr, nullptr, true, kSetter},
     {"molmatch3d_clear_def", 0, sqlGuarded<molmatch3d_clear_defFunc>, nullptr, nullptr, true, kSetter},
     {"molmatch3d_def", -1, sqlGuarded<molmatch3d_defFunc>, nullptr, nullptr, true, kReader},
-    {"group_molmatch3d_def", 2, nullptr, sqlGuarded<molmatch3d_step>, sqlGuardedFinal<molmatch3d_final>, true,
-     kReader},
+    {"group_molmatch3d_def", 2, nullptr, sqlGuarded<molmatch3d_step>, sqlGuardedFinal<molmatch3d_final>, true, kReader},
     {"molrmsd", -1, sqlGuarded<molrmsdFunc>, nullptr, nullptr, false, kPure},
     {"superimpose", -1, sqlGuarded<superimposeFunc>, nullptr, nullptr, false, kPure},
     {"molrmsd_def", -1, sqlGuarded<molrmsdFunc_defFunc>, nullptr, nullptr, true, kReader},
@@ -165,16 +171,20 @@ void*& sqlSlot(sqlite3_context* context, int n) {
 KivVariant sqliteValueToVariant(sqlite3_value* value, bool decodeBlobs) {
   if (!value) return KivVariant();
   switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL: return KivVariant();
-    case SQLITE_INTEGER: return KivVariant(static_cast<int64_t>(sqlite3_value_int64(value)));
-    case SQLITE_FLOAT: return KivVariant(sqlite3_value_double(value));
+    case SQLITE_NULL:
+      return KivVariant();
+    case SQLITE_INTEGER:
+      return KivVariant(static_cast<int64_t>(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+      return KivVariant(sqlite3_value_double(value));
     case SQLITE_BLOB: {
       const char* b = static_cast<const char*>(sqlite3_value_blob(value));
       int n = sqlite3_value_bytes(value);
       if (decodeBlobs) return variantFromSqlBlob(n, b);
       return KivVariant(KivString(b ? b : "", b ? n : 0));
     }
-    default: return KivVariant(valueText(value));
+    default:
+      return KivVariant(valueText(value));
   }
 }
 

@@ -26,7 +26,7 @@ const char* const kA[] = {"c1ccccc1O", "Oc1ccccc1", "CCO", "CC(=O)O", "c1ccncc1"
 const char* const kB[] = {"CCO", "OC(C)=O", "c1ccncc1", "CCN", "c1ccc2ccccc2c1"};
 
 class BuildCompareTest : public sqlitecopy::SqliteCopyTest {
- protected:
+protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
@@ -65,7 +65,8 @@ TEST_F(BuildCompareTest, BuildMakesKeyTablesAnewAndFromAnId) {
       << reported;
   run("build dravex \"a\"\n");
   ASSERT_EQ(reported, "");
-  for (const char* t : {"a_key", "a_keysim", "a_ukey"}) EXPECT_EQ(count(std::string("select count(*) from ") + t), 6) << t;
+  for (const char* t : {"a_key", "a_keysim", "a_ukey"})
+    EXPECT_EQ(count(std::string("select count(*) from ") + t), 6) << t;
   EXPECT_EQ(count("select count(*) from sqlite_master where name in ('a_keytr', 'a_key3d', 'a_conf')"), 0);
   EXPECT_EQ(count("select count(distinct molkeyns) from a_ukey"), 5);
   // From an id on, into tables that must exist: b has none, so the whole

@@ -18,7 +18,7 @@
 namespace dravex_find_test {
 
 class FindTest : public sqlitecopy::SqliteCopyTest {
- protected:
+protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;

@@ -53,8 +53,8 @@ const char kNci[] = "/usr/share/RDKit/Data/NCI/first_5K.smi";
 // The queries of the NCI comparison. The engine's SMARTS reads "#"n as an
 // aliphatic atom, RDKit as either: [#7;R] is compared with itself only
 // (screened against unscreened), [N,n;R] with RDKit too.
-const char* const kQueries[] = {"c1ccccc1", "C(=O)O", "[N,n;R]", "[OH]", "c1ccncc1", "C=O",
-                                "[Cl,Br,I]", "S", "C1CCCCC1", "[N+](=O)[O-]", "[#7;R]"};
+const char* const kQueries[] = {"c1ccccc1",  "C(=O)O", "[N,n;R]",  "[OH]",         "c1ccncc1", "C=O",
+                                "[Cl,Br,I]", "S",      "C1CCCCC1", "[N+](=O)[O-]", "[#7;R]"};
 
 // Python's sqlite3 with RDKit writes the table nci (molid = line, smiles)
 // of the lines RDKit reads, and beside it RDKit's answers: rd (weight,
@@ -70,7 +70,9 @@ db.execute('create table hits (query text, n integer)')
 db.execute('create table rnd (molid integer, smiles text)')
 qs = [Chem.MolFromSmarts(q) for q in sys.argv[2:]]
 n = [0] * len(qs)
-for i, line in enumerate(open(')" "/usr/share/RDKit/Data/NCI/first_5K.smi" R"('), 1):
+for i, line in enumerate(open(')"
+                            "/usr/share/RDKit/Data/NCI/first_5K.smi"
+                            R"('), 1):
     w = line.split()
     m = Chem.MolFromSmiles(w[0]) if w else None
     if m is None: continue
@@ -103,7 +105,7 @@ std::map<std::string, int> elementCounts(const std::string& f) {
 }
 
 class SqlFunctionsTest : public sqlitecopy::OpenCopyTest {
- protected:
+protected:
   void SetUp() override {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
@@ -127,15 +129,20 @@ class SqlFunctionsTest : public sqlitecopy::OpenCopyTest {
       for (int c = 0; c < sqlite3_column_count(st); ++c) {
         if (c) row += "|";
         switch (sqlite3_column_type(st, c)) {
-          case SQLITE_NULL: row += "null"; break;
-          case SQLITE_BLOB: row += "blob" + std::to_string(sqlite3_column_bytes(st, c)); break;
+          case SQLITE_NULL:
+            row += "null";
+            break;
+          case SQLITE_BLOB:
+            row += "blob" + std::to_string(sqlite3_column_bytes(st, c));
+            break;
           case SQLITE_FLOAT: {
             char b[32];
             snprintf(b, sizeof b, "%.6g", sqlite3_column_double(st, c));
             row += b;
             break;
           }
-          default: row += reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+          default:
+            row += reinterpret_cast<const char*>(sqlite3_column_text(st, c));
         }
       }
       out.push_back(row);
@@ -158,7 +165,10 @@ class SqlFunctionsTest : public sqlitecopy::OpenCopyTest {
     std::vector<std::string> r = rows(sql, blobs);
     return r.empty() ? std::string("no row") : r.back();
   }
-  void exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(session->handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(session->handle); }
+  void exec(const std::string& sql) {
+    ASSERT_EQ(sqlite3_exec(session->handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(session->handle);
+  }
   // Table m: molid and mol (chemical blobs of the SMILES).
   void molecules(const std::vector<const char*>& smiles) {
     exec("create table m (molid integer primary key, smiles text, mol blob)");
@@ -374,9 +384,9 @@ TEST_F(SqlFunctionsTest, ConformerGroupsMatchTheQuery) {
   }
   exec("insert into cdk_conf (molid, conf) select molid, mol2conf(bin2bin(mol, NULL)) from cdk where molid = 1");
   EXPECT_EQ(one("select molmatch3d_set_def(?1, 0.5)", {records[1]}), "null");
-  std::vector<std::string> hits =
-      rows("select tc.molid, round(molrmsd_def(), 2) from cdk_conf tc, cdk t where tc.molid = t.molid "
-           "group by tc.molid having group_molmatch3d_def(t.mol, tc.conf)");
+  std::vector<std::string> hits = rows(
+      "select tc.molid, round(molrmsd_def(), 2) from cdk_conf tc, cdk t where tc.molid = t.molid "
+      "group by tc.molid having group_molmatch3d_def(t.mol, tc.conf)");
   // The match's deviation is the mean square of the fitted distances.
   EXPECT_EQ(hits, std::vector<std::string>({"1|0", "2|0.01", "3|0.04"}));
   // Under a lower threshold the bent ones fail, and a failed group reports
@@ -450,7 +460,8 @@ TEST_F(SqlFunctionsTest, NciSetAgreesWithRdkit) {
   EXPECT_GE(weights, 4993 * 97 / 100);
   EXPECT_GE(rings, 4993 * 97 / 100);
   int formulas = 0;
-  for (const std::string& r : rows("select MolFormula(n.mol) || '|' || r.formula from nci n join rd r on r.molid = n.molid")) {
+  for (const std::string& r :
+       rows("select MolFormula(n.mol) || '|' || r.formula from nci n join rd r on r.molid = n.molid")) {
     size_t bar = r.find('|');
     if (elementCounts(r.substr(0, bar)) == elementCounts(r.substr(bar + 1))) ++formulas;
   }

@@ -335,8 +335,8 @@ TEST_F(SqliteMetaTest, ThreeDimensionalKeysOfAnyMoleculeColumn) {
                          "blob, energy real)"));
   ASSERT_TRUE(
       session->execQuery("insert into t_conf select v.id, v.molid, v.confid, mol2conf(bin2bin(t.structure, NULL)), 0 "
-                         "from (select 10 id, 1 molid, 1 confid union all select 11, 1, 2 union all select 12, 1100, 1) "
-                         "v join t on t.molid = v.molid"));
+                         "from (select 10 id, 1 molid, 1 confid union all select 11, 1, 2 union all "
+                         "select 12, 1100, 1) v join t on t.molid = v.molid"));
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x8, 0, NumVector<int>()));
   EXPECT_EQ(pythonRows(file, "select id, molid from t_key3d order by id", false), strings({"10|1", "11|1", "12|1100"}))
       << "python3 with sqlite3 is needed";
