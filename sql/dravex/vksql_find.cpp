@@ -44,6 +44,6 @@ S_VAIIAY* findDravex(const S_VAPTAY* chemicals, const KivString& table, unsigned
     }
     if (info) rdots(".", i + 1);
   }
-  if (info) rdots("", -1);
+  if (info) rdots("\n", -1);
   return out;
 }

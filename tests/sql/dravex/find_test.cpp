@@ -70,6 +70,19 @@ TEST_F(FindTest, UniqueKeysWithAndWithoutStereo) {
   EXPECT_NE(said.find("Querying database"), std::string::npos) << said;
 }
 
+// The function's two forms in a script.
+TEST_F(FindTest, FindForms) {
+  run("X = q.mol\ni = Find(dravex, X, \"t\")\nj = Find(dravex, X, \"t\", stereo)\n");
+  EXPECT_EQ(reported, "");
+  auto values = [](const char* name) {
+    int type = 0;
+    const S_VAIIAY* a = static_cast<const S_VAIIAY*>(fnimnaValue(name, &type));
+    return a && type == WD_IARRAY && a->pt ? std::vector<int>(a->pt, a->pt + a->size) : std::vector<int>();
+  };
+  EXPECT_EQ(values("i"), std::vector<int>({1, 1, 0}));
+  EXPECT_EQ(values("j"), std::vector<int>({0, 1, 0}));
+}
+
 TEST_F(FindTest, NoConnection) {
   sqlitecopy::emptyRegistry();
   std::string e = errorsReported([&] { EXPECT_EQ(find("t", 0), std::vector<int>({-1})); });
