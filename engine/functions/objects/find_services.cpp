@@ -1,6 +1,7 @@
 // Least form of the Find function until its owner is built and replaces
 // this file: the labelled-point form Find( s R s I I R_from R_to ) runs
-// matchQSAR; every other form is not supported yet.
+// matchQSAR, the database forms Find( dravex X s [stereo] ) ask a
+// chemical table's unique keys; every other form is not supported yet.
 #include <cstring>
 
 #include "chem/smiles/objsearch.h"
@@ -10,8 +11,19 @@
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
+#include "sql/dravex/vksql_commands.h"  // findDravex
 
 int fnFind(S_CMWD* w) {
+  S_CMWD *dravex = nullptr, *stereo = nullptr;
+  S_VAPTAY* chemicals = nullptr;
+  const char* table = nullptr;
+  if (gefuar(0, "I({dravex}Xs{stereo})", &dravex, &chemicals, &table, &stereo) ||
+      gefuar(0, "I({dravex}Xs)", &dravex, &chemicals, &table)) {
+    S_VAIIAY* found = findDravex(chemicals, KivString(table ? table : ""), stereo ? unsigned(kFindDravexStereo) : 0u);
+    if (!found) return 0;
+    w->value = found;
+    return 1;
+  }
   const char *text = nullptr, *pattern = nullptr;
   S_VADBAY *xyz = nullptr, *low = nullptr, *high = nullptr;
   S_VAIIAY *first = nullptr, *second = nullptr;

@@ -120,9 +120,7 @@ __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
-int vkBuildDravex() { return notSupported(); }
 // The build verb is engine/objects/build/buildseq.cpp's.
-int vkCompareDravex() { return notSupported(); }
 // The connect command is the display library's (graphics/display/connectcmd.cpp).
 __attribute__((weak)) int vkConnect() { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }

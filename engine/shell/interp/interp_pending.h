@@ -196,11 +196,9 @@ int vkColor();
 #include "engine/objects/commands/keycmds.h"  // vkHistory, vkLabel
 #include "tables/indexed/info.h"  // vkInfo
 int vkAdd();  // tables/shell/tableadd.cpp
-int vkBuildDravex();
 int vkBuild();
-int vkCompareDravex();
 int vkCompare();
-#include "sql/dravex/vksql_commands.h"  // vkConnectDravex, vkQueryDravex
+#include "sql/dravex/vksql_commands.h"  // vkConnectDravex, vkQueryDravex, vkBuildDravex, vkCompareDravex
 int vkConnect();  // graphics/display/connectcmd.cpp
 int vkModifyDravex();
 #include "engine/objects/build/modifycmd.h"  // vkModify
