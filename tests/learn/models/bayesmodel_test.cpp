@@ -238,4 +238,33 @@ TEST(BayesC, NestedRecords) {
   EXPECT_FALSE(readBack(levels[4]));
 }
 
+// Every byte of a density and of a Bayes record set to values that make
+// counts large, negative or null: what still reads predicts within its
+// data (the sanitizer build checks) and leaves the position in the input.
+TEST(BayesC, EditedRecords) {
+  URefPointer<PredictionModel> bayes = BayesCModel::makeModel(dataOf({{0, 1}, {0.5, 1}, {2, 3}, {1, 1}}, {1, 1, -1, 1}));
+  ASSERT_TRUE(bayes);
+  const unsigned char edits[] = {0x00, 0x01, 0x07, 0x7F, 0x80, 0xF9, 0xFF};
+  URefPointer<VectorSet> query = rows({{0.5, 1}, {9, -9}});
+  int read = 0;
+  for (const PredictionModel* m : {static_cast<const BayesCModel*>(bayes.get())->positive.get(), bayes.get()}) {
+    std::string rec = record(*m);
+    for (size_t at = 0; at < rec.size(); ++at)
+      for (unsigned char v : edits) {
+        std::string e = rec;
+        e[at] = static_cast<char>(v);
+        IBinStream in(e.data(), static_cast<int64_t>(e.size()));
+        URefPointer<PredictionModel> back = PredictionModel::createFromBinary(&in);
+        if (!back) continue;
+        ++read;
+        EXPECT_LE(in.position(), static_cast<int64_t>(e.size())) << at;
+        URefPointer<LabelSet> l = back->labelType() == LabelSet::Regression
+                                      ? static_cast<LabelSet*>(new RegressionLabelSet(2))
+                                      : static_cast<LabelSet*>(new ClassifierLabelSet(2));
+        back->predict(query, l);
+      }
+  }
+  EXPECT_GT(read, 0);
+}
+
 }  // namespace bayesmodel_test
