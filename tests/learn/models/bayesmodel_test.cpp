@@ -11,6 +11,7 @@
 
 #include "base/io/ubinstream.h"
 #include "base/values/kivbitset.h"
+#include "learn/data/setsplit.h"
 #include "learn/models/bayesmodel.h"
 #include "learn/models/naivedensity.h"
 #include "tests/learn/models/nci_data.h"
@@ -265,6 +266,39 @@ TEST(BayesC, EditedRecords) {
       }
   }
   EXPECT_GT(read, 0);
+}
+
+// The learner runs as a simple machine: each fold's predictions are those
+// of a model of the other folds alone.
+TEST(BayesC, CrossValidationThroughASimpleMachine) {
+  nci_data::Data d = nci_data::load();
+  ASSERT_TRUE(d.ok) << nci_data::kPath << " missing (rdkit-data)";
+  URefPointer<PredictionData> data = dataOf(d.x, d.y);
+  SimpleMachine m(BayesianClassifier, BayesCModel::makeModel);
+  SetSplit split = SetSplit::kGroups(200, 5, false);
+  URefPointer<LabelSet> cv = data->labels->makeCopyObserved();
+  ASSERT_TRUE(m.crossValidation(data, cv, split, true));
+  const ClassifierLabelSet* c = static_cast<const ClassifierLabelSet*>(cv.get());
+  ASSERT_EQ(c->decisionValues.size(), 200);
+  for (int g = 0; g < 5; ++g) {
+    std::vector<std::vector<double> > tx, vx;
+    std::vector<int> ty;
+    for (int i = 0; i < 200; ++i) {
+      if (split.groupOf[i] == g) {
+        vx.push_back(d.x[static_cast<size_t>(i)]);
+      } else {
+        tx.push_back(d.x[static_cast<size_t>(i)]);
+        ty.push_back(d.y[static_cast<size_t>(i)]);
+      }
+    }
+    URefPointer<PredictionModel> alone = BayesCModel::makeModel(dataOf(tx, ty));
+    ASSERT_TRUE(alone);
+    std::vector<double> want = decisions(*alone, rows(vx));
+    SubSet test = split.subset(g);
+    ASSERT_EQ(want.size(), static_cast<size_t>(test.indexes.size()));
+    for (int k = 0; k < test.indexes.size(); ++k)
+      EXPECT_NEAR(c->decisionValues[test.indexes[k]], want[static_cast<size_t>(k)], 1e-12) << g << " " << k;
+  }
 }
 
 }  // namespace bayesmodel_test
