@@ -16,8 +16,10 @@
 #include "base/values/kivvariant.h"
 #include "fuzz/fuzzseeds.h"
 #include "learn/data/vectorset.h"
+#include "learn/models/bayesmodel.h"
 #include "learn/models/kernel.h"
 #include "learn/models/labelset.h"
+#include "learn/models/naivedensity.h"
 #include "learn/models/svmmodels.h"
 
 namespace {
@@ -54,6 +56,16 @@ void exercise(PredictionModel* m) {
       l->calcStatistics();
     }
     m->linearWeights();
+  }
+  // Density and Bayes models keep no vectors: a dense query of their size.
+  int d = m->vectorDim();
+  if (!sv && d > 0 && d <= 64) {
+    CArrayPatternSet<NumVector<double> >* q = new CArrayPatternSet<NumVector<double> >(2);
+    URefPointer<VectorSet> keep(q);
+    q->refVector(0) = NumVector<double>(d, 0.5);
+    q->refVector(1) = NumVector<double>(d, -3.0);
+    URefPointer<LabelSet> l = labelsFor(m->labelType(), 2);
+    m->predict(keep, l);
   }
   URefPointer<VectorSet> other = dense("|(1 2 3 4 5 6 7 8 9 10 11 )\n|(1 )\n", 2);
   URefPointer<LabelSet> l = labelsFor(m->labelType(), 2);
@@ -104,6 +116,19 @@ VKB_FUZZ_SEEDS(out) {
     UOStrStream t;
     models[k]->write(&t);
     out.add(std::string("text-") + names[k], std::string(t.str().c_str(), static_cast<size_t>(t.str().length())));
+  }
+  NaiveDensity kde;
+  kde.learn(dense("|(0 1 )\n|(0.5 1 )\n|(2 3 )\n", 3), NumVector<double>());
+  URefPointer<PredictionData> two = new PredictionData(
+      dense("|(0 1 )\n|(0.5 1 )\n|(2 3 )\n|(1 1 )\n", 4), new ClassifierLabelSet(4), nullptr);
+  static_cast<ClassifierLabelSet*>(two->labels.get())->observed = NumVector<int>(4, 1);
+  static_cast<ClassifierLabelSet*>(two->labels.get())->observed.r(2) = -1;
+  URefPointer<PredictionModel> bayes = BayesCModel::makeModel(two);
+  const PredictionModel* densities[] = {&kde, bayes.get()};
+  for (int k = 0; k < 2; ++k) {
+    OBinStream b;
+    if (densities[k]) densities[k]->writeBinary(&b);
+    out.add(std::string("model-") + (k ? "bayes" : "density"), bytes(b));
   }
   ClassifierLabelSet ls(3);
   ls.observed = NumVector<int>(3, 1);

@@ -7,6 +7,8 @@
 #include "base/io/ubinstream.h"
 #include "base/io/ustream.h"
 #include "base/values/kivbitset.h"
+#include "learn/models/bayesmodel.h"
+#include "learn/models/naivedensity.h"
 #include "learn/models/svmmodels.h"
 
 namespace SVM {
@@ -27,6 +29,8 @@ URefPointer<PredictionModel> createModelByDescr(ModelType t) {
     case KernelClassifier: return new SVMCModel(KernelClassifier, 0);
     case KernelMultiClass: return new SVMMModel;
     case KernelRegression: return new SVMRModel(KernelRegression, 0);
+    case BayesianClassifier: return new BayesCModel;
+    case KernelDensity: return new NaiveDensity;
     default: return URefPointer<PredictionModel>();
   }
 }
