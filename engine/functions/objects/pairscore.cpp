@@ -19,6 +19,7 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/seqextras.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/util/vkalloc.h"  // NEW0
 
 namespace pairscore {
 
@@ -33,7 +34,8 @@ int alignMethod() {
 // The identity matrix that stands in for a missing comparison matrix.
 int identityMatrix() {
   wrou("\n# WARNING> pairAliScore: comp_matrix is not loaded, using identity matrix\n");
-  S_CMMT* m = new (std::nothrow) S_CMMT;
+  // The matrices are freed with free(), as the reader makes them.
+  S_CMMT* m = NEW0(S_CMMT);
   if (!m) return 0;
   for (int i = 0; i < CM_LETTERS; i++)
     for (int j = 0; j < CM_LETTERS; j++)
