@@ -29,9 +29,11 @@ double dot(const NumVector<double>& a, const NumVector<double>& b) {
 // ---- the machine ----
 
 URefPointer<PredictionModel> KPLSRMachine::bareLearn(const URefPointer<PredictionData>& data, bool setPredictions) {
-  int n = data->size;
   UMatrix<double> y = makeY(data->labels);
   const VectorSet* v = data->vectors.get();
+  // The kernel is asked about items 0..n-1 of the set: a record whose
+  // labels and vectors disagree in number trains on nothing.
+  int n = v && kernel && v->nofVectors == data->size && y.rows() == data->size ? data->size : 0;
   kernelMatrix = UMatrix<double>(n, n, 0.0);
   // Kernels are symmetric: each pair once.
   for (int i = 0; i < n; ++i)
@@ -52,6 +54,7 @@ URefPointer<PredictionModel> KPLSRMachine::bareLearn(const URefPointer<Predictio
     for (int j = 0; j < n; ++j) kernelMeans.r(j) += kernelMatrix(i, j);
   for (int j = 0; j < n; ++j) total += kernelMeans[j];
   for (int j = 0; j < n; ++j) kernelMeans.r(j) = (kernelMeans[j] - total / n) * (1.0 / n);
+  if (n == 0) y = UMatrix<double>();
   biDeflate(kernelMatrix, NumVector<double>(n, 1.0), 1.0 / n);
   NumVector<double> yMeans;
   centerMatrixColumns(y, yMeans, true);
@@ -75,7 +78,7 @@ void KPLSRMachine::process(UMatrix<double>& k, UMatrix<double>& y, double t) {
   trK = 0;
   for (int i = 0; i < k.maxRank(); ++i) trK += k(i, i);
   ssY = y.sumOfSquares();
-  if (trK == 0) return;
+  if (trK == 0 || y.isEmpty()) return;
   if (verbosity > 39) Ucout << "trK: " << trK << ", ssY: " << ssY << "\n";
   double trSum = 0, ssSum = 0;
   // The centred kernel matrix has rank below n; further vectors are noise.

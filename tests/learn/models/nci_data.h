@@ -28,7 +28,8 @@ struct Data {
   bool ok = false;
 };
 
-inline Data load() {
+// zscore false: the columns as read.
+inline Data load(bool zscore = true) {
   Data d;
   std::ifstream in(kPath);
   if (!in) return d;
@@ -52,7 +53,7 @@ inline Data load() {
     }
   }
   size_t n = d.x.size();
-  for (int c = 0; c < 9 && n > 0; ++c) {
+  for (int c = 0; c < 9 && n > 0 && zscore; ++c) {
     double m = 0, v = 0;
     for (size_t i = 0; i < n; ++i) m += d.x[i][c];
     m /= n;
