@@ -142,7 +142,7 @@ public:
     }
     if (!PLSRMachine::calcLatentVector(lv, x, y)) return -1;
     addLV(lv);
-    x.deflateBy(lv.t);
+    deflateWith(x, lv.t, lv.p);
     y.deflateBy(lv.t);
     if (dumped) return dumpWrite(f) ? 1 : 0;
     return 1;
@@ -266,7 +266,7 @@ URefPointer<PredictionModel> PLSRMachine::learnCV(const URefPointer<PredictionDa
       }
       if (!calcLatentVector(full.lv, full.x, full.y)) break;
       full.addLV(full.lv);
-      full.x.deflateBy(full.lv.t);
+      deflateWith(full.x, full.lv.t, full.lv.p);
       full.y.deflateBy(full.lv.t);
       double step = full.lv.ssP;
       if (file) std::rewind(file.get());

@@ -33,6 +33,16 @@ double squaredLength(const NumVector<double>& v) {
   return s;
 }
 
+void deflateWith(UMatrix<double>& x, const NumVector<double>& t, const NumVector<double>& p) {
+  if (x.isEmpty() || t.size() != x.rows() || p.size() != x.cols()) return;
+  const double* pp = p.data();
+  for (int i = 0; i < x.rows(); ++i) {
+    double* row = x.refRowData(i);
+    const double ti = t[i];
+    for (int j = 0; j < x.cols(); ++j) row[j] -= ti * pp[j];
+  }
+}
+
 void writeRealsText(UOStream* out, const NumVector<double>& v) {
   out->write("(");
   for (int k = 0; k < v.size(); ++k) {
@@ -300,7 +310,16 @@ bool PLSRMachine::notDone(double explained, int count) const {
 
 bool PLSRMachine::calcLatentVector(LatentVector& lv, const UMatrix<double>& x, const UMatrix<double>& y) {
   NumVector<double> u(x.rows(), 0.0);
-  randomizeNormalize(u);
+  // With one response the first step takes every start to +-y/|y|; starting
+  // there saves that step (two passes over x) and changes no coefficient,
+  // since B and the fit do not depend on the signs of the latent vectors.
+  if (y.cols() == 1 && y.rows() == x.rows() && y.notNull()) {
+    u = y.getCol(0);
+    u.normalize();
+    if (std::fabs(squaredLength(u) - 1) > 1e-6) randomizeNormalize(u);
+  } else {
+    randomizeNormalize(u);
+  }
   NumVector<double> w, t, q;
   for (int it = 0;; ++it) {
     if (it >= kMaxLatentIterations) return false;
@@ -351,7 +370,7 @@ URefPointer<PredictionModel> PLSRMachine::bareLearn(const URefPointer<Prediction
       LatentVector lv;
       if (!calcLatentVector(lv, x, y)) break;
       latentVectors.append(lv);
-      x.deflateBy(lv.t);
+      deflateWith(x, lv.t, lv.p);
       y.deflateBy(lv.t);
       explained += lv.ssP;
     }

@@ -120,6 +120,9 @@ public:
 };
 
 double squaredLength(const NumVector<double>& v);
+// x := x - t.p' where p = t'.x is at hand: the deflation without the pass
+// over x that recomputes p.
+void deflateWith(UMatrix<double>& x, const NumVector<double>& t, const NumVector<double>& p);
 // The vector text form "(a b )" of the regression bodies.
 void writeRealsText(UOStream* out, const NumVector<double>& v);
 
