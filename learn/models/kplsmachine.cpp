@@ -54,10 +54,22 @@ URefPointer<PredictionModel> KPLSRMachine::bareLearn(const URefPointer<Predictio
     for (int j = 0; j < n; ++j) kernelMeans.r(j) += kernelMatrix(i, j);
   for (int j = 0; j < n; ++j) total += kernelMeans[j];
   for (int j = 0; j < n; ++j) kernelMeans.r(j) = (kernelMeans[j] - total / n) * (1.0 / n);
+  if (verbosity > 49) {
+    Ucout << " (modelc) : ";
+    writeRealsText(&Ucout, kernelMeans);
+    Ucout << "\n";
+  }
   if (n == 0) y = UMatrix<double>();
   biDeflate(kernelMatrix, NumVector<double>(n, 1.0), 1.0 / n);
   NumVector<double> yMeans;
   centerMatrixColumns(y, yMeans, true);
+  if (verbosity > 49) {
+    Ucout << "centralized K :\n";
+    kernelMatrix.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+    Ucout << "\ncentralized Y :\n";
+    y.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+    Ucout << "\n";
+  }
   process(kernelMatrix, y, tradeoff);
   if (setPredictions && y.notNull()) {
     UMatrix<double> f(y.rows(), y.cols(), 0.0);
@@ -66,7 +78,17 @@ URefPointer<PredictionModel> KPLSRMachine::bareLearn(const URefPointer<Predictio
       for (int i = 0; i < f.rows(); ++i)
         for (int r = 0; r < f.cols(); ++r) f.q(i, r) += lv.t[i] * lv.c[r];
     }
+    if (verbosity > 49) {
+      Ucout << "Y_est(c): \n";
+      f.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+      Ucout << "\n";
+    }
     shiftMatrixColumns(f, yMeans);
+    if (verbosity > 49) {
+      Ucout << "Y_est: \n";
+      f.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+      Ucout << "\n";
+    }
     makeLabelSet(f, data->labels);
   }
   URefPointer<PredictionModel> m = createModel(data->vectors, yMeans, kernelMeans);

@@ -84,6 +84,13 @@ URefPointer<PredictionModel> PCRMachine::bareLearn(const URefPointer<PredictionD
   NumVector<double> xMeans, yMeans;
   centerMatrixColumns(x, xMeans, learnFlags & 2);
   centerMatrixColumns(y, yMeans, learnFlags & 4);
+  if (verbosity > 49) {
+    Ucout << "centralized:\n";
+    x.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+    Ucout << "\n";
+    y.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+    Ucout << "\n";
+  }
   int n = y.rows(), dX = xMeans.size(), dY = yMeans.size();
   prepareWeightStats(dX, dY);
   process(x, tradeoff);
@@ -97,7 +104,17 @@ URefPointer<PredictionModel> PCRMachine::bareLearn(const URefPointer<PredictionD
   for (int i = 0; i < nl; ++i)
     for (int k = 0; k < n && k < latentVectors[i]->t.size(); ++k)
       for (int r = 0; r < dY; ++r) f.q(k, r) += latentVectors[i]->t[k] * q(i, r);
+  if (verbosity > 49) {
+    Ucout << "Y_est(c): \n";
+    f.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+    Ucout << "\n";
+  }
   shiftMatrixColumns(f, yMeans);
+  if (verbosity > 49) {
+    Ucout << "Y_est: \n";
+    f.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+    Ucout << "\n";
+  }
   makeLabelSet(f, data->labels);
   UMatrix<double> b(dY, dX, 0.0);
   for (int i = 0; i < nl; ++i) {

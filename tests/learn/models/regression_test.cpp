@@ -611,6 +611,28 @@ TEST(RegressionMachine, PcrSingleComponentCoefficients) {
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(w[c], lv->p[c] * q / lv->ssP, 1e-12) << c;
 }
 
+TEST(RegressionMachine, WeightStatisticsAccumulateOverLearns) {
+  Small s = small();
+  for (int pcr = 0; pcr < 2; ++pcr) {
+    PLSRMachine pls;
+    PCRMachine pc;
+    RegressionMachine& m = pcr ? static_cast<RegressionMachine&>(pc) : pls;
+    m.startWeightStats();
+    NumVector<double> w;
+    for (int k = 0; k < 2; ++k) w = m.bareLearn(record(rows(s.x), values(s.y)), false)->linearWeights();
+    UMatrix<double> sum, sumSq;
+    EXPECT_EQ(m.retrieveWeightStats(sum, sumSq), 2) << pcr;
+    ASSERT_TRUE(sum.hasSize(3, 1)) << pcr;
+    // The two learns start their iterations from different random vectors.
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(sum(c, 0), 2 * w[c], 1e-8 * std::fabs(w[c])) << pcr << " " << c;
+      EXPECT_NEAR(sumSq(c, 0), 2 * w[c] * w[c], 1e-8 * w[c] * w[c]) << pcr << " " << c;
+    }
+    EXPECT_FALSE(m.weightStatsOn);
+    EXPECT_TRUE(m.weightSum.isNull());
+  }
+}
+
 TEST(RegressionModel, ThreeResponsesKeepRowZeroInTheBinaryBody) {
   Small s = small();
   MultiRegressionLabelSet* l = new MultiRegressionLabelSet(12, 3);
