@@ -239,6 +239,19 @@ TEST(PlsCV, DataWithoutVariance) {
   }
 }
 
+int stopAtFirstStep(const char* text, int) { return text[0] == '.' ? 1 : 0; }
+
+TEST(PlsCV, AProgressAnswerEndsTheSteps) {
+  nci_data::Data d = nci_data::load(false);
+  ASSERT_TRUE(d.ok) << nci_data::kPath << " missing (package rdkit-data)";
+  PLSRMachine m;
+  m.progress = stopAtFirstStep;
+  CvRun r = learn(m, d.x, d.z, NumVector<int>());
+  ASSERT_TRUE(r.model);
+  EXPECT_EQ(stepLines().size(), 1u);
+  EXPECT_LE(static_cast<RegressionModel*>(r.model.get())->nofLatVecs, 1);
+}
+
 TEST(PlsCV, RefusesMismatchedSplitsAndLabels) {
   nci_data::Data d = nci_data::load(false);
   ASSERT_TRUE(d.ok) << nci_data::kPath << " missing (package rdkit-data)";

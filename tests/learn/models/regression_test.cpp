@@ -505,6 +505,24 @@ TEST(PcaCallbacks, ProgressValues) {
   }
 }
 
+TEST(PcaCallbacks, VectorSetFormPreparesTheMatrixFirst) {
+  Small s = small();
+  URefPointer<VectorSet> x = rows(s.x);
+  calls.clear();
+  GVector<NumVector<double> > t = PCRMachine::calcPC(x.get(), 1, 0, nullptr, record_call, nullptr);
+  ASSERT_EQ(t.size(), 1);
+  ASSERT_EQ(calls.size(), 12u + 2 + 3);
+  EXPECT_EQ(calls[0], std::make_pair(std::string("Preparing data matrix"), 12));
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(calls[1 + i], std::make_pair(std::string("."), i));
+  EXPECT_EQ(calls[13], std::make_pair(std::string("\n"), -1));
+  EXPECT_EQ(calls[14], std::make_pair(std::string("PCA"), 1));
+  EXPECT_EQ(calls[15], std::make_pair(std::string("."), 0));
+  EXPECT_EQ(calls[16], std::make_pair(std::string("\n"), -1));
+  CArrayPatternSet<NumVector<double> >* none = new CArrayPatternSet<NumVector<double> >(0);
+  URefPointer<VectorSet> empty(none);
+  EXPECT_TRUE(PCRMachine::calcPC(empty.get(), 3, 0, nullptr, nullptr, nullptr).isNull());
+}
+
 TEST(RegressionMachine, SetTradeoff) {
   const std::vector<std::pair<double, bool> > cases = {{1.5, false}, {-0.1, false}, {0, true}, {1, true}};
   for (const auto& c : cases) {
