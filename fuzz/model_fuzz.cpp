@@ -18,8 +18,10 @@
 #include "learn/data/vectorset.h"
 #include "learn/models/bayesmodel.h"
 #include "learn/models/kernel.h"
+#include "learn/models/kplsmachine.h"
 #include "learn/models/labelset.h"
 #include "learn/models/naivedensity.h"
+#include "learn/models/regressionmachine.h"
 #include "learn/models/svmmodels.h"
 
 namespace {
@@ -43,6 +45,7 @@ URefPointer<LabelSet> labelsFor(LabelSet::Type t, int n) {
 const VectorSet* supportOf(const PredictionModel* m) {
   if (const SVMPredictionModel* s = dynamic_cast<const SVMPredictionModel*>(m)) return s->supportVectors.get();
   if (const SVMMModel* s = dynamic_cast<const SVMMModel*>(m)) return s->supportVectors.get();
+  if (const KPLSRModel* s = dynamic_cast<const KPLSRModel*>(m)) return s->vectors.get();
   return nullptr;
 }
 
@@ -107,9 +110,16 @@ VKB_FUZZ_SEEDS(out) {
   pi.append(NumVector<int>(0));
   SVMMModel mc(Kernel::createFromString(KivString("polynomial 2 1")), sv, 3, reals({0, 0.5, -0.5}), pc, pi);
   SVMMModel mnull(Kernel::createFromString(KivString("dot")), sv, 3, NumVector<double>(), pc, pi);
-  const PredictionModel* models[] = {&c, &r, &mc, &mnull};
-  const char* names[] = {"classifier", "regression", "multiclass", "multiclass-null"};
-  for (int k = 0; k < 4; ++k) {
+  UMatrix<double> b3(3, 2, 0.5);
+  b3.q(1, 0) = -1;
+  RegressionModel pls(PlsRegression, b3, reals({1, 2, 3}), 2);
+  RegressionModel pcr(PcRegression, UMatrix<double>(1, 2, 0.25), reals({-1}), 1);
+  UMatrix<double> dual(3, 1, 0.5);
+  dual.q(2, 0) = -2;
+  KPLSRModel kpls(Kernel::createFromString(KivString("radial 0.5")), sv, dual, reals({0.1, -0.2, 0.1}), reals({4}));
+  const PredictionModel* models[] = {&c, &r, &mc, &mnull, &pls, &pcr, &kpls};
+  const char* names[] = {"classifier", "regression", "multiclass", "multiclass-null", "pls", "pcr", "kpls"};
+  for (int k = 0; k < 7; ++k) {
     OBinStream b;
     models[k]->writeBinary(&b);
     out.add(std::string("model-") + names[k], bytes(b));

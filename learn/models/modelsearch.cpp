@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "learn/models/regressionmachine.h"
 #include "learn/models/svmmachines.h"
 
 namespace SVM {
@@ -344,6 +345,32 @@ bool SVMRSearch::load() {
 }
 
 // ---- latent vectors ----
+
+int PLSRSearch::latentCount() const {
+  const RegressionMachine* r = dynamic_cast<const RegressionMachine*>(machine.get());
+  return r ? r->nofLatentVectors() : -1;
+}
+
+int PLSRSearch::maxLatentCount() const {
+  const RegressionMachine* r = dynamic_cast<const RegressionMachine*>(machine.get());
+  return r ? r->maxNofLatVecs : 0;
+}
+
+void PLSRSearch::setMaxLatentCount(int n) {
+  if (RegressionMachine* r = dynamic_cast<RegressionMachine*>(machine.get())) r->setMaxNofLatVecs(n);
+}
+
+void PLSRSearch::startWeightStatistics() {
+  if (RegressionMachine* r = dynamic_cast<RegressionMachine*>(machine.get())) r->startWeightStats();
+}
+
+bool PLSRSearch::ownCrossValidation(URefPointer<PredictionModel>& model, UMatrix<double>* weightStats) {
+  PLSRMachine* pls = dynamic_cast<PLSRMachine*>(machine.get());
+  if (!pls || !labels) return false;
+  pls->setTradeoff(1e-4);
+  model = pls->learnCV(data, labels, split, counts, weightStats);
+  return static_cast<bool>(model);
+}
 
 bool PLSRSearch::init() {
   // After a fit that extracted fewer latent vectors than allowed, more

@@ -125,8 +125,8 @@ private:
 // The number of latent vectors of the PLS, kernel PLS and principal-
 // component regression machines, stepped (doubling while the gains are
 // small) or taken from a list. The machine is reached through the hooks
-// below; this base answers for a machine that has no latent vectors, so
-// its search makes no trial and gives no model.
+// below: a regression machine answers them, any other machine has no
+// latent vectors, so its search makes no trial and gives no model.
 class PLSRSearch : public ModelSearch {
 public:
   NumVector<double> bestPredicted;
@@ -148,10 +148,13 @@ public:
 protected:
   // The latent vectors of the machine's last fit; -1 for a machine that
   // has none.
-  virtual int latentCount() const { return -1; }
-  virtual int maxLatentCount() const { return 0; }
-  virtual void setMaxLatentCount(int) {}
-  virtual void startWeightStatistics() {}
+  virtual int latentCount() const;
+  virtual int maxLatentCount() const;
+  virtual void setMaxLatentCount(int n);
+  virtual void startWeightStatistics();
+  // The PLS machine's own one-pass cross-validated learning over the
+  // counts (all of them when none are listed), at the trade-off 1e-4.
+  bool ownCrossValidation(URefPointer<PredictionModel>& model, UMatrix<double>* weightStats) override;
 };
 
 }  // namespace SVM

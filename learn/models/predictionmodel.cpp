@@ -9,6 +9,8 @@
 #include "base/values/kivbitset.h"
 #include "learn/models/bayesmodel.h"
 #include "learn/models/naivedensity.h"
+#include "learn/models/kplsmachine.h"
+#include "learn/models/regressionmachine.h"
 #include "learn/models/svmmodels.h"
 
 namespace SVM {
@@ -31,6 +33,10 @@ URefPointer<PredictionModel> createModelByDescr(ModelType t) {
     case KernelRegression: return new SVMRModel(KernelRegression, 0);
     case BayesianClassifier: return new BayesCModel;
     case KernelDensity: return new NaiveDensity;
+    case PlsRegression: return new RegressionModel(PlsRegression);
+    case KernelPlsRegression: return new KPLSRModel;
+    case PcRegression: return new RegressionModel(PcRegression);
+    case LinearRegression: return new RegressionModel(LinearRegression);
     default: return URefPointer<PredictionModel>();
   }
 }

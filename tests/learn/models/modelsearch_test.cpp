@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "learn/models/modelsearch.h"
+#include "learn/models/regressionmachine.h"
 #include "learn/models/svmmachines.h"
 #include "tests/learn/models/nci_data.h"
 
@@ -344,6 +345,29 @@ TEST(ModelSearch, LabelPermutations) {
   EXPECT_FALSE(none[0]);
   EXPECT_FALSE(none[1]);
   EXPECT_EQ(n.data->labels.get(), own);
+}
+
+// The latent-vector search on the PLS machine itself: trial by trial, and
+// through the machine's own one-pass cross-validation.
+TEST(ModelSearch, LatentSearchOnThePlsMachine) {
+  nci_data::Data d = nci_data::load(false);
+  ASSERT_TRUE(d.ok) << nci_data::kPath << " missing (package rdkit-data)";
+  URefPointer<PredictionData> data(new PredictionData(nci_data::vectors(d.x), nci_data::responses(d.z), nullptr));
+  for (bool fast : {false, true}) {
+    PLSRSearch s(new PLSRMachine);
+    URefPointer<LabelSet> cv = data->labels->makeCopyObserved();
+    URefPointer<PredictionModel> model = s.runCVSearch(data, cv, SetSplit::kGroups(200, 5, false), fast);
+    ASSERT_TRUE(model) << (fast ? "fast" : "trials");
+    EXPECT_EQ(model->modelType, PlsRegression);
+    const RegressionLabelSet* r = static_cast<const RegressionLabelSet*>(cv.get());
+    EXPECT_EQ(r->predicted.size(), 200);
+    // Nine descriptors explain CLOGP well: the cross-validated fit shows it.
+    EXPECT_GT(r->r2, 0.5) << (fast ? "fast" : "trials");
+    if (!fast) {
+      EXPECT_GE(s.nofTrials, 2);
+      EXPECT_GE(s.bestCount, 1);
+    }
+  }
 }
 
 }  // namespace modelsearch_test

@@ -1,6 +1,6 @@
-// The nine NCI descriptors of rdkit-data's first_200.props.sdf as a
-// z-scored dense vector set, with the Lipinski class (+1 for a violation)
-// and CLOGP, for the kernel-machine tests.
+// The nine NCI descriptors of rdkit-data's first_200.props.sdf as a dense
+// vector set (z-scored, or as read), with the Lipinski class (+1 for a
+// violation) and CLOGP, for the kernel-machine and regression tests.
 #ifndef VKB_TESTS_LEARN_MODELS_NCI_DATA_H
 #define VKB_TESTS_LEARN_MODELS_NCI_DATA_H
 

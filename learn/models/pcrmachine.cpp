@@ -1,0 +1,204 @@
+// Principal-component regression and analysis: the power iteration for one
+// component, the deflating component loop, the regression on the unit
+// scores and the static analyses of a matrix and of a vector set.
+#include "learn/models/pcrmachine.h"
+
+#include <cmath>
+
+#include "base/io/ustream.h"
+#include "learn/models/labelset.h"
+
+namespace SVM {
+
+namespace {
+
+// Successive unit scores closer than this end the iteration: 1e-10 * 1e-10.
+const double kPowerTolerance = 1.0000000000000001e-20;
+
+}  // namespace
+
+void PCRMachine::reset() {
+  for (int i = 0; i < latentVectors.size(); ++i) delete latentVectors[i];
+  latentVectors = GVector<LatentVector*>();
+}
+
+int PCRMachine::calcLatentVector(const UMatrix<double>& x, NumVector<double>& t, NumVector<double>& p,
+                                 NumVector<double>* xp) {
+  t = NumVector<double>(x.rows(), 0.0);
+  randomizeNormalize(t);
+  NumVector<double> z;
+  int it = 0;
+  for (;;) {
+    if (++it > kMaxLatentIterations) return -1;
+    p = UMatrix<double>::mul(t, x);
+    NumVector<double> prev = t;
+    z = UMatrix<double>::mul(x, p);
+    t = z.normalized();
+    if (prev.size() != t.size() || t.isEmpty()) break;
+    double s = 0;
+    for (int i = 0; i < t.size(); ++i) s += (prev[i] - t[i]) * (prev[i] - t[i]);
+    if (!std::isfinite(s)) return -1;
+    if (s <= kPowerTolerance) break;
+  }
+  if (xp) *xp = z;
+  return it;
+}
+
+bool PCRMachine::calcLatentVector(const UMatrix<double>& x) {
+  LatentVector* lv = new LatentVector(x.rows(), x.cols());
+  int it = calcLatentVector(x, lv->t, lv->p, nullptr);
+  if (it < 0) {
+    delete lv;
+    return false;
+  }
+  latentVectors.append(lv);
+  if (verbosity > 39) {
+    Ucout << "p = ";
+    writeRealsText(&Ucout, lv->p);
+    Ucout << "\nt = ";
+    writeRealsText(&Ucout, lv->t);
+    Ucout << "\nNof iter: " << it << "\n";
+  }
+  return true;
+}
+
+void PCRMachine::process(UMatrix<double>& x, double tradeoff) {
+  ssX = x.isEmpty() ? 0.0 : x.sumOfSquares();
+  if (x.isEmpty() || std::fabs(ssX) <= kNoVariance) return;
+  double explained = 0;
+  // Past the rank of x every further component is rounding noise.
+  int rank = x.maxRank();
+  while (nofLatentVectors() < rank && countAllowed(nofLatentVectors()) && tradeoff < 1 - explained / ssX) {
+    if (!calcLatentVector(x)) break;
+    LatentVector* lv = latentVectors[latentVectors.size() - 1];
+    x.deflateBy(lv->t);
+    lv->ssP = squaredLength(lv->p);
+    explained += lv->ssP;
+    if (verbosity > 39) Ucout << "Latent vector #" << nofLatentVectors() << ". ssP/ssX: " << explained / ssX << "\n";
+  }
+}
+
+URefPointer<PredictionModel> PCRMachine::bareLearn(const URefPointer<PredictionData>& data, bool) {
+  UMatrix<double> x = makeX(data->vectors), y = makeY(data->labels);
+  reset();
+  NumVector<double> xMeans, yMeans;
+  centerMatrixColumns(x, xMeans, learnFlags & 2);
+  centerMatrixColumns(y, yMeans, learnFlags & 4);
+  if (verbosity > 49) {
+    Ucout << "centralized:\n";
+    x.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+    Ucout << "\n";
+    y.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+    Ucout << "\n";
+  }
+  int n = y.rows(), dX = xMeans.size(), dY = yMeans.size();
+  prepareWeightStats(dX, dY);
+  process(x, tradeoff);
+  ssY = y.sumOfSquares();
+  int nl = nofLatentVectors();
+  UMatrix<double> q(nl, dY, 0.0);
+  for (int i = 0; i < nl; ++i)
+    for (int l = 0; l < n && l < latentVectors[i]->t.size(); ++l)
+      for (int k = 0; k < dY; ++k) q.q(i, k) += latentVectors[i]->t[l] * y(l, k);
+  UMatrix<double> f(n, dY, 0.0);
+  for (int i = 0; i < nl; ++i)
+    for (int k = 0; k < n && k < latentVectors[i]->t.size(); ++k)
+      for (int r = 0; r < dY; ++r) f.q(k, r) += latentVectors[i]->t[k] * q(i, r);
+  if (verbosity > 49) {
+    Ucout << "Y_est(c): \n";
+    f.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+    Ucout << "\n";
+  }
+  shiftMatrixColumns(f, yMeans);
+  if (verbosity > 49) {
+    Ucout << "Y_est: \n";
+    f.printTo(&Ucout, 3, kModelMatrixBrackets, " ", "\n");
+    Ucout << "\n";
+  }
+  makeLabelSet(f, data->labels);
+  UMatrix<double> b(dY, dX, 0.0);
+  for (int i = 0; i < nl; ++i) {
+    const LatentVector* lv = latentVectors[i];
+    if (lv->ssP == 0) continue;
+    for (int r = 0; r < dY; ++r)
+      for (int c = 0; c < dX && c < lv->p.size(); ++c) b.q(r, c) += lv->p[c] * (1 / lv->ssP) * q(i, r);
+  }
+  NumVector<double> z(yMeans.makeCopy());
+  for (int r = 0; r < dY; ++r) {
+    double s = 0;
+    for (int c = 0; c < dX; ++c) s += b(r, c) * xMeans[c];
+    z.r(r) -= s;
+  }
+  addWeightStats(b);
+  return new RegressionModel(PcRegression, b, z, nl);
+}
+
+NumVector<double> PCRMachine::getExplainedVarXRatios() const {
+  if (ssX == 0) return NumVector<double>();
+  NumVector<double> r(nofLatentVectors(), 0.0);
+  for (int i = 0; i < r.size(); ++i) r.r(i) = latentVectors[i]->ssP / ssX;
+  return r;
+}
+
+NumVector<double> PCRMachine::getCumulExplainedVarXRatios() const {
+  NumVector<double> r = getExplainedVarXRatios();
+  r.makeCumulative();
+  return r;
+}
+
+GVector<NumVector<double> > PCRMachine::calcPC(UMatrix<double>& x, int maxComponents, double tradeoff,
+                                               NumVector<double>* ratios, ProgressCallback callback,
+                                               GVector<NumVector<double> >* loadings) {
+  typedef GVector<NumVector<double> > List;
+  NumVector<double> means;
+  centerMatrixColumns(x, means, true);
+  if (!(tradeoff >= 0 && tradeoff <= 1) || x.isEmpty()) return List();
+  double ss = x.sumOfSquares();
+  if (std::fabs(ss) <= kNoVariance || !std::isfinite(ss)) return List();
+  bool bounded = maxComponents < x.cols();
+  if (callback) callback("PCA", bounded ? maxComponents : 100);
+  if (ratios) *ratios = NumVector<double>(0);
+  List result, ps;
+  double cumulative = 0;
+  int rank = x.maxRank();
+  if (maxComponents > 0 && 1 - 0 / ss > tradeoff) {
+    for (int k = 0;;) {
+      NumVector<double> t, p, z;
+      // A component that does not settle ends the analysis as if none were left.
+      if (calcLatentVector(x, t, p, &z) < 0) break;
+      result.append(t);
+      x.deflateBy(t);
+      double e = squaredLength(p);
+      if (ratios) ratios->append(e / ss);
+      cumulative += e;
+      if (callback) {
+        double f = cumulative / ss;
+        callback(".", bounded ? k : static_cast<int>(std::floor(100 * f * f)));
+      }
+      if (loadings) ps.append(p);
+      ++k;
+      if (!(k < maxComponents && k < rank && 1 - cumulative / ss > tradeoff)) break;
+    }
+  }
+  if (callback) callback("\n", -1);
+  if (loadings) *loadings = ps;
+  return result;
+}
+
+GVector<NumVector<double> > PCRMachine::calcPC(const VectorSet* set, int maxComponents, double tradeoff,
+                                               NumVector<double>* ratios, ProgressCallback callback,
+                                               GVector<NumVector<double> >* loadings) {
+  typedef GVector<NumVector<double> > List;
+  if (!set || set->nofVectors <= 0) return List();
+  int n = set->nofVectors, d = set->vectorDim();
+  UMatrix<double> x(n, d, 0.0);
+  if (callback) callback("Preparing data matrix", n);
+  for (int i = 0; i < n; ++i) {
+    if (!set->asRVector(i, x.refRowData(i), d)) return List();
+    if (callback) callback(".", i);
+  }
+  if (callback) callback("\n", -1);
+  return calcPC(x, maxComponents, tradeoff, ratios, callback, loadings);
+}
+
+}  // namespace SVM
