@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include "base/io/kivregex.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "graphics/scenes/x3dmodel.h"
@@ -53,11 +52,18 @@ KivString Archive3DXML::rootFileName() const {
   if (!containsFile(manifest)) return KivString();
   KivString text;
   if (!readFileContent(manifest, text) || text.isNull()) return KivString();
-  // Greedy before the Root group: of several Root elements the last wins.
-  const KivRegex re(KivString("<Manifest.*<Root>(.*?)</Root>.*</Manifest>"), KivRegex::DotMatchesAll);
-  int start = -1, length = 0, ws = 0, wl = 0, error = 0;
-  if (!re.match(text.data(), start, length, ws, wl, error, text.length(), 1) || start < 0) return KivString();
-  return text.mid(start, length).trimmed();
+  // As the expression "<Manifest.*<Root>(.*?)</Root>.*</Manifest>" with a
+  // greedy first run: the last Root element closed before the manifest's
+  // end wins.
+  const int m = text.index("<Manifest");
+  const int end = text.rfind(KivString("</Manifest>"));
+  if (m < 0 || end < m + 9 + 13) return KivString();
+  const int lastClose = text.rfind(KivString("</Root>"), end - 7);
+  if (lastClose < m + 9 + 6) return KivString();
+  const int p = text.rfind(KivString("<Root>"), lastClose - 6);
+  if (p <= m) return KivString();
+  const int q = text.index("</Root>", p + 6);
+  return text.mid(p + 6, q - p - 6).trimmed();
 }
 
 // ---- links
