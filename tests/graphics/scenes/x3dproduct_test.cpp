@@ -180,7 +180,7 @@ TEST_F(X3dProductTest, UnsupportedFeaturesOnce) {
 }
 
 // Only the first import state is the running one; destroying any clears it.
-TEST(X3dExpert, ActiveImport) {
+TEST_F(X3dProductTest, ActiveImport) {
   EXPECT_EQ(Expert3DXML::activeExpert_, nullptr);
   {
     x3dfixture::Import first;
