@@ -213,15 +213,26 @@ int Expert3DXML::handleRep(const RepresentationLink& link, const GVector<WMatrix
     member = link.file();
     if (member.isNull() || !archive.containsFile(member)) return 0;
   }
-  KivString text;
-  if (member.isNull() || !archive.readFileContent(member, text) || text.isNull()) return 0;
-  Rep3DListener listener(wanted);
-  XmlReader reader(text);
-  reader.listener = &listener;
-  if (!reader.traverse(KivString("<"), 0, XmlReader::npos)) return 0;
+  if (member.isNull()) return 0;
+  const KivString cacheKey = member + KivString::printf("#%d", wanted);
+  GVector<PolygonalRep> reps;
+  auto cached = repCache.find(cacheKey);
+  if (cached != repCache.end()) {
+    reps = *cached;
+  } else {
+    KivString text;
+    if (!archive.readFileContent(member, text) || text.isNull()) return 0;
+    Rep3DListener listener(wanted);
+    XmlReader reader(text);
+    reader.listener = &listener;
+    const int genId = materialGenId;
+    if (!reader.traverse(KivString("<"), 0, XmlReader::npos)) return 0;
+    reps = listener.reps;
+    if (materialGenId == genId) repCache.insert(cacheKey, reps);
+  }
   KivMap<KivString, GVector<vk3dxml::FaceRef>> groups;
-  for (int r = 0; r < listener.reps.size(); r++) {
-    const PolygonalRep& rep = listener.reps[r];
+  for (int r = 0; r < reps.size(); r++) {
+    const PolygonalRep& rep = reps[r];
     for (int f = 0; f < rep.faces.faces.size(); f++) {
       // Every face starts from its representation's attributes: a face
       // never inherits what an earlier face set.
@@ -253,7 +264,7 @@ int Expert3DXML::handleRep(const RepresentationLink& link, const GVector<WMatrix
     const RenderingFeature placement = *renderingFeatures.find(m);
     GrobNode& leaf = hierarchy.nodes.r(leafIndex);
     for (const vk3dxml::FaceRef& fr : *g) {
-      const PolygonalRep& rep = listener.reps[fr.rep];
+      const PolygonalRep& rep = reps[fr.rep];
       const Face& face = rep.faces.faces[fr.face];
       const VertexBuffer& vb = rep.vertexBuffer;
       KivStringVector texture;

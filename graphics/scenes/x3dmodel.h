@@ -267,6 +267,10 @@ public:
   long long triangleBudget = 0;
   bool cycleReported = false;
   bool budgetReported = false;
+  // Representation documents already parsed, by member and wanted id.
+  // Only documents that define no material inline are kept, so a cached
+  // document gives what parsing it again would give.
+  KivMap<KivString, GVector<PolygonalRep>> repCache;
 
 private:
   // The group's material when the key names it (a colour, a material id
