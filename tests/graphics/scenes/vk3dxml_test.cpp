@@ -154,6 +154,27 @@ TEST_F(Vk3dxmlTest, LocalRepresentation) {
   EXPECT_EQ(g->graph->nodes[3].material, -1);
 }
 
+// Each occurrence reads its representation again: an inline material is
+// made once per occurrence, and documents without one give equal copies.
+TEST_F(Vk3dxmlTest, EveryOccurrenceReadsItsRepresentation) {
+  const std::string face = "<Face triangles=\"0 1 2\"><SurfaceAttributes><MaterialApplication mappingChannel=\"0\">"
+                           "<Material name=\"Inline\"><Diffuse red=\"0\" green=\"1\" blue=\"0\"/></Material>"
+                           "</MaterialApplication></SurfaceAttributes></Face>\n";
+  const S_VAGROB* g = import(x3dfixture::with(x3dfixture::boxMembers(), "Box.3DRep",
+                                              x3dfixture::repDocument(x3dfixture::polygonalRep(2, face))));
+  ASSERT_NE(g, nullptr) << reported;
+  ASSERT_EQ(g->mtllib->materials.size(), 2);
+  EXPECT_EQ(g->graph->nodes[3].material, 0);
+  EXPECT_EQ(g->graph->nodes[6].material, 1);
+  EXPECT_EQ(str(g->mtllib->materials[1].name), "Inline");
+  g = import(x3dfixture::boxMembers());
+  ASSERT_NE(g, nullptr);
+  for (int i = 0; i < 3 * 24; i++) {
+    EXPECT_FLOAT_EQ(g->points[3 * 24 + i] - (i % 3 == 0 ? 10 : 0), g->points[i]) << i;
+    EXPECT_FLOAT_EQ(g->norm[3 * 24 + i], g->norm[i]) << i;
+  }
+}
+
 // A reference that contains itself is cut with a warning; the rest imports.
 TEST_F(Vk3dxmlTest, StructureThatContainsItself) {
   const std::string loop = x3dfixture::instance3D(9, 2, 1, "1 0 0 0 1 0 0 0 1 0 0 5");
