@@ -27,6 +27,9 @@ namespace vk3dxml {
 
 // Nesting beyond this depth is taken for a structure that never ends.
 constexpr int kMaxDepth = 256;
+// Occurrences one import walks at most: a structure whose references
+// instantiate one another many times over grows exponentially in the walk.
+constexpr long long kMaxOccurrences = 1000000;
 
 // One face of one representation, as grouped by appearance.
 struct FaceRef {
@@ -106,6 +109,13 @@ int Expert3DXML::parseReps(int referenceId, GVector<WMatrix*>& matrices, int par
     if (!cycleReported && settingOn("l_warn"))
       wrwarn(" Warning> The product structure contains reference %d within itself. Skipped\n", referenceId);
     cycleReported = true;
+    return 0;
+  }
+  if (++walkVisits > vk3dxml::kMaxOccurrences || triangleBudget <= 0) {
+    if (walkVisits > vk3dxml::kMaxOccurrences && !visitsReported && settingOn("l_warn"))
+      wrwarn(" Warning> The product structure has more than %lld occurrences. The rest skipped\n",
+             vk3dxml::kMaxOccurrences);
+    visitsReported = visitsReported || walkVisits > vk3dxml::kMaxOccurrences;
     return 0;
   }
   Reference3D ref;
@@ -226,9 +236,10 @@ int Expert3DXML::handleRep(const RepresentationLink& link, const GVector<WMatrix
     XmlReader reader(text);
     reader.listener = &listener;
     const int genId = materialGenId;
-    if (!reader.traverse(KivString("<"), 0, XmlReader::npos)) return 0;
-    reps = listener.reps;
+    // A document that stops the traversal makes nothing, as an empty one.
+    if (reader.traverse(KivString("<"), 0, XmlReader::npos)) reps = listener.reps;
     if (materialGenId == genId) repCache.insert(cacheKey, reps);
+    if (reps.isEmpty()) return 0;
   }
   KivMap<KivString, GVector<vk3dxml::FaceRef>> groups;
   for (int r = 0; r < reps.size(); r++) {

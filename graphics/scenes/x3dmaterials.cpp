@@ -96,7 +96,12 @@ KivColor getColor(const XmlElement& el) {
   const KivString a = attr(el, "alpha");
   const double r = x3dmaterials::number(attr(el, "red")), g = x3dmaterials::number(attr(el, "green")),
                b = x3dmaterials::number(attr(el, "blue")), al = a.isNull() ? 1.0 : x3dmaterials::number(a);
-  auto byte = [](double v) { return static_cast<unsigned>(static_cast<long long>(std::floor(v * 255 + 0.5))); };
+  // Channels outside 0 to 1 are held at the ends, so that one never spills
+  // into its neighbour.
+  auto byte = [](double v) {
+    const double b = std::floor(v * 255 + 0.5);
+    return static_cast<unsigned>(b > 255 ? 255 : b >= 0 ? b : 0);
+  };
   const unsigned packed = byte(al) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
   return KivColor(packed == KivColor::Unknown ? 0u : packed);
 }
@@ -114,9 +119,8 @@ bool Expert3DXML::parseImages() {
   if (!archive.containsFile(catalogue)) return true;
   KivString text;
   if (!archive.readFileContent(catalogue, text) || text.isNull()) return false;
-  const int at = text.index("CATRepImage");
-  // The element starts at its "<"; without one the catalogue lists nothing.
-  const int start = at > 0 && text[at - 1] == '<' ? at - 1 : -1;
+  // Without the element the catalogue lists nothing.
+  const int start = text.index("<CATRepImage");
   for (const XmlElement& c : x3dmaterials::childrenAt(text, start, "CATRepImage")) {
     if (c.name != "CATRepresentationImage") continue;
     if (!x3dmaterials::hasAttr(c, "id") || !x3dmaterials::hasAttr(c, "associatedFile") ||
@@ -174,8 +178,7 @@ bool Expert3DXML::parseMaterials() {
   if (!archive.containsFile(catalogue)) return true;
   KivString text;
   if (!archive.readFileContent(catalogue, text) || text.isNull()) return false;
-  const int at = text.index("CATMaterialRef");
-  const int start = at > 0 && text[at - 1] == '<' ? at - 1 : -1;
+  const int start = text.index("<CATMaterialRef");
   KivMap<int, CATMatReference> refs;
   KivMap<int, MaterialDomain> domains;
   KivMap<int, MaterialDomainInstance> instances;

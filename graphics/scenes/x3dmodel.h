@@ -262,11 +262,14 @@ public:
   KivStringVector unsupportedFeatures;
 
   // Guards of the walk: the references on the current path, the
-  // triangles still allowed, and whether either stop was reported.
+  // triangles still allowed, the occurrences walked, and whether each
+  // stop was reported.
   GVector<int> walkPath;
   long long triangleBudget = 0;
+  long long walkVisits = 0;
   bool cycleReported = false;
   bool budgetReported = false;
+  bool visitsReported = false;
   // Representation documents already parsed, by member and wanted id.
   // Only documents that define no material inline are kept, so a cached
   // document gives what parsing it again would give.

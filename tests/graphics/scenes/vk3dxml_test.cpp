@@ -186,6 +186,20 @@ TEST_F(Vk3dxmlTest, StructureThatContainsItself) {
   EXPECT_TRUE(g->graph->shapeIsSound());
 }
 
+// References that instantiate the next one twice, 30 deep: the walk stops
+// at its bound on occurrences instead of visiting 2^30 of them.
+TEST_F(Vk3dxmlTest, StructureThatDoublesAtEveryLevel) {
+  std::string body;
+  for (int r = 1; r <= 30; r++) {
+    body += "<Reference3D id=\"" + std::to_string(r) + "\" name=\"r\"/>\n";
+    if (r < 30)
+      for (int k = 0; k < 2; k++)
+        body += x3dfixture::instance3D(1000 + 2 * r + k, r, r + 1, "1 0 0 0 1 0 0 0 1 0 0 0");
+  }
+  EXPECT_EQ(import({{"Manifest.xml", x3dfixture::manifest()}, {"Product.3dxml", x3dfixture::product(body)}}), nullptr);
+  EXPECT_NE((reported + printed).find("occurrences. The rest skipped"), std::string::npos) << reported << printed;
+}
+
 // Corners beyond the vertex buffer drop their triangle; vertices without
 // normals get zero normals; the cap on triangles cuts the rest.
 TEST_F(Vk3dxmlTest, BadIndexesAndTheCap) {

@@ -27,6 +27,7 @@ TEST(X3dMaterials, GetColor) {
       {"", 0xFF000000u},  // opaque black
       {"red=\"0.5\" green=\"0.25\" blue=\"1\" alpha=\"0.5\"", 0x80804000u | 0xFFu},
       // The packed value of "unset" reads as 0.
+      {"red=\"2\" green=\"-1\" blue=\"0.5\"", 0xFFFF0080u},  // held within 0 to 255
       {"red=\"0.003921568\" green=\"0.003921568\" blue=\"0.003921568\" alpha=\"0\"", 0u},
   };
   for (const Case& c : cases) EXPECT_EQ(getColor(element(c.attributes)).rgba(), c.rgba) << c.attributes;
