@@ -64,7 +64,7 @@ protected:
   // Images and materials of an archive of the members.
   bool read(x3dfixture::Import& im, const std::vector<Member>& members) {
     const std::string path = zip("m.3dxml", members);
-    EXPECT_TRUE(im.expert.archive.open(KivString(path.c_str())));
+    if (!im.expert.archive.open(KivString(path.c_str()))) return ADD_FAILURE() << path, false;
     return im.expert.parseImages() && im.expert.parseMaterials();
   }
   const GrobMaterial& material(const x3dfixture::Import& im, int k) { return im.grob->mtllib->materials[k]; }
@@ -110,6 +110,7 @@ TEST_F(X3dMaterialsTest, RenderingFeatures) {
     ASSERT_TRUE(read(im, {{"CATRepImage.3dxml", images}, {"img/grey8.png", png(), false, true}, {"CATMaterialRef.3dxml", catalogue(1)},
                           {"d0.3DRep", domain(c.entries)}}))
         << c.what;
+    ASSERT_NE(im.grob->mtllib, nullptr) << c.what;
     ASSERT_EQ(im.grob->mtllib->materials.size(), 1) << c.what;
     const GrobMaterial& m = material(im, 0);
     EXPECT_EQ(str(m.name), "m0");
