@@ -140,6 +140,34 @@ TEST_F(Vk3dxmlTest, OccurrenceMaterial) {
   EXPECT_EQ(g->mtllib->materials[0].diffuse.rgba(), 0xFF808080u);
 }
 
+// A face whose material comes from the catalogue: the leaf takes that
+// material, and its texture coordinates come from the lowest channel,
+// scaled as the material's placement says.
+TEST_F(Vk3dxmlTest, CatalogueMaterialAndTextureCoordinates) {
+  const std::string catalogue =
+      "<CATMaterialRef><CATMatReference id=\"10\" name=\"Wood\"/><MaterialDomain id=\"20\" format=\"TECHREP\" "
+      "associatedFile=\"urn:3DXML:d.3DRep\"/><MaterialDomainInstance id=\"30\"><IsAggregatedBy>10</IsAggregatedBy>"
+      "<IsInstanceOf>urn:3DXML:CATMaterialRef.3dxml#20</IsInstanceOf></MaterialDomainInstance></CATMaterialRef>";
+  const std::string domain = "<Osm><Feature Alias=\"RenderingFeature\"><Attr Name=\"ScaleU\" Type=\"double\" "
+                             "Value=\"2\"/></Feature></Osm>";
+  const std::string rep =
+      "<Rep xsi:type=\"PolygonalRepType\" id=\"2\"><Faces><Face triangles=\"0 1 2\"><SurfaceAttributes>"
+      "<MaterialApplication mappingChannel=\"0\"><MaterialId id=\"urn:3DXML:CATMaterialRef.3dxml#10\"/>"
+      "</MaterialApplication></SurfaceAttributes></Face></Faces><VertexBuffer><Positions>0 0 0,1 0 0,1 1 0"
+      "</Positions><Normals>0 0 1,0 0 1,0 0 1</Normals><TextureCoordinates dimension=\"2D\" channel=\"3\">9 9 9 9 9 9"
+      "</TextureCoordinates><TextureCoordinates dimension=\"2D\" channel=\"1\">0.5 0 1 0.25 1 1</TextureCoordinates>"
+      "</VertexBuffer></Rep>";
+  std::vector<Member> members = x3dfixture::with(x3dfixture::boxMembers(), "Box.3DRep", x3dfixture::repDocument(rep));
+  members = x3dfixture::with(members, "CATMaterialRef.3dxml", catalogue);
+  members = x3dfixture::with(members, "d.3DRep", domain);
+  const S_VAGROB* g = import(members);
+  ASSERT_NE(g, nullptr) << reported;
+  const GrobNode& leaf = g->graph->nodes[3];
+  EXPECT_EQ(str(leaf.name), "Wood");
+  EXPECT_EQ(leaf.material, 0);
+  EXPECT_EQ(scenefixture::values(leaf.texCoords), (std::vector<float>{1, 0, 2, 0.25f, 2, 1}));
+}
+
 // A local link reads the Representation of that id from the root file.
 TEST_F(Vk3dxmlTest, LocalRepresentation) {
   const std::string inline2 = "<Representation id=\"7\">" + x3dfixture::polygonalRep(70, "<Face triangles=\"0 1 2\"/>") +
