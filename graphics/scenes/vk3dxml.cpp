@@ -104,7 +104,6 @@ bool Expert3DXML::parseReps() {
 }
 
 int Expert3DXML::parseReps(int referenceId, GVector<WMatrix*>& matrices, int parentNode, int material) {
-  (void)material;  // an occurrence material serves its own reference's representations only
   if (walkPath.find(referenceId) >= 0 || walkPath.size() >= vk3dxml::kMaxDepth) {
     if (!cycleReported && settingOn("l_warn"))
       wrwarn(" Warning> The product structure contains reference %d within itself. Skipped\n", referenceId);
