@@ -41,6 +41,7 @@
 #include "graphics/grob/grobtext.h"          // rdWavefront
 #include "graphics/grob/offfile.h"
 #include "graphics/grob/wavefront.h"         // readGrobWavefront
+#include "graphics/scenes/vk3dxml.h"        // readGrob3DXML
 #include "graphics/scenes/vkdae.h"          // readGrobColladaDae, readGrobColladaKmz
 #include "graphics/scenes/zipreader.h"      // readFileFromZip
 
@@ -52,7 +53,6 @@ const char* const kNotGrob = "[3596] Sorry, but the stuff in file  %s  does not 
 
 // The scene readers are not part of this configuration.
 bool readGrobKML(bool, S_VAGROB*, const KivString&) { return notSupported(), false; }
-bool readGrob3DXML(bool, S_VAGROB*, const char*) { return notSupported(), false; }
 
 // ---- the own grob text form
 
@@ -244,7 +244,7 @@ bool runReader(Reader r, S_VAGROB* g, const char* file, bool fetched) {
     case OFF: return readGrobOFF(false, g, file);
     case WAVEFRONT: return readGrobWavefront(0, g, file, fetched);
     case KMZ: return readGrobAnyKMZ(false, g, KivString(file));
-    case XML3D: return readGrob3DXML(false, g, file);
+    case XML3D: return readGrob3DXML(false, g, KivString(file));
     case DAE: return readGrobColladaDae(false, g, KivString(file));
     case OWN: break;
   }

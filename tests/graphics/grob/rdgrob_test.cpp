@@ -116,7 +116,8 @@ TEST_F(RdGrobTest, ReaderChoice) {
       {"c.OFF", off, " off", "loaded from OFF file", true},
       {"d.gro", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "", "loaded from Wavefront", true},
       {"e.dae", "<COLLADA/>\n", "", "COLLADA element should have at least one attribute (version)", false},
-      {"f.3dxml", "x\n", "", "[2796] not supported in this configuration", false},
+      // No archive, so no manifest: the 3DXML reader fails without a word.
+      {"f.3dxml", "x\n", "", "", false},
   };
   for (const Case& c : cases) {
     const std::string path = put(c.file, c.text);
