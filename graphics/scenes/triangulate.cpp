@@ -1,0 +1,307 @@
+// Polygon triangulation: the geometric primitives, the empty-circle
+// triangulation of small rings, the fan and the leftmost-vertex ear split.
+// The ring routines compute in double on coordinates taken relative to the
+// ring's first vertex: scene coordinates of a million metres leave a float
+// too few digits for circle and orientation tests.
+#include "graphics/scenes/triangulate.h"
+
+#include <climits>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/shell/interp/messages.h"  // wrou
+
+namespace Triangulation {
+
+namespace {
+
+struct DPoint {
+  double x, y, z;
+  int index;
+};
+
+// Twice the signed area as the sum of the cross product's components; a
+// magnitude below 1 counts as collinear (NaN too).
+int orientD(const DPoint& p, const DPoint& q, const DPoint& r) {
+  const double ux = p.x - q.x, uy = p.y - q.y, uz = p.z - q.z;
+  const double vx = r.x - q.x, vy = r.y - q.y, vz = r.z - q.z;
+  const double s = (uy * vz - uz * vy) + (uz * vx - ux * vz) + (ux * vy - uy * vx);
+  if (s >= 1) return 1;
+  if (s <= -1) return -1;
+  return 0;
+}
+
+bool inTriangleD(const DPoint& p, const DPoint& a, const DPoint& b, const DPoint& c) {
+  const int o = orientD(a, b, p);
+  return o == orientD(b, c, p) && o == orientD(c, a, p);
+}
+
+int leftMostD(const std::vector<DPoint>& ring) {
+  int best = 0;
+  for (int i = 1; i < static_cast<int>(ring.size()); i++)
+    if (ring[i].x < ring[best].x) best = i;
+  return best;
+}
+
+// One step on a ring of n > 3 vertices: either an ear at the leftmost
+// vertex is cut off (appended, the vertex removed from ring, true) or the
+// ring is split along the diagonal to the last vertex inside that ear
+// (first and second set, false).
+bool earOrSplit(std::vector<DPoint>& ring, NumVector<int>& out, std::vector<DPoint>& first,
+                std::vector<DPoint>& second) {
+  const int n = static_cast<int>(ring.size());
+  const int v = leftMostD(ring);
+  const int next = v == n - 1 ? 0 : v + 1;
+  const int prev = v == 0 ? n - 1 : v - 1;
+  // Of the vertices inside the ear, the one farthest from the line
+  // prev–next (the last of equals): no ring edge can cross the diagonal
+  // from v to it, so both parts stay simple and the pieces never overlap.
+  int h = -1;
+  double far = -1;
+  const DPoint &a = ring[prev], &c = ring[next];
+  for (int i = 0; i < n; i++) {
+    if (i == v || i == prev || i == next || !inTriangleD(ring[i], a, ring[v], c)) continue;
+    const double d = std::fabs((c.x - a.x) * (ring[i].y - a.y) - (c.y - a.y) * (ring[i].x - a.x));
+    if (d >= far) far = d, h = i;
+  }
+  if (h < 0) {
+    out.append(ring[prev].index);
+    out.append(ring[v].index);
+    out.append(ring[next].index);
+    ring.erase(ring.begin() + v);
+    return true;
+  }
+  first.clear();
+  second.clear();
+  for (int i = v;; i = (i + 1) % n) {
+    first.push_back(ring[i]);
+    if (i == h) break;
+  }
+  for (int i = h;; i = (i + 1) % n) {
+    second.push_back(ring[i]);
+    if (i == v) break;
+  }
+  return false;
+}
+
+// The leftmost-vertex triangulation on an explicit work list: the first
+// part of a split is finished before the second, as the recursive form
+// would, and every ring of n vertices gives n − 2 triangles.
+void leftMostTriangulation(std::vector<DPoint> ring, NumVector<int>& out) {
+  std::vector<std::vector<DPoint>> pending;
+  pending.push_back(std::move(ring));
+  std::vector<DPoint> first, second;
+  while (!pending.empty()) {
+    std::vector<DPoint> cur = std::move(pending.back());
+    pending.pop_back();
+    for (;;) {
+      if (cur.size() < 3) break;
+      if (cur.size() == 3) {
+        for (const DPoint& p : cur) out.append(p.index);
+        break;
+      }
+      if (earOrSplit(cur, out, first, second)) continue;
+      pending.push_back(std::move(second));
+      pending.push_back(std::move(first));
+      first = std::vector<DPoint>();
+      second = std::vector<DPoint>();
+      break;
+    }
+  }
+}
+
+// The circumcircle of a, b, c (relative coordinates) as centre and squared
+// radius; false when the points are collinear or coincident.
+bool circumcircleD(const DPoint& p, const DPoint& q, const DPoint& r, DPoint& centre, double& radius2) {
+  const double ax = q.x - p.x, ay = q.y - p.y, az = q.z - p.z;
+  const double bx = r.x - p.x, by = r.y - p.y, bz = r.z - p.z;
+  const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+  const double n2 = nx * nx + ny * ny + nz * nz;
+  if (!(n2 > 0) || !std::isfinite(n2)) return false;
+  const double a2 = ax * ax + ay * ay + az * az, b2 = bx * bx + by * by + bz * bz;
+  // ((|a|² b − |b|² a) × n) / (2 |n|²)
+  const double wx = a2 * bx - b2 * ax, wy = a2 * by - b2 * ay, wz = a2 * bz - b2 * az;
+  const double cx = (wy * nz - wz * ny) / (2 * n2);
+  const double cy = (wz * nx - wx * nz) / (2 * n2);
+  const double cz = (wx * ny - wy * nx) / (2 * n2);
+  centre = {p.x + cx, p.y + cy, p.z + cz, -1};
+  radius2 = cx * cx + cy * cy + cz * cz;
+  return std::isfinite(radius2);
+}
+
+double dist2(const DPoint& a, const DPoint& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// Every triple i < j < k whose circle holds no other vertex strictly
+// inside. A collinear triple has no finite circle: it stands only when
+// there is no other vertex.
+void emptyCircleTriangulation(const std::vector<DPoint>& v, GVector<int>& out) {
+  const int m = static_cast<int>(v.size());
+  for (int i = 0; i < m; i++)
+    for (int j = i + 1; j < m; j++)
+      for (int k = j + 1; k < m; k++) {
+        DPoint c{};
+        double r2 = 0;
+        const bool finite = circumcircleD(v[i], v[j], v[k], c, r2);
+        bool empty = true;
+        for (int l = 0; l < m && empty; l++) {
+          if (l == i || l == j || l == k) continue;
+          if (!finite || r2 > dist2(c, v[l])) empty = false;
+        }
+        if (!empty) continue;
+        out.append(i);
+        out.append(j);
+        out.append(k);
+      }
+}
+
+}  // namespace
+
+bool operator==(const CPoint& a, const CPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+WSize3D crossProduct(const WSize3D& u, const WSize3D& v) {
+  return WSize3D(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+}
+
+float vectorLength(const WSize3D& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+float distance3D(const WPoint& a, const WPoint& b) {
+  return vectorLength(WSize3D(a.x - b.x, a.y - b.y, a.z - b.z));
+}
+
+int areaSigned(const WPoint& p, const WPoint& q, const WPoint& r) {
+  const WSize3D c = crossProduct(WSize3D(p.x - q.x, p.y - q.y, p.z - q.z), WSize3D(r.x - q.x, r.y - q.y, r.z - q.z));
+  const float s = c.x + c.y + c.z;
+  if (std::isnan(s)) return 0;
+  if (s >= static_cast<float>(INT_MAX)) return INT_MAX;
+  if (s <= static_cast<float>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(s);
+}
+
+int orient(int a) { return a > 0 ? 1 : (a < 0 ? -1 : 0); }
+
+int orient(const WPoint& p, const WPoint& q, const WPoint& r) { return orient(areaSigned(p, q, r)); }
+
+bool isPtInTriangle(const WPoint& p, const WPoint& a, const WPoint& b, const WPoint& c) {
+  const int o = orient(a, b, p);
+  return o == orient(b, c, p) && o == orient(c, a, p);
+}
+
+bool hasIntersection(const WPoint& a, const WPoint& b, const WPoint& c, const WPoint& d) {
+  return orient(a, b, c) != orient(a, b, d) && orient(c, d, a) != orient(c, d, b);
+}
+
+int leftMostVertex(const GVector<CPoint>& ring) {
+  int best = 0;
+  for (int i = 1; i < ring.size(); i++)
+    if (ring[i].x < ring[best].x) best = i;
+  return best;
+}
+
+float angleCos(float a, float b, float c) { return (b * b + c * c - a * a) / (2 * b * c); }
+
+float areaHeron(float a, float b, float c) {
+  const float s = (a + b + c) / 2;
+  return std::sqrt(s * (s - a) * (s - b) * (s - c));
+}
+
+float circumradiusFromAreaABC(float area, float a, float b, float c) { return a * b * c / (4 * area); }
+
+Circle circleFromPoints(const WPoint& p1, const WPoint& p2, const WPoint& p3) {
+  const float a = distance3D(p1, p2), b = distance3D(p2, p3), c = distance3D(p3, p1);
+  Circle out;
+  out.radius = circumradiusFromAreaABC(areaHeron(a, b, c), a, b, c);
+  DPoint centre{};
+  double r2 = 0;
+  const DPoint d1{p1.x, p1.y, p1.z, 0}, d2{p2.x, p2.y, p2.z, 1}, d3{p3.x, p3.y, p3.z, 2};
+  if (circumcircleD(d1, d2, d3, centre, r2))
+    out.center = WPoint(static_cast<float>(centre.x), static_cast<float>(centre.y), static_cast<float>(centre.z));
+  else
+    out.radius = INFINITY;  // no finite circle holds three points on a line
+  return out;
+}
+
+bool pointInCircle(Circle c, const WPoint& p) { return c.radius > distance3D(c.center, p); }
+
+bool isPolygonConvex(const WPointVector& ring) {
+  const int n = ring.size();
+  if (n == 0) return true;
+  bool first = false;
+  for (int i = 0; i < n; i++) {
+    const WPoint& p0 = ring[i];
+    const WPoint& p1 = ring[(i + 1) % n];
+    const WPoint& p2 = ring[(i + 2) % n];
+    const double t = (static_cast<double>(p1.x) - p0.x) * (static_cast<double>(p2.y) - p1.y) -
+                     (static_cast<double>(p1.y) - p0.y) * (static_cast<double>(p2.x) - p1.x);
+    const bool left = t > 0;
+    if (i == 0) first = left;
+    else if (left != first) return false;
+  }
+  return true;
+}
+
+bool isPolygonConvex(const GVector<CPoint>& ring) {
+  WPointVector points;
+  for (int i = 0; i < ring.size(); i++) points.append(WPoint(ring[i].x, ring[i].y, ring[i].z));
+  return isPolygonConvex(points);
+}
+
+GVector<int> triangulateDelaunay(const WPointVector& closedRing) {
+  GVector<int> out;
+  const int m = closedRing.size() - 1;
+  if (m < 1) return out;
+  std::vector<DPoint> ring;
+  ring.reserve(m);
+  const WPoint& o = closedRing[0];
+  for (int i = 0; i < m; i++) {
+    const WPoint& p = closedRing[i];
+    ring.push_back({static_cast<double>(p.x) - o.x, static_cast<double>(p.y) - o.y,
+                    static_cast<double>(p.z) - o.z, i});
+  }
+  if (m <= kExhaustiveLimit) {
+    emptyCircleTriangulation(ring, out);
+    return out;
+  }
+  NumVector<int> cut;
+  leftMostTriangulation(std::move(ring), cut);
+  out = cut;
+  return out;
+}
+
+GVector<int> triangulateConvex(const GVector<CPoint>& ring) {
+  GVector<CPoint> copy;
+  int m = ring.size();
+  if (m > 1 && ring[0] == ring[m - 1]) m--;
+  for (int i = 0; i < m; i++) copy.append(ring[i]);
+  if (!isPolygonConvex(copy)) wrou("- Non-convex polygon\n");
+  GVector<int> out;
+  for (int k = 1; k + 1 < m; k++) {
+    out.append(0);
+    out.append(k);
+    out.append(k + 1);
+  }
+  return out;
+}
+
+NumVector<int> triangulateNonConvex(const GVector<CPoint>& ring) {
+  GVector<CPoint> copy;
+  int m = ring.size();
+  if (m > 1 && ring[0] == ring[m - 1]) m--;
+  for (int i = 0; i < m; i++) copy.append(ring[i]);
+  if (!isPolygonConvex(copy)) wrou("- Non-convex polygon\n");
+  NumVector<int> out;
+  triangulateNonConvex_private(out, copy);
+  return out;
+}
+
+void triangulateNonConvex_private(NumVector<int>& out, const GVector<CPoint>& ring) {
+  std::vector<DPoint> copy;
+  copy.reserve(ring.size());
+  for (int i = 0; i < ring.size(); i++) copy.push_back({ring[i].x, ring[i].y, ring[i].z, ring[i].index});
+  leftMostTriangulation(std::move(copy), out);
+}
+
+}  // namespace Triangulation
