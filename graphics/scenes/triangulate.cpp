@@ -5,6 +5,7 @@
 // too few digits for circle and orientation tests.
 #include "graphics/scenes/triangulate.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -110,6 +111,165 @@ void leftMostTriangulation(std::vector<DPoint> ring, NumVector<int>& out) {
     }
   }
 }
+
+// The leftmost-vertex ears of a large ring without copying it at every
+// step: the ring is a linked list of nodes, each part of a split keeps its
+// nodes sorted by x (then y), so the leftmost vertex is the first live one
+// and the vertices inside its ear are searched only between its x and the
+// larger x of its neighbours. A split copies the two nodes of the diagonal
+// for the second part.
+//
+// The tests are exact: the plane coordinates are snapped to an integer
+// grid of 2^28 steps over the ring's extent, so every orientation is an
+// exact 64-bit determinant. Rounded tests misjudge the many nearly
+// collinear vertices of real outlines, and one misjudged ear leaves a
+// crossing ring whose later ears overlap.
+class EarCutter {
+public:
+  EarCutter(const std::vector<DPoint>& ring, NumVector<int>& out) : out_(out) {
+    const int n = static_cast<int>(ring.size());
+    double extent = 0;
+    for (const DPoint& p : ring) extent = std::max(extent, std::max(std::fabs(p.x), std::fabs(p.y)));
+    const double step = extent > 0 && std::isfinite(extent) ? extent / (1 << 28) : 1;
+    for (const DPoint& p : ring) {
+      x_.push_back(snap(p.x, step));
+      y_.push_back(snap(p.y, step));
+    }
+    for (int i = 0; i < n; i++) addNode(i, i == 0 ? n - 1 : i - 1, i == n - 1 ? 0 : i + 1);
+    std::vector<int> order(n);
+    for (int i = 0; i < n; i++) order[i] = i;
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return before(a, b); });
+    parts_.push_back(Part{std::move(order), 0, n});
+  }
+
+  void run() {
+    while (!parts_.empty()) {
+      Part part = std::move(parts_.back());
+      parts_.pop_back();
+      cut(part);
+    }
+  }
+
+private:
+  struct Part {
+    std::vector<int> sorted;  // the part's nodes by x, then y
+    size_t head;              // before it only removed nodes
+    int size;                 // live nodes
+  };
+
+  static long long snap(double v, double step) {
+    const double g = std::nearbyint(v / step);
+    return std::isfinite(g) ? static_cast<long long>(std::max(-double(1 << 29), std::min(double(1 << 29), g))) : 0;
+  }
+  long long X(int node) const { return x_[vertex_[node]]; }
+  long long Y(int node) const { return y_[vertex_[node]]; }
+  // The sign of (p − q) × (r − q).
+  int orient(int p, int q, int r) const {
+    const long long d = (X(p) - X(q)) * (Y(r) - Y(q)) - (Y(p) - Y(q)) * (X(r) - X(q));
+    return d > 0 ? 1 : (d < 0 ? -1 : 0);
+  }
+  bool before(int a, int b) const {
+    if (X(a) != X(b)) return X(a) < X(b);
+    if (Y(a) != Y(b)) return Y(a) < Y(b);
+    return a < b;
+  }
+  int addNode(int v, int prev, int next) {
+    vertex_.push_back(v);
+    prev_.push_back(prev);
+    next_.push_back(next);
+    alive_.push_back(1);
+    mark_.push_back(0);
+    return static_cast<int>(vertex_.size()) - 1;
+  }
+  // p inside the ear a, b, c, or on its base c–a between the corners:
+  // either way the ear is no diagonal cut.
+  bool blocks(int p, int a, int b, int c) const {
+    const int o1 = orient(a, b, p), o2 = orient(b, c, p), o3 = orient(c, a, p);
+    if (o1 == 0 || o1 != o2) return false;
+    return o3 == o1 || (o3 == 0 && (X(p) != X(a) || Y(p) != Y(a)) && (X(p) != X(c) || Y(p) != Y(c)));
+  }
+  void emit(int a, int b, int c) {
+    out_.append(vertex_[a]);
+    out_.append(vertex_[b]);
+    out_.append(vertex_[c]);
+  }
+
+  void cut(Part& part) {
+    while (part.size > 3) {
+      while (!alive_[part.sorted[part.head]]) part.head++;
+      const int v = part.sorted[part.head];
+      const int prev = prev_[v], next = next_[v];
+      int h = -1;
+      // A flat ear (a repeated or straight vertex) covers nothing.
+      if (orient(prev, v, next) != 0) {
+        const long long xmax = std::max(X(prev), X(next));
+        long long far = -1;
+        for (size_t k = part.head + 1; k < part.sorted.size(); k++) {
+          const int i = part.sorted[k];
+          if (X(i) > xmax) break;
+          if (!alive_[i] || i == prev || i == next || !blocks(i, prev, v, next)) continue;
+          long long d = (X(next) - X(prev)) * (Y(i) - Y(prev)) - (Y(next) - Y(prev)) * (X(i) - X(prev));
+          if (d < 0) d = -d;
+          if (d >= far) far = d, h = i;
+        }
+      }
+      if (h >= 0) {
+        split(part, v, h);
+        return;
+      }
+      emit(prev, v, next);
+      alive_[v] = 0;
+      next_[prev] = next;
+      prev_[next] = prev;
+      part.size--;
+    }
+    if (part.size == 3) {
+      while (!alive_[part.sorted[part.head]]) part.head++;
+      const int v = part.sorted[part.head];
+      emit(prev_[v], v, next_[v]);
+    }
+  }
+
+  // v … h stays with v and h; h', the nodes after h up to before v, and v'
+  // make the second part. The first part is cut first.
+  void split(Part& part, int v, int h) {
+    const int after = next_[h], beforeV = prev_[v];
+    const int v2 = addNode(vertex_[v], beforeV, -1);
+    const int h2 = addNode(vertex_[h], v2, after);
+    next_[v2] = h2;
+    next_[beforeV] = v2;
+    prev_[after] = h2;
+    next_[h] = v;
+    prev_[v] = h;
+    epoch_++;
+    int firstSize = 0;
+    for (int i = v;; i = next_[i]) {
+      mark_[i] = epoch_;
+      firstSize++;
+      if (i == h) break;
+    }
+    Part first{{}, 0, firstSize}, second{{}, 0, part.size + 2 - firstSize};
+    first.sorted.reserve(firstSize);
+    second.sorted.reserve(second.size);
+    for (size_t k = part.head; k < part.sorted.size(); k++) {
+      const int i = part.sorted[k];
+      if (!alive_[i]) continue;
+      if (mark_[i] == epoch_) first.sorted.push_back(i);
+      else second.sorted.push_back(i);
+      if (i == v) second.sorted.push_back(v2);
+      if (i == h) second.sorted.push_back(h2);
+    }
+    parts_.push_back(std::move(second));
+    parts_.push_back(std::move(first));
+  }
+
+  NumVector<int>& out_;
+  std::vector<long long> x_, y_;  // snapped coordinates per ring vertex
+  std::vector<int> vertex_, prev_, next_, mark_;
+  std::vector<char> alive_;
+  int epoch_ = 0;
+  std::vector<Part> parts_;
+};
 
 // The circumcircle of a, b, c (relative coordinates) as centre and squared
 // radius; false when the points are collinear or coincident.
@@ -266,7 +426,7 @@ GVector<int> triangulateDelaunay(const WPointVector& closedRing) {
     return out;
   }
   NumVector<int> cut;
-  leftMostTriangulation(std::move(ring), cut);
+  EarCutter(ring, cut).run();
   out = cut;
   return out;
 }

@@ -112,15 +112,30 @@ std::vector<XY> star(int n, double cx, double cy) {
   return r;
 }
 
+// A comb of teeth on one base line, turned: many nearly collinear
+// vertices, where a rounded orientation test lets ears overlap.
+std::vector<XY> comb(int teeth, double degrees) {
+  std::vector<XY> r = {{0, 0}, {10.0 * teeth, 0}};
+  for (int k = teeth - 1; k >= 0; k--) {
+    const double x0 = 10.0 * k, h = 50 + (k * 37) % 500;
+    r.insert(r.end(), {{x0 + 10, 20}, {x0 + 7, h}, {x0 + 3, h}, {x0 + 0.5, 20}});
+  }
+  const double a = degrees * M_PI / 180;
+  for (XY& p : r) p = {p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a)};
+  return r;
+}
+
 TEST(Triangulation, LargeRingsAreCutIntoNMinusTwoTriangles) {
-  for (double far : {0.0, 2.0e6}) {
-    const std::vector<XY> ring = star(650, far, far);  // 1,300 vertices
+  const std::vector<std::vector<XY>> rings = {star(650, 0, 0), star(650, 2.0e6, 2.0e6), star(342, 0, 0),
+                                              comb(16, 273), comb(120, 33)};
+  for (size_t k = 0; k < rings.size(); k++) {
+    const std::vector<XY>& ring = rings[k];
     std::vector<XY> local;
     const WPointVector r = closed(ring);
     for (int i = 0; i + 1 < r.size(); i++) local.push_back({r[i].x - r[0].x, r[i].y - r[0].y});
     const std::vector<int> t = values(triangulateDelaunay(r));
-    ASSERT_EQ(t.size(), 3u * (ring.size() - 2)) << far;
-    EXPECT_NEAR(coveredArea(local, t), ringArea(local), 1e-6 * ringArea(local)) << far;
+    ASSERT_EQ(t.size(), 3u * (ring.size() - 2)) << k;
+    EXPECT_NEAR(coveredArea(local, t), ringArea(local), 1e-6 * ringArea(local)) << k;
   }
 }
 
