@@ -114,10 +114,10 @@ void leftMostTriangulation(std::vector<DPoint> ring, NumVector<int>& out) {
 
 // The leftmost-vertex ears of a large ring without copying it at every
 // step: the ring is a linked list of nodes, each part of a split keeps its
-// nodes sorted by x (then y), so the leftmost vertex is the first live one
-// and the vertices inside its ear are searched only between its x and the
-// larger x of its neighbours. A split copies the two nodes of the diagonal
-// for the second part.
+// nodes sorted by x (then y), so the leftmost vertex is the first live one,
+// and a grid of buckets over the ring's box finds the vertices inside an
+// ear from the cells its box covers. A split copies the two nodes of the
+// diagonal for the second part.
 //
 // The tests are exact: the plane coordinates are snapped to an integer
 // grid of 2^28 steps over the ring's extent, so every orientation is an
@@ -135,11 +135,17 @@ public:
       x_.push_back(snap(p.x, step));
       y_.push_back(snap(p.y, step));
     }
-    for (int i = 0; i < n; i++) addNode(i, i == 0 ? n - 1 : i - 1, i == n - 1 ? 0 : i + 1);
+    minX_ = *std::min_element(x_.begin(), x_.end());
+    minY_ = *std::min_element(y_.begin(), y_.end());
+    spanX_ = *std::max_element(x_.begin(), x_.end()) - minX_ + 1;
+    spanY_ = *std::max_element(y_.begin(), y_.end()) - minY_ + 1;
+    side_ = std::max(1, std::min(1024, static_cast<int>(std::sqrt(static_cast<double>(n)))));
+    cells_.resize(static_cast<size_t>(side_) * side_);
+    for (int i = 0; i < n; i++) addNode(i, i == 0 ? n - 1 : i - 1, i == n - 1 ? 0 : i + 1, 0);
     std::vector<int> order(n);
     for (int i = 0; i < n; i++) order[i] = i;
     std::sort(order.begin(), order.end(), [this](int a, int b) { return before(a, b); });
-    parts_.push_back(Part{std::move(order), 0, n});
+    parts_.push_back(Part{std::move(order), 0, n, 0});
   }
 
   void run() {
@@ -155,6 +161,7 @@ private:
     std::vector<int> sorted;  // the part's nodes by x, then y
     size_t head;              // before it only removed nodes
     int size;                 // live nodes
+    int id;                   // partOf_ of its nodes
   };
 
   static long long snap(double v, double step) {
@@ -163,6 +170,8 @@ private:
   }
   long long X(int node) const { return x_[vertex_[node]]; }
   long long Y(int node) const { return y_[vertex_[node]]; }
+  int cellX(long long x) const { return static_cast<int>((x - minX_) * side_ / spanX_); }
+  int cellY(long long y) const { return static_cast<int>((y - minY_) * side_ / spanY_); }
   // The sign of (p − q) × (r − q).
   int orient(int p, int q, int r) const {
     const long long d = (X(p) - X(q)) * (Y(r) - Y(q)) - (Y(p) - Y(q)) * (X(r) - X(q));
@@ -173,13 +182,15 @@ private:
     if (Y(a) != Y(b)) return Y(a) < Y(b);
     return a < b;
   }
-  int addNode(int v, int prev, int next) {
+  int addNode(int v, int prev, int next, int part) {
     vertex_.push_back(v);
     prev_.push_back(prev);
     next_.push_back(next);
     alive_.push_back(1);
-    mark_.push_back(0);
-    return static_cast<int>(vertex_.size()) - 1;
+    partOf_.push_back(part);
+    const int node = static_cast<int>(vertex_.size()) - 1;
+    cells_[static_cast<size_t>(cellY(Y(node))) * side_ + cellX(X(node))].push_back(node);
+    return node;
   }
   // p inside the ear a, b, c, or on its base c–a between the corners:
   // either way the ear is no diagonal cut.
@@ -193,26 +204,54 @@ private:
     out_.append(vertex_[b]);
     out_.append(vertex_[c]);
   }
+  bool live(const Part& part, int node) const { return alive_[node] && partOf_[node] == part.id; }
+  void compact(Part& part) {
+    size_t w = 0;
+    for (size_t k = part.head; k < part.sorted.size(); k++)
+      if (live(part, part.sorted[k])) part.sorted[w++] = part.sorted[k];
+    part.sorted.resize(w);
+    part.head = 0;
+  }
+
+  // Of the part's vertices inside the ear at v, the one farthest from the
+  // line prev–next (no ring edge crosses the diagonal from v to it); -1
+  // when the ear is empty. Removed nodes leave the buckets as they are met.
+  int blocker(const Part& part, int prev, int v, int next) {
+    const long long xlo = X(v), xhi = std::max(X(prev), X(next));
+    const long long ylo = std::min(Y(v), std::min(Y(prev), Y(next)));
+    const long long yhi = std::max(Y(v), std::max(Y(prev), Y(next)));
+    int h = -1;
+    long long far = -1;
+    for (int cy = cellY(ylo); cy <= cellY(yhi); cy++)
+      for (int cx = cellX(xlo); cx <= cellX(xhi); cx++) {
+        std::vector<int>& cell = cells_[static_cast<size_t>(cy) * side_ + cx];
+        for (size_t k = 0; k < cell.size(); k++) {
+          const int i = cell[k];
+          if (!alive_[i]) {
+            cell[k--] = cell.back();
+            cell.pop_back();
+            continue;
+          }
+          if (partOf_[i] != part.id || i == v || i == prev || i == next) continue;
+          if (X(i) < xlo || X(i) > xhi || Y(i) < ylo || Y(i) > yhi || !blocks(i, prev, v, next)) continue;
+          long long d = (X(next) - X(prev)) * (Y(i) - Y(prev)) - (Y(next) - Y(prev)) * (X(i) - X(prev));
+          if (d < 0) d = -d;
+          if (d > far || (d == far && i > h)) far = d, h = i;
+        }
+      }
+    return h;
+  }
 
   void cut(Part& part) {
     while (part.size > 3) {
-      while (!alive_[part.sorted[part.head]]) part.head++;
+      // Removed nodes are passed over by every later search: drop them
+      // once they outnumber the live ones.
+      if (part.sorted.size() - part.head > 2 * static_cast<size_t>(part.size) + 16) compact(part);
+      while (!live(part, part.sorted[part.head])) part.head++;
       const int v = part.sorted[part.head];
       const int prev = prev_[v], next = next_[v];
-      int h = -1;
       // A flat ear (a repeated or straight vertex) covers nothing.
-      if (orient(prev, v, next) != 0) {
-        const long long xmax = std::max(X(prev), X(next));
-        long long far = -1;
-        for (size_t k = part.head + 1; k < part.sorted.size(); k++) {
-          const int i = part.sorted[k];
-          if (X(i) > xmax) break;
-          if (!alive_[i] || i == prev || i == next || !blocks(i, prev, v, next)) continue;
-          long long d = (X(next) - X(prev)) * (Y(i) - Y(prev)) - (Y(next) - Y(prev)) * (X(i) - X(prev));
-          if (d < 0) d = -d;
-          if (d >= far) far = d, h = i;
-        }
-      }
+      const int h = orient(prev, v, next) != 0 ? blocker(part, prev, v, next) : -1;
       if (h >= 0) {
         split(part, v, h);
         return;
@@ -224,50 +263,79 @@ private:
       part.size--;
     }
     if (part.size == 3) {
-      while (!alive_[part.sorted[part.head]]) part.head++;
+      while (!live(part, part.sorted[part.head])) part.head++;
       const int v = part.sorted[part.head];
       emit(prev_[v], v, next_[v]);
     }
   }
 
-  // v … h stays with v and h; h', the nodes after h up to before v, and v'
-  // make the second part. The first part is cut first.
+  // The ring splits along v–h into v … h and h … v, both holding v and h.
+  // The smaller part gets copies of v and h, its own id and its own sorted
+  // list; the larger keeps the nodes, the id and the list, whose entries of
+  // the smaller part are then passed over like removed ones. Each split so
+  // costs the smaller part's size (times its sort). v … h is cut first.
   void split(Part& part, int v, int h) {
-    const int after = next_[h], beforeV = prev_[v];
-    const int v2 = addNode(vertex_[v], beforeV, -1);
-    const int h2 = addNode(vertex_[h], v2, after);
-    next_[v2] = h2;
-    next_[beforeV] = v2;
-    prev_[after] = h2;
-    next_[h] = v;
-    prev_[v] = h;
-    epoch_++;
-    int firstSize = 0;
-    for (int i = v;; i = next_[i]) {
-      mark_[i] = epoch_;
-      firstSize++;
-      if (i == h) break;
+    const int a = next_[v], b = next_[h];
+    bool firstSmaller = false;
+    for (int i = a, j = b;; i = next_[i], j = next_[j]) {
+      if (i == h) {
+        firstSmaller = true;
+        break;
+      }
+      if (j == v) break;
     }
-    Part first{{}, 0, firstSize}, second{{}, 0, part.size + 2 - firstSize};
-    first.sorted.reserve(firstSize);
-    second.sorted.reserve(second.size);
-    for (size_t k = part.head; k < part.sorted.size(); k++) {
-      const int i = part.sorted[k];
-      if (!alive_[i]) continue;
-      if (mark_[i] == epoch_) first.sorted.push_back(i);
-      else second.sorted.push_back(i);
-      if (i == v) second.sorted.push_back(v2);
-      if (i == h) second.sorted.push_back(h2);
+    const int id = ++lastPart_;
+    std::vector<int> nodes;
+    const int pv = prev_[v];
+    if (firstSmaller) {
+      // v' → a … → h' → v'; the larger keeps h → b … → pv → v → h.
+      const int ph = prev_[h];
+      const int v2 = addNode(vertex_[v], -1, a, id), h2 = addNode(vertex_[h], ph, v2, id);
+      prev_[v2] = h2;
+      prev_[a] = v2;
+      next_[ph] = h2;
+      next_[v] = h;
+      prev_[h] = v;
+      for (int i = v2;; i = next_[i]) {
+        nodes.push_back(i);
+        partOf_[i] = id;
+        if (i == h2) break;
+      }
+    } else {
+      // The larger keeps v → a … → h → v; h' → b … → pv → v' → h'.
+      const int v2 = addNode(vertex_[v], pv, -1, id), h2 = addNode(vertex_[h], v2, b, id);
+      next_[v2] = h2;
+      next_[pv] = v2;
+      prev_[b] = h2;
+      next_[h] = v;
+      prev_[v] = h;
+      for (int i = h2;; i = next_[i]) {
+        nodes.push_back(i);
+        partOf_[i] = id;
+        if (i == v2) break;
+      }
     }
-    parts_.push_back(std::move(second));
-    parts_.push_back(std::move(first));
+    std::sort(nodes.begin(), nodes.end(), [this](int x, int y) { return before(x, y); });
+    const int small = static_cast<int>(nodes.size());
+    Part other{std::move(nodes), 0, small, id};
+    part.size = part.size + 2 - small;
+    if (firstSmaller) {
+      parts_.push_back(std::move(part));
+      parts_.push_back(std::move(other));
+    } else {
+      parts_.push_back(std::move(other));
+      parts_.push_back(std::move(part));
+    }
   }
 
   NumVector<int>& out_;
   std::vector<long long> x_, y_;  // snapped coordinates per ring vertex
-  std::vector<int> vertex_, prev_, next_, mark_;
+  long long minX_ = 0, minY_ = 0, spanX_ = 1, spanY_ = 1;
+  int side_ = 1;
+  std::vector<std::vector<int>> cells_;  // nodes by grid cell, row by row
+  std::vector<int> vertex_, prev_, next_, partOf_;
   std::vector<char> alive_;
-  int epoch_ = 0;
+  int lastPart_ = 0;
   std::vector<Part> parts_;
 };
 
