@@ -45,9 +45,10 @@ int leftMostD(const std::vector<DPoint>& ring) {
   return best;
 }
 
-// One step on a ring of n > 3 vertices: either an ear at the leftmost
-// vertex is cut off (appended, the vertex removed from ring, true) or the
-// ring is split along the diagonal to the last vertex inside that ear
+// One step of the routine on the caller's points (the ring as given, the
+// orientation tolerance of areaSigned) on a ring of n > 3 vertices: either
+// the ear at the leftmost vertex is cut off (appended, the vertex removed
+// from ring, true) or the ring is split along a diagonal from that vertex
 // (first and second set, false).
 bool earOrSplit(std::vector<DPoint>& ring, NumVector<int>& out, std::vector<DPoint>& first,
                 std::vector<DPoint>& second) {
@@ -117,7 +118,7 @@ void leftMostTriangulation(std::vector<DPoint> ring, NumVector<int>& out) {
 // nodes sorted by x (then y), so the leftmost vertex is the first live one,
 // and a grid of buckets over the ring's box finds the vertices inside an
 // ear from the cells its box covers. A split copies the two nodes of the
-// diagonal for the second part.
+// diagonal for its smaller part.
 //
 // The tests are exact: the plane coordinates are snapped to an integer
 // grid of 2^28 steps over the ring's extent, so every orientation is an

@@ -86,8 +86,9 @@ bool isPolygonConvex(const GVector<CPoint>& ring);
 // triangle), computed in double relative to the first vertex. Rings of
 // more than kExhaustiveLimit vertices, where the exhaustive test costs the
 // fourth power of the size and cocircular vertices multiply the
-// triangles, are cut into n − 2 triangles by the leftmost-vertex routine
-// instead.
+// triangles, are cut into n − 2 triangles by the leftmost-vertex ears
+// instead (ring positions, winding as the ring; exact orientation tests in
+// the plane, so a simple ring is covered without overlap).
 constexpr int kExhaustiveLimit = 64;
 GVector<int> triangulateDelaunay(const WPointVector& closedRing);
 // The fan (0, k, k + 1) over the ring's distinct vertices; prints

@@ -105,7 +105,6 @@ void PolyStyleType::handleOwn(const KivString& text, unsigned long pos) {
 bool KmlListener::tokenizeCoords(const KivString& text, KivStringVector& out) {
   const int n = text.length();
   const char* s = text.c_str();
-  KivString token;
   int start = -1;
   auto flush = [&](int end) {
     if (start >= 0) out.append(KivString(s + start, end - start));
