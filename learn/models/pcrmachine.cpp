@@ -15,6 +15,113 @@ namespace {
 // Successive unit scores closer than this end the iteration: 1e-10 * 1e-10.
 const double kPowerTolerance = 1.0000000000000001e-20;
 
+// The power iteration through the cross-product matrix G = x'x, for a
+// matrix of no more columns than rows. Its steps are those of
+// calcLatentVector (t unit scores, p = t'x, z = x.p), written in the
+// column space: with t = x.a for a column vector a, p = G.a, |x.p|^2 =
+// p'G.p and the distance of successive scores |x.(a' - a)|^2 = b'G.b
+// for b = a' - a, so a step costs two products with G instead of two
+// passes over x. Only the first step and the final scores touch x.
+struct Gram {
+  UMatrix<double> g;
+  bool used = false;
+
+  Gram(const UMatrix<double>& x) {
+    const int n = x.rows(), d = x.cols();
+    if (d <= 0 || d > n) return;
+    g = UMatrix<double>(d, d, 0.0);
+    for (int r = 0; r < n; ++r) {
+      const double* xr = &x(r, 0);
+      for (int i = 0; i < d; ++i) {
+        const double v = xr[i];
+        if (v == 0) continue;
+        double* gi = g.refRowData(i);
+        for (int j = i; j < d; ++j) gi[j] += v * xr[j];
+      }
+    }
+    for (int i = 0; i < d; ++i)
+      for (int j = 0; j < i; ++j) g.q(i, j) = g(j, i);
+    used = true;
+  }
+
+  NumVector<double> times(const NumVector<double>& a) const {
+    const int d = g.rows();
+    NumVector<double> r(d, 0.0);
+    for (int i = 0; i < d; ++i) {
+      const double* gi = &g(i, 0);
+      double s = 0;
+      for (int j = 0; j < d; ++j) s += gi[j] * a[j];
+      r.r(i) = s;
+    }
+    return r;
+  }
+
+  static NumVector<double> over(const NumVector<double>& a, double f) {
+    NumVector<double> r(a.size(), 0.0);
+    for (int i = 0; i < a.size(); ++i) r.r(i) = a[i] / f;
+    return r;
+  }
+
+  static double dot(const NumVector<double>& a, const NumVector<double>& b) {
+    double s = 0;
+    for (int i = 0; i < a.size(); ++i) s += a[i] * b[i];
+    return s;
+  }
+
+  // The leading component: t, p as calcLatentVector gives them, and q =
+  // x't of the final scores for the deflation. The iteration count, or -1.
+  int component(const UMatrix<double>& x, NumVector<double>& t, NumVector<double>& p, NumVector<double>& q) const {
+    NumVector<double> t0(x.rows(), 0.0);
+    PCRMachine::randomizeNormalize(t0);
+    p = UMatrix<double>::mul(t0, x);
+    NumVector<double> z = UMatrix<double>::mul(x, p);
+    t = z.normalized();
+    int it = 1;
+    if (t.isEmpty()) return it;
+    double s = 0;
+    for (int i = 0; i < t.size(); ++i) s += (t0[i] - t[i]) * (t0[i] - t[i]);
+    if (!std::isfinite(s)) return -1;
+    double nz = std::sqrt(dot(p, times(p)));
+    if (s <= kPowerTolerance) {
+      q = over(times(p), nz);
+      return it;
+    }
+    // t = x.a with a = p / |x.p|.
+    NumVector<double> a = over(p, nz);
+    NumVector<double> ga = times(a);
+    for (;;) {
+      if (++it > kMaxLatentIterations) return -1;
+      p = ga;
+      const NumVector<double> gp = times(p);
+      const double zz = dot(p, gp);
+      if (!(zz > 0)) {
+        t = NumVector<double>();
+        return it;
+      }
+      nz = std::sqrt(zz);
+      NumVector<double> next = over(p, nz);
+      NumVector<double> b = next - a;
+      const double step = dot(b, times(b));
+      if (!std::isfinite(step)) return -1;
+      a = next;
+      ga = over(gp, nz);
+      if (step <= kPowerTolerance) break;
+    }
+    t = UMatrix<double>::mul(x, a).normalized();
+    q = ga;
+    return it;
+  }
+
+  // G of the deflated matrix x - t.q' (t unit, q = x't): G - q.q'.
+  void deflate(const NumVector<double>& q) {
+    const int d = g.rows();
+    for (int i = 0; i < d; ++i) {
+      double* gi = g.refRowData(i);
+      for (int j = 0; j < d; ++j) gi[j] -= q[i] * q[j];
+    }
+  }
+};
+
 }  // namespace
 
 void PCRMachine::reset() {
@@ -68,8 +175,20 @@ void PCRMachine::process(UMatrix<double>& x, double tradeoff) {
   double explained = 0;
   // Past the rank of x every further component is rounding noise.
   int rank = x.maxRank();
+  Gram gram(x);
   while (nofLatentVectors() < rank && countAllowed(nofLatentVectors()) && tradeoff < 1 - explained / ssX) {
-    if (!calcLatentVector(x)) break;
+    if (gram.used) {
+      LatentVector* lv = new LatentVector(x.rows(), x.cols());
+      NumVector<double> q;
+      if (gram.component(x, lv->t, lv->p, q) < 0) {
+        delete lv;
+        break;
+      }
+      latentVectors.append(lv);
+      if (!q.isEmpty()) gram.deflate(q);
+    } else if (!calcLatentVector(x)) {
+      break;
+    }
     LatentVector* lv = latentVectors[latentVectors.size() - 1];
     x.deflateBy(lv->t);
     lv->ssP = squaredLength(lv->p);
@@ -162,10 +281,12 @@ GVector<NumVector<double> > PCRMachine::calcPC(UMatrix<double>& x, int maxCompon
   double cumulative = 0;
   int rank = x.maxRank();
   if (maxComponents > 0 && 1 - 0 / ss > tradeoff) {
+    Gram gram(x);
     for (int k = 0;;) {
-      NumVector<double> t, p, z;
+      NumVector<double> t, p, z, q;
       // A component that does not settle ends the analysis as if none were left.
-      if (calcLatentVector(x, t, p, &z) < 0) break;
+      if ((gram.used ? gram.component(x, t, p, q) : calcLatentVector(x, t, p, &z)) < 0) break;
+      if (gram.used && !q.isEmpty()) gram.deflate(q);
       result.append(t);
       x.deflateBy(t);
       double e = squaredLength(p);
