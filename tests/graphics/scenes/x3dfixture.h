@@ -84,7 +84,10 @@ inline std::vector<scenefixture::Member> with(std::vector<scenefixture::Member> 
 // A running import over a graphics object of its own, freed at the end.
 struct Import {
   explicit Import(const KivString& path = KivString("")) : grob(NEW0(S_VAGROB)), expert(false, grob, path) {}
-  ~Import() { freeGrob(grob); }
+  ~Import() {
+    freeGrob(grob);
+    std::free(grob);  // freeGrob empties the record, which is ours
+  }
   Import(const Import&) = delete;
   Import& operator=(const Import&) = delete;
   S_VAGROB* grob;

@@ -117,7 +117,7 @@ TEST_F(ScoreStatTest, PairwiseScoreWithAMatrixAndGaps) {
   sh->ncmmt = savedCount;
   sh->cmIdentity = savedIdentity;
   std::memcpy(sh->cmmtName, savedName, sizeof savedName);
-  delete identity;
+  std::free(identity);  // made as the reader makes matrices
 }
 
 // Columns that all hold a gap score nothing.
