@@ -4,7 +4,7 @@
 // every Model's document placed and converted, textures from the archive).
 // A graphics object left behind keeps its indices inside its points and
 // readable numbers. Seeds are archives of stored members laid out by the
-// writer below, with the corpus cone of python3-pykml where it is found.
+// harnesses' ZIP writer, with the corpus cone of python3-pykml where it is found.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "fuzz/fuzzgrob.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/fuzzzip.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }
@@ -28,40 +29,7 @@ void setUp() {
     vkbfuzz::runLine("l_confirm = no\nl_info = no\nl_warn = no\nmaxSceneTriangles = 200000\n");
 }
 
-void le(std::string& s, uint32_t v, int bytes) {
-  for (int k = 0; k < bytes; k++) s += static_cast<char>(v >> (8 * k) & 0xFF);
-}
-
-uint32_t crc32(const std::string& s) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : s) {
-    c ^= b;
-    for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-  }
-  return c ^ 0xFFFFFFFFu;
-}
-
-// A ZIP archive of stored members: local headers, central directory, end.
-std::string storedZip(const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string body, central;
-  for (const auto& m : members) {
-    const uint32_t offset = static_cast<uint32_t>(body.size()), crc = crc32(m.second);
-    const uint32_t size = static_cast<uint32_t>(m.second.size()), name = static_cast<uint32_t>(m.first.size());
-    le(body, 0x04034b50, 4), le(body, 10, 2), le(body, 0, 2), le(body, 0, 2), le(body, 0, 4);
-    le(body, crc, 4), le(body, size, 4), le(body, size, 4), le(body, name, 2), le(body, 0, 2);
-    body += m.first + m.second;
-    le(central, 0x02014b50, 4), le(central, 20, 2), le(central, 10, 2), le(central, 0, 2), le(central, 0, 2);
-    le(central, 0, 4), le(central, crc, 4), le(central, size, 4), le(central, size, 4), le(central, name, 2);
-    le(central, 0, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 4);
-    le(central, offset, 4);
-    central += m.first;
-  }
-  std::string end;
-  le(end, 0x06054b50, 4), le(end, 0, 2), le(end, 0, 2), le(end, static_cast<uint32_t>(members.size()), 2);
-  le(end, static_cast<uint32_t>(members.size()), 2), le(end, static_cast<uint32_t>(central.size()), 4);
-  le(end, static_cast<uint32_t>(body.size()), 4), le(end, 0, 2);
-  return body + central + end;
-}
+using vkbfuzz::storedZip;
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "engine/util/vkalloc.h"
 #include "graphics/scenes/scenetransform.h"
 #include "graphics/scenes/vkdae.h"  // sceneTriangleLimit
+#include "graphics/scenes/scenearrays.h"
 #include "graphics/scenes/x3dmodel.h"
 
 namespace vk3dxml {
@@ -68,13 +69,6 @@ void computeMatrix(RelativeMatrix& rm) {
   m.fromPerColString(joined);
   std::memcpy(rm.matrix, m.matrix, sizeof rm.matrix);
   rm.computed = true;
-}
-
-float* floats(bool scratch, long long n) {
-  return scratch ? static_cast<float*>(banew(static_cast<size_t>(n) * sizeof(float))) : NNEW(float, n);
-}
-int* ints(bool scratch, long long n) {
-  return scratch ? static_cast<int*>(banew(static_cast<size_t>(n) * sizeof(int))) : NNEW(int, n);
 }
 
 }  // namespace vk3dxml
@@ -345,33 +339,7 @@ void Expert3DXML::addTexture(const KivStringVector& t, int i, GrobNode& node, do
 }
 
 bool Expert3DXML::fillGrobData() {
-  if (!grob) return false;
-  const long long count = points.size() / 3;
-  if (count > INT_MAX / 3) return false;
-  grob->npoints = static_cast<int>(count);
-  if (count > 0) {
-    float* p = vk3dxml::floats(useBuffer, 3 * count);
-    if (!p || sh->noMemory) return false;
-    std::memcpy(p, points.data(), sizeof(float) * 3 * count);
-    grob->points = p;
-  }
-  grob->norm = nullptr;
-  if (count > 0 && !normals.isEmpty()) {
-    float* n = vk3dxml::floats(useBuffer, 3 * count);
-    if (!n) return false;
-    std::memset(n, 0, sizeof(float) * 3 * count);
-    const long long given = normals.size() < 3 * count ? normals.size() : 3 * count;
-    std::memcpy(n, normals.data(), sizeof(float) * given);
-    grob->norm = n;
-  }
-  const long long ntr = triangles.size() / 3;
-  grob->ntr = static_cast<int>(ntr);
-  if (ntr > 0) {
-    int* t = vk3dxml::ints(useBuffer, 3 * ntr);
-    if (!t) return false;
-    std::memcpy(t, triangles.data(), sizeof(int) * 3 * ntr);
-    grob->tr = t;
-  }
+  if (!putSceneArrays(grob, useBuffer, points, normals, triangles, false)) return false;
   hierarchy.buildNodeIndexes();
   GrobGraph* graph = demandGrobGraph(grob, isbfcm(grob) != 0);
   if (!graph) return false;

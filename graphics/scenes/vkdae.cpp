@@ -25,6 +25,7 @@
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/scenes/daemodel.h"
+#include "graphics/scenes/scenearrays.h"
 #include "graphics/scenes/zipreader.h"
 
 namespace vkdae {
@@ -246,45 +247,8 @@ bool ExpertCOLLADA::readGrobColladaBuffer(const ArgType& arg) {
   return true;
 }
 
-namespace vkdae {
-
-// Scratch space for a record in the scratch buffer, else the heap (with
-// the engine's out-of-memory report).
-float* floats(bool scratch, long long n) {
-  return scratch ? static_cast<float*>(banew(static_cast<size_t>(n) * sizeof(float))) : NNEW(float, n);
-}
-int* ints(bool scratch, long long n) {
-  return scratch ? static_cast<int*>(banew(static_cast<size_t>(n) * sizeof(int))) : NNEW(int, n);
-}
-
-}  // namespace vkdae
-
 bool ExpertCOLLADA::fillGrobData() {
-  if (!grob) return false;
-  const long long count = points.size() / 3;
-  if (count > INT_MAX / 3) return false;
-  grob->npoints = static_cast<int>(count);
-  if (count > 0) {
-    float* p = vkdae::floats(flag, 3 * count);
-    if (!p) return false;
-    std::memcpy(p, points.data(), sizeof(float) * 3 * count);
-    grob->points = p;
-    float* n = vkdae::floats(flag, 3 * count);
-    if (!n) return false;
-    std::memset(n, 0, sizeof(float) * 3 * count);
-    const long long given = normals.size() < 3 * count ? normals.size() : 3 * count;
-    if (given > 0) std::memcpy(n, normals.data(), sizeof(float) * given);
-    grob->norm = n;
-  }
-  const long long ntr = triangles.size() / 3;
-  grob->ntr = static_cast<int>(ntr);
-  if (ntr > 0) {
-    int* t = vkdae::ints(flag, 3 * ntr);
-    if (!t) return false;
-    std::memcpy(t, triangles.data(), sizeof(int) * 3 * ntr);
-    grob->tr = t;
-  }
-  return true;
+  return putSceneArrays(grob, flag, points, normals, triangles, true);
 }
 
 namespace vkdae {
