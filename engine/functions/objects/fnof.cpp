@@ -1,7 +1,8 @@
 // Nof: the order of its forms and the first form, the size of one value or
 // the count of a class; the forms of selections and sites are in
-// fnofsel.cpp. The forms of chemicals, files, texts and trees answer "not
-// supported" until their handlers are built.
+// fnofsel.cpp, those of texts, files, arrays and maps in fnoftext.cpp. The
+// forms of chemicals, databases and trees answer "not supported" until
+// their handlers are built.
 #include <cstring>
 
 #include "engine/forcefield/energy/forcefield_services.h"
@@ -31,6 +32,16 @@ int nofSymmetricFragmentsOf(S_CMWD* w, long long* slot);
 // Self-superpositions of 3D chemical arrays, hydrogens removed or kept.
 int nofSelfSuperpositionsHeavy(S_CMWD* w, long long* slot);
 int nofSelfSuperpositionsAll(S_CMWD* w, long long* slot);
+// Graphics objects, texts, files, arrays, columns and maps (fnoftext.cpp).
+int nofGrobParts(S_CMWD* w, long long* slot);
+int nofSubstrings(S_CMWD* w, long long* slot);
+int nofPatternMatches(S_CMWD* w, long long* slot);
+int nofFileObjects(S_CMWD* w, long long* slot);
+int nofEqualIntegers(S_CMWD* w, long long* slot);
+int nofEqualStrings(S_CMWD* w, long long* slot);
+int nofColumns(S_CMWD* w, long long* slot);
+int nofMapLayers(S_CMWD* w, long long* slot);
+int nofMapGrid(S_CMWD* w, long long* slot);
 
 namespace fnof {
 
@@ -89,20 +100,20 @@ const S_NOFLINE kLines[] = {
     {{"i(cc)", -1, nullptr}, nofClassKeyword},
     {{"i([av])", -1, nullptr}, nofSelected},
     {{"I(ac)", 1, "atom"}, nofAtomsPerNode},
-    {{"i(gi)", -1, nullptr}, nullptr},
-    {{"i(ss)", -1, nullptr}, nullptr},
-    {{"i(ssc)", 2, "pattern"}, nullptr},
-    {{"i(s)", -1, nullptr}, nullptr},
+    {{"i(gi)", -1, nullptr}, nofGrobParts},
+    {{"i(ss)", -1, nullptr}, nofSubstrings},
+    {{"i(ssc)", 2, "pattern"}, nofPatternMatches},
+    {{"i(s)", -1, nullptr}, nofFileObjects},
     {{"i(Yi)", -1, nullptr}, nullptr},
     {{"i(Y{all})", -1, nullptr}, nullptr},
     {{"i(Yic)", 2, "auto tree"}, nullptr},
     {{"i(Yc)", 1, "auto tree"}, nullptr},
     {{"i(cs)", -1, nullptr}, nullptr},
-    {{"i(Ii)", -1, nullptr}, nullptr},
-    {{"i(Ss)", -1, nullptr}, nullptr},
-    {{"i(T{column})", -1, nullptr}, nullptr},
-    {{"i(m{grid})", -1, nullptr}, nullptr},
-    {{"i(mi)", -1, nullptr}, nullptr},
+    {{"i(Ii)", -1, nullptr}, nofEqualIntegers},
+    {{"i(Ss)", -1, nullptr}, nofEqualStrings},
+    {{"i(T{column})", -1, nullptr}, nofColumns},
+    {{"i(m{grid})", -1, nullptr}, nofMapLayers},
+    {{"i(mi)", -1, nullptr}, nofMapGrid},
     {{"i(F{vector})", -1, nullptr}, nullptr},
 };
 
