@@ -1,0 +1,90 @@
+// Tests of Nof over texts, files, arrays and table columns: overlapping
+// substrings, wildcard matches with and without the end anchor, object
+// files (three records, a foreign second magic, zero size, a record length
+// that would never advance, one past the end), stack files, equal
+// elements.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/testscript.h"
+#include "tests/engine/testshell.h"
+
+namespace fnoftext_test {
+
+using testscript::Script;
+using testscript::ScriptTest;
+
+// One object record: magic, format character, length over the whole record.
+std::string record(int magic, char format, int length, const std::string& body) {
+  std::string r;
+  auto big = [&r](int v) {
+    for (int s = 24; s >= 0; s -= 8) r.push_back(static_cast<char>((static_cast<unsigned int>(v) >> s) & 0xff));
+  };
+  big(magic);
+  r.push_back(format);
+  big(length);
+  return r + body;
+}
+
+std::string goodRecord() { return record(77899, '3', 15, "abcdef"); }
+
+class NofTextTest : public ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    enterHome();
+    setLogical("l_info", 0);
+  }
+};
+
+TEST_F(NofTextTest, TextsAndArrays) {
+  const Script scripts[] = {
+      {"print Nof(\"aaaa\" \"aa\") Nof(\"abc\" \"\") Nof(\"abc\" \"d\")\n", "3 0 0 \n", nullptr},
+      // The open end lets a*c match at both a's; "$" keeps only the last c.
+      {"print Nof(\"abcabc\" \"a*c\" pattern) Nof(\"abcabc\" \"c$\" pattern) Nof(\"abc\" \"\" pattern)\n",
+       "2 1 0 \n", nullptr},
+      {"s = \"abcabc\"\np = \"c$\"\nprint Nof(s p pattern) p\n", "1 c$ \n", nullptr},
+      {"print Nof(\"abc\" \"[a\" pattern)\n", "", "[4051] wrong arguments."},
+      {"print Nof({1 2 1} 1) Nof({1 2 1} 5) Nof({\"a\",\"A\",\"a\"} \"a\")\n", "2 0 2 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(NofTextTest, ObjectAndStackFiles) {
+  testshell::writeFile(home + "/three.ob", goodRecord() + goodRecord() + goodRecord());
+  testshell::writeFile(home + "/old.ob", goodRecord() + record(12345, '3', 15, "abcdef"));
+  testshell::writeFile(home + "/zero.ob", "");
+  testshell::writeFile(home + "/len0.ob", record(77899, '3', 0, ""));
+  testshell::writeFile(home + "/long.ob", record(77899, '3', 900, "abc"));
+  testshell::writeFile(home + "/simple.ob", record(77899, '1', 15, "abcdef"));
+  testshell::writeFile(home + "/newer.ob", record(77899, '<', 15, "abcdef"));
+  testshell::writeFile(home + "/text.ob", "hello there");
+  std::string stack = record(66667, 0, 0, "");
+  stack = stack.substr(0, 4) + std::string("\0\0\0\1\0\0\0\2\0\0\0\21", 12);
+  testshell::writeFile(home + "/stack.cnf", stack);
+  const Script scripts[] = {
+      {"print Nof(\"three.ob\") Nof(\"stack.cnf\")\n", "3 17 \n", nullptr},
+      {"print Nof(\"old.ob\")\n", "", "[1536] Nof(\"old.ob\") : this file contains old VEK objects. (#2, magic=12345)"},
+      {"print Nof(\"zero.ob\")\n", "",
+       " Nof(\"zero.ob\") cannot read the first chunk from file. The file may have ZERO size"},
+      {"print Nof(\"len0.ob\")\n", "", "[4051] wrong arguments."},
+      {"print Nof(\"long.ob\")\n", "", "[4051] wrong arguments."},
+      {"print Nof(\"simple.ob\")\n", "", "[1537] cannot count simplified objects in the object file"},
+      {"print Nof(\"newer.ob\")\n", "", "[1538] you need a newer VEK executable"},
+      {"print Nof(\"text.ob\")\n", "", "[1539] Syntax: Nof(s_FileName)"},
+      {"print Nof(\"missing.ob\")\n", "", "[1535] Nof(\"missing.ob\") cannot find/open file"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(NofTextTest, TableColumns) {
+  ASSERT_NE(csvTable("t", "a,b,c\n1,2,3\n"), nullptr);
+  const Script scripts[] = {
+      {"print Nof(t column) Nof(t)\n", "3 1 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+}  // namespace fnoftext_test
