@@ -32,6 +32,14 @@ int nofSymmetricFragmentsOf(S_CMWD* w, long long* slot);
 // Self-superpositions of 3D chemical arrays, hydrogens removed or kept.
 int nofSelfSuperpositionsHeavy(S_CMWD* w, long long* slot);
 int nofSelfSuperpositionsAll(S_CMWD* w, long long* slot);
+// Chemicals (fnofchem.cpp).
+int nofRingsInRange(S_CMWD* w, long long* slot);
+int nofChemicalText(S_CMWD* w, long long* slot);
+int nofChemicalTextKeyword(S_CMWD* w, long long* slot);
+int nofMatchMatrix(S_CMWD* w, long long* slot);
+int nofClashes(S_CMWD* w, long long* slot);
+int nofChiralOfKind(S_CMWD* w, long long* slot);
+int nofByChemicalKeyword(S_CMWD* w, long long* slot);
 // Graphics objects, texts, files, arrays, columns and maps (fnoftext.cpp).
 int nofGrobParts(S_CMWD* w, long long* slot);
 int nofSubstrings(S_CMWD* w, long long* slot);
@@ -76,19 +84,19 @@ const S_NOFLINE kLines[] = {
     {{"i(as)", -1, nullptr}, nofBiologicalUnits},
     {{"i(ac)", 1, "conf stack grid tautomer bond selftether"}, nofByKeyword},
     {{"i(acc)", -1, nullptr}, nofByKeywordPair},
-    {{"I(Xii{ring})", -1, nullptr}, nullptr},
-    {{"I(Xs)", -1, nullptr}, nullptr},
-    {{"I(Xsc)", 2, "binary fast group"}, nullptr},
-    {{"M(PS)", -1, nullptr}, nullptr},
-    {{"I(X{clash}d)", -1, nullptr}, nullptr},
-    {{"I(Xci)", 1, "chiral"}, nullptr},
+    {{"I(Xii{ring})", -1, nullptr}, nofRingsInRange},
+    {{"I(Xs)", -1, nullptr}, nofChemicalText},
+    {{"I(Xsc)", 2, "binary fast group"}, nofChemicalTextKeyword},
+    {{"M(XS)", -1, nullptr}, nofMatchMatrix},
+    {{"I(X{clash}d)", -1, nullptr}, nofClashes},
+    {{"I(Xci)", 1, "chiral"}, nofChiralOfKind},
     {{"I(X{group})", -1, nullptr}, nullptr},
     {{"I(X{symmetry})", -1, nullptr}, nofSymmetricFragmentsAny},
     {{"I(Xi{symmetry})", -1, nullptr}, nofSymmetricFragmentsOf},
     {{"I(Xc)", 1, "superimpose"}, nofSelfSuperpositionsHeavy},
     {{"I(Xc{hydrogen})", 1, "superimpose"}, nofSelfSuperpositionsAll},
-    {{"I(Xc)", -1, nullptr}, nullptr},
-    {{"I(Xc{hydrogen})", -1, nullptr}, nullptr},
+    {{"I(Xc)", -1, nullptr}, nofByChemicalKeyword},
+    {{"I(Xc{hydrogen})", -1, nullptr}, nofByChemicalKeyword},
     {{"i(r{distance})", -1, nullptr}, nullptr},
     {{"I(Xsc)", 2, "atom"}, nullptr},
     {{"i(s{sql})", -1, nullptr}, nullptr},

@@ -33,11 +33,6 @@ int integerResult(S_CMWD* w, long long n) {
   return 1;
 }
 
-template <typename T>
-T slotAs(long long v) {
-  return fnSlotPointer<T>(v);
-}
-
 // A 4-byte big-endian integer; false at the end of the file.
 bool readBig(FILE* f, int* v) {
   unsigned char b[4];
@@ -99,14 +94,13 @@ int countInFile(S_CMWD* w, FILE* f, const char* name) {
 
 }  // namespace fnoftext
 
-using namespace fnoftext;
 
 int nofGrobParts(S_CMWD* w, long long* s) {  // "i(gi)"
-  const S_VAGROB* g = slotAs<const S_VAGROB*>(s[0]);
+  const S_VAGROB* g = fnSlotPointer<const S_VAGROB*>(s[0]);
   switch (static_cast<int>(s[1])) {
-    case 1: return integerResult(w, g->npoints);
-    case 2: return integerResult(w, g->nll);
-    case 3: return integerResult(w, g->ntr);
+    case 1: return fnoftext::integerResult(w, g->npoints);
+    case 2: return fnoftext::integerResult(w, g->nll);
+    case 3: return fnoftext::integerResult(w, g->ntr);
     default: return nofWrongArguments();
   }
 }
@@ -114,21 +108,21 @@ int nofGrobParts(S_CMWD* w, long long* s) {  // "i(gi)"
 // Occurrences that overlap count: the search restarts one character after
 // the start of each.
 int nofSubstrings(S_CMWD* w, long long* s) {  // "i(ss)"
-  const char* text = slotAs<const char*>(s[0]);
-  const char* sought = slotAs<const char*>(s[1]);
-  if (!text || !sought || !*sought) return integerResult(w, 0);
+  const char* text = fnSlotPointer<const char*>(s[0]);
+  const char* sought = fnSlotPointer<const char*>(s[1]);
+  if (!text || !sought || !*sought) return fnoftext::integerResult(w, 0);
   long long n = 0;
   for (const char* p = std::strstr(text, sought); p; p = std::strstr(p + 1, sought)) n++;
-  return integerResult(w, n);
+  return fnoftext::integerResult(w, n);
 }
 
 // Start positions where the wildcard pattern matches the rest of the text;
 // a trailing "$" asks the match to reach the end, otherwise the matcher's
 // open end is on for the count only.
 int nofPatternMatches(S_CMWD* w, long long* s) {  // "i(ssc)" with "pattern"
-  const char* text = slotAs<const char*>(s[0]);
-  std::string pattern = slotAs<const char*>(s[1]) ? slotAs<const char*>(s[1]) : "";
-  if (pattern.empty() || !text) return integerResult(w, 0);
+  const char* text = fnSlotPointer<const char*>(s[0]);
+  std::string pattern = fnSlotPointer<const char*>(s[1]) ? fnSlotPointer<const char*>(s[1]) : "";
+  if (pattern.empty() || !text) return fnoftext::integerResult(w, 0);
   const bool anchored = pattern.back() == '$';
   if (anchored) pattern.pop_back();
   if (pn_len(pattern.c_str()) < 0) {
@@ -140,54 +134,54 @@ int nofPatternMatches(S_CMWD* w, long long* s) {  // "i(ssc)" with "pattern"
   for (const char* p = text; *p; p++)
     if (pn_new_match(pattern.c_str(), p)) n++;
   sh->pnopen = 0;
-  return integerResult(w, n);
+  return fnoftext::integerResult(w, n);
 }
 
 int nofFileObjects(S_CMWD* w, long long* s) {  // "i(s)"
-  const char* name = slotAs<const char*>(s[0]) ? slotAs<const char*>(s[0]) : "";
+  const char* name = fnSlotPointer<const char*>(s[0]) ? fnSlotPointer<const char*>(s[0]) : "";
   const long length = static_cast<long>(std::strlen(name));
-  if (length > kMostNameLength) {
-    wrer(" Nof(%s): file name length (l=%ld) exceeds %ld\n", name, length, kMostNameLength);
+  if (length > fnoftext::kMostNameLength) {
+    wrer(" Nof(%s): file name length (l=%ld) exceeds %ld\n", name, length, fnoftext::kMostNameLength);
     return nofWrongArguments();
   }
   // Page input sees files outside the viewer's own as missing.
   FILE* f = pageMayReadQuietly(name) ? std::fopen(name, "rb") : nullptr;
   if (!f) return wrer("[1535] Nof(\"%s\") cannot find/open file", name);
-  const int r = countInFile(w, f, name);
+  const int r = fnoftext::countInFile(w, f, name);
   std::fclose(f);
   return r;
 }
 
 int nofEqualIntegers(S_CMWD* w, long long* s) {  // "i(Ii)"
-  const S_VAIIAY* a = slotAs<const S_VAIIAY*>(s[0]);
+  const S_VAIIAY* a = fnSlotPointer<const S_VAIIAY*>(s[0]);
   const int v = static_cast<int>(s[1]);
   long long n = 0;
   for (int i = 0; i < a->size; i++)
     if (a->pt[i] == v) n++;
-  return integerResult(w, n);
+  return fnoftext::integerResult(w, n);
 }
 
 int nofEqualStrings(S_CMWD* w, long long* s) {  // "i(Ss)"
-  const S_VASTAY* a = slotAs<const S_VASTAY*>(s[0]);
-  const char* v = slotAs<const char*>(s[1]) ? slotAs<const char*>(s[1]) : "";
+  const S_VASTAY* a = fnSlotPointer<const S_VASTAY*>(s[0]);
+  const char* v = fnSlotPointer<const char*>(s[1]) ? fnSlotPointer<const char*>(s[1]) : "";
   long long n = 0;
   for (int i = 0; i < a->size; i++)
     if (std::strcmp(a->pt[i] ? a->pt[i] : "", v) == 0) n++;
-  return integerResult(w, n);
+  return fnoftext::integerResult(w, n);
 }
 
 int nofColumns(S_CMWD* w, long long* s) {  // "i(T{column})"
-  return integerResult(w, slotAs<const S_VATB*>(s[0])->nCol);
+  return fnoftext::integerResult(w, fnSlotPointer<const S_VATB*>(s[0])->nCol);
 }
 
 int nofMapLayers(S_CMWD* w, long long* s) {  // "i(m{grid})"
-  return integerResult(w, slotAs<const S_VAMP*>(s[0])->layers);
+  return fnoftext::integerResult(w, fnSlotPointer<const S_VAMP*>(s[0])->layers);
 }
 
 int nofMapGrid(S_CMWD* w, long long* s) {  // "i(mi)"
   int n[3] = {0, 0, 0};
-  mapSizes(slotAs<const S_VAMP*>(s[0]), &n[0], &n[1], &n[2]);
+  mapSizes(fnSlotPointer<const S_VAMP*>(s[0]), &n[0], &n[1], &n[2]);
   const int axis = static_cast<int>(s[1]);
   if (axis < 1 || axis > 3) return wrer("[3996] coordinate index should be 1,2 or 3");
-  return integerResult(w, n[axis - 1]);
+  return fnoftext::integerResult(w, n[axis - 1]);
 }
