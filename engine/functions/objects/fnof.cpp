@@ -40,6 +40,10 @@ int nofMatchMatrix(S_CMWD* w, long long* slot);
 int nofClashes(S_CMWD* w, long long* slot);
 int nofChiralOfKind(S_CMWD* w, long long* slot);
 int nofByChemicalKeyword(S_CMWD* w, long long* slot);
+// Rows and distinct chemicals of database tables (fnofsql.cpp).
+int nofSqlRows(S_CMWD* w, long long* slot);
+int nofSqlRowsOf(S_CMWD* w, long long* slot);
+int nofUniqueChemicals(S_CMWD* w, long long* slot);
 // Graphics objects, texts, files, arrays, columns and maps (fnoftext.cpp).
 int nofGrobParts(S_CMWD* w, long long* slot);
 int nofSubstrings(S_CMWD* w, long long* slot);
@@ -99,10 +103,10 @@ const S_NOFLINE kLines[] = {
     {{"I(Xc{hydrogen})", -1, nullptr}, nofByChemicalKeyword},
     {{"i(r{distance})", -1, nullptr}, nullptr},
     {{"I(Xsc)", 2, "atom"}, nullptr},
-    {{"i(s{sql})", -1, nullptr}, nullptr},
-    {{"i(s{sql}s)", -1, nullptr}, nullptr},
-    {{"i(s{dravex})", -1, nullptr}, nullptr},
-    {{"i(s{dravex}{unique})", -1, nullptr}, nullptr},
+    {{"i(s{sql})", -1, nullptr}, nofSqlRows},
+    {{"i(s{sql}s)", -1, nullptr}, nofSqlRowsOf},
+    {{"i(s{dravex})", -1, nullptr}, nofSqlRows},
+    {{"i(s{dravex}{unique})", -1, nullptr}, nofUniqueChemicals},
     {{"i({site}a)", -1, nullptr}, nofSelectedSites},
     {{"i(cC)", 0, "site"}, nofSequenceSites},
     {{"i(cc)", -1, nullptr}, nofClassKeyword},

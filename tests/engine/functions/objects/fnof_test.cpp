@@ -64,7 +64,8 @@ TEST_F(NofTest, Refusals) {
       {"print Nof()\n", "", "[4051] wrong arguments. Syntax:"},
       {"print Nof(1.5)\n", "", "[4051] wrong arguments. Syntax:"},
       // Lines of handlers not built yet.
-      {"print Nof(\"t\" sql)\n", "", "[2796] not supported in this configuration"},
+      {"print Nof(zdb \"t\")\n", "", "[2796] not supported in this configuration"},
+      {"print Nof(\"t\" sql)\n", "", "unable to find connection"},
       // A keyword outside a line's condition goes on to the next lines.
       {"print Nof(\"a\" \"b\" display)\n", "", "[4051] wrong arguments. Syntax:"},
       {"print Nof(\"a\" \"b\" pattern)\n", "0 \n", nullptr},
