@@ -4,9 +4,8 @@
 // graphics objects and sequences); the forms on selections are in
 // fnamesel.cpp, those on tables, alignments and item arrays in
 // fnameitems.cpp, those on shell variables, GUI lists and the database in
-// fnameshell.cpp. The forms on the closest sequence of an alignment and on
-// sequence, tree and model items answer "not supported" until their
-// handlers are built.
+// fnameshell.cpp. The forms on tree and model items answer "not supported"
+// until their handlers are built.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -42,6 +41,8 @@ int nameByTwoKeywords(S_CMWD* w, long long* slot);
 int nameDatabaseTables(S_CMWD* w, long long* slot);
 int nameConnection(S_CMWD* w, long long* slot);
 int nameDatabaseColumns(S_CMWD* w, long long* slot);
+int nameSequenceItems(S_CMWD* w, long long* slot);
+int nameClosestSequence(S_CMWD* w, long long* slot);
 
 namespace fname {
 
@@ -263,7 +264,7 @@ const S_NAMELINE kLines[] = {
     {{"S(T{number})", -1, nullptr}, nameNumericColumns},
     {{"S(A)", -1, nullptr}, nameAlignmentSequences},
     {{"s(m)", -1, nullptr}, firstRecordName},
-    {{"s(AC)", -1, nullptr}, nullptr},
+    {{"s(AC)", -1, nullptr}, nameClosestSequence},
     {{"s(Ac)", 1, "alignment"}, nameAlignment},
     {{"s(cs)", 0, "system"}, temporaryName},
     {{"s({sql})", -1, nullptr}, nameConnection},
@@ -281,7 +282,7 @@ const S_NAMELINE kLines[] = {
     {{"s(Yi)", -1, nullptr}, nullptr},
     {{"s(Yic)", -1, nullptr}, nullptr},
     {{"S(Fc)", 1, "test"}, nullptr},
-    {{"S(E)", -1, nullptr}, nullptr},
+    {{"S(E)", -1, nullptr}, nameSequenceItems},
     {{"S(W)", -1, nullptr}, nameSlides},
     {{"S(w)", -1, nullptr}, nameImages},
     {{"S(O)", -1, nullptr}, nameObjects},

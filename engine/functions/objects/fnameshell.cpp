@@ -1,7 +1,9 @@
 // Name of what lives in the shell itself: the user's variables of a class
 // and those of them selected, the command words and function names,
 // strings flagged as scripts or HTML, variables in GUI tab order, and the
-// tables, databases, columns and connection of the database session.
+// tables, databases, columns and connection of the database session; and
+// the names of sequence items and of the alignment member nearest to a
+// sequence.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "base/values/kivstring.h"
 #include "base/values/kivstringvector.h"
 #include "engine/functions/objects/fnlines.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/sequence/align/wordcmp.h"  // nearest_pse
 #include "engine/functions/objects/fnresult.h"
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
@@ -230,4 +234,31 @@ int nameDatabaseColumns(S_CMWD* w, long long* s) {  // "S(s{sql}c)" with "column
   const KivString table(fnSlotPointer<const char*>(s[0]) ? fnSlotPointer<const char*>(s[0]) : "");
   if (!db->tableExists(table)) return fnameshell::namesResult(w, std::vector<const char*>());
   return fnameshell::namesResult(w, db->tableColumnList(table));
+}
+
+// "S(E)": the names of sequence items, "" for a null or nameless one.
+int nameSequenceItems(S_CMWD* w, long long* s) {
+  const S_VAPTAY* p = fnSlotPointer<const S_VAPTAY*>(s[0]);
+  const int n = p && p->pt ? p->size : 0;
+  std::vector<KivString> names(static_cast<size_t>(n));
+  std::vector<const char*> texts;
+  for (int i = 0; i < n; i++) {
+    const Sequence* q = static_cast<const Sequence*>(p->pt[i]);
+    if (q) names[static_cast<size_t>(i)] = q->text(Sequence::TextName);
+    const KivString& t = names[static_cast<size_t>(i)];
+    texts.push_back(t.isNull() || !t.data() ? "" : t.data());
+  }
+  return fnameshell::namesResult(w, texts);
+}
+
+// "s(AC)": the member of the alignment nearest to the sequence; i_out its
+// position from 1.
+int nameClosestSequence(S_CMWD* w, long long* s) {
+  const S_VAAL* al = fnSlotPointer<const S_VAAL*>(s[0]);
+  const S_VASE* q = fnSlotPointer<const S_VASE*>(s[1]);
+  if (!al || al->nseq <= 0 || !al->se) return fnStringResult(w, "");
+  const int k = nearest_pse(al, q, 0);
+  if (k < 0 || k >= al->nseq || !al->se[k]) return fnStringResult(w, "");
+  setSettingInteger("i_out", k + 1);
+  return fnStringResult(w, al->se[k]->name);
 }
