@@ -1,9 +1,10 @@
 // Index: where a text lies in a text, where values lie in arrays, which
 // rows of a table are marked, the comparison of two arrays, the current
-// object and the symmetry mappings of a molecule. The forms are tried in
-// the function's fixed order; forms over families that are not built
-// (maps, chemical matching, trees, sites, slides, variables) answer "not
-// supported" at their place in that order.
+// object and the symmetry mappings of a molecule; the forms on chemicals
+// are in findexchem.cpp. The forms are tried in the function's fixed
+// order; forms over families that are not built here (maps, alignment
+// selections, trees, sites, slides, variables) answer "not supported" at
+// their place in that order.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -36,6 +37,16 @@
 #include "engine/util/textsearch.h"
 #include "engine/util/vkalloc.h"
 #include "tables/shell/pitem.h"  // PT_IVECTOR, PT_COLLECTION
+
+// Chemicals (findexchem.cpp).
+int indexGroupRings(S_CMWD* w, long long* slot);
+int indexInvalidSmiles(S_CMWD* w, long long* slot);
+int indexPattern(S_CMWD* w, long long* slot);
+int indexPatternKeyword(S_CMWD* w, long long* slot);
+int indexWithinDistance(S_CMWD* w, long long* slot);
+int indexSelectedAtoms(S_CMWD* w, long long* slot);
+int indexExactSelf(S_CMWD* w, long long* slot);
+int indexComparison(S_CMWD* w, long long* slot);
 
 namespace findex_cpp {
 
@@ -555,9 +566,9 @@ const S_INDEXLINE kLines[] = {
     {{"I(m)", -1, nullptr}, nullptr},
     {{"I(mc)", -1, nullptr}, nullptr},
     {{"I(ma)", -1, nullptr}, nullptr},
-    {{"I(Xi{group})", -1, nullptr}, nullptr},
+    {{"I(Xi{group})", -1, nullptr}, indexGroupRings},
     {{"i(ssci)", 2, kModes}, formFromStart},
-    {{"I(S{smiles}{problem})", -1, nullptr}, nullptr},
+    {{"I(S{smiles}{problem})", -1, nullptr}, indexInvalidSmiles},
     {{"I(I{unique})", -1, nullptr}, uniqueIntegers},
     {{"I(S{unique})", -1, nullptr}, uniqueStrings},
     {{"I(Ii{inverse})", -1, nullptr}, complement},
@@ -585,12 +596,12 @@ const S_INDEXLINE kLines[] = {
     {{"i(ssc)", -1, nullptr}, keywordForm<false, false>},
     {{"i(CCc)", -1, nullptr}, keywordForm<true, true>},
     {{"i(sCc)", -1, nullptr}, keywordForm<false, true>},
-    {{"I(Xs)", -1, nullptr}, nullptr},
-    {{"I(Xsc)", 2, "group select"}, nullptr},
-    {{"I(XXd)", -1, nullptr}, nullptr},
-    {{"N(X{selection})", -1, nullptr}, nullptr},
-    {{"I(X{exact}..)", -1, nullptr}, nullptr},
-    {{"I(XX..)", -1, nullptr}, nullptr},
+    {{"I(Xs)", -1, nullptr}, indexPattern},
+    {{"I(Xsc)", 2, "group select"}, indexPatternKeyword},
+    {{"I(XXd)", -1, nullptr}, indexWithinDistance},
+    {{"N(X{selection})", -1, nullptr}, indexSelectedAtoms},
+    {{"I(X{exact}..)", -1, nullptr}, indexExactSelf},
+    {{"I(XX..)", -1, nullptr}, indexComparison},
     {{"I(T)", -1, nullptr}, tableRows},
     {{"I(T{selection})", -1, nullptr}, selectedRows},
     {{"I(T{selection}{cursor})", -1, nullptr}, nullptr},
@@ -610,6 +621,8 @@ const S_INDEXLINE kLines[] = {
 };
 
 }  // namespace findex_cpp
+
+int indexWrongArguments() { return findex_cpp::wrongArguments(); }
 
 int f_iNDEX(S_CMWD* w) {
   using namespace findex_cpp;
