@@ -1,10 +1,11 @@
 // Index: where a text lies in a text, where values lie in arrays, which
 // rows of a table are marked, the comparison of two arrays, the current
 // object and the symmetry mappings of a molecule; the forms on chemicals
-// are in findexchem.cpp. The forms are tried in the function's fixed
-// order; forms over families that are not built here (maps, alignment
-// selections, trees, sites, slides, variables) answer "not supported" at
-// their place in that order.
+// are in findexchem.cpp, those on selections, alignments and slides in
+// findexsel.cpp. The forms are tried in the function's fixed order; forms
+// over families that are not built here (maps, trees, sites, variables,
+// table cursors, labels and rejected rows) answer "not supported" at their
+// place in that order.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -47,6 +48,10 @@ int indexWithinDistance(S_CMWD* w, long long* slot);
 int indexSelectedAtoms(S_CMWD* w, long long* slot);
 int indexExactSelf(S_CMWD* w, long long* slot);
 int indexComparison(S_CMWD* w, long long* slot);
+// Selections, alignments and slides (findexsel.cpp).
+int indexSelection(S_CMWD* w, long long* slot);
+int indexSelectedSequences(S_CMWD* w, long long* slot);
+int indexSlide(S_CMWD* w, long long* slot);
 
 namespace findex_cpp {
 
@@ -582,7 +587,7 @@ const S_INDEXLINE kLines[] = {
     {{"I(Ssc)", -1, nullptr}, textsForOne},
     {{"I(sSc)", -1, nullptr}, oneForPatterns},
     {{"I(SSc)", 2, kModes}, textsForPatterns},
-    {{"I(Ac)", 1, "selection"}, nullptr},
+    {{"I(Ac)", 1, "selection"}, indexSelectedSequences},
     {{"i(AC)", -1, nullptr}, sequenceInAlignment},
     {{"i(Cs)", -1, nullptr}, plainForm<true, false>},
     {{"i(ss)", -1, nullptr}, plainForm<false, false>},
@@ -613,10 +618,10 @@ const S_INDEXLINE kLines[] = {
     {{"I(Y{center}d)", -1, nullptr}, nullptr},
     {{"N(a{enumerate})", -1, nullptr}, mappingsHeavy},
     {{"N(a{enumerate}{hydrogen})", -1, nullptr}, mappingsAll},
-    {{"I(a)", -1, nullptr}, nullptr},
+    {{"I(a)", -1, nullptr}, indexSelection},
     {{"I(cCi)", 0, "site"}, nullptr},
     {{"I(Cci)", 1, "site"}, nullptr},
-    {{"i(Ws)", -1, nullptr}, nullptr},
+    {{"i(Ws)", -1, nullptr}, indexSlide},
     {{"I(v)", -1, nullptr}, nullptr},
 };
 

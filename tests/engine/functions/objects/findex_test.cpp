@@ -118,4 +118,21 @@ TEST_F(IndexTest, TablesAndObjects) {
   EXPECT_EQ(printed, "2 \n");
 }
 
+TEST_F(IndexTest, Selections) {
+  const std::string source = testsource::sourceDir();
+  run(("read pdb \"" + source + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
+  ASSERT_EQ(reported, "");
+  setLogical("l_warn", 1);
+  const Script scripts[] = {
+      // The running residue number of each selected atom.
+      {"print Index(a_1ubi.a/1:2/n,ca)\n", "1 1 2 2 \n", nullptr},
+      {"print Index(a_1ubi.a/1,3/ca)\n", "1 2 \n", nullptr},
+      // Residues of a molecule without a linked alignment.
+      {"print Nof(Index(a_1ubi.a/1:3))\n", "0 \n",
+       " Warning> [1612] empty selection or no alignment linked to selected residues"},
+      {"print Index(a_1ubi.a)\n", "", "[1611] wrong selection level. Use: Index(rs_)"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 }  // namespace findex_test
