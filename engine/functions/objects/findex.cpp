@@ -1,11 +1,11 @@
 // Index: where a text lies in a text, where values lie in arrays, which
 // rows of a table are marked, the comparison of two arrays, the current
 // object and the symmetry mappings of a molecule; the forms on chemicals
-// are in findexchem.cpp, those on selections, alignments and slides in
-// findexsel.cpp. The forms are tried in the function's fixed order; forms
-// over families that are not built here (maps, trees, sites, variables,
-// table cursors, labels and rejected rows) answer "not supported" at their
-// place in that order.
+// are in findexchem.cpp, those on maps in findexmap.cpp, those on
+// selections, alignments and slides in findexsel.cpp. The forms are tried
+// in the function's fixed order; forms over families that are not built
+// here (trees, sites, variables, table cursors, labels and rejected rows)
+// answer "not supported" at their place in that order.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -48,6 +48,10 @@ int indexWithinDistance(S_CMWD* w, long long* slot);
 int indexSelectedAtoms(S_CMWD* w, long long* slot);
 int indexExactSelf(S_CMWD* w, long long* slot);
 int indexComparison(S_CMWD* w, long long* slot);
+// Maps (findexmap.cpp).
+int indexMapGrid(S_CMWD* w, long long* slot);
+int indexMapCell(S_CMWD* w, long long* slot);
+int indexMapAround(S_CMWD* w, long long* slot);
 // Selections, alignments and slides (findexsel.cpp).
 int indexSelection(S_CMWD* w, long long* slot);
 int indexSelectedSequences(S_CMWD* w, long long* slot);
@@ -568,9 +572,9 @@ const char* const kModes = "exact regexp simple";
 const S_INDEXLINE kLines[] = {
     {{"i(c)", 0, "object"}, currentObject},
     {{"i(css)", 0, kModes}, formKeywordFirst},
-    {{"I(m)", -1, nullptr}, nullptr},
-    {{"I(mc)", -1, nullptr}, nullptr},
-    {{"I(ma)", -1, nullptr}, nullptr},
+    {{"I(m)", -1, nullptr}, indexMapGrid},
+    {{"I(mc)", -1, nullptr}, indexMapCell},
+    {{"I(ma)", -1, nullptr}, indexMapAround},
     {{"I(Xi{group})", -1, nullptr}, indexGroupRings},
     {{"i(ssci)", 2, kModes}, formFromStart},
     {{"I(S{smiles}{problem})", -1, nullptr}, indexInvalidSmiles},

@@ -4,6 +4,7 @@
 // sequences, marked table rows and the current object.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/shell/interp/vkshell.h"
@@ -15,6 +16,23 @@ namespace findex_test {
 
 using testscript::Script;
 using testscript::ScriptTest;
+
+// A little-endian CCP4 map of 4 x 3 x 2 points on a 10 x 20 x 30 grid
+// whose columns, rows and sections run along the axes mapc, mapr, maps.
+std::string ccp4Map(int mapc, int mapr, int maps) {
+  std::string h(1024, '\0');
+  auto put = [&h](int word, const void* v) { std::memcpy(&h[4 * word], v, 4); };
+  const int words[10] = {4, 3, 2, 2, 1, 2, 3, 10, 20, 30};
+  for (int i = 0; i < 10; i++) put(i, &words[i]);
+  const float cell[6] = {10, 20, 30, 90, 90, 90};
+  for (int i = 0; i < 6; i++) put(10 + i, &cell[i]);
+  const int axes[3] = {mapc, mapr, maps}, group = 1;
+  for (int i = 0; i < 3; i++) put(16 + i, &axes[i]);
+  put(22, &group);
+  std::memcpy(&h[208], "MAP DA\0\0", 8);
+  std::string grid(24 * 4, '\0');
+  return h + grid;
+}
 
 class IndexTest : public ScriptTest {
 protected:
@@ -133,6 +151,29 @@ TEST_F(IndexTest, Selections) {
       {"print Index(a_1ubi.a)\n", "", "[1611] wrong selection level. Use: Index(rs_)"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(IndexTest, Maps) {
+  enterHome();
+  testshell::writeFile(home + "/g.ccp4", ccp4Map(3, 1, 2));
+  testshell::writeFile(home + "/flat.ccp4", ccp4Map(1, 2, 0));
+  run("read map \"g.ccp4\"\n");
+  ASSERT_EQ(reported, "");
+  const Script scripts[] = {
+      // The last three: the intervals along MAPS, MAPR, MAPC: NY, NX, NZ.
+      {"print Index(m_g)\n", "10 20 30 4 3 2 1 2 3 3 1 2 20 10 30 \n", nullptr},
+      {"print Index(m_g cell)\n", "20 10 30 \n", nullptr},
+      {"print Index(m_g display)\n", "", "[3906] wrong arguments."},
+  };
+  CHECK_SCRIPTS(scripts);
+  // A section axis code of 0: no intervals, and the cell form refuses.
+  run("read map \"flat.ccp4\"\n");
+  ASSERT_EQ(reported, "");
+  const Script flat[] = {
+      {"print Index(m_flat)\n", "10 20 30 4 3 2 1 2 3 1 2 0 0 0 0 \n", nullptr},
+      {"print Index(m_flat cell)\n", "", " MAPS index =0 is out of range [1:3]"},
+  };
+  CHECK_SCRIPTS(flat);
 }
 
 }  // namespace findex_test
