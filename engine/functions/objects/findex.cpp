@@ -4,8 +4,8 @@
 // are in findexchem.cpp, those on maps in findexmap.cpp, those on
 // selections, alignments and slides in findexsel.cpp. The forms are tried
 // in the function's fixed order; forms over families that are not built
-// here (trees, sites, variables, table cursors, labels and rejected rows)
-// answer "not supported" at their place in that order.
+// here (trees, sites, variables, the table cursor) answer "not supported"
+// at their place in that order.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -38,6 +38,7 @@
 #include "engine/util/textsearch.h"
 #include "engine/util/vkalloc.h"
 #include "tables/shell/pitem.h"  // PT_IVECTOR, PT_COLLECTION
+#include "tables/shell/vektable.h"  // S_ROW_EX
 
 // Chemicals (findexchem.cpp).
 int indexGroupRings(S_CMWD* w, long long* slot);
@@ -482,6 +483,27 @@ int selectedRows(S_CMWD* w, long long* s) {  // "I(T{selection})"
                                  [](unsigned int m, unsigned int) { return ((m >> 27) & 7u) == 4u; }, 0));
 }
 
+// Rows whose extras carry the label byte; none without extras.
+int labelledRows(S_CMWD* w, long long* s) {  // "I(Ti{label})"
+  const S_VATB* t = slotAs<const S_VATB*>(s[0]);
+  const int label = static_cast<int>(s[1]);
+  const S_ROW_EX* extras = static_cast<const S_ROW_EX*>(t->rowex);
+  std::vector<int> out;
+  for (int i = 0; extras && i < t->nRow; i++)
+    if (extras[i].label == label) out.push_back(i + 1);
+  return arrayResult(w, out);
+}
+
+// Rows the database refused: bit 2 of their extras' flags.
+int rejectedRows(S_CMWD* w, long long* s) {  // "I(T{sql}{problem})"
+  const S_VATB* t = slotAs<const S_VATB*>(s[0]);
+  const S_ROW_EX* extras = static_cast<const S_ROW_EX*>(t->rowex);
+  std::vector<int> out;
+  for (int i = 0; extras && i < t->nRow; i++)
+    if (extras[i].mask & (1u << 2)) out.push_back(i + 1);
+  return arrayResult(w, out);
+}
+
 int selectedOrAllRows(S_CMWD* w, long long* s) {  // "I(T{selection}{all})"
   const S_VATB* t = slotAs<const S_VATB*>(s[0]);
   std::vector<int> out = rowsWith(t, [](unsigned int m, unsigned int) { return (m & (1u << 29)) != 0; }, 0);
@@ -614,9 +636,9 @@ const S_INDEXLINE kLines[] = {
     {{"I(T)", -1, nullptr}, tableRows},
     {{"I(T{selection})", -1, nullptr}, selectedRows},
     {{"I(T{selection}{cursor})", -1, nullptr}, nullptr},
-    {{"I(Ti{label})", -1, nullptr}, nullptr},
+    {{"I(Ti{label})", -1, nullptr}, labelledRows},
     {{"I(T{selection}{all})", -1, nullptr}, selectedOrAllRows},
-    {{"I(T{sql}{problem})", -1, nullptr}, nullptr},
+    {{"I(T{sql}{problem})", -1, nullptr}, rejectedRows},
     {{"I(Y{selection})", -1, nullptr}, nullptr},
     {{"I(Y{center})", -1, nullptr}, nullptr},
     {{"I(Y{center}d)", -1, nullptr}, nullptr},

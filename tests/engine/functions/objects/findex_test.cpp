@@ -125,7 +125,9 @@ TEST_F(IndexTest, TablesAndObjects) {
       // No row carries the selection bits: all rows.
       {"print Nof(Index(t selection)) Nof(Index(t selection all))\n", "0 3 \n", nullptr},
       {"print Index(object)\n", "0 \n", nullptr},
-      {"print Index(t 1 label)\n", "", "[2796] not supported in this configuration"},
+      // No row extras: no labels and no refused rows.
+      {"print Nof(Index(t 1 label)) Nof(Index(t sql problem))\n", "0 0 \n", nullptr},
+      {"print Index(t selection cursor)\n", "", "[2796] not supported in this configuration"},
       {"print Index(1.5)\n", "", "[3906] wrong arguments. Syntax:"},
   };
   CHECK_SCRIPTS(scripts);
