@@ -8,7 +8,12 @@
 #include <string>
 
 #include "tests/engine/testscript.h"
+#include "base/io/ubinstream.h"
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
+#include "tests/sourcedir.h"
 
 namespace fnoftext_test {
 
@@ -77,6 +82,26 @@ TEST_F(NofTextTest, ObjectAndStackFiles) {
       {"print Nof(\"missing.ob\")\n", "", "[1535] Nof(\"missing.ob\") cannot find/open file"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// The records the object writer makes are what the count walks.
+TEST_F(NofTextTest, RecordsOfTheObjectWriter) {
+  run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\"\nread pdb \"" +
+       testsource::sourceDir() + "/tests/engine/functions/objects/twochains.pdb\"\n")
+          .c_str());
+  ASSERT_EQ(reported, "");
+  std::string all;
+  int objects = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    OBinStream os;
+    ASSERT_TRUE(VekMolob::writeBinary(&os, ob, 0, 1, 0, nullptr)) << ob->name;
+    all += std::string(os.c_str(), static_cast<size_t>(os.length()));
+    objects++;
+  }
+  testshell::writeFile(home + "/both.ob", all);
+  run("print Nof(\"both.ob\")\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, std::to_string(objects) + " \n");
 }
 
 TEST_F(NofTextTest, TableColumns) {
