@@ -54,6 +54,7 @@ int nofEqualStrings(S_CMWD* w, long long* slot);
 int nofColumns(S_CMWD* w, long long* slot);
 int nofMapLayers(S_CMWD* w, long long* slot);
 int nofMapGrid(S_CMWD* w, long long* slot);
+int nofZdbRecords(S_CMWD* w, long long* slot);
 
 namespace fnof {
 
@@ -120,7 +121,7 @@ const S_NOFLINE kLines[] = {
     {{"i(Y{all})", -1, nullptr}, nullptr},
     {{"i(Yic)", 2, "auto tree"}, nullptr},
     {{"i(Yc)", 1, "auto tree"}, nullptr},
-    {{"i(cs)", -1, nullptr}, nullptr},
+    {{"i(cs)", -1, nullptr}, nofZdbRecords},
     {{"i(Ii)", -1, nullptr}, nofEqualIntegers},
     {{"i(Ss)", -1, nullptr}, nofEqualStrings},
     {{"i(T{column})", -1, nullptr}, nofColumns},

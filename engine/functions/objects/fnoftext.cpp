@@ -1,11 +1,13 @@
 // Nof of graphics objects, texts, files, arrays, table columns and maps:
 // vertex, line and triangle counts; occurrences of a substring or of a
 // wildcard pattern; the records of an object file or the conformations of
-// a stack file; equal elements; columns; map layers and grid sizes.
+// a stack file; the records of an indexed database file; equal elements;
+// columns; map layers and grid sizes.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/values/kivstring.h"
 #include "engine/functions/objects/fnlines.h"
 #include "engine/functions/objects/fnresult.h"
 #include "engine/shell/interp/messages.h"
@@ -16,6 +18,7 @@
 #include "engine/shell/vars/exprwords.h"  // mapSizes
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/wildcard.h"
+#include "tables/indexed/vekzdb.h"
 
 int nofWrongArguments();
 const char* nofSyntax();
@@ -184,4 +187,17 @@ int nofMapGrid(S_CMWD* w, long long* s) {  // "i(mi)"
   const int axis = static_cast<int>(s[1]);
   if (axis < 1 || axis > 3) return wrer("[3996] coordinate index should be 1,2 or 3");
   return fnoftext::integerResult(w, n[axis - 1]);
+}
+
+// Records of an indexed database file whose index this session built;
+// page input sees files outside the viewer's own as having none.
+int nofZdbRecords(S_CMWD* w, long long* s) {  // "i(cs)"
+  const S_CMWD* keyword = fnSlotPointer<const S_CMWD*>(s[0]);
+  if (!keyword || keyword->code != cm_zdb) return wrer("[4050] wrong arguments. %s", nofSyntax());
+  const char* name = fnSlotPointer<const char*>(s[1]) ? fnSlotPointer<const char*>(s[1]) : "";
+  URefPointer<VekTableEssence> layout;
+  if (pageMayReadQuietly(name)) layout = VekTableEssence::getZDB(KivString(name), nullptr);
+  if (!layout) return wrer("[3996] there is no ZDB index for '%s'.\n", name);
+  const int n = layout->index.count();
+  return fnoftext::integerResult(w, n > 0 ? n : -1);
 }

@@ -5,10 +5,13 @@
 // elements.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/engine/testscript.h"
 #include "base/io/ubinstream.h"
+#include "base/values/kivstring.h"
+#include "tables/indexed/vekzdb.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/vekmolob.h"
 #include "engine/shell/interp/vkshell.h"
@@ -102,6 +105,25 @@ TEST_F(NofTextTest, RecordsOfTheObjectWriter) {
   run("print Nof(\"both.ob\")\n");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(printed, std::to_string(objects) + " \n");
+}
+
+// Records of an indexed database file once this session indexed it.
+TEST_F(NofTextTest, IndexedDatabaseRecords) {
+  const std::string fixture = testsource::sourceDir() + "/tests/tables/indexed/fixtures/abc.zdb";
+  {
+    std::ifstream in(fixture, std::ios::binary);
+    ASSERT_TRUE(in.good()) << fixture;
+    std::ofstream out(home + "/f.zdb", std::ios::binary);
+    out << in.rdbuf();
+  }
+  const Script before[] = {
+      {"print Nof(zdb \"f\")\n", "", "[3996] there is no ZDB index for 'f'."},
+      {"print Nof(sql \"f\")\n", "", "[4050] wrong arguments. Syntax:"},
+  };
+  CHECK_SCRIPTS(before);
+  run("make zdb index \"f\"\nprint Nof(zdb \"f\") Nof(zdb \"f.zdb\")\n");
+  EXPECT_EQ(printed, "5 5 \n") << reported;
+  VekTableEssence::dropZDB(VekTableEssence::expandZDBName(KivString("f")));
 }
 
 TEST_F(NofTextTest, TableColumns) {
