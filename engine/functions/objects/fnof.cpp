@@ -40,6 +40,8 @@ int nofMatchMatrix(S_CMWD* w, long long* slot);
 int nofClashes(S_CMWD* w, long long* slot);
 int nofChiralOfKind(S_CMWD* w, long long* slot);
 int nofByChemicalKeyword(S_CMWD* w, long long* slot);
+int nofGroupSubstituents(S_CMWD* w, long long* slot);
+int nofDistances(S_CMWD* w, long long* slot);
 // Rows and distinct chemicals of database tables (fnofsql.cpp).
 int nofSqlRows(S_CMWD* w, long long* slot);
 int nofSqlRowsOf(S_CMWD* w, long long* slot);
@@ -95,14 +97,14 @@ const S_NOFLINE kLines[] = {
     {{"M(XS)", -1, nullptr}, nofMatchMatrix},
     {{"I(X{clash}d)", -1, nullptr}, nofClashes},
     {{"I(Xci)", 1, "chiral"}, nofChiralOfKind},
-    {{"I(X{group})", -1, nullptr}, nullptr},
+    {{"I(X{group})", -1, nullptr}, nofGroupSubstituents},
     {{"I(X{symmetry})", -1, nullptr}, nofSymmetricFragmentsAny},
     {{"I(Xi{symmetry})", -1, nullptr}, nofSymmetricFragmentsOf},
     {{"I(Xc)", 1, "superimpose"}, nofSelfSuperpositionsHeavy},
     {{"I(Xc{hydrogen})", 1, "superimpose"}, nofSelfSuperpositionsAll},
     {{"I(Xc)", -1, nullptr}, nofByChemicalKeyword},
     {{"I(Xc{hydrogen})", -1, nullptr}, nofByChemicalKeyword},
-    {{"i(r{distance})", -1, nullptr}, nullptr},
+    {{"i(r{distance})", -1, nullptr}, nofDistances},
     {{"I(Xsc)", 2, "atom"}, nullptr},
     {{"i(s{sql})", -1, nullptr}, nofSqlRows},
     {{"i(s{sql}s)", -1, nullptr}, nofSqlRowsOf},

@@ -1,7 +1,8 @@
 // Nof of chemicals: one count per chemical of a chemical parray — rings in
 // a size range, named properties, occurrences of a SMILES/SMARTS pattern,
-// close atom pairs, chiral centres, counts by keyword — and the matrix of
-// chemicals by pattern texts.
+// close atom pairs, chiral centres, counts by keyword, substituents per
+// R-group — the matrix of chemicals by pattern texts, and the pairs of a
+// distance set.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "chem/shell/chemhandles.h"
 #include "chem/shell/objsymmetry.h"  // makeChemSym
 #include "engine/functions/objects/fnlines.h"
+#include "engine/objects/model/pairdist.h"
 #include "engine/functions/objects/fnresult.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/tempvals.h"
@@ -210,4 +212,38 @@ int nofByChemicalKeyword(S_CMWD* w, long long* s) {
       }
     }
   });
+}
+
+// "I(X{group})": per R-group number of the first chemical (up to its
+// highest), the substituents listed for it; empty for a null first item.
+int nofGroupSubstituents(S_CMWD* w, long long* s) {
+  const S_VAPTAY* p = fnSlotPointer<const S_VAPTAY*>(s[0]);
+  ChemicalData* c = fnofchem::count(p) > 0 ? fnofchem::item(p, 0) : nullptr;
+  std::vector<int> numbers;
+  int highest = 0;
+  for (int a = 0; c && a < c->nAtoms(); a++) {
+    const S_KIV_AT& at = c->atom(a);
+    int k = 0;
+    if (at.element() > 120 && at.element() < 140) k = at.element() - 120;
+    else if (at.common.rgroupNum) k = at.common.rgroupNum;
+    if (k == 0) continue;
+    numbers.push_back(k);
+    if (k > highest) highest = k;
+  }
+  S_VAIIAY* r = mkbfiiay(highest);
+  if (!r) return nofWrongArguments();
+  for (int i = 0; i < highest; i++) r->pt[i] = 0;
+  for (int k : numbers) r->pt[k - 1] = k - 1 < c->rgroups.size() ? c->rgroups[k - 1].size() : 0;
+  w->value = r;
+  return 1;
+}
+
+// "i(r{distance})": the pairs of the first distance set.
+int nofDistances(S_CMWD* w, long long* s) {
+  const S_VAPTAY* p = fnSlotPointer<const S_VAPTAY*>(s[0]);
+  const VekPairDist* set = p && p->pt && p->size > 0 ? static_cast<const VekPairDist*>(p->pt[0]) : nullptr;
+  const int n = set ? set->pairs.size() : 0;
+  w->code = n;
+  w->real = n;
+  return 1;
 }

@@ -69,6 +69,8 @@ TEST_F(NofChemicalTest, NamesAndKeywords) {
       {"print Nof(X \"C(\")\n", "", "[3874] illegal smiles/smart in Nof(Chem,s): "},
       {"print Nof(X display)\n", "", "[4051] wrong arguments."},
       {"print Nof(X selection)[1] Nof(X molecule)[1]\n", "0 1 \n", nullptr},
+      // No R-group label in the first record: no substituent counts.
+      {"print Nof(Nof(X group))\n", "0 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
