@@ -28,6 +28,7 @@
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
@@ -269,7 +270,8 @@ int systemAlerts(S_CMWD* w, long long* slot) {  // "S(X{problem})"
 int fileAlerts(S_CMWD* w, long long* slot) {  // "S(Xsc)" with "problem"
   const S_VAPTAY* chemicals = slotAs<const S_VAPTAY*>(slot[0]);
   const char* path = slotAs<const char*>(slot[1]) ? slotAs<const char*>(slot[1]) : "";
-  if (access(path, R_OK) != 0) return wrer("cannot open file '%s'\n", path);
+  // Page input sees files outside the viewer's own as missing.
+  if (!pageMayReadQuietly(path) || access(path, R_OK) != 0) return wrer("cannot open file '%s'\n", path);
   const int n = chemicalCount(chemicals);
   return textsResult(w,
                      chemical_match_multi_names_file(const_cast<ChemicalData**>(chemicalsOf(chemicals)), n, path,

@@ -14,6 +14,8 @@
 #include "tables/indexed/vekzdb.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/vekmolob.h"
+#include "engine/shell/interp/cmfile.h"
+#include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
@@ -124,6 +126,23 @@ TEST_F(NofTextTest, IndexedDatabaseRecords) {
   run("make zdb index \"f\"\nprint Nof(zdb \"f\") Nof(zdb \"f.zdb\")\n");
   EXPECT_EQ(printed, "5 5 \n") << reported;
   VekTableEssence::dropZDB(VekTableEssence::expandZDBName(KivString("f")));
+}
+
+// Page input sees files outside the viewer's own as missing.
+TEST_F(NofTextTest, PageInputReadsOnlyItsOwnFiles) {
+  testshell::writeFile(home + "/three.ob", goodRecord() + goodRecord() + goodRecord());
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string own = std::string(pagePrivateDir()) + "own.ob";
+  testshell::writeFile(own, goodRecord() + goodRecord());
+  const std::string outside = "print Nof(\"" + home + "/three.ob\")\n";
+  const std::string inside = "print Nof(\"" + own + "\")\n";
+  const std::string index = "print Nof(zdb \"" + home + "/f\")\n";
+  const Script scripts[] = {
+      {outside.c_str(), "", "cannot find/open file"},
+      {inside.c_str(), "2 \n", nullptr},
+      {index.c_str(), "", "there is no ZDB index"},
+  };
+  CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
 }
 
 TEST_F(NofTextTest, TableColumns) {
