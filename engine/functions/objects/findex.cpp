@@ -2,9 +2,9 @@
 // rows of a table are marked, the comparison of two arrays, the current
 // object and the symmetry mappings of a molecule; the forms on chemicals
 // are in findexchem.cpp, those on maps in findexmap.cpp, those on
-// selections, alignments and slides in findexsel.cpp. The forms are tried
-// in the function's fixed order; forms over families that are not built
-// here (trees, sites, variables, the table cursor) answer "not supported"
+// selections, alignments, sites and slides in findexsel.cpp. The forms are
+// tried in the function's fixed order; forms over families that are not
+// built here (trees, variables, the table cursor) answer "not supported"
 // at their place in that order.
 #include <algorithm>
 #include <cctype>
@@ -57,6 +57,8 @@ int indexMapAround(S_CMWD* w, long long* slot);
 int indexSelection(S_CMWD* w, long long* slot);
 int indexSelectedSequences(S_CMWD* w, long long* slot);
 int indexSlide(S_CMWD* w, long long* slot);
+int indexSiteOf(S_CMWD* w, long long* slot);
+int indexSiteAfter(S_CMWD* w, long long* slot);
 
 namespace findex_cpp {
 
@@ -645,8 +647,8 @@ const S_INDEXLINE kLines[] = {
     {{"N(a{enumerate})", -1, nullptr}, mappingsHeavy},
     {{"N(a{enumerate}{hydrogen})", -1, nullptr}, mappingsAll},
     {{"I(a)", -1, nullptr}, indexSelection},
-    {{"I(cCi)", 0, "site"}, nullptr},
-    {{"I(Cci)", 1, "site"}, nullptr},
+    {{"I(cCi)", 0, "site"}, indexSiteOf},
+    {{"I(Cci)", 1, "site"}, indexSiteAfter},
     {{"i(Ws)", -1, nullptr}, indexSlide},
     {{"I(v)", -1, nullptr}, nullptr},
 };

@@ -1,12 +1,16 @@
-// Index on selections, alignments and slides: the running residue number
-// of each selected atom, the alignment columns of selected residues, the
-// selected sequences of an alignment and the number of a slide by name.
+// Index on selections, alignments, sequences and slides: the running
+// residue number of each selected atom, the alignment columns of selected
+// residues, the selected sequences of an alignment, the positions a
+// sequence site covers and the number of a slide by name.
 #include <vector>
 
 #include "base/values/kivstring.h"
 #include "engine/functions/objects/fnresult.h"
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/objects/model/objtree.h"
+#include "engine/sequence/align/asite.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/sequence/align/vksequence.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/interp_pending.h"  // slideItemName
 #include "engine/shell/interp/messages.h"
@@ -134,4 +138,26 @@ int indexSlide(S_CMWD* w, long long* s) {  // "i(Ws)"
   w->code = n;
   w->real = n;
   return 1;
+}
+
+// The positions, from 1, that site i of the sequence covers between its
+// first and last point.
+int indexSitePositions(S_CMWD* w, const S_VASE* q, int i) {
+  Sequence sequence;
+  if (!q || !VekSequence::fromVASE(&sequence, q, VekSequence::ForStorage) || i < 1 || i > sequence.sites.size() ||
+      !sequence.sites[i - 1] || sequence.sites[i - 1]->nData() == 0)
+    return wrer("[3997] site %d not found in sequence %s", i, q ? q->name : "");
+  const ASite& site = *sequence.sites[i - 1];
+  std::vector<int> out;
+  for (int p = site.firstPoint(); p <= site.lastPoint(); p++)
+    if (site.contains(p)) out.push_back(p + 1);
+  return findexsel::positionsResult(w, out);
+}
+
+int indexSiteOf(S_CMWD* w, long long* s) {  // "I(cCi)" with "site"
+  return indexSitePositions(w, fnSlotPointer<const S_VASE*>(s[1]), static_cast<int>(s[2]));
+}
+
+int indexSiteAfter(S_CMWD* w, long long* s) {  // "I(Cci)" with "site"
+  return indexSitePositions(w, fnSlotPointer<const S_VASE*>(s[0]), static_cast<int>(s[2]));
 }

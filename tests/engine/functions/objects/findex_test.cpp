@@ -4,10 +4,15 @@
 // sequences, marked table rows and the current object.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/seqextras.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
@@ -75,6 +80,38 @@ TEST_F(IndexTest, Sequences) {
   const Script scripts[] = {
       {"print Index(s1 \"CD\") Index(s1 \"CD\" 3) Index(s1 \"CD\" last) Index(\"xxACD\" s1 )\n", "2 6 6 0 \n", nullptr},
       {"print Index(s1 \"D\" exact)\n", "", "[1719] Index(... last) is only supported"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// Sites made by hand: an active-site point at 5 and a region 3 to 9.
+TEST_F(IndexTest, SequenceSites) {
+  testshell::writeFile(home + "/s1.fa", ">s1\nACDEFGHIKLMNPQRSTVWY\n");
+  run(("read sequence \"" + home + "/s1.fa\"\n").c_str());
+  int index = -1;
+  ASSERT_EQ(fnimna("s1", &index), WD_SEQUENCE) << reported;
+  S_SEEX* extension = ownSeex(&sh->vase[index]);
+  ASSERT_NE(extension, nullptr);
+  const struct {
+    const char* key;
+    int from, to;
+    char kind;
+  } records[] = {{"ACT_SITE", 5, 5, 'a'}, {"REGION", 3, 9, 'r'}};
+  S_SWFT** tail = &extension->sites;
+  for (const auto& r : records) {
+    S_SWFT* site = static_cast<S_SWFT*>(calloc(1, sizeof(S_SWFT)));
+    ASSERT_NE(site, nullptr);
+    std::strncpy(site->key, r.key, sizeof site->key - 1);
+    site->from = r.from;
+    site->to = r.to;
+    site->kind = r.kind;
+    *tail = site;
+    tail = &site->next;
+  }
+  const Script scripts[] = {
+      {"print Index(site s1 1)\nprint Index(s1 site 2)\n", "5 \n3 4 5 6 7 8 9 \n", nullptr},
+      {"print Index(site s1 3)\n", "", "[3997] site 3 not found in sequence s1"},
+      {"print Index(site s1 0)\n", "", "[3997] site 0 not found in sequence s1"},
   };
   CHECK_SCRIPTS(scripts);
 }
