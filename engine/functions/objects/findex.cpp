@@ -2,10 +2,10 @@
 // rows of a table are marked, the comparison of two arrays, the current
 // object and the symmetry mappings of a molecule; the forms on chemicals
 // are in findexchem.cpp, those on maps in findexmap.cpp, those on
-// selections, alignments, sites and slides in findexsel.cpp. The forms are
-// tried in the function's fixed order; forms over families that are not
-// built here (trees, variables, the table cursor) answer "not supported"
-// at their place in that order.
+// selections, variables, alignments, sites and slides in findexsel.cpp.
+// The forms are tried in the function's fixed order; forms over families
+// that are not built here (trees, the table cursor) answer "not
+// supported" at their place in that order.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -59,6 +59,7 @@ int indexSelectedSequences(S_CMWD* w, long long* slot);
 int indexSlide(S_CMWD* w, long long* slot);
 int indexSiteOf(S_CMWD* w, long long* slot);
 int indexSiteAfter(S_CMWD* w, long long* slot);
+int indexSelectedVariables(S_CMWD* w, long long* slot);
 
 namespace findex_cpp {
 
@@ -650,7 +651,7 @@ const S_INDEXLINE kLines[] = {
     {{"I(cCi)", 0, "site"}, indexSiteOf},
     {{"I(Cci)", 1, "site"}, indexSiteAfter},
     {{"i(Ws)", -1, nullptr}, indexSlide},
-    {{"I(v)", -1, nullptr}, nullptr},
+    {{"I(v)", -1, nullptr}, indexSelectedVariables},
 };
 
 }  // namespace findex_cpp

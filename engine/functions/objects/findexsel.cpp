@@ -1,7 +1,8 @@
 // Index on selections, alignments, sequences and slides: the running
 // residue number of each selected atom, the alignment columns of selected
-// residues, the selected sequences of an alignment, the positions a
-// sequence site covers and the number of a slide by name.
+// residues, the numbers of selected variables, the selected sequences of
+// an alignment, the positions a sequence site covers and the number of a
+// slide by name.
 #include <vector>
 
 #include "base/values/kivstring.h"
@@ -160,4 +161,26 @@ int indexSiteOf(S_CMWD* w, long long* s) {  // "I(cCi)" with "site"
 
 int indexSiteAfter(S_CMWD* w, long long* s) {  // "I(Cci)" with "site"
   return indexSitePositions(w, fnSlotPointer<const S_VASE*>(s[0]), static_cast<int>(s[2]));
+}
+
+// The numbers of the selected variables of each full internal-coordinate
+// object: 3k + 1 the torsion, 3k + 2 the bond angle, 3k + 3 the bond
+// length of its k-th atom (from 0), counted again in every object.
+int indexSelectedVariables(S_CMWD* w, long long* s) {  // "I(v)"
+  const int slot = fnSlotOf(fnSlotPointer<const S_VASLVA*>(s[0]));
+  const uint32_t bit = slotBit(slot);
+  std::vector<int> out;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (ob->type != 0) continue;
+    int k = 0;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next, k++) {
+      const S_VK* v = a->vk;
+      if (!v) continue;
+      if (v->tMask & bit) out.push_back(3 * k + 1);
+      if (v->aMask & bit) out.push_back(3 * k + 2);
+      if (v->bMask & bit) out.push_back(3 * k + 3);
+    }
+  }
+  if (out.empty()) findexsel::emptyWarning(" Warning> [1612] empty selection\n");
+  return findexsel::positionsResult(w, out);
 }
