@@ -16,8 +16,12 @@
 #include "base/values/kivvariant.h"
 #include "fuzz/fuzzseeds.h"
 #include "learn/data/vectorset.h"
+#include "learn/models/bayesmodel.h"
 #include "learn/models/kernel.h"
+#include "learn/models/kplsmachine.h"
 #include "learn/models/labelset.h"
+#include "learn/models/naivedensity.h"
+#include "learn/models/regressionmachine.h"
 #include "learn/models/svmmodels.h"
 
 namespace {
@@ -41,6 +45,7 @@ URefPointer<LabelSet> labelsFor(LabelSet::Type t, int n) {
 const VectorSet* supportOf(const PredictionModel* m) {
   if (const SVMPredictionModel* s = dynamic_cast<const SVMPredictionModel*>(m)) return s->supportVectors.get();
   if (const SVMMModel* s = dynamic_cast<const SVMMModel*>(m)) return s->supportVectors.get();
+  if (const KPLSRModel* s = dynamic_cast<const KPLSRModel*>(m)) return s->vectors.get();
   return nullptr;
 }
 
@@ -54,6 +59,16 @@ void exercise(PredictionModel* m) {
       l->calcStatistics();
     }
     m->linearWeights();
+  }
+  // Density and Bayes models keep no vectors: a dense query of their size.
+  int d = m->vectorDim();
+  if (!sv && d > 0 && d <= 64) {
+    CArrayPatternSet<NumVector<double> >* q = new CArrayPatternSet<NumVector<double> >(2);
+    URefPointer<VectorSet> keep(q);
+    q->refVector(0) = NumVector<double>(d, 0.5);
+    q->refVector(1) = NumVector<double>(d, -3.0);
+    URefPointer<LabelSet> l = labelsFor(m->labelType(), 2);
+    m->predict(keep, l);
   }
   URefPointer<VectorSet> other = dense("|(1 2 3 4 5 6 7 8 9 10 11 )\n|(1 )\n", 2);
   URefPointer<LabelSet> l = labelsFor(m->labelType(), 2);
@@ -95,15 +110,35 @@ VKB_FUZZ_SEEDS(out) {
   pi.append(NumVector<int>(0));
   SVMMModel mc(Kernel::createFromString(KivString("polynomial 2 1")), sv, 3, reals({0, 0.5, -0.5}), pc, pi);
   SVMMModel mnull(Kernel::createFromString(KivString("dot")), sv, 3, NumVector<double>(), pc, pi);
-  const PredictionModel* models[] = {&c, &r, &mc, &mnull};
-  const char* names[] = {"classifier", "regression", "multiclass", "multiclass-null"};
-  for (int k = 0; k < 4; ++k) {
+  UMatrix<double> b3(3, 2, 0.5);
+  b3.q(1, 0) = -1;
+  RegressionModel pls(PlsRegression, b3, reals({1, 2, 3}), 2);
+  RegressionModel pcr(PcRegression, UMatrix<double>(1, 2, 0.25), reals({-1}), 1);
+  UMatrix<double> dual(3, 1, 0.5);
+  dual.q(2, 0) = -2;
+  KPLSRModel kpls(Kernel::createFromString(KivString("radial 0.5")), sv, dual, reals({0.1, -0.2, 0.1}), reals({4}));
+  const PredictionModel* models[] = {&c, &r, &mc, &mnull, &pls, &pcr, &kpls};
+  const char* names[] = {"classifier", "regression", "multiclass", "multiclass-null", "pls", "pcr", "kpls"};
+  for (int k = 0; k < 7; ++k) {
     OBinStream b;
     models[k]->writeBinary(&b);
     out.add(std::string("model-") + names[k], bytes(b));
     UOStrStream t;
     models[k]->write(&t);
     out.add(std::string("text-") + names[k], std::string(t.str().c_str(), static_cast<size_t>(t.str().length())));
+  }
+  NaiveDensity kde;
+  kde.learn(dense("|(0 1 )\n|(0.5 1 )\n|(2 3 )\n", 3), NumVector<double>());
+  URefPointer<PredictionData> two = new PredictionData(
+      dense("|(0 1 )\n|(0.5 1 )\n|(2 3 )\n|(1 1 )\n", 4), new ClassifierLabelSet(4), nullptr);
+  static_cast<ClassifierLabelSet*>(two->labels.get())->observed = NumVector<int>(4, 1);
+  static_cast<ClassifierLabelSet*>(two->labels.get())->observed.r(2) = -1;
+  URefPointer<PredictionModel> bayes = BayesCModel::makeModel(two);
+  const PredictionModel* densities[] = {&kde, bayes.get()};
+  for (int k = 0; k < 2; ++k) {
+    OBinStream b;
+    if (densities[k]) densities[k]->writeBinary(&b);
+    out.add(std::string("model-") + (k ? "bayes" : "density"), bytes(b));
   }
   ClassifierLabelSet ls(3);
   ls.observed = NumVector<int>(3, 1);

@@ -56,3 +56,9 @@ int64_t time_diff(const timeval* from, const timeval* to) {
   return (static_cast<int64_t>(to->tv_sec) - from->tv_sec) * 1000000 +
          (static_cast<int64_t>(to->tv_usec) - from->tv_usec);
 }
+
+Chronometer::Chronometer() : start_(static_cast<long>(std::clock())) {}
+
+double Chronometer::elapsedSec() const {
+  return static_cast<double>(static_cast<long>(std::clock()) - start_) / static_cast<double>(CLOCKS_PER_SEC);
+}

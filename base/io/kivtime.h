@@ -1,6 +1,7 @@
 // KivTime: a time stamp in whole seconds since 1970-01-01 UTC with its fixed
 // "YYYY-MM-DD hh:mm:ss" text in UTC or local time; time_diff, the elapsed
-// microseconds between two clock readings.
+// microseconds between two clock readings; Chronometer, the processor time
+// since its start.
 #ifndef VKB_BASE_IO_KIVTIME_H
 #define VKB_BASE_IO_KIVTIME_H
 
@@ -34,5 +35,16 @@ private:
 // Microseconds from the first reading to the second; negative when the
 // second is earlier.
 int64_t time_diff(const timeval* from, const timeval* to);
+
+// Processor time (clock) from its construction, for timing searches.
+class Chronometer {
+public:
+  Chronometer();
+  // Processor seconds since the start.
+  double elapsedSec() const;
+
+private:
+  long start_;
+};
 
 #endif

@@ -731,9 +731,14 @@ NumVector<T> UMatrix<T>::mul(const NumVector<T>& v, const UMatrix& a) {
   int n = a.cols() > 0 ? a.cols() : 0;
   NumVector<T> w(n, T(0));
   if (n == 0 || a.rows() == 0) return w;
+  // Row pointers and factors held in locals: the stores into w cannot then
+  // be taken to change the rows, and the inner loop vectorises.
   T* p = w.refData();
-  for (int i = 0; i < a.rows(); ++i)
-    for (int j = 0; j < n; ++j) p[j] = ElementArith<T>::add(p[j], ElementArith<T>::mul(v[i], a.at(i, j)));
+  for (int i = 0; i < a.rows(); ++i) {
+    const T* row = a.d->vectors[i];
+    const T vi = v[i];
+    for (int j = 0; j < n; ++j) p[j] = ElementArith<T>::add(p[j], ElementArith<T>::mul(vi, row[j]));
+  }
   return w;
 }
 
@@ -744,8 +749,14 @@ NumVector<T> UMatrix<T>::mul(const UMatrix& a, const NumVector<T>& v) {
   NumVector<T> w(n, T(0));
   if (n == 0 || a.cols() == 0) return w;
   T* p = w.refData();
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < a.cols(); ++k) p[i] = ElementArith<T>::add(p[i], ElementArith<T>::mul(a.at(i, k), v[k]));
+  const T* x = v.data();
+  const int m = a.cols();
+  for (int i = 0; i < n; ++i) {
+    const T* row = a.d->vectors[i];
+    T s = p[i];
+    for (int k = 0; k < m; ++k) s = ElementArith<T>::add(s, ElementArith<T>::mul(row[k], x[k]));
+    p[i] = s;
+  }
   return w;
 }
 
@@ -754,9 +765,12 @@ void UMatrix<T>::deflateBy(const NumVector<T>& v) {
   NumVector<T> w = mul(v, *this);
   if (!d || w.isNull() || elements() == 0) return;
   unlink();
-  for (int i = 0; i < d->nRows; ++i)
-    for (int j = 0; j < d->nCols; ++j)
-      d->vectors[i][j] = ElementArith<T>::sub(d->vectors[i][j], ElementArith<T>::mul(v[i], w[j]));
+  const T* wp = w.data();
+  for (int i = 0; i < d->nRows; ++i) {
+    T* row = d->vectors[i];
+    const T vi = v[i];
+    for (int j = 0; j < d->nCols; ++j) row[j] = ElementArith<T>::sub(row[j], ElementArith<T>::mul(vi, wp[j]));
+  }
 }
 
 template <class T>

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/values/kivstring.h"
 #include "base/values/numvector.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"

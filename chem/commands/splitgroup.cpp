@@ -11,13 +11,13 @@
 #include "base/values/gvector.h"
 #include "base/values/kivstring.h"
 #include "base/values/numvector.h"
+#include "chem/commands/pairsplit.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/chemical.h"
 #include "chem/shell/chemhandles.h"  // make_chemical_copy
 #include "chem/shell/reactarrays.h"  // makeReaction
 #include "chem/shell/saltnorm.h"     // findRgoups, unique
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/vkwords.h"
@@ -188,7 +188,7 @@ int fragmenterRoad(const S_VAPTAY* compounds, const S_VAPTAY* reactions) {
 int vkSplitRgroups() {
   using namespace splitgroup;
   // Splitting at bonds is the pair splitter's, one of the editing commands.
-  if (fncmop(cm_bond)) return notSupported();
+  if (gecmop(cm_bond)) return vkSplitChemicalPair();
   const bool all = gecmop(cm_all) != 0;
   const bool simple = gecmop(cm_simple) != 0;
   const S_VAPTAY* compounds = static_cast<const S_VAPTAY*>(gecmptayColumn(PT_MOL));

@@ -394,6 +394,10 @@ public:
   void asel2bsel(unsigned atomMask, unsigned bondBits);
   // atomBits on both atoms of every bond meeting bondMask, off elsewhere.
   void bsel2asel(unsigned bondMask, unsigned atomBits);
+  // Forgets every atom colour. Colours live in the colour list (atomKr)
+  // alone: a list is emptied (a shared one becomes a private empty copy),
+  // a missing list stays missing.
+  void clearColors();
   // Deletes the atoms that carry every bit of mask.
   void delete_aselection(unsigned mask);
   // Deletes the bonds meeting mask; removeAtoms also the atoms left without

@@ -600,3 +600,5 @@ Chemical Chemical::asTopology() const {
   }
   return t;
 }
+
+void ChemicalData::clearColors() { atomKr.clear(); }

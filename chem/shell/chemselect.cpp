@@ -65,8 +65,6 @@ void clearBondMarks(ChemicalData* c, uint32_t bits) {
   for (int b = 0; b < c->nBonds(); b++) c->bond(b).flags &= ~bits;
 }
 
-void clearColors(ChemicalData* c) { c->atomKr = GVector<S_KIV_AT_KR>(); }
-
 // The colour of color=, components out of 1.
 struct Paint {
   bool given = false;
@@ -147,7 +145,7 @@ void paint(ChemicalData* c, const Paint& p) {
 // Before a fresh selection: the colours go when painting, else the atom
 // marks (bond marks stay).
 void reset(ChemicalData* c, const Paint& p) {
-  if (p.given) clearColors(c);
+  if (p.given) c->clearColors();
   else clearAtomMarks(c, AT_MARKED);
 }
 
@@ -273,7 +271,7 @@ int vkSelectChemical() {
     for (ChemicalData* c : rows) {
       clearAtomMarks(c, AT_MARKED | AT_AVAILABLE);
       clearBondMarks(c, BO_MARKED | BO_AVAILABLE);
-      clearColors(c);
+      c->clearColors();
     }
     return 1;
   }

@@ -473,7 +473,10 @@ int SmartsParser::symbol(ChemicalData* c, int i, S_KIV_AT& a, bool& aromatic, bo
   }
   S_KIV_AT_COMMON& m = a.common;
   m.element = int16_t(e);
-  if (aromaticCapable(e)) m.aroQuery = aromatic ? 1 : 2;
+  // "#"n names the element alone, aromatic or not, as the writer's "#"n
+  // of an atom without aromaticity query reads back.
+  if (ch == '#') m.aroQuery = 0;
+  else if (aromaticCapable(e)) m.aroQuery = aromatic ? 1 : 2;
   else if ((isRLabel(e) && aromatic) || m.rgroupNum) m.aroQuery = 1;
   return suffixes(i + l, a);
 }

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "engine/sequence/align/alitext.h"
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/dnatrans.h"
+#include "engine/functions/objects/pairscore.h"
+#include "engine/functions/objects/scorestat.h"
 #include "engine/projectfile/sequence_services.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
@@ -277,7 +279,7 @@ int wrfmal(const S_VAAL* alignment, int blockWidth, int width, int mode) {
   if (nucleotides == 1) {
     const S_VASE* s = a->se[l.translated];
     l.protein.assign(static_cast<size_t>(s->length / 3) + 1, '\0');
-    if (DnaTranslate2(s, &l.protein[0], 1, nullptr)) l.protein.resize(std::strlen(l.protein.c_str()));
+    if (DnaTranslate2(s, &l.protein[0], 0, nullptr)) l.protein.resize(std::strlen(l.protein.c_str()));
     else l.protein.clear();
   } else {
     l.translated = -1;

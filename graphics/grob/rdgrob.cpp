@@ -25,7 +25,6 @@
 #include "engine/functions/text/fileopen.h"  // vkuopen
 #include "engine/io/read/rdtext.h"           // makeVariable
 #include "engine/shell/interp/cmwords.h"       // gecmst, gecmop, geopst
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"     // settingOn, settingText, fnimnaValue
 #include "engine/shell/interp/pagegate.h"      // pageMayRead
@@ -41,7 +40,9 @@
 #include "graphics/grob/grobtext.h"          // rdWavefront
 #include "graphics/grob/offfile.h"
 #include "graphics/grob/wavefront.h"         // readGrobWavefront
+#include "graphics/scenes/vk3dxml.h"        // readGrob3DXML
 #include "graphics/scenes/vkdae.h"          // readGrobColladaDae, readGrobColladaKmz
+#include "graphics/scenes/vkkml.h"          // readGrobKML, readGrobKMLText
 #include "graphics/scenes/zipreader.h"      // readFileFromZip
 
 namespace rdgrob {
@@ -50,9 +51,6 @@ constexpr unsigned long long kCloseError = 1ULL << 61;
 const char* const kBadLine = "[3595] while reading line %d from file  %s";
 const char* const kNotGrob = "[3596] Sorry, but the stuff in file  %s  does not look like a grob";
 
-// The scene readers are not part of this configuration.
-bool readGrobKML(bool, S_VAGROB*, const KivString&) { return notSupported(), false; }
-bool readGrob3DXML(bool, S_VAGROB*, const char*) { return notSupported(), false; }
 
 // ---- the own grob text form
 
@@ -226,11 +224,12 @@ std::string fetch(const char* address, int kind) {
 
 // ---- reader choice
 
-enum Reader { OWN, OFF, WAVEFRONT, KMZ, XML3D, DAE };
+enum Reader { OWN, OFF, WAVEFRONT, KML, KMZ, XML3D, DAE };
 
 Reader chooseReader(bool off, bool wavefront, const KivString& ext, int kind) {
   if (off || ext == ".off") return OFF;
   if (wavefront || ext == ".obj") return WAVEFRONT;
+  if (ext == ".kml") return KML;
   if (ext == ".kmz" || kind == FileFormatKmz) return KMZ;
   if (ext == ".3dxml" || kind == FileFormat3dxml) return XML3D;
   if (ext == ".dae" || kind == 38) return DAE;
@@ -243,8 +242,9 @@ bool runReader(Reader r, S_VAGROB* g, const char* file, bool fetched) {
   switch (r) {
     case OFF: return readGrobOFF(false, g, file);
     case WAVEFRONT: return readGrobWavefront(0, g, file, fetched);
+    case KML: return readGrobKML(false, g, KivString(file));
     case KMZ: return readGrobAnyKMZ(false, g, KivString(file));
-    case XML3D: return readGrob3DXML(false, g, file);
+    case XML3D: return readGrob3DXML(false, g, KivString(file));
     case DAE: return readGrobColladaDae(false, g, KivString(file));
     case OWN: break;
   }
@@ -331,7 +331,9 @@ bool readGrobAnyKMZ(bool scratch, S_VAGROB* grob, const KivString& path) {
   KivString model = rg::firstModelHref(kml);
   if (model.isNull()) {
     close(fd);
-    return rg::readGrobKML(scratch, grob, path);
+    // The text just read, not the opener's load of the archive, which is
+    // its first member whatever that is.
+    return readGrobKMLText(scratch, grob, kml, path);
   }
   const int member = rg::memberIndex(index, model);
   if (member < 0) return close(fd), wrer(" unable to find a COLLADA file %s in archive", model.c_str()), false;

@@ -7,6 +7,10 @@
 #include "base/io/ubinstream.h"
 #include "base/io/ustream.h"
 #include "base/values/kivbitset.h"
+#include "learn/models/bayesmodel.h"
+#include "learn/models/naivedensity.h"
+#include "learn/models/kplsmachine.h"
+#include "learn/models/regressionmachine.h"
 #include "learn/models/svmmodels.h"
 
 namespace SVM {
@@ -27,6 +31,12 @@ URefPointer<PredictionModel> createModelByDescr(ModelType t) {
     case KernelClassifier: return new SVMCModel(KernelClassifier, 0);
     case KernelMultiClass: return new SVMMModel;
     case KernelRegression: return new SVMRModel(KernelRegression, 0);
+    case BayesianClassifier: return new BayesCModel;
+    case KernelDensity: return new NaiveDensity;
+    case PlsRegression: return new RegressionModel(PlsRegression);
+    case KernelPlsRegression: return new KPLSRModel;
+    case PcRegression: return new RegressionModel(PcRegression);
+    case LinearRegression: return new RegressionModel(LinearRegression);
     default: return URefPointer<PredictionModel>();
   }
 }

@@ -25,46 +25,6 @@ bool uniform(const VectorSet* s, int d) {
   return denseOfDim<double>(s, d) && denseOfDim<float>(s, d) && denseOfDim<int>(s, d);
 }
 
-// Reads up to and including c; the end of the input fails the stream.
-bool skipTo(UIStream* in, char c) {
-  for (;;) {
-    int x = in->get();
-    if (x < 0) {
-      in->setGood(false);
-      return false;
-    }
-    if (x == static_cast<unsigned char>(c)) return true;
-  }
-}
-
-bool readKernel(UIStream* in, URefPointer<Kernel>& k) {
-  if (!skipTo(in, '|')) return false;
-  KivString text("");
-  for (int c = in->get(); c != '}'; c = in->get()) {
-    if (c < 0 || text.length() > 1000) return false;
-    text.append(static_cast<char>(c));
-  }
-  k = Kernel::createFromString(text);
-  return k.get() != nullptr;
-}
-
-bool readCount(UIStream* in, int& n) {
-  if (!skipTo(in, '|') || !in->read(n)) return false;
-  return skipTo(in, '}');
-}
-
-// The vector-set text reader sizes its set from the count before reading;
-// a text cannot say how much it holds, so the count is capped instead
-// (a million support vectors is far more text than any model file holds).
-const int kMaxTextVectors = 1 << 20;
-
-bool readVectors(UIStream* in, VectorSet::PatternType kind, int n, URefPointer<VectorSet>& sv) {
-  if (n <= 0 || n > kMaxTextVectors) return false;
-  sv = VectorSet::create(in, kind, n);
-  if (!sv) return false;
-  return skipTo(in, '}');
-}
-
 void writeReals(UOStream* out, const NumVector<double>& v) {
   out->write("(");
   for (int k = 0; k < v.size(); ++k) {
@@ -134,6 +94,52 @@ bool writePacked(OBinStream* out, const V& v, bool reals) {
 }
 
 }  // namespace
+
+namespace bodytext {
+
+// Reads up to and including c; the end of the input fails the stream.
+bool skipTo(UIStream* in, char c) {
+  for (;;) {
+    int x = in->get();
+    if (x < 0) {
+      in->setGood(false);
+      return false;
+    }
+    if (x == static_cast<unsigned char>(c)) return true;
+  }
+}
+
+bool readKernel(UIStream* in, URefPointer<Kernel>& k) {
+  if (!skipTo(in, '|')) return false;
+  KivString text("");
+  for (int c = in->get(); c != '}'; c = in->get()) {
+    if (c < 0 || text.length() > 1000) return false;
+    text.append(static_cast<char>(c));
+  }
+  k = Kernel::createFromString(text);
+  return k.get() != nullptr;
+}
+
+bool readCount(UIStream* in, int& n) {
+  if (!skipTo(in, '|') || !in->read(n)) return false;
+  return skipTo(in, '}');
+}
+
+// The vector-set text reader sizes its set from the count before reading;
+// a text cannot say how much it holds, so the count is capped instead
+// (a million support vectors is far more text than any model file holds).
+const int kMaxTextVectors = 1 << 20;
+
+bool readVectors(UIStream* in, VectorSet::PatternType kind, int n, URefPointer<VectorSet>& sv) {
+  if (n <= 0 || n > kMaxTextVectors) return false;
+  sv = VectorSet::create(in, kind, n);
+  if (!sv) return false;
+  return skipTo(in, '}');
+}
+
+}  // namespace bodytext
+
+using namespace bodytext;
 
 bool sameDimensions(const VectorSet* a, const VectorSet* b) {
   if (!a || !b || !a->compatibleWith(b)) return false;

@@ -15,6 +15,18 @@ namespace SVM {
 // a ragged query would otherwise read past the shorter vector).
 bool sameDimensions(const VectorSet* a, const VectorSet* b);
 
+// Section readers shared by the model bodies' text forms.
+namespace bodytext {
+// Reads up to and including c; the end of the input fails the stream.
+bool skipTo(UIStream* in, char c);
+// "|kernel text}": the kernel named by the text; false for none.
+bool readKernel(UIStream* in, URefPointer<Kernel>& k);
+// "|count}".
+bool readCount(UIStream* in, int& n);
+// n vectors of the kind, then "}"; false for a count out of range.
+bool readVectors(UIStream* in, VectorSet::PatternType kind, int n, URefPointer<VectorSet>& sv);
+}  // namespace bodytext
+
 class SVMPredictionModel : public PredictionModel {
 public:
   URefPointer<Kernel> kernel;

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 class KivString;
+struct S_VAIIAY;
+struct S_VAPTAY;
 
 // connect dravex filename=<s_file> [name=<s_id>] [<s_database>] opens the
 // file as the new, current connection (its id in s_out); connect dravex on
@@ -21,6 +23,19 @@ int vkListDravex();
 // query dravex {<s_sql>|<S_sql>} [connect=|filename=] [name=<s_output>]:
 // the statements with shell variables expanded, query rows into a table.
 int vkQueryDravex();
+// build dravex [<s_table>|<S_tables>|all] [<i_fromId>] [key words]
+// [connect=|filename=]: the key tables of the tables made anew, or from
+// the first id on, in one transaction. 1 or 0.
+int vkBuildDravex();
+// compare dravex <s_table1> <s_table2> [stereo]: the counts of distinct
+// unique keys in the first only, the second only and both into I_out. 1 or 0.
+int vkCompareDravex();
+// Find(dravex, chemicals, table [, stereo]): per chemical 1 when the
+// table's unique-key table holds its key (with stereo: the full key, else
+// from format 1.9.5 on the key without stereo), else 0; a scratch array,
+// or null after "[1628] database client not connected.".
+enum : unsigned { kFindDravexStereo = 1 };
+S_VAIIAY* findDravex(const S_VAPTAY* chemicals, const KivString& table, unsigned flags);
 // A database table into a ZDB file: not done by this build; 0, silent.
 int vkWriteZdbDravex(std::FILE* file, const char* name, int flags, const char* text);
 

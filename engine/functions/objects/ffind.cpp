@@ -1,8 +1,9 @@
 // Find: the rows of a table that hold every word of a query or match a
-// regular expression, sequences by name, the labels of the patterns that
-// chemicals contain, the element of an array nearest to a value, the
-// nearest bit vector, and the labelled-point pattern test. The database
-// forms answer "not supported" until the chemical database is built.
+// regular expression, sequences by name, the database records that hold
+// each chemical, the labels of the patterns that chemicals contain, the
+// element of an array nearest to a value, the nearest bit vector, and the
+// labelled-point pattern test.
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +26,6 @@
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnlines.h"
 #include "engine/functions/objects/fnresult.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/pagegate.h"
@@ -36,6 +36,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/wildcard.h"
+#include "sql/dravex/vksql_commands.h"  // findDravex
 #include "tables/shell/pitem.h"
 
 namespace ffind {
@@ -225,6 +226,24 @@ int sequencesByPattern(S_CMWD* w, long long* slot) {  // "S(s{sequence})"
 
 // ---- chemicals
 
+// Per chemical, the records of the named table of the current database
+// with its unique key; the routine reports its own failures.
+int recordsWithKey(S_CMWD* w, long long* slot, unsigned flags) {
+  const char* table = slotAs<const char*>(slot[2]);
+  S_VAIIAY* found = findDravex(slotAs<const S_VAPTAY*>(slot[1]), KivString(table ? table : ""), flags);
+  if (!found) return 0;
+  w->value = found;
+  return 1;
+}
+
+int databaseRecords(S_CMWD* w, long long* slot) {  // "I({dravex}Xs)"
+  return recordsWithKey(w, slot, 0);
+}
+
+int databaseRecordsStereo(S_CMWD* w, long long* slot) {  // "I({dravex}Xs{stereo})"
+  return recordsWithKey(w, slot, kFindDravexStereo);
+}
+
 ChemicalData* const* chemicalsOf(const S_VAPTAY* p) { return reinterpret_cast<ChemicalData* const*>(p->pt); }
 int chemicalCount(const S_VAPTAY* p) { return p && p->pt ? p->size : 0; }
 
@@ -412,7 +431,7 @@ int labelledPoints(S_CMWD* w, long long* slot) {  // "l(sDsIIDD)"
 
 struct S_FINDLINE {
   S_FNLINE line;
-  int (*form)(S_CMWD* w, long long* slot);  // null: the chemical database, not built
+  int (*form)(S_CMWD* w, long long* slot);
 };
 
 const S_FINDLINE kLines[] = {
@@ -420,8 +439,8 @@ const S_FINDLINE kLines[] = {
     {{"T(Ts{regexp})", -1, nullptr}, expressionInRows},
     {{"s(cs)", 0, "sequence"}, firstSequence},
     {{"S(s{sequence})", -1, nullptr}, sequencesByPattern},
-    {{"I({dravex}Xs)", -1, nullptr}, nullptr},
-    {{"I({dravex}Xs{stereo})", -1, nullptr}, nullptr},
+    {{"I({dravex}Xs)", -1, nullptr}, databaseRecords},
+    {{"I({dravex}Xs{stereo})", -1, nullptr}, databaseRecordsStereo},
     {{"S(XXS)", -1, nullptr}, patternLabels},
     {{"S(XXS{simple})", -1, nullptr}, patternLabelsSimple},
     {{"S(X{problem})", -1, nullptr}, systemAlerts},
@@ -442,6 +461,6 @@ int f_fIND(S_CMWD* w) {
   using namespace ffind;
   long long slot[12];
   for (const S_FINDLINE& l : kLines)
-    if (tryLineInto(l.line, slot)) return l.form ? l.form(w, slot) : notSupported();
+    if (tryLineInto(l.line, slot)) return l.form(w, slot);
   return wrongArguments();
 }

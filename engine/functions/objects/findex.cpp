@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/io/kivregex.h"  // RegMessages
 #include "base/values/kivstring.h"
 #include "base/values/kivstringvector.h"
 #include "base/values/kivvariant.h"

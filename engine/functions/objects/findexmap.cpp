@@ -11,6 +11,7 @@
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_cell
 #include "engine/shell/vars/vkvars.h"
 
 int indexWrongArguments();

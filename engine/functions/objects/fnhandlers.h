@@ -64,7 +64,8 @@ int fnIproc(S_CMWD* w);
 int fnInterrupt(S_CMWD* w);
 int fnWarning(S_CMWD* w);
 int fnExistenv(S_CMWD* w);
-// Find: rows, sequences, pattern labels, nearest elements (ffind.cpp).
+// Find: rows, sequences, database records, pattern labels, nearest
+// elements (ffind.cpp).
 int f_fIND(S_CMWD* w);
 // String (engine/functions/text/fstring.cpp).
 int f_sTRING(S_CMWD* w);
@@ -155,8 +156,25 @@ int f_gROUP(S_CMWD* w);
 // A value asked of the user (fask.cpp).
 int f_aSK(S_CMWD* w);
 
-// Melting temperature of an oligonucleotide, computed inline (fseqtext.cpp).
+// Melting temperature of an oligonucleotide and the other sequence and
+// text functions, computed inline (fseqtext.cpp).
 int fnTemperature(S_CMWD* w);
+int fnConsensus(S_CMWD* w);
+int fnAlignWl(S_CMWD* w);
+int fnReference(S_CMWD* w);
+int fnTurn(S_CMWD* w);
+int fnTr123(S_CMWD* w);
+int fnTr321(S_CMWD* w);
+int fnTolower(S_CMWD* w);
+int fnToupper(S_CMWD* w);
+int fnIndexx(S_CMWD* w);
+int fnNotInList(S_CMWD* w);
+// The three-letter name of a residue code, "xxx" for a code no residue
+// type has (fseqtext.cpp).
+const char* residueName3(char code);
+// Align (falign.cpp) and VekSequence (fveksequence.cpp).
+int f_aLIGN(S_CMWD* w);
+int f_vEKsEQUENCE(S_CMWD* w);
 // Secondary-structure texts of selections, sequences and plain texts
 // (fsstructure.cpp).
 int f_sSTRUCTURE(S_CMWD* w);

@@ -27,6 +27,7 @@
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/tempvals.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/arrayextra.h"
 #include "tables/shell/pitem.h"
@@ -145,7 +146,15 @@ int tableOfPairs(S_CMWD* w, S_VAPTAY* pairs) {
   if (!t.addRarrayColumn(distances ? "dist" : "angle", values, -1, 0) ||
       !(color = t.addSarrayColumn("color", colors, -1, 0)) || !t.addSarrayColumn("label", labels, -1, 0))
     return tableWrongArguments();
-  if (ArrayExtra* extra = demandArrayExtra(color)) extra->format = KivString("%C");
+  // The column's extras live as long as the scratch table: a temporary
+  // parray of no items holds them, and the command loop frees it (and
+  // them) with the other temporaries; an assignment copies them.
+  S_VAPTAY* holder = mkbfptay(-1, 0);
+  if (!holder) return tableWrongArguments();
+  if (ArrayExtra* extra = demandArrayExtra(holder)) {
+    extra->format = KivString("%C");
+    color->extra = extra;
+  }
   const char* click = kind == ADIST_ANGLE   ? "as_graph= %atom1 | %atom2 | %atom3 \ndisplay as_graph xstick"
                       : kind == ADIST_TORSION ? "as_graph= %atom1 | %atom2 | %atom3 | %atom4  \ndisplay as_graph xstick"
                                               : "as_graph= %atom1 | %atom2 \ndisplay as_graph xstick";

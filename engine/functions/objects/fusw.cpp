@@ -37,8 +37,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnAcc,         //   1 Acc
     fnAcos,        //   2 Acos
     fnAcosh,       //   3 Acosh
-    later,         //   4 Align
-    later,         //   5 Align_wl
+    f_aLIGN,       //   4 Align
+    fnAlignWl,     //   5 Align_wl
     later,         //   6 Angle
     later,         //   7 Area
     fnAsin,        //   8 Asin
@@ -64,7 +64,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_pARRAY,      //  28 Chemical
     later,         //  29 Cluster
     later,         //  30 Color
-    later,         //  31 Consensus
+    fnConsensus,   //  31 Consensus
     fnCorr,        //  32 Corr
     fnCos,         //  33 Cos
     fnCosh,        //  34 Cosh
@@ -100,10 +100,10 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnHeader,      //  64 Header
     later,         //  65 Histogram
     later,         //  66 Iarray
-    later,         //  67 VekSequence
+    f_vEKsEQUENCE, //  67 VekSequence
     later,         //  68 Image
     f_iNDEX,       //  69 Index
-    later,         //  70 Indexx
+    fnIndexx,      //  70 Indexx
     later,         //  71 Info
     f_iNSERTION,   //  72 Insertion
     fnInteger,     //  73 Integer
@@ -137,7 +137,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_nOF,         // 101 Nof
     later,         // 102 Norm
     later,         // 103 Normalize
-    later,         // 104 NotInList
+    fnNotInList,   // 104 NotInList
     fnObj,         // 105 Obj
     fnOccupancy,   // 106 Occupancy
     f_pATH,        // 107 Path
@@ -157,7 +157,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 121 Random
     later,         // 122 Rarray
     f_rEAL,        // 123 Real
-    later,         // 124 Reference
+    fnReference,   // 124 Reference
     fnRemainder,   // 125 Remainder
     f_rEPLACE,     // 126 Replace
     fnRes,         // 127 Res
@@ -202,19 +202,19 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnTime,        // 166 Time
     deprecated,    // 167 To
     f_tOINTEGER,   // 168 Tointeger
-    later,         // 169 Tolower
+    fnTolower,     // 169 Tolower
     f_tOREAL,      // 170 Toreal
     later,         // 171 Torsion
     f_tOSTRING,    // 172 Tostring
-    later,         // 173 Toupper
-    later,         // 174 Tr123
-    later,         // 175 Tr321
+    fnToupper,     // 173 Toupper
+    fnTr123,       // 174 Tr123
+    fnTr321,       // 175 Tr321
     fnTrace,       // 176 Trace
     later,         // 177 Trans
     f_tRANSFORM,   // 178 Transform
     fnTranspose,   // 179 Transpose
     later,         // 180 Trim
-    later,         // 181 Turn
+    fnTurn,        // 181 Turn
     f_tYPE,        // 182 Type
     fnUnix,        // 183 Unix
     later,         // 184 Unique

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/io/kivdir.h"
 #include "base/values/extreal.h"
@@ -22,6 +23,7 @@
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnsel.h"   // fnSlotOf
 #include "engine/functions/objects/vekname.h"  // itona
+#include "engine/io/write/showcolumns.h"    // getIndexEntries
 #include "engine/objects/model/objlookup.h"    // rsStrings
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
@@ -29,6 +31,7 @@
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/tempvals.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
@@ -249,7 +252,15 @@ int f_sARRAY(S_CMWD* w) {
     if (base != 16 && base != 32) return wrongArguments();
     return eachText(w, sa->size, [&](int i) { return digest(sa->pt[i], base); });
   }
-  // The entries of an index table come with the table's text forms.
-  if (gefuar(0, "S(T)", &t)) return notSupported();
+  const S_CMWD* first = sh->functionWord && sh->functionWord->next ? sh->functionWord->next->next : nullptr;
+  const int rowBit = first ? static_cast<int>(static_cast<unsigned long>(first->code) % 32) : 0;
+  if (gefuar(0, "S(T)", &t)) {
+    if (!hasIndexEntries(t)) return wrongArguments();
+    std::vector<std::string> entries;
+    if (!getIndexEntries(t, rowBit, &entries)) return 0;
+    KivStringVector v;
+    for (const std::string& e : entries) v.append(KivString(e.c_str()));
+    return textsOut(w, v);
+  }
   return wrongArguments();
 }

@@ -312,7 +312,7 @@ const S_IXHD* databaseLink(const S_VATB* t) { return (t->flags & TB_OWNS_INDEX) 
 // position (file number and byte offset) and length, both from outside:
 // a length past the buffer, a record or text past its file's end ends the
 // listing with the message. 1, or 0 after the message.
-int indexEntries(const S_VATB* t, const S_IXHD* x, unsigned int bit) {
+int indexEntries(const S_VATB* t, const S_IXHD* x, unsigned int bit, std::vector<std::string>* out) {
   bool wide = x->wide != 0;
   int positionBytes = wide ? 8 : 4, lengthBytes = wide ? 4 : 2;
   if (x->nFiles <= 0 || x->tableOffset < 0 || x->entrySize < positionBytes + lengthBytes) return indexFault(x);
@@ -354,7 +354,8 @@ int indexEntries(const S_VATB* t, const S_IXHD* x, unsigned int bit) {
       r = indexFault(x);
       break;
     }
-    wrou("%s\n", text.data());
+    if (out) out->push_back(text.data());
+    else wrou("%s\n", text.data());
   }
   if (data >= 0) close(data);
   close(index);
@@ -373,5 +374,10 @@ bool hasIndexEntries(const S_VATB* t) { return t && showcolumns::databaseLink(t)
 
 int getIndexEntries(const S_VATB* t, int rowBit) {
   const S_IXHD* x = t ? showcolumns::databaseLink(t) : nullptr;
-  return x ? showcolumns::indexEntries(t, x, 1u << (rowBit & 31)) : 1;
+  return x ? showcolumns::indexEntries(t, x, 1u << (rowBit & 31), nullptr) : 1;
+}
+
+int getIndexEntries(const S_VATB* t, int rowBit, std::vector<std::string>* out) {
+  const S_IXHD* x = t ? showcolumns::databaseLink(t) : nullptr;
+  return x ? showcolumns::indexEntries(t, x, 1u << (rowBit & 31), out) : 1;
 }

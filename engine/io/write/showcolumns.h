@@ -4,6 +4,9 @@
 #ifndef VKB_ENGINE_IO_WRITE_SHOWCOLUMNS_H
 #define VKB_ENGINE_IO_WRITE_SHOWCOLUMNS_H
 
+#include <string>
+#include <vector>
+
 struct S_VATB;
 
 // show column / show factor: a table argument goes to the table writer;
@@ -29,5 +32,7 @@ bool hasIndexEntries(const S_VATB* table);
 // index table. 1, or 0 after the message ([2717] for a stored length past
 // the line buffer, [2478] for a record or an entry past its file's end).
 int getIndexEntries(const S_VATB* table, int rowBit);
+// The same entries appended to out instead of printed.
+int getIndexEntries(const S_VATB* table, int rowBit, std::vector<std::string>* out);
 
 #endif

@@ -34,7 +34,8 @@
 #include "engine/objects/build/ssbonds.h"            // mkssbo
 #include "engine/objects/build/topology.h"           // vkzzob
 #include "engine/objects/build/unfixall.h"           // unfixAll
-#include "engine/projectfile/functions_services.h"  // pP, smoothAli
+#include "engine/functions/objects/aligndidi.h"
+#include "engine/functions/objects/scorestat.h"
 #include "engine/sequence/align/align2sel.h"         // alignTexts
 #include "engine/sequence/align/alignrec.h"          // ID_al, alignmentRow
 #include "engine/sequence/align/mcali.h"             // residueCount

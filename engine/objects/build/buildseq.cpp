@@ -27,6 +27,7 @@
 #include "engine/objects/model/resblock.h"       // ownResidueTables
 #include "engine/objects/model/restype.h"        // furety, S_RETY
 #include "engine/objects/model/selslots.h"       // isVirtual
+#include "chem/commands/chemedit.h"               // vkMkHydrogenChemical
 #include "chem/shell/chemobject.h"                // buildChemical
 #include "chem/shell/tautocmd.h"                  // vkBuildTautomer
 #include "engine/objects/build/smilesbuild.h"    // vkBuildSmiles
@@ -662,7 +663,7 @@ int vkBuild() {
   if (handled) return r;
   if (gecmop(cm_model)) return vkBuildModel();
   if (gecmop(cm_loop)) return vkBuildLoop();
-  if (gecmop(cm_chemical)) return buildChemical();
+  if (gecmop(cm_chemical)) return gecmop(cm_hydrogen) ? vkMkHydrogenChemical() : buildChemical();
   if (gecmop(cm_grob)) return vkBuildGrob();
   if (gecmop(cm_tautomer)) return vkBuildTautomer();
   if (gecmop(cm_column)) return vkBuildColumn(buildSyntax());

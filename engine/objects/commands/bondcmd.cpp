@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chem/commands/bondtopo.h"  // vkSetBondTopology, vkSetBondChiral, vkSetBondVector
 #include "chem/shell/bondrepair.h"  // chemical_fixBonds
 #include "engine/objects/commands/bondtype.h"
 #include "engine/objects/build/ictree.h"   // for vkge
@@ -429,7 +430,9 @@ int mkBondAuto(int slot, unsigned long long flags) {
 
 int vkSetBondType() {
   gecmop(cm_type);
-  if (fncmop(cm_topology) || fncmop(cm_chiral) || fncmop(cm_vector)) return notSupported();
+  if (gecmop(cm_topology)) return vkSetBondTopology();
+  if (gecmop(cm_chiral)) return vkSetBondChiral();
+  if (gecmop(cm_vector)) return vkSetBondVector();
   int type;
   int slot1, slot2;
   if (gecmop(cm_auto)) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "chem/commands/chemedit.h"   // vkMakeFlat
 #include "chem/commands/enumcmds.h"   // vkEnumLibrary
 #include "chem/commands/reactcmd.h"   // vkMakeReaction
 #include "chem/commands/sartable.h"    // vkMakeSARTable
@@ -208,6 +209,7 @@ int vkMake() {
     case cm_index: return wrer("[1912] use the  write index  command");
     case cm_zdb: return vkMakeZdb();
     case cm_pirtal: return vkMakeSARTable();
+    case cm_flat: return vkMakeFlat();
     case cm_number: return makecmd::protectVariables();
     case cm_pseudo: return mkPseudoObject();
     case cm_plot: return vkMakePlot();

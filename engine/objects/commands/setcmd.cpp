@@ -6,6 +6,8 @@
 
 #include <cstring>  // for strcmp
 
+#include "chem/commands/chemedit.h"  // vkSetEditLigand
+#include "chem/commands/templates3d.h"  // vkSetTemplateCartesian
 #include "engine/forcefield/energy/mcstate.h"  // vkSetConf
 #include "engine/forcefield/energy/mmfftypes.h"  // setChargeMMFF
 #include "engine/objects/commands/bondcmd.h"
@@ -130,6 +132,8 @@ int vkSet() {
   if (!isSetForm(code)) return wrer("[2568] illegal argument in: %s", line);
   switch (code) {
     case cm_bond: return vkSetBondType();
+    case cm_cartesian: return vkSetTemplateCartesian();
+    case cm_edit: return vkSetEditLigand();
     case cm_window: return vkSetWindow();
     case cm_view: return vkSetViewForm();
     case cm_object: return vkSetObject();

@@ -12,7 +12,8 @@
 
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/objects/commands/autolink.h"
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/pairscore.h"
+#include "engine/functions/objects/scorestat.h"
 #include "engine/sequence/align/aligncodes.h"
 #include "engine/sequence/align/alignprofiles.h"
 #include "engine/sequence/align/seqalign.h"

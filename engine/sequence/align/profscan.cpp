@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "engine/forcefield/energy/compmatrix.h"
-#include "engine/projectfile/functions_services.h"  // pXval
+#include "engine/functions/objects/scorestat.h"
 #include "engine/sequence/align/aligncodes.h"
 #include "engine/sequence/align/profscan_simd.h"
 #include "engine/sequence/analysis/dbscan.h"  // S_DBHIT

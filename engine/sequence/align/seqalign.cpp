@@ -18,7 +18,7 @@
 #define SEQALIGN_LANES 1
 #endif
 
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/dnatrans.h"
 #include "engine/sequence/align/aligncodes.h"
 #include "engine/sequence/align/halign.h"
 #include "engine/shell/interp/messages.h"

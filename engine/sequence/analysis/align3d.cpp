@@ -13,7 +13,7 @@
 
 #include "engine/objects/build/molseq.h"
 #include "engine/objects/model/objtree.h"
-#include "engine/projectfile/functions_services.h"  // NW_al_didi
+#include "engine/functions/objects/aligndidi.h"
 #include "engine/sequence/analysis/alignsuper.h"
 #include "engine/sequence/analysis/loadsolution.h"
 #include "engine/sequence/analysis/mergesolutions.h"

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "engine/forcefield/energy/compmatrix.h"
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/dnatrans.h"
+#include "engine/functions/objects/scorestat.h"
 #include "engine/sequence/analysis/dbpattern.h"
 #include "engine/sequence/analysis/dbprofile.h"
 #include "engine/sequence/analysis/dbresults.h"

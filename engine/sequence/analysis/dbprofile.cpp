@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/projectfile/functions_services.h"  // Faccx
+#include "engine/functions/objects/pairscore.h"
 #include "engine/sequence/align/profscan.h"
 #include "engine/sequence/analysis/dbscan.h"
 #include "engine/sequence/analysis/seqdbfile.h"  // sqdbOpenFile

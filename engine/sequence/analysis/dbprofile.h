@@ -31,8 +31,7 @@ extern double pafida_stat[6];
 // The weight of each accessibility byte, used with the option area.
 extern float Fac[256];
 // The accessibility function's parameters A, B, C and E as prepFacc last
-// set them (FaccE, the name alone, is accFunction's E in
-// functions_services.h).
+// set them (Faccx and FaccE read them, engine/functions/objects/pairscore.h).
 struct S_FACC {
   double A, B, C, E;
 };

@@ -105,13 +105,11 @@ __attribute__((weak)) int makeRasterFont(S_FONT* font, int slot) {
 
 void splitByConnectivity(int) {}
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
-int vkDeleteChemical() { return notSupported(); }
 int vkDeleteSalt() { return wrer(" You probably mean: modify <X> delete salt ?"); }
 __attribute__((weak)) int markStringLabel(int) { return 1; }
 __attribute__((weak)) int dtMarkedStringLabel(unsigned long long) { return 1; }
 __attribute__((weak)) int vkSetLabel() { return notSupported(); }
 __attribute__((weak)) int vkSetFont() { return notSupported(); }
-int dtHydrogenChemical(S_VAPTAY*, int) { return notSupported(); }
 int dtSeqsFromAlignment(int, int) { return notSupported(); }
 
 // ---- command handlers of later subsystems
@@ -122,12 +120,8 @@ __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
-int vkBuildDravex() { return notSupported(); }
 // The build verb is engine/objects/build/buildseq.cpp's.
-int vkCompareDravex() { return notSupported(); }
 // The connect command is the display library's (graphics/display/connectcmd.cpp).
 __attribute__((weak)) int vkConnect() { return notSupported(); }
-int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
-int vkClearPatternChemical() { return notSupported(); }
 

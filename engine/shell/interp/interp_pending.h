@@ -154,7 +154,7 @@ void splitByConnectivity(int slot);
 #include "engine/sequence/align/sitecmds.h"  // vkDtSite
 int deleteAllCompress();
 #include "engine/shell/interp/fieldcmds.h"  // vkDeleteField
-int vkDeleteChemical();
+#include "chem/commands/chemedit.h"  // vkDeleteChemical, dtHydrogenChemical, vkModifyChemical, vkClearPatternChemical
 int vkDeletePlot();
 int vkDeleteSalt();              // " You probably mean: modify <X> delete salt ?"
 #include "sql/dravex/vksql_manage.h"  // vkDeleteDravex, vkAddDravex
@@ -162,7 +162,6 @@ int vkDeleteSalt();              // " You probably mean: modify <X> delete salt 
 // (graphics/display/labels.cpp; weak stand-ins: 1).
 int markStringLabel(int number);
 int dtMarkedStringLabel(unsigned long long flags);
-int dtHydrogenChemical(S_VAPTAY* chemicals, int all);
 #include "engine/shell/vars/pairdelete.h"  // vkDeletePairDist
 int dtSeqsFromAlignment(int alignment, int selection);
 
@@ -197,13 +196,10 @@ int vkColor();
 #include "engine/objects/commands/keycmds.h"  // vkHistory, vkLabel
 #include "tables/indexed/info.h"  // vkInfo
 int vkAdd();  // tables/shell/tableadd.cpp
-int vkBuildDravex();
 int vkBuild();
-int vkCompareDravex();
 int vkCompare();
-#include "sql/dravex/vksql_commands.h"  // vkConnectDravex, vkQueryDravex
+#include "sql/dravex/vksql_commands.h"  // vkConnectDravex, vkQueryDravex, vkBuildDravex, vkCompareDravex
 int vkConnect();  // graphics/display/connectcmd.cpp
-int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
 #include "engine/objects/build/modifycmd.h"  // vkModify
 #include "engine/sequence/align/mcali.h"  // vkMcAli
@@ -214,6 +210,5 @@ int vkRandomize();
 // programs without the display link a weak one that renames nothing, 0).
 int rename_in_slides(const char* oldName, const char* newName);
 #include "engine/maps/mapfactor.h"  // vkRestore
-int vkClearPatternChemical();
 
 #endif

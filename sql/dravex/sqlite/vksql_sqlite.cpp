@@ -4,6 +4,7 @@
 // statements, the error text and counters, and the slots an SQLite file
 // has no use for.
 #include "sql/dravex/sqlite/vksql_sqlite.h"
+#include "sql/dravex/sqlite/sqlfunctions.h"
 
 #include <sqlite3.h>
 
@@ -419,10 +420,13 @@ bool VekSqlite::connect_v(const DBConnectParams& params) {
   handle = db;
   // A file the process may only read opens read-only: it takes no changes.
   if (sqlite3_db_readonly(db, "main") == 1) readOnly = true;
-  functionNames = KivStringVector();
-  for (int i = 0; i < kFunctionDefaultSlots; ++i) {
-    functionDefaults[i] = nullptr;
-    functionDefaultReleasers[i] = nullptr;
+  // The chemistry SQL functions: a connection without them is no use to
+  // the commands, so a refused registration fails the open.
+  if (!registerDravexFunctions(this)) {
+    openError = KivString(sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    handle = nullptr;
+    return false;
   }
   return true;
 }

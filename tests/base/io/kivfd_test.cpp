@@ -516,4 +516,21 @@ TEST(KivOutAsk, AnswersTheEmptyString) {
   EXPECT_TRUE(r.isEmpty());
 }
 
+TEST(StringKivIn, ReadsTheStringInPiecesUpToItsEnd) {
+  StringKivIn in(KivString("0123456789"));
+  char block[16];
+  EXPECT_EQ(in.size(), 10);
+  EXPECT_FALSE(in.atEnd());
+  EXPECT_EQ(in.read(block, 8), 8);
+  EXPECT_EQ(std::string(block, 8), "01234567");
+  EXPECT_FALSE(in.atEnd());
+  EXPECT_EQ(in.read(block, 8), 2);
+  EXPECT_EQ(std::string(block, 2), "89");
+  EXPECT_TRUE(in.atEnd());
+  EXPECT_EQ(in.read(block, 8), 0);
+  StringKivIn none{KivString()};
+  EXPECT_EQ(none.size(), 0);
+  EXPECT_TRUE(none.atEnd());
+}
+
 }  // namespace kivfd_test

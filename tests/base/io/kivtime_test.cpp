@@ -129,4 +129,19 @@ TEST(KivTimeTest, TimeDiffInMicroseconds) {
   }
 }
 
+TEST(ChronometerTest, CountsProcessorSeconds) {
+  Chronometer watch;
+  const double start = watch.elapsedSec();
+  EXPECT_GE(start, 0.0);
+  EXPECT_LT(start, 0.5);
+  // Burn a fiftieth of a second of processor time: the answer is in
+  // seconds, not in clock ticks.
+  const std::clock_t from = std::clock();
+  volatile unsigned spin = 0;
+  while (std::clock() - from < CLOCKS_PER_SEC / 50) spin = spin + 1;
+  const double after = watch.elapsedSec();
+  EXPECT_GE(after, 0.02);
+  EXPECT_LT(after, 0.5);
+}
+
 }  // namespace kivtime_test

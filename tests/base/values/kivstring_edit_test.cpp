@@ -663,4 +663,22 @@ TEST(KivStringKernel, InnerProductAndDistance) {
   EXPECT_EQ(KivString::sqrDist(a, a), 0);
 }
 
+TEST(KivStringReplace, AsReplacedGoesOnAfterEachInsertedText) {
+  const struct {
+    const char* text;
+    const char* from;
+    const char* to;
+    const char* expected;
+  } cases[] = {
+      {"abab", "ab", "x", "xx"},
+      {"ab", "ab", "aab", "aab"},  // the inserted text is not searched again
+      {"cat catalog", "cat", "dog", "dog dogalog"},  // not only whole words
+  };
+  for (const auto& c : cases) {
+    const KivString s(c.text);
+    EXPECT_EQ(bytes(s.asReplaced(c.from, c.to)), c.expected) << c.text;
+    EXPECT_EQ(bytes(s), c.text);
+  }
+}
+
 }  // namespace kivstring_edit_test

@@ -740,4 +740,41 @@ TEST(Topology, LevelsBecomeQueryAtomsAndBonds) {
   EXPECT_EQ(9, c->nAtoms());
 }
 
+// ---- colours and chemical vectors ----
+
+TEST(AtomColours, ClearColorsEmptiesTheListAndLeavesAMissingOneMissing) {
+  Chemical c = chemFrom({6, 7, 8}, {{0, 1, 1}, {1, 2, 1}});
+  c->clearColors();
+  EXPECT_TRUE(c->atomKr.isNull());
+  S_KIV_AT_KR red;
+  red.bytes[0] = 255;
+  for (int i = 0; i < 3; ++i) c->atomKr.append(red);
+  // A copy shares the list: clearing one chemical leaves the other's.
+  ChemicalData copy(*c.data());
+  c->clearColors();
+  EXPECT_FALSE(c->atomKr.isNull());
+  EXPECT_EQ(c->atomKr.size(), 0);
+  ASSERT_EQ(copy.atomKr.size(), 3);
+  EXPECT_EQ(copy.atomKr[0].bytes[0], 255);
+}
+
+TEST(ChemicalVectors, AppendSharesTheHandlesInOrder) {
+  GVector<Chemical> none;
+  none.append(GVector<Chemical>());
+  EXPECT_TRUE(none.isNull()) << "an empty vector appended leaves a null one null";
+  GVector<Chemical> a, b;
+  a.append(chemFrom({6}, {}));
+  b.append(chemFrom({7}, {}));
+  b.append(Chemical());
+  const int before = b[0]->refCount;
+  a.append(b);
+  ASSERT_EQ(a.size(), 3);
+  EXPECT_EQ(a[1].data(), b[0].data());
+  EXPECT_TRUE(a[2].isNull());
+  EXPECT_EQ(b[0]->refCount, before + 1);
+  a.append(a);
+  ASSERT_EQ(a.size(), 6);
+  EXPECT_EQ(a[4].data(), b[0].data());
+}
+
 }  // namespace selections_test

@@ -74,6 +74,11 @@ TEST(QueryAtom, SmartsAtomsAgainstPerceivedTargets) {
     std::vector<int> expected;
   } cases[] = {
       {"[#7]", "CNO", {1}},
+      // An atomic number names the element, aromatic or not.
+      {"[#7]", "Cc1ccncc1N", {4, 7}},
+      {"[#7;R]", "Cc1ccncc1N", {4}},
+      {"[N]", "Cc1ccncc1N", {7}},
+      {"[n]", "Cc1ccncc1N", {4}},
       {"[!#6]", "CNO", {1, 2}},                   // only constraint negated
       {"c", "Cc1ccccc1", {1, 2, 3, 4, 5, 6}},
       {"[C;H2]", "CCC", {1}},

@@ -80,11 +80,12 @@ TEST_F(SeqLinesTest, AlignmentTextRowsAndRefusedWidths) {
   // Site rows ("##" and the name in 11 columns), comment rows with the row
   // label while the block reaches into their text.
   // The statistics line of two members ends each text (no matrix loaded:
-  // identities score 1; gapFunction 2.4 0.15: one gap of one residue).
+  // the scorer installs the identity, saying so once; identities score 1;
+  // gapFunction 2.4 0.15: one gap of one residue).
   const std::string stats = "\n# a b nID 2 Lmin 2 ID 100.0 % Score -0.40 Sim 100.00 Gap 2.40 nOverlap 2\n";
   EXPECT_EQ(shown([&] { return wrfmal(&ali, 0, 3, 0); }),
             "\n#>ali x\n# Consensus  M.V\na            MKV\nb            M-V\n##a          *..\n# Comment2:  ab\n" +
-                stats);
+                std::string("\n# WARNING> pairAliScore: comp_matrix is not loaded, using identity matrix\n") + stats);
   EXPECT_EQ(shown([&] { return wrfmal(&ali, 2, 2, 0); }),
             "\n#>ali x\n# Consensus  M.\na            MK\nb            M-\n##a          *.\n# Comment2:  ab\n"
             "\n# Consensus  V\na            V\nb            V\n##a          .\n" +
@@ -164,7 +165,8 @@ TEST_F(SeqLinesTest, LminZeroEndsTheText) {
   setLogical("l_showSstructure", 0);
   setLogical("l_info", 1);
   EXPECT_EQ(shown([&] { return wrfmal(&x.a, 2, 2, 0); }),
-            "\n#>ali x\n# Consensus  ..\na            MK\nb            --\n");
+            "\n#>ali x\n# Consensus  ..\na            MK\nb            --\n"
+            "\n# WARNING> pairAliScore: comp_matrix is not loaded, using identity matrix\n");
   EXPECT_EQ(x.a.Lmin, 0);
 }
 
@@ -212,7 +214,8 @@ TEST_F(SeqLinesTest, ColourRows) {
   EXPECT_NE(text.find("\n# Consensus  A#\np            \033[40mAA\033[m\nn            \033[30;42mA\033[m\033[41mC\033[m\n"),
             std::string::npos)
       << text;
-  const std::string lastBlock = "\n\n# Consensus  .\np            \033[40mG\033[m\n";
+  const std::string lastBlock = "\n\n# Consensus  .\np            \033[40mG\033[m\n"
+                                "\n# WARNING> pairAliScore: comp_matrix is not loaded, using identity matrix\n";
   ASSERT_GE(text.size(), lastBlock.size());
   EXPECT_EQ(text.substr(text.size() - lastBlock.size()), lastBlock) << text;
   setLogical("l_info", 1);

@@ -215,7 +215,11 @@ TEST_F(SeqWriteTest, AlignmentFormsAndRefusals) {
   setLogical("l_info", 0);
   setLogical("l_showSstructure", 0);
   ASSERT_EQ(writeAlignment("\"own\"", &x.a), 1);
-  EXPECT_EQ(file("own.ali"), "\n#>ali x\n# Consensus  M.V\na            MKV\nb            M-V\n");
+  // No matrix loaded: the scorer of the statistics installs the identity
+  // and says so.
+  EXPECT_EQ(file("own.ali"),
+            "\n#>ali x\n# Consensus  M.V\na            MKV\nb            M-V\n"
+            "\n# WARNING> pairAliScore: comp_matrix is not loaded, using identity matrix\n");
   setLogical("l_info", 1);
   EXPECT_EQ(writeAlignment("pir", &x.a), 0);
   EXPECT_NE(reported.find("[2818] write alignment pir  is not active"), std::string::npos) << reported;

@@ -116,7 +116,12 @@ TEST_F(RdGrobTest, ReaderChoice) {
       {"c.OFF", off, " off", "loaded from OFF file", true},
       {"d.gro", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "", "loaded from Wavefront", true},
       {"e.dae", "<COLLADA/>\n", "", "COLLADA element should have at least one attribute (version)", false},
-      {"f.3dxml", "x\n", "", "[2796] not supported in this configuration", false},
+      // No archive, so no manifest: the 3DXML reader fails without a word.
+      {"f.3dxml", "x\n", "", "", false},
+      {"g.kml", "<kml><Placemark><Point><coordinates>1,2</coordinates></Point></Placemark></kml>\n", "",
+       " Info> grob g_x (1 points, 0 triangles) loaded from KML", true},
+      // Only the exact extension: the own form reads h.KML.
+      {"h.KML", "<kml/>\n", "", "[3595] while reading line 1", false},
   };
   for (const Case& c : cases) {
     const std::string path = put(c.file, c.text);
@@ -157,9 +162,10 @@ TEST_F(RdGrobTest, KmzChoice) {
   struct Case {
     std::vector<std::vector<std::string>> members;
     const char* reported;
+    bool read = false;  // the KML text made a graphics object
   } cases[] = {
       {{{"other.kml", "x", "0"}}, " unable to find doc.kml in archive"},
-      {{{"doc.kml", "<kml><Placemark/></kml>", "1"}}, "[2796] not supported in this configuration"},
+      {{{"doc.kml", "<kml><Placemark/></kml>", "1"}}, " Info> grob g_k (0 points, 0 triangles) loaded from KML", true},
       {{{"doc.kml", model, "0"}, {"models/m.dae", "<COLLADA/>", "0"}},
        "COLLADA element should have at least one attribute (version)"},
       {{{"doc.kml", model, "1"}, {"models/m.dae", "<COLLADA/>", "1"}},
@@ -168,13 +174,14 @@ TEST_F(RdGrobTest, KmzChoice) {
       // The first Model's link, not the last.
       {{{"doc.kml", two, "0"}, {"m.dae", "<COLLADA/>", "0"}}, " unable to find a COLLADA file a.dae in archive"},
       {{{"doc.kml", "<Model><Link></Link></Model><Link><href>m.dae</href></Link>", "0"}},
-       "[2796] not supported in this configuration"},
+       " Info> grob g_k (0 points, 0 triangles) loaded from KML", true},
   };
   for (const Case& c : cases) {
     const std::string path = zip("s.kmz", c.members);
     run(("read grob \"" + path + "\" name=\"g_k\"\n").c_str());
     EXPECT_NE(reported.find(c.reported), std::string::npos) << c.members[0][1] << reported;
-    EXPECT_EQ(grobNamed("g_k"), nullptr);
+    EXPECT_EQ(grobNamed("g_k") != nullptr, c.read) << c.members[0][1];
+    if (c.read) run("delete g_k\n");
   }
   // A file found only through the opener's defaults is not read: a failure.
   run(("read grob \"" + home + "/nothere.kmz\" name=\"g_k\"\n").c_str());

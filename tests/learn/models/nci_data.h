@@ -1,6 +1,6 @@
-// The nine NCI descriptors of rdkit-data's first_200.props.sdf as a
-// z-scored dense vector set, with the Lipinski class (+1 for a violation)
-// and CLOGP, for the kernel-machine tests.
+// The nine NCI descriptors of rdkit-data's first_200.props.sdf as a dense
+// vector set (z-scored, or as read), with the Lipinski class (+1 for a
+// violation) and CLOGP, for the kernel-machine and regression tests.
 #ifndef VKB_TESTS_LEARN_MODELS_NCI_DATA_H
 #define VKB_TESTS_LEARN_MODELS_NCI_DATA_H
 
@@ -28,7 +28,8 @@ struct Data {
   bool ok = false;
 };
 
-inline Data load() {
+// scaled: each column z-scored; otherwise the values as the file has them.
+inline Data load(bool scaled = true) {
   Data d;
   std::ifstream in(kPath);
   if (!in) return d;
@@ -52,7 +53,7 @@ inline Data load() {
     }
   }
   size_t n = d.x.size();
-  for (int c = 0; c < 9 && n > 0; ++c) {
+  for (int c = 0; c < 9 && n > 0 && scaled; ++c) {
     double m = 0, v = 0;
     for (size_t i = 0; i < n; ++i) m += d.x[i][c];
     m /= n;

@@ -165,8 +165,8 @@ TEST_F(FindTest, Chemicals) {
       {"print Nof(Find(X {\"c1ccccc1\",\"[#7]\"} index))\n", "47 \n", nullptr},
       {"print Find(X X {\"a\"})\n", "", "Pattern vs Labels size mismatch [47 vs 1]"},
       {"print Find(X \"nofile.sdf\" problem)\n", "", "cannot open file 'nofile.sdf'"},
-      // The database forms wait for the chemical database.
-      {"print Find(dravex X \"t\")\n", "", "[2796] not supported in this configuration"},
+      // The database forms need a session.
+      {"print Find(dravex X \"t\")\n", "", "[1628] database client not connected."},
   };
   CHECK_SCRIPTS(scripts);
 }

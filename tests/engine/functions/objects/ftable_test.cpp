@@ -152,6 +152,7 @@ TEST_F(TableFunctionTest, VariantArray) {
   const unsigned int index = makeShellParray1(new KivVariant(first), PT_VARIANT, KivString("v"), 0);
   ASSERT_NE(index, static_cast<unsigned int>(-1));
   S_VAPTAY* v = &sh->vaptay[index];
+  for (int i = 0; v->pt && i < v->size; i++) delete static_cast<KivVariant*>(v->pt[i]);
   free(v->pt);
   v->pt = NNEW0(void*, 3);
   ASSERT_NE(v->pt, nullptr);

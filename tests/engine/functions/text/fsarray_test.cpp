@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tables/indexed/inxwrite.h"
 #include "tests/engine/testscript.h"
 #include "tests/removetree.h"
 
@@ -81,6 +82,18 @@ TEST_F(SarrayTest, UnreadableDirectoryListsNothing) {
   const std::string missing = "print Nof(Sarray(\"" + dir + "/none/*.txt\" directory))\n";
   const std::string warned = " Warning> cannot read directory '" + dir + "/none'\n";
   const Script scripts[] = {{missing.c_str(), "0 \n", warned.c_str()}};
+  CHECK_SCRIPTS(scripts);
+}
+
+// The entries of an index table, of the rows as passed.
+TEST_F(SarrayTest, EntriesOfAnIndexTable) {
+  std::ofstream(dir + "/three.txt") << "data a\n1\ndata b\n2\ndata c\n3\n";
+  ASSERT_EQ(wrIndexPattern((dir + "/three.txt").c_str(), (dir + "/three.inx").c_str(), "data", "\n"), 1) << reported;
+  run(("read index \"" + dir + "/three.inx\" \"P\"\n").c_str());
+  const Script scripts[] = {
+      {"S = Sarray(P)\nprint Nof(S) Length(S[1]) > 0\n", "3 yes \n", nullptr},
+      {"print Sarray(Table(\"a=1\"))\n", "", "[1604] wrong arguments in function. Syntax:"},
+  };
   CHECK_SCRIPTS(scripts);
 }
 

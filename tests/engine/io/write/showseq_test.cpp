@@ -266,13 +266,15 @@ TEST_F(ShowSeqTest, AlignmentsInTheAliForm) {
     return std::string(buffer);
   };
   // Each block starts with the consensus row; the identity statistics of
-  // the two members end the text.
+  // the two members end the text (no matrix loaded: the scorer installs
+  // the identity, saying so once).
   const std::string stats =
       "\n# first second_member nID 3 Lmin 3 ID 100.0 % Score 0.60 Sim 100.00 Gap 2.40 nOverlap 3\n";
+  const std::string identity = "\n# WARNING> pairAliScore: comp_matrix is not loaded, using identity matrix\n";
   EXPECT_EQ(shown([&] { return shAlignment(&ali, 0); }),
             "\n#>ali al\n" + row("# Consensus", "M. V") + row("first", "MK V") + row("second_member", "M- V") +
                 ssRow("first", "HH E") + "\n" + row("# Consensus", "L ") + row("first", "L-") +
-                row("second_member", "L-") + ssRow("first", "_ ") + stats);
+                row("second_member", "L-") + ssRow("first", "_ ") + identity + stats);
   setLogical("l_showSstructure", 0);
   ali.name[0] = 0;
   ali.de = const_cast<char*>("the title");

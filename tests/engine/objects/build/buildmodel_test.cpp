@@ -24,7 +24,7 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selslots.h"
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/aligndidi.h"
 #include "engine/shell/interp/scratch.h"
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkshell.h"

@@ -61,7 +61,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"stack", " object not found.  Syntax:"},
       {"tree", "[2796] not supported"},
       {"weight", "[2796] not supported"},
-      {"flat", "[2796] not supported"},
+      {"flat", "make flat chem_array [rotate]"},
       {"pca", "[2796] not supported"},
       {"pseudo", " obsolete"},
       {"unique", "[2764] object not found"},

@@ -17,7 +17,7 @@
 
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/objects/build/profweights.h"
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/scorestat.h"
 #include "engine/sequence/align/aligncodes.h"
 #include "engine/sequence/align/alignprofiles.h"
 #include "engine/sequence/align/njtree.h"

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "engine/forcefield/energy/compmatrix.h"
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/pairscore.h"
+#include "engine/functions/objects/scorestat.h"
 #include "engine/sequence/align/alignprofiles.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/tempvals.h"

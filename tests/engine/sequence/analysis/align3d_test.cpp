@@ -19,7 +19,7 @@
 #include "engine/forcefield/surface/superpose.h"
 #include "engine/objects/build/molseq.h"
 #include "engine/objects/model/objtree.h"
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/aligndidi.h"
 #include "engine/sequence/analysis/mergesolutions.h"
 #include "engine/sequence/analysis/solutions.h"
 #include "engine/shell/interp/nametable.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/forcefield/energy/compmatrix.h"
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/pairscore.h"
 #include "engine/sequence/align/profscan.h"
 #include "engine/sequence/analysis/dbscan.h"
 #include "engine/shell/interp/nametable.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/forcefield/energy/compmatrix.h"
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/scorestat.h"
 #include "engine/sequence/align/profscan.h"
 #include "engine/sequence/analysis/dbpattern.h"
 #include "engine/sequence/analysis/dbprofile.h"

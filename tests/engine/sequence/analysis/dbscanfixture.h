@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/forcefield/energy/compmatrix.h"  // S_CMMTPA
-#include "engine/projectfile/functions_services.h"  // fnStat
+#include "engine/functions/objects/scorestat.h"
 #include "engine/sequence/align/profscan.h"  // setScanStatistics
 #include "engine/sequence/analysis/dbscan.h"
 #include "engine/sequence/analysis/seqdbfile.h"

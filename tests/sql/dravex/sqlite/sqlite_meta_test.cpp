@@ -2,7 +2,7 @@
 // copy of a real database, rows checked with Python's sqlite3: column kinds
 // written, read back and taken by describeTable, unique constraints, the
 // navigation-tree cleaning against a crafted id, the format version, and
-// companion key tables filled by stand-ins of the chemistry functions.
+// companion key tables filled by the connection's chemistry functions.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -27,26 +27,11 @@ using sqlfake::fields;
 using sqlitecopy::peerInteger;
 using sqlitecopy::pythonRows;
 
-std::string argText(sqlite3_value* v) {
-  const unsigned char* t = sqlite3_value_text(v);
-  return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v)) : std::string();
-}
-
-void resultText(sqlite3_context* c, const std::string& s) {
-  sqlite3_result_text(c, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-
-// Stand-ins of the chemistry functions: each names its word and input.
-void fpStandIn(sqlite3_context* c, int, sqlite3_value** v) { resultText(c, argText(v[1]) + ":" + argText(v[0])); }
-void uniqueStandIn(sqlite3_context* c, int n, sqlite3_value** v) {
-  resultText(c, (n > 1 ? argText(v[1]) : std::string("u")) + ":" + argText(v[0]));
-}
-void fp3dStandIn(sqlite3_context* c, int n, sqlite3_value** v) {
-  resultText(c, "3d:" + argText(v[0]) + (n == 3 ? ":" + argText(v[1]) : std::string()));
-}
-void bin2binStandIn(sqlite3_context* c, int, sqlite3_value** v) { resultText(c, "b:" + argText(v[0])); }
+// A stand-in of the format version only: the versions the key builders
+// compare against.
 void versionStandIn(sqlite3_context* c, int, sqlite3_value**) {
-  resultText(c, *static_cast<std::string*>(sqlite3_user_data(c)));
+  const std::string& s = *static_cast<std::string*>(sqlite3_user_data(c));
+  sqlite3_result_text(c, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
 std::vector<std::string> strings(std::initializer_list<const char*> list) {
@@ -59,24 +44,33 @@ class SqliteMetaTest : public sqlitecopy::OpenCopyTest {
     SqliteCopyTest::SetUp();
     if (HasFatalFailure()) return;
     openCopy(true, false);
-    sqlite3* h = session->handle;
-    ASSERT_EQ(sqlite3_create_function(h, "fp", 2, SQLITE_UTF8, nullptr, fpStandIn, nullptr, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_create_function(h, "uniquekey", -1, SQLITE_UTF8, nullptr, uniqueStandIn, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_create_function(h, "fp3d", -1, SQLITE_UTF8, nullptr, fp3dStandIn, nullptr, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_create_function(h, "bin2bin", 1, SQLITE_UTF8, nullptr, bin2binStandIn, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_create_function(h, "dravex_version", 0, SQLITE_UTF8, &version, versionStandIn, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_create_function(session->handle, "dravex_version", 0, SQLITE_UTF8, &version, versionStandIn,
+                                      nullptr, nullptr),
               SQLITE_OK);
   }
   // The chemical table t: molid 1 to n, the molecule column structure
-  // holding "C<molid>".
-  void chemicalTable(int n) {
+  // holding the SMILES of an alcohol of 0 to 9 carbons (blobs: the
+  // chemical blobs of those).
+  void chemicalTable(int n, bool blobs = false) {
     ASSERT_TRUE(session->execQuery("create table t (molid integer primary key, structure blob)"));
-    ASSERT_TRUE(session->execQuery("with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
-                                   itoa(n) + ") insert into t select i, 'C' || i from n"));
+    ASSERT_TRUE(session->execQuery(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + itoa(n) +
+        ") insert into t select i, " +
+        (blobs ? "mol2bin('O' || substr('CCCCCCCCC', 1, i % 10), 'smiles')" : "'O' || substr('CCCCCCCCC', 1, i % 10)") +
+        " from n"));
   }
   long long count(const std::string& sql) { return peerInteger(file, sql.c_str()); }
+  // One integer read through the session, whose connection has the
+  // chemistry functions; -1 when the statement fails.
+  long long ours(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    long long value = -1;
+    if (sqlite3_prepare_v2(session->handle, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      value = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return value;
+  }
 
   std::string version = "1.9.81";
 };
@@ -253,13 +247,10 @@ TEST_F(SqliteMetaTest, FormatVersion) {
     std::string e = errorsReported([&] { EXPECT_EQ(session->checkDravexVersion("1.9.81", true), c.atLeast1981); });
     EXPECT_EQ(e, "") << c.version;
   }
-  // Without the function: no version.
+  // Every connection carries the function: the engine's own version.
   URefPointer<VekSqlite> plain = open(file);
   ASSERT_TRUE(plain);
-  errorsReported([&] {
-    EXPECT_TRUE(plain->getDravexVersion().isNull());
-    EXPECT_TRUE(plain->dravexVersion().isNull());
-  });
+  EXPECT_EQ(errorsReported([&] { EXPECT_STREQ(plain->getDravexVersion().c_str(), "2.0.01"); }), "");
 }
 
 TEST_F(SqliteMetaTest, FullRebuildFillsEveryKind) {
@@ -270,17 +261,17 @@ TEST_F(SqliteMetaTest, FullRebuildFillsEveryKind) {
     const char* condition;
   };
   const Case cases[] = {
-      {"t_key", "k.molkey = 'sss:' || t.structure"},
-      {"t_keysim", "k.molkey = 'sim:' || t.structure"},
-      {"t_keytr", "k.molkey = 'triplet:' || t.structure"},
+      {"t_key", "k.molkey = fp(t.structure, 'sss')"},
+      {"t_keysim", "k.molkey = fp(t.structure, 'sim')"},
+      {"t_keytr", "k.molkey = fp(t.structure, 'triplet')"},
       {"t_ukey",
-       "k.molkey = 'u:' || t.structure and k.molkeyns = 'nostereo:' || t.structure and "
-       "k.molkeyct = 'cistrans:' || t.structure"},
+       "k.molkey = uniquekey(t.structure) and k.molkeyns = uniquekey(t.structure, 'nostereo') and "
+       "k.molkeyct = uniquekey(t.structure, 'cistrans')"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(count(std::string("select count(*) from ") + c.table), 2500) << c.table;
     EXPECT_EQ(
-        count(std::string("select count(*) from ") + c.table + " k join t on k.molid = t.molid where " + c.condition),
+        ours(std::string("select count(*) from ") + c.table + " k join t on k.molid = t.molid where " + c.condition),
         2500)
         << c.table;
   }
@@ -305,8 +296,9 @@ TEST_F(SqliteMetaTest, FullRebuildFillsEveryKind) {
   ids.r(0) = 5;
   ids.r(1) = 6;
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x1, 0, ids));
-  EXPECT_EQ(count("select count(*) from t_key k join t on k.molid = t.molid where k.molkey = 'sss:' || t.structure"),
-            2500);
+  EXPECT_EQ(
+      ours("select count(*) from t_key k join t on k.molid = t.molid where k.molkey = fp(t.structure, 'sss')"),
+      2500);
   // A missing companion stops the run at its kind, after the kinds before it.
   ASSERT_TRUE(session->dropKeyTables("t", 0x2));
   ASSERT_TRUE(session->execQuery("delete from t_key where molid in (5, 6)"));
@@ -330,87 +322,91 @@ TEST_F(SqliteMetaTest, InterruptEndsTheSlices) {
 }
 
 TEST_F(SqliteMetaTest, ThreeDimensionalKeysOfAnyMoleculeColumn) {
-  chemicalTable(1200);
+  chemicalTable(1200, true);
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x8, 0, NumVector<int>()));
-  EXPECT_EQ(count("select count(*) from t_key3d k join t on k.molid = t.molid where k.id = k.molid and "
-                  "k.molkey = '3d:' || t.structure"),
-            1200);
+  const char* plain =
+      "select count(*) from t_key3d k join t on k.molid = t.molid where k.id = k.molid and k.molkey = "
+      "fp3d(t.structure)";
+  EXPECT_EQ(ours(plain), 1200);
   EXPECT_EQ(count("select count(*) from pragma_index_list('t_key3d') where name = 't_key3d_molid'"), 1);
   // With conformations: one key per conformation, keyed by its id.
   ASSERT_TRUE(
       session->execQuery("create table t_conf (id integer primary key, molid integer, confid integer, conf "
                          "blob, energy real)"));
   ASSERT_TRUE(
-      session->execQuery("insert into t_conf values (10, 1, 1, 'a', 0), (11, 1, 2, 'b', 0), (12, 1100, 1, "
-                         "'c', 0)"));
+      session->execQuery("insert into t_conf select v.id, v.molid, v.confid, mol2conf(bin2bin(t.structure, NULL)), 0 "
+                         "from (select 10 id, 1 molid, 1 confid union all select 11, 1, 2 union all "
+                         "select 12, 1100, 1) v join t on t.molid = v.molid"));
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x8, 0, NumVector<int>()));
-  EXPECT_EQ(pythonRows(file, "select id, molid, molkey from t_key3d order by id", false),
-            strings({"10|1|3d:C1:a", "11|1|3d:C1:b", "12|1100|3d:C1100:c"}))
+  EXPECT_EQ(pythonRows(file, "select id, molid from t_key3d order by id", false), strings({"10|1", "11|1", "12|1100"}))
       << "python3 with sqlite3 is needed";
+  EXPECT_EQ(ours("select count(*) from t_key3d k join t_conf c on c.id = k.id join t on t.molid = k.molid where "
+                 "k.molkey = fp3d(t.structure, c.conf, t.molid)"),
+            3);
   // Conformations made anew in the same run: none to join, one key a row.
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x408, 0, NumVector<int>()));
   EXPECT_EQ(count("select count(*) from t_conf"), 0);
-  EXPECT_EQ(count("select count(*) from t_key3d k join t on k.molid = t.molid where k.id = k.molid and "
-                  "k.molkey = '3d:' || t.structure"),
-            1200);
+  EXPECT_EQ(ours(plain), 1200);
 }
 
 // The prepared statements of the 3D kinds: a new row gets one key per
 // conformation, keyed by the conformation's id; a removed row takes its
 // own conformations and keys, whatever their ids.
 TEST_F(SqliteMetaTest, PreparedStatementsOfConformations) {
-  chemicalTable(12);
+  chemicalTable(12, true);
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x400, 0, NumVector<int>()));
   ASSERT_TRUE(
-      session->execQuery("insert into t_conf values (11, 1, 1, 'a', 0), (2, 11, 1, 'b', 0), (3, 11, 2, 'c', 0)"));
+      session->execQuery("insert into t_conf select v.id, v.molid, v.confid, mol2conf(bin2bin(t.structure, NULL)), 0 "
+                         "from (select 11 id, 1 molid, 1 confid union all select 2, 11, 1 union all select 3, 11, 2) "
+                         "v join t on t.molid = v.molid"));
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x8, 0, NumVector<int>()));
   ASSERT_TRUE(session->execQuery("delete from t_key3d where molid = 11"));
   GVector<URefPointer<VekSqlQuery>> queries(0);
   ASSERT_TRUE(session->makeInsertKeyPreparedQueries(queries, "t", 0x408, "molid", "structure"));
   ASSERT_EQ(queries.size(), 1);
   ASSERT_TRUE(session->executePraparedQueriesForId(queries, 11));
-  const char* keys = "select id, molid, molkey from t_key3d order by id";
-  EXPECT_EQ(pythonRows(file, keys, false), strings({"2|11|3d:C11:b", "3|11|3d:C11:c", "11|1|3d:C1:a"}))
-      << "python3 with sqlite3 is needed";
+  const char* keys = "select id, molid from t_key3d order by id";
+  EXPECT_EQ(pythonRows(file, keys, false), strings({"2|11", "3|11", "11|1"})) << "python3 with sqlite3 is needed";
+  EXPECT_EQ(ours("select count(*) from t_key3d k join t_conf c on c.id = k.id join t on t.molid = k.molid where "
+                 "k.molkey = fp3d(t.structure, c.conf, t.molid)"),
+            3);
   queries = GVector<URefPointer<VekSqlQuery>>(0);
   ASSERT_TRUE(session->makeDeleteKeyPreparedQueries(queries, "t", 0x408));
   ASSERT_EQ(queries.size(), 2);
   ASSERT_TRUE(session->executePraparedQueriesForId(queries, 11));
   EXPECT_EQ(pythonRows(file, "select id, molid from t_conf order by id", false), strings({"11|1"}));
-  EXPECT_EQ(pythonRows(file, keys, false), strings({"11|1|3d:C1:a"}));
+  EXPECT_EQ(pythonRows(file, keys, false), strings({"11|1"}));
 }
 
+// From format 1.8.0 on, the rebuild rewrites the molecule column in the
+// binary form; before, it leaves the SMILES texts as they are.
 TEST_F(SqliteMetaTest, BinaryFormFromVersionOneEight) {
   struct Case {
     const char* version;
-    const char* first;
+    const char* kind;
   };
-  const Case cases[] = {{"1.7.9", "C1"}, {"1.8.0", "b:C1"}};
+  const Case cases[] = {{"1.7.9", "text"}, {"1.8.0", "blob"}};
   for (const Case& c : cases) {
     ASSERT_TRUE(session->execQuery("drop table if exists t"));
     chemicalTable(250);
     version = c.version;
     ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x100, 0, NumVector<int>()));
-    EXPECT_EQ(pythonRows(file, "select structure from t where molid in (1, 250) order by molid", false),
-              strings({c.first, c.first[0] == 'b' ? "b:C250" : "C250"}))
-        << c.version;
+    EXPECT_EQ(pythonRows(file, "select distinct typeof(structure) from t", false), strings({c.kind})) << c.version;
   }
+  EXPECT_EQ(ours("select count(*) from t where MolAtomCount(structure) = 1 + molid % 10"), 250);
 }
 
 TEST_F(SqliteMetaTest, PreparedKeyStatementsFollowOneRow) {
   chemicalTable(10);
   ASSERT_TRUE(session->rebuildDravexKeys("t", "structure", 0x7, 0, NumVector<int>()));
   ASSERT_TRUE(session->execQuery("insert into t values (11, 'N')"));
+  const char* key = "select count(*) from t_key k, t_keysim s, t_ukey u where k.molid = 11 and s.molid = 11 and "
+                    "u.molid = 11 and k.molkey = fp('N', 'sss') and s.molkey = fp('N', 'sim') and u.molkey = 'N'";
   GVector<URefPointer<VekSqlQuery>> queries(0);
   ASSERT_TRUE(session->makeInsertKeyPreparedQueries(queries, "t", 0x207, "molid", "structure"));
   ASSERT_EQ(queries.size(), 3);
   ASSERT_TRUE(session->executePraparedQueriesForId(queries, 11));
-  EXPECT_EQ(pythonRows(file,
-                       "select k.molkey, s.molkey, u.molkey from t_key k, t_keysim s, t_ukey u where k.molid = 11 and "
-                       "s.molid = 11 and u.molid = 11",
-                       false),
-            strings({"sss:N|sim:N|u:N"}))
-      << "python3 with sqlite3 is needed";
+  EXPECT_EQ(ours(key), 1);
   queries = GVector<URefPointer<VekSqlQuery>>(0);
   ASSERT_TRUE(session->makeDeleteKeyPreparedQueries(queries, "t", 0x7));
   ASSERT_TRUE(session->executePraparedQueriesForId(queries, 11));

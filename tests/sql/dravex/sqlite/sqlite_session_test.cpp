@@ -328,7 +328,8 @@ TEST_F(SqliteSessionTest, OpensOnlyReadableFilesQuietly) {
 }
 
 // What a chemistry function left in a default slot is released when the
-// connection closes, and every slot is empty after an open.
+// connection closes, and every slot is empty after an open, with the
+// releaser of its kind.
 int releases = 0;
 void countingRelease(void*& slot) {
   ++releases;
@@ -350,8 +351,15 @@ TEST_F(SqliteSessionTest, DefaultSlotsAreReleasedAtClose) {
   ASSERT_TRUE(session->connect(params));
   for (int i = 0; i < VekSqlite::kFunctionDefaultSlots; ++i) {
     EXPECT_EQ(session->functionDefaults[i], nullptr) << i;
-    EXPECT_EQ(session->functionDefaultReleasers[i], nullptr) << i;
+    EXPECT_NE(session->functionDefaultReleasers[i], nullptr) << i;
   }
+  // A pattern a statement set is the session's to free at the close.
+  ASSERT_EQ(sqlite3_exec(session->handle, "select fpmatch_set_def('c1ccccc1', 'smarts', 'sss')", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  EXPECT_NE(session->functionDefaults[0], nullptr);
+  session->disconnect();
+  EXPECT_EQ(session->functionDefaults[0], nullptr);
 }
 
 }  // namespace sqlite_session_test

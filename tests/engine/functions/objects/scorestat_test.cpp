@@ -1,13 +1,17 @@
-// The built-in functions the alignment text relies on: frame-1 and
-// by-position translation under the standard code, and the pairwise score with its
-// gap costs, identities, shorter length and aligned pairs.
-#include "engine/projectfile/functions_services.h"
+// Score statistics and rescoring: the distribution functions against
+// scipy, the statistics lookup and the significance of an alignment, the
+// plain pairwise score with its gap costs, identities and aligned pairs,
+// the accessibility weight, the burial-weighted score's fallback and the
+// column strength.
+#include "engine/functions/objects/pairscore.h"
+#include "engine/functions/objects/scorestat.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/forcefield/energy/compmatrix.h"
@@ -17,67 +21,18 @@
 #include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testseq.h"
+#include "tests/engine/testshell.h"
+#include "tests/engine/functions/objects/scipyref/distributions.h"
+#include "engine/sequence/analysis/dbprofile.h"  // prepFacc, facc
+#include "engine/shell/interp/vocabulary.h"
 
-namespace functions_services_test {
+namespace scorestat_test {
 
-class FunctionsServicesTest : public testscript::ScriptTest {};
-
-TEST_F(FunctionsServicesTest, TranslationOfReadingFrameOne) {
-  struct {
-    const char* bases;
-    const char* protein;
-  } cases[] = {
-      {"ATGTGGTAA", "MW*"},
-      {"augUUUtga", "MF*"},   // either case, U as T
-      {"ATGNNNCCG", "MXP"},   // a codon with another letter
-      {"ATGAC", "M"},         // an incomplete last codon is left out
-      {"GGGAAACCCTTT", "GKPF"},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    testseq::Seq s("d", c.bases);
-    char out[16] = "garbage";
-    ASSERT_EQ(DnaTranslate2(&s.se, out, 1, nullptr), 1) << c.bases;
-    EXPECT_STREQ(out, c.protein) << c.bases;
-  }
-  char out[4];
-  EXPECT_EQ(DnaTranslate2(nullptr, out, 1, nullptr), 0);
-  // Frames other than 1 and the position mode are not translated.
-  testseq::Seq s("d", "ATGTGG");
-  EXPECT_EQ(DnaTranslate2(&s.se, out, 2, nullptr), 0);
-}
-
-// Position by position: the codon starting at every base, then the letter
-// the last two bases fix (fourfold-degenerate pairs only), then X.
-TEST_F(FunctionsServicesTest, TranslationByPosition) {
-  struct {
-    const char* bases;
-    const char* protein;
-  } cases[] = {
-      {"ATGAAAGTT", "M*EKKSVXX"},  // TT? is F or L
-      {"ATGGC", "MWGAX"},          // GC? is always A
-      {"AUG", "MXX"},
-      {"CCNGC", "XXXAX"},          // a base N spoils every codon it is in
-      {"GG", "GX"},
-  };
-  for (const auto& c : cases) {
-    testseq::Seq s("d", c.bases);
-    char out[16] = "garbage";
-    ASSERT_EQ(DnaTranslate2(&s.se, out, kTranslateByPosition, nullptr), 1) << c.bases;
-    EXPECT_STREQ(out, c.protein) << c.bases;
-  }
-  // Fewer than two bases: nothing written.
-  for (const char* bases : {"A", ""}) {
-    testseq::Seq s("d", bases);
-    char out[4] = "abc";
-    EXPECT_EQ(DnaTranslate2(&s.se, out, kTranslateByPosition, nullptr), 1);
-    EXPECT_STREQ(out, "abc");
-  }
-}
+class ScoreStatTest : public testscript::ScriptTest {};
 
 // A three-residue gap in the first member and one in the second: each
 // gap costs the opening and its extensions, scaled by the identity factor.
-TEST_F(FunctionsServicesTest, PairwiseScoreWithAMatrixAndGaps) {
+TEST_F(ScoreStatTest, PairwiseScoreWithAMatrixAndGaps) {
   testseq::Seq a("a", "AWCK"), b("b", "AGGGWCKL");
   // a: A . . . W C K -     b: A G G G W C K L
   int ra[8] = {0, -1, -1, -1, 1, 2, 3, -1}, rb[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -94,8 +49,27 @@ TEST_F(FunctionsServicesTest, PairwiseScoreWithAMatrixAndGaps) {
   ASSERT_GE(gap->size, 2);
   gap->pt[0] = 3;
   gap->pt[1] = 0.5;
-  // Without a matrix identities score 1.
-  EXPECT_EQ(pairAliScore(&ali), 0);  // no statistics, no significance
+  // Without a matrix the identity is installed: identities score 1; it
+  // has no statistics, so no significance.
+  S_CMMT* saved = sh->cmmt[0];
+  int savedCount = sh->ncmmt;
+  double savedIdentity = sh->cmIdentity;
+  char savedName[sizeof sh->cmmtName];
+  std::memcpy(savedName, sh->cmmtName, sizeof savedName);
+  sh->cmmt[0] = nullptr;
+  sh->ncmmt = 0;
+  testshell::drain(out);
+  std::string errors = testshell::errorsOf([&] { EXPECT_EQ(pairAliScore(&ali), 0); });
+  EXPECT_NE((errors + testshell::drain(err)).find("[1369] no pP statistics available for the comp_matrix \"ident\""),
+            std::string::npos);
+  EXPECT_EQ(testshell::drain(out), "\n# WARNING> pairAliScore: comp_matrix is not loaded, using identity matrix\n");
+  EXPECT_STREQ(sh->cmmtName, "ident");
+  ASSERT_NE(sh->cmmt[0], nullptr);
+  EXPECT_EQ(sh->cmmt[0]->m[3][3], 1.0f);
+  EXPECT_EQ(sh->cmmt[0]->m[3][4], 0.0f);
+  EXPECT_EQ(sh->cmmt[0]->m[26][3], -4.2535293e37f);
+  EXPECT_EQ(sh->cmmt[0]->m[3][26], -4.2535293e37f);
+  S_CMMT* identity = sh->cmmt[0];
   EXPECT_EQ(ali.nID, 4);
   EXPECT_EQ(ali.nOverlap, 4);
   EXPECT_EQ(ali.Lmin, 4);
@@ -104,9 +78,6 @@ TEST_F(FunctionsServicesTest, PairwiseScoreWithAMatrixAndGaps) {
   // With a matrix (A-A 4, W-W 11, C-C 9, K-K 5) and the identity factor 2.
   S_CMMT m = {};
   m.m[0][0] = 4, m.m['W' - 'A']['W' - 'A'] = 11, m.m[2][2] = 9, m.m['K' - 'A']['K' - 'A'] = 5;
-  S_CMMT* saved = sh->cmmt[0];
-  int savedCount = sh->ncmmt;
-  double savedIdentity = sh->cmIdentity;
   sh->cmmt[0] = &m;
   sh->ncmmt = 1;
   sh->cmIdentity = 2;
@@ -125,14 +96,122 @@ TEST_F(FunctionsServicesTest, PairwiseScoreWithAMatrixAndGaps) {
   // The first member's W between the pairs A-W and C-C is a gap of one.
   EXPECT_DOUBLE_EQ(ali.gapScore, 2 * 3.0);
   EXPECT_DOUBLE_EQ(ali.score, 9 + 5 - 6.0);
+  // A letter that is no upper-case letter is reported and counted, not scored.
+  b.letters = "w";
+  b.se.se = &b.letters[0];
+  b.se.length = 1;
+  int rb3[8] = {0, -1, -1, -1, -1, -1, -1, -1};
+  rows[1] = rb3;
+  errors = testshell::errorsOf([&] { pairAliScore(&ali); });
+  EXPECT_NE((errors + testshell::drain(err)).find("[1374] illegal character 'w' in sequence b [0]"), std::string::npos);
+  EXPECT_EQ(ali.nOverlap, 1);
+  EXPECT_DOUBLE_EQ(ali.score, 0);
+  // The frame method does not score.
+  run("alignMethod = \"frame-H-align\"\n");
+  ali.nID = 7, ali.score = 5;
+  EXPECT_EQ(pairAliScore(&ali), 3);
+  EXPECT_EQ(ali.nID, 0);
+  EXPECT_EQ(ali.score, 5);
+  run("alignMethod = \"ZEGA\"\n");
   sh->cmmt[0] = saved;
   sh->ncmmt = savedCount;
   sh->cmIdentity = savedIdentity;
+  std::memcpy(sh->cmmtName, savedName, sizeof savedName);
+  delete identity;
+}
+
+// Columns that all hold a gap score nothing.
+TEST_F(ScoreStatTest, AlignmentWithoutPairs) {
+  testseq::Seq a("a", "AW"), b("b", "KL");
+  int ra[4] = {0, 1, -1, -1}, rb[4] = {-1, -1, 0, 1};
+  int* rows[2] = {ra, rb};
+  S_VASE* members[2] = {&a.se, &b.se};
+  S_VAAL ali = {};
+  ali.se = members;
+  ali.al = rows;
+  ali.nseq = 2;
+  ali.length = 4;
+  ali.score = 9;
+  testshell::errorsOf([&] { pairAliScore(&ali); });
+  testshell::drain(err), testshell::drain(out);
+  EXPECT_EQ(ali.score, 0);
+  EXPECT_EQ(ali.nOverlap, 0);
+  EXPECT_EQ(ali.nID, 0);
+  // No molecules and no annotations: the plain score, [156], mode reset.
+  setLogical("l_warn", 1);
+  sh->alignAccMode = 4;
+  ali.name[0] = 0;
+  std::string errors = testshell::errorsOf([&] { EXPECT_EQ(pairAliScoreArea(&ali), 0); });
+  EXPECT_NE((errors + testshell::drain(err) + testshell::drain(out))
+                .find(" Warning> [156] Score(ali_, area): none of the sequences has precalculated accessibility "
+                      "factor (a,b)"),
+            std::string::npos);
+  EXPECT_EQ(sh->alignAccMode, 0);
+}
+
+// Identical members without gaps under the identity score their length;
+// the burial weights of an annotation scale each pair.
+TEST_F(ScoreStatTest, AreaWeightedScoreOfAnnotations) {
+  testseq::Seq a("a", "ACDE"), b("b", "ACDE");
+  int ra[4] = {0, 1, 2, 3}, rb[4] = {0, 1, 2, 3};
+  int* rows[2] = {ra, rb};
+  S_VASE* members[2] = {&a.se, &b.se};
+  S_VAAL ali = {};
+  ali.se = members;
+  ali.al = rows;
+  ali.nseq = 2;
+  ali.length = 4;
+  S_CMMT m = {};
+  for (int k = 0; k < 26; k++) m.m[k][k] = 1;
+  S_CMMT* saved = sh->cmmt[0];
+  int savedCount = sh->ncmmt;
+  sh->cmmt[0] = &m;
+  sh->ncmmt = 1;
+  testshell::errorsOf([&] { pairAliScore(&ali); });
+  testshell::drain(err), testshell::drain(out);
+  EXPECT_EQ(ali.score, 4);
+  EXPECT_EQ(ali.nID, 4);
+  // Accessibility "!" is buried (factor 1), "~" nearly exposed (about A).
+  prepFacc(nullptr);
+  facc.E = 0;
+  char ac[] = "!!~~";
+  a.x.ac = ac;
+  sh->alignAccMode = 0;
+  double weighted = pairAliScoreArea(&ali);
+  EXPECT_NEAR(weighted, 2 + 2 * Faccx(93 / 93.99), 1e-9);
+  EXPECT_EQ(sh->alignAccMode, 0);
+  // Mode 2 reads only the second member's annotation, which it lacks.
+  sh->alignAccMode = 2;
+  EXPECT_NEAR(pairAliScoreArea(&ali), 4, 1e-9);
+  a.x.ac = nullptr;
+  sh->cmmt[0] = saved;
+  sh->ncmmt = savedCount;
+}
+
+// Column strength: simple counts equal letters (two gaps are equal).
+TEST_F(ScoreStatTest, ColumnStrength) {
+  testseq::Seq a("a", "AAC"), b("b", "ACC"), c("c", "AGC");
+  int ra[4] = {0, 1, -1, 2}, rb[4] = {0, 1, -1, 2}, rc[4] = {0, 1, -1, 2};
+  int* rows[3] = {ra, rb, rc};
+  S_VASE* members[3] = {&a.se, &b.se, &c.se};
+  S_VAAL ali = {};
+  ali.se = members;
+  ali.al = rows;
+  ali.nseq = 3;
+  ali.length = 4;
+  double s[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(alignmentStrength(&ali, s, cm_simple), 1);
+  EXPECT_DOUBLE_EQ(s[0], 1);  // all A
+  EXPECT_DOUBLE_EQ(s[1], 0);  // A, C, G: every pair differs
+  EXPECT_DOUBLE_EQ(s[2], 1);  // all gaps
+  EXPECT_DOUBLE_EQ(s[3], 1);
+  ali.nseq = 1;
+  EXPECT_EQ(alignmentStrength(&ali, s, cm_simple), 0);
 }
 
 // The extreme-value probability and its significance, with their cut at
 // 1.618 z = -4.
-TEST_F(FunctionsServicesTest, ExtremeValueProbability) {
+TEST_F(ScoreStatTest, ExtremeValueProbability) {
   struct {
     double z, x, p;
   } cases[] = {
@@ -151,11 +230,65 @@ TEST_F(FunctionsServicesTest, ExtremeValueProbability) {
   EXPECT_GT(pXval(-2.0), 0.0);
 }
 
+// The distribution functions against scipy, and their fixed answers
+// outside the representable probabilities.
+TEST_F(ScoreStatTest, DistributionsMatchScipy) {
+  for (const auto& r : scipyref::kErfcinv) {
+    const double y = r[0];
+    if (y < 2.2250738585072014e-300) {
+      EXPECT_EQ(ivErfc(y), 1000) << y;
+      continue;
+    }
+    const double x = ivErfc(y);
+    EXPECT_NEAR(x, r[1], 1e-5 * (1 + std::fabs(r[1]))) << y;
+    if (y > 0 && y < 2) {
+      EXPECT_NEAR(std::erfc(x), y, 1e-6 * (y < 1 ? y : 2 - y)) << y;
+    }
+  }
+  for (const auto& r : scipyref::kNormSf) EXPECT_NEAR(Nval(r[0]), r[1], 1e-12 * r[1]) << r[0];
+  for (const auto& r : scipyref::kNormIsf) EXPECT_NEAR(ivNval(r[0]), r[1], 1e-5 * (1 + std::fabs(r[1]))) << r[0];
+  for (const auto& r : scipyref::kGumbelSf) {
+    EXPECT_NEAR(Xval(r[0]), r[1], 1e-12 * r[1]) << r[0];
+    EXPECT_NEAR(pXval(r[0]), -std::log10(r[1]), 1e-9) << r[0];
+    // The inverse gives z back wherever the probability is not 1 in doubles.
+    if (Xval(r[0]) < 1 - 1e-9) {
+      EXPECT_NEAR(ivXval(Xval(r[0])), r[0], 1e-6 * (1 + std::fabs(r[0]))) << r[0];
+    }
+  }
+  EXPECT_EQ(ivErfc(1), 0);
+  EXPECT_EQ(ivErfc(0), 1000);
+  EXPECT_EQ(ivErfc(2), -1000);
+  EXPECT_DOUBLE_EQ(ivErfc(1.5), -ivErfc(0.5));
+  EXPECT_EQ(Nval(0), 0.5);
+  EXPECT_EQ(ivNval(0.5), 0);
+  EXPECT_EQ(ivXval(0), 1000);
+  EXPECT_EQ(ivXval(1), -1000);
+  EXPECT_EQ(Xval(-2.5), 1);
+  EXPECT_NEAR(Xval(0), 0.63212, 1e-5);
+  EXPECT_NEAR(pXval(0), 0.19920, 1e-5);
+  // Far beyond the range of exp the significance stays finite.
+  EXPECT_NEAR(pXval(1000), 1618 / std::log(10.0), 1e-9);
+}
+
+// The trace of ivErfc shows every evaluation, ten updates at most.
+TEST_F(ScoreStatTest, InverseErfcTrace) {
+  setLogical("l_bug", 1);
+  testshell::drain(out);
+  ivErfc(0.3);
+  std::string trace = testshell::drain(out);
+  setLogical("l_bug", 0);
+  EXPECT_EQ(trace.rfind(" inverseErfc> niter=0 : ", 0), 0u) << trace;
+  size_t lines = 0;
+  for (char c : trace) lines += c == '\n';
+  EXPECT_GE(lines, 2u);
+  EXPECT_LE(lines, 10u);
+}
+
 // Rows of the shell's statistics table, in table order, for the lookups.
-class StatisticsTest : public FunctionsServicesTest {
+class StatisticsTest : public ScoreStatTest {
 protected:
   void SetUp() override {
-    FunctionsServicesTest::SetUp();
+    ScoreStatTest::SetUp();
     if (HasFatalFailure()) return;
     saved = sh->cmmtpa;
     savedCount = sh->ncmmtpa;
@@ -181,7 +314,7 @@ protected:
   }
   void TearDown() override {
     if (sh) sh->cmmtpa = saved, sh->ncmmtpa = savedCount;
-    FunctionsServicesTest::TearDown();
+    ScoreStatTest::TearDown();
   }
   S_CMMTPA table[8] = {};
   int n = 0;
@@ -263,11 +396,12 @@ TEST_F(StatisticsTest, SignificanceOfATwoMemberAlignment) {
 
 // The accessibility weight: ends fixed at 1 and A, the arctangent step
 // between them, the straight line when B is not positive.
-TEST_F(FunctionsServicesTest, AccessibilityWeight) {
+TEST_F(ScoreStatTest, AccessibilityWeight) {
   int type = 0;
   S_VADBAY* f = static_cast<S_VADBAY*>(fnimnaValue("accFunction", &type));
   ASSERT_EQ(type, WD_RARRAY);
   ASSERT_GE(f->size, 4);
+  prepFacc(nullptr);
   EXPECT_DOUBLE_EQ(Faccx(0), 1);
   EXPECT_DOUBLE_EQ(Faccx(-0.5), 1);
   EXPECT_NEAR(Faccx(1), 0.33, 1e-12);
@@ -278,7 +412,8 @@ TEST_F(FunctionsServicesTest, AccessibilityWeight) {
   EXPECT_NEAR(Faccx(1 - 1e-9), 0.33, 1e-6);
   EXPECT_GT(Faccx(0.1), Faccx(0.211));
   EXPECT_GT(Faccx(0.211) - Faccx(0.311), Faccx(0.6) - Faccx(0.7));
-  f->pt[1] = 0;  // B = 0: the line
+  // A changed parameter is read at once.
+  facc.B = 0;  // B = 0: the line
   EXPECT_DOUBLE_EQ(Faccx(0.5), (1 + 0.33) / 2);
   EXPECT_DOUBLE_EQ(Faccx(0.25), 1 - 0.25 * (1 - 0.33));
 }
@@ -286,7 +421,7 @@ TEST_F(FunctionsServicesTest, AccessibilityWeight) {
 // Between two aligned pairs both members may skip residues: that is one
 // gap charged by both steps (ZEGA: opening plus (3 + 2 - 3) extensions),
 // and a column that both members leave empty is no gap.
-TEST_F(FunctionsServicesTest, PairwiseGapsCountStepsOfBothMembers) {
+TEST_F(ScoreStatTest, PairwiseGapsCountStepsOfBothMembers) {
   testseq::Seq a("a", "AGGWC"), b("b", "AKWC");
   // a: A G G - - W C     b: A - K - - W C  (columns 3 and 4 empty in both)
   int ra[7] = {0, 1, 2, -1, -1, 3, 4}, rb[7] = {0, -1, 1, -1, -1, 2, 3};
@@ -313,4 +448,4 @@ TEST_F(FunctionsServicesTest, PairwiseGapsCountStepsOfBothMembers) {
   EXPECT_DOUBLE_EQ(ali.gapScore, 3 + 2 * 0.5);
 }
 
-}  // namespace functions_services_test
+}  // namespace scorestat_test

@@ -1,18 +1,24 @@
-// Least form of the 3D alignment of two sequences' chains (NW_al_didi):
-// a score matrix from the reference atoms of the linked molecules (window
+// Alignments of two chains in three dimensions (NW_al_didi): a score
+// matrix from the reference atoms of the linked molecules (window
 // superposition, window distance comparison or contacts in place),
-// normalised and handed to the dynamic programme of two point sets.
+// normalised and handed to the dynamic programme of two point sets; and
+// the splitting of an alignment's columns next to its gaps (smoothAli).
+#include "engine/functions/objects/aligndidi.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/forcefield/surface/superpair.h"  // superpair::sizedMatrix
 #include "engine/forcefield/surface/superpose.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
-#include "engine/projectfile/functions_services.h"
+#include "engine/functions/objects/scorestat.h"  // pP
 #include "engine/sequence/analysis/seqfnroutines.h"  // lastLinkedMolecule
 #include "engine/sequence/align/aligncodes.h"
 #include "engine/sequence/align/alignprofiles.h"
@@ -258,4 +264,105 @@ int NW_al_didi(S_VASE* seq1, S_VASE* seq2, const char* mode, int w, S_VAAL** res
   else if (!windowCells(c, superimpose, w, weight, M, mode)) return 0;
   balance(M, n, m);
   return alignment(seq1, seq2, M, result);
+}
+
+namespace smoothali {
+
+// The distance of a column that no stretch length makes near a gap.
+const int kFar = std::numeric_limits<int>::max();
+
+// Whether column distance d lies within a stretch of length a.
+inline bool nearGap(int d, int a) { return d != kFar && d <= a; }
+
+// The distance of every column to the nearest inner gap along its run of
+// gap-free columns (1 next to the gap); 0 for a gapped column between the
+// first and the last gap-free one; far (above any stretch) for the gapped
+// ends and the distances toward the alignment's ends.
+std::vector<int> gapDistances(const S_VAAL* s) {
+  const int far = kFar;
+  const int n = s->length;
+  std::vector<int> v(static_cast<size_t>(n), far);
+  std::vector<char> full(static_cast<size_t>(n), 1);
+  int first = -1, last = -1;
+  for (int c = 0; c < n; c++) {
+    for (int k = 0; k < s->nseq; k++)
+      if (!s->al[k] || s->al[k][c] < 0) full[c] = 0;
+    if (full[c]) {
+      if (first < 0) first = c;
+      last = c;
+    }
+  }
+  for (int c = first; first >= 0 && c <= last;) {
+    if (!full[c]) {
+      v[c++] = 0;
+      continue;
+    }
+    int e = c;
+    while (e + 1 <= last && full[e + 1]) e++;
+    for (int k = c; k <= e; k++) {
+      const int left = c == first ? far : k - c + 1;
+      const int right = e == last ? far : e - k + 1;
+      v[k] = left < right ? left : right;
+    }
+    c = e + 1;
+  }
+  return v;
+}
+
+int residuesIn(const S_VAAL* s, int c) {
+  int r = 0;
+  for (int k = 0; k < s->nseq; k++) r += s->al[k] && s->al[k][c] >= 0;
+  return r;
+}
+
+void setRealOut(double value) {
+  int type = 0;
+  S_VADB* r = static_cast<S_VADB*>(fnimnaValue("r_out", &type));
+  if (!r || type != WD_REAL) return;
+  r->value = value;
+  r->qualifier = DB_PLAIN;
+}
+
+}  // namespace smoothali
+
+int smoothAli(S_VAAL* t, const S_VAAL* s, int a) {
+  using namespace smoothali;
+  if (!t || !s || t->nseq < s->nseq) return 0;
+  const int nseq = s->nseq;
+  const std::vector<int> v = gapDistances(s);
+  if (settingOn("l_bug")) {
+    std::string marks;
+    for (int d : v) marks += d > 9 ? '#' : d > 0 ? static_cast<char>('0' + d) : '.';
+    wrou("%s <= stretch\n", marks.c_str());
+  }
+  int width = 0;
+  for (int c = 0; c < s->length; c++) width += nearGap(v[c], a) ? residuesIn(s, c) : 1;
+  for (int k = 0; k < nseq; k++) t->se[k] = s->se[k];
+  int** rows = reinterpret_cast<int**>(bmnew(nseq > 0 ? nseq : 1, width > 0 ? width : 1, sizeof(int)));
+  if (!rows) return 0;
+  for (int k = 0; k < nseq; k++) t->al[k] = rows[k];
+  int out = 0;
+  for (int c = 0; c < s->length;) {
+    if (!nearGap(v[c], a)) {
+      for (int k = 0; k < nseq; k++) rows[k][out] = s->al[k] ? s->al[k][c] : -1;
+      out++, c++;
+      continue;
+    }
+    // A block of near-gap columns: each member's residues in turn, one
+    // column apiece.
+    int e = c;
+    while (e + 1 < s->length && nearGap(v[e + 1], a)) e++;
+    for (int k = 0; k < nseq; k++)
+      for (int j = c; j <= e; j++) {
+        if (!s->al[k] || s->al[k][j] < 0) continue;
+        for (int m = 0; m < nseq; m++) rows[m][out] = m == k ? s->al[k][j] : -1;
+        out++;
+      }
+    c = e + 1;
+  }
+  t->length = width;
+  ID_al(t);
+  pP(t);
+  setRealOut(t->pP);
+  return al2WLdimt(t);
 }
