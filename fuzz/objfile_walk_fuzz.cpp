@@ -1,6 +1,6 @@
-// Fuzz harness of the walk of multi-object files by Namex: the input is
-// the file, asked for the comments of its records through the command
-// loop. Every count and length of the file is checked against the bytes
+// Fuzz harness of the walks of multi-object files by Namex and Nof: the
+// input is the file, asked for the comments of its records and for their
+// number through the command loop. Every count and length of the file is checked against the bytes
 // left, so each input ends, whatever its lengths say. Seeds are the
 // records the object writer makes of the committed PDB fixtures.
 #include <cstdarg>
@@ -49,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = vkbfuzz::homeDir() + "in.ob";
   vkbfuzz::writeFile(path, data, size);
   vkbfuzz::runLine("S_namex = Namex(\"" + path + "\")\n");
+  vkbfuzz::runLine("i_nof = Nof(\"" + path + "\")\n");
   return 0;
 }

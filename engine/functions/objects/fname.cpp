@@ -3,9 +3,9 @@
 // molecule names, cleaned texts, temporary file names, names of maps,
 // graphics objects and sequences); the forms on selections are in
 // fnamesel.cpp, those on tables, alignments and item arrays in
-// fnameitems.cpp. The forms on shell variables, on the closest sequence of
-// an alignment and on sequence, tree and model items answer "not
-// supported" until their handlers are built.
+// fnameitems.cpp, those on shell variables, GUI lists and the database in
+// fnameshell.cpp. The forms on tree and model items answer "not supported"
+// until their handlers are built.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -32,6 +32,17 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/util/vkalloc.h"
 #include "engine/functions/objects/fnresult.h"
+
+// Shell variables, GUI lists and the database session (fnameshell.cpp).
+int nameClass(S_CMWD* w, long long* slot);
+int nameFlaggedStrings(S_CMWD* w, long long* slot);
+int nameGuiOrder(S_CMWD* w, long long* slot);
+int nameByTwoKeywords(S_CMWD* w, long long* slot);
+int nameDatabaseTables(S_CMWD* w, long long* slot);
+int nameConnection(S_CMWD* w, long long* slot);
+int nameDatabaseColumns(S_CMWD* w, long long* slot);
+int nameSequenceItems(S_CMWD* w, long long* slot);
+int nameClosestSequence(S_CMWD* w, long long* slot);
 
 namespace fname {
 
@@ -232,7 +243,7 @@ const S_NAMELINE kLines[] = {
     {{"s({variable}y)", -1, nullptr}, variableName},
     {{"s()", -1, nullptr}, emptyName},
     {{"s(s{object}c)", 2, "unique"}, uniqueObjectName},
-    {{"S(s{sql}c)", 2, "column"}, nullptr},
+    {{"S(s{sql}c)", 2, "column"}, nameDatabaseColumns},
     {{"s(sac)", 2, "unique"}, uniqueMoleculeName},
     {{"S(a{field})", -1, nullptr}, nameFields},
     {{"s(a{table})", -1, nullptr}, nameLinkedTable},
@@ -253,17 +264,17 @@ const S_NAMELINE kLines[] = {
     {{"S(T{number})", -1, nullptr}, nameNumericColumns},
     {{"S(A)", -1, nullptr}, nameAlignmentSequences},
     {{"s(m)", -1, nullptr}, firstRecordName},
-    {{"s(AC)", -1, nullptr}, nullptr},
+    {{"s(AC)", -1, nullptr}, nameClosestSequence},
     {{"s(Ac)", 1, "alignment"}, nameAlignment},
     {{"s(cs)", 0, "system"}, temporaryName},
-    {{"s({sql})", -1, nullptr}, nullptr},
-    {{"S(c)", -1, nullptr}, nullptr},
-    {{"S({string}c)", -1, nullptr}, nullptr},
-    {{"S({gui}c)", -1, nullptr}, nullptr},
+    {{"s({sql})", -1, nullptr}, nameConnection},
+    {{"S(c)", -1, nullptr}, nameClass},
+    {{"S({string}c)", -1, nullptr}, nameFlaggedStrings},
+    {{"S({gui}c)", -1, nullptr}, nameGuiOrder},
     {{"S(X)", -1, nullptr}, nameChemicals},
     {{"S(Xc)", 1, "iupac"}, nameChemicalsIupac},
-    {{"S(cc)", -1, nullptr}, nullptr},
-    {{"S(ccs)", -1, nullptr}, nullptr},
+    {{"S(cc)", -1, nullptr}, nameByTwoKeywords},
+    {{"S(ccs)", -1, nullptr}, nameDatabaseTables},
     {{"s(g)", -1, nullptr}, firstRecordName},
     {{"s(gc)", 1, "grob"}, firstRecordName},
     {{"s(C)", -1, nullptr}, firstRecordName},
@@ -271,7 +282,7 @@ const S_NAMELINE kLines[] = {
     {{"s(Yi)", -1, nullptr}, nullptr},
     {{"s(Yic)", -1, nullptr}, nullptr},
     {{"S(Fc)", 1, "test"}, nullptr},
-    {{"S(E)", -1, nullptr}, nullptr},
+    {{"S(E)", -1, nullptr}, nameSequenceItems},
     {{"S(W)", -1, nullptr}, nameSlides},
     {{"S(w)", -1, nullptr}, nameImages},
     {{"S(O)", -1, nullptr}, nameObjects},
@@ -281,6 +292,7 @@ const S_NAMELINE kLines[] = {
 }  // namespace fname
 
 int nameWrongArguments() { return wrer("[1530] wrong arguments. %s", fname::kSyntax); }
+const char* nameSyntax() { return fname::kSyntax; }
 
 int f_nAME(S_CMWD* w) {
   using namespace fname;

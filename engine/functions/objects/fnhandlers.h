@@ -64,8 +64,9 @@ int fnIproc(S_CMWD* w);
 int fnInterrupt(S_CMWD* w);
 int fnWarning(S_CMWD* w);
 int fnExistenv(S_CMWD* w);
-// Find: the labelled-point form (engine/functions/objects/find_services.cpp).
-int fnFind(S_CMWD* w);
+// Find: rows, sequences, database records, pattern labels, nearest
+// elements (ffind.cpp).
+int f_fIND(S_CMWD* w);
 // String (engine/functions/text/fstring.cpp).
 int f_sTRING(S_CMWD* w);
 // Sarray (engine/functions/text/fsarray.cpp).

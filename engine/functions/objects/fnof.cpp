@@ -1,7 +1,8 @@
 // Nof: the order of its forms and the first form, the size of one value or
 // the count of a class; the forms of selections and sites are in
-// fnofsel.cpp. The forms of chemicals, files, texts and trees answer "not
-// supported" until their handlers are built.
+// fnofsel.cpp, those of texts, files, arrays and maps in fnoftext.cpp. The
+// forms of chemicals, databases and trees answer "not supported" until
+// their handlers are built.
 #include <cstring>
 
 #include "engine/forcefield/energy/forcefield_services.h"
@@ -31,6 +32,31 @@ int nofSymmetricFragmentsOf(S_CMWD* w, long long* slot);
 // Self-superpositions of 3D chemical arrays, hydrogens removed or kept.
 int nofSelfSuperpositionsHeavy(S_CMWD* w, long long* slot);
 int nofSelfSuperpositionsAll(S_CMWD* w, long long* slot);
+// Chemicals (fnofchem.cpp).
+int nofRingsInRange(S_CMWD* w, long long* slot);
+int nofChemicalText(S_CMWD* w, long long* slot);
+int nofChemicalTextKeyword(S_CMWD* w, long long* slot);
+int nofMatchMatrix(S_CMWD* w, long long* slot);
+int nofClashes(S_CMWD* w, long long* slot);
+int nofChiralOfKind(S_CMWD* w, long long* slot);
+int nofByChemicalKeyword(S_CMWD* w, long long* slot);
+int nofGroupSubstituents(S_CMWD* w, long long* slot);
+int nofDistances(S_CMWD* w, long long* slot);
+// Rows and distinct chemicals of database tables (fnofsql.cpp).
+int nofSqlRows(S_CMWD* w, long long* slot);
+int nofSqlRowsOf(S_CMWD* w, long long* slot);
+int nofUniqueChemicals(S_CMWD* w, long long* slot);
+// Graphics objects, texts, files, arrays, columns and maps (fnoftext.cpp).
+int nofGrobParts(S_CMWD* w, long long* slot);
+int nofSubstrings(S_CMWD* w, long long* slot);
+int nofPatternMatches(S_CMWD* w, long long* slot);
+int nofFileObjects(S_CMWD* w, long long* slot);
+int nofEqualIntegers(S_CMWD* w, long long* slot);
+int nofEqualStrings(S_CMWD* w, long long* slot);
+int nofColumns(S_CMWD* w, long long* slot);
+int nofMapLayers(S_CMWD* w, long long* slot);
+int nofMapGrid(S_CMWD* w, long long* slot);
+int nofZdbRecords(S_CMWD* w, long long* slot);
 
 namespace fnof {
 
@@ -65,44 +91,44 @@ const S_NOFLINE kLines[] = {
     {{"i(as)", -1, nullptr}, nofBiologicalUnits},
     {{"i(ac)", 1, "conf stack grid tautomer bond selftether"}, nofByKeyword},
     {{"i(acc)", -1, nullptr}, nofByKeywordPair},
-    {{"I(Xii{ring})", -1, nullptr}, nullptr},
-    {{"I(Xs)", -1, nullptr}, nullptr},
-    {{"I(Xsc)", 2, "binary fast group"}, nullptr},
-    {{"M(PS)", -1, nullptr}, nullptr},
-    {{"I(X{clash}d)", -1, nullptr}, nullptr},
-    {{"I(Xci)", 1, "chiral"}, nullptr},
-    {{"I(X{group})", -1, nullptr}, nullptr},
+    {{"I(Xii{ring})", -1, nullptr}, nofRingsInRange},
+    {{"I(Xs)", -1, nullptr}, nofChemicalText},
+    {{"I(Xsc)", 2, "binary fast group"}, nofChemicalTextKeyword},
+    {{"M(XS)", -1, nullptr}, nofMatchMatrix},
+    {{"I(X{clash}d)", -1, nullptr}, nofClashes},
+    {{"I(Xci)", 1, "chiral"}, nofChiralOfKind},
+    {{"I(X{group})", -1, nullptr}, nofGroupSubstituents},
     {{"I(X{symmetry})", -1, nullptr}, nofSymmetricFragmentsAny},
     {{"I(Xi{symmetry})", -1, nullptr}, nofSymmetricFragmentsOf},
     {{"I(Xc)", 1, "superimpose"}, nofSelfSuperpositionsHeavy},
     {{"I(Xc{hydrogen})", 1, "superimpose"}, nofSelfSuperpositionsAll},
-    {{"I(Xc)", -1, nullptr}, nullptr},
-    {{"I(Xc{hydrogen})", -1, nullptr}, nullptr},
-    {{"i(r{distance})", -1, nullptr}, nullptr},
+    {{"I(Xc)", -1, nullptr}, nofByChemicalKeyword},
+    {{"I(Xc{hydrogen})", -1, nullptr}, nofByChemicalKeyword},
+    {{"i(r{distance})", -1, nullptr}, nofDistances},
     {{"I(Xsc)", 2, "atom"}, nullptr},
-    {{"i(s{sql})", -1, nullptr}, nullptr},
-    {{"i(s{sql}s)", -1, nullptr}, nullptr},
-    {{"i(s{dravex})", -1, nullptr}, nullptr},
-    {{"i(s{dravex}{unique})", -1, nullptr}, nullptr},
+    {{"i(s{sql})", -1, nullptr}, nofSqlRows},
+    {{"i(s{sql}s)", -1, nullptr}, nofSqlRowsOf},
+    {{"i(s{dravex})", -1, nullptr}, nofSqlRows},
+    {{"i(s{dravex}{unique})", -1, nullptr}, nofUniqueChemicals},
     {{"i({site}a)", -1, nullptr}, nofSelectedSites},
     {{"i(cC)", 0, "site"}, nofSequenceSites},
     {{"i(cc)", -1, nullptr}, nofClassKeyword},
     {{"i([av])", -1, nullptr}, nofSelected},
     {{"I(ac)", 1, "atom"}, nofAtomsPerNode},
-    {{"i(gi)", -1, nullptr}, nullptr},
-    {{"i(ss)", -1, nullptr}, nullptr},
-    {{"i(ssc)", 2, "pattern"}, nullptr},
-    {{"i(s)", -1, nullptr}, nullptr},
+    {{"i(gi)", -1, nullptr}, nofGrobParts},
+    {{"i(ss)", -1, nullptr}, nofSubstrings},
+    {{"i(ssc)", 2, "pattern"}, nofPatternMatches},
+    {{"i(s)", -1, nullptr}, nofFileObjects},
     {{"i(Yi)", -1, nullptr}, nullptr},
     {{"i(Y{all})", -1, nullptr}, nullptr},
     {{"i(Yic)", 2, "auto tree"}, nullptr},
     {{"i(Yc)", 1, "auto tree"}, nullptr},
-    {{"i(cs)", -1, nullptr}, nullptr},
-    {{"i(Ii)", -1, nullptr}, nullptr},
-    {{"i(Ss)", -1, nullptr}, nullptr},
-    {{"i(T{column})", -1, nullptr}, nullptr},
-    {{"i(m{grid})", -1, nullptr}, nullptr},
-    {{"i(mi)", -1, nullptr}, nullptr},
+    {{"i(cs)", -1, nullptr}, nofZdbRecords},
+    {{"i(Ii)", -1, nullptr}, nofEqualIntegers},
+    {{"i(Ss)", -1, nullptr}, nofEqualStrings},
+    {{"i(T{column})", -1, nullptr}, nofColumns},
+    {{"i(m{grid})", -1, nullptr}, nofMapLayers},
+    {{"i(mi)", -1, nullptr}, nofMapGrid},
     {{"i(F{vector})", -1, nullptr}, nullptr},
 };
 

@@ -89,7 +89,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_eXTENSION,   //  53 Extension
     f_fIELD,       //  54 Field
     f_fILE,        //  55 File
-    fnFind,        //  56 Find
+    f_fIND,        //  56 Find
     fnFloor,       //  57 Floor
     later,         //  58 Formula
     later,         //  59 Getenv

@@ -80,7 +80,7 @@ TEST_F(NameTest, Refusals) {
       {"print Name(1)\n", "", "[1530] wrong arguments. Syntax:"},
       {"print Name(\"some.vkb\" user)\n", "", "Cannot open 'some.vkb' for reading (or incorrect VKB file)"},
       // Forms of handlers not built yet.
-      {"print Name(sequence)\n", "", "[2796] not supported in this configuration"},
+      {"print Name(chemical property)\n", "", "[2796] not supported in this configuration"},
       {"print Name({1,2})\n", "", "[1530] wrong arguments."},
   };
   CHECK_SCRIPTS(scripts);
@@ -150,8 +150,7 @@ TEST_F(NameTest, NamesOfItemArrays) {
       // A vector array without column has no form of its own.
       {"print Name(rv)\n", "", "[1530] wrong arguments."},
       {"print Name(rv test)\n", "", "[1530] wrong arguments."},
-      // Sequence items wait for their owner.
-      {"print Name(seqs)\n", "", "[2796] not supported in this configuration"},
+      {"print Nof(Name(seqs))\n", "0 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
@@ -172,7 +171,8 @@ TEST_F(NameTest, NamesOfTablesAndAlignments) {
       // No column selected: none, or with all every column.
       {"print Nof(Name(t selection)) Name(t selection all)\n", "0 n x s \n", nullptr},
       {"print Name(al) Name(al alignment)\n", "q q2 al \n", nullptr},
-      {"print Name(al q)\n", "", "[2796] not supported in this configuration"},
+      // The nearest member, its place in i_out.
+      {"print Name(al q)\nprint i_out\n", "q \n1 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
   static_cast<S_VAANY*>(t->tb[2])->flags |= 0x10000;

@@ -64,11 +64,11 @@ TEST_F(NofTest, Refusals) {
       {"print Nof()\n", "", "[4051] wrong arguments. Syntax:"},
       {"print Nof(1.5)\n", "", "[4051] wrong arguments. Syntax:"},
       // Lines of handlers not built yet.
-      {"print Nof(\"abc\" \"b\")\n", "", "[2796] not supported in this configuration"},
-      {"print Nof({1,2} 1)\n", "", "[2796] not supported in this configuration"},
+      {"print Nof(trees 1)\n", "", "[4051] wrong arguments."},
+      {"print Nof(\"t\" sql)\n", "", "unable to find connection"},
       // A keyword outside a line's condition goes on to the next lines.
       {"print Nof(\"a\" \"b\" display)\n", "", "[4051] wrong arguments. Syntax:"},
-      {"print Nof(\"a\" \"b\" pattern)\n", "", "[2796] not supported in this configuration"},
+      {"print Nof(\"a\" \"b\" pattern)\n", "0 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }

@@ -558,6 +558,17 @@ TEST_F(SelectionFunctionsTest, NameOfVariablesOfACartesianObjectOnly) {
   u->firstMol->firstRes->firstAtom->vk = nullptr;
 }
 
+// Three numbers per atom of t (n, ca, c, o, cb): the torsion of ca, the
+// bond of c and the angle of cb.
+TEST_F(SelectionFunctionsTest, IndexOfSelectedVariables) {
+  setLogical("l_warn", 1);
+  const Script scripts[] = {
+      {"print Index(V_t.m/1/phi,acb,bc)\n", "4 9 14 \n", nullptr},
+      {"print Index(V_t.m/1/acb)\n", "14 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 TEST_F(SelectionFunctionsTest, NofOfSelections) {
   // A site of kind 4 with four residue positions among the 5 amino acids
   // of chain a, and one whose fourth position is out of range.
