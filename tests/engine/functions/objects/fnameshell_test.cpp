@@ -96,6 +96,9 @@ TEST_F(NameShellTest, DatabaseSession) {
       {"print Nof(Name(\"nope\" sql column))\n", "0 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
+  // The sessions outlive the shell: the next tests of this program must
+  // find none.
+  run("connect dravex off local\n");
 }
 
 }  // namespace fnameshell_test

@@ -47,6 +47,9 @@ TEST_F(NofSqlTest, RowsOfTables) {
       {"print Nof(\"molecules\" dravex unique)\n", "", "database key table 'molecules_ukey' not found"},
   };
   CHECK_SCRIPTS(scripts);
+  // The sessions outlive the shell: the next tests of this program must
+  // find none.
+  run("connect dravex off local\n");
 }
 
 }  // namespace fnofsql_test
