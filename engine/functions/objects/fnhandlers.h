@@ -179,4 +179,12 @@ int f_vEKsEQUENCE(S_CMWD* w);
 // (fsstructure.cpp).
 int f_sSTRUCTURE(S_CMWD* w);
 
+// Array builders, norms, extremes, sums, random draws and unique values
+// (farray.cpp, fnorm.cpp, fextreme.cpp).
+int f_rARRAY(S_CMWD* w);
+int f_aRRAY(S_CMWD* w);
+int f_vECTOR(S_CMWD* w);
+int f_nORM(S_CMWD* w);
+int f_nORMALIZE(S_CMWD* w);
+
 #endif

@@ -48,7 +48,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnAtan,        //  12 Atan
     fnAtanh,       //  13 Atanh
     fnAtan2,       //  14 Atan2
-    later,         //  15 Array
+    f_aRRAY,       //  15 Array
     later,         //  16 Atom
     later,         //  17 Audio
     f_aUGMENT,     //  18 Augment
@@ -135,8 +135,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnNewer,       //  99 Newer
     fnNext,        // 100 Next
     f_nOF,         // 101 Nof
-    later,         // 102 Norm
-    later,         // 103 Normalize
+    f_nORM,        // 102 Norm
+    f_nORMALIZE,   // 103 Normalize
     fnNotInList,   // 104 NotInList
     fnObj,         // 105 Obj
     fnOccupancy,   // 106 Occupancy
@@ -155,7 +155,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 119 Putarg
     fnRadius,      // 120 Radius
     later,         // 121 Random
-    later,         // 122 Rarray
+    f_rARRAY,      // 122 Rarray
     f_rEAL,        // 123 Real
     fnReference,   // 124 Reference
     fnRemainder,   // 125 Remainder
@@ -219,7 +219,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnUnix,        // 183 Unix
     later,         // 184 Unique
     fnValue,       // 185 Value
-    later,         // 186 Vector
+    f_vECTOR,      // 186 Vector
     later,         // 187 Version
     later,         // 188 View
     fnVolume,      // 189 Volume
