@@ -73,8 +73,6 @@ int f_sTRING(S_CMWD* w);
 int f_sARRAY(S_CMWD* w);
 // Split (engine/functions/text/fsplit.cpp).
 int f_sPLIT(S_CMWD* w);
-// Sum: its table forms (engine/functions/text/tablefn_services.cpp).
-int f_sUM(S_CMWD* w);
 // Toreal, Tointeger and Real (engine/functions/text/fconvert.cpp).
 int f_tOREAL(S_CMWD* w);
 int f_tOINTEGER(S_CMWD* w);
@@ -180,11 +178,14 @@ int f_vEKsEQUENCE(S_CMWD* w);
 int f_sSTRUCTURE(S_CMWD* w);
 
 // Array builders, norms, extremes, sums, random draws and unique values
-// (farray.cpp, fnorm.cpp, fextreme.cpp).
+// (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp).
 int f_rARRAY(S_CMWD* w);
 int f_aRRAY(S_CMWD* w);
 int f_vECTOR(S_CMWD* w);
 int f_nORM(S_CMWD* w);
 int f_nORMALIZE(S_CMWD* w);
+int f_mAX(S_CMWD* w);
+int f_mIN(S_CMWD* w);
+int f_sUM(S_CMWD* w);
 
 #endif

@@ -122,10 +122,10 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  86 Mass
     f_mATCH,       //  87 Match
     f_mATRIX,      //  88 Matrix
-    later,         //  89 Max
+    f_mAX,         //  89 Max
     f_mAXhkl,      //  90 MaxHKL
     later,         //  91 Mean
-    later,         //  92 Min
+    f_mIN,         //  92 Min
     f_mOD,         //  93 Mod
     f_mOL,         //  94 Mol
     later,         //  95 Moment
