@@ -217,7 +217,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnTurn,        // 181 Turn
     f_tYPE,        // 182 Type
     fnUnix,        // 183 Unix
-    later,         // 184 Unique
+    f_uNIQUE,      // 184 Unique
     fnValue,       // 185 Value
     f_vECTOR,      // 186 Vector
     later,         // 187 Version
