@@ -3,6 +3,8 @@
 // sorted arrays, table runs as row selections; and sortVector.
 #include <gtest/gtest.h>
 
+#include "base/values/kivsort.h"
+#include "base/values/kivvariant.h"
 #include "engine/functions/text/funique.h"
 #include "engine/shell/interp/cmwords.h"
 #include "tests/engine/testscript.h"
@@ -53,6 +55,21 @@ TEST(SortVector, BothDirections) {
   sortVector(4, x, 0);
   EXPECT_EQ(x[0], -1.);
   EXPECT_EQ(x[3], 9.);
+}
+
+// Variants of mixed numeric kinds sort by value, and the index vector
+// follows every exchange.
+TEST(VariantSort, CarriesTheIndex) {
+  KivVariant v[] = {KivVariant(3), KivVariant(1.5), KivVariant(2), KivVariant(1), KivVariant(2.5)};
+  GVector<int> perm(5);
+  for (int i = 0; i < 5; i++) perm.refData()[i] = i;
+  kivSort(v, 0, 4, 1, &perm);
+  const double want[] = {1., 1.5, 2., 2.5, 3.};
+  const int from[] = {3, 1, 2, 4, 0};
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(v[i].toReal(), want[i]) << i;
+    EXPECT_EQ(perm[i], from[i]) << i;
+  }
 }
 
 }  // namespace funique_test
