@@ -178,7 +178,7 @@ int f_vEKsEQUENCE(S_CMWD* w);
 int f_sSTRUCTURE(S_CMWD* w);
 
 // Array builders, norms, extremes, sums, random draws and unique values
-// (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, funique.cpp).
+// (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp).
 int f_rARRAY(S_CMWD* w);
 int f_aRRAY(S_CMWD* w);
 int f_vECTOR(S_CMWD* w);
@@ -187,6 +187,7 @@ int f_nORMALIZE(S_CMWD* w);
 int f_mAX(S_CMWD* w);
 int f_mIN(S_CMWD* w);
 int f_sUM(S_CMWD* w);
+int f_rANDOM(S_CMWD* w);
 int f_uNIQUE(S_CMWD* w);
 
 #endif

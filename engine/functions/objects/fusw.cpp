@@ -154,7 +154,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 118 Putenv
     later,         // 119 Putarg
     fnRadius,      // 120 Radius
-    later,         // 121 Random
+    f_rANDOM,      // 121 Random
     f_rARRAY,      // 122 Rarray
     f_rEAL,        // 123 Real
     fnReference,   // 124 Reference
