@@ -178,7 +178,8 @@ int f_vEKsEQUENCE(S_CMWD* w);
 int f_sSTRUCTURE(S_CMWD* w);
 
 // Array builders, norms, extremes, sums, random draws and unique values
-// (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp).
+// (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp),
+// sorting and shuffling (fsort.cpp).
 int f_rARRAY(S_CMWD* w);
 int f_aRRAY(S_CMWD* w);
 int f_vECTOR(S_CMWD* w);
@@ -189,5 +190,7 @@ int f_mIN(S_CMWD* w);
 int f_sUM(S_CMWD* w);
 int f_rANDOM(S_CMWD* w);
 int f_uNIQUE(S_CMWD* w);
+int f_sORT(S_CMWD* w);
+int f_sHUFFLE(S_CMWD* w);
 
 #endif

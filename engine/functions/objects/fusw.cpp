@@ -171,7 +171,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 135 Score
     fnSelect,      // 136 Select
     later,         // 137 Sequence
-    later,         // 138 Shuffle
+    f_sHUFFLE,     // 138 Shuffle
     fnSign,        // 139 Sign
     fnSin,         // 140 Sin
     fnSinh,        // 141 Sinh
@@ -183,7 +183,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 147 SolveLinear
     later,         // 148 Smiles
     later,         // 149 Smooth
-    later,         // 150 Sort
+    f_sORT,        // 150 Sort
     refused,       // 151 SoapMessage
     f_sPHERE_,     // 152 Sphere
     f_sPLIT,       // 153 Split
