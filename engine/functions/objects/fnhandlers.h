@@ -179,7 +179,7 @@ int f_sSTRUCTURE(S_CMWD* w);
 
 // Array builders, norms, extremes, sums, random draws and unique values
 // (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp),
-// sorting and shuffling (fsort.cpp).
+// sorting and shuffling (fsort.cpp), integer arrays (fiarray.cpp).
 int f_rARRAY(S_CMWD* w);
 int f_aRRAY(S_CMWD* w);
 int f_vECTOR(S_CMWD* w);
@@ -192,5 +192,6 @@ int f_rANDOM(S_CMWD* w);
 int f_uNIQUE(S_CMWD* w);
 int f_sORT(S_CMWD* w);
 int f_sHUFFLE(S_CMWD* w);
+int f_iARRAY(S_CMWD* w);
 
 #endif

@@ -99,7 +99,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_gROUP,       //  63 Group
     fnHeader,      //  64 Header
     later,         //  65 Histogram
-    later,         //  66 Iarray
+    f_iARRAY,      //  66 Iarray
     f_vEKsEQUENCE, //  67 VekSequence
     later,         //  68 Image
     f_iNDEX,       //  69 Index

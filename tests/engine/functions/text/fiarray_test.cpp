@@ -1,0 +1,52 @@
+// Tests of Iarray through the command loop: sizes, the deprecated steps,
+// rounding, texts, hashes, hexadecimal keys, radix digits, packed bits,
+// reversal, table row selections, and the refusals of zero steps and
+// zero radices.
+#include <gtest/gtest.h>
+
+#include "tests/engine/testscript.h"
+
+namespace fiarray_test {
+
+using testscript::Script;
+using testscript::ScriptTest;
+
+class IarrayTest : public ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    setLogical("l_warn", 0);
+    ASSERT_NE(csvTable("it", "v\n5\n6\n7\n"), nullptr);
+  }
+};
+
+TEST_F(IarrayTest, Forms) {
+  const Script scripts[] = {
+      {"print Nof(Iarray()) Iarray(3) Iarray(3 7) Iarray(2 yes logical)\n", "0 0 0 0 7 7 7 1 1 \n", nullptr},
+      {"print Iarray(-1)\n", "", "[1495] wrong arguments. Syntax:\n Iarray( [<i_n=0>"},
+      {"print Iarray(214748365)\n", "", "[1495] wrong arguments."},
+      {"l_warn = yes\nprint Iarray(1 10 3)\nl_warn = no\n", "1 4 7 10 \n",
+       " Warning> [DEPRECATED] this function template is deprecated. Use Count().\n"},
+      {"print Iarray(10,1,-3) Nof(Iarray(5 4 2)) Nof(Iarray(1,5,-1))\n", "10 7 4 1 0 0 \n", nullptr},
+      {"print Iarray(1 10 0)\n", "", "[1495] wrong arguments."},
+      {"print Iarray({1.5,2.5,-1.5}) Iarray({\" 12abc\",\"-7\"})\n", "2 2 -2 12 -7 \n", nullptr},
+      {"print Iarray({\"12\",\"x\"})\n", "",
+       "[1493] Iarray(S): element #2 (\"x\") of the sarray may not be converted to an integer"},
+      {"print Iarray({\"ab\",\"\"} 31)\n", "3105 0 \n", nullptr},
+      {"print Iarray({\"0000000F\",\"1\"} key)\n", "15 268435456 \n", nullptr},
+      // Each text gets the words of the longest one.
+      {"print Iarray({\"1\",\"000000001\"} key)\n", "268435456 0 0 268435456 \n", nullptr},
+      {"print Iarray(123 {10,10,10}) Iarray(-7 {4})\n", "3 2 1 -3 \n", nullptr},
+      {"l_warn = yes\nprint Iarray(100 {10,10})\nl_warn = no\n", "0 0 \n", " Warning> integer is to big for decomposition\n"},
+      {"print Iarray(5 {10,0})\n", "", "[1495] wrong arguments."},
+      {"print Iarray({1,0,1} key) Iarray(Iarray(33 1) key) Iarray({1,0,1} reverse) Iarray({4,5})\n",
+       "5 -1 1 1 0 1 4 5 \n", nullptr},
+      {"print Iarray({1,0,1} exact)\n", "", "[1495] wrong arguments."},
+      {"print Iarray(it)\n", "1 2 3 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+}  // namespace fiarray_test
