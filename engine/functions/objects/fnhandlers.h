@@ -179,7 +179,8 @@ int f_sSTRUCTURE(S_CMWD* w);
 
 // Array builders, norms, extremes, sums, random draws and unique values
 // (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp),
-// sorting and shuffling (fsort.cpp), integer arrays (fiarray.cpp).
+// sorting and shuffling (fsort.cpp), integer arrays (fiarray.cpp) and
+// statistics of arrays (fstats.cpp).
 int f_rARRAY(S_CMWD* w);
 int f_aRRAY(S_CMWD* w);
 int f_vECTOR(S_CMWD* w);
@@ -193,5 +194,9 @@ int f_uNIQUE(S_CMWD* w);
 int f_sORT(S_CMWD* w);
 int f_sHUFFLE(S_CMWD* w);
 int f_iARRAY(S_CMWD* w);
+int f_mEAN(S_CMWD* w);
+int f_cOUNT(S_CMWD* w);
+int f_iNTEGRAL(S_CMWD* w);
+int f_hISTOGRAM(S_CMWD* w);
 
 #endif

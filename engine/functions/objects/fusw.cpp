@@ -68,7 +68,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnCorr,        //  32 Corr
     fnCos,         //  33 Cos
     fnCosh,        //  34 Cosh
-    later,         //  35 Count
+    f_cOUNT,       //  35 Count
     f_cOLLECTION,  //  36 Collection
     later,         //  37 CubicRoot
     later,         //  38 Contour
@@ -98,7 +98,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  62 Grob
     f_gROUP,       //  63 Group
     fnHeader,      //  64 Header
-    later,         //  65 Histogram
+    f_hISTOGRAM,   //  65 Histogram
     f_iARRAY,      //  66 Iarray
     f_vEKsEQUENCE, //  67 VekSequence
     later,         //  68 Image
@@ -107,7 +107,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  71 Info
     f_iNSERTION,   //  72 Insertion
     fnInteger,     //  73 Integer
-    later,         //  74 Integral
+    f_iNTEGRAL,    //  74 Integral
     fnInterrupt,   //  75 Interrupt
     fnIproc,       //  76 Iproc
     later,         //  77 Label
@@ -124,7 +124,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_mATRIX,      //  88 Matrix
     f_mAX,         //  89 Max
     f_mAXhkl,      //  90 MaxHKL
-    later,         //  91 Mean
+    f_mEAN,        //  91 Mean
     f_mIN,         //  92 Min
     f_mOD,         //  93 Mod
     f_mOL,         //  94 Mol
