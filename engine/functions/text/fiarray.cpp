@@ -8,14 +8,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <vector>
 
 #include "base/values/kivvariant.h"
 #include "base/values/numvector.h"
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnsel.h"  // fnSlotOf
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkshell.h"  // sh
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"  // cm_*
@@ -201,6 +206,80 @@ const S_CMWD* firstArgument(const S_CMWD* w) {
   return open ? open->next : nullptr;
 }
 
+// ---- atom selections
+
+bool realAtom(const S_AT* a) {
+  const int code = atomCode(a);
+  return code >= 0 && code < 302;
+}
+
+int atomsOut(S_CMWD* w, const std::vector<int>& v) {
+  S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
+  if (!r) return wrong();
+  for (size_t i = 0; i < v.size(); i++) r->pt[i] = v[i];
+  return out(w, r);
+}
+
+// Positions, from 1 in chain order, of the marked atoms of the first
+// object that has any.
+int firstObjectAtoms(S_CMWD* w, int slot) {
+  const uint32_t bit = slotBit(slot);
+  std::vector<int> v;
+  for (S_OB* ob = sh->firstObject; ob && v.empty(); ob = ob->next) {
+    if (!(ob->selMask & bit)) continue;
+    int k = 0;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      ++k;
+      if (a->selMask & bit) v.push_back(k);
+    }
+  }
+  return atomsOut(w, v);
+}
+
+// By the selection's level: real atoms per object, molecule or residue
+// (or residue numbers), or per atom its position or residue number.
+int perNode(S_CMWD* w, int slot, bool number) {
+  const uint32_t bit = slotBit(slot);
+  const int level = sh->slotLevel[slot];
+  std::vector<int> v;
+  if (level == LEVEL_ATOM) {
+    const S_OB* only = nullptr;
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+      if (!(ob->selMask & bit)) continue;
+      int k = 0;
+      for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+        ++k;
+        if (!(a->selMask & bit)) continue;
+        if (!number && only && only != ob) return wrer("[3653] Iarray(a): more than one object selected");
+        only = ob;
+        v.push_back(number ? (a->re ? a->re->number : 0) : k);
+      }
+    }
+    return atomsOut(w, v);
+  }
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & bit)) continue;
+    if (level == LEVEL_OBJECT) {
+      int n = 0;
+      for (S_AT* a = obFirstAtom(ob); a; a = a->next) n += realAtom(a);
+      v.push_back(n);
+      continue;
+    }
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      if (!(ml->selMask & bit)) continue;
+      int inMolecule = 0;
+      for (S_RE* re = ml->firstRes; re; re = re->next) {
+        int n = 0;
+        for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) n += realAtom(a);
+        inMolecule += n;
+        if (level == LEVEL_RESIDUE && (re->selMask & bit)) v.push_back(number ? re->number : n);
+      }
+      if (level == LEVEL_MOLECULE) v.push_back(inMolecule);
+    }
+  }
+  return atomsOut(w, v);
+}
+
 }  // namespace fiarray
 
 int f_iARRAY(S_CMWD* w) {
@@ -237,8 +316,11 @@ int f_iARRAY(S_CMWD* w) {
   }
   // The conformation stack and the atom forms come with their owners.
   if (gefuar(0, "I(c)", &k) && k->code == cm_stack) return notSupported();
-  if (gefuar(0, "I(a{atom})", &sel, &k) || gefuar(0, "I(as{atom})", &sel, &s, &k) ||
-      gefuar(0, "I(a{topology})", &sel, &k) || gefuar(0, "I(a)", &sel) || gefuar(0, "I(a{number})", &sel, &k))
-    return notSupported();
+  if (gefuar(0, "I(a{atom})", &sel, &k)) return fi::firstObjectAtoms(w, fnSlotOf(sel));
+  // Residues by molecule/residue names and topological symmetry classes
+  // come with the chemistry of selections.
+  if (gefuar(0, "I(as{atom})", &sel, &s, &k) || gefuar(0, "I(a{topology})", &sel, &k)) return notSupported();
+  if (gefuar(0, "I(a)", &sel)) return fi::perNode(w, fnSlotOf(sel), false);
+  if (gefuar(0, "I(a{number})", &sel, &k)) return fi::perNode(w, fnSlotOf(sel), true);
   return fi::wrong();
 }

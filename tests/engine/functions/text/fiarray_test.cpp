@@ -4,7 +4,13 @@
 // zero radices.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/shell/interp/vkshell.h"
 #include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
 
 namespace fiarray_test {
 
@@ -45,6 +51,39 @@ TEST_F(IarrayTest, Forms) {
        "5 -1 1 1 0 1 4 5 \n", nullptr},
       {"print Iarray({1,0,1} exact)\n", "", "[1495] wrong arguments."},
       {"print Iarray(it)\n", "1 2 3 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// Ubiquitin read twice, as u1 and u2.
+class IarraySelectionTest : public ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    const std::string text = testshell::readFile(testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb");
+    ASSERT_FALSE(text.empty());
+    testshell::writeFile(home + "/u1.pdb", text);
+    testshell::writeFile(home + "/u2.pdb", text);
+    run(("read pdb \"" + home + "/u1.pdb\" mute\nread pdb \"" + home + "/u2.pdb\" mute\n").c_str());
+    ASSERT_TRUE(sh->firstObject && sh->firstObject->next) << reported;
+  }
+  void TearDown() override {
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    ScriptTest::TearDown();
+  }
+};
+
+TEST_F(IarraySelectionTest, Forms) {
+  const Script scripts[] = {
+      // Met, Gln and Ile have 8, 9 and 8 heavy atoms.
+      {"print Iarray(a_u1.a/1:3) Iarray(a_u1.a/1:3 number)\n", "8 9 8 1 2 3 \n", nullptr},
+      {"print Iarray(a_u1.a/1:2/ca) Iarray(a_u1.a/2/ca number)\n", "2 10 2 \n", nullptr},
+      {"print Iarray(a_u1.a) Nof(Iarray(a_u1,u2.))\n", "602 2 \n", nullptr},
+      {"print Iarray(a_u1,u2.a/1:2/ca)\n", "", "[3653] Iarray(a): more than one object selected"},
+      // Only the first object that has marked atoms counts.
+      {"print Iarray(a_u1,u2.a/2/ca atom) Iarray(a_u1,u2.a/1:2/ca number)\n", "10 1 2 1 2 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
