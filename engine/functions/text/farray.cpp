@@ -10,6 +10,7 @@
 #include "base/values/extreal.h"
 #include "base/values/kivstring.h"
 #include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"  // KivVariantMap
 #include "base/values/numvector.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/shell/interp/interp_pending.h"  // notSupported
@@ -22,6 +23,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"  // demandArraySpec
 #include "tables/shell/pitem.h"     // PT_VARIANT
+#include "tables/shell/vektable.h"
 
 namespace farray {
 
@@ -323,6 +325,22 @@ S_VADBAY* transformation(const S_VAMT* m) {
   return r;
 }
 
+// One map variant per row of the table's row selection (0: every row).
+S_VAPTAY* rowCollections(S_VATB* t, long selection) {
+  const unsigned bit = 1u << (static_cast<unsigned long>(selection) % 32);
+  int n = 0;
+  for (int r = 0; r < t->nRow; r++)
+    if (selection == 0 || (t->ms && (static_cast<unsigned>(t->ms[r]) & bit))) n++;
+  S_VAPTAY* p = mkbfptay(n, PT_VARIANT);
+  if (!p) return nullptr;
+  const VekTable table(t);
+  n = 0;
+  for (int r = 0; r < t->nRow; r++)
+    if (selection == 0 || (t->ms && (static_cast<unsigned>(t->ms[r]) & bit)))
+      p->pt[n++] = new KivVariant(KivVariantMap(table.rowAsCollection(r)));
+  return p;
+}
+
 }  // namespace farray
 
 int f_rARRAY(S_CMWD* w) {
@@ -375,7 +393,10 @@ int f_aRRAY(S_CMWD* w) {
   S_VATB* t = nullptr;
   if (gefuar(0, "q()")) return fa::out(w, mkbfptay(0, PT_VARIANT));
   if (gefuar(0, "q(i)", &n)) return fa::out(w, mkbfptay(n, PT_VARIANT));
-  if (gefuar(0, "q(T)", &t)) return notSupported();
+  if (gefuar(0, "q(T)", &t)) {
+    const S_CMWD* first = w->next ? w->next->next : nullptr;
+    return fa::out(w, fa::rowCollections(t, first ? first->code : 0));
+  }
   return wrer("[3941] wrong arguments. %s", fa::kArraySyntax);
 }
 

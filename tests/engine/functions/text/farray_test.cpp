@@ -17,6 +17,7 @@ protected:
     if (HasFatalFailure()) return;
     setLogical("l_info", 0);
     matrix("m3", 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    ASSERT_NE(csvTable("ar", "v,w\n5,a\n5,b\n7,c\n"), nullptr);
     matrix("m4", 4, 4, {1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 1, 2, 3, 1});
   }
 };
@@ -54,6 +55,9 @@ TEST_F(ArrayBuildTest, Rarray) {
 TEST_F(ArrayBuildTest, ArrayAndVector) {
   const Script scripts[] = {
       {"print Nof(Array()) Nof(Array(2)) Nof(Array(-1))\n", "0 2 0 \n", nullptr},
+      // One collection per row of the table's row selection.
+      {"q = Array(ar)\nprint Nof(q) q[3]\n", "3 {\n \"v\": 7,\n \"w\": \"c\"\n} \n", nullptr},
+      {"print Nof(Array(Unique(ar \"v\")))\n", "2 \n", nullptr},
       {"print Array(\"x\")\n", "", "[3941] wrong arguments. Syntax:\n  Array( [ <i_numberOfElements> (0)] )"},
       {"print Vector({1. 0. 0.} {0. 1. 0.}) Vector({0. 0. 2.} {0. 3. 0.})\n", "0. 0. 1. -6. 0. 0. \n", nullptr},
       {"print Vector({1. 0. 0. 0.} {0. 1. 0. 0.})\n", "", "Syntax:\n  Vector(<R_3xyz1>,<R_3xyz2>)"},
