@@ -13,6 +13,8 @@
 #include "base/values/kivvariantvector.h"  // KivVariantMap
 #include "base/values/numvector.h"
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnsel.h"  // fnSlotOf
+#include "engine/objects/model/selslots.h"  // fnNextAtom, n_slat
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // setSettingInteger
@@ -325,6 +327,16 @@ S_VADBAY* transformation(const S_VAMT* m) {
   return r;
 }
 
+// The user field of each marked atom, objects in list order.
+S_VADBAY* userField(int slot) {
+  S_VADBAY* r = mkbfdbay(n_slat(LEVEL_ATOM, slot));
+  if (!r) return nullptr;
+  int n = 0;
+  for (S_AT* a = fnNextAtom(nullptr, slot); a && n < r->size; a = fnNextAtom(a, slot)) r->pt[n++] = a->uVal;
+  r->size = n;
+  return r;
+}
+
 // One map variant per row of the table's row selection (0: every row).
 S_VAPTAY* rowCollections(S_VATB* t, long selection) {
   const unsigned bit = 1u << (static_cast<unsigned long>(selection) % 32);
@@ -383,7 +395,10 @@ int f_rARRAY(S_CMWD* w) {
   if (gefuar(0, "D(DiAd)", &d, &number, &al, &a)) return fa::ontoAlignment(w, d, number, nullptr, al, a);
   if (gefuar(0, "D(DCAd)", &d, &seq, &al, &a)) return fa::ontoAlignment(w, d, 0, seq, al, a);
   if (gefuar(0, "D(B)", &p) && p->pt && p->size == 1) return fa::outRarray(w, fa::vectorItem(p));
-  if (gefuar(0, "D(m)", &map) || gefuar(0, "D(a)", &sel) || gefuar(0, "D(CC)", &seq, &seq2)) return notSupported();
+  // The map grid and residue scores come with their owners.
+  if (gefuar(0, "D(m)", &map)) return notSupported();
+  if (gefuar(0, "D(a)", &sel)) return fa::outRarray(w, fa::userField(fnSlotOf(sel)));
+  if (gefuar(0, "D(CC)", &seq, &seq2)) return notSupported();
   return fa::wrongRarray();
 }
 
