@@ -337,18 +337,19 @@ S_VADBAY* userField(int slot) {
   return r;
 }
 
-// One map variant per row of the table's row selection (0: every row).
+// One map variant per row of the table's row selection (selection 0
+// holds every row).
 S_VAPTAY* rowCollections(S_VATB* t, long selection) {
   const unsigned bit = 1u << (static_cast<unsigned long>(selection) % 32);
   int n = 0;
   for (int r = 0; r < t->nRow; r++)
-    if (selection == 0 || (t->ms && (static_cast<unsigned>(t->ms[r]) & bit))) n++;
+    if (t->ms && (static_cast<unsigned>(t->ms[r]) & bit)) n++;
   S_VAPTAY* p = mkbfptay(n, PT_VARIANT);
   if (!p) return nullptr;
   const VekTable table(t);
   n = 0;
   for (int r = 0; r < t->nRow; r++)
-    if (selection == 0 || (t->ms && (static_cast<unsigned>(t->ms[r]) & bit)))
+    if (t->ms && (static_cast<unsigned>(t->ms[r]) & bit))
       p->pt[n++] = new KivVariant(KivVariantMap(table.rowAsCollection(r)));
   return p;
 }
@@ -406,12 +407,13 @@ int f_aRRAY(S_CMWD* w) {
   namespace fa = farray;
   int n = 0;
   S_VATB* t = nullptr;
+  // The argument word carries a table's row selection; taken before the
+  // prototypes are tried.
+  const S_CMWD* first = w->next ? w->next->next : nullptr;
+  const long selection = first ? first->code : 0;
   if (gefuar(0, "q()")) return fa::out(w, mkbfptay(0, PT_VARIANT));
   if (gefuar(0, "q(i)", &n)) return fa::out(w, mkbfptay(n, PT_VARIANT));
-  if (gefuar(0, "q(T)", &t)) {
-    const S_CMWD* first = w->next ? w->next->next : nullptr;
-    return fa::out(w, fa::rowCollections(t, first ? first->code : 0));
-  }
+  if (gefuar(0, "q(T)", &t)) return fa::out(w, fa::rowCollections(t, selection));
   return wrer("[3941] wrong arguments. %s", fa::kArraySyntax);
 }
 

@@ -292,6 +292,10 @@ int f_iARRAY(S_CMWD* w) {
   S_VAIIAY* ia = nullptr;
   S_VATB* t = nullptr;
   S_VASLAT* sel = nullptr;
+  // The argument word carries a table's row selection; taken before the
+  // prototypes are tried.
+  const S_CMWD* first = fi::firstArgument(w);
+  const long selection = first ? first->code : 0;
   if (gefuar(0, "I()")) return fi::out(w, mkbfiiay(0));
   if (gefuar(0, "I(il{logical})", &n, &v, &k)) {
     if (n < 0 || n > fi::kMaxCount) return fi::wrong();
@@ -310,10 +314,7 @@ int f_iARRAY(S_CMWD* w) {
   if (gefuar(0, "I(iI)", &v, &ia)) return fi::digits(w, v, ia);
   if (gefuar(0, "I(Ic)", &ia, &k) && (k->code == cm_key || k->code == cm_reverse))
     return fi::out(w, k->code == cm_key ? fi::packedBits(ia) : fi::reversed(ia));
-  if (gefuar(0, "I(T)", &t)) {
-    const S_CMWD* a = fi::firstArgument(w);
-    return fi::out(w, fi::selectedRows(t, a ? a->code : 0));
-  }
+  if (gefuar(0, "I(T)", &t)) return fi::out(w, fi::selectedRows(t, selection));
   // The conformation stack and the atom forms come with their owners.
   if (gefuar(0, "I(c)", &k) && k->code == cm_stack) return notSupported();
   if (gefuar(0, "I(a{atom})", &sel, &k)) return fi::firstObjectAtoms(w, fnSlotOf(sel));

@@ -24,7 +24,7 @@ protected:
     if (HasFatalFailure()) return;
     setLogical("l_info", 0);
     setLogical("l_warn", 0);
-    ASSERT_NE(csvTable("it", "v\n5\n6\n7\n"), nullptr);
+    ASSERT_NE(csvTable("it", "v\n5\n5\n7\n"), nullptr);
   }
 };
 
@@ -50,7 +50,7 @@ TEST_F(IarrayTest, Forms) {
       {"print Iarray({1,0,1} key) Iarray(Iarray(33 1) key) Iarray({1,0,1} reverse) Iarray({4,5})\n",
        "5 -1 1 1 0 1 4 5 \n", nullptr},
       {"print Iarray({1,0,1} exact)\n", "", "[1495] wrong arguments."},
-      {"print Iarray(it)\n", "1 2 3 \n", nullptr},
+      {"print Iarray(it) Iarray(Unique(it \"v\"))\n", "1 2 3 1 3 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
