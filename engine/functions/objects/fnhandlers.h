@@ -73,8 +73,6 @@ int f_sTRING(S_CMWD* w);
 int f_sARRAY(S_CMWD* w);
 // Split (engine/functions/text/fsplit.cpp).
 int f_sPLIT(S_CMWD* w);
-// Sum: its table forms (engine/functions/text/tablefn_services.cpp).
-int f_sUM(S_CMWD* w);
 // Toreal, Tointeger and Real (engine/functions/text/fconvert.cpp).
 int f_tOREAL(S_CMWD* w);
 int f_tOINTEGER(S_CMWD* w);
@@ -178,5 +176,27 @@ int f_vEKsEQUENCE(S_CMWD* w);
 // Secondary-structure texts of selections, sequences and plain texts
 // (fsstructure.cpp).
 int f_sSTRUCTURE(S_CMWD* w);
+
+// Array builders, norms, extremes, sums, random draws and unique values
+// (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp),
+// sorting and shuffling (fsort.cpp), integer arrays (fiarray.cpp) and
+// statistics of arrays (fstats.cpp).
+int f_rARRAY(S_CMWD* w);
+int f_aRRAY(S_CMWD* w);
+int f_vECTOR(S_CMWD* w);
+int f_nORM(S_CMWD* w);
+int f_nORMALIZE(S_CMWD* w);
+int f_mAX(S_CMWD* w);
+int f_mIN(S_CMWD* w);
+int f_sUM(S_CMWD* w);
+int f_rANDOM(S_CMWD* w);
+int f_uNIQUE(S_CMWD* w);
+int f_sORT(S_CMWD* w);
+int f_sHUFFLE(S_CMWD* w);
+int f_iARRAY(S_CMWD* w);
+int f_mEAN(S_CMWD* w);
+int f_cOUNT(S_CMWD* w);
+int f_iNTEGRAL(S_CMWD* w);
+int f_hISTOGRAM(S_CMWD* w);
 
 #endif

@@ -48,7 +48,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnAtan,        //  12 Atan
     fnAtanh,       //  13 Atanh
     fnAtan2,       //  14 Atan2
-    later,         //  15 Array
+    f_aRRAY,       //  15 Array
     later,         //  16 Atom
     later,         //  17 Audio
     f_aUGMENT,     //  18 Augment
@@ -68,7 +68,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnCorr,        //  32 Corr
     fnCos,         //  33 Cos
     fnCosh,        //  34 Cosh
-    later,         //  35 Count
+    f_cOUNT,       //  35 Count
     f_cOLLECTION,  //  36 Collection
     later,         //  37 CubicRoot
     later,         //  38 Contour
@@ -98,8 +98,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  62 Grob
     f_gROUP,       //  63 Group
     fnHeader,      //  64 Header
-    later,         //  65 Histogram
-    later,         //  66 Iarray
+    f_hISTOGRAM,   //  65 Histogram
+    f_iARRAY,      //  66 Iarray
     f_vEKsEQUENCE, //  67 VekSequence
     later,         //  68 Image
     f_iNDEX,       //  69 Index
@@ -107,7 +107,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  71 Info
     f_iNSERTION,   //  72 Insertion
     fnInteger,     //  73 Integer
-    later,         //  74 Integral
+    f_iNTEGRAL,    //  74 Integral
     fnInterrupt,   //  75 Interrupt
     fnIproc,       //  76 Iproc
     later,         //  77 Label
@@ -122,10 +122,10 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  86 Mass
     f_mATCH,       //  87 Match
     f_mATRIX,      //  88 Matrix
-    later,         //  89 Max
+    f_mAX,         //  89 Max
     f_mAXhkl,      //  90 MaxHKL
-    later,         //  91 Mean
-    later,         //  92 Min
+    f_mEAN,        //  91 Mean
+    f_mIN,         //  92 Min
     f_mOD,         //  93 Mod
     f_mOL,         //  94 Mol
     later,         //  95 Moment
@@ -135,8 +135,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnNewer,       //  99 Newer
     fnNext,        // 100 Next
     f_nOF,         // 101 Nof
-    later,         // 102 Norm
-    later,         // 103 Normalize
+    f_nORM,        // 102 Norm
+    f_nORMALIZE,   // 103 Normalize
     fnNotInList,   // 104 NotInList
     fnObj,         // 105 Obj
     fnOccupancy,   // 106 Occupancy
@@ -154,8 +154,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 118 Putenv
     later,         // 119 Putarg
     fnRadius,      // 120 Radius
-    later,         // 121 Random
-    later,         // 122 Rarray
+    f_rANDOM,      // 121 Random
+    f_rARRAY,      // 122 Rarray
     f_rEAL,        // 123 Real
     fnReference,   // 124 Reference
     fnRemainder,   // 125 Remainder
@@ -171,7 +171,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 135 Score
     fnSelect,      // 136 Select
     later,         // 137 Sequence
-    later,         // 138 Shuffle
+    f_sHUFFLE,     // 138 Shuffle
     fnSign,        // 139 Sign
     fnSin,         // 140 Sin
     fnSinh,        // 141 Sinh
@@ -183,7 +183,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 147 SolveLinear
     later,         // 148 Smiles
     later,         // 149 Smooth
-    later,         // 150 Sort
+    f_sORT,        // 150 Sort
     refused,       // 151 SoapMessage
     f_sPHERE_,     // 152 Sphere
     f_sPLIT,       // 153 Split
@@ -217,9 +217,9 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnTurn,        // 181 Turn
     f_tYPE,        // 182 Type
     fnUnix,        // 183 Unix
-    later,         // 184 Unique
+    f_uNIQUE,      // 184 Unique
     fnValue,       // 185 Value
-    later,         // 186 Vector
+    f_vECTOR,      // 186 Vector
     later,         // 187 Version
     later,         // 188 View
     fnVolume,      // 189 Volume

@@ -68,8 +68,8 @@ TEST_F(TableFunctionTest, SplitAndSum) {
       {"bb = Split({\"x,y\" \"y\"} \",\" binary)\nprint bb.x bb.y\n", "1 0 1 1 \n", nullptr},
       {"bad = Split({\"a=1\"} \")\" \"=\" regexp)\n", "", "Error in regular expression ')'"},
       {"print Split(\"a b\" \" \")\n", "a b \n", nullptr},
-      // Forms without a table answer as not yet supported.
-      {"print Sum({1 2})\n", "", "not supported"},
+      // Forms without a table are Sum's own.
+      {"print Sum({1 2})\n", "3 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
   const S_VAANY* x = array("bb.x", WD_IARRAY);
