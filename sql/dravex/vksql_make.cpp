@@ -370,8 +370,7 @@ int tableForm(const URefPointer<VekSql>& session, bool append) {
   // failed import leaves it as it was.
   if (append) append = s.tableExists(name);
   if (!append && s.tableExists(name)) {
-    s.dropKeyTables(name, s.availableDravexKeysFor(name) | DravexKeyFulltext);
-    s.dropTable(name, 1);
+    if (!s.dropKeyTables(name, s.availableDravexKeysFor(name)) || !s.dropTable(name, 1)) return 0;
   }
   // Row source.
   const KivString input = optionText(cm_input);

@@ -1,0 +1,322 @@
+// Tests of make dravex through the command loop, checked with a plain
+// SQLite connection and Python's sqlite3: tables from SMILES, SD (also
+// gzip), CSV and shell tables and from tables of a connection, the key
+// tables, unique constraints, the full-text index, append, the errors,
+// the old table kept when an import fails, and page input. Also the row
+// readers over database and shell tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/values/kivvariantvector.h"
+#include "engine/shell/interp/pagegate.h"
+#include "engine/shell/vars/vkvars.h"
+#include "sql/client/vksqlfield.h"
+#include "sql/dravex/vksql_tableaccess.h"
+#include "tests/engine/testshell.h"
+#include "tests/sql/dravex/sqlite/sqlitecopy.h"
+
+namespace dravex_make_test {
+
+using sqlitecopy::peerInteger;
+using sqlitecopy::pythonRows;
+
+// The texts joined by "|", to compare lists.
+std::string joined(const KivStringVector& v) {
+  std::string s;
+  for (int i = 0; i < v.size(); ++i) s += (i ? "|" : "") + std::string(v[i].c_str());
+  return s;
+}
+
+KivStringVector texts(std::initializer_list<const char*> list) {
+  KivStringVector v(0);
+  for (const char* t : list) v.append(KivString(t));
+  return v;
+}
+
+const char kBzr[] = "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf";
+
+class MakeTest : public sqlitecopy::SqliteCopyTest {
+protected:
+  void SetUp() override {
+    SqliteCopyTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 1);
+    setLogical("l_warn", 1);
+    setLogical("l_confirm", 0);
+    db = home + "/x";
+    file = db + ".dxvt";
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = home + "/" + name;
+    testshell::writeFile(path, text);
+    return path;
+  }
+  // make dravex table <words> "<path>" name="<table>" filename="<db>"
+  void make(const std::string& words, const std::string& table) {
+    run(("make dravex table " + words + " name=\"" + table + "\" filename=\"" + db + "\"\n").c_str());
+  }
+  long long count(const std::string& sql) { return peerInteger(file, sql.c_str()); }
+  std::string db, file;
+};
+
+TEST_F(MakeTest, SmilesFileMakesAChemicalTableWithKeys) {
+  const std::string smi = write("a.smi", "CCO ethanol\nc1ccccc1 benzene\nCCCC butane\nCC(=O)O acetic\n");
+  make("\"" + smi + "\"", "nci");
+  EXPECT_NE(printed.find(" Info> Dravex table 'nci' with 4 entries succesfully created.\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(pythonRows(file, "select name, type from pragma_table_info('nci') order by cid", false),
+            (std::vector<std::string>{"molid|INTEGER", "mol|MEDIUMBLOB", "A|VARCHAR(14)"}));
+  EXPECT_EQ(count("select count(*) from sqlite_master where sql like '%molid% INTEGER primary key autoincrement%'"
+                  " and name = 'nci'"),
+            1);
+  EXPECT_EQ(count("select count(*) from nci where hex(substr(mol, 1, 1)) = 'DC'"), 4);
+  for (const char* t : {"nci_key", "nci_keysim", "nci_ukey"})
+    EXPECT_EQ(count(std::string("select count(*) from nci join ") + t + " using (molid)"), 4) << t;
+  EXPECT_EQ(pythonRows(file, "select table_name, column_name, variant_type from DRAVEX_COLUMNS where table_name='nci'",
+                       false),
+            (std::vector<std::string>{"nci|mol|6"}));
+  // Append: three rows more, their keys made for them alone.
+  const std::string more = write("b.smi", "CCN amine\nCCCl chloride\nC1CC1 ring\n");
+  make("append \"" + more + "\"", "nci");
+  EXPECT_NE(printed.find(" Info> 3 entries added to Dravex table 'nci'.\n"), std::string::npos) << printed;
+  EXPECT_EQ(count("select count(*) from nci"), 7);
+  EXPECT_EQ(count("select count(*) from nci_ukey where molid > 4"), 3);
+  EXPECT_EQ(count("select count(*) from nci_ukey"), 7);
+  EXPECT_EQ(pythonRows(file, "select molkey from nci_ukey where molid = 5", false),
+            (std::vector<std::string>{"CCN"}));
+}
+
+// A broken third record is stored with what was read, and counted.
+TEST_F(MakeTest, BrokenRecordsAreCounted) {
+  const std::string smi = write("a.smi", "CCO ethanol\nc1ccccc1 benzene\nC1CC\nCC(=O)O acetic\n");
+  make("\"" + smi + "\" column={\"1 chemical mol\",\"2 string(10) name\"}", "b");
+  EXPECT_NE(printed.find(" Warning> 1 errors in the file. First broken entry: number 3.\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(count("select count(*) from b"), 4);
+  // A shell table without a requested column: the others are read.
+  ASSERT_NE(csvTable("tb", "a\nx\n"), nullptr);
+  make("tb column={\"a string\",\"9 string nine\"}", "t2");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_NE(printed.find(" Warning> only 1 of 2 requested columns were found.\n"), std::string::npos)
+      << printed;
+}
+
+TEST_F(MakeTest, SdGzipAndCsvSources) {
+  ASSERT_TRUE(sqlitecopy::fileThere(kBzr)) << kBzr << " is missing: install rdkit-data";
+  make(std::string("\"") + kBzr + "\"", "bzr");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(count("select count(*) from bzr"), 163);
+  EXPECT_EQ(count("select count(*) from pragma_table_info('bzr') where name = 'ACTIVITY' and type = 'DOUBLE PRECISION'"),
+            1);
+  EXPECT_EQ(count("select count(*) from bzr where typeof(ACTIVITY) = 'real'"), 163);
+  // A gzip copy of a SMILES file reads as the file itself.
+  const std::string smi = write("g.smi", "CCO a\nCCN b\n");
+  ASSERT_EQ(system(("gzip -kf '" + smi + "'").c_str()), 0);
+  make("\"" + smi + ".gz\"", "g");
+  EXPECT_EQ(pythonRows(file, "select A from g order by molid", false), (std::vector<std::string>{"a", "b"}));
+  // CSV with a header, chosen columns, a full-text column.
+  const std::string csv = write("c.txt", "molregno,smiles,chemblid\n1,CCO,CHEMBL1\n2,c1ccccc1,CHEMBL207525\n3,CCN,CHEMBL3\n");
+  make("separator header \"" + csv +
+           "\" column={\"molregno int\",\"2 chemical mol\",\"chemblid string(20) chemblid fulltext\"}",
+       "ch");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(count("select count(*) from ch"), 3);
+  EXPECT_EQ(count("select count(*) from sqlite_master where name in ('ch_fullts_tginsert','ch_fullts_tgupdate',"
+                  "'ch_fullts_tgdelete')"),
+            3);
+  EXPECT_EQ(pythonRows(file, "select docid from ch_fullts where ch_fullts match 'CHEMBL207525'", false),
+            (std::vector<std::string>{"2"}));
+  // Append keeps the full-text table in step through its triggers.
+  const std::string csv2 = write("d.txt", "molregno,smiles,chemblid\n4,CCCl,CHEMBL9\n");
+  make("append separator header \"" + csv2 +
+           "\" column={\"molregno int\",\"2 chemical mol\",\"chemblid string(20) chemblid fulltext\"}",
+       "ch");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(pythonRows(file, "select docid from ch_fullts where ch_fullts match 'CHEMBL9'", false),
+            (std::vector<std::string>{"4"}));
+}
+
+TEST_F(MakeTest, UniqueChemicalColumnLeavesOutRepeatedStructures) {
+  const std::string smi = write("u.smi", "OCC one\nCCO two\nCCC three\n");
+  make("\"" + smi + "\" column={\"1 chemical mol unique\",\"2 string name\"}", "u");
+  EXPECT_NE(printed.find(" Warning> 1 entry excluded by unique constraints.\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> Dravex table 'u' with 2 entries succesfully created.\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(pythonRows(file, "select name from u order by molid", false), (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(count("select count(*) from u_ukey"), 2);
+  // No SQL unique declaration: the constraint lives in the metadata.
+  EXPECT_EQ(count("select count(*) from sqlite_master where name = 'u' and sql like '%unique%'"), 0);
+  EXPECT_EQ(count("select count(*) from DRAVEX_CONSTRAINTS where table_name = 'u'"), 1);
+  // An append is checked against the stored keys too.
+  const std::string more = write("v.smi", "C(C)O four\nCCCC five\n");
+  make("append \"" + more + "\" column={\"1 chemical mol unique\",\"2 string name\"}", "u");
+  EXPECT_NE(printed.find(" Warning> 1 entry excluded by unique constraints.\n"), std::string::npos) << printed;
+  EXPECT_EQ(pythonRows(file, "select name from u order by molid", false),
+            (std::vector<std::string>{"one", "three", "five"}));
+  // A unique String column is enforced against the table.
+  const std::string names = write("n.smi", "CCO same\nCCN same\n");
+  make("\"" + names + "\" column={\"1 chemical mol\",\"2 string(10) name unique\"}", "n");
+  EXPECT_EQ(count("select count(*) from n"), 1);
+}
+
+TEST_F(MakeTest, CopyInsideOneDatabaseAndFromShellTable) {
+  const std::string smi = write("a.smi", "CCO a\nc1ccccc1 b\nCCN c\n");
+  make("\"" + smi + "\"", "src");
+  ASSERT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  run(("connect dravex filename=\"" + file + "\" name=\"two\"\n").c_str());
+  ASSERT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  run("make dravex table input=\"src\" name=\"dst\"\n");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_NE(printed.find(" Info> Dravex table 'dst' with 3 entries succesfully created.\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(pythonRows(file, "select a.molkey = b.molkey from src_ukey a join dst_ukey b using (molid)", false),
+            (std::vector<std::string>{"1", "1", "1"}));
+  EXPECT_EQ(count("select count(*) from dst_key"), 3);
+  // The same through the connection id; append takes the keys of the new ids.
+  run("make dravex table input=\"two;src\" name=\"dst\" append\n");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(count("select count(*) from dst"), 6);
+  EXPECT_EQ(count("select count(*) from dst_ukey"), 6);
+  EXPECT_EQ(pythonRows(file, "select molkey from dst_ukey where molid = 5", false),
+            (std::vector<std::string>{"c1ccccc1"}));
+  // A shell table: no chemical column, so the id column is "id" and no
+  // key table is made.
+  ASSERT_NE(csvTable("tb", "smiles,label\nCCO,x\nCCCl,y\n"), nullptr);
+  run("make dravex table tb name=\"shell\"\n");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(pythonRows(file, "select id, label from shell order by id", false),
+            (std::vector<std::string>{"1|x", "2|y"}));
+  EXPECT_EQ(count("select count(*) from sqlite_master where name like 'shell_%'"), 0);
+}
+
+TEST_F(MakeTest, ErrorsAndTheOldTableKept) {
+  const std::string smi = write("a.smi", "CCO a\nCCN b\n");
+  make("\"" + smi + "\"", "t");
+  ASSERT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  write("list.txt", "CCO\n");
+  run(("connect dravex filename=\"" + file + "\" name=\"one\"\n").c_str());
+  struct Case {
+    const char* text;
+    const char* reported;
+  };
+  const std::string list = "make dravex table \"" + home + "/list.txt\" name=\"t\"\n";
+  const std::string missing = "make dravex table \"" + home + "/none.smi\" name=\"t\"\n";
+  const Case cases[] = {
+      {"make dravex\n", " Error> Wrong arguments. Syntax:\n make dravex table <T_table> name=<[s_db].s_tab>"},
+      {"make dravex table name=\"t\"\n", "file not specified"},
+      {"make dravex table \"a.smi\"\n", "Dravex table name not specified. Syntax:"},
+      {list.c_str(), "unspecified file format. Syntax:"},
+      {"make dravex table input=\"2;\" name=\"t\"\n",
+       "input table name not specified. Correct format for input: ConnectionId;[DB.]TableName"},
+      {"make dravex table input=\"9;x\" name=\"t\"\n", "connection '9' not found"},
+      {"make dravex table input=\"zz\" name=\"t\"\n", "unable to find or read input table 'zz' in database 'one'"},
+      {missing.c_str(), "unable to open file"},
+  };
+  for (const Case& c : cases) {
+    run(c.text);
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << c.text << " reported: " << reported;
+    // A failed import leaves the table it would have replaced.
+    EXPECT_EQ(count("select count(*) from t"), 2) << c.text;
+    EXPECT_EQ(count("select count(*) from t_ukey"), 2) << c.text;
+  }
+}
+
+TEST_F(MakeTest, ReplacingDropsTheCompanionTables) {
+  const std::string csv = write("c.txt", "smiles,code\nCCO,K1\nCCN,K2\n");
+  make("separator header \"" + csv + "\" column={\"1 chemical mol\",\"code string(8) code fulltext\"}", "ch");
+  ASSERT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  const std::string smi = write("a.smi", "CCCl\n");
+  make("\"" + smi + "\"", "ch");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(count("select count(*) from sqlite_master where name like 'ch_fullts%'"), 0);
+  EXPECT_EQ(count("select count(*) from ch_ukey"), 1);
+}
+
+TEST_F(MakeTest, PageInputWritesNoDatabase) {
+  const std::string smi = write("a.smi", "CCO a\n");
+  run(("make dravex table \"" + smi + "\" name=\"t\" filename=\"" + db + "\"\n").c_str(), CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[3252]"), std::string::npos) << reported;
+  EXPECT_FALSE(sqlitecopy::fileThere(file));
+}
+
+// ---- the row readers
+
+class TableAccessTest : public sqlitecopy::OpenCopyTest {};
+
+TEST_F(TableAccessTest, DatabaseTableFieldsAndRows) {
+  openCopy(true, false);
+  ASSERT_TRUE(session->execQuery("create table p (id integer primary key autoincrement, a text, b integer)"));
+  ASSERT_TRUE(session->execQuery("insert into p (a, b) values ('x', 1), ('y', 2)"));
+  ASSERT_TRUE(session->execQuery("create table k (id integer primary key autoincrement)"));
+  ASSERT_TRUE(session->execQuery("insert into k default values"));
+  URefPointer<VekSql> s(session.get());
+  VekSqlTableAccess r;
+  ASSERT_TRUE(r.setDatabaseSource(s, "p"));
+  EXPECT_EQ(r.countRows(), 2);
+  EXPECT_EQ(joined(r.columnNames()), "a|b");
+  for (int pass = 0; pass < 2; ++pass) {  // a second pass starts again
+    r.beginRows();
+    std::vector<std::string> rows;
+    KivVariantVector row;
+    while (r.loadNextRow() && r.getRow(row)) rows.push_back(std::string(row[0].toString().c_str()) + row[1].toString().c_str());
+    EXPECT_EQ(rows, (std::vector<std::string>{"x1", "y2"})) << pass;
+  }
+  // A subset in another order and type; unknown names and types dropped;
+  // a pkey spec is selected but not listed.
+  r.setFieldSubset(texts({"b string", "a int", "zz int", "a nosuchtype", "a string a pkey"}));
+  EXPECT_EQ(r.fields().size(), 3);
+  EXPECT_EQ(joined(r.columnNames()), "b|a");
+  const GVector<KivVariantType> types = r.columnTypes();
+  ASSERT_EQ(types.size(), 2);
+  EXPECT_EQ(types[0], KV_String);
+  EXPECT_EQ(types[1], KV_Int);
+  r.beginRows();
+  KivVariantVector row;
+  ASSERT_TRUE(r.loadNextRow());
+  ASSERT_TRUE(r.getRow(row));
+  EXPECT_EQ(row.size(), 3);
+  r.setFieldSubset(texts({"zz int"}));
+  EXPECT_EQ(r.fields().size(), 0);
+  r.beginRows();
+  EXPECT_FALSE(r.loadNextRow());
+  // A table of its key alone: no fields, no rows, still counted.
+  VekSqlTableAccess k;
+  ASSERT_TRUE(k.setDatabaseSource(s, "k"));
+  EXPECT_EQ(k.countRows(), 1);
+  EXPECT_EQ(k.fields().size(), 0);
+  k.beginRows();
+  EXPECT_FALSE(k.loadNextRow());
+  // A missing table: false, the session kept.
+  VekSqlTableAccess m;
+  EXPECT_FALSE(m.setDatabaseSource(s, "nosuch"));
+  EXPECT_EQ(m.session().get(), s.get());
+}
+
+TEST_F(TableAccessTest, ShellTableRowsByMask) {
+  S_VATB* t = csvTable("tb", "a,b\n1,x\n2,y\n3,z\n");
+  ASSERT_NE(t, nullptr);
+  VekTableAccess r{VekTable(t)};
+  EXPECT_EQ(r.countRows(), 3);
+  EXPECT_EQ(joined(r.columnNames()), "a|b");
+  t->ms[1] |= 0x4;
+  r.rowMask = 0x4;
+  EXPECT_EQ(r.countRows(), 1);
+  r.columns = NumVector<int>(0);
+  r.columns.append(1);
+  for (int pass = 0; pass < 2; ++pass) {
+    r.beginRows();
+    KivVariantVector row;
+    std::vector<std::string> rows;
+    while (r.loadNextRow() && r.getRow(row)) rows.push_back(row[0].toString().c_str());
+    EXPECT_EQ(rows, (std::vector<std::string>{"y"})) << pass;
+  }
+  r.columns.append(7);
+  r.beginRows();
+  ASSERT_TRUE(r.loadNextRow());
+  KivVariantVector row;
+  EXPECT_FALSE(r.getRow(row));
+}
+
+}  // namespace dravex_make_test
