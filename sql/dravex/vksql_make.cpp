@@ -16,7 +16,9 @@
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vocabulary.h"
+#include "engine/sequence/align/sequence.h"
 #include "engine/util/lineedit.h"
+#include "engine/util/rdots.h"
 #include "engine/util/lineedit_services.h"
 #include "engine/util/zwrap.h"
 #include "sql/client/dotsprogress.h"
@@ -358,11 +360,68 @@ SqlFieldVector newTableDefinition(const SqlFieldVector& fields, KivString& idCol
 }
 
 
+// Messages of the sequence parser go to the information output.
+int sequenceMessage(const char* text) { return infoOn() ? wrou(" Info> %s\n", text) : 0; }
+
+// A text the sequence lacks is stored as SQL null.
+KivVariant textValue(const Sequence& seq, int i) {
+  const KivString t = seq.text(i);
+  return t.isNull() ? KivVariant() : KivVariant(t);
+}
+
+// make dravex table sequence <s_file> name=<s>: one row per entry of a
+// FASTA, GenBank or SWISS-PROT file in a table of fixed layout.
+int sequenceForm(VekSql& s, VekSqlAutoRollback& guard, const KivString& name, bool exists) {
+  const KivString file(gecmst(""));
+  if (file.isEmpty()) return wrer("filename not specified\n. %s", kMakeSyntax);
+  UFile f;
+  if (!f.open(file, "rb")) return wrer("unable to open the file '%s'.", file.c_str());
+  if (exists) return wrer("table %s already exists in the database", name.c_str());
+  SqlFieldVector fields(0);
+  fields.append(SqlField::primary(KivString("seqid")));
+  fields.append(SqlField(KivString("name"), KV_String, 100));
+  fields.append(SqlField(KivString("access"), KV_String, 0));
+  fields.append(SqlField(KivString("descr"), KV_String, 0));
+  fields.append(SqlField(KivString("seq"), KV_Sequence, 0));
+  if (!s.createTable(name, fields, 0, nullptr, GVector<SqlIndex>())) return 0;
+  KivFindex index;
+  KivFileFormat kind = FileFormatUnknown;
+  if (!Sequence::buildIndex(index, f.file(), rdots, &kind)) {
+    if (kind != FileFormatUnknown)
+      return wrer("unable to index %s file %s", KivDir::formatTitle(kind).c_str(), file.c_str());
+    return wrer("file %s is not a sequence file of supported format", file.c_str());
+  }
+  const KivStringVector columns = fields.listColumnSqlNames(false);
+  KivVariantVector row(4);
+  int errors = 0;
+  {
+    RDotsProgress line(KivString("Inserting sequence records into the database"), index.count());
+    index.begin(0);
+    for (int k = 0; index.readRecord(); ++k) {
+      Sequence seq;
+      if (!seq.fromRecord(kind, index.record, sequenceMessage)) {
+        if (errors <= 9 && warnOn()) wrou(" Warning> error parsing record %d\n", k + 1);
+        if (errors == 10 && warnOn()) wrou(" Warning> error limit reached.\n");
+        ++errors;
+      }
+      row.setAt(0, textValue(seq, Sequence::TextName));
+      row.setAt(1, textValue(seq, Sequence::TextAccessions));
+      row.setAt(2, textValue(seq, Sequence::TextDescription));
+      row.setAt(3, KivVariant(seq));
+      if (!s.insertIntoTable(name, columns, row, nullptr))
+        wrer("bad row (sequence %s). Continuing", seq.text(Sequence::TextName).c_str());
+      if (line.active && line.dot(k)) return 0;
+    }
+  }
+  if (errors) wrer("%d problematic records found.", errors);
+  return guard.commit() ? 1 : 0;
+}
+
 int tableForm(const URefPointer<VekSql>& session, bool append) {
   VekSql& s = *session;
   const KivString name = optionText(cm_name);
   if (name.isEmpty()) return wrer("Dravex table name not specified. %s", kMakeSyntax);
-  if (gecmop(cm_sequence)) return wrer("[2796] make dravex table sequence: not supported in this configuration");
+  const bool sequence = gecmop(cm_sequence) != 0;
   const KivString fullName = s.makeFullTableName(name);
   VekSqlAutoRollback guard(session.get());
   if (!guard.begin()) return 0;
@@ -372,6 +431,7 @@ int tableForm(const URefPointer<VekSql>& session, bool append) {
   if (!append && s.tableExists(name)) {
     if (!s.dropKeyTables(name, s.availableDravexKeysFor(name)) || !s.dropTable(name, 1)) return 0;
   }
+  if (sequence) return sequenceForm(s, guard, name, append);
   // Row source.
   const KivString input = optionText(cm_input);
   KivStringVector specs = sarrayAsVec_gecmar(cm_column);

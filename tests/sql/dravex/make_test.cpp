@@ -234,6 +234,28 @@ TEST_F(MakeTest, ReplacingDropsTheCompanionTables) {
   EXPECT_EQ(count("select count(*) from ch_ukey"), 1);
 }
 
+TEST_F(MakeTest, SequenceTable) {
+  const std::string fa = write("q.fa", ">a first one\nACDEF\n>b\nGHIK\n>c third\nLMNP\n");
+  make("sequence \"" + fa + "\"", "q");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(pythonRows(file, "select seqid, name, access is null, descr from q order by seqid", false),
+            (std::vector<std::string>{"1|a|1|first one", "2|b|1|None", "3|c|1|third"}));
+  EXPECT_EQ(pythonRows(file, "select name from pragma_table_info('q') order by cid", false),
+            (std::vector<std::string>{"seqid", "name", "access", "descr", "seq"}));
+  make("sequence append \"" + fa + "\"", "q");
+  EXPECT_NE(reported.find("table q already exists in the database"), std::string::npos) << reported;
+  const std::string txt = write("plain.txt", "no sequences here\n");
+  make("sequence \"" + txt + "\"", "w");
+  EXPECT_NE(reported.find("is not a sequence file of supported format"), std::string::npos) << reported;
+  EXPECT_EQ(count("select count(*) from sqlite_master where name = 'w'"), 0);
+  // hmmer-examples: the 45 globins.
+  const char globins[] = "/usr/share/doc/hmmer/examples/tutorial/globins45.fa";
+  ASSERT_TRUE(sqlitecopy::fileThere(globins)) << globins << " is missing: install hmmer-examples";
+  make(std::string("sequence \"") + globins + "\"", "glob");
+  EXPECT_EQ(count("select count(*) from glob"), 45);
+  EXPECT_EQ(pythonRows(file, "select name from glob where seqid = 2", false), (std::vector<std::string>{"MYG_HORSE"}));
+}
+
 TEST_F(MakeTest, PageInputWritesNoDatabase) {
   const std::string smi = write("a.smi", "CCO a\n");
   run(("make dravex table \"" + smi + "\" name=\"t\" filename=\"" + db + "\"\n").c_str(), CMFI_AUTO_STARTUP);
