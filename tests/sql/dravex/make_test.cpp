@@ -13,7 +13,9 @@
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/vars/vkvars.h"
 #include "sql/client/vksqlfield.h"
+#include "chem/model/chemical.h"
 #include "sql/dravex/vksql_tableaccess.h"
+#include "sql/dravex/vksql_unique.h"
 #include "tests/engine/testshell.h"
 #include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
@@ -339,6 +341,55 @@ TEST_F(TableAccessTest, ShellTableRowsByMask) {
   ASSERT_TRUE(r.loadNextRow());
   KivVariantVector row;
   EXPECT_FALSE(r.getRow(row));
+}
+
+// ---- the unique-key checks
+
+TEST_F(TableAccessTest, UniqueConstraintChecks) {
+  openCopy(true, false);
+  URefPointer<VekSql> s(session.get());
+  ASSERT_TRUE(session->execQuery("create table c (molid integer primary key autoincrement, mol blob, name text)"));
+  ASSERT_TRUE(session->execQuery("create table c_ukey (molid integer primary key autoincrement, molkey text)"));
+  ASSERT_TRUE(session->execQuery("insert into c (name) values ('x')"));
+  ASSERT_TRUE(session->execQuery("insert into c_ukey (molkey) values ('CCO')"));
+  SqlFieldVector fields(0);
+  fields.append(SqlField(KivString("mol"), KV_Chemical, 0));
+  fields.append(SqlField(KivString("name"), KV_String, 0));
+  GVector<KivStringVector> keys(0);
+  GVector<DravexUniqueConstraint> list;
+  // Nothing to enforce: no list, or a two-column constraint alone.
+  EXPECT_TRUE(prepareUniqueConstraints(list, keys, s, "c", fields, "molid"));
+  EXPECT_EQ(list.size(), 0);
+  keys.append(texts({"mol", "name"}));
+  EXPECT_TRUE(prepareUniqueConstraints(list, keys, s, "c", fields, "molid"));
+  EXPECT_EQ(list.size(), 0);
+  EXPECT_FALSE(needsToUpdateKeysImmediately(keys, fields));
+  keys.append(texts({"name"}));
+  EXPECT_FALSE(needsToUpdateKeysImmediately(keys, fields));
+  keys.append(texts({"mol"}));
+  EXPECT_TRUE(needsToUpdateKeysImmediately(keys, fields));
+  ASSERT_TRUE(prepareUniqueConstraints(list, keys, s, "c", fields, "molid"));
+  EXPECT_EQ(list.size(), 2);
+  Chemical drawn;
+  ASSERT_TRUE(drawn.fromSmarts(KivString("OCC"), nullptr, 1));
+  KivVariantVector row(2);
+  row.setAt(0, KivVariant(drawn));
+  row.setAt(1, KivVariant(KivString("y")));
+  int64_t conflict = -1;
+  // The same structure drawn otherwise collides with the stored key.
+  EXPECT_TRUE(findUniqueConstraintsViolation(list, s, fields, row, &conflict, 0));
+  EXPECT_EQ(conflict, 1);
+  // Not with itself.
+  EXPECT_TRUE(findUniqueConstraintsViolation(list, s, fields, row, &conflict, 1));
+  EXPECT_EQ(conflict, 0);
+  row.setAt(1, KivVariant(KivString("x")));
+  ASSERT_TRUE(drawn.fromSmarts(KivString("CCN"), nullptr, 1));
+  row.setAt(0, KivVariant(drawn));
+  EXPECT_TRUE(findUniqueConstraintsViolation(list, s, fields, row, &conflict, 0));
+  EXPECT_EQ(conflict, 1);  // by its name
+  // A chemical table without its "_ukey" table: false, no exception.
+  ASSERT_TRUE(session->execQuery("drop table c_ukey"));
+  EXPECT_FALSE(prepareUniqueConstraints(list, keys, s, "c", fields, "molid"));
 }
 
 }  // namespace dravex_make_test
