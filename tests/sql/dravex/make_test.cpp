@@ -16,7 +16,10 @@
 #include "chem/model/chemical.h"
 #include "sql/dravex/vksql_tableaccess.h"
 #include "sql/dravex/vksql_unique.h"
+#include "engine/shell/interp/vocabulary.h"
+#include "sql/dravex/vksql_commands.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/wordline.h"
 #include "tests/sql/dravex/sqlite/sqlitecopy.h"
 
 namespace dravex_make_test {
@@ -263,6 +266,70 @@ TEST_F(MakeTest, PageInputWritesNoDatabase) {
   run(("make dravex table \"" + smi + "\" name=\"t\" filename=\"" + db + "\"\n").c_str(), CMFI_AUTO_STARTUP);
   EXPECT_NE(reported.find("[3252]"), std::string::npos) << reported;
   EXPECT_FALSE(sqlitecopy::fileThere(file));
+}
+
+// ---- the export handler (no command line reaches it: its words are
+// built by hand)
+
+class ExportTest : public MakeTest, protected wordline::WordLine {
+protected:
+  // Runs the handler on the words; what it reported.
+  std::string exportWith(const std::vector<wordline::Tok>& words, int expected) {
+    build(cm_write, words);
+    testing::internal::CaptureStderr();
+    const int r = vkWriteDravexTable();
+    std::string e = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    testshell::drain(out);
+    EXPECT_EQ(r, expected) << e;
+    return e;
+  }
+  static size_t lines(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(ExportTest, FilesInBlocksAndDatabaseFile) {
+  using namespace wordline;
+  const std::string smi = write("a.smi", "CCO a\nc1ccccc1 b\nCCN c\n");
+  make("\"" + smi + "\"", "t");
+  ASSERT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  run(("connect dravex filename=\"" + file + "\" name=\"one\"\n").c_str());
+  // Keys spread over three blocks of 10000, one below 1 left out.
+  run("x = Sql(\"update t set molid = 25000 where molid = 3\")\n");
+  run("x = Sql(\"update t set molid = 10005 where molid = 2\")\n");
+  run("x = Sql(\"insert into t (molid, A) values (0, 'zero')\")\n");
+  const std::string csv = home + "/out.csv";
+  exportWith({opt(cm_table), st("t"), st(csv.c_str()), kw(cm_header), kw(cm_key)}, 1);
+  const std::string text = testshell::readFile(csv);
+  EXPECT_EQ(lines(text, "molid"), 1u) << text;
+  EXPECT_EQ(text.find("molid"), 0u) << text;
+  EXPECT_EQ(lines(text, "\n"), 4u) << text;
+  EXPECT_EQ(text.find("zero"), std::string::npos) << text;
+  EXPECT_NE(text.find("25000"), std::string::npos) << text;
+  // One-character separators.
+  const std::string semi = home + "/out.txt";
+  exportWith({opt(cm_table), st("t"), st(semi.c_str()), opt(cm_separator), st(";")}, 1);
+  EXPECT_EQ(lines(testshell::readFile(semi), ";"), 3u) << testshell::readFile(semi);
+  EXPECT_NE(exportWith({opt(cm_table), st("t"), st(semi.c_str()), opt(cm_separator), st(";;")}, 0)
+                .find("only one-character separators are supported"),
+            std::string::npos);
+  EXPECT_NE(exportWith({opt(cm_table), st("t"), st("x.smi")}, 0).find("unsupported or unspecified file format for x.smi"),
+            std::string::npos);
+  EXPECT_NE(exportWith({opt(cm_table), st("nosuch"), st(csv.c_str())}, 0).find("table nosuch not found"),
+            std::string::npos);
+  EXPECT_NE(exportWith({st(csv.c_str())}, 0).find("Syntax:\n write dravex"), std::string::npos);
+  // SD: one record per exported row.
+  const std::string sd = home + "/out.sdf";
+  exportWith({opt(cm_table), st("t"), st(sd.c_str()), kw(cm_mol)}, 1);
+  EXPECT_EQ(lines(testshell::readFile(sd), "$$$$"), 3u);
+  // A database file: the rows with new ids and rebuilt keys.
+  const std::string copy = home + "/copy.dxvt";
+  exportWith({opt(cm_table), st("t"), st(copy.c_str())}, 1);
+  EXPECT_EQ(peerInteger(copy, "select count(*) from t"), 4);
+  EXPECT_EQ(peerInteger(copy, "select max(molid) from t"), 4);
+  EXPECT_EQ(peerInteger(copy, "select count(*) from t_ukey"), 4);
 }
 
 // ---- the row readers
