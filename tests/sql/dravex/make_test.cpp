@@ -6,6 +6,8 @@
 // readers over database and shell tables.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -330,6 +332,43 @@ TEST_F(ExportTest, FilesInBlocksAndDatabaseFile) {
   EXPECT_EQ(peerInteger(copy, "select count(*) from t"), 4);
   EXPECT_EQ(peerInteger(copy, "select max(molid) from t"), 4);
   EXPECT_EQ(peerInteger(copy, "select count(*) from t_ukey"), 4);
+}
+
+// The question at the first conflicting row, keys read from the terminal
+// (a pipe here): "x" is no answer, "C" cancels and nothing of the import
+// stays. The handler is called directly: the command loop reads the keys
+// of no terminal under test.
+TEST_F(ExportTest, UniqueQuestionCancels) {
+  using namespace wordline;
+  const std::string smi = write("u.smi", "CCO one\nCCC two\n");
+  make("\"" + smi + "\" column={\"1 chemical mol unique\",\"2 string name\"}", "u");
+  ASSERT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  const std::string more = write("v.smi", "CCCC three\nOCC four\nCCCCC five\n");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "xC", 2), 2);
+  close(fds[1]);
+  const int tty = sh->ttyInput;
+  sh->ttyInput = fds[0];
+  sh->keyboardInput = 1;
+  setLogical("l_confirm", 1);
+  build(cm_make, {kw(cm_dravex), kw(cm_table), kw(cm_append), st(more.c_str()), opt(cm_name), st("u"),
+                  opt(cm_filename), st(db.c_str())});
+  sh->command = sh->command->next;  // the noun's handler reads what follows it
+  testing::internal::CaptureStderr();
+  const int r = vkMakeDravex();
+  testing::internal::GetCapturedStderr();
+  const std::string shown = testshell::drain(out);
+  sh->keyboardInput = 0;
+  sh->ttyInput = tty;
+  close(fds[0]);
+  setLogical("l_confirm", 0);
+  EXPECT_EQ(r, 0);
+  EXPECT_NE(shown.find("Some entries are violating unique constraints. [S]kip All,[C]ancel?  \bCancel\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(pythonRows(file, "select name from u order by molid", false), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(count("select count(*) from u_ukey"), 2);
 }
 
 // ---- the row readers
