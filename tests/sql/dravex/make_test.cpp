@@ -424,6 +424,30 @@ TEST_F(TableAccessTest, DatabaseTableFieldsAndRows) {
   EXPECT_EQ(m.session().get(), s.get());
 }
 
+// Stored cells are outside bytes: broken value blobs come back as values
+// or end the reading, never past their bytes.
+TEST_F(TableAccessTest, BrokenStoredBlobs) {
+  openCopy(true, false);
+  ASSERT_TRUE(session->execQuery("create table b (molid integer primary key autoincrement, mol blob, t text)"));
+  ASSERT_TRUE(session->execQuery("insert into b (mol, t) values (X'DC', 'a'), (X'DC0005000000FFFFFFFF', 'b'), "
+                                 "(substr(mol2bin('c1ccccc1CC(=O)O', 'smiles'), 1, 20), 'c'), "
+                                 "(mol2bin('CCO', 'smiles'), 'd'), (X'', 'e'), (NULL, 'f')"));
+  URefPointer<VekSql> s(session.get());
+  VekSqlTableAccess r;
+  ASSERT_TRUE(r.setDatabaseSource(s, "b"));
+  r.setFieldSubset(texts({"mol chemical", "t string"}));
+  r.beginRows();
+  KivVariantVector row;
+  int n = 0;
+  while (r.loadNextRow()) {
+    ASSERT_TRUE(r.getRow(row));
+    ASSERT_EQ(row.size(), 2);
+    row[0].toChemical();
+    ++n;
+  }
+  EXPECT_LE(n, 6);
+}
+
 TEST_F(TableAccessTest, ShellTableRowsByMask) {
   S_VATB* t = csvTable("tb", "a,b\n1,x\n2,y\n3,z\n");
   ASSERT_NE(t, nullptr);
