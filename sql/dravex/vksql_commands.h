@@ -36,6 +36,17 @@ int vkCompareDravex();
 // or null after "[1628] database client not connected.".
 enum : unsigned { kFindDravexStereo = 1 };
 S_VAIIAY* findDravex(const S_VAPTAY* chemicals, const KivString& table, unsigned flags);
+// make dravex database [<s_name>] | make dravex table <source> name=<s>
+// [append] [column=<S_specs>] [connect=|filename=]: an empty database, or
+// a chemical table made or extended from a file, a shell table or a
+// table of a connection, in one transaction. 1 or 0.
+int vkMakeDravex();
+// write dravex [mol|separator|separator=<s_>] [header] [key] table=<s_name>
+// [<s_file>] [connect=<s_id>]: one table of a connection into an SD file
+// or a delimited text file (blocks of 10000 key values) or a table of a
+// database file, its keys rebuilt there. No command line calls it yet.
+// 1 or 0.
+int vkWriteDravexTable();
 // A database table into a ZDB file: not done by this build; 0, silent.
 int vkWriteZdbDravex(std::FILE* file, const char* name, int flags, const char* text);
 

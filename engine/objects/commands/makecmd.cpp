@@ -39,6 +39,7 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "tables/shell/tableplots.h"  // vkMakePlot
 #include "tables/indexed/zdbcmds.h"     // vkMakeZdb
+#include "sql/dravex/vksql_commands.h"  // vkMakeDravex
 
 namespace makecmd {
 
@@ -208,6 +209,7 @@ int vkMake() {
     case cm_alignment: return vkAlign();
     case cm_index: return wrer("[1912] use the  write index  command");
     case cm_zdb: return vkMakeZdb();
+    case cm_dravex: return vkMakeDravex();
     case cm_pirtal: return vkMakeSARTable();
     case cm_flat: return vkMakeFlat();
     case cm_number: return makecmd::protectVariables();

@@ -54,7 +54,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"index", "[1912] use the  write index  command"},
       {"key", "[911] selection or smile-string required"},
       {"merit", "[2613] no table selected"},
-      {"dravex", "[2796] not supported"},
+      {"dravex", "Wrong arguments. Syntax:"},
       {"pirtal", "make pirtal {<T_chemTable>|<X_chemArray>} <X_scaffold>"},
       {"reaction", "Syntax:\n  make reaction r reagent1 reagent2"},
       {"sequence", ""},  // no object: nothing to make, and no error
