@@ -70,7 +70,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnCosh,        //  34 Cosh
     later,         //  35 Count
     f_cOLLECTION,  //  36 Collection
-    later,         //  37 CubicRoot
+    f_cUBICrOOT,   //  37 CubicRoot
     later,         //  38 Contour
     later,         //  39 Date
     f_dELETION,    //  40 Deletion
@@ -113,7 +113,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  77 Label
     later,         //  78 Laplacian
     f_lENGTH,      //  79 Length
-    later,         //  80 LinearFit
+    f_lINEARfIT,   //  80 LinearFit
     later,         //  81 LinearModel
     later,         //  82 Link
     f_lOG,         //  83 Log
@@ -178,9 +178,9 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 142 Site
     later,         // 143 Size
     later,         // 144 Slide
-    later,         // 145 SolveCubic
-    later,         // 146 SolveQuadratic
-    later,         // 147 SolveLinear
+    f_sOLVEcUBIC,  // 145 SolveCubic
+    f_sOLVEqUADRATIC,  // 146 SolveQuadratic
+    f_sOLVElINEAR, // 147 SolveLinear
     later,         // 148 Smiles
     later,         // 149 Smooth
     later,         // 150 Sort
