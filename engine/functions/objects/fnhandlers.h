@@ -180,11 +180,12 @@ int f_vEKsEQUENCE(S_CMWD* w);
 int f_sSTRUCTURE(S_CMWD* w);
 
 // Equations, fits, environment, dates, versions and messages
-// (engine/functions/text/fsolve.cpp, flinfit.cpp).
+// (engine/functions/text/fsolve.cpp, flinfit.cpp, fdate.cpp).
 int f_sOLVElINEAR(S_CMWD* w);
 int f_sOLVEqUADRATIC(S_CMWD* w);
 int f_sOLVEcUBIC(S_CMWD* w);
 int f_cUBICrOOT(S_CMWD* w);
 int f_lINEARfIT(S_CMWD* w);
+int f_dATE(S_CMWD* w);
 
 #endif

@@ -72,7 +72,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_cOLLECTION,  //  36 Collection
     f_cUBICrOOT,   //  37 CubicRoot
     later,         //  38 Contour
-    later,         //  39 Date
+    f_dATE,        //  39 Date
     f_dELETION,    //  40 Deletion
     f_dESCRIPTOR,  //  41 Descriptor
     fnDet,         //  42 Det

@@ -85,7 +85,7 @@ int cubic(S_CMWD* w, double a, double b, double c, double d, bool all) {
   if (a == 0.) return wrer(" a=0., not a cubic equation\n");
   KivComplex<double> x[3];
   if (!solveCubic(a, b, c, d, x)) {
-    if (settingOn("l_warn")) wrwarn("no roots found\n");
+    if (settingOn("l_warn")) wrwarn(" Warning> no roots found\n");
     return arrayOut(w, nullptr, 0);
   }
   if (!all) return realRoots(w, x);
