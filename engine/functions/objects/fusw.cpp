@@ -81,7 +81,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnDistribution, //  45 Distribution
     fnEigen,       //  46 Eigen
     f_eNERGY,      //  47 Energy
-    later,         //  48 Error
+    f_eRROR,       //  48 Error
     f_eXIST,       //  49 Exist
     fnExistenv,    //  50 Existenv
     f_eVAL,        //  51 Eval
@@ -92,8 +92,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_fIND,        //  56 Find
     fnFloor,       //  57 Floor
     later,         //  58 Formula
-    later,         //  59 Getenv
-    later,         //  60 Getarg
+    f_gETENV,      //  59 Getenv
+    f_gETARG,      //  60 Getarg
     f_gRADIENT,    //  61 Gradient
     later,         //  62 Grob
     f_gROUP,       //  63 Group
@@ -104,7 +104,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  68 Image
     f_iNDEX,       //  69 Index
     fnIndexx,      //  70 Indexx
-    later,         //  71 Info
+    f_iNFO,        //  71 Info
     f_iNSERTION,   //  72 Insertion
     fnInteger,     //  73 Integer
     later,         //  74 Integral
@@ -151,8 +151,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 115 Probability
     f_pROFILE,     // 116 Profile
     f_pROPERTY,    // 117 Property
-    later,         // 118 Putenv
-    later,         // 119 Putarg
+    f_pUTENV,      // 118 Putenv
+    f_pUTARG,      // 119 Putarg
     fnRadius,      // 120 Radius
     later,         // 121 Random
     later,         // 122 Rarray
@@ -220,7 +220,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 184 Unique
     fnValue,       // 185 Value
     later,         // 186 Vector
-    later,         // 187 Version
+    f_vERSION,     // 187 Version
     later,         // 188 View
     fnVolume,      // 189 Volume
     fnWarning,     // 190 Warning
