@@ -181,7 +181,7 @@ int f_sSTRUCTURE(S_CMWD* w);
 
 // Equations, fits, environment, dates, versions and messages
 // (engine/functions/text/fsolve.cpp, flinfit.cpp, fdate.cpp,
-// fversion.cpp, fgetenv.cpp).
+// fversion.cpp, fgetenv.cpp, fsmooth.cpp).
 int f_sOLVElINEAR(S_CMWD* w);
 int f_sOLVEqUADRATIC(S_CMWD* w);
 int f_sOLVEcUBIC(S_CMWD* w);
@@ -195,5 +195,7 @@ int f_gETENV(S_CMWD* w);
 int f_pUTENV(S_CMWD* w);
 int f_gETARG(S_CMWD* w);
 int f_pUTARG(S_CMWD* w);
+int f_sMOOTH(S_CMWD* w);
+int f_lAPLACIAN(S_CMWD* w);
 
 #endif

@@ -111,7 +111,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnInterrupt,   //  75 Interrupt
     fnIproc,       //  76 Iproc
     later,         //  77 Label
-    later,         //  78 Laplacian
+    f_lAPLACIAN,   //  78 Laplacian
     f_lENGTH,      //  79 Length
     f_lINEARfIT,   //  80 LinearFit
     later,         //  81 LinearModel
@@ -182,7 +182,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_sOLVEqUADRATIC,  // 146 SolveQuadratic
     f_sOLVElINEAR, // 147 SolveLinear
     later,         // 148 Smiles
-    later,         // 149 Smooth
+    f_sMOOTH,      // 149 Smooth
     later,         // 150 Sort
     refused,       // 151 SoapMessage
     f_sPHERE_,     // 152 Sphere

@@ -28,6 +28,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"  // bstrdup, shSpecCh2
+#include "tables/shell/tablevariant.h"  // isSingleConversionFormat
 
 namespace fstring {
 
