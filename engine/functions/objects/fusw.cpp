@@ -213,7 +213,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 177 Trans
     f_tRANSFORM,   // 178 Transform
     fnTranspose,   // 179 Transpose
-    later,         // 180 Trim
+    f_tRIM,        // 180 Trim
     fnTurn,        // 181 Turn
     f_tYPE,        // 182 Type
     fnUnix,        // 183 Unix
