@@ -181,7 +181,7 @@ int f_sSTRUCTURE(S_CMWD* w);
 
 // Equations, fits, environment, dates, versions and messages
 // (engine/functions/text/fsolve.cpp, flinfit.cpp, fdate.cpp,
-// fversion.cpp, fgetenv.cpp, fsmooth.cpp, ftrim.cpp).
+// fversion.cpp, fgetenv.cpp, fsmooth.cpp, ftrim.cpp, fcontour.cpp).
 int f_sOLVElINEAR(S_CMWD* w);
 int f_sOLVEqUADRATIC(S_CMWD* w);
 int f_sOLVEcUBIC(S_CMWD* w);
@@ -198,5 +198,6 @@ int f_pUTARG(S_CMWD* w);
 int f_sMOOTH(S_CMWD* w);
 int f_lAPLACIAN(S_CMWD* w);
 int f_tRIM(S_CMWD* w);
+int f_cONTOUR(S_CMWD* w);
 
 #endif

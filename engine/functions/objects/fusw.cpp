@@ -71,7 +71,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  35 Count
     f_cOLLECTION,  //  36 Collection
     f_cUBICrOOT,   //  37 CubicRoot
-    later,         //  38 Contour
+    f_cONTOUR,     //  38 Contour
     f_dATE,        //  39 Date
     f_dELETION,    //  40 Deletion
     f_dESCRIPTOR,  //  41 Descriptor

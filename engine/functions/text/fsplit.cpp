@@ -15,6 +15,7 @@
 #include "chem/shell/saltnorm.h"     // ChemContainer::findRgoups
 #include "chem/shell/tautosets.h"    // chemical_split_tauto
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnlines.h"  // tryLineInto
 #include "engine/sequence/align/seqread.h"  // seqReadStore
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
@@ -24,6 +25,7 @@
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/varstore.h"  // mkshva
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
