@@ -92,8 +92,12 @@ bool maxAge(const std::string& value, long long* seconds) {
 }
 
 // The cookie of one Set-Cookie value: its first pair is the cookie, the
-// later parts its attributes. False when the text holds no cookie pair.
+// later parts its attributes. False when the text holds no cookie pair
+// or a control character.
 bool parsed(const std::string& all, KivVariantMap* cookie) {
+  // Control characters would go back out inside the Cookie header line.
+  for (unsigned char ch : all)
+    if ((ch < 0x20 && ch != '\t') || ch == 0x7f) return false;
   bool first = true, hasAge = false, hasExpiry = false;
   long long age = 0;
   time_t expiry = 0;

@@ -89,6 +89,8 @@ TEST_F(CookieTest, OrderReplacementExpiryAndOrigins) {
   // A text without a cookie pair stores nothing.
   S_HTTP_COOKIE::addToCookie("; Path=/", "x");
   S_HTTP_COOKIE::addToCookie("flag", "x");
+  // Nor one that would break the request's header lines.
+  S_HTTP_COOKIE::addToCookie("c=1\r\nX-Injected: 1", "x");
   EXPECT_EQ(S_HTTP_COOKIE::cookieFor("x"), "");
   EXPECT_NE(sh->vaptay[sh->httpCookiesIndex].flags & VA_MODIFIED, 0u);
 }
