@@ -13,6 +13,8 @@
 #include "engine/functions/objects/fnresult.h"  // fnStringResult
 #include "engine/functions/objects/fnsel.h"     // fnSlotOf
 #include "engine/functions/objects/scorestat.h"  // ivErfc
+#include "base/io/kivimage.h"
+#include "engine/io/write/imagevalues.h"  // imageFullDescription
 #include "engine/io/write/show.h"                // numberVersionLength
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
@@ -30,6 +32,7 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/versions.h"
+#include "engine/util/vkalloc.h"  // bstrdup
 
 namespace fversion {
 
@@ -208,6 +211,20 @@ int energyTerms(S_CMWD* w, const S_CMWD* c2) {
   return textOut(w, s.c_str());
 }
 
+// One description per image; an absent item gives the empty text.
+int imageDescriptions(S_CMWD* w, const S_VAPTAY* images) {
+  const int n = images->pt ? images->size : 0;
+  S_VASTAY* r = mkbfstay(n);
+  if (!r) return 0;
+  for (int i = 0; i < n; i++) {
+    const KivImage* image = static_cast<const KivImage*>(images->pt[i]);
+    const KivString d = image ? imageFullDescription(*image) : KivString("");
+    if (!(r->pt[i] = bstrdup(d.c_str()))) return 0;
+  }
+  w->value = r;
+  return 1;
+}
+
 }  // namespace fversion
 
 int f_vERSION(S_CMWD* w) {
@@ -250,11 +267,13 @@ int f_iNFO(S_CMWD* w) {
   using namespace fversion;
   S_CMWD* c = nullptr;
   S_CMWD* c2 = nullptr;
+  S_VAPTAY* images = nullptr;
   if (gefuar(0, "s()")) return textOut(w, sh->lastInfoText);
   if (gefuar(0, "s(c)", &c) || gefuar(0, "s(cc)", &c, &c2)) {
     if (c->code == cm_string && !c2) return textOut(w, sh->lastInfoText);
     if (c->code == cm_display && !c2) return textOut(w, restoreDisplay());
     if (c->code == cm_term) return energyTerms(w, c2);
   }
+  if (gefuar(0, "S(w)", &images)) return imageDescriptions(w, images);
   return wrer("wrong arguments. %s", kInfoSyntax);
 }
