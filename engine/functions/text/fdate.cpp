@@ -90,7 +90,8 @@ int textDates(S_CMWD* w, const S_VASTAY* texts, const char* format) {
     return d;
   });
   if (r && failed && settingOn("l_warn"))
-    wrwarn(" Warning> string-to-date conversion problem in an array element. string=\"%s\" format=\"%s\" \n", failed, f);
+    wrwarn(" Warning> string-to-date conversion problem in an array element. string=\"%s\" format=\"%s\" \n",
+           failed, f);
   return r;
 }
 
@@ -120,7 +121,8 @@ int f_dATE(S_CMWD* w) {
     bool ok = true;
     const KivDate d = parsed(s, f, &ok);
     if (!ok && settingOn("l_warn"))
-      wrwarn(" Warning> string-to-date conversion problem. string=\"%s\" format=\"%s\", e.g. \"2011-08-30\"\n", s ? s : "", f);
+      wrwarn(" Warning> string-to-date conversion problem. string=\"%s\" format=\"%s\", e.g. \"2011-08-30\"\n",
+             s ? s : "", f);
     return oneDate(w, d);
   }
   if (gefuar(0, "e(s{modify})", &s, &k)) return oneDate(w, modified(s));

@@ -133,7 +133,8 @@ int gaussMatrix(S_CMWD* w, const S_VAMT* m, int h, double radius) {
   if (!r) return smoothWrong();
   std::vector<double> weight(static_cast<size_t>(2 * h + 1) * (2 * h + 1));
   for (int i = -h; i <= h; i++)
-    for (int j = -h; j <= h; j++) weight[(i + h) * (2 * h + 1) + j + h] = std::exp(-(i * i + j * j) / (radius * radius));
+    for (int j = -h; j <= h; j++)
+      weight[(i + h) * (2 * h + 1) + j + h] = std::exp(-(i * i + j * j) / (radius * radius));
   for (int a = 0; a < m->rows; a++)
     for (int b = 0; b < m->cols; b++) {
       double s = 0., ws = 0.;
