@@ -1,5 +1,5 @@
 // Smooth and Laplacian: moving-window and kernel smoothing of real arrays,
-// Gaussian smoothing of matrices, seven-point smoothing of maps, gap
+// Gaussian smoothing of matrices and of residue properties over space, seven-point smoothing of maps, gap
 // widening of alignments, and the discrete Laplacian of a map with its
 // faces extrapolated.
 #include <algorithm>
@@ -9,6 +9,11 @@
 
 #include "engine/functions/objects/aligndidi.h"  // smoothAli
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnsel.h"  // fnSlotOf
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/objloops.h"  // fuatdisq
+#include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn, settingInteger
 #include "engine/shell/interp/protos.h"
@@ -257,6 +262,64 @@ int laplacian(S_CMWD* w, const S_VAMP* m) {
   return 1;
 }
 
+// The selected residues in tree order with the object of each.
+struct S_SMRES {
+  const S_RE* re;
+  const S_OB* ob;
+};
+
+std::vector<S_SMRES> selectedResidues(int slot) {
+  const uint32_t bit = slotBit(slot);
+  std::vector<S_SMRES> r;
+  for (const S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & bit)) continue;
+    for (const S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      if (!(ml->selMask & bit)) continue;
+      for (const S_RE* re = ml->firstRes; re; re = re->next)
+        if (re->selMask & bit) r.push_back({re, ob});
+    }
+  }
+  return r;
+}
+
+const S_AT* labelOf(const S_RE* re) { return re->labelAtom ? re->labelAtom : re->firstAtom; }
+
+// Each residue's property averaged over the residues of its object with
+// Gaussian weights of their label atoms' distance.
+int residueSmooth(S_CMWD* w, const S_VASLAT* sel, const S_VADBAY* p, double radius) {
+  const int slot = fnSlotOf(sel);
+  const int level = slot >= 0 && slot < 32 ? sh->slotLevel[slot] : 0;
+  const int marked = level > 0 ? n_slat(level, slot) : 0;
+  if (marked != p->size) {
+    wrer("[1620] different number of atoms and components of property array (%d and %d)", marked, p->size);
+    return smoothWrong();
+  }
+  if (level == 1) return wrer("[1621] invalid Smooth  selection at the Object level");
+  if (level == 2) return wrer("[1622] invalid  Smooth  selection at the Molecular level");
+  if (level == 4) return wrer("[1623] Smooth( rs R r_radius) requires residue selection");
+  S_VADBAY* r = mkbfdbay(p->size);
+  if (!r) return smoothWrong();
+  if (level == 3) {
+    const double s = radius * radius > 0. ? radius * radius : 1e-4;
+    const std::vector<S_SMRES> res = selectedResidues(slot);
+    const size_t n = std::min(res.size(), static_cast<size_t>(p->size));
+    for (size_t c = 0; c < n; c++) {
+      const S_AT* a = labelOf(res[c].re);
+      double sum = 0., ws = 0.;
+      for (size_t q = 0; q < n; q++) {
+        const S_AT* b = labelOf(res[q].re);
+        if (res[q].ob != res[c].ob || !a || !b) continue;
+        const double g = std::exp(-fuatdisq(a, b) / s);
+        sum += g * p->pt[q];
+        ws += g;
+      }
+      r->pt[c] = ws > 0. ? sum / ws : p->pt[c];
+    }
+  }
+  w->value = r;
+  return 1;
+}
+
 int smoothAlignment(S_CMWD* w, const S_VAAL* a, int n) {
   S_VAAL* r = mkbfal(a->nseq);
   if (!r) return smoothWrong();
@@ -274,6 +337,7 @@ int f_sMOOTH(S_CMWD* w) {
   S_VAMT* mt = nullptr;
   S_VAMP* mp = nullptr;
   S_VAAL* al = nullptr;
+  S_VASLAT* sel = nullptr;
   const char* s = nullptr;
   int i = 0;
   double d = 0.;
@@ -287,6 +351,7 @@ int f_sMOOTH(S_CMWD* w) {
   if (gefuar(0, "M(Mi!)", &mt, &i, 0, 2147483647)) return gaussMatrix(w, mt, i, 1.);
   if (gefuar(0, "M(Mid)", &mt, &i, &d)) return gaussMatrix(w, mt, i, d);
   if (gefuar(0, "D(DD)", &x, &k)) return kernelSmooth(w, x, k);
+  if (gefuar(0, "D(aDd)", &sel, &x, &d)) return residueSmooth(w, sel, x, d);
   if (gefuar(0, "m(m)", &mp)) return smoothMap(w, mp, false);
   if (gefuar(0, "m(ms)", &mp, &s) && s && std::strcmp(s, "expand") == 0) return smoothMap(w, mp, true);
   if (gefuar(0, "A(A)", &al)) return smoothAlignment(w, al, 1);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/util/vkalloc.h"  // new_mt
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 double laplInterpolate(double* values, int count, double t);
@@ -122,6 +123,26 @@ TEST_F(SmoothTest, LaplacianOfMaps) {
   EXPECT_NEAR(s->grid[3], 0., 1e-5);
   run("print Laplacian({1.})\n");
   EXPECT_NE(reported.find("[1625] wrong arguments. Syntax:\n Laplacian( <m> )"), std::string::npos) << reported;
+}
+
+// Residues 1 and 2 lie 1 A apart, residue 3 far away: it keeps its value,
+// the first two share theirs with weights e^0 and e^-1 (radius 1).
+TEST_F(SmoothTest, ResiduePropertiesOverSpace) {
+  using seltree::Mol;
+  using seltree::Res;
+  S_OB* ob =
+      seltree::addObject("x", 3, {Mol{"a", {Res{"ala", 1, {"ca"}}, Res{"gly", 2, {"ca"}}, Res{"ser", 3, {"ca"}}}}});
+  const double xs[3] = {0., 1., 100.};
+  int k = 0;
+  for (S_RE* re = ob->firstMol->firstRes; re; re = re->next) re->firstAtom->x = xs[k++];
+  const Script scripts[] = {
+      {"print Smooth(a_x.a/* {1. 0. 5.} 1.)\n", "0.731059 0.268941 5. \n", nullptr},
+      {"print Smooth(a_x.a/* {1. 0.} 1.)\n", "",
+       "[1620] different number of atoms and components of property array (3 and 2)"},
+      {"print Smooth(a_x.a/*/* {1. 0. 5.} 1.)\n", "", "[1623] Smooth( rs R r_radius) requires residue selection"},
+      {"print Smooth(a_x. {1.} 1.)\n", "", "[1621] invalid Smooth  selection at the Object level"},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 TEST(LaplInterpolate, NewtonForwardDifferences) {
