@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace fversion_test {
@@ -50,6 +51,26 @@ TEST_F(VersionTest, ErrorFunction) {
       {"print Error({1. 0.157299} reverse)\n", "0. 1. \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// A centre atom with two bonds in a line; bending one end ends it.
+TEST_F(VersionTest, StraightBondAngles) {
+  using seltree::Mol;
+  using seltree::Res;
+  S_OB* ob = seltree::addObject("x", 3, {Mol{"a", {Res{"ala", 1, {"c1", "c2", "c3"}}}}});
+  S_AT* a = ob->firstMol->firstRes->firstAtom;
+  seltree::bond(a->next, a);
+  seltree::bond(a->next, a->next->next);
+  setLogical("l_info", 0);
+  const Script straight[] = {
+      {"print Error(a_x.a/1/* angle)\n", "yes \n", nullptr},
+  };
+  CHECK_SCRIPTS(straight);
+  a->next->next->y = 1.;
+  const Script bent[] = {
+      {"print Error(a_x.a/1/* angle)\n", "no \n", nullptr},
+  };
+  CHECK_SCRIPTS(bent);
 }
 
 TEST_F(VersionTest, InfoTerms) {
