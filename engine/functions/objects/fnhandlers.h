@@ -199,4 +199,25 @@ int f_cOUNT(S_CMWD* w);
 int f_iNTEGRAL(S_CMWD* w);
 int f_hISTOGRAM(S_CMWD* w);
 
+// Equations, fits, environment, dates, versions and messages
+// (engine/functions/text/fsolve.cpp, flinfit.cpp, fdate.cpp,
+// fversion.cpp, fgetenv.cpp, fsmooth.cpp, ftrim.cpp, fcontour.cpp).
+int f_sOLVElINEAR(S_CMWD* w);
+int f_sOLVEqUADRATIC(S_CMWD* w);
+int f_sOLVEcUBIC(S_CMWD* w);
+int f_cUBICrOOT(S_CMWD* w);
+int f_lINEARfIT(S_CMWD* w);
+int f_dATE(S_CMWD* w);
+int f_vERSION(S_CMWD* w);
+int f_eRROR(S_CMWD* w);
+int f_iNFO(S_CMWD* w);
+int f_gETENV(S_CMWD* w);
+int f_pUTENV(S_CMWD* w);
+int f_gETARG(S_CMWD* w);
+int f_pUTARG(S_CMWD* w);
+int f_sMOOTH(S_CMWD* w);
+int f_lAPLACIAN(S_CMWD* w);
+int f_tRIM(S_CMWD* w);
+int f_cONTOUR(S_CMWD* w);
+
 #endif

@@ -70,9 +70,9 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnCosh,        //  34 Cosh
     f_cOUNT,       //  35 Count
     f_cOLLECTION,  //  36 Collection
-    later,         //  37 CubicRoot
-    later,         //  38 Contour
-    later,         //  39 Date
+    f_cUBICrOOT,   //  37 CubicRoot
+    f_cONTOUR,     //  38 Contour
+    f_dATE,        //  39 Date
     f_dELETION,    //  40 Deletion
     f_dESCRIPTOR,  //  41 Descriptor
     fnDet,         //  42 Det
@@ -81,7 +81,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnDistribution, //  45 Distribution
     fnEigen,       //  46 Eigen
     f_eNERGY,      //  47 Energy
-    later,         //  48 Error
+    f_eRROR,       //  48 Error
     f_eXIST,       //  49 Exist
     fnExistenv,    //  50 Existenv
     f_eVAL,        //  51 Eval
@@ -92,8 +92,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_fIND,        //  56 Find
     fnFloor,       //  57 Floor
     later,         //  58 Formula
-    later,         //  59 Getenv
-    later,         //  60 Getarg
+    f_gETENV,      //  59 Getenv
+    f_gETARG,      //  60 Getarg
     f_gRADIENT,    //  61 Gradient
     later,         //  62 Grob
     f_gROUP,       //  63 Group
@@ -104,16 +104,16 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  68 Image
     f_iNDEX,       //  69 Index
     fnIndexx,      //  70 Indexx
-    later,         //  71 Info
+    f_iNFO,        //  71 Info
     f_iNSERTION,   //  72 Insertion
     fnInteger,     //  73 Integer
     f_iNTEGRAL,    //  74 Integral
     fnInterrupt,   //  75 Interrupt
     fnIproc,       //  76 Iproc
     later,         //  77 Label
-    later,         //  78 Laplacian
+    f_lAPLACIAN,   //  78 Laplacian
     f_lENGTH,      //  79 Length
-    later,         //  80 LinearFit
+    f_lINEARfIT,   //  80 LinearFit
     later,         //  81 LinearModel
     later,         //  82 Link
     f_lOG,         //  83 Log
@@ -151,8 +151,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 115 Probability
     f_pROFILE,     // 116 Profile
     f_pROPERTY,    // 117 Property
-    later,         // 118 Putenv
-    later,         // 119 Putarg
+    f_pUTENV,      // 118 Putenv
+    f_pUTARG,      // 119 Putarg
     fnRadius,      // 120 Radius
     f_rANDOM,      // 121 Random
     f_rARRAY,      // 122 Rarray
@@ -178,11 +178,11 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 142 Site
     later,         // 143 Size
     later,         // 144 Slide
-    later,         // 145 SolveCubic
-    later,         // 146 SolveQuadratic
-    later,         // 147 SolveLinear
+    f_sOLVEcUBIC,  // 145 SolveCubic
+    f_sOLVEqUADRATIC,  // 146 SolveQuadratic
+    f_sOLVElINEAR, // 147 SolveLinear
     later,         // 148 Smiles
-    later,         // 149 Smooth
+    f_sMOOTH,      // 149 Smooth
     f_sORT,        // 150 Sort
     refused,       // 151 SoapMessage
     f_sPHERE_,     // 152 Sphere
@@ -213,14 +213,14 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 177 Trans
     f_tRANSFORM,   // 178 Transform
     fnTranspose,   // 179 Transpose
-    later,         // 180 Trim
+    f_tRIM,        // 180 Trim
     fnTurn,        // 181 Turn
     f_tYPE,        // 182 Type
     fnUnix,        // 183 Unix
     f_uNIQUE,      // 184 Unique
     fnValue,       // 185 Value
     f_vECTOR,      // 186 Vector
-    later,         // 187 Version
+    f_vERSION,     // 187 Version
     later,         // 188 View
     fnVolume,      // 189 Volume
     fnWarning,     // 190 Warning

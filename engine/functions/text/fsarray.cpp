@@ -21,6 +21,7 @@
 #include "base/values/kivstringvector.h"
 #include "chem/shell/chemhandles.h"  // chemical_as_molfile
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnlines.h"  // tryLine
 #include "engine/functions/objects/fnsel.h"   // fnSlotOf
 #include "engine/functions/objects/vekname.h"  // itona
 #include "engine/io/write/showcolumns.h"    // getIndexEntries
@@ -33,6 +34,7 @@
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"  // cm_*
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "tables/shell/pitem.h"

@@ -590,6 +590,11 @@ int wrer_v(int mode, const char* format, va_list args) {
   else
     std::strcat(fmt, "\n");
   orderAfterOutput(errStream());
+  // Error(string) answers the last error as it was printed.
+  va_list kept;
+  va_copy(kept, args);
+  std::vsnprintf(sh->lastErrorText, sizeof sh->lastErrorText, fmt, kept);
+  va_end(kept);
   winErrorMessagePopup(fmt, args);
   if (std::strstr(format, "buffer space")) {
     wrwarn("  To change the default buffer size create or change ./vek.cfg file to include, "

@@ -327,6 +327,29 @@ TEST_F(HttpTest, CookiesGoBackToTheirOriginOnly) {
   EXPECT_EQ(echo.find("zq9v"), std::string::npos) << echo;
 }
 
+// Attributes stay off the Cookie line; cookies go back in order of
+// arrival; one of zero age is not sent.
+TEST_F(HttpTest, CookiesComeBackInOrderOfArrival) {
+  Server s;
+  ASSERT_TRUE(serveHttp(&s, {raw("HTTP/1.0 200 OK\r\nSet-Cookie: sid=42; Path=/app; expires=Wed, 09-Jun-2031 "
+                                 "10:18:14 GMT\r\nSet-Cookie: a=1\r\n\r\none"),
+                             raw("HTTP/1.0 200 OK\r\nSet-Cookie: b=2\r\nSet-Cookie: old=9; Max-Age=0\r\n\r\ntwo"),
+                             raw("HTTP/1.0 200 OK\r\n\r\nthree")}));
+  const std::string base = "http://127.0.0.1:" + std::to_string(s.port());
+  long long n = -1;
+  for (const char* path : {"/app/1", "/app/2", "/app/3"}) {
+    char* body = urlGetHttpBuffer((base + path).c_str(), &n, nullptr);
+    ASSERT_TRUE(body) << path;
+    free(body);
+  }
+  s.join();
+  std::vector<std::string> got = requests(log());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NE(got[1].find("\r\nCookie: sid=42; a=1\r\n"), std::string::npos) << got[1];
+  EXPECT_NE(got[2].find("\r\nCookie: sid=42; a=1; b=2\r\n"), std::string::npos) << got[2];
+  EXPECT_EQ(got[2].find("old="), std::string::npos) << got[2];
+}
+
 TEST_F(HttpTest, TheDebugEchoMasksCredentials) {
   Server s;
   ASSERT_TRUE(serveHttp(&s, {raw("HTTP/1.0 200 OK\r\nSet-Cookie: sid=s3cr3t; Path=/\r\n\r\nok")}));

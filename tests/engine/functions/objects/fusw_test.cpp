@@ -74,7 +74,7 @@ TEST_F(FuswTest, RefusalsAndDomains) {
       {"print Remainder({5} 0)\n", "", "[1754] wrong arguments in function Remainder. Syntax:"},
       {"print Sin(\"a\")\n", "", "[1754] wrong arguments in function Sin."},
       // Handlers of later subsystems.
-      {"print Date()\n", "", "[2796] not supported in this configuration"},
+      {"print Audio()\n", "", "[2796] not supported in this configuration"},
       {"print Cluster({1})\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);

@@ -102,8 +102,8 @@ TEST_F(EvaluateTest, FunctionMacrosRunInsideTheExpression) {
 
 TEST_F(EvaluateTest, BuiltInFunctionsFailLoudly) {
   const Script scripts[] = {
-      {"print Date()\n", "", "[2796] not supported in this configuration"},
-      {"print 1 + Date()\n", "", "[2796] not supported in this configuration"},
+      {"print Audio()\n", "", "[2796] not supported in this configuration"},
+      {"print 1 + Audio()\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
 }
