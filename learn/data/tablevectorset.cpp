@@ -186,17 +186,6 @@ KivString vectorDescriptor(const VectorSet* set, const ArrayExtra* extra) {
 
 using namespace tablevectorset_cpp;
 
-KivNormType normTypeByName(const char* name) {
-  if (!name) return KN_None;
-  static const struct { const char* word; KivNormType type; } words[] = {
-      {"range", KN_Range},   {"rmsd", KN_Rmsd},      {"l1", KN_L1},     {"cityblock", KN_L1},
-      {"manhattan", KN_L1},  {"l2", KN_L2},          {"euclidean", KN_L2}, {"linf", KN_LInf},
-      {"linfinity", KN_LInf}};
-  for (const auto& w : words)
-    if (std::strcmp(name, w.word) == 0) return w.type;
-  return KN_None;
-}
-
 VekTableVectorSet::VekTableVectorSet(int n, int nParts, S_VATB* t, const NumVector<int>& rows)
     : MixedVectorSet(n, nParts), table(t), tableRows(rows) {
   if (tableRows.isNull()) {
@@ -352,7 +341,6 @@ VectorSet* VekTableVectorSet::createVectorSet(const VekTable& table, KivStringVe
     }
     built.append(d);
   }
-  if (descriptors) *descriptors = built;
   VectorSet* result = nullptr;
   if (mixed) {
     if (numeric) {
@@ -364,6 +352,7 @@ VectorSet* VekTableVectorSet::createVectorSet(const VekTable& table, KivStringVe
     result = dense.get();
   }
   if (!result) return nullptr;
+  if (descriptors) *descriptors = built;
   // Hand the set over with count 0: take one reference so that releasing
   // the holders keeps it alive, then drop it by hand.
   ++result->refCount;

@@ -21,11 +21,9 @@ struct S_VAPTAY;
 struct S_VADBAY;
 struct S_VAMT;
 
-// The normalisation asked of the builder; only KN_Range acts.
+// The normalisation asked of the builder, the codes of normTypeByName
+// (base/values/extreal.h); only KN_Range acts.
 enum KivNormType : int { KN_None = 0, KN_Range = 1, KN_Rmsd = 2, KN_L1 = 3, KN_L2 = 4, KN_LInf = 5 };
-// "range", "rmsd", "l1"/"cityblock"/"manhattan", "l2"/"euclidean",
-// "linf"/"linfinity"; KN_None for anything else.
-KivNormType normTypeByName(const char* name);
 
 // A mixed set that remembers the table and the rows it was built from.
 // Copies and subsets are plain mixed sets.
