@@ -13,7 +13,9 @@
 #include "base/values/kivvariant.h"
 #include "base/values/trimsmart.h"
 #include "chem/fingerprints/chemfpset.h"
+#include "base/values/kivbitset.h"
 #include "tables/shell/arrayextra.h"
+#include "tables/shell/pitem.h"
 #include "tables/shell/vektable.h"
 #include "tests/engine/testscript.h"
 
@@ -244,6 +246,64 @@ TEST_F(TableVectorSetTest, ChemicalColumnsGiveFingerprintParts) {
   EXPECT_EQ(none->nofVectors, 0);
   EXPECT_EQ(none->fpKind, 1);
   delete none;
+}
+
+TEST_F(TableVectorSetTest, VectorColumnsBecomePartsOfTheirKind) {
+  S_VATB* t = numbers();
+  ASSERT_NE(t, nullptr);
+  VekTable table(t);
+  S_VAPTAY* fp = table.addParrayColumn(KivString("fp"), PT_BITVECTOR, -1);
+  S_VAPTAY* v = table.addParrayColumn(KivString("v"), PT_RVECTOR, -1);
+  ASSERT_NE(fp, nullptr);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(fp->size, 4);
+  // Rows r: bit r set of 1024; the real vector (0, 10 r).
+  for (int r = 0; r < 4; ++r) {
+    KivBitSet bits(1024, 0);
+    bits.setBit(r);
+    ASSERT_TRUE(VekTable::setVariantElement(t->tbty[4], fp, r, KivVariant(bits), false));
+    NumVector<double> x(0);
+    x.append(0.0);
+    x.append(10.0 * r);
+    ASSERT_TRUE(VekTable::setVariantElement(t->tbty[5], v, r, KivVariant(x), false));
+  }
+  demandArrayExtra(v)->elementNames = names({"p", "q"});
+  KivStringVector desc(0);
+  URefPointer<VectorSet> set = VekTableVectorSet::createVectorSet(
+      table, &desc, NumVector<int>(), nullptr, ints({4, 0, 5}), NumVector<double>(), KN_Range);
+  ASSERT_NE(set.get(), nullptr);
+  ASSERT_EQ(set->type(), VectorSet::MixedVector);
+  MixedVectorSet* mixed = static_cast<MixedVectorSet*>(set.get());
+  ASSERT_EQ(mixed->parts.size(), 3);
+  EXPECT_EQ(mixed->parts[0]->type(), VectorSet::BitVector);
+  EXPECT_EQ(mixed->parts[1]->type(), VectorSet::RVector);
+  EXPECT_EQ(mixed->parts[2]->type(), VectorSet::RVector);  // the numeric part, last
+  EXPECT_EQ(mixed->parts[2]->vectorDim(), 1);
+  ASSERT_EQ(desc.size(), 3);
+  EXPECT_STREQ(desc[0].c_str(), "fp,BitVector,1024,");
+  EXPECT_STREQ(desc[1].c_str(), "a,num");
+  EXPECT_STREQ(desc[2].c_str(), "v,RVector,2,p:q");
+  // Range weight of the real vectors: from the trimmed bound of the
+  // smallest components (all 0) to that of the largest (0 .. 30).
+  const double mins[4] = {0, 0, 0, 0}, maxs[4] = {0, 10, 20, 30};
+  double lo = 0, hi = 0, unused = 0;
+  trimSmart(4, mins, nullptr, 0.1, 0.1, 0, &lo, &unused);
+  trimSmart(4, maxs, nullptr, 0.1, 0.1, 0, &unused, &hi);
+  ASSERT_GT(hi - lo, 20.0);
+  EXPECT_DOUBLE_EQ(mixed->weights[1], 1.0 / (hi - lo));
+  EXPECT_DOUBLE_EQ(mixed->weights[0], 1.0);  // every bit set is 0 .. 1
+  double row[3];
+  ASSERT_TRUE(mixed->parts[1]->asRVector(3, row, 2));
+  EXPECT_DOUBLE_EQ(row[1], 30.0);  // vectors are left as they are
+  // Unnormalised, vector parts keep weight 1 whatever weights says.
+  NumVector<double> w(3, 4.0);
+  set = VekTableVectorSet::createVectorSet(table, nullptr, ints({0, 1}), nullptr, ints({4, 0, 5}), w, KN_None);
+  ASSERT_NE(set.get(), nullptr);
+  mixed = static_cast<MixedVectorSet*>(set.get());
+  EXPECT_DOUBLE_EQ(mixed->weights[0], 1.0);
+  EXPECT_DOUBLE_EQ(mixed->weights[1], 1.0);
+  ASSERT_TRUE(mixed->parts[2]->asRVector(1, row, 1));
+  EXPECT_DOUBLE_EQ(row[0], 8.0);  // a = 2 at row 1, times 4
 }
 
 TEST(TableVectorSetConvert, ArraysAndMatricesBecomeRealVectors) {
