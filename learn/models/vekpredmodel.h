@@ -7,6 +7,8 @@
 #ifndef VKB_LEARN_MODELS_VEKPREDMODEL_H
 #define VKB_LEARN_MODELS_VEKPREDMODEL_H
 
+#include <cstdint>
+
 #include "base/values/gvector.h"
 #include "base/values/kivpointer.h"
 #include "base/values/kivstringvector.h"
@@ -54,6 +56,16 @@ struct VekPredModel {
   // A copy of the definition through its byte form (null: none).
   void setChemicalData(const S_FP_STAT* definition);
 
+  // The model record (version 7); false when a write fails.
+  bool writeBinary(OBinStream* out) const;
+  // A model from a record of version 6 or 7, or null; the read position
+  // ends at the end the record's rest size gives.
+  static VekPredModel* readBinaryCreate(IBinStream* in);
+  // The old column list [y, inputs..., chemical] as yNames and columns.
+  bool fixColumnNames_v6(const KivStringVector& old);
+  // Fields 4 to 14 of a record of that version within rest bytes.
+  bool readRest(IBinStream* in, int version, int64_t rest);
+
   // Input dimension of column i: 1 for "num", the fingerprint's bit count
   // for "chem", field 2 for vector kinds.
   int getColDim(int i) const;
@@ -83,6 +95,13 @@ void setNDMask(S_VAIIAY* array, const KivBitSet& mask);
 const char* predictor_get_name(const VekPredModel* model);
 void predictor_free(VekPredModel* model);
 VekPredModel* predictor_create();
+// The model record in a malloc'd buffer (*length its byte count); null for
+// a null model or a failed write.
+char* predictor_as_bin(const VekPredModel* model, int* length);
+// One record from the bytes; *consumed the bytes read (also on failure).
+VekPredModel* predictor_from_bin(const char* bytes, int length, int* consumed);
+// A deep copy through the record; null when it cannot be made.
+VekPredModel* predictor_make_copy(const VekPredModel* model);
 // One value predicted from n numbers by the first model of a model parray;
 // *ok 1 on success, 0 on failure, untouched for no model parray.
 double predictor_num_predict(const S_VAPTAY* models, int n, const double* values, unsigned char* ok);
