@@ -102,6 +102,8 @@ char* predictor_as_bin(const VekPredModel* model, int* length);
 VekPredModel* predictor_from_bin(const char* bytes, int length, int* consumed);
 // A deep copy through the record; null when it cannot be made.
 VekPredModel* predictor_make_copy(const VekPredModel* model);
+// Installs these functions as the owner of parray items of kind model.
+bool installModelItems();
 // One value predicted from n numbers by the first model of a model parray;
 // *ok 1 on success, 0 on failure, untouched for no model parray.
 double predictor_num_predict(const S_VAPTAY* models, int n, const double* values, unsigned char* ok);

@@ -198,3 +198,33 @@ TEST(PredModelRecord, OldColumnListsBecomeSpecifications) {
 }
 
 }  // namespace predmodelrecord_test
+
+namespace predmodelrecord_test {
+
+TEST(PredModelRecord, ModelItemsGoThroughTheItemLayer) {
+  ASSERT_NE(pitem_owner(PT_MODEL), nullptr);
+  VekPredModel* m = plsModel();
+  unsigned int n = 0;
+  char* bytes = pitem_as_bin(PT_MODEL, m, &n, 0);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(bytes, n), record(m));
+  unsigned int used = 0;
+  void* back = pitem_from_bin(PT_MODEL, bytes, n, &used, nullptr);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(used, n);
+  EXPECT_STREQ(pitemToString(PT_MODEL, back, 0).c_str(), "ypred");
+  void* copy = pitem_make_copy(PT_MODEL, back);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(record(static_cast<VekPredModel*>(copy)), record(m));
+  void* empty = pitem_make_default(PT_MODEL);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_STREQ(predictor_get_name(static_cast<VekPredModel*>(empty)), "");
+  // An empty model's record reads back too.
+  void* emptyCopy = pitem_make_copy(PT_MODEL, empty);
+  EXPECT_NE(emptyCopy, nullptr);
+  for (void* item : {back, copy, empty, emptyCopy}) pitem_free(PT_MODEL, item);
+  std::free(bytes);
+  predictor_free(m);
+}
+
+}  // namespace predmodelrecord_test
