@@ -126,6 +126,13 @@ bool VekPredModel::readRest(IBinStream* in, int version, int64_t rest) {
     only.sprintf("m,RVector,%d", dim);
     columns.append(only);
   }
+  // A vector column cannot be wider than the model's input: its dimension
+  // sizes name lists later.
+  for (int i = 0; i < columns.size(); ++i) {
+    KivString kind = columns[i].field(1, ',');
+    if (kind.isEmpty() || kind == KivString("num") || kind == KivString("chem")) continue;
+    if (getColDim(i) > dim) return false;
+  }
   if (version == 7 && !yNames.readBinary(in)) return false;
   if (!initFromBinary(in)) return false;
   unsigned char flag = 0;
@@ -172,8 +179,10 @@ bool VekPredModel::readRest(IBinStream* in, int version, int64_t rest) {
   }
   if (!::readBinary(in, params) || !storableVector(params)) return false;
   if (SVM::RegressionModel* r = scoredModel(model)) {
-    int n = params.size() > 0 ? int(params[0].toInt()) : 0;
-    if (n < 0 || n > dim + 1) return false;
+    int64_t stored = params.size() > 0 ? params[0].toInt() : 0;
+    // The scores loop is bounded by the extras read; a count outside the
+    // int range sets nothing.
+    int n = stored > 0 && stored < (int64_t(1) << 30) ? int(stored) : 0;
     if (n != 0 && r->nofLatVecs == 0) r->nofLatVecs = n;
     r->scores = GVector<NumVector<double> >();
     for (int k = 1; k <= n && k < params.size(); ++k) r->scores.append(params[k].toRVector());

@@ -102,6 +102,9 @@ char* predictor_as_bin(const VekPredModel* model, int* length);
 VekPredModel* predictor_from_bin(const char* bytes, int length, int* consumed);
 // A deep copy through the record; null when it cannot be made.
 VekPredModel* predictor_make_copy(const VekPredModel* model);
+// A kernelClassifier, plsRegression or pcRegression model in text form
+// from the file, named "Model"; null for any other file.
+VekPredModel* predictor_from_textfile(const char* path);
 // Installs these functions as the owner of parray items of kind model.
 bool installModelItems();
 // One value predicted from n numbers by the first model of a model parray;

@@ -5,11 +5,13 @@
 // a model item.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/io/ubinstream.h"
+#include "base/io/ustream.h"
 #include "base/values/kivvariant.h"
 #include "base/values/umatrix.h"
 #include "learn/models/predictionmodel.h"
@@ -225,6 +227,67 @@ TEST(PredModelRecord, ModelItemsGoThroughTheItemLayer) {
   for (void* item : {back, copy, empty, emptyCopy}) pitem_free(PT_MODEL, item);
   std::free(bytes);
   predictor_free(m);
+}
+
+}  // namespace predmodelrecord_test
+
+namespace predmodelrecord_test {
+
+TEST(PredModelRecord, VectorColumnsWiderThanTheModelAreRefused) {
+  VekPredModel* m = plsModel();
+  m->columns = KivStringVector(0);
+  m->columns.append(KivString("p,RVector,1000000000"));
+  std::string bytes = record(m);
+  int used = 0;
+  EXPECT_EQ(predictor_from_bin(bytes.data(), int(bytes.size()), &used), nullptr);
+  m->columns.r(0) = KivString("p,RVector,2,u:v");
+  bytes = record(m);
+  VekPredModel* back = predictor_from_bin(bytes.data(), int(bytes.size()), &used);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->getColSubnames(0).join(':'), KivString("u:v"));
+  predictor_free(back);
+  predictor_free(m);
+}
+
+}  // namespace predmodelrecord_test
+
+namespace predmodelrecord_test {
+
+TEST(PredModelRecord, TextModelFilesOfTheFolder) {
+  std::string dir = ::testing::TempDir();
+  const struct {
+    const char* name;
+    bool pls;     // the PLS model's text, else a multi-class model
+    bool loads;
+  } cases[] = {{"pls.m", true, true}, {"multi.m", false, false}};
+  for (const auto& c : cases) {
+    std::string path = dir + "/" + c.name;
+    std::string text;
+    if (c.pls) {
+      VekPredModel* m = plsModel();
+      UOStrStream t;
+      m->model->write(&t);
+      text.assign(t.str().c_str(), size_t(t.str().length()));
+      predictor_free(m);
+    } else {
+      text = "{t|svm|multi-classifier|RVector}\n{k|dot}\n{m|2}\n{n|1}\n{x\n|(1 )\n}\n{b|(0 )}\n{c\n|(1 )\n}\n{p\n|()\n}\n";
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    VekPredModel* m = predictor_from_textfile(path.c_str());
+    EXPECT_EQ(m != nullptr, c.loads) << c.name;
+    if (m) {
+      EXPECT_STREQ(predictor_get_name(m), "Model");
+      EXPECT_EQ(m->model->modelType, SVM::PlsRegression);
+    }
+    predictor_free(m);
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(predictor_from_textfile((dir + "/missing.m").c_str()), nullptr);
+  EXPECT_EQ(predictor_from_textfile(dir.c_str()), nullptr);  // a folder is no model file
+  EXPECT_EQ(predictor_from_textfile(nullptr), nullptr);
 }
 
 }  // namespace predmodelrecord_test
