@@ -14,6 +14,7 @@
 #include "base/io/ustream.h"
 #include "base/values/kivvariant.h"
 #include "base/values/umatrix.h"
+#include "chem/fingerprints/fpdefinition.h"
 #include "learn/models/predictionmodel.h"
 #include "learn/models/regressionmachine.h"
 #include "learn/models/vekpredmodel.h"
@@ -288,6 +289,75 @@ TEST(PredModelRecord, TextModelFilesOfTheFolder) {
   EXPECT_EQ(predictor_from_textfile((dir + "/missing.m").c_str()), nullptr);
   EXPECT_EQ(predictor_from_textfile(dir.c_str()), nullptr);  // a folder is no model file
   EXPECT_EQ(predictor_from_textfile(nullptr), nullptr);
+}
+
+}  // namespace predmodelrecord_test
+
+namespace predmodelrecord_test {
+
+// A version 6 record of the PLS body with an old column list, written
+// field by field as the older writer did.
+std::string version6(const KivStringVector& old, const S_FP_STAT* def) {
+  VekPredModel* m = plsModel();
+  OBinStream out;
+  EXPECT_TRUE(out.write1(static_cast<unsigned char>(6)));
+  EXPECT_TRUE(m->model->writeBinary(&out));
+  long at = out.length();
+  EXPECT_TRUE(out.write8(0UL));
+  EXPECT_TRUE(m->names.writeBinary(&out));
+  EXPECT_TRUE(old.writeBinary(&out));
+  EXPECT_TRUE(out.write1(static_cast<unsigned char>(def ? 1 : 0)));
+  if (def) {
+    EXPECT_TRUE(def->asBinString().writeBinary(&out));
+  }
+  EXPECT_TRUE(out.writePackedNull());
+  EXPECT_TRUE(KivStringVector(0).writeBinary(&out));
+  EXPECT_TRUE(KivStringVector(0).writeBinary(&out));
+  EXPECT_TRUE(::writeBinary(&out, KivVariantVector(0)));
+  EXPECT_TRUE(out.modify8(at, static_cast<unsigned long>(out.length() - at - 8)));
+  predictor_free(m);
+  return std::string(out.c_str(), size_t(out.length()));
+}
+
+TEST(PredModelRecord, FingerprintDefinitionsAndVersion6ColumnLists) {
+  S_FP_STAT def(64, 1, 3, "cd", "bt", "", FP_HASHED);
+  KivStringVector old(0);
+  for (const char* s : {"y", "a", "b", "mol"}) old.append(KivString(s));
+  for (const S_FP_STAT* d : {static_cast<const S_FP_STAT*>(&def), static_cast<const S_FP_STAT*>(nullptr)}) {
+    std::string bytes = version6(old, d);
+    int used = 0;
+    VekPredModel* m = predictor_from_bin(bytes.data(), int(bytes.size()), &used);
+    ASSERT_NE(m, nullptr) << (d ? "with" : "without");
+    EXPECT_EQ(used, int(bytes.size()));
+    ASSERT_EQ(m->yNames.size(), 1);
+    EXPECT_STREQ(m->yNames[0].c_str(), "y");
+    ASSERT_EQ(m->columns.size(), d ? 3 : 2);
+    EXPECT_STREQ(m->columns[0].c_str(), "a,num");
+    EXPECT_STREQ(m->columns[1].c_str(), "b,num");
+    if (d) {
+      EXPECT_STREQ(m->columns[2].c_str(), "mol,chem");
+      ASSERT_NE(m->fpStat, nullptr);
+      EXPECT_EQ(m->getColDim(2), 64);
+      EXPECT_EQ(m->getColSubnames(2).size(), 64);
+      // The current form keeps the definition byte for byte.
+      EXPECT_EQ(std::string(m->fpStat->asBinString().c_str(), size_t(m->fpStat->asBinString().length())),
+                std::string(def.asBinString().c_str(), size_t(def.asBinString().length())));
+      std::string again = record(m);
+      VekPredModel* back = predictor_from_bin(again.data(), int(again.size()), &used);
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(record(back), again);
+      predictor_free(back);
+    }
+    predictor_free(m);
+  }
+  // A deep copy of the definition, and its removal.
+  VekPredModel m(URefPointer<SVM::PredictionModel>(), KivString("m"));
+  m.setChemicalData(&def);
+  ASSERT_NE(m.fpStat, nullptr);
+  EXPECT_NE(m.fpStat, &def);
+  EXPECT_EQ(m.fpStat->nbits(), 64);
+  m.setChemicalData(nullptr);
+  EXPECT_EQ(m.fpStat, nullptr);
 }
 
 }  // namespace predmodelrecord_test
