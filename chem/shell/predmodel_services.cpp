@@ -1,6 +1,7 @@
-// Weak least form of the prediction models (see predmodel_services.h): no
-// model loads, so the worker reports nothing and sets no charge, and a
-// model (only the named ones without a learnt model exist) predicts nothing.
+// Weak least form of what the chemistry shell asks of the prediction
+// models beyond the model folder (learn/models/modelfolder.cpp): the charge
+// standard models are not looked up, the charge worker sets no charge, and
+// a chemical prediction writes no value.
 #include "chem/shell/predmodel_services.h"
 
 #include "base/values/kivpointer.h"
@@ -15,11 +16,6 @@ __attribute__((weak)) int setFChargePkaChemArray_h2(VekPredModel*, VekPredModel*
                                                     const std::vector<std::vector<S_AT_*>>*,
                                                     const std::vector<std::vector<int>>*, unsigned) {
   return 0;
-}
-
-__attribute__((weak)) std::vector<VekPredModel*>& chemmodels() {
-  static std::vector<VekPredModel*> models;
-  return models;
 }
 
 __attribute__((weak)) int chemPredict(VekPredModel*, ChemicalData* const*, int, double*, unsigned) {

@@ -105,6 +105,13 @@ VekPredModel* predictor_make_copy(const VekPredModel* model);
 // A kernelClassifier, plsRegression or pcRegression model in text form
 // from the file, named "Model"; null for any other file.
 VekPredModel* predictor_from_textfile(const char* path);
+// The content of a "bm" model file: a model body and a fingerprint
+// definition; the name is null. Null without a body.
+VekPredModel* readKivBinaryModel(IBinStream* in);
+// The model of the shell's list of that name (silent lookup, loading the
+// folder when the list is empty), and the same without loading.
+VekPredModel* find_builtin_model(const char* name);
+VekPredModel* predictor_by_name(const char* name);
 // Installs these functions as the owner of parray items of kind model.
 bool installModelItems();
 // One value predicted from n numbers by the first model of a model parray;

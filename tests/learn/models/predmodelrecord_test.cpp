@@ -4,6 +4,8 @@
 // bounded counts of records from outside, and numeric prediction through
 // a model item.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,8 @@
 #include "chem/fingerprints/fpdefinition.h"
 #include "learn/models/predictionmodel.h"
 #include "learn/models/regressionmachine.h"
+#include "chem/shell/predmodel_services.h"
+#include "engine/io/read/rdmatrix.h"
 #include "learn/models/vekpredmodel.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tables/shell/pitem.h"
@@ -358,6 +362,58 @@ TEST(PredModelRecord, FingerprintDefinitionsAndVersion6ColumnLists) {
   EXPECT_EQ(m.fpStat->nbits(), 64);
   m.setChemicalData(nullptr);
   EXPECT_EQ(m.fpStat, nullptr);
+}
+
+}  // namespace predmodelrecord_test
+
+namespace predmodelrecord_test {
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+TEST(PredModelRecord, ModelFolderReadsBinaryAndTextModelFiles) {
+  std::string dir = ::testing::TempDir() + "/predmodels/";
+  mkdir(dir.c_str(), 0700);
+  mkdir((dir + "folder.m").c_str(), 0700);  // a folder with a model's name is passed over
+  VekPredModel* m = plsModel();
+  // "bm": the body, then a fingerprint definition of length 0.
+  OBinStream bm;
+  ASSERT_TRUE(m->model->writeBinary(&bm));
+  ASSERT_TRUE(bm.write4(0));
+  writeFile(dir + "MoldHf.bm", std::string(bm.c_str(), size_t(bm.length())));
+  UOStrStream t;
+  m->model->write(&t);
+  writeFile(dir + "text.m", std::string(t.str().c_str(), size_t(t.str().length())));
+  writeFile(dir + "notes.txt", "not a model");
+  writeFile(dir + "broken.sm", "{t|nothing}");
+  predictor_free(m);
+  int count = -1;
+  ASSERT_EQ(rdPredictionModels(dir.c_str(), &count), 1);
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(chemmodels().size(), 2u);
+  VekPredModel* hf = predictor_by_name("MoldHf");
+  ASSERT_NE(hf, nullptr);
+  EXPECT_EQ(hf->model->modelType, SVM::PlsRegression);
+  ASSERT_EQ(hf->columns.size(), 1);
+  EXPECT_STREQ(hf->columns[0].c_str(), "mol,chem");
+  EXPECT_STREQ(hf->yNames[0].c_str(), "MoldHf");
+  EXPECT_NE(predictor_by_name("Model"), nullptr);
+  EXPECT_EQ(predictor_by_name("text"), nullptr);
+  // Reading again replaces the list; a folder that cannot be listed fails.
+  ASSERT_EQ(rdPredictionModels(dir.c_str(), &count), 1);
+  EXPECT_EQ(chemmodels().size(), 2u);
+  EXPECT_EQ(rdPredictionModels((dir + "missing/").c_str(), &count), 0);
+  EXPECT_EQ(count, 0);
+  for (const char* f : {"MoldHf.bm", "text.m", "notes.txt", "broken.sm"}) std::remove((dir + f).c_str());
+  rmdir((dir + "folder.m").c_str());
+  ASSERT_EQ(rdPredictionModels(dir.c_str(), &count), 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(chemmodels().empty());
+  rmdir(dir.c_str());
 }
 
 }  // namespace predmodelrecord_test
