@@ -6,10 +6,15 @@
 // reads computes and writes its statistics; a kernel that reads evaluates
 // a small set and writes a record that reads back. Seeds are records of
 // every kind written by our own writers (the multi-class model hand-built).
+// The shell's model record reader takes the same bytes: a model that reads
+// answers its column questions, and its record reads back. Its seeds wrap
+// the models above with columns, statistics and an experiment.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "base/eval/typedesc.h"
 #include "base/io/ubinstream.h"
 #include "base/io/ustream.h"
 #include "base/values/kivstring.h"
@@ -23,6 +28,7 @@
 #include "learn/models/naivedensity.h"
 #include "learn/models/regressionmachine.h"
 #include "learn/models/svmmodels.h"
+#include "learn/models/vekpredmodel.h"
 
 namespace {
 
@@ -79,6 +85,50 @@ void exercise(PredictionModel* m) {
   m->writeBinary(&out);
 }
 
+// The shell's model of the body with one numeric column per dimension.
+std::string shellRecord(const PredictionModel* body, int dim) {
+  OBinStream b;
+  if (!body->writeBinary(&b)) return std::string();
+  IBinStream in(b.c_str(), b.length());
+  VekPredModel m(PredictionModel::createFromBinary(&in), KivString("seed"));
+  if (!m.model.get()) return std::string();
+  for (int k = 0; k < dim; ++k) {
+    KivString c;
+    c.sprintf("x%d,num", k + 1);
+    m.columns.append(c);
+  }
+  m.yNames.append(KivString("y"));
+  m.colStats = GVector<NumVector<double> >(3);
+  m.colStats.r(1) = NumVector<double>(dim, 0.5);
+  m.statNames.append(KivString("rmsError"));
+  m.expNames.append(KivString("self:"));
+  KivVariantVector v(0);
+  v.append(KivVariant(0.25));
+  m.expValues.append(v);
+  OBinStream out;
+  if (!m.writeBinary(&out)) return std::string();
+  return std::string(out.c_str(), static_cast<size_t>(out.length()));
+}
+
+void exerciseShellModel(VekPredModel* m) {
+  for (int i = 0; i < m->columns.size() && i < 64; ++i) {
+    m->getColDim(i);
+    m->getColSubnames(i);
+    m->getColEval(i);
+  }
+  m->requiredColumns();
+  NumVector<double> w = m->linearWeights();
+  m->relativeWeights(w);
+  int n = 0;
+  char* again = predictor_as_bin(m, &n);
+  if (!again) __builtin_trap();
+  int used = 0;
+  VekPredModel* back = predictor_from_bin(again, n, &used);
+  if (!back || used != n) __builtin_trap();
+  predictor_free(back);
+  std::free(again);
+}
+
 std::string bytes(const OBinStream& out) { return std::string(out.c_str(), static_cast<size_t>(out.length())); }
 
 NumVector<double> reals(std::initializer_list<double> v) {
@@ -126,6 +176,7 @@ VKB_FUZZ_SEEDS(out) {
     UOStrStream t;
     models[k]->write(&t);
     out.add(std::string("text-") + names[k], std::string(t.str().c_str(), static_cast<size_t>(t.str().length())));
+    out.add(std::string("shell-") + names[k], shellRecord(models[k], models[k]->vectorDim()));
   }
   NaiveDensity kde;
   kde.learn(dense("|(0 1 )\n|(0.5 1 )\n|(2 3 )\n", 3), NumVector<double>());
@@ -139,6 +190,8 @@ VKB_FUZZ_SEEDS(out) {
     OBinStream b;
     if (densities[k]) densities[k]->writeBinary(&b);
     out.add(std::string("model-") + (k ? "bayes" : "density"), bytes(b));
+    if (densities[k])
+      out.add(std::string("shell-") + (k ? "bayes" : "density"), shellRecord(densities[k], densities[k]->vectorDim()));
   }
   ClassifierLabelSet ls(3);
   ls.observed = NumVector<int>(3, 1);
@@ -186,6 +239,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       IBinStream back(out.c_str(), out.length());
       if (!Kernel::createFromBinary(&back)) __builtin_trap();
     }
+  }
+  {
+    int used = 0;
+    VekPredModel* m = predictor_from_bin(p, size > 0x7fffffff ? 0 : static_cast<int>(size), &used);
+    if (m && used > static_cast<int>(size)) __builtin_trap();
+    if (m) exerciseShellModel(m);
+    predictor_free(m);
   }
   {
     KivString text(std::string(p, size).c_str());

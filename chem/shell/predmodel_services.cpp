@@ -1,17 +1,14 @@
-// Weak least form of the prediction models (see predmodel_services.h): no
-// model loads, so the worker reports nothing and sets no charge, and a
-// model (only the named ones of no kind exist) predicts nothing.
+// Weak least form of what the chemistry shell asks of the prediction
+// models beyond the model folder (learn/models/modelfolder.cpp): the charge
+// standard models are not looked up, the charge worker sets no charge, and
+// a chemical prediction writes no value.
 #include "chem/shell/predmodel_services.h"
 
-#include <string>
-
+#include "base/values/kivpointer.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
-
-// A model of no kind: its name only.
-struct VekPredModel {
-  std::string name;
-};
+#include "learn/models/predictionmodel.h"
+#include "learn/models/vekpredmodel.h"
 
 __attribute__((weak)) VekPredModel* loadStandardPredictionModel(const char*) { return nullptr; }
 
@@ -21,22 +18,13 @@ __attribute__((weak)) int setFChargePkaChemArray_h2(VekPredModel*, VekPredModel*
   return 0;
 }
 
-__attribute__((weak)) std::vector<VekPredModel*>& chemmodels() {
-  static std::vector<VekPredModel*> models;
-  return models;
-}
-
-__attribute__((weak)) const char* predictor_get_name(const VekPredModel* model) {
-  return model ? model->name.c_str() : "";
-}
-
 __attribute__((weak)) int chemPredict(VekPredModel*, ChemicalData* const*, int, double*, unsigned) {
   if (settingOn("l_warn")) wrwarn(" Warning> chemical monitor does not support this type of model\n");
   return 0;
 }
 
 __attribute__((weak)) VekPredModel* newNamedPredictionModel(const char* name) {
-  return new VekPredModel{name ? name : ""};
+  return new VekPredModel(URefPointer<SVM::PredictionModel>(), KivString(name ? name : ""));
 }
 
 __attribute__((weak)) void freeNamedPredictionModel(VekPredModel* model) { delete model; }

@@ -180,8 +180,9 @@ TEST_F(PitemTest, KindsOfLaterOwnersFailLoudly) {
   // Comments (kind 17) have their owner in the project-file folder, pair
   // distances (kind 16) theirs beside the object model, sequences (kind 5)
   // theirs in engine/sequence/align/seqitems.cpp, chemicals and reactions
-  // (kinds 1 and 7) theirs in chem/shell.
-  for (int kind : {PT_MODEL, PT_TREE, PT_SLIDE}) {
+  // (kinds 1 and 7) theirs in chem/shell, models (kind 3) theirs in
+  // learn/models.
+  for (int kind : {PT_TREE, PT_SLIDE}) {
     std::string e = errorsReported([&] { EXPECT_EQ(pitem_make_default(kind), nullptr) << kind; });
     EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << kind;
     e = errorsReported([&] { EXPECT_EQ(pitem_make_copy(kind, &dummy), nullptr) << kind; });
@@ -219,12 +220,14 @@ TEST_F(PitemTest, AnInstalledOwnerSuppliesItsKind) {
   pitem_free(PT_MOL, b);
   EXPECT_EQ(ownedItems, 0);
   pitem_set_owner(PT_MOL, nullptr);
-  // A kind without an equality rule stays unequal whatever its owner has.
+  // A kind without an equality rule stays unequal whatever its owner has;
+  // the models' own owner comes back afterwards.
+  const S_PITEM_OWNER* models = pitem_owner(PT_MODEL);
   ASSERT_EQ(pitem_set_owner(PT_MODEL, &owner), 1);
   a = pitem_make_default(PT_MODEL);
   EXPECT_FALSE(pitem_equal(PT_MODEL, a, a));
   pitem_free(PT_MODEL, a);
-  pitem_set_owner(PT_MODEL, nullptr);
+  pitem_set_owner(PT_MODEL, models);
 }
 
 TEST_F(PitemTest, KindNamesAndVectorKinds) {

@@ -247,9 +247,14 @@ TEST_F(ReaderTest, ProfilesAreFoundInTheInstallation) {
 }
 
 TEST_F(ReaderTest, ModelsAreNotFound) {
-  setString("s_vekhome", home);
+  // A model folder that cannot be listed fails the read; a folder without
+  // model files reads none.
+  setString("s_vekhome", home + "/missing/");
   run("read model system\n");
-  EXPECT_NE(reported.find("can not read models from " + home), std::string::npos) << reported;
+  EXPECT_NE(reported.find("can not read models from " + home + "/missing/"), std::string::npos) << reported;
+  setString("s_vekhome", home + "/");
+  run("read model system\n");
+  EXPECT_EQ(reported.find("can not read models"), std::string::npos) << reported;
 }
 
 TEST(HtmlSwap, BracketsSwapBothWays) {
