@@ -131,10 +131,13 @@ S_VEKARG* findArg(const char* name) {
 }
 
 bool putText(const std::string& text) {
-  // putenv keeps the text itself: the copy stays for the process's life.
-  char* copy = strdup(text.c_str());
-  if (copy && putenv(copy) == 0) return true;
-  std::free(copy);
+  // setenv keeps copies of its own (putenv would keep our text, which a
+  // second setting of the name would then leave unreachable).
+  const size_t eq = text.find('=');
+  if (eq != std::string::npos && eq > 0 && setenv(text.substr(0, eq).c_str(), text.c_str() + eq + 1, 1) == 0)
+    return true;
+  // A name alone removes the variable, as putenv does.
+  if (eq == std::string::npos && !text.empty() && unsetenv(text.c_str()) == 0) return true;
   if (settingOn("l_warn")) wrwarn(" Warning> [179] cannot set environment variable \"%s\" ", text.c_str());
   return false;
 }
