@@ -1,4 +1,4 @@
-// VekPredModel: the shell's model object, its input column specifications
+// VekPredModel: the shell's model object, its input column definitions
 // and their match against tables, relative weights, and the plain
 // functions of model items.
 #include "learn/models/vekpredmodel.h"

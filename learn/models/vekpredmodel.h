@@ -1,5 +1,5 @@
 // The shell's prediction model VekPredModel: a learnt model with its name,
-// the specification texts of its input columns, the fingerprint
+// the definition texts of its input columns, the fingerprint
 // definition of a chemical input, per-dimension statistics, experiment
 // statistics and type extras; how its input columns are matched against a
 // table; and the plain functions the item layer and built-in functions use

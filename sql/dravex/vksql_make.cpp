@@ -149,8 +149,8 @@ bool fileSource(Source& src, const KivString& given, const KivStringVector& spec
   if (file.isEmpty()) return false;
   const KivFileFormat kind = fileKind(src.unzip, given, mol, smiles, separator, header);
   if (kind == FileFormatUnknown) return false;
-  // The columns of the first records: the fields without specifications,
-  // and the positions of specifications that name a column.
+  // The columns of the first records: the fields without definitions,
+  // and the positions of definitions that name a column.
   SqlFieldVector guessed;
   {
     UFile f;
@@ -176,10 +176,10 @@ bool fileSource(Source& src, const KivString& given, const KivStringVector& spec
         }
         fields.append(f);
       } else if (warnOn()) {
-        wrou(" Warning> wrong column specification: %.30s\n", specs[i].c_str());
+        wrou(" Warning> wrong column definition: %.30s\n", specs[i].c_str());
       }
     }
-    if (fields.isEmpty()) return wrer("wrong column specifications") && false;
+    if (fields.isEmpty()) return wrer("wrong column definitions") && false;
     src.fields = fields;
   } else {
     src.fields = guessed;

@@ -167,7 +167,7 @@ int strings(S_CMWD* w, const S_VAIIAY* lengths, const char* spec) {
   const KivString set = KivRegex::parseLatin1CharSet(KivString(spec ? spec : ""), &e);
   if (e != RegexNoError) {
     const int code = static_cast<int>(e);
-    return wrer("error in char set specification: '%s'", code > 0 && code < RegexErrorCount ? RegMessages[code] : "");
+    return wrer("error in char set definition: '%s'", code > 0 && code < RegexErrorCount ? RegMessages[code] : "");
   }
   if (!negativeLength(lengths)) return 0;
   for (int i = 0; i < lengths->size; i++) {

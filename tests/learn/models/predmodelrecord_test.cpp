@@ -189,7 +189,7 @@ TEST(PredModelRecord, ModelsWithoutColumnsGetOneVectorColumn) {
   predictor_free(m);
 }
 
-TEST(PredModelRecord, OldColumnListsBecomeSpecifications) {
+TEST(PredModelRecord, OldColumnListsBecomeDefinitions) {
   VekPredModel m(URefPointer<SVM::PredictionModel>(), KivString("m"));
   KivStringVector old(0);
   for (const char* s : {"y", "a", "b", "mol"}) old.append(KivString(s));

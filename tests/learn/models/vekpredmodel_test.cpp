@@ -1,5 +1,5 @@
 // Tests of the shell's prediction model: dimensions and component names of
-// its input column specifications, the match of its columns against a
+// its input column definitions, the match of its columns against a
 // table, relative weights, names, and numeric prediction of model items.
 #include "learn/models/vekpredmodel.h"
 

@@ -88,7 +88,7 @@ TEST_F(RandomTest, Forms) {
       {"print Random({2,1} 3 1)\n", "", "to > fr range\n"},
       {"print Random(-1 {\"a\"})\n", "", "negative array size -1.  Syntax:"},
       {"print Random(3 Sarray(0))\n", "", "empty word list."},
-      {"print Random({3} \"[\")\n", "", "error in char set specification: '"},
+      {"print Random({3} \"[\")\n", "", "error in char set definition: '"},
       // Reversed ranges and counts below 1 are refused.
       {"print Random(0)\n", "", "wrong arguments.  Syntax:\n Random()"},
       {"print Random(5 1)\n", "", "wrong arguments.  Syntax:"},
