@@ -84,7 +84,16 @@ int out(S_CMWD* w, void* record) {
 bool notDetermined(const S_VADBAY* a, int i) { return a->spec && a->spec[i] == DB_ND; }
 
 // The extreme of the determined elements; none gives 0 not determined.
+template <bool kHi>
+double plainExtreme(const double* x, int n) {
+  double v = x[0];
+  for (int i = 1; i < n; i++) v = (kHi ? x[i] > v : x[i] < v) ? x[i] : v;
+  return v;
+}
+
 int arrayExtreme(S_CMWD* w, bool hi, const S_VADBAY* a) {
+  // Without qualifiers every element counts: the value alone is wanted.
+  if (!a->spec && a->size > 0) return realOut(w, hi ? plainExtreme<true>(a->pt, a->size) : plainExtreme<false>(a->pt, a->size), 0);
   int best = -1;
   for (int i = 0; i < a->size; i++)
     if (!notDetermined(a, i) && (best < 0 || beyond(hi, a->pt[i], a->pt[best]))) best = i;
