@@ -270,6 +270,14 @@ TEST_F(MakeTest, SequenceTable) {
             (std::vector<std::string>{"seqid", "name", "access", "descr", "seq"}));
   make("sequence append \"" + fa + "\"", "q");
   EXPECT_NE(reported.find("table q already exists in the database"), std::string::npos) << reported;
+  // A record that cannot be parsed (a header ending the file without its
+  // line end) is warned about by number and counted; the others are kept.
+  setLogical("l_warn", 1);
+  const std::string cut = write("cut.fa", ">a\nACD\n>b desc");
+  make("sequence \"" + cut + "\"", "cut");
+  EXPECT_NE(printed.find(" Warning> error parsing record 2\n"), std::string::npos) << printed;
+  EXPECT_NE(reported.find("1 problematic records found."), std::string::npos) << reported;
+  EXPECT_EQ(count("select count(*) from cut where name = 'a'"), 1);
   const std::string txt = write("plain.txt", "no sequences here\n");
   make("sequence \"" + txt + "\"", "w");
   EXPECT_NE(reported.find("is not a sequence file of supported format"), std::string::npos) << reported;
