@@ -215,11 +215,6 @@ const S_CMWD* firstArgument(const S_CMWD* w) {
 
 // ---- atom selections
 
-bool realAtom(const S_AT* a) {
-  const int code = atomCode(a);
-  return code >= 0 && code < 302;
-}
-
 int atomsOut(S_CMWD* w, const std::vector<int>& v) {
   S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
   if (!r) return wrong();
@@ -342,27 +337,7 @@ int perNode(S_CMWD* w, int slot, bool number) {
     }
     return atomsOut(w, v);
   }
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
-    if (!(ob->selMask & bit)) continue;
-    if (level == LEVEL_OBJECT) {
-      int n = 0;
-      for (S_AT* a = obFirstAtom(ob); a; a = a->next) n += realAtom(a);
-      v.push_back(n);
-      continue;
-    }
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
-      if (!(ml->selMask & bit)) continue;
-      int inMolecule = 0;
-      for (S_RE* re = ml->firstRes; re; re = re->next) {
-        int n = 0;
-        for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) n += realAtom(a);
-        inMolecule += n;
-        if (level == LEVEL_RESIDUE && (re->selMask & bit)) v.push_back(number ? re->number : n);
-      }
-      if (level == LEVEL_MOLECULE) v.push_back(inMolecule);
-    }
-  }
-  return atomsOut(w, v);
+  return atomsOut(w, realAtomsPerNode(bit, level, number));
 }
 
 }  // namespace fiarray
