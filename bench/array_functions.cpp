@@ -6,7 +6,6 @@
 // vector code is no goal there; the target is 3 ms).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchdata.h"
-#include "bench/benchshell.h"
+#include "bench/benchlines.h"
 #include "bench/ratio.h"
-#include "engine/shell/vars/varstore.h"  // mkshva
 
 namespace {
 
@@ -43,14 +40,8 @@ bool makeData() {
   if (!f || std::fwrite(ints.data(), sizeof(int), ints.size(), f) != ints.size()) return false;
   std::fclose(f);
 
+  if (!vkbbench::realArray("R", r)) return false;
   int index = -1;
-  if (!mkshva("R", WD_RARRAY, &index) || index < 0) return false;
-  S_VADBAY& ra = sh->vadbay[index];
-  std::free(ra.pt);
-  ra.pt = static_cast<double*>(std::malloc(sizeof(double) * kValues));
-  if (!ra.pt) return false;
-  std::memcpy(ra.pt, r.data(), sizeof(double) * kValues);
-  ra.size = kValues;
   if (!mkshva("I", WD_IARRAY, &index) || index < 0) return false;
   S_VAIIAY& ia = sh->vaiiay[index];
   std::free(ia.pt);
@@ -81,32 +72,11 @@ bool makeData() {
   return true;
 }
 
-int intSetting(const char* name) {
-  int type = 0;
-  const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue(name, &type));
-  return v && type == WD_INTEGER ? static_cast<int>(v->value) : -1;
-}
-
-// Seconds of one command line through the shell's loop, the check run
-// after the timed call.
-template <typename Check>
-void timeLine(benchmark::State& state, const std::string& line, Check check) {
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = vkbbench::run(line);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    if (!ok || !check()) {
-      state.SkipWithError("the call failed");
-      return;
-    }
-  }
-}
+using vkbbench::intSetting;
+using vkbbench::timeLine;
 
 void peerRun(benchmark::State& state, const char* what, long long expected) {
-  long long n = -1;
-  vkbbench::timePeer(state, "/usr/bin/python3 " + home + "/peer.py " + home + " " + what,
-                     "the peer needs python3-numpy", [&](const char* line) { std::sscanf(line, "COUNT %lld", &n); });
-  if (n != expected) state.SkipWithError("the peer gave another number of elements");
+  vkbbench::timePeerCount(state, home + "/peer.py", home, what, expected, "the peer needs python3-numpy");
 }
 
 // The element count is taken outside the timed line.

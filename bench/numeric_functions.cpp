@@ -6,7 +6,6 @@
 // seconds (target 1.5 s; no peer).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchdata.h"
-#include "bench/benchshell.h"
+#include "bench/benchlines.h"
 #include "bench/ratio.h"
-#include "engine/shell/vars/varstore.h"  // mkshva
 #include "engine/util/vkalloc.h"         // new_mt
 
 namespace {
@@ -42,15 +39,7 @@ bool makeReals() {
   std::normal_distribution<double> noise(0.0, 0.3);
   std::vector<double> r(kReals);
   for (int i = 0; i < kReals; i++) r[i] = std::sin(i * 1e-3) + noise(rng);
-  int index = -1;
-  if (!mkshva("R", WD_RARRAY, &index) || index < 0) return false;
-  S_VADBAY& a = sh->vadbay[index];
-  std::free(a.pt);
-  a.pt = static_cast<double*>(std::malloc(sizeof(double) * kReals));
-  if (!a.pt) return false;
-  std::memcpy(a.pt, r.data(), sizeof(double) * kReals);
-  a.size = kReals;
-  return writeRaw(home + "/r.bin", r.data(), sizeof(double) * kReals);
+  return vkbbench::realArray("R", r) && writeRaw(home + "/r.bin", r.data(), sizeof(double) * kReals);
 }
 
 // The map m_g: 128^3 floats of a density-like field with noise, unit grid
@@ -125,30 +114,11 @@ bool writePeer() {
   return std::fclose(peer) == 0;
 }
 
-template <typename Check>
-void timeLine(benchmark::State& state, const std::string& line, Check check) {
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = vkbbench::run(line);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    if (!ok || !check()) {
-      state.SkipWithError("the call failed");
-      return;
-    }
-  }
-}
-
-int intSetting(const char* name) {
-  int type = 0;
-  const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue(name, &type));
-  return v && type == WD_INTEGER ? static_cast<int>(v->value) : -1;
-}
+using vkbbench::intSetting;
+using vkbbench::timeLine;
 
 void peerRun(benchmark::State& state, const char* what, long long expected) {
-  long long n = -1;
-  vkbbench::timePeer(state, "/usr/bin/python3 " + home + "/peer.py " + home + " " + what,
-                     "the peer needs python3-scipy", [&](const char* line) { std::sscanf(line, "COUNT %lld", &n); });
-  if (n != expected) state.SkipWithError("the peer gave another number of values");
+  vkbbench::timePeerCount(state, home + "/peer.py", home, what, expected, "the peer needs python3-scipy");
 }
 
 const long long kNodes = 1LL * kSide * kSide * kSide;
