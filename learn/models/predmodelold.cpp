@@ -164,6 +164,7 @@ VekPredModel* VekPredModel::readBinaryCreate_v2(IBinStream* in) {
       return nullptr;
   }
   VekPredModel* m = new VekPredModel(body, name);
+  m->colStats = GVector<NumVector<double> >(3);  // as every reader leaves them
   m->setChemicalData(p[1], p[2], p[3], p[4], p[5] != 0);
   KivStringVector old;
   if (!old.readBinary_old(in) || !m->initFromBinary(in) || !m->convertPatternSet_v4() || !m->fixColumnNames_v6(old))

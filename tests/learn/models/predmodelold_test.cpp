@@ -139,6 +139,22 @@ VekPredModel* read(const std::string& bytes, int* consumed = nullptr) {
   return m;
 }
 
+// The current record of a converted model reads back and writes the same
+// bytes again.
+void expectCurrentRecordStable(const VekPredModel* m) {
+  int n = 0;
+  char* first = predictor_as_bin(m, &n);
+  ASSERT_NE(first, nullptr);
+  VekPredModel* again = predictor_from_bin(first, n, nullptr);
+  ASSERT_NE(again, nullptr);
+  int n2 = 0;
+  char* second = predictor_as_bin(again, &n2);
+  EXPECT_EQ(std::string(first, size_t(n)), std::string(second, size_t(n2)));
+  std::free(first);
+  std::free(second);
+  predictor_free(again);
+}
+
 TEST(OldModelRecords, VersionByteOutsideTwoToSevenIsRefused) {
   Old o;
   o.body = regression(SVM::PlsRegression, 2);
@@ -168,18 +184,7 @@ TEST(OldModelRecords, Version5KeepsNamesStatisticsAndColumns) {
   EXPECT_EQ(m->colStats[0][0], 3.0);
   EXPECT_EQ(m->colStats[1][1], 0.5);
   EXPECT_EQ(static_cast<SVM::RegressionModel*>(m->model.get())->nofLatVecs, 3);
-  // The current record of the converted model reads back to the same bytes.
-  int n = 0;
-  char* v7 = predictor_as_bin(m, &n);
-  ASSERT_NE(v7, nullptr);
-  VekPredModel* again = predictor_from_bin(v7, n, nullptr);
-  ASSERT_NE(again, nullptr);
-  int n2 = 0;
-  char* v7b = predictor_as_bin(again, &n2);
-  EXPECT_EQ(std::string(v7, size_t(n)), std::string(v7b, size_t(n2)));
-  std::free(v7);
-  std::free(v7b);
-  predictor_free(again);
+  expectCurrentRecordStable(m);
   predictor_free(m);
 }
 
@@ -196,6 +201,7 @@ TEST(OldModelRecords, LatentRegressionStatisticsOfAnotherKindAreReset) {
     EXPECT_EQ(m->colStats[0][i], 0.0);
     EXPECT_EQ(m->colStats[1][i], 1.0);
   }
+  expectCurrentRecordStable(m);
   predictor_free(m);
 }
 
@@ -264,6 +270,7 @@ TEST(OldModelRecords, OldKernelModelsSplitTheirSupportVectors) {
   EXPECT_EQ((*numbers)[9], 5.5);
   EXPECT_EQ(mixed->weights[0], 1.0);
   EXPECT_EQ(mixed->weights[1], 1.0);
+  expectCurrentRecordStable(m);
   predictor_free(m);
   // A fingerprint wider than the model is no old kernel model.
   o.body = kernelRegression(100);
@@ -282,6 +289,7 @@ TEST(OldModelRecords, Version2AndRefusedRecords) {
   // The fingerprint parameters make a definition of that many bits.
   ASSERT_NE(m->fpStat, nullptr);
   EXPECT_EQ(m->fpStat->nbits(), 0);
+  expectCurrentRecordStable(m);
   predictor_free(m);
   o.body = URefPointer<SVM::PredictionModel>(new SVM::SVMCModel(
       SVM::KernelClassifier, 1, URefPointer<SVM::Kernel>(new SVM::Kernel_Dot), 0.0,
@@ -394,6 +402,7 @@ TEST_F(ModelFolderTest, ProjectModelFilesAndTheStandardLoader) {
   VekPredModel* acid = loadStandardPredictionModel("MolpKaAcid");
   std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
   ASSERT_NE(acid, nullptr) << said;
+  EXPECT_EQ(said, "");  // the file that holds no model is passed over silently
   EXPECT_EQ(acid->model->modelType, SVM::PlsRegression);
   // A folder model has one chemical input and predicts its own name.
   EXPECT_EQ(texts(acid->columns), (std::vector<std::string>{"mol,chem"}));
