@@ -34,6 +34,7 @@
 #include "tests/engine/lexline.h"
 #include "tests/engine/testscript.h"
 #include "tests/learn/models/nci_data.h"
+#include "tests/learn/models/oldrecords.h"
 
 namespace predmodelold_test {
 
@@ -65,72 +66,7 @@ std::vector<std::string> texts(const KivStringVector& v) {
   return out;
 }
 
-// The fields of an old record between the version byte and the end.
-struct Old {
-  int version = 5;
-  URefPointer<SVM::PredictionModel> body;
-  KivString name = KivString("old");
-  int print[6] = {0, 1, 4, 0, 1, 0};
-  KivStringVector columns = list({"y", "a", "b", "mol"});
-  int k = 2;               // statistics kind of the latent-vector regressions
-  const S_FP_STAT* fp = nullptr;
-  bool inputStats = false;  // mean and rmsd after the fingerprint
-  int extraRest = 0;        // bytes within the rest size that no field uses
-  int restDelta = 0;        // added to the rest size written
-
-  std::string bytes() const {
-    OBinStream out;
-    EXPECT_TRUE(out.write1(static_cast<unsigned char>(version)));
-    if (version == 2) {
-      EXPECT_TRUE(name.writeBinary_old(&out));
-      for (int v : print) EXPECT_TRUE(out.write4(v));
-      EXPECT_TRUE(body->writeBinary(&out));
-      EXPECT_TRUE(columns.writeBinary_old(&out));
-      return std::string(out.c_str(), size_t(out.length()));
-    }
-    EXPECT_TRUE(body->writeBinary(&out));
-    long at = out.length();
-    EXPECT_TRUE(out.write4(0));
-    if (version <= 4) {
-      EXPECT_TRUE(name.writeBinary_old(&out));
-      for (int v : print) EXPECT_TRUE(out.write4(v));
-    } else {
-      EXPECT_TRUE(list({"old5", "second"}).writeBinary_old(&out));
-    }
-    EXPECT_TRUE(columns.writeBinary_old(&out));
-    int dim = body->vectorDim();
-    switch (body->modelType) {
-      case SVM::KernelClassifier:
-        for (double v : {8.0, 2.0, 1.0, 9.0, 4.0, 1.0, 1.0, 4.0}) EXPECT_TRUE(out.write8(v));
-        break;
-      case SVM::KernelRegression:
-        for (double v : {0.81, 0.5, 0.64, 0.7}) EXPECT_TRUE(out.write8(v));
-        break;
-      default: {
-        for (double v : {0.81, 0.5, 0.64, 0.7}) EXPECT_TRUE(out.write8(v));
-        EXPECT_TRUE(NumVector<double>(dim, 3.0).writeBinary_old(&out));
-        EXPECT_TRUE(NumVector<double>(dim, 0.5).writeBinary_old(&out));
-        EXPECT_TRUE(out.write4(k));
-        EXPECT_TRUE(out.write4(3));
-      }
-    }
-    if (version >= 4) {
-      EXPECT_TRUE(out.write1(static_cast<unsigned char>(fp ? 1 : 0)));
-      if (fp) {
-        EXPECT_TRUE(fp->asBinString().writeBinary_old(&out));
-      }
-    }
-    if (inputStats) {
-      EXPECT_TRUE(NumVector<double>(dim - 1, 2.0).writeBinary(&out));
-      EXPECT_TRUE(NumVector<double>(dim + 1, 0.25).writeBinary(&out));
-    }
-    for (int i = 0; i < extraRest; ++i) EXPECT_TRUE(out.write1(static_cast<unsigned char>(0xEE)));
-    unsigned int rest = static_cast<unsigned int>(out.length() - at - 4 + restDelta);
-    std::string s(out.c_str(), size_t(out.length()));
-    for (int i = 0; i < 4; ++i) s[size_t(at + i)] = char((rest >> (8 * i)) & 0xFF);
-    return s;
-  }
-};
+using oldrecords::Old;
 
 VekPredModel* read(const std::string& bytes, int* consumed = nullptr) {
   int used = -1;
