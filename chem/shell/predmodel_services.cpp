@@ -1,7 +1,6 @@
 // Weak least form of what the chemistry shell asks of the prediction
 // models beyond the model folder (learn/models/modelfolder.cpp): the charge
-// standard models are not looked up, the charge worker sets no charge, and
-// a chemical prediction writes no value.
+// worker sets no charge, and a chemical prediction writes no value.
 #include "chem/shell/predmodel_services.h"
 
 #include "base/values/kivpointer.h"
@@ -9,8 +8,6 @@
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "learn/models/predictionmodel.h"
 #include "learn/models/vekpredmodel.h"
-
-__attribute__((weak)) VekPredModel* loadStandardPredictionModel(const char*) { return nullptr; }
 
 __attribute__((weak)) int setFChargePkaChemArray_h2(VekPredModel*, VekPredModel*, int, ChemicalData* const*, double,
                                                     const std::vector<std::vector<S_AT_*>>*,

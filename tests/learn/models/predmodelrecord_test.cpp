@@ -258,8 +258,16 @@ TEST(PredModelRecord, VectorColumnsWiderThanTheModelAreRefused) {
 
 namespace predmodelrecord_test {
 
+// A fresh folder of this test's own: the shell fixtures of other tests
+// point TMPDIR at folders they remove again.
+std::string scratchDir() {
+  char dir[] = "/tmp/predmodelsXXXXXX";
+  EXPECT_NE(mkdtemp(dir), nullptr);
+  return dir;
+}
+
 TEST(PredModelRecord, TextModelFilesOfTheFolder) {
-  std::string dir = ::testing::TempDir();
+  std::string dir = scratchDir();
   const struct {
     const char* name;
     bool pls;     // the PLS model's text, else a multi-class model
@@ -293,6 +301,7 @@ TEST(PredModelRecord, TextModelFilesOfTheFolder) {
   EXPECT_EQ(predictor_from_textfile((dir + "/missing.m").c_str()), nullptr);
   EXPECT_EQ(predictor_from_textfile(dir.c_str()), nullptr);  // a folder is no model file
   EXPECT_EQ(predictor_from_textfile(nullptr), nullptr);
+  rmdir(dir.c_str());
 }
 
 }  // namespace predmodelrecord_test
@@ -376,8 +385,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 TEST(PredModelRecord, ModelFolderReadsBinaryAndTextModelFiles) {
-  std::string dir = ::testing::TempDir() + "/predmodels/";
-  mkdir(dir.c_str(), 0700);
+  std::string dir = scratchDir() + "/";
   mkdir((dir + "folder.m").c_str(), 0700);  // a folder with a model's name is passed over
   VekPredModel* m = plsModel();
   // "bm": the body, then a fingerprint definition of length 0.
