@@ -8,6 +8,7 @@
 #include "engine/forcefield/energy/forcefield_services.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnlines.h"
+#include "engine/functions/objects/fnmodel.h"
 #include "engine/functions/objects/fnsel.h"
 #include "engine/functions/objects/objmodel_services.h"
 #include "engine/objects/model/confstack.h"  // S_AK
@@ -129,7 +130,7 @@ const S_NOFLINE kLines[] = {
     {{"i(T{column})", -1, nullptr}, nofColumns},
     {{"i(m{grid})", -1, nullptr}, nofMapLayers},
     {{"i(mi)", -1, nullptr}, nofMapGrid},
-    {{"i(F{vector})", -1, nullptr}, nullptr},
+    {{"i(F{vector})", -1, nullptr}, nofLatentVectors},
 };
 
 int wrongArguments() { return wrer("[4051] wrong arguments. %s", kSyntax); }
