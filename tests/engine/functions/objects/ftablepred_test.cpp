@@ -1,0 +1,187 @@
+// Tests of Table on prediction models: the term and merit reports, the
+// checks of the descriptor forms in their order (free real-array records
+// before the model, the model, its fingerprint statistics), the fall-through
+// of a model array of two models, and the descriptor and chain-count
+// tables built from vectors and chain maps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/values/gvector.h"
+#include "base/values/kivmap.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"
+#include "base/values/umatrix.h"
+#include "chem/fingerprints/fpdefinition.h"
+#include "engine/functions/objects/ftable.h"
+#include "learn/data/vectorset.h"
+#include "learn/models/predictionmodel.h"
+#include "learn/models/regressionmachine.h"
+#include "learn/models/vekpredmodel.h"
+#include "tables/shell/vektable.h"
+#include "tests/engine/testscript.h"
+
+namespace ftablepred_test {
+
+using testscript::Script;
+
+const char kCdk2[] = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+
+// A PLS model of three input dimensions with the statistics of two
+// experiments; with chains, fingerprint statistics holding two chains.
+VekPredModel* model(const char* name, bool chains) {
+  UMatrix<double> b(1, 3, 0.0);
+  b.q(0, 0) = 1.0;
+  b.q(0, 1) = -2.0;
+  b.q(0, 2) = 0.5;
+  VekPredModel* m = new VekPredModel(
+      URefPointer<SVM::PredictionModel>(new SVM::RegressionModel(SVM::PlsRegression, b, NumVector<double>(1, 0.25), 1)),
+      KivString(name));
+  m->columns.append(KivString("x,vec,3,a:b:c"));
+  m->statNames.append(KivString("R2"));
+  m->statNames.append(KivString("RMSE"));
+  for (const char* e : {"self:", "test:"}) {
+    m->expNames.append(KivString(e));
+    KivVariantVector v(0);
+    v.append(KivVariant(e[0] == 's' ? 0.9 : 0.7));
+    v.append(KivVariant(e[0] == 's' ? 0.2 : 0.4));
+    m->expValues.append(v);
+  }
+  if (chains) {
+    m->fpStat = new S_FP_STAT(64, 1, 3, "cd", "bt", "", 0);
+    const unsigned short one[1] = {6}, three[3] = {6, 1, 8};
+    m->fpStat->add_chain(one, 1, 64, 0, false);
+    m->fpStat->add_chain(three, 3, 64, 0, false);
+  }
+  return m;
+}
+
+GVector<uint16_t> codes(std::initializer_list<uint16_t> c) {
+  GVector<uint16_t> v(0);
+  for (uint16_t x : c) v.append(x);
+  return v;
+}
+
+class TablePredTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(model("plain", false)->makeShellVariable(KivString("m")));
+    ASSERT_TRUE(model("chained", true)->makeShellVariable(KivString("fm")));
+    run("two = fm // m\n");
+    ASSERT_EQ(reported, "");
+  }
+  void readChemicals() {
+    ASSERT_EQ(access(kCdk2, R_OK), 0) << kCdk2 << " is missing: install rdkit-data";
+    run((std::string("read table mol \"") + kCdk2 + "\" name=\"c\" mute\nX = c.mol\n").c_str());
+    ASSERT_EQ(reported, "");
+  }
+  // The column of that name as reals; empty when it is missing.
+  static std::vector<double> reals(const VekTable& t, const char* name) {
+    std::vector<double> v;
+    int c = t.columnIndex(KivString(name));
+    if (c < 0) return v;
+    const S_VADBAY* a = static_cast<const S_VADBAY*>(t.record()->tb[c]);
+    for (int i = 0; i < a->size; i++) v.push_back(a->pt[i]);
+    return v;
+  }
+};
+
+TEST_F(TablePredTest, TermAndMeritReports) {
+  const Script scripts[] = {
+      // One row per input dimension, one per experiment; the first model of
+      // any array.
+      {"t = Table(m term)\nprint Nof(t) t.name\n", "3 a b c \n", nullptr},
+      {"t = Table(m merit)\nprint Nof(t) t.stat t.R2\n", "2 self: test: 0.9 0.7 \n", nullptr},
+      {"t = Table(two merit)\nprint Nof(t)\n", "2 \n", nullptr},
+      {"print Table(m nosuchword)\n", "", "[1682] wrong arguments. Syntax:"},
+  };
+  check(scripts, sizeof scripts / sizeof scripts[0]);
+}
+
+TEST_F(TablePredTest, DescriptorFormsCheckInOrder) {
+  readChemicals();
+  if (HasFatalFailure()) return;
+  const Script scripts[] = {
+      {"print Table(m X)\n", "",
+       "model 'plain' does not contain fingerprint statistics information. (Maybe old model)\n"},
+      {"print Table(m X inverse)\n", "",
+       "model 'plain' does not contain fingerprint statistics information. (Maybe old model)\n"},
+      {"print Table(\"nosuchmodel\" X)\n", "", "null model is provided\n"},
+      // Statistics with chains reach the prediction on chemicals, which this
+      // configuration does not have.
+      {"print Table(fm X)\n", "", "[2796] not supported in this configuration"},
+      {"print Table(fm X inverse)\n", "", "[2796] not supported in this configuration"},
+      // Two models take no model form: testing goes on and no later form fits.
+      {"print Table(two X)\n", "", "[1682] wrong arguments. Syntax:"},
+  };
+  check(scripts, sizeof scripts / sizeof scripts[0]);
+  // Every chemical becomes a real column: too few free records fail before
+  // any model is looked for.
+  const int capacity = sh->MnArrays;
+  sh->MnArrays = sh->nRarrays + 3;
+  run("print Table(\"nosuchmodel\" X)\n");
+  sh->MnArrays = capacity;
+  EXPECT_EQ(reported, " Error> number of compounds 47 exceeds the maximum number of columns 3\n\n");
+}
+
+TEST_F(TablePredTest, DescriptorColumnsFollowTheTermReport) {
+  VekPredModel* m = model("d", true);
+  URefPointer<VectorSet> x(
+      [] {
+        CArrayPatternSet<NumVector<double> >* s = new CArrayPatternSet<NumVector<double> >(2);
+        for (int i = 0; i < 2; i++) {
+          NumVector<double> v(3);
+          for (int k = 0; k < 3; k++) v.r(k) = 10 * i + k;
+          s->refVector(i) = v;
+        }
+        return s;
+      }());
+  VekTable t = descriptorTable(m, *x, 2);
+  ASSERT_FALSE(t.isNull());
+  EXPECT_EQ(t.record()->nRow, 3);
+  EXPECT_EQ(t.columnIndex(KivString("name")), 0);
+  EXPECT_EQ(reals(t, "ch_1"), (std::vector<double>{0, 1, 2}));
+  EXPECT_EQ(reals(t, "ch_2"), (std::vector<double>{10, 11, 12}));
+  EXPECT_EQ(t.columnIndex(KivString("ch_3")), -1);
+  predictor_free(m);
+}
+
+TEST_F(TablePredTest, ChainCountsInChainOrder) {
+  VekPredModel* m = model("c", true);
+  // Chemical 1 holds C and C=O-like chain 6 1 8 twice, chemical 2 the
+  // longer chain and a prefix-ordered pair; chain order, not first
+  // appearance, orders the rows.
+  GVector<S_FP_UNKNOWN> maps(0);
+  S_FP_UNKNOWN first, second;
+  first[codes({6, 1, 8})] = 2;
+  first[codes({6})] = 1;
+  second[codes({6, 1, 8, 1, 7})] = 1;
+  second[codes({6, 1, 8})] = 3;
+  second[codes({65535})] = 4;
+  maps.append(first);
+  maps.append(second);
+  VekTable t = chainCountTable(m, maps, 2);
+  ASSERT_FALSE(t.isNull());
+  ASSERT_EQ(t.record()->nRow, 4);
+  const S_VASTAY* names = static_cast<const S_VASTAY*>(t.record()->tb[t.columnIndex(KivString("name"))]);
+  const std::vector<GVector<uint16_t> > order = {codes({6}), codes({6, 1, 8}), codes({6, 1, 8, 1, 7}),
+                                                 codes({65535})};
+  for (int r = 0; r < 4; r++)
+    EXPECT_STREQ(names->pt[r],
+                 m->fpStat->print_fpstat_chain(nullptr, order[size_t(r)].data(), order[size_t(r)].size()).c_str());
+  const S_VAIIAY* len = static_cast<const S_VAIIAY*>(t.record()->tb[t.columnIndex(KivString("len"))]);
+  EXPECT_EQ(std::vector<long long>(len->pt, len->pt + len->size), (std::vector<long long>{1, 2, 3, 1}));
+  EXPECT_EQ(reals(t, "ch_1"), (std::vector<double>{1, 2, 0, 0}));
+  EXPECT_EQ(reals(t, "ch_2"), (std::vector<double>{0, 3, 1, 4}));
+  EXPECT_EQ(t.columnIndex(KivString("name")), 0);
+  EXPECT_EQ(t.columnIndex(KivString("len")), 1);
+  EXPECT_EQ(t.columnIndex(KivString("ch_1")), 2);
+  predictor_free(m);
+}
+
+}  // namespace ftablepred_test
