@@ -76,23 +76,31 @@ VekTable chainCountTable(const VekPredModel* model, const GVector<S_FP_UNKNOWN>&
   const int rows = static_cast<int>(inverse.size());
   KivStringVector names(0);
   NumVector<int> lengths(rows, 0);
-  std::vector<NumVector<double> > counts(static_cast<size_t>(n > 0 ? n : 0));
-  for (NumVector<double>& column : counts) column = NumVector<double>(rows, 0.0);
   int row = 0;
   for (const auto& chain : inverse) {
     const GVector<uint16_t>& codes = chain.first;
     names.append(model->fpStat ? model->fpStat->print_fpstat_chain(nullptr, codes.data(), codes.size()) : KivString(""));
-    lengths.r(row) = codes.size() / 2 + 1;
-    for (const std::pair<int, int>& hit : chain.second) counts[static_cast<size_t>(hit.first)].r(row) = hit.second;
-    row++;
+    lengths.r(row++) = codes.size() / 2 + 1;
   }
   VekTable t;
   t.makeInBuffer(rows);
   if (t.isNull()) return t;
   if (!t.addSarrayColumn(KivString("name"), names, -1, 0) || !t.addIarrayColumn(KivString("len"), lengths, -1, 0))
     return VekTable();
-  for (int c = 0; c < n; c++)
-    if (!t.addRarrayColumn(chemicalColumn(c + 1), counts[static_cast<size_t>(c)], -1, 0)) return VekTable();
+  // The counts go straight into the table's zeroed columns: the table is
+  // as large as chains times chemicals, and no second copy is made.
+  std::vector<S_VADBAY*> columns;
+  const NumVector<double> zeros(rows, 0.0);
+  for (int c = 0; c < n; c++) {
+    S_VADBAY* column = t.addRarrayColumn(chemicalColumn(c + 1), zeros, -1, 0);
+    if (!column) return VekTable();
+    columns.push_back(column);
+  }
+  row = 0;
+  for (const auto& chain : inverse) {
+    for (const std::pair<int, int>& hit : chain.second) columns[static_cast<size_t>(hit.first)]->pt[row] = hit.second;
+    row++;
+  }
   return t;
 }
 
