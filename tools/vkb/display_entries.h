@@ -18,6 +18,7 @@
 #include "engine/projectfile/scene_services.h"
 #include "engine/shell/vars/display_services.h"
 #include "engine/shell/interp/interp_pending.h"
+#include "engine/functions/science/grobsolid_services.h"
 #include "engine/shell/vars/list_services.h"
 #include "engine/shell/interp/rename_services.h"
 #include "engine/shell/interp/stereo_services.h"
@@ -78,6 +79,7 @@ int mkStringList(int index);
   X(int, vkSetBallProp, (), ())                                                                      \
   X(int, vkSetForeground, (), ())                                                                    \
   X(int, vkAddGrobLines, (), ())                                                                     \
+  X(int, grobSolid, (S_VAGROB * grob, int kind, double a, double b, int quality), (grob, kind, a, b, quality)) \
   X(int, vkConnect, (), ())                                                                          \
   X(int, mcAliMoveTz, (int code), (code))                                                            \
   X(int, vkSetBackgroundColor, (int index), (index))                                                 \

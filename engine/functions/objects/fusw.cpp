@@ -6,6 +6,7 @@
 #include "engine/functions/objects/fcrystal.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/science/fenergy.h"
+#include "engine/functions/science/fgrob.h"
 #include "engine/functions/text/fgrobgraph.h"
 #include "engine/functions/text/fmatrix.h"
 #include "engine/sequence/analysis/seqfnroutines.h"  // f_aSKG
@@ -95,7 +96,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_gETENV,      //  59 Getenv
     f_gETARG,      //  60 Getarg
     f_gRADIENT,    //  61 Gradient
-    later,         //  62 Grob
+    f_gROB,        //  62 Grob
     f_gROUP,       //  63 Group
     fnHeader,      //  64 Header
     f_hISTOGRAM,   //  65 Histogram
