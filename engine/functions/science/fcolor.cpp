@@ -99,7 +99,8 @@ int scaleNames(S_CMWD* w, const S_VADBAY* d, const S_VASTAY* given) {
   const double step = (hi - lo) / nn;
   std::vector<const char*> t(static_cast<size_t>(d->size));
   for (int i = 0; i < d->size; i++) {
-    int k = static_cast<int>(std::floor((d->pt[i] - lo) / step));
+    // The quotient of a value on a boundary may fall a rounding below it.
+    int k = static_cast<int>(std::floor((d->pt[i] - lo) / step + 1e-9));
     k = std::max(0, std::min(nn - 1, k));
     t[static_cast<size_t>(i)] = given ? given->pt[k] : kScale[k];
   }
