@@ -16,6 +16,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "tests/engine/shell/vars/exprvalues.h"
 #include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
 
 namespace fgrob_test {
 
@@ -271,6 +272,36 @@ TEST_F(GrobTest, TruncatePointCloudKeepsPointsInside) {
   ASSERT_EQ(truncateGrob(src, dst, box, 0), 1);
   EXPECT_EQ(dst->npoints, 1);  // only point 2 (2, 0, 0)
   EXPECT_FLOAT_EQ(dst->points[0], 2.f);
+}
+
+TEST_F(GrobTest, DistanceLinesBetweenAtoms) {
+  run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\" mute\n").c_str());
+  ASSERT_EQ(reported, "");
+  struct {
+    const char* call;
+    int points;
+  } cases[] = {
+      {"Grob(\"distance\" a_1ubi.a/1/ca a_1ubi.a/2/ca)", 2},
+      {"Grob(\"distance\" a_1ubi.a/1:3/ca)", 6},
+      {"Grob(\"distance\" a_1ubi.a/1/ca)", 0},
+      // An atom in both selections never pairs with itself.
+      {"Grob(\"distance\" a_1ubi.a/1:2/ca a_1ubi.a/1:2/ca)", 4},
+      {"Grob(\"distance align\" a_1ubi.a/1:2/ca a_1ubi.a/3:4/ca)", 4},
+      {"Grob(\"distance\" a_1ubi.a/1:3/ca a_1ubi.a/1:3/ca 0. 4.)", 8},
+  };
+  for (const auto& c : cases) {
+    const S_VAGROB* g = made(c.call);
+    ASSERT_NE(g, nullptr) << c.call << reported;
+    EXPECT_EQ(g->npoints, c.points) << c.call;
+    EXPECT_EQ(g->nll, 0) << c.call;
+    EXPECT_NE(g->flags & GROB_DISTANCE, 0u) << c.call;
+    if (c.points) {
+      EXPECT_NE(g->kr, nullptr) << c.call;
+    }
+  }
+  run("g = Grob(\"distance align\" a_1ubi.a/1:2/ca a_1ubi.a/3/ca)\n");
+  EXPECT_NE(reported.find("[3780] Grob(a a s): two selections have different size 2 vs. 1"), std::string::npos)
+      << reported;
 }
 
 TEST(GeoSphereTest, PartsAndCounts) {
