@@ -9,7 +9,8 @@
 #include "graphics/slides/slideshow.h"  // slide_get_viewpoint
 #include "tables/shell/pitem.h"
 
-void* slideSnapshotItem() { return slide_create_snapshot(0); }
+// With its preview, so that the slide's picture can be had as an image.
+void* slideSnapshotItem() { return slide_create_snapshot(1); }
 
 void* slideLayoutItem() {
   VekView* v = static_cast<VekView*>(pitem_make_default(PT_SLIDE));
