@@ -211,6 +211,23 @@ TEST_F(GrobTest, TrimCutsByABoxOfPositions) {
   EXPECT_EQ(g->nll, 4);
 }
 
+TEST_F(GrobTest, ElementsOfGraphicsObjectArrays) {
+  run("p = Parray(grob 2)\np[1] = Grob(\"cell\" {1. 1. 1.})\n");
+  ASSERT_EQ(reported, "");
+  const S_VAGROB* g = made("Grob(p)");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->npoints, 8);
+  EXPECT_EQ(g->nll, 12);
+  // An empty element gives the empty object; an index past the end falls
+  // through to the syntax text.
+  g = made("Grob(p 1)");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->npoints, 0);
+  run("h = Grob(p 2)\n");
+  EXPECT_EQ(printed, kGrobErr);
+  EXPECT_NE(reported.find("[1486] wrong arguments in function Grob"), std::string::npos);
+}
+
 // A two-triangle strip with colours: points 0..3 at x = 0..3.
 S_VAGROB* strip() {
   S_VAGROB* g = mkbfgrob();

@@ -50,6 +50,8 @@ TEST_F(MediaTest, ImagesAndTheirSizes) {
       {"r = Image(2 2 \"nocolour\")\n", "", "bad color specification: nocolour"},
       {"r = Image(\"x\")\n", "", "[3941] wrong arguments. Syntax:\n Image( <slideArr> ) => <imageArr>\n"},
       {"print Color(Image(im 1 1 \"fast\") background)\n", "#FF0000 \n", nullptr},
+      // A graphics object without materials has no textures.
+      {"print Nof(Image(Grob(\"BOX\" {1. 1. 1.}) texture))\n", "0 \n", nullptr},
   };
   check(scripts, sizeof scripts / sizeof scripts[0]);
 }
