@@ -18,6 +18,8 @@
 #include "engine/projectfile/scene_services.h"
 #include "engine/shell/vars/display_services.h"
 #include "engine/shell/interp/interp_pending.h"
+#include "engine/functions/science/grobsolid_services.h"
+#include "engine/functions/science/view_services.h"
 #include "engine/shell/vars/list_services.h"
 #include "engine/shell/interp/rename_services.h"
 #include "engine/shell/interp/stereo_services.h"
@@ -78,6 +80,16 @@ int mkStringList(int index);
   X(int, vkSetBallProp, (), ())                                                                      \
   X(int, vkSetForeground, (), ())                                                                    \
   X(int, vkAddGrobLines, (), ())                                                                     \
+  X(int, interpolateView, (const double* S, const double* T, double* out, int nS, int nT, double f),  \
+    (S, T, out, nS, nT, f))                                                                          \
+  X(void*, slideSnapshotItem, (), ())                                                                \
+  X(void*, slideLayoutItem, (), ())                                                                  \
+  X(int, windowSize, (int* width, int* height), (width, height))                                     \
+  X(int, slideItemViewpoint, (const void* slide, double* out), (slide, out))                         \
+  X(bool, slideItemPreview,                                                                          \
+    (const void* slide, KivString* name, KivString* text1, KivString* png, int* width, int* height), \
+    (slide, name, text1, png, width, height))                                                        \
+  X(int, grobSolid, (S_VAGROB * grob, int kind, double a, double b, int quality), (grob, kind, a, b, quality)) \
   X(int, vkConnect, (), ())                                                                          \
   X(int, mcAliMoveTz, (int code), (code))                                                            \
   X(int, vkSetBackgroundColor, (int index), (index))                                                 \

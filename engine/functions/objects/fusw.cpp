@@ -5,7 +5,10 @@
 
 #include "engine/functions/objects/fcrystal.h"
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/science/fcolor.h"
 #include "engine/functions/science/fenergy.h"
+#include "engine/functions/science/fgrob.h"
+#include "engine/functions/science/fmedia.h"
 #include "engine/functions/text/fgrobgraph.h"
 #include "engine/functions/text/fmatrix.h"
 #include "engine/sequence/analysis/seqfnroutines.h"  // f_aSKG
@@ -50,7 +53,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnAtan2,       //  14 Atan2
     f_aRRAY,       //  15 Array
     later,         //  16 Atom
-    later,         //  17 Audio
+    f_aUDIO,       //  17 Audio
     f_aUGMENT,     //  18 Augment
     later,         //  19 Axis
     fnBfactor,     //  20 Bfactor
@@ -63,7 +66,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnCharge,      //  27 Charge
     f_pARRAY,      //  28 Chemical
     later,         //  29 Cluster
-    later,         //  30 Color
+    f_cOLOR,       //  30 Color
     fnConsensus,   //  31 Consensus
     fnCorr,        //  32 Corr
     fnCos,         //  33 Cos
@@ -95,13 +98,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_gETENV,      //  59 Getenv
     f_gETARG,      //  60 Getarg
     f_gRADIENT,    //  61 Gradient
-    later,         //  62 Grob
+    f_gROB,        //  62 Grob
     f_gROUP,       //  63 Group
     fnHeader,      //  64 Header
     f_hISTOGRAM,   //  65 Histogram
     f_iARRAY,      //  66 Iarray
     f_vEKsEQUENCE, //  67 VekSequence
-    later,         //  68 Image
+    f_iMAGE,       //  68 Image
     f_iNDEX,       //  69 Index
     fnIndexx,      //  70 Indexx
     f_iNFO,        //  71 Info
@@ -176,8 +179,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnSin,         // 140 Sin
     fnSinh,        // 141 Sinh
     later,         // 142 Site
-    later,         // 143 Size
-    later,         // 144 Slide
+    f_sIZE,        // 143 Size
+    f_sLIDE,       // 144 Slide
     f_sOLVEcUBIC,  // 145 SolveCubic
     f_sOLVEqUADRATIC,  // 146 SolveQuadratic
     f_sOLVElINEAR, // 147 SolveLinear
@@ -221,7 +224,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnValue,       // 185 Value
     f_vECTOR,      // 186 Vector
     f_vERSION,     // 187 Version
-    later,         // 188 View
+    f_vIEW,        // 188 View
     fnVolume,      // 189 Volume
     fnWarning,     // 190 Warning
     fnXyz,         // 191 Xyz
