@@ -220,4 +220,10 @@ int f_lAPLACIAN(S_CMWD* w);
 int f_tRIM(S_CMWD* w);
 int f_cONTOUR(S_CMWD* w);
 
+// ==== geometry of molecular objects ====
+// Angle and Torsion (fangle.cpp).
+int f_aNGLE(S_CMWD* w);
+int f_tORSION(S_CMWD* w);
+// ==== end geometry ====
+
 #endif

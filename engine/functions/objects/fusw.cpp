@@ -39,7 +39,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnAcosh,       //   3 Acosh
     f_aLIGN,       //   4 Align
     fnAlignWl,     //   5 Align_wl
-    later,         //   6 Angle
+    f_aNGLE,       //   6 Angle
     later,         //   7 Area
     fnAsin,        //   8 Asin
     fnAsinh,       //   9 Asinh
@@ -204,7 +204,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_tOINTEGER,   // 168 Tointeger
     fnTolower,     // 169 Tolower
     f_tOREAL,      // 170 Toreal
-    later,         // 171 Torsion
+    f_tORSION,     // 171 Torsion
     f_tOSTRING,    // 172 Tostring
     fnToupper,     // 173 Toupper
     fnTr123,       // 174 Tr123
