@@ -224,6 +224,9 @@ int f_cONTOUR(S_CMWD* w);
 // Angle and Torsion (fangle.cpp).
 int f_aNGLE(S_CMWD* w);
 int f_tORSION(S_CMWD* w);
+// Axis and Trans (faxis.cpp).
+int f_aXIS(S_CMWD* w);
+int f_tRANS(S_CMWD* w);
 // ==== end geometry ====
 
 #endif

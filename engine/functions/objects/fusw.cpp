@@ -52,7 +52,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  16 Atom
     later,         //  17 Audio
     f_aUGMENT,     //  18 Augment
-    later,         //  19 Axis
+    f_aXIS,        //  19 Axis
     fnBfactor,     //  20 Bfactor
     fnBoltzmann,   //  21 Boltzmann
     f_bOX,         //  22 Box
@@ -210,7 +210,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnTr123,       // 174 Tr123
     fnTr321,       // 175 Tr321
     fnTrace,       // 176 Trace
-    later,         // 177 Trans
+    f_tRANS,       // 177 Trans
     f_tRANSFORM,   // 178 Transform
     fnTranspose,   // 179 Transpose
     f_tRIM,        // 180 Trim
