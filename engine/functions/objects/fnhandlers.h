@@ -227,6 +227,10 @@ int f_tORSION(S_CMWD* w);
 // Axis and Trans (faxis.cpp).
 int f_aXIS(S_CMWD* w);
 int f_tRANS(S_CMWD* w);
+// Rmsd, Mass and Moment (fmass.cpp).
+int f_rMSD(S_CMWD* w);
+int f_mASS(S_CMWD* w);
+int f_mOMENT(S_CMWD* w);
 // ==== end geometry ====
 
 #endif

@@ -119,7 +119,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_lOG,         //  83 Log
     fnLogical,     //  84 Logical
     later,         //  85 Map
-    later,         //  86 Mass
+    f_mASS,        //  86 Mass
     f_mATCH,       //  87 Match
     f_mATRIX,      //  88 Matrix
     f_mAX,         //  89 Max
@@ -128,7 +128,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_mIN,         //  92 Min
     f_mOD,         //  93 Mod
     f_mOL,         //  94 Mol
-    later,         //  95 Moment
+    f_mOMENT,      //  95 Moment
     f_mONEY,       //  96 Money
     f_nAME,        //  97 Name
     f_nAMEX,       //  98 Namex
@@ -165,7 +165,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 129 Ring
     rfactorWorking, // 130 Rfactor
     rfactorFree,   // 131 Rfree
-    later,         // 132 Rmsd
+    f_rMSD,        // 132 Rmsd
     f_rOT,         // 133 Rot
     f_sARRAY,      // 134 Sarray
     later,         // 135 Score
