@@ -231,6 +231,8 @@ int f_tRANS(S_CMWD* w);
 int f_rMSD(S_CMWD* w);
 int f_mASS(S_CMWD* w);
 int f_mOMENT(S_CMWD* w);
+// Link (flink.cpp).
+int f_lINK(S_CMWD* w);
 // ==== end geometry ====
 
 #endif

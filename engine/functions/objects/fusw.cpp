@@ -115,7 +115,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_lENGTH,      //  79 Length
     f_lINEARfIT,   //  80 LinearFit
     later,         //  81 LinearModel
-    later,         //  82 Link
+    f_lINK,        //  82 Link
     f_lOG,         //  83 Log
     fnLogical,     //  84 Logical
     later,         //  85 Map
