@@ -233,6 +233,8 @@ int f_mASS(S_CMWD* w);
 int f_mOMENT(S_CMWD* w);
 // Link (flink.cpp).
 int f_lINK(S_CMWD* w);
+// Label (flabel.cpp).
+int f_lABEL(S_CMWD* w);
 // ==== end geometry ====
 
 #endif

@@ -110,7 +110,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_iNTEGRAL,    //  74 Integral
     fnInterrupt,   //  75 Interrupt
     fnIproc,       //  76 Iproc
-    later,         //  77 Label
+    f_lABEL,       //  77 Label
     f_lAPLACIAN,   //  78 Laplacian
     f_lENGTH,      //  79 Length
     f_lINEARfIT,   //  80 LinearFit
