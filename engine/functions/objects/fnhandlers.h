@@ -235,6 +235,9 @@ int f_mOMENT(S_CMWD* w);
 int f_lINK(S_CMWD* w);
 // Label (flabel.cpp).
 int f_lABEL(S_CMWD* w);
+// Atom and Area (fatom.cpp).
+int f_aTOM(S_CMWD* w);
+int f_aREA(S_CMWD* w);
 // ==== end geometry ====
 
 #endif

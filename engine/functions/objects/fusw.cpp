@@ -40,7 +40,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_aLIGN,       //   4 Align
     fnAlignWl,     //   5 Align_wl
     f_aNGLE,       //   6 Angle
-    later,         //   7 Area
+    f_aREA,        //   7 Area
     fnAsin,        //   8 Asin
     fnAsinh,       //   9 Asinh
     f_aSK,         //  10 Ask
@@ -49,7 +49,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnAtanh,       //  13 Atanh
     fnAtan2,       //  14 Atan2
     f_aRRAY,       //  15 Array
-    later,         //  16 Atom
+    f_aTOM,        //  16 Atom
     later,         //  17 Audio
     f_aUGMENT,     //  18 Augment
     f_aXIS,        //  19 Axis
