@@ -15,13 +15,13 @@
 #include "engine/forcefield/energy/surface.h"  // calcEyTyMembrane
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnsel.h"
+#include "engine/functions/text/cldistance.h"
 #include "engine/objects/build/objnames.h"  // atst
 #include "engine/objects/model/grobmeasure.h"
 #include "engine/objects/model/pairdist.h"
 #include "engine/objects/model/rescontact.h"
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selslots.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/protos.h"
@@ -335,11 +335,12 @@ int contactAreas(S_CMWD* w, int s1, int s2) {
   return 1;
 }
 
-int contactForms(S_CMWD* w, int s1, int s2, const S_CMWD* k) {
-  // The contact strengths by side-chain positions come with the distance
-  // matrices of residues.
-  if (k && k->code == cm_distance) return notSupported();
-  return contactAreas(w, s1, s2);
+// Contact strengths from one point per residue: 1 below lo, 0 beyond hi.
+int contactStrengths(S_CMWD* w, int s1, int s2, S_CMWD* k, double lo, double hi, double sideChain) {
+  S_VAMT* m = nullptr;
+  if (!clDistance(s1, s2, k, 0, lo, hi, sideChain, &m) || !m) return areaWrong();
+  w->value = m;
+  return 1;
 }
 
 int grobAreaOf(S_CMWD* w, const S_VAGROB* g, bool closure) {
@@ -380,15 +381,17 @@ int f_aREA(S_CMWD* w) {
   S_VAGROB* g = nullptr;
   S_CMWD* k = nullptr;
   const char* name = nullptr;
-  double x = 0, y = 0, z = 0;
   if (gefuar(0, "D(a)", &a)) return surfaceAreas(w, fnSlotOf(a));
   if (gefuar(0, "D(ac)", &a, &k)) return byAreaKeyword(w, fnSlotOf(a), nullptr, k);
   if (gefuar(0, "D(aDc)", &a, &d, &k)) return byAreaKeyword(w, fnSlotOf(a), d, k);
   if (gefuar(0, "D(C)", &s)) return relativeAccessibility(w, s);
-  if (gefuar(0, "M(aa)", &a, &b)) return contactForms(w, fnSlotOf(a), fnSlotOf(b), nullptr);
-  if (gefuar(0, "M(aac)", &a, &b, &k) || gefuar(0, "M(aacdd)", &a, &b, &k, &x, &y) ||
-      gefuar(0, "M(aacddd)", &a, &b, &k, &x, &y, &z))
-    return contactForms(w, fnSlotOf(a), fnSlotOf(b), k);
+  double lo = 4, hi = 8, sideChain = 2.3;
+  if (gefuar(0, "M(aa)", &a, &b)) return contactAreas(w, fnSlotOf(a), fnSlotOf(b));
+  if (gefuar(0, "M(aac)", &a, &b, &k) || gefuar(0, "M(aacdd)", &a, &b, &k, &lo, &hi) ||
+      gefuar(0, "M(aacddd)", &a, &b, &k, &lo, &hi, &sideChain)) {
+    if (k->code == cm_distance) return contactStrengths(w, fnSlotOf(a), fnSlotOf(b), k, lo, hi, sideChain);
+    return contactAreas(w, fnSlotOf(a), fnSlotOf(b));
+  }
   if (gefuar(0, "d(s)", &name)) {
     const S_RETY* t = furety(name ? name : "");
     w->real = t ? t->referenceArea : 0;

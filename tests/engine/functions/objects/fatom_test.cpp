@@ -88,6 +88,22 @@ TEST_F(AtomTest, AreaForms) {
   EXPECT_GT(real("Area(\"ala\")"), 50);
   // Before a surface calculation every area is 0; a residue sums its atoms.
   EXPECT_EQ(reals("Area(a_1ubi.a/1:2)"), std::vector<double>({0, 0}));
+  // Contact strengths of alpha carbons (one atom per residue): 1 closer
+  // than 4, 0 beyond 8, linear between.
+  const std::vector<std::vector<double>> ca = rows("Xyz(a_1ubi.a/1:6/ca)");
+  const std::vector<std::vector<double>> m = rows("Area(a_1ubi.a/1:3/ca a_1ubi.a/4:6/ca distance)");
+  ASSERT_EQ(ca.size(), 6u);
+  ASSERT_EQ(m.size(), 3u);
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) {
+      double d2 = 0;
+      for (int q = 0; q < 3; q++) d2 += (ca[i][q] - ca[3 + j][q]) * (ca[i][q] - ca[3 + j][q]);
+      const double d = std::sqrt(d2);
+      EXPECT_NEAR(m[i][j], d < 4 ? 1 : d > 8 ? 0 : (8 - d) / 4, 1e-5) << i << " " << j;
+    }
+  const std::vector<std::vector<double>> wide = rows("Area(a_1ubi.a/1:3/ca a_1ubi.a/4:6/ca distance 2. 20.)");
+  ASSERT_EQ(wide.size(), 3u);
+  EXPECT_GT(wide[0][0], m[0][0]);
   const Script scripts[] = {
       {"print Area(a_1ubi.)\n", "", "[1399] specify either atom or residue selection in function Area. "},
       {"print Area(a_1ubi.a)\n", "", "[1399] specify either atom or residue selection in function Area. "},
