@@ -28,9 +28,9 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
 
-// Plays a dot-and-dash text as bells; it lives with the small display
-// routines, and where they are not linked in the text is only rendered.
-void beepMorse(const KivString& text) __attribute__((weak));
+// Plays a dot-and-dash text as bells; where no player is linked in the
+// text is only rendered.
+void beepMorse(const char* code) __attribute__((weak));
 
 namespace faxis {
 
@@ -278,7 +278,7 @@ int morse(S_CMWD* w, const char* text, const char* type) {
   for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (t != "morse" && t != "beepmorse") return wrer("unrecognized code type. %s", kTransSyntax);
   const KivString code = KivString(text ? text : "").morseCode();
-  if (t == "beepmorse" && beepMorse) beepMorse(code);
+  if (t == "beepmorse" && beepMorse) beepMorse(code.c_str());
   return fnStringResult(w, code.c_str());
 }
 
