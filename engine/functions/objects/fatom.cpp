@@ -311,7 +311,7 @@ int surfaceEnergies(S_CMWD* w, int slot, const S_VADBAY* given) {
 }
 
 int byAreaKeyword(S_CMWD* w, int slot, const S_VADBAY* given, const S_CMWD* k) {
-  if (k->code == cm_type && !given) return maximalAreas(w, slot);
+  if (k->code == cm_type) return maximalAreas(w, slot);
   if (k->code == cm_energy) return surfaceEnergies(w, slot, given);
   return areaWrong();
 }

@@ -13,7 +13,9 @@
 #include "engine/forcefield/energy/surface.h"  // calcEyTyMembrane
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/functions/objects/valuefixture.h"
 
 namespace fatom_test {
@@ -61,6 +63,44 @@ TEST_F(AtomTest, PeptideLowerAndDefiningAtoms) {
   EXPECT_EQ(names("Atom(Torsion(a_def.a1/1/n a_def.a1/1/ca) full)"), "vt2 n ca c \n");
   EXPECT_EQ(names("Atom(Torsion(a_def.a1/1/n a_def.a1/1/ca))"), "c \n");
   EXPECT_EQ(names("Atom(Torsion(a_def.a1/1/n a_def.a1/1/ca) 2)"), "n c \n");
+  // One variable of another kind in the same named variable slot: a bond
+  // length gives two atoms, a bond angle three, a phase torsion five.
+  run("vs_x = Torsion(a_def.a1/1/n a_def.a1/1/ca)\n");
+  // The named slot: the torsion bit below the temporary slots.
+  uint32_t bit = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a && !bit; a = a->next)
+    if (a->vk && (a->vk->tMask & ((1u << VK_TMP_SLOT_START) - 2))) bit = a->vk->tMask & ((1u << VK_TMP_SLOT_START) - 2);
+  ASSERT_NE(bit, 0u) << reported;
+  bit &= ~(bit - 1);
+  S_AT *deep = nullptr, *phase = nullptr;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (!a->vk) continue;
+    a->vk->tMask &= ~bit, a->vk->aMask &= ~bit, a->vk->bMask &= ~bit;
+    // Three real ancestors, inside residues, above the atom.
+    bool threeUp = true;
+    const S_AT* up = a;
+    for (int k = 0; k < 3 && threeUp; k++) {
+      up = up->vk ? up->vk->parent : nullptr;
+      threeUp = up && up->re && !isVirtual(up);
+    }
+    if (!deep && threeUp && a->vk->phaseBase == a) deep = a;
+    if (!phase && threeUp && a->vk->phaseBase && a->vk->phaseBase != a) phase = a;
+  }
+  ASSERT_TRUE(deep && phase);
+  const struct {
+    S_AT* atom;
+    uint32_t S_VK::*mask;
+    long long atoms;
+  } kinds[] = {{deep, &S_VK::bMask, 2}, {deep, &S_VK::aMask, 3}, {deep, &S_VK::tMask, 4}, {phase, &S_VK::tMask, 5}};
+  for (const auto& k : kinds) {
+    k.atom->vk->*k.mask |= bit;
+    EXPECT_EQ(count("Atom(vs_x full)"), k.atoms) << k.atoms;
+    k.atom->vk->*k.mask &= ~bit;
+  }
+  deep->vk->aMask |= bit, deep->vk->bMask |= bit;
+  const Script two[] = {{"print Atom(vs_x full)\n", "",
+                         "[1406] Atom(v i): wrong selection. variable selection must specify one internal variable"}};
+  check(two, 1);
   const Script scripts[] = {
       {"print Atom(a_def.a1/1/ca 99)\n", "", "[1405] Atom(a i): cannot find 99-th lower atom for"},
   };

@@ -148,6 +148,22 @@ TEST_F(AxisTest, TextForms) {
   check(scripts, sizeof scripts / sizeof *scripts);
 }
 
+TEST_F(AxisTest, SequenceForms) {
+  testshell::writeFile(home + "/s.fa", ">dna\nATGAAATTTGGGCCCTAA\n>msk\nAAAXAAAXAAAAAAAAAA\n>short\nATG\n");
+  run(("read sequence \"" + home + "/s.fa\"\n").c_str());
+  const Script scripts[] = {
+      {"print Trans(dna)\n", "MKFGP* \n", nullptr},
+      {"print Trans(dna msk \"X\")\n", "ATGNAATNTGGGCCCTAA \n", nullptr},
+      {"print Nof(Trans(dna frame 3))\n", "1 \n", nullptr},
+      // Without a length the frames need 50 residues: none in six codons.
+      {"print Nof(Trans(dna frame))\n", "0 \n", nullptr},
+      {"print Trans(dna frame 0)\n", "", "[1685] wrong arguments. "},
+      {"print Trans(dna short \"X\")\n", "", "[1685] wrong arguments. "},
+      {"print Trans(dna pdb)\n", "", "[1685] wrong arguments. "},
+  };
+  check(scripts, sizeof scripts / sizeof *scripts);
+}
+
 TEST_F(AxisTest, WrongSizes) {
   const Script scripts[] = {
       {"print Axis({1. 0. 0. 3. 0. 1. 0. 4. 0. 0. 1. 0. 1. 0. 0. 3. 0. 1. 0. 4. 0. 0. 1. 0.})\n", "",
