@@ -14,7 +14,14 @@
 #include "engine/objects/model/selslots.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/interp/vocabulary.h"
 #include "tests/engine/functions/objects/valuefixture.h"
+
+namespace fmass {
+// The option word calcRmsd gets for the keywords of two selections.
+unsigned long long pairOptions(const S_CMWD* k1, const S_CMWD* k2, bool aligned);
+}  // namespace fmass
 
 namespace fmass_test {
 
@@ -53,6 +60,38 @@ TEST_F(MassTest, DeviationBetweenSelections) {
       {"print Rmsd(\"x\")\n", "", "[1602] wrong arguments. "},
   };
   check(scripts, sizeof scripts / sizeof *scripts);
+}
+
+// The option bits of the keywords of two selections, one case a keyword.
+TEST(RmsdOptions, BitsPerKeyword) {
+  const unsigned long long always = 262144ULL, number = 2097152ULL, real = 2199023255552ULL;
+  const unsigned long long chemical = 4611686018427387904ULL;
+  const struct {
+    long code;
+    bool aligned;
+    unsigned long long want;
+  } cases[] = {
+      {-1, false, always | number | real},
+      {-1, true, always | 2 | real},
+      {cm_align, false, always | 2 | real},
+      {cm_auto, false, always | 8 | real},
+      {cm_exact, false, always | 1024 | real},
+      {cm_output, false, always | number | real | 8388608ULL},
+      {cm_virtual, false, always | number},
+      {cm_pharmacophore, false, always | number | real | 35184372088832ULL | chemical},
+      {cm_minimize, false, always | number | real | 562949953421312ULL},
+      {cm_chemical, false, always | number | real | chemical},
+  };
+  for (const auto& c : cases) {
+    S_CMWD k{};
+    k.type = WD_COMMAND;
+    k.code = c.code;
+    EXPECT_EQ(fmass::pairOptions(c.code < 0 ? nullptr : &k, nullptr, c.aligned), c.want) << c.code;
+  }
+  // align counts only as the first keyword.
+  S_CMWD first{}, second{};
+  first.code = cm_exact, second.code = cm_align;
+  EXPECT_EQ(fmass::pairOptions(&first, &second, false), always | 1024 | real);
 }
 
 TEST_F(MassTest, Masses) {
