@@ -28,6 +28,7 @@
 #include "graphics/grob/rdgrob.h"
 #include "graphics/grob/wavefront.h"  // vkReadMaterial
 #include "graphics/grob/readtexture.h"  // rdTexture
+#include "graphics/display/labels.h"  // reLabel, atLabel (the Label function)
 
 struct S_AT_;
 // Declared where they are called, by the build command and the project
@@ -62,6 +63,8 @@ int mkStringList(int index);
   X(int, cpPlane, (const char* name, int plane, int flags), (name, plane, flags))                    \
   X(int, vkSetPlane, (), ())                                                                         \
   X(int, vkSetLabel, (), ())                                                                         \
+  X(const char*, reLabel, (const S_RE_* residue), (residue))                                         \
+  X(const char*, atLabel, (const S_AT_* atom), (atom))                                               \
   X(int, vkSetFont, (), ())                                                                          \
   X(int, listFonts, (unsigned long long options), (options))                                         \
   X(int, vkSetBackgroundImage, (), ())                                                               \

@@ -6,6 +6,7 @@
 // Reference, Turn and Align_wl on emboss-test's SWISS-PROT entries.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
