@@ -20,6 +20,7 @@ class KivBitSet;
 class S_FP_STAT;
 class TableSignature;
 class VekTable;
+class VectorSet;
 class IBinStream;
 class OBinStream;
 struct S_VADBAY;
@@ -75,6 +76,18 @@ struct VekPredModel {
   TableSignature requiredColumns() const;
   // The weights times the input rmsd as shares in percent.
   NumVector<double>& relativeWeights(NumVector<double>& w) const;
+
+  // The fit's statistics: statNames and the experiments "self:" and "test:".
+  void setStats(const URefPointer<SVM::LabelSet>& training, const URefPointer<SVM::LabelSet>& validation);
+  // Appends one experiment whose values match statNames; else nothing.
+  void addExperiment(const KivString& name, const KivVariantVector& values);
+  // yNames, columns and per-dimension mean, rmsd and (with y) correlation;
+  // false when the set's dimension is not the model's.
+  bool setColumnStats(const KivString& yName, const KivStringVector& descriptors, VectorSet* vectors,
+                      const NumVector<double>& y);
+  // Stores this model as the one item of the parray variable name (which
+  // then owns it); false when the store refused it.
+  bool makeShellVariable(const KivString& name);
 };
 
 // 0 every input column is in the table, 1 the missing ones can be computed
