@@ -56,7 +56,12 @@ GVector<ChemicalData*> listOf(ChemicalData* const* chemicals, int n) {
 VekTable chemicalTable(ChemicalData* const* chemicals, int n) {
   VekTable t;
   t.make(n);
-  std::vector<ChemicalData*> records(chemicals, chemicals + (n > 0 ? n : 0));
+  // The column takes the records over: each gets a reference of its own.
+  std::vector<Chemical> records;
+  for (int i = 0; i < n; ++i) {
+    if (chemicals[i]) ++chemicals[i]->refCount;
+    records.push_back(Chemical(chemicals[i]));
+  }
   if (!t.addParrayColumn(KivString("mol"), records, -1)) t.kill();
   return t;
 }

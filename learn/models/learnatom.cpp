@@ -13,6 +13,7 @@
 #include "chem/fingerprints/countfpset.h"
 #include "chem/fingerprints/fpdefinition.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/chemical.h"
 #include "engine/functions/objects/vekname.h"
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
@@ -232,8 +233,12 @@ bool resultColumns(AtomRun& r) {
   } else {
     table.makeInShell(KivString(makeVekName("pred", -1, MKNAME_VALID)), r.n, false);
     if (table.isNull()) return wrer("cannot create result table\n") != 0;
-    std::vector<ChemicalData*> copies;
-    for (int i = 0; i < r.n; ++i) copies.push_back(r.chem(i));
+    std::vector<Chemical> copies;
+    for (int i = 0; i < r.n; ++i) {
+      ChemicalData* c = r.chem(i);
+      if (c) ++c->refCount;  // the handle adopts one reference
+      copies.push_back(Chemical(c).makeCopy());
+    }
     table.addParrayColumn(KivString("mol"), copies, -1);
   }
   const SVM::RegressionLabelSet* l = static_cast<const SVM::RegressionLabelSet*>(r.labels.get());
