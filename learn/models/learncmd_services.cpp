@@ -4,6 +4,8 @@
 // set, fit, keep the fit's statistics and store the model. Label
 // permutations ("merit") and the search's information printer are left to
 // the owner's full forms, which replace this file.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -144,6 +146,7 @@ bool vkParseTestArgs(SVM::LabelSet* labels, S_PREDARGS& args) {
   NumVector<int> select = optionInts(cm_select);
   if (!select.isNull()) {
     NumVector<int> sorted = select.sorted(0);
+    sorted.unique();  // a count listed twice is tried once
     if (sorted.isEmpty() || sorted[0] <= 0) {
       if (settingOn("l_warn"))
         wrwarn(" Warning> recommended latent vector selection is empty or contains non-positive numbers.\n");
@@ -162,7 +165,11 @@ VekPredModel* findModel(URefPointer<SVM::PredictionData>& data, SVM::ModelSearch
   bool linear = machine->modelType == SVM::PlsRegression || machine->modelType == SVM::PcRegression;
   SVM::PLSRSearch* latent = dynamic_cast<SVM::PLSRSearch*>(search);
   if (args && !args->latentSelection.isNull() && linear && latent) latent->counts = args->latentSelection;
-  machine->cacheMegabytes = uint64_t(geopii1(cm_memory, 400) > 0 ? geopii1(cm_memory, 400) : 400);
+  // The budget never exceeds the machine's memory: a page asks for anything.
+  int asked = geopii1(cm_memory, 400);
+  long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  uint64_t physical = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / (1024 * 1024) : 400;
+  machine->cacheMegabytes = asked > 0 ? (uint64_t(asked) < physical ? uint64_t(asked) : physical) : 400;
   bool fast = !gecmop(cm_bw);
   URefPointer<SVM::PredictionModel> model;
   int n = data->labels ? data->labels->size : 0;

@@ -291,6 +291,18 @@ TEST_F(LearnTest, RefusalsCarryTheirNumberedMessages) {
   EXPECT_EQ(model("lipvpred"), nullptr);
 }
 
+TEST_F(LearnTest, LatentVectorSelections) {
+  // A count given twice is one count.
+  run("learn t.clogp column=S_in select={2,2}\n");
+  EXPECT_NE(model("clogppred"), nullptr) << reported;
+  EXPECT_EQ(reals("R_out").size(), 4);
+  run("learn t.clogp column=S_in select={0,4}\n");
+  EXPECT_NE((printed + reported)
+                .find(" Warning> recommended latent vector selection is empty or contains non-positive numbers.\n"),
+            std::string::npos)
+      << printed << reported;
+}
+
 TEST_F(LearnTest, AMatrixOfOtherRowsIsRefused) {
   matrix("M", 3, 2, {1, 2, 3, 4, 5, 6});
   run("learn t.clogp M\n");
