@@ -1,5 +1,5 @@
 // Built-in function calls through the command loop: for loops of 100,000
-// lines calling Sin, Nof and Name against the same loop with a multiplication
+// lines calling Sin, Nof, Name, Count and Max against the same loop with a multiplication
 // (the peer). The figure is each loop's time over the peer's, in one run;
 // the target is at most 3.
 #include <benchmark/benchmark.h>
@@ -45,11 +45,15 @@ void BM_Peer_Multiply(benchmark::State& state) { runLoop(state, "xm = i * 2"); }
 void BM_Sin(benchmark::State& state) { runLoop(state, "xs = Sin(i)"); }
 void BM_NofFunction(benchmark::State& state) { runLoop(state, "n = Nof(function)"); }
 void BM_NameSimple(benchmark::State& state) { runLoop(state, "ns = Name(t simple)"); }
+void BM_Count(benchmark::State& state) { runLoop(state, "C = Count(10)"); }
+void BM_Max(benchmark::State& state) { runLoop(state, "xx = Max(2 3)"); }
 
 BENCHMARK(BM_Peer_Multiply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NofFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameSimple)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Count)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Max)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
   vkbbench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nEach loop of 100,000 lines against the same loop of x = i * 2:\n");
-  for (const char* name : {"BM_Sin", "BM_NofFunction", "BM_NameSimple"})
+  for (const char* name : {"BM_Sin", "BM_NofFunction", "BM_NameSimple", "BM_Count", "BM_Max"})
     vkbbench::ratio(rep, std::string(name) + " / multiplication", name, "BM_Peer_Multiply", "<= 3");
   benchmark::Shutdown();
   return 0;

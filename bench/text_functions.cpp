@@ -6,7 +6,6 @@
 // appends).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "bench/benchdata.h"
-#include "bench/benchshell.h"
+#include "bench/benchlines.h"
 #include "bench/ratio.h"
 #include "engine/shell/vars/varstore.h"  // mkshva
 
@@ -67,25 +65,8 @@ bool makeInputs(const std::string& text) {
   return true;
 }
 
-// Seconds of one command line through the shell's loop.
-template <typename Check>
-void timeLine(benchmark::State& state, const std::string& line, Check check) {
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = vkbbench::run(line);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    if (!ok || !check()) {
-      state.SkipWithError("the call failed");
-      return;
-    }
-  }
-}
-
-int intSetting(const char* name) {
-  int type = 0;
-  const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue(name, &type));
-  return v && type == WD_INTEGER ? static_cast<int>(v->value) : -1;
-}
+using vkbbench::intSetting;
+using vkbbench::timeLine;
 
 void OursReplace(benchmark::State& state) {
   timeLine(state, "R = Replace(L \"([a-z]+)_([0-9]+)\" \"\\2-\\1\" regexp)\nn = Nof(R)\n",

@@ -7,8 +7,10 @@
 // a small set and writes a record that reads back. Seeds are records of
 // every kind written by our own writers (the multi-class model hand-built).
 // The shell's model record reader takes the same bytes: a model that reads
-// answers its column questions, and its record reads back. Its seeds wrap
-// the models above with columns, statistics and an experiment.
+// answers its column questions, lists its description and tables, and its
+// record reads back. Its seeds wrap the models above with columns,
+// statistics and an experiment, and add records of the older versions 2
+// to 6.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "learn/models/regressionmachine.h"
 #include "learn/models/svmmodels.h"
 #include "learn/models/vekpredmodel.h"
+#include "tests/learn/models/oldrecords.h"
 
 namespace {
 
@@ -119,6 +122,11 @@ void exerciseShellModel(VekPredModel* m) {
   m->requiredColumns();
   NumVector<double> w = m->linearWeights();
   m->relativeWeights(w);
+  KivStringVector keys;
+  KivVariantVector values;
+  m->listStdStats(&keys, &values, true);
+  if (keys.size() != values.size()) __builtin_trap();
+  m->showModel();
   int n = 0;
   char* again = predictor_as_bin(m, &n);
   if (!again) __builtin_trap();
@@ -130,6 +138,24 @@ void exerciseShellModel(VekPredModel* m) {
 }
 
 std::string bytes(const OBinStream& out) { return std::string(out.c_str(), static_cast<size_t>(out.length())); }
+
+// A version 6 record: no yNames, the old column list in the columns.
+std::string version6(const PredictionModel* body) {
+  OBinStream out;
+  out.write1(static_cast<unsigned char>(6));
+  if (!body->writeBinary(&out)) return std::string();
+  long at = out.length();
+  out.write8(0UL);
+  oldrecords::texts({"seed", ""}).writeBinary(&out);
+  oldrecords::texts({"y", "a", "b", "mol"}).writeBinary(&out);
+  out.write1(static_cast<unsigned char>(0));
+  out.writePackedNull();
+  KivStringVector(0).writeBinary(&out);
+  KivStringVector(0).writeBinary(&out);
+  writeBinary(&out, KivVariantVector(0));
+  out.modify8(at, static_cast<unsigned long>(out.length() - at - 8));
+  return bytes(out);
+}
 
 NumVector<double> reals(std::initializer_list<double> v) {
   NumVector<double> r(static_cast<int>(v.size()));
@@ -193,6 +219,26 @@ VKB_FUZZ_SEEDS(out) {
     if (densities[k])
       out.add(std::string("shell-") + (k ? "bayes" : "density"), shellRecord(densities[k], densities[k]->vectorDim()));
   }
+  // Older records: versions 2 to 5 of the types each knew, and 6.
+  const struct {
+    int version;
+    const PredictionModel* body;
+    const char* name;
+  } old[] = {{2, &pls, "v2-pls"}, {2, &r, "v2-regression"}, {3, &pcr, "v3-pcr"}, {4, &c, "v4-classifier"},
+             {5, &r, "v5-regression"}, {5, &pls, "v5-pls"}};
+  for (const auto& o : old) {
+    OBinStream b;
+    o.body->writeBinary(&b);
+    IBinStream in(b.c_str(), b.length());
+    oldrecords::Old rec;
+    rec.version = o.version;
+    rec.body = PredictionModel::createFromBinary(&in);
+    if (!rec.body.get()) continue;
+    rec.k = o.version == 3 ? 1 : 2;
+    rec.inputStats = o.version == 5 && o.body->modelType == KernelRegression;
+    out.add(std::string("shell-") + o.name, rec.bytes());
+  }
+  out.add("shell-v6-pls", version6(&pls));
   ClassifierLabelSet ls(3);
   ls.observed = NumVector<int>(3, 1);
   ls.observed.r(1) = -1;

@@ -3,6 +3,7 @@
 // reader and imageRead, which take the size from the encoded PNG or JPEG bytes.
 #include "base/io/kivimage.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -167,6 +168,22 @@ KivImageType KivImage::imageType(KivFileFormat kind) {
     case FileFormatJpeg: return ImageTypeJpeg;
     default: return ImageTypeUnknown;
   }
+}
+
+bool KivImage::blend(NumVector<unsigned char>& dest, KivPixelFormat destFormat, const NumVector<unsigned char>& src,
+                     KivPixelFormat srcFormat, double b) {
+  const int dc = nofComponents(destFormat), sc = nofComponents(srcFormat);
+  if (!dc || !sc || !(b >= 0 && b <= 1) || dest.size() % dc || src.size() % sc) return false;
+  const int pixels = dest.size() / dc;
+  if (pixels != src.size() / sc) return false;
+  unsigned char* d = dest.refData();  // detaches a shared payload
+  const unsigned char* s = src.data();
+  for (int i = 0; i < pixels; i++)
+    for (int k = 0; k < 3; k++) {
+      unsigned char& x = d[i * dc + k];
+      x = static_cast<unsigned char>(std::floor(x * (1 - b) + s[i * sc + k] * b + 0.5));
+    }
+  return true;
 }
 
 int KivImage::nofComponents(KivPixelFormat format) {

@@ -83,6 +83,11 @@ public:
   // PNG and JPEG file kinds (EXIF JPEG folded) to 1 and 2, others to 0.
   static KivImageType imageType(KivFileFormat kind);
   static int nofComponents(KivPixelFormat format);  // 3, 4 or 0
+  // Mixes source pixels into destination pixels: each red, green and blue
+  // component d becomes floor(d * (1 - b) + s * b + 0.5) (alpha left as it
+  // is). False, nothing changed, for other pixel counts or b outside 0..1.
+  static bool blend(NumVector<unsigned char>& dest, KivPixelFormat destFormat, const NumVector<unsigned char>& src,
+                    KivPixelFormat srcFormat, double b);
 
   static const char* const typeNames[];  // standard extensions, null-closed
   static const char* const mimes[3];     // by type; entry 0 is null

@@ -1,8 +1,8 @@
-// Least form of what the chemistry shell needs of the prediction models:
-// the standard model by name, the charge worker, the shell's list of
-// loaded models with their names, and the prediction of one value per
-// chemical. No model kind is built yet, so no model loads, the worker is
-// never reached and a prediction writes no value.
+// What the chemistry shell needs of the prediction models: the standard
+// model by name from the model folder, the charge worker, the shell's list
+// of loaded models with their names, and the prediction of one value per
+// chemical. The charge worker and the prediction are still least forms:
+// they set no charge and write no value.
 #ifndef VKB_CHEM_SHELL_PREDMODEL_SERVICES_H
 #define VKB_CHEM_SHELL_PREDMODEL_SERVICES_H
 
@@ -13,7 +13,8 @@ struct S_AT_;
 struct VekPredModel;
 
 // The installation's model of that name ("MolpKaAcid", "MolpKaBase",
-// "MoldHf"), or null. The least form finds none.
+// "MoldHf") from the model folder (learn/models/modelfolder.cpp), or null
+// after the message.
 VekPredModel* loadStandardPredictionModel(const char* name);
 
 // Formal charges of the n chemicals at pH from the acid and base models,

@@ -26,7 +26,7 @@
 #include "learn/models/chempredict.h"
 #include "learn/models/labelset.h"
 #include "learn/models/learncmd.h"
-#include "learn/models/learnneeds.h"
+#include "learn/models/learnoptions.h"
 #include "learn/models/modelsearch.h"
 #include "learn/models/regressionmachine.h"
 #include "learn/models/vekpredmodel.h"
@@ -308,7 +308,7 @@ int learnAtom() {
   learnValues(r);
   buildItems(r);
   S_PREDARGS args;
-  if (!vkParseTestArgs(r.labels.get(), args)) return 0;
+  if (!vkParseTestArgs(r.labels.get(), args, learnSyntax())) return 0;
   SVM::PLSRMachine* first = new SVM::PLSRMachine;
   SVM::PLSRSearch search(first);
   URefPointer<SVM::PredictionData> data(new SVM::PredictionData(r.set, r.labels, nullptr));

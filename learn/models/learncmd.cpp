@@ -36,7 +36,7 @@
 #include "learn/models/bayesmodel.h"
 #include "learn/models/kernel.h"
 #include "learn/models/labelset.h"
-#include "learn/models/learnneeds.h"
+#include "learn/models/learnoptions.h"
 #include "learn/models/modelsearch.h"
 #include "learn/models/naivedensity.h"
 #include "learn/models/pcrmachine.h"
@@ -620,7 +620,7 @@ int learnTable(LearnRun& r) {
     wrou(" Info> excluding %d row%s with ND values from prediction\n", dropped, dropped == 1 ? "" : "s");
   if (!makeLabels(r)) return 0;
   if (gecmop(cm_randomize)) scramble(r);
-  if (!vkParseTestArgs(r.labels.get(), r.args)) return 0;
+  if (!vkParseTestArgs(r.labels.get(), r.args, kSyntax)) return 0;
   bool said = false;
   SVM::ModelSearch* search = makeSearch(r, &said);
   if (!search) return 0;

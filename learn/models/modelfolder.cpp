@@ -1,7 +1,8 @@
 // The model folder: the shell's list of built-in models read from the
-// folder named by s_vekhome (binary "bm" model files and text "m" and "sm"
-// files), and the lookup of a model by name. Only regular files are read;
-// files that do not hold a model are passed over.
+// folder named by s_vekhome (binary "bm" model files, "ibm" project files
+// holding a model parray, and text "m" and "sm" files), and the lookup of
+// a model by name. Only regular files are read; files that do not hold a
+// model are passed over.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -16,10 +17,16 @@
 #include "chem/fingerprints/fpdefinition.h"
 #include "chem/shell/predmodel_services.h"
 #include "engine/io/read/rdmatrix.h"
+#include "engine/projectfile/container.h"
+#include "engine/projectfile/records.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingText
+#include "engine/shell/interp/vkwords.h"
+#include "engine/shell/vars/vkvars.h"
 #include "learn/models/predictionmodel.h"
 #include "learn/models/vekpredmodel.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 
 namespace modelfolder {
 
@@ -44,11 +51,28 @@ bool isRegular(const std::string& path) {
 
 // One chemical input column named mol, predicting the model's own name.
 void chemicalInput(VekPredModel* m) {
-  m->yNames = KivStringVector(0);
-  m->yNames.append(KivString(predictor_get_name(m)));
-  m->columns = KivStringVector(0);
-  m->columns.append(KivString("mol,chem"));
+  KivStringVector columns(0);
+  columns.append(KivString("mol,chem"));
+  m->setColumnStats(KivString(predictor_get_name(m)), columns, nullptr, NumVector<double>());
 }
+
+// A parray record of model items that is no shell variable.
+struct ScratchModels {
+  S_VAPTAY record;
+  ScratchModels() {
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.itemKind = PT_MODEL;
+    record.flags = 1;  // a record with flags reads its items (0 only checks)
+  }
+  ~ScratchModels() { freeParray(&record); }
+  // The first item, handed over to the caller.
+  VekPredModel* take() {
+    if (!record.pt || record.size <= 0) return nullptr;
+    VekPredModel* m = static_cast<VekPredModel*>(record.pt[0]);
+    record.pt[0] = nullptr;
+    return m;
+  }
+};
 
 }  // namespace modelfolder
 
@@ -81,7 +105,7 @@ int rdPredictionModels(const char* directory, int* count) {
     size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) continue;
     std::string ext = name.substr(dot + 1), base = name.substr(0, dot);
-    if (ext != "m" && ext != "sm" && ext != "bm") continue;
+    if (ext != "m" && ext != "sm" && ext != "bm" && ext != "ibm") continue;
     std::string path = dir + name;
     if (!modelfolder::isRegular(path)) continue;
     VekPredModel* m = nullptr;
@@ -91,8 +115,13 @@ int rdPredictionModels(const char* directory, int* count) {
       IBinStream in(bytes.data(), int64_t(bytes.size()));
       m = readKivBinaryModel(&in);
       if (m) m->setName(KivString(base.c_str()));
+    } else if (ext == "ibm") {
+      modelfolder::ScratchModels scratch;
+      if (readOrCheckModel(path.c_str(), &scratch.record)) m = scratch.take();
+      if (m) m->setName(KivString(base.c_str()));
     } else {
       m = predictor_from_textfile(path.c_str());
+      if (m) m->setParamsFromFname(name.c_str());
     }
     if (!m) continue;
     modelfolder::chemicalInput(m);
@@ -105,8 +134,7 @@ int rdPredictionModels(const char* directory, int* count) {
 namespace modelfolder {
 
 // The model of that name in the list, loading the folder when the list is
-// empty; loud reports the empty folder and the missing model (the form the
-// standard-model loader takes once its callers' tests no longer replace it).
+// empty; loud reports the empty folder and the missing model.
 VekPredModel* findModel(const char* name, bool loud) {
   if (!name) return nullptr;
   const char* home = settingText("s_vekhome");
@@ -127,7 +155,26 @@ VekPredModel* findModel(const char* name, bool loud) {
 
 }  // namespace modelfolder
 
+VekPredModel* loadStandardPredictionModel(const char* name) { return modelfolder::findModel(name, true); }
+
 VekPredModel* find_builtin_model(const char* name) { return modelfolder::findModel(name, false); }
+
+bool readOrCheckModel(const char* path, S_VAPTAY* models) {
+  if (!path || !modelfolder::isRegular(path)) return false;
+  S_VKBNFILE f;
+  std::memset(static_cast<void*>(&f), 0, sizeof f);
+  if (!binopen(path, 0, &f)) return false;
+  modelfolder::ScratchModels scratch;
+  S_VAPTAY* target = models ? models : &scratch.record;
+  bool found = false;
+  for (int i = 0; i < f.nEntries && f.dir_list && !found; ++i) {
+    S_VKDIRENTRY& e = f.dir_list[i];
+    if (e.kind != WD_PARRAYCONST && e.kind != WD_PARRAY) continue;
+    found = rdBinaryVar(&f, &e, nullptr, 0, target) != nullptr;
+  }
+  binclose(&f, 0);
+  return found;
+}
 
 VekPredModel* predictor_by_name(const char* name) {
   if (!name) return nullptr;

@@ -1,6 +1,6 @@
 // The model record of the shell's prediction model: the current form
-// (version 7) and its reader with version 6, the conversion of old column
-// lists, and the byte-string forms of model items. Records arrive in pages
+// (version 7) and its reader with version 6 (older versions:
+// predmodelold.cpp), the conversion of old column lists, and the byte-string forms of model items. Records arrive in pages
 // and project files: every count is checked against the bytes left before
 // anything is sized by it.
 #include <cstdlib>
@@ -91,7 +91,9 @@ bool VekPredModel::writeBinary(OBinStream* out) const {
 
 VekPredModel* VekPredModel::readBinaryCreate(IBinStream* in) {
   unsigned char version = 0;
-  if (!in->read1(version) || version < 6 || version > 7) return nullptr;
+  if (!in->read1(version) || version < 2 || version > 7) return nullptr;
+  if (version == 2) return readBinaryCreate_v2(in);
+  if (version <= 5) return readBinaryCreate_v5(in, version);
   URefPointer<SVM::PredictionModel> body = SVM::PredictionModel::createFromBinary(in);
   if (!body.get()) return nullptr;
   unsigned long rest = 0;

@@ -53,15 +53,49 @@ struct VekPredModel {
   virtual bool writeBinaryV(OBinStream*) const { return true; }
   virtual SVM::LabelSet* createLabelSet() const { return nullptr; }
 
+  // Stores this model as the one item of a model parray of that name;
+  // the parray owns it afterwards. False when the variable cannot be made.
+  bool makeShellVariable(const KivString& name);
   void setName(const KivString& name);
   // A copy of the definition through its byte form (null: none).
   void setChemicalData(const S_FP_STAT* definition);
+  // A fresh definition of old model files: chain lengths, bit count, the
+  // fourth parameter, and flag bit 8 when flag (bit 4 always).
+  void setChemicalData(int minLen, int maxLen, int nbits, int fourth, bool flag);
+
+  // Statistics of learning: "self:" of the training labels and "test:" of
+  // the validation labels, with statNames of the training label set.
+  void setStats(const URefPointer<SVM::LabelSet>& training, const URefPointer<SVM::LabelSet>& validation);
+  // Appends the experiment when it has one value per statistic name.
+  void addExperiment(const KivString& name, const KivVariantVector& values);
+  // yNames, columns, and the mean, rmsd (and, with y, the correlation with
+  // y) of every input dimension; false when the vectors' dimension is not
+  // the model's.
+  bool setColumnStats(const KivString& yName, const KivStringVector& descriptors, VectorSet* vectors,
+                      const NumVector<double>& y);
+
+  // The standard description: keys (short or long labels) and values.
+  bool listStdStats(KivStringVector* keys, KivVariantVector* values, bool shortKeys) const;
+  // listStdStats as "label   =value" lines.
+  KivString showModel() const;
+  // The term table (one row per input dimension) and the merit table (one
+  // row per experiment).
+  bool toTable(VekTable& table) const;
+  bool statsToTable(VekTable& table) const;
 
   // The model record (version 7); false when a write fails.
   bool writeBinary(OBinStream* out) const;
   // A model from a record of version 6 or 7, or null; the read position
   // ends at the end the record's rest size gives.
   static VekPredModel* readBinaryCreate(IBinStream* in);
+  // Records of versions 2 and 3 to 5 (after the version byte).
+  static VekPredModel* readBinaryCreate_v2(IBinStream* in);
+  static VekPredModel* readBinaryCreate_v5(IBinStream* in, int version);
+  // Old kernel models: the real support vectors split into the fingerprint
+  // counts and the numeric inputs.
+  bool convertPatternSet_v4();
+  // Name and fingerprint parameters from "name_min_max_bits_fourth[_x].ext".
+  bool setParamsFromFname(const char* fname);
   // The old column list [y, inputs..., chemical] as yNames and columns.
   bool fixColumnNames_v6(const KivStringVector& old);
   // Fields 4 to 14 of a record of that version within rest bytes.
@@ -76,18 +110,6 @@ struct VekPredModel {
   TableSignature requiredColumns() const;
   // The weights times the input rmsd as shares in percent.
   NumVector<double>& relativeWeights(NumVector<double>& w) const;
-
-  // The fit's statistics: statNames and the experiments "self:" and "test:".
-  void setStats(const URefPointer<SVM::LabelSet>& training, const URefPointer<SVM::LabelSet>& validation);
-  // Appends one experiment whose values match statNames; else nothing.
-  void addExperiment(const KivString& name, const KivVariantVector& values);
-  // yNames, columns and per-dimension mean, rmsd and (with y) correlation;
-  // false when the set's dimension is not the model's.
-  bool setColumnStats(const KivString& yName, const KivStringVector& descriptors, VectorSet* vectors,
-                      const NumVector<double>& y);
-  // Stores this model as the one item of the parray variable name (which
-  // then owns it); false when the store refused it.
-  bool makeShellVariable(const KivString& name);
 };
 
 // 0 every input column is in the table, 1 the missing ones can be computed
@@ -121,9 +143,15 @@ VekPredModel* predictor_from_textfile(const char* path);
 // The content of a "bm" model file: a model body and a fingerprint
 // definition; the name is null. Null without a body.
 VekPredModel* readKivBinaryModel(IBinStream* in);
-// The model of the shell's list of that name (silent lookup, loading the
-// folder when the list is empty), and the same without loading.
+// The model of the shell's list of that name, loading the folder of
+// s_vekhome when the list is empty; reports an empty folder and a missing
+// model. The list keeps ownership.
+VekPredModel* loadStandardPredictionModel(const char* name);
+// The same without any message; predictor_by_name does not load.
 VekPredModel* find_builtin_model(const char* name);
+// The first model parray item of a project file into models (a scratch
+// parray when null); false when the file holds none.
+bool readOrCheckModel(const char* path, S_VAPTAY* models);
 VekPredModel* predictor_by_name(const char* name);
 // Installs these functions as the owner of parray items of kind model.
 bool installModelItems();

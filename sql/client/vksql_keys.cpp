@@ -312,6 +312,21 @@ bool rebuild3DKeys(VekSql* s, const KivString& table, const KivString& molColumn
   return s->createIndex(SqlIndex(IndexPlain, key3d, sqlNames({"molid"}), key3d + "_molid")) && walk == WalkDone;
 }
 
+// The 3D keys of the listed ids at positions first..last added to the
+// existing key table, one per conformation when hasConf: an append keeps
+// the keys of the rows it did not touch.
+bool add3DKeys(VekSql* s, const KivString& table, const KivString& molColumn, bool hasConf, int64_t first,
+               int64_t last, const NumVector<int>& ids) {
+  const KivString key3d = table + "_key3d";
+  if (!s->tableExists(key3d)) return s->dravexError("Dravex key table " + key3d + " does not exist");
+  const KivString head = key3dInsertHead(s, table, molColumn, hasConf);
+  std::unique_ptr<RDotsProgress> line;
+  if (Virova_ri::l_info()) line.reset(new RDotsProgress("Generating 3D fingerprints", progressStep(last)));
+  return walkSlices(s, first, last, atLeast((last - first + 1) / 100, 1000), line.get(), [&](int64_t a, int64_t b) {
+           return head + sliceCondition("t.molid", a, b, ids);
+         }) == WalkDone;
+}
+
 // The conformation table, made empty: its rows are stored by the
 // commands that compute conformations.
 bool makeConformationTable(VekSql* s, const KivString& table) {
@@ -398,6 +413,9 @@ bool VekSql::rebuildDravexKeys(const KivString& table, const KivString& molColum
     const bool hasConf = (mask & DravexKey3D) && !(mask & DravexKeyConf) && tableExists(table + "_conf");
     if ((mask & DravexKeyConf) && !makeConformationTable(this, table)) return false;
     if (!(mask & DravexKey3D)) return true;
+    // Listed ids are rows just inserted: their 3D keys join the others. A
+    // first id does not apply here: every row gets its 3D keys anew.
+    if (listed) return add3DKeys(this, table, molColumn, hasConf, first, last, ids);
     return rebuild3DKeys(this, table, molColumn, hasConf);
   });
 }

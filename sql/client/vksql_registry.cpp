@@ -292,8 +292,10 @@ URefPointer<VekSql> VekSql::makeLocalInstance(bool create, const KivString& path
   }
   URefPointer<VekSqlite> s(new VekSqlite());
   s->mayCreate = create;
+  // Opening a file that may be created says so only when it was made.
+  const bool existed = create && KivDir::isRegular(file.c_str());
   if (s->connectLocation(file, KivString())) {
-    if (create && Virova_ri::l_info()) wrou(" Info> database file %s created.\n", file.c_str());
+    if (create && !existed && Virova_ri::l_info()) wrou(" Info> database file %s created.\n", file.c_str());
     return URefPointer<VekSql>(s.get());
   }
   if (create)

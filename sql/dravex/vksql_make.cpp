@@ -62,9 +62,11 @@ struct Source {
 };
 
 // The companions of a chemical table kept by the rebuild after an append:
-// the 2D keys and the unique keys. The conformations are never rebuilt
-// here and the full text follows its triggers.
+// the 2D keys and the unique keys (kAppendKeys), and the 3D keys of the new
+// rows (kRowKeys). The conformations are never rebuilt here and the full
+// text follows its triggers.
 const unsigned kAppendKeys = DravexKeySss | DravexKeySim | DravexKeyUnique | DravexKeyTriplet;
+const unsigned kRowKeys = kAppendKeys | DravexKey3D;
 
 // ---- row sources
 
@@ -479,7 +481,7 @@ int tableForm(const URefPointer<VekSql>& session, bool append) {
     if (!append)
       for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row)
         if ((keyMask & row->bit) && (!s.createKeyTable(name, *row) || !s.createKeyIndexes(name, *row))) return 0;
-    if (!s.makeInsertKeyPreparedQueries(st.keyQueries, name, keyMask & kAppendKeys, idColumn, chemColumn))
+    if (!s.makeInsertKeyPreparedQueries(st.keyQueries, name, keyMask & kRowKeys, idColumn, chemColumn))
       return 0;
   }
   if (!prepareUniqueConstraints(st.constraints, keys, session, name, src.fields, idColumn)) return 0;
@@ -508,7 +510,7 @@ int tableForm(const URefPointer<VekSql>& session, bool append) {
     if (copy) {
       if (!append && !st.keysNow && keyRowsComplete(s, src.inputTable)) {
         if (!copyKeyTables(s, src.inputTable, name, false)) return 0;
-      } else if (!s.rebuildDravexKeys(name, chemColumn, keyMask & kAppendKeys, static_cast<int>(firstNew),
+      } else if (!s.rebuildDravexKeys(name, chemColumn, keyMask & kRowKeys, static_cast<int>(firstNew),
                                       NumVector<int>())) {
         return 0;
       }
@@ -516,7 +518,7 @@ int tableForm(const URefPointer<VekSql>& session, bool append) {
       if (!append) {
         if (!s.rebuildDravexKeys(name, chemColumn, keyMask, 0, NumVector<int>())) return 0;
       } else if (!st.inserted.isEmpty() &&
-                 !s.rebuildDravexKeys(name, chemColumn, keyMask & kAppendKeys, 0, st.inserted)) {
+                 !s.rebuildDravexKeys(name, chemColumn, keyMask & kRowKeys, 0, st.inserted)) {
         return 0;
       }
     }

@@ -307,20 +307,12 @@ int nofSelected(S_CMWD* w, long long* slot) {
   return countResult(w, level >= LEVEL_MOLECULE && level <= LEVEL_ATOM ? n_slat(level, s) : 0);
 }
 
-int nofAtomsPerNode(S_CMWD* w, long long* slot) {
-  using namespace fnofsel;
-  int s = fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0]));
-  int level = sh->slotLevel[s];
-  if (level == LEVEL_ATOM) {
-    wrer("[1534]  use Nof( as_ ) function ");
-    return nofWrongArguments();
-  }
-  uint32_t bit = slotBit(s);
-  std::vector<int> counts;
+std::vector<int> realAtomsPerNode(uint32_t bit, int level, bool residueNumbers) {
   auto real = [](const S_AT* a) {
     int code = atomCode(a);
     return code >= 0 && code < 302;
   };
+  std::vector<int> counts;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (!(ob->selMask & bit)) continue;
     if (level == LEVEL_OBJECT) {
@@ -336,11 +328,23 @@ int nofAtomsPerNode(S_CMWD* w, long long* slot) {
         int n = 0;
         for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) n += real(a);
         inMolecule += n;
-        if (level == LEVEL_RESIDUE && (re->selMask & bit)) counts.push_back(n);
+        if (level == LEVEL_RESIDUE && (re->selMask & bit)) counts.push_back(residueNumbers ? re->number : n);
       }
       if (level == LEVEL_MOLECULE) counts.push_back(inMolecule);
     }
   }
+  return counts;
+}
+
+int nofAtomsPerNode(S_CMWD* w, long long* slot) {
+  using namespace fnofsel;
+  int s = fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0]));
+  int level = sh->slotLevel[s];
+  if (level == LEVEL_ATOM) {
+    wrer("[1534]  use Nof( as_ ) function ");
+    return nofWrongArguments();
+  }
+  const std::vector<int> counts = realAtomsPerNode(slotBit(s), level, false);
   S_VAIIAY* r = mkbfiiay(static_cast<int>(counts.size()));
   if (!r) return 0;
   for (size_t i = 0; i < counts.size(); i++) r->pt[i] = counts[i];

@@ -4,6 +4,9 @@
 #ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_FNSEL_H
 #define VKB_ENGINE_FUNCTIONS_OBJECTS_FNSEL_H
 
+#include <cstdint>
+#include <vector>
+
 struct S_CMWD;
 struct S_VASLAT;
 struct S_VASLVA;
@@ -16,6 +19,11 @@ int fnVarSelectionResult(S_CMWD* w, int slot);
 // The slot of a selection record, 0 for none.
 int fnSlotOf(const S_VASLAT* selection);
 int fnSlotOf(const S_VASLVA* selection);
+
+// For each node marked in bit at level (object, molecule or residue), in
+// object-chain order, the number of its real atoms; at residue level with
+// residueNumbers the residue's number instead.
+std::vector<int> realAtomsPerNode(uint32_t bit, int level, bool residueNumbers);
 
 // Name's "[1530] wrong arguments" with its help text; 0.
 int nameWrongArguments();

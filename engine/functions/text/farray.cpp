@@ -3,6 +3,7 @@
 // variants; vector products and transformation vectors. Each handler tries
 // its prototypes in a fixed order: an integer also fits a real argument,
 // so three numbers starting with an integer are a count and two bounds.
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,15 +14,19 @@
 #include "base/values/kivvariantvector.h"  // KivVariantMap
 #include "base/values/numvector.h"
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/forcefield/energy/compmatrix.h"  // S_CMMT
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
+#include "engine/functions/objects/pairscore.h"  // alignmentStrength
 #include "engine/objects/model/selslots.h"  // fnNextAtom, n_slat
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // setSettingInteger
 #include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"  // cm_*
+#include "engine/shell/vars/exprwords.h"  // mapSizes, mapValueCount
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/numtext.h"  // demandArraySpec
 #include "tables/shell/pitem.h"     // PT_VARIANT
@@ -354,6 +359,42 @@ S_VAPTAY* rowCollections(S_VATB* t, long selection) {
   return p;
 }
 
+// One value per alignment column: the conservation the alignment scorer
+// gives (simple, exact or the matrix-normalised default).
+S_VADBAY* conservation(const S_VAAL* a, const S_CMWD* k) {
+  S_VADBAY* r = mkbfdbay(a->length > 0 ? a->length : 0);
+  if (!r) return nullptr;
+  if (!alignmentStrength(a, r->pt, k ? k->code : 0)) return nullptr;
+  return r;
+}
+
+// Every grid value of the map's first layer in storage order.
+S_VADBAY* mapValues(const S_VAMP* m) {
+  int nx = 0, ny = 0, nz = 0;
+  mapSizes(m, &nx, &ny, &nz);
+  const long long n = static_cast<long long>(nx) * ny * nz;
+  if (nx <= 0 || ny <= 0 || nz <= 0 || !m->grid || n > mapValueCount(m) || n > 2147483647LL) return nullptr;
+  S_VADBAY* r = mkbfdbayUnset(static_cast<int>(n), nullptr);
+  if (!r) return nullptr;
+  for (long long i = 0; i < n; i++) r->pt[i] = m->grid[i];
+  return r;
+}
+
+// The residue comparison score of the two letters at each position; a
+// character outside A to Z is read as X.
+int residueScores(S_CMWD* w, const S_VASE* a, const S_VASE* b) {
+  if (sh->ncmmt <= 0 || !sh->cmmt[0]) return wrer("[2736] residue comparison matrices not loaded");
+  if (a->length != b->length) return wrer("sequences should have equal length");
+  S_VADBAY* r = mkbfdbay(a->length);
+  if (!r) return 0;
+  auto letter = [](char c) {
+    const int u = std::toupper(static_cast<unsigned char>(c));
+    return u >= 'A' && u <= 'Z' ? u - 'A' : 'X' - 'A';
+  };
+  for (int i = 0; i < a->length; i++) r->pt[i] = sh->cmmt[0]->m[letter(a->se[i])][letter(b->se[i])];
+  return out(w, r);
+}
+
 }  // namespace farray
 
 int f_rARRAY(S_CMWD* w) {
@@ -389,17 +430,17 @@ int f_rARRAY(S_CMWD* w) {
   if (gefuar(0, "D(Mi)", &m, &n)) return fa::outRarray(w, fa::matrixPart(m, n));
   if (gefuar(0, "D(D)", &d)) return fa::out(w, d);
   if (gefuar(0, "D(Dc)", &d, &k) && k->code == cm_reverse) return fa::outRarray(w, fa::reversed(d));
-  // Conservation needs the alignment strength of the alignment scorer.
-  if (gefuar(0, "D(A)", &al) || gefuar(0, "D(Ac)", &al, &k)) return notSupported();
+  if (gefuar(0, "D(A)", &al)) return fa::outRarray(w, fa::conservation(al, nullptr));
+  if (gefuar(0, "D(Ac)", &al, &k) && (k->code == cm_simple || k->code == cm_exact))
+    return fa::outRarray(w, fa::conservation(al, k));
   if (gefuar(0, "D(DAi)", &d, &al, &number)) return fa::ontoSequence(w, d, al, number, nullptr);
   if (gefuar(0, "D(DAC)", &d, &al, &seq)) return fa::ontoSequence(w, d, al, 0, seq);
   if (gefuar(0, "D(DiAd)", &d, &number, &al, &a)) return fa::ontoAlignment(w, d, number, nullptr, al, a);
   if (gefuar(0, "D(DCAd)", &d, &seq, &al, &a)) return fa::ontoAlignment(w, d, 0, seq, al, a);
   if (gefuar(0, "D(B)", &p) && p->pt && p->size == 1) return fa::outRarray(w, fa::vectorItem(p));
-  // The map grid and residue scores come with their owners.
-  if (gefuar(0, "D(m)", &map)) return notSupported();
+  if (gefuar(0, "D(m)", &map)) return fa::outRarray(w, fa::mapValues(map));
   if (gefuar(0, "D(a)", &sel)) return fa::outRarray(w, fa::userField(fnSlotOf(sel)));
-  if (gefuar(0, "D(CC)", &seq, &seq2)) return notSupported();
+  if (gefuar(0, "D(CC)", &seq, &seq2)) return fa::residueScores(w, seq, seq2);
   return fa::wrongRarray();
 }
 

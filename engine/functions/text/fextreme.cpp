@@ -18,7 +18,10 @@
 #include "engine/shell/interp/vocabulary.h"  // cm_*
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"  // bstrdup
+#include "base/values/kivdate.h"
 #include "base/values/numvector.h"
+#include "engine/shell/interp/vkshell.h"
+#include "tables/shell/pitem.h"  // PT_DATE
 
 namespace fextreme {
 
@@ -84,12 +87,64 @@ int out(S_CMWD* w, void* record) {
 bool notDetermined(const S_VADBAY* a, int i) { return a->spec && a->spec[i] == DB_ND; }
 
 // The extreme of the determined elements; none gives 0 not determined.
+template <bool kHi>
+double plainExtreme(const double* x, int n) {
+  double v = x[0];
+  for (int i = 1; i < n; i++) v = (kHi ? x[i] > v : x[i] < v) ? x[i] : v;
+  return v;
+}
+
 int arrayExtreme(S_CMWD* w, bool hi, const S_VADBAY* a) {
+  // Without qualifiers every element counts: the value alone is wanted.
+  if (!a->spec && a->size > 0) return realOut(w, hi ? plainExtreme<true>(a->pt, a->size) : plainExtreme<false>(a->pt, a->size), 0);
   int best = -1;
   for (int i = 0; i < a->size; i++)
     if (!notDetermined(a, i) && (best < 0 || beyond(hi, a->pt[i], a->pt[best]))) best = i;
   if (best < 0) return realOut(w, 0., DB_ND);
   return realOut(w, a->pt[best], a->spec ? a->spec[best] : 0);
+}
+
+// The density range the map's header records: minimum and maximum are
+// the floats of header words 20 and 21.
+int mapExtreme(S_CMWD* w, bool hi, const S_VAMP* m) {
+  if (!m || !m->fi) return wrong(hi);
+  const float* header = static_cast<const float*>(m->fi);
+  return realOut(w, header[hi ? 20 : 19], 0);
+}
+
+// The latest (earliest) date by calendar time, from the first; an empty
+// parray gives the all-zero date.
+int dateExtreme(S_CMWD* w, bool hi, const S_VAPTAY* p) {
+  KivDate best;
+  bool first = true;
+  for (int i = 0; p->pt && i < p->size; i++) {
+    const KivDate* d = static_cast<const KivDate*>(p->pt[i]);
+    if (!d) continue;
+    if (first || beyond(hi, d->to_time_t(), best.to_time_t())) best = *d;
+    first = false;
+  }
+  S_VAPTAY* r = mkbfptay(1, PT_DATE);
+  if (!r) return 0;
+  r->pt[0] = new KivDate(best);
+  return out(w, r);
+}
+
+// The configured number of shell records of a kind (one shared number for
+// the three array kinds).
+int capacity(S_CMWD* w, const S_CMWD* k) {
+  switch (k->code) {
+    case cm_macro: return intOut(w, sh->MnMacros);
+    case cm_alignment: return intOut(w, sh->MnAlignments);
+    case cm_grob: return intOut(w, sh->MnGrobs);
+    case cm_iarray:
+    case cm_rarray:
+    case cm_sarray: return intOut(w, sh->MnArrays);
+    case cm_map: return intOut(w, sh->MnMaps);
+    case cm_profile: return intOut(w, sh->MnProfiles);
+    case cm_sequence: return intOut(w, sh->MnSequences);
+    case cm_table: return intOut(w, sh->MnTables);
+    default: return wrong(true);
+  }
 }
 
 int columnExtremes(S_CMWD* w, bool hi, const S_VAMT* m) {
@@ -235,8 +290,8 @@ int commonForms(S_CMWD* w, bool hi) {
   S_VAIIAY* ia = nullptr;
   S_CMWD* k = nullptr;
   if (gefuar(0, "d(D)", &d)) return arrayExtreme(w, hi, d);
-  // The map header's density range and date parrays come with their owners.
-  if (gefuar(0, "d(m)", &map) || gefuar(0, "e(e)", &p)) return notSupported();
+  if (gefuar(0, "d(m)", &map)) return mapExtreme(w, hi, map);
+  if (gefuar(0, "e(e)", &p)) return dateExtreme(w, hi, p);
   if (gefuar(0, "D(M)", &m)) return columnExtremes(w, hi, m);
   if (gefuar(0, "M(MM)", &m, &m2)) return matrixPairs(w, hi, m, m2);
   if (gefuar(0, "D(B)", &p)) return vectorExtremes(w, hi, p);
@@ -289,8 +344,7 @@ int f_mAX(S_CMWD* w) {
   S_CMWD* k2 = nullptr;
   S_VASTAY* names = nullptr;
   const char* prefix = nullptr;
-  // The configured capacities of the shell's kinds come with its settings.
-  if (gefuar(0, "i(c)", &k)) return notSupported();
+  if (gefuar(0, "i(c)", &k)) return fx::capacity(w, k);
   if (gefuar(0, "i({image}{graphic})", &k, &k2)) return fx::intOut(w, 30);
   if (gefuar(0, "i(Ss)", &names, &prefix)) return fx::namedNumber(w, names, prefix);
   if (gefuar(0, "i(s)", &prefix)) return fx::intOut(w, mximshob(prefix ? prefix : ""));

@@ -8,15 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/values/kivvariant.h"
 #include "base/values/numvector.h"
+#include "chem/model/chemdata.h"
+#include "chem/model/chemical.h"
+#include "chem/model/cipranks.h"  // CIP_AROMATIC_HALF, CIP_COUNT_H
+#include "chem/shell/chemfromatoms.h"  // chemical_from_as_li
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/objects/build/objnames.h"  // renu
+#include "engine/objects/model/confstack.h"  // S_AK, S_CF
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/protos.h"
@@ -208,11 +215,6 @@ const S_CMWD* firstArgument(const S_CMWD* w) {
 
 // ---- atom selections
 
-bool realAtom(const S_AT* a) {
-  const int code = atomCode(a);
-  return code >= 0 && code < 302;
-}
-
 int atomsOut(S_CMWD* w, const std::vector<int>& v) {
   S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
   if (!r) return wrong();
@@ -236,6 +238,84 @@ int firstObjectAtoms(S_CMWD* w, int slot) {
   return atomsOut(w, v);
 }
 
+// A residue number text without a leading "^" and the character after it.
+const char* bareNumber(const char* text) {
+  if (text && text[0] == '^') return text[1] ? text + 2 : text + 1;
+  return text ? text : "";
+}
+
+// The positions (from 1) of the marked atoms of the object holding the
+// first marked atom whose molecule and residue number a token
+// "molecule/residue" of the list names, token after token.
+int namedResidueAtoms(S_CMWD* w, int slot, const char* list) {
+  const uint32_t bit = slotBit(slot);
+  S_OB* object = nullptr;
+  for (S_OB* ob = sh->firstObject; ob && !object; ob = ob->next)
+    for (S_AT* a = obFirstAtom(ob); a && !object; a = a->next)
+      if (a->selMask & bit) object = ob;
+  std::vector<int> v;
+  const std::string text = list ? list : "";
+  size_t at = 0;
+  while (object && at < text.size()) {
+    const size_t end = text.find_first_of(" ,", at);
+    const std::string token = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    const size_t slash = token.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string molecule = token.substr(0, slash);
+    const std::string residue = bareNumber(token.c_str() + slash + 1);
+    int k = 0;
+    for (S_AT* a = obFirstAtom(object); a; a = a->next) {
+      ++k;
+      if (!(a->selMask & bit) || !a->re || !a->re->ml) continue;
+      if (molecule == a->re->ml->name && residue == bareNumber(renu(a->re))) v.push_back(k);
+    }
+  }
+  return atomsOut(w, v);
+}
+
+// One value per marked atom in object and chain order: the topological
+// symmetry number of its atom in the chemical of the marked atoms
+// (equivalent atoms share it), 0 for an atom the chemical leaves out.
+int topologyNumbers(S_CMWD* w, int slot) {
+  const uint32_t bit = slotBit(slot);
+  std::vector<int> map;
+  S_ATLI atoms;
+  Chemical c = chemical_from_as_li(bit, nullptr, nullptr, &map, false, HM_KEEP, &atoms, 0, nullptr, nullptr);
+  std::unordered_map<const S_AT*, int> number;
+  if (!c.isNull() && c->nAtoms() > 0) {
+    c->assignCIP(CIP_AROMATIC_HALF | CIP_COUNT_H, nullptr, 0);
+    for (int i = 0; i < c->nAtoms() && i < static_cast<int>(map.size()); i++) {
+      const int j = map[i];
+      if (j >= 0 && j < static_cast<int>(atoms.size())) number[atoms[j]] = static_cast<int>(c->atom(i).cipRank & 0xffffu);
+    }
+  }
+  std::vector<int> v;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & bit)) continue;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      if (!(a->selMask & bit)) continue;
+      const auto it = number.find(a);
+      v.push_back(it == number.end() ? 0 : it->second);
+    }
+  }
+  return atomsOut(w, v);
+}
+
+// One visit count per conformation of the shell's stack, in stack order.
+int stackVisits(S_CMWD* w) {
+  const S_AK* ak = sh->ak;
+  if (!ak || ak->count <= 0 || !ak->data) return wrer("[1494] empty stack: %s", kIarraySyntax);
+  S_VAIIAY* r = mkbfiiay(ak->count);
+  if (!r) return wrong();
+  const long long stride = static_cast<long long>(ak->blocks) * CF_BLOCK;
+  for (int k = 0; k < ak->count; k++) {
+    const S_CF* conf = reinterpret_cast<const S_CF*>(static_cast<const unsigned char*>(ak->data) + k * stride);
+    r->pt[k] = static_cast<uint16_t>(conf->counter1);
+  }
+  return out(w, r);
+}
+
 // By the selection's level: real atoms per object, molecule or residue
 // (or residue numbers), or per atom its position or residue number.
 int perNode(S_CMWD* w, int slot, bool number) {
@@ -257,27 +337,7 @@ int perNode(S_CMWD* w, int slot, bool number) {
     }
     return atomsOut(w, v);
   }
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
-    if (!(ob->selMask & bit)) continue;
-    if (level == LEVEL_OBJECT) {
-      int n = 0;
-      for (S_AT* a = obFirstAtom(ob); a; a = a->next) n += realAtom(a);
-      v.push_back(n);
-      continue;
-    }
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
-      if (!(ml->selMask & bit)) continue;
-      int inMolecule = 0;
-      for (S_RE* re = ml->firstRes; re; re = re->next) {
-        int n = 0;
-        for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) n += realAtom(a);
-        inMolecule += n;
-        if (level == LEVEL_RESIDUE && (re->selMask & bit)) v.push_back(number ? re->number : n);
-      }
-      if (level == LEVEL_MOLECULE) v.push_back(inMolecule);
-    }
-  }
-  return atomsOut(w, v);
+  return atomsOut(w, realAtomsPerNode(bit, level, number));
 }
 
 }  // namespace fiarray
@@ -315,12 +375,11 @@ int f_iARRAY(S_CMWD* w) {
   if (gefuar(0, "I(Ic)", &ia, &k) && (k->code == cm_key || k->code == cm_reverse))
     return fi::out(w, k->code == cm_key ? fi::packedBits(ia) : fi::reversed(ia));
   if (gefuar(0, "I(T)", &t)) return fi::out(w, fi::selectedRows(t, selection));
-  // The conformation stack and the atom forms come with their owners.
-  if (gefuar(0, "I(c)", &k) && k->code == cm_stack) return notSupported();
+  if (gefuar(0, "I(c)", &k) && k->code == cm_stack) return fi::stackVisits(w);
   if (gefuar(0, "I(a{atom})", &sel, &k)) return fi::firstObjectAtoms(w, fnSlotOf(sel));
-  // Residues by molecule/residue names and topological symmetry classes
-  // come with the chemistry of selections.
-  if (gefuar(0, "I(as{atom})", &sel, &s, &k) || gefuar(0, "I(a{topology})", &sel, &k)) return notSupported();
+  const char* names = nullptr;
+  if (gefuar(0, "I(as{atom})", &sel, &names, &k)) return fi::namedResidueAtoms(w, fnSlotOf(sel), names);
+  if (gefuar(0, "I(a{topology})", &sel, &k)) return fi::topologyNumbers(w, fnSlotOf(sel));
   if (gefuar(0, "I(a)", &sel)) return fi::perNode(w, fnSlotOf(sel), false);
   if (gefuar(0, "I(a{number})", &sel, &k)) return fi::perNode(w, fnSlotOf(sel), true);
   return fi::wrong();

@@ -89,7 +89,7 @@ int normOfVectors(S_CMWD* w, const S_VAPTAY* p, const char* name, bool sparse) {
 
 // A copy with the qualifiers of the source, each value times f.
 S_VADBAY* scaled(const S_VADBAY* a, double f) {
-  S_VADBAY* r = mkbfdbay1(a->size, 0, a);
+  S_VADBAY* r = mkbfdbayUnset(a->size, a);
   if (!r) return nullptr;
   for (int i = 0; i < a->size; i++) r->pt[i] = a->pt[i] * f;
   return r;
@@ -125,8 +125,13 @@ int mapInterval(S_CMWD* w, const S_VADBAY* a, double from, double to) {
 }
 
 int unitLength(S_CMWD* w, const S_VADBAY* a) {
-  double s = 0;
-  for (int i = 0; i < a->size; i++) s += a->pt[i] * a->pt[i];
+  // Four partial sums: independent additions, and no less exact.
+  double part[4] = {0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= a->size; i += 4)
+    for (int k = 0; k < 4; k++) part[k] += a->pt[i + k] * a->pt[i + k];
+  for (; i < a->size; i++) part[0] += a->pt[i] * a->pt[i];
+  const double s = (part[0] + part[1]) + (part[2] + part[3]);
   return out(w, scaled(a, s > 0 ? 1. / std::sqrt(s) : 1.));
 }
 

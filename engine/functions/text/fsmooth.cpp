@@ -223,6 +223,35 @@ inline double beyond(double c, double inner, bool farFace) {
   return laplInterpolate(v, 2, farFace ? 2. : -1.);
 }
 
+// The Laplacian along a row of points with a neighbour on every side. Each
+// neighbour's term is its value over the squared step, which is also that
+// point's own quotient (the centre's -2c/s2 is -2 times it, exactly): the
+// quotients of a row (qa), of the plane (qb) and of the planes before, at
+// and after it (qc) are formed once, the sums made in the order of the
+// general case.
+__attribute__((target_clones("avx2", "default"))) void laplacianRow(float* __restrict out, const double* __restrict qa,
+                  const double* __restrict qb, const double* __restrict below, const double* __restrict qc,
+                  const double* __restrict above, int nx, long long sy) {
+  for (int x = 1; x < nx - 1; x++) {
+    float cell = static_cast<float>(-2. * qa[x]);
+    cell = static_cast<float>(cell - 2. * qb[x]);
+    cell = static_cast<float>(cell - 2. * qc[x]);
+    cell = static_cast<float>(cell + qa[x + 1]);
+    cell = static_cast<float>(cell + qa[x - 1]);
+    cell = static_cast<float>(cell + qb[x + sy]);
+    cell = static_cast<float>(cell + qb[x - sy]);
+    cell = static_cast<float>(cell + above[x]);
+    cell = static_cast<float>(cell + below[x]);
+    out[x] = cell;
+  }
+}
+
+// q[k] = src[k] / s2 for n values.
+__attribute__((target_clones("avx2", "default"))) void quotients(double* __restrict q, const float* __restrict src,
+                                                                  long long n, double s2) {
+  for (long long k = 0; k < n; k++) q[k] = static_cast<double>(src[k]) / s2;
+}
+
 int laplacian(S_CMWD* w, const S_VAMP* m) {
   int nx, ny, nz;
   long long layers;
@@ -235,29 +264,58 @@ int laplacian(S_CMWD* w, const S_VAMP* m) {
   const long long stride[3] = {1, nx, static_cast<long long>(nx) * ny};
   const double d2[3] = {uu, vv, ww};
   const float* g = m->grid;
-  for (int z = 0; z < nz; z++)
-    for (int y = 0; y < ny; y++)
-      for (int x = 0; x < nx; x++) {
-        const long long p = z * stride[2] + y * stride[1] + x;
-        const long long at[3] = {x, y, z};
-        const double c = g[p];
-        float cell = static_cast<float>(-2. * c / uu);
-        cell = static_cast<float>(cell - 2. * c / vv);
-        cell = static_cast<float>(cell - 2. * c / ww);
-        for (int a = 0; a < 3; a++) {
-          const long long i = at[a], s = stride[a];
-          double up, down;
-          if (n[a] == 1) {
-            up = down = c;
-          } else {
-            up = i + 1 < n[a] ? g[p + s] : beyond(c, g[p - s], true);
-            down = i > 0 ? g[p - s] : beyond(c, g[p + s], false);
-          }
-          cell = static_cast<float>(cell + up / d2[a]);
-          cell = static_cast<float>(cell + down / d2[a]);
-        }
-        r->grid[p] = cell;
+  // Any point of a face, with its neighbours beyond extrapolated.
+  auto at = [&](int x, int y, int z) {
+    const long long p = z * stride[2] + y * stride[1] + x;
+    const long long index[3] = {x, y, z};
+    const double c = g[p];
+    float cell = static_cast<float>(-2. * c / uu);
+    cell = static_cast<float>(cell - 2. * c / vv);
+    cell = static_cast<float>(cell - 2. * c / ww);
+    for (int a = 0; a < 3; a++) {
+      const long long i = index[a], s = stride[a];
+      double up, down;
+      if (n[a] == 1) {
+        up = down = c;
+      } else {
+        up = i + 1 < n[a] ? g[p + s] : beyond(c, g[p - s], true);
+        down = i > 0 ? g[p - s] : beyond(c, g[p + s], false);
       }
+      cell = static_cast<float>(cell + up / d2[a]);
+      cell = static_cast<float>(cell + down / d2[a]);
+    }
+    r->grid[p] = cell;
+  };
+  // The quotients over the y and z steps of three planes (rolling), over
+  // the x step of the current row.
+  const long long plane = stride[2];
+  std::vector<double> byY(static_cast<size_t>(plane)), byZ(static_cast<size_t>(3 * plane)), byX(static_cast<size_t>(nx));
+  auto fillZ = [&](int z) {
+    if (z < 0 || z >= nz) return;
+    quotients(byZ.data() + (z % 3) * plane, g + z * plane, plane, ww);
+  };
+  if (nz > 2) fillZ(0), fillZ(1);
+  for (int z = 0; z < nz; z++) {
+    const bool innerPlane = z > 0 && z < nz - 1 && ny > 2 && nx > 2;
+    if (innerPlane) {
+      fillZ(z + 1);
+      quotients(byY.data(), g + z * plane, plane, vv);
+    }
+    for (int y = 0; y < ny; y++) {
+      if (!innerPlane || y == 0 || y == ny - 1) {
+        for (int x = 0; x < nx; x++) at(x, y, z);
+        continue;
+      }
+      const long long row = z * plane + y * stride[1];
+      const long long inPlane = y * stride[1];
+      quotients(byX.data(), g + row, nx, uu);
+      at(0, y, z);
+      laplacianRow(r->grid + row, byX.data(), byY.data() + inPlane,
+                   byZ.data() + ((z - 1) % 3) * plane + inPlane, byZ.data() + (z % 3) * plane + inPlane,
+                   byZ.data() + ((z + 1) % 3) * plane + inPlane, nx, stride[1]);
+      at(nx - 1, y, z);
+    }
+  }
   w->value = r;
   return 1;
 }

@@ -34,12 +34,6 @@ int out(S_CMWD* w, void* record) {
   return 1;
 }
 
-// Ascending with NaNs after every number.
-bool realBefore(double a, double b) {
-  if (std::isnan(a)) return false;
-  return std::isnan(b) || a < b;
-}
-
 int ints(S_CMWD* w, const S_VAIIAY* a, bool down) {
   S_VAIIAY* r = mkbfiiay(a->size);
   if (!r) return 0;
@@ -53,10 +47,11 @@ int reals(S_CMWD* w, const S_VADBAY* a, bool down) {
   S_VADBAY* r = mkbfdbay(a->size);
   if (!r) return 0;
   std::copy(a->pt, a->pt + a->size, r->pt);
-  if (down)
-    std::sort(r->pt, r->pt + r->size, [](double x, double y) { return realBefore(-x, -y); });
-  else
-    std::sort(r->pt, r->pt + r->size, realBefore);
+  // NaNs go after every number either way; the numbers are then sorted
+  // with a plain comparison.
+  double* numbers = std::partition(r->pt, r->pt + r->size, [](double x) { return !std::isnan(x); });
+  if (down) std::sort(r->pt, numbers, [](double x, double y) { return x > y; });
+  else std::sort(r->pt, numbers);
   return out(w, r);
 }
 

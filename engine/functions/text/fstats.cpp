@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "engine/functions/objects/fnhandlers.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/tempvals.h"
@@ -362,11 +361,12 @@ int f_mEAN(S_CMWD* w) {
   S_VADBAY* a = nullptr;
   S_VADBAY* b = nullptr;
   S_VAMT* m = nullptr;
-  void* map = nullptr;
+  S_VAMP* map = nullptr;
   if (gefuar(0, "d(I)", &ia)) return fs::realOut(w, fs::meanOf(ia->pt, ia->size));
   if (gefuar(0, "d(D)", &a)) return fs::realOut(w, fs::meanOf(a->pt, a->size));
-  // The stored mean of a map's header comes with the map subsystem.
-  if (gefuar(0, "d(m)", &map)) return notSupported();
+  // A map's mean is the one its header stores (word 22).
+  if (gefuar(0, "d(m)", &map))
+    return map->fi ? fs::realOut(w, static_cast<const float*>(map->fi)[21]) : fs::wrongMean();
   if (gefuar(0, "D(M)", &m)) return fs::columnMeans(w, m);
   if (gefuar(0, "D(DD)", &a, &b)) return fs::pairMeans(w, a, b);
   return fs::wrongMean();

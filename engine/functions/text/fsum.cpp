@@ -7,7 +7,11 @@
 #include "base/values/kivstring.h"
 #include "base/values/numvector.h"
 #include "engine/functions/objects/fnhandlers.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "base/io/kivimage.h"
+#include "chem/model/chemical.h"
+#include "chem/shell/chemhandles.h"  // make_chemical_copy
+#include "engine/io/write/imagevalues.h"  // imageGetRgb, imageSetPixels
+#include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/tempvals.h"
@@ -15,6 +19,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"  // bstrdup
 #include "engine/functions/objects/fnresult.h"  // fnStringResult
+#include "tables/shell/pitem.h"  // PT_MOL, PT_IMAGE
 #include "tables/shell/sarraytable.h"
 
 namespace fsum {
@@ -139,6 +144,55 @@ int labelLists(S_CMWD* w, const S_VASTAY* labels, const S_VAPTAY* p, const char*
 
 KivString textOf(const char* s) { return KivString(s ? s : ""); }
 
+// The chemicals of the parray, in order, joined into one: each placed
+// spacing to the right of the ones before (0: merged in place).
+int joinedChemicals(S_CMWD* w, const S_VAPTAY* p, double spacing) {
+  GVector<Chemical> list(0);
+  for (int i = 0; p->pt && i < p->size; i++)
+    if (p->pt[i]) list.append(Chemical(make_chemical_copy(static_cast<const ChemicalData*>(p->pt[i]), 0)));
+  Chemical joined;
+  Chemical::concat(joined, list, spacing);
+  S_VAPTAY* r = mkbfptay(1, PT_MOL);
+  if (!r) return 0;
+  r->pt[0] = make_chemical_copy(joined.data(), 0);
+  return out(w, r);
+}
+
+// Item i blends image i of a with image i of b by weight: each red, green
+// and blue component a(1 - weight) + b weight, rounded. A pair of other
+// sizes keeps the first image's pixels; a missing image leaves the item
+// empty.
+int blendedImages(S_CMWD* w, const S_VAPTAY* a, const S_VAPTAY* b, double weight) {
+  const int n = a->pt ? a->size : 0;
+  if (n != (b->pt ? b->size : 0)) return wrer("argument array size mismatch");
+  if (!(weight >= 0 && weight <= 1)) return wrer("blending factor %f is outside of 0..1 range", weight);
+  S_VAPTAY* r = mkbfptay(n, PT_IMAGE);
+  if (!r) return wrer("unable to allocate images");
+  for (int i = 0; i < n; i++) {
+    const KivImage* x = static_cast<const KivImage*>(a->pt[i]);
+    const KivImage* y = static_cast<const KivImage*>(b->pt[i]);
+    if (!x || !y) continue;
+    NumVector<unsigned char> pixels = imageGetRgb(*x, 0, false);
+    const NumVector<unsigned char> other = imageGetRgb(*y, 0, false);
+    const int wx = x->intFields.size() > KivImage::HeightSlot ? x->intFields[KivImage::WidthSlot] : 0;
+    const int hx = x->intFields.size() > KivImage::HeightSlot ? x->intFields[KivImage::HeightSlot] : 0;
+    const int wy = y->intFields.size() > KivImage::HeightSlot ? y->intFields[KivImage::WidthSlot] : 0;
+    const int hy = y->intFields.size() > KivImage::HeightSlot ? y->intFields[KivImage::HeightSlot] : 0;
+    if (wx == wy && hx == hy) {
+      KivImage::blend(pixels, PixelFormatRGB, other, PixelFormatRGB, weight);
+    } else if (settingOn("l_warn")) {
+      wrwarn(" Warning> size mismatch for image pair %d: %dx%d vs %dx%d. Skipping.\n", i + 1, wx, hx, wy, hy);
+    }
+    KivImage* blended = new KivImage(*x);
+    if (!imageSetPixels(*blended, ImageTypePng, PixelFormatRGB, pixels, wx, hx)) {
+      delete blended;
+      return wrer("unable to assign image");
+    }
+    r->pt[i] = blended;
+  }
+  return out(w, r);
+}
+
 }  // namespace fsum
 
 int f_sUM(S_CMWD* w) {
@@ -176,13 +230,14 @@ int f_sUM(S_CMWD* w) {
   if (gefuar(0, "I(L)", &p)) return fs::bitCounts(w, p);
   if (gefuar(0, "I(N)", &p)) return fs::intVectorSums(w, p);
   if (gefuar(0, "D(B)", &p)) return fs::realVectorSums(w, p);
-  // Joined chemicals and blended images come with their owners.
-  if (gefuar(0, "X(X)", &p) || gefuar(0, "X(Xd)", &p, &x)) return notSupported();
+  if (gefuar(0, "X(X)", &p)) return fs::joinedChemicals(w, p, 0.);
+  if (gefuar(0, "X(Xd)", &p, &x)) return fs::joinedChemicals(w, p, x);
   if (gefuar(0, "s(Ss)", &s, &a)) return fs::joined(w, s, a ? a : "");
   if (gefuar(0, "S(Tss)", &t, &a, &b)) return fs::out(w, sumSarrayTable(t, nullptr, fs::textOf(a), fs::textOf(b)));
   if (gefuar(0, "S(TSss)", &t, &columns, &a, &b))
     return fs::out(w, sumSarrayTable(t, columns, fs::textOf(a), fs::textOf(b)));
   if (gefuar(0, "S(SNs)", &s, &p, &a)) return fs::labelLists(w, s, p, a ? a : "");
-  if (gefuar(0, "w(ww)", &p, &p2) || gefuar(0, "w(wwd)", &p, &p2, &x)) return notSupported();
+  if (gefuar(0, "w(ww)", &p, &p2)) return fs::blendedImages(w, p, p2, 0.5);
+  if (gefuar(0, "w(wwd)", &p, &p2, &x)) return fs::blendedImages(w, p, p2, x);
   return fs::wrong();
 }

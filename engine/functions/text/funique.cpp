@@ -50,13 +50,24 @@ void countInto(KivMap<K, int>& m, const K& k) {
   if (c < kMostCount) ++c;
 }
 
+// The distinct values in increasing order, or how often each occurs:
+// a sorted copy read in runs gives what a map of counts would, in a
+// fraction of its time on large arrays.
 int intKeys(S_CMWD* w, const S_VAIIAY* a, bool counts) {
-  KivMap<int, int> m;
-  for (int i = 0; i < a->size; i++) countInto(m, a->pt[i]);
-  S_VAIIAY* r = mkbfiiay(m.count());
+  std::vector<int> v(a->pt, a->pt + (a->size > 0 ? a->size : 0));
+  std::sort(v.begin(), v.end());
+  // The runs overwrite the front of the sorted copy: value or count k at k.
+  int distinct = 0;
+  for (size_t i = 0; i < v.size();) {
+    size_t end = i + 1;
+    while (end < v.size() && v[end] == v[i]) end++;
+    const size_t run = end - i;
+    v[distinct++] = !counts ? v[i] : run < static_cast<size_t>(kMostCount) ? static_cast<int>(run) : kMostCount;
+    i = end;
+  }
+  S_VAIIAY* r = mkbfiiay(distinct);
   if (!r) return 0;
-  int k = 0;
-  for (KivMap<int, int>::ConstIterator it = m.begin(); it != m.end(); ++it) r->pt[k++] = counts ? *it : it.key();
+  std::copy(v.begin(), v.begin() + distinct, r->pt);
   return out(w, r);
 }
 

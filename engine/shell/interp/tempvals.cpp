@@ -90,6 +90,21 @@ S_VADBAY* mkbfdbay1(int n, int, const S_VADBAY* source) {
   return a;
 }
 
+S_VADBAY* mkbfdbayUnset(int n, const S_VADBAY* source) {
+  if (n < 0) return nullptr;
+  S_VADBAY* a = zeroRecord<S_VADBAY>();
+  if (!a) return nullptr;
+  a->pt = static_cast<double*>(banew(static_cast<size_t>(n > 0 ? n : 1) * sizeof(double)));
+  if (!a->pt) return nullptr;
+  a->size = n;
+  if (!source || !source->spec || n == 0) return a;
+  a->spec = static_cast<unsigned char*>(banew0(static_cast<size_t>(n)));
+  if (!a->spec) return nullptr;
+  const int marks = source->size < n ? source->size : n;
+  if (marks > 0) memcpy(a->spec, source->spec, static_cast<size_t>(marks));
+  return a;
+}
+
 S_VAMT* mkbfmt(int rows, int columns) {
   S_VAMT* m = zeroRecord<S_VAMT>();
   if (!m || rows <= 0 || columns <= 0) return m;

@@ -46,6 +46,9 @@ S_VAIIAY* mkbfiiay(int n);
 S_VADBAY* mkbfdbay(int n);
 S_VADBAY* mkbfdbay1(int n, int ignored, const S_VADBAY* source);
 S_VASTAY* mkbfstay(int n);
+// As mkbfdbay1 with the elements left unset, for callers that write every
+// one of them (large results need not be cleared first).
+S_VADBAY* mkbfdbayUnset(int n, const S_VADBAY* source);
 
 // A rows x columns matrix of 4-byte reals; with a size not positive the
 // empty record. Null when the matrix could not be had.

@@ -1,7 +1,7 @@
 // Tests of set charge formal auto through the command loop: the messages
 // when a pKa model is missing (the charges stay as they were), the empty
-// selection, and, with stand-in models recorded here, what the worker is
-// handed (the molecules of the selection or of the current object, the
+// selection, and, with fixture model files in the model folder, what the
+// worker is handed (the molecules of the selection or of the current object, the
 // array's chemicals, the pH, the progress flag) and the charges it leads
 // back to the engine atoms.
 #include "chem/shell/pkacharge.h"
@@ -12,12 +12,17 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/io/ubinstream.h"
+#include "base/values/umatrix.h"
 #include "chem/model/chemdata.h"
 #include "chem/shell/predmodel_services.h"
+#include "learn/models/regressionmachine.h"
+#include "learn/models/vekpredmodel.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"  // obFirstAtom
 #include "engine/shell/interp/vkshell.h"
@@ -25,8 +30,7 @@
 
 namespace pkacharge_test {
 
-// The models the stand-in loader finds, and what the worker was handed.
-std::set<std::string> available;
+// What the worker was handed.
 struct Call {
   int n = 0;
   double pH = 0;
@@ -36,16 +40,26 @@ struct Call {
   std::vector<int> atoms;  // atoms of each chemical
 };
 std::vector<Call> calls;
-int dummy[2];
+
+// Empties the shell's model list, so that the next lookup reads the folder.
+void forgetModels() {
+  for (VekPredModel* m : chemmodels()) predictor_free(m);
+  chemmodels().clear();
+}
+
+// A model file of the folder: a one-input linear model body and no
+// fingerprint definition.
+void writeModelFile(const std::string& path) {
+  UMatrix<double> b(1, 1, 0.5);
+  NumVector<double> bias(1, 1.0);
+  URefPointer<SVM::PredictionModel> m(new SVM::RegressionModel(SVM::PlsRegression, b, bias, 1));
+  OBinStream out;
+  ASSERT_TRUE(m->writeBinary(&out));
+  ASSERT_TRUE(out.write4(0));
+  testshell::writeFile(path, std::string(out.c_str(), static_cast<size_t>(out.length())));
+}
 
 }  // namespace pkacharge_test
-
-// Strong stand-ins of the prediction models for this test program.
-VekPredModel* loadStandardPredictionModel(const char* name) {
-  using namespace pkacharge_test;
-  if (!available.count(name)) return nullptr;
-  return reinterpret_cast<VekPredModel*>(&dummy[std::strcmp(name, "MolpKaAcid") ? 1 : 0]);
-}
 
 // Records the call and gives the first atom of every chemical -1 (in the
 // engine atom too when lists are given): the number of chemicals.
@@ -53,8 +67,8 @@ int setFChargePkaChemArray_h2(VekPredModel* acid, VekPredModel* base, int n, Che
                               double pH, const std::vector<std::vector<S_AT_*>>* lists,
                               const std::vector<std::vector<int>>* maps, unsigned flags) {
   using namespace pkacharge_test;
-  EXPECT_EQ(acid, reinterpret_cast<VekPredModel*>(&dummy[0]));
-  EXPECT_EQ(base, reinterpret_cast<VekPredModel*>(&dummy[1]));
+  EXPECT_STREQ(predictor_get_name(acid), "MolpKaAcid");
+  EXPECT_STREQ(predictor_get_name(base), "MolpKaBase");
   Call c;
   c.n = n;
   c.pH = pH;
@@ -108,8 +122,11 @@ protected:
   void SetUp() override {
     BuildScriptTest::SetUp();
     if (HasFatalFailure()) return;
-    available.clear();
     calls.clear();
+    models = home + "/models/";
+    ASSERT_EQ(mkdir(models.c_str(), 0700), 0) << models;
+    setString("s_vekhome", models);
+    forgetModels();
     setLogical("l_info", 0);
     // Q: methylammonium and acetate, two molecules; P: ammonium, read last
     // and so the current object.
@@ -124,10 +141,18 @@ protected:
     ASSERT_EQ(sh->cuob, object("P"));
   }
   void TearDown() override {
-    available.clear();
+    forgetModels();
     calls.clear();
     BuildScriptTest::TearDown();
   }
+  // The model folder holds exactly the named models.
+  void provide(std::set<std::string> names) {
+    for (const char* n : {"MolpKaAcid", "MolpKaBase"}) std::remove((models + n + ".bm").c_str());
+    for (const std::string& n : names) writeModelFile(models + n + ".bm");
+    forgetModels();
+  }
+  std::string models;
+
   static S_OB* object(const char* name) {
     for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
       if (!std::strcmp(ob->name, name)) return ob;
@@ -171,9 +196,10 @@ TEST_F(PkaChargeTest, AMissingModelFailsBeforeAnyChargeIsCleared) {
       {"a", "set charge formal auto a_*.\n", "Cannot find MolpKaBase model\n"},
   };
   for (const Case& c : cases) {
-    available.clear();
-    if (std::strchr(c.models, 'a')) available.insert("MolpKaAcid");
-    if (std::strchr(c.models, 'b')) available.insert("MolpKaBase");
+    std::set<std::string> names;
+    if (std::strchr(c.models, 'a')) names.insert("MolpKaAcid");
+    if (std::strchr(c.models, 'b')) names.insert("MolpKaBase");
+    provide(names);
     run(c.command);
     EXPECT_NE(reported.find(c.message), std::string::npos) << c.command << reported;
     EXPECT_TRUE(calls.empty()) << c.command;
@@ -187,14 +213,14 @@ TEST_F(PkaChargeTest, AMissingModelFailsBeforeAnyChargeIsCleared) {
 TEST_F(PkaChargeTest, AChemicalArrayWithoutAModelIsLeftAsItWas) {
   smilesTable(3);
   if (HasFatalFailure()) return;
-  available.insert("MolpKaAcid");
+  provide({"MolpKaAcid"});
   run("set charge formal T.mol auto\n");
   EXPECT_NE(reported.find("Cannot find MolpKaBase model\n"), std::string::npos) << reported;
   EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(PkaChargeTest, NoMarkedMoleculeIsAnEmptySelection) {
-  available = {"MolpKaAcid", "MolpKaBase"};
+  provide({"MolpKaAcid", "MolpKaBase"});
   run("set charge formal auto a_Q.//zz\n");
   EXPECT_NE(reported.find("Empty selection\n"), std::string::npos) << reported;
   while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
@@ -205,7 +231,7 @@ TEST_F(PkaChargeTest, NoMarkedMoleculeIsAnEmptySelection) {
 }
 
 TEST_F(PkaChargeTest, TheSelectedMoleculesGoToTheWorkerWithTheirAtoms) {
-  available = {"MolpKaAcid", "MolpKaBase"};
+  provide({"MolpKaAcid", "MolpKaBase"});
   const std::vector<int> p = charges("P");
   setLogical("l_info", 1);
   struct Case {
@@ -235,7 +261,7 @@ TEST_F(PkaChargeTest, TheSelectedMoleculesGoToTheWorkerWithTheirAtoms) {
 }
 
 TEST_F(PkaChargeTest, WithoutASelectionOnlyTheCurrentObjectIsCharged) {
-  available = {"MolpKaAcid", "MolpKaBase"};
+  provide({"MolpKaAcid", "MolpKaBase"});
   const std::vector<int> q = charges("Q");
   run("set charge formal auto\n");
   EXPECT_EQ(reported, "");
@@ -247,7 +273,7 @@ TEST_F(PkaChargeTest, WithoutASelectionOnlyTheCurrentObjectIsCharged) {
 }
 
 TEST_F(PkaChargeTest, LongArraysRunWithoutTheWorkersProgressLine) {
-  available = {"MolpKaAcid", "MolpKaBase"};
+  provide({"MolpKaAcid", "MolpKaBase"});
   struct Case {
     int rows;
     unsigned char info;

@@ -21,6 +21,7 @@
 #include "chem/model/chemical.h"
 #include "chem/shell/chemobject.h"
 #include "chem/shell/mlextra.h"
+#include "chem/shell/predmodel_services.h"  // chemmodels
 #include "chem/shell/tautosets.h"
 #include "engine/forcefield/energy/libframe.h"   // FF_SIMPLE
 #include "engine/forcefield/energy/libraries.h"  // rdLibrary
@@ -31,6 +32,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/util/random.h"                  // gasdev, seedRandom
+#include "learn/models/vekpredmodel.h"
 #include "tests/engine/objects/commands/buildfixture.h"
 
 namespace tautosets_test {
@@ -406,6 +408,18 @@ TEST_F(HistidineTest, BuildTautomerCommand) {
   S_ML* hp = molecule("Oc1ccccn1", "hp");
   ASSERT_NE(hp, nullptr);
   setLogical("l_info", 1);
+  // Several forms ask for the heat-of-formation model: one is loaded, so
+  // that the model folder (which holds none here) is not read.
+  ASSERT_TRUE(chemmodels().empty());
+  VekPredModel* hf = predictor_create();
+  hf->setName(KivString("MoldHf"));
+  chemmodels().push_back(hf);
+  struct Forget {
+    ~Forget() {
+      for (VekPredModel* m : chemmodels()) predictor_free(m);
+      chemmodels().clear();
+    }
+  } forget;
   const testscript::Script scripts[] = {
       {"build tautomer\n", "", "Syntax:\n  build tautomer <ms_sel>|<rs_sel>"},
       {"build tautomer a_hp.\n", "", "Syntax:\n  build tautomer <ms_sel>|<rs_sel>"},

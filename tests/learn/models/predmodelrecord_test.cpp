@@ -258,16 +258,16 @@ TEST(PredModelRecord, VectorColumnsWiderThanTheModelAreRefused) {
 
 namespace predmodelrecord_test {
 
-// A folder of this test's own: script tests of the same program point
-// TMPDIR at homes they remove, and test shards run side by side.
-std::string ownFolder() {
-  char pattern[] = "/tmp/predmodelsXXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made ? std::string(made) + "/" : std::string("/tmp/");
+// A fresh folder of this test's own: the shell fixtures of other tests
+// point TMPDIR at folders they remove again.
+std::string scratchDir() {
+  char dir[] = "/tmp/predmodelsXXXXXX";
+  EXPECT_NE(mkdtemp(dir), nullptr);
+  return dir;
 }
 
 TEST(PredModelRecord, TextModelFilesOfTheFolder) {
-  std::string dir = ownFolder();
+  std::string dir = scratchDir();
   const struct {
     const char* name;
     bool pls;     // the PLS model's text, else a multi-class model
@@ -300,8 +300,8 @@ TEST(PredModelRecord, TextModelFilesOfTheFolder) {
   }
   EXPECT_EQ(predictor_from_textfile((dir + "/missing.m").c_str()), nullptr);
   EXPECT_EQ(predictor_from_textfile(dir.c_str()), nullptr);  // a folder is no model file
-  rmdir(dir.c_str());
   EXPECT_EQ(predictor_from_textfile(nullptr), nullptr);
+  rmdir(dir.c_str());
 }
 
 }  // namespace predmodelrecord_test
@@ -385,8 +385,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 TEST(PredModelRecord, ModelFolderReadsBinaryAndTextModelFiles) {
-  std::string dir = ownFolder() + "predmodels/";
-  mkdir(dir.c_str(), 0700);
+  std::string dir = scratchDir() + "/";
   mkdir((dir + "folder.m").c_str(), 0700);  // a folder with a model's name is passed over
   VekPredModel* m = plsModel();
   // "bm": the body, then a fingerprint definition of length 0.
@@ -423,7 +422,6 @@ TEST(PredModelRecord, ModelFolderReadsBinaryAndTextModelFiles) {
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(chemmodels().empty());
   rmdir(dir.c_str());
-  rmdir(dir.substr(0, dir.size() - std::strlen("predmodels/")).c_str());
 }
 
 }  // namespace predmodelrecord_test

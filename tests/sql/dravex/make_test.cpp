@@ -95,6 +95,25 @@ TEST_F(MakeTest, SmilesFileMakesAChemicalTableWithKeys) {
             (std::vector<std::string>{"CCN"}));
 }
 
+// An appended row gets the 3D key of a table that has them, beside its 2D
+// keys; the rows already there keep theirs. Opening the existing file for
+// the append does not say it was created.
+TEST_F(MakeTest, AppendKeepsThreeDimensionalKeys) {
+  const std::string smi = write("a.smi", "CCO ethanol\nc1ccccc1 benzene\n");
+  make("\"" + smi + "\"", "nci");
+  run(("connect dravex filename=\"" + file + "\"\nbuild dravex \"nci\" superimpose\n").c_str());
+  ASSERT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  ASSERT_EQ(count("select count(*) from nci_key3d"), 2);
+  const std::string more = write("b.smi", "CCN amine\nCCCl chloride\n");
+  printed.clear();
+  make("append \"" + more + "\"", "nci");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(printed.find("created."), std::string::npos) << printed;
+  EXPECT_EQ(pythonRows(file, "select molid from nci_key3d order by molid", false),
+            (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(count("select count(*) from nci_key where molid > 2"), 2);
+}
+
 // A broken third record is stored with what was read, and counted.
 TEST_F(MakeTest, BrokenRecordsAreCounted) {
   const std::string smi = write("a.smi", "CCO ethanol\nc1ccccc1 benzene\nC1CC\nCC(=O)O acetic\n");
@@ -251,6 +270,14 @@ TEST_F(MakeTest, SequenceTable) {
             (std::vector<std::string>{"seqid", "name", "access", "descr", "seq"}));
   make("sequence append \"" + fa + "\"", "q");
   EXPECT_NE(reported.find("table q already exists in the database"), std::string::npos) << reported;
+  // A record that cannot be parsed (a header ending the file without its
+  // line end) is warned about by number and counted; the others are kept.
+  setLogical("l_warn", 1);
+  const std::string cut = write("cut.fa", ">a\nACD\n>b desc");
+  make("sequence \"" + cut + "\"", "cut");
+  EXPECT_NE(printed.find(" Warning> error parsing record 2\n"), std::string::npos) << printed;
+  EXPECT_NE(reported.find("1 problematic records found."), std::string::npos) << reported;
+  EXPECT_EQ(count("select count(*) from cut where name = 'a'"), 1);
   const std::string txt = write("plain.txt", "no sequences here\n");
   make("sequence \"" + txt + "\"", "w");
   EXPECT_NE(reported.find("is not a sequence file of supported format"), std::string::npos) << reported;

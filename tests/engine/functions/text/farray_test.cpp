@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/testscript.h"
+#include "tests/engine/testshell.h"
 
 namespace farray_test {
 
@@ -48,6 +49,24 @@ TEST_F(ArrayBuildTest, Rarray) {
       {"print Rarray(m3 {3,1,2})\n", "3. 4. 8. \n", nullptr},
       {"print Rarray(m3 {3,4,2})\n", "", " iarray contains index 4 out range 1:3 at position 2"},
       {"print Rarray(m3 {1,2})\n", "", " different matrix and iarray dimensions 3 != 2"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// Conservation per column of an alignment of two sequences, and the
+// residue comparison scores of two sequences of one length.
+TEST_F(ArrayBuildTest, AlignmentsAndSequences) {
+  testshell::writeFile(home + "/two.fa", ">s1\nACDEW\n>s2\nACDEF\n>s3\nAC\n");
+  run(("read comp_matrix\nread sequence \"" + home + "/two.fa\"\nalign s1 s2 name=\"p\"\n").c_str());
+  ASSERT_EQ(reported, "");
+  const Script scripts[] = {
+      // Simple conservation: the square root of the share of equal pairs.
+      {"print Rarray(p simple)\n", "1. 1. 1. 1. 0. \n", nullptr},
+      // Exact: the matrix values, those of the residue scores.
+      {"print Rarray(p exact) == Rarray(s1 s2)\n", "yes \n", nullptr},
+      // Normalised by the diagonals: 1 wherever the letters agree.
+      {"R = Rarray(p)\nprint R[1] R[4] R[5] < 1.\n", "1. 1. yes \n", nullptr},
+      {"print Rarray(s1 s3)\n", "", "sequences should have equal length"},
   };
   CHECK_SCRIPTS(scripts);
 }

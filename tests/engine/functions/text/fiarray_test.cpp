@@ -9,6 +9,7 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/cmwords.h"  // KF_simple
 #include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -86,6 +87,47 @@ TEST_F(IarraySelectionTest, Forms) {
       {"print Iarray(a_u1,u2.a/2/ca atom) Iarray(a_u1,u2.a/1:2/ca number)\n", "10 1 2 1 2 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// Atoms of the first marked object by molecule/residue tokens, token
+// after token; a residue written with a leading "^" and a letter matches
+// the same residue; a token without "/" lists nothing.
+TEST_F(IarraySelectionTest, ResidueTokens) {
+  const Script scripts[] = {
+      {"print Iarray(a_u1,u2.a/1:3/ca \"a/3,a/1\" atom)\n", "19 2 \n", nullptr},
+      {"print Iarray(a_u1.a/1:3/ca \"a/^x2 b/1 a\" atom)\n", "10 \n", nullptr},
+      {"print Nof(Iarray(a_u1.a/1:3/ca \"a/9\" atom))\n", "0 \n", nullptr},
+      {"print Iarray(stack)\n", "", "[1494] empty stack: Syntax:"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// Topologically equivalent atoms share a symmetry number: the two oxygens
+// of a carboxylate, and the two ortho and the two meta carbons of a phenyl.
+TEST_F(IarraySelectionTest, TopologyNumbers) {
+  testshell::writeFile(home + "/phac.pdb",
+                       "HETATM    1  C1  PAC A   1       0.000   1.400   0.000  1.00  0.00           C\n"
+                       "HETATM    2  C2  PAC A   1       1.212   0.700   0.000  1.00  0.00           C\n"
+                       "HETATM    3  C3  PAC A   1       1.212  -0.700   0.000  1.00  0.00           C\n"
+                       "HETATM    4  C4  PAC A   1       0.000  -1.400   0.000  1.00  0.00           C\n"
+                       "HETATM    5  C5  PAC A   1      -1.212  -0.700   0.000  1.00  0.00           C\n"
+                       "HETATM    6  C6  PAC A   1      -1.212   0.700   0.000  1.00  0.00           C\n"
+                       "HETATM    7  C7  PAC A   1       0.000   2.900   0.000  1.00  0.00           C\n"
+                       "HETATM    8  O1  PAC A   1       1.100   3.500   0.000  1.00  0.00           O\n"
+                       "HETATM    9  O2  PAC A   1      -1.100   3.500   0.000  1.00  0.00           O\n"
+                       "END\n");
+  run(("read pdb \"" + home + "/phac.pdb\" name=\"phac\" mute\nT = Iarray(a_phac. topology)\n").c_str());
+  ASSERT_EQ(reported, "");
+  int type = 0;
+  const S_VAIIAY* t = static_cast<const S_VAIIAY*>(fnimnaValue("T", &type));
+  ASSERT_EQ(type, WD_IARRAY);
+  ASSERT_EQ(t->size, 9);
+  EXPECT_EQ(t->pt[1], t->pt[5]);  // ortho
+  EXPECT_EQ(t->pt[2], t->pt[4]);  // meta
+  EXPECT_EQ(t->pt[7], t->pt[8]);  // the oxygens
+  EXPECT_NE(t->pt[1], t->pt[2]);
+  EXPECT_NE(t->pt[0], t->pt[3]);
+  for (int i = 0; i < 9; i++) EXPECT_GT(t->pt[i], 0) << i;
 }
 
 }  // namespace fiarray_test
