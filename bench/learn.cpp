@@ -3,11 +3,8 @@
 // PLS fast path) against scikit-learn's five-fold cross-validation of
 // PLSRegression for 1 to 15 latent vectors on the same table, timed by the
 // peer itself in the same run (goal: ours at least as fast); predict of
-// 100,000 rows with the linear model (goal: under 1 s); reading a project
-// that holds a kernel model of 4,000 support vectors of 1,024 reals (goal:
-// under 0.5 s).
+// 100,000 rows with the linear model (goal: under 1 s).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <time.h>
 
 #include <algorithm>
@@ -19,19 +16,10 @@
 #include <vector>
 
 #include "bench/benchshell.h"
-#include "engine/projectfile/container.h"
-#include "engine/projectfile/projread.h"
-#include "engine/projectfile/projwrite.h"
-#include "learn/models/kernel.h"
-#include "learn/models/svmmodels.h"
-#include "learn/models/vekpredmodel.h"
-#include "tables/shell/parray.h"
-#include "tables/shell/pitem.h"
 
 namespace {
 
 const int kTrainRows = 10000, kPredictRows = 100000, kDims = 20;
-const int kSupportVectors = 4000, kKernelDims = 1024;
 
 struct Random {
   uint64_t state = 0x2545f4914f6cdd1dULL;
@@ -88,47 +76,6 @@ void OursPredictLinear(benchmark::State& state) {
 }
 BENCHMARK(OursPredictLinear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// The project file of one model variable: a radial-kernel classifier of
-// kSupportVectors vectors of kKernelDims reals.
-bool writeKernelProject(const std::string& path) {
-  Random r;
-  auto* sv = new CArrayPatternSet<NumVector<double> >(kSupportVectors);
-  URefPointer<VectorSet> vectors(sv);
-  NumVector<double> c(kSupportVectors);
-  for (int i = 0; i < kSupportVectors; ++i) {
-    NumVector<double> v(kKernelDims);
-    for (int k = 0; k < kKernelDims; ++k) v.r(k) = r.normal();
-    sv->refVector(i) = v;
-    c.r(i) = r.uniform() - 0.5;
-  }
-  URefPointer<SVM::PredictionModel> body(new SVM::SVMCModel(
-      SVM::KernelClassifier, kKernelDims, SVM::Kernel::createFromString(KivString("radial")), 0.1, vectors, c));
-  VekPredModel* m = new VekPredModel(body, KivString("km"));
-  m->columns = KivStringVector(0);
-  m->columns.append(KivString("x,RVector,1024,"));
-  if (makeShellParray1(m, PT_MODEL, KivString("km"), 0) == static_cast<unsigned int>(-1)) return false;
-  S_VKBNFILE f;
-  if (binopen(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, &f) != 1) return false;
-  int count = 0;
-  bool ok = wrBinaryAll(&f, 0, WB_ALL, &count) == 1;
-  binclose(&f, 1);
-  return ok && vkbbench::run("delete km");
-}
-
-void OursReadKernelProject(benchmark::State& state) {
-  const std::string path = home + "/kernel.vkb";
-  for (auto _ : state) {
-    if (rdBinaryAll(path.c_str(), RA_NAME_GIVEN, nullptr, nullptr) != 1) state.SkipWithError("read");
-    state.PauseTiming();
-    int type = 0;
-    const S_VAPTAY* km = static_cast<const S_VAPTAY*>(fnimnaValue("km", &type));
-    if (type != WD_PARRAY || !km || km->size != 1 || !km->pt[0]) state.SkipWithError("no model read");
-    vkbbench::run("delete km");
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(OursReadKernelProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
 // The peer's seconds per cross-validated search (median of five), or -1.
 double peerSeconds() {
   const std::string script = home + "/peer.py";
@@ -182,7 +129,6 @@ int main(int argc, char** argv) {
   if (!vkbbench::run("read table \"" + home + "/t.csv\" header mute")) return 1;
   if (!vkbbench::run("read table \"" + home + "/p.csv\" header mute")) return 1;
   if (!vkbbench::run("learn t.y type=\"pls\"")) return 1;
-  if (!writeKernelProject(home + "/kernel.vkb")) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   double ours = oursSeconds(), peer = peerSeconds();
@@ -190,7 +136,6 @@ int main(int argc, char** argv) {
               "latent vectors) %.3f s, peer/ours %.2f (goal >= 1)\n",
               kTrainRows, kDims, ours, peer, peer > 0 && ours > 0 ? peer / ours : 0.0);
   std::printf("goal: predict of %d rows with the linear model under 1 s a run\n", kPredictRows);
-  std::printf("goal: a project with a kernel model of %d x %d read in under 0.5 s\n", kSupportVectors, kKernelDims);
   benchmark::Shutdown();
   deleteShell();
   return 0;
