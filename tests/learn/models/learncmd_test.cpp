@@ -87,7 +87,7 @@ protected:
   bool said(const std::string& text) const { return printed.find(text) != std::string::npos; }
 };
 
-// The first forty rows as the test set: the figures of the issue.
+// The first forty rows as the test set.
 const char* const kTestRows =
     "{1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,"
     "40}";
