@@ -256,7 +256,8 @@ TEST_F(LearnTest, TheDensityModelIsThePeersKernelDensity) {
   S_VADBAY* d = realColumn("g", "dens");
   ASSERT_NE(d, nullptr) << reported;
   // scikit-learn's KernelDensity(kernel="epanechnikov") at the bandwidth
-  // sd * n^-0.2 (sample deviation) over the 200 weights.
+  // sd * n^-0.2 (sample deviation) over the 200 weights
+  // (tools/learn/gen_learncmd_refs.py).
   const double peer[5] = {0.0018970336957725977, 0.004907168034153527, 0.001957525824922113, 0.0005581553697471931,
                           0.0002940935792750214};
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(d->pt[i], peer[i], 1e-9) << i;

@@ -70,7 +70,8 @@ TEST_F(PredictTest, PlsPredictionsAreThePeersFittedValues) {
       << printed;
   S_VADBAY* p = realColumn("u", "clogppred");
   ASSERT_NE(p, nullptr) << reported;
-  // scikit-learn's PLSRegression(2, scale=False) fitted on all rows.
+  // scikit-learn's PLSRegression(2, scale=False) fitted on all rows
+  // (tools/learn/gen_learncmd_refs.py).
   const struct {
     int row;
     double value;
