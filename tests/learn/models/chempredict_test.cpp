@@ -13,6 +13,7 @@
 #include "base/values/kivbitset.h"
 #include "chem/fingerprints/fpdefinition.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/chemrecords.h"
 #include "chem/shell/predmodel_services.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/vars/vkvars.h"
@@ -178,6 +179,36 @@ TEST_F(ChemPredictTest, FixedSizeDefinitionsGivePathBitsOf2048) {
   EXPECT_EQ(bits->vectorDim(), 64);
   delete bits;
   EXPECT_EQ(createVectorSetFpstat(VectorSet::SparseRVector, &plain, items(c), 2), nullptr);
+}
+
+}  // namespace chempredict_test
+
+namespace chempredict_test {
+
+// With one atom model as acid and base model: the amine site predicted
+// above pH 7 is protonated, the charge lands on the chemical given in, and
+// the counts come back.
+TEST_F(ChemPredictTest, FormalChargesFromAtomLevelPkaModels) {
+  smiles("m", "CC(=O)[OH*]\nc1ccccc1C(=O)[OH*]\nCCC(=O)[OH*]\nClCC(=O)[OH*]\n[NH2*]CC\n[NH2*]CCC\nCC[NH*]C\n"
+              "[NH2*]CCCC\n");
+  run("R_pk = {4.8,4.2,4.9,2.9,10.6,10.6,10.9,10.7}\nlearn atom m.mol R_pk test=2\n");
+  VekPredModel* pka = model("R_pk_mod");
+  ASSERT_NE(pka, nullptr) << reported;
+  smiles("q", "CCCCN\n");
+  S_VAPTAY* c = chemicals("q");
+  ChemicalData* amine = items(c)[0];
+  ASSERT_NE(amine, nullptr);
+  EXPECT_EQ(setFChargePkaChemArray_h2(nullptr, pka, 1, items(c), 7.0, nullptr, nullptr, 0x40000), 0);
+  int set = setFChargePkaChemArray_h2(pka, pka, 1, items(c), 7.0, nullptr, nullptr, 0x40000);
+  EXPECT_GE(set, 1);
+  int charged = 0;
+  for (int a = 0; a < amine->nAtoms(); ++a) {
+    if (amine->atom(a).common.charge == 0) continue;
+    ++charged;
+    EXPECT_EQ(amine->atom(a).element(), 7) << a;
+    EXPECT_EQ(amine->atom(a).common.charge, 12) << a;
+  }
+  EXPECT_EQ(charged, 1);
 }
 
 }  // namespace chempredict_test
