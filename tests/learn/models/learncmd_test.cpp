@@ -290,6 +290,11 @@ TEST_F(LearnTest, RefusalsCarryTheirNumberedMessages) {
   }
   EXPECT_EQ(model("clogppred"), nullptr);
   EXPECT_EQ(model("lipvpred"), nullptr);
+  // The syntax text ends in a line of one blank without a line feed.
+  run("learn\n");
+  EXPECT_NE(reported.find("  Example: learn t.pK test=4 select={2,10,20,30} type=\"pls\"\n \n"), std::string::npos)
+      << reported;
+  EXPECT_EQ(reported.find("type=\"pls\"\n \n\n"), std::string::npos) << reported;
 }
 
 TEST_F(LearnTest, LatentVectorSelections) {
