@@ -159,7 +159,7 @@ bool DMatrixCluster::writeBinaryRoot(OBinStream* out) const {
       unsigned short f = static_cast<unsigned short>(r.flags) & static_cast<unsigned short>(~(kInnerMark | kStyleMark));
       if (!t->isLeaf()) f |= kInnerMark;
       if (r.style) f |= kStyleMark;
-      if (!out->write2(f) || !out->write4(leafFieldOf(t))) return false;
+      if (!out->write2(f) || !out->write4(t->isLeaf() ? leafFieldOf(t) : t->index)) return false;
       if (t->isLeaf()) {
         if (r.style && !r.style->writeBinary(out)) return false;
         stack.pop_back();
