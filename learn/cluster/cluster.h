@@ -168,11 +168,11 @@ public:
   virtual bool readBinaryRoot(IBinStream* in, unsigned int leafSize, unsigned int innerSize);
 
   // ---- farthest-first (farthestfirst.cpp) ----
-  static ClusterTree* clusterizeFarthestFirst(VectorSet* vectors, ProgressFn progress, ProgressFn second,
+  static ClusterTree* clusterizeFarthestFirst(VectorSet* vectors, ProgressFn progress, MessageFn second,
                                               MessageFn message, int k, double cutoff,
                                               std::vector<ClusterTree*>* leavesOut, NumVector<int>* assignOut,
                                               bool squared = false);
-  bool clusterizeVS(VectorSet* vectors, ProgressFn progress, ProgressFn second);
+  bool clusterizeVS(VectorSet* vectors, ProgressFn progress, MessageFn second);
   bool growRandomCluster(int newCount);
 
   // The node carrying an index, through its record: the parent's child on

@@ -39,7 +39,7 @@ ClusterTree* farthestFirstOnMatrix(int n, UpperMatrix* rows, ProgressFn progress
   return DMatrixCluster::clusterizeFarthestFirst(&set, progress, nullptr, nullptr, 0, -1.0, nullptr, nullptr, squared);
 }
 
-ClusterTree* DMatrixCluster::clusterizeFarthestFirst(VectorSet* vectors, ProgressFn progress, ProgressFn,
+ClusterTree* DMatrixCluster::clusterizeFarthestFirst(VectorSet* vectors, ProgressFn progress, MessageFn,
                                                      MessageFn message, int k, double cutoff,
                                                      std::vector<ClusterTree*>* leavesOut, NumVector<int>* assignOut,
                                                      bool squared) {
@@ -145,7 +145,7 @@ ClusterTree* DMatrixCluster::clusterizeFarthestFirst(VectorSet* vectors, Progres
   return root;
 }
 
-bool DMatrixCluster::clusterizeVS(VectorSet* vectors, ProgressFn progress, ProgressFn second) {
+bool DMatrixCluster::clusterizeVS(VectorSet* vectors, ProgressFn progress, MessageFn second) {
   mergeType = Farthest;
   ClusterTree* tree =
       clusterizeFarthestFirst(vectors, progress, second, nullptr, 0, -1.0, nullptr, nullptr, squaredDistances);

@@ -22,7 +22,7 @@ void KCluster::correctNodeIndices(ClusterTree* node, int delta) {
 }
 
 bool KCluster::clusterizeFarthestFirst(VectorSet* vectors, int k, double cutoff, ProgressFn progress,
-                                       ProgressFn second, MessageFn message) {
+                                       MessageFn second, MessageFn message) {
   if (root || !vectors) return false;
   std::vector<ClusterTree*> leaves;
   NumVector<int> assign;

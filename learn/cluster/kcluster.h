@@ -14,7 +14,7 @@ public:
   // At most k centres; stops once no entry is farther than cutoff from its
   // centre. False without a tree (k = 1, k outside 1 .. E, a cutoff at or
   // above the first radius, an interruption).
-  bool clusterizeFarthestFirst(VectorSet* vectors, int k, double cutoff, ProgressFn progress, ProgressFn second,
+  bool clusterizeFarthestFirst(VectorSet* vectors, int k, double cutoff, ProgressFn progress, MessageFn second,
                                MessageFn message);
   ClusterTree* firstTreeForEntry(int entry) const override;
   void rebuildEntryOrder(ClusterTree* node = nullptr) override;
