@@ -306,9 +306,8 @@ int vkMakeClustering(S_VATB* t) {
     S_VAMT* header = nullptr;
     if (distanceName) {
       int h = columnIndexByName(t, checkcolname(distanceName), true, true, false);
-      int slot = h < 0 ? -1 : t->nCol + h;
-      if (slot >= 0 && slot < t->nCol + t->nHeader && t->tbty[slot] == WD_MATRIXCONST)
-        header = static_cast<S_VAMT*>(t->tb[slot]);
+      if (h >= t->nCol && h < t->nCol + t->nHeader && t->tbty[h] == WD_MATRIXCONST)
+        header = static_cast<S_VAMT*>(t->tb[h]);
       // A matrix smaller than the rows to cluster would be read past its end.
       if (!header || !header->mt || header->rows < N || header->cols < N)
         return wrer(" [4005] distance matrix '%s' not found\n", distanceName);
