@@ -196,6 +196,21 @@ TEST_F(MakeTree, KeptMatrixAndDistanceFromTheHeader) {
   EXPECT_NEAR(std::sqrt(c->root->distance), top, 1e-4) << reported;
 }
 
+// A tree of branch lengths has no binary form: storing it fails visibly,
+// naming the tree, instead of vanishing from the project.
+TEST_F(MakeTree, EvolutionTreesWarnWhenTheyCannotBeStored) {
+  run("make tree p \"upgma\" exact evolution name=\"evo\"\n");
+  const S_VAPTAY* t = trees("p.evolution");
+  ASSERT_NE(t, nullptr) << reported;
+  const VekIndexTree* item = static_cast<const VekIndexTree*>(t->pt[0]);
+  EXPECT_EQ(item->root->kind, IndexTreeRoot::Evolution);
+  EXPECT_EQ(std::string(item->root->toText(IndexTreeRoot::FormatNative).c_str()).rfind("{Tree: type=evolution, name=evo; ", 0), 0u);
+  unsigned int n = 0;
+  std::string e = errorsReported([&] { EXPECT_EQ(pitem_as_bin(PT_TREE, item, &n, 0), nullptr); });
+  EXPECT_EQ(n, static_cast<unsigned int>(PITEM_BIN_FAILED));
+  EXPECT_NE(e.find(" Warning> tree 'evo' of type evolution cannot be stored"), std::string::npos) << e;
+}
+
 TEST(ClusteringMemory, EstimateInMegabytes) {
   struct {
     long long rows, mb;
