@@ -44,6 +44,9 @@ public:
   static Mapping mapTabCluIndex(S_VATB* table, const VekIndexTree* tree, const Mapping* start = nullptr);
   bool fillSplitArray(S_VATB* table, const std::vector<ClusterTree*>& parts, int* values, int base) const;
   bool splitAt(S_VATB* table, double level);
+  // A root shared with other items is copied for this one first; false
+  // (the shared root kept) when no root exists or the copy fails.
+  bool makePrivate();
   void setName(int kind, const KivString& text);
   void setTableColName(int kind, const char* table, const char* column);
   // The stored name after its first "." (the whole text without one).

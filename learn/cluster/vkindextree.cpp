@@ -196,18 +196,22 @@ std::vector<int> groupsAt(const DMatrixCluster* c, double level, int* count) {
 
 }  // namespace vkindextree
 
+bool VekIndexTree::makePrivate() {
+  if (!root || !root->root) return false;
+  if (root->refCount <= 1) return true;
+  IndexTreeRoot* copy = root->makeCopy();
+  if (!copy) return false;
+  root->refCount--;
+  root = copy;
+  root->refCount++;
+  return true;
+}
+
 bool VekIndexTree::splitAt(S_VATB* table, double level) {
   // The kind first: a copy of a kind without binary form is null, and the
   // item must keep its root then.
   if (!vkindextree::isClusteringKind(root)) return false;
-  if (root->refCount > 1) {
-    IndexTreeRoot* copy = root->makeCopy();
-    if (copy) {
-      root->refCount--;
-      root = copy;
-      root->refCount++;
-    }
-  }
+  makePrivate();
   DMatrixCluster* c = clustering();
   if (!c) return false;
   c->splitLevel = level;
