@@ -47,6 +47,10 @@ public:
   // A root shared with other items is copied for this one first; false
   // (the shared root kept) when no root exists or the copy fails.
   bool makePrivate();
+  // The colour ramp text kept for a column; fallback while no ramps are
+  // kept or their text does not read as a map.
+  KivString rainbowForColumn(const char* column, const KivString& fallback) const;
+  void setRainbowForColumn(const char* column, const KivString& ramp);
   void setName(int kind, const KivString& text);
   void setTableColName(int kind, const char* table, const char* column);
   // The stored name after its first "." (the whole text without one).

@@ -8,6 +8,8 @@
 
 #include "base/io/ubinstream.h"
 #include "base/io/ustream.h"
+#include "base/values/kivvariant.h"
+#include "base/values/kivvariantvector.h"  // for KivVariantMap
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"   // for settingOn
 #include "engine/shell/interp/shellnames.h"  // for getUniqueVekName
@@ -53,6 +55,24 @@ VekIndexTree::~VekIndexTree() {
 
 DMatrixCluster* VekIndexTree::clustering() const {
   return vkindextree::isClusteringKind(root) ? static_cast<DMatrixCluster*>(root) : nullptr;
+}
+
+KivString VekIndexTree::rainbowForColumn(const char* column, const KivString& fallback) const {
+  const KivString& text = names.size() > RainbowColumns ? names[RainbowColumns] : KivString();
+  KivVariantMap map;
+  if (text.isEmpty() || !map.fromString(text)) return fallback;
+  auto it = map.find(KivString(column ? column : ""));
+  KivVariant v;
+  if (it != map.end()) v = *it;
+  return v.toString();
+}
+
+void VekIndexTree::setRainbowForColumn(const char* column, const KivString& ramp) {
+  KivVariantMap map;
+  const KivString& text = names[RainbowColumns];
+  if (!text.isEmpty()) map.fromString(text);
+  map.insert(KivString(column ? column : ""), KivVariant(ramp));
+  setName(RainbowColumns, map.toString());
 }
 
 void VekIndexTree::setName(int kind, const KivString& text) {

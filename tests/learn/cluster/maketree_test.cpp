@@ -14,6 +14,8 @@
 #include "learn/cluster/cluster.h"
 #include "learn/cluster/vkcluster.h"
 #include "tables/shell/pitem.h"
+#include "base/values/kivvariant.h"
+#include "tests/engine/sdrecord.h"
 #include "tests/engine/testscript.h"
 
 namespace maketree_test {
@@ -211,6 +213,26 @@ TEST_F(MakeTree, EvolutionTreesWarnWhenTheyCannotBeStored) {
   EXPECT_NE(e.find(" Warning> tree 'evo' of type evolution cannot be stored"), std::string::npos) << e;
 }
 
+// A table of chemicals is clustered by their fingerprints, whose
+// dissimilarities are kept as they are (no square roots).
+TEST_F(MakeTree, ChemicalTablesByFingerprints) {
+  std::string chains;
+  for (int n = 2; n <= 6; n++) chains += sdrecord::record(("c" + std::to_string(n)).c_str(), n, {});
+  FILE* f = fopen("chains.sdf", "w");
+  ASSERT_NE(f, nullptr);
+  fputs(chains.c_str(), f);
+  fclose(f);
+  run("read table mol \"chains.sdf\" name=\"t\"\nmake tree t \"complete\"\n");
+  EXPECT_EQ(printed.find("distance scale"), std::string::npos) << printed;
+  int type = 0;
+  const S_VAPTAY* items = static_cast<const S_VAPTAY*>(fnimnaValue("t.cluster", &type));
+  ASSERT_NE(items, nullptr) << reported;
+  const DMatrixCluster* c = static_cast<VekIndexTree*>(items->pt[0])->clustering();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->nofLeaves, 5);
+  EXPECT_LE(c->root->distance, 1.0);  // Tanimoto dissimilarities
+}
+
 TEST(ClusteringMemory, EstimateInMegabytes) {
   struct {
     long long rows, mb;
@@ -241,6 +263,14 @@ TEST(TreeItems, FreshItemRecordAndQueries) {
   free(bytes);
   tree_free(back);
   tree_free(t);
+}
+
+TEST(TreeItems, ColourRampsOfColumns) {
+  VekIndexTree t(nullptr);
+  EXPECT_STREQ(t.rainbowForColumn("x", KivString("fallback")).c_str(), "fallback");
+  t.setRainbowForColumn("x", KivString("red"));
+  EXPECT_STREQ(t.rainbowForColumn("x", KivString("fallback")).c_str(), "red");
+  EXPECT_STREQ(t.rainbowForColumn("y", KivString("fallback")).c_str(), KivVariant().toString().c_str());
 }
 
 TEST(TreeItems, SplitAtKeepsARootOfAnotherKindAndSharedRootsApart) {
