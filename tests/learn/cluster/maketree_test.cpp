@@ -14,6 +14,7 @@
 #include "learn/cluster/cluster.h"
 #include "learn/cluster/vkcluster.h"
 #include "tables/shell/pitem.h"
+#include "base/io/ubinstream.h"
 #include "base/values/kivvariant.h"
 #include "tests/engine/sdrecord.h"
 #include "tests/engine/testscript.h"
@@ -233,6 +234,53 @@ TEST_F(MakeTree, ChemicalTablesByFingerprints) {
   EXPECT_LE(c->root->distance, 1.0);  // Tanimoto dissimilarities
 }
 
+// Rows to entries through the tree-order column: a real column is no order
+// column, and a position claimed twice is taken from the later row.
+TEST_F(MakeTree, OrderColumnTypeAndCollisions) {
+  run("make tree p \"upgma\" exact\n");
+  int type = 0;
+  S_VAPTAY* items = static_cast<S_VAPTAY*>(fnimnaValue("p.cluster", &type));
+  ASSERT_NE(items, nullptr);
+  VekIndexTree* item = static_cast<VekIndexTree*>(items->pt[0]);
+  S_VATB* table = static_cast<S_VATB*>(fnimnaValue("p", &type));
+  ASSERT_NE(table, nullptr);
+  Mapping m = VekIndexTree::mapTabCluIndex(table, item);
+  ASSERT_EQ(m.AtoB.size(), kN);
+  for (int r = 0; r < kN; r++) EXPECT_EQ(m.AtoB[r], r);
+
+  S_VAIIAY* ord = static_cast<S_VAIIAY*>(fnimnaValue("p.ord", &type));
+  ord->pt[3] = ord->pt[1];
+  std::string shown = errorsReported([&] { m = VekIndexTree::mapTabCluIndex(table, item); });
+  EXPECT_NE(shown.find(" Warning> [3924] index collision in tree order column p.ord for rows 2 and 4. Order for "
+                       "row 4 reset to 0(='not in tree')."),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(ord->pt[3], 0);
+  EXPECT_EQ(m.AtoB[3], -1);
+
+  item->setName(VekIndexTree::OrderColumn, KivString("x"));  // no table prefix: used whole
+  shown = errorsReported([&] { m = VekIndexTree::mapTabCluIndex(table, item); });
+  EXPECT_NE(shown.find(" [3923] tree order column \"x\" in table p has non-integer type"), std::string::npos) << shown;
+  EXPECT_TRUE(m.AtoB.isNull());
+}
+
+// sort= orders the branches by the column's means. The top merge joins
+// the third group (mean x 5.4) with the first two (together 9.1), which
+// joined first: third, then first (x near 0), then second (x near 19).
+TEST_F(MakeTree, SortOrdersBranchesByAColumn) {
+  run("make tree p \"upgma\" exact sort=\"x\"\n");
+  const DMatrixCluster* c = tree();
+  ASSERT_NE(c, nullptr) << reported;
+  EXPECT_TRUE(c->testIntegrity());
+  int type = 0;
+  const S_VAPTAY* items = static_cast<const S_VAPTAY*>(fnimnaValue("p.cluster", &type));
+  EXPECT_STREQ(static_cast<VekIndexTree*>(items->pt[0])->names[VekIndexTree::SortColumn].c_str(), "p.x");
+  std::vector<int> ord = ints("p.ord");
+  for (int r = 0; r < kN; r++) EXPECT_EQ((ord[static_cast<size_t>(r)] - 1) / 5, (r / 5 + 1) % 3) << r;
+  run("make tree p \"upgma\" exact sort=\"nope\"\n");
+  EXPECT_NE(reported.find(" Warning> unable to sort: column nope not found"), std::string::npos) << reported;
+}
+
 TEST(ClusteringMemory, EstimateInMegabytes) {
   struct {
     long long rows, mb;
@@ -263,6 +311,28 @@ TEST(TreeItems, FreshItemRecordAndQueries) {
   free(bytes);
   tree_free(back);
   tree_free(t);
+}
+
+// The wrapper brings its names to exactly twelve.
+TEST(TreeItems, WrapperNamesArePaddedOrCut) {
+  for (int count : {3, 15}) {
+    OBinStream out;
+    out.write4(0u);  // a bare root
+    OBinStream names;
+    names.write2(static_cast<unsigned short>(1));
+    names.write4(static_cast<unsigned int>(count));
+    for (int k = 0; k < count; k++) KivString(("n" + std::to_string(k)).c_str()).writeBinary_old(&names);
+    out.write4(static_cast<unsigned int>(names.length()));
+    out.writeBytes(names.length(), names.c_str());
+    int used = 0;
+    VekIndexTree* t = tree_from_bin(out.c_str(), out.length(), &used);
+    ASSERT_NE(t, nullptr) << count;
+    EXPECT_EQ(used, out.length());
+    ASSERT_EQ(t->names.size(), 12);
+    EXPECT_STREQ(t->names[2].c_str(), "n2");
+    EXPECT_STREQ(t->names[11].c_str(), count > 12 ? "n11" : "");
+    tree_free(t);
+  }
 }
 
 TEST(TreeItems, ColourRampsOfColumns) {
