@@ -4,6 +4,8 @@
 // k-centre leaves, memberships and removals.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>  // for srand48, lrand48
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "learn/cluster/cluster.h"
 #include "learn/cluster/kcluster.h"
 #include "learn/cluster/upperdimtvectorset.h"
+#include "base/values/kivctools.h"  // for iirnnu_
 #include "learn/data/vectorset.h"
 
 namespace farthestfirst_test {
@@ -154,6 +157,38 @@ TEST(FarthestFirst, ClusterizeVSInstallsTheTree) {
   EXPECT_EQ(dc.root->calcSize(), 8);
   EXPECT_TRUE(dc.testIntegrity());
   EXPECT_FALSE(dc.growRandomCluster(3));
+}
+
+// Centres made in the order 4, 1, 3: entry 4 is farthest from every other
+// start, so only a start at 4 itself (kept out through the generator's
+// seed) would change the order.
+TEST(KCentres, CentresFourOneThree) {
+  Line line({10, 0, 20, 60, 1000, 30}, false);
+  iirnnu_(0, 2);  // the generator seeds itself at its first use
+  long seed = 1;
+  for (;; seed++) {
+    srand48(seed);
+    if (lrand48() % 6 != 4) break;
+  }
+  srand48(seed);
+  KCluster kc;
+  ASSERT_TRUE(kc.clusterizeFarthestFirst(&line, 3, -1, nullptr, nullptr, nullptr));
+  // Leaves by ascending centre entry: 0 for centre 1, 1 for 3, 2 for 4.
+  EXPECT_EQ(kc.nodeCenters[0], 1);
+  EXPECT_EQ(kc.nodeCenters[1], 3);
+  EXPECT_EQ(kc.nodeCenters[2], 4);
+  // The root (4) split centre 4's cluster by centre 1, node 3 centre 1's
+  // by centre 3.
+  ASSERT_EQ(kc.root->index, 4);
+  EXPECT_EQ(kc.root->leftC()->index, 2);
+  const ClusterTree* node3 = kc.root->rightC();
+  EXPECT_EQ(node3->index, 3);
+  EXPECT_DOUBLE_EQ(kc.root->distance, 1000.0);
+  EXPECT_EQ(node3->leftC()->index, 0);
+  EXPECT_EQ(node3->rightC()->index, 1);
+  EXPECT_DOUBLE_EQ(node3->distance, 60.0);
+  EXPECT_EQ(kc.records[0].size, 4);
+  for (int e : {0, 1, 2, 5}) EXPECT_EQ(kc.membership[e], 0) << e;
 }
 
 // Three far pairs: three clusters of two members each.
