@@ -27,6 +27,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
+#include "sql/dravex/vksql_commands.h"  // vkFindDravex
 #include "tables/indexed/zdbcmds.h"  // vkFindZdb
 #include "tables/shell/tablefind.h"
 
@@ -126,7 +127,7 @@ int vkFind() {
     case cm_selection: return vkFindResSel();
     case cm_chemical: return gecmop(cm_ring) ? vkFindRingSystem() : vkFindChemical();
     case cm_pharmacophore: return vkFindPharmacophore();
-    case cm_dravex: return notSupported();
+    case cm_dravex: return vkFindDravex();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
   }
 }
