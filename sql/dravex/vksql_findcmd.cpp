@@ -5,6 +5,7 @@
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagegate.h"  // pageInput
 #include "engine/shell/interp/shellnames.h"  // getOutputName
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
@@ -54,6 +55,8 @@ KivString getExtraCond() {
 
 int vkFindDravex() {
   if (gecmop(cm_help)) return wrou(" %s\n", kFindSyntax), 1;
+  // Writing into a database table is no page's business.
+  if (pageInput() && geopst(cm_output)) return wrer(PAGE_WRITE_REFUSED, "find dravex"), 0;
   URefPointer<VekSql> session = dravexCommandSession();
   if (!session) return 0;
   const int limit = geopii1(cm_number, -1);

@@ -9,7 +9,6 @@
 #include "engine/shell/interp/cmwords.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
-#include "engine/shell/interp/pagegate.h"  // pageInput
 #include "engine/shell/interp/vocabulary.h"
 #include "sql/client/vkcommon_msg.h"
 #include "sql/dravex/vksql_commands.h"  // statementMacroSubstitue
@@ -179,9 +178,7 @@ int prepare(SearchRequest& r) {
   const char* fieldText = geopst(cm_field);
   const KivString fieldCopy = fieldText ? KivString(fieldText) : KivString();
   if (!r.outputText.isNull()) {
-    // Writing into a database table is no page's business; an empty name
-    // names no table to write.
-    if (pageInput()) return wrer(PAGE_WRITE_REFUSED, "find dravex output="), 0;
+    // An empty name names no table to write.
     if (r.outputText.isEmpty()) return wrer("output table name not specified"), 0;
     if (!openDatabaseOutput(r)) return 0;
   }

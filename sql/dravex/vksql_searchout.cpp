@@ -51,6 +51,7 @@ void addConformationColumn(SearchRequest& r) {
   const S_VAIIAY* ids = t.findIarrayColumnByName("molid");
   if (!ids) return;
   const int n = t.record()->nRow;
+  if (n == 0) return;
   KivStringVector marks(0);
   const KivString conf = s.escapedTableName(r.confTable);
   for (int i = 0; i < n; ++i) {
@@ -58,7 +59,8 @@ void addConformationColumn(SearchRequest& r) {
         s.simpleIntQuery("select count(tc.molid) from " + conf + " as tc where molid=" + KivString::number(ids->pt[i], ""));
     marks.append(KivString(count > 0 ? "3D" : ""));
   }
-  S_VASTAY* column = t.addSarrayColumn(KivString("3D"), marks, 3, 0);
+  const int nCol = t.record()->nCol;
+  S_VASTAY* column = t.addSarrayColumn(KivString("3D"), marks, nCol < 3 ? nCol : 3, 0);
   if (!column || !plainSqlName(r.table) || !plainSqlName(r.confTable)) return;
   demandArrayExtra(column)->format =
       conformationLink(t.name(), s.escapedTableName(r.table), conf, conformationColumns(s, r.confTable));

@@ -167,9 +167,11 @@ int pagedTableMode(SearchRequest& r, const Subs& base) {
     const int64_t to = from + r.chunk - 1;
     const KivString text = chunkText(r, base, from, to, r.limit >= 0 ? r.limit - r.hits : -1);
     int rows = 0;
+    r.session->lastReportedError = KivString("");
     if (!fetch(r, text, 2 | 4 | 8, &rows)) {
       line.close();
-      return wrer("%s\nAllowed filter functions are: %s", r.session->lastError().c_str(), allowedFunctions(r).c_str()),
+      return wrer("%s\nAllowed filter functions are: %s", r.session->lastReportedError.c_str(),
+                  allowedFunctions(r).c_str()),
              0;
     }
     r.hits += rows;
