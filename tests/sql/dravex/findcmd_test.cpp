@@ -454,6 +454,69 @@ TEST_F(FindDravexTest, PharmacophoreOverConformations) {
   EXPECT_GE(rows("q"), rows("p"));
 }
 
+// The statements a search sends, in order: the defaults set in their
+// order, the chunks over the molid ranges, the defaults cleared in theirs.
+TEST_F(FindDravexTest, StatementTextsPerKind) {
+  makeNci();
+  setLogical("l_info", 0);
+  auto statements = [&](const std::string& line) {
+    setSettingLogical("TOOLS.sqlDebugQueries", 1);
+    run(line.c_str());
+    setSettingLogical("TOOLS.sqlDebugQueries", 0);
+    std::vector<std::string> v;
+    // The search's own statements, not the catalogue's questions.
+    for (size_t at = printed.find("SQL> "); at != std::string::npos; at = printed.find("SQL> ", at + 1)) {
+      const std::string text = printed.substr(at + 5, printed.find('\n', at) - at - 5);
+      if (text.find("_def(") != std::string::npos || text.find(" as t") != std::string::npos ||
+          text.find("_ukey` where") != std::string::npos)
+        v.push_back(text);
+    }
+    return v;
+  };
+  std::vector<std::string> s = statements("find dravex table=\"nci\" sstructure \"c1ccncc1\" number=25 name=\"h\"\n");
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(s[0], "select fpmatch_set_def('c1ccncc1','smarts','sss')");
+  EXPECT_EQ(s[1], "select molmatch_set_def('c1ccncc1','smarts','')");
+  EXPECT_NE(s[2].find("select t.`molid`,t.`mol`,t.`A` from `nci_key` as tk LEFT JOIN `nci` as t on (tk.molid=t.molid)  "
+                      "where tk.molid >= 1 and tk.molid <= 100 and fpmatch_def(tk.molkey) AND  molmatch_def(t.mol) "
+                      "limit 25"),
+            std::string::npos)
+      << s[2];
+  // The second chunk asks for what is still wanted.
+  EXPECT_NE(s[3].find("tk.molid >= 101 and tk.molid <= 200"), std::string::npos) << s[3];
+  EXPECT_EQ(s[s.size() - 2], "select fpmatch_clear_def()");
+  EXPECT_EQ(s.back(), "select molmatch_clear_def()");
+  // Two patterns joined, a filter, an exclusion and a condition.
+  s = statements("P = {\"c1ccncc1\",\"c1ccccc1\"}\nfind dravex table=\"nci\" sstructure P filter=\">1\" "
+                 "exclude=\"Cl\" query=\"molid > 3\" stereo only\n");
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_EQ(s[0], "select fpmatch_set_def('c1ccncc1||c1ccccc1','smarts','sss')");
+  EXPECT_EQ(s[1], "select molmatch_set_def('c1ccncc1||c1ccccc1','smarts','all,stereo')");
+  EXPECT_NE(s[2].find("select count(`t`.`molid`) from `nci_key` as tk"), std::string::npos) << s[2];
+  EXPECT_NE(s[2].find("molmatch_def(t.mol)>1 and molmatch(t.mol,'Cl','smarts')=0   AND (molid > 3) "),
+            std::string::npos)
+      << s[2];
+  EXPECT_EQ(s[2].find("limit"), std::string::npos) << s[2];
+  // Similarity: the distance default, no chunks, nearest first.
+  s = statements("find dravex table=\"nci\" similarity \"CCO\" -0.8 number=3 name=\"d\"\n");
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0], "select fpdist_set_def('CCO','smarts','sim')");
+  EXPECT_EQ(s[1], "select fpdist_def(tk.molkey) as dist, t.`molid`,t.`mol`,t.`A` from `nci_keysim` as tk LEFT JOIN "
+                  "`nci` as t on (tk.molid=t.molid)  where  fpdist_def(tk.molkey) >= 0.8 order by dist limit 3");
+  EXPECT_EQ(s[2], "select fpdist_clear_def()");
+  // Triplet keys are asked for by their pattern key type.
+  run("build dravex \"nci\" pharmacophore\n");
+  s = statements("find dravex table=\"nci\" similarity=2 \"CCO\" number=1 name=\"d\"\n");
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0], "select fpdist_set_def('CCO','smarts','triplett')");
+  EXPECT_NE(s[1].find("from `nci_keytr` as tk"), std::string::npos) << s[1];
+  // Exact: the lookup, then the rows by molid, no default.
+  s = statements("find dravex table=\"nci\" exact \"CCO\" name=\"e\"\n");
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0], "select molid from `nci_ukey` where molkeyns=uniquekey('CCO','nostereo') and molkey is not null");
+  EXPECT_NE(s[1].find("from `nci` as t  where molid in ("), std::string::npos) << s[1];
+}
+
 TEST(SearchChunks, AHundredthOfTheRangeAtLeastAHundred) {
   EXPECT_EQ(searchChunkSize(1, 1000), 100);
   EXPECT_EQ(searchChunkSize(1, 1000000), 10000);
