@@ -55,8 +55,8 @@ bool makeOurs() {
 
 bool makePeer() {
   RDLog::LogStateSetter quiet;
-  auto mols = std::make_shared<RDKit::CachedMolHolder>();
-  auto fps = std::make_shared<RDKit::PatternHolder>();
+  boost::shared_ptr<RDKit::CachedMolHolder> mols(new RDKit::CachedMolHolder());
+  boost::shared_ptr<RDKit::PatternHolder> fps(new RDKit::PatternHolder());
   library.reset(new RDKit::SubstructLibrary(mols, fps));
   std::ifstream in(smiles);
   std::string line;
