@@ -361,6 +361,11 @@ TEST_F(FindDravexTest, Messages) {
     const std::string& where = c.error ? reported : printed;
     EXPECT_NE(where.find(c.text), std::string::npos) << c.line << where;
   }
+  // info only: the plan of the statement instead of its rows.
+  run("find dravex table=\"nci\" sstructure \"CCO\" info only number=5 name=\"plan\"\n");
+  EXPECT_EQ(errorText(), "");
+  EXPECT_GT(rows("plan"), 0);
+  EXPECT_GE(table("plan").columnIndex("opcode"), 0);
   run("find dravex help\n");
   EXPECT_NE(printed.find("    only   # count results only (i_out)\n"), std::string::npos) << printed;
   // Without unique keys an exact search is refused.
@@ -440,6 +445,7 @@ TEST_F(FindDravexTest, PharmacophoreOverConformations) {
   run("find dravex table=\"cdk\" pharmacophore group Y name=\"p\"\n");
   EXPECT_EQ(errorText(), "");
   ASSERT_GT(rows("p"), 0);
+  EXPECT_EQ(cell("p", "molid", 0).toInt(), k);
   bool found = false;
   for (int i = 0; i < rows("p"); ++i)
     if (cell("p", "molid", i).toInt() == k) {
@@ -449,9 +455,18 @@ TEST_F(FindDravexTest, PharmacophoreOverConformations) {
   EXPECT_TRUE(found);
   EXPECT_GE(table("p").columnIndex("mol"), 0);
   EXPECT_LT(table("p").columnIndex("3D"), 0);
+  // Both conformations of every compound found match on their own.
   run("find dravex table=\"cdk\" pharmacophore Y name=\"q\"\n");
   EXPECT_EQ(errorText(), "");
-  EXPECT_GE(rows("q"), rows("p"));
+  EXPECT_EQ(rows("q"), 2 * rows("p"));
+  // The 3D key screen joined and let pass (amber); the scaffold only (frame).
+  for (const char* words : {"superimpose group amber 1.2", "pharmacophore group frame"}) {
+    run((std::string("find dravex table=\"cdk\" ") + words + " Y name=\"s\"\n").c_str());
+    EXPECT_EQ(errorText(), "") << words;
+    ASSERT_GT(rows("s"), 0) << words;
+    EXPECT_EQ(cell("s", "molid", 0).toInt(), k) << words;
+  }
+
 }
 
 // The statements a search sends, in order: the defaults set in their
