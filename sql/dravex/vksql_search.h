@@ -88,7 +88,9 @@ struct SearchRequest {
   SearchStatement statement;
   bool paging = false;
   bool confMode = false;
-  bool similarityStatement = false;  // the count of a similarity search counts its rows
+  // A count counts the statement's rows (similarity order, 3D groups)
+  // rather than reading one count expression.
+  bool countRows = false;
 
   // The destination.
   bool outputGiven = false;

@@ -48,7 +48,7 @@ using namespace vksql_searchkinds;
 
 int similarityStatement(SearchRequest& r) {
   VekSql& s = *r.session;
-  r.similarityStatement = true;
+  r.countRows = true;
   r.distArgs.literal(r.patternText).add(",'smarts',").literal(r.simKindText);
   SearchStatement e;
   if (r.sqlite)
@@ -80,7 +80,7 @@ int similarityStatement(SearchRequest& r) {
 
 int combinedStatement(SearchRequest& r) {
   VekSql& s = *r.session;
-  r.similarityStatement = true;
+  r.countRows = true;
   const double radius = gecmdb(0);
   const KivString reference = r.simPatterns.isNull() ? KivString("") : r.simPatterns.join(r.separator);
   SearchStatement e;
@@ -187,6 +187,7 @@ void statement3d(SearchRequest& r) {
     }
     if (!r.extra.isEmpty()) q.add(" ").append(r.extra);
     if (grouping) q.add(" group by tc.molid");
+    r.countRows = grouping;
     if (!r.sqlite)
       q.add(" having group_molmatch3d( t.mol,tc.conf,").literal(r.patternText).add(", ").add(realText(radius)).add(" )");
     else if (grouping)

@@ -2,6 +2,7 @@
 // limit, molid chunks), the pattern defaults of the connection set before
 // and cleared after on every exit, and the count or the rows fetched chunk
 // by chunk into the destination.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,8 +93,8 @@ KivString chunkText(const SearchRequest& r, const Subs& base, int64_t from, int6
   subs.emplace_back(":to", std::to_string(to));
   subs.emplace_back(" :limit", limit >= 0 ? " limit " + std::to_string(limit) : std::string());
   KivString text = r.statement.render(subs);
-  // The rows of a similarity search counted as they would be listed.
-  if (r.countOnly && r.similarityStatement) text = "select count(*) from (" + text + ")";
+  // The rows counted as they would be listed.
+  if (r.countOnly && r.countRows) text = "select count(*) from (" + text + ")";
   return text;
 }
 
@@ -117,15 +118,15 @@ int countMode(SearchRequest& r, const Subs& base) {
   long long count = 0;
   setSettingInteger("i_out", 0);
   if (r.paging) {
-    RDotsProgress line(KivString("Searching database"), 100);
-    if (!info) line.active = false;
+    std::optional<RDotsProgress> line;
+    if (info) line.emplace(KivString("Searching database"), 100);
     int64_t counter = 0;
     for (int64_t from = r.minId; r.maxId >= r.minId && from <= r.maxId; from += r.chunk) {
       count += s.simpleIntQuery(chunkText(r, base, from, from + r.chunk - 1, -1));
       counter += static_cast<int64_t>(r.chunk) * 100;
-      if (info && line.dot(progressOf(counter, r.maxId))) break;
+      if (line && line->dot(progressOf(counter, r.maxId))) break;
     }
-    line.close();
+    if (line) line->close();
   } else {
     count = s.simpleIntQuery(chunkText(r, base, 1, r.maxId, -1));
   }
@@ -158,10 +159,10 @@ bool fetch(SearchRequest& r, const KivString& text, unsigned flags, int* rows) {
 
 int pagedTableMode(SearchRequest& r, const Subs& base) {
   const bool info = settingOn("l_info");
-  RDotsProgress line(KivString("Searching database"), 100);
-  if (!info) line.active = false;
+  std::optional<RDotsProgress> line;
+  if (info) line.emplace(KivString("Searching database"), 100);
   r.hits = 0;
-  if (r.maxId < r.minId || r.limit == 0) return line.close(), 1;
+  if (r.maxId < r.minId || r.limit == 0) return 1;
   int64_t counter = 0;
   for (int64_t from = r.minId;; from += r.chunk) {
     const int64_t to = from + r.chunk - 1;
@@ -169,7 +170,7 @@ int pagedTableMode(SearchRequest& r, const Subs& base) {
     int rows = 0;
     r.session->lastReportedError = KivString("");
     if (!fetch(r, text, 2 | 4 | 8, &rows)) {
-      line.close();
+      line.reset();
       return wrer("%s\nAllowed filter functions are: %s", r.session->lastReportedError.c_str(),
                   allowedFunctions(r).c_str()),
              0;
@@ -177,7 +178,7 @@ int pagedTableMode(SearchRequest& r, const Subs& base) {
     r.hits += rows;
     const int byHits = r.limit > 0 ? static_cast<int>(static_cast<int64_t>(r.hits) * 100 / r.limit) : 0;
     const int byRange = progressOf(counter, r.maxId);
-    if (info && line.dot(byHits > byRange ? byHits : byRange)) break;
+    if (line && line->dot(byHits > byRange ? byHits : byRange)) break;
     if (settingOn("l_bug"))
       wrou(" Debug> fr=%lld to=%lld (of %lld) hits=%d\n", static_cast<long long>(from), static_cast<long long>(to),
            static_cast<long long>(r.maxId), r.result.isNull() ? 0 : r.result.record()->nRow);
@@ -185,7 +186,6 @@ int pagedTableMode(SearchRequest& r, const Subs& base) {
     counter += static_cast<int64_t>(r.chunk) * 100;
     if (r.limit >= 0 && r.hits >= r.limit) break;
   }
-  line.close();
   return 1;
 }
 
@@ -203,7 +203,7 @@ int runSearch(SearchRequest& r) {
   r.fieldNames = r.fields.listColumnSqlNames(!databaseTable);
   if (!prepareDestination(r)) return 0;
   Subs base;
-  base.emplace_back(":fields", str(r.countOnly ? (r.similarityStatement ? r.session->escapedTableName("t") + "." +
+  base.emplace_back(":fields", str(r.countOnly ? (r.countRows ? r.session->escapedTableName("t") + "." +
                                                                               r.session->escapedColumnName(r.pkeyName)
                                                                         : countExpression(r))
                                                : resultColumns(r)));

@@ -183,6 +183,7 @@ TEST_F(FindDravexTest, SubstructureCountsEqualTheUnscreenedMatch) {
   setLogical("l_info", 0);
   run("find dravex table=\"nci\" sstructure \"c1ccncc1\" only\n");
   EXPECT_EQ(printed, "");
+  EXPECT_EQ(reported, "");
   EXPECT_GT(integer("i_out"), 0);
 }
 
@@ -459,6 +460,11 @@ TEST_F(FindDravexTest, PharmacophoreOverConformations) {
   run("find dravex table=\"cdk\" pharmacophore Y name=\"q\"\n");
   EXPECT_EQ(errorText(), "");
   EXPECT_EQ(rows("q"), 2 * rows("p"));
+  // Counted: the compounds grouped, else the conformations.
+  run("find dravex table=\"cdk\" pharmacophore group Y only\n");
+  EXPECT_EQ(integer("i_out"), rows("p"));
+  run("find dravex table=\"cdk\" pharmacophore Y only\n");
+  EXPECT_EQ(integer("i_out"), rows("q"));
   // The 3D key screen joined and let pass (amber); the scaffold only (frame).
   for (const char* words : {"superimpose group amber 1.2", "pharmacophore group frame"}) {
     run((std::string("find dravex table=\"cdk\" ") + words + " Y name=\"s\"\n").c_str());
