@@ -1,8 +1,8 @@
 // The find command: vkFind hands the command to the search its first word
 // names (a table to its filter form), and scores a sequence against a
-// profile variable inline (pfseScore) for the best-scoring fragment. Searches not built in this
-// configuration answer that they are not supported; find table is the
-// chemical search of tables and files.
+// profile variable inline (pfseScore) for the best-scoring fragment; find
+// table is the chemical search of tables and files, find dravex that of
+// the chemical database's tables.
 #include <cstddef>
 
 #include "chem/commands/commonchem.h"  // vkFindMCS
@@ -20,7 +20,6 @@
 #include "engine/sequence/analysis/fragsearch.h"
 #include "engine/sequence/analysis/pfscan.h"
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"

@@ -321,6 +321,15 @@ TEST_F(FindDravexTest, DatabaseOutput) {
   EXPECT_EQ(errorText(), "");
   EXPECT_EQ(peer("select count(*) from acids"), integer("i_out"));
   EXPECT_LT(peer("select count(*) from acids"), acids);
+  // Into another connection's file: rows read here, stored and keyed there.
+  const std::string other = home + "/two.dxvt";
+  run(("connect dravex filename=\"" + other + "\" name=\"two\"\n").c_str());
+  run("find dravex table=\"nci\" connect=\"x\" sstructure \"C(=O)O\" output=\"two;acids\"\n");
+  EXPECT_EQ(errorText(), "");
+  EXPECT_EQ(integer("i_out"), acids);
+  EXPECT_EQ(sqlitecopy::peerInteger(other, "select count(*) from acids"), acids);
+  EXPECT_EQ(sqlitecopy::peerInteger(other, "select count(*) from acids join acids_ukey using (molid)"), acids);
+  run("connect dravex off \"two\"\n");
   // An empty output= and an unknown connection write nothing.
   run("find dravex table=\"nci\" sstructure \"CCO\" output=\"\"\n");
   EXPECT_NE(reported.find("output table name not specified"), std::string::npos) << reported;
