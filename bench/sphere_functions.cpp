@@ -3,8 +3,10 @@
 // scipy's cKDTree.query_ball_point over the same atoms, timed inside
 // python (tree and queries, not the start or the file reading); and the
 // same selection through a target selection (Sphere(as as r)), the sphere
-// search. Prints the peer's time over ours (goal at least 1) and the
-// target form's milliseconds (goal at most 100).
+// search through its grid of cubes. Prints the peer's time over ours for
+// both forms (goal at least 1) and the target form's milliseconds (goal at
+// most 100); beside them the bond-angle table and the principal moments of
+// the whole entry (goal at most 100 ms each).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -35,6 +37,8 @@ void ours(benchmark::State& state, const char* command) {
 
 void OursInObject(benchmark::State& s) { ours(s, "as_bench = Sphere(a_x.a/1385:1484 5.)\n"); }
 void OursTarget(benchmark::State& s) { ours(s, "as_bench = Sphere(a_x.a/1385:1484 a_x.//* 5.)\n"); }
+void AngleTable(benchmark::State& s) { ours(s, "T_bench = Angle(a_x. table)\n"); }
+void Moments(benchmark::State& s) { ours(s, "R_bench = Moment(a_x.)\n"); }
 
 void Peer(benchmark::State& state) {
   const std::string script = home + "/sphere.py";
@@ -60,6 +64,8 @@ void Peer(benchmark::State& state) {
 BENCHMARK(OursInObject)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursTarget)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Peer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(AngleTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Moments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -80,8 +86,14 @@ int main(int argc, char** argv) {
   std::printf("\nThe peer's time over ours (goal: at least 1):\n");
   vkbbench::ratio(rep, "4JSV A/1385:1484 within 5 A, in its object", "Peer/iterations:5/manual_time",
                   "OursInObject/real_time", ">= 1");
+  vkbbench::ratio(rep, "4JSV A/1385:1484 within 5 A, target form", "Peer/iterations:5/manual_time",
+                  "OursTarget/real_time", ">= 1");
   if (double t = rep.time("OursTarget/real_time"); t > 0)
     std::printf("  %-44s %8.2f ms (target <= 100)\n", "4JSV A/1385:1484 within 5 A, target form", t / 1e6);
+  if (double t = rep.time("AngleTable/real_time"); t > 0)
+    std::printf("  %-44s %8.2f ms (target <= 100)\n", "Angle(a_4JSV. table)", t / 1e6);
+  if (double t = rep.time("Moments/real_time"); t > 0)
+    std::printf("  %-44s %8.2f ms (target <= 100)\n", "Moment(a_4JSV.)", t / 1e6);
   benchmark::Shutdown();
   while (sh->firstObject) dtObject(sh->firstObject, KF_simple | KF_all);
   deleteShell();

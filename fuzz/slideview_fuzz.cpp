@@ -3,14 +3,17 @@
 // its object views to a shell holding an object "t" of three atoms in
 // two chains (no graphics window), in plain and in add mode; stored
 // counts may index only what exists. An odd first byte reads the rest as a
-// layout text, which may only fill the record when it reads. Seeds are
+// layout text, which may only fill the record when it reads. The slide's
+// view and preview are taken as View and Image take them. Seeds are
 // slides and layout texts written by our own writers.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "base/io/kivimage.h"
 #include "base/io/ubinstream.h"
+#include "engine/functions/science/view_services.h"
 #include "engine/io/read/rdpdb.h"
 #include "engine/objects/model/dsbits.h"
 #include "engine/shell/interp/guistate.h"
@@ -49,6 +52,16 @@ void showSlide(const char* bytes, unsigned int n) {
   applyObjectViews(*v, 0xfff, &current);
   applyObjectViews(*v, 0xfff | SV_ADD, &current);
   v->getLayoutString();
+  // What View(slide) and Image(slide) take of it: the stored view, padded
+  // or cut to 37 numbers, and the preview picture by its stored size.
+  double view[37];
+  slideItemViewpoint(v, view);
+  KivString name, text1, png;
+  int width = 0, height = 0;
+  if (slideItemPreview(v, &name, &text1, &png, &width, &height) && !png.isEmpty() && width > 0 && height > 0) {
+    KivImage picture;
+    picture.setImage(ImageTypePng, width, height, png);
+  }
   pitem_free(PT_SLIDE, v);
 }
 

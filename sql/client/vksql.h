@@ -557,6 +557,9 @@ public:
   // only the registry entries that shell added.
   const void* ownerShell = nullptr;
   KivString lastQuery;
+  // The back-end's text of the last error sqlError reported; the back-end
+  // itself forgets it once the statement is finalized.
+  KivString lastReportedError;
   bool writable = false;
   uint16_t transactionDepth = 0;
   bool transactionWritable = false;

@@ -30,6 +30,11 @@ int vkBuildDravex();
 // compare dravex <s_table1> <s_table2> [stereo]: the counts of distinct
 // unique keys in the first only, the second only and both into I_out. 1 or 0.
 int vkCompareDravex();
+// find dravex table=<s>|filename=<s_db> [sstructure [group]] [similarity
+// [<r>]|similarity=<i>] [exact] [pharmacophore|superimpose] <patterns>
+// [options]: the rows of a chemical table holding, resembling or matching
+// the patterns, into a shell table, a database table or a count. 1 or 0.
+int vkFindDravex();
 // Find(dravex, chemicals, table [, stereo]): per chemical 1 when the
 // table's unique-key table holds its key (with stereo: the full key, else
 // from format 1.9.5 on the key without stereo), else 0; a scratch array,

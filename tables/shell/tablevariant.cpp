@@ -296,6 +296,16 @@ void* itemFromVariant(int kind, const KivVariant& v, bool* ok) {
     case PT_SVECTOR: return new KivStringVector(v.toSVector(ok));
     case PT_DATE: return new KivDate(v.toDate(ok));
     case PT_VARIANT: *ok = true; return new KivVariant(v);
+    case PT_MOL: {
+      // The cell shares the chemical's record, one more reference held.
+      if (v.isNull()) {
+        *ok = true;
+        return nullptr;
+      }
+      ChemicalData* d = v.toChemical(ok).data();
+      if (d) d->refCount++;
+      return d;
+    }
     default: return nullptr;
   }
 }
@@ -359,7 +369,8 @@ bool VekTable::setVariantElement(int type, void* array, int index, const KivVari
       freeParrayItem(p, index);
       bool ok = false;
       void* item = itemFromVariant(p->itemKind, v, &ok);
-      if (!item) return pitem_is_owned_kind(p->itemKind) ? false : true;
+      // A null chemical is an empty cell.
+      if (!item) return ok || !pitem_is_owned_kind(p->itemKind);
       p->pt[index] = item;
       return ok;
     }

@@ -18,6 +18,8 @@
 #include "engine/projectfile/scene_services.h"
 #include "engine/shell/vars/display_services.h"
 #include "engine/shell/interp/interp_pending.h"
+#include "engine/functions/science/grobsolid_services.h"
+#include "engine/functions/science/view_services.h"
 #include "engine/shell/vars/list_services.h"
 #include "engine/shell/interp/rename_services.h"
 #include "engine/shell/interp/stereo_services.h"
@@ -26,6 +28,7 @@
 #include "graphics/grob/rdgrob.h"
 #include "graphics/grob/wavefront.h"  // vkReadMaterial
 #include "graphics/grob/readtexture.h"  // rdTexture
+#include "graphics/display/labels.h"  // reLabel, atLabel (the Label function)
 
 struct S_AT_;
 // Declared where they are called, by the build command and the project
@@ -60,6 +63,8 @@ int mkStringList(int index);
   X(int, cpPlane, (const char* name, int plane, int flags), (name, plane, flags))                    \
   X(int, vkSetPlane, (), ())                                                                         \
   X(int, vkSetLabel, (), ())                                                                         \
+  X(const char*, reLabel, (const S_RE_* residue), (residue))                                         \
+  X(const char*, atLabel, (const S_AT_* atom), (atom))                                               \
   X(int, vkSetFont, (), ())                                                                          \
   X(int, listFonts, (unsigned long long options), (options))                                         \
   X(int, vkSetBackgroundImage, (), ())                                                               \
@@ -78,6 +83,16 @@ int mkStringList(int index);
   X(int, vkSetBallProp, (), ())                                                                      \
   X(int, vkSetForeground, (), ())                                                                    \
   X(int, vkAddGrobLines, (), ())                                                                     \
+  X(int, interpolateView, (const double* S, const double* T, double* out, int nS, int nT, double f),  \
+    (S, T, out, nS, nT, f))                                                                          \
+  X(void*, slideSnapshotItem, (), ())                                                                \
+  X(void*, slideLayoutItem, (), ())                                                                  \
+  X(int, windowSize, (int* width, int* height), (width, height))                                     \
+  X(int, slideItemViewpoint, (const void* slide, double* out), (slide, out))                         \
+  X(bool, slideItemPreview,                                                                          \
+    (const void* slide, KivString* name, KivString* text1, KivString* png, int* width, int* height), \
+    (slide, name, text1, png, width, height))                                                        \
+  X(int, grobSolid, (S_VAGROB * grob, int kind, double a, double b, int quality), (grob, kind, a, b, quality)) \
   X(int, vkConnect, (), ())                                                                          \
   X(int, mcAliMoveTz, (int code), (code))                                                            \
   X(int, vkSetBackgroundColor, (int index), (index))                                                 \

@@ -220,4 +220,24 @@ int f_lAPLACIAN(S_CMWD* w);
 int f_tRIM(S_CMWD* w);
 int f_cONTOUR(S_CMWD* w);
 
+// ==== geometry of molecular objects ====
+// Angle and Torsion (fangle.cpp).
+int f_aNGLE(S_CMWD* w);
+int f_tORSION(S_CMWD* w);
+// Axis and Trans (faxis.cpp).
+int f_aXIS(S_CMWD* w);
+int f_tRANS(S_CMWD* w);
+// Rmsd, Mass and Moment (fmass.cpp).
+int f_rMSD(S_CMWD* w);
+int f_mASS(S_CMWD* w);
+int f_mOMENT(S_CMWD* w);
+// Link (flink.cpp).
+int f_lINK(S_CMWD* w);
+// Label (flabel.cpp).
+int f_lABEL(S_CMWD* w);
+// Atom and Area (fatom.cpp).
+int f_aTOM(S_CMWD* w);
+int f_aREA(S_CMWD* w);
+// ==== end geometry ====
+
 #endif

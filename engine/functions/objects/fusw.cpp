@@ -5,7 +5,10 @@
 
 #include "engine/functions/objects/fcrystal.h"
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/science/fcolor.h"
 #include "engine/functions/science/fenergy.h"
+#include "engine/functions/science/fgrob.h"
+#include "engine/functions/science/fmedia.h"
 #include "engine/functions/text/fgrobgraph.h"
 #include "engine/functions/text/fmatrix.h"
 #include "engine/sequence/analysis/seqfnroutines.h"  // f_aSKG
@@ -39,8 +42,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnAcosh,       //   3 Acosh
     f_aLIGN,       //   4 Align
     fnAlignWl,     //   5 Align_wl
-    later,         //   6 Angle
-    later,         //   7 Area
+    f_aNGLE,       //   6 Angle
+    f_aREA,        //   7 Area
     fnAsin,        //   8 Asin
     fnAsinh,       //   9 Asinh
     f_aSK,         //  10 Ask
@@ -49,10 +52,10 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnAtanh,       //  13 Atanh
     fnAtan2,       //  14 Atan2
     f_aRRAY,       //  15 Array
-    later,         //  16 Atom
-    later,         //  17 Audio
+    f_aTOM,        //  16 Atom
+    f_aUDIO,       //  17 Audio
     f_aUGMENT,     //  18 Augment
-    later,         //  19 Axis
+    f_aXIS,        //  19 Axis
     fnBfactor,     //  20 Bfactor
     fnBoltzmann,   //  21 Boltzmann
     f_bOX,         //  22 Box
@@ -63,7 +66,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnCharge,      //  27 Charge
     f_pARRAY,      //  28 Chemical
     later,         //  29 Cluster
-    later,         //  30 Color
+    f_cOLOR,       //  30 Color
     fnConsensus,   //  31 Consensus
     fnCorr,        //  32 Corr
     fnCos,         //  33 Cos
@@ -95,13 +98,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_gETENV,      //  59 Getenv
     f_gETARG,      //  60 Getarg
     f_gRADIENT,    //  61 Gradient
-    later,         //  62 Grob
+    f_gROB,        //  62 Grob
     f_gROUP,       //  63 Group
     fnHeader,      //  64 Header
     f_hISTOGRAM,   //  65 Histogram
     f_iARRAY,      //  66 Iarray
     f_vEKsEQUENCE, //  67 VekSequence
-    later,         //  68 Image
+    f_iMAGE,       //  68 Image
     f_iNDEX,       //  69 Index
     fnIndexx,      //  70 Indexx
     f_iNFO,        //  71 Info
@@ -110,16 +113,16 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_iNTEGRAL,    //  74 Integral
     fnInterrupt,   //  75 Interrupt
     fnIproc,       //  76 Iproc
-    later,         //  77 Label
+    f_lABEL,       //  77 Label
     f_lAPLACIAN,   //  78 Laplacian
     f_lENGTH,      //  79 Length
     f_lINEARfIT,   //  80 LinearFit
     later,         //  81 LinearModel
-    later,         //  82 Link
+    f_lINK,        //  82 Link
     f_lOG,         //  83 Log
     fnLogical,     //  84 Logical
     later,         //  85 Map
-    later,         //  86 Mass
+    f_mASS,        //  86 Mass
     f_mATCH,       //  87 Match
     f_mATRIX,      //  88 Matrix
     f_mAX,         //  89 Max
@@ -128,7 +131,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_mIN,         //  92 Min
     f_mOD,         //  93 Mod
     f_mOL,         //  94 Mol
-    later,         //  95 Moment
+    f_mOMENT,      //  95 Moment
     f_mONEY,       //  96 Money
     f_nAME,        //  97 Name
     f_nAMEX,       //  98 Namex
@@ -165,7 +168,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 129 Ring
     rfactorWorking, // 130 Rfactor
     rfactorFree,   // 131 Rfree
-    later,         // 132 Rmsd
+    f_rMSD,        // 132 Rmsd
     f_rOT,         // 133 Rot
     f_sARRAY,      // 134 Sarray
     later,         // 135 Score
@@ -176,8 +179,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnSin,         // 140 Sin
     fnSinh,        // 141 Sinh
     later,         // 142 Site
-    later,         // 143 Size
-    later,         // 144 Slide
+    f_sIZE,        // 143 Size
+    f_sLIDE,       // 144 Slide
     f_sOLVEcUBIC,  // 145 SolveCubic
     f_sOLVEqUADRATIC,  // 146 SolveQuadratic
     f_sOLVElINEAR, // 147 SolveLinear
@@ -204,13 +207,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_tOINTEGER,   // 168 Tointeger
     fnTolower,     // 169 Tolower
     f_tOREAL,      // 170 Toreal
-    later,         // 171 Torsion
+    f_tORSION,     // 171 Torsion
     f_tOSTRING,    // 172 Tostring
     fnToupper,     // 173 Toupper
     fnTr123,       // 174 Tr123
     fnTr321,       // 175 Tr321
     fnTrace,       // 176 Trace
-    later,         // 177 Trans
+    f_tRANS,       // 177 Trans
     f_tRANSFORM,   // 178 Transform
     fnTranspose,   // 179 Transpose
     f_tRIM,        // 180 Trim
@@ -221,7 +224,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnValue,       // 185 Value
     f_vECTOR,      // 186 Vector
     f_vERSION,     // 187 Version
-    later,         // 188 View
+    f_vIEW,        // 188 View
     fnVolume,      // 189 Volume
     fnWarning,     // 190 Warning
     fnXyz,         // 191 Xyz

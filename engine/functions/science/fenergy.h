@@ -5,9 +5,9 @@
 
 struct S_CMWD;
 
-// Energy( <s_terms> ) and Energy( <a> [<s_terms>] ); the stack forms and
-// the normalised residue forms answer that they are not supported. 1, or 0
-// after a message.
+// Energy( <s_terms> ), the stack forms Energy( [<s_terms>] stack|conf ) and
+// Energy( stack|conf <i> ), and Energy( <a> [<s_terms>|base|simple] ). 1,
+// or 0 after a message.
 int f_eNERGY(S_CMWD* w);
 
 #endif

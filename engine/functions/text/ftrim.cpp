@@ -13,6 +13,7 @@
 #include "base/values/trimsmart.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnresult.h"  // fnStringResult
+#include "engine/functions/science/fgrob.h"     // truncateGrob
 #include "engine/functions/text/ftext.h"         // multiRegexpDelete
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // fnimnaValue
@@ -224,6 +225,14 @@ int cropMap(S_CMWD* w, S_VAMP* m, const S_VADBAY* box) {
   return 1;
 }
 
+// The part of a graphics object inside a box of two corners.
+int cutGrob(S_CMWD* w, const S_VAGROB* g, const S_VADBAY* box) {
+  S_VAGROB* r = mkbfgrob();
+  if (!r) return 0;
+  w->value = r;
+  return truncateGrob(g, r, box->pt, 0);
+}
+
 }  // namespace ftrim
 
 int f_tRIM(S_CMWD* w) {
@@ -233,6 +242,7 @@ int f_tRIM(S_CMWD* w) {
   S_VAIIAY* ia = nullptr;
   S_VAMT* mt = nullptr;
   S_VAMP* mp = nullptr;
+  S_VAGROB* g = nullptr;
   S_VASTAY* sa = nullptr;
   S_VASE* q = nullptr;
   S_CMWD* c = nullptr;
@@ -306,5 +316,6 @@ int f_tRIM(S_CMWD* w) {
   if (gefuar(0, "s(ss)", &s, &s2)) return keptCharacters(w, s, s2);
   if (gefuar(0, "m(mdd)", &mp, &lo, &hi)) return clampMap(w, mp, lo, hi);
   if (gefuar(0, "m(mD)", &mp, &box) && box->size == 6) return cropMap(w, mp, box);
+  if (gefuar(0, "g(gD)", &g, &box) && box->size == 6) return cutGrob(w, g, box);
   return wrong();
 }

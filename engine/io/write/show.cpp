@@ -2,6 +2,7 @@
 // output, or a capture file whose text ends in a string variable), the
 // words that end it at once, the noun listings and the loop over the value
 // arguments. Rows whose listings are not built answer not supported.
+#include "engine/functions/science/smalldisplay.h"  // shParray
 #include "engine/io/write/show.h"
 
 #include <unistd.h>
@@ -446,7 +447,7 @@ int showArgument(S_CMWD* w, const Modes& md) {
       const S_VASLVA* s = static_cast<const S_VASLVA*>(v);
       return shVariable(s ? s->slot : static_cast<int>(w->code));
     }
-    case WD_PARRAY: return given(cm_parray) ? notSupported() : 0;
+    case WD_PARRAY: return given(cm_parray) && v && shParray(static_cast<S_VAPTAY*>(v), md.options);
     default: return 0;
   }
 }

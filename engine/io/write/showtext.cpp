@@ -4,6 +4,7 @@
 // the scalar kind and of matrices are written by dtoa, those of arrays and
 // cells by "%g"; both always carry a point or an exponent, so a reader
 // takes them back as reals.
+#include "engine/functions/science/smalldisplay.h"  // shParray
 #include "engine/io/write/showtext.h"
 
 #include <cfloat>
@@ -453,10 +454,10 @@ int shAll(const void* record, int type, int bare) {
       header("pre", name, bare);
       return wrou("\"%s\"\n", current), 1;
     }
-    // Maps, graphics objects and parrays have writers of later subsystems.
+    case WD_PARRAY: return shParray(static_cast<const S_VAPTAY*>(record), 0);
+    // Maps and graphics objects have writers of later subsystems.
     case WD_MAP:
-    case WD_GROB:
-    case WD_PARRAY: return notSupported();
+    case WD_GROB: return notSupported();
     default:
       if (type == WD_MACRO) {
         wrou("#>mac %s\n", name);

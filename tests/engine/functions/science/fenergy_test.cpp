@@ -1,6 +1,7 @@
 // Tests of the function Energy: sums of term lists over the term table, the
-// refused and not yet supported forms, and residue energies of a built
-// Ace-Ala-Ala-Ala-NMe (sums, subsets, restored term flags, out values).
+// refused forms, the forms of a made conformation stack, and residue
+// energies of a built Ace-Ala-Ala-Ala-NMe (sums, subsets, restored term
+// flags and settings, out values, the reference energies of the types).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,8 @@
 
 #include "engine/forcefield/energy/energy.h"  // TM_*
 #include "engine/forcefield/energy/pairlists.h"  // freeSfli
+#include "engine/functions/science/reeyfu.h"
+#include "engine/objects/model/confstack.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -62,21 +65,110 @@ TEST_F(EnergyFunctionTest, TermSums) {
   check(scripts, sizeof scripts / sizeof *scripts);
 }
 
-// The conformation-stack and normalised forms are not built here; a term
-// list with conf and other keywords are wrong calls.
+// A term list combined with conf and other keywords are wrong calls; the
+// stack forms without a stack say so.
 TEST_F(EnergyFunctionTest, OtherForms) {
   build();
   const Script scripts[] = {
-      {"print Energy(\"vw\" stack)\n", "", "[2796] not supported in this configuration"},
-      {"print Energy(stack)\n", "", "[2796] not supported in this configuration"},
-      {"print Energy(conf 1)\n", "", "[2796] not supported in this configuration"},
-      {"print Energy(a_/* base)\n", "", "[2796] not supported in this configuration"},
+      {"print Energy(\"vw\" stack)\n", "", "[1471] stack is not loaded in function Energy"},
+      {"print Energy(conf)\n", "", "[1471] stack is not loaded in function Energy"},
+      {"print Energy(conf 1)\n", "", "[1472] stack is not loaded in function Energy"},
       {"print Energy(\"vw\" conf)\n", "", "[1477] wrong arguments in Energy. returns previously calculated energies."},
       {"print Energy(atom)\n", "", "[1477] wrong arguments in Energy."},
       {"print Energy(a_/* atom)\n", "", "[1477] wrong arguments in Energy."},
       {"print Energy(1)\n", "", "[1477] wrong arguments in Energy."},
   };
   check(scripts, sizeof scripts / sizeof *scripts);
+}
+
+// Three stored conformations given their energies and terms: totals, sums
+// of listed terms, the table of the active terms, the conformation limits.
+TEST_F(EnergyFunctionTest, StackForms) {
+  build();
+  run("store conf\nstore conf\nstore conf\n");
+  ASSERT_TRUE(sh->ak && sh->ak->count == 3 && sh->ak->data) << reported;
+  for (int i = 0; i < 3; i++) {
+    S_CF* cf = reinterpret_cast<S_CF*>(static_cast<char*>(sh->ak->data) +
+                                       static_cast<long long>(i) * sh->ak->blocks * CF_BLOCK);
+    cf->energy = -10 - i;
+    for (int t = 0; t < CF_TERMS; t++) cf->terms[t] = 0;
+    cf->terms[TM_VW] = 1 + i;
+    cf->terms[TM_EL] = 0.5 * i;
+  }
+  for (int t = 0; t < TM_FUNC; t++) sh->terms[t].active = t == TM_VW || t == TM_EL;
+  const Script scripts[] = {
+      {"print Energy(stack)\n", "-10. -11. -12. \n", nullptr},
+      {"print Energy(conf)\n", "-10. -11. -12. \n", nullptr},
+      {"print Energy(\"vw,el\" stack)\n", "1. 2.5 4. \n", nullptr},
+      {"print Energy(\"xx\" stack)\n", "", "[1470] Energy(s_terms): unrecognized term \"xx\""},
+      {"print Energy(conf 0)\n", "", "[1473] conf number (0) is out of limits [1:3] in function Energy()"},
+      {"print Energy(stack 4)\n", "", "[1473] conf number (4) is out of limits [1:3] in function Energy()"},
+  };
+  check(scripts, sizeof scripts / sizeof *scripts);
+  run("T_e = Energy(stack 2)\n");
+  EXPECT_EQ(reported, "");
+  const S_VATB* t = static_cast<const S_VATB*>(settingRecord("T_e", WD_TABLE));
+  ASSERT_TRUE(t && t->nRow == 2 && t->nCol == 2);
+  const S_VASTAY* hd = static_cast<const S_VASTAY*>(t->tb[0]);
+  const S_VADBAY* ey = static_cast<const S_VADBAY*>(t->tb[1]);
+  EXPECT_EQ(std::string(hd->pt[0]), "vw");
+  EXPECT_EQ(std::string(hd->pt[1]), "el");
+  EXPECT_EQ(ey->pt[0], 2);
+  EXPECT_EQ(ey->pt[1], 0.5);
+  for (int k = 0; k < TM_FUNC; k++) sh->terms[k].active = 0;
+  const Script none[] = {{"print Energy(stack 1)\n", "", "[1474] no terms are active in function Energy"}};
+  check(none, 1);
+}
+
+// base and simple set the energies off against the reference of each
+// type; the terms and the four settings are back as they were.
+TEST_F(EnergyFunctionTest, ReferenceResidueEnergies) {
+  build();
+  // Under the settings base and simple choose, the energies of the seven
+  // terms they evaluate, less the mean of alanine (and over its spread).
+  for (int t = 0; t < TM_FUNC; t++)
+    sh->terms[t].active = t == TM_VW || t == TM_14 || t == TM_HB || t == TM_EL || t == TM_TO || t == TM_EN || t == TM_SF;
+  const char* const methods[3] = {"vwMethod", "ffMethod", "electroMethod"};
+  const int reference[3] = {1, 0, 1};  // soft, ecepp, distance dependent
+  int before[3];
+  for (int k = 0; k < 3; k++) {
+    S_VAPREF* m = static_cast<S_VAPREF*>(settingRecord(methods[k], WD_PREFERENCE));
+    ASSERT_NE(m, nullptr) << methods[k];
+    before[k] = m->current;
+    m->current = reference[k];
+  }
+  run("R_p = Energy(a_/*)\n");
+  for (int k = 0; k < 3; k++) static_cast<S_VAPREF*>(settingRecord(methods[k], WD_PREFERENCE))->current = before[k];
+  for (int t = 0; t < TM_FUNC; t++) sh->terms[t].active = t == TM_SS || t == TM_TO;
+  run("R_b = Energy(a_/* base)\nR_s = Energy(a_/* simple)\n");
+  EXPECT_EQ(reported, "");
+  const S_VADBAY* p = realArray("R_p");
+  const S_VADBAY* b = realArray("R_b");
+  const S_VADBAY* s = realArray("R_s");
+  ASSERT_TRUE(p && b && s && p->size == 3 && b->size == 3 && s->size == 3);
+  const double mean = reeyfu("ala", 1), spread = reeyfu("ala", 0);
+  for (int k = 0; k < 3; k++) {
+    EXPECT_NEAR(b->pt[k], p->pt[k] - mean, 1e-6 * (1 + std::fabs(p->pt[k]))) << k;
+    EXPECT_NEAR(s->pt[k], (p->pt[k] - mean) / spread, 1e-6 * (1 + std::fabs(p->pt[k]))) << k;
+  }
+  for (int t = 0; t < TM_FUNC; t++) EXPECT_EQ(sh->terms[t].active, t == TM_SS || t == TM_TO) << sh->terms[t].code;
+  // Other settings come back after the evaluation.
+  run("vwSoftMaxEnergy = 3.5\nset vwMethod \"exact\"\nR_b = Energy(a_/* base)\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(settingReal("vwSoftMaxEnergy", 0), 3.5);
+  EXPECT_EQ(settingChoice("vwMethod", -1), 0);
+  EXPECT_EQ(settingChoice("ffMethod", -1), before[1]);
+}
+
+TEST(ReferenceEnergies, ByTheFirstThreeLetters) {
+  EXPECT_EQ(reeyfu("ala", 1), -5.80);
+  EXPECT_EQ(reeyfu("ala", 0), 1.88);
+  EXPECT_EQ(reeyfu("alanine", 1), -5.80);
+  EXPECT_EQ(reeyfu("tyr", 1), -14.58);
+  EXPECT_EQ(reeyfu("xxx", 0), 2.93);
+  EXPECT_EQ(reeyfu("ALA", 1), 0);
+  EXPECT_EQ(reeyfu("ALA", 0), 10);
+  EXPECT_EQ(reeyfu(nullptr, 0), 10);
 }
 
 // Residue energies over a term list: one value per residue summing to the

@@ -102,8 +102,8 @@ TEST_F(EvaluateTest, FunctionMacrosRunInsideTheExpression) {
 
 TEST_F(EvaluateTest, BuiltInFunctionsFailLoudly) {
   const Script scripts[] = {
-      {"print Audio()\n", "", "[2796] not supported in this configuration"},
-      {"print 1 + Audio()\n", "", "[2796] not supported in this configuration"},
+      {"print Audio(1)\n", "", "Page construction error"},
+      {"print 1 + Audio(1)\n", "", "Page construction error"},
   };
   CHECK_SCRIPTS(scripts);
 }
