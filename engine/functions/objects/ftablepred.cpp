@@ -14,13 +14,13 @@
 #include "base/values/kivstringvector.h"
 #include "base/values/numvector.h"
 #include "chem/fingerprints/fpdefinition.h"
-#include "engine/functions/objects/chempredict_services.h"
 #include "engine/functions/objects/fnmodel.h"  // firstModelOf
 #include "engine/functions/objects/ftable.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 #include "learn/data/vectorset.h"
+#include "learn/models/chempredict.h"  // vectorSetForChemarray
 #include "learn/models/predictionmodel.h"
 #include "learn/models/vekpredmodel.h"
 #include "tables/shell/vektable.h"

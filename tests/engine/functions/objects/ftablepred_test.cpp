@@ -18,6 +18,7 @@
 #include "chem/fingerprints/fpdefinition.h"
 #include "engine/functions/objects/ftable.h"
 #include "learn/data/vectorset.h"
+#include "learn/models/chempredict.h"
 #include "learn/models/predictionmodel.h"
 #include "learn/models/regressionmachine.h"
 #include "learn/models/vekpredmodel.h"
@@ -29,6 +30,7 @@ namespace ftablepred_test {
 using testscript::Script;
 
 const char kCdk2[] = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
+const char kNci[] = "/usr/share/RDKit/Data/NCI/first_200.props.sdf";
 
 // A PLS model of three input dimensions with the statistics of two
 // experiments; with chains, fingerprint statistics holding two chains.
@@ -112,10 +114,6 @@ TEST_F(TablePredTest, DescriptorFormsCheckInOrder) {
       {"print Table(m X inverse)\n", "",
        "model 'plain' does not contain fingerprint statistics information. (Maybe old model)\n"},
       {"print Table(\"nosuchmodel\" X)\n", "", "null model is provided\n"},
-      // Statistics with chains reach the prediction on chemicals, which this
-      // configuration does not have.
-      {"print Table(fm X)\n", "", "[2796] not supported in this configuration"},
-      {"print Table(fm X inverse)\n", "", "[2796] not supported in this configuration"},
       // Two models take no model form: testing goes on and no later form fits.
       {"print Table(two X)\n", "", "[1682] wrong arguments. Syntax:"},
   };
@@ -182,6 +180,75 @@ TEST_F(TablePredTest, ChainCountsInChainOrder) {
   EXPECT_EQ(t.columnIndex(KivString("len")), 1);
   EXPECT_EQ(t.columnIndex(KivString("ch_1")), 2);
   predictor_free(m);
+}
+
+// A fingerprint model learnt on rdkit-data's NCI records: its descriptor
+// columns are the fingerprint vectors of the chemicals, and its chain
+// table has a row per distinct chain of the chain maps and each map's
+// counts in the chemical's column.
+TEST_F(TablePredTest, FingerprintModelOfNciRecords) {
+  ASSERT_EQ(access(kNci, R_OK), 0) << kNci << " is missing: install rdkit-data";
+  setLogical("l_info", 0);
+  run((std::string("read table \"") + kNci + "\" name=\"s\" mute\nlearn s.CLOGP\n").c_str());
+  ASSERT_EQ(reported, "");
+  int type = 0;
+  const S_VAPTAY* models = static_cast<const S_VAPTAY*>(fnimnaValue("CLOGPpred", &type));
+  ASSERT_EQ(type, WD_PARRAY);
+  const VekPredModel* m = static_cast<const VekPredModel*>(models->pt[0]);
+  const S_VAPTAY* c = VekTable(static_cast<S_VATB*>(fnimnaValue("s", &type))).findParrayColumnByName("mol", PT_MOL);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->size, 200);
+  GVector<S_FP_UNKNOWN> maps(0);
+  URefPointer<VectorSet> x = vectorSetForChemarray(c, m, &maps);
+  ASSERT_TRUE(x.get());
+  const int dim = m->model->vectorDim();
+  ASSERT_EQ(dim, x->vectorDim());
+
+  run("d = Table(CLOGPpred s.mol)\nprint Nof(d) Nof(d column) == 200 + Nof(Table(CLOGPpred term) column)\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, std::to_string(dim) + " yes \n");
+  const VekTable d(static_cast<S_VATB*>(fnimnaValue("d", &type)));
+  for (int i : {0, 57, 199}) {
+    std::vector<double> v(static_cast<size_t>(dim));
+    ASSERT_TRUE(x->asRVector(i, v.data(), dim));
+    EXPECT_EQ(reals(d, ("ch_" + std::to_string(i + 1)).c_str()), v) << i;
+  }
+
+  // The chain maps hold the chains the model's dictionary lacks: none for
+  // its own training records, some for cdk2's chemicals.
+  readChemicals();
+  if (HasFatalFailure()) return;
+  run("v = Table(CLOGPpred s.mol inverse)\nprint Nof(v) Nof(v column)\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, "0 202 \n");
+  const S_VAPTAY* cdk2 = static_cast<const S_VAPTAY*>(fnimnaValue("X", &type));
+  ASSERT_EQ(cdk2->size, 47);
+  GVector<S_FP_UNKNOWN> unknown(0);
+  ASSERT_TRUE(vectorSetForChemarray(cdk2, m, &unknown).get());
+  run("v = Table(CLOGPpred X inverse)\nprint Nof(v column)\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, "49 \n");
+  const VekTable v(static_cast<S_VATB*>(fnimnaValue("v", &type)));
+  EXPECT_EQ(v.columnIndex(KivString("len")), 1);
+  EXPECT_EQ(v.columnIndex(KivString("ch_47")), 48);
+  KivMap<GVector<uint16_t>, int> distinct;
+  double all = 0;
+  for (int k = 0; k < unknown.size(); k++)
+    for (S_FP_UNKNOWN::ConstIterator it = unknown[k].begin(); it != unknown[k].end(); ++it) {
+      distinct[it.key()] = 1;
+      all += it.value();
+    }
+  EXPECT_GT(all, 0);
+  EXPECT_EQ(v.record()->nRow, distinct.count());
+  for (int i = 0; i < 47; i++) {
+    double total = 0, expected = 0;
+    for (double n : reals(v, ("ch_" + std::to_string(i + 1)).c_str())) total += n;
+    for (S_FP_UNKNOWN::ConstIterator it = unknown[i].begin(); it != unknown[i].end(); ++it) expected += it.value();
+    EXPECT_EQ(total, expected) << i;
+  }
+  // The same standard model by name from the models folder.
+  run("print Table(\"CLOGPpred\" s.mol)\n");
+  EXPECT_NE(reported.find("null model is provided\n"), std::string::npos) << reported;
 }
 
 }  // namespace ftablepred_test
