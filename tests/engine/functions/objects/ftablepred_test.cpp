@@ -4,18 +4,21 @@
 // of a model array of two models, and the descriptor and chain-count
 // tables built from vectors and chain maps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/io/ubinstream.h"
 #include "base/values/gvector.h"
 #include "base/values/kivmap.h"
 #include "base/values/kivvariant.h"
 #include "base/values/kivvariantvector.h"
 #include "base/values/umatrix.h"
 #include "chem/fingerprints/fpdefinition.h"
+#include "chem/shell/predmodel_services.h"  // chemmodels
 #include "engine/functions/objects/ftable.h"
 #include "learn/data/vectorset.h"
 #include "learn/models/chempredict.h"
@@ -246,9 +249,29 @@ TEST_F(TablePredTest, FingerprintModelOfNciRecords) {
     for (S_FP_UNKNOWN::ConstIterator it = unknown[i].begin(); it != unknown[i].end(); ++it) expected += it.value();
     EXPECT_EQ(total, expected) << i;
   }
-  // The same standard model by name from the models folder.
-  run("print Table(\"CLOGPpred\" s.mol)\n");
+  // The same model by name from the models folder: the body and the
+  // fingerprint statistics of a "bm" file.
+  run("print Table(\"NciLogp\" s.mol)\n");
   EXPECT_NE(reported.find("null model is provided\n"), std::string::npos) << reported;
+  const std::string dir = home + "/models/";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  OBinStream bm;
+  ASSERT_TRUE(m->model->writeBinary(&bm));
+  const KivString definition = m->fpStat->asBinString();  // it carries its length
+  ASSERT_TRUE(bm.writeBytes(definition.length(), definition.data()));
+  testshell::writeFile(dir + "NciLogp.bm", std::string(bm.c_str(), size_t(bm.length())));
+  setString("s_vekhome", dir);
+  for (VekPredModel* loaded : chemmodels()) predictor_free(loaded);
+  chemmodels().clear();
+  run("n = Table(\"NciLogp\" s.mol)\nprint Nof(n) Nof(n column)\n");
+  EXPECT_EQ(reported, "");
+  // A "bm" file keeps no input statistics: the term report has name, w and
+  // wRel only.
+  EXPECT_EQ(printed, std::to_string(dim) + " 203 \n");
+  const VekTable byName(static_cast<S_VATB*>(fnimnaValue("n", &type)));
+  for (const char* column : {"ch_1", "ch_200"}) EXPECT_EQ(reals(byName, column), reals(d, column)) << column;
+  for (VekPredModel* loaded : chemmodels()) predictor_free(loaded);
+  chemmodels().clear();
 }
 
 }  // namespace ftablepred_test
