@@ -25,6 +25,8 @@
 #include "learn/models/predictionmodel.h"
 #include "learn/models/regressionmachine.h"
 #include "learn/models/vekpredmodel.h"
+#include "tables/shell/parray.h"
+#include "tables/shell/pitem.h"
 #include "tables/shell/vektable.h"
 #include "tests/engine/testscript.h"
 
@@ -77,6 +79,7 @@ protected:
     if (HasFatalFailure()) return;
     ASSERT_TRUE(model("plain", false)->makeShellVariable(KivString("m")));
     ASSERT_TRUE(model("chained", true)->makeShellVariable(KivString("fm")));
+    ASSERT_NE(makeShellParray1(nullptr, PT_MODEL, KivString("nomodel"), 0), static_cast<unsigned int>(-1));
     run("two = fm // m\n");
     ASSERT_EQ(reported, "");
   }
@@ -103,6 +106,8 @@ TEST_F(TablePredTest, TermAndMeritReports) {
       {"t = Table(m term)\nprint Nof(t) t.name\n", "3 a b c \n", nullptr},
       {"t = Table(m merit)\nprint Nof(t) t.stat t.R2\n", "2 self: test: 0.9 0.7 \n", nullptr},
       {"t = Table(two merit)\nprint Nof(t)\n", "2 \n", nullptr},
+      {"t = Table(nomodel term)\n", "", "model array does not contain a model\n"},
+      {"t = Table(nomodel merit)\n", "", "model array does not contain a model\n"},
       {"print Table(m nosuchword)\n", "", "[1682] wrong arguments. Syntax:"},
   };
   check(scripts, sizeof scripts / sizeof scripts[0]);
