@@ -6,6 +6,7 @@
 #include "engine/functions/objects/fcrystal.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/science/fenergy.h"
+#include "engine/functions/text/fdistance.h"
 #include "engine/functions/text/fgrobgraph.h"
 #include "engine/functions/text/fmatrix.h"
 #include "engine/sequence/analysis/seqfnroutines.h"  // f_aSKG
