@@ -6,7 +6,10 @@
 #include "engine/functions/objects/fcrystal.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/science/fenergy.h"
+#include "engine/functions/text/fcluster.h"
 #include "engine/functions/text/fdistance.h"
+#include "engine/functions/text/flinmodel.h"
+#include "engine/functions/text/fscore.h"
 #include "engine/functions/text/fgrobgraph.h"
 #include "engine/functions/text/fmatrix.h"
 #include "engine/sequence/analysis/seqfnroutines.h"  // f_aSKG
@@ -63,7 +66,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_cELL,        //  26 Cell
     fnCharge,      //  27 Charge
     f_pARRAY,      //  28 Chemical
-    later,         //  29 Cluster
+    f_cLUSTER,     //  29 Cluster
     later,         //  30 Color
     fnConsensus,   //  31 Consensus
     fnCorr,        //  32 Corr
@@ -115,7 +118,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_lAPLACIAN,   //  78 Laplacian
     f_lENGTH,      //  79 Length
     f_lINEARfIT,   //  80 LinearFit
-    later,         //  81 LinearModel
+    f_lINEARmODEL, //  81 LinearModel
     later,         //  82 Link
     f_lOG,         //  83 Log
     fnLogical,     //  84 Logical
@@ -169,7 +172,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 132 Rmsd
     f_rOT,         // 133 Rot
     f_sARRAY,      // 134 Sarray
-    later,         // 135 Score
+    f_sCORE,       // 135 Score
     fnSelect,      // 136 Select
     later,         // 137 Sequence
     f_sHUFFLE,     // 138 Shuffle

@@ -13,6 +13,7 @@
 #include "base/values/kivbitset.h"
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/functions/text/fgrobgraph.h"
+#include "engine/functions/text/fscore.h"  // scoreWrongArguments
 #include "engine/functions/text/kdtree.h"
 #include "engine/functions/text/tanimoto.h"
 #include "engine/objects/model/grobmeasure.h"  // box_and_sphere
@@ -352,7 +353,7 @@ int stringArrays(S_CMWD* w, const S_VASTAY* a, const S_VASTAY* b, const S_CMWD* 
 int keys(S_CMWD* w, const S_VAIIAY* a, const S_VAIIAY* b, int bits, const S_VADBAY* weights, bool simple,
          bool distance) {
   if (weights) bits = weights->size;
-  if (bits <= 0) return distance ? distanceWrongArguments() : 0;
+  if (bits <= 0) return distance ? distanceWrongArguments() : scoreWrongArguments();
   const int K = (bits + 31) / 32;
   S_VAMT* m = matrix(w, a->size / K, b->size / K);
   if (!m) return 0;
