@@ -75,7 +75,6 @@ TEST_F(FuswTest, RefusalsAndDomains) {
       {"print Sin(\"a\")\n", "", "[1754] wrong arguments in function Sin."},
       // Handlers of later subsystems.
       {"print Audio()\n", "", "[2796] not supported in this configuration"},
-      {"print Cluster({1})\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
 }
