@@ -4,11 +4,15 @@
 // fdistanceseq.cpp and graphics objects in fgrobgraph.cpp.
 #include "engine/functions/text/fdistance.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "base/values/kivbitset.h"
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
@@ -122,15 +126,108 @@ double rowDistance(const float* a, const float* b, int k, const int* periods) {
   return std::sqrt(s);
 }
 
+// The squared distances of row i to rows 0..i-1 into s, columns held one
+// after the other as doubles; then their roots as floats into out. On
+// processors with AVX four pairs go at a time, else two.
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void squaredAvx(const double* col, double v, int i, double* s) {
+  const __m256d vv = _mm256_set1_pd(v);
+  int j = 0;
+  for (; j + 4 <= i; j += 4) {
+    const __m256d d = _mm256_sub_pd(_mm256_loadu_pd(col + j), vv);
+    _mm256_storeu_pd(s + j, _mm256_add_pd(_mm256_loadu_pd(s + j), _mm256_mul_pd(d, d)));
+  }
+  for (; j < i; j++) s[j] += (col[j] - v) * (col[j] - v);
+}
+
+__attribute__((target("avx"))) void rootsAvx(const double* s, int n, float* out) {
+  int j = 0;
+  for (; j + 4 <= n; j += 4) _mm_storeu_ps(out + j, _mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_loadu_pd(s + j))));
+  for (; j < n; j++) out[j] = static_cast<float>(std::sqrt(s[j]));
+}
+
+bool hasAvx() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
+}
+#endif
+
+void squaredToEarlier(const std::vector<double>& cols, int n, int k, int i, double* s) {
+  for (int j = 0; j < i; j++) s[j] = 0;
+  for (int c = 0; c < k; c++) {
+    const double* col = &cols[static_cast<size_t>(c) * n];
+    const double v = col[i];
+    int j = 0;
+#if defined(__x86_64__)
+    if (hasAvx()) {
+      squaredAvx(col, v, i, s);
+      continue;
+    }
+    const __m128d vv = _mm_set1_pd(v);
+    for (; j + 2 <= i; j += 2) {
+      const __m128d d = _mm_sub_pd(_mm_loadu_pd(col + j), vv);
+      _mm_storeu_pd(s + j, _mm_add_pd(_mm_loadu_pd(s + j), _mm_mul_pd(d, d)));
+    }
+#endif
+    for (; j < i; j++) {
+      const double d = col[j] - v;
+      s[j] += d * d;
+    }
+  }
+}
+
+void rootsInto(const double* s, int n, float* out) {
+  int j = 0;
+#if defined(__x86_64__)
+  if (hasAvx()) {
+    rootsAvx(s, n, out);
+    return;
+  }
+  for (; j + 2 <= n; j += 2) {
+    const __m128 f = _mm_cvtpd_ps(_mm_sqrt_pd(_mm_loadu_pd(s + j)));
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + j), f);
+  }
+#endif
+  for (; j < n; j++) out[j] = static_cast<float>(std::sqrt(s[j]));
+}
+
+const int kBlock = 64;  // rows mirrored while they are in cache
+
+// The upper triangle of rows first..last-1 from their lower part.
+void mirrorRows(S_VAMT* r, int first, int last) {
+  for (int bj = 0; bj < last; bj += kBlock)
+    for (int i = first; i < last; i++)
+      for (int j = bj; j < std::min(i, bj + kBlock); j++) r->mt[j][i] = r->mt[i][j];
+}
+
 int rowsOfOne(S_CMWD* w, const S_VAMT* m, const S_VAIIAY* periods) {
   if (periods && periods->size != m->cols) return wrer(" nom-matching value matrix and symmetry iarray dimensions");
   S_VAMT* r = matrix(w, m->rows, m->rows);
   if (!r) return 0;
-  for (int i = 0; i < m->rows; i++) {
-    r->mt[i][i] = 0;
-    for (int j = 0; j < i; j++)
-      r->mt[i][j] = r->mt[j][i] =
-          static_cast<float>(rowDistance(m->mt[i], m->mt[j], m->cols, periods ? periods->pt : nullptr));
+  const int n = m->rows, k = m->cols;
+  bool periodic = false;
+  for (int c = 0; periods && c < k; c++) periodic = periodic || periods->pt[c] != 0;
+  // Each pair once; without periods as one pass over a row of columns in
+  // doubles.
+  std::vector<double> cols, s;
+  if (!periodic) {
+    cols.resize(static_cast<size_t>(k) * n);
+    s.resize(static_cast<size_t>(n) + 1);
+    for (int c = 0; c < k; c++)
+      for (int i = 0; i < n; i++) cols[static_cast<size_t>(c) * n + i] = m->mt[i][c];
+  }
+  for (int first = 0; first < n; first += kBlock) {
+    const int last = std::min(n, first + kBlock);
+    for (int i = first; i < last; i++) {
+      if (periodic) {
+        for (int j = 0; j < i; j++) r->mt[i][j] = static_cast<float>(rowDistance(m->mt[i], m->mt[j], k, periods->pt));
+      } else {
+        squaredToEarlier(cols, n, k, i, s.data());
+        rootsInto(s.data(), i, r->mt[i]);
+      }
+      r->mt[i][i] = 0;
+    }
+    mirrorRows(r, first, last);
   }
   return 1;
 }
