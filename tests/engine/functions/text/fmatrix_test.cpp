@@ -11,6 +11,7 @@
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
+#include "engine/forcefield/energy/compmatrix.h"
 #include "engine/shell/vars/vkvars.h"
 #include "tests/engine/objects/model/seltree.h"
 #include "tests/engine/testscript.h"
@@ -146,6 +147,56 @@ TEST_F(MatrixFunctionTest, TableColumns) {
       {"print Matrix(tm {\"zz\"})\n", "", "[3998] column 'zz' not found in tm."},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// The elastic network of two consecutive atoms of one molecule: the
+// spring 350 along their unit vector u, 350 u u^T on the diagonal blocks
+// and its negative off them, so every row sums to 0. The forms of the
+// stack and of internal-coordinate objects refuse other objects and an
+// empty stack.
+TEST_F(MatrixFunctionTest, ElasticNetworkAndStack) {
+  const Script refusals[] = {
+      {"print Matrix(a_t. energy)\n", "", "[2765] Current object is NOT a true VEK-object"},
+  };
+  CHECK_SCRIPTS(refusals);
+  S_OB* ob = seltree::addObject("k", 0, {seltree::Mol{"m", {seltree::Res{"res", 1, {"c1", "c2"}}}}});
+  S_AT* a = obFirstAtom(ob);
+  a->x = a->y = a->z = 0;
+  a->next->x = 3, a->next->y = 4, a->next->z = 0;
+  run("M_e = Matrix(a_k. energy)\n");
+  ASSERT_EQ(reported, "");
+  const S_VAMT* e = result("M_e");
+  ASSERT_TRUE(e && e->rows == 6 && e->cols == 6);
+  const double u[3] = {-0.6, -0.8, 0};
+  for (int p = 0; p < 3; p++)
+    for (int q = 0; q < 3; q++) {
+      EXPECT_NEAR(e->mt[p][q], 350 * u[p] * u[q], 1e-4);
+      EXPECT_NEAR(e->mt[3 + p][3 + q], 350 * u[p] * u[q], 1e-4);
+      EXPECT_NEAR(e->mt[p][3 + q], -350 * u[p] * u[q], 1e-4);
+      EXPECT_NEAR(e->mt[3 + p][q], -350 * u[p] * u[q], 1e-4);
+    }
+  for (int i = 0; i < 6; i++) {
+    double sum = 0;
+    for (int j = 0; j < 6; j++) sum += e->mt[i][j];
+    EXPECT_NEAR(sum, 0, 1e-4) << "row " << i;
+  }
+  const Script scripts[] = {
+      {"print Matrix(stack)\n", "", "[2742] sorry, the stack is empty"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// The comparison matrix for a letter string: its block in the string's
+// order.
+TEST_F(MatrixFunctionTest, ComparisonMatrixBlock) {
+  setLogical("l_info", 0);
+  run("read comp_matrix\nM_c = Matrix(comp_matrix \"CA\")\n");
+  ASSERT_EQ(reported, "");
+  const S_VAMT* c = result("M_c");
+  ASSERT_TRUE(c && c->rows == 2 && c->cols == 2 && sh->ncmmt > 0);
+  EXPECT_EQ(c->mt[0][0], sh->cmmt[0]->m[2][2]);
+  EXPECT_EQ(c->mt[0][1], sh->cmmt[0]->m[2][0]);
+  EXPECT_EQ(c->mt[1][1], sh->cmmt[0]->m[0][0]);
 }
 
 }  // namespace fmatrix_test
