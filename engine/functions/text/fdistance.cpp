@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 #if defined(__x86_64__)
@@ -27,6 +28,7 @@
 #include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/pagebudget.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkshell.h"
@@ -66,6 +68,12 @@ const char* const kSyntax =
 
 const char* const kCloserSyntax =
     " Syntax:  Distance( <M_xyz>|<as> <M_xyz>|<as> <r_dist> ) => <l_yes_if_closer_than_dist>\n";
+
+// Whether page input may take the work space of a form; 0 after the
+// budget's message.
+bool workRoom(double bytes) {
+  return pageMayAllocate(bytes > 1e18 ? static_cast<size_t>(1e18) : static_cast<size_t>(bytes));
+}
 
 int real(S_CMWD* w, double v) {
   w->type = WD_REALCONST;
@@ -211,6 +219,7 @@ int rowsOfOne(S_CMWD* w, const S_VAMT* m, const S_VAIIAY* periods) {
   // doubles.
   std::vector<double> cols, s;
   if (!periodic) {
+    if (!workRoom(8.0 * (static_cast<double>(k) + 1) * n)) return 0;
     cols.resize(static_cast<size_t>(k) * n);
     s.resize(static_cast<size_t>(n) + 1);
     for (int c = 0; c < k; c++)
@@ -239,16 +248,24 @@ int rowsOfTwo(S_CMWD* w, const S_VAMT* a, const S_VAMT* b) {
   S_VAMT* r = matrix(w, a->rows, b->rows);
   if (!r) return 0;
   for (int i = 0; i < a->rows; i++)
-    for (int j = 0; j < b->rows; j++) r->mt[i][j] = static_cast<float>(rowDistance(a->mt[i], b->mt[j], a->cols, nullptr));
+    for (int j = 0; j < b->rows; j++)
+      r->mt[i][j] = static_cast<float>(rowDistance(a->mt[i], b->mt[j], a->cols, nullptr));
   return 1;
 }
 
 int closest(S_CMWD* w, const S_VAMT* a, const S_VAMT* b) {
   if (a->cols != 3 || b->cols != 3) return wrer("wrong input dimension\n");
-  std::vector<const float*> pa(static_cast<size_t>(a->rows)), pb(static_cast<size_t>(b->rows));
-  for (int i = 0; i < a->rows; i++) pa[i] = a->mt[i];
-  for (int i = 0; i < b->rows; i++) pb[i] = b->mt[i];
-  return real(w, kd_find_closest_distance_f(a->rows, pa.data(), b->rows, pb.data()));
+  // The tree's nodes and the lists copied at every level of it.
+  const double n = std::max(a->rows, b->rows);
+  if (!workRoom(n * (2 * 32.0 + 8 * (std::log2(n + 1) + 2)))) return 0;
+  try {
+    std::vector<const float*> pa(static_cast<size_t>(a->rows)), pb(static_cast<size_t>(b->rows));
+    for (int i = 0; i < a->rows; i++) pa[i] = a->mt[i];
+    for (int i = 0; i < b->rows; i++) pb[i] = b->mt[i];
+    return real(w, kd_find_closest_distance_f(a->rows, pa.data(), b->rows, pb.data()));
+  } catch (const std::bad_alloc&) {
+    return distanceWrongArguments();
+  }
 }
 
 // A point set: the rows of a 3-column matrix or the atoms of a slot.
@@ -323,7 +340,8 @@ int closerSelections(S_CMWD* w, int s1, int s2, double d) {
 int tethers(S_CMWD* w, int slot, double otherwise) {
   std::vector<double> v;
   for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot)) {
-    const S_AT* t = a->vk && a->re && a->re->ml && a->re->ml->ob && a->re->ml->ob->type == 0 ? a->vk->tetherTo : nullptr;
+    const bool vek = a->vk && a->re && a->re->ml && a->re->ml->ob && a->re->ml->ob->type == 0;
+    const S_AT* t = vek ? a->vk->tetherTo : nullptr;
     if (!t) {
       v.push_back(otherwise);
       continue;
@@ -351,7 +369,8 @@ int centres(S_CMWD* w, int s1, int s2) {
   if (!ha && settingOn("l_warn")) wrwarn(" Warning> [159] the first selection is EMPTY\n");
   if (!hb && settingOn("l_warn")) wrwarn(" Warning> [160] the second selection is EMPTY\n");
   if (!ha || !hb) return real(w, 0);
-  return real(w, std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2])));
+  const double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
+  return real(w, std::sqrt(x * x + y * y + z * z));
 }
 
 double atomDistance(const S_AT* a, const S_AT* b) {
@@ -455,7 +474,11 @@ int keys(S_CMWD* w, const S_VAIIAY* a, const S_VAIIAY* b, int bits, const S_VADB
   S_VAMT* m = matrix(w, a->size / K, b->size / K);
   if (!m) return 0;
   std::vector<double> table;
-  if (weights) table.assign(static_cast<size_t>(K) * 1024, 0.0);
+  if (weights) {
+    // 256 sums per key byte.
+    if (!workRoom(8192.0 * K)) return 0;
+    table.assign(static_cast<size_t>(K) * 1024, 0.0);
+  }
   std::vector<float*> rows(static_cast<size_t>(m->rows) + 1, nullptr);
   for (int i = 0; i < m->rows; i++) rows[i] = m->mt[i];
   return Tanimoto(a->pt, b->pt, weights ? weights->pt : nullptr, a->size, b->size, bits, rows.data(),

@@ -231,7 +231,8 @@ int chemicals(S_CMWD* w, S_VAPTAY* a, S_VAPTAY* b, bool pharmacophore) {
   for (int i = 0; i < a->size; i++) {
     if (!b) {
       m->mt[i][i] = 0;
-      for (int j = 0; j < i; j++) m->mt[i][j] = m->mt[j][i] = static_cast<float>(chemical_dist(at(a, i), at(a, j), kind));
+      for (int j = 0; j < i; j++)
+        m->mt[i][j] = m->mt[j][i] = static_cast<float>(chemical_dist(at(a, i), at(a, j), kind));
       continue;
     }
     for (int j = 0; j < b->size; j++) m->mt[i][j] = static_cast<float>(chemical_dist(at(a, i), at(b, j), kind));
@@ -380,7 +381,8 @@ int fdistanceseq::sequenceForms(S_CMWD* w) {
   if (gefuar(0, "D(ACc)", &al, &a, &c))
     return c->code == cm_string ? alignmentMembers(w, al, a, true) : distanceWrongArguments();
   if (gefuar(0, "M(X)", &p) || gefuar(0, "M(X{pharmacophore})", &p, &c)) return chemicals(w, p, nullptr, c != nullptr);
-  if (gefuar(0, "M(XX)", &p, &q) || gefuar(0, "M(XX{pharmacophore})", &p, &q, &c)) return chemicals(w, p, q, c != nullptr);
+  if (gefuar(0, "M(XX)", &p, &q) || gefuar(0, "M(XX{pharmacophore})", &p, &q, &c))
+    return chemicals(w, p, q, c != nullptr);
   if (gefuar(0, "d(CCci)", &a, &b, &c, &cap))
     return c->code == cm_nucleotide ? real(w, nucleotide(a, b, cap)) : distanceWrongArguments();
   if (gefuar(0, "M(A)", &al)) return alignmentMatrix(w, al);
@@ -395,6 +397,7 @@ int fdistanceseq::sequenceForms(S_CMWD* w) {
   if (gefuar(0, "M(AI)", &al, &columns)) return columnSimilarity(w, al, columns, false);
   if (gefuar(0, "M(AIc)", &al, &columns, &c)) return columnSimilarity(w, al, columns, true);
   if (gefuar(0, "d(AA)", &al, &bl)) return twoAlignments(w, al, bl, false);
-  if (gefuar(0, "d(AAc)", &al, &bl, &c)) return c->code == cm_exact ? twoAlignments(w, al, bl, true) : distanceWrongArguments();
+  if (gefuar(0, "d(AAc)", &al, &bl, &c))
+    return c->code == cm_exact ? twoAlignments(w, al, bl, true) : distanceWrongArguments();
   return -1;
 }

@@ -289,7 +289,8 @@ int earlierForms(S_CMWD* w) {
   // A matched form whose condition fails has taken its words: no later
   // form can fit.
   if (gefuar(0, "M(Mc)", &m, &c)) return m->rows == m->cols ? triangle(w, m, c) : wrongArguments();
-  if (gefuar(0, "M(cs)", &c, &s)) return c->code == cm_comp_matrix && upperLetters(s) ? fb::compMatrix(w, s) : wrongArguments();
+  if (gefuar(0, "M(cs)", &c, &s))
+    return c->code == cm_comp_matrix && upperLetters(s) ? fb::compMatrix(w, s) : wrongArguments();
   if (gefuar(0, "M(A)", &al)) return fb::alignmentDistances(w, al);
   if (gefuar(0, "M(Ac)", &al, &c)) return c->code == cm_number ? fb::alignmentNumbers(w, al) : wrongArguments();
   if (gefuar(0, "M(AD)", &al, &r)) return fb::alignmentValues(w, al, r);

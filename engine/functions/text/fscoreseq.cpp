@@ -297,7 +297,8 @@ int conservation(S_CMWD* w, int slot, const S_CMWD* c) {
   }
   if (settingOn("l_warn")) {
     if (count == 0) wrwarn(" Warning> [1612] empty selection\n");
-    else if (unlinked) wrwarn(" Warning> [1612] some selected residues in %d molecules had no linked alignments\n", unlinked);
+    else if (unlinked)
+      wrwarn(" Warning> [1612] some selected residues in %d molecules had no linked alignments\n", unlinked);
   }
   std::vector<double> values;
   for (S_ML* ml : molecules) {

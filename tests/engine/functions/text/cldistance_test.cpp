@@ -73,7 +73,8 @@ TEST_F(ContactStrengthTest, StrengthsFromMarkedAtoms) {
 // selection, the columns the second.
 TEST_F(ContactStrengthTest, SideChainPositions) {
   S_OB* ob = seltree::addObject(
-      "t", 1, {seltree::Mol{"m", {seltree::Res{"ala", 1, {"n", "ca", "c"}}}}, seltree::Mol{"k", {seltree::Res{"gly", 2, {"n", "ca"}}}}});
+      "t", 1,
+      {seltree::Mol{"m", {seltree::Res{"ala", 1, {"n", "ca", "c"}}}}, seltree::Mol{"k", {seltree::Res{"gly", 2, {"n", "ca"}}}}});
   place(seltree::atomAt(ob, 0), -1, 0, 0);
   place(seltree::atomAt(ob, 1), 0, 0, 0);
   place(seltree::atomAt(ob, 2), 0, 1, 0);
