@@ -16,6 +16,8 @@
 #include "engine/functions/objects/scorestat.h"  // ivXval
 #include "engine/functions/text/fscore.h"
 #include "engine/functions/text/hscore.h"
+#include "engine/shell/interp/nametable.h"
+#include "engine/shell/interp/tablecols.h"
 #include "engine/shell/interp/vkshell.h"
 #include "tests/engine/functions/objects/valuefixture.h"
 #include "tests/engine/sequence/align/alignpeer.h"
@@ -83,8 +85,29 @@ TEST_F(ScoreTest, NumbersKeysAndRefusals) {
   CHECK_SCRIPTS(scripts);
 }
 
+// Ubiquitin's own sequence along its residues scores 100 in either order;
+// the threading table of ten residues along twelve has three windows, the
+// first of them exact, and the slot loses its first three residues.
 TEST_F(ScoreTest, Selections) {
   readUbiquitin();
+  enterHome();
+  testshell::writeFile(home + "/ubq.fa",
+                       ">ubq\nMQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG\n"
+                       ">ten\nMQIFVKTLTG\n");
+  run("read sequence \"ubq.fa\"\n");
+  run("read comp_matrix\n");
+  EXPECT_DOUBLE_EQ(real("Score(ubq a_1ubi.a/*)"), 100);
+  EXPECT_DOUBLE_EQ(real("Score(a_1ubi.a/* ubq)"), 100);
+  run("T_t = Score(ten a_1ubi.a/1:12 all)\nprint Nof(T_t)\n");
+  EXPECT_EQ(printed, "3 \n");
+  const S_VATB* t = static_cast<const S_VATB*>(settingRecord("T_t", WD_TABLE));
+  ASSERT_TRUE(t && t->nCol == 9);
+  const int id = columnIndexByName(t, "id", false, true, false);
+  ASSERT_GE(id, 0);
+  const S_VADBAY* ids = static_cast<const S_VADBAY*>(t->tb[id]);
+  ASSERT_EQ(ids->size, 3);
+  EXPECT_DOUBLE_EQ(ids->pt[0], 100);
+  EXPECT_LT(ids->pt[1], 100);
   const Script scripts[] = {
       {"print Score(a_1ubi.a/1:5/ca)\n", "", "[1611] wrong selection level. Use: Score(rs_)"},
   };
