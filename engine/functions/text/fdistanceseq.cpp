@@ -210,7 +210,7 @@ int alignmentMembers(S_CMWD* w, const S_VAAL* al, const S_VASE* s, bool string) 
     }
     float score = 0;
     int count = 0;
-    if (!WL_di(letters(m), letters(s), &score, &count)) {
+    if (!WL_di(letters(s), letters(m), &score, &count)) {
       freeMtmp(work);
       return 0;
     }

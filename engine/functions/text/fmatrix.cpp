@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/values/numvector.h"
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/functions/text/fgrobgraph.h"  // fnGrobIncidence
 #include "engine/objects/model/rescontact.h"
@@ -236,16 +237,18 @@ int histogram(S_CMWD* w, const S_VADBAY* X, const S_VADBAY* Y, const S_VADBAY* r
   return 1;
 }
 
+// Real vectors are the items of a parray of kind 10.
 int vectors(S_CMWD* w, const S_VAPTAY* p) {
-  const S_VADBAY* first = p->size > 0 && p->pt ? static_cast<const S_VADBAY*>(p->pt[0]) : nullptr;
-  const int cols = first ? first->size : 0;
+  auto at = [p](int k) { return p->pt ? static_cast<const NumVector<double>*>(p->pt[k]) : nullptr; };
+  const NumVector<double>* first = p->size > 0 ? at(0) : nullptr;
+  const int cols = first ? first->size() : 0;
   S_VAMT* m = result(w, cols ? p->size : 0, p->size ? cols : 0);
   if (!m) return 0;
   for (int k = 0; k < m->rows; k++) {
-    const S_VADBAY* v = static_cast<const S_VADBAY*>(p->pt[k]);
-    const int size = v ? v->size : 0;
+    const NumVector<double>* v = at(k);
+    const int size = v ? v->size() : 0;
     if (size != cols && settingOn("l_warn")) wrwarn(" Warning> dimension mismatch [%d vs %d]\n", cols, size);
-    for (int j = 0; j < cols && j < size; j++) m->mt[k][j] = static_cast<float>(v->pt[j]);
+    for (int j = 0; j < cols && j < size; j++) m->mt[k][j] = static_cast<float>((*v)[j]);
   }
   return 1;
 }

@@ -111,6 +111,8 @@ TEST_F(MatrixFunctionTest, NumberAndArrayForms) {
       {"print Matrix(a_t. \"x\")\n", "", wrong},
       {"print Matrix(a_t. a_t. a_t.)\n", "", wrong},
       {"print Matrix(boundary)\n", "", "[1520] boundary is not calculated in function Matrix(boundary)"},
+      // Rows from a parray of real vectors.
+      {"print Matrix(Parray(M_rect))\n", "1. 2. 3. \n4. 5. 6. \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
