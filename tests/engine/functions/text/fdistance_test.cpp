@@ -8,10 +8,15 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "engine/functions/text/kdtree.h"
+#include "engine/sequence/align/sequence.h"
+#include "engine/sequence/align/vksequence.h"
+#include "tables/shell/pitem.h"
+#include "engine/util/vkalloc.h"
 #include "engine/functions/text/tanimoto.h"
 #include "tests/engine/functions/objects/valuefixture.h"
 
@@ -186,6 +191,65 @@ TEST_F(DistanceTest, NucleotideMismatches) {
   EXPECT_DOUBLE_EQ(real("Distance(sa sc nucleotide)"), 0);
   EXPECT_DOUBLE_EQ(real("Distance(sa sc string)"), 0);
   EXPECT_NEAR(real("Distance(sa sd string)"), 0.6, 1e-6);
+}
+
+// Arrays of sequences (three haemoglobin chains of emboss-test):
+// the matrices of VekSequence::distance with a zero diagonal for the same
+// sequence, the residue-pair count distance of the fast form, one sequence
+// against the array, and Score's matrix of alignment and self-scores.
+class SequenceArrayTest : public DistanceTest {
+protected:
+  void SetUp() override {
+    DistanceTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(access(kSwiss, R_OK), 0) << kSwiss << " is missing: install emboss-test";
+    run((std::string("read comp_matrix\nread sequence \"") + kSwiss + "\"\n").c_str());
+    int index = variable("P_s", WD_PARRAY);
+    S_VAPTAY* p = &sh->vaptay[index];
+    p->itemKind = PT_SEQUENCE;
+    p->pt = NNEW0(void*, 3);
+    p->size = 0;
+    for (const char* name : {"HBA_HUMAN", "HBB_HUMAN", "HBB_PANPA"}) {
+      int type = 0;
+      const S_VASE* v = static_cast<const S_VASE*>(fnimnaValue(name, &type));
+      ASSERT_TRUE(v && type == WD_SEQUENCE) << name;
+      Sequence* q = new Sequence();
+      ASSERT_TRUE(VekSequence::fromVASE(q, v, VekSequence::All)) << name;
+      p->pt[p->size++] = q;
+      items.push_back(q);
+    }
+  }
+  static constexpr const char* kSwiss = "/usr/share/EMBOSS/test/swiss/seq.dat";
+  std::vector<const Sequence*> items;
+};
+
+TEST_F(SequenceArrayTest, Matrices) {
+  const std::vector<std::vector<double>> m = rows("Distance(P_s)");
+  ASSERT_EQ(m.size(), 3u);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(m[i][i], 0);
+    for (int j = 0; j < i; j++) {
+      EXPECT_EQ(m[i][j], m[j][i]);
+      EXPECT_FLOAT_EQ(m[i][j], static_cast<float>(VekSequence::distance(*items[i], *items[j])));
+    }
+  }
+  const std::vector<std::vector<double>> two = rows("Distance(P_s P_s)");
+  ASSERT_EQ(two.size(), 3u);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(two[i][i], 0) << "the same sequence";
+  EXPECT_FLOAT_EQ(two[0][2], static_cast<float>(VekSequence::distance(*items[0], *items[2])));
+  const std::vector<double> one = reals("Distance(P_s HBA_HUMAN)");
+  ASSERT_EQ(one.size(), 3u);
+  EXPECT_DOUBLE_EQ(one[1], VekSequence::distance(*items[1], *items[0]));
+  const std::vector<std::vector<double>> fast = rows("Distance(P_s fast)");
+  ASSERT_EQ(fast.size(), 3u);
+  EXPECT_EQ(fast[1][1], 0);
+  EXPECT_GT(fast[1][0], 0);
+  EXPECT_EQ(fast[1][0], fast[0][1]);
+  const std::vector<std::vector<double>> score = rows("Score(P_s)");
+  ASSERT_EQ(score.size(), 3u);
+  EXPECT_FLOAT_EQ(score[0][0], static_cast<float>(VekSequence::selfScore(*items[0])));
+  EXPECT_FLOAT_EQ(score[2][1], static_cast<float>(VekSequence::halignScore(*items[2], *items[1])));
+  EXPECT_EQ(score[1][2], score[2][1]);
 }
 
 }  // namespace fdistance_test
