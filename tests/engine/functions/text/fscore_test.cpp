@@ -134,6 +134,33 @@ TEST_F(ScoreTest, SequencesAgainstNeedle) {
   CHECK_SCRIPTS(scripts);
 }
 
+// Alignments: the scores of a pairwise one by keyword, the refusal of
+// three members and of other keywords; Distance of an alignment with
+// itself, its matrices and column positions.
+TEST_F(ScoreTest, Alignments) {
+  ASSERT_EQ(access(kSwiss, R_OK), 0) << kSwiss << " is missing: install emboss-test";
+  run((std::string("read comp_matrix\nread sequence \"") + kSwiss + "\"\n" +
+       "align HBA_HUMAN HBB_HUMAN name=\"p2\"\nalign HBA_HUMAN HBB_HUMAN HBB_PANPA name=\"p3\"\n")
+          .c_str());
+  const double score = real("Score(p2)");
+  EXPECT_GT(score, 0);
+  EXPECT_LE(real("Score(p2 similarity)"), 100);
+  EXPECT_GT(real("Score(p2 identity)"), 20);
+  EXPECT_GE(real("Score(p2 comp_matrix)"), score) << "the score plus the gap costs";
+  EXPECT_DOUBLE_EQ(real("Distance(p2 p2)"), 0);
+  EXPECT_DOUBLE_EQ(real("Distance(p2 p2 exact)"), 0);
+  EXPECT_EQ(rows("Distance(p2 {1, 2} identity)").size(), 2u);
+  const Script scripts[] = {
+      {"print Score(p3)\n", "", "[1607] Score(ali_ [...]) is defined for PAIRWISE alignments ONLY"},
+      {"print Score(p2 tree)\n", "", "[1608] use: Score(ali_ [sort(=pP)|identity|comp_matrix|similarity|area])"},
+      {"print Distance(p3 p3 exact)\n", "", "[1468] Distance(A,A,exact) requires pairwise alignments"},
+      {"print Distance(p2 2)\n", "",
+       "[1463] Distance(ali_ 0) returns pairwise distances; only options 0 or 1 are recognized"},
+      {"print Distance(p2 {0})\n", "", "alignment position 0 out of range 1:"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 // With a statistics row for blosum62 at gaps 2.4 and 0.15 (mean 1.889 +
 // 0.004 L, spread 1.092 + 0.0011 L) a score of 4.693 at L = 100 is z = 2,
 // and the inverse gives every score back.
