@@ -136,6 +136,17 @@ TEST_F(DistanceTest, BitKeys) {
   CHECK_SCRIPTS(scripts);
 }
 
+// Bit sets: |A xor B| / (|A or B| + 5); two empty sets give 0.
+TEST_F(DistanceTest, BitSets) {
+  const std::vector<std::vector<double>> m = rows("Distance(Parray(logical {\"0101L\" \"0111L\" \"0000L\"}) "
+                                                  "Parray(logical {\"0101L\" \"0111L\" \"0000L\"}))");
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_FLOAT_EQ(m[0][1], 1.0f / 8);
+  EXPECT_FLOAT_EQ(m[0][2], 2.0f / 7);
+  EXPECT_FLOAT_EQ(m[1][2], 3.0f / 8);
+  EXPECT_EQ(m[2][2], 0);
+}
+
 // The kd-tree against brute force: one-point sets, a shared point, an
 // empty smaller set, queries on splitting planes (a grid of coincident
 // coordinates), and trees of more than 1024 nodes.

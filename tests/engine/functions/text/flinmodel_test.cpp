@@ -56,6 +56,12 @@ TEST_F(LinearModelTest, FromWeightTable) {
   ASSERT_EQ(w.size(), 2);
   EXPECT_DOUBLE_EQ(w[0], 0.5);
   EXPECT_DOUBLE_EQ(w[1], -1);
+  // A model made from weights has no statistics of learning.
+  const Script scripts[] = {
+      {"print Score(F_m full)\n", "", "[3995] no statistics saved in model F_m"},
+      {"print Score(F_m test \"r2\")\n", "", "[3995] no statistics saved in model F_m"},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 TEST_F(LinearModelTest, Refusals) {
