@@ -161,6 +161,17 @@ TEST_F(ScoreTest, Alignments) {
   CHECK_SCRIPTS(scripts);
 }
 
+// Two equal DNA sequences through sim4: identity 1 over their whole
+// length in one block.
+TEST_F(ScoreTest, NucleotidesThroughSim4) {
+  ASSERT_EQ(access("/usr/bin/sim4", X_OK), 0) << "sim4 is missing: install sim4";
+  enterHome();
+  const std::string dna = "ACGTACGTTAGCTAGCTAGGATCGATCGATCGTAGCTAGCTAGCTAGCTGATCGATCGTAGCTAGC";
+  testshell::writeFile(home + "/nt.fa", ">na\n" + dna + "\n>nb\n" + dna + "\n");
+  run("read sequence \"nt.fa\"\n");
+  expectNear(reals("Score(na nb nucleotide)"), {1, 66, 0, 1, 1, 66, 1, 66}, 0, "sim4 figures");
+}
+
 // With a statistics row for blosum62 at gaps 2.4 and 0.15 (mean 1.889 +
 // 0.004 L, spread 1.092 + 0.0011 L) a score of 4.693 at L = 100 is z = 2,
 // and the inverse gives every score back.
