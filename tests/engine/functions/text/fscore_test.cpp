@@ -150,6 +150,23 @@ TEST_F(ScoreTest, Alignments) {
   EXPECT_DOUBLE_EQ(real("Distance(p2 p2)"), 0);
   EXPECT_DOUBLE_EQ(real("Distance(p2 p2 exact)"), 0);
   EXPECT_EQ(rows("Distance(p2 {1, 2} identity)").size(), 2u);
+  // Matrix: residue numbers from 1 with 0 at gaps, every residue once; the
+  // letters mapped to values (all 1, gaps 0 here).
+  const std::vector<std::vector<double>> numbers = rows("Matrix(p2 number)");
+  ASSERT_EQ(numbers.size(), 2u);
+  double last = 0;
+  int residues = 0;
+  for (double v : numbers[0])
+    if (v > 0) {
+      EXPECT_EQ(v, last + 1);
+      last = v;
+      residues++;
+    }
+  EXPECT_EQ(residues, 142);
+  run("R_v = Rarray(27 1.)\nR_v[27] = 0.\nM_v = Matrix(p2 R_v)\n");
+  const std::vector<std::vector<double>> values = rows("M_v");
+  ASSERT_EQ(values.size(), 2u);
+  for (size_t c = 0; c < values[0].size(); c++) EXPECT_EQ(values[0][c], numbers[0][c] > 0 ? 1 : 0) << c;
   const Script scripts[] = {
       {"print Score(p3)\n", "", "[1607] Score(ali_ [...]) is defined for PAIRWISE alignments ONLY"},
       {"print Score(p2 tree)\n", "", "[1608] use: Score(ali_ [sort(=pP)|identity|comp_matrix|similarity|area])"},
@@ -157,6 +174,7 @@ TEST_F(ScoreTest, Alignments) {
       {"print Distance(p2 2)\n", "",
        "[1463] Distance(ali_ 0) returns pairwise distances; only options 0 or 1 are recognized"},
       {"print Distance(p2 {0})\n", "", "alignment position 0 out of range 1:"},
+      {"print Matrix(p2 Rarray(26 1.))\n", "", "rarray must have 27 values for letters A-Z and gap"},
   };
   CHECK_SCRIPTS(scripts);
 }
