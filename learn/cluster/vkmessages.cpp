@@ -5,10 +5,9 @@
 
 #include "base/io/debug_env.h"
 #include "base/values/kivstring.h"
+#include "engine/functions/science/smalldisplay.h"  // beepMorse
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // for settingOn
-
-void beepMorse(const char* code);  // vkmessages_services.cpp
 
 int wrou_cond_strz(const char* text) {
   if (!settingOn("l_info")) return 1;
@@ -16,7 +15,7 @@ int wrou_cond_strz(const char* text) {
 }
 
 int assert_wrer_strz(const char* text) {
-  beepMorse(KivString("ERROR").morseCode().c_str());
+  beepMorse(KivString("ERROR").morseCode());
   return wrer("!!!ASSERTION FAILED %s\n", text ? text : "");
 }
 

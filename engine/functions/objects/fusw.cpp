@@ -9,6 +9,10 @@
 #include "engine/functions/science/fenergy.h"
 #include "engine/functions/science/fgrob.h"
 #include "engine/functions/science/fmedia.h"
+#include "engine/functions/text/fcluster.h"
+#include "engine/functions/text/fdistance.h"
+#include "engine/functions/text/flinmodel.h"
+#include "engine/functions/text/fscore.h"
 #include "engine/functions/text/fgrobgraph.h"
 #include "engine/functions/text/fmatrix.h"
 #include "engine/sequence/analysis/seqfnroutines.h"  // f_aSKG
@@ -65,7 +69,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_cELL,        //  26 Cell
     fnCharge,      //  27 Charge
     f_pARRAY,      //  28 Chemical
-    later,         //  29 Cluster
+    f_cLUSTER,     //  29 Cluster
     f_cOLOR,       //  30 Color
     fnConsensus,   //  31 Consensus
     fnCorr,        //  32 Corr
@@ -117,7 +121,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_lAPLACIAN,   //  78 Laplacian
     f_lENGTH,      //  79 Length
     f_lINEARfIT,   //  80 LinearFit
-    later,         //  81 LinearModel
+    f_lINEARmODEL, //  81 LinearModel
     f_lINK,        //  82 Link
     f_lOG,         //  83 Log
     fnLogical,     //  84 Logical
@@ -171,7 +175,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_rMSD,        // 132 Rmsd
     f_rOT,         // 133 Rot
     f_sARRAY,      // 134 Sarray
-    later,         // 135 Score
+    f_sCORE,       // 135 Score
     fnSelect,      // 136 Select
     later,         // 137 Sequence
     f_sHUFFLE,     // 138 Shuffle
