@@ -111,6 +111,10 @@ int f_pARRAY(S_CMWD* w);
 
 // The table of molecular descriptors of chemicals (descriptor_services.cpp).
 int f_dESCRIPTOR(S_CMWD* w);
+// Smiles, Formula and Ring of chemicals and selections (fchemtext.cpp).
+int f_sMILES(S_CMWD* w);
+int f_fORMULA(S_CMWD* w);
+int f_rING(S_CMWD* w);
 
 // ==== space groups (fsymgroup.cpp) ====
 // Symgroup and the group forms of Transform.

@@ -91,7 +91,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_fILE,        //  55 File
     f_fIND,        //  56 Find
     fnFloor,       //  57 Floor
-    later,         //  58 Formula
+    f_fORMULA,     //  58 Formula
     f_gETENV,      //  59 Getenv
     f_gETARG,      //  60 Getarg
     f_gRADIENT,    //  61 Gradient
@@ -162,7 +162,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_rEPLACE,     // 126 Replace
     fnRes,         // 127 Res
     f_rESOLUTION,  // 128 Resolution
-    later,         // 129 Ring
+    f_rING,        // 129 Ring
     rfactorWorking, // 130 Rfactor
     rfactorFree,   // 131 Rfree
     later,         // 132 Rmsd
@@ -181,7 +181,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_sOLVEcUBIC,  // 145 SolveCubic
     f_sOLVEqUADRATIC,  // 146 SolveQuadratic
     f_sOLVElINEAR, // 147 SolveLinear
-    later,         // 148 Smiles
+    f_sMILES,      // 148 Smiles
     f_sMOOTH,      // 149 Smooth
     f_sORT,        // 150 Sort
     refused,       // 151 SoapMessage
