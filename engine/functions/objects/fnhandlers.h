@@ -180,6 +180,9 @@ int f_vEKsEQUENCE(S_CMWD* w);
 // Secondary-structure texts of selections, sequences and plain texts
 // (fsstructure.cpp).
 int f_sSTRUCTURE(S_CMWD* w);
+// Sequences of selections, texts, alignments, profiles and probabilities
+// (fsequence.cpp).
+int f_sEQUENCE(S_CMWD* w);
 
 // Array builders, norms, extremes, sums, random draws and unique values
 // (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp),

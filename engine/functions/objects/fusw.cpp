@@ -170,7 +170,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_sARRAY,      // 134 Sarray
     later,         // 135 Score
     fnSelect,      // 136 Select
-    later,         // 137 Sequence
+    f_sEQUENCE,    // 137 Sequence
     f_sHUFFLE,     // 138 Shuffle
     fnSign,        // 139 Sign
     fnSin,         // 140 Sin
