@@ -183,6 +183,11 @@ int f_sSTRUCTURE(S_CMWD* w);
 // Sequences of selections, texts, alignments, profiles and probabilities
 // (fsequence.cpp).
 int f_sEQUENCE(S_CMWD* w);
+// Patterns of consensus texts and alignments, and sites (fpattern.cpp).
+int f_pATTERN(S_CMWD* w);
+int f_sITE(S_CMWD* w);
+// Probabilities of patterns, scores and alignments (fprobability.cpp).
+int f_pROBABILITY(S_CMWD* w);
 
 // Array builders, norms, extremes, sums, random draws and unique values
 // (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp),

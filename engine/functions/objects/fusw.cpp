@@ -142,13 +142,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnOccupancy,   // 106 Occupancy
     f_pATH,        // 107 Path
     refused,       // 108 Page
-    later,         // 109 Pattern
+    f_pATTERN,     // 109 Pattern
     fnPi,          // 110 Pi
     f_pARRAY,      // 111 Parray
     fnPotential,   // 112 Potential
     f_pOWER,       // 113 Power
     later,         // 114 Predict
-    later,         // 115 Probability
+    f_pROBABILITY, // 115 Probability
     f_pROFILE,     // 116 Profile
     f_pROPERTY,    // 117 Property
     f_pUTENV,      // 118 Putenv
@@ -175,7 +175,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnSign,        // 139 Sign
     fnSin,         // 140 Sin
     fnSinh,        // 141 Sinh
-    later,         // 142 Site
+    f_sITE,        // 142 Site
     later,         // 143 Size
     later,         // 144 Slide
     f_sOLVEcUBIC,  // 145 SolveCubic
