@@ -188,6 +188,8 @@ int f_pATTERN(S_CMWD* w);
 int f_sITE(S_CMWD* w);
 // Probabilities of patterns, scores and alignments (fprobability.cpp).
 int f_pROBABILITY(S_CMWD* w);
+// Boxes and unit cells cut from maps (fmap.cpp).
+int f_mAP(S_CMWD* w);
 
 // Array builders, norms, extremes, sums, random draws and unique values
 // (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp),

@@ -118,7 +118,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  82 Link
     f_lOG,         //  83 Log
     fnLogical,     //  84 Logical
-    later,         //  85 Map
+    f_mAP,         //  85 Map
     later,         //  86 Mass
     f_mATCH,       //  87 Match
     f_mATRIX,      //  88 Matrix
