@@ -109,7 +109,7 @@ int f_pROFILE(S_CMWD* w);
 // Parrays of typed items, under the names Parray and Chemical (fparray.cpp).
 int f_pARRAY(S_CMWD* w);
 
-// The table of molecular descriptors of chemicals (descriptor_services.cpp).
+// Fingerprints, descriptors and sequence vectors (fdescriptor.cpp).
 int f_dESCRIPTOR(S_CMWD* w);
 // Smiles, Formula and Ring of chemicals and selections (fchemtext.cpp).
 int f_sMILES(S_CMWD* w);
@@ -190,6 +190,8 @@ int f_sITE(S_CMWD* w);
 int f_pROBABILITY(S_CMWD* w);
 // Boxes and unit cells cut from maps (fmap.cpp).
 int f_mAP(S_CMWD* w);
+// Predictions of models (fpredict.cpp).
+int f_pREDICT(S_CMWD* w);
 
 // Array builders, norms, extremes, sums, random draws and unique values
 // (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp),

@@ -147,7 +147,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_pARRAY,      // 111 Parray
     fnPotential,   // 112 Potential
     f_pOWER,       // 113 Power
-    later,         // 114 Predict
+    f_pREDICT,     // 114 Predict
     f_pROBABILITY, // 115 Probability
     f_pROFILE,     // 116 Profile
     f_pROPERTY,    // 117 Property
