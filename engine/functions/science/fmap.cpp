@@ -129,18 +129,36 @@ int cut(S_CMWD* w, const S_VAMP* src, Box box, bool simple) {
   for (Op& op : ops)
     for (int s = 0; s < 3; s++) op.shift[s] += 10 * sampling[s] + op.sign[s] * box.start[s] - srcStart[s];
   const long long dim[3] = {ns, nr, nc};
+  // Per operator and storage axis, the source index of every box index
+  // (-1 outside the source): the inner loop then only looks up.
+  std::vector<std::vector<long long>> index(ops.size() * 3);
+  for (size_t o = 0; o < ops.size(); o++)
+    for (int a = 0; a < 3; a++) {
+      std::vector<long long>& v = index[3 * o + a];
+      v.resize(static_cast<size_t>(box.size[a]));
+      for (long long i = 0; i < box.size[a]; i++) {
+        const long long x = mod(i * ops[o].sign[a] + ops[o].shift[a], sampling[a]);
+        v[static_cast<size_t>(i)] = x < dim[a] ? x : -1;
+      }
+    }
+  // A source larger than the cell holds copies of a point one cell apart.
+  const bool repeats = dim[0] > sampling[0] || dim[1] > sampling[1] || dim[2] > sampling[2];
   const float* g = src->grid;
   float* out = m->grid;
   for (long long i = 0; i < box.size[0]; i++)
-    for (long long j = 0; j < box.size[1]; j++)
+    for (long long j = 0; j < box.size[1]; j++) {
       for (long long k = 0; k < box.size[2]; k++) {
         double sum = 0;
         long long count = 0;
-        for (const Op& op : ops) {
-          const long long q = mod(i * op.sign[0] + op.shift[0], sampling[0]);
-          const long long r = mod(j * op.sign[1] + op.shift[1], sampling[1]);
-          const long long c = mod(k * op.sign[2] + op.shift[2], sampling[2]);
-          if (q >= dim[0] || r >= dim[1] || c >= dim[2]) continue;
+        for (size_t o = 0; o < ops.size(); o++) {
+          const long long q = index[3 * o][static_cast<size_t>(i)], r = index[3 * o + 1][static_cast<size_t>(j)],
+                          c = index[3 * o + 2][static_cast<size_t>(k)];
+          if (q < 0 || r < 0 || c < 0) continue;
+          if (!repeats) {
+            sum += g[(q * nr + r) * nc + c];
+            count++;
+            continue;
+          }
           for (long long a = q; a < dim[0]; a += sampling[0])
             for (long long b = r; b < dim[1]; b += sampling[1])
               for (long long e = c; e < dim[2]; e += sampling[2]) {
@@ -150,6 +168,7 @@ int cut(S_CMWD* w, const S_VAMP* src, Box box, bool simple) {
         }
         *out++ = static_cast<float>(simple ? sum : count ? sum / static_cast<double>(count) : 0);
       }
+    }
   clpamp(m);
   w->type = WD_MAPCONST;
   w->value = m;
