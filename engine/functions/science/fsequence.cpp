@@ -82,13 +82,11 @@ int ofResidues(S_CMWD* w, int slot) {
   if (!s) return 0;
   S_SEEX* x = scratchExtras(s);
   if (!x) return 0;
-  char* ss = msnew(n);
-  char* ac = msnew(n);
-  if (!ss || !ac) {
-    std::free(ss);
-    std::free(ac);
-    return 0;
-  }
+  // Scratch texts like the record: a scratch extension is never freed on
+  // its own, so heap texts hung on it would be lost.
+  char* ss = bsnew(static_cast<size_t>(n));
+  char* ac = bsnew(static_cast<size_t>(n));
+  if (!ss || !ac) return 0;
   int k = 0;
   for (S_RE* re = fnNextRes(nullptr, slot); re && k < n; re = fnNextRes(re, slot)) {
     if (!isSequenceResidue(re)) continue;
@@ -100,14 +98,8 @@ int ofResidues(S_CMWD* w, int slot) {
   s->se[k] = ss[k] = ac[k] = 0;
   s->length = k;
   const bool areas = k > 0 && !allOf(ac, ac[0]);
-  if (!areas) {
-    std::free(ac);
-    ac = nullptr;
-  }
-  if (!areas && (k == 0 || allOf(ss, '_'))) {
-    std::free(ss);
-    ss = nullptr;
-  }
+  if (!areas) ac = nullptr;
+  if (!areas && (k == 0 || allOf(ss, '_'))) ss = nullptr;
   x->ss = ss;
   x->ac = ac;
   if (!ss && !ac) s->seex = nullptr;  // back on the shared record
