@@ -90,8 +90,10 @@ TEST_F(SequenceFunctionTest, ConsensusAndMembers) {
   testshell::writeFile(home + "/four.fa", ">a\nAC\n>b\nCC\n>c\n-C\n>d\n-C\n");
   testshell::writeFile(home + "/pair.fa", ">a\nASIA\n>b\nASL-\n");
   testshell::writeFile(home + "/nt.fa", ">a\nAC\n>b\nAC\n>c\n-C\n>d\n-C\n");
+  testshell::writeFile(home + "/same.fa", ">a\nMKVW\n>b\nMKVW\n");
   run("read comp_matrix\nread alignment \"three.fa\"\nread alignment \"four.fa\"\nread alignment \"pair.fa\"\n"
-      "read alignment \"nt.fa\"\nset type nt nucleotide\nset type four protein\n");
+      "read alignment \"nt.fa\"\nset type nt nucleotide\nset type four protein\nread alignment \"same.fa\"\n"
+      "pf = Profile(same)\n");
   ASSERT_NE(settingRecord("pair", WD_ALIGNMENT), nullptr) << reported;
   const Script scripts[] = {
       // A beats S and L beats I on their frequencies; A ties with one gap.
@@ -100,6 +102,8 @@ TEST_F(SequenceFunctionTest, ConsensusAndMembers) {
       {"print Sequence(four)\n", "C \n", nullptr},
       {"print Sequence(nt)\n", "NC \n", nullptr},
       {"print Sequence(pair 2)\n", "ASL \n", nullptr},
+      // The most probable residue of every position of a profile.
+      {"print Sequence(pf)\n", "MKVW \n", nullptr},
       {"print Sequence(pair 0)\n", "", "[1618] index 0 is out of range [1,2] in Sequence(ali_ i_)"},
       {"print Sequence(pair 3)\n", "", "[1618] index 3 is out of range [1,2] in Sequence(ali_ i_)"},
   };
