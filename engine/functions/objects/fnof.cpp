@@ -39,6 +39,7 @@ int nofChemicalText(S_CMWD* w, long long* slot);
 int nofChemicalTextKeyword(S_CMWD* w, long long* slot);
 int nofMatchMatrix(S_CMWD* w, long long* slot);
 int nofClashes(S_CMWD* w, long long* slot);
+int nofAtomsMatchingText(S_CMWD* w, long long* slot);
 int nofChiralOfKind(S_CMWD* w, long long* slot);
 int nofByChemicalKeyword(S_CMWD* w, long long* slot);
 int nofGroupSubstituents(S_CMWD* w, long long* slot);
@@ -106,7 +107,7 @@ const S_NOFLINE kLines[] = {
     {{"I(Xc)", -1, nullptr}, nofByChemicalKeyword},
     {{"I(Xc{hydrogen})", -1, nullptr}, nofByChemicalKeyword},
     {{"i(r{distance})", -1, nullptr}, nofDistances},
-    {{"I(Xsc)", 2, "atom"}, nullptr},
+    {{"I(Xsc)", 2, "atom"}, nofAtomsMatchingText},
     {{"i(s{sql})", -1, nullptr}, nofSqlRows},
     {{"i(s{sql}s)", -1, nullptr}, nofSqlRowsOf},
     {{"i(s{dravex})", -1, nullptr}, nofSqlRows},
