@@ -15,6 +15,7 @@
 #include "base/values/kivdate.h"
 #include "base/values/kivstring.h"
 #include "base/values/kivvariant.h"
+#include "engine/functions/science/view_services.h"  // slideItemLayout
 #include "base/values/kivvariantvector.h"
 #include "base/values/kivabstractvector.h"
 #include "chem/shell/chemhandles.h"  // chemical_as_sdf, chemical_as_molfile
@@ -377,11 +378,13 @@ int stringOfMacro(S_CMWD* w) {
   return 1;
 }
 
-int stringOfSlide(S_CMWD*) {
+int stringOfSlide(S_CMWD* w) {
   S_VAPTAY* p = nullptr;
   S_CMWD* k = nullptr;
   if (!gefuar(0, "s(Wc)", &p, &k)) return -1;
   if (!isKeyword(k, cm_gui) || fstringobj::itemCount(p) == 0 || !p->pt[0]) return stringWrongArguments();
   // The layout string of a slide is the display's.
-  return notSupported();
+  KivString layout;
+  if (!slideItemLayout(p->pt[0], &layout)) return notSupported();
+  return fstringobj::text(w, layout.c_str());
 }
