@@ -93,7 +93,7 @@ void joinChain(JoinWork& w, int t, int field) {
 void addColumn(JoinWork& w, int t, const KivString& outputName) {
   int& count = w.aliasCounts.refValue(outputName, 0);
   ++count;
-  const KivString suffix = count > 1 ? KivString("AS ") + aliasName(*w.session, outputName) + decimal(count) : KivString("");
+  const KivString suffix = count > 1 ? KivString("AS ") + aliasName(*w.session, outputName + decimal(count)) : KivString("");
   w.items.append(KivString("t") + decimal(t) + "." + w.session->escapedColumnName(outputName) + suffix);
 }
 
