@@ -75,7 +75,7 @@ TEST_F(HiveTreeTest, EmptyHiveOfTwelveColumns) {
 }
 
 TEST_F(HiveTreeTest, ImportKeepsPositionsAsIds) {
-  run("build dravex tree table=hive_old\n");
+  run("build dravex tree table=\"hive_old\"\n");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(printed,
             " Info> 3 entries succesfully processed from hive_old into DRAVEX_HIVE.\n"
@@ -86,19 +86,19 @@ TEST_F(HiveTreeTest, ImportKeepsPositionsAsIds) {
                                               "4|2|column|n4||nci|mol|Structure|4||0"}));
   // With l_info off there is no information line.
   setLogical("l_info", 0);
-  run("build dravex tree table=hive_old\n");
+  run("build dravex tree table=\"hive_old\"\n");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(printed.find("Info>"), std::string::npos);
 }
 
 TEST_F(HiveTreeTest, OddRowsAndFix) {
-  run("build dravex tree table=hive_odd\n");
+  run("build dravex tree table=\"hive_odd\"\n");
   EXPECT_EQ(reported, "");
   // Without fix only the rows of the table as written "nci" can be kept:
   // the one of a foreign schema is discarded, the others name "NCI".
   EXPECT_NE(printed.find("from 5 entries in hive_odd, 5 were discarded"), std::string::npos) << printed;
   EXPECT_EQ(hive(), std::vector<std::string>());
-  run("build dravex tree table=hive_odd fix\n");
+  run("build dravex tree table=\"hive_odd\" fix\n");
   EXPECT_EQ(reported, "");
   EXPECT_NE(printed.find(" Info> 3 entries succesfully processed"), std::string::npos) << printed;
   // Order: (,NCI,MOL) d, (,NCI,MOLID) c, (,NCI,all) a, (,gone,x) e, (other,nci,A) b;
@@ -108,7 +108,7 @@ TEST_F(HiveTreeTest, OddRowsAndFix) {
 }
 
 TEST_F(HiveTreeTest, FailedImportLeavesTheHiveAsItWas) {
-  run("build dravex tree table=hive_old\n");
+  run("build dravex tree table=\"hive_old\"\n");
   ASSERT_EQ(reported, "");
   const std::vector<std::string> before = hive();
   ASSERT_EQ(before.size(), 3u);
@@ -116,10 +116,10 @@ TEST_F(HiveTreeTest, FailedImportLeavesTheHiveAsItWas) {
     const char* command;
     const char* reported;
   } cases[] = {
-      {"build dravex tree table=hive_dup\n", "hive schema table hive_dup contains duplicate nodes"},
-      {"build dravex tree table=nosuch\n", "unable to query table 'nosuch' or the table is empty"},
-      {"build dravex tree table=hive_short\n", "unable to query table 'hive_short' or the table is empty"},
-      {"build dravex tree table=hive_cols\n", ""},  // the second query fails on its missing columns
+      {"build dravex tree table=\"hive_dup\"\n", "hive schema table hive_dup contains duplicate nodes"},
+      {"build dravex tree table=\"nosuch\"\n", "unable to query table 'nosuch' or the table is empty"},
+      {"build dravex tree table=\"hive_short\"\n", "unable to query table 'hive_short' or the table is empty"},
+      {"build dravex tree table=\"hive_cols\"\n", ""},  // the second query fails on its missing columns
       {"build dravex tree table=\"x`; drop table nci; --\"\n", "or the table is empty"},
   };
   for (const Case& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(HiveTreeTest, PageInputBuildsNoTree) {
   testshell::writeFile(page, testshell::readFile(file));
   run(("connect dravex filename=\"" + page + "\" name=\"page\"\n").c_str(), CMFI_AUTO_STARTUP);
   ASSERT_EQ(reported, "");
-  run("build dravex tree table=hive_old\n", CMFI_AUTO_STARTUP);
+  run("build dravex tree table=\"hive_old\"\n", CMFI_AUTO_STARTUP);
   EXPECT_NE(reported.find("[3252]"), std::string::npos) << reported;
   EXPECT_EQ(peerInteger(page, "select count(*) from sqlite_master where name = 'DRAVEX_HIVE'"), 0);
 }
