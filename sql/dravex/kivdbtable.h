@@ -49,6 +49,8 @@ public:
   int findRowById(int64_t rowId) const;
   // Every column name, in column order.
   KivStringVector allColumnNames() const;
+  // The column of a name; -1 when the name cannot be addressed.
+  int columnOf(const KivString& name) const;
 
   int64_t maxRowId = 0;
   int32_t keyColumn = -1;
@@ -59,7 +61,6 @@ public:
   KivMap<int64_t, int> rowIdIndex;
 
 private:
-  int columnOf(const KivString& name) const;
   void writeCell(int row, int column, const KivVariant& value);
 };
 
@@ -67,7 +68,11 @@ enum KivTableOperationType : int32_t { OpNone = 0, OpInsert = 1, OpUpdate = 2, O
 
 // One row change. row, rowId, columns and oldValues are updated in place
 // when the operation is applied, so a stacked operation remembers where it
-// acted and what it replaced.
+// acted and what it replaced. An update saves the cells of the names up to
+// the first it cannot address, the ones it may have written, so that its
+// reverse restores them; an insert that meets a row of its id becomes an
+// update of that row, so that undoing it restores the cells instead of
+// deleting a row it never made.
 struct KivTableOperation {
   KivTableOperation() = default;
   KivTableOperation(KivTableOperationType type, const KivString& tableName, const KivString& keyColumnName,

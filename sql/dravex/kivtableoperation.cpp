@@ -2,20 +2,40 @@
 // reversing, and undoing and redoing whole groups.
 #include "sql/dravex/kivdbtable.h"
 
+namespace kivtableoperation_cpp {
+
+// The cells of the row under the names up to the first one that cannot be
+// addressed: what an update may write before it stops.
+KivVariantVector cellsBefore(const KivDBTable& table, int row, const KivStringVector& names) {
+  KivVariantVector cells(0);
+  if (row < 0) return cells;
+  for (int i = 0; i < names.size(); ++i) {
+    const int c = table.columnOf(names[i]);
+    if (c < 0) break;
+    cells.append(table.cell(row, c));
+  }
+  return cells;
+}
+
+}  // namespace kivtableoperation_cpp
+
 // ---- one operation
 
 bool KivTableOperation::applyTo(KivDBTable& table) {
+  using kivtableoperation_cpp::cellsBefore;
   switch (type) {
-    case OpUpdate: {
-      const int found = table.findRowById(rowId);
-      oldValues = found < 0 ? KivVariantVector(0) : table.subrowAsVariantVector(found, columns);
+    case OpUpdate:
+      oldValues = cellsBefore(table, table.findRowById(rowId), columns);
       return table.updateRow(row, rowId, columns, values);
-    }
     case OpInsert:
       if (rowId == 0) rowId = table.maxRowId + 1;
       // A known row was inserted before (a redo) or is the reverse of a
       // delete: its cells are still there, so bringing back its id is all.
       if (row != -1) return table.undeleteRow(row, rowId);
+      if (table.findRowById(rowId) >= 0) {
+        type = OpUpdate;
+        return applyTo(table);
+      }
       return table.insertRow(row, rowId, columns, values);
     case OpDelete: {
       const int found = table.findRowById(rowId);
@@ -37,7 +57,8 @@ const KivTableOperation KivTableOperation::reverseOperation() const {
     case OpUpdate:
       back.type = OpUpdate;
       back.rowId = rowId;
-      back.columns = columns;
+      // Only the cells that were saved go back.
+      back.columns = oldValues.size() < columns.size() ? KivStringVector(columns.mid(0, oldValues.size())) : columns;
       back.values = oldValues;
       break;
     case OpDelete:

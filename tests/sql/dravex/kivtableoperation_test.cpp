@@ -180,4 +180,39 @@ TEST(KivTableOperationTest, AFailingOperationDoesNotStopItsGroup) {
   EXPECT_EQ(rows(t), "0:x:y");
 }
 
+// Undoing must give back the table: an update that stopped at a name it
+// could not write has its earlier cells restored, and an insert that met a
+// row of its id is undone as an update, not as a delete of that row.
+TEST(KivTableOperationTest, UndoRestoresWhatPartialWritesChanged) {
+  KivDBTable t(emptyTable(), "id");
+  KivTableOperation first = insertOp("x", "y");
+  first.applyTo(t);
+  struct Case {
+    KivTableOperation op;
+    const char* applied;
+    KivTableOperationType storedType;
+  } cases[] = {
+      {KivTableOperation(OpUpdate, "t", "id", 1, stringVector({"a", "nope", "b"}),
+                         variantVector({KivVariant("p"), KivVariant("q"), KivVariant("r")})),
+       "1:p:y", OpUpdate},
+      {KivTableOperation(OpUpdate, "t", "id", 1, stringVector({"b", "id"}), variantVector({KivVariant("p"), KivVariant(9)})),
+       "1:x:p", OpUpdate},
+      {KivTableOperation(OpInsert, "t", "id", 1, stringVector({"a"}), variantVector({KivVariant("again")})), "1:again:y",
+       OpUpdate},
+  };
+  for (const Case& c : cases) {
+    KivTableOperationStack stack;
+    stack.addOperation(c.op);
+    stack.applyLastGroupTo(t);
+    EXPECT_EQ(rows(t), c.applied);
+    EXPECT_EQ(stack.operations[0].type, c.storedType);
+    ASSERT_TRUE(stack.undoLastGroup(t));
+    EXPECT_EQ(rows(t), "1:x:y") << c.applied;
+    ASSERT_TRUE(stack.redoLastGroup(t));
+    EXPECT_EQ(rows(t), c.applied);
+    ASSERT_TRUE(stack.undoLastGroup(t));
+  }
+  EXPECT_EQ(t.rowCount(), 1);
+}
+
 }  // namespace kivtableoperation_test
