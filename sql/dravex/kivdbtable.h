@@ -72,7 +72,8 @@ enum KivTableOperationType : int32_t { OpNone = 0, OpInsert = 1, OpUpdate = 2, O
 // the first it cannot address, the ones it may have written, so that its
 // reverse restores them; an insert that meets a row of its id becomes an
 // update of that row, so that undoing it restores the cells instead of
-// deleting a row it never made.
+// deleting a row it never made; a delete that finds its row deleted
+// already is undone by nothing, so the row stays deleted.
 struct KivTableOperation {
   KivTableOperation() = default;
   KivTableOperation(KivTableOperationType type, const KivString& tableName, const KivString& keyColumnName,

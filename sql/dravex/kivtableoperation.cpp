@@ -17,6 +17,13 @@ KivVariantVector cellsBefore(const KivDBTable& table, int row, const KivStringVe
   return cells;
 }
 
+// Whether the row a delete saved held key 0, the mark of a deleted row.
+bool foundDeleted(const KivTableOperation& op) {
+  for (int i = 0; i < op.columns.size() && i < op.oldValues.size(); ++i)
+    if (op.columns[i] == op.keyColumnName) return op.oldValues[i].type() == KV_Int && op.oldValues[i].toInt() == 0;
+  return false;
+}
+
 }  // namespace kivtableoperation_cpp
 
 // ---- one operation
@@ -62,6 +69,14 @@ const KivTableOperation KivTableOperation::reverseOperation() const {
       back.values = oldValues;
       break;
     case OpDelete:
+      // A delete that found its row deleted already changed nothing: its
+      // reverse must not bring the row back.
+      if (kivtableoperation_cpp::foundDeleted(*this)) {
+        back.columns = KivStringVector(0);
+        back.values = KivVariantVector(0);
+        back.row = -1;
+        break;
+      }
       back.type = OpInsert;
       back.rowId = rowId;
       back.columns = columns;

@@ -213,6 +213,22 @@ TEST(KivTableOperationTest, UndoRestoresWhatPartialWritesChanged) {
     ASSERT_TRUE(stack.undoLastGroup(t));
   }
   EXPECT_EQ(t.rowCount(), 1);
+  // Deleting a row twice and undoing both leaves it live, undoing its
+  // insert as well leaves it deleted, as before the first delete came.
+  KivTableOperationStack stack;
+  stack.addOperation(insertOp("n", "m"));
+  stack.applyLastGroupTo(t);
+  for (int i = 0; i < 2; ++i) {
+    stack.addOperation(deleteOp(2));
+    stack.applyLastGroupTo(t);
+  }
+  EXPECT_EQ(stack.operations[2].reverseOperation().type, OpNone);
+  ASSERT_TRUE(stack.undoLastGroup(t));
+  EXPECT_EQ(rows(t), "1:x:y|0:n:m");
+  ASSERT_TRUE(stack.undoLastGroup(t));
+  EXPECT_EQ(rows(t), "1:x:y|2:n:m");
+  ASSERT_TRUE(stack.undoLastGroup(t));
+  EXPECT_EQ(rows(t), "1:x:y|0:n:m");
 }
 
 }  // namespace kivtableoperation_test
