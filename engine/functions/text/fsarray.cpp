@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -25,10 +26,13 @@
 #include "engine/functions/objects/fnsel.h"   // fnSlotOf
 #include "engine/functions/objects/vekname.h"  // itona
 #include "engine/io/write/showcolumns.h"    // getIndexEntries
+#include "engine/objects/model/confstack.h"   // S_AK, S_CF
 #include "engine/objects/model/objlookup.h"    // rsStrings
-#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"     // obFirstAtom, slotBit
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
+#include "engine/shell/interp/objloops.h"   // torsionChar
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/tempvals.h"
@@ -193,6 +197,69 @@ S_VASTAY* rdDirectory(const char* path, unsigned int flags) {
   return sarrayFromVec(names, true, order);
 }
 
+namespace fsarray {
+
+// One variable of the current object marked in a variable-selection slot:
+// its kind code, residue and place among a conformation's values (three
+// per atom in chain order: torsion, angle, bond length).
+struct S_MARKEDVAR {
+  int kind;
+  const S_RE* residue;
+  long long value;
+};
+
+// The marked variables in the order of the object's variable list: per
+// atom in chain order its torsion, angle and bond length.
+std::vector<S_MARKEDVAR> markedVariables(const S_OB* ob, uint32_t bit) {
+  std::vector<S_MARKEDVAR> v;
+  long long i = 0;
+  for (const S_AT* a = ob ? obFirstAtom(ob) : nullptr; a; a = a->next, i++) {
+    if (!a->vk) continue;
+    if (a->vk->tMask & bit) v.push_back({a->vk->tNum, a->re, 3 * i});
+    if (a->vk->aMask & bit) v.push_back({a->vk->aNum, a->re, 3 * i + 1});
+    if (a->vk->bMask & bit) v.push_back({a->vk->bNum, a->re, 3 * i + 2});
+  }
+  return v;
+}
+
+// Per conformation of the shell's stack one text of class letters of the
+// marked variables, each read from its own atom's values: a phi writes
+// nothing and waits for the psi of its residue, which writes the zone
+// letter of the pair; every other variable writes the sector letter of
+// its own value.
+int stackClasses(S_CMWD* w, int slot) {
+  const S_AK* ak = sh->ak;
+  if (!ak || ak->count <= 0 || !ak->data) return wrer("[1603] stack is empty");
+  const std::vector<S_MARKEDVAR> vars = markedVariables(sh->cuob, slotBit(slot));
+  const long long stride = static_cast<long long>(ak->blocks) * CF_BLOCK;
+  const long long values = (stride - CF_HEADER) / 8;
+  KivStringVector texts(0);
+  for (int c = 0; c < ak->count; c++) {
+    const unsigned char* conf = static_cast<const unsigned char*>(ak->data) + c * stride;
+    std::string text;
+    bool havePhi = false;
+    double phi = 0;
+    const S_RE* phiResidue = nullptr;
+    for (const S_MARKEDVAR& var : vars) {
+      if (var.value >= values) continue;
+      double x;
+      std::memcpy(&x, conf + CF_HEADER + 8 * var.value, sizeof x);
+      if (var.kind == 1 || var.kind == 101) {
+        havePhi = true, phi = x, phiResidue = var.residue;
+      } else if ((var.kind == 2 || var.kind == 102) && havePhi && phiResidue == var.residue) {
+        text += torsionChar(2, phi, x);
+        havePhi = false;
+      } else {
+        text += torsionChar(0, x, FLT_MAX);
+      }
+    }
+    texts.append(KivString(text.c_str()));
+  }
+  return textsOut(w, texts);
+}
+
+}  // namespace fsarray
+
 int f_sARRAY(S_CMWD* w) {
   using namespace fsarray;
   int n = 0;
@@ -227,7 +294,8 @@ int f_sARRAY(S_CMWD* w) {
   }
   if (gefuar(0, "S(v)", &v)) return selectionNames(w, fnSlotOf(v), "variable");
   // The torsion classes of the conformation stack come with its texts.
-  if (tryLine({"S(cv)", 0, "conf stack"})) return notSupported();
+  if (tryLineInto({"S(cv)", 0, "conf stack"}, slot))
+    return stackClasses(w, fnSlotOf(reinterpret_cast<S_VASLVA*>(slot[1])));
   if (gefuar(0, "S(e)", &p) || gefuar(0, "S(q)", &p)) {
     const int kind = p->itemKind;
     return eachText(w, p->pt ? p->size : 0, [&](int i) { return pitemToString(kind, p->pt[i], 0); });

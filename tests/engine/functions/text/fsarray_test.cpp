@@ -9,6 +9,17 @@
 #include <fstream>
 #include <string>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/objects/model/confstack.h"
+#include "engine/shell/interp/cmwords.h"  // KF_simple
+#include "engine/objects/model/objtree.h"
+#include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/objloops.h"  // torsionChar
+#include "engine/shell/interp/vkshell.h"
+#include "engine/shell/vars/vkvars.h"
 #include "tables/indexed/inxwrite.h"
 #include "tests/engine/testscript.h"
 #include "tests/removetree.h"
@@ -21,6 +32,14 @@ using testscript::ScriptTest;
 class SarrayTest : public ScriptTest {
 protected:
   std::string dir;
+  std::vector<std::string> texts(const char* name) {
+    int type = 0;
+    const S_VASTAY* a = static_cast<const S_VASTAY*>(fnimnaValue(name, &type));
+    if (type != WD_SARRAY || !a) return {};
+    std::vector<std::string> v;
+    for (int i = 0; i < a->size; i++) v.push_back(a->pt[i] ? a->pt[i] : "");
+    return v;
+  }
   void SetUp() override {
     ScriptTest::SetUp();
     if (HasFatalFailure()) return;
@@ -95,6 +114,33 @@ TEST_F(SarrayTest, EntriesOfAnIndexTable) {
       {"print Sarray(Table(\"a=1\"))\n", "", "[1604] wrong arguments in function. Syntax:"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// Class letters of the conformation stack: each marked variable's value is
+// read from its own atom's values; phi/psi pairs of one residue give a
+// zone letter, every other variable the sector letter of its value.
+TEST_F(SarrayTest, StackTorsionClasses) {
+  run("print Sarray(conf v_/*)\n");
+  EXPECT_NE(reported.find("[1603] stack is empty"), std::string::npos) << reported;
+  run("build string \"se 0 acet ala ala ala cmet\" name=\"pep\"\nstore conf\n"
+      "set v_pep.//phi -60.\nset v_pep.//psi -45.\nstore conf\nc = Sarray(conf v_pep.//phi,psi)\n"
+      "d = Sarray(stack v_pep.//phi)\n");
+  ASSERT_TRUE(sh->ak && sh->ak->count == 2) << reported;
+  // The built peptide: phi 180, psi -51.526 of the first residues and
+  // 176.157, 150.041 of the last; then all -60 and -45.
+  EXPECT_EQ(texts("c"), (std::vector<std::string>{"TMTMTT", "MMMMMM"}));
+  EXPECT_EQ(texts("d"), (std::vector<std::string>{"TTT", "MMM"}));
+  // As phi and psi by their kind codes, the last residue's pair is one zone.
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    if (a->vk && a->vk->tMask) {
+      if (!std::strcmp(a->vk->tName, "phi")) a->vk->tNum = 1;
+      if (!std::strcmp(a->vk->tName, "psi")) a->vk->tNum = 102;
+    }
+  run("e = Sarray(conf v_pep.//phi,psi)\n");
+  const double deg = M_PI / 180;
+  const std::string zone(1, torsionChar(2, 176.157 * deg, 150.041 * deg));
+  EXPECT_EQ(texts("e"), (std::vector<std::string>{"MM" + zone, "MM" + std::string(1, torsionChar(2, -60 * deg, -45 * deg))}));
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
 }
 
 }  // namespace fsarray_test
