@@ -2,8 +2,10 @@
 // that keeps a tree parray.
 #include "engine/functions/text/ftreeargs.h"
 
+#include <cstring>
+
 #include "engine/shell/interp/messages.h"
-#include "engine/shell/interp/nametable.h"  // vkfntbel
+#include "engine/shell/interp/nametable.h"  // vkfntb
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 
@@ -20,8 +22,12 @@ VekIndexTree* treeArgAt(const S_VAPTAY* trees, int index, bool* ok) {
 
 S_VATB* treeArgTable(const S_VAPTAY* trees) {
   if (!trees) return nullptr;
-  int column = -1;
-  const int t = vkfntbel(trees->name, &column);
-  if (t < 0 || t >= sh->nTables || column < 0 || column >= sh->vatb[t].nCol) return nullptr;
-  return &sh->vatb[t];
+  // By name: a member reaches functions as a copy of its record. Trees
+  // are kept among the table's headers.
+  const int t = vkfntb(trees->name);
+  if (t < 0 || t >= sh->nTables) return nullptr;
+  S_VATB* table = &sh->vatb[t];
+  for (int i = 0; table->tb && i < table->nCol + table->nHeader; i++)
+    if (table->tb[i] && std::strcmp(static_cast<const S_VAANY*>(table->tb[i])->name, trees->name) == 0) return table;
+  return nullptr;
 }
