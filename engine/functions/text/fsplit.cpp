@@ -265,7 +265,8 @@ int splitBySmarts(S_CMWD* w, const S_VAPTAY* p, const char* smarts) {
 // tree array (of every leaf without one) when the first tree is cut into
 // n groups, or at a level (the kept one for a negative level). Rows the
 // tree does not reach stay 0; a table with more rows than the tree has
-// leaves still gets one element per row, so that no row is cut off.
+// leaves still gets one element per row, so that no row is cut off and
+// no group number is written past the array.
 int splitTree(S_CMWD* w, const S_VAPTAY* trees, int n, bool byCount, double level) {
   if (!trees || !trees->pt || trees->size < 1) return wrer("[3983] empty tree array");
   const VekIndexTree* t = static_cast<const VekIndexTree*>(trees->pt[0]);
@@ -282,7 +283,9 @@ int splitTree(S_CMWD* w, const S_VAPTAY* trees, int n, bool byCount, double leve
     parts = c->splitToBound(level < 0 ? tree_get_split_level(t) : level);
   }
   S_VATB* table = treeArgTable(trees);
-  const int size = table && table->nRow > leaves ? table->nRow : leaves;
+  const S_VAIIAY* order = table ? VekIndexTree::getOrderColumn(table, t) : nullptr;
+  const int rows = order ? order->size : 0;
+  const int size = rows > leaves ? rows : leaves;
   S_VAIIAY* r = mkbfiiay(size);
   if (!r) return 0;
   for (int k = 0; k < size; k++) r->pt[k] = 0;

@@ -221,6 +221,30 @@ TEST_F(TreeForms, KeptNames) {
   CHECK_SCRIPTS(scripts);
 }
 
+// A tree over some rows: the group numbers still cover every row (those
+// outside the tree 0) and are never written past the result.
+TEST_F(TreeForms, TreeOverSomeRows) {
+  run("make tree p \"upgma\" exact separator=10.0 select={2,4,6,8,10,12,14}\n"
+      "G = Split(p.cluster)\nH = Split(p.cluster 7)\nI = Index(p.cluster center)\n");
+  EXPECT_EQ(reported, "");
+  const std::vector<int> G = ints("G"), H = ints("H"), I = ints("I");
+  // Rows 2 and 4, 6 to 10, 12 and 14 (from 1) are the three clusters at 10.
+  EXPECT_EQ(G, std::vector<int>({0, 1, 0, 1, 0, 2, 0, 2, 0, 2, 0, 3, 0, 3, 0}));
+  ASSERT_EQ(H.size(), static_cast<size_t>(kN));
+  std::set<int> alone;
+  for (int r = 0; r < kN; r++) {
+    if (r % 2 == 0) {
+      EXPECT_EQ(H[static_cast<size_t>(r)], 0) << r;
+    } else {
+      alone.insert(H[static_cast<size_t>(r)]);
+    }
+  }
+  EXPECT_EQ(alone.size(), 7u);
+  for (int row : I) EXPECT_EQ(row % 2, 0) << row;
+  run("print Nof(p.cluster 1)\n");
+  EXPECT_EQ(printed, "7 \n");
+}
+
 // An array without trees, and a tree without a kept cut.
 TEST_F(TreeForms, EmptyArrayAndNoCut) {
   sh->vaptay[variable("E", WD_PARRAY)].itemKind = PT_TREE;
