@@ -30,6 +30,7 @@ class SqlFieldVector;
 class SqlPlatform;
 class VekSql;
 class VekSqlQuery;
+class DravexHive;
 struct KivTableOperation;
 struct KivTableOperationStack;
 struct SqlForeignKey;
@@ -350,6 +351,20 @@ public:
   KivStringVector dravexChemTableList(const KivString& schema, long flags);
   // ---- end of metadata and key tables
   // ---- end of names, definitions and the catalogue
+
+  // ---- join paths over the hive's links (sql/dravex/dravexlinks.cpp, sql/dravex/dravexjoins.cpp)
+  // Full names of the tables the hive links reach from the table; null
+  // when the content does not know it.
+  KivStringVector listLinkedTables(const DravexHive& hive, const SqlDatabaseContent& content,
+                                   const KivString& table);
+  // The select of the wanted fields from the start row's table, the other
+  // tables left-joined along their shortest chains of hive links; null when
+  // the start table is not in the content. Builds the content's missing
+  // name maps.
+  KivString detectJoinsByFields(const DravexHive& hive, SqlDatabaseContent& content, int32_t startRow,
+                                const KivStringVector& fields, KivString* joinClause, KivString* selectList,
+                                KivBitSet* usedTables);
+  // ---- end of join paths
 
   // ---- filter conditions (sql/client/vksql_filter.cpp)
   // The condition of a full-text search for pattern in table, named

@@ -27,6 +27,10 @@ int vkQueryDravex();
 // [connect=|filename=]: the key tables of the tables made anew, or from
 // the first id on, in one transaction. 1 or 0.
 int vkBuildDravex();
+// build dravex tree [connect=] [database=] [table=<s_hiveSchema> [fix]]:
+// DRAVEX_HIVE made anew, empty or with the nodes of the hive schema table
+// whose table and column exist, in one transaction. 1 or 0.
+int vkBuildDravexTree();
 // compare dravex <s_table1> <s_table2> [stereo]: the counts of distinct
 // unique keys in the first only, the second only and both into I_out. 1 or 0.
 int vkCompareDravex();

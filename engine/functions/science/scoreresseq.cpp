@@ -1,87 +1,99 @@
-// The comparison of a residue selection with a sequence position by
-// position (scoreResSeq), for the threading forms of the Score function.
+// Residues against a sequence: every position pairs with the next marked
+// residue; a residue that is not an amino acid stops the pairing, so the
+// positions after it add nothing.
 #include "engine/functions/science/scoreresseq.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selslots.h"
+#include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 
 namespace scoreresseq {
 
-const double kBreak2 = 15.21;  // 3.9 A between consecutive first atoms
+// A squared distance above 3.9 Angstrom between first atoms is a break.
+const double kBreak2 = 15.21;
 
-bool amino(const S_RE* re) { return re->rety && re->rety->classIndex == 0; }
+// Matrix index of a letter: A .. Z, every other byte the last column, so
+// that no letter reads outside the matrix.
+int letterIndex(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return c >= 'A' && c <= 'Z' ? c - 'A' : CM_LETTERS - 1;
+}
 
-// The residue's first atom whose name begins with "ca", else its first.
-const S_AT* caOf(const S_RE* re) {
+double dist2(const S_AT* a, const S_AT* b) {
+  double dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// The residue's atom whose name begins with "ca", else its first atom.
+const S_AT* endAtom(const S_RE* re) {
   const S_AT* first = residueAtoms(re);
   for (const S_AT* a = first; a && a->re == re; a = a->next)
     if (a->name[0] == 'c' && a->name[1] == 'a') return a;
   return first;
 }
 
-double squared(const S_AT* a, const S_AT* b) {
-  const double x = a->x - b->x, y = a->y - b->y, z = a->z - b->z;
-  return x * x + y * y + z * z;
+float atomAreaSum(S_RE* re) {
+  float s = 0;
+  for (const S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) s += a->area;
+  return s;
 }
 
-int letter(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' : 26; }
+bool isAminoAcid(const S_RE* re) { return re->rety && re->rety->classIndex == 0; }
 
 }  // namespace scoreresseq
 
 int scoreResSeq(int slot, const S_VASE* seq, double* score, double* identity, double* distance, double* area,
-                double* structure, S_RE** last) {
-  namespace sr = scoreresseq;
-  const S_CMMT* M = sh->ncmmt > 0 ? sh->cmmt[0] : nullptr;
-  const int n = seq && seq->se ? seq->length : 0;
-  double sum = 0, self = 0, identities = 0, areas = 0, elements = 0;
-  S_RE* first = fnNextRes(nullptr, slot);
-  S_RE *re = first, *previous = nullptr;
-  bool stopped = false;
-  for (int i = 0; i < n && re; i++) {
-    if (stopped || !sr::amino(re)) {
-      stopped = true;
-      continue;
-    }
-    const char c = seq->se[i];
+                double* sstructure, S_RE** last) {
+  using namespace scoreresseq;
+  if (sh->ncmmt < 1 || !sh->cmmt[0]) rd_aacmmt(nullptr, 0x40000000ULL);
+  if (sh->ncmmt < 1 || !sh->cmmt[0]) return wrer("residue comparison matrix is not loaded");
+  const S_CMMT* m = sh->cmmt[0];
+  const int length = seq && seq->se && seq->length > 0 ? seq->length : 0;
+  double sum = 0, self = 0, areaSum = 0;
+  int identities = 0, elements = 0;
+  S_RE* first = nullptr;
+  S_RE* previous = nullptr;
+  S_RE* re = fnNextRes(nullptr, slot);
+  for (int i = 0; i < length && re; i++) {
+    if (!isAminoAcid(re)) continue;  // the walk stays here: later positions add nothing
+    if (!first) first = re;
     const char t = re->rety->code;
-    if (t >= 'A' && M) {
-      sum += M->m[sr::letter(t)][sr::letter(c)];
-      self += M->m[sr::letter(c)][sr::letter(c)];
-      if (t == c) identities += 1;
+    const int c = letterIndex(seq->se[i]);
+    if (t >= 'A') {
+      const int ti = letterIndex(t);
+      sum += m->m[ti][c];
+      self += m->m[c][c];
+      if (ti == c) identities++;
     } else {
       sum -= 3;
     }
-    const S_AT* a = residueAtoms(re);
-    const S_AT* b = previous ? residueAtoms(previous) : nullptr;
-    if (a && b && sr::squared(a, b) > sr::kBreak2) {
+    const S_AT* a = previous ? residueAtoms(previous) : nullptr;
+    const S_AT* b = residueAtoms(re);
+    if (a && b && dist2(a, b) > kBreak2) {
       sum -= 10;
       identities -= 10;
     }
-    if (area) {
-      float own = 0;
-      for (const S_AT* x = a; x && x->re == re; x = x->next) own += x->area;
-      re->area = own;
-    }
-    if (re->rety->referenceArea > 0) areas += re->area / re->rety->referenceArea;
-    if (re->ss != '_') elements += 1;
+    if (area) re->area = atomAreaSum(re);
+    if (re->rety->referenceArea > 0) areaSum += re->area / re->rety->referenceArea;
+    if (re->ss && re->ss != '_') elements++;
     previous = re;
     re = fnNextRes(re, slot);
   }
-  const double len = n > 0 ? n : 1;
-  if (score) *score = self != 0 ? 100 * sum / self : 0;
-  if (identity) *identity = 100 * identities / len;
-  if (area) *area = 100 * areas / len;
-  if (structure) *structure = 100 * elements / len;
+  if (score) *score = self != 0 ? 100.0 * sum / self : 0;
+  if (identity) *identity = length ? 100.0 * identities / length : 0;
+  if (area) *area = length ? 100.0 * areaSum / length : 0;
+  if (sstructure) *sstructure = length ? 100.0 * elements / length : 0;
   if (distance) {
-    const S_AT* a = first ? sr::caOf(first) : nullptr;
-    const S_AT* b = previous ? sr::caOf(previous) : nullptr;
-    *distance = a && b ? std::sqrt(sr::squared(a, b)) : 0;
+    const S_AT* a = first ? endAtom(first) : nullptr;
+    const S_AT* b = previous ? endAtom(previous) : nullptr;
+    *distance = a && b ? std::sqrt(dist2(a, b)) : 0;
   }
   if (last) *last = previous;
   return 1;
