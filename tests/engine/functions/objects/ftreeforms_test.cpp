@@ -215,6 +215,9 @@ TEST_F(TreeForms, KeptNames) {
       {"print Name(p.cluster 1 index) Name(p.cluster 1 split) Name(p.cluster 1 sort)\n", "ord cl srt \n", nullptr},
       // The label and the format are not column names: kept whole.
       {"print Name(p.cluster 1 label) Name(p.cluster 1 format)\n", "%s.x a.b \n", nullptr},
+      // A name never set, and a keyword that names none, fail silently.
+      {"print Name(p.cluster 1 matrix)\n", "", nullptr},
+      {"print Name(p.cluster 1 reverse)\n", "", nullptr},
       {"print Name(p.cluster 2)\n", "", " tree index 2 out of range 1..1\n"},
       {"print Name(p.cluster 0 index)\n", "", " tree index 0 out of range 1..1\n"},
   };
