@@ -2,10 +2,10 @@
 // rows of a table are marked, the comparison of two arrays, the current
 // object and the symmetry mappings of a molecule; the forms on chemicals
 // are in findexchem.cpp, those on maps in findexmap.cpp, those on
-// selections, variables, alignments, sites and slides in findexsel.cpp.
-// The forms are tried in the function's fixed order; forms over families
-// that are not built here (trees, the table cursor) answer "not
-// supported" at their place in that order.
+// selections, variables, alignments, sites and slides in findexsel.cpp,
+// those on cluster trees in ftreeforms.cpp. The forms are tried in the
+// function's fixed order; forms over families that are not built here
+// (the table cursor) answer "not supported" at their place in that order.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -50,6 +50,10 @@ int indexWithinDistance(S_CMWD* w, long long* slot);
 int indexSelectedAtoms(S_CMWD* w, long long* slot);
 int indexExactSelf(S_CMWD* w, long long* slot);
 int indexComparison(S_CMWD* w, long long* slot);
+// Cluster trees (ftreeforms.cpp).
+int indexTreeSelection(S_CMWD* w, long long* slot);
+int indexTreeCentersAt(S_CMWD* w, long long* slot);
+int indexTreeCentersBelow(S_CMWD* w, long long* slot);
 // Maps (findexmap.cpp).
 int indexMapGrid(S_CMWD* w, long long* slot);
 int indexMapCell(S_CMWD* w, long long* slot);
@@ -643,9 +647,9 @@ const S_INDEXLINE kLines[] = {
     {{"I(Ti{label})", -1, nullptr}, labelledRows},
     {{"I(T{selection}{all})", -1, nullptr}, selectedOrAllRows},
     {{"I(T{sql}{problem})", -1, nullptr}, rejectedRows},
-    {{"I(Y{selection})", -1, nullptr}, nullptr},
-    {{"I(Y{center})", -1, nullptr}, nullptr},
-    {{"I(Y{center}d)", -1, nullptr}, nullptr},
+    {{"I(Y{selection})", -1, nullptr}, indexTreeSelection},
+    {{"I(Y{center})", -1, nullptr}, indexTreeCentersAt},
+    {{"I(Y{center}d)", -1, nullptr}, indexTreeCentersBelow},
     {{"N(a{enumerate})", -1, nullptr}, mappingsHeavy},
     {{"N(a{enumerate}{hydrogen})", -1, nullptr}, mappingsAll},
     {{"I(a)", -1, nullptr}, indexSelection},

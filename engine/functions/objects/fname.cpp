@@ -4,8 +4,8 @@
 // graphics objects and sequences); the forms on selections are in
 // fnamesel.cpp, those on tables, alignments and item arrays in
 // fnameitems.cpp, those on shell variables, GUI lists and the database in
-// fnameshell.cpp, those on models in fnmodel.cpp. The forms on tree items
-// answer "not supported" until their handlers are built.
+// fnameshell.cpp, those on models in fnmodel.cpp, those on cluster trees
+// in ftreeforms.cpp.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -44,6 +44,9 @@ int nameConnection(S_CMWD* w, long long* slot);
 int nameDatabaseColumns(S_CMWD* w, long long* slot);
 int nameSequenceItems(S_CMWD* w, long long* slot);
 int nameClosestSequence(S_CMWD* w, long long* slot);
+// Cluster trees (ftreeforms.cpp).
+int nameTreeItem(S_CMWD* w, long long* slot);
+int nameTreeItemKeyword(S_CMWD* w, long long* slot);
 
 namespace fname {
 
@@ -280,8 +283,8 @@ const S_NAMELINE kLines[] = {
     {{"s(gc)", 1, "grob"}, firstRecordName},
     {{"s(C)", -1, nullptr}, firstRecordName},
     {{"s(Cc)", 1, "sequence"}, firstRecordName},
-    {{"s(Yi)", -1, nullptr}, nullptr},
-    {{"s(Yic)", -1, nullptr}, nullptr},
+    {{"s(Yi)", -1, nullptr}, nameTreeItem},
+    {{"s(Yic)", -1, nullptr}, nameTreeItemKeyword},
     {{"S(Fc)", 1, "test"}, nameModelStatistics},
     {{"S(E)", -1, nullptr}, nameSequenceItems},
     {{"S(W)", -1, nullptr}, nameSlides},

@@ -1,8 +1,8 @@
 // Nof: the order of its forms and the first form, the size of one value or
 // the count of a class; the forms of selections and sites are in
-// fnofsel.cpp, those of texts, files, arrays and maps in fnoftext.cpp. The
-// forms of chemicals, databases and trees answer "not supported" until
-// their handlers are built.
+// fnofsel.cpp, those of texts, files, arrays and maps in fnoftext.cpp,
+// those of cluster trees in ftreeforms.cpp. The forms of chemicals and
+// databases answer "not supported" until their handlers are built.
 #include <cstring>
 
 #include "engine/forcefield/energy/forcefield_services.h"
@@ -59,6 +59,11 @@ int nofColumns(S_CMWD* w, long long* slot);
 int nofMapLayers(S_CMWD* w, long long* slot);
 int nofMapGrid(S_CMWD* w, long long* slot);
 int nofZdbRecords(S_CMWD* w, long long* slot);
+// Cluster trees (ftreeforms.cpp).
+int nofTreeEntriesOf(S_CMWD* w, long long* slot);
+int nofTreeEntriesFirst(S_CMWD* w, long long* slot);
+int nofTreeClustersOf(S_CMWD* w, long long* slot);
+int nofTreeClustersFirst(S_CMWD* w, long long* slot);
 
 namespace fnof {
 
@@ -121,10 +126,10 @@ const S_NOFLINE kLines[] = {
     {{"i(ss)", -1, nullptr}, nofSubstrings},
     {{"i(ssc)", 2, "pattern"}, nofPatternMatches},
     {{"i(s)", -1, nullptr}, nofFileObjects},
-    {{"i(Yi)", -1, nullptr}, nullptr},
-    {{"i(Y{all})", -1, nullptr}, nullptr},
-    {{"i(Yic)", 2, "auto tree"}, nullptr},
-    {{"i(Yc)", 1, "auto tree"}, nullptr},
+    {{"i(Yi)", -1, nullptr}, nofTreeEntriesOf},
+    {{"i(Y{all})", -1, nullptr}, nofTreeEntriesFirst},
+    {{"i(Yic)", 2, "auto tree"}, nofTreeClustersOf},
+    {{"i(Yc)", 1, "auto tree"}, nofTreeClustersFirst},
     {{"i(cs)", -1, nullptr}, nofZdbRecords},
     {{"i(Ii)", -1, nullptr}, nofEqualIntegers},
     {{"i(Ss)", -1, nullptr}, nofEqualStrings},

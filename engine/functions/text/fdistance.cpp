@@ -1,7 +1,8 @@
 // The built-in function Distance: the forms tried in their fixed order and
 // those of numbers, strings, matrices, point sets, atom selections, bit
-// sets and bit keys; sequences, alignments and chemicals are measured in
-// fdistanceseq.cpp and graphics objects in fgrobgraph.cpp.
+// sets, bit keys and the cut and merge levels of cluster trees;
+// sequences, alignments and chemicals are measured in fdistanceseq.cpp and
+// graphics objects in fgrobgraph.cpp.
 #include "engine/functions/text/fdistance.h"
 
 #include <algorithm>
@@ -19,13 +20,13 @@
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/functions/text/fgrobgraph.h"
 #include "engine/functions/text/fscore.h"  // scoreWrongArguments
+#include "engine/functions/text/ftreeargs.h"
 #include "engine/functions/text/kdtree.h"
 #include "engine/functions/text/tanimoto.h"
 #include "engine/objects/model/grobmeasure.h"  // box_and_sphere
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
 #include "engine/sequence/align/seqdistance.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/pagebudget.h"
@@ -35,6 +36,8 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"  // cm_*
 #include "engine/shell/vars/vkvars.h"
+#include "learn/cluster/cluster.h"
+#include "learn/cluster/vkcluster.h"
 
 namespace fdistance {
 
@@ -500,6 +503,38 @@ int keyForms(S_CMWD* w, bool distance) {
   return keys(w, a, b, bits, r, c->code == cm_simple, distance);
 }
 
+// The kept cut level of a tree; 0 for a tree without one, or of a kind
+// that keeps none.
+int treeSplitLevel(S_CMWD* w, const S_VAPTAY* trees, int index) {
+  bool ok = false;
+  const VekIndexTree* t = treeArgAt(trees, index, &ok);
+  return ok ? real(w, tree_get_split_level(t)) : 0;
+}
+
+// The merge levels of the first tree, or with modify the t statistics of
+// successive levels; empty for fewer than two leaves and for trees that
+// are no clustering.
+int treeMergeLevels(S_CMWD* w, const S_VAPTAY* trees, bool modify) {
+  bool ok = false;
+  const VekIndexTree* t = treeArgAt(trees, 1, &ok);
+  if (!ok) return 0;
+  const DMatrixCluster* c = t ? t->clustering() : nullptr;
+  std::vector<double> v;
+  if (c && c->nofLeaves >= 2) {
+    v.assign(static_cast<size_t>(c->nofLeaves - 1), 0.0);
+    if (modify) {
+      const NumVector<double> T = c->getSplitLevelsTStats();
+      for (int k = 0; k < T.size() && k < static_cast<int>(v.size()); k++) v[static_cast<size_t>(k)] = T[k];
+    } else {
+      c->getSplitLevels(v.data());
+    }
+  }
+  S_VADBAY* r = reals(w, static_cast<int>(v.size()));
+  if (!r) return 0;
+  std::copy(v.begin(), v.end(), r->pt);
+  return 1;
+}
+
 }  // namespace fdistance
 
 int distanceWrongArguments() { return wrer("[1469] wrong arguments. %s", fdistance::kSyntax); }
@@ -540,11 +575,11 @@ int f_dISTANCE(S_CMWD* w) {
     return fd::atomPairs(w, fnSlotOf(a), fnSlotOf(b), c);
   done = fd::keyForms(w, true);
   if (done >= 0) return done;
-  // Cluster trees are not part of this configuration.
   int i = 0;
-  if (gefuar(0, "d(Yi{split})", &pa, &i, &c) || gefuar(0, "d(Y{split})", &pa, &c) ||
-      gefuar(0, "D(Y{all})", &pa, &c) || gefuar(0, "D(Y{modify})", &pa, &c))
-    return notSupported();
+  if (gefuar(0, "d(Yi{split})", &pa, &i, &c)) return fd::treeSplitLevel(w, pa, i);
+  if (gefuar(0, "d(Y{split})", &pa, &c)) return fd::treeSplitLevel(w, pa, 1);
+  if (gefuar(0, "D(Y{all})", &pa, &c)) return fd::treeMergeLevels(w, pa, false);
+  if (gefuar(0, "D(Y{modify})", &pa, &c)) return fd::treeMergeLevels(w, pa, true);
   done = fnGrobGraphDistance(w);
   return done >= 0 ? done : distanceWrongArguments();
 }

@@ -1,6 +1,7 @@
 // Max and Min: extremes of arrays, argument lists, matrices and vector
 // parrays, the positions of extremes (also per group), the nearest member
-// of an alignment, and the highest number used after a name prefix. The
+// of an alignment, the highest number used after a name prefix, and the
+// highest and lowest merge levels of cluster trees. The
 // twins share every routine through the sign of `hi` (1 Max, 0 Min).
 // Extremes start from the first counted element, so that neither the
 // lowest integer nor a real beyond the float range is lost.
@@ -8,8 +9,8 @@
 #include <cstring>
 
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/text/ftreeargs.h"
 #include "engine/sequence/align/wordcmp.h"  // nearest_pse
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // mximshob
 #include "engine/shell/interp/protos.h"
@@ -20,6 +21,7 @@
 #include "engine/util/vkalloc.h"  // bstrdup
 #include "base/values/kivdate.h"
 #include "base/values/numvector.h"
+#include "learn/cluster/vkcluster.h"  // tree_get_max
 #include "engine/shell/interp/vkshell.h"
 #include "tables/shell/pitem.h"  // PT_DATE
 
@@ -279,6 +281,15 @@ int namedNumber(S_CMWD* w, const S_VASTAY* names, const char* prefix) {
   return intOut(w, best);
 }
 
+// The root level (Max) or the lowest merge level (Min) of the tree at
+// the 1-based index.
+int treeExtreme(S_CMWD* w, bool hi, const S_VAPTAY* trees, int index) {
+  bool ok = false;
+  const VekIndexTree* t = treeArgAt(trees, index, &ok);
+  if (!ok) return 0;
+  return realOut(w, hi ? tree_get_max(t) : tree_get_min(t), 0);
+}
+
 // The forms both twins share, in trial order up to the index forms; 1
 // with a result, 0 after a failure, -1 when none matched.
 int commonForms(S_CMWD* w, bool hi) {
@@ -329,8 +340,8 @@ int laterForms(S_CMWD* w, bool hi) {
     return groupExtremes(w, hi, d, g);
   if (gefuar(0, "i(ii..)", &i, &j, &rest)) return listExtreme(w, hi, i, j, rest);
   if (gefuar(0, "d(dd..)", &a, &b, &rest)) return realListExtreme(w, hi, a, b, rest);
-  // Cluster trees come with the clustering subsystem.
-  if (gefuar(0, "d(Yi)", &p, &i) || gefuar(0, "d(Y)", &p)) return notSupported();
+  if (gefuar(0, "d(Yi)", &p, &i)) return treeExtreme(w, hi, p, i);
+  if (gefuar(0, "d(Y)", &p)) return treeExtreme(w, hi, p, 1);
   return wrong(hi);
 }
 

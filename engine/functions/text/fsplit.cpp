@@ -2,7 +2,7 @@
 // expression), a string array into a table of fields, a sequence into new
 // sequence variables at runs of N, one chemical into its molecules,
 // stereoisomers or tautomers, and chemicals into the substituents a SMARTS
-// scaffold leaves. Cluster trees come with the clustering library.
+// scaffold leaves, and the leaves of a cluster tree into groups.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,8 +16,8 @@
 #include "chem/shell/tautosets.h"    // chemical_split_tauto
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnlines.h"  // tryLineInto
+#include "engine/functions/text/ftreeargs.h"
 #include "engine/sequence/align/seqread.h"  // seqReadStore
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingText
 #include "engine/shell/interp/protos.h"
@@ -29,6 +29,8 @@
 #include "engine/shell/vars/varstore.h"  // mkshva
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
+#include "learn/cluster/cluster.h"
+#include "learn/cluster/vkcluster.h"
 #include "tables/shell/parray.h"  // copyParrayItem
 #include "tables/shell/pitem.h"
 #include "tables/shell/sarraytable.h"
@@ -259,6 +261,40 @@ int splitBySmarts(S_CMWD* w, const S_VAPTAY* p, const char* smarts) {
   return chemicalsResult(w, first.data(), static_cast<int>(first.size()));
 }
 
+// The group number, from 1, of every row of the table that holds the
+// tree array (of every leaf without one) when the first tree is cut into
+// n groups, or at a level (the kept one for a negative level). Rows the
+// tree does not reach stay 0; a table with more rows than the tree has
+// leaves still gets one element per row, so that no row is cut off and
+// no group number is written past the array.
+int splitTree(S_CMWD* w, const S_VAPTAY* trees, int n, bool byCount, double level) {
+  if (!trees || !trees->pt || trees->size < 1) return wrer("[3983] empty tree array");
+  const VekIndexTree* t = static_cast<const VekIndexTree*>(trees->pt[0]);
+  const DMatrixCluster* c = t ? t->clustering() : nullptr;
+  const int leaves = tree_get_nof_entries(t);
+  std::vector<ClusterTree*> parts;
+  if (byCount) {
+    if (n <= 0 || n > leaves || !c) return wrer("wrong number of groups for split");
+    parts = c->splitInto(n);
+    const double largest = DMatrixCluster::findMaxDistance(&parts);
+    setSettingReal("r_out", largest);
+    if (settingOn("l_info")) wrou(" Info> split threshold %f is stored into r_out\n", largest);
+  } else if (c) {
+    parts = c->splitToBound(level < 0 ? tree_get_split_level(t) : level);
+  }
+  S_VATB* table = treeArgTable(trees);
+  const S_VAIIAY* order = table ? VekIndexTree::getOrderColumn(table, t) : nullptr;
+  const int rows = order ? order->size : 0;
+  const int size = rows > leaves ? rows : leaves;
+  S_VAIIAY* r = mkbfiiay(size);
+  if (!r) return 0;
+  for (int k = 0; k < size; k++) r->pt[k] = 0;
+  if (t) t->fillSplitArray(table, parts, r->pt, 1);
+  w->type = WD_IARRAYCONST;
+  w->value = r;
+  return 1;
+}
+
 }  // namespace fsplit
 
 int f_sPLIT(S_CMWD* w) {
@@ -296,9 +332,9 @@ int f_sPLIT(S_CMWD* w) {
   if (gefuar(0, "S(ss{regexp})", &t, &a, &k)) return splitBySeparator(w, t, a, true);
   if (gefuar(0, "S(s)", &t)) return splitAtSet(w, t, nullptr, false);
   if (gefuar(0, "S(ss)", &t, &a)) return splitAtSet(w, t, a, true);
-  // Cluster trees are split by the clustering library.
-  double threshold = 0.;
-  if (gefuar(0, "I(Y)", &x) || gefuar(0, "I(Yi)", &x, &gap) || gefuar(0, "I(Yd)", &x, &threshold))
-    return notSupported();
+  double threshold = -1.;
+  if (gefuar(0, "I(Y)", &x)) return splitTree(w, x, 0, false, threshold);
+  if (gefuar(0, "I(Yi)", &x, &gap)) return splitTree(w, x, gap, true, threshold);
+  if (gefuar(0, "I(Yd)", &x, &threshold)) return splitTree(w, x, 0, false, threshold);
   return wrer("wrong arguments. %s", kSplitSyntax);
 }
