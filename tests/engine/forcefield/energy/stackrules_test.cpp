@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/energy/clustering_services.h"
+#include "learn/cluster/aligntree.h"  // clusterVectors
 #include "engine/forcefield/energy/energy.h"
 #include "engine/objects/model/compare.h"
 #include "engine/objects/commands/confload.h"
