@@ -196,6 +196,8 @@ int vkMakeNJTree(S_VAAL* a, S_VATB* t) {
     delete e;
     return 0;
   }
+  e->setOrder(e->root, 0);
+  e->rebuildEntryOrder();
   e->name = KivString("njtree");
   return aligntree::keepTreeWithTable(t, e, "evolution", n);
 }

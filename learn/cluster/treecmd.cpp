@@ -55,10 +55,11 @@ std::string drawingName(const char* given, const S_VAMT* m) {
   return finacat(f, "", *f->ext ? nullptr : ".eps");
 }
 
-// The tree object's name: name= as given, else the matrix's name made valid.
+// The tree object's name: name= or else the matrix's name ("tree" for a
+// temporary matrix), made a valid object name either way: both may come
+// from a page.
 std::string objectName(const char* given, const S_VAMT* m) {
-  if (given) return given;
-  const char* base = isbfcm(m) || !m->name[0] ? "tree" : m->name;
+  const char* base = given && *given ? given : isbfcm(m) || !m->name[0] ? "tree" : m->name;
   const char* valid = makeVekName(base, 64, MKNAME_VALID | MKNAME_OBJECT);
   return valid && *valid ? valid : "tree";
 }
