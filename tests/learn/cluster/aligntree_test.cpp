@@ -221,6 +221,36 @@ TEST_F(Trees, NeighbourJoiningTreeOfATableTooShortFillsItsRows) {
   for (int v : order) EXPECT_TRUE(v >= 1 && v <= 4) << v;
 }
 
+TEST_F(Trees, GuideTreeOfATableFromASquareMatrix) {
+  run("read table \"t.csv\" header name=\"t\"\n"
+      "M_rect = Matrix({0. 1. 1. 0. 2. 2.} 3)\n"
+      "M_two = Matrix({0. 1. 1. 0.} 2)\n"
+      "M_four = Matrix({0. 9. 1. 9. 9. 0. 9. 2. 1. 9. 0. 9. 9. 2. 9. 0.} 4)\n");
+  int type = 0;
+  S_VATB* t = static_cast<S_VATB*>(fnimnaValue("t", &type));
+  ASSERT_NE(t, nullptr);
+  struct Case {
+    const char* matrix;
+    const char* message;
+  } cases[] = {
+      {"M_rect", "Non-square matrix for clustering"},
+      {"M_two", "Non matching table vs matrix dimensions [4 vs 2]"},
+  };
+  for (const Case& c : cases) {
+    S_VAMT* m = static_cast<S_VAMT*>(fnimnaValue(c.matrix, &type));
+    ASSERT_NE(m, nullptr) << c.matrix;
+    std::string errors = testshell::errorsOf([&] { EXPECT_EQ(mk_tree_tab(t, m), 0) << c.matrix; });
+    EXPECT_NE((errors + testshell::drain(err)).find(c.message), std::string::npos) << c.matrix << errors;
+  }
+  ASSERT_EQ(mk_tree_tab(t, static_cast<S_VAMT*>(fnimnaValue("M_four", &type))), 1);
+  const S_VAPTAY* trees = parray("t.cluster");
+  ASSERT_TRUE(trees && trees->size == 1);
+  std::vector<int> order = ints("t.ord");
+  ASSERT_EQ(order.size(), 4u);
+  EXPECT_EQ(std::abs(order[0] - order[2]), 1);
+  EXPECT_EQ(std::abs(order[1] - order[3]), 1);
+}
+
 // ---- trees of distance matrices
 
 TEST_F(Trees, DrawingsOfAMatrixAreNamedByOptionOrMatrix) {
