@@ -98,7 +98,9 @@ bool alignment_reorder(S_VAAL* a, int count, const int* order, void*, int keepTr
   }
   for (float** m : {a->m1, a->m2})
     if (m) reorderMatrix(m, count, order);
-  // The distances still due are made from the rows as they now stand.
+  // The record's tree is the sequence layer's neighbour-joining tree,
+  // whose leaves number the old places: it goes whatever keepTree says
+  // (the guide tree a sort renumbers is the caller's, not kept here).
   (void)keepTree;
   freeNJTree(static_cast<S_NJTREE*>(a->tree));
   a->tree = nullptr;

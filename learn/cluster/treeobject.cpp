@@ -22,8 +22,10 @@
 #include "engine/objects/model/fixvars.h"    // fix6Virtuals
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"    // furety
+#include "engine/projectfile/display_services.h"  // gf_ascend
 #include "engine/sequence/align/newick.h"    // njmkat
 #include "engine/sequence/align/njtree.h"
+#include "engine/shell/interp/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
@@ -249,5 +251,10 @@ int mkTreeObject(const char* name, S_NJTREE* root, float** /*rows*/, char** name
   if (!vkzzob(ob, 0) || !fix6Virtuals(ob) || !vkge()) return fail();
   vkcoat();
   countObject();
+  gf_ascend(1u, ob);
+  if (sh->graphicsActive) {
+    compileLists(0xf7fff, 0);
+    vkRedraw(0);
+  }
   return 1;
 }
