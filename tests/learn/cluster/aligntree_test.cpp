@@ -17,6 +17,7 @@
 
 #include "engine/objects/model/atomextra.h"
 #include "engine/objects/model/objtree.h"
+#include "engine/shell/interp/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "learn/cluster/aligntree.h"
 #include "learn/cluster/cluster.h"
 #include "learn/cluster/treeobject.h"
@@ -269,6 +270,13 @@ TEST_F(Trees, DrawingsOfAMatrixAreNamedByOptionOrMatrix) {
     EXPECT_EQ(reported.find("Error>"), std::string::npos) << c.command << reported;
     EXPECT_TRUE(exists(c.file)) << c.command;
   }
+}
+
+TEST_F(Trees, PageInputDrawsNothingOutsideItsFolder) {
+  std::remove("M_D.eps");
+  run((std::string(kMatrix) + "make tree M_D\n").c_str(), CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[3252]"), std::string::npos) << reported;
+  EXPECT_FALSE(exists("M_D.eps"));
 }
 
 TEST_F(Trees, MatrixRefusals) {
