@@ -11,7 +11,6 @@
 #include "base/values/kivvariant.h"  // for the value kinds
 #include "chem/fingerprints/chemfpset.h"
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // for notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/tablecols.h"
@@ -503,11 +502,4 @@ int vkMakeClustering(S_VATB* t) {
   setSettingInteger("i_out", itemNumber);
   if (info()) wrou(" Info> Tree '%s.%s[%d]' has been successfully created\n", t->name, treeName.c_str(), itemNumber);
   return 1;
-}
-
-int vkMakeTree() {
-  // Trees of tables here; those of alignments and distance matrices come
-  // with the sequence trees.
-  if (fncmar(WD_TABLECONST, 0) || fncmar(WD_TABLE, 0)) return vkMakeClustering(nullptr);
-  return notSupported();
 }

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/forcefield/energy/clustering_services.h"
+#include "learn/cluster/aligntree.h"  // clusterVectors
 #include "engine/forcefield/energy/energy.h"
 #include "engine/objects/commands/confload.h"
 #include "engine/objects/model/compare.h"

@@ -15,7 +15,6 @@
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/varcounts.h"  // append2sout
@@ -255,20 +254,6 @@ int mkSeqFromAli(S_VAAL* a, int* count, unsigned long long) {
     }
   }
   return append2sout(name.c_str());
-}
-
-int mk_tree_ali(S_VAAL* a, const char*, int, int) {
-  if (!a) return 0;
-  // The pairwise distances (when recomputed or not cached) and the
-  // clustering into a tree both belong to subsystems not built here.
-  return notSupported();
-}
-
-int mk_tree_tab(S_VATB* t, S_VAMT* m) {
-  if (!t || !m) return 0;
-  if (m->rows != m->cols) return wrer("Non-square matrix for clustering");
-  if (m->rows != t->nRow) return wrer("Non matching table vs matrix dimensions [%d vs %d]", t->nRow, m->rows);
-  return notSupported();  // the guide-tree builder is not part of this build
 }
 
 int vkMkSequence() {

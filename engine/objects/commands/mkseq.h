@@ -1,12 +1,9 @@
 // make sequence: sequences from the chain molecules of objects, from the
-// sequences of an alignment cut to its columns, and random ones; the guide
-// trees of alignments and tables.
+// sequences of an alignment cut to its columns, and random ones.
 #ifndef VKB_ENGINE_OBJECTS_COMMANDS_MKSEQ_H
 #define VKB_ENGINE_OBJECTS_COMMANDS_MKSEQ_H
 
 struct S_VAAL;
-struct S_VATB;
-struct S_VAMT;
 
 // make sequence ...: 1 (also when nothing was made) or 0 after an error.
 int vkMkSequence();
@@ -16,14 +13,5 @@ int vkMkSequence();
 // when fewer than two sequences keep residues). *count gets the number of
 // sequences kept; flags are unused. 1, or 0 after an error.
 int mkSeqFromAli(S_VAAL* a, int* count, unsigned long long flags);
-
-// Rebuilds the clustering tree of alignment a with the merge type (the
-// project reader passes "weighted", 0, 0); recompute forces new pairwise
-// distances. 1 or 0.
-int mk_tree_ali(S_VAAL* a, const char* mergeType, int recompute, int option);
-
-// The guide tree of table t from the square distance matrix m, one row per
-// table row. 1 or 0.
-int mk_tree_tab(S_VATB* t, S_VAMT* m);
 
 #endif

@@ -21,7 +21,6 @@
 #include "engine/objects/model/selslots.h"
 #include "engine/sequence/analysis/seqfnroutines.h"  // nobj
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/objloops.h"  // vknoob
@@ -31,6 +30,7 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
+#include "learn/cluster/aligntree.h"  // alignmentGuideTree
 #include "tables/shell/pitem.h"
 #include "tables/shell/vektable.h"  // S_ROW_EX
 
@@ -760,7 +760,11 @@ int vkSort() {
   }
   if (fncmop(cm_tree)) {
     gecmop(cm_tree);
-    if (fncmar(WD_ALIGNCONST, 0)) return notSupported();  // the tree order of alignments is not built
+    // The alignment keeps no guide tree of its own: it is made from the
+    // alignment's distances for the sort.
+    S_CMWD* w = gecmar(WD_ALIGNCONST);
+    if (!w) w = gecmar(WD_ALIGNMENT);
+    if (w) return alignmentGuideTree(static_cast<S_VAAL*>(w->value), "upgma", 0, false);
   }
   if (gecmop(cm_atom)) return vkSortAtom();
   if (gecmop(cm_object)) return sortcmd::sortObjects();

@@ -23,6 +23,7 @@
 #include "sql/dravex/vksql_manage.h"  // vkMoveDravex
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/nametable.h"  // vkfntb
+#include "learn/cluster/aligntree.h"        // alignment_reorder
 #include "learn/cluster/vkcluster.h"        // tree items
 #include "tables/shell/pitem.h"
 #include "tables/shell/parray.h"  // moveParrayItem

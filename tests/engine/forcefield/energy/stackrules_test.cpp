@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forcefield/energy/clustering_services.h"
+#include "learn/cluster/aligntree.h"  // clusterVectors
 #include "engine/forcefield/energy/energy.h"
 #include "engine/objects/model/compare.h"
 #include "engine/objects/commands/confload.h"
@@ -484,8 +484,9 @@ TEST_F(StackRulesTest, TreeMethodOutOfMemoryFails) {
   EXPECT_TRUE(seen);
 }
 
-TEST(StackClustering, SingleLinkageCuts) {
-  // Points on a line: 0, 1, 2 | 10, 11 | 30.
+TEST(StackClustering, UpgmaCutsOverSquaredDistances) {
+  // Points on a line: 0, 1, 2 | 10, 11 | 30. Over squared distances UPGMA
+  // joins 0 and 1 at 1, then 2 at (4 + 1) / 2 = 2.5.
   const float rows[] = {0, 1, 2, 10, 11, 30};
   const float energies[] = {5, 1, 3, 2, 2, 9};
   struct Case {
@@ -497,8 +498,10 @@ TEST(StackClustering, SingleLinkageCuts) {
       {CLUSTER_NUMBER, 3, true, {0, 1, 0, 1, 0, 1}},
       {CLUSTER_NUMBER, 1, true, {0, 1, 0, 0, 0, 0}},
       {CLUSTER_NUMBER, 10, true, {1, 1, 1, 1, 1, 1}},
-      {0, 1.5, true, {0, 1, 0, 1, 0, 1}},
-      {0, 1.0, true, {1, 1, 1, 1, 1, 1}},  // a bound is not reached by equal distances
+      {0, 1.5, true, {0, 1, 1, 1, 0, 1}},  // 2.25 keeps 2 apart
+      {0, 1.6, true, {0, 1, 0, 1, 0, 1}},  // 2.56 joins it
+      {0, 1.0, true, {0, 1, 1, 1, 0, 1}},  // a bound equal to a join distance joins
+      {0, 0.9, true, {1, 1, 1, 1, 1, 1}},
       {0, 100, true, {0, 1, 0, 0, 0, 0}},
       {CLUSTER_NUMBER, 0.4, false, {7, 7, 7, 7, 7, 7}},
   };

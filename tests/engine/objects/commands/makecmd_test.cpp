@@ -59,7 +59,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"reaction", "Syntax:\n  make reaction r reagent1 reagent2"},
       {"sequence", ""},  // no object: nothing to make, and no error
       {"stack", " object not found.  Syntax:"},
-      {"tree", "[2796] not supported"},  // trees of tables only so far
+      {"tree", "[1950] illegal arguments: usage types: Syntax: UNFINISHED"},
       {"weight", "[2796] not supported"},
       {"flat", "make flat chem_array [rotate]"},
       {"pca", "[2796] not supported"},

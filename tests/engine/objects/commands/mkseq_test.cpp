@@ -339,32 +339,4 @@ TEST_F(MkSeqTest, MoleculeLinksStayConsistent) {
   }
 }
 
-// ---- guide trees
-
-TEST_F(MkSeqTest, GuideTrees) {
-  S_VATB* t = csvTable("t", "a\n1\n2\n3\n");
-  ASSERT_NE(t, nullptr);
-  matrix("M_rect", 3, 2, {0, 1, 1, 0, 2, 2});
-  matrix("M_two", 2, 2, {0, 1, 1, 0});
-  matrix("M_three", 3, 3, {0, 1, 2, 1, 0, 3, 2, 3, 0});
-  struct Case {
-    const char* matrix;
-    const char* message;
-  } cases[] = {
-      {"M_rect", "Non-square matrix for clustering"},
-      {"M_two", "Non matching table vs matrix dimensions [3 vs 2]"},
-      {"M_three", "[2796] not supported in this configuration"},
-  };
-  for (const Case& c : cases) {
-    int type = 0;
-    S_VAMT* m = static_cast<S_VAMT*>(fnimnaValue(c.matrix, &type));
-    ASSERT_EQ(type, WD_MATRIX) << c.matrix;
-    std::string errors = testshell::errorsOf([&] { EXPECT_EQ(mk_tree_tab(t, m), 0) << c.matrix; });
-    EXPECT_NE((errors + testshell::drain(err)).find(c.message), std::string::npos) << c.matrix << errors;
-  }
-  S_VAAL* a = align("al", {{"s1", "AC"}, {"s2", "AD"}});
-  std::string errors = testshell::errorsOf([&] { EXPECT_EQ(mk_tree_ali(a, "weighted", 0, 0), 0); });
-  EXPECT_NE((errors + testshell::drain(err)).find("[2796]"), std::string::npos) << errors;
-}
-
 }  // namespace mkseq_test
