@@ -643,7 +643,9 @@ const S_INDEXLINE kLines[] = {
     {{"I(XX..)", -1, nullptr}, indexComparison},
     {{"I(T)", -1, nullptr}, tableRows},
     {{"I(T{selection})", -1, nullptr}, selectedRows},
-    {{"I(T{selection}{cursor})", -1, nullptr}, nullptr},
+    // No table view moves a cursor in the plug-in: the rows are the
+    // selected ones.
+    {{"I(T{selection}{cursor})", -1, nullptr}, selectedRows},
     {{"I(Ti{label})", -1, nullptr}, labelledRows},
     {{"I(T{selection}{all})", -1, nullptr}, selectedOrAllRows},
     {{"I(T{sql}{problem})", -1, nullptr}, rejectedRows},

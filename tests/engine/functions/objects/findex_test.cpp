@@ -164,7 +164,8 @@ TEST_F(IndexTest, TablesAndObjects) {
       {"print Index(object)\n", "0 \n", nullptr},
       // No row extras: no labels and no refused rows.
       {"print Nof(Index(t 1 label)) Nof(Index(t sql problem))\n", "0 0 \n", nullptr},
-      {"print Index(t selection cursor)\n", "", "[2796] not supported in this configuration"},
+      // No table view keeps a cursor row: the selected rows alone.
+      {"print Nof(Index(t selection cursor))\n", "0 \n", nullptr},
       {"print Index(1.5)\n", "", "[3906] wrong arguments. Syntax:"},
   };
   CHECK_SCRIPTS(scripts);
