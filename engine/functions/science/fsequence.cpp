@@ -10,7 +10,6 @@
 #include "base/values/numvector.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
-#include "engine/objects/commands/seqtype.h"  // vkSetSeqType_
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selslots.h"
@@ -190,7 +189,13 @@ int consensus(S_CMWD* w, const S_VAAL* al) {
   S_VASE* s = mkbfse(L > 0 ? L : 1);
   if (!s) return 0;
   const int type = m > 0 && al->se[0] && al->se[0]->seex ? al->se[0]->seex->reso : 0;
-  if (type != 0 && !vkSetSeqType_(s, type)) return 0;
+  // The scratch result's own extras live in scratch space too: they go
+  // with it (the record's copy into a variable makes its own).
+  if (type != 0) {
+    s->seex = static_cast<S_SEEX*>(banew0(sizeof(S_SEEX)));
+    if (!s->seex) return 0;
+    s->seex->reso = type;
+  }
   int k = 0;
   for (int c = 0; c < L; c++) {
     int counts[26] = {0}, gaps = 0;

@@ -235,7 +235,9 @@ TEST(OldModelRecords, Version2AndRefusedRecords) {
   Old r;
   r.body = regression(SVM::PlsRegression, 2);
   std::string good = r.bytes();
-  ASSERT_NE(read(good), nullptr);
+  VekPredModel* whole = read(good);
+  ASSERT_NE(whole, nullptr);
+  predictor_free(whole);
   for (size_t cut = 1; cut < good.size(); cut += 7) EXPECT_EQ(read(good.substr(0, cut)), nullptr) << cut;
   r.restDelta = -2;  // fields beyond the rest size
   EXPECT_EQ(read(r.bytes()), nullptr);
