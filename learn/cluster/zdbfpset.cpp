@@ -3,6 +3,8 @@
 // bit statistics, and the two hashing passes of the bit-space index.
 #include "learn/cluster/zdbfpset.h"
 
+#include <unistd.h>  // for pread
+
 #include <cstring>
 #include <string>
 
@@ -80,6 +82,18 @@ const uint32_t* ZdbFP_VS::chunkAt(int j) const {
   return reinterpret_cast<const uint32_t*>(store.buffer.data() + static_cast<size_t>(j - windowFirst) * kChunk);
 }
 
+bool ZdbFP_VS::wordsOf(int i, uint32_t* out) const {
+  if (i < 0 || i >= chunks || !store.readFile) return false;
+  if (windowFirst >= 0 && i >= windowFirst && i < windowFirst + windowCount) {
+    std::memcpy(out, store.buffer.data() + static_cast<size_t>(i - windowFirst) * kChunk, kChunk);
+    return true;
+  }
+  // One chunk by position, leaving the buffer and the stream's position as
+  // they are: the other side of a pair runs on through the buffer.
+  const off_t at = static_cast<off_t>(i) * kChunk;
+  return pread(fileno(store.readFile), out, kChunk, at) == kChunk;
+}
+
 bool ZdbFP_VS::rewind() {
   windowFirst = -1;
   return chunks > 0 && store.readFrom(0, -1);
@@ -96,10 +110,8 @@ double ZdbFP_VS::tanimoto(const uint32_t* a, int wa, const uint32_t* b, int wb) 
 
 double ZdbFP_VS::diss(int i, int j) const {
   uint32_t a[kWords];
-  const uint32_t* p = chunkAt(i);
   // Vectors past the store are as far as they can be.
-  if (!p) return 1.0;
-  std::memcpy(a, p, sizeof a);
+  if (!wordsOf(i, a)) return 1.0;
   const uint32_t* b = chunkAt(j);
   if (!b) return 1.0;
   const bool weighted = !bitWeights.isNull();
@@ -108,24 +120,22 @@ double ZdbFP_VS::diss(int i, int j) const {
 
 void ZdbFP_VS::fillDissRow(int i, double* row, int start, int count) const {
   uint32_t a[kWords];
-  const uint32_t* p = chunkAt(i);
-  if (p) std::memcpy(a, p, sizeof a);
+  const bool have = wordsOf(i, a);
   const bool weighted = !bitWeights.isNull();
-  const int wa = weighted && p ? bitWeights[i] : 0;
+  const int wa = weighted && have ? bitWeights[i] : 0;
   for (int k = start; k < start + count; k++) {
-    const uint32_t* b = p ? chunkAt(k) : nullptr;
+    const uint32_t* b = have ? chunkAt(k) : nullptr;
     row[k] = b ? tanimoto(a, wa, b, weighted ? bitWeights[k] : 0) : 1.0;
   }
 }
 
 void ZdbFP_VS::fillDissRow(int i, float* row, int start, int count) const {
   uint32_t a[kWords];
-  const uint32_t* p = chunkAt(i);
-  if (p) std::memcpy(a, p, sizeof a);
+  const bool have = wordsOf(i, a);
   const bool weighted = !bitWeights.isNull();
-  const int wa = weighted && p ? bitWeights[i] : 0;
+  const int wa = weighted && have ? bitWeights[i] : 0;
   for (int k = start; k < start + count; k++) {
-    const uint32_t* b = p ? chunkAt(k) : nullptr;
+    const uint32_t* b = have ? chunkAt(k) : nullptr;
     row[k] = static_cast<float>(b ? tanimoto(a, wa, b, weighted ? bitWeights[k] : 0) : 1.0);
   }
 }

@@ -61,6 +61,8 @@ private:
   // The words of vector j through the store's buffer, read in runs of a
   // buffer so that rising j cost one read per buffer; null past the store.
   const uint32_t* chunkAt(int j) const;
+  // The words of vector i copied out without moving the buffer.
+  bool wordsOf(int i, uint32_t* out) const;
   // Positions the store at chunk 0 for a whole pass.
   bool rewind();
   double tanimoto(const uint32_t* a, int wa, const uint32_t* b, int wb) const;
