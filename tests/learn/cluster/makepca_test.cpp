@@ -13,6 +13,7 @@
 
 #include "learn/models/naivedensity.h"
 #include "tests/engine/testscript.h"
+#include "tests/learn/models/nci_data.h"
 
 namespace makepca_test {
 
@@ -88,6 +89,30 @@ TEST_F(MakePCA, ComponentsAndVarianceAreThePeers) {
   ASSERT_EQ(type, WD_MATRIX);
   EXPECT_EQ(w->rows, 3);
   EXPECT_EQ(w->cols, 4);
+}
+
+TEST_F(MakePCA, DescriptorsOfTheNciRecords) {
+  // scikit-learn's PCA(3, svd_solver='full') of the eight count columns:
+  // cumulative explained_variance_ratio_ 0.60975751, 0.86387082, 0.92355404.
+  nci_data::Data d = nci_data::load(false);
+  ASSERT_TRUE(d.ok) << nci_data::kPath << " missing: install rdkit-data";
+  std::string csv = "amw,hacc,hdon,hetero,lhacc,lhdon,rings,rotb,rotbo\n";
+  char cell[64];
+  for (const auto& row : d.x)
+    for (size_t k = 0; k < row.size(); k++) {
+      std::snprintf(cell, sizeof cell, "%.17g%c", row[k], k + 1 < row.size() ? ',' : '\n');
+      csv += cell;
+    }
+  ASSERT_NE(csvTable("nci", csv), nullptr);
+  run("make pca nci 3 0. column={\"hacc\" \"hdon\" \"hetero\" \"lhacc\" \"lhdon\" \"rings\" \"rotb\" \"rotbo\"}\n");
+  EXPECT_NE(printed.find(" Info> 3 PC columns added to nci (use weights=\"w\" to add nci.w matrix with col "
+                         "contributions). Cumulative data variance: { 60.98%, 86.39%, 92.36% } Also stored into R_out."),
+            std::string::npos)
+      << printed << reported;
+  std::vector<double> out = reals("R_out");
+  ASSERT_EQ(out.size(), 3u);
+  const double peer[3] = {0.60975751, 0.86387082, 0.92355404};
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(out[k], peer[k], 1e-6) << k;
 }
 
 TEST_F(MakePCA, SyntaxClampsAndRefusals) {
