@@ -105,6 +105,11 @@ class VectorSet;
 bool fillDissMatrixUpper(VectorSet* vectors, float** rows, const NumVector<int>& index);
 struct UpperMatrix;
 bool fillDissMatrixUpper(VectorSet* vectors, UpperMatrix& m);
+// make pca: principal-component score columns of a table (vkmakepca.cpp).
+int vkMakePCA();
+// make weight: a density or score weight per table row from a square matrix
+// over the rows, given or computed from columns.
+int vkMakeWeights();
 // Full clustering's memory in megabytes for n rows, without overflow.
 long long clusteringMemoryMB(long long n);
 

@@ -247,4 +247,20 @@ bool NaiveDensity::initFromBinary(IBinStream* in) {
   return true;
 }
 
+NumVector<double> NaiveDensity::calcPointDensityByDistanceMatrix(int n, float* const* D, double h) {
+  if (n <= 0 || !D) return NumVector<double>(0);
+  NumVector<double> w(n);
+  const double scale = 1.0 / (static_cast<double>(n) * h);
+  for (int i = 0; i < n; i++) {
+    const float* row = D[i];
+    double sum = 0;
+    for (int k = 0; k < n; k++) {
+      double v = 1.0 - static_cast<double>(row[k]) / h;
+      sum += v > 0 ? v : 0.0;
+    }
+    w.r(i) = sum * scale;
+  }
+  return w;
+}
+
 }  // namespace SVM

@@ -74,6 +74,9 @@ public:
   NumVector<double> calcBandWidths() const;
   bool predictDimensions(const KivBitSet& selected, const VectorSet* x, RegressionLabelSet* labels) const;
   double random(int) { return 0.0; }
+  // Triangular kernel density of every row of an n x n distance matrix
+  // among all rows (itself included): sum of max(0, 1 - D[i][k] / h) / (n h).
+  static NumVector<double> calcPointDensityByDistanceMatrix(int n, float* const* D, double h);
 
   bool predict(const URefPointer<VectorSet>& x, const URefPointer<LabelSet>& labels) const override;
   bool writeBinaryBody(OBinStream* out) const override;

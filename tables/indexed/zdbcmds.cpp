@@ -15,7 +15,6 @@
 #include "base/io/ubinstream.h"
 #include "engine/sequence/align/sequence.h"
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "sql/dravex/vksql_commands.h"         // vkWriteZdbDravex
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
@@ -23,6 +22,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/util/rdots.h"
+#include "learn/cluster/zdbfpset.h"  // vkFindZdbCenters
 #include "tables/shell/tablefind.h"  // vkGetResultTableName
 #include "tables/indexed/vekzdb.h"
 #include "tables/indexed/zdbblocks.h"
@@ -313,7 +313,7 @@ int vkFindZdb() {
   if (gecmop(cm_center)) {
     const int centers = gecmii(100);
     if (centers < 0) return wrer("[3990] negative number of centers requested: %d", centers);
-    return notSupported();  // the clustering of fingerprints is not built
+    return vkFindZdbCenters(z.f, *z.layout, z.name, centers);
   }
   const char* filter = geopst(cm_filter);
   if (!filter) return wrer("query not specified. %s", findSyntax());

@@ -243,8 +243,9 @@ TEST_F(ZdbCommandTest, FindForms) {
       {"find zdb \"missing\" filter=\"a > 1\"", nullptr, {}, "", "Unable to open file 'HOME/missing.zdb' for reading."},
       {"find zdb \"broken\" filter=\"a > 1\"", nullptr, {}, "", "indexing file."},
       {"find zdb \"abc\" center -1", nullptr, {}, "", "[3990] negative number of centers requested: -1"},
-      {"find zdb \"abc\" center 5", nullptr, {}, "", "[2796] not supported in this configuration"},
-      {"find zdb \"abc\" center", nullptr, {}, "", "[2796] not supported in this configuration"},
+      // A file without fingerprints has nothing to cluster.
+      {"find zdb \"abc\" center 5", nullptr, {}, "", "the fingerprints of HOME/abc.zdb cannot be read"},
+      {"find zdb \"abc\" center", nullptr, {}, "", "the fingerprints of HOME/abc.zdb cannot be read"},
   };
   for (const auto& c : cases) {
     VekTable::killInShell(VekTable(shellTable("t")));

@@ -60,9 +60,9 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"sequence", ""},  // no object: nothing to make, and no error
       {"stack", " object not found.  Syntax:"},
       {"tree", "[1950] illegal arguments: usage types: Syntax: UNFINISHED"},
-      {"weight", "[2796] not supported"},
+      {"weight", " [3911] table required. Syntax: \n make weight <T>"},
       {"flat", "make flat chem_array [rotate]"},
-      {"pca", "[2796] not supported"},
+      {"pca", " [3911] table required. Syntax: \n  make pca [append] T"},
       {"pseudo", " obsolete"},
       {"unique", "[2764] object not found"},
       {"quit", "[1913] unrecognized options in \"make\" command"},
