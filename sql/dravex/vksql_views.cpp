@@ -163,8 +163,13 @@ void appendSearchWords(KivString& tail, bool hasCondition, const VekSql& session
     }
     const KivString conditions = termConditions(session, fields, w);
     if (!conditions.isEmpty()) {
-      separate(tail);
-      tail += hasCondition ? joiner : KivString("where ");
+      // The joiners carry their own blanks.
+      if (hasCondition) {
+        tail += joiner;
+      } else {
+        separate(tail);
+        tail += "where ";
+      }
       if (negate) tail += "not ";
       tail += "(" + conditions + ")";
       hasCondition = true;
