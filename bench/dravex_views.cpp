@@ -5,7 +5,7 @@
 //   running the same select into a list (the peer's own clock around its
 //   work), in one run; both sides must read every row. Target: at least
 //   the peer's speed.
-// - modify dravex ... all of a view of 10,000 rows whose text column was
+// - modify dravex ... all of a view of 10,000 rows whose number column was
 //   edited, with the key tables kept in step (their rows removed and made
 //   again for the written compounds). Target: at most 2 s.
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -108,16 +109,20 @@ void PeerSelectList(benchmark::State& state) {
 }
 BENCHMARK(PeerSelectList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The text column of every row of view E set to a text of round's own.
+// The value that row i of round's edit writes in the column A (a column of
+// the sample's numbers).
+int64_t editedValue(int round, int i) { return static_cast<int64_t>(round) * 1000000 + i; }
+
+// The column A of every row of view E set to values of round's own.
 bool editView(int round) {
   VekTable t = shellTable("E");
   if (t.isNull()) return false;
   S_VATB* r = t.record();
   const int col = t.columnIndex(KivString("A"));
   if (col < 0) return false;
-  const KivVariant value(KivString(("edit" + std::to_string(round)).c_str()));
   for (int i = 0; i < r->nRow; ++i)
-    if (!VekTable::setVariantElement(r->tbty[col], r->tb[col], i, value, false)) return false;
+    if (!VekTable::setVariantElement(r->tbty[col], r->tb[col], i, KivVariant(editedValue(round, i)), false))
+      return false;
   return true;
 }
 
@@ -135,8 +140,9 @@ void OursModifyDravex(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     const bool ok = vkbbench::run("modify dravex E all");
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    const std::string edited = "edit" + std::to_string(round);
-    if (!ok || countOf("select count(*) from nci where A = '" + edited + "'") != kEdited ||
+    const std::string edited = "select count(*) from nci where A >= " + std::to_string(editedValue(round, 0)) +
+                               " and A < " + std::to_string(editedValue(round, kEdited));
+    if (!ok || countOf(edited) != kEdited ||
         countOf("select count(*) from nci_key") != countOf("select count(*) from nci")) {
       state.SkipWithError("modify dravex did not write every row with its keys");
       return;

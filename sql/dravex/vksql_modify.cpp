@@ -50,13 +50,15 @@ struct Modify {
   NumVector<int> writeColumns;  // the view columns they come from
   KivStringVector writeNames;
   KivString chemColumn;
+  bool chemWritten = false;  // the chemical column is among the written ones
   unsigned keyMask = 0;
   bool immediate = false;
-  // Deferred upkeep: the statements clearing a key's stale rows after an
-  // update, and those after a delete (which also takes its conformations).
-  KivStringVector updateClears, deleteClears;
-  // Immediate upkeep: prepared per key.
+  // The statements removing a compound's stale key rows after an update,
+  // and those after a delete (which also take its conformations); the key
+  // inserts of immediate upkeep. Prepared once, run with the key.
   GVector<URefPointer<VekSqlQuery>> keyInserts, updateDeletes, rowDeletes;
+  // The update of the written columns by key, prepared once.
+  URefPointer<VekSqlQuery> update;
   GVector<DravexUniqueConstraint> constraints;
   int updated = 0, changed = 0, removed = 0, inserted = 0, errors = 0;
   NumVector<int> written = NumVector<int>(0);
@@ -65,27 +67,39 @@ struct Modify {
 
 S_ROW_EX* extras(const Modify& m) { return static_cast<S_ROW_EX*>(m.view.record()->rowex); }
 
-// "delete from <key table> where molid=%1" for each existing key table of
-// the kinds in mask.
-KivStringVector clearStatements(const Modify& m, unsigned mask) {
-  KivStringVector out(0);
-  for (const S_DRAVEX_KEY_TABLE* row = DraVexKeyTables; row->bit; ++row) {
-    if (!(m.keyMask & mask & row->bit) || row->fullText) continue;
-    out.append(KivStringRep("delete from %1 where %2=")
-                   .arg(m.session->escapedTableName(m.table + row->suffix))
-                   .arg(m.session->escapedColumnName(KivString("molid")))
-                   .s());
-  }
-  return out;
-}
-
 // The stale key rows of key gone; false ends the command.
 bool clearKeys(Modify& m, int64_t key, bool deleted) {
   if (m.keyMask == 0) return true;
-  if (m.immediate) return m.session->executePraparedQueriesForId(deleted ? m.rowDeletes : m.updateDeletes, key);
-  const KivStringVector& statements = deleted ? m.deleteClears : m.updateClears;
-  for (int i = 0; i < statements.size(); ++i)
-    if (!m.session->execQuery(statements[i] + i64toa(static_cast<long>(key)))) return false;
+  return m.session->executePraparedQueriesForId(deleted ? m.rowDeletes : m.updateDeletes, key);
+}
+
+// "update <table> set <column>=?1, ... where <key>=?n", names escaped.
+URefPointer<VekSqlQuery> prepareUpdate(const Modify& m) {
+  KivString text("update " + m.session->escapedTableName(m.table) + " set ");
+  for (int i = 0; i < m.writeNames.size(); ++i) {
+    if (i) text += ",";
+    text += m.session->escapedColumnName(m.writeNames[i]) + "=?" + itoa(i + 1);
+  }
+  text += " where " + m.session->escapedColumnName(m.keyName) + "=?" + itoa(m.writeNames.size() + 1);
+  try {
+    return m.session->prepareQuery(text, 0);
+  } catch (...) {
+    return URefPointer<VekSqlQuery>();
+  }
+}
+
+// The row's update; false when it failed, else the rows it changed.
+bool runUpdate(Modify& m, int64_t key, const KivVariantVector& values, int* affected) {
+  try {
+    VekSqlQuery* q = m.update.get();
+    if (!q || !q->resetBindings()) return false;
+    for (int i = 0; i < values.size(); ++i)
+      if (!q->bindField(i, values[i])) return false;
+    if (!q->bindField(values.size(), KivVariant(key)) || !q->runToEnd()) return false;
+  } catch (...) {
+    return false;
+  }
+  *affected = m.session->nofRowsAffected();
   return true;
 }
 
@@ -130,21 +144,20 @@ int prepare(Modify& m) {
     m.writeFields.append(fields[f.value()]);
     m.writeColumns.append(c);
     m.writeNames.append(fields[f.value()].sqlName());
+    if (!m.chemColumn.isNull() && fields[f.value()].sqlName() == m.chemColumn) m.chemWritten = true;
   }
   m.keyMask = m.session->availableDravexKeysFor(table);
   const GVector<KivStringVector> keys = m.session->getDravexUniqueConstraints(table);
   m.immediate = m.keyMask && needsToUpdateKeysImmediately(keys, fields);
-  if (m.immediate) {
-    if (!m.session->makeInsertKeyPreparedQueries(m.keyInserts, table, m.keyMask & kRowKeys, m.keyName,
-                                                  m.chemColumn))
-      return 0;
-    if (!m.session->makeDeleteKeyPreparedQueries(m.updateDeletes, table, m.keyMask & kRowKeys)) return 0;
-    if (!m.session->makeDeleteKeyPreparedQueries(m.rowDeletes, table, m.keyMask & (kRowKeys | DravexKeyConf)))
-      return 0;
-  } else {
-    m.updateClears = clearStatements(m, kRowKeys);
-    m.deleteClears = clearStatements(m, kRowKeys | DravexKeyConf);
-  }
+  if (m.immediate && !m.session->makeInsertKeyPreparedQueries(m.keyInserts, table, m.keyMask & kRowKeys,
+                                                               m.keyName, m.chemColumn))
+    return 0;
+  // The key rows go by molid; the full-text table is left to its triggers.
+  if (m.keyMask && (!m.session->makeDeleteKeyPreparedQueries(m.updateDeletes, table, m.keyMask & kRowKeys) ||
+                    !m.session->makeDeleteKeyPreparedQueries(m.rowDeletes, table,
+                                                             m.keyMask & (kRowKeys | DravexKeyConf))))
+    return 0;
+  if (m.writeNames.size() > 0 && !(m.update = prepareUpdate(m))) return 0;
   if (!prepareUniqueConstraints(m.constraints, keys, m.session, table, m.writeFields, m.keyName)) return 0;
   return all ? 2 : 1;
 }
@@ -162,6 +175,14 @@ bool deleteRow(Modify& m, int row, int number) {
   }
   // Also when the database no longer held the row: no key rows stay behind.
   return clearKeys(m, key, true);
+}
+
+// A written row loses its update and exclusion marks.
+void clearMarks(Modify& m, int row) {
+  if (S_ROW_EX* x = extras(m)) {
+    x[row].mask &= ~(kRowUpdated | kRowExcluded);
+    x[row].updatedCols = 0;
+  }
 }
 
 // A row written (inserted or updated); false ends the command.
@@ -193,20 +214,23 @@ bool writeRow(Modify& m, int row, int number) {
     m.inserted++;
   } else {
     int affected = 0;
-    if (!m.session->updateInTable(m.table, m.keyName, key, m.writeNames, values, &affected)) {
+    if (values.size() == 0 || !runUpdate(m, key, values, &affected)) {
       if (warnOn()) wrou(" Warning> error updating table row %d.\n", number);
       m.errors++;
       return true;
     }
-    if (!clearKeys(m, key, false)) return false;
     m.updated++;
     m.changed += affected;
+    // Keys follow the structure alone: an update that leaves the chemical
+    // column as it was leaves the key rows in step.
+    if (!m.chemWritten) {
+      clearMarks(m, row);
+      return true;
+    }
+    if (!clearKeys(m, key, false)) return false;
   }
   m.written.append(key);
-  if (S_ROW_EX* x = extras(m)) {
-    x[row].mask &= ~(kRowUpdated | kRowExcluded);
-    x[row].updatedCols = 0;
-  }
+  clearMarks(m, row);
   return !m.immediate || m.keyMask == 0 || m.session->executePraparedQueriesForId(m.keyInserts, key);
 }
 
