@@ -525,6 +525,14 @@ TEST_F(ViewsTest, PageInputMayNotModify) {
     run("modify dravex v all\n");
   }
   EXPECT_NE(reported.find("[3252] modify dravex"), std::string::npos) << reported;
+  // A page opens no database file of the user's for a view.
+  run("connect dravex off local\n");
+  {
+    sqlitecopy::PageInput page;
+    run(("load dravex table=\"nci\" name=\"p\" filename=\"" + file + "\"\n").c_str());
+  }
+  EXPECT_TRUE(table("p").isNull());
+  EXPECT_NE(reported.find("Error>"), std::string::npos) << reported;
 }
 
 }  // namespace dravex_views_test
