@@ -3,19 +3,24 @@
 // over. Byte 0 steers: bit 0 picks reaction application (else
 // enumeration), bits 1-2 the enumeration flags (paired stepping, marks
 // kept) or the match mode and ring-break option, bit 3 the layout, bit 4
-// an alias of R2 to R1. Then come packets: the scaffold (or a reaction
-// packet) and the substituents (or reactants). Every run is under a small
-// product bound, which must hold; products must be sound (bond ends and
-// ring members in range). Seeds are R-group scaffolds, substituents,
-// reactions and reactants written by our packet writers.
+// an alias of R2 to R1, bit 5 the same chemicals through the shell: the
+// built-in Chemical's enumeration over given lists, over linked lists by
+// combination number and by choice, and Split's one-list decomposition by
+// the scaffold. Then come packets: the scaffold (or a reaction packet) and
+// the substituents (or reactants). Every run is under a small product
+// bound, which must hold; products must be sound (bond ends and ring
+// members in range). Seeds are R-group scaffolds, substituents, reactions
+// and reactants written by our packet writers.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "chem/model/chemdata.h"
 #include "chem/model/enumeration.h"
 #include "fuzz/fuzzseeds.h"
+#include "fuzz/fuzzshell.h"
 
 namespace {
 
@@ -63,6 +68,37 @@ int countProducts(const GVector<Chemical>& products) {
   return n;
 }
 
+// The chemicals as shell chemicals by their SMILES (a text the command
+// line cannot hold is left out), then the shell's enumeration and
+// decomposition forms over them.
+void runShellForms(const GVector<Chemical>& chems) {
+  vkbfuzz::startQuietShell();
+  std::vector<std::string> names;
+  for (int i = 0; i < chems.size() && i < 4; ++i) {
+    if (chems[i].isNull()) continue;
+    KivString text = chems[i]->smiles(6, -1);
+    std::string smiles(text.isNull() ? "" : text.c_str());
+    if (smiles.empty() || smiles.find_first_of("\"\n\\") != std::string::npos) continue;
+    names.push_back("Fz" + std::to_string(i));
+    vkbfuzz::runLine(names.back() + " = Chemical(\"" + smiles + "\")\n");
+  }
+  if (names.size() < 2) return;
+  std::string lists;
+  for (size_t i = 1; i < names.size(); ++i) lists += " " + names[i];
+  vkbfuzz::runLine("Fzl = Chemical(enumerate " + names[0] + lists + ")\n");
+  vkbfuzz::runLine("Fzl = Chemical(enumerate " + names[0] + lists + " simple)\n");
+  std::string link = "link group " + names[0];
+  for (size_t i = 1; i < names.size(); ++i) link += " " + std::to_string(i) + " " + names[i];
+  vkbfuzz::runLine(link + "\n");
+  for (const char* form : {" 1 enumerate)", " 3 enumerate)", " {1, 1} enumerate)", " 1 group)"})
+    vkbfuzz::runLine("Fzl = Chemical(" + names[0] + form + "\n");
+  KivString pattern = chems[0]->smiles(6, -1);
+  if (!pattern.isNull() && !std::strpbrk(pattern.c_str(), "\"\n\\"))
+    vkbfuzz::runLine("Fzl = Split(" + names[1] + " \"" + pattern.c_str() + "\")\n");
+  vkbfuzz::runLine("delete Fzl\n");
+  for (const std::string& n : names) vkbfuzz::runLine("delete " + n + "\n");
+}
+
 void runEnumeration(uint8_t control, GVector<Chemical>& chems) {
   if (chems.isEmpty()) return;
   Chemical scaffold = chems[0];
@@ -79,6 +115,7 @@ void runEnumeration(uint8_t control, GVector<Chemical>& chems) {
   KivString msg;
   enumerateInternal(flags, scaffold.data(), out, lists, alias, (control & 8) != 0, kLimit, &msg);
   if (countProducts(out) > kLimit) abort();
+  if (control & 32) runShellForms(chems);
 }
 
 void runReaction(uint8_t control, const char* p, int len) {
@@ -122,6 +159,7 @@ VKB_FUZZ_SEEDS(out) {
       {2, "[R1]CC[R2]", {{"C", -1}, {"[H]", -1}, {"O", -1}, {"F", -1}}},
       {16 | 8, "[R1]c1ccccc1[R2]", {{"OCN", 0}}},
       {4, "[R1]C1CC1", {{"[Na+].[O-]C(=O)CC", 5}}},
+      {32, "[R1]c1ccc([R2])cc1", {{"C", -1}, {"N", -1}}},
   };
   int k = 0;
   for (const Library& l : libraries) {

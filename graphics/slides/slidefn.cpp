@@ -1,6 +1,6 @@
 // The display's side of the View, Slide and Image functions: new slides
 // of the whole display or of the window layout, a slide's view and
-// preview, and the window size.
+// preview and layout, and the window size.
 #include "engine/functions/science/view_services.h"
 
 #include "base/values/kivstring.h"
@@ -38,5 +38,12 @@ bool slideItemPreview(const void* slide, KivString* name, KivString* text1, KivS
   *png = t.size() > VekView::TextPreview ? t[VekView::TextPreview] : KivString();
   *width = v->intParams.size() > 0 ? v->intParams[0] : 0;
   *height = v->intParams.size() > 1 ? v->intParams[1] : 0;
+  return true;
+}
+
+bool slideItemLayout(const void* slide, KivString* layout) {
+  const VekView* v = static_cast<const VekView*>(slide);
+  if (!v) return false;
+  *layout = v->getLayoutString();
   return true;
 }

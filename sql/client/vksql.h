@@ -30,6 +30,7 @@ class SqlFieldVector;
 class SqlPlatform;
 class VekSql;
 class VekSqlQuery;
+class DravexHive;
 struct KivTableOperation;
 struct KivTableOperationStack;
 struct SqlForeignKey;
@@ -351,6 +352,20 @@ public:
   // ---- end of metadata and key tables
   // ---- end of names, definitions and the catalogue
 
+  // ---- join paths over the hive's links (sql/dravex/dravexlinks.cpp, sql/dravex/dravexjoins.cpp)
+  // Full names of the tables the hive links reach from the table; null
+  // when the content does not know it.
+  KivStringVector listLinkedTables(const DravexHive& hive, const SqlDatabaseContent& content,
+                                   const KivString& table);
+  // The select of the wanted fields from the start row's table, the other
+  // tables left-joined along their shortest chains of hive links; null when
+  // the start table is not in the content. Builds the content's missing
+  // name maps.
+  KivString detectJoinsByFields(const DravexHive& hive, SqlDatabaseContent& content, int32_t startRow,
+                                const KivStringVector& fields, KivString* joinClause, KivString* selectList,
+                                KivBitSet* usedTables);
+  // ---- end of join paths
+
   // ---- filter conditions (sql/client/vksql_filter.cpp)
   // The condition of a full-text search for pattern in table, named
   // queryTable in the query: the base writes "match (columns) against
@@ -557,6 +572,9 @@ public:
   // only the registry entries that shell added.
   const void* ownerShell = nullptr;
   KivString lastQuery;
+  // The back-end's text of the last error sqlError reported; the back-end
+  // itself forgets it once the statement is finalized.
+  KivString lastReportedError;
   bool writable = false;
   uint16_t transactionDepth = 0;
   bool transactionWritable = false;

@@ -12,6 +12,7 @@
 #include "engine/shell/vars/vkvars.h"
 #include "sql/client/vksql.h"
 #include "sql/client/vksqlaccess.h"
+#include "sql/dravex/kivdbtable.h"
 #include "tables/shell/tablevariant.h"
 #include "tables/shell/vektable.h"
 
@@ -153,10 +154,10 @@ void VekSql::deleteBrowseTables() {
 // ---- recorded row operations
 
 bool VekSql::applyOperation(const KivTableOperation& op) {
-  switch (op.kind) {
-    case 1: return insertIntoTable(op.table, op.keyColumn, op.key, op.columns, op.values);
-    case 2: return updateInTable(op.table, op.keyColumn, op.key, op.columns, op.values, nullptr);
-    case 3: return deleteFromTable(op.table, op.keyColumn, op.key);
+  switch (op.type) {
+    case OpInsert: return insertIntoTable(op.tableName, op.keyColumnName, op.rowId, op.columns, op.values);
+    case OpUpdate: return updateInTable(op.tableName, op.keyColumnName, op.rowId, op.columns, op.values, nullptr);
+    case OpDelete: return deleteFromTable(op.tableName, op.keyColumnName, op.rowId);
     default: return true;
   }
 }
@@ -164,7 +165,7 @@ bool VekSql::applyOperation(const KivTableOperation& op) {
 bool VekSql::applyOperations(const KivTableOperationStack& stack) {
   VekSqlAutoRollback guard(this);
   if (!guard.begin()) return false;
-  const int n = stack.inEffect < stack.operations.size() ? stack.inEffect : stack.operations.size();
+  const int n = stack.position < stack.operations.size() ? stack.position : stack.operations.size();
   for (int i = 0; i < n; ++i)
     if (!applyOperation(stack.operations[i])) return false;
   return guard.commit();

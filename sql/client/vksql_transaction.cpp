@@ -44,6 +44,7 @@ static KivString reportName(const VekSql* s) {
 bool VekSql::sqlError() {
   KivString desc = reportName(this);
   KivString err = lastError();
+  lastReportedError = err;
   wrer("[1629] SQL server '%s' said: %s", desc.c_str(), err.c_str());
   if (err.index("server has gone away") >= 0) disconnect();
   if (!lastQuery.isEmpty()) {

@@ -3,8 +3,7 @@
 // and column levels (SqlDatabaseAccessInfo), a role's grant rows
 // (SqlRoleGrant), the description of a database's tables with their
 // fields, main tables and name indexes (SqlDatabaseContent), the privilege
-// lines of a server database (S_SQL_GRANT) and the recorded row operations
-// a session applies.
+// lines of a server database (S_SQL_GRANT).
 #ifndef VKB_SQL_CLIENT_VKSQLACCESS_H
 #define VKB_SQL_CLIENT_VKSQLACCESS_H
 
@@ -131,28 +130,6 @@ struct S_SQL_GRANT {
   int32_t privileges = 0;
   KivString schema;
   KivString table;
-};
-
-// One recorded row change: 1 insert, 2 update, 3 delete, by key.
-struct KivTableOperation {
-  KivTableOperation() = default;
-  KivTableOperation(int kind, const KivString& table, const KivString& keyColumn, int64_t key,
-                    const KivStringVector& columns, const KivVariantVector& values)
-      : kind(kind), table(table), keyColumn(keyColumn), key(key), columns(columns), values(values) {}
-
-  int kind = 0;
-  KivString table;
-  KivString keyColumn;
-  int64_t key = 0;
-  KivStringVector columns;
-  KivVariantVector values;
-};
-
-// Operations in the order they were made; the first inEffect of them
-// hold, the later ones were undone.
-struct KivTableOperationStack {
-  GVector<KivTableOperation> operations;
-  int inEffect = 0;
 };
 
 #endif

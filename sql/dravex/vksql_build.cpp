@@ -63,8 +63,7 @@ bool dropKeysFrom(VekSql& s, const KivString& table, unsigned mask, int firstId)
 
 int vkBuildDravex() {
   using namespace vksql_build_cpp;
-  // The hive is not built by this engine yet.
-  if (gecmop(cm_tree)) return wrer("[2796] not supported in this configuration");
+  if (gecmop(cm_tree)) return vkBuildDravexTree();
   URefPointer<VekSql> session = dravexCommandSession();
   if (!session) return 0;
   const int firstId = gecmii(0);

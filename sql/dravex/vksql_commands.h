@@ -27,9 +27,18 @@ int vkQueryDravex();
 // [connect=|filename=]: the key tables of the tables made anew, or from
 // the first id on, in one transaction. 1 or 0.
 int vkBuildDravex();
+// build dravex tree [connect=] [database=] [table=<s_hiveSchema> [fix]]:
+// DRAVEX_HIVE made anew, empty or with the nodes of the hive schema table
+// whose table and column exist, in one transaction. 1 or 0.
+int vkBuildDravexTree();
 // compare dravex <s_table1> <s_table2> [stereo]: the counts of distinct
 // unique keys in the first only, the second only and both into I_out. 1 or 0.
 int vkCompareDravex();
+// find dravex table=<s>|filename=<s_db> [sstructure [group]] [similarity
+// [<r>]|similarity=<i>] [exact] [pharmacophore|superimpose] <patterns>
+// [options]: the rows of a chemical table holding, resembling or matching
+// the patterns, into a shell table, a database table or a count. 1 or 0.
+int vkFindDravex();
 // Find(dravex, chemicals, table [, stereo]): per chemical 1 when the
 // table's unique-key table holds its key (with stereo: the full key, else
 // from format 1.9.5 on the key without stereo), else 0; a scratch array,

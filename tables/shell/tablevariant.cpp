@@ -378,6 +378,7 @@ bool VekTable::setVariantElement(int type, void* array, int index, const KivVari
       freeParrayItem(p, index);
       bool ok = false;
       void* item = itemFromVariant(p->itemKind, v, &ok);
+      // A null chemical is an empty cell.
       if (!item) return ok || !pitem_is_owned_kind(p->itemKind);
       p->pt[index] = item;
       return ok;

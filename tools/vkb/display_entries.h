@@ -92,6 +92,7 @@ int mkStringList(int index);
   X(bool, slideItemPreview,                                                                          \
     (const void* slide, KivString* name, KivString* text1, KivString* png, int* width, int* height), \
     (slide, name, text1, png, width, height))                                                        \
+  X(bool, slideItemLayout, (const void* slide, KivString* layout), (slide, layout))                   \
   X(int, grobSolid, (S_VAGROB * grob, int kind, double a, double b, int quality), (grob, kind, a, b, quality)) \
   X(int, vkConnect, (), ())                                                                          \
   X(int, mcAliMoveTz, (int code), (code))                                                            \

@@ -4,8 +4,8 @@
 // graphics objects and sequences); the forms on selections are in
 // fnamesel.cpp, those on tables, alignments and item arrays in
 // fnameitems.cpp, those on shell variables, GUI lists and the database in
-// fnameshell.cpp. The forms on tree and model items answer "not supported"
-// until their handlers are built.
+// fnameshell.cpp, those on models in fnmodel.cpp. The forms on tree items
+// answer "not supported" until their handlers are built.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -17,6 +17,7 @@
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnitems.h"
 #include "engine/functions/objects/fnlines.h"
+#include "engine/functions/objects/fnmodel.h"
 #include "engine/functions/objects/fnsel.h"
 #include "engine/functions/objects/vekname.h"
 #include "engine/objects/model/objtree.h"
@@ -256,7 +257,7 @@ const S_NAMELINE kLines[] = {
     {{"S(k)", -1, nullptr}, nameCollectionKeys},
     {{"S(T)", -1, nullptr}, nameTableMembers},
     {{"s(T{table})", -1, nullptr}, nameTable},
-    {{"S(F{column})", -1, nullptr}, nullptr},
+    {{"S(F{column})", -1, nullptr}, nameModelColumns},
     {{"S(T{column})", -1, nullptr}, nameTableColumns},
     {{"S(T{header})", -1, nullptr}, nameTableHeaders},
     {{"S(T{selection})", -1, nullptr}, nameSelectedColumns},
@@ -281,7 +282,7 @@ const S_NAMELINE kLines[] = {
     {{"s(Cc)", 1, "sequence"}, firstRecordName},
     {{"s(Yi)", -1, nullptr}, nullptr},
     {{"s(Yic)", -1, nullptr}, nullptr},
-    {{"S(Fc)", 1, "test"}, nullptr},
+    {{"S(Fc)", 1, "test"}, nameModelStatistics},
     {{"S(E)", -1, nullptr}, nameSequenceItems},
     {{"S(W)", -1, nullptr}, nameSlides},
     {{"S(w)", -1, nullptr}, nameImages},

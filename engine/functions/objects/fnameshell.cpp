@@ -1,20 +1,21 @@
 // Name of what lives in the shell itself: the user's variables of a class
 // and those of them selected, the command words and function names,
-// strings flagged as scripts or HTML, variables in GUI tab order, and the
-// tables, databases, columns and connection of the database session; and
-// the names of sequence items and of the alignment member nearest to a
-// sequence.
+// strings flagged as scripts or HTML, variables in GUI tab order, the
+// built-in chemical property models, and the tables, databases, columns
+// and connection of the database session; and the names of sequence items
+// and of the alignment member nearest to a sequence.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "base/values/kivstring.h"
 #include "base/values/kivstringvector.h"
+#include "chem/shell/predmodel_services.h"  // chemmodels
 #include "engine/functions/objects/fnlines.h"
 #include "engine/sequence/align/sequence.h"
 #include "engine/sequence/align/wordcmp.h"  // nearest_pse
 #include "engine/functions/objects/fnresult.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
+#include "engine/io/read/rdmatrix.h"  // rdPredictionModels
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/tempvals.h"
@@ -193,6 +194,19 @@ int nameGuiOrder(S_CMWD* w, long long* s) {  // "S({gui}c)"
   return namesResult(w, names);
 }
 
+// The names of the built-in chemical property models; the list is loaded
+// from the home folder by the first user that finds it empty.
+int chemicalPropertyNames(S_CMWD* w) {
+  if (chemmodels().empty()) {
+    const char* home = settingText("s_vekhome");
+    int count = 0;
+    rdPredictionModels(home ? home : "", &count);
+  }
+  KivStringVector names(0);
+  for (const VekPredModel* m : chemmodels()) names.append(KivString(predictor_get_name(m)));
+  return fnameshell::namesResult(w, names);
+}
+
 int nameByTwoKeywords(S_CMWD* w, long long* s) {  // "S(cc)"
   using namespace fnameshell;
   const long first = fnSlotPointer<const S_CMWD*>(s[0])->code;
@@ -208,8 +222,7 @@ int nameByTwoKeywords(S_CMWD* w, long long* s) {  // "S(cc)"
   if (database && second == cm_connect) return namesResult(w, std::vector<const char*>{"", "", "", ""});
   // No desktop GUI here: there is never a foreground tab.
   if (first == cm_foreground) return 0;
-  // The chemical property models come with the prediction models.
-  if (first == cm_chemical && second == cm_property) return notSupported();
+  if (first == cm_chemical && second == cm_property) return chemicalPropertyNames(w);
   if (second == cm_selection) return classList(w, first, true);
   return nameWrongArguments();
 }

@@ -17,6 +17,7 @@
 #include "base/values/kivvariant.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnresult.h"
+#include "engine/functions/science/view_services.h"  // slideItemPreview
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
 #include "engine/objects/model/selslots.h"
@@ -220,6 +221,23 @@ int sequenceDescriptions(S_CMWD* w, const S_VAPTAY* p) {
   return textsResult(w, texts);
 }
 
+// The second text of each slide (its description), through the display
+// that owns slides; programs without it answer not supported.
+int slideDescriptions(S_CMWD* w, const S_VAPTAY* p) {
+  std::vector<std::string> texts;
+  for (int i = 0; p && p->pt && i < p->size; ++i) {
+    KivString name, text1, png;
+    int width = 0, height = 0;
+    if (!p->pt[i]) {
+      texts.push_back("");
+      continue;
+    }
+    if (!slideItemPreview(p->pt[i], &name, &text1, &png, &width, &height)) return notSupported();
+    texts.push_back(text1.c_str());
+  }
+  return textsResult(w, texts);
+}
+
 int imageDescriptions(S_CMWD* w, const S_VAPTAY* p) {
   std::vector<std::string> texts;
   for (int i = 0; p && p->pt && i < p->size; ++i) {
@@ -268,7 +286,7 @@ int f_nAMEX(S_CMWD* w) {
   if (gefuar(0, "s(C)", &s)) return fnStringResult(w, s && s->de ? s->de : s ? s->name : "");
   S_VAPTAY* p = nullptr;
   if (gefuar(0, "S(E)", &p)) return sequenceDescriptions(w, p);
-  if (gefuar(0, "S(W)", &p)) return notSupported();
+  if (gefuar(0, "S(W)", &p)) return slideDescriptions(w, p);
   if (gefuar(0, "S(w)", &p)) return imageDescriptions(w, p);
   return wrongArguments();
 }

@@ -109,8 +109,12 @@ int f_pROFILE(S_CMWD* w);
 // Parrays of typed items, under the names Parray and Chemical (fparray.cpp).
 int f_pARRAY(S_CMWD* w);
 
-// The table of molecular descriptors of chemicals (descriptor_services.cpp).
+// Fingerprints, descriptors and sequence vectors (fdescriptor.cpp).
 int f_dESCRIPTOR(S_CMWD* w);
+// Smiles, Formula and Ring of chemicals and selections (fchemtext.cpp).
+int f_sMILES(S_CMWD* w);
+int f_fORMULA(S_CMWD* w);
+int f_rING(S_CMWD* w);
 
 // ==== space groups (fsymgroup.cpp) ====
 // Symgroup and the group forms of Transform.
@@ -176,6 +180,18 @@ int f_vEKsEQUENCE(S_CMWD* w);
 // Secondary-structure texts of selections, sequences and plain texts
 // (fsstructure.cpp).
 int f_sSTRUCTURE(S_CMWD* w);
+// Sequences of selections, texts, alignments, profiles and probabilities
+// (fsequence.cpp).
+int f_sEQUENCE(S_CMWD* w);
+// Patterns of consensus texts and alignments, and sites (fpattern.cpp).
+int f_pATTERN(S_CMWD* w);
+int f_sITE(S_CMWD* w);
+// Probabilities of patterns, scores and alignments (fprobability.cpp).
+int f_pROBABILITY(S_CMWD* w);
+// Boxes and unit cells cut from maps (fmap.cpp).
+int f_mAP(S_CMWD* w);
+// Predictions of models (fpredict.cpp).
+int f_pREDICT(S_CMWD* w);
 
 // Array builders, norms, extremes, sums, random draws and unique values
 // (farray.cpp, fnorm.cpp, fextreme.cpp, fsum.cpp, frandom.cpp, funique.cpp),

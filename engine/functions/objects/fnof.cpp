@@ -8,6 +8,7 @@
 #include "engine/forcefield/energy/forcefield_services.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnlines.h"
+#include "engine/functions/objects/fnmodel.h"
 #include "engine/functions/objects/fnsel.h"
 #include "engine/functions/objects/objmodel_services.h"
 #include "engine/objects/model/confstack.h"  // S_AK
@@ -38,6 +39,7 @@ int nofChemicalText(S_CMWD* w, long long* slot);
 int nofChemicalTextKeyword(S_CMWD* w, long long* slot);
 int nofMatchMatrix(S_CMWD* w, long long* slot);
 int nofClashes(S_CMWD* w, long long* slot);
+int nofAtomsMatchingText(S_CMWD* w, long long* slot);
 int nofChiralOfKind(S_CMWD* w, long long* slot);
 int nofByChemicalKeyword(S_CMWD* w, long long* slot);
 int nofGroupSubstituents(S_CMWD* w, long long* slot);
@@ -105,7 +107,7 @@ const S_NOFLINE kLines[] = {
     {{"I(Xc)", -1, nullptr}, nofByChemicalKeyword},
     {{"I(Xc{hydrogen})", -1, nullptr}, nofByChemicalKeyword},
     {{"i(r{distance})", -1, nullptr}, nofDistances},
-    {{"I(Xsc)", 2, "atom"}, nullptr},
+    {{"I(Xsc)", 2, "atom"}, nofAtomsMatchingText},
     {{"i(s{sql})", -1, nullptr}, nofSqlRows},
     {{"i(s{sql}s)", -1, nullptr}, nofSqlRowsOf},
     {{"i(s{dravex})", -1, nullptr}, nofSqlRows},
@@ -129,7 +131,7 @@ const S_NOFLINE kLines[] = {
     {{"i(T{column})", -1, nullptr}, nofColumns},
     {{"i(m{grid})", -1, nullptr}, nofMapLayers},
     {{"i(mi)", -1, nullptr}, nofMapGrid},
-    {{"i(F{vector})", -1, nullptr}, nullptr},
+    {{"i(F{vector})", -1, nullptr}, nofLatentVectors},
 };
 
 int wrongArguments() { return wrer("[4051] wrong arguments. %s", kSyntax); }

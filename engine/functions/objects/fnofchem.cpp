@@ -16,6 +16,7 @@
 #include "chem/shell/chemhandles.h"
 #include "chem/shell/objsymmetry.h"  // makeChemSym
 #include "engine/functions/objects/fnlines.h"
+#include "engine/functions/science/chemtext.h"
 #include "engine/objects/model/pairdist.h"
 #include "engine/functions/objects/fnresult.h"
 #include "engine/shell/interp/messages.h"
@@ -132,6 +133,12 @@ int nofChemicalText(S_CMWD* w, long long* s) {  // "I(Xs)"
 
 int nofChemicalTextKeyword(S_CMWD* w, long long* s) {  // "I(Xsc)" with "binary", "fast" or "group"
   return fnofchem::byText(w, fnSlotPointer<const S_VAPTAY*>(s[0]), fnSlotPointer<const char*>(s[1]), fnSlotPointer<const S_CMWD*>(s[2]));
+}
+
+int nofAtomsMatchingText(S_CMWD* w, long long* s) {  // "I(Xsc)" with "atom"
+  const char* text = fnSlotPointer<const char*>(s[1]);
+  return fnofchem::perChemical(w, fnSlotPointer<const S_VAPTAY*>(s[0]),
+                               [text](ChemicalData* c) { return chemical_nof_atom_str(c, text ? text : ""); });
 }
 
 int nofMatchMatrix(S_CMWD* w, long long* s) {  // "M(XS)"

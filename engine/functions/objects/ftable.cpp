@@ -1,9 +1,8 @@
 // Table: the order in which its forms are tried, and the forms whose
 // source is text or the shell itself: URL-encoded name/value text, the
 // residue-type library, the loop file and the profile hint. The forms on
-// other values are in ftablevals.cpp, ftableseq.cpp and ftablemodel.cpp;
-// the prediction-model forms answer "not supported" until the models are
-// built.
+// other values are in ftablevals.cpp, ftableseq.cpp, ftablemodel.cpp and
+// ftablepred.cpp.
 #include <cstring>
 #include <string>
 
@@ -16,7 +15,6 @@
 #include "engine/objects/model/objtree.h"  // reso_
 #include "engine/objects/model/pairdist.h"
 #include "engine/objects/model/restype.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/protos.h"
@@ -177,10 +175,12 @@ int f_tABLE(S_CMWD* w) {
   if (gefuar(0, "T(s)", &s)) return urlTable(w, s, false);
   if (gefuar(0, "T(sc)", &s, &k) && isKeyword(k, cm_crypt)) return urlTable(w, s, true);
   // 3 to 7: prediction models.
-  if (gefuar(0, "T(Fc)", &p, &k) && (isKeyword(k, cm_term) || isKeyword(k, cm_merit))) return notSupported();
-  if ((gefuar(0, "T(FX)", &p, &q) || gefuar(0, "T(FX{inverse})", &p, &q, &k)) && p && p->size == 1)
-    return notSupported();
-  if (gefuar(0, "T(sX)", &s, &q) || gefuar(0, "T(sX{inverse})", &s, &q, &k)) return notSupported();
+  if (gefuar(0, "T(Fc)", &p, &k) && (isKeyword(k, cm_term) || isKeyword(k, cm_merit)))
+    return tableOfModelReport(w, p, isKeyword(k, cm_merit));
+  if (gefuar(0, "T(FX)", &p, &q) && p && p->size == 1) return tableOfDescriptors(w, p, nullptr, q, false);
+  if (gefuar(0, "T(FX{inverse})", &p, &q, &k) && p && p->size == 1) return tableOfDescriptors(w, p, nullptr, q, true);
+  if (gefuar(0, "T(sX)", &s, &q)) return tableOfDescriptors(w, nullptr, s, q, false);
+  if (gefuar(0, "T(sX{inverse})", &s, &q, &k)) return tableOfDescriptors(w, nullptr, s, q, true);
   // 8: the residue-type library.
   if (gefuar(0, "T({residue})", &k)) return residueTable(w);
   // 9, 10: variables and measured atom pairs.

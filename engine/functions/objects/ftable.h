@@ -1,7 +1,8 @@
 // The forms of the function Table, one family per file: the order of the
 // forms, text and shell sources (ftable.cpp), values of tabular shape
 // (ftablevals.cpp), sequences and alignments (ftableseq.cpp), variables,
-// measured atom pairs and conformation stacks (ftablemodel.cpp). Each form
+// measured atom pairs and conformation stacks (ftablemodel.cpp), prediction
+// models (ftablepred.cpp). Each form
 // stores its table in the function word and returns 1, or reports and
 // returns 0.
 #ifndef VKB_ENGINE_FUNCTIONS_OBJECTS_FTABLE_H
@@ -17,6 +18,13 @@ struct S_VAAL;
 struct S_VAIIAY;
 struct S_VASLVA;
 struct S_VASLAT;
+class VekTable;
+class VectorSet;
+struct VekPredModel;
+template <class K, class V>
+class KivMap;
+template <class T>
+class GVector;
 
 // The wrong-arguments message of Table with its help text; 0.
 int tableWrongArguments();
@@ -44,5 +52,20 @@ int tableOfPositions(S_CMWD* w, const S_VAAL* a, const S_VAIIAY* positions, bool
 int tableOfVariables(S_CMWD* w, const S_VASLVA* variables);
 int tableOfPairs(S_CMWD* w, S_VAPTAY* pairs);
 int tableOfStack(S_CMWD* w, const S_VASLVA* variables, const S_VASLAT* atoms, bool vectors);
+
+// Prediction models: the per-term report, or with merit the statistics, of
+// the first model; the descriptor vectors (with inverse the chain counts)
+// of the chemicals by the single model of models, or with null models by
+// the standard model of that name.
+int tableOfModelReport(S_CMWD* w, const S_VAPTAY* models, bool merit);
+int tableOfDescriptors(S_CMWD* w, const S_VAPTAY* models, const char* name, const S_VAPTAY* chemicals,
+                       bool inverse);
+// The descriptor table: the model's term report, then column ch_i with the
+// vector of chemical i; and the chain table: one row per distinct chain in
+// the chains' order with its text, len and its count in each chemical
+// (ch_1 .. ch_n). Null tables when a store fails.
+VekTable descriptorTable(const VekPredModel* model, const VectorSet& vectors, int n);
+VekTable chainCountTable(const VekPredModel* model, const GVector<KivMap<GVector<unsigned short>, int> >& maps,
+                         int n);
 
 #endif

@@ -9,10 +9,13 @@
 #include "engine/functions/science/fenergy.h"
 #include "engine/functions/science/fgrob.h"
 #include "engine/functions/science/fmedia.h"
+#include "engine/functions/text/fcluster.h"
+#include "engine/functions/text/fdistance.h"
+#include "engine/functions/text/flinmodel.h"
+#include "engine/functions/text/fscore.h"
 #include "engine/functions/text/fgrobgraph.h"
 #include "engine/functions/text/fmatrix.h"
 #include "engine/sequence/analysis/seqfnroutines.h"  // f_aSKG
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
@@ -27,9 +30,6 @@ typedef int (*FnEntry)(S_CMWD*);
 int refused(S_CMWD* w) { return wrer("[1753] illegal function %s", static_cast<const char*>(w->value)); }
 
 int deprecated(S_CMWD*) { return wrer("[DEPRECATED] function 'To' is deprecated. Use Nof( )\n"); }
-
-// Functions whose handlers come with later subsystems.
-int later(S_CMWD*) { return notSupported(); }
 
 // One handler serves both R-factors.
 int rfactorWorking(S_CMWD* w) { return f_rFACTOR(w, 0); }
@@ -65,7 +65,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_cELL,        //  26 Cell
     fnCharge,      //  27 Charge
     f_pARRAY,      //  28 Chemical
-    later,         //  29 Cluster
+    f_cLUSTER,     //  29 Cluster
     f_cOLOR,       //  30 Color
     fnConsensus,   //  31 Consensus
     fnCorr,        //  32 Corr
@@ -94,7 +94,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_fILE,        //  55 File
     f_fIND,        //  56 Find
     fnFloor,       //  57 Floor
-    later,         //  58 Formula
+    f_fORMULA,     //  58 Formula
     f_gETENV,      //  59 Getenv
     f_gETARG,      //  60 Getarg
     f_gRADIENT,    //  61 Gradient
@@ -117,11 +117,11 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_lAPLACIAN,   //  78 Laplacian
     f_lENGTH,      //  79 Length
     f_lINEARfIT,   //  80 LinearFit
-    later,         //  81 LinearModel
+    f_lINEARmODEL, //  81 LinearModel
     f_lINK,        //  82 Link
     f_lOG,         //  83 Log
     fnLogical,     //  84 Logical
-    later,         //  85 Map
+    f_mAP,         //  85 Map
     f_mASS,        //  86 Mass
     f_mATCH,       //  87 Match
     f_mATRIX,      //  88 Matrix
@@ -145,13 +145,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnOccupancy,   // 106 Occupancy
     f_pATH,        // 107 Path
     refused,       // 108 Page
-    later,         // 109 Pattern
+    f_pATTERN,     // 109 Pattern
     fnPi,          // 110 Pi
     f_pARRAY,      // 111 Parray
     fnPotential,   // 112 Potential
     f_pOWER,       // 113 Power
-    later,         // 114 Predict
-    later,         // 115 Probability
+    f_pREDICT,     // 114 Predict
+    f_pROBABILITY, // 115 Probability
     f_pROFILE,     // 116 Profile
     f_pROPERTY,    // 117 Property
     f_pUTENV,      // 118 Putenv
@@ -165,26 +165,26 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_rEPLACE,     // 126 Replace
     fnRes,         // 127 Res
     f_rESOLUTION,  // 128 Resolution
-    later,         // 129 Ring
+    f_rING,        // 129 Ring
     rfactorWorking, // 130 Rfactor
     rfactorFree,   // 131 Rfree
     f_rMSD,        // 132 Rmsd
     f_rOT,         // 133 Rot
     f_sARRAY,      // 134 Sarray
-    later,         // 135 Score
+    f_sCORE,       // 135 Score
     fnSelect,      // 136 Select
-    later,         // 137 Sequence
+    f_sEQUENCE,    // 137 Sequence
     f_sHUFFLE,     // 138 Shuffle
     fnSign,        // 139 Sign
     fnSin,         // 140 Sin
     fnSinh,        // 141 Sinh
-    later,         // 142 Site
+    f_sITE,        // 142 Site
     f_sIZE,        // 143 Size
     f_sLIDE,       // 144 Slide
     f_sOLVEcUBIC,  // 145 SolveCubic
     f_sOLVEqUADRATIC,  // 146 SolveQuadratic
     f_sOLVElINEAR, // 147 SolveLinear
-    later,         // 148 Smiles
+    f_sMILES,      // 148 Smiles
     f_sMOOTH,      // 149 Smooth
     f_sORT,        // 150 Sort
     refused,       // 151 SoapMessage

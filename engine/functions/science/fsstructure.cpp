@@ -1,22 +1,25 @@
 // The built-in function Sstructure: the secondary-structure codes of
 // selected residues, of a sequence (stored or predicted) and of a protein
 // text (predicted), each text optionally compressed to one letter per
-// element.
+// element, and the texts of an array of sequence items.
 #include <cstring>
 #include <string>
 
+#include "base/values/kivstring.h"
 #include "engine/functions/objects/fnhandlers.h"
 #include "engine/functions/objects/fnresult.h"
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/objects/commands/alignnum.h"  // vkPredator
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/selslots.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
+#include "engine/sequence/align/sequence.h"
 #include "engine/shell/interp/protos.h"
+#include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/seqextras.h"
 #include "engine/shell/vars/vkvars.h"
+#include "engine/util/vkalloc.h"
 
 namespace fsstructure {
 
@@ -58,6 +61,21 @@ int predicted(S_CMWD* w, S_VASE* seq, const char* text) {
   return fnStringResult(w, out.c_str());
 }
 
+// One secondary-structure text per sequence item, "" for an empty item.
+int ofItems(S_CMWD* w, const S_VAPTAY* items) {
+  const int n = items && items->pt && items->size > 0 ? items->size : 0;
+  S_VASTAY* r = mkbfstay(n);
+  if (!r) return 0;
+  for (int i = 0; i < n; i++) {
+    const Sequence* q = static_cast<const Sequence*>(items->pt[i]);
+    KivString ss = q ? Sequence(*q).getSStructureString() : KivString();
+    if (!(r->pt[i] = bstrdup(ss.isNull() ? "" : ss.c_str()))) return 0;
+  }
+  w->type = WD_SARRAYCONST;
+  w->value = r;
+  return 1;
+}
+
 }  // namespace fsstructure
 
 int f_sSTRUCTURE(S_CMWD* w) {
@@ -80,6 +98,6 @@ int f_sSTRUCTURE(S_CMWD* w) {
   }
   if (gefuar(0, "s(s)", &text)) return predicted(w, nullptr, text ? text : "");
   if (gefuar(0, "s(s{compress})", &text, &key)) return fnStringResult(w, compressed(text ? text : "").c_str());
-  if (gefuar(0, "S(E)", &seq)) return notSupported();
+  if (gefuar(0, "S(E)", &seq)) return ofItems(w, static_cast<const S_VAPTAY*>(seq));
   return wrer("[1668] wrong arguments. %s", kHelp);
 }

@@ -32,6 +32,8 @@ struct Tmpl {
   const char* syntax;
 };
 
+const int kMostTemplates = 20;
+
 struct Entry {
   const char* name;
   int folder;
@@ -43,7 +45,9 @@ struct Entry {
   const char* result;
   const char* format;
   const char* description;
-  std::initializer_list<Tmpl> templates;
+  // A fixed array, not an initializer list: the array behind a list held
+  // in a table entry may not outlive the table's initialisation.
+  Tmpl templates[kMostTemplates];
 };
 
 enum { ROOT, CREAT, TRANS, ARITH, MATH, TRIG, SEARCH, STR, CHEM, UNITS, VEKOBJ };
@@ -275,6 +279,7 @@ void copyFromEvaluator(FuncDesc* f, const FuncSearch& ev) {
 
 bool addTemplates(FuncDesc* f, const Entry& e) {
   for (const Tmpl& t : e.templates) {
+    if (!t.sig) break;
     FuncDesc* d = f->newTemplate();
     const bool ok = e.recipe == EvalSig ? setEvalFuncSignature(d, KivString(t.sig))
                                         : d->setSignature(KivString(t.sig), orEmpty(t.syntax), KivString(""));

@@ -13,3 +13,4 @@ __attribute__((weak)) int slideItemViewpoint(const void*, double*) { return 0; }
 __attribute__((weak)) bool slideItemPreview(const void*, KivString*, KivString*, KivString*, int*, int*) {
   return false;
 }
+__attribute__((weak)) bool slideItemLayout(const void*, KivString*) { return false; }

@@ -1,6 +1,6 @@
 // What the View, Slide and Image functions ask of the display: the view
 // blend of the rendering core, new slides, the window size and a slide's
-// preview. Defined by the graphics library (graphics/slides/slidefn.cpp,
+// preview and layout. Defined by the graphics library (graphics/slides/slidefn.cpp,
 // graphics/render/interpolate.cpp); weak stand-ins answer that graphics
 // are not available in programs without it.
 #ifndef VKB_ENGINE_FUNCTIONS_SCIENCE_VIEW_SERVICES_H
@@ -24,5 +24,8 @@ int slideItemViewpoint(const void* slide, double out[37]);
 // height); false for a null item or without the display.
 bool slideItemPreview(const void* slide, KivString* name, KivString* text1, KivString* png, int* width,
                       int* height);
+// The window layout string a slide item stores; false for a null item or
+// without the display.
+bool slideItemLayout(const void* slide, KivString* layout);
 
 #endif

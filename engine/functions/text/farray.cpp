@@ -1,8 +1,9 @@
 // Rarray, Array and Vector: new real arrays from sizes, ranges, bit
 // strings, arrays of other kinds, matrices and alignments; parrays of
-// variants; vector products and transformation vectors. Each handler tries
-// its prototypes in a fixed order: an integer also fits a real argument,
-// so three numbers starting with an integer are a count and two bounds.
+// variants; vector products, transformation vectors and the latent
+// vectors of PLS models. Each handler tries its prototypes in a fixed
+// order: an integer also fits a real argument, so three numbers starting
+// with an integer are a count and two bounds.
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -14,11 +15,11 @@
 #include "base/values/kivvariantvector.h"  // KivVariantMap
 #include "base/values/numvector.h"
 #include "engine/functions/objects/fnhandlers.h"
+#include "engine/functions/objects/fnmodel.h"  // plsLatentVectors
 #include "engine/forcefield/energy/compmatrix.h"  // S_CMMT
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/functions/objects/pairscore.h"  // alignmentStrength
 #include "engine/objects/model/selslots.h"  // fnNextAtom, n_slat
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"  // setSettingInteger
 #include "engine/shell/interp/protos.h"
@@ -295,14 +296,19 @@ int ontoAlignment(S_CMWD* w, const S_VADBAY* a, int number, const S_VASE* seq, c
   return out(w, r);
 }
 
+// A copy of the vector's values.
+S_VADBAY* copyOf(const NumVector<double>& v) {
+  const int n = v.size();
+  S_VADBAY* r = mkbfdbay(n);
+  if (!r) return nullptr;
+  for (int i = 0; i < n; i++) r->pt[i] = v[i];
+  return r;
+}
+
 // The values of the single real vector of the parray.
 S_VADBAY* vectorItem(const S_VAPTAY* p) {
   const NumVector<double>* v = p->pt ? static_cast<const NumVector<double>*>(p->pt[0]) : nullptr;
-  const int n = v ? v->size() : 0;
-  S_VADBAY* r = mkbfdbay(n);
-  if (!r) return nullptr;
-  for (int i = 0; i < n; i++) r->pt[i] = (*v)[i];
-  return r;
+  return copyOf(v ? *v : NumVector<double>());
 }
 
 S_VADBAY* crossProduct(const S_VADBAY* a, const S_VADBAY* b) {
@@ -477,7 +483,11 @@ int f_vECTOR(S_CMWD* w) {
     if (S_VADBAY* r = fa::transformation(m)) return fa::out(w, r);
     return wrer("%s\n", fa::kVectorSyntax);
   }
-  // Latent vectors need the prediction models.
-  if (gefuar(0, "D(Fi)", &p, &i)) return notSupported();
+  if (gefuar(0, "D(Fi)", &p, &i)) {
+    const GVector<NumVector<double> >* latent = plsLatentVectors(p);
+    if (!latent) return 0;
+    if (i < 1 || i > latent->size()) return wrer("Vector number %d is out of range [1-%d]\n", i, latent->size());
+    return fa::outRarray(w, fa::copyOf((*latent)[i - 1]));
+  }
   return wrer("%s\n", fa::kVectorSyntax);
 }

@@ -1,16 +1,34 @@
-// The built-in function Matrix: the residue contact form and the
-// connection matrix of a graphics object; its other forms answer that they
-// are not supported in this configuration.
+// The built-in function Matrix: matrices from numbers, arrays, matrices,
+// tables and vectors, and from profiles, the comparison matrix,
+// alignments, selections, the boundary system, the conformation stack and
+// graphics objects.
 #ifndef VKB_ENGINE_FUNCTIONS_TEXT_FMATRIX_H
 #define VKB_ENGINE_FUNCTIONS_TEXT_FMATRIX_H
 
 struct S_CMWD;
+struct S_VAAL;
+struct S_VADBAY;
+struct S_VAPF;
+struct S_VASLAT;
+struct S_VASLVA;
 
-// Matrix( <as1> <as2> ) and Matrix( <as> ): the residue contact areas of
-// the two selections, or of one with itself; Matrix( <g> wire ): the
-// connection matrix of the object's points. Arguments of another form:
-// "[2796] not supported in this configuration"; of none: "[1525]" with the
-// syntax. 1, or 0 after a message or a failed contact computation.
+// Tries the 24 forms in their fixed order; arguments of none: "[1525]"
+// with the syntax. 1, or 0 after a message (or a silent failure of the
+// alignment forms without their stored data).
 int f_mATRIX(S_CMWD* w);
+
+// The forms of the biological and structural data (fmatrixbio.cpp); each
+// stores its matrix in the word: 1, or 0 after a message.
+namespace fmatrixbio {
+int profile(S_CMWD* w, const S_VAPF* p);
+int compMatrix(S_CMWD* w, const char* letters);
+int alignmentDistances(S_CMWD* w, const S_VAAL* a);
+int alignmentNumbers(S_CMWD* w, const S_VAAL* a);
+int alignmentValues(S_CMWD* w, const S_VAAL* a, const S_VADBAY* r);
+int boundary(S_CMWD* w);
+int stackRmsd(S_CMWD* w);
+int elasticNetwork(S_CMWD* w, const S_VASLAT* a);
+int stackVariables(S_CMWD* w, const S_VASLVA* v);
+}  // namespace fmatrixbio
 
 #endif

@@ -1,6 +1,6 @@
 // The String forms of structured shell values: sequences, tables as SD,
 // TeX or HTML text, dates, typed-array items (web-service items,
-// collections, chemicals, variants as JSON), alignments and their
+// collections, chemicals, variants as JSON, prediction models), alignments and their
 // projections, Newick trees of matrices and alignments, loop-database
 // entries as selections, macros. Each tries its own prototypes at its
 // place in the dispatcher's order: -1 when none fits (nothing consumed).
@@ -11,13 +11,16 @@
 #include <memory>
 #include <string>
 
+#include "base/io/ustream.h"
 #include "base/values/kivdate.h"
 #include "base/values/kivstring.h"
 #include "base/values/kivvariant.h"
+#include "engine/functions/science/view_services.h"  // slideItemLayout
 #include "base/values/kivvariantvector.h"
 #include "base/values/kivabstractvector.h"
 #include "chem/shell/chemhandles.h"  // chemical_as_sdf, chemical_as_molfile
 #include "engine/functions/text/fstring.h"
+#include "engine/functions/objects/fnmodel.h"  // firstModelOf
 #include "engine/functions/objects/fnresult.h"
 #include "engine/objects/build/loopdb.h"
 #include "engine/sequence/align/newick.h"
@@ -30,6 +33,8 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
+#include "learn/models/predictionmodel.h"
+#include "learn/models/vekpredmodel.h"
 #include "tables/shell/pitem.h"
 #include "tables/shell/sdtext.h"  // shTableMolEntry
 #include "tables/shell/vektable.h"
@@ -251,12 +256,15 @@ int stringOfDate(S_CMWD* w) {
   return text(w, d->toStringFmt(f ? f : "%Y-%m-%d").c_str());
 }
 
-int stringOfModel(S_CMWD*) {
+int stringOfModel(S_CMWD* w) {
   S_VAPTAY* p = nullptr;
   if (!gefuar(0, "s(F)", &p)) return -1;
-  if (!p->pt || p->size < 1 || !p->pt[0]) return wrer("[3993] %s does not contain models", p->name);
-  // The text of a model comes with the prediction models.
-  return notSupported();
+  const VekPredModel* m = firstModelOf(p);
+  if (!m) return wrer("[3993] %s does not contain models", p->name);
+  // The learnt model's own text form; an item without one writes nothing.
+  UOStrStream out;
+  if (const SVM::PredictionModel* learnt = m->model.get()) learnt->write(&out);
+  return fstringobj::text(w, out.str().isNull() ? "" : out.str().c_str());
 }
 
 int stringOfItems(S_CMWD* w) {
@@ -370,11 +378,13 @@ int stringOfMacro(S_CMWD* w) {
   return 1;
 }
 
-int stringOfSlide(S_CMWD*) {
+int stringOfSlide(S_CMWD* w) {
   S_VAPTAY* p = nullptr;
   S_CMWD* k = nullptr;
   if (!gefuar(0, "s(Wc)", &p, &k)) return -1;
   if (!isKeyword(k, cm_gui) || fstringobj::itemCount(p) == 0 || !p->pt[0]) return stringWrongArguments();
   // The layout string of a slide is the display's.
-  return notSupported();
+  KivString layout;
+  if (!slideItemLayout(p->pt[0], &layout)) return notSupported();
+  return fstringobj::text(w, layout.c_str());
 }

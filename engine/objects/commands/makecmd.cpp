@@ -18,6 +18,7 @@
 #include "engine/objects/commands/alignnum.h"  // vkAlign
 #include "engine/objects/commands/bgjobs.h"    // vkMkJobBg
 #include "engine/objects/commands/bondcmd.h"
+#include "learn/cluster/vkcluster.h"  // vkMakeTree, vkMakeClustering
 #include "engine/objects/commands/bondtype.h"
 #include "engine/objects/commands/grobmake.h"  // vkMkGrobMt, vkMkGrobSkin
 #include "engine/maps/merit.h"        // vkMkFom
@@ -216,6 +217,8 @@ int vkMake() {
     case cm_pseudo: return mkPseudoObject();
     case cm_plot: return vkMakePlot();
     case cm_print: return vkShapeFingerprint();
+    case cm_tree: return vkMakeTree();
+    case cm_group: return vkMakeClustering(nullptr);
     case cm_merit: {
       // The zone count (default 20), then the table, else the current one.
       const S_CMWD* zones = gecmar(WD_INTCONST);

@@ -12,7 +12,7 @@
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/objects/model/objtree.h"
 #include "engine/objects/model/restype.h"
-#include "engine/sequence/align/cluster_services.h"
+#include "learn/cluster/cluster.h"
 #include "engine/sequence/align/msamerge.h"
 #include "engine/sequence/align/seqdistance.h"
 #include "engine/shell/interp/messages.h"
@@ -173,9 +173,9 @@ void calcAAFreq(const ClusterTree* node, const S_VAAL* al, int column, GVector<N
     char l = conservation::letterAt(al, node->index, column);
     if (l >= 'A' && l <= 'Z') c.r(l - 'A') = 1;
   } else {
-    calcAAFreq(node->left, al, column, counts);
-    calcAAFreq(node->right, al, column, counts);
-    for (const ClusterTree* child : {node->left, node->right}) {
+    calcAAFreq(node->leftC(), al, column, counts);
+    calcAAFreq(node->rightC(), al, column, counts);
+    for (const ClusterTree* child : {node->leftC(), node->rightC()}) {
       if (!child) continue;
       const NumVector<int>& below = counts[child->index];
       for (int k = 0; k < 26; k++) c.r(k) += below[k];
@@ -189,9 +189,9 @@ bool vkEvolutionaryTraceConservation(S_VAAL* al, int /*ref*/, double* values) {
   float** d = conservationDistances(al);
   if (!d) return false;
   DMatrixCluster cluster(IndexTreeRoot::Cluster);
-  if (!cluster.setMatrix(al->nseq, d) || !cluster.clusterize(DMatrixCluster::UPGMA, nullptr) || !cluster.root())
+  if (!cluster.setMatrix(al->nseq, d) || !cluster.clusterize(DMatrixCluster::UPGMA, nullptr) || !cluster.root)
     return false;
-  int leaves = cluster.N(), nodes = 2 * leaves - 1;
+  int leaves = cluster.nofLeaves, nodes = 2 * leaves - 1;
   // rho = 1 + sum over k < N of (1/k) sum over the split into k groups of
   // the group entropies: every node carries the sum of 1/k over the splits
   // it is a group of, worked out once per tree.
@@ -200,11 +200,11 @@ bool vkEvolutionaryTraceConservation(S_VAAL* al, int /*ref*/, double* values) {
     for (const ClusterTree* g : cluster.splitInto(k)) weight[static_cast<size_t>(g->index)] += 1.0 / k;
   GVector<NumVector<int> > counts(nodes);
   for (int c = 0; c < al->length; c++) {
-    calcAAFreq(cluster.root(), al, c, counts);
+    calcAAFreq(cluster.root, al, c, counts);
     double rho = 1;
     for (int v = 0; v < nodes; v++)
       if (weight[static_cast<size_t>(v)] != 0)
-        rho += weight[static_cast<size_t>(v)] * conservation::entropyOf(counts[v].data(), counts[v].size(), cluster.record(v).size);
+        rho += weight[static_cast<size_t>(v)] * conservation::entropyOf(counts[v].data(), counts[v].size(), cluster.records[static_cast<size_t>(v)].size);
     values[c] = 1 / rho;
   }
   return true;

@@ -1,8 +1,8 @@
 // The find command: vkFind hands the command to the search its first word
 // names (a table to its filter form), and scores a sequence against a
-// profile variable inline (pfseScore) for the best-scoring fragment. Searches not built in this
-// configuration answer that they are not supported; find table is the
-// chemical search of tables and files.
+// profile variable inline (pfseScore) for the best-scoring fragment; find
+// table is the chemical search of tables and files, find dravex that of
+// the chemical database's tables.
 #include <cstddef>
 
 #include "chem/commands/commonchem.h"  // vkFindMCS
@@ -20,13 +20,13 @@
 #include "engine/sequence/analysis/fragsearch.h"
 #include "engine/sequence/analysis/pfscan.h"
 #include "engine/shell/interp/cmwords.h"
-#include "engine/shell/interp/interp_pending.h"
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/nametable.h"
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
+#include "sql/dravex/vksql_commands.h"  // vkFindDravex
 #include "tables/indexed/zdbcmds.h"  // vkFindZdb
 #include "tables/shell/tablefind.h"
 
@@ -126,7 +126,7 @@ int vkFind() {
     case cm_selection: return vkFindResSel();
     case cm_chemical: return gecmop(cm_ring) ? vkFindRingSystem() : vkFindChemical();
     case cm_pharmacophore: return vkFindPharmacophore();
-    case cm_dravex: return notSupported();
+    case cm_dravex: return vkFindDravex();
     default: return wrer("[1221] Syntax:  find { pdb | pattern | segment | alignment | ali_name } ...");
   }
 }

@@ -115,9 +115,7 @@ int dtSeqsFromAlignment(int, int) { return notSupported(); }
 // ---- command handlers of later subsystems
 
 __attribute__((weak)) int vkDisplay() { return notSupported(); }
-int vkLearn() { return notSupported(); }
 __attribute__((weak)) int vkMenu() { return notSupported(); }
-int vkPredict() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
 // The build verb is engine/objects/build/buildseq.cpp's.

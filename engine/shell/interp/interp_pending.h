@@ -169,6 +169,7 @@ int dtSeqsFromAlignment(int alignment, int selection);
 int vkDisplay();
 int vkFind();
 int vkFix();
+// The learn and predict commands (learn/models/learncmd.cpp, predictcmd.cpp).
 int vkLearn();
 // The make command (makecmd.cpp): the bond and unique rows.
 int vkMake();

@@ -22,6 +22,9 @@
 #include "engine/shell/interp/vocabulary.h"
 #include "sql/dravex/vksql_manage.h"  // vkMoveDravex
 #include "engine/shell/vars/vkvars.h"
+#include "engine/shell/interp/nametable.h"  // vkfntb
+#include "learn/cluster/vkcluster.h"        // tree items
+#include "tables/shell/pitem.h"
 #include "tables/shell/parray.h"  // moveParrayItem
 #include "tables/shell/tablefind.h"  // vkMoveTableRow, vkMoveTableCol
 
@@ -170,7 +173,38 @@ int vkSetOrderIndex() {
   return 1;
 }
 
-// Cluster trees have no owner in this configuration.
-int vkSplitTree(S_VAPTAY*, const char*) { return notSupported(); }
+// split T.cluster [<i_pos>] <r_separator>: the tree cut at the level, its
+// cluster numbers written into the table's split column.
+int vkSplitTree(S_VAPTAY* parray, const char* syntax) {
+  int size = parray ? parray->size : 0;
+  int index = gecmii(1);
+  if (index < 1 || index > size) return wrer(" tree index %d out of range 1..%d\n", index, size);
+  int t = vkfntb(parray->name);
+  if (t < 0) return wrer("[3965] tree does not belong to any table. %s", syntax);
+  VekIndexTree* item = parray->itemKind == PT_TREE ? static_cast<VekIndexTree*>(parray->pt[index - 1]) : nullptr;
+  if (item) {
+    double level = gecmdb(tree_get_split_level(item));
+    if (item->splitAt(&sh->vatb[t], level)) {
+      parray->flags |= VA_MODIFIED;
+      return 1;
+    }
+  }
+  return wrer("[3966] wrong command. %s", syntax);
+}
 
-int vkSetTreeProperty() { return notSupported(); }
+// set tree [format] <s_text>: the label format of every tree of the array.
+int vkSetTreeProperty() {
+  const char* text = gecmst("");
+  KivString format(text ? text : "");
+  bool setFormat = gecmop(cm_format) != 0;
+  S_CMWD* w = gecmar(WD_PARRAYCONST);
+  if (!w) w = gecmar(WD_PARRAY);
+  if (w && !w->value) return 0;
+  S_VAPTAY* parray = w ? static_cast<S_VAPTAY*>(w->value) : nullptr;
+  if (!parray || parray->itemKind != PT_TREE) return wrer("tree not specified.");
+  if (setFormat)
+    for (int i = 0; i < parray->size; i++)
+      if (parray->pt[i]) static_cast<VekIndexTree*>(parray->pt[i])->setName(VekIndexTree::LabelFormat, format);
+  parray->flags |= VA_MODIFIED;
+  return 1;
+}

@@ -21,6 +21,7 @@
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/interp/vocabulary.h"
 #include "engine/shell/vars/vkvars.h"
+#include "learn/cluster/vkcluster.h"  // tree items
 #include "tables/shell/pitem.h"  // PT_TREE, PT_LABEL3D
 
 namespace selectcmd {
@@ -174,6 +175,28 @@ int selectPairs(S_VAPTAY* sets, bool hbond) {
 
 }  // namespace selectcmd
 
+namespace selectcmd {
+
+// select center T.cluster [<i_pos>] [<r_separator>]: the tree made this
+// item's own before its centres are marked.
+int selectTreeCenters(S_VAPTAY* parray) {
+  const char* syntax = "Syntax:\n select center T.cluster [<i_pos>] [<r_separator>]\n";
+  if (!parray || parray->itemKind != PT_TREE) return wrer(" wrong parray argument.");
+  int index = gecmii(1);
+  if (index < 1 || index > parray->size) return wrer(" tree index %d out of range 1..%d\n", index, parray->size);
+  VekIndexTree* item = static_cast<VekIndexTree*>(parray->pt[index - 1]);
+  if (item) {
+    gecmdb(tree_get_split_level(item));  // the separator does not change the outcome
+    if (item->makePrivate() && item->clustering()) {
+      parray->flags |= VA_MODIFIED;
+      return 1;
+    }
+  }
+  return wrer(" wrong command. %s", syntax);
+}
+
+}  // namespace selectcmd
+
 int vkSelectMisc() {
   using namespace selectcmd;
   if (gecmop(cm_help)) {
@@ -186,8 +209,8 @@ int vkSelectMisc() {
     const int slot = gecmsl(-1);
     if (slot >= 0) return propagateSelectionAli(slot, static_cast<const S_VAAL*>(a->value));
   }
-  // Cluster trees have no owner in this configuration.
-  if (gecmptay(PT_TREE) && gecmop(cm_center)) return notSupported();
+  if (S_VAPTAY* trees = gecmptay(PT_TREE))
+    if (gecmop(cm_center)) return selectcmd::selectTreeCenters(trees);
   if (S_VAPTAY* p = gecmptay(PT_LABEL3D)) return selectPairs(p, false);
   const bool hbond = gecmop(cm_hbond) != 0;
   if (hbond || gecmop(cm_distance)) return selectPairs(nullptr, hbond);

@@ -18,6 +18,7 @@
 #include "base/io/kivdir.h"
 #include "base/values/kivvariant.h"
 #include "engine/shell/interp/messages.h"
+#include "engine/shell/interp/nametable.h"  // settingOn
 #include "engine/shell/interp/pagebudget.h"
 #include "engine/shell/interp/pagegate.h"
 #include "engine/shell/interp/vkshell.h"
@@ -509,6 +510,8 @@ bool VekSqlite::execQuery(const KivString& text) {
       break;
   }
   setLastQuery(text);
+  // Echoed as the base session echoes what it runs.
+  if (settingOn("TOOLS.sqlDebugQueries")) std::printf("SQL> %s\n", text.c_str());
   if (!holdRights()) return sqlError();
   // A text that may change the schema empties the store: kept statements
   // would describe the old one. Transaction words and row changes keep it.

@@ -109,8 +109,8 @@ TEST_F(VkChemEvalTest, ModelsComeFirstAndAreListedLast) {
 }
 
 // The model named MolWeight hides the mass; a model of no kind predicts
-// nothing: 0.0, with the prediction layer's warning when a chemical is
-// bound, without one when none is.
+// nothing: 0.0, and the prediction layer says nothing of a model it has no
+// learnt body for.
 TEST_F(VkChemEvalTest, ModelFunctionsGiveTheirPrediction) {
   addModels();
   Chemical methane = smiles("C");
@@ -119,10 +119,10 @@ TEST_F(VkChemEvalTest, ModelFunctionsGiveTheirPrediction) {
     bool bound;
     double value;
     bool warned;
-  } cases[] = {{"MolWeight", true, 0.0, true},
-               {"A", true, 0.0, true},
+  } cases[] = {{"MolWeight", true, 0.0, false},
+               {"A", true, 0.0, false},
                {"A()", false, 0.0, false},
-               {"Nof_Atoms + A", true, 1.0, true},
+               {"Nof_Atoms + A", true, 1.0, false},
                {"Nof_Atoms", true, 1.0, false}};
   for (const Case& k : cases) {
     VkChemEval vk;

@@ -12,6 +12,7 @@
 #include "engine/shell/interp/cmfile.h"
 #include "engine/shell/interp/cmloop.h"
 #include "engine/util/vkalloc.h"
+#include "graphics/slides/slide.h"
 #include "tables/shell/pitem.h"
 
 namespace slidefn_gui_test {
@@ -100,6 +101,29 @@ TEST_F(SlideFnTest, SlidesAndTheirPreviews) {
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->type, ImageTypePng);
   EXPECT_GT(picture->intFields.size() > 0 ? picture->intFields[0] : 0, 0);
+}
+
+// Namex of slides gives each slide's description, String of a slide with
+// gui its stored window layout.
+TEST_F(SlideFnTest, SlideDescriptionsAndLayout) {
+  atoms(1);
+  ASSERT_EQ(run("s = Slide()\ng = Slide(gui)\n"), 1);
+  ASSERT_EQ(reported, "");
+  const S_VAPTAY* s = parray("s");
+  const S_VAPTAY* g = parray("g");
+  ASSERT_TRUE(s && s->size == 1 && s->pt[0] && g && g->size == 1 && g->pt[0]);
+  VekView* slide = static_cast<VekView*>(s->pt[0]);
+  slide->texts.resizeSetAt(VekView::TextComment, KivString("the active site"));
+  ASSERT_EQ(run("d = Namex(s)\nl = String(g gui)\n"), 1);
+  ASSERT_EQ(reported, "");
+  int type = 0;
+  const S_VASTAY* d = static_cast<const S_VASTAY*>(fnimnaValue("d", &type));
+  ASSERT_EQ(type, WD_SARRAY);
+  ASSERT_EQ(d->size, 1);
+  EXPECT_STREQ(d->pt[0], "the active site");
+  const S_VAST* l = static_cast<const S_VAST*>(fnimnaValue("l", &type));
+  ASSERT_EQ(type, WD_STRING);
+  EXPECT_EQ(std::string(l->vu), static_cast<const VekView*>(g->pt[0])->getLayoutString().c_str());
 }
 
 }  // namespace slidefn_gui_test

@@ -16,6 +16,7 @@
 #include "sql/client/vksql.h"
 #include "sql/client/vksqlaccess.h"
 #include "sql/client/vksqlfield.h"
+#include "sql/dravex/kivdbtable.h"
 #include "tables/shell/vektable.h"
 #include "tests/base/values/testvalues.h"
 #include "tests/engine/testshell.h"
@@ -275,7 +276,7 @@ TEST(OperationTest, EachKindRunsItsStatement) {
   };
   for (const Case& c : cases) {
     FakeSession s;
-    const KivTableOperation op(c.kind, "t", "id", 7, stringVector({"a"}), variantVector({KivVariant(KivString("x"))}));
+    const KivTableOperation op(KivTableOperationType(c.kind), "t", "id", 7, stringVector({"a"}), variantVector({KivVariant(KivString("x"))}));
     EXPECT_EQ(s.applyOperation(op), c.answer) << c.kind;
     EXPECT_EQ(s.logText(), c.log) << c.kind;
   }
@@ -285,8 +286,8 @@ TEST(OperationTest, StackRunsInOneTransaction) {
   KivTableOperationStack stack;
   stack.operations = GVector<KivTableOperation>(0);
   for (int key : {1, 2, 3})
-    stack.operations.append(KivTableOperation(2, "t", "id", key, stringVector({"a"}), variantVector({1})));
-  stack.inEffect = 2;  // the third was undone
+    stack.operations.append(KivTableOperation(OpUpdate, "t", "id", key, stringVector({"a"}), variantVector({1})));
+  stack.position = 2;  // the third was undone
   struct Case {
     const char* failing;  // null: nothing fails
     int inEffect;
@@ -304,7 +305,7 @@ TEST(OperationTest, StackRunsInOneTransaction) {
     FakeSession* s = new FakeSession;
     URefPointer<VekSql> keep(s);
     if (c.failing) s->fail(c.failing);
-    stack.inEffect = c.inEffect;
+    stack.position = c.inEffect;
     testing::internal::CaptureStdout();
     EXPECT_EQ(s->applyOperations(stack), c.answer) << c.log;
     testing::internal::GetCapturedStdout();

@@ -181,8 +181,8 @@ TEST_F(PitemTest, KindsOfLaterOwnersFailLoudly) {
   // distances (kind 16) theirs beside the object model, sequences (kind 5)
   // theirs in engine/sequence/align/seqitems.cpp, chemicals and reactions
   // (kinds 1 and 7) theirs in chem/shell, models (kind 3) theirs in
-  // learn/models.
-  for (int kind : {PT_TREE, PT_SLIDE}) {
+  // learn/models, trees (kind 4) theirs in learn/cluster.
+  for (int kind : {PT_SLIDE}) {
     std::string e = errorsReported([&] { EXPECT_EQ(pitem_make_default(kind), nullptr) << kind; });
     EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << kind;
     e = errorsReported([&] { EXPECT_EQ(pitem_make_copy(kind, &dummy), nullptr) << kind; });

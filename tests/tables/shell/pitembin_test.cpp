@@ -208,7 +208,7 @@ TEST_F(PitemBinTest, AbsentItemsAndKindsWithoutFormGiveNothing) {
 
 TEST_F(PitemBinTest, ItemsOfOwnersNotYetLandedFailVisibly) {
   int item = 1;
-  for (int kind : {PT_TREE, PT_SLIDE}) {
+  for (int kind : {PT_SLIDE}) {
     unsigned int n = 0;
     std::string e = errorsReported([&] { EXPECT_EQ(pitem_as_bin(kind, &item, &n, 0), nullptr); });
     // Not the absent item's length 0: the writer must not store nothing.

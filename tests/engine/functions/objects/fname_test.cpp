@@ -79,8 +79,6 @@ TEST_F(NameTest, Refusals) {
       {"print Name('x' atom)\n", "", "[1530] wrong arguments. Syntax:"},
       {"print Name(1)\n", "", "[1530] wrong arguments. Syntax:"},
       {"print Name(\"some.vkb\" user)\n", "", "Cannot open 'some.vkb' for reading (or incorrect VKB file)"},
-      // Forms of handlers not built yet.
-      {"print Name(chemical property)\n", "", "[2796] not supported in this configuration"},
       {"print Name({1,2})\n", "", "[1530] wrong arguments."},
   };
   CHECK_SCRIPTS(scripts);

@@ -104,8 +104,8 @@ TEST_F(TableFunctionTest, FallThroughs) {
       {"t = Table(s {1} number)\n", "", "[1682] wrong arguments."},
       {"t = Table(1)\n", "", "[1682] wrong arguments."},
       {"t = Table()\n", "", "[1682] wrong arguments."},
-      // Prediction models are not built yet.
-      {"t = Table(\"model\" Chemical())\n", "", "[2796] not supported in this configuration"},
+      // A model name that the model folder does not hold.
+      {"t = Table(\"model\" Chemical())\n", "", "null model is provided"},
   };
   CHECK_SCRIPTS(scripts);
 }

@@ -74,8 +74,6 @@ TEST_F(FuswTest, RefusalsAndDomains) {
       {"print Remainder({5} 0)\n", "", "[1754] wrong arguments in function Remainder. Syntax:"},
       {"print Sin(\"a\")\n", "", "[1754] wrong arguments in function Sin."},
       {"print Audio(1)\n", "", "Page construction error"},
-      // Handlers of later subsystems.
-      {"print Cluster({1})\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
 }

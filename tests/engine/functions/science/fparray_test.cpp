@@ -1,7 +1,8 @@
 // Tests of Parray and Chemical through the command loop: default items of
 // a kind, real vectors of matrix rows, bit sets and integer vectors of
-// texts (read back from the text a table prints), the refusals, and the
-// forms that answer "not supported" in this configuration.
+// texts (read back from the text a table prints), chemicals and reactions
+// of texts, reaction members, copies, R-group lists and enumerated
+// molecules in their order, sequences and object copies, and the refusals.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -121,21 +122,86 @@ TEST_F(ParrayTest, Refusals) {
       {"p = Parray(iarray {\"(1 2\"})\n", "", "illegal integer vector # 1: '(1 2'"},
       {"p = Parray(iarray {\"1.5\"})\n", "", "illegal integer vector # 1: '1.5'"},
       {"p = Parray(iarray {\"[3] 1 2\"})\n", "", "illegal integer vector # 1: '[3] 1 2'"},
-      // Forms that need chemistry, sequences or object copies.
-      {"p = Parray()\n", "", "[2796] not supported in this configuration"},
-      {"p = Chemical(4)\n", "", "[2796] not supported in this configuration"},
-      {"p = Chemical(\"CCO\")\n", "", "[2796] not supported in this configuration"},
-      {"p = Chemical(\"CCO\" smiles)\n", "", "[2796] not supported in this configuration"},
-      {"p = Chemical({\"CCO\"} mol)\n", "", "[2796] not supported in this configuration"},
-      {"p = Parray(sequence {\"ACD\"})\n", "", "[2796] not supported in this configuration"},
-      {"p = Parray(object)\n", "", "[2796] not supported in this configuration"},
-      {"p = Parray(s)\n", "", "[2796] not supported in this configuration"},
+      {"p = Chemical(-2)\n", "", wrong.c_str()},
+      {"p = Chemical(\"C1CC\" smiles)\n", "", "error in smiles: '"},
       // Keywords those forms do not take.
       {"p = Chemical(\"CCO\" rarray)\n", "", wrong.c_str()},
       {"p = Chemical({\"CCO\"} reaction)\n", "", wrong.c_str()},
   };
   CHECK_SCRIPTS(scripts);
-  EXPECT_EQ(parray("p"), nullptr);  // no refused call made a value
+}
+
+// The unique SMILES of every item of a chemical parray ("-" for a null
+// item), through Smiles.
+TEST_F(ParrayTest, ChemicalsAndReactionsOfTexts) {
+  const Script scripts[] = {
+      {"p = Chemical()\nprint Nof(p)\n", "0 \n", nullptr},
+      {"p = Parray()\nprint Nof(p)\n", "0 \n", nullptr},
+      {"p = Chemical(4)\nprint Nof(p)\n", "4 \n", nullptr},
+      {"p = Chemical(-1)\nprint Nof(p)\n", "0 \n", nullptr},
+      {"p = Chemical(\"OCC\")\nprint Smiles(p unique)\n", "CCO \n", nullptr},
+      {"p = Parray(\"OCC\" smiles)\nprint Smiles(p unique)\n", "CCO \n", nullptr},
+      // A ">" after the first character makes a reaction; "->" does not.
+      {"p = Chemical(\"CC.O>>CCO\")\nprint Type(p 1) Smiles(p unique)\n", "reaction CC.O>>CCO \n", nullptr},
+      {"p = Chemical({\"CCO\", \"C(\", \"CC\"})\nprint Nof(p) Smiles(p unique)\n", "3 CCO  CC \n",
+       "[4117] illegal smiles string # 2: '"},
+      // The first text decides: every text is then read as a reaction.
+      {"p = Chemical({\"C>>O\", \"CCO\"})\nprint Nof(p) Type(p 1)\n", "2 reaction \n",
+       "[4117] illegal smiles string # 2: '"},
+      {"p = Chemical({\"\"} mol)\nprint Nof(p)\n", "1 \n", "[4116] illegal MOL entry # 1"},
+      // Members of reactions, reactants first; out of range leaves null.
+      {"r = Chemical({\"CC.O>>CO\", \"N>>C\"})\nprint Smiles(Chemical(r 2) unique)\n", "O C \n", nullptr},
+      {"print Smiles(Chemical(r 3) unique)\n", "CO  \n", nullptr},
+      {"print Nof(Chemical(r 0) \"C\" atom)\n", "0 0 \n", nullptr},
+      // Copies are new chemicals; Chemical and Parray are one handler.
+      {"p = Chemical(\"c1ccccc1O\")\nq = Parray(p)\nprint Smiles(q unique) Formula(q)\n", "c1ccc(cc1)O C6H6O \n",
+       nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ParrayTest, RGroupListsAndEnumeration) {
+  run("S = Chemical(\"[R1]c1ccc([R2])cc1\")\nA = Chemical({\"C\", \"N\"})\nB = Chemical({\"O\", \"F\", \"Cl\"})\n");
+  ASSERT_EQ(reported, "");
+  const Script scripts[] = {
+      // The lowest R number varies fastest.
+      {"print Smiles(Chemical(enumerate S A B) unique)\n",
+       "Cc1ccc(cc1)O c1cc(ccc1N)O Cc1ccc(cc1)F c1cc(ccc1N)F Cc1ccc(cc1)[Cl] c1cc(ccc1N)[Cl] \n", nullptr},
+      {"print Smiles(Chemical(enumerate S B B simple) unique)\n", "c1cc(ccc1O)O c1cc(ccc1F)F c1cc(ccc1[Cl])[Cl] \n",
+       nullptr},
+      {"p = Chemical(enumerate S A B simple)\n", "", "R-group sizes should be equal in 'simple' mode"},
+      {"p = Chemical(enumerate S A)\n", "", "R-points in scaffold vs input data size mismatch [1 vs 2]"},
+      {"p = Chemical(enumerate S A 3)\n", "", "Syntax:\n  Chemical("},
+      // A substituent of two atoms and no attachment point abandons its
+      // combination, which is not counted.
+      {"C2 = Chemical({\"CC\", \"F\"})\nprint Smiles(Chemical(enumerate S C2 C2) unique)\n",
+       "c1cc(ccc1F)F \n", nullptr},
+      {"p = Chemical(S 1 enumerate)\n", "",
+       "scaffold does not contain any linked R-groups. Use 'link group <scaffold> <i_num> <chemarray>'"},
+      {"link group S 1 A 2 B\nprint Smiles(Chemical(S 2 group) unique)\n", "O F [Cl] \n", nullptr},
+      {"print Smiles(Chemical(S 4 enumerate) unique) Smiles(Chemical(S {1,3} enumerate) unique)\n",
+       "c1cc(ccc1N)F Cc1ccc(cc1)[Cl] \n", nullptr},
+      {"p = Chemical(S 0 enumerate)\n", "", "index 0 out of range [1-6]"},
+      {"p = Chemical(S 7 enumerate)\n", "", "index 7 out of range [1-6]"},
+      {"p = Chemical(S 3 group)\n", "", "R-group index 3 out of range [1:2]"},
+      {"p = Chemical(S {1,4} enumerate)\n", "", "R-group index 4 out of range [1-3]"},
+      {"p = Chemical(S {1} enumerate)\n", "", "number of rgroup mismatch array size [2 vs 1]"},
+      // A copy drops the linked lists.
+      {"p = Chemical(S)\np = Chemical(p 1 enumerate)\n", "", "scaffold does not contain any linked R-groups."},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ParrayTest, SequencesAndObjects) {
+  exprvalues::sequence("s", "ACDE");
+  const Script scripts[] = {
+      {"p = Parray(sequence {\"ACD\", \"KLM\"})\nprint Nof(p) Type(p 1)\n", "2 sequence \n", nullptr},
+      {"p = Parray(s)\nprint Nof(p) Type(p 1)\n", "1 sequence \n", nullptr},
+      {"p = Parray(sequence)\nprint Nof(p)\n", "1 \n", nullptr},
+      {"p = Parray(object)\nprint Nof(p)\n", "0 \n", nullptr},
+      {"p = Parray(tree)\n", "", "[4032] wrong arguments. Syntax:"},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 // A refusal is the whole report: nothing else is said.

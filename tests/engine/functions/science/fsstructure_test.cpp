@@ -122,4 +122,17 @@ TEST_F(SstructureTest, SequencesAndTexts) {
   EXPECT_EQ(printed, "HHHHHHHHHH \n");
 }
 
+// An array of sequence items gives one text per item: the stored text
+// carried into the item, and the empty text of an item without one.
+TEST_F(SstructureTest, SequenceItems) {
+  sequence("stored", "MKVLAAGIVG");
+  run("set sstructure stored \"_HHHH__EE_\"\nP = Parray(stored)\nQ = Parray(sequence {\"AC\"})\n");
+  ASSERT_EQ(reported, "");
+  const Script scripts[] = {
+      {"print Sstructure(P)\n", "_HHHH__EE_ \n", nullptr},
+      {"S_q = Sstructure(Q)\nprint Nof(S_q) Length(S_q[1])\n", "1 0 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 }  // namespace fsstructure_test

@@ -73,8 +73,8 @@ TEST_F(GrobGraphFunctionTest, Refusals) {
       {"print Distance(g_p grid -3)\n", "", "distance limit should not be negative"},
       {"print Distance(g_p box)\n", "", wrongDistance},
       {"print Matrix(g_p grid)\n", "", "[1525] wrong arguments in function Matrix"},
-      // The other forms of Distance are not built here.
-      {"print Distance({1, 2} {3, 4})\n", "", "[2796] not supported in this configuration"},
+      // Arrays of two kinds fit no form.
+      {"print Distance({1, 2} {3., 4.})\n", "", wrongDistance},
   };
   CHECK_SCRIPTS(scripts);
 }

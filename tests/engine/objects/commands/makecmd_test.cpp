@@ -28,7 +28,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
   const Case cases[] = {
       {"enumerate", "Syntax:\n  enumerate tautomer r chem_array"},
       {"library", "Syntax:\n  enumerate tautomer r chem_array"},
-      {"group", "[2796] not supported"},
+      {"group", " [3911] table required. Syntax: \n make tree T "},
       {"plot", " [3911] table required. Syntax: \n make plot <T>"},
       {"print", ""},  // the shape fingerprint, silent while l_info is off
       {"transform", "[3058] no map loaded"},
@@ -59,7 +59,7 @@ TEST_F(MakeCommandTest, EveryNounReachesItsMaker) {
       {"reaction", "Syntax:\n  make reaction r reagent1 reagent2"},
       {"sequence", ""},  // no object: nothing to make, and no error
       {"stack", " object not found.  Syntax:"},
-      {"tree", "[2796] not supported"},
+      {"tree", "[2796] not supported"},  // trees of tables only so far
       {"weight", "[2796] not supported"},
       {"flat", "make flat chem_array [rotate]"},
       {"pca", "[2796] not supported"},

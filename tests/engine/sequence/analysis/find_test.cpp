@@ -53,9 +53,11 @@ TEST_F(FindTest, FirstWordsOutsideTheTableGiveTheSyntax) {
   EXPECT_EQ(integer("i_out"), 0);
 }
 
-TEST_F(FindTest, SearchesNotBuiltHereAnswerNotSupported) {
+TEST_F(FindTest, SearchesAnswerForThemselves) {
+  // The database search: without a connection its session says so.
   run("find dravex\n");
-  EXPECT_NE(reported.find(kNotSupported), std::string::npos) << reported;
+  EXPECT_NE(reported.find("unable to find connection"), std::string::npos) << reported;
+  EXPECT_EQ(reported.find(kNotSupported), std::string::npos) << reported;
   EXPECT_EQ(reported.find("[1221]"), std::string::npos);
   // The chemical searches answer with their own syntax texts.
   const char* words[] = {"chemical", "chemical ring", "pharmacophore"};

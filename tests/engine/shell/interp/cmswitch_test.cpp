@@ -88,11 +88,16 @@ TEST_F(SwitchTest, UnknownAndInvalidFirstWords) {
 }
 
 TEST_F(SwitchTest, HandlersOfLaterSubsystemsReportNotSupported) {
-  const char* lines[] = {"display", "write", "learn", "predict"};
+  const char* lines[] = {"display", "write"};
   for (const char* line : lines) {
     EXPECT_EQ(run(line), 0) << line;
     EXPECT_NE(errors().find(kNotSupported), std::string::npos) << line;
   }
+  // learn and predict are built: bare, they say what they miss.
+  EXPECT_EQ(run("learn"), 0);
+  EXPECT_NE(errors().find("[3883] Y array not found."), std::string::npos);
+  EXPECT_EQ(run("predict"), 0);
+  EXPECT_NE(errors().find("[3882] table not found."), std::string::npos);
   // An assignment to a new name makes the variable.
   EXPECT_EQ(run("frobnicate = 1"), 1);
   EXPECT_EQ(errors(), "");

@@ -233,9 +233,11 @@ TEST_F(MoveTest, SetIndexOfStringsCountsOnlyTheTabbedOnes) {
   EXPECT_EQ(s[1]->taborder, 5);
 }
 
-TEST_F(MoveTest, ClusterTreeFormsAreNotSupported) {
+// The tree forms on tree columns are tested with the trees
+// (tests/learn/cluster/treecmds_test.cpp).
+TEST_F(MoveTest, SetTreeWantsATreeArray) {
   run("set tree \"x\"\n");
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("tree not specified."), std::string::npos) << reported;
 }
 
 }  // namespace movecmd_test

@@ -17,6 +17,7 @@
 #include "engine/shell/interp/vkshell.h"
 #include "engine/shell/vars/vkvars.h"
 #include "sql/client/vksqlaccess.h"
+#include "sql/dravex/kivdbtable.h"
 #include "sql/dravex/sqlite/vksql_sqlite.h"
 #include "tables/shell/vektable.h"
 #include "tests/base/values/testvalues.h"
@@ -203,14 +204,14 @@ TEST_F(SqliteUsersTest, OperationsChangeAllOrNothing) {
     KivTableOperationStack s;
     s.operations = GVector<KivTableOperation>(0);
     for (const KivTableOperation& op : ops) s.operations.append(op);
-    s.inEffect = s.operations.size();
+    s.position = s.operations.size();
     return s;
   };
-  const KivTableOperation insert(1, "t", "id", 3, stringVector({"a"}), variantVector({KivVariant(KivString("three"))}));
-  const KivTableOperation update(2, "t", "id", 1, stringVector({"a"}), variantVector({KivVariant(KivString("uno"))}));
-  const KivTableOperation remove(3, "t", "id", 2, stringVector({}), variantVector({}));
-  const KivTableOperation badUpdate(2, "t", "id", 1, stringVector({"nope"}), variantVector({1}));
-  const KivTableOperation missingRow(3, "t", "id", 99, stringVector({}), variantVector({}));
+  const KivTableOperation insert(OpInsert, "t", "id", 3, stringVector({"a"}), variantVector({KivVariant(KivString("three"))}));
+  const KivTableOperation update(OpUpdate, "t", "id", 1, stringVector({"a"}), variantVector({KivVariant(KivString("uno"))}));
+  const KivTableOperation remove(OpDelete, "t", "id", 2, stringVector({}), variantVector({}));
+  const KivTableOperation badUpdate(OpUpdate, "t", "id", 1, stringVector({"nope"}), variantVector({1}));
+  const KivTableOperation missingRow(OpDelete, "t", "id", 99, stringVector({}), variantVector({}));
   struct Case {
     std::vector<KivTableOperation> ops;
     bool answer;

@@ -1,7 +1,7 @@
-// Tests of the UPGMA clustering of a distance matrix: merge order and
-// distances, size-weighted averages, ties, one and no entries, refusals,
-// interruption, node records and the cuts into k groups.
-#include "engine/sequence/align/cluster_services.h"
+// Tests of the distance-matrix clustering: merge order and distances of the
+// rules, size-weighted averages, ties, one and no entries, refusals,
+// interruption, node records, merge-type names and the cuts into k groups.
+#include "learn/cluster/cluster.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace cluster_services_test {
+namespace cluster_test {
 
 // Row pointers over a full n x n matrix given row after row.
 struct Rows {
@@ -30,13 +30,13 @@ void leavesOf(const ClusterTree* t, std::vector<int>* out) {
     out->push_back(t->index);
     return;
   }
-  leavesOf(t->left, out);
-  leavesOf(t->right, out);
+  leavesOf(t->leftC(), out);
+  leavesOf(t->rightC(), out);
 }
 
 std::string shape(const ClusterTree* t) {
   if (!t->left) return std::to_string(t->index);
-  return "(" + shape(t->left) + "," + shape(t->right) + ")";
+  return "(" + shape(t->leftC()) + "," + shape(t->rightC()) + ")";
 }
 
 TEST(DMatrixCluster, MergesByWeightedAverages) {
@@ -59,24 +59,24 @@ TEST(DMatrixCluster, MergesByWeightedAverages) {
     DMatrixCluster dc(IndexTreeRoot::Cluster);
     ASSERT_TRUE(dc.setMatrix(m.n(), m.data())) << c.what;
     ASSERT_TRUE(dc.clusterize(DMatrixCluster::UPGMA, nullptr)) << c.what;
-    ASSERT_NE(dc.root(), nullptr);
-    EXPECT_EQ(dc.N(), m.n());
-    EXPECT_EQ(shape(dc.root()), c.shape) << c.what;
-    EXPECT_EQ(dc.root()->index, 2 * m.n() - 2) << c.what;
+    ASSERT_NE(dc.root, nullptr);
+    EXPECT_EQ(dc.nofLeaves, m.n());
+    EXPECT_EQ(shape(dc.root), c.shape) << c.what;
+    EXPECT_EQ(dc.root->index, 2 * m.n() - 2) << c.what;
     // Inner node n + s is the merge of step s; its record counts its leaves.
     std::vector<const ClusterTree*> byIndex(2 * m.n() - 1, nullptr);
-    std::vector<const ClusterTree*> stack{dc.root()};
+    std::vector<const ClusterTree*> stack{dc.root};
     while (!stack.empty()) {
       const ClusterTree* t = stack.back();
       stack.pop_back();
       byIndex[t->index] = t;
-      if (t->left) stack.insert(stack.end(), {t->left, t->right});
+      if (t->left) stack.insert(stack.end(), {t->leftC(), t->rightC()});
     }
     for (int i = 0; i < 2 * m.n() - 1; i++) {
       ASSERT_NE(byIndex[i], nullptr) << c.what << " node " << i;
       std::vector<int> leaves;
       leavesOf(byIndex[i], &leaves);
-      EXPECT_EQ(dc.record(i).size, static_cast<int>(leaves.size())) << c.what << " node " << i;
+      EXPECT_EQ(dc.records[static_cast<size_t>(i)].size, static_cast<int>(leaves.size())) << c.what << " node " << i;
       if (i >= m.n()) {
         EXPECT_NEAR(byIndex[i]->distance, c.levels[i - m.n()], 1e-5) << c.what << " node " << i;
       }
@@ -89,34 +89,34 @@ TEST(DMatrixCluster, ReadsOnlyTheUpperTriangle) {
   DMatrixCluster dc(IndexTreeRoot::Cluster);
   ASSERT_TRUE(dc.setMatrix(3, m.data()));
   ASSERT_TRUE(dc.clusterize(DMatrixCluster::UPGMA, nullptr));
-  EXPECT_EQ(shape(dc.root()), "((0,1),2)");
-  EXPECT_DOUBLE_EQ(dc.root()->distance, 2);
+  EXPECT_EQ(shape(dc.root), "((0,1),2)");
+  EXPECT_DOUBLE_EQ(dc.root->distance, 2);
 }
 
 TEST(DMatrixCluster, OneEntryAndRefusals) {
   DMatrixCluster one(IndexTreeRoot::Cluster);
-  ASSERT_TRUE(one.setMatrix(1, nullptr));
+  ASSERT_TRUE(one.setMatrix(1, static_cast<const float* const*>(nullptr)));
   ASSERT_TRUE(one.clusterize(DMatrixCluster::UPGMA, nullptr));
-  ASSERT_NE(one.root(), nullptr);
-  EXPECT_EQ(one.root()->index, 0);
-  EXPECT_EQ(one.root()->left, nullptr);
-  EXPECT_EQ(one.record(0).size, 1);
+  ASSERT_NE(one.root, nullptr);
+  EXPECT_EQ(one.root->index, 0);
+  EXPECT_EQ(one.root->left, nullptr);
+  EXPECT_EQ(one.records[static_cast<size_t>(0)].size, 1);
   ASSERT_EQ(one.splitInto(1).size(), 1u);
 
   DMatrixCluster none(IndexTreeRoot::Cluster);
   EXPECT_FALSE(none.clusterize(DMatrixCluster::UPGMA, nullptr));  // no matrix
-  EXPECT_TRUE(none.setMatrix(0, nullptr));
+  EXPECT_TRUE(none.setMatrix(0, static_cast<const float* const*>(nullptr)));
   EXPECT_FALSE(none.clusterize(DMatrixCluster::UPGMA, nullptr));
-  EXPECT_EQ(none.root(), nullptr);
+  EXPECT_EQ(none.root, nullptr);
   EXPECT_TRUE(none.splitInto(1).empty());
-  EXPECT_FALSE(none.setMatrix(3, nullptr));
-  EXPECT_FALSE(none.setMatrix(-1, nullptr));
+  EXPECT_FALSE(none.setMatrix(3, static_cast<const float* const*>(nullptr)));
+  EXPECT_FALSE(none.setMatrix(-1, static_cast<const float* const*>(nullptr)));
 
   Rows m({0, 1, 1, 0});
   DMatrixCluster other(IndexTreeRoot::Cluster);
   ASSERT_TRUE(other.setMatrix(2, m.data()));
-  EXPECT_FALSE(other.clusterize(DMatrixCluster::MergeUnknown, nullptr));
-  EXPECT_EQ(other.root(), nullptr);
+  EXPECT_FALSE(other.clusterize(DMatrixCluster::Unknown, nullptr));
+  EXPECT_EQ(other.root, nullptr);
   // The matrix is released by the failed run as by a good one.
   EXPECT_FALSE(other.clusterize(DMatrixCluster::UPGMA, nullptr));
 }
@@ -141,7 +141,7 @@ TEST(DMatrixCluster, ProgressAndInterruption) {
   answer = 1;
   ASSERT_TRUE(dc.setMatrix(3, m.data()));
   EXPECT_FALSE(dc.clusterize(DMatrixCluster::UPGMA, record));
-  EXPECT_EQ(dc.root(), nullptr);
+  EXPECT_EQ(dc.root, nullptr);
   EXPECT_EQ(calls, (std::vector<std::string>{"Clustering:3", ".:0"}));
   answer = 0;
 }
@@ -169,14 +169,14 @@ TEST(DMatrixCluster, SplitIntoEveryK) {
     for (const ClusterTree* p : parts) {
       std::vector<int> leaves;
       leavesOf(p, &leaves);
-      EXPECT_EQ(dc.record(p->index).size, static_cast<int>(leaves.size()));
+      EXPECT_EQ(dc.records[static_cast<size_t>(p->index)].size, static_cast<int>(leaves.size()));
       all.insert(all.end(), leaves.begin(), leaves.end());
       groups.insert(std::set<int>(leaves.begin(), leaves.end()));
     }
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all, (std::vector<int>{0, 1, 2, 3, 4, 5, 6})) << "k=" << k;
     if (k == 1) {
-      EXPECT_EQ(parts[0], dc.root());
+      EXPECT_EQ(parts[0], dc.root);
     }
     if (k > 1) {
       int kept = 0;
@@ -193,4 +193,4 @@ TEST(DMatrixCluster, SplitIntoEveryK) {
   EXPECT_TRUE((a.size() == 1 && a[0] == 6) || (b.size() == 1 && b[0] == 6));
 }
 
-}  // namespace cluster_services_test
+}  // namespace cluster_test
