@@ -540,3 +540,31 @@ bool VekTable::addTableRows(const KivTable& source, int mode, int position) {
   }
   return true;
 }
+
+bool VekTable::setTableRows(const KivTable& source, const NumVector<int>& rows, int mode, bool markUpdated) {
+  if (!t) return false;
+  int n = source.rowCount();
+  if (rows.size() != n) return false;
+  const KivMap<KivString, int> byName = mode == 1 ? columnNameSearch() : KivMap<KivString, int>();
+  bool inBuffer = isInBuffer();
+  for (int h = 0; h < source.columnCount(); h++) {
+    int d = -1;
+    if (mode == 0) {
+      d = h;
+    } else if (mode == 1 && h < source.names.size()) {
+      KivMap<KivString, int>::ConstIterator it = byName.find(source.names[h]);
+      if (it != byName.end()) d = it.value();
+    }
+    // Refreshing rows in place writes their keys as they are: unlike a
+    // row insertion, the key and auto-number columns are not protected.
+    if (!isColumn(d)) continue;
+    const KivVariant& cells = source.columns[h].values;
+    for (int i = 0; i < n; i++) {
+      int r = rows[i];
+      if (r < 0 || r >= t->nRow) continue;
+      if (!setVariantElement(t->tbty[d], t->tb[d], r, cells.elementAt(i), inBuffer)) return false;
+      if (markUpdated) markRowUpdated(r, -1);
+    }
+  }
+  return true;
+}

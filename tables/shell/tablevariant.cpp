@@ -265,7 +265,10 @@ KivVariant VekTable::elementAsVariant(int type, const void* array, int index) {
     case KV_Image: return item ? KivVariant(*itemAs<KivImage>(item)) : KivVariant();
     case KV_Molob: return item ? KivVariant(*itemAs<VekMolob>(item)) : KivVariant();
     case KV_Variant: return item ? *itemAs<KivVariant>(item) : KivVariant();
-    default: return KivVariant();  // chemistry and sequence items: their owners' forms
+    // A chemical cell shares its record; an empty cell reads as null, as it
+    // was stored from a database NULL.
+    case KV_Chemical: return item ? KivVariant(cellChemical(const_cast<void*>(item))) : KivVariant();
+    default: return KivVariant();  // reactions and sequence items: their owners' forms
   }
 }
 
@@ -297,13 +300,19 @@ void* itemFromVariant(int kind, const KivVariant& v, bool* ok) {
     case PT_DATE: return new KivDate(v.toDate(ok));
     case PT_VARIANT: *ok = true; return new KivVariant(v);
     case PT_MOL: {
-      // The cell shares the chemical's record, one more reference held.
+      // The cell shares the chemical's record (one reference of its own);
+      // a null value leaves the cell empty, as a database NULL reads.
       if (v.isNull()) {
         *ok = true;
         return nullptr;
       }
-      ChemicalData* d = v.toChemical(ok).data();
-      if (d) d->refCount++;
+      const Chemical c = v.toChemical(ok);
+      ChemicalData* d = c.data();
+      if (!d) {
+        *ok = false;
+        return nullptr;
+      }
+      ++d->refCount;
       return d;
     }
     default: return nullptr;

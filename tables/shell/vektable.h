@@ -318,6 +318,11 @@ public:
   // end), columns matched by position (mode 0) or by name (mode 1); a table
   // without columns takes the source's columns.
   bool addTableRows(const KivTable& source, int mode, int position);
+  // Source row i written over row rows[i] (rows outside the table skipped),
+  // columns matched as addTableRows does, key columns included; false for
+  // a row list of another length than the source's rows, or at the first
+  // cell that cannot be stored (the cells stored so far stay).
+  bool setTableRows(const KivTable& source, const NumVector<int>& rows, int mode, bool markUpdated);
 
   // ---- text forms (tables/shell/tabletext.cpp)
   // HTML table markup and a TeX tabular of the columns, with the heading

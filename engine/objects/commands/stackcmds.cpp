@@ -34,6 +34,7 @@
 #include "engine/shell/vars/delparts.h"
 #include "engine/shell/vars/vkvars.h"
 #include "engine/util/vkalloc.h"
+#include "sql/dravex/vksql_views.h"  // vkLoadDravex
 #include "tables/shell/pitem.h"
 
 namespace {
@@ -240,6 +241,7 @@ int makeFunctionStack() { return makeFunction(); }
 
 int vkLoad() {
   if (n_cmar(-1) == 0) return wrer("[1000] usage: %s argument(s). %s", "load", kLoadSyntax);
+  if (gecmop(cm_dravex)) return vkLoadDravex();
   unsigned long long flags = gecmop(cm_sstructure) ? static_cast<unsigned long long>(CONF_SSTRUCTURE) : 0;
   if (gecmop(cm_conf)) return loadConfCommand(flags);
   if (gecmop(cm_frame)) {

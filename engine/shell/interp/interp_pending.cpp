@@ -121,5 +121,4 @@ __attribute__((weak)) int vkColor() { return notSupported(); }
 // The build verb is engine/objects/build/buildseq.cpp's.
 // The connect command is the display library's (graphics/display/connectcmd.cpp).
 __attribute__((weak)) int vkConnect() { return notSupported(); }
-int vkModifyDravex() { return notSupported(); }
 

@@ -201,7 +201,7 @@ int vkBuild();
 int vkCompare();
 #include "sql/dravex/vksql_commands.h"  // vkConnectDravex, vkQueryDravex, vkBuildDravex, vkCompareDravex
 int vkConnect();  // graphics/display/connectcmd.cpp
-int vkModifyDravex();
+#include "sql/dravex/vksql_views.h"  // vkModifyDravex
 #include "engine/objects/build/modifycmd.h"  // vkModify
 #include "engine/sequence/align/mcali.h"  // vkMcAli
 int vkMonteCarlo();

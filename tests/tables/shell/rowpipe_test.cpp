@@ -415,4 +415,50 @@ TEST_F(AddTableRowsTest, PositionalRefusedValueAndProtectedColumns) {
   EXPECT_EQ(columns("E"), (Columns{{"n", "i=4"}, {"s", "s=d"}}));
 }
 
+// Rows written over listed rows: a row list of another length is refused,
+// rows outside the table are skipped, key columns are written too.
+TEST_F(AddTableRowsTest, SetTableRowsOverwritesListedRows) {
+  const KivTable source = generic({"n", "s"}, {row(7, "p"), row(8, "q"), row(9, "r")});
+  struct {
+    const char* what;
+    std::vector<int> rows;
+    int mode;
+    bool result;
+    Columns after;
+  } cases[] = {
+      {"by name", {2, 0, 1}, 1, true, {{"n", "i=8|9|7"}, {"s", "s=q|r|p"}}},
+      {"rows outside skipped", {-1, 3, 1}, 1, true, {{"n", "i=1|9|3"}, {"s", "s=a|r|c"}}},
+      {"by position", {0, 1, 2}, 0, true, {{"n", "i=7|8|9"}, {"s", "s=p|q|r"}}},
+      {"a list of another length", {0, 1}, 1, false, {{"n", "i=1|2|3"}, {"s", "s=a|b|c"}}},
+  };
+  for (const auto& c : cases) {
+    table("T", "n,s\n1,a\n2,b\n3,c\n");
+    VekTable t(shellTable("T"));
+    static_cast<S_VAANY*>(t.record()->tb[0])->flags |= 0x80000;  // the SQL key: written all the same
+    NumVector<int> rows(0);
+    for (int r : c.rows) rows.append(r);
+    EXPECT_EQ(t.setTableRows(source, rows, c.mode, false), c.result) << c.what;
+    EXPECT_EQ(columns("T"), c.after) << c.what;
+    EXPECT_EQ(t.record()->rowex, nullptr) << c.what << ": no update marks asked for";
+  }
+  // Update marks on the rows written, for a table bound to an SQL source.
+  table("T", "n,s\n1,a\n2,b\n3,c\n");
+  VekTable t(shellTable("T"));
+  t.record()->flags |= TB_SQL_LINKED;
+  NumVector<int> rows(0);
+  for (int r : {2, -1, 0}) rows.append(r);
+  EXPECT_TRUE(t.setTableRows(source, rows, 1, true));
+  const S_ROW_EX* x = static_cast<const S_ROW_EX*>(t.record()->rowex);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x[0].mask & 0x2, 0x2u);
+  EXPECT_EQ(x[1].mask & 0x2, 0u);
+  EXPECT_EQ(x[2].mask & 0x2, 0x2u);
+  // A value the column cannot hold ends the writing.
+  KivVariantVector swapped(0);
+  swapped.append(KivVariant(KivString("e")));
+  swapped.append(KivVariant(static_cast<int64_t>(5)));
+  NumVector<int> first(1, 0);
+  EXPECT_FALSE(t.setTableRows(generic({"n", "s"}, {swapped}), first, 0, false));
+}
+
 }  // namespace rowpipe_test

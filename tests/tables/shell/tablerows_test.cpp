@@ -18,6 +18,7 @@
 #include "base/values/kivpointer.h"
 #include "base/values/kivvariantvector.h"
 #include "base/values/umatrix.h"
+#include "chem/model/chemical.h"
 #include "tables/shell/arrayextra.h"
 #include "tables/shell/copybuffer.h"
 #include "engine/shell/interp/nametable.h"
@@ -145,6 +146,29 @@ TEST_F(TableRowsTest, CellsSetFromVariants) {
   EXPECT_TRUE(VekTable::elementAsString(WD_IARRAYCONST, r->tb[0], 1, nullptr).isNull());
   EXPECT_EQ(t.descAsVariant(-1).type(), KV_Null);
   EXPECT_EQ(t.descAsVariant(0).type(), KV_IVector);
+}
+
+// Chemical cells: a value stored shares the chemical's record, a null one
+// leaves the cell empty, and both read back as they were stored.
+TEST_F(TableRowsTest, ChemicalCellsAsVariants) {
+  VekTable t = table("TC", {1, 2}, {0.5, 1.5}, {"a", "b"});
+  S_VAPTAY* p = t.addParrayColumn(KivString("mol"), PT_MOL, -1);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->size, 2);
+  const Chemical ethanol = KivVariant(KivString("CCO")).toChemical();
+  ASSERT_FALSE(ethanol.isNull());
+  EXPECT_TRUE(VekTable::setVariantElement(WD_PARRAYCONST, p, 0, KivVariant(ethanol), false));
+  EXPECT_EQ(p->pt[0], ethanol.data());
+  const KivVariant back = VekTable::elementAsVariant(WD_PARRAYCONST, p, 0);
+  ASSERT_EQ(back.type(), KV_Chemical);
+  EXPECT_EQ(back.toChemical().data(), ethanol.data());
+  // A text is read as a chemical of its own.
+  EXPECT_TRUE(VekTable::setVariantElement(WD_PARRAYCONST, p, 1, KivVariant(KivString("CCN")), false));
+  EXPECT_NE(p->pt[1], nullptr);
+  EXPECT_EQ(VekTable::elementAsVariant(WD_PARRAYCONST, p, 1).type(), KV_Chemical);
+  EXPECT_TRUE(VekTable::setVariantElement(WD_PARRAYCONST, p, 1, KivVariant(), false));
+  EXPECT_EQ(p->pt[1], nullptr);
+  EXPECT_EQ(VekTable::elementAsVariant(WD_PARRAYCONST, p, 1).type(), KV_Null);
 }
 
 TEST_F(TableRowsTest, RealTextsUseOnlySafeFormats) {
