@@ -410,7 +410,11 @@ int chem_predict(const S_VAPTAY* chemicals, const S_VAPTAY* models, S_VATB* resu
   int c = 0;
   for (int k = 0; models && models->pt && k < models->size; ++k) {
     VekPredModel* m = static_cast<VekPredModel*>(models->pt[k]);
-    if (!m) continue;
+    // A missing model keeps its column (of initial values) in the table.
+    if (!m) {
+      ++c;
+      continue;
+    }
     bool atom = m->fpStat && (m->fpStat->options & kAtomLevel);
     if (!atom) {
       if (result && c < result->nCol && (result->tbty[c] | 1) == WD_RARRAY) {
