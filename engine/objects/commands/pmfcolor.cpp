@@ -1,6 +1,8 @@
 // Graphics-object colouring by potential-of-mean-force scores: per vertex
 // the sum over nearby source atoms of the Catmull-Rom interpolated profile
-// of the pair (atom type, chosen type), found through a 9 A cube grid.
+// of the pair (atom type, chosen type), found through a 9 A cube grid;
+// or the prediction of a model from the closeness and weight of the
+// protein atom types around each vertex.
 #include "engine/objects/commands/pmfcolor.h"
 
 #include <cmath>
