@@ -180,7 +180,9 @@ bool predictAtoms(VekPredModel* model, const AtomChemicals& c) {
   if (!assignAtomContribByModel(model, c.items.data(), n, 0)) return false;
   for (int k = 0; k < n; k++) {
     ChemicalData* chem = c.items[size_t(k)];
-    for (int i = 0; chem && i < chem->nAtoms(); i++) writeBack(c, size_t(k), i, chem->atom(i).tolerance);
+    // Contributions are levels of 0..65533; the fields get them as color
+    // chemical leaves them, as fractions.
+    for (int i = 0; chem && i < chem->nAtoms(); i++) writeBack(c, size_t(k), i, chem->atom(i).tolerance / 65533.0);
   }
   return true;
 }

@@ -2,7 +2,8 @@
 // fingerprint model learnt on rdkit-data's NCI records and its input
 // vectors, the column names and kinds of the result table, per-atom
 // values of an atom-level model on a pdb2pqr-doc ligand with the atoms'
-// user fields restored, a linear model applied to a vector, and the
+// user fields restored, the atom contributions of a fingerprint model,
+// a linear model applied to a vector, and the
 // defaults of the fingerprint counts.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -198,6 +199,31 @@ TEST_F(PredictTest, AtomsOfASelectionGetValuesAndKeepTheirUserFields) {
   };
   CHECK_SCRIPTS(scripts);
   for (size_t i = 0; i < atoms.size(); i++) EXPECT_EQ(atoms[i]->uVal, 0.25f * static_cast<float>(i)) << i;
+}
+
+// A fingerprint model's contributions: values between 0 and 1 on the
+// atoms its features cover, the user fields kept.
+TEST_F(PredictTest, AtomContributionsOfAFingerprintModel) {
+  nciModel();
+  ASSERT_EQ(access(kLigand, R_OK), 0) << kLigand << " missing (package pdb2pqr-doc)";
+  run((std::string("read mol2 \"") + kLigand + "\"\n").c_str());
+  ASSERT_NE(sh->firstObject, nullptr) << reported;
+  std::vector<S_AT*> atoms;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) atoms.push_back(a);
+  for (S_AT* a : atoms) a->uVal = -3;
+  run("R = Predict(a_ CLOGPpred)\n");
+  ASSERT_EQ(reported, "");
+  const S_VADBAY* r = static_cast<const S_VADBAY*>(value("R", WD_RARRAY));
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->size, static_cast<int>(atoms.size()));
+  int covered = 0;
+  for (int i = 0; i < r->size; i++) {
+    EXPECT_GE(r->pt[i], 0) << i;
+    EXPECT_LE(r->pt[i], 1) << i;
+    covered += r->pt[i] != 0;
+  }
+  EXPECT_GT(covered, 0);
+  for (S_AT* a : atoms) EXPECT_EQ(a->uVal, -3);
 }
 
 TEST_F(PredictTest, ALinearModelOfAVector) {
