@@ -1,10 +1,10 @@
-// Predict and Descriptor with models made in the test: the table of a
-// fingerprint model learnt on rdkit-data's NCI records and its input
-// vectors, the column names and kinds of the result table, per-atom
-// values of an atom-level model on a pdb2pqr-doc ligand with the atoms'
-// user fields restored, the atom contributions of a fingerprint model,
-// a linear model applied to a vector, and the
-// defaults of the fingerprint counts.
+// Predict and Descriptor with models made in the test: the standard
+// models by name and as a table, the table of a fingerprint model learnt
+// on rdkit-data's NCI records and its input vectors, the column names and
+// kinds of the result table, per-atom values of an atom-level model on a
+// pdb2pqr-doc ligand with the atoms' user fields restored, the atom
+// contributions of a fingerprint model, a linear model applied to a
+// vector, and the defaults of the fingerprint counts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -121,6 +121,45 @@ TEST_F(PredictTest, TableOfAUserModelHoldsItsPredictions) {
     ASSERT_TRUE(x->asRVector(k, want.refData(), bits));
     EXPECT_EQ(v, want) << k;
   }
+}
+
+// The standard models by name and as the table of every one of them, in
+// which the atom model has no column.
+TEST_F(PredictTest, StandardModels) {
+  nciModel();
+  atomModel();
+  ASSERT_TRUE(chemmodels().empty());
+  VekPredModel* logP = predictor_make_copy(model("CLOGPpred"));
+  VekPredModel* pka = predictor_make_copy(model("R_pk_mod"));
+  ASSERT_TRUE(logP && pka);
+  logP->setName(KivString("MolLogP"));
+  pka->setName(KivString("MolpKa"));
+  chemmodels() = {pka, logP};
+  run("T = Predict(s.mol)\nR_l = Predict(s.mol \"MolLogP\")\nK = Predict(a.mol \"MolpKa\")\n");
+  const std::string errors = reported;
+  VekTable t = table("T");
+  const S_VADBAY* byName = static_cast<const S_VADBAY*>(value("R_l", WD_RARRAY));
+  const S_VAPTAY* sites = parray("K");
+  const S_VADBAY* fitted = table("s").findRarrayColumnByName("CLOGPpred");
+  const int columns = t.isNull() ? -1 : t.record()->nCol;
+  const S_VADBAY* column = t.isNull() ? nullptr : t.findRarrayColumnByName("MolLogP");
+  for (VekPredModel* m : chemmodels()) predictor_free(m);
+  chemmodels().clear();
+  ASSERT_EQ(errors, "");
+  EXPECT_EQ(columns, 1);
+  ASSERT_NE(column, nullptr);
+  ASSERT_NE(byName, nullptr);
+  ASSERT_NE(fitted, nullptr);
+  ASSERT_EQ(column->size, 200);
+  ASSERT_EQ(byName->size, 200);
+  for (int i = 0; i < 200; i += 37) {
+    EXPECT_NEAR(column->pt[i], fitted->pt[i], 1e-9) << i;
+    EXPECT_NEAR(byName->pt[i], fitted->pt[i], 1e-9) << i;
+  }
+  ASSERT_NE(sites, nullptr);
+  EXPECT_EQ(sites->itemKind, PT_RVECTOR);
+  ASSERT_EQ(sites->size, 6);
+  EXPECT_EQ(static_cast<const NumVector<double>*>(sites->pt[0])->size(), 4);
 }
 
 TEST_F(PredictTest, ResultColumnsAreNamedAfterTheModelOrItsParray) {
