@@ -4,6 +4,7 @@
 // fields carry the per-atom values during the call.
 #include "engine/functions/science/fpredict.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ int ofStandardModels(S_CMWD* w, const S_VAPTAY* chemicals) {
   if (!standardModels()) return 0;
   std::vector<VekPredModel*>& all = chemmodels();
   S_VAPTAY list{};
+  // A standard model without a name is still given a column name.
+  snprintf(list.name, sizeof list.name, "%s", "model");
   list.pt = reinterpret_cast<void**>(all.data());
   list.size = static_cast<int>(all.size());
   list.itemKind = PT_MODEL;
