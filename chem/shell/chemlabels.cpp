@@ -267,11 +267,24 @@ int vkColorChemical() {
   return ok ? 1 : 0;
 }
 
-bool assignAtomContribByModel(VekPredModel* model, ChemicalData* const* chemicals, int n, unsigned long long) {
+bool assignAtomContribByModel(VekPredModel* model, ChemicalData* const* chemicals, int n,
+                              unsigned long long flags) {
   if (model) {
-    // No model kind is built yet, so none can report fragment weights.
-    if (settingOn("l_warn")) wrwarn(" Warning> this type of model does not support fragment contributions\n");
-    return false;
+    const bool occupancy = (flags & CONTRIB_OCCUPANCY) != 0;
+    std::vector<double> weights;
+    S_FP_STAT* fp = modelFragmentWeights(model, occupancy, &weights);
+    if (!fp) {
+      if (settingOn("l_warn")) wrwarn(" Warning> this type of model does not support fragment contributions\n");
+      return false;
+    }
+    if (weights.empty()) weights.push_back(0.0);
+    for (int k = 0; k < n; k++) {
+      ChemicalData* c = chemicals[k];
+      if (!c) continue;
+      fp->fp(c, nullptr, weights.data(), -1, 0, occupancy ? FP_MODE_RAW_WEIGHTS : 0);
+      chemlabels::takeLevels(*fp, c);
+    }
+    return true;
   }
   for (int k = 0; k < n; k++) {
     ChemicalData* c = chemicals[k];

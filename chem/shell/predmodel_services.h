@@ -1,14 +1,15 @@
 // What the chemistry shell needs of the prediction models: the standard
 // model by name from the model folder, the charge worker, the shell's list
 // of loaded models with their names, and the prediction of one value per
-// chemical. The charge worker and the prediction are still least forms:
-// they set no charge and write no value.
+// chemical, and the feature weights that spread a prediction over atoms.
+// All are defined with the models (learn/models).
 #ifndef VKB_CHEM_SHELL_PREDMODEL_SERVICES_H
 #define VKB_CHEM_SHELL_PREDMODEL_SERVICES_H
 
 #include <vector>
 
 class ChemicalData;
+class S_FP_STAT;
 struct S_AT_;
 struct VekPredModel;
 
@@ -37,6 +38,12 @@ const char* predictor_get_name(const VekPredModel* model);
 // the layer cannot apply gives " Warning> chemical monitor does not
 // support this type of model\n" and no value.
 int chemPredict(VekPredModel* model, ChemicalData* const* chemicals, int n, double* values, unsigned options);
+
+// The fingerprint definition and per-feature weights (one per feature,
+// 1.0 each with occupancy, else the model's linear weights) by which the
+// model's prediction spreads over the atoms of a chemical; null when the
+// model's kind or definition cannot give fragment contributions.
+S_FP_STAT* modelFragmentWeights(const VekPredModel* model, bool occupancy, std::vector<double>* weights);
 
 // Models of no kind that carry a name only, for the users of chemmodels to
 // be tried without model files: made and freed by the caller.

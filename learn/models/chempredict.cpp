@@ -4,6 +4,7 @@
 // formal charges of two atom-level pKa models.
 #include "learn/models/chempredict.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -29,7 +30,9 @@
 #include "engine/util/rdots.h"
 #include "learn/data/tablevectorset.h"
 #include "learn/models/labelset.h"
+#include "learn/models/kernel.h"
 #include "learn/models/predictionmodel.h"
+#include "learn/models/svmmodels.h"
 #include "learn/models/vekpredmodel.h"
 #include "tables/shell/pitem.h"
 #include "tables/shell/tableeval.h"
@@ -410,7 +413,11 @@ int chem_predict(const S_VAPTAY* chemicals, const S_VAPTAY* models, S_VATB* resu
   int c = 0;
   for (int k = 0; models && models->pt && k < models->size; ++k) {
     VekPredModel* m = static_cast<VekPredModel*>(models->pt[k]);
-    if (!m) continue;
+    // A missing model keeps its column (of initial values) in the table.
+    if (!m) {
+      ++c;
+      continue;
+    }
     bool atom = m->fpStat && (m->fpStat->options & kAtomLevel);
     if (!atom) {
       if (result && c < result->nCol && (result->tbty[c] | 1) == WD_RARRAY) {
@@ -434,6 +441,43 @@ int chem_predict(const S_VAPTAY* chemicals, const S_VAPTAY* models, S_VATB* resu
     ++c;
   }
   return 1;
+}
+
+// The learning models whose prediction is a sum over fingerprint
+// features: the linear ones, and kernel machines with the dot kernel.
+bool spreadsOverFeatures(const SVM::PredictionModel* m) {
+  switch (m->modelType) {
+    case SVM::PlsRegression:
+    case SVM::PcRegression:
+    case SVM::BayesianClassifier:
+    case SVM::LinearRegression: return true;
+    case SVM::KernelClassifier:
+    case SVM::KernelRegression: {
+      const SVM::SVMPredictionModel* k = dynamic_cast<const SVM::SVMPredictionModel*>(m);
+      return k && k->kernel.get() && k->kernel->kernelType == SVM::DotKernel;
+    }
+    default: return false;
+  }
+}
+
+bool same(double a, double b) { return std::fabs(a - b) <= 2.220446049250313e-15 * std::fmax(1.0, std::fabs(b)); }
+
+S_FP_STAT* modelFragmentWeights(const VekPredModel* model, bool occupancy, std::vector<double>* weights) {
+  if (!model || !model->model || !spreadsOverFeatures(model->model.get())) return nullptr;
+  S_FP_STAT* def = model->fpStat;
+  if (!def || (def->options & kFixedSize)) return nullptr;
+  // A definition that never saw weights has its range still inverted.
+  if (same(def->weightMin, 3.4028234663852886e38) && same(def->weightMax, -3.4028234663852886e38)) return nullptr;
+  const int bits = def->nbits();
+  weights->assign(size_t(bits > 0 ? bits : 0), 0.0);
+  if (occupancy) {
+    std::fill(weights->begin(), weights->end(), 1.0);
+    return def;
+  }
+  // Features beyond the model's weights weigh nothing.
+  const NumVector<double> w = model->model->linearWeights();
+  for (int k = 0; k < bits && k < w.size(); ++k) (*weights)[size_t(k)] = w[k];
+  return def;
 }
 
 // Weak: test programs of the charge command put recorders in its place.

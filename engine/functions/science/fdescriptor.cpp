@@ -1,11 +1,13 @@
 // The built-in function Descriptor: standard fingerprints and the table
 // of molecular descriptors of chemicals, and residue-property profiles,
 // bit codes and residue-pair counts of sequences, the vectors carrying
-// their element names. The model-vector and fingerprint-count forms need
-// the prediction models and their fingerprint statistics, which this
-// configuration lacks: they answer "not supported".
+// their element names, the input vectors of a prediction model, and
+// fingerprint counts over a definition fitted to the chemicals.
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/values/kivbitset.h"
 #include "base/values/kivstring.h"
@@ -13,18 +15,19 @@
 #include "base/values/numvector.h"
 #include "base/values/sparsevector.h"
 #include "chem/fingerprints/chemfpset.h"
+#include "chem/fingerprints/fpdefinition.h"
 #include "chem/model/chemdata.h"
 #include "engine/functions/objects/fnhandlers.h"
-#include "engine/functions/objects/fnlines.h"
 #include "engine/sequence/align/alphabet.h"
 #include "engine/sequence/align/sequence.h"
 #include "engine/sequence/align/vksequence.h"
-#include "engine/shell/interp/interp_pending.h"  // notSupported
 #include "engine/shell/interp/messages.h"
 #include "engine/shell/interp/protos.h"
 #include "engine/shell/interp/tempvals.h"
 #include "engine/shell/interp/vkwords.h"
 #include "engine/shell/vars/vkvars.h"
+#include "learn/models/chempredict.h"   // vectorSetForChemarray
+#include "learn/models/learnoptions.h"  // buildFPStat
 #include "tables/shell/arrayextra.h"
 #include "tables/shell/pitem.h"
 #include "tables/shell/vektable.h"
@@ -84,6 +87,63 @@ int descriptorTable(S_CMWD* w, const S_VAPTAY* chemicals) {
   return 1;
 }
 
+void nameElements(S_VAPTAY* p, const KivStringVector& names) { demandArrayExtra(p)->elementNames = names; }
+
+// The model's input vector of each chemical; the set is built by the
+// model's own recipe, so the vectors are what the model would be given.
+int modelVectors(S_CMWD* w, const S_VAPTAY* chemicals, const S_VAPTAY* models) {
+  const VekPredModel* model = static_cast<const VekPredModel*>(models->pt[0]);
+  if (!model) return wrer("empty model in %s\n", models->name);
+  URefPointer<VectorSet> set = vectorSetForChemarray(chemicals, model, nullptr);
+  if (!set.get()) return 0;
+  const int n = set->nofVectors > 0 ? set->nofVectors : 0;
+  const int dim = set->vectorDim() > 0 ? set->vectorDim() : 0;
+  S_VAPTAY* p = mkbfptay(n, PT_RVECTOR);
+  if (!p) return wrer("[3942] unable to allocate\n");
+  for (int k = 0; k < n; k++) {
+    NumVector<double>* v = new NumVector<double>(dim);
+    if (set->asRVector(k, v->refData(), dim)) p->pt[k] = v;
+    else delete v;
+  }
+  return place(w, p);
+}
+
+// Fingerprint counts: the integers give the least and greatest chain
+// length, the size (negative: as the chemicals need) and the presence
+// flag; the texts the atom, bond and triplet properties.
+int fingerprintCounts(S_CMWD* w, const S_VAPTAY* chemicals, const S_VAIIAY* numbers, const S_VASTAY* texts) {
+  const int given = numbers && numbers->pt ? numbers->size : 0;
+  const int least = given > 0 ? numbers->pt[0] : 1;
+  const int most = given > 1 ? numbers->pt[1] : 4;
+  const int size = given > 2 ? numbers->pt[2] : -1;
+  const bool presence = given > 3 && numbers->pt[3] != 0;
+  const char* defaults[3] = {"cd,h", "bt", ""};
+  const int named = texts && texts->pt ? texts->size : 0;
+  const char* props[3];
+  for (int i = 0; i < 3; i++) props[i] = i < named && texts->pt[i] ? texts->pt[i] : defaults[i];
+  S_FP_STAT* def = new S_FP_STAT(size < 0 ? 1024 : size, least, most, props[0], props[1], props[2],
+                                 presence ? FP_BINARY : FP_STRICT_WALKS);
+  buildFPStat(def, chemicals, size < 0);
+  const int n = count(chemicals);
+  S_VAPTAY* p = mkbfptay(n, PT_IVECTOR);
+  if (!p) {
+    delete def;
+    return wrer("[3942] unable to allocate\n");
+  }
+  const int bits = def->nbits();
+  std::vector<float> counts(size_t(bits > 0 ? bits : 1));
+  for (int i = 0; i < n; i++) {
+    std::fill(counts.begin(), counts.end(), 0.0f);
+    def->fp(static_cast<ChemicalData*>(chemicals->pt[i]), counts.data(), nullptr, -1, 0, 0);
+    NumVector<int>* v = new NumVector<int>(bits);
+    for (int b = 0; b < bits; b++) v->r(b) = static_cast<int>(std::floor(counts[size_t(b)] + 0.5));
+    p->pt[i] = v;
+  }
+  nameElements(p, def->chain_names());
+  delete def;
+  return place(w, p);
+}
+
 const Sequence& itemOf(const S_VAPTAY* p, int i) {
   static const Sequence empty;
   return p->pt[i] ? *static_cast<const Sequence*>(p->pt[i]) : empty;
@@ -108,8 +168,6 @@ int propertyProfiles(S_CMWD* w, const S_VAPTAY* seqs, const char* name) {
   }
   return place(w, p);
 }
-
-void nameElements(S_VAPTAY* p, const KivStringVector& names) { demandArrayExtra(p)->elementNames = names; }
 
 int bitCodes(S_CMWD* w, const S_VAPTAY* seqs) {
   const int n = count(seqs);
@@ -142,11 +200,13 @@ int f_dESCRIPTOR(S_CMWD* w) {
   int from = 0, to = 0;
   if (gefuar(0, "L(X)", &p)) return fingerprints(w, static_cast<S_VAPTAY*>(p));
   if (gefuar(0, "T(X{number})", &p, &k)) return descriptorTable(w, static_cast<S_VAPTAY*>(p));
-  // The model's input vectors need its vector set.
-  if (tryLine({"B(XF)", -1, nullptr})) return notSupported();
+  void* q = nullptr;
+  if (gefuar(0, "B(XF)", &p, &q) && count(static_cast<S_VAPTAY*>(q)) == 1)
+    return modelVectors(w, static_cast<S_VAPTAY*>(p), static_cast<S_VAPTAY*>(q));
   if (gefuar(0, "B(Es)", &p, &text)) return propertyProfiles(w, static_cast<S_VAPTAY*>(p), text);
-  // Fingerprint counts need the statistics of a fingerprint definition.
-  if (tryLine({"N(XIS)", -1, nullptr})) return notSupported();
+  void* r = nullptr;
+  if (gefuar(0, "N(XIS)", &p, &q, &r))
+    return fingerprintCounts(w, static_cast<S_VAPTAY*>(p), static_cast<S_VAIIAY*>(q), static_cast<S_VASTAY*>(r));
   if (gefuar(0, "L(E{binary})", &p, &k)) return bitCodes(w, static_cast<S_VAPTAY*>(p));
   if (gefuar(0, "n(E{number}ii)", &p, &k, &from, &to)) return pairCounts(w, static_cast<S_VAPTAY*>(p), from, to);
   return wrer("[4019] wrong arguments. %s", syntax());

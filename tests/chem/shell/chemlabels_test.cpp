@@ -1,13 +1,15 @@
 // Labels and colours of chemical arrays through the command loop: the
 // set-label and delete-label forms and their messages, color chemical by
-// fragment frequency, its off form, the colour scheme header of the
-// table, the molecules' values copied back to the engine atoms, and the
-// marking for per-atom prediction. This program has no display commands,
-// so set label and color reach the chemical forms through the two
-// entries below, as the display's commands hand a chemical array on.
+// fragment frequency and by a model's contributions, its off form, the
+// colour scheme header of the table, the molecules' values copied back to
+// the engine atoms, and the marking for per-atom prediction. This program
+// has no display commands, so set label and color reach the chemical
+// forms through the two entries below, as the display's commands hand a
+// chemical array on.
 #include "chem/shell/chemlabels.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -185,6 +187,34 @@ TEST_F(ChemLabelsTest, FragmentFrequencyColours) {
   run("color chemical P.mol off\n");
   EXPECT_EQ(values(row("P", 0)), (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(values(row("P", 1)), (std::vector<int>{0, 0, 0}));
+}
+
+// A fingerprint model spreads its prediction over the atoms its features
+// cover; with occupancy every feature weighs 1. A model without a
+// fingerprint definition gives no contributions.
+TEST_F(ChemLabelsTest, ModelContributions) {
+  const char* nci = "/usr/share/RDKit/Data/NCI/first_200.props.sdf";
+  ASSERT_EQ(access(nci, R_OK), 0) << nci << " missing (package rdkit-data)";
+  setLogical("l_info", 0);
+  run((std::string("read table \"") + nci + "\" name=\"s\"\nlearn s.CLOGP\ncolor chemical s.mol CLOGPpred\n").c_str());
+  ASSERT_EQ(reported, "");
+  std::vector<std::vector<int>> weighted, occupied;
+  for (int k = 0; k < 5; k++) weighted.push_back(values(row("s", k)));
+  run("color chemical s.mol CLOGPpred occupancy\n");
+  ASSERT_EQ(reported, "");
+  for (int k = 0; k < 5; k++) occupied.push_back(values(row("s", k)));
+  int coloured = 0;
+  for (const std::vector<int>& v : weighted)
+    for (int x : v) coloured += x != 0;
+  EXPECT_GT(coloured, 0);
+  EXPECT_NE(weighted, occupied);
+  ASSERT_NE(csvTable("w", "a,y\n1.5,2.5\n2.5,4.5\n3.5,7.5\n4.5,8.5\n5.5,11.5\n6.5,12.5\n"), nullptr);
+  run("learn w.y name=\"lin\"\n");
+  int type = 0;
+  ASSERT_NE(fnimnaValue("lin", &type), nullptr) << reported;
+  run("color chemical s.mol lin\n");
+  EXPECT_NE(reported.find(" Warning> this type of model does not support fragment contributions\n"), std::string::npos)
+      << reported;
 }
 
 // Molecules are coloured through chemicals made of them; the values come

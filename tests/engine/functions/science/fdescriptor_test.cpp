@@ -1,8 +1,7 @@
 // Descriptor and Predict through the command loop: standard fingerprints
 // of chemicals, residue-property profiles (the property name in any case),
-// bit codes and pair counts of sequences with their range check, the
-// standard models missing from an empty model folder, and the forms that
-// need the model item.
+// bit codes and pair counts of sequences with their range check, and the
+// standard models missing from an empty model folder.
 #include <gtest/gtest.h>
 
 #include <string>

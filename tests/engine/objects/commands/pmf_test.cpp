@@ -2,7 +2,7 @@
 // profiles, range; the syntax and refusals, the report and the deletion
 // of van der Waals types) and of the colouring of graphics objects by PMF
 // scores (the interpolated profile, the range, the colour scale, the
-// atoms left out, the arguments refused).
+// atoms left out, the arguments refused, the model mode's descriptors).
 #include "engine/objects/commands/pmfset.h"
 
 #include <gtest/gtest.h>
@@ -269,9 +269,6 @@ TEST_F(PmfColourTest, ArgumentsRefused) {
       {"models without constants",
        {wordline::typed(WD_PARRAYCONST, PT_MODEL), wordline::iay({1, 2})},
        " Error> need array of normalization constants"},
-      {"models",
-       {wordline::typed(WD_PARRAYCONST, PT_MODEL), wordline::iay({1, 2}), wordline::ray({1.5})},
-       "[2796] not supported in this configuration"},
   };
   S_VAGROB* g = grob({1.0}, false);
   for (const Case& c : cases) {
@@ -292,6 +289,43 @@ TEST_F(PmfColourTest, ArgumentsRefused) {
   EXPECT_NE(reported.find(" Error> PMF atom type in the range 1:-1 must be specified"), std::string::npos)
       << reported;
   EXPECT_EQ(g->kr, nullptr);
+}
+
+// Model mode: per vertex the 26 descriptors of the protein types around
+// it go to the model. The one source atom (code 60, type 1) at distance d
+// gives descriptor 0 the closeness 10/d and descriptor 13 its weight
+// 0.3 * 10/d; a model weighing those two by 1 and 2 scores 16/d.
+TEST_F(PmfColourTest, ModelModeScoresByProteinTypes) {
+  enterHome();
+  std::string csv = "w,name\n";
+  for (int i = 0; i < 26; i++) csv += std::string(i == 0 ? "1.0" : i == 13 ? "2.0" : "0.0") + ",x" + std::to_string(i) + "\n";
+  ASSERT_NE(csvTable("wt", csv), nullptr);
+  run("F_holo = LinearModel(wt)\n");
+  ASSERT_EQ(reported, "");
+  int type = 0;
+  S_VAPTAY* models = static_cast<S_VAPTAY*>(fnimnaValue("F_holo", &type));
+  ASSERT_EQ(type, WD_PARRAY);
+  ASSERT_NE(models, nullptr);
+  std::vector<double> types(61, 0);
+  types[60] = 1;
+  S_VAGROB* g = grob({1.0, 2.0, 4.0}, false);
+  setLogical("l_info", 1);
+  build(cm_color, {wordline::typed(WD_PARRAYCONST, PT_MODEL), wordline::iay(types), wordline::ray({1.5})});
+  sh->command->next->value = models;
+  testing::internal::CaptureStdout();
+  int r = 0;
+  reported = testshell::errorsOf([&] { r = krGrobPMF(g, 0); });
+  testing::internal::GetCapturedStdout();
+  reported += testshell::drain(err);
+  printed = testshell::drain(out);
+  ASSERT_EQ(r, 1) << reported;
+  EXPECT_EQ(printed, " Info> color_grob> potential range is -16.000000:16.000000\n");
+  ASSERT_NE(g->kr, nullptr);
+  for (int v = 0; v < 3; v++) {
+    const double x = (16.0 / (v == 0 ? 1 : v == 1 ? 2 : 4)) / 16, h = x * (3 - x * x) / 2;
+    EXPECT_NEAR(g->kr[3 * v], 1 - h, 1e-5) << v;
+    EXPECT_FLOAT_EQ(g->kr[3 * v + 2], 1) << v;
+  }
 }
 
 }  // namespace pmf_test
