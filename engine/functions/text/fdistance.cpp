@@ -17,6 +17,7 @@
 #endif
 
 #include "base/values/kivbitset.h"
+#include "engine/forcefield/energy/compmatrix.h"  // rd_aacmmt, S_CMMT
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/functions/text/fgrobgraph.h"
 #include "engine/functions/text/fscore.h"  // scoreWrongArguments
@@ -109,6 +110,11 @@ S_VADBAY* reals(S_CMWD* w, int n) {
   w->type = WD_RARRAYCONST;
   w->value = r;
   return r;
+}
+
+const S_CMMT* comparison() {
+  if (sh->ncmmt < 1 || !sh->cmmt[0]) rd_aacmmt(nullptr, 0x40000000ULL);
+  return sh->ncmmt > 0 ? sh->cmmt[0] : nullptr;
 }
 
 template <class A, class B>

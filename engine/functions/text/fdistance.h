@@ -6,6 +6,9 @@
 
 struct S_CMWD;
 struct S_VAAL;
+struct S_VADBAY;
+struct S_VAMT;
+struct S_CMMT;
 struct S_VASE;
 struct S_VAPTAY;
 struct S_VASTAY;
@@ -18,6 +21,19 @@ int f_dISTANCE(S_CMWD* w);
 
 // Distance's "[1469] wrong arguments. %s" with its syntax; 0.
 int distanceWrongArguments();
+
+// The result of a Distance form: a scratch rows x cols matrix, or a scratch
+// real array of n (its failure reports the wrong-arguments message), set
+// as the word's value; null when it cannot be made.
+namespace fdistance {
+S_VAMT* matrix(S_CMWD* w, int rows, int cols);
+S_VADBAY* reals(S_CMWD* w, int n);
+// A real result, determined; 1.
+int real(S_CMWD* w, double v);
+// The shell's first residue comparison matrix, read from its file when
+// none is loaded; null when it cannot be had.
+const S_CMMT* comparison();
+}  // namespace fdistance
 
 // Score's bit-key forms: the similarities of Distance's key form; -1 when
 // the arguments are not keys, -2 (words taken) for another keyword.

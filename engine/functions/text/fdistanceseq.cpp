@@ -32,31 +32,9 @@ namespace fdistanceseq {
 
 const float kTiny = 1.17549435e-32f;
 
-int real(S_CMWD* w, double v) {
-  w->type = WD_REALCONST;
-  w->real = v;
-  w->notDetermined = 0;
-  return 1;
-}
-
-S_VAMT* matrix(S_CMWD* w, int rows, int cols) {
-  S_VAMT* m = mkbfmt(rows, cols);
-  if (!m) return nullptr;
-  w->type = WD_MATRIXCONST;
-  w->value = m;
-  return m;
-}
-
-S_VADBAY* reals(S_CMWD* w, int n) {
-  S_VADBAY* r = mkbfdbay(n);
-  if (!r) {
-    distanceWrongArguments();
-    return nullptr;
-  }
-  w->type = WD_RARRAYCONST;
-  w->value = r;
-  return r;
-}
+using fdistance::matrix;
+using fdistance::real;
+using fdistance::reals;
 
 const Sequence& item(const S_VAPTAY* a, int i) {
   static const Sequence none;

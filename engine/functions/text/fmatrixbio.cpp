@@ -9,6 +9,7 @@
 
 #include "engine/forcefield/energy/compmatrix.h"
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
+#include "engine/functions/text/fdistance.h"
 #include "engine/functions/text/fmatrix.h"
 #include "engine/objects/commands/confload.h"  // loadConfFast
 #include "engine/objects/model/compare.h"      // vkdicf
@@ -36,10 +37,7 @@ S_VAMT* result(S_CMWD* w, int rows, int cols) {
   return m;
 }
 
-const S_CMMT* comparison() {
-  if (sh->ncmmt < 1 || !sh->cmmt[0]) rd_aacmmt(nullptr, 0x40000000ULL);
-  return sh->ncmmt > 0 ? sh->cmmt[0] : nullptr;
-}
+using fdistance::comparison;
 
 int profile(S_CMWD* w, const S_VAPF* p) {
   S_VAMT* m = result(w, p->mx ? p->length : 0, p->mx && p->length ? 26 : 0);

@@ -57,14 +57,7 @@ int real(S_CMWD* w, double v) {
   return 1;
 }
 
-int realArray(S_CMWD* w, const std::vector<double>& v) {
-  S_VADBAY* r = mkbfdbay(static_cast<int>(v.size()));
-  if (!r) return scoreWrongArguments();
-  for (size_t k = 0; k < v.size(); k++) r->pt[k] = v[k];
-  w->type = WD_RARRAYCONST;
-  w->value = r;
-  return 1;
-}
+int realArray(S_CMWD* w, const std::vector<double>& v) { return scoreReals(w, v.data(), v.size()); }
 
 // Counts of pairs with x > y less those with x < y over sorted copies
 // closed by the largest double.
@@ -238,4 +231,13 @@ int f_sCORE(S_CMWD* w) {
   if (gefuar(0, "d(Fcs)", &models, &c, &name)) return fs::modelStatistics(w, models, c, name);
   done = fs::predictForms(w);
   return done >= 0 ? done : scoreWrongArguments();
+}
+
+int scoreReals(S_CMWD* w, const double* v, unsigned long n) {
+  S_VADBAY* r = mkbfdbay(static_cast<int>(n));
+  if (!r) return scoreWrongArguments();
+  for (unsigned long k = 0; k < n; k++) r->pt[k] = v[k];
+  w->type = WD_RARRAYCONST;
+  w->value = r;
+  return 1;
 }

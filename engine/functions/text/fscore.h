@@ -15,6 +15,10 @@ int f_sCORE(S_CMWD* w);
 // Score's "[1617] wrong arguments. %s" with its syntax; 0.
 int scoreWrongArguments();
 
+// A scratch real array of the n values as Score's result; its failure
+// reports the wrong-arguments message. 1, or 0.
+int scoreReals(S_CMWD* w, const double* v, unsigned long n);
+
 // The overlap of two distributions: (pairs x > y less pairs x < y) / (n m),
 // by a merge of the sorted values above 9999 pairs. n or m of 0: -2.
 double scoreOverlap(const double* x, int n, const double* y, int m);

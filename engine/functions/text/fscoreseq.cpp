@@ -14,6 +14,7 @@
 #include "engine/functions/objects/fnsel.h"  // fnSlotOf
 #include "engine/functions/objects/pairscore.h"
 #include "engine/functions/science/scoreresseq.h"
+#include "engine/functions/text/fdistance.h"
 #include "engine/functions/text/fscore.h"
 #include "engine/objects/build/objnames.h"  // rest, renu
 #include "engine/objects/model/objtree.h"
@@ -40,25 +41,9 @@
 
 namespace fscoreseq {
 
-int real(S_CMWD* w, double v) {
-  w->type = WD_REALCONST;
-  w->real = v;
-  w->notDetermined = 0;
-  return 1;
-}
-
-S_VAMT* matrix(S_CMWD* w, int rows, int cols) {
-  S_VAMT* m = mkbfmt(rows, cols);
-  if (!m) return nullptr;
-  w->type = WD_MATRIXCONST;
-  w->value = m;
-  return m;
-}
-
-const S_CMMT* comparison() {
-  if (sh->ncmmt < 1 || !sh->cmmt[0]) rd_aacmmt(nullptr, 0x40000000ULL);
-  return sh->ncmmt > 0 ? sh->cmmt[0] : nullptr;
-}
+using fdistance::comparison;
+using fdistance::matrix;
+using fdistance::real;
 
 // Residues of classes other than 0 and 2 leave the slot.
 void keepSequenceResidues(int slot) {
@@ -122,14 +107,7 @@ int threading(S_CMWD* w, const S_VASE* s, int slot) {
   return 1;
 }
 
-int reals(S_CMWD* w, const std::vector<double>& v) {
-  S_VADBAY* r = mkbfdbay(static_cast<int>(v.size()));
-  if (!r) return scoreWrongArguments();
-  for (size_t k = 0; k < v.size(); k++) r->pt[k] = v[k];
-  w->type = WD_RARRAYCONST;
-  w->value = r;
-  return 1;
-}
+int reals(S_CMWD* w, const std::vector<double>& v) { return scoreReals(w, v.data(), v.size()); }
 
 int letter(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' : 26; }
 
