@@ -15,6 +15,7 @@
 #include "engine/objects/build/ictree.h"     // vkge, vkcoat
 #include "engine/objects/build/obname.h"     // obNaConfirm
 #include "engine/objects/build/reslib.h"     // rdVtResidue
+#include "engine/objects/build/smilesbuild.h"  // newOneResidueObject
 #include "engine/objects/build/topology.h"   // vkzzob
 #include "engine/objects/build/unfixall.h"   // unfixAll
 #include "engine/objects/commands/bondtype.h"  // putResidueBlock
@@ -37,46 +38,14 @@ const double kPi = 3.14159265358979323846;
 const double kRad = kPi / 180.0;
 constexpr unsigned int kTreeObject = 0x2000000;  // object flag of tree objects
 
-// A new object of one molecule "m" and one residue "res" appended to the
-// shell's chain; null after the message.
+// A new object of one molecule "m" and one residue "res", marked as a
+// tree object; null after the message.
 S_OB* newTreeObject(const char* name) {
-  const char* confirmed = obNaConfirm(1, name);
-  if (!confirmed) return nullptr;
-  S_OB* ob = NEW0(S_OB);
-  S_ML* ml = ob ? NEW0(S_ML) : nullptr;
-  S_RE* re = ml ? NEW0(S_RE) : nullptr;
-  char* remark = re ? static_cast<char*>(std::calloc(1, 1)) : nullptr;
-  if (!remark) {
-    std::free(re);
-    std::free(ml);
-    std::free(ob);
-    return nullptr;
-  }
-  std::snprintf(ob->name, sizeof ob->name, "%.63s", confirmed);
-  std::snprintf(ob->origName, sizeof ob->origName, "%.47s", confirmed);
-  ob->remark = remark;
+  S_OB* ob = newOneResidueObject(name, "res");
+  if (!ob) return nullptr;
   ob->flags |= kTreeObject;
-  ob->selMask = 1u;
-  ob->firstMol = ml;
-  ml->ob = ob;
-  ml->firstRes = re;
-  ml->selMask = 1u;
-  ml->flags = 1;
-  ml->chain = ' ';
-  ml->type = 'm';
-  std::snprintf(ml->name, sizeof ml->name, "m");
-  re->ml = ml;
-  re->number = 1;
-  re->ins = ' ';
-  re->ss = '_';
-  re->selMask = 1u;
-  std::snprintf(re->name, sizeof re->name, "res");
-  re->rety = furety("res");
-  if (S_OB* last = sh->lastObject)
-    last->next = ob;
-  else
-    sh->firstObject = ob;
-  sh->lastObject = ob;
+  ob->firstMol->flags = 1;
+  ob->firstMol->type = 'm';
   return ob;
 }
 

@@ -381,46 +381,6 @@ void countHydrogens(Parse& p) {
 
 // ---- the object ----
 
-// A new object of one molecule "m" and one residue "un", appended to the
-// shell's chain; null after the message.
-S_OB* newObject(const char* name) {
-  const char* confirmed = obNaConfirm(1, name);
-  if (!confirmed) return nullptr;
-  S_OB* ob = NEW0(S_OB);
-  S_ML* ml = ob ? NEW0(S_ML) : nullptr;
-  S_RE* re = ml ? NEW0(S_RE) : nullptr;
-  char* remark = re ? static_cast<char*>(std::calloc(1, 1)) : nullptr;
-  if (!remark) {
-    std::free(re);
-    std::free(ml);
-    std::free(ob);
-    wrer("[882] can not create object");
-    return nullptr;
-  }
-  std::snprintf(ob->name, sizeof ob->name, "%s", confirmed);
-  std::snprintf(ob->origName, sizeof ob->origName, "%s", confirmed);
-  ob->remark = remark;
-  ob->type = 0;
-  ob->selMask = 1u;
-  ob->firstMol = ml;
-  ml->ob = ob;
-  ml->firstRes = re;
-  ml->selMask = 1u;
-  ml->chain = ' ';
-  std::snprintf(ml->name, sizeof ml->name, "m");
-  re->ml = ml;
-  re->number = 1;
-  re->ins = ' ';
-  re->ss = '_';
-  re->selMask = 1u;
-  std::snprintf(re->name, sizeof re->name, "un");
-  re->rety = furety("un");
-  if (S_OB* last = sh->lastObject) last->next = ob;
-  else sh->firstObject = ob;
-  sh->lastObject = ob;
-  return ob;
-}
-
 // Names atom by its element letters and the next serial of their first
 // letter. A serial that would not fit the four characters is refused.
 int nameAtom(Build& b, S_AT* a, const char* element) {
@@ -1051,7 +1011,7 @@ int buildSmilesSln(const char* text, const char* name, int sln) {
   const std::string own = makeVekName(name ? name : "def", 64, rules);
   Build b;
   b.p = &p;
-  b.ob = newObject(own.c_str());
+  b.ob = newOneResidueObject(own.c_str(), "un");
   if (!b.ob) return 0;
   b.ml = b.ob->firstMol;
   b.re = b.ml->firstRes;
@@ -1071,4 +1031,42 @@ int vkBuildSmiles(int sln) {
   const std::string text = word ? word : "";
   gecmop(cm_simple);
   return buildSmilesSln(word ? text.c_str() : nullptr, option ? name.c_str() : nullptr, sln);
+}
+
+S_OB* newOneResidueObject(const char* name, const char* residue) {
+  const char* confirmed = obNaConfirm(1, name);
+  if (!confirmed) return nullptr;
+  S_OB* ob = NEW0(S_OB);
+  S_ML* ml = ob ? NEW0(S_ML) : nullptr;
+  S_RE* re = ml ? NEW0(S_RE) : nullptr;
+  char* remark = re ? static_cast<char*>(std::calloc(1, 1)) : nullptr;
+  if (!remark) {
+    std::free(re);
+    std::free(ml);
+    std::free(ob);
+    wrer("[882] can not create object");
+    return nullptr;
+  }
+  std::snprintf(ob->name, sizeof ob->name, "%s", confirmed);
+  std::snprintf(ob->origName, sizeof ob->origName, "%s", confirmed);
+  ob->remark = remark;
+  ob->type = 0;
+  ob->selMask = 1u;
+  ob->firstMol = ml;
+  ml->ob = ob;
+  ml->firstRes = re;
+  ml->selMask = 1u;
+  ml->chain = ' ';
+  std::snprintf(ml->name, sizeof ml->name, "m");
+  re->ml = ml;
+  re->number = 1;
+  re->ins = ' ';
+  re->ss = '_';
+  re->selMask = 1u;
+  std::snprintf(re->name, sizeof re->name, "%s", residue);
+  re->rety = furety(residue);
+  if (S_OB* last = sh->lastObject) last->next = ob;
+  else sh->firstObject = ob;
+  sh->lastObject = ob;
+  return ob;
 }

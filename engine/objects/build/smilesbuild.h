@@ -19,4 +19,10 @@ int buildSmilesSln(const char* text, const char* name, int sln);
 // string word and its option name=.
 int vkBuildSmiles(int sln);
 
+// A new object of one molecule "m" holding one residue of that name and
+// type, appended to the shell's chain under a confirmed name; null after
+// the message.
+struct S_OB_;
+S_OB_* newOneResidueObject(const char* name, const char* residue);
+
 #endif
