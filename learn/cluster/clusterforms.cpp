@@ -103,6 +103,8 @@ IndexTreeRoot* IndexTreeRoot::createFromBinary(IBinStream* in) {
   unsigned long S = 0;
   if (!in->read8(S)) return nullptr;
   if (S == 0) return new IndexTreeRoot(Unknown);
+  // A record longer than the bytes that follow is cut or lying.
+  if (S > static_cast<unsigned long>(in->bytesLeft())) return nullptr;
   int64_t start = in->position();
   unsigned int version = 0;
   KivString name;

@@ -242,6 +242,13 @@ TEST(ClusterForms, ShortAndLyingRecordsAreRefused) {
     bad.modify4(l.offset, static_cast<unsigned int>(l.value));
     EXPECT_EQ(readBack(KivString(bad.c_str(), bad.length())), nullptr) << l.what;
   }
+  // A record size beyond the bytes that follow, up to the top bit.
+  for (unsigned long size : {static_cast<unsigned long>(b.length()), 1ul << 63, ~0ul}) {
+    OBinStream bad;
+    bad.writeBytes(b.length(), b.c_str());
+    bad.modify8(4, size);
+    EXPECT_EQ(readBack(KivString(bad.c_str(), bad.length())), nullptr) << size;
+  }
 }
 
 TEST(ClusterForms, DeepChainRoundTrip) {
