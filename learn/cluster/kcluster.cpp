@@ -157,7 +157,13 @@ bool KCluster::initFromBinary(IBinStream* in, unsigned int ver, int64_t size) {
   int64_t start = in->position();
   unsigned int E = 0, P = 0;
   if (!in->read4(E) || !in->read4(P)) return false;
-  if (E > static_cast<unsigned int>(in->bytesLeft()) || P > static_cast<unsigned int>(in->bytesLeft() / 4)) return false;
+  // The entries need no bytes of their own (deleted ones have no place in
+  // the list), so their count is bounded by what a tree may hold, not by
+  // the bytes left; the places are four bytes each.
+  const unsigned int kMostEntries = 1u << 24;
+  if ((E > kMostEntries && E > static_cast<unsigned int>(in->bytesLeft())) ||
+      P > static_cast<unsigned int>(in->bytesLeft() / 4))
+    return false;
   NumVector<int> list(static_cast<int>(P));
   for (unsigned int p = 0; p < P; p++) {
     int e = 0;
