@@ -2,6 +2,7 @@
 // one transaction: rows marked for deletion removed, edited rows updated,
 // new rows (key 0) inserted, unique constraints checked, and the chemical
 // key tables kept in step.
+#include "base/eval/kivtable.h"
 #include "base/values/kivstringrep.h"
 #include "base/values/kivvariant.h"
 #include "base/values/kivvariantvector.h"
@@ -51,14 +52,17 @@ struct Modify {
   KivStringVector writeNames;
   KivString chemColumn;
   bool chemWritten = false;  // the chemical column is among the written ones
+  int chemValue = -1;  // its place among the written values
   unsigned keyMask = 0;
   bool immediate = false;
   // The statements removing a compound's stale key rows after an update,
   // and those after a delete (which also take its conformations); the key
   // inserts of immediate upkeep. Prepared once, run with the key.
   GVector<URefPointer<VekSqlQuery>> keyInserts, updateDeletes, rowDeletes;
-  // The update of the written columns by key, prepared once.
-  URefPointer<VekSqlQuery> update;
+  // The update of the written columns by key, prepared once; and the
+  // question whether the stored chemical already holds the bytes an update
+  // would write, asked before it.
+  URefPointer<VekSqlQuery> update, sameChemical;
   GVector<DravexUniqueConstraint> constraints;
   int updated = 0, changed = 0, removed = 0, inserted = 0, errors = 0;
   NumVector<int> written = NumVector<int>(0);
@@ -86,6 +90,29 @@ URefPointer<VekSqlQuery> prepareUpdate(const Modify& m) {
   } catch (...) {
     return URefPointer<VekSqlQuery>();
   }
+}
+
+// "select count(*) from <table> where <key>=?1 and <chemical> is ?2": 1
+// when the stored bytes are those the bound value is written as.
+URefPointer<VekSqlQuery> prepareSameChemical(const Modify& m) {
+  const KivString text("select count(*) from " + m.session->escapedTableName(m.table) + " where " +
+                       m.session->escapedColumnName(m.keyName) + "=?1 and " +
+                       m.session->escapedColumnName(m.chemColumn) + " is ?2");
+  try {
+    return m.session->prepareQuery(text, 0);
+  } catch (...) {
+    return URefPointer<VekSqlQuery>();
+  }
+}
+
+// Whether row key's stored chemical is already the one value would write:
+// its key rows then stay in step without being made again. A failed
+// question answers no, and the keys are rebuilt.
+bool chemicalUnchanged(Modify& m, int64_t key, const KivVariant& value) {
+  VekSqlQuery* q = m.sameChemical.get();
+  if (!q || !q->resetBindings() || !q->bindField(0, KivVariant(key)) || !q->bindField(1, value)) return false;
+  const KivTable found = m.session->queryTableOnce(m.sameChemical, 0);
+  return found.rowCount() == 1 && found.cell(0, 0).toInt() == 1;
 }
 
 // The row's update; false when it failed, else the rows it changed.
@@ -144,7 +171,10 @@ int prepare(Modify& m) {
     m.writeFields.append(fields[f.value()]);
     m.writeColumns.append(c);
     m.writeNames.append(fields[f.value()].sqlName());
-    if (!m.chemColumn.isNull() && fields[f.value()].sqlName() == m.chemColumn) m.chemWritten = true;
+    if (!m.chemColumn.isNull() && fields[f.value()].sqlName() == m.chemColumn) {
+      m.chemWritten = true;
+      m.chemValue = m.writeNames.size() - 1;
+    }
   }
   m.keyMask = m.session->availableDravexKeysFor(table);
   const GVector<KivStringVector> keys = m.session->getDravexUniqueConstraints(table);
@@ -158,6 +188,7 @@ int prepare(Modify& m) {
                                                              m.keyMask & (kRowKeys | DravexKeyConf))))
     return 0;
   if (m.writeNames.size() > 0 && !(m.update = prepareUpdate(m))) return 0;
+  if (m.chemWritten && (m.keyMask & kRowKeys) && !(m.sameChemical = prepareSameChemical(m))) return 0;
   if (!prepareUniqueConstraints(m.constraints, keys, m.session, table, m.writeFields, m.keyName)) return 0;
   return all ? 2 : 1;
 }
@@ -213,6 +244,8 @@ bool writeRow(Modify& m, int row, int number) {
     static_cast<S_VAIIAY*>(r->tb[m.keyColumn])->pt[row] = key;
     m.inserted++;
   } else {
+    // Asked before the update overwrites what it compares with.
+    const bool sameChemical = m.chemWritten && m.sameChemical && chemicalUnchanged(m, key, values[m.chemValue]);
     int affected = 0;
     if (values.size() == 0 || !runUpdate(m, key, values, &affected)) {
       if (warnOn()) wrou(" Warning> error updating table row %d.\n", number);
@@ -223,7 +256,7 @@ bool writeRow(Modify& m, int row, int number) {
     m.changed += affected;
     // Keys follow the structure alone: an update that leaves the chemical
     // column as it was leaves the key rows in step.
-    if (!m.chemWritten) {
+    if (!m.chemWritten || sameChemical) {
       clearMarks(m, row);
       return true;
     }

@@ -420,6 +420,23 @@ TEST_F(ViewsTest, ModifyDeletesAndKeepsConformations) {
   EXPECT_EQ(count("select count(*) from nci_key where molid = 3"), 0);
 }
 
+// A row whose chemical is edited gets its key rows made anew, beside rows
+// written back with the chemical they were loaded with.
+TEST_F(ViewsTest, ModifyRemakesTheKeysOfAChangedChemical) {
+  makeNci();
+  const Rows fingerprint = pythonRows(file, "select hex(molkey) from nci_keysim where molid = 1", false);
+  run("load dravex table=\"nci\" filter=\"molid <= 3\" name=\"v\"\n");
+  VekTable t = table("v");
+  S_VATB* r = t.record();
+  ASSERT_TRUE(VekTable::setVariantElement(r->tbty[1], r->tb[1], 0, KivVariant(KivString("CCCCCCCC")), false));
+  run("modify dravex v all\n");
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  EXPECT_EQ(pythonRows(file, "select molid, molkey from nci_ukey where molid <= 3 order by molid", false),
+            (Rows{"1|CCCCCCCC", "2|CCN", "3|CCC"}));
+  EXPECT_NE(pythonRows(file, "select hex(molkey) from nci_keysim where molid = 1", false), fingerprint);
+  expectOneKeyRowPerCompound("nci");
+}
+
 // column= names the columns written; the key column and names the
 // database table lacks are left out without a message.
 TEST_F(ViewsTest, ModifyWritesTheNamedColumns) {
