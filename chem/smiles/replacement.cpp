@@ -67,6 +67,28 @@ Chemical asDrawnPattern(const Chemical& pattern) {
   return p;
 }
 
+// Whether every pattern atom has a target atom with as many neighbours
+// that passes the atom test of the search: the search places every
+// pattern atom on such an atom, so without one it finds nothing. The test
+// is cheap beside the search's preparation (the environment codes of
+// every target atom), and most patterns of a fixed table ask for an
+// element or a charge the chemical does not have. Asked with the
+// pattern's bracket hydrogens and atom lists as the search sets them.
+bool everyPatternAtomPlaced(ChemicalData* target, ChemicalData* pattern, unsigned flags) {
+  BracketHydrogens hydrogens(pattern, false);
+  pattern->init_linum();
+  int n = target->nAtoms();
+  for (int q = 0; q < pattern->nAtoms(); ++q) {
+    const S_KIV_AT& qa = pattern->atom(q);
+    bool found = false;
+    for (int t = 0; t < n && !found; ++t)
+      found = target->atom(t).nNbr >= qa.nNbr &&
+              S_KIV_AT::match(&qa, &target->atom(t), flags, pattern, target);
+    if (!found) return false;
+  }
+  return true;
+}
+
 }  // namespace replacement_cpp
 
 int ChemicalData::replace(const Chemical& pattern, const Chemical& replacement, int* count,
@@ -145,6 +167,22 @@ int ChemicalData::replaceExact(const Chemical& pattern, const Chemical& replacem
   // An empty pattern would match an empty chemical in every round.
   if (!p || replacement.isNull() || p->nAtoms() == 0 || n == 0) return 0;
   Chemical work = reorder ? reorderedCopy(p, replacement) : replacement;
+  const unsigned flags = options | MT_AVAILABLE | 0x2;
+  // A pattern that cannot be placed leaves the chemical as the first
+  // search would: every atom is available to it, so the test goes without
+  // the availability bit. Options that widen the search or change what is
+  // available leave the test out, as do sub-queries, whose searches keep
+  // states on the chemical.
+  const bool screen = p != this && p->components.size() == 0 &&
+                      !(options & (MT_COUNT_ALL | MT_MAIN_FRAGMENT | MT_NO_BONDS));
+  if (screen && !pageOutOfTime() && !everyPatternAtomPlaced(this, p, flags & ~MT_AVAILABLE)) {
+    // What the search's preparation would have left on the atoms.
+    if (n >= p->nAtoms() && nBonds() >= p->nBonds()) {
+      storeAtomMapping(0);
+      p->storeAtomMapping(0);
+    }
+    return 0;
+  }
 
   // The matcher clears its mark bit and the R marks on every atom and
   // writes the replaced atoms' flags; what the other atoms and the bonds
@@ -165,8 +203,8 @@ int ChemicalData::replaceExact(const Chemical& pattern, const Chemical& replacem
   std::vector<uint8_t> touched(static_cast<size_t>(n), 0);
   int rounds = 0;
   while (rounds < n && !pageOutOfTime()) {
-    int found = fnsbuu(options | MT_AVAILABLE | 0x2, AT_MARKED, this, p, nullptr, nullptr, false,
-                       nullptr, nullptr, false, -1, -1, work.data(), -1);
+    int found = fnsbuu(flags, AT_MARKED, this, p, nullptr, nullptr, false, nullptr, nullptr, false,
+                       -1, -1, work.data(), -1);
     if (found == 0) break;
     ++rounds;
     for (int i = 0; i < n; ++i) {
