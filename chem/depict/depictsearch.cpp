@@ -257,11 +257,23 @@ int Depictor::check_atom(int atom, const MolFragment* g) const {
 int Depictor::check_bond(int a, int b, const MolFragment* g) const {
   double p[4];
   lengthened(c.atom(a), c.atom(b), 0.3, p);
+  // A lengthened bond lies in its atoms' box widened by the lengthening,
+  // and segments whose boxes are apart do not cross: such bonds are passed
+  // over before their lengthening (the margin is far above the rounding of
+  // the side tests).
+  const double reach = 0.3 + 1e-6;
+  const double px0 = std::min(p[0], p[2]) - reach, px1 = std::max(p[0], p[2]) + reach;
+  const double py0 = std::min(p[1], p[3]) - reach, py1 = std::max(p[1], p[3]) + reach;
   int s = 0;
   for (unsigned long bond : g->bonds) {
     int x, y;
     MolFragment::unpack_bond(bond, x, y);
     if (x == a || x == b || y == a || y == b) continue;
+    const S_KIV_AT& u = c.atom(x);
+    const S_KIV_AT& v = c.atom(y);
+    if (std::min(double(u.x), double(v.x)) > px1 || std::max(double(u.x), double(v.x)) < px0 ||
+        std::min(double(u.y), double(v.y)) > py1 || std::max(double(u.y), double(v.y)) < py0)
+      continue;
     double q[4];
     lengthened(c.atom(x), c.atom(y), 0.3, q);
     if (segmentsCross(p[0], p[1], p[2], p[3], q[0], q[1], q[2], q[3])) s += 30;
